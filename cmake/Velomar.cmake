@@ -1,0 +1,67 @@
+# Project-wide helpers: every library and test target gets the same warnings and sanitizer options.
+
+set(VELOMAR_WARNINGS -Wall -Wextra)
+set(VELOMAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+function(velomar_apply_options target)
+  target_compile_options(${target} PRIVATE ${VELOMAR_WARNINGS})
+  if(VELOMAR_SANITIZE)
+    target_compile_options(${target} PRIVATE ${VELOMAR_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE ${VELOMAR_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# velomar_library(<folder-name> [DEPS targets...] [EXCLUDE regex])
+# Declares the static library velomar_<folder-name> from every .cpp below the calling folder,
+# except tests/, bench/ and anything matching EXCLUDE. Headers are included from the repository
+# root ("foundation/String.h").
+function(velomar_library name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench|tools_main)/")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
+  set(target velomar_${name})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
+  velomar_apply_options(${target})
+  if(VELOMAR_SANITIZE)
+    target_link_options(${target} INTERFACE ${VELOMAR_SANITIZER_FLAGS})
+  endif()
+endfunction()
+
+# velomar_tests(<folder-name> [DEPS targets...])
+# One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
+# from tests/slow/*.cpp with the label "slow" (left out of the default test run).
+function(velomar_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB fast_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  file(GLOB slow_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/slow/*.cpp)
+  file(GLOB support_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp)
+  foreach(kind fast slow)
+    set(sources ${${kind}_sources})
+    if(NOT sources)
+      continue()
+    endif()
+    if(kind STREQUAL "fast")
+      set(target ${name}_tests)
+    else()
+      set(target ${name}_slow_tests)
+    endif()
+    string(REPLACE "/" "_" target ${target})
+    add_executable(${target} ${sources} ${support_sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+      VELOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+    velomar_apply_options(${target})
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      PROPERTIES LABELS ${kind} TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds Velomar and runs its tests.
+#   ./test.sh              fast tests (the default label)
+#   ./test.sh --all        fast and slow tests
+#   ./test.sh --sanitize   fast tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# Extra arguments after "--" go to ctest (for example: ./test.sh -- -R String).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+build_dir="build"
+cmake_args=()
+ctest_label=(-LE slow)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --all) ctest_label=() ;;
+    --sanitize) build_dir="build-sanitize"; cmake_args+=(-DVELOMAR_SANITIZE=ON) ;;
+    --) shift; break ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+scripts/ensure-packages.sh
+jobs="$(nproc)"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}"
+cmake --build "$build_dir" -j "$jobs"
+ctest --test-dir "$build_dir" "${ctest_label[@]}" -j "$jobs" --output-on-failure "$@"
