@@ -1,0 +1,274 @@
+#include "platform/Registry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ce;
+
+// Every test runs on a registry database of its own.
+class RegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/velomar-registry-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    SetRegistryDatabase(dir_ + "/registry.db");
+  }
+  void TearDown() override {
+    SetRegistryDatabase("");
+    std::filesystem::remove_all(dir_);
+  }
+
+  static HKEY Create(HKEY root, const char16_t* path, DWORD* disposition = nullptr) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, disposition),
+              ERROR_SUCCESS);
+    return key;
+  }
+  static LONG Open(HKEY root, const char16_t* path, HKEY* key) {
+    return RegOpenKeyEx(root, path, 0, KEY_READ, key);
+  }
+  static void SetDword(HKEY key, const char16_t* name, DWORD v) {
+    BYTE b[4] = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+    EXPECT_EQ(RegSetValueEx(key, name, 0, REG_DWORD, b, 4), ERROR_SUCCESS);
+  }
+  static std::vector<std::u16string> ValueNames(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[256];
+      DWORD len = 256;
+      LONG rc = RegEnumValue(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+      if (rc == ERROR_NO_MORE_ITEMS) break;
+      EXPECT_EQ(rc, ERROR_SUCCESS);
+      names.emplace_back(name, len);
+    }
+    return names;
+  }
+  static std::vector<std::u16string> SubKeyNames(HKEY key) {
+    std::vector<std::u16string> names;
+    for (DWORD i = 0;; ++i) {
+      WCHAR name[256];
+      DWORD len = 256;
+      LONG rc = RegEnumKeyEx(key, i, name, &len, nullptr, nullptr, nullptr, nullptr);
+      if (rc == ERROR_NO_MORE_ITEMS) break;
+      EXPECT_EQ(rc, ERROR_SUCCESS);
+      names.emplace_back(name, len);
+    }
+    return names;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(RegistryTest, CreateOpensExistingKeysWithoutRegardToCase) {
+  DWORD disposition = 0;
+  HKEY a = Create(HKEY_CURRENT_USER, u"Software\\KORVEX\\Velomar\\CommonSettings", &disposition);
+  EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+  HKEY b = Create(HKEY_CURRENT_USER, u"SOFTWARE\\korvex\\VELOMAR\\commonsettings", &disposition);
+  EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+  SetDword(a, u"LangID", 7);
+  DWORD v = 0, size = 4, type = 0;
+  EXPECT_EQ(RegQueryValueEx(b, u"LANGID", nullptr, &type, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_DWORD);
+  EXPECT_EQ(v, 7u);
+  // The roots are separate trees.
+  HKEY other = nullptr;
+  EXPECT_EQ(Open(HKEY_LOCAL_MACHINE, u"Software\\KORVEX", &other), ERROR_FILE_NOT_FOUND);
+  // Enumeration shows the spelling of the first creation.
+  HKEY korvex = nullptr;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, u"Software\\KORVEX", &korvex), ERROR_SUCCESS);
+  EXPECT_EQ(SubKeyNames(korvex), std::vector<std::u16string>{u"Velomar"});
+  // Non-ASCII letters fold too.
+  HKEY umlaut = Create(HKEY_CURRENT_USER, u"Software\\\u00C4rger");
+  HKEY lower = nullptr;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, u"software\\\u00E4RGER", &lower), ERROR_SUCCESS);
+  for (HKEY k : {a, b, korvex, umlaut, lower}) EXPECT_EQ(RegCloseKey(k), ERROR_SUCCESS);
+}
+
+TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripAndAnswerTheirSize) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Test");
+  const char16_t text[] = u"Storage Card\\Maps";
+  EXPECT_EQ(RegSetValueEx(key, u"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof(text)), ERROR_SUCCESS);
+  const BYTE bin[] = {0x0a, 0xff, 0x00};
+  EXPECT_EQ(RegSetValueEx(key, u"Blob", 0, REG_BINARY, bin, 3), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueEx(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  SetDword(key, u"Number", 0xDEADBEEF);
+
+  DWORD type = 0, size = 0;
+  EXPECT_EQ(RegQueryValueEx(key, u"Path", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_SZ);
+  EXPECT_EQ(size, sizeof(text));
+  char16_t small[4];
+  size = sizeof(small);
+  EXPECT_EQ(RegQueryValueEx(key, u"Path", nullptr, &type, reinterpret_cast<BYTE*>(small), &size), ERROR_MORE_DATA);
+  EXPECT_EQ(size, sizeof(text));
+  char16_t big[64];
+  size = sizeof(big);
+  EXPECT_EQ(RegQueryValueEx(key, u"Path", nullptr, &type, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+  EXPECT_EQ(std::u16string(big), text);
+
+  BYTE out[8] = {};
+  size = sizeof(out);
+  EXPECT_EQ(RegQueryValueEx(key, u"Blob", nullptr, &type, out, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_BINARY);
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(out[1], 0xff);
+  size = sizeof(out);
+  EXPECT_EQ(RegQueryValueEx(key, u"Empty", nullptr, &type, out, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(RegQueryValueEx(key, u"Missing", nullptr, &type, out, &size), ERROR_FILE_NOT_FOUND);
+
+  EXPECT_EQ(RegDeleteValue(key, u"blob"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValue(key, u"Blob"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegQueryValueEx(key, u"Blob", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EnumerationFollowsCreationOrderAndReportsSmallBuffers) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Order");
+  for (const char16_t* name : {u"Zeta", u"Alpha", u"Mu"}) SetDword(key, name, 1);
+  for (const char16_t* name : {u"Zulu", u"Bravo", u"Kilo"}) RegCloseKey(Create(key, name));
+  // Rewriting a value keeps its place.
+  SetDword(key, u"ZETA", 2);
+  EXPECT_EQ(ValueNames(key), (std::vector<std::u16string>{u"Zeta", u"Alpha", u"Mu"}));
+  EXPECT_EQ(SubKeyNames(key), (std::vector<std::u16string>{u"Zulu", u"Bravo", u"Kilo"}));
+
+  WCHAR name[4];
+  DWORD len = 4;  // "Zeta" needs 5 with its terminator
+  EXPECT_EQ(RegEnumValue(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  len = 5;
+  BYTE data[2];
+  DWORD size = sizeof(data);
+  EXPECT_EQ(RegEnumValue(key, 0, name + 0, &len, nullptr, nullptr, data, &size), ERROR_MORE_DATA) << "data too small";
+  EXPECT_EQ(size, 4u);
+  len = 4;
+  EXPECT_EQ(RegEnumKeyEx(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+  len = 5;
+  EXPECT_EQ(RegEnumKeyEx(key, 3, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_NO_MORE_ITEMS);
+
+  DWORD subKeys = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0;
+  EXPECT_EQ(RegQueryInfoKey(key, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &values, &maxName, &maxData,
+                            nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(subKeys, 3u);
+  EXPECT_EQ(maxSub, 5u);
+  EXPECT_EQ(values, 3u);
+  EXPECT_EQ(maxName, 5u);
+  EXPECT_EQ(maxData, 4u);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, DeleteKeyRemovesTheWholeTree) {
+  HKEY app = Create(HKEY_CURRENT_USER, u"Software\\KORVEX\\Velomar");
+  HKEY deep = Create(app, u"A\\B\\C");
+  SetDword(deep, u"X", 1);
+  SetDword(app, u"Y", 2);
+  HKEY korvex = Create(HKEY_CURRENT_USER, u"Software\\KORVEX");
+  EXPECT_EQ(RegDeleteKey(korvex, u"velomar"), ERROR_SUCCESS);
+  HKEY gone = nullptr;
+  EXPECT_EQ(Open(HKEY_CURRENT_USER, u"Software\\KORVEX\\Velomar\\A", &gone), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(SubKeyNames(korvex).empty());
+  // Handles of deleted keys report it instead of writing into nowhere.
+  BYTE b[4] = {};
+  EXPECT_EQ(RegSetValueEx(deep, u"X", 0, REG_DWORD, b, 4), ERROR_KEY_DELETED);
+  EXPECT_EQ(RegDeleteKey(korvex, u"Velomar"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u""), ERROR_ACCESS_DENIED);
+  // A re-created key starts empty.
+  HKEY again = Create(HKEY_CURRENT_USER, u"Software\\KORVEX\\Velomar");
+  EXPECT_TRUE(ValueNames(again).empty());
+  for (HKEY k : {app, deep, korvex, again}) RegCloseKey(k);
+}
+
+TEST_F(RegistryTest, PathAndNameLimits) {
+  struct Case {
+    std::size_t pathLength;
+    std::size_t componentLength;
+    LONG expected;
+  } cases[] = {
+      {1023, 255, ERROR_SUCCESS},
+      {1024, 255, ERROR_INVALID_PARAMETER},
+      {256, 256, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "path " << c.pathLength << " component " << c.componentLength);
+    std::u16string path;
+    char16_t letter = u'a';
+    while (path.size() < c.pathLength) {
+      if (!path.empty()) path.push_back(u'\\');
+      std::size_t n = std::min(c.componentLength, c.pathLength - path.size());
+      path.append(n, letter++);
+    }
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, 0, nullptr, &key, nullptr), c.expected);
+    if (key) RegCloseKey(key);
+  }
+  HKEY key = Create(HKEY_LOCAL_MACHINE, u"Names");
+  std::u16string name(255, u'n');
+  EXPECT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+  name.push_back(u'n');
+  EXPECT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_BINARY, nullptr, 0), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegSetValueEx(nullptr, u"x", 0, REG_BINARY, nullptr, 0), ERROR_INVALID_HANDLE);
+  RegCloseKey(key);
+}
+
+// Runs body in a child process and answers its exit status (0 when the body returned true).
+template <typename Body>
+int InChild(Body body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(RegistryTest, ProcessesOfOneDeviceShareTheRegistry) {
+  // The children open the database themselves: this process has not touched it yet.
+  auto writer = [](const char16_t* keyName) {
+    return [keyName] {
+      HKEY key = nullptr;
+      if (RegCreateKeyEx(HKEY_CURRENT_USER, u"Shared", 0, nullptr, 0, 0, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+      for (DWORD i = 0; i < 50; ++i) {
+        std::u16string name = std::u16string(keyName) + char16_t(u'A' + i % 26) + char16_t(u'a' + i / 26);
+        BYTE b[4] = {BYTE(i), 0, 0, 0};
+        if (RegSetValueEx(key, name.c_str(), 0, REG_DWORD, b, 4) != ERROR_SUCCESS) return false;
+      }
+      RegCloseKey(key);
+      return true;
+    };
+  };
+  pid_t first = fork();
+  if (first == 0) _exit(writer(u"P")() ? 0 : 1);
+  int other = InChild(writer(u"Q"));
+  int status = -1;
+  waitpid(first, &status, 0);
+  ASSERT_EQ(other, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(Open(HKEY_CURRENT_USER, u"Shared", &key), ERROR_SUCCESS);
+  EXPECT_EQ(ValueNames(key).size(), 100u);
+
+  // And a write of this process is seen by the next program.
+  SetDword(key, u"FromParent", 42);
+  EXPECT_EQ(InChild([] {
+              HKEY k = nullptr;
+              DWORD v = 0, size = 4;
+              return RegOpenKeyEx(HKEY_CURRENT_USER, u"Shared", 0, 0, &k) == ERROR_SUCCESS &&
+                     RegQueryValueEx(k, u"FromParent", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size) ==
+                         ERROR_SUCCESS &&
+                     v == 42;
+            }),
+            0);
+  RegCloseKey(key);
+}
+
+}  // namespace
