@@ -33,14 +33,14 @@ bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) {
 }
 
 // Restores the device's time zone after a test that sets it.
-class ClockTest : public ::testing::Test {
+class ClockCalendarTest : public ::testing::Test {
  protected:
   void SetUp() override { GetTimeZoneInformation(&zone_); }
   void TearDown() override { SetTimeZoneInformation(&zone_); }
   TIME_ZONE_INFORMATION zone_{};
 };
 
-TEST_F(ClockTest, FileTimesOfKnownDates) {
+TEST_F(ClockCalendarTest, FileTimesOfKnownDates) {
   struct Case {
     SYSTEMTIME time;
     std::uint64_t count;
@@ -75,7 +75,7 @@ TEST_F(ClockTest, FileTimesOfKnownDates) {
   EXPECT_FALSE(FileTimeToSystemTime(&huge, &out));
 }
 
-TEST_F(ClockTest, SettingTheClockMovesSystemAndLocalTime) {
+TEST_F(ClockCalendarTest, SettingTheClockMovesSystemAndLocalTime) {
   TIME_ZONE_INFORMATION zone{};
   zone.Bias = -60;
   zone.DaylightBias = -60;
@@ -104,7 +104,7 @@ TEST_F(ClockTest, SettingTheClockMovesSystemAndLocalTime) {
   EXPECT_FALSE(SetSystemTime(&invalid));
 }
 
-TEST_F(ClockTest, LocalFileTimesFollowTheZoneRules) {
+TEST_F(ClockCalendarTest, LocalFileTimesFollowTheZoneRules) {
   TIME_ZONE_INFORMATION zone{};
   zone.Bias = 300;
   zone.DaylightBias = -60;
