@@ -1,0 +1,162 @@
+#include "platform/Kernel.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <unordered_map>
+
+namespace ce::kernel {
+
+namespace {
+
+std::mutex g_tableMutex;  // guards the handle table and the names; never held with the kernel lock
+std::unordered_map<std::uintptr_t, ObjectPtr> g_handles;
+std::uintptr_t g_nextHandle = 0x10000;
+std::map<std::u16string, std::weak_ptr<KernelObject>> g_names;
+
+void Unregister(Waiter& waiter) {
+  for (KernelObject* object : waiter.objects) {
+    object->waiters.remove(&waiter);
+  }
+}
+
+}  // namespace
+
+std::mutex& Lock() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+void KernelObject::WakeWaiters() {
+  for (auto it = waiters.begin(); it != waiters.end();) {
+    Waiter* waiter = *it;
+    ++it;  // TrySatisfy never changes the lists, but keep the iterator ahead of the waiter anyway
+    if (!waiter->done && TrySatisfy(*waiter)) {
+      waiter->cv.notify_one();
+    }
+  }
+}
+
+HANDLE InsertHandle(ObjectPtr object) {
+  if (!object) {
+    return nullptr;
+  }
+  std::lock_guard<std::mutex> guard(g_tableMutex);
+  const std::uintptr_t value = g_nextHandle;
+  g_nextHandle += 4;
+  g_handles.emplace(value, std::move(object));
+  return reinterpret_cast<HANDLE>(value);
+}
+
+ObjectPtr LookupHandle(HANDLE handle) {
+  std::lock_guard<std::mutex> guard(g_tableMutex);
+  auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  return it == g_handles.end() ? nullptr : it->second;
+}
+
+bool RemoveHandle(HANDLE handle) {
+  ObjectPtr released;  // dropped after the table lock is left
+  std::lock_guard<std::mutex> guard(g_tableMutex);
+  auto it = g_handles.find(reinterpret_cast<std::uintptr_t>(handle));
+  if (it == g_handles.end()) {
+    return false;
+  }
+  released = std::move(it->second);
+  g_handles.erase(it);
+  return true;
+}
+
+ObjectPtr RegisterNamed(const std::u16string& name, const ObjectPtr& candidate, bool& existed) {
+  std::lock_guard<std::mutex> guard(g_tableMutex);
+  existed = false;
+  auto it = g_names.find(name);
+  if (it != g_names.end()) {
+    if (ObjectPtr live = it->second.lock()) {
+      existed = true;
+      return live->NamedKind() == candidate->NamedKind() ? live : nullptr;
+    }
+  }
+  g_names[name] = candidate;
+  return candidate;
+}
+
+ObjectPtr FindNamed(const std::u16string& name) {
+  std::lock_guard<std::mutex> guard(g_tableMutex);
+  auto it = g_names.find(name);
+  return it == g_names.end() ? nullptr : it->second.lock();
+}
+
+bool TrySatisfy(Waiter& waiter) {
+  if (waiter.done) {
+    return true;
+  }
+  if (waiter.objects.empty()) {
+    return false;  // a plain sleep ends only by its deadline
+  }
+  if (waiter.all) {
+    for (KernelObject* object : waiter.objects) {
+      if (!object->IsSignaledFor(waiter.threadId)) {
+        return false;
+      }
+    }
+    for (KernelObject* object : waiter.objects) {
+      object->Acquire(waiter.threadId);
+    }
+    waiter.result = 0;
+  } else {
+    auto it = std::find_if(waiter.objects.begin(), waiter.objects.end(),
+                           [&](KernelObject* object) { return object->IsSignaledFor(waiter.threadId); });
+    if (it == waiter.objects.end()) {
+      return false;
+    }
+    (*it)->Acquire(waiter.threadId);
+    waiter.result = static_cast<DWORD>(it - waiter.objects.begin());
+  }
+  waiter.done = true;
+  return true;
+}
+
+bool Block(Guard& lock, Waiter& waiter) {
+  if (TrySatisfy(waiter)) {
+    return true;
+  }
+  TestClockState& clock = TestClockStateLocked();
+  const Deadline& deadline = waiter.deadline;
+  auto expired = [&] {
+    if (deadline.infinite) {
+      return false;
+    }
+    if (deadline.testClock) {
+      return !clock.active || clock.epoch != deadline.epoch || NowMs() >= deadline.atMs;
+    }
+    return HostNowMs() >= deadline.atMs;
+  };
+  if (expired()) {
+    return false;
+  }
+  for (KernelObject* object : waiter.objects) {
+    object->waiters.push_back(&waiter);
+  }
+  if (deadline.testClock) {
+    clock.timedWaiters.push_back(&waiter);
+    clock.waitersChanged.notify_all();
+  }
+  while (!waiter.done && !expired()) {
+    if (deadline.infinite || deadline.testClock) {
+      waiter.cv.wait(lock);
+    } else {
+      const std::uint64_t now = HostNowMs();
+      waiter.cv.wait_for(lock, std::chrono::milliseconds(deadline.atMs - std::min(now, deadline.atMs)));
+    }
+  }
+  Unregister(waiter);
+  if (deadline.testClock) {
+    clock.timedWaiters.remove(&waiter);
+    clock.waitersChanged.notify_all();
+  }
+  return waiter.done;
+}
+
+void Nudge(Waiter& waiter) { waiter.cv.notify_one(); }
+
+}  // namespace ce::kernel

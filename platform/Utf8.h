@@ -1,0 +1,13 @@
+// UTF-16 <-> UTF-8 for names that cross to the host (file names, environment, arguments).
+// Unpaired surrogates and malformed UTF-8 become U+FFFD.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ce {
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+}  // namespace ce

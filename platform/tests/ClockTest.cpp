@@ -1,0 +1,129 @@
+// The platform clock: tick count, Sleep and the test clock that every timed wait obeys.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Sync.h"
+#include "platform/Threads.h"
+
+using namespace ce;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+long long RealMsSince(Steady::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+}
+
+}  // namespace
+
+TEST(Clock, HostTickCountMovesWithRealTime) {
+  ASSERT_FALSE(TestClock::IsInstalled());
+  const DWORD before = GetTickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  const DWORD elapsed = GetTickCount() - before;
+  EXPECT_GE(elapsed, 25u);
+  EXPECT_LT(elapsed, 10000u);
+}
+
+TEST(Clock, HostClockTimesOutAShortWait) {
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  const auto start = Steady::now();
+  EXPECT_EQ(WaitForSingleObject(event, 30), WAIT_TIMEOUT);
+  EXPECT_GE(RealMsSince(start), 25);
+  CloseHandle(event);
+}
+
+TEST(TestClock, TickCountFollowsTheTestClockAndWraps) {
+  TestClock clock(0xFFFFFFF0ull);
+  EXPECT_TRUE(TestClock::IsInstalled());
+  EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+  clock.Advance(0x20);
+  EXPECT_EQ(GetTickCount(), 0x10u);
+  EXPECT_EQ(GetTickCount64(), 0x100000010ull);
+  EXPECT_EQ(static_cast<DWORD>(GetTickCount() - 0xFFFFFFF0u), 0x20u) << "differences survive the wrap";
+}
+
+TEST(TestClock, TimedWaitEndsOnlyWhenTheClockPassesItsDeadlineWithoutRealSleeping) {
+  const auto start = Steady::now();
+  TestClock clock;
+  HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  auto wait = std::async(std::launch::async, [event] { return WaitForSingleObject(event, 60000); });
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  std::uint64_t deadline = 0;
+  ASSERT_TRUE(clock.NextDeadline(deadline));
+  EXPECT_EQ(deadline, TestClock::kDefaultStart + 60000);
+  clock.Advance(59999);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(wait.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_EQ(clock.TimedWaiters(), 1u);
+  clock.Advance(1);
+  EXPECT_EQ(wait.get(), WAIT_TIMEOUT);
+  EXPECT_EQ(clock.TimedWaiters(), 0u);
+  EXPECT_LT(RealMsSince(start), 30000) << "a 60 s wait must not take real time";
+  CloseHandle(event);
+}
+
+TEST(TestClock, ZeroTimeOutNeverBlocks) {
+  TestClock clock;
+  HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(clock.TimedWaiters(), 0u);
+  CloseHandle(event);
+}
+
+TEST(TestClock, SleepWaitsForTestTime) {
+  TestClock clock;
+  auto sleeper = std::async(std::launch::async, [] {
+    Sleep(500);
+    return GetTickCount();
+  });
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  clock.Advance(499);
+  EXPECT_EQ(sleeper.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
+  clock.Advance(1);
+  EXPECT_EQ(sleeper.get(), TestClock::kDefaultStart + 500);
+}
+
+TEST(TestClock, SignalBeforeTheDeadlineWins) {
+  TestClock clock;
+  HANDLE event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  auto wait = std::async(std::launch::async, [event] { return WaitForSingleObject(event, 1000); });
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  clock.Advance(400);
+  SetEvent(event);
+  EXPECT_EQ(wait.get(), WAIT_OBJECT_0);
+  CloseHandle(event);
+}
+
+TEST(TestClock, RemovingTheTestClockTimesOutItsWaits) {
+  HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::future<DWORD> wait;
+  {
+    TestClock clock;
+    wait = std::async(std::launch::async, [event] { return WaitForSingleObject(event, 1000); });
+    ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  }
+  EXPECT_EQ(wait.get(), WAIT_TIMEOUT);
+  EXPECT_FALSE(TestClock::IsInstalled());
+  CloseHandle(event);
+}
+
+TEST(TestClock, WaitsOfSeveralThreadsExpireInDeadlineOrder) {
+  TestClock clock;
+  HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  auto shortWait = std::async(std::launch::async, [event] { return WaitForSingleObject(event, 100); });
+  auto longWait = std::async(std::launch::async, [event] { return WaitForSingleObject(event, 300); });
+  ASSERT_TRUE(clock.WaitForTimedWaiters(2));
+  clock.Advance(200);
+  EXPECT_EQ(shortWait.get(), WAIT_TIMEOUT);
+  EXPECT_EQ(clock.TimedWaiters(), 1u);
+  EXPECT_EQ(longWait.wait_for(std::chrono::milliseconds(10)), std::future_status::timeout);
+  clock.Advance(100);
+  EXPECT_EQ(longWait.get(), WAIT_TIMEOUT);
+  CloseHandle(event);
+}

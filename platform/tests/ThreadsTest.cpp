@@ -1,0 +1,145 @@
+// Threads: handles that signal the end, exit codes, ids, priorities and thread-local slots.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+
+#include "platform/Errors.h"
+#include "platform/Sync.h"
+#include "platform/Threads.h"
+
+using namespace ce;
+
+namespace {
+
+struct Gate {
+  HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  DWORD seenId = 0;
+  int seenPriority = -1;
+  ~Gate() { CloseHandle(go); }
+};
+
+DWORD GatedBody(void* parameter) {
+  auto* gate = static_cast<Gate*>(parameter);
+  gate->seenId = GetCurrentThreadId();
+  WaitForSingleObject(gate->go, INFINITE);
+  gate->seenPriority = GetThreadPriority(GetCurrentThread());
+  return 42;
+}
+
+}  // namespace
+
+TEST(Thread, HandleSignalsTheEndAndKeepsTheExitCode) {
+  Gate gate;
+  DWORD id = 0;
+  HANDLE thread = CreateThread(nullptr, 0, GatedBody, &gate, 0, &id);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(id, 0u);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, STILL_ACTIVE);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(GetThreadPriority(thread), THREAD_PRIORITY_NORMAL);
+  EXPECT_TRUE(SetThreadPriority(thread, THREAD_PRIORITY_IDLE));
+  SetEvent(gate.go);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0) << "stays signalled";
+  ASSERT_TRUE(GetExitCodeThread(thread, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_EQ(gate.seenId, id);
+  EXPECT_EQ(gate.seenPriority, THREAD_PRIORITY_IDLE);
+  EXPECT_TRUE(CloseHandle(thread));
+}
+
+TEST(Thread, RunsOnAfterItsHandleIsClosed) {
+  struct Relay {
+    HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  } relay;
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* r = static_cast<Relay*>(p);
+        WaitForSingleObject(r->go, INFINITE);
+        return SetEvent(r->done);
+      },
+      &relay, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(CloseHandle(thread));
+  SetEvent(relay.go);
+  EXPECT_EQ(WaitForSingleObject(relay.done, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(relay.go);
+  CloseHandle(relay.done);
+}
+
+TEST(Thread, WaitForAllThreadsOfAGroup) {
+  Gate gates[3];
+  HANDLE threads[3];
+  for (int i = 0; i < 3; ++i) threads[i] = CreateThread(nullptr, 0, GatedBody, &gates[i], 0, nullptr);
+  SetEvent(gates[0].go);
+  SetEvent(gates[2].go);
+  const DWORD any = WaitForMultipleObjects(3, threads, FALSE, INFINITE);
+  EXPECT_TRUE(any == WAIT_OBJECT_0 || any == WAIT_OBJECT_0 + 2) << any;
+  EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, 0), WAIT_TIMEOUT);
+  SetEvent(gates[1].go);
+  EXPECT_EQ(WaitForMultipleObjects(3, threads, TRUE, INFINITE), WAIT_OBJECT_0);
+  std::set<DWORD> ids;
+  for (int i = 0; i < 3; ++i) {
+    ids.insert(gates[i].seenId);
+    CloseHandle(threads[i]);
+  }
+  ids.insert(GetCurrentThreadId());
+  EXPECT_EQ(ids.size(), 4u) << "thread ids are unique";
+  EXPECT_EQ(ids.count(0), 0u);
+}
+
+TEST(Thread, PriorityOfTheCurrentThreadAndBadValues) {
+  const int saved = GetThreadPriority(GetCurrentThread());
+  EXPECT_EQ(saved, THREAD_PRIORITY_NORMAL);
+  EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE));
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_IDLE);
+  EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), 8));
+  EXPECT_FALSE(SetThreadPriority(GetCurrentThread(), -1));
+  EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_IDLE);
+  EXPECT_TRUE(SetThreadPriority(GetCurrentThread(), saved));
+  EXPECT_EQ(GetThreadPriority(nullptr), THREAD_PRIORITY_ERROR_RETURN);
+  EXPECT_EQ(CreateThread(nullptr, 0, nullptr, nullptr, 0, nullptr), nullptr);
+}
+
+TEST(Tls, SlotsAreSeparatePerThreadAndReusedSlotsStartEmpty) {
+  const DWORD slot = TlsAlloc();
+  ASSERT_NE(slot, TLS_OUT_OF_INDEXES);
+  int mine = 1;
+  EXPECT_EQ(TlsGetValue(slot), nullptr);
+  EXPECT_TRUE(TlsSetValue(slot, &mine));
+  auto other = std::async(std::launch::async, [slot] {
+    int theirs = 2;
+    void* before = TlsGetValue(slot);
+    TlsSetValue(slot, &theirs);
+    return before == nullptr && TlsGetValue(slot) == &theirs;
+  });
+  EXPECT_TRUE(other.get());
+  EXPECT_EQ(TlsGetValue(slot), &mine);
+  EXPECT_TRUE(TlsFree(slot));
+  EXPECT_FALSE(TlsFree(slot));
+  const DWORD again = TlsAlloc();
+  ASSERT_NE(again, TLS_OUT_OF_INDEXES);
+  if (again == slot) {
+    EXPECT_EQ(TlsGetValue(again), nullptr) << "a reused slot must not show the old owner's value";
+  }
+  TlsFree(again);
+  EXPECT_FALSE(TlsSetValue(TLS_MINIMUM_AVAILABLE, &mine));
+}
+
+TEST(Tls, RunsOutAfterTheMinimumNumberOfSlots) {
+  std::vector<DWORD> slots;
+  for (DWORD i = 0; i < TLS_MINIMUM_AVAILABLE + 1; ++i) {
+    const DWORD slot = TlsAlloc();
+    if (slot == TLS_OUT_OF_INDEXES) break;
+    slots.push_back(slot);
+  }
+  EXPECT_LE(slots.size(), TLS_MINIMUM_AVAILABLE);
+  EXPECT_GE(slots.size(), TLS_MINIMUM_AVAILABLE - 4u) << "the platform itself uses few slots";
+  EXPECT_EQ(TlsAlloc(), TLS_OUT_OF_INDEXES);
+  for (DWORD slot : slots) TlsFree(slot);
+}
