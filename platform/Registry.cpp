@@ -2,9 +2,10 @@
 
 #include <sqlite3.h>
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -179,9 +180,7 @@ class RegistryDb {
  private:
   std::string Resolve() const {
     if (!override_.empty()) return override_;
-    const char* root = std::getenv("VELOMAR_ROOT");
-    std::string base = root && *root ? root : "device";
-    return base + "/registry.db";
+    return GetDeviceRoot() + "/registry.db";
   }
 
   void Close() {

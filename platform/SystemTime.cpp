@@ -4,6 +4,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "platform/Clock.h"
+
 namespace ce {
 
 namespace {
@@ -82,7 +84,17 @@ std::int64_t HostNowCount() {
   return kUnixEpochTicks + static_cast<std::int64_t>(ts.tv_sec) * kTicksPerSecond + ts.tv_nsec / 100;
 }
 
-std::int64_t UtcNowCount() { return HostNowCount() + gClockOffset.load(); }
+// The clock the device time runs on: the host's real-time clock, or under a test clock a fixed
+// start moved only by the test clock, so that tests see time pass exactly as they advance it.
+std::int64_t SourceNowCount() {
+  if (TestClock::IsInstalled()) {
+    static const std::int64_t testBase = HostNowCount();
+    return testBase + static_cast<std::int64_t>(GetTickCount64()) * 10000;
+  }
+  return HostNowCount();
+}
+
+std::int64_t UtcNowCount() { return SourceNowCount() + gClockOffset.load(); }
 
 // The instant (local wall time as a count) of a transition in year y.
 std::int64_t TransitionInYear(const SYSTEMTIME& rule, int y) {
@@ -131,7 +143,7 @@ void GetSystemTime(SYSTEMTIME* time) {
 BOOL SetSystemTime(const SYSTEMTIME* time) {
   std::int64_t count = 0;
   if (!time || !ToCount(*time, count)) return FALSE;
-  gClockOffset.store(count - HostNowCount());
+  gClockOffset.store(count - SourceNowCount());
   return TRUE;
 }
 
@@ -146,7 +158,7 @@ BOOL SetLocalTime(const SYSTEMTIME* time) {
   if (!time || !ToCount(*time, local)) return FALSE;
   FILETIME lf = CountToFileTime(static_cast<std::uint64_t>(local)), utc{};
   LocalFileTimeToFileTime(&lf, &utc);
-  gClockOffset.store(static_cast<std::int64_t>(FileTimeToCount(utc)) - HostNowCount());
+  gClockOffset.store(static_cast<std::int64_t>(FileTimeToCount(utc)) - SourceNowCount());
   return TRUE;
 }
 

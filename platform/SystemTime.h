@@ -3,7 +3,7 @@
 //
 // The clock is the host's real-time clock plus an offset that SetSystemTime and SetLocalTime
 // move, so a program can set the device clock (for example from GPS time) without touching the
-// host.
+// host. While a TestClock is installed the calendar clock advances only with it.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 
 #include <ostream>
 
+#include "platform/Clock.h"
+
 namespace ce {
 std::ostream& operator<<(std::ostream& os, const SYSTEMTIME& t) {
   return os << t.wYear << "-" << t.wMonth << "-" << t.wDay << " " << t.wHour << ":" << t.wMinute << ":" << t.wSecond
@@ -138,6 +140,21 @@ TEST_F(ClockCalendarTest, LocalFileTimesFollowTheZoneRules) {
   SYSTEMTIME back{};
   FileTimeToSystemTime(&u, &back);
   EXPECT_EQ(back.wHour, 13);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClockCalendarTestClock, CalendarClockAdvancesWithTheTestClock) {
+  using namespace ce;
+  TestClock clock;
+  SYSTEMTIME set = Make(2008, 2, 28, 23, 59, 50);
+  ASSERT_TRUE(SetSystemTime(&set));
+  clock.Advance(15000);
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  EXPECT_TRUE(Same(now, Make(2008, 2, 29, 0, 0, 5))) << now;
 }
 
 }  // namespace

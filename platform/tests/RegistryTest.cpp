@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/TestDeviceRoot.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,6 +271,39 @@ TEST_F(RegistryTest, ProcessesOfOneDeviceShareTheRegistry) {
             }),
             0);
   RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RegistryDeviceRootTest, EachDeviceRootHasItsOwnRegistry) {
+  using namespace ce;
+  auto write = [](DWORD v) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, u"Device", 0, nullptr, 0, 0, nullptr, &key, nullptr), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueEx(key, u"V", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+  };
+  auto read = [] {
+    HKEY key = nullptr;
+    DWORD v = 0, size = 4;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, u"Device", 0, 0, &key) != ERROR_SUCCESS) return DWORD(0);
+    RegQueryValueEx(key, u"V", nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(key);
+    return v;
+  };
+  TestDeviceRoot first;
+  EXPECT_EQ(GetRegistryDatabase(), first.HostFolder() + "/registry.db");
+  write(1);
+  {
+    TestDeviceRoot second;
+    EXPECT_EQ(read(), 0u);
+    write(2);
+    EXPECT_EQ(read(), 2u);
+  }
+  EXPECT_EQ(read(), 1u);
+  EXPECT_TRUE(std::filesystem::exists(first.HostFolder() + "/registry.db"));
 }
 
 }  // namespace
