@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/QueuedRequest.h"
+#include "engine/RequestQueueBase.h"
+#include "engine/RequestWorker.h"
+#include "support/TestHost.h"
+
+namespace {
+
+class NamedRequest : public QueuedRequest {
+ public:
+  explicit NamedRequest(std::string n, int steps = 1) : name(std::move(n)), stepsLeft(steps) {}
+  std::string name;
+  int stepsLeft;
+};
+
+std::string NameOf(QueuedRequest* r) { return r ? static_cast<NamedRequest*>(r)->name : "null"; }
+
+// Records the worker calls of the scheduler.
+class RecordingWorker : public WorkerHandle {
+ public:
+  bool Start() override { return true; }
+  bool Stop() override { return true; }
+  void Pause() override { log.push_back("pause"); }
+  void Wake() override { log.push_back("wake"); }
+  void WaitForWake(unsigned int) override {}
+  void SetPriority(int) override {}
+  std::vector<std::string> log;
+};
+
+// A queue that records its listener calls and works requests off step by step.
+class RecordingQueue : public RequestQueueBase, public RequestWorker {
+ public:
+  RecordingQueue() {
+    SetSource(this);
+    GetScheduler().SetLockable(&lock);
+    GetScheduler().SetWorker(&worker);
+  }
+  void OnActivated(QueuedRequest* r) override { Log("activated " + NameOf(r)); }
+  void OnReleased(QueuedRequest* r) override { Log("released " + NameOf(r)); }
+  void OnCompleted(QueuedRequest* r) override {
+    Log("completed " + NameOf(r));
+    if (onCompleted) onCompleted(r);
+  }
+  void OnAborted(QueuedRequest* r) override { Log("aborted " + NameOf(r)); }
+  void OnDropped(QueuedRequest* r) override { Log("dropped " + NameOf(r)); }
+  bool Handle(QueuedRequest* r) override {
+    auto* request = static_cast<NamedRequest*>(r);
+    Log("step " + request->name);
+    if (--request->stepsLeft <= 0) {
+      request->done = 1;
+      return false;
+    }
+    return true;
+  }
+  void Log(const std::string& s) {
+    std::lock_guard<std::mutex> hold(logMutex);
+    log.push_back(s);
+  }
+  std::vector<std::string> TakeLog() {
+    std::lock_guard<std::mutex> hold(logMutex);
+    std::vector<std::string> out;
+    out.swap(log);
+    return out;
+  }
+
+  TestLock lock;
+  RecordingWorker worker;
+  std::function<void(QueuedRequest*)> onCompleted;
+  std::mutex logMutex;
+  std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST(RequestSchedulerTest, SubmitAndComplete) {
+  RecordingQueue q;
+  NamedRequest a("a", 2);
+  NamedRequest b("b");
+  EXPECT_FALSE(q.GetScheduler().HasWaitingRequest());
+  ASSERT_TRUE(q.Submit(&a));
+  EXPECT_EQ(q.worker.log, Log({"wake"}));
+  EXPECT_FALSE(q.Submit(&b));  // one active request at a time; the caller keeps b
+  EXPECT_EQ(q.GetActive(), &a);
+  EXPECT_TRUE(q.GetScheduler().HasWaitingRequest());
+  bool isActive = false;
+  EXPECT_EQ(q.GetScheduler().PeekWaiting(isActive), &a);
+  EXPECT_TRUE(isActive);
+
+  EXPECT_TRUE(q.ProcessOne());   // a needs another step
+  EXPECT_FALSE(q.ProcessOne());  // a done: completed, nothing follows
+  EXPECT_EQ(q.TakeLog(), Log({"activated a", "step a", "step a", "completed a"}));
+  EXPECT_FALSE(q.GetScheduler().HasActive());
+  EXPECT_FALSE(q.ProcessOne());  // nothing to do
+  EXPECT_EQ(q.TakeLog(), Log());
+  EXPECT_EQ(q.GetScheduler().PeekWaiting(isActive), nullptr);
+  EXPECT_FALSE(isActive);
+}
+
+TEST(RequestSchedulerTest, CompletionHandlerMaySubmitTheNextRequest) {
+  RecordingQueue q;
+  NamedRequest a("a");
+  NamedRequest b("b");
+  q.onCompleted = [&](QueuedRequest* r) {
+    if (r == &a) {
+      EXPECT_TRUE(q.Submit(&b));
+    }
+  };
+  ASSERT_TRUE(q.Submit(&a));
+  EXPECT_TRUE(q.ProcessOne());  // b became active inside the completion: more to do
+  EXPECT_FALSE(q.ProcessOne());
+  EXPECT_EQ(q.TakeLog(), Log({"activated a", "step a", "completed a", "activated b", "step b", "completed b"}));
+}
+
+TEST(RequestSchedulerTest, AbortRetiresAtTheNextStepAndPromotesThePending) {
+  RecordingQueue q;
+  NamedRequest a("a", 5);
+  NamedRequest b("b");
+  NamedRequest c("c");
+  ASSERT_TRUE(q.Submit(&a));
+  EXPECT_TRUE(q.ProcessOne());
+  q.AbortActive();
+  EXPECT_EQ(a.aborted, 1);
+  EXPECT_TRUE(q.GetScheduler().HasAborted());
+  EXPECT_FALSE(q.GetScheduler().HasActive());
+  EXPECT_FALSE(q.GetScheduler().HasWaitingRequest());  // nothing waits behind the abort yet
+  q.worker.log.clear();
+
+  ASSERT_TRUE(q.Submit(&b));  // waits behind the abort; nobody is told
+  EXPECT_FALSE(q.Submit(&c));  // only one may wait
+  EXPECT_TRUE(q.GetScheduler().HasPending());
+  EXPECT_TRUE(q.GetScheduler().HasWaitingRequest());
+  bool isActive = true;
+  EXPECT_EQ(q.GetScheduler().PeekWaiting(isActive), &b);
+  EXPECT_FALSE(isActive);
+  EXPECT_TRUE(q.worker.log.empty());
+
+  EXPECT_TRUE(q.ProcessOne());  // retires a, promotes b without a second Submit
+  EXPECT_EQ(q.worker.log, Log({"wake"}));
+  EXPECT_FALSE(q.ProcessOne());
+  EXPECT_EQ(q.TakeLog(),
+            Log({"activated a", "step a", "released a", "aborted a", "activated b", "step b", "completed b"}));
+}
+
+TEST(RequestSchedulerTest, AbortWithoutPendingPausesTheWorker) {
+  RecordingQueue q;
+  NamedRequest a("a", 5);
+  ASSERT_TRUE(q.Submit(&a));
+  q.AbortActive();
+  q.worker.log.clear();
+  EXPECT_FALSE(q.ProcessOne());  // no active request: Finish(null) retires the aborted one
+  EXPECT_EQ(q.worker.log, Log({"pause"}));
+  EXPECT_EQ(q.TakeLog(), Log({"activated a", "released a", "aborted a"}));
+  EXPECT_FALSE(q.GetScheduler().HasAborted());
+}
+
+TEST(RequestSchedulerTest, SecondAbortDropsThePending) {
+  RecordingQueue q;
+  NamedRequest a("a", 5);
+  NamedRequest b("b");
+  ASSERT_TRUE(q.Submit(&a));
+  q.AbortActive();
+  ASSERT_TRUE(q.Submit(&b));
+  q.AbortActive();
+  EXPECT_FALSE(q.GetScheduler().HasPending());
+  EXPECT_TRUE(q.GetScheduler().HasAborted());
+  EXPECT_FALSE(q.ProcessOne());
+  EXPECT_EQ(q.TakeLog(), Log({"activated a", "released b", "dropped b", "released a", "aborted a"}));
+  q.AbortActive();  // nothing to abort
+  EXPECT_EQ(q.TakeLog(), Log());
+}
+
+TEST(RequestSchedulerTest, FinishWithoutLifecycleListenerAnswersFalse) {
+  RequestScheduler scheduler;
+  NamedRequest a("a");
+  ASSERT_TRUE(scheduler.Submit(&a));
+  EXPECT_FALSE(scheduler.Finish(true));
+  EXPECT_FALSE(scheduler.HasActive());
+  EXPECT_FALSE(scheduler.Submit(nullptr));
+}
+
+// The queue on a real worker thread: requests are worked off in the background, an abort from
+// another thread is retired by the worker, and the worker sleeps when there is nothing to do.
+class ThreadedQueue : public RequestQueueBase, public RequestWorker {
+ public:
+  explicit ThreadedQueue(TestWorkerFactory& factory) {
+    SetSource(this);
+    lock.reset(lockFactory.CreateLock());
+    GetScheduler().SetLockable(lock.get());
+    worker.reset(static_cast<TestWorker*>(factory.CreateWorker(this)));
+    GetScheduler().SetWorker(worker.get());
+  }
+  ~ThreadedQueue() override {
+    GetScheduler().SetWorker(nullptr);
+    worker->Stop();
+  }
+  void OnActivated(QueuedRequest*) override {}
+  void OnCompleted(QueuedRequest* r) override { Finished(r, "completed"); }
+  void OnAborted(QueuedRequest* r) override { Finished(r, "aborted"); }
+  void OnDropped(QueuedRequest* r) override { Finished(r, "dropped"); }
+  bool Handle(QueuedRequest* r) override {
+    auto* request = static_cast<NamedRequest*>(r);
+    if (gate) {
+      std::unique_lock<std::mutex> hold(mutex);
+      inHandle = true;
+      cv.notify_all();
+      cv.wait(hold, [&] { return !gate; });
+    }
+    if (--request->stepsLeft <= 0) request->done = 1;
+    return request->done == 0;
+  }
+  void Finished(QueuedRequest* r, const char* how) {
+    std::lock_guard<std::mutex> hold(mutex);
+    results.push_back(NameOf(r) + " " + how);
+    cv.notify_all();
+  }
+  bool WaitForResults(std::size_t n) {
+    std::unique_lock<std::mutex> hold(mutex);
+    return cv.wait_for(hold, std::chrono::seconds(10), [&] { return results.size() >= n; });
+  }
+
+  TestLockFactory lockFactory;
+  std::unique_ptr<Lockable> lock;
+  std::unique_ptr<TestWorker> worker;
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool gate = false;
+  bool inHandle = false;
+  std::vector<std::string> results;
+};
+
+TEST(RequestSchedulerThreadTest, WorksRequestsOffOnTheWorker) {
+  TestWorkerFactory factory;
+  ThreadedQueue q(factory);
+  ASSERT_TRUE(q.worker->Start());
+  ASSERT_TRUE(q.worker->WaitUntilIdle(5000));  // nothing to do: the worker sleeps
+  const int stepsBefore = q.worker->steps;
+  NamedRequest a("a", 50);
+  ASSERT_TRUE(q.Submit(&a));
+  ASSERT_TRUE(q.WaitForResults(1));
+  EXPECT_EQ(q.results, Log({"a completed"}));
+  ASSERT_TRUE(q.worker->WaitUntilIdle(5000));
+  EXPECT_GE(q.worker->steps - stepsBefore, 50);
+  NamedRequest b("b", 3);
+  ASSERT_TRUE(q.Submit(&b));  // the sleeping worker is woken again
+  ASSERT_TRUE(q.WaitForResults(2));
+  EXPECT_EQ(q.results, Log({"a completed", "b completed"}));
+}
+
+TEST(RequestSchedulerThreadTest, AbortFromAnotherThreadWhileTheWorkerSteps) {
+  TestWorkerFactory factory;
+  ThreadedQueue q(factory);
+  q.gate = true;
+  ASSERT_TRUE(q.worker->Start());
+  NamedRequest a("a", 1000);
+  NamedRequest b("b", 2);
+  ASSERT_TRUE(q.Submit(&a));
+  {
+    std::unique_lock<std::mutex> hold(q.mutex);
+    ASSERT_TRUE(q.cv.wait_for(hold, std::chrono::seconds(10), [&] { return q.inHandle; }));
+  }
+  q.AbortActive();            // while a step of a runs
+  ASSERT_TRUE(q.Submit(&b));  // waits behind the abort
+  {
+    std::lock_guard<std::mutex> hold(q.mutex);
+    q.gate = false;
+  }
+  q.cv.notify_all();
+  ASSERT_TRUE(q.WaitForResults(2));
+  EXPECT_EQ(q.results, Log({"a aborted", "b completed"}));
+  EXPECT_GT(a.stepsLeft, 900);  // a was not worked off after the abort
+}
+
+}  // namespace
