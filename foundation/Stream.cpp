@@ -1,0 +1,21 @@
+#include "foundation/Stream.h"
+
+int StreamReadLine(StreamReader& reader, char16_t* buffer, std::uint32_t capacity, std::uint32_t& count) {
+  count = 0;
+  if (capacity < 2) {
+    if (capacity == 1 && buffer) buffer[0] = 0;
+    return kStreamOk;
+  }
+  int result = kStreamOk;
+  for (;;) {
+    unsigned char bytes[2];
+    std::uint32_t got = 0;
+    result = reader.Read(bytes, 2, got);
+    if (result != kStreamOk || got < 2) break;
+    char16_t c = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    buffer[count++] = c;
+    if (c == u'\n' || count + 1 >= capacity) break;
+  }
+  buffer[count] = 0;
+  return result;
+}
