@@ -63,6 +63,11 @@ bool AudioManagerServer::Start() {
   ownEvent_ = NamedEvent::CreateOrOpen(options_.channels[kServerChannel], false, nullptr);
   if (!ownEvent_) return false;
   ownEvent_->Reset();
+  // A signal left from an earlier server means nothing for the fresh rings.
+  for (std::size_t i = 1; i < channels_.size(); ++i) {
+    channels_[i].event = NamedEvent::CreateOrOpen(options_.channels[i], false, nullptr);
+    if (channels_[i].event) channels_[i].event->Reset();
+  }
   return true;
 }
 
