@@ -180,7 +180,7 @@ class RegistryDb {
  private:
   std::string Resolve() const {
     if (!override_.empty()) return override_;
-    return GetDeviceRoot() + "/registry.db";
+    return GetDeviceRoot() + "/.registry.db";
   }
 
   void Close() {

@@ -79,7 +79,7 @@ LONG RegQueryInfoKey(HKEY key, WCHAR* keyClass, DWORD* classLength, DWORD* reser
 // Every write is committed when it returns; flushing only confirms the handle.
 LONG RegFlushKey(HKEY key);
 
-// Host file of the registry database. By default the file "registry.db" in the device root;
+// Host file of the registry database. By default the file ".registry.db" in the device root;
 // SetRegistryDatabase overrides it (an empty path returns to the default). Tests use this to get
 // a private registry; the next registry call opens the new file.
 void SetRegistryDatabase(const std::string& hostPath);

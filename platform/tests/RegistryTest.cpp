@@ -22,7 +22,7 @@ class RegistryTest : public ::testing::Test {
     char tmpl[] = "/tmp/velomar-registry-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    SetRegistryDatabase(dir_ + "/registry.db");
+    SetRegistryDatabase(dir_ + "/.registry.db");
   }
   void TearDown() override {
     SetRegistryDatabase("");
@@ -294,7 +294,7 @@ TEST(RegistryDeviceRootTest, EachDeviceRootHasItsOwnRegistry) {
     return v;
   };
   TestDeviceRoot first;
-  EXPECT_EQ(GetRegistryDatabase(), first.HostFolder() + "/registry.db");
+  EXPECT_EQ(GetRegistryDatabase(), first.HostFolder() + "/.registry.db");
   write(1);
   {
     TestDeviceRoot second;
@@ -303,7 +303,7 @@ TEST(RegistryDeviceRootTest, EachDeviceRootHasItsOwnRegistry) {
     EXPECT_EQ(read(), 2u);
   }
   EXPECT_EQ(read(), 1u);
-  EXPECT_TRUE(std::filesystem::exists(first.HostFolder() + "/registry.db"));
+  EXPECT_TRUE(std::filesystem::exists(first.HostFolder() + "/.registry.db"));
 }
 
 }  // namespace
