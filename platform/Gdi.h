@@ -87,6 +87,18 @@ constexpr BYTE FF_SCRIPT = 0x40;
 constexpr BYTE FF_DECORATIVE = 0x50;
 constexpr int LF_FACESIZE = 32;
 
+// DrawText formats. Lines break at CR, LF and CR LF only (DT_WORDBREAK is not supported).
+constexpr UINT DT_TOP = 0x0000;
+constexpr UINT DT_LEFT = 0x0000;
+constexpr UINT DT_CENTER = 0x0001;
+constexpr UINT DT_RIGHT = 0x0002;
+constexpr UINT DT_VCENTER = 0x0004;   // with DT_SINGLELINE
+constexpr UINT DT_BOTTOM = 0x0008;    // with DT_SINGLELINE
+constexpr UINT DT_SINGLELINE = 0x0020;
+constexpr UINT DT_NOCLIP = 0x0100;
+constexpr UINT DT_CALCRECT = 0x0400;
+constexpr UINT DT_NOPREFIX = 0x0800;
+
 // ---- structures ------------------------------------------------------------------------------
 
 struct RGBQUAD {
@@ -143,6 +155,29 @@ struct LOGFONTW {
   BYTE lfQuality;
   BYTE lfPitchAndFamily;
   WCHAR lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICW {
+  LONG tmHeight;  // ascent + descent: the cell height and the distance between lines
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  WCHAR tmFirstChar;
+  WCHAR tmLastChar;
+  WCHAR tmDefaultChar;
+  WCHAR tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
 };
 
 // ---- objects ---------------------------------------------------------------------------------
@@ -222,6 +257,22 @@ inline BOOL TransparentImage(HDC destination, int x, int y, int width, int heigh
   return TransparentImage(destination, x, y, width, height, reinterpret_cast<HANDLE>(source),
                           sourceX, sourceY, sourceWidth, sourceHeight, transparent);
 }
+
+// ---- text ----
+// Text is drawn in the selected font (an outline font chosen by face name, DejaVu where the
+// machine lacks the face), grey-smoothed in the text colour, always on a transparent background.
+// A font whose escapement (or, when that is 0, orientation) is not 0 draws its text turned by
+// that angle, counter-clockwise; DrawText then lays the turned text out by its bounding box and
+// turns it about the centre of that box.
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+BOOL GetTextExtentPoint32W(HDC dc, const WCHAR* text, int count, SIZE* size);
+inline BOOL GetTextExtentPointW(HDC dc, const WCHAR* text, int count, SIZE* size) {
+  return GetTextExtentPoint32W(dc, text, count, size);
+}
+// count -1: up to the terminator. Returns the height of the text (with DT_VCENTER or DT_BOTTOM
+// the distance from the rectangle's top to the text's bottom), 0 on failure.
+int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 
 // ---- shapes ----------------------------------------------------------------------------------
 

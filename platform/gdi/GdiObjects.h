@@ -80,9 +80,14 @@ struct Brush : GdiObject {
   COLORREF colour;
 };
 
+class FontFace;
+
 struct Font : GdiObject {
   explicit Font(const LOGFONTW& lf) : GdiObject(ObjectKind::Font), logFont(lf) {}
   LOGFONTW logFont;
+  // The outline face, opened on first use under TextLock().
+  std::shared_ptr<FontFace> face;
+  bool faceOpened = false;
 };
 
 struct RegionObject : GdiObject {
