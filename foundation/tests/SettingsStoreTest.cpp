@@ -1,0 +1,397 @@
+#include "foundation/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/File.h"
+#include "foundation/FileSystem.h"
+#include "foundation/RegistryTextFile.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Registry.h"
+#include "platform/TestDeviceRoot.h"
+
+namespace {
+
+String S(const std::u16string& text) { return String(text.c_str(), static_cast<int>(text.size())); }
+
+// The timer service of the tests: one-shot timers that fire when the test clock has passed their
+// deadline and the test polls.
+class TestClockTimer : public SettingsSaveTimer {
+ public:
+  void Add(SettingsStore& store, std::uint32_t intervalMs) override {
+    ++adds;
+    store_ = &store;
+    deadline_ = ce::GetTickCount64() + intervalMs;
+  }
+  void Remove(SettingsStore&) override {
+    ++removes;
+    store_ = nullptr;
+  }
+  void Poll() {
+    if (store_ && ce::GetTickCount64() >= deadline_) {
+      SettingsStore* store = store_;
+      store_ = nullptr;
+      store->OnTimer();
+    }
+  }
+  int adds = 0;
+  int removes = 0;
+
+ private:
+  SettingsStore* store_ = nullptr;
+  std::uint64_t deadline_ = 0;
+};
+
+constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
+constexpr char16_t kRegistryFile[] = u"\\Storage\\Velomar\\Settings\\Navigation\\Velomar.reg";
+constexpr char16_t kFactoryFile[] = u"\\Storage\\Velomar\\Velomar_orig.reg";
+
+// A registry text file as the device writes it.
+const std::u16string kFixture =
+    u"\xFEFF"
+    u"KORVEX Veskar\r\n"
+    u"\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar]\r\n"
+    u"\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"
+    u"\"LangID\"=dword:00000007\r\n"
+    u"\"CurrentPsf\"=\"\\Storage Card\\MapRegions\\Europe.psf\"\r\n"
+    u"\"Colours\"=hex:\\\r\n"
+    u"      0a,ff,00\r\n"
+    u"\"Nothing\"=hex:\\\r\n"
+    u"      \r\n"
+    u"\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings\\Sub]\r\n"
+    u"\"Count\"=dword:0000001e\r\n"
+    u"\r\n"
+    u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\RouteOptions]\r\n"
+    u"\"RONaviMode\"=dword:00000001\r\n"
+    u"\r\n";
+
+std::string Bytes(const std::u16string& text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
+}
+
+void WriteFileBytes(const std::u16string& path, const std::string& bytes) {
+  FileSystem().CreatePath(S(path.substr(0, path.rfind(u'\\'))));
+  File f(S(path));
+  ASSERT_EQ(f.Open(), kStreamOk);
+  std::uint32_t n = 0;
+  if (!bytes.empty()) {
+    ASSERT_EQ(f.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), n), kStreamOk);
+  }
+}
+
+std::string ReadFileBytes(const std::u16string& path) {
+  File f(S(path), ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING);
+  if (f.Open() != kStreamOk) return "<missing>";
+  std::string bytes;
+  char buffer[4096];
+  std::uint32_t n = 0;
+  while (f.Read(buffer, sizeof(buffer), n) == kStreamOk) bytes.append(buffer, n);
+  return bytes;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ce::SetModulePath(u"\\Storage\\Velomar\\Velomar.exe"); }
+  void TearDown() override { ce::SetModulePath(u""); }
+
+  std::unique_ptr<SettingsStore> MakeStore() {
+    return std::make_unique<SettingsStore>(S(u"Velomar"), S(kSettingsFolder), &timer_);
+  }
+
+  ce::TestDeviceRoot root_;
+  ce::TestClock clock_;
+  TestClockTimer timer_;
+};
+
+TEST_F(SettingsStoreTest, FixtureFileIsImportedChangedAndExportedByteExactly) {
+  WriteFileBytes(kRegistryFile, Bytes(kFixture));
+  auto store = MakeStore();
+  std::uint32_t number = 0;
+  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings"), S(u"LangID"), number, 0));
+  EXPECT_EQ(number, 7u);
+  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings\\Sub"), S(u"Count"), number, 0));
+  EXPECT_EQ(number, 30u);
+  String text;
+  EXPECT_TRUE(store->ReadString(S(u"CommonSettings"), S(u"CurrentPsf"), text, S(u"")));
+  EXPECT_EQ(WideText(text), u"\\Storage Card\\MapRegions\\Europe.psf");
+  unsigned char blob[8] = {};
+  std::uint16_t size = 0;
+  EXPECT_TRUE(store->ReadBinary(S(u"CommonSettings"), S(u"Colours"), blob, sizeof(blob), size));
+  EXPECT_EQ(size, 3u);
+  EXPECT_EQ(blob[1], 0xff);
+  EXPECT_FALSE(store->ReadBinary(S(u"CommonSettings"), S(u"Nothing"), blob, sizeof(blob), size)) << "empty";
+  EXPECT_EQ(size, 0u);
+
+  // Unchanged, the export is the file itself.
+  store->Flush();
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), Bytes(kFixture));
+
+  // One change alters exactly its line.
+  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"LangID"), 9));
+  store->Flush();
+  std::u16string changed = kFixture;
+  changed.replace(changed.find(u"dword:00000007"), 14, u"dword:00000009");
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), Bytes(changed));
+  EXPECT_EQ(ReadFileBytes(u"\\Storage\\Velomar\\Settings\\Navigation\\Velomar_bak.reg"), "<missing>");
+}
+
+TEST_F(SettingsStoreTest, EveryAcceptedValueSurvivesSaveAndRestart) {
+  const std::u16string longText(1023, u'x');
+  const std::u16string longName(255, u'n');
+  std::vector<unsigned char> binary512(512), binaryMax(SettingsStore::kMaxBinarySize);
+  for (std::size_t i = 0; i < binaryMax.size(); ++i) binaryMax[i] = static_cast<unsigned char>(i * 7);
+  for (std::size_t i = 0; i < binary512.size(); ++i) binary512[i] = static_cast<unsigned char>(255 - i);
+  {
+    auto store = MakeStore();
+    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Text"), S(longText)));
+    EXPECT_TRUE(store->WriteDword(S(u"Long"), S(longName), 0x12345678));
+    EXPECT_TRUE(store->WriteBinary(S(u"Long"), S(u"B512"), binary512.data(), 512));
+    EXPECT_TRUE(store->WriteBinary(S(u"Long"), S(u"BMax"), binaryMax.data(), static_cast<std::uint32_t>(binaryMax.size())));
+    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Latin"), S(u"M\u00FCnchen \u0141\u00F3d\u017A")));
+    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Empty"), S(u"")));
+  }  // destruction saves
+  // The next start deletes the key and rebuilds it from the file.
+  auto store = MakeStore();
+  String text;
+  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Text"), text, S(u"")));
+  EXPECT_EQ(WideText(text), longText);
+  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Latin"), text, S(u"")));
+  EXPECT_EQ(WideText(text), u"M\u00FCnchen \u0141\u00F3d\u017A");
+  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Empty"), text, S(u"default")));
+  EXPECT_EQ(WideText(text), u"");
+  std::uint32_t number = 0;
+  EXPECT_TRUE(store->ReadDword(S(u"Long"), S(longName), number, 0));
+  EXPECT_EQ(number, 0x12345678u);
+  std::vector<unsigned char> out(0xFFFF);
+  std::uint16_t size = 0;
+  EXPECT_TRUE(store->ReadBinary(S(u"Long"), S(u"B512"), out.data(), 0xFFFF, size));
+  EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + size), binary512);
+  EXPECT_TRUE(store->ReadBinary(S(u"Long"), S(u"BMax"), out.data(), 0xFFFF, size));
+  EXPECT_EQ(out, binaryMax);
+  EXPECT_FALSE(store->ReadBinary(S(u"Long"), S(u"B512"), out.data(), 511, size)) << "does not fit";
+  EXPECT_EQ(size, 512u);
+}
+
+TEST_F(SettingsStoreTest, ValuesTheFileCouldNotCarryAreRefused) {
+  auto store = MakeStore();
+  struct Case {
+    const char* what;
+    std::u16string key, name, text;
+  } cases[] = {
+      {"quote in text", u"A", u"T", u"say \"hi\""},
+      {"line feed in text", u"A", u"T", u"two\nlines"},
+      {"carriage return in text", u"A", u"T", u"two\rlines"},
+      {"quote in name", u"A", u"T\"x", u"v"},
+      {"bracket in key", u"A]B", u"T", u"v"},
+      {"1024 characters", u"A", u"T", std::u16string(1024, u'y')},
+      {"empty key path", u"", u"T", u"v"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(store->WriteString(S(c.key), S(c.name), S(c.text)));
+  }
+  std::vector<unsigned char> tooBig(SettingsStore::kMaxBinarySize + 1);
+  EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), tooBig.data(), static_cast<std::uint32_t>(tooBig.size())));
+  EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), nullptr, 0));
+  EXPECT_FALSE(store->IsSavePending());
+  EXPECT_EQ(timer_.adds, 0);
+}
+
+TEST_F(SettingsStoreTest, TwoWritesMakeOneSaveTenSecondsAfterTheFirst) {
+  auto store = MakeStore();
+  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"A"), 1));
+  clock_.Advance(5000);
+  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"B"), 2));
+  EXPECT_EQ(timer_.adds, 1) << "the second write does not move the deadline";
+  clock_.Advance(4999);
+  timer_.Poll();
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>");
+  clock_.Advance(1);
+  timer_.Poll();
+  EXPECT_NE(ReadFileBytes(kRegistryFile), "<missing>");
+  EXPECT_FALSE(store->IsSavePending());
+  EXPECT_EQ(timer_.adds, 1);
+
+  // The next change schedules again; a flush saves at once and cancels the timer.
+  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"C"), 3));
+  EXPECT_EQ(timer_.adds, 2);
+  store->Flush();
+  EXPECT_EQ(timer_.removes, 1);
+  EXPECT_FALSE(store->IsSavePending());
+  EXPECT_NE(ReadFileBytes(kRegistryFile).find(Bytes(u"\"C\"=dword:00000003")), std::string::npos);
+
+  // A deletion is saved as well, so the value does not come back at the next start.
+  EXPECT_TRUE(store->DeleteValue(S(u"CommonSettings"), S(u"C")));
+  EXPECT_TRUE(store->IsSavePending());
+  clock_.Advance(10000);
+  timer_.Poll();
+  EXPECT_EQ(ReadFileBytes(kRegistryFile).find(Bytes(u"\"C\"=")), std::string::npos);
+  EXPECT_FALSE(store->DeleteValue(S(u"CommonSettings"), S(u"")));
+}
+
+TEST_F(SettingsStoreTest, FactoryFileWhenTheFileIsMissingOrTooShort) {
+  const std::u16string factory =
+      u"\xFEFFKORVEX Veskar\r\n\r\n[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"
+      u"\"LangID\"=dword:00000001\r\n\r\n";
+  const std::u16string own =
+      u"\xFEFFKORVEX Veskar\r\n\r\n[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"
+      u"\"LangID\"=dword:00000002\r\n\r\n";
+  struct Case {
+    const char* what;
+    const char* fileBytes;  // null: no file
+    std::size_t length;
+    std::uint32_t expected;
+  } cases[] = {
+      {"missing", nullptr, 0, 1},
+      {"empty", "", 0, 1},
+      {"two bytes", "\xFF\xFE", 2, 1},
+      {"own file", "own", 0, 2},
+  };
+  WriteFileBytes(kFactoryFile, Bytes(factory));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ce::DeleteFile(kRegistryFile);
+    if (c.fileBytes) {
+      std::string bytes = std::string(c.fileBytes) == "own" ? Bytes(own) : std::string(c.fileBytes, c.length);
+      WriteFileBytes(kRegistryFile, bytes);
+    }
+    SettingsStore store(S(u"Velomar"), S(kSettingsFolder), nullptr);
+    std::uint32_t lang = 0;
+    EXPECT_TRUE(store.ReadDword(S(u"CommonSettings"), S(u"LangID"), lang, 99));
+    EXPECT_EQ(lang, c.expected);
+  }
+}
+
+TEST_F(SettingsStoreTest, FailedSaveLeavesThePreviousFileIntact) {
+  auto store = MakeStore();
+  store->WriteString(S(u"CommonSettings"), S(u"CurrentPsf"), S(u"\\Maps\\Old.psf"));
+  store->Flush();
+  const std::string before = ReadFileBytes(kRegistryFile);
+  ASSERT_NE(before, "<missing>");
+
+  for (std::string longText(400, 'z'); auto budget : {0ull, 30ull, 200ull}) {
+    SCOPED_TRACE(budget);
+    store->WriteString(S(u"CommonSettings"), S(u"CurrentPsf"), S(std::u16string(longText.begin(), longText.end())));
+    ce::SetWriteFaultAfter(budget);
+    store->Flush();
+    ce::SetWriteFaultAfter(ce::kNoWriteFault);
+    EXPECT_EQ(ReadFileBytes(kRegistryFile), before);
+  }
+  store->Flush();
+  EXPECT_NE(ReadFileBytes(kRegistryFile), before);
+}
+
+TEST_F(SettingsStoreTest, KeyPathForms) {
+  auto store = MakeStore();
+  ce::HKEY key = nullptr;
+  ASSERT_EQ(ce::RegCreateKeyEx(ce::HKEY_LOCAL_MACHINE, u"Drivers\\GPS", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ce::ERROR_SUCCESS);
+  const ce::BYTE five[4] = {5, 0, 0, 0};
+  ce::RegSetValueEx(key, u"Port", 0, ce::REG_DWORD, five, 4);
+  ce::RegCloseKey(key);
+
+  std::uint32_t value = 0;
+  EXPECT_TRUE(store->ReadDword(S(u"HKLM,Drivers\\GPS"), S(u"Port"), value, 0));
+  EXPECT_EQ(value, 5u);
+  EXPECT_TRUE(store->ReadDword(S(u"HKLM,Drivers\\GPS,ignored"), S(u"Port"), value, 0));
+  EXPECT_FALSE(store->ReadDword(S(u"hklm,Drivers\\GPS"), S(u"Port"), value, 7)) << "root words are case-sensitive";
+  EXPECT_EQ(value, 7u);
+  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"X"), 1));
+  EXPECT_TRUE(store->ReadDword(S(u"HKCU,Software\\KORVEX\\Velomar\\CommonSettings"), S(u"X"), value, 0));
+  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings,whatever"), S(u"X"), value, 0));
+  value = 42;
+  EXPECT_FALSE(store->ReadDword(S(u""), S(u"X"), value, 0));
+  EXPECT_EQ(value, 42u) << "an empty key path leaves the output alone";
+  String text(u"keep");
+  EXPECT_FALSE(store->ReadString(S(u""), S(u"X"), text, S(u"d")));
+  EXPECT_EQ(WideText(text), u"keep");
+  EXPECT_FALSE(store->ReadString(S(u"CommonSettings"), S(u"X"), text, S(u"d"))) << "a number is no text";
+  EXPECT_EQ(WideText(text), u"d");
+}
+
+TEST_F(SettingsStoreTest, MirrorGoesToTheFirstOtherStorageCard) {
+  ce::AddStorageCard(u"Card A");
+  ce::AddStorageCard(u"Card B");
+  {
+    SettingsStore store(S(u"Velomar"), S(u"\\Card A\\"), nullptr);
+    EXPECT_EQ(WideText(store.GetMirrorFile()), u"Card B\\\\Velomar.reg");
+    EXPECT_EQ(WideText(store.GetFactoryFile()), kFactoryFile);
+    store.WriteDword(S(u"CommonSettings"), S(u"X"), 1);
+    store.Flush();
+    EXPECT_EQ(ReadFileBytes(u"\\Card B\\Velomar.reg"), ReadFileBytes(u"\\Card A\\Velomar.reg"));
+  }
+  ce::RemoveStorageCard(u"Card B");
+  SettingsStore alone(S(u"Velomar"), S(u"\\Card A\\"), nullptr);
+  EXPECT_TRUE(alone.GetMirrorFile().IsEmpty());
+  SettingsStore unnamed(S(u""), S(kSettingsFolder), nullptr);
+  EXPECT_EQ(WideText(unnamed.GetRegistryFile()), u"\\Storage\\Velomar\\Settings\\Navigation\\app.reg");
+}
+
+TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
+  const std::u16string text =
+      u"\xFEFFKORVEX Veskar\r\n\r\n"
+      u"\"Orphan\"=dword:00000001\r\n"  // no section yet: ignored
+      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\S]\r\n"
+      u"\"Short\"=dword:1e\r\n"
+      u"\"NoDigits\"=dword:\r\n"
+      u"\"Quoted\"=\"cut\"here\"\r\n"
+      u"\"Open\"=\"no end\r\n"
+      u"\"Weird\"=something\r\n"
+      u"[HKEY_LOCAL_MACHINE\\Other]\r\n"
+      u"\"Stays\"=dword:00000002\r\n"  // still the current key
+      u"\"Bad\"=hex:\\\r\n"
+      u"      01,zz,03\r\n"
+      u"\"Last\"=hex:\\\r\n";  // continuation missing: the import ends
+  WriteFileBytes(kRegistryFile, Bytes(text));
+  auto store = MakeStore();
+  std::uint32_t v = 0;
+  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"Short"), v, 0));
+  EXPECT_EQ(v, 30u);
+  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"NoDigits"), v, 9));
+  EXPECT_EQ(v, 0u);
+  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"Stays"), v, 0));
+  EXPECT_FALSE(store->ReadDword(S(u"S"), S(u"Weird"), v, 0));
+  EXPECT_FALSE(store->ReadDword(S(u""), S(u"Orphan"), v, 0));
+  String s;
+  EXPECT_TRUE(store->ReadString(S(u"S"), S(u"Quoted"), s, S(u"")));
+  EXPECT_EQ(WideText(s), u"cut");
+  EXPECT_TRUE(store->ReadString(S(u"S"), S(u"Open"), s, S(u"")));
+  EXPECT_EQ(WideText(s), u"no end");
+  unsigned char b[4] = {};
+  std::uint16_t size = 0;
+  EXPECT_TRUE(store->ReadBinary(S(u"S"), S(u"Bad"), b, 4, size));
+  EXPECT_EQ(size, 1u);
+  EXPECT_FALSE(store->ReadBinary(S(u"S"), S(u"Last"), b, 4, size));
+}
+
+TEST_F(SettingsStoreTest, MalformedFilesNeitherCrashNorHang) {
+  std::vector<std::string> inputs = {
+      std::string("\xFF\xFE[", 3),                                // odd byte count
+      Bytes(u"\xFEFF[HKEY_CURRENT_USER\\") + std::string(1, 'x'),  // section without end, odd tail
+      std::string(5000, '\0'),                                    // zeros
+      Bytes(std::u16string(kRegistryTextMaxLine + 50, u'"')),      // one very long line
+      Bytes(u"[HKEY_CURRENT_USER\\" + std::u16string(3000, u'k') + u"]\r\n\"v\"=dword:1\r\n"),  // key path too long
+  };
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(bytes.size());
+    WriteFileBytes(kRegistryFile, bytes);
+    SettingsStore store(S(u"Velomar"), S(kSettingsFolder), nullptr);
+    std::uint32_t v = 0;
+    store.ReadDword(S(u"CommonSettings"), S(u"x"), v, 0);
+  }
+}
+
+}  // namespace
