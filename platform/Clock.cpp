@@ -13,6 +13,7 @@ namespace ce {
 namespace kernel {
 
 namespace {
+TestClock* g_current = nullptr;  // under the kernel lock
 // Written under the kernel lock, read without it.
 std::atomic<bool> g_testActive{false};
 std::atomic<std::uint64_t> g_testNow{0};
@@ -72,6 +73,7 @@ TestClock::TestClock(std::uint64_t startMs) {
   assert(!clock.active && "only one TestClock at a time");
   clock.active = true;
   ++clock.epoch;
+  kernel::g_current = this;
   kernel::g_testNow.store(startMs, std::memory_order_release);
   kernel::g_testActive.store(true, std::memory_order_release);
 }
@@ -80,6 +82,7 @@ TestClock::~TestClock() {
   kernel::Guard lock(kernel::Lock());
   kernel::TestClockState& clock = kernel::TestClockStateLocked();
   clock.active = false;
+  kernel::g_current = nullptr;
   kernel::g_testActive.store(false, std::memory_order_release);
   for (kernel::Waiter* waiter : clock.timedWaiters) {
     kernel::Nudge(*waiter);  // they see the clock gone and time out
@@ -125,4 +128,11 @@ bool TestClock::NextDeadline(std::uint64_t& deadline) const {
 
 bool TestClock::IsInstalled() { return kernel::g_testActive.load(std::memory_order_acquire); }
 
+}  // namespace ce
+
+namespace ce {
+TestClock* TestClock::Current() {
+  kernel::Guard lock(kernel::Lock());
+  return kernel::g_current;
+}
 }  // namespace ce

@@ -48,6 +48,8 @@ class TestClock {
   bool NextDeadline(std::uint64_t& deadline) const;
 
   static bool IsInstalled();
+  // The installed test clock, or null.
+  static TestClock* Current();
 };
 
 }  // namespace ce
