@@ -1,0 +1,327 @@
+#include "engine/map/BlockCache.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/ScopedLock.h"
+#include "engine/map/LzmaBlock.h"
+#include "engine/map/MapDataResult.h"
+#include "engine/map/MapFileReader.h"
+
+struct BlockCache::Entry {
+  bool live = false;                       // known to the cache (not in the free pool)
+  bool loading = false;                    // the block's read is under way
+  int references = 0;                      // holders plus waiters of a load
+  std::vector<Waiter> waiters;             // in the order the waiters came
+  std::unique_ptr<std::uint8_t[]> stored;  // compressed bytes while a compressed block loads
+  BlockKey key;
+  std::uint8_t* data = nullptr;            // the block's content, from the budget cache
+  std::uint32_t budgetId = 0;              // the budget cache's id of data
+  MapReadRequest* request = nullptr;       // the read while loading
+  int status = kMapDataPending;            // see GetStatus
+};
+
+void BlockCache::ReadListener::OnDataReady(std::uintptr_t request, std::uintptr_t block, std::uintptr_t result) {
+  cache_->OnBlockLoaded(reinterpret_cast<MapReadRequest*>(request), block, static_cast<int>(result));
+}
+
+BlockCache::BlockCache(MapFileReader* reader, MemoryBudgetCache* budget, Lockable* mainLock, Lockable* releaseLock)
+    : reader_(reader), budget_(budget), mainLock_(mainLock), releaseLock_(releaseLock) {}
+
+BlockCache::~BlockCache() = default;
+
+void BlockCache::Init() {
+  ScopedLock guard(mainLock_);
+  reader_->SetListener(&readListener_);
+  keyMap_.rehash(kKeyMapBuckets);
+  dataMap_.rehash(kKeyMapBuckets);
+}
+
+void BlockCache::QueueRelease(const BudgetHandle& evicted) {
+  ScopedLock guard(releaseLock_);
+  deferredReleases_.push_back(evicted);
+}
+
+void BlockCache::ProcessDeferredReleases() {
+  std::vector<BudgetHandle> evicted;
+  {
+    ScopedLock guard(releaseLock_);
+    evicted.swap(deferredReleases_);
+  }
+  for (const BudgetHandle& h : evicted) {
+    const auto it = budgetIdMap_.find(h.id);
+    if (it == budgetIdMap_.end()) continue;  // a buffer no entry owns any more (failed or cancelled load)
+    Entry* entry = it->second;
+    ForgetEntry(entry);
+    ReturnEntry(entry);
+  }
+}
+
+BlockCache::Entry* BlockCache::NewEntry(const BlockKey& key) {
+  if (freeEntries_.empty()) {
+    for (int i = 0; i < 10; ++i) {
+      entryPool_.push_back(std::make_unique<Entry>());
+      freeEntries_.push_back(entryPool_.back().get());
+    }
+  }
+  Entry* entry = freeEntries_.back();
+  freeEntries_.pop_back();
+  entry->live = true;
+  entry->loading = false;
+  entry->references = 1;
+  entry->key = key;
+  entry->data = nullptr;
+  entry->budgetId = 0;
+  entry->request = nullptr;
+  entry->status = kMapDataPending;
+  keyMap_[key] = entry;
+  return entry;
+}
+
+// Removes the entry from every map; the entry object itself stays until ReturnEntry.
+void BlockCache::ForgetEntry(Entry* entry) {
+  const auto it = keyMap_.find(entry->key);
+  if (it != keyMap_.end() && it->second == entry) keyMap_.erase(it);
+  if (entry->data != nullptr) dataMap_.erase(entry->data);
+  if (entry->budgetId != 0) budgetIdMap_.erase(entry->budgetId);
+}
+
+void BlockCache::ReturnEntry(Entry* entry) {
+  entry->live = false;
+  entry->loading = false;
+  entry->references = 0;
+  entry->waiters.clear();
+  entry->stored.reset();
+  entry->data = nullptr;
+  entry->budgetId = 0;
+  entry->request = nullptr;
+  freeEntries_.push_back(entry);
+}
+
+// Hands the entry's buffer to the budget cache as released.
+void BlockCache::Park(Entry* entry) {
+  if (entry->data != nullptr) budget_->MakeEvictable(BudgetHandle{entry->data, entry->budgetId});
+}
+
+// A load that failed: the entry leaves the maps (the next GetBlock reads again), its buffer is
+// parked until the budget cache evicts it, and it keeps the failure code for GetStatus.
+void BlockCache::FailEntry(Entry* entry, int result) {
+  ForgetEntry(entry);
+  Park(entry);
+  entry->stored.reset();
+  entry->loading = false;
+  entry->status = result;
+}
+
+int BlockCache::GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHandle* handle,
+                         std::uintptr_t userValue, NavJobCallback* waiter, const BlockLoadTag& tag) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  *data = nullptr;
+  if (key.storedSize > kMaxBlockBytes) {
+    if (handle != nullptr) *handle = 0;
+    return kMapDataDamaged;
+  }
+  const auto it = keyMap_.find(key);
+  if (it != keyMap_.end()) {
+    Entry* entry = it->second;
+    if (entry->loading) {
+      entry->waiters.push_back({userValue, data, waiter});
+      ++entry->references;
+      if (handle != nullptr) *handle = reinterpret_cast<BlockHandle>(entry);
+      if (!entry->key.IsCompressed()) *data = entry->data;
+      return kMapDataPending;
+    }
+    if (entry->references > 0 || budget_->Reclaim(BudgetHandle{entry->data, entry->budgetId})) {
+      ++entry->references;
+      *data = entry->data;
+      return kMapDataReady;
+    }
+    ForgetEntry(entry);  // evicted meanwhile: read it again
+    ReturnEntry(entry);
+  }
+  Entry* entry = NewEntry(key);
+  if (handle != nullptr) *handle = reinterpret_cast<BlockHandle>(entry);
+  const int result = key.IsCompressed() ? StartCompressedLoad(entry, data, userValue, waiter, tag)
+                                        : StartLoad(entry, data, userValue, waiter, tag);
+  if (IsMapDataFailure(result)) {
+    FailEntry(entry, result);
+    ReturnEntry(entry);
+    *data = nullptr;
+    if (handle != nullptr) *handle = 0;
+  }
+  return result;
+}
+
+int BlockCache::StartLoad(Entry* entry, const std::uint8_t** data, std::uintptr_t userValue,
+                          NavJobCallback* waiter, const BlockLoadTag& tag) {
+  const BudgetHandle buffer = budget_->Allocate(entry->key.storedSize, this);
+  ProcessDeferredReleases();
+  if (buffer.data == nullptr) return kMapDataNoMemory;
+  entry->data = buffer.data;
+  entry->budgetId = buffer.id;
+  dataMap_[buffer.data] = entry;
+  budgetIdMap_[buffer.id] = entry;
+  *data = buffer.data;
+  MapReadRequest* request = nullptr;
+  const int result =
+      reader_->Read(entry->key, buffer.data, &request, reinterpret_cast<std::uintptr_t>(entry), tag.order);
+  if (result == kMapDataPending) {
+    entry->loading = true;
+    entry->request = request;
+    entry->waiters.push_back({userValue, data, waiter});
+  } else if (result == kMapDataReady) {
+    entry->status = kMapDataReady;
+  }
+  return result;
+}
+
+int BlockCache::StartCompressedLoad(Entry* entry, const std::uint8_t** data, std::uintptr_t userValue,
+                                    NavJobCallback* waiter, const BlockLoadTag& tag) {
+  entry->stored.reset(new (std::nothrow) std::uint8_t[std::max<std::uint32_t>(entry->key.storedSize, 1)]);
+  if (!entry->stored) return kMapDataNoMemory;
+  MapReadRequest* request = nullptr;
+  int result = reader_->Read(entry->key, entry->stored.get(), &request, reinterpret_cast<std::uintptr_t>(entry),
+                             tag.order);
+  if (result == kMapDataPending) {
+    entry->loading = true;
+    entry->request = request;
+    entry->waiters.push_back({userValue, data, waiter});
+    return result;
+  }
+  if (result == kMapDataReady) {
+    result = DecompressBlock(entry);
+    if (result == kMapDataReady) *data = entry->data;
+  }
+  return result;
+}
+
+int BlockCache::DecompressBlock(Entry* entry) {
+  std::uint32_t size = 0;
+  if (!LzmaUncompressedSize(entry->stored.get(), entry->key.storedSize, size)) return kMapDataDamaged;
+  const BudgetHandle buffer = budget_->Allocate(size, this);
+  ProcessDeferredReleases();
+  if (buffer.data == nullptr) return kMapDataNoMemory;
+  entry->data = buffer.data;
+  entry->budgetId = buffer.id;
+  dataMap_[buffer.data] = entry;
+  budgetIdMap_[buffer.id] = entry;
+  const bool decoded = DecodeLzmaBlock(entry->stored.get(), entry->key.storedSize, buffer.data, size);
+  entry->stored.reset();
+  if (!decoded) return kMapDataDamaged;
+  entry->status = kMapDataReady;
+  return kMapDataReady;
+}
+
+void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  Entry* entry = reinterpret_cast<Entry*>(handle);
+  // A report for a load that was withdrawn meanwhile is ignored.
+  if (entry == nullptr || !entry->live || !entry->loading || entry->request != request) return;
+  entry->loading = false;
+  entry->request = nullptr;
+  if (result == kMapDataReady && entry->key.IsCompressed()) result = DecompressBlock(entry);
+  std::vector<Waiter> waiters;
+  waiters.swap(entry->waiters);
+
+  if (IsMapDataFailure(result)) {
+    FailEntry(entry, result);
+    for (const Waiter& w : waiters) {
+      if (entry->key.IsCompressed() && w.dataOut != nullptr) *w.dataOut = nullptr;
+    }
+    for (const Waiter& w : waiters) {
+      if (w.waiter != nullptr) w.waiter->OnDataReady(handle, w.userValue, static_cast<std::uintptr_t>(result));
+    }
+    ReturnEntry(entry);
+    entry->status = result;
+    return;
+  }
+  if (entry->references == 0) {
+    Park(entry);
+    return;
+  }
+  for (const Waiter& w : waiters) {
+    if (entry->key.IsCompressed() && w.dataOut != nullptr) *w.dataOut = entry->data;
+  }
+  for (const Waiter& w : waiters) {
+    if (w.waiter != nullptr) w.waiter->OnDataReady(handle, w.userValue, kMapDataReady);
+  }
+}
+
+void BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  Entry* entry = reinterpret_cast<Entry*>(handle);
+  if (entry == nullptr || !entry->live || !entry->loading || entry->waiters.empty()) return;
+  const auto it = std::find_if(entry->waiters.begin(), entry->waiters.end(),
+                               [waiter](const Waiter& w) { return w.waiter == waiter; });
+  if (it == entry->waiters.end()) return;
+  if (entry->waiters.size() > 1) {
+    entry->waiters.erase(it);
+    --entry->references;
+    return;
+  }
+  // The last waiter leaves: the read is withdrawn and the block forgotten. The entry is gone
+  // before the reader is asked, since cancelling may finish other reads that call back here.
+  MapReadRequest* request = entry->request;
+  ForgetEntry(entry);
+  if (!entry->key.IsCompressed()) Park(entry);
+  ReturnEntry(entry);
+  reader_->Cancel(request);
+}
+
+int BlockCache::TryGetLoaded(const BlockKey& key, const std::uint8_t** data) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  const auto it = keyMap_.find(key);
+  if (it == keyMap_.end() || it->second->loading) return 0;
+  Entry* entry = it->second;
+  if (entry->references > 0 || budget_->Reclaim(BudgetHandle{entry->data, entry->budgetId})) {
+    ++entry->references;
+    *data = entry->data;
+    return 1;
+  }
+  ForgetEntry(entry);
+  ReturnEntry(entry);
+  return 0;
+}
+
+void BlockCache::ReleaseEntry(Entry* entry) {
+  ProcessDeferredReleases();
+  if (entry->references <= 0) return;
+  if (--entry->references == 0 && !entry->loading) Park(entry);
+}
+
+void BlockCache::Release(const BlockKey& key) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  const auto it = keyMap_.find(key);
+  if (it != keyMap_.end()) ReleaseEntry(it->second);
+}
+
+void BlockCache::ReleaseByData(const std::uint8_t*& data) {
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  const auto it = dataMap_.find(data);
+  if (it == dataMap_.end()) return;
+  ReleaseEntry(it->second);
+  data = nullptr;
+}
+
+int BlockCache::GetStatus(BlockHandle handle) const {
+  ScopedLock guard(mainLock_);
+  const Entry* entry = reinterpret_cast<const Entry*>(handle);
+  return entry != nullptr ? entry->status : kMapDataReadFailed;
+}
+
+std::size_t BlockCache::GetEntryCount() const {
+  ScopedLock guard(mainLock_);
+  return keyMap_.size();
+}
+
+int BlockCache::GetReferenceCount(const BlockKey& key) const {
+  ScopedLock guard(mainLock_);
+  const auto it = keyMap_.find(key);
+  return it != keyMap_.end() ? it->second->references : 0;
+}

@@ -1,0 +1,127 @@
+// The engine's one cache of map blocks. Every reader of map data obtains blocks here: the cache
+// reads each block once (through MapFileReader), decodes blocks stored as LZMA-alone streams,
+// shares a loaded block among its users by reference counting, lets several users wait for one
+// read, and parks a block whose last user released it in the memory budget cache, so that a block
+// asked for again is reused until the budget forces its eviction.
+//
+// Contract for callers:
+// - GetBlock answers kMapDataReady (0): *data is set and one reference is taken.
+// - It answers kMapDataPending (1): one reference is taken on behalf of the waiter, *handle is set,
+//   and the waiter's NavJobCallback::OnDataReady(handle, user value, result) follows. For a raw
+//   block *data is set at once to the buffer the read is filling; for a compressed block *data is
+//   written when the load ends, so the pointer variable must stay valid until the waiter call.
+// - It answers a failure code of MapDataResult.h: *data is null, *handle is 0, no reference is
+//   taken and no waiter call follows.
+// - The waiter call's result is kMapDataReady when the block is there, otherwise the failure code.
+//   After a failure the waiter holds no reference, a compressed block's data pointer is set to
+//   null and a raw block's buffer must not be used; BlockCache::GetStatus(handle) answers the code
+//   during and after the call (until the handle names another block). A failed block is forgotten:
+//   the next GetBlock of its key reads it again.
+// - Each kMapDataReady of GetBlock, each 1 of TryGetLoaded and each successful waiter call is
+//   balanced by exactly one Release or ReleaseByData. A pending block that is no longer wanted is
+//   withdrawn with CancelWait, which withdraws only the named waiter.
+// Waiters are called while the cache's main lock is held and may call the cache again.
+// Lock order: main lock, budget cache lock, release lock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/NavJob.h"
+#include "engine/map/BlockKey.h"
+#include "engine/map/MemoryBudgetCache.h"
+
+class Lockable;
+class MapFileReader;
+class MapReadRequest;
+
+// Names a block to its waiters and in CancelWait; stays the same while the block is known.
+using BlockHandle = std::uintptr_t;
+
+// Passed by the callers of GetBlock: an order value (handed to the read) and a priority class.
+struct BlockLoadTag {
+  std::uint32_t order = 0;
+  std::uint32_t priority = 0;
+};
+
+class BlockCache : public BudgetOwner {
+ public:
+  static constexpr std::size_t kKeyMapBuckets = 281;
+
+  BlockCache(MapFileReader* reader, MemoryBudgetCache* budget, Lockable* mainLock, Lockable* releaseLock);
+  ~BlockCache() override;
+  BlockCache(const BlockCache&) = delete;
+  BlockCache& operator=(const BlockCache&) = delete;
+
+  // Makes the cache the reader's listener.
+  virtual void Init();
+  virtual void Shutdown() {}
+
+  int GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHandle* handle, std::uintptr_t userValue,
+               NavJobCallback* waiter, const BlockLoadTag& tag);
+  // 1 with the data and one reference when the block is loaded and held or still parked; 0
+  // otherwise. Never starts a read.
+  int TryGetLoaded(const BlockKey& key, const std::uint8_t** data);
+  void Release(const BlockKey& key);
+  // Drops a reference of the block whose data that is and nulls the pointer; a pointer that is no
+  // block's data stays as it is.
+  void ReleaseByData(const std::uint8_t*& data);
+  void CancelWait(BlockHandle handle, NavJobCallback* waiter);
+  // The budget cache evicted that buffer; the entry is dropped at the next operation.
+  void QueueRelease(const BudgetHandle& evicted) override;
+  // kMapDataPending while loading, kMapDataReady when loaded, the failure code of a failed load.
+  int GetStatus(BlockHandle handle) const;
+
+  // Blocks known to the cache (loading, held or parked).
+  std::size_t GetEntryCount() const;
+  // References of a known block; 0 when it is unknown or parked.
+  int GetReferenceCount(const BlockKey& key) const;
+
+ private:
+  struct Waiter {
+    std::uintptr_t userValue;
+    const std::uint8_t** dataOut;  // the caller's pointer
+    NavJobCallback* waiter;
+  };
+  struct Entry;
+
+  // Reports of finished reads from the reader.
+  class ReadListener : public NavJobCallback {
+   public:
+    explicit ReadListener(BlockCache* cache) : cache_(cache) {}
+    void OnDataReady(std::uintptr_t request, std::uintptr_t block, std::uintptr_t result) override;
+
+   private:
+    BlockCache* cache_;
+  };
+
+  void OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result);
+  void ProcessDeferredReleases();
+  Entry* NewEntry(const BlockKey& key);
+  void ForgetEntry(Entry* entry);
+  void ReturnEntry(Entry* entry);
+  void FailEntry(Entry* entry, int result);
+  int StartLoad(Entry* entry, const std::uint8_t** data, std::uintptr_t userValue, NavJobCallback* waiter,
+                const BlockLoadTag& tag);
+  int StartCompressedLoad(Entry* entry, const std::uint8_t** data, std::uintptr_t userValue,
+                          NavJobCallback* waiter, const BlockLoadTag& tag);
+  int DecompressBlock(Entry* entry);
+  void ReleaseEntry(Entry* entry);
+  void Park(Entry* entry);
+
+  ReadListener readListener_{this};
+  std::unordered_map<BlockKey, Entry*, BlockKeyHash> keyMap_;
+  std::unordered_map<const std::uint8_t*, Entry*> dataMap_;
+  std::unordered_map<std::uint32_t, Entry*> budgetIdMap_;  // budget handle id -> entry owning that buffer
+  std::vector<BudgetHandle> deferredReleases_;              // guarded by the release lock
+  MapFileReader* reader_;
+  MemoryBudgetCache* budget_;
+  std::vector<std::unique_ptr<Entry>> entryPool_;  // kept until destruction: a handle stays a valid address
+  std::vector<Entry*> freeEntries_;
+  Lockable* mainLock_;
+  Lockable* releaseLock_;
+};

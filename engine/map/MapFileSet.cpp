@@ -1,0 +1,340 @@
+#include "engine/map/MapFileSet.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "engine/EngineStorage.h"
+#include "engine/NavJob.h"
+#include "engine/ScopedLock.h"
+
+namespace {
+
+constexpr const char* kPreferredRegionName = "PreferredWorldRegion";
+constexpr const char* kPreferredVehicleTypeName = "PreferredVehicleType";
+
+// Whether [offset, offset + size) lies within the 32-bit offsets the set can read.
+bool RangeFits(std::uint32_t offset, std::uint32_t size) {
+  return static_cast<std::uint64_t>(offset) + size <= 0xFFFFFFFFull + 1;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const RegionVehiclePair& pair) {
+  return os << "(" << pair.region << ", " << pair.vehicleType << ")";
+}
+
+MapFileSet::~MapFileSet() = default;
+
+void MapFileSet::Init(MapFileList* files, Lockable* lock, EngineStorage* storage) {
+  files_ = files;
+  lock_ = lock;
+  storage_ = storage;
+}
+
+bool MapFileSet::ReadPreferences(RegionVehiclePair& pair) const {
+  if (storage_ == nullptr) return false;
+  std::uint32_t region = 0;
+  std::uint32_t vehicleType = 0;
+  const bool hasRegion = storage_->ReadValue(kPreferredRegionName, region, 0);
+  const bool hasVehicleType = storage_->ReadValue(kPreferredVehicleTypeName, vehicleType, 0);
+  if (hasRegion) pair.region = static_cast<int>(region);
+  if (hasVehicleType) pair.vehicleType = static_cast<int>(vehicleType);
+  return hasRegion && hasVehicleType;
+}
+
+void MapFileSet::WritePreferences(int region, int vehicleType) {
+  if (storage_ == nullptr) return;
+  storage_->WriteValue(kPreferredRegionName, static_cast<std::uint32_t>(region));
+  storage_->WriteValue(kPreferredVehicleTypeName, static_cast<std::uint32_t>(vehicleType));
+}
+
+// One read during Open. The reads of Open must end within the call: a host that continues one in
+// the background is asked to cancel it and the read counts as failed. A short read fails too.
+bool MapFileSet::ReadWhole(std::uint32_t file, std::uint32_t offset, std::uint32_t size, std::uint8_t* out) {
+  if (!RangeFits(offset, size)) return false;
+  std::uint32_t count = 0;
+  const int result = files_->Read(file, out, offset, 0, size, &count, 0);
+  if (result == MapFileList::kPending) {
+    files_->CancelRead(file);
+    return false;
+  }
+  return result == MapFileList::kDone && count == size;
+}
+
+// Reads the index directory, country table and level table that the header points to. Any of
+// them missing, beyond the file or of an impossible size makes the file unusable.
+bool MapFileSet::ReadTables(std::uint32_t file, MapFileEntry& entry) {
+  const MapFileHeader& h = entry.header_;
+  if (h.directoryOffset != 0) {
+    entry.directory_ = std::make_unique<MapIndexDirectory>();
+    if (!ReadWhole(file, h.directoryOffset, kMapIndexDirectorySize, entry.directory_->bytes.data())) return false;
+  }
+  if (h.HasCountryTable()) {
+    if (h.countryTableSize > kMaxCountryTableSize) return false;
+    entry.countryTable_.resize(h.countryTableSize);
+    if (!ReadWhole(file, h.countryTableOffset, h.countryTableSize, entry.countryTable_.data())) return false;
+    entry.hasCountryTable_ = true;
+  }
+  if (h.levelTableSize != 0) {
+    if (h.levelTableSize > kMapLevelTableSize) return false;
+    entry.levelTable_ = std::make_unique<std::array<std::uint8_t, kMapLevelTableSize>>();
+    entry.levelTable_->fill(0xFF);
+    if (!ReadWhole(file, h.levelTableOffset, h.levelTableSize, entry.levelTable_->data())) return false;
+  }
+  return true;
+}
+
+void MapFileSet::Open() {
+  ScopedLock guard(lock_);
+  info_.levelCount = 5;
+  info_.firstTotal = 0;
+  info_.secondTotal = 0;
+  info_.largestBlockSize = 0;
+  info_.state = MapFilesInfo::kNotOpened;
+  info_.entries.entries_.clear();
+  for (std::uint32_t i = 0; files_ != nullptr && i < files_->GetCount(); ++i) {
+    MapFileEntry& entry = info_.entries.entries_.emplace_back();
+    if (files_->Open(i) != MapFileList::kDone) continue;
+    // Knowing the size lets a read beyond the end fail alone instead of closing the file.
+    std::uint64_t size = 0;
+    if (files_->GetSize(i, size) == MapFileList::kDone) entry.fileSize_ = size;
+    entry.headerBytes_ = std::make_unique<std::array<std::uint8_t, kMapFileHeaderSize>>();
+    if (!ReadWhole(i, 0, kMapFileHeaderSize, entry.headerBytes_->data())) {
+      entry.headerBytes_.reset();
+      continue;
+    }
+    entry.header_ = MapFileHeader::Decode(entry.headerBytes_->data());
+    if (entry.header_.version != kMapFileVersion) {
+      info_.state = MapFilesInfo::kWrongVersion;
+      continue;
+    }
+    if (!ReadTables(i, entry)) {
+      entry.FreeData();
+      continue;
+    }
+    entry.SetOpen(true);
+  }
+  queues_.assign(info_.entries.GetCount(), {});
+
+  CollectRegionVehicleTypes();
+
+  bool first = true;
+  bool anyDirectory = false;
+  bool anyCountryTable = false;
+  for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
+    MapFileEntry& entry = *info_.entries.At(i);
+    if (!entry.IsOpen()) continue;
+    const MapFileHeader& h = entry.header_;
+    if (pairs_.empty() || h.worldRegion != pairs_.front().region ||
+        (h.vehicleType != 0 && h.vehicleType != pairs_.front().vehicleType)) {
+      entry.SetOpen(false);
+      continue;
+    }
+    if (first) {
+      info_.levelCount = h.levelCount;
+      info_.firstTotal = h.firstCount;
+      info_.secondTotal = h.secondCount;
+      info_.largestBlockSize = h.largestBlockSize;
+      first = false;
+    } else {
+      info_.firstTotal += h.firstCount;
+      info_.secondTotal += h.secondCount;
+      info_.largestBlockSize = std::max(info_.largestBlockSize, h.largestBlockSize);
+    }
+    if (entry.directory_ && !entry.directory_->IsEmpty()) anyDirectory = true;
+    if (entry.hasCountryTable_) anyCountryTable = true;
+  }
+  if (!first && anyDirectory && anyCountryTable) info_.state = MapFilesInfo::kUsable;
+  opened_ = true;
+}
+
+void MapFileSet::CollectRegionVehicleTypes() {
+  pairs_.clear();
+  RegionVehiclePair preferred;
+  const bool hasPreferred = ReadPreferences(preferred);
+  std::size_t preferredAt = 0;
+  for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
+    const MapFileEntry& entry = *info_.entries.GetAt(i);
+    if (!entry.IsOpen() || !entry.directory_ || entry.directory_->IsEmpty()) continue;
+    const RegionVehiclePair pair{entry.header_.worldRegion, entry.header_.vehicleType};
+    if (std::find(pairs_.begin(), pairs_.end(), pair) != pairs_.end()) continue;
+    pairs_.push_back(pair);
+    if (hasPreferred && pair == preferred) preferredAt = pairs_.size() - 1;
+  }
+  if (preferredAt > 0) std::swap(pairs_[0], pairs_[preferredAt]);
+}
+
+void MapFileSet::Close() {
+  ScopedLock guard(lock_);
+  if (!opened_) return;
+  for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
+    MapFileEntry& entry = *info_.entries.At(i);
+    files_->Close(i);
+    entry.FreeData();
+    entry.SetOpen(false);
+    entry.SetReadPending(false);
+    // Queued reads are dropped without a listener call: the engine is going away.
+    for (MapReadRequest* request : queues_[i]) ReturnRequest(request);
+    queues_[i].clear();
+  }
+  opened_ = false;
+}
+
+MapReadRequest* MapFileSet::TakeRequest() {
+  if (freeRequests_.empty()) {
+    // Requests come in blocks of ten.
+    for (int i = 0; i < 10; ++i) freeRequests_.push_back(&requestPool_.emplace_back());
+  }
+  MapReadRequest* request = freeRequests_.back();
+  freeRequests_.pop_back();
+  return request;
+}
+
+void MapFileSet::ReturnRequest(MapReadRequest* request) {
+  request->handle = nullptr;
+  request->atHost_ = false;
+  freeRequests_.push_back(request);
+}
+
+int MapFileSet::ExecuteRead(MapReadRequest* request) {
+  MapFileEntry* entry = info_.entries.At(request->fileIndex);
+  // A file that is not in use, or that failed for good, is not read again.
+  if (entry == nullptr || !entry->IsOpen()) return kMapDataReadFailed;
+  if (!RangeFits(request->offsetLow, request->size)) return kMapDataDamaged;
+  if (entry->fileSize_ != 0 && std::uint64_t{request->offsetLow} + request->size > entry->fileSize_) {
+    return kMapDataDamaged;  // a block beyond the end of the file: the index that named it is damaged
+  }
+  if (request->size == 0) return kMapDataReady;
+  const std::uint32_t file = request->fileIndex;
+  std::uint32_t* count = request->bytesRead != nullptr ? request->bytesRead : &request->transferred_;
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+    if (attempt > 0) files_->Sleep(kRetryPauseMs);
+    if (!entry->IsOpen() && files_->Open(file) == MapFileList::kDone) entry->SetOpen(true);
+    if (!entry->IsOpen()) continue;
+    *count = 0;
+    const int result = files_->Read(file, request->destination, request->offsetLow, request->offsetHigh,
+                                    request->size, count, 0);
+    switch (result) {
+      case MapFileList::kDone:
+        return *count >= request->size ? kMapDataReady : kMapDataDamaged;
+      case MapFileList::kPending:
+        entry->SetReadPending(true);
+        request->atHost_ = true;
+        return kMapDataPending;
+      case MapFileList::kBadIndex:
+        // The host does not know the file: no attempt can succeed.
+        return kMapDataReadFailed;
+      case 1:
+        entry->SetOpen(false);
+        break;
+      default:
+        files_->Close(file);
+        entry->SetOpen(false);
+        break;
+    }
+  }
+  // Ten failed attempts: the file stays closed for good.
+  return kMapDataReadFailed;
+}
+
+int MapFileSet::SubmitRead(const MapReadRequest& params, MapReadRequest** handle) {
+  ScopedLock guard(lock_);
+  if (params.fileIndex >= queues_.size()) return kMapDataReadFailed;
+  MapReadRequest* request = TakeRequest();
+  request->fileIndex = params.fileIndex;
+  request->destination = params.destination;
+  request->offsetLow = params.offsetLow;
+  request->offsetHigh = params.offsetHigh;
+  request->size = params.size;
+  request->bytesRead = params.bytesRead;
+  request->userValue = params.userValue;
+  request->listener = params.listener;
+  request->orderWord = params.orderWord;
+  request->transferred_ = 0;
+  std::list<MapReadRequest*>& queue = queues_[params.fileIndex];
+  if (queue.empty()) {
+    const int result = ExecuteRead(request);
+    if (result != kMapDataPending) {
+      ReturnRequest(request);
+      return result;
+    }
+  }
+  request->handle = request;
+  if (handle != nullptr) *handle = request;
+  queue.push_back(request);
+  return kMapDataPending;
+}
+
+void MapFileSet::ProcessQueue(std::uint32_t file, std::vector<Completion>& done) {
+  std::list<MapReadRequest*>& queue = queues_[file];
+  MapFileEntry* entry = info_.entries.At(file);
+  while (!queue.empty() && !entry->IsReadPending()) {
+    MapReadRequest* head = queue.front();
+    const int result = ExecuteRead(head);
+    if (result == kMapDataPending) break;  // the host continues it; its report comes later
+    queue.pop_front();
+    done.push_back({head->listener, head->handle, head->userValue, result});
+    ReturnRequest(head);
+  }
+}
+
+void MapFileSet::OnReadComplete(std::uint32_t fileIndex, int status) {
+  std::vector<Completion> done;
+  {
+    ScopedLock guard(lock_);
+    MapFileEntry* entry = info_.entries.At(fileIndex);
+    if (entry == nullptr || fileIndex >= queues_.size() || queues_[fileIndex].empty()) return;
+    MapReadRequest* head = queues_[fileIndex].front();
+    // A report that belongs to no running read (for example one that was cancelled) is ignored.
+    if (!head->atHost_) return;
+    queues_[fileIndex].pop_front();
+    entry->SetReadPending(false);
+    int result = kMapDataReady;
+    if (status == MapFileList::kDone) {
+      const std::uint32_t count = head->bytesRead != nullptr ? *head->bytesRead : head->transferred_;
+      if (count < head->size) result = kMapDataDamaged;
+    } else if (status == MapFileList::kBadIndex) {
+      result = kMapDataReadFailed;
+    } else {
+      files_->Close(fileIndex);
+      entry->SetOpen(false);
+      result = kMapDataReadFailed;
+    }
+    done.push_back({head->listener, head->handle, head->userValue, result});
+    ReturnRequest(head);
+    ProcessQueue(fileIndex, done);
+  }
+  Deliver(done);
+}
+
+int MapFileSet::CancelRead(MapReadRequest* handle) {
+  if (handle == nullptr) return 0;
+  std::vector<Completion> done;
+  {
+    ScopedLock guard(lock_);
+    const std::uint32_t file = handle->fileIndex;
+    if (file >= queues_.size()) return 0;
+    std::list<MapReadRequest*>& queue = queues_[file];
+    const auto it = std::find(queue.begin(), queue.end(), handle);
+    if (it == queue.end()) return 0;
+    const bool wasHead = it == queue.begin();
+    if (wasHead && handle->atHost_) {
+      files_->CancelRead(file);
+      info_.entries.At(file)->SetReadPending(false);
+    }
+    queue.erase(it);
+    ReturnRequest(handle);
+    if (wasHead) ProcessQueue(file, done);
+  }
+  Deliver(done);
+  return 1;
+}
+
+void MapFileSet::Deliver(const std::vector<Completion>& done) {
+  for (const Completion& c : done) {
+    if (c.listener != nullptr) {
+      c.listener->OnDataReady(reinterpret_cast<std::uintptr_t>(c.handle), c.userValue,
+                              static_cast<std::uintptr_t>(c.result));
+    }
+  }
+}

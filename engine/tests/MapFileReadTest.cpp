@@ -1,0 +1,194 @@
+// Reads through the map file set: per-file queues, retries on the test clock, failure after ten
+// attempts, background reads, cancelling, and reads beyond the end of a file.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "engine/map/MapFileReader.h"
+#include "engine/map/MapFileSet.h"
+#include "support/MapTestHost.h"
+#include "tools/mapwriter/MapFileWriter.h"
+
+namespace {
+
+class MapFileReadTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    MapFileWriter writer;
+    writer.SetRegion(3, 0);
+    writer.AddCountry(49);
+    for (int i = 0; i < 4; ++i) {
+      std::vector<std::uint8_t> content(100);
+      std::iota(content.begin(), content.end(), static_cast<std::uint8_t>(i * 50));
+      blocks.push_back(writer.AddRawBlock(content).Key(0));
+      contents.push_back(content);
+    }
+    writer.SetObjectIndex(1, blocks[0].offset);
+    h.files.AddFile(writer.Build());
+    h.Open();
+    ASSERT_TRUE(h.set.GetInfo()->IsUsable());
+    reader.SetListener(&listener);
+  }
+
+  std::vector<std::uint8_t> Buffer() { return std::vector<std::uint8_t>(100, 0xEE); }
+
+  MapSetHarness h;
+  MapFileReader reader{&h.set};
+  RecordingWaiter listener;
+  std::vector<BlockKey> blocks;
+  std::vector<std::vector<std::uint8_t>> contents;
+};
+
+TEST_F(MapFileReadTest, ReadThatFinishesAtOnceCallsNoListener) {
+  std::vector<std::uint8_t> out = Buffer();
+  MapReadRequest* request = nullptr;
+  EXPECT_EQ(reader.Read(blocks[1], out.data(), &request, 7, 0), kMapDataReady);
+  EXPECT_EQ(out, contents[1]);
+  EXPECT_EQ(request, nullptr);
+  EXPECT_TRUE(listener.calls.empty());
+  EXPECT_TRUE(h.files.sleeps.empty());
+}
+
+TEST_F(MapFileReadTest, QueuedReadsRunInSubmissionOrder) {
+  h.files.SetBackgroundReads(true);
+  std::vector<std::vector<std::uint8_t>> out(3, Buffer());
+  MapReadRequest* handles[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(reader.Read(blocks[i + 1], out[i].data(), &handles[i], 100 + i, 0), kMapDataPending);
+  }
+  EXPECT_EQ(h.files.reads, 1 + 3) << "only the first read is at the host (3 reads at open)";
+  EXPECT_TRUE(h.set.GetInfo()->GetEntries().GetAt(0)->IsReadPending());
+  for (int i = 0; i < 3; ++i) {
+    h.files.CompleteRead(0);
+    ASSERT_EQ(listener.calls.size(), static_cast<std::size_t>(i + 1));
+    EXPECT_EQ(listener.calls[i].handle, reinterpret_cast<std::uintptr_t>(handles[i]));
+    EXPECT_EQ(listener.calls[i].userValue, 100u + i);
+    EXPECT_EQ(listener.calls[i].result, std::uintptr_t{kMapDataReady});
+    EXPECT_EQ(out[i], contents[i + 1]);
+  }
+  EXPECT_FALSE(h.set.GetInfo()->GetEntries().GetAt(0)->IsReadPending());
+}
+
+// Each case scripts the host's answers to the first attempts of one read.
+TEST_F(MapFileReadTest, RetriesWithPausesOnTheTestClock) {
+  struct Case {
+    const char* name;
+    std::vector<int> script;
+    int result;
+    std::size_t pauses;
+    int reopens;
+  };
+  const Case cases[] = {
+      {"fails twice, then reads", {4, 4, 0}, kMapDataReady, 2, 2},
+      {"fails nine times, then reads", std::vector<int>(9, 4), kMapDataReady, 9, 9},
+      {"fails ten times", std::vector<int>(10, 4), kMapDataReadFailed, 9, 9},
+      {"host does not know the file", {3}, kMapDataReadFailed, 0, 0},
+      {"unknown host answer counts as a failure", {6, 0}, kMapDataReady, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapSetHarness fresh;
+    fresh.files.AddFile(h.files.Bytes(0));
+    fresh.Open();
+    MapFileReader r(&fresh.set);
+    fresh.files.ScriptReads(0, c.script);
+    const int opensBefore = fresh.files.opens;
+    const std::uint32_t clockBefore = fresh.clock.now;
+    std::vector<std::uint8_t> out = Buffer();
+    MapReadRequest* request = nullptr;
+    EXPECT_EQ(r.Read(blocks[2], out.data(), &request, 0, 0), c.result);
+    EXPECT_EQ(fresh.files.sleeps, std::vector<std::uint32_t>(c.pauses, 1000));
+    EXPECT_EQ(fresh.clock.now - clockBefore, 1000 * c.pauses);
+    EXPECT_EQ(fresh.files.opens - opensBefore, c.reopens);
+    if (c.result == kMapDataReady) {
+      EXPECT_EQ(out, contents[2]);
+    }
+  }
+}
+
+TEST_F(MapFileReadTest, FileThatFailedTenTimesFailsLaterReadsAtOnce) {
+  h.files.FailAlways(0, true);
+  std::vector<std::uint8_t> out = Buffer();
+  MapReadRequest* request = nullptr;
+  EXPECT_EQ(reader.Read(blocks[1], out.data(), &request, 0, 0), kMapDataReadFailed);
+  EXPECT_EQ(h.files.sleeps.size(), 9u);
+  EXPECT_FALSE(h.set.GetInfo()->GetEntries().GetAt(0)->IsOpen());
+
+  h.files.FailAlways(0, false);
+  const int readsBefore = h.files.reads;
+  EXPECT_EQ(reader.Read(blocks[2], out.data(), &request, 0, 0), kMapDataReadFailed);
+  EXPECT_EQ(h.files.reads, readsBefore) << "a closed file is not read again";
+  EXPECT_EQ(h.files.sleeps.size(), 9u);
+}
+
+// A queue behind a read that ends in failure: every queued read is completed, with failure.
+TEST_F(MapFileReadTest, QueuedReadsBehindAFailureAllComplete) {
+  std::vector<std::vector<std::uint8_t>> out(3, Buffer());
+  MapReadRequest* handles[3] = {};
+  h.files.SetBackgroundReads(true);
+  for (int i = 0; i < 3; ++i) reader.Read(blocks[i + 1], out[i].data(), &handles[i], i, 0);
+  h.files.CompleteRead(0, MapFileList::kFailed);
+  ASSERT_EQ(listener.calls.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(listener.calls[i].userValue, std::uintptr_t(i));
+    EXPECT_EQ(listener.calls[i].result, std::uintptr_t{kMapDataReadFailed});
+  }
+  EXPECT_FALSE(h.set.GetInfo()->GetEntries().GetAt(0)->IsOpen());
+}
+
+TEST_F(MapFileReadTest, QueuedReadThatFailsTenTimesIsReportedToItsListener) {
+  h.files.SetBackgroundReads(true);
+  std::vector<std::vector<std::uint8_t>> out(2, Buffer());
+  MapReadRequest* handles[2] = {};
+  reader.Read(blocks[1], out[0].data(), &handles[0], 1, 0);
+  reader.Read(blocks[2], out[1].data(), &handles[1], 2, 0);
+  h.files.SetBackgroundReads(false);
+  h.files.FailAlways(0, true);
+  h.files.CompleteRead(0);  // the first succeeds (the copy ignores FailAlways); the second runs now
+  ASSERT_EQ(listener.calls.size(), 2u);
+  EXPECT_EQ(listener.calls[0].result, std::uintptr_t{kMapDataReady});
+  EXPECT_EQ(listener.calls[1].userValue, 2u);
+  EXPECT_EQ(listener.calls[1].result, std::uintptr_t{kMapDataReadFailed});
+  EXPECT_EQ(h.files.sleeps.size(), 9u);
+}
+
+TEST_F(MapFileReadTest, CancellingWaitingAndRunningReads) {
+  h.files.SetBackgroundReads(true);
+  std::vector<std::vector<std::uint8_t>> out(3, Buffer());
+  MapReadRequest* handles[3] = {};
+  for (int i = 0; i < 3; ++i) reader.Read(blocks[i + 1], out[i].data(), &handles[i], i, 0);
+
+  EXPECT_EQ(reader.Cancel(handles[1]), 1);  // waiting: the host is not involved
+  EXPECT_EQ(h.files.cancels, 0);
+  EXPECT_EQ(reader.Cancel(handles[1]), 0);  // no longer queued
+
+  EXPECT_EQ(reader.Cancel(handles[0]), 1);  // running: cancelled at the host, the next one starts
+  EXPECT_EQ(h.files.cancels, 1);
+  EXPECT_EQ(h.files.PendingReads(), 1u);
+  h.files.CompleteRead(0);
+  ASSERT_EQ(listener.calls.size(), 1u);
+  EXPECT_EQ(listener.calls[0].userValue, 2u);
+  EXPECT_EQ(out[2], contents[3]);
+  EXPECT_EQ(reader.Cancel(nullptr), 0);
+}
+
+TEST_F(MapFileReadTest, ReportWithoutARunningReadIsIgnored) {
+  h.set.OnReadComplete(0, 0);
+  h.set.OnReadComplete(99, 0);
+  EXPECT_TRUE(listener.calls.empty());
+}
+
+TEST_F(MapFileReadTest, ReadBeyondTheEndIsDamagedAndLeavesTheFileOpen) {
+  std::vector<std::uint8_t> out(300);
+  MapReadRequest* request = nullptr;
+  const std::uint32_t size = static_cast<std::uint32_t>(h.files.Bytes(0).size());
+  EXPECT_EQ(reader.Read(BlockKey(0, size - 10, 100), out.data(), &request, 0, 0), kMapDataDamaged);
+  EXPECT_EQ(reader.Read(BlockKey(0, size + 1000, 100), out.data(), &request, 0, 0), kMapDataDamaged);
+  EXPECT_EQ(reader.Read(BlockKey(0, 0xFFFFFF00u, 0x200), out.data(), &request, 0, 0), kMapDataDamaged);
+  EXPECT_EQ(reader.Read(BlockKey(7, 0, 10), out.data(), &request, 0, 0), kMapDataReadFailed);
+  EXPECT_TRUE(h.files.sleeps.empty());
+  EXPECT_TRUE(h.set.GetInfo()->GetEntries().GetAt(0)->IsOpen());
+  EXPECT_EQ(reader.Read(blocks[0], out.data(), &request, 0, 0), kMapDataReady);
+}
+
+}  // namespace
