@@ -1,0 +1,234 @@
+// The hash maps of the container family: 32-bit keys (IntMap), pointer keys (PtrMap) and narrow
+// text keys (StringMap; the key pointer is stored, not copied). Rules that callers rely on:
+// - 17 buckets unless InitHashTable sets another count; the bucket table appears on the first
+//   insertion. Integer and pointer keys go to bucket (key >> 4) mod count; text keys hash as
+//   h = h * 33 + character (signed 8-bit), bucket h mod count (unsigned).
+// - A new key goes to the head of its bucket; nodes come from blocks of blockSize nodes (10 in all
+//   code) and return to a free list; when the last key is removed the whole map is emptied.
+// - Iteration goes through the buckets in index order and each chain from its head, so the most
+//   recently inserted key of a bucket comes first.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "foundation/BlockChain.h"
+#include "foundation/ContainerBase.h"
+
+// Iteration position of a map: kMapStart before the first entry, null after the last.
+using MapPosition = const void*;
+inline const MapPosition kMapStart = reinterpret_cast<MapPosition>(~std::uintptr_t{0});
+
+struct IntKeyTraits {
+  static std::uint32_t Hash(std::int32_t key) { return static_cast<std::uint32_t>(key) >> 4; }
+  static bool Equal(std::int32_t a, std::int32_t b) { return a == b; }
+};
+
+struct PtrKeyTraits {
+  static std::uint32_t Hash(const void* key) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key) >> 4);
+  }
+  static bool Equal(const void* a, const void* b) { return a == b; }
+};
+
+struct TextKeyTraits {
+  static std::uint32_t Hash(const char* key) {
+    std::uint32_t h = 0;
+    if (key == nullptr) return 0;
+    for (const char* p = key; *p != 0; ++p) {
+      h = h * 33u + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(*p)));
+    }
+    return h;
+  }
+  static bool Equal(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return std::strcmp(a, b) == 0;
+  }
+};
+
+template <typename Key, typename Value, typename Traits>
+class HashMap : public ContainerBase {
+ public:
+  static constexpr std::uint32_t kDefaultBuckets = 17;
+
+  struct Assoc {
+    Assoc* next;
+    std::uint32_t bucket;
+    Key key;
+    Value value;
+  };
+
+  explicit HashMap(std::uintptr_t context = 0, int blockSize = 10)
+      : ContainerBase(context), blockSize_(blockSize > 0 ? blockSize : 10) {}
+  HashMap(const HashMap&) = delete;
+  HashMap& operator=(const HashMap&) = delete;
+  ~HashMap() override { RemoveAll(); }
+
+  static std::uint32_t HashKey(Key key) { return Traits::Hash(key); }
+
+  // The value slot of key; a missing key is inserted with a zero value.
+  Value& operator[](Key key) {
+    std::uint32_t bucket = 0;
+    if (Assoc* found = GetAssocAt(key, &bucket)) return found->value;
+    if (table_ == nullptr) InitHashTable(bucketCount_, true);
+    Assoc* node = NewAssoc();
+    node->bucket = bucket;
+    node->key = key;
+    node->next = table_[bucket];
+    table_[bucket] = node;
+    return node->value;
+  }
+
+  // The node of key, or null; bucket (when given) receives the key's bucket index either way.
+  Assoc* GetAssocAt(Key key, std::uint32_t* bucket) const {
+    const std::uint32_t index = Traits::Hash(key) % bucketCount_;
+    if (bucket != nullptr) *bucket = index;
+    if (table_ == nullptr) return nullptr;
+    for (Assoc* node = table_[index]; node != nullptr; node = node->next) {
+      if (Traits::Equal(node->key, key)) return node;
+    }
+    return nullptr;
+  }
+
+  bool Lookup(Key key, Value& value) const {
+    const Assoc* node = GetAssocAt(key, nullptr);
+    if (node == nullptr) return false;
+    value = node->value;
+    return true;
+  }
+
+  // true when the key was present and is now removed.
+  bool RemoveKey(Key key) {
+    if (table_ == nullptr) return false;
+    const std::uint32_t index = Traits::Hash(key) % bucketCount_;
+    for (Assoc** link = &table_[index]; *link != nullptr; link = &(*link)->next) {
+      Assoc* node = *link;
+      if (Traits::Equal(node->key, key)) {
+        *link = node->next;
+        FreeAssoc(node);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Takes a node from the free list (a new block of nodes when it is empty, handed out in block
+  // order); the key and value are cleared and the count grows.
+  Assoc* NewAssoc() {
+    if (freeList_ == nullptr) {
+      BlockChain* block = BlockChain::Create(blocks_, blockSize_, sizeof(Assoc));
+      auto* nodes = static_cast<Assoc*>(block->Data());
+      for (int i = blockSize_ - 1; i >= 0; --i) {
+        Assoc* node = new (&nodes[i]) Assoc{};
+        node->next = freeList_;
+        freeList_ = node;
+      }
+    }
+    Assoc* node = freeList_;
+    freeList_ = node->next;
+    node->next = nullptr;
+    node->key = Key{};
+    node->value = Value{};
+    ++count_;
+    return node;
+  }
+
+  // Frees the bucket table and every node block; the values are not touched (owners delete what
+  // they point to first).
+  void RemoveAll() {
+    delete[] table_;
+    table_ = nullptr;
+    count_ = 0;
+    freeList_ = nullptr;
+    BlockChain::FreeChain(blocks_);
+    blocks_ = nullptr;
+    iterationNext_ = nullptr;
+  }
+
+  // Frees the bucket table, allocates count zeroed buckets when asked and keeps count as the bucket
+  // count. Meant for an empty map.
+  void InitHashTable(std::uint32_t count, bool allocate = true) {
+    delete[] table_;
+    table_ = nullptr;
+    if (count == 0) count = 1;
+    if (allocate) table_ = new Assoc*[count]();
+    bucketCount_ = count;
+  }
+
+  int GetCount() const { return count_; }
+  bool IsEmpty() const { return count_ == 0; }
+  std::uint32_t GetHashTableSize() const { return bucketCount_; }
+  bool HasTable() const { return table_ != nullptr; }
+
+  MapPosition GetStartPosition() const { return count_ == 0 ? nullptr : kMapStart; }
+
+  // Key and value at position (kMapStart: the first entry), then position moves to the next entry
+  // or to null after the last.
+  void GetNextAssoc(MapPosition& position, Key& key, Value& value) const {
+    const Assoc* node = position == kMapStart ? First() : static_cast<const Assoc*>(position);
+    if (node == nullptr) {
+      position = nullptr;
+      return;
+    }
+    position = After(node);
+    key = node->key;
+    value = node->value;
+  }
+
+  // The built-in iteration: BeginIteration, then GetNext until it answers false; the entry of that
+  // last call is used too. GetNext answers false, leaving key and value, when there is no entry left.
+  bool BeginIteration() {
+    iterationNext_ = First();
+    return iterationNext_ != nullptr;
+  }
+  bool GetNext(Key& key, Value& value) {
+    if (iterationNext_ == nullptr) return false;
+    const Assoc* node = iterationNext_;
+    iterationNext_ = After(node);
+    key = node->key;
+    value = node->value;
+    return iterationNext_ != nullptr;
+  }
+
+ private:
+  void FreeAssoc(Assoc* node) {
+    if (iterationNext_ == node) iterationNext_ = After(node);
+    node->next = freeList_;
+    freeList_ = node;
+    if (--count_ == 0) RemoveAll();
+  }
+
+  const Assoc* First() const {
+    if (table_ == nullptr) return nullptr;
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      if (table_[b] != nullptr) return table_[b];
+    }
+    return nullptr;
+  }
+
+  const Assoc* After(const Assoc* node) const {
+    if (node->next != nullptr) return node->next;
+    for (std::uint32_t b = node->bucket + 1; b < bucketCount_; ++b) {
+      if (table_[b] != nullptr) return table_[b];
+    }
+    return nullptr;
+  }
+
+  Assoc** table_ = nullptr;
+  std::uint32_t bucketCount_ = kDefaultBuckets;
+  int count_ = 0;
+  Assoc* freeList_ = nullptr;
+  BlockChain* blocks_ = nullptr;
+  int blockSize_;
+  const Assoc* iterationNext_ = nullptr;
+};
+
+using IntMap = HashMap<std::int32_t, std::int32_t, IntKeyTraits>;
+using PtrMap = HashMap<const void*, void*, PtrKeyTraits>;
+using StringMap = HashMap<const char*, void*, TextKeyTraits>;
+using StringPtrMap = StringMap;
+
+extern template class HashMap<std::int32_t, std::int32_t, IntKeyTraits>;
+extern template class HashMap<const void*, void*, PtrKeyTraits>;
+extern template class HashMap<const char*, void*, TextKeyTraits>;
