@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,14 +29,32 @@ class AmProxyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     static int counter = 0;
-    ns_ = "amtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    ce::SetNamedObjectNamespace(ns_);
+    UseNamespace("amtest-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
   }
   void TearDown() override {
     proxies_.clear();
     server_.Stop();
     area_.reset();
-    ce::RemoveNamedObjects();
+    if (!keepObjects_) ce::RemoveNamedObjects();
+  }
+
+  void UseNamespace(const std::string& ns) {
+    ns_ = ns;
+    ce::SetNamedObjectNamespace(ns_);
+  }
+  // The area of CreateAmProxy lives as long as the process, so its objects must too: they keep
+  // one namespace per process and are removed when the test program ends.
+  void UseProcessNamespace() {
+    static const std::string ns = [] {
+      static const std::string name = "amtest-" + std::to_string(getpid()) + "-process";
+      std::atexit([] {
+        ce::SetNamedObjectNamespace(name);
+        ce::RemoveNamedObjects();
+      });
+      return name;
+    }();
+    UseNamespace(ns);
+    keepObjects_ = true;
   }
 
   void StartServer(std::vector<std::string> extra = {}) {
@@ -62,6 +81,7 @@ class AmProxyTest : public ::testing::Test {
   }
 
   std::string ns_;
+  bool keepObjects_ = false;
   AudioManagerProcess server_;
   std::unique_ptr<SharedMemory> area_;
   std::vector<std::unique_ptr<AmProxy>> proxies_;
@@ -248,6 +268,7 @@ TEST_F(AmProxyTest, AreaStaysUsableAfterAHolderOfItsMutexDied) {
 }
 
 TEST_F(AmProxyTest, CreateAmProxyMakesTheProcessAreaOnce) {
+  UseProcessNamespace();
   StartServer();
   std::unique_ptr<AmProxy> first(CreateAmProxy(u"Navigation"));
   ASSERT_NE(first, nullptr);
