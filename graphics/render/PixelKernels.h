@@ -35,6 +35,10 @@ inline void WriteWord(std::uint8_t* p, std::uint16_t w) {
 }
 }  // namespace PixelBytes
 
+// Each format's traits: Pack writes a colour into a fresh pixel; Unpack reads the components (the
+// low bits a field does not hold are 0); Store writes 8-bit components back into their fields
+// only, keeping what is not colour (bits 12-15 of a 4:4:4 word, the fourth byte of a 32-bit pixel).
+
 // Format 4: little-endian word, 4 bits per colour; bits 12-15 are not part of the colour.
 struct Pixel444 {
   static constexpr PixelFormat kFormat = PixelFormats::kRgb444;
@@ -46,15 +50,9 @@ struct Pixel444 {
     return Color4{static_cast<std::uint8_t>((w >> 4) & 0xF0), static_cast<std::uint8_t>(w & 0xF0),
                   static_cast<std::uint8_t>((w << 4) & 0xF0), 255};
   }
-  // Keeps bits 12-15 of the word.
-  static void Blend(std::uint8_t* p, const Color4& c) {
-    const Color4 d = Unpack(p);
-    const int a = c.alpha;
-    const unsigned r = BlendComponent(d.red, c.red, a) & 0xF0;
-    const unsigned g = BlendComponent(d.green, c.green, a) & 0xF0;
-    const unsigned b = BlendComponent(d.blue, c.blue, a) & 0xF0;
+  static void Store(std::uint8_t* p, int r, int g, int b) {
     const unsigned w = PixelBytes::ReadWord(p);
-    PixelBytes::WriteWord(p, static_cast<std::uint16_t>((w & 0xF000) | (r << 4) | g | (b >> 4)));
+    PixelBytes::WriteWord(p, static_cast<std::uint16_t>((w & 0xF000) | ((r & 0xF0) << 4) | (g & 0xF0) | ((b & 0xF0) >> 4)));
   }
 };
 
@@ -68,13 +66,8 @@ struct Pixel565 {
     return Color4{static_cast<std::uint8_t>((w >> 8) & 0xF8), static_cast<std::uint8_t>((w >> 3) & 0xFC),
                   static_cast<std::uint8_t>((w << 3) & 0xF8), 255};
   }
-  static void Blend(std::uint8_t* p, const Color4& c) {
-    const Color4 d = Unpack(p);
-    const int a = c.alpha;
-    const unsigned r = static_cast<unsigned>(BlendComponent(d.red, c.red, a)) >> 3;
-    const unsigned g = static_cast<unsigned>(BlendComponent(d.green, c.green, a)) >> 2;
-    const unsigned b = static_cast<unsigned>(BlendComponent(d.blue, c.blue, a)) >> 3;
-    PixelBytes::WriteWord(p, static_cast<std::uint16_t>((r << 11) | (g << 5) | b));
+  static void Store(std::uint8_t* p, int r, int g, int b) {
+    PixelBytes::WriteWord(p, static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)));
   }
 };
 
@@ -88,14 +81,14 @@ struct Pixel24 {
     p[2] = c.red;
   }
   static Color4 Unpack(const std::uint8_t* p) { return Color4{p[2], p[1], p[0], 255}; }
-  static void Blend(std::uint8_t* p, const Color4& c) {
-    p[0] = static_cast<std::uint8_t>(BlendComponent(p[0], c.blue, c.alpha));
-    p[1] = static_cast<std::uint8_t>(BlendComponent(p[1], c.green, c.alpha));
-    p[2] = static_cast<std::uint8_t>(BlendComponent(p[2], c.red, c.alpha));
+  static void Store(std::uint8_t* p, int r, int g, int b) {
+    p[0] = static_cast<std::uint8_t>(b);
+    p[1] = static_cast<std::uint8_t>(g);
+    p[2] = static_cast<std::uint8_t>(r);
   }
 };
 
-// Format 7: bytes blue, green, red, alpha. Blending keeps the pixel's alpha byte.
+// Format 7: bytes blue, green, red, alpha.
 struct Pixel32 {
   static constexpr PixelFormat kFormat = PixelFormats::kRgb32;
   static constexpr int kBytes = 4;
@@ -106,8 +99,16 @@ struct Pixel32 {
     p[3] = c.alpha;
   }
   static Color4 Unpack(const std::uint8_t* p) { return Color4{p[2], p[1], p[0], p[3]}; }
-  static void Blend(std::uint8_t* p, const Color4& c) { Pixel24::Blend(p, c); }
+  static void Store(std::uint8_t* p, int r, int g, int b) { Pixel24::Store(p, r, g, b); }
 };
+
+// d + ((s - d) x alpha >> 8) per component, stored back into the fields only.
+template <class Fmt>
+inline void BlendInto(std::uint8_t* p, const Color4& c) {
+  const Color4 d = Fmt::Unpack(p);
+  Fmt::Store(p, BlendComponent(d.red, c.red, c.alpha), BlendComponent(d.green, c.green, c.alpha),
+             BlendComponent(d.blue, c.blue, c.alpha));
+}
 
 template <class Fmt>
 struct PixelKernels {
@@ -187,7 +188,7 @@ struct PixelKernels {
   }
 
   // No test: the caller passes a position inside the surface.
-  static void BlendPixel(DirectRenderer& r, int x, int y, const Color4& colour) { Fmt::Blend(PixelAt(r, x, y), colour); }
+  static void BlendPixel(DirectRenderer& r, int x, int y, const Color4& colour) { BlendInto<Fmt>(PixelAt(r, x, y), colour); }
 
   static void ReadPixel(DirectRenderer& r, int x, int y, std::uint8_t* out) {
     std::memcpy(out, PixelAt(r, x, y), Fmt::kBytes);
@@ -205,6 +206,6 @@ struct PixelKernels {
   // One pixel wide, each point blended with the pen colour.
   static void DrawLineBlended(DirectRenderer& r, int x1, int y1, int x2, int y2) {
     const Color4 colour = r.pen.colour;
-    DdaLine::Walk(*r.GetClip(), x1, y1, x2, y2, [&](int x, int y) { Fmt::Blend(PixelAt(r, x, y), colour); });
+    DdaLine::Walk(*r.GetClip(), x1, y1, x2, y2, [&](int x, int y) { BlendInto<Fmt>(PixelAt(r, x, y), colour); });
   }
 };

@@ -65,20 +65,20 @@ TEST(PixelKernelsTest, BlendGoldenBytes) {
   const Color4 grey100a128{100, 100, 100, 128};
   const Color4 grey100a1{100, 100, 100, 1};
   const Case cases[] = {
-      {"565 white half black", Pixel565::Blend, Word(0xFFFF), {0, 0, 0, 128}, Word(0x7BEF)},
+      {"565 white half black", BlendInto<Pixel565>, Word(0xFFFF), {0, 0, 0, 128}, Word(0x7BEF)},
       // d = 200 in every component (0xCE59), s = 100.
-      {"565 a=128", Pixel565::Blend, Word(0xCE59), grey100a128, Word(0x94B2)},
-      {"565 a=1", Pixel565::Blend, Word(0xCE59), grey100a1, Word(0xC638)},
+      {"565 a=128", BlendInto<Pixel565>, Word(0xCE59), grey100a128, Word(0x94B2)},
+      {"565 a=1", BlendInto<Pixel565>, Word(0xCE59), grey100a1, Word(0xC638)},
       // d = 0xC0 in every component, bits 12-15 = 0xA are kept.
-      {"444 a=128", Pixel444::Blend, Word(0xACCC), grey100a128, Word(0xA999)},
-      {"444 a=1", Pixel444::Blend, Word(0xACCC), grey100a1, Word(0xABBB)},
-      {"24 a=128", Pixel24::Blend, Bytes{200, 200, 200}, grey100a128, Bytes{150, 150, 150}},
-      {"24 a=1", Pixel24::Blend, Bytes{200, 200, 200}, grey100a1, Bytes{199, 199, 199}},
-      {"24 a=255 falls one short", Pixel24::Blend, Bytes{0, 0, 0}, {255, 255, 255, 255}, Bytes{254, 254, 254}},
-      {"24 a=0 keeps", Pixel24::Blend, Bytes{7, 8, 9}, {255, 255, 255, 0}, Bytes{7, 8, 9}},
-      {"32 keeps alpha byte", Pixel32::Blend, Bytes{200, 200, 200, 0x33}, grey100a128, Bytes{150, 150, 150, 0x33}},
-      {"32 a=1", Pixel32::Blend, Bytes{200, 200, 200, 0x33}, grey100a1, Bytes{199, 199, 199, 0x33}},
-      {"32 per component", Pixel32::Blend, Bytes{0, 100, 200, 9}, {0, 100, 200, 128}, Bytes{100, 100, 100, 9}},
+      {"444 a=128", BlendInto<Pixel444>, Word(0xACCC), grey100a128, Word(0xA999)},
+      {"444 a=1", BlendInto<Pixel444>, Word(0xACCC), grey100a1, Word(0xABBB)},
+      {"24 a=128", BlendInto<Pixel24>, Bytes{200, 200, 200}, grey100a128, Bytes{150, 150, 150}},
+      {"24 a=1", BlendInto<Pixel24>, Bytes{200, 200, 200}, grey100a1, Bytes{199, 199, 199}},
+      {"24 a=255 falls one short", BlendInto<Pixel24>, Bytes{0, 0, 0}, {255, 255, 255, 255}, Bytes{254, 254, 254}},
+      {"24 a=0 keeps", BlendInto<Pixel24>, Bytes{7, 8, 9}, {255, 255, 255, 0}, Bytes{7, 8, 9}},
+      {"32 keeps alpha byte", BlendInto<Pixel32>, Bytes{200, 200, 200, 0x33}, grey100a128, Bytes{150, 150, 150, 0x33}},
+      {"32 a=1", BlendInto<Pixel32>, Bytes{200, 200, 200, 0x33}, grey100a1, Bytes{199, 199, 199, 0x33}},
+      {"32 per component", BlendInto<Pixel32>, Bytes{0, 100, 200, 9}, {0, 100, 200, 128}, Bytes{100, 100, 100, 9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -199,7 +199,7 @@ TEST_F(KernelFixture, FreshPackOf444HasZeroHighBitsAndBlendKeepsThem) {
   Pixel444::Pack(Color4{255, 255, 255, 255}, p);
   EXPECT_EQ(PixelBytes::ReadWord(p), 0x0FFF);
   PixelBytes::WriteWord(p, 0xF000);
-  Pixel444::Blend(p, Color4{255, 255, 255, 128});
+  BlendInto<Pixel444>(p, Color4{255, 255, 255, 128});
   EXPECT_EQ(PixelBytes::ReadWord(p) & 0xF000, 0xF000);
 }
 
