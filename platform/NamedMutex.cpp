@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cerrno>
+#include <ostream>
 
 namespace ce {
 namespace {
@@ -38,6 +39,8 @@ const char* NamedWaitResultName(NamedWaitResult result) {
   }
   return "?";
 }
+
+std::ostream& operator<<(std::ostream& os, NamedWaitResult result) { return os << NamedWaitResultName(result); }
 
 std::unique_ptr<NamedMutex> NamedMutex::CreateOrOpen(std::u16string_view name, bool* alreadyExisted) {
   std::unique_ptr<NamedMutex> mutex(new NamedMutex);

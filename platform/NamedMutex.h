@@ -3,6 +3,7 @@
 // waiter gets it with the result Abandoned and the mutex stays usable.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string_view>
 
@@ -14,6 +15,7 @@ namespace ce {
 enum class NamedWaitResult { kSignalled, kAbandoned, kTimeout, kFailed };
 
 const char* NamedWaitResultName(NamedWaitResult result);
+std::ostream& operator<<(std::ostream& os, NamedWaitResult result);
 
 class NamedMutex {
  public:

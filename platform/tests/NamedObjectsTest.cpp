@@ -14,10 +14,6 @@
 #include "platform/NamedObject.h"
 #include "platform/SharedMemory.h"
 
-namespace ce {
-void PrintTo(NamedWaitResult result, std::ostream* os) { *os << NamedWaitResultName(result); }
-}  // namespace ce
-
 namespace {
 
 using ce::NamedWaitResult;
