@@ -51,18 +51,18 @@ std::size_t UtFormatV(char16_t* buffer, std::size_t capacity, const char16_t* fo
       continue;
     }
     const char16_t* start = p;
-    std::string spec = "%";
+    std::string narrowFormat = "%";
     bool left = false;
     for (++p; *p == u'-' || *p == u'0' || *p == u'+' || *p == u' ' || *p == u'#'; ++p) {
       if (*p == u'-') left = true;
-      spec.push_back(static_cast<char>(*p));
+      narrowFormat.push_back(static_cast<char>(*p));
     }
     int width = -1;
     if (*p == u'*') {
       width = va_arg(args, int);
       if (width < 0) {
         left = true;
-        spec.push_back('-');
+        narrowFormat.push_back('-');
         width = -width;
       }
       ++p;
@@ -70,7 +70,7 @@ std::size_t UtFormatV(char16_t* buffer, std::size_t capacity, const char16_t* fo
       width = 0;
       for (; *p >= u'0' && *p <= u'9'; ++p) width = width * 10 + (*p - u'0');
     }
-    if (width >= 0) spec += std::to_string(width);
+    if (width >= 0) narrowFormat += std::to_string(width);
     int precision = -1;
     if (*p == u'.') {
       ++p;
@@ -81,7 +81,7 @@ std::size_t UtFormatV(char16_t* buffer, std::size_t capacity, const char16_t* fo
       } else {
         for (; *p >= u'0' && *p <= u'9'; ++p) precision = precision * 10 + (*p - u'0');
       }
-      if (precision >= 0) spec += "." + std::to_string(precision);
+      if (precision >= 0) narrowFormat += "." + std::to_string(precision);
     }
     int longs = 0;
     int shorts = 0;
@@ -117,30 +117,30 @@ std::size_t UtFormatV(char16_t* buffer, std::size_t capacity, const char16_t* fo
         char number[96];
         const bool isSigned = conv == u'd' || conv == u'i';
         if (conv == u'p') {
-          spec.push_back('p');
-          std::snprintf(number, sizeof number, spec.c_str(), va_arg(args, void*));
+          narrowFormat.push_back('p');
+          std::snprintf(number, sizeof number, narrowFormat.c_str(), va_arg(args, void*));
         } else if (longs >= 2 || size) {
-          spec += "ll";
-          spec.push_back(static_cast<char>(conv));
+          narrowFormat += "ll";
+          narrowFormat.push_back(static_cast<char>(conv));
           if (isSigned) {
             const long long v = size ? static_cast<long long>(va_arg(args, std::ptrdiff_t)) : va_arg(args, long long);
-            std::snprintf(number, sizeof number, spec.c_str(), v);
+            std::snprintf(number, sizeof number, narrowFormat.c_str(), v);
           } else {
             const unsigned long long v =
                 size ? static_cast<unsigned long long>(va_arg(args, std::size_t)) : va_arg(args, unsigned long long);
-            std::snprintf(number, sizeof number, spec.c_str(), v);
+            std::snprintf(number, sizeof number, narrowFormat.c_str(), v);
           }
         } else if (longs == 1) {
-          spec += "l";
-          spec.push_back(static_cast<char>(conv));
-          if (isSigned) std::snprintf(number, sizeof number, spec.c_str(), va_arg(args, long));
-          else std::snprintf(number, sizeof number, spec.c_str(), va_arg(args, unsigned long));
+          narrowFormat += "l";
+          narrowFormat.push_back(static_cast<char>(conv));
+          if (isSigned) std::snprintf(number, sizeof number, narrowFormat.c_str(), va_arg(args, long));
+          else std::snprintf(number, sizeof number, narrowFormat.c_str(), va_arg(args, unsigned long));
         } else {
-          spec.push_back(static_cast<char>(conv));
+          narrowFormat.push_back(static_cast<char>(conv));
           int v = va_arg(args, int);
           if (shorts == 1) v = isSigned ? static_cast<short>(v) : static_cast<unsigned short>(v);
           if (shorts >= 2) v = isSigned ? static_cast<signed char>(v) : static_cast<unsigned char>(v);
-          std::snprintf(number, sizeof number, spec.c_str(), v);
+          std::snprintf(number, sizeof number, narrowFormat.c_str(), v);
         }
         for (const char* n = number; *n; ++n) out.Put(static_cast<char16_t>(*n));
         break;
