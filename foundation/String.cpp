@@ -9,6 +9,7 @@
 
 #include "foundation/TextFormat.h"
 #include "foundation/TextFunctions.h"
+#include "platform/Paths.h"
 #include "platform/Text.h"
 
 namespace {
@@ -227,6 +228,23 @@ void String::FormatNarrow(const char* format, ...) {
   const int n = FormatNarrowV(buffer, kFormatBufferChars, format, args);
   va_end(args);
   AssignNarrow(buffer, n);
+}
+
+void String::AssignModulePath() {
+  char16_t path[260];
+  const ce::DWORD n = ce::GetModuleFileName(nullptr, path, 260);
+  AssignWide(path, static_cast<int>(n));
+}
+
+void String::AssignModuleFolder() {
+  AssignModulePath();
+  const int slash = ReverseFind(u'\\');
+  if (slash < 0) {
+    AssignWide(u"\\");
+  } else {
+    const String folder = Mid(0, slash + 1);
+    *this = folder;
+  }
 }
 
 // Appending ----------------------------------------------------------------------------------------

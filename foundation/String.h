@@ -84,6 +84,10 @@ class String {
   // output is cut.
   void FormatWide(const char16_t* format, ...);
   void FormatNarrow(const char* format, ...);
+  // The running program's full path, and its folder with the last backslash kept ("\" when the
+  // path holds none).
+  void AssignModulePath();
+  void AssignModuleFolder();
 
   void AppendWide(const char16_t* text);
   void AppendNarrow(const char* text);
