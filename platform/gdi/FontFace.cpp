@@ -12,6 +12,12 @@
 
 #include "platform/Utf8.h"
 
+// fontconfig loses a few bytes while it parses its configuration files; that is not ours to
+// report in sanitizer builds of every program that draws text.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace ce::gdi {
 
 namespace {

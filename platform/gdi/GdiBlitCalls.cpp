@@ -84,9 +84,11 @@ void CopyRow(const Bitmap& source, int sx, int sy, Bitmap& dest, int dx, int dy,
 
 bool FillRop(Painter& painter, int x, int y, int width, int height, COLORREF colour) {
   painter.SetColour(colour);
-  for (int row = y; row < y + height; ++row) {
-    if (row < painter.Bounds().top || row >= painter.Bounds().bottom) continue;
-    painter.Span(row, x, x + width - 1);
+  const RECT b = painter.Bounds();
+  const long x2 = std::min<long>(static_cast<long>(x) + width - 1, b.right);
+  const long y2 = std::min<long>(static_cast<long>(y) + height, b.bottom);
+  for (long row = std::max<long>(y, b.top); row < y2; ++row) {
+    painter.Span(static_cast<int>(row), std::max<int>(x, b.left - 1), static_cast<int>(x2));
   }
   return true;
 }
@@ -183,16 +185,22 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
     return sf.Unpack(v) == (transparent & 0xFFFFFF);
   };
   const POINT o = painter.Origin();
-  const RECT dest{x + o.x, y + o.y, x + o.x + width, y + o.y + height};
+  auto clampToLong = [](long long v) {
+    return static_cast<LONG>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+  };
+  const long long destLeft = static_cast<long long>(x) + o.x;
+  const long long destTop = static_cast<long long>(y) + o.y;
+  const RECT dest{clampToLong(destLeft), clampToLong(destTop), clampToLong(destLeft + width),
+                  clampToLong(destTop + height)};
   const Region visible = painter.Drawable().Intersect(dest);
   for (const RECT& r : visible.Rects()) {
     for (int row = r.top; row < r.bottom; ++row) {
-      const long sy = sourceY + static_cast<long long>(row - dest.top) * sourceHeight / height;
+      const long long sy = sourceY + (row - destTop) * sourceHeight / height;
       if (sy < 0 || sy >= source->Height()) continue;
       const std::uint8_t* in = source->Row(static_cast<int>(sy));
       std::uint8_t* out = target.Row(row);
       for (int col = r.left; col < r.right; ++col) {
-        const long sx = sourceX + static_cast<long long>(col - dest.left) * sourceWidth / width;
+        const long long sx = sourceX + (col - destLeft) * sourceWidth / width;
         if (sx < 0 || sx >= source->Width()) continue;
         const std::uint32_t v = ReadPixel(in, static_cast<int>(sx), sbpp);
         if (isKey(v)) continue;

@@ -52,8 +52,10 @@ void DashedOutline(Painter& painter, const RoundShape& shape) {
 
 enum class Corners { Square, Rounded, Elliptic };
 
-BOOL DrawBox(HDC dcHandle, int left, int top, int right, int bottom, Corners corners,
+BOOL DrawBox(HDC dcHandle, int leftIn, int topIn, int rightIn, int bottomIn, Corners corners,
              int cornerWidth, int cornerHeight) {
+  // Wide enough that the extreme coordinates cannot overflow.
+  double left = leftIn, top = topIn, right = rightIn, bottom = bottomIn;
   auto dc = FindDc(dcHandle);
   if (!dc) return FALSE;
   Painter painter(*dc);
@@ -66,7 +68,7 @@ BOOL DrawBox(HDC dcHandle, int left, int top, int right, int bottom, Corners cor
     --bottom;
   }
   if (right <= left || bottom <= top) return TRUE;
-  RoundShape shape{double(left), double(top), double(right), double(bottom), 0, 0};
+  RoundShape shape{left, top, right, bottom, 0, 0};
   if (corners == Corners::Elliptic) {
     shape.rx = (right - left) / 2.0;
     shape.ry = (bottom - top) / 2.0;

@@ -29,8 +29,9 @@ bool ClampSpan(const RECT& bounds, int* x1, int* x2) {
   return *x1 <= *x2;
 }
 
-long FloorDiv(long long a, long long b) {
-  long long q = a / b;
+// Steps and distances reach 2^33, so their products need more than 64 bits.
+long FloorDiv(__int128 a, __int128 b) {
+  __int128 q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return static_cast<long>(q);
 }
@@ -183,7 +184,7 @@ void LinePixels(POINT a, POINT b, bool includeLast, const RECT& bounds,
   for (long i = first; i <= lastStep; ++i) {
     const long major = major0 + sign * i;
     // The minor coordinate rounded to the nearest pixel, halves upwards.
-    const long minor = minor0 + FloorDiv(2LL * i * dMinor + n, 2LL * n);
+    const long minor = minor0 + FloorDiv(__int128{2} * i * dMinor + n, __int128{2} * n);
     if (xMajor) {
       visit(static_cast<int>(major), static_cast<int>(minor), i);
     } else {

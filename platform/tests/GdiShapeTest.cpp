@@ -308,6 +308,15 @@ TEST(GdiShapes, HugeCoordinatesAreClippedCheaply) {
   EXPECT_TRUE(Polygon(canvas.Dc(), far, 3));
   EXPECT_TRUE(Polyline(canvas.Dc(), far, 3));
   EXPECT_TRUE(Ellipse(canvas.Dc(), -2000000000, -1000, 2000000000, 1000));
+  EXPECT_TRUE(RoundRect(canvas.Dc(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, 7));
+  TestDib source(4, 4, DibKind::Rgb24);
+  for (int far : {INT32_MIN, INT32_MAX - 1}) {
+    EXPECT_TRUE(BitBlt(canvas.Dc(), far, far, INT32_MAX, INT32_MAX, source.Dc(), 0, 0, SRCCOPY));
+    EXPECT_TRUE(BitBlt(canvas.Dc(), 0, 0, 10, 10, source.Dc(), far, far, SRCCOPY));
+    EXPECT_TRUE(BitBlt(canvas.Dc(), far, far, INT32_MAX, INT32_MAX, nullptr, 0, 0, BLACKNESS));
+    EXPECT_TRUE(TransparentImage(canvas.Dc(), far, far, INT32_MAX, INT32_MAX, source.Bitmap(), far, far,
+                                 INT32_MAX, INT32_MAX, 0));
+  }
 }
 
 // A picture of every shape, for people to look at (gdi-pictures/shapes.png).

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <string>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/Text.h"
@@ -297,6 +300,32 @@ TEST(GdiText, TurnedFontsDrawTurnedTextInsideTheMeasuredBox) {
       EXPECT_GT(BoundsOf(first).top, 150);
     }
   }
+}
+
+// The map's render worker and the user-interface thread draw at the same time, each into its
+// own bitmap: every thread gets the picture it would get alone.
+TEST(GdiText, ThreadsDrawingIntoTheirOwnBitmapsDoNotDisturbEachOther) {
+  auto draw = [] {
+    auto dib = std::make_unique<TextCanvas>(120, 40, MakeFont(16));
+    HPEN pen = CreatePen(PS_SOLID, 3, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(dib->Dc(), pen);
+    Ellipse(dib->Dc(), 2, 2, 118, 38);
+    SelectObject(dib->Dc(), old);
+    DeleteObject(pen);
+    RECT r{0, 0, 120, 40};
+    DrawTextW(dib->Dc(), u"Worker \u00e4\u00df", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    return dib->Ink();
+  };
+  const Pixels alone = draw();
+  std::vector<Pixels> results(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) results[t] = draw();
+    });
+  }
+  for (auto& th : threads) th.join();
+  for (const Pixels& p : results) EXPECT_EQ(p, alone);
 }
 
 TEST(GdiText, RefusesMissingArguments) {
