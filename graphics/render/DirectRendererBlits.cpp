@@ -191,10 +191,35 @@ bool DirectRendererOf<Fmt>::TransparentBlit(Surface* source, int x, int y, int w
   return true;
 }
 
+template <class Fmt>
+bool DirectRendererOf<Fmt>::MaskBlit(Surface* source, int x, int y, int width, int height, int sourceX, int sourceY,
+                                     Surface* mask) {
+  if (bits == nullptr || GetSurface() == nullptr || !UsableSource(source) || !UsableSource(mask)) return false;
+  if (mask->GetBytesPerPixel() != 1) return false;
+  const PixelFormat format = source->GetFormat();
+  if (!Converts(format)) return false;
+  BlitArea area;
+  if (!ClipBlit(*GetClip(), *source, x, y, width, height, sourceX, sourceY, area)) return true;
+  const int sourceBytes = source->GetBytesPerPixel();
+  for (std::int64_t row = 0; row < area.height; ++row) {
+    const std::int64_t sy = area.sourceTop + row;
+    if (sy >= mask->GetHeight()) break;
+    const std::uint8_t* s = source->GetBits() + sy * source->GetStride() + area.sourceLeft * sourceBytes;
+    const std::uint8_t* m = mask->GetBits() + sy * mask->GetStride() + area.sourceLeft;
+    std::uint8_t* d = bits + (area.top + row) * stride + area.left * Fmt::kBytes;
+    const std::int64_t columns = std::min<std::int64_t>(area.width, mask->GetWidth() - area.sourceLeft);
+    for (std::int64_t i = 0; i < columns; ++i) {
+      if (m[i] != 0) Fmt::Pack(ReadSource(format, s + i * sourceBytes), d + i * Fmt::kBytes);
+    }
+  }
+  return true;
+}
+
 #define VELOMAR_DIRECT_BLITS(Fmt)                                                                              \
   template bool DirectRendererOf<Fmt>::Blit(Surface*, int, int, int, int, int, int);                          \
   template bool DirectRendererOf<Fmt>::FillMask(const Color4*, int, int, int, int, int, int, Surface*);       \
-  template bool DirectRendererOf<Fmt>::TransparentBlit(Surface*, int, int, int, int, int, int, const Color4*);
+  template bool DirectRendererOf<Fmt>::TransparentBlit(Surface*, int, int, int, int, int, int, const Color4*); \
+  template bool DirectRendererOf<Fmt>::MaskBlit(Surface*, int, int, int, int, int, int, Surface*);
 VELOMAR_DIRECT_BLITS(Pixel444)
 VELOMAR_DIRECT_BLITS(Pixel565)
 VELOMAR_DIRECT_BLITS(Pixel24)

@@ -3,7 +3,7 @@
 // DirectRenderer32 (7). Pen and brush colours carry alpha: a colour of alpha 255 writes packed
 // pixels, any other alpha blends. Filled polygons go to the scanline fill, blits convert between
 // pixel formats and blend 32-bit sources by their own alpha, text goes to the selected font.
-// They draw no rounded rectangles, ellipses, arcs or masked blits (false).
+// They draw no rounded rectangles, ellipses or arcs (false).
 #pragma once
 
 #include "graphics/render/DirectRenderer.h"
@@ -40,6 +40,10 @@ class DirectRendererOf : public DirectRenderer {
                 Surface* mask) override;
   bool TransparentBlit(Surface* source, int x, int y, int width, int height, int sourceX, int sourceY,
                        const Color4* key) override;
+  // Copies the source pixels (converted, not blended) where the 8-bit mask, read at the same
+  // source positions, is not zero.
+  bool MaskBlit(Surface* source, int x, int y, int width, int height, int sourceX, int sourceY,
+                Surface* mask) override;
 
  protected:
   // Realises pen and brush; false when the brush row cannot be had.

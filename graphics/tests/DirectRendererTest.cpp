@@ -299,7 +299,6 @@ TEST_F(DirectFixture, UnsupportedOperationsRefuse) {
   EXPECT_FALSE(renderer->DrawRoundRect(0, 0, 5, 5, 2, 2));
   EXPECT_FALSE(renderer->DrawEllipse(0, 0, 5, 5));
   EXPECT_FALSE(renderer->Reserved());
-  EXPECT_FALSE(renderer->MaskBlit(&surface, 0, 0, 2, 2, 0, 0, &surface));
   EXPECT_FALSE(renderer->DrawArc(0, 0, 5, 5, 5, 2, 2, 0, 1));
 }
 
