@@ -143,13 +143,13 @@ TEST_F(RegistryTest, EnumerationFollowsCreationOrderAndReportsSmallBuffers) {
   EXPECT_EQ(ValueNames(key), (std::vector<std::u16string>{u"Zeta", u"Alpha", u"Mu"}));
   EXPECT_EQ(SubKeyNames(key), (std::vector<std::u16string>{u"Zulu", u"Bravo", u"Kilo"}));
 
-  WCHAR name[4];
+  WCHAR name[8];
   DWORD len = 4;  // "Zeta" needs 5 with its terminator
   EXPECT_EQ(RegEnumValue(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
   len = 5;
   BYTE data[2];
   DWORD size = sizeof(data);
-  EXPECT_EQ(RegEnumValue(key, 0, name + 0, &len, nullptr, nullptr, data, &size), ERROR_MORE_DATA) << "data too small";
+  EXPECT_EQ(RegEnumValue(key, 0, name, &len, nullptr, nullptr, data, &size), ERROR_MORE_DATA) << "data too small";
   EXPECT_EQ(size, 4u);
   len = 4;
   EXPECT_EQ(RegEnumKeyEx(key, 0, name, &len, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
