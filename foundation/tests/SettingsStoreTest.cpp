@@ -395,3 +395,33 @@ TEST_F(SettingsStoreTest, MalformedFilesNeitherCrashNorHang) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RegistryTextFileTest, ExportLeavesOutWhatTheFormatCannotCarry) {
+  ce::TestDeviceRoot root;
+  ce::HKEY key = nullptr;
+  ASSERT_EQ(ce::RegCreateKeyEx(ce::HKEY_CURRENT_USER, u"Software\\KORVEX\\T\\K", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ce::ERROR_SUCCESS);
+  const char16_t quoted[] = u"a\"b";
+  const char16_t plain[] = u"ok";
+  const ce::BYTE number[4] = {1, 0, 0, 0};
+  ce::RegSetValueEx(key, u"Quoted", 0, ce::REG_SZ, reinterpret_cast<const ce::BYTE*>(quoted), sizeof(quoted));
+  ce::RegSetValueEx(key, u"Multi", 0, 7, reinterpret_cast<const ce::BYTE*>(plain), sizeof(plain));
+  ce::RegSetValueEx(key, u"Na\"me", 0, ce::REG_DWORD, number, 4);
+  ce::RegSetValueEx(key, u"Short", 0, ce::REG_DWORD, number, 2);
+  ce::RegSetValueEx(key, u"Plain", 0, ce::REG_SZ, reinterpret_cast<const ce::BYTE*>(plain), sizeof(plain));
+  ce::RegCloseKey(key);
+  std::u16string text;
+  AppendRegistryText(u"Software\\KORVEX\\T", text);
+  EXPECT_EQ(text, u"\xFEFF"
+                  u"KORVEX Veskar\r\n\r\n"
+                  u"[HKEY_CURRENT_USER\\Software\\KORVEX\\T]\r\n\r\n"
+                  u"[HKEY_CURRENT_USER\\Software\\KORVEX\\T\\K]\r\n"
+                  u"\"Plain\"=\"ok\"\r\n\r\n");
+  text.clear();
+  AppendRegistryText(u"Software\\KORVEX\\Missing", text);
+  EXPECT_EQ(text, u"\xFEFFKORVEX Veskar\r\n\r\n");
+}
+
+}  // namespace
