@@ -260,7 +260,8 @@ inline BOOL TransparentImage(HDC destination, int x, int y, int width, int heigh
 
 // ---- text ----
 // Text is drawn in the selected font (an outline font chosen by face name, DejaVu where the
-// machine lacks the face), grey-smoothed in the text colour, always on a transparent background.
+// machine lacks the face), grey-smoothed in the text colour; in OPAQUE background mode (the
+// default) each line's cells are filled with the background colour first.
 // A font whose escapement (or, when that is 0, orientation) is not 0 draws its text turned by
 // that angle, counter-clockwise; DrawText then lays the turned text out by its bounding box and
 // turns it about the centre of that box.

@@ -167,8 +167,12 @@ std::shared_ptr<FontFace> FontFace::Open(const LOGFONTW& lf) {
   font->face_ = face;
   font->family_ = file.family;
   const int weight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
-  font->syntheticBold_ = weight >= 600 && !file.bold;
-  font->syntheticItalic_ = lf.lfItalic && !file.italic;
+  // The face's own style decides what is synthesised: fontconfig's answer may name a style that
+  // it only plans to fake.
+  const bool faceBold = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+  const bool faceItalic = (face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+  font->syntheticBold_ = weight >= 600 && !faceBold;
+  font->syntheticItalic_ = lf.lfItalic && !faceItalic;
   font->angle_ = lf.lfEscapement != 0 ? lf.lfEscapement : lf.lfOrientation;
 
   const double upem = face->units_per_EM > 0 ? face->units_per_EM : 2048;

@@ -67,7 +67,7 @@ class TextPainter {
  public:
   TextPainter(Bitmap& bitmap, Region region, POINT origin, COLORREF colour)
       : bitmap_(bitmap), region_(std::move(region)), origin_(origin), colour_(colour),
-        packed_(bitmap.Format().Pack(colour)) {}
+        packed_(bitmap.Format().Pack(colour)), spanValue_(packed_) {}
 
   void Glyph(const GlyphImage& g, int x, int y) {
     const int bpp = bitmap_.Format().BitsPerPixel();
@@ -98,6 +98,8 @@ class TextPainter {
     }
   }
 
+  void SetSpanColour(COLORREF colour) { spanValue_ = bitmap_.Format().Pack(colour); }
+
   void Span(int y, int x1, int x2) {
     const long sy = static_cast<long>(y) + origin_.y;
     for (const RECT& r : region_.Rects()) {
@@ -105,7 +107,7 @@ class TextPainter {
       const long from = std::max<long>(static_cast<long>(x1) + origin_.x, r.left);
       const long to = std::min<long>(static_cast<long>(x2) + origin_.x, r.right - 1);
       for (long sx = from; sx <= to; ++sx) {
-        WritePixel(bitmap_.Row(static_cast<int>(sy)), static_cast<int>(sx), bitmap_.Format().BitsPerPixel(), packed_);
+        WritePixel(bitmap_.Row(static_cast<int>(sy)), static_cast<int>(sx), bitmap_.Format().BitsPerPixel(), spanValue_);
       }
     }
   }
@@ -121,6 +123,7 @@ class TextPainter {
   POINT origin_;
   COLORREF colour_;
   std::uint32_t packed_;
+  std::uint32_t spanValue_;
 };
 
 // Where a point of the unturned text block lands on the device: the block's centre goes to the
@@ -262,6 +265,12 @@ int DrawTextW(HDC dcHandle, const WCHAR* text, int count, RECT* rect, UINT forma
     const double lineX = turned ? alignedLeft(0, widths[i], blockWidth)
                                 : alignedLeft(rect->left, widths[i], rectWidth) - boxLeft;
     const double baseline = static_cast<double>(i) * lineHeight + face->Ascent();
+    if (dc->backMode == OPAQUE && widths[i] > 0) {
+      // The line's cells in the background colour, under the glyphs.
+      painter.SetSpanColour(dc->backColour);
+      FillBand(painter, place, lineX, lineX + widths[i], baseline - face->Ascent(), lineHeight);
+      painter.SetSpanColour(dc->textColour);
+    }
     double px, py;
     place.Map(lineX, baseline, &px, &py);
     long penX = std::lround(px * 64), penY = std::lround(py * 64);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <memory>
 #include <thread>
@@ -23,8 +24,10 @@ constexpr COLORREF kText = RGB(0, 0, 0);
 using Pixels = std::set<std::pair<int, int>>;
 
 HFONT MakeFont(int height, const char16_t* face = u"DejaVu Sans", int weight = FW_NORMAL,
-               int orientation = 0, bool underline = false) {
+               int orientation = 0, bool underline = false, bool italic = false, bool strikeOut = false) {
   LOGFONTW lf{};
+  lf.lfItalic = italic ? 1 : 0;
+  lf.lfStrikeOut = strikeOut ? 1 : 0;
   lf.lfHeight = height;
   lf.lfWeight = weight;
   lf.lfOrientation = orientation;
@@ -269,6 +272,59 @@ TEST(GdiText, UnderlineAddsABarUnderTheBaseline) {
   for (const auto& p : a) EXPECT_TRUE(b.count(p));
   EXPECT_GT(b.size(), a.size());
   EXPECT_GT(BoundsOf(b).bottom, BoundsOf(a).bottom);
+}
+
+// Ink per row, left to right: where the leftmost pixel of each row lies.
+std::map<int, int> LeftEdges(const Pixels& ink) {
+  std::map<int, int> left;
+  for (const auto& [x, y] : ink) {
+    auto it = left.find(y);
+    if (it == left.end() || x < it->second) left[y] = x;
+  }
+  return left;
+}
+
+TEST(GdiText, ItalicSlantsBoldThickensAndStrikeOutCrossesTheText) {
+  const RECT r{10, 5, 190, 45};
+  TextCanvas plain(200, 50, MakeFont(30));
+  // DejaVu Sans may come with its oblique face or not; the math face has no italic or bold of its
+  // own (where it is missing, DejaVu Sans stands in): both ways slant and thicken.
+  for (const char16_t* face : {u"DejaVu Sans", u"DejaVu Math TeX Gyre"}) {
+    SCOPED_TRACE(std::string(face, face + std::char_traits<char16_t>::length(face)));
+    TextCanvas upright(200, 50, MakeFont(30, face));
+    TextCanvas italic(200, 50, MakeFont(30, face, FW_NORMAL, 0, false, true));
+    TextCanvas bold(200, 50, MakeFont(30, face, FW_BOLD));
+    // An upright "l" has a straight left edge; the slanted one moves right as it rises.
+    const Pixels stem = upright.Draw(u"l", r, DT_NOPREFIX);
+    const auto straight = LeftEdges(stem);
+    const auto slanted = LeftEdges(italic.Draw(u"l", r, DT_NOPREFIX));
+    ASSERT_GT(straight.size(), 10u);
+    ASSERT_GT(slanted.size(), 10u);
+    EXPECT_LE(std::abs(straight.rbegin()->second - straight.begin()->second), 1);
+    EXPECT_LE(slanted.rbegin()->second - slanted.begin()->second, -3);  // bottom row left of the top
+    EXPECT_GT(bold.Draw(u"l", r, DT_NOPREFIX).size(), stem.size() * 5 / 4);
+  }
+
+  TextCanvas struck(200, 50, MakeFont(30, u"DejaVu Sans", FW_NORMAL, 0, false, false, true));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(struck.Dc(), &tm);
+  const Pixels a = plain.Draw(u"on", r, DT_NOPREFIX);
+  const Pixels b = struck.Draw(u"on", r, DT_NOPREFIX);
+  EXPECT_GT(b.size(), a.size());
+  for (const auto& p : a) EXPECT_TRUE(b.count(p));
+  EXPECT_EQ(BoundsOf(b).bottom, BoundsOf(a).bottom);  // the bar runs through, not under the text
+}
+
+TEST(GdiText, OpaqueModeFillsTheLineCellsWithTheBackgroundColour) {
+  TextCanvas canvas(200, 60, MakeFont(20));
+  SetBkMode(canvas.Dc(), OPAQUE);
+  SetBkColor(canvas.Dc(), RGB(0, 0, 255));
+  RECT r{10, 10, 190, 50};
+  const RECT size = canvas.Measure(u"Cells");
+  canvas.Draw(u"Cells", r, DT_NOPREFIX);
+  const Pixels blue = canvas.Dib().PixelsOf(RGB(0, 0, 248));
+  EXPECT_EQ(BoundsOf(canvas.Ink()), (Box{10, 10, 10 + size.right - 1, 10 + size.bottom - 1}));
+  EXPECT_GT(blue.size(), static_cast<size_t>(size.right * size.bottom / 2));
 }
 
 // A font made for an angle draws its text turned by that angle: the measured box is the turned
