@@ -50,7 +50,8 @@ int PaintedCount(const Surface& surface) {
   return count;
 }
 
-bool WritePng(const Surface& surface, const char* path) {
+bool WritePng(const Surface& surface, const char* path, int scale) {
+  if (scale < 1) return false;
   FILE* file = std::fopen(path, "wb");
   if (file == nullptr) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -61,18 +62,18 @@ bool WritePng(const Surface& surface, const char* path) {
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, surface.GetWidth(), surface.GetHeight(), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, surface.GetWidth() * scale, surface.GetHeight() * scale, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
-  std::vector<png_byte> row(static_cast<std::size_t>(surface.GetWidth()) * 3);
+  std::vector<png_byte> row(static_cast<std::size_t>(surface.GetWidth()) * scale * 3);
   for (int y = 0; y < surface.GetHeight(); ++y) {
-    for (int x = 0; x < surface.GetWidth(); ++x) {
-      const Color4 c = ColourAt(surface, x, y);
+    for (int x = 0; x < surface.GetWidth() * scale; ++x) {
+      const Color4 c = ColourAt(surface, x / scale, y);
       row[3 * x] = c.red;
       row[3 * x + 1] = c.green;
       row[3 * x + 2] = c.blue;
     }
-    png_write_row(png, row.data());
+    for (int i = 0; i < scale; ++i) png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

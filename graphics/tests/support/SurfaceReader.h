@@ -11,5 +11,5 @@ Color4 ColourAt(const Surface& surface, int x, int y);
 // Painted = any colour component not zero. Empty: right < left.
 GfxRect PaintedBox(const Surface& surface);
 int PaintedCount(const Surface& surface);
-// Writes the surface as an RGB PNG; false on failure.
-bool WritePng(const Surface& surface, const char* path);
+// Writes the surface as an RGB PNG, each pixel as a square of scale x scale; false on failure.
+bool WritePng(const Surface& surface, const char* path, int scale = 1);
