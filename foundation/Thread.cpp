@@ -1,0 +1,138 @@
+#include "foundation/Thread.h"
+
+#include <cassert>
+
+#include "foundation/Runnable.h"
+#include "platform/Sync.h"
+#include "platform/Threads.h"
+
+Thread::Thread(Runnable* body) : body_(body) {}
+
+Thread::~Thread() { Stop(); }
+
+void Thread::Start() {
+  running_ = 1;
+  resumeEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+  pausedEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+  wakeEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+  idLock_ = new CriticalSection;
+  ce::DWORD id = 0;
+  thread_ = ce::CreateThread(nullptr, 0, &Thread::Run, this, 0, &id);
+  SetPriority(priority_);
+  SetThreadId(id);
+}
+
+ce::DWORD Thread::Run(void* self) {
+  auto* thread = static_cast<Thread*>(self);
+  Runnable* body = thread->body_;
+  // Known before the first step, so that a step that pauses its own thread is recognised even
+  // when Start has not yet stored the id.
+  thread->SetThreadId(ce::GetCurrentThreadId());
+  // Likewise the priority, so that the body starts at the priority it was given.
+  ce::SetThreadPriority(ce::GetCurrentThread(), thread->priority_);
+  ce::ResetEvent(thread->wakeEvent_);
+  body->OnThreadStart();
+  while (thread->running_) {
+    if (thread->pauseRequested_) {
+      body->OnPaused();
+      ce::SetEvent(thread->pausedEvent_);
+      ce::WaitForSingleObject(thread->resumeEvent_, ce::INFINITE);
+    } else {
+      thread->resumed_ = 0;
+      body->Step(thread);
+    }
+  }
+  body->OnThreadExit();
+  return 0;
+}
+
+void Thread::Stop() {
+  if (!running_) {
+    return;
+  }
+  assert(ce::GetCurrentThreadId() != GetThreadId() && "Thread::Stop on the worker would wait for itself");
+  pauseRequested_ = 0;
+  resumed_ = 0;
+  running_ = 0;
+  body_->OnStopRequest();
+  ce::SetEvent(resumeEvent_);
+  Wake();
+  ce::WaitForSingleObject(thread_, ce::INFINITE);
+  for (ce::HANDLE* handle : {&thread_, &resumeEvent_, &pausedEvent_, &wakeEvent_}) {
+    ce::CloseHandle(*handle);
+    *handle = nullptr;
+  }
+  delete idLock_;
+  idLock_ = nullptr;
+}
+
+void Thread::Pause() {
+  if (!running_) {
+    return;
+  }
+  if (!pauseRequested_) {
+    ce::ResetEvent(pausedEvent_);
+    ce::ResetEvent(resumeEvent_);
+    pauseRequested_ = 1;
+    resumed_ = 0;
+    body_->OnPauseRequest();
+  }
+  if (ce::GetCurrentThreadId() == GetThreadId()) {
+    return;  // the worker parks at its next loop turn
+  }
+  Wake();
+  ce::WaitForSingleObject(pausedEvent_, ce::INFINITE);
+}
+
+void Thread::Resume() {
+  LockGuard guard(&stateLock_);
+  pauseRequested_ = 0;
+  resumed_ = 1;
+  ce::SetEvent(resumeEvent_);
+}
+
+void Thread::RequestPause(bool pause) {
+  LockGuard guard(&stateLock_);
+  if (pause && !resumed_) {
+    ce::ResetEvent(resumeEvent_);
+    pauseRequested_ = 1;
+  } else {
+    pauseRequested_ = 0;
+  }
+}
+
+void Thread::Wake() {
+  body_->OnWake();
+  ce::SetEvent(wakeEvent_);
+}
+
+void Thread::WaitForWake(ce::DWORD milliseconds) {
+  if (running_ && !pauseRequested_) {
+    ce::WaitForSingleObject(wakeEvent_, milliseconds);
+  }
+  ce::ResetEvent(wakeEvent_);
+}
+
+void Thread::SetPriority(int priority) {
+  priority_ = priority;
+  if (thread_ != nullptr) {
+    ce::SetThreadPriority(thread_, priority);
+  }
+}
+
+ce::DWORD Thread::GetThreadId() {
+  if (idLock_ == nullptr) {
+    return threadId_;
+  }
+  LockGuard guard(idLock_);
+  return threadId_;
+}
+
+void Thread::SetThreadId(ce::DWORD id) {
+  if (idLock_ == nullptr) {
+    threadId_ = id;
+    return;
+  }
+  LockGuard guard(idLock_);
+  threadId_ = id;
+}

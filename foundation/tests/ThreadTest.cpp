@@ -1,0 +1,177 @@
+// The worker thread: steps, pause and resume handshakes, stop, wake and the pause request rule.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "foundation/Runnable.h"
+#include "foundation/Thread.h"
+#include "platform/Clock.h"
+#include "platform/Sync.h"
+#include "platform/Threads.h"
+
+namespace {
+
+// Counts what the thread calls; each step runs `step` (default: sleep until woken, 1 s at most).
+class CountingBody : public Runnable {
+ public:
+  void Step(Thread* thread) override {
+    ++steps;
+    if (step) {
+      step(thread);
+    } else {
+      thread->WaitForWake(1000);
+    }
+  }
+  void OnThreadStart() override {
+    ++starts;
+    priorityAtStart = ce::GetThreadPriority(ce::GetCurrentThread());
+    workerId = ce::GetCurrentThreadId();
+  }
+  void OnThreadExit() override { ++exits; }
+  void OnPaused() override {
+    ++paused;
+    pausedOnWorker = ce::GetCurrentThreadId() == workerId;
+  }
+  void OnStopRequest() override { ++stopRequests; }
+  void OnPauseRequest() override { ++pauseRequests; }
+  void OnWake() override { ++wakes; }
+
+  std::function<void(Thread*)> step;
+  std::atomic<int> steps{0}, starts{0}, exits{0}, paused{0}, stopRequests{0}, pauseRequests{0}, wakes{0};
+  std::atomic<int> priorityAtStart{-1};
+  std::atomic<ce::DWORD> workerId{0};
+  std::atomic<bool> pausedOnWorker{false};
+};
+
+bool WaitUntil(const std::function<bool()>& condition) {
+  for (int i = 0; i < 5000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(WorkerThread, PauseReturnsOnlyWhenParkedAndNoStepRunsUntilResume) {
+  CountingBody body;
+  Thread thread(&body);
+  thread.SetPriority(ce::THREAD_PRIORITY_BELOW_NORMAL);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.steps > 0; }));
+  EXPECT_EQ(body.priorityAtStart, ce::THREAD_PRIORITY_BELOW_NORMAL) << "priority set before Start applies";
+  EXPECT_EQ(thread.GetThreadId(), body.workerId.load());
+  thread.Pause();
+  EXPECT_EQ(body.paused, 1) << "Pause returns after OnPaused ran";
+  EXPECT_TRUE(body.pausedOnWorker);
+  EXPECT_EQ(body.pauseRequests, 1);
+  EXPECT_TRUE(thread.IsPaused());
+  const int steps = body.steps;
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(body.steps, steps);
+  thread.Pause();  // already parked: returns at once
+  EXPECT_EQ(body.pauseRequests, 1);
+  thread.Resume();
+  EXPECT_FALSE(thread.IsPaused());
+  ASSERT_TRUE(WaitUntil([&] { return body.steps > steps; }));
+  thread.Stop();
+  EXPECT_EQ(body.exits, 1);
+  EXPECT_EQ(body.stopRequests, 1);
+  EXPECT_FALSE(thread.IsRunning());
+}
+
+TEST(WorkerThread, StopEndsAPausedThreadAndTheThreadCanStartAgain) {
+  CountingBody body;
+  Thread thread(&body);
+  thread.Start();
+  thread.Pause();
+  thread.Stop();
+  EXPECT_EQ(body.exits, 1);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.starts == 2; }));
+  thread.Stop();
+  EXPECT_EQ(body.exits, 2);
+}
+
+TEST(WorkerThread, StopAndPauseOfAThreadNeverStartedDoNothing) {
+  CountingBody body;
+  Thread thread(&body);
+  thread.Stop();
+  thread.Pause();
+  EXPECT_EQ(body.stopRequests, 0);
+  EXPECT_EQ(body.pauseRequests, 0);
+  EXPECT_EQ(body.exits, 0);
+}
+
+TEST(WorkerThread, WakeCutsALongWaitShortWithoutTimePassing) {
+  ce::TestClock clock;
+  CountingBody body;
+  body.step = [](Thread* t) { t->WaitForWake(3000); };
+  Thread thread(&body);
+  thread.Start();
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  EXPECT_EQ(body.steps, 1);
+  thread.Wake();
+  ASSERT_TRUE(WaitUntil([&] { return body.steps == 2; }));
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(body.steps, 2) << "the wake event was reset: the next wait sleeps again";
+  EXPECT_EQ(body.wakes, 1);
+  clock.Advance(3000);
+  ASSERT_TRUE(WaitUntil([&] { return body.steps == 3; }));
+  thread.Stop();
+}
+
+TEST(WorkerThread, AResumeDuringAStepWinsOverThePauseRequestedAfterIt) {
+  struct Case {
+    const char* name;
+    bool resumeDuringStep;
+    bool parks;
+  };
+  for (const Case c : {Case{"resume during the step: keeps running", true, false},
+                       Case{"no resume: parks after the step", false, true}}) {
+    SCOPED_TRACE(c.name);
+    ce::HANDLE inStep = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+    ce::HANDLE go = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+    CountingBody body;
+    body.step = [&](Thread* t) {
+      if (body.steps == 1) {
+        ce::SetEvent(inStep);
+        ce::WaitForSingleObject(go, ce::INFINITE);
+        t->RequestPause(true);  // the body has nothing more to do and wants to sleep
+      } else {
+        t->WaitForWake(1000);
+      }
+    };
+    Thread thread(&body);
+    thread.Start();
+    ce::WaitForSingleObject(inStep, ce::INFINITE);
+    if (c.resumeDuringStep) thread.Resume();  // new work arrived while the step ran
+    ce::SetEvent(go);
+    if (c.parks) {
+      ASSERT_TRUE(WaitUntil([&] { return body.paused == 1; }));
+      EXPECT_TRUE(thread.IsPaused());
+      EXPECT_EQ(body.steps, 1);
+      thread.Resume();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return body.steps >= 2; }));
+    EXPECT_EQ(body.paused, c.parks ? 1 : 0);
+    thread.Stop();
+    ce::CloseHandle(inStep);
+    ce::CloseHandle(go);
+  }
+}
+
+TEST(WorkerThread, PauseCalledInsideTheFirstStepDoesNotWaitForItself) {
+  CountingBody body;
+  body.step = [](Thread* t) { t->Pause(); };
+  Thread thread(&body);
+  thread.Start();
+  ASSERT_TRUE(WaitUntil([&] { return body.paused == 1; }));
+  EXPECT_EQ(body.steps, 1);
+  thread.Stop();
+  EXPECT_EQ(body.exits, 1);
+}
