@@ -2,18 +2,19 @@
 #pragma once
 
 #include "engine/Lockable.h"
-#include "platform/Sync.h"
+#include "foundation/CriticalSection.h"
 
 class CriticalSectionLockable : public Lockable {
  public:
-  CriticalSectionLockable();
-  ~CriticalSectionLockable() override;
-  CriticalSectionLockable(const CriticalSectionLockable&) = delete;
-  CriticalSectionLockable& operator=(const CriticalSectionLockable&) = delete;
-
-  int Lock() override;
-  int Unlock() override;
+  int Lock() override {
+    section_.Enter();
+    return 1;
+  }
+  int Unlock() override {
+    section_.Leave();
+    return 1;
+  }
 
  private:
-  ce::CRITICAL_SECTION section_;
+  CriticalSection section_;
 };

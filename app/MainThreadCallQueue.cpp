@@ -4,15 +4,12 @@
 
 #include "platform/Threads.h"
 
-MainThreadCallQueue::MainThreadCallQueue() : callDone_(ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr)) {
-  ce::InitializeCriticalSection(&lock_);
-}
+MainThreadCallQueue::MainThreadCallQueue() : callDone_(ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr)) {}
 
 MainThreadCallQueue::~MainThreadCallQueue() {
   for (const Call& call : pending_) std::free(call.data);
   pending_.clear();
   ce::CloseHandle(callDone_);
-  ce::DeleteCriticalSection(&lock_);
 }
 
 void MainThreadCallQueue::Post(UiCallTarget* target, std::uint32_t code, std::uintptr_t argument1,
@@ -21,15 +18,15 @@ void MainThreadCallQueue::Post(UiCallTarget* target, std::uint32_t code, std::ui
     std::free(data);  // the block was handed over with the call
     return;
   }
-  ce::EnterCriticalSection(&lock_);
+  lock_.Enter();
   pending_.push_back(Call{data, argument1, argument2, code, target});
-  ce::LeaveCriticalSection(&lock_);
+  lock_.Leave();
   if (requestRun_) requestRun_();
 }
 
 void MainThreadCallQueue::CancelCalls(UiCallTarget* target) {
   const ce::DWORD self = ce::GetCurrentThreadId();
-  ce::EnterCriticalSection(&lock_);
+  lock_.Enter();
   for (auto it = pending_.begin(); it != pending_.end();) {
     if (it->target == target) {
       std::free(it->data);
@@ -41,35 +38,35 @@ void MainThreadCallQueue::CancelCalls(UiCallTarget* target) {
   // A target that cancels from inside its own call must not wait for itself.
   while (running_ == target && runningThread_ != self) {
     ce::ResetEvent(callDone_);
-    ce::LeaveCriticalSection(&lock_);
+    lock_.Leave();
     ce::WaitForSingleObject(callDone_, 50);
-    ce::EnterCriticalSection(&lock_);
+    lock_.Enter();
   }
-  ce::LeaveCriticalSection(&lock_);
+  lock_.Leave();
 }
 
 void MainThreadCallQueue::RunPending() {
   const ce::DWORD self = ce::GetCurrentThreadId();
-  ce::EnterCriticalSection(&lock_);
+  lock_.Enter();
   while (!pending_.empty()) {
     const Call call = pending_.front();
     pending_.pop_front();
     running_ = call.target;
     runningThread_ = self;
-    ce::LeaveCriticalSection(&lock_);
+    lock_.Leave();
     call.target->OnUiCall(call.code, call.argument1, call.argument2, call.data);
     std::free(call.data);
-    ce::EnterCriticalSection(&lock_);
+    lock_.Enter();
     running_ = nullptr;
     runningThread_ = 0;
     ce::SetEvent(callDone_);
   }
-  ce::LeaveCriticalSection(&lock_);
+  lock_.Leave();
 }
 
 std::size_t MainThreadCallQueue::GetPendingCount() {
-  ce::EnterCriticalSection(&lock_);
+  lock_.Enter();
   const std::size_t n = pending_.size();
-  ce::LeaveCriticalSection(&lock_);
+  lock_.Leave();
   return n;
 }

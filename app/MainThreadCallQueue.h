@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "engine/UiCallQueue.h"
+#include "foundation/CriticalSection.h"
 #include "platform/Sync.h"
 
 class MainThreadCallQueue : public UiCallQueue {
@@ -42,7 +43,7 @@ class MainThreadCallQueue : public UiCallQueue {
     UiCallTarget* target;
   };
 
-  ce::CRITICAL_SECTION lock_;
+  CriticalSection lock_;
   ce::HANDLE callDone_;  // manual-reset; set after each call
   std::deque<Call> pending_;
   UiCallTarget* running_ = nullptr;
