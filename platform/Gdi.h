@@ -188,6 +188,11 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // returns the object it replaces
 // Fills a BITMAP for a bitmap handle; returns the bytes written, 0 on failure.
 int GetObject(HGDIOBJ object, int size, void* out);
 
+// A bitmap of 1, 4, 8, 16, 24 or 32 bits per pixel with zeroed pixel memory at *bits (rows padded
+// to 4 bytes, in the order the height's sign gives). 16 and 32 bits take one-run, non-overlapping
+// masks with BI_BITFIELDS, else 5:5:5 and 8:8:8. An 8-bit table of all zero entries makes the
+// bytes grey levels. Null (and *bits null) for anything else, for sides above 16384 pixels and
+// above 256 MiB of pixels, and for a mapping section (not supported); the DC is not used.
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset);
 HDC CreateCompatibleDC(HDC dc);

@@ -46,9 +46,14 @@ std::vector<CopyPiece> CopyPieces(const Painter& painter, int x, int y, int widt
   return pieces;
 }
 
-std::shared_ptr<Bitmap> SourceBitmap(const void* handle) {
+// A bitmap handle, or a device context whose coordinates start at `origin` of its bitmap.
+std::shared_ptr<Bitmap> SourceBitmap(const void* handle, POINT* origin) {
+  *origin = POINT{0, 0};
   if (auto bitmap = FindBitmap(handle)) return bitmap;
-  if (auto dc = Find<DeviceContext>(handle, ObjectKind::DeviceContext)) return dc->bitmap;
+  if (auto dc = Find<DeviceContext>(handle, ObjectKind::DeviceContext)) {
+    *origin = dc->Origin();
+    return dc->bitmap;
+  }
   return nullptr;
 }
 
@@ -164,7 +169,8 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
                       int sourceX, int sourceY, int sourceWidth, int sourceHeight,
                       COLORREF transparent) {
   auto dc = FindDc(destination);
-  auto src = SourceBitmap(sourceHandle);
+  POINT so{0, 0};
+  auto src = SourceBitmap(sourceHandle, &so);
   if (!dc || !src || width < 0 || height < 0 || sourceWidth <= 0 || sourceHeight <= 0) {
     return FALSE;
   }
@@ -195,12 +201,12 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
   const Region visible = painter.Drawable().Intersect(dest);
   for (const RECT& r : visible.Rects()) {
     for (int row = r.top; row < r.bottom; ++row) {
-      const long long sy = sourceY + (row - destTop) * sourceHeight / height;
+      const long long sy = so.y + sourceY + (row - destTop) * sourceHeight / height;
       if (sy < 0 || sy >= source->Height()) continue;
       const std::uint8_t* in = source->Row(static_cast<int>(sy));
       std::uint8_t* out = target.Row(row);
       for (int col = r.left; col < r.right; ++col) {
-        const long long sx = sourceX + (col - destLeft) * sourceWidth / width;
+        const long long sx = so.x + sourceX + (col - destLeft) * sourceWidth / width;
         if (sx < 0 || sx >= source->Width()) continue;
         const std::uint32_t v = ReadPixel(in, static_cast<int>(sx), sbpp);
         if (isKey(v)) continue;
