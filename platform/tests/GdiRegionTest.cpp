@@ -111,6 +111,17 @@ TEST(GdiRegion, ClipRegionIsCopiedOnSelectAndReportedBack) {
   EXPECT_EQ(box.right, 40);  // what can be drawn
   EXPECT_EQ(box.left, 5);
 
+  // An empty clip region (an arc whose start and end meet) lets nothing through.
+  HRGN empty = CreateRectRgn(7, 7, 7, 7);
+  EXPECT_EQ(SelectClipRgn(dib.Dc(), empty), NULLREGION);
+  EXPECT_EQ(GetClipBox(dib.Dc(), &box), NULLREGION);
+  dib.Fill(RGB(0, 0, 0));
+  SelectObject(dib.Dc(), GetStockObject(WHITE_PEN));
+  EXPECT_TRUE(Ellipse(dib.Dc(), 0, 0, 40, 30));
+  EXPECT_EQ(SetPixel(dib.Dc(), 7, 7, RGB(255, 255, 255)), CLR_INVALID);
+  EXPECT_TRUE(dib.PixelsNot(RGB(0, 0, 0)).empty());
+  DeleteObject(empty);
+
   EXPECT_EQ(SelectClipRgn(dib.Dc(), nullptr), SIMPLEREGION);
   EXPECT_EQ(GetClipRgn(dib.Dc(), probe), 0);
   DeleteObject(probe);
