@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/String.h"
+#include "foundation/TcpSocket.h"
+#include "platform/Network.h"
+#include "support/LoopbackServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+std::string NameOf(TcpSocket& socket) {
+  String name;
+  socket.GetName(name);
+  std::string out;
+  for (const char16_t* p = name.GetWide(); *p != 0; ++p) out += static_cast<char>(*p);
+  return out;
+}
+
+TEST(TcpSocketTest, SetAddressTakesDottedAddressesAndResolvesNames) {
+  TcpSocket socket;
+  EXPECT_EQ(socket.GetTimeout(), 45000u);
+  EXPECT_EQ(socket.SetAddress("10.0.0.1", 80), kStreamOk);
+  EXPECT_EQ(socket.GetAddress(), 0x0A000001u);
+  EXPECT_EQ(socket.GetPort(), 80);
+  EXPECT_EQ(NameOf(socket), "10.0.0.1");
+
+  EXPECT_EQ(socket.SetAddress("localhost", 8080), kStreamOk);
+  EXPECT_EQ(socket.GetAddress(), ce::kLoopbackIpv4);
+
+  // Names that cannot be resolved (a label longer than any name allows is refused without asking a
+  // name server) and malformed dotted addresses leave the address unresolved and the name empty.
+  const std::string unresolvable = std::string(70, 'q') + ".invalid";
+  for (const char* name : {unresolvable.c_str(), "1.2.3.4.5", ""}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(socket.SetAddress(name, 80), kStreamError);
+    EXPECT_EQ(socket.GetAddress(), TcpSocket::kUnresolved);
+    EXPECT_EQ(NameOf(socket), "");
+  }
+  EXPECT_EQ(socket.Open(), kStreamError);  // nothing to connect to
+}
+
+TEST(TcpSocketTest, OperationsWithoutSocket) {
+  TcpSocket socket;
+  char buffer[4];
+  std::uint32_t count = 77;
+  EXPECT_FALSE(socket.IsOpen());
+  EXPECT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamNotOpen);
+  EXPECT_EQ(socket.Send("x", 1, count), kStreamNotOpen);
+  EXPECT_EQ(socket.WriteAll("x", 1, count), kStreamNotOpen);
+  EXPECT_EQ(socket.Close(), 0);
+}
+
+TEST(TcpSocketTest, ConnectReadWriteAndPeerClose) {
+  std::string received;
+  LoopbackServer server([&](ce::StreamSocket& connection) {
+    received = LoopbackServer::ReadHead(connection);
+    LoopbackServer::SendAll(connection, "pong");
+  });
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", server.Port()), kStreamOk);
+  ASSERT_EQ(socket.Open(), kStreamOk);
+  EXPECT_TRUE(socket.IsOpen());
+  EXPECT_EQ(socket.SetAddress("127.0.0.2", 1), kStreamError);  // not while open
+  EXPECT_EQ(socket.GetAddress(), ce::kLoopbackIpv4);
+
+  std::uint32_t count = 5;
+  EXPECT_EQ(socket.WriteAll("", 0, count), kStreamOk);
+  EXPECT_EQ(count, 5u);  // untouched
+  EXPECT_EQ(socket.WriteAll("ping\r\n\r\n", 8, count), kStreamOk);
+  EXPECT_EQ(count, 8u);
+
+  std::string reply;
+  while (reply.size() < 4) {
+    char buffer[16];
+    ASSERT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamOk);
+    reply.append(buffer, count);
+  }
+  EXPECT_EQ(reply, "pong");
+  server.Stop();
+  EXPECT_EQ(received, "ping\r\n\r\n");
+  // The server closed: the next read fails with no bytes.
+  char buffer[4];
+  EXPECT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamError);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(socket.Close(), 0);
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(TcpSocketTest, ConnectToAClosedPortFails) {
+  std::uint16_t port = 0;
+  {
+    auto listener = ce::ListeningSocket::Create(ce::kLoopbackIpv4, 0);
+    ASSERT_TRUE(listener);
+    port = listener->LocalPort();
+  }
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", port), kStreamOk);
+  EXPECT_EQ(socket.Connect(nullptr, 0), kStreamError);
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(TcpSocketTest, ReadAndSendTimeOutsLeaveTheConnectionOpen) {
+  // A server that neither sends nor reads until the test ends.
+  LoopbackServer server([](ce::StreamSocket& connection) {
+    while (!connection.IsAborted()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", server.Port()), kStreamOk);
+  ASSERT_EQ(socket.Open(), kStreamOk);
+  ASSERT_EQ(socket.SetTimeout(300), kStreamOk);
+
+  char buffer[16];
+  std::uint32_t count = 0;
+  const auto start = Clock::now();
+  EXPECT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamTimeout);
+  EXPECT_GE(MsSince(start), 250);
+  EXPECT_LT(MsSince(start), 3000);
+  EXPECT_TRUE(socket.IsOpen());
+
+  // The server reads nothing: sends fill the buffers and then time out.
+  const std::string block(1 << 20, 'z');
+  int result = kStreamOk;
+  for (int i = 0; i < 256 && result == kStreamOk; ++i) result = socket.WriteAll(block.data(), 1 << 20, count);
+  EXPECT_EQ(result, kStreamTimeout);
+  EXPECT_TRUE(socket.IsOpen());
+}
+
+TEST(TcpSocketTest, CloseFromAnotherThreadEndsABlockedRead) {
+  LoopbackServer server([](ce::StreamSocket& connection) { LoopbackServer::WaitForClose(connection); });
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", server.Port()), kStreamOk);
+  ASSERT_EQ(socket.Open(), kStreamOk);
+  socket.SetTimeout(static_cast<std::uint32_t>(-1));  // no limit
+  std::atomic<int> result{-1};
+  std::thread reader([&] {
+    char buffer[8];
+    std::uint32_t count = 0;
+    result = socket.Read(buffer, sizeof buffer, count);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(result.load(), -1);
+  const auto start = Clock::now();
+  socket.Close();
+  reader.join();
+  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_EQ(result.load(), kStreamError);
+}
+
+TEST(TcpSocketTest, CloseFromAnotherThreadAbandonsAHangingConnect) {
+  // A listener that accepts nothing: once its queue is full, further connects hang.
+  auto listener = ce::ListeningSocket::Create(ce::kLoopbackIpv4, 0, 0);
+  ASSERT_TRUE(listener);
+  std::vector<std::shared_ptr<ce::StreamSocket>> fillers;
+  bool hangs = false;
+  for (int i = 0; i < 16 && !hangs; ++i) {
+    auto filler = ce::StreamSocket::Create();
+    ASSERT_TRUE(filler);
+    hangs = !filler->Connect(ce::kLoopbackIpv4, listener->LocalPort(), 200);
+    fillers.push_back(filler);
+  }
+  if (!hangs) GTEST_SKIP() << "the host completes every loopback connect";
+
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", listener->LocalPort()), kStreamOk);
+  std::atomic<int> result{-1};
+  std::thread connector([&] { result = socket.Connect(nullptr, 0); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(result.load(), -1);
+  const auto start = Clock::now();
+  socket.OnGuardTimer();
+  connector.join();
+  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_EQ(result.load(), kStreamError);
+  EXPECT_FALSE(socket.IsOpen());
+}
+
+}  // namespace
