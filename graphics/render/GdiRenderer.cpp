@@ -103,9 +103,11 @@ void GdiRenderer::RealiseFont() {
   if (dc_ == nullptr) return;
   ce::SetTextColor(dc_, ColourRef(pen.colour));
   if (!font_.dirty || font_.font == nullptr || font_.font->IsBitmapFont() != 0) return;
+  const auto* systemFont = dynamic_cast<const GraphicsLib_SystemFont*>(font_.font);
+  if (systemFont == nullptr) return;
   ce::SetBkMode(dc_, ce::TRANSPARENT);
   // The font keeps its handle; the one it replaces is not deleted.
-  ce::SelectObject(dc_, static_cast<GraphicsLib_SystemFont*>(font_.font)->GetHandle());
+  ce::SelectObject(dc_, systemFont->GetHandle());
   font_.dirty = false;
 }
 

@@ -485,3 +485,38 @@ TEST(DirectBlitTest, FillMaskWeights) {
 }
 
 }  // namespace
+
+namespace {
+
+// Masked blits copy the source where the 8-bit mask (read at the same source positions) is not
+// zero, converted and not blended.
+TEST(DirectBlitTest, MaskBlitCopiesWhereTheMaskIsSet) {
+  MemorySurface source(4, 1, PixelFormats::kRgb32);
+  for (int x = 0; x < 4; ++x) {
+    std::uint8_t* p = source.PixelAt(x, 0);
+    p[0] = 10;
+    p[1] = 20;
+    p[2] = static_cast<std::uint8_t>(30 + x);
+    p[3] = 0;  // alpha 0: a blend would leave the destination as it was
+  }
+  MemorySurface mask(4, 1, PixelFormats::kGrey8);
+  const std::uint8_t maskBytes[] = {0, 255, 1, 0};
+  std::copy(std::begin(maskBytes), std::end(maskBytes), mask.GetBits());
+  MemorySurface destination(4, 1, PixelFormats::kRgb24);
+  RendererPtr renderer(CreateDirectRenderer(&destination));
+  ASSERT_TRUE(renderer->Begin());
+  EXPECT_TRUE(renderer->MaskBlit(&source, 0, 0, 4, 1, 0, 0, &mask));
+  EXPECT_EQ(std::vector<std::uint8_t>(destination.GetBits(), destination.GetBits() + 12),
+            (std::vector<std::uint8_t>{0, 0, 0, 10, 20, 31, 10, 20, 32, 0, 0, 0}));
+  // A sub-image uses the mask at its own source positions.
+  std::fill(destination.GetBits(), destination.GetBits() + 12, 0);
+  EXPECT_TRUE(renderer->MaskBlit(&source, 0, 0, 2, 1, 2, 0, &mask));
+  EXPECT_EQ(std::vector<std::uint8_t>(destination.GetBits(), destination.GetBits() + 6),
+            (std::vector<std::uint8_t>{10, 20, 32, 0, 0, 0}));
+  MemorySurface wideMask(4, 1, PixelFormats::kRgb565);
+  EXPECT_FALSE(renderer->MaskBlit(&source, 0, 0, 4, 1, 0, 0, &wideMask));
+  EXPECT_FALSE(renderer->MaskBlit(&source, 0, 0, 4, 1, 0, 0, nullptr));
+  renderer->End();
+}
+
+}  // namespace
