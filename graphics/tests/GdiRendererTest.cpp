@@ -3,6 +3,7 @@
 #include "graphics/raster/RingCoord.h"
 #include "graphics/render/GdiRenderer.h"
 #include "graphics/surface/DibSurface.h"
+#include "platform/Gdi.h"
 #include "support/MemorySurface.h"
 #include "support/SurfaceReader.h"
 
@@ -200,6 +201,43 @@ TEST_F(GdiFixture, BlitsFromBitmaps) {
   renderer.End();
   EXPECT_EQ(PaintedCount(surface), 6 + 16);
   EXPECT_EQ(ColourAt(surface, 6, 8), (Color4{0xF8, 0xFC, 0xF8, 255}));
+}
+
+}  // namespace
+
+#include "support/FailingAllocator.h"
+
+namespace {
+
+TEST_F(GdiFixture, PointBufferFailureDrawsNothing) {
+  const Point square[] = {{2, 2}, {40, 2}, {40, 40}, {2, 40}};
+  ASSERT_TRUE(renderer.Begin());
+  Pen(0, kRed, Pen::kNone);
+  FillBrush(kWhite);
+  FailingAllocator::FailAfter(0);
+  EXPECT_FALSE(renderer.DrawPolygonInt(square, 4));
+  FailingAllocator::Disarm();
+  EXPECT_EQ(PaintedCount(surface), 0);
+  EXPECT_TRUE(renderer.DrawPolygonInt(square, 4));
+  EXPECT_GT(PaintedCount(surface), 0);
+  renderer.End();
+}
+
+// A renderer destroyed while drawing is open gives the surface's bitmap back.
+TEST(GdiRendererLifeTest, DestroyedWhileOpenReleasesTheBitmap) {
+  DibSurface surface(8, 8, PixelFormats::kRgb565);
+  {
+    GdiRenderer renderer(&surface);
+    ASSERT_TRUE(renderer.Begin());
+    renderer.pen.width = 1;
+    renderer.pen.style = Pen::kSolid;
+    ASSERT_TRUE(renderer.DrawLine(0, 0, 3, 3));
+  }
+  ce::HDC dc = ce::CreateCompatibleDC(nullptr);
+  ce::HGDIOBJ old = ce::SelectObject(dc, surface.GetBitmapHandle());
+  EXPECT_NE(old, nullptr);
+  ce::SelectObject(dc, old);
+  ce::DeleteDC(dc);
 }
 
 }  // namespace
