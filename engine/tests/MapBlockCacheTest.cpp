@@ -3,7 +3,9 @@
 // fail to read or decode.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "engine/map/BlockCache.h"
 #include "engine/map/LzmaBlock.h"
@@ -368,6 +370,51 @@ TEST_F(MapBlockCacheTest, DamagedBlocksAreRejected) {
   EXPECT_EQ(Get(keys[0], &data), kMapDataReady);
   EXPECT_TRUE(Holds(data, 0));
   cache.Release(keys[0]);
+}
+
+// The host finishes reads on its own thread while the engine keeps asking: every waiter is called
+// once with its block, and the lock order (cache, then file set) holds without deadlock.
+TEST_F(MapBlockCacheTest, CompletionsFromAnotherThreadReachEveryWaiter) {
+  std::vector<std::pair<Bytes, bool>> blocks;
+  for (int i = 0; i < 40; ++i) blocks.push_back({Pattern(3000 + 100 * i, static_cast<std::uint8_t>(i)), i % 3 != 0});
+  Build(blocks);
+  h.files.SetBackgroundReads(true);
+
+  class CountingWaiter : public NavJobCallback {
+   public:
+    void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t result) override {
+      if (result == kMapDataReady) ready.fetch_add(1, std::memory_order_release);
+    }
+    std::atomic<int> ready{0};
+  } waiter;
+
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop.load()) {
+      if (h.files.PendingReads() > 0) {
+        h.files.CompleteRead(0);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  std::vector<const std::uint8_t*> data(keys.size(), nullptr);
+  int pending = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const int result = Get(keys[i], &data[i], nullptr, i, &waiter);
+    ASSERT_TRUE(result == kMapDataReady || result == kMapDataPending) << result;
+    if (result == kMapDataPending) ++pending;
+  }
+  for (long spins = 0; waiter.ready.load(std::memory_order_acquire) < pending && spins < 200000000; ++spins) {
+    std::this_thread::yield();
+  }
+  stop = true;
+  host.join();
+  ASSERT_EQ(waiter.ready.load(), pending);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(Holds(data[i], i)) << i;
+    cache.Release(keys[i]);
+  }
 }
 
 }  // namespace

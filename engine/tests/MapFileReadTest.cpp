@@ -191,4 +191,16 @@ TEST_F(MapFileReadTest, ReadBeyondTheEndIsDamagedAndLeavesTheFileOpen) {
   EXPECT_EQ(reader.Read(blocks[0], out.data(), &request, 0, 0), kMapDataReady);
 }
 
+TEST_F(MapFileReadTest, CloseDropsQueuedReadsWithoutCalls) {
+  h.files.SetBackgroundReads(true);
+  std::vector<std::vector<std::uint8_t>> out(2, Buffer());
+  MapReadRequest* handles[2] = {};
+  reader.Read(blocks[1], out[0].data(), &handles[0], 1, 0);
+  reader.Read(blocks[2], out[1].data(), &handles[1], 2, 0);
+  h.set.Close();
+  EXPECT_EQ(reader.Cancel(handles[1]), 0);
+  h.files.CompleteRead(0);  // a late report finds nothing to finish
+  EXPECT_TRUE(listener.calls.empty());
+}
+
 }  // namespace

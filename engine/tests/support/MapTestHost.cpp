@@ -51,6 +51,7 @@ int FakeMapFileList::Read(std::uint32_t index, void* destination, std::uint32_t 
   if (file.failAlways) return kFailed;
   readOffsets.push_back(offsetLow);
   if (background_) {
+    std::lock_guard<std::mutex> guard(mutex_);
     pending_.push_back({index, static_cast<std::uint8_t*>(destination), offsetLow, size, bytesRead});
     return kPending;
   }
@@ -58,16 +59,18 @@ int FakeMapFileList::Read(std::uint32_t index, void* destination, std::uint32_t 
 }
 
 void FakeMapFileList::CompleteRead(std::uint32_t index, int status) {
-  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->index != index) continue;
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto it = std::find_if(pending_.begin(), pending_.end(), [index](const Pending& p) { return p.index == index; });
+    if (it == pending_.end()) return;
     const Pending p = *it;
     pending_.erase(it);
     if (status == kDone && CopyOut(files_[index], p.destination, p.offset, p.size, p.bytesRead) != kDone) {
       status = kFailed;
     }
-    if (listener_ != nullptr) listener_->OnReadComplete(index, status);
-    return;
   }
+  // Reported without the list's own lock, as a host does: the set may read again from the call.
+  if (listener_ != nullptr) listener_->OnReadComplete(index, status);
 }
 
 int FakeMapFileList::GetSize(std::uint32_t index, std::uint64_t& size) {
@@ -77,6 +80,7 @@ int FakeMapFileList::GetSize(std::uint32_t index, std::uint64_t& size) {
 }
 
 int FakeMapFileList::CancelRead(std::uint32_t index) {
+  std::lock_guard<std::mutex> guard(mutex_);
   ++cancels;
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
     if (it->index == index) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,10 @@ class FakeMapFileList : public MapFileList {
   // Finishes the oldest background read of the file: copies the bytes (on success) and reports the
   // status to the listener.
   void CompleteRead(std::uint32_t index, int status = 0);
-  std::size_t PendingReads() const { return pending_.size(); }
+  std::size_t PendingReads() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return pending_.size();
+  }
 
   void SetListener(MapFileReadListener* listener) { listener_ = listener; }
 
@@ -88,6 +92,7 @@ class FakeMapFileList : public MapFileList {
               std::uint32_t* bytesRead);
 
   std::vector<File> files_;
+  mutable std::mutex mutex_;  // background reads may be finished from another thread
   std::deque<Pending> pending_;
   bool background_ = false;
   MapFileReadListener* listener_ = nullptr;
