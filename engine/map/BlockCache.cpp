@@ -290,6 +290,10 @@ int BlockCache::TryGetLoaded(const BlockKey& key, const std::uint8_t** data) {
 void BlockCache::ReleaseEntry(Entry* entry) {
   ProcessDeferredReleases();
   if (entry->references <= 0) return;
+  // While a block loads, every reference beyond the holders belongs to a waiter, which must leave
+  // through CancelWait: a release that would take a waiter's reference is ignored, so that every
+  // waiter is still called.
+  if (entry->loading && entry->references <= static_cast<int>(entry->waiters.size())) return;
   if (--entry->references == 0 && !entry->loading) Park(entry);
 }
 

@@ -417,4 +417,19 @@ TEST_F(MapBlockCacheTest, CompletionsFromAnotherThreadReachEveryWaiter) {
   }
 }
 
+TEST_F(MapBlockCacheTest, ReleaseWhileLoadingDoesNotStrandTheWaiter) {
+  Build({{Pattern(2000, 1), false}});
+  h.files.SetBackgroundReads(true);
+  RecordingWaiter waiter;
+  const std::uint8_t* data = nullptr;
+  ASSERT_EQ(Get(keys[0], &data, nullptr, 5, &waiter), kMapDataPending);
+  cache.Release(keys[0]);  // wrong while loading: ignored
+  h.files.CompleteRead(0);
+  ASSERT_EQ(waiter.calls.size(), 1u);
+  EXPECT_EQ(waiter.calls[0].result, std::uintptr_t{kMapDataReady});
+  EXPECT_EQ(cache.GetReferenceCount(keys[0]), 1);
+  EXPECT_TRUE(Holds(data, 0));
+  cache.Release(keys[0]);
+}
+
 }  // namespace
