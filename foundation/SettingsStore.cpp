@@ -8,6 +8,7 @@
 #include "foundation/FileSystem.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/TextFunctions.h"
+#include "foundation/TimerManager.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -93,8 +94,8 @@ bool SamePathIgnoringBackslashes(const String& a, const String& b) {
   return strip(a) == strip(b);
 }
 
-SettingsStore::SettingsStore(const String& applicationName, const String& settingsFolder, SettingsSaveTimer* timer)
-    : applicationName_(WideText(applicationName)), timer_(timer) {
+SettingsStore::SettingsStore(const String& applicationName, const String& settingsFolder, TimerManager* timers)
+    : Timer(static_cast<std::int32_t>(kSaveDelayMs), false), applicationName_(WideText(applicationName)), timers_(timers) {
   if (applicationName_.empty()) applicationName_ = u"app";
   const std::u16string folder = WideText(settingsFolder);
   registryFile_ = MakeString(folder + applicationName_ + u".reg");
@@ -114,8 +115,10 @@ SettingsStore::SettingsStore(const String& applicationName, const String& settin
 }
 
 SettingsStore::~SettingsStore() {
+  // The timer leaves the manager before the lock is taken: removing waits for a running OnTimer,
+  // which itself waits for the lock.
+  if (timers_) timers_->Remove(this);
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (savePending_ && timer_) timer_->Remove(*this);
   savePending_ = false;
   for (ce::HKEY root : {ce::HKEY_CLASSES_ROOT, ce::HKEY_CURRENT_USER, ce::HKEY_USERS, ce::HKEY_LOCAL_MACHINE}) {
     ce::RegFlushKey(root);
@@ -139,8 +142,9 @@ void SettingsStore::OnTimer() {
 
 void SettingsStore::ScheduleSave() {
   if (savePending_) return;
-  if (timer_) timer_->Add(*this, kSaveDelayMs);
-  savePending_ = true;
+  // A timer still registered (a flush on another thread is just removing it) refuses the Add;
+  // the next change tries again, and the destructor saves in any case.
+  savePending_ = timers_ ? timers_->Add(this) : true;
 }
 
 bool SettingsStore::ReadDword(const String& keyPath, const String& name, std::uint32_t& value,
@@ -268,10 +272,15 @@ bool SettingsStore::DeleteValue(const String& keyPath, const String& name) {
 }
 
 void SettingsStore::Flush() {
-  std::lock_guard<std::recursive_mutex> guard(lock_);
-  Save();
-  if (savePending_ && timer_) timer_->Remove(*this);
-  savePending_ = false;
+  bool wasPending = false;
+  {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Save();
+    wasPending = savePending_;
+    savePending_ = false;
+  }
+  // Outside the lock, for the reason given in the destructor.
+  if (wasPending && timers_) timers_->Remove(this);
 }
 
 bool SettingsStore::ExportRegFile(const String& file) {

@@ -19,34 +19,29 @@
 #include <mutex>
 
 #include "foundation/String.h"
+#include "foundation/Timer.h"
 
-class SettingsStore;
+class TimerManager;
 
-// What the store needs of the timer service: a one-shot timer that calls SettingsStore::OnTimer
-// on the user-interface thread after the interval, and its removal.
-class SettingsSaveTimer {
- public:
-  virtual ~SettingsSaveTimer() = default;
-  virtual void Add(SettingsStore& store, std::uint32_t intervalMs) = 0;
-  virtual void Remove(SettingsStore& store) = 0;
-};
-
-class SettingsStore {
+// The store is its own save timer: one-shot, 10 seconds, registered with the timer manager while
+// a save is pending.
+class SettingsStore : public Timer {
  public:
   static constexpr std::uint32_t kSaveDelayMs = 10000;
   static constexpr int kMaxTextLength = 1023;
   static constexpr std::uint32_t kMaxBinarySize = 0xFFFF;
 
   // An empty application name becomes "app". The settings folder ends with a backslash; the
-  // program folder is that of the running program. Without a timer, changes are saved by Flush
-  // and at destruction only. Loads the settings file into the registry.
-  SettingsStore(const String& applicationName, const String& settingsFolder, SettingsSaveTimer* timer);
-  virtual ~SettingsStore();
+  // program folder is that of the running program. The timer manager is normally
+  // TimerManager::Instance(); without one, changes are saved by Flush and at destruction only.
+  // Loads the settings file into the registry.
+  SettingsStore(const String& applicationName, const String& settingsFolder, TimerManager* timers);
+  ~SettingsStore() override;
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // The save that a change scheduled.
-  virtual void OnTimer();
+  // The save that a change scheduled (on the user-interface thread).
+  void OnTimer() override;
 
   // Key paths: "HKLM,<subkey>", "HKCU,<subkey>" or "HKCR,<subkey>" for a key below that root,
   // anything else for a key below the program's own key ("CommonSettings"). Parts after the
@@ -88,7 +83,7 @@ class SettingsStore {
   String mirrorFile_;
   bool savePending_ = false;
   std::recursive_mutex lock_;
-  SettingsSaveTimer* timer_;
+  TimerManager* timers_;
 };
 
 // Two paths are the same when they are equal after removing every backslash, ignoring case.

@@ -2,50 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "foundation/File.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RegistryTextFile.h"
+#include "foundation/ThreadBinding.h"
+#include "foundation/TimerManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/MessageLoop.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Threads.h"
 
 namespace {
 
 String S(const std::u16string& text) { return String(text.c_str(), static_cast<int>(text.size())); }
-
-// The timer service of the tests: one-shot timers that fire when the test clock has passed their
-// deadline and the test polls.
-class TestClockTimer : public SettingsSaveTimer {
- public:
-  void Add(SettingsStore& store, std::uint32_t intervalMs) override {
-    ++adds;
-    store_ = &store;
-    deadline_ = ce::GetTickCount64() + intervalMs;
-  }
-  void Remove(SettingsStore&) override {
-    ++removes;
-    store_ = nullptr;
-  }
-  void Poll() {
-    if (store_ && ce::GetTickCount64() >= deadline_) {
-      SettingsStore* store = store_;
-      store_ = nullptr;
-      store->OnTimer();
-    }
-  }
-  int adds = 0;
-  int removes = 0;
-
- private:
-  SettingsStore* store_ = nullptr;
-  std::uint64_t deadline_ = 0;
-};
 
 constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
 constexpr char16_t kRegistryFile[] = u"\\Storage\\Velomar\\Settings\\Navigation\\Velomar.reg";
@@ -102,18 +80,28 @@ std::string ReadFileBytes(const std::u16string& path) {
   return bytes;
 }
 
+// A private device, the test clock, and this thread as the user-interface thread whose timer
+// manager runs the store's save timer.
 class SettingsStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { ce::SetModulePath(u"\\Storage\\Velomar\\Velomar.exe"); }
-  void TearDown() override { ce::SetModulePath(u""); }
+  void SetUp() override {
+    ce::SetModulePath(u"\\Storage\\Velomar\\Velomar.exe");
+    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+    timers_ = TimerManager::Instance();
+  }
+  void TearDown() override {
+    TimerManager::DestroyInstance();
+    ThreadBinding::SetUiThread(0);
+    ce::SetModulePath(u"");
+  }
 
   std::unique_ptr<SettingsStore> MakeStore() {
-    return std::make_unique<SettingsStore>(S(u"Velomar"), S(kSettingsFolder), &timer_);
+    return std::make_unique<SettingsStore>(S(u"Velomar"), S(kSettingsFolder), timers_);
   }
 
   ce::TestDeviceRoot root_;
   ce::TestClock clock_;
-  TestClockTimer timer_;
+  TimerManager* timers_ = nullptr;
 };
 
 TEST_F(SettingsStoreTest, FixtureFileIsImportedChangedAndExportedByteExactly) {
@@ -207,39 +195,58 @@ TEST_F(SettingsStoreTest, ValuesTheFileCouldNotCarryAreRefused) {
   EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), tooBig.data(), static_cast<std::uint32_t>(tooBig.size())));
   EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), nullptr, 0));
   EXPECT_FALSE(store->IsSavePending());
-  EXPECT_EQ(timer_.adds, 0);
 }
 
 TEST_F(SettingsStoreTest, TwoWritesMakeOneSaveTenSecondsAfterTheFirst) {
   auto store = MakeStore();
   EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"A"), 1));
-  clock_.Advance(5000);
+  EXPECT_TRUE(ce::RunFor(5000));
   EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"B"), 2));
-  EXPECT_EQ(timer_.adds, 1) << "the second write does not move the deadline";
-  clock_.Advance(4999);
-  timer_.Poll();
-  EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>");
-  clock_.Advance(1);
-  timer_.Poll();
-  EXPECT_NE(ReadFileBytes(kRegistryFile), "<missing>");
+  EXPECT_TRUE(ce::RunFor(4999));
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>") << "the second write does not move the deadline";
+  EXPECT_TRUE(ce::RunFor(1));
+  const std::string saved = ReadFileBytes(kRegistryFile);
+  EXPECT_NE(saved.find(Bytes(u"\"A\"=dword:00000001")), std::string::npos);
+  EXPECT_NE(saved.find(Bytes(u"\"B\"=dword:00000002")), std::string::npos);
   EXPECT_FALSE(store->IsSavePending());
-  EXPECT_EQ(timer_.adds, 1);
+  // Exactly one save: nothing writes the file again while nothing changes.
+  ASSERT_TRUE(ce::DeleteFile(kRegistryFile));
+  EXPECT_TRUE(ce::RunFor(30000));
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>");
 
   // The next change schedules again; a flush saves at once and cancels the timer.
   EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"C"), 3));
-  EXPECT_EQ(timer_.adds, 2);
+  EXPECT_TRUE(store->IsSavePending());
   store->Flush();
-  EXPECT_EQ(timer_.removes, 1);
   EXPECT_FALSE(store->IsSavePending());
   EXPECT_NE(ReadFileBytes(kRegistryFile).find(Bytes(u"\"C\"=dword:00000003")), std::string::npos);
+  ASSERT_TRUE(ce::DeleteFile(kRegistryFile));
+  EXPECT_TRUE(ce::RunFor(20000));
+  EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>") << "the flush removed the timer";
 
   // A deletion is saved as well, so the value does not come back at the next start.
   EXPECT_TRUE(store->DeleteValue(S(u"CommonSettings"), S(u"C")));
   EXPECT_TRUE(store->IsSavePending());
-  clock_.Advance(10000);
-  timer_.Poll();
+  EXPECT_TRUE(ce::RunFor(10000));
+  EXPECT_NE(ReadFileBytes(kRegistryFile), "<missing>");
   EXPECT_EQ(ReadFileBytes(kRegistryFile).find(Bytes(u"\"C\"=")), std::string::npos);
   EXPECT_FALSE(store->DeleteValue(S(u"CommonSettings"), S(u"")));
+}
+
+TEST_F(SettingsStoreTest, WritesAndFlushesFromAnotherThreadWhileTheTimerRuns) {
+  auto store = MakeStore();
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    for (std::uint32_t i = 1; i <= 50; ++i) {
+      store->WriteDword(S(u"CommonSettings"), S(u"Counter"), i);
+      if (i % 10 == 0) store->Flush();
+    }
+    done = true;
+  });
+  while (!done) EXPECT_TRUE(ce::RunFor(2500));
+  worker.join();
+  EXPECT_TRUE(ce::RunFor(10000));
+  EXPECT_NE(ReadFileBytes(kRegistryFile).find(Bytes(u"\"Counter\"=dword:00000032")), std::string::npos);
 }
 
 TEST_F(SettingsStoreTest, FactoryFileWhenTheFileIsMissingOrTooShort) {
