@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 
 namespace ce {
 namespace {
@@ -20,6 +21,21 @@ int LengthWithTerminator(const Char* text) {
   return n + 1;
 }
 
+template <typename In, typename Out>
+bool ArgumentsValid(const WCHAR* table, const In* text, int count, const Out* out, int outCount) {
+  if (table == nullptr || text == nullptr || count == 0 || count < -1 || outCount < 0 ||
+      (outCount > 0 && out == nullptr)) {
+    SetLastError(static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    return false;
+  }
+  return true;
+}
+
+int TooSmall() {
+  SetLastError(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  return 0;
+}
+
 }  // namespace
 
 UINT GetACP() { return g_activeCodePage.load(std::memory_order_relaxed); }
@@ -35,11 +51,10 @@ bool IsValidCodePage(UINT codePage) { return FindCodePageHighHalf(codePage) != n
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, const char* text, int count, WCHAR* out,
                         int outCount) {
   const WCHAR* table = TableFor(codePage);
-  if (table == nullptr || text == nullptr || count == 0 || count < -1 || outCount < 0) return 0;
-  if (outCount > 0 && out == nullptr) return 0;
+  if (!ArgumentsValid(table, text, count, out, outCount)) return 0;
   const int n = count == -1 ? LengthWithTerminator(text) : count;
   if (outCount == 0) return n;
-  if (outCount < n) return 0;
+  if (outCount < n) return TooSmall();
   for (int i = 0; i < n; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     out[i] = byte < 0x80 ? static_cast<WCHAR>(byte) : table[byte - 0x80];
@@ -51,11 +66,10 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, const WCHAR* text, int c
                         int outCount, const char* defaultChar, BOOL* usedDefault) {
   const WCHAR* table = TableFor(codePage);
   if (usedDefault != nullptr) *usedDefault = FALSE;
-  if (table == nullptr || text == nullptr || count == 0 || count < -1 || outCount < 0) return 0;
-  if (outCount > 0 && out == nullptr) return 0;
+  if (!ArgumentsValid(table, text, count, out, outCount)) return 0;
   const int n = count == -1 ? LengthWithTerminator(text) : count;
   if (outCount == 0) return n;
-  if (outCount < n) return 0;
+  if (outCount < n) return TooSmall();
   const char fallback = defaultChar != nullptr ? *defaultChar : '?';
   for (int i = 0; i < n; ++i) {
     const int byte = EncodeInCodePage(table, text[i]);

@@ -20,7 +20,8 @@ bool IsValidCodePage(UINT codePage);
 // Narrow text to UTF-16. count -1 converts up to and including the terminator (which is then
 // counted in the result). outCount 0 asks for the number of characters needed. Returns the number
 // of characters written, or 0 when the code page is unknown, the arguments are bad or the output
-// buffer is too small (nothing useful is then in it). No flags are defined; they are ignored.
+// buffer is too small (nothing useful is then in it; the last error tells ERROR_INVALID_PARAMETER
+// or ERROR_INSUFFICIENT_BUFFER). No flags are defined; they are ignored.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* text, int count, WCHAR* out,
                         int outCount);
 

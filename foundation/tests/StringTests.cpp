@@ -105,6 +105,19 @@ TEST(StringEncoding, AssignmentRules) {
   EXPECT_EQ(Wide(String(u"abcdef", 2)), u"ab");
 }
 
+TEST(StringEncoding, HighHalfOfTheWesternPageBothWays) {
+  char high[129] = {};
+  for (int i = 0; i < 128; ++i) high[i] = static_cast<char>(0x80 + i);
+  const String wide(kEncodingWide, high);
+  ASSERT_EQ(wide.GetLength(), 128);
+  EXPECT_EQ(wide.GetAt(0x00), 0x20ACu);  // euro sign
+  EXPECT_EQ(wide.GetAt(0x1F), 0x0178u);  // Y diaeresis
+  EXPECT_EQ(wide.GetAt(0x5F), 0x00DFu);  // sharp s
+  EXPECT_EQ(wide.GetAt(0x7F), 0x00FFu);
+  const String back(kEncodingNarrow, wide);
+  EXPECT_EQ(std::string(back.GetNarrow()), std::string(high));
+}
+
 TEST(StringEncoding, FollowsTheActiveCodePage) {
   ASSERT_TRUE(ce::SetACP(1251));
   const String cyrillic(kEncodingWide, "\xCC\xEE\xF1\xEA\xE2\xE0");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/Errors.h"
 #include "platform/Text.h"
 
 namespace {
@@ -114,8 +115,10 @@ TEST_F(CodePageTest, CountsAndBufferSizes) {
   EXPECT_EQ(ce::MultiByteToWideChar(ce::CP_ACP, 0, "abc", -1, nullptr, 0), 4);  // size query with terminator
   EXPECT_EQ(ce::MultiByteToWideChar(ce::CP_ACP, 0, "abc", 2, out, 8), 2);       // no terminator counted
   EXPECT_EQ(ce::MultiByteToWideChar(ce::CP_ACP, 0, "abc", -1, out, 3), 0);      // too small
+  EXPECT_EQ(ce::GetLastError(), static_cast<ce::DWORD>(ce::ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(ce::MultiByteToWideChar(ce::CP_ACP, 0, nullptr, -1, out, 8), 0);
   EXPECT_EQ(ce::MultiByteToWideChar(ce::CP_ACP, 0, "abc", 0, out, 8), 0);
+  EXPECT_EQ(ce::GetLastError(), static_cast<ce::DWORD>(ce::ERROR_INVALID_PARAMETER));
   char narrow[8];
   EXPECT_EQ(ce::WideCharToMultiByte(ce::CP_ACP, 0, u"xyz", -1, nullptr, 0, nullptr, nullptr), 4);
   EXPECT_EQ(ce::WideCharToMultiByte(ce::CP_ACP, 0, u"xyz", -1, narrow, 2, nullptr, nullptr), 0);
