@@ -518,3 +518,33 @@ TEST_F(WindowsTest, WorkerPostsAreDeliveredInOrderToABlockedLoop) {
   worker.join();
   EXPECT_EQ(seen, (std::vector<UINT>{WM_USER + 10, WM_USER + 11, WM_USER + 12}));
 }
+
+TEST_F(WindowsTest, ABlockedLoopNoticesTimersAndInvalidationsMadeByOtherThreads) {
+  TestClock clock;
+  HWND w = Make(WS_VISIBLE);
+  Pump();  // the first paint
+  auto other = std::async(std::launch::async, [&clock, w] {
+    // The loop sleeps without a deadline: no timer exists yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    SetTimer(w, 9, 100, nullptr);
+    if (!clock.WaitForTimedWaiters(1)) return false;  // now it sleeps until the timer is due
+    clock.Advance(100);
+    return true;
+  });
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, WM_TIMER);
+  EXPECT_TRUE(other.get());
+  KillTimer(w, 9);
+  std::thread invalidator([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    RECT r{0, 0, 5, 5};
+    InvalidateRect(w, &r, FALSE);
+  });
+  const BOOL got = GetMessage(&msg, nullptr, 0, 0);
+  invalidator.join();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(msg.message, WM_PAINT);
+  EXPECT_EQ(msg.hwnd, w);
+  DispatchMessage(&msg);
+}
