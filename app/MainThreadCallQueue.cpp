@@ -2,11 +2,14 @@
 
 #include <cstdlib>
 
+#include "foundation/MainThreadInvoker.h"
 #include "platform/Threads.h"
 
 MainThreadCallQueue::MainThreadCallQueue() : callDone_(ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr)) {}
 
 MainThreadCallQueue::~MainThreadCallQueue() {
+  // A run request still queued at the invoker must not reach a destroyed queue.
+  if (invoker_ != nullptr) invoker_->CancelForTarget(this);
   for (const Call& call : pending_) std::free(call.data);
   pending_.clear();
   ce::CloseHandle(callDone_);
@@ -44,6 +47,15 @@ void MainThreadCallQueue::CancelCalls(UiCallTarget* target) {
   }
   lock_.Leave();
 }
+
+void MainThreadCallQueue::BindToInvoker(MainThreadInvoker* invoker) {
+  invoker_ = invoker;
+  requestRun_ = [this] {
+    if (invoker_ != nullptr) invoker_->Post(this, 0, 0, 0, nullptr);
+  };
+}
+
+void MainThreadCallQueue::OnCallback(std::int32_t, std::int32_t, std::int32_t, void*) { RunPending(); }
 
 void MainThreadCallQueue::RunPending() {
   const ce::DWORD self = ce::GetCurrentThreadId();

@@ -9,9 +9,12 @@
 
 #include "engine/UiCallQueue.h"
 #include "foundation/CriticalSection.h"
+#include "foundation/ElementCallback.h"
 #include "platform/Sync.h"
 
-class MainThreadCallQueue : public UiCallQueue {
+class MainThreadInvoker;
+
+class MainThreadCallQueue : public UiCallQueue, public ElementCallback {
  public:
   MainThreadCallQueue();
   // Frees pending records without calling them.
@@ -19,9 +22,10 @@ class MainThreadCallQueue : public UiCallQueue {
   MainThreadCallQueue(const MainThreadCallQueue&) = delete;
   MainThreadCallQueue& operator=(const MainThreadCallQueue&) = delete;
 
-  // How the queue asks the user-interface thread to call RunPending (the application binds it to
-  // the main-thread invoker). Set before the first Post.
+  // How the queue asks the user-interface thread to call RunPending. Set before the first Post.
   void SetRunRequest(std::function<void()> requestRun) { requestRun_ = std::move(requestRun); }
+  // The program's way: every Post asks the main-thread invoker to call this queue back.
+  void BindToInvoker(MainThreadInvoker* invoker);
 
   void Post(UiCallTarget* target, std::uint32_t code, std::uintptr_t argument1, std::uintptr_t argument2,
             void* data) override;
@@ -32,6 +36,8 @@ class MainThreadCallQueue : public UiCallQueue {
   // The callback on the user-interface thread: runs every pending call, also those posted while it
   // runs.
   void RunPending();
+  // The invoker's callback: runs the pending calls.
+  void OnCallback(std::int32_t code, std::int32_t firstArgument, std::int32_t secondArgument, void* data) override;
   std::size_t GetPendingCount();
 
  private:
@@ -49,4 +55,5 @@ class MainThreadCallQueue : public UiCallQueue {
   UiCallTarget* running_ = nullptr;
   ce::DWORD runningThread_ = 0;
   std::function<void()> requestRun_;
+  MainThreadInvoker* invoker_ = nullptr;
 };

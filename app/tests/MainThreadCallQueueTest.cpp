@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "app/MainThreadCallQueue.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/ThreadBinding.h"
+#include "platform/MessageLoop.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -105,6 +109,33 @@ TEST(MainThreadCallQueueTest, CancelWaitsForARunningCallOfItsTarget) {
   queue.CancelCalls(&a);  // from another thread: returns only once the call is over
   EXPECT_TRUE(callEnded);
   ui.join();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainThreadCallQueueInvokerTest, CallsFromAWorkerRunOnTheUserInterfaceLoop) {
+  ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+  MainThreadInvoker* invoker = MainThreadInvoker::Instance();
+  ASSERT_TRUE(invoker->CreateHiddenWindow());
+  {
+    MainThreadCallQueue queue;
+    queue.BindToInvoker(invoker);
+    RecordingTarget a("a");
+    std::thread worker([&] {
+      for (std::uint32_t i = 1; i <= 3; ++i) queue.Post(&a, i, 0, 0, nullptr);
+    });
+    worker.join();
+    EXPECT_TRUE(a.calls.empty());  // nothing runs before the loop
+    ce::RunUntilIdle();
+    EXPECT_EQ(a.calls, std::vector<std::string>({"a:1,0,0", "a:2,0,0", "a:3,0,0"}));
+    queue.Post(&a, 4, 0, 0, nullptr);  // destroyed before the loop runs: the request is withdrawn
+  }
+  ce::RunUntilIdle();
+  MainThreadInvoker::Instance()->Destroy();
+  ce::RunUntilIdle();
+  ThreadBinding::SetUiThread(0);
 }
 
 }  // namespace
