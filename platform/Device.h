@@ -1,0 +1,149 @@
+// The simulated device: its screen, platform identity, memory, backlight, HAL device id and the
+// outside libraries it carries, and the system calls that read or change them.
+//
+// The device's state comes from the configuration file ".device" in the device root (so a
+// developer can run the programs as a given device model), or from a test through
+// SetDeviceConfig. What the programs do to the device (idle-timer resets, injected keys, reboots)
+// is recorded so that tests can check it.
+//
+// The configuration file holds "name = value" lines; "#" starts a comment. Names:
+//   screen = 480x272                  work area = 0,0,480,272 (left, top, right, bottom)
+//   oem info = TLPNA914K Europe       oem info unavailable = 3 (requests that fail first)
+//   os version = 5.0.1400             memory = 67108864,33554432 (total, available bytes)
+//   battery = 80                      ac line = 1     (255: unknown)
+//   power status ex2 = 1              power status ex = 1     (0: the call fails)
+//   backlight = 5                     backlight control = 1
+//   device id = 0123ABCD,4567         (preset id, platform id in hexadecimal; empty: none)
+//   device id failures = 2            device id supported = 1
+//   libraries = ril.dll,gpstmc.dll    sip = 1         sip height = 80
+// Unknown names and malformed values are ignored (the default stays).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace ce {
+
+// System metrics and parameters.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int index);
+
+constexpr UINT SPI_GETWORKAREA = 48;
+constexpr UINT SPI_GETOEMINFO = 258;
+// SPI_GETWORKAREA fills a RECT; SPI_GETOEMINFO copies the OEM text into a buffer of `param`
+// bytes (cut to fit, terminated) and fails while the device has not made the text available yet.
+BOOL SystemParametersInfo(UINT action, UINT param, void* data, UINT winIni);
+
+struct OSVERSIONINFO {
+  DWORD dwOSVersionInfoSize;
+  DWORD dwMajorVersion;
+  DWORD dwMinorVersion;
+  DWORD dwBuildNumber;
+  DWORD dwPlatformId;
+  WCHAR szCSDVersion[128];
+};
+constexpr DWORD VER_PLATFORM_WIN32_CE = 3;
+BOOL GetVersionEx(OSVERSIONINFO* info);
+
+struct MEMORYSTATUS {
+  DWORD dwLength;
+  DWORD dwMemoryLoad;  // percent in use
+  DWORD dwTotalPhys;
+  DWORD dwAvailPhys;
+  DWORD dwTotalPageFile;
+  DWORD dwAvailPageFile;
+  DWORD dwTotalVirtual;
+  DWORD dwAvailVirtual;
+};
+void GlobalMemoryStatus(MEMORYSTATUS* status);
+
+// Keeps the device from suspending and its backlight from dimming.
+void SystemIdleTimerReset();
+
+constexpr DWORD KEYEVENTF_KEYUP = 0x2;
+constexpr DWORD KEYEVENTF_SILENT = 0x4;
+// Injects a key event into the device's input (recorded; no window receives it).
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD extraInfo);
+
+// Kernel I/O controls of the device's HAL and OEM layer.
+constexpr DWORD IOCTL_HAL_REBOOT = 0x0101003C;
+constexpr DWORD IOCTL_HAL_GET_DEVICEID = 0x01010054;
+// The OEM backlight control: the input size carries the level 1 to 8; input size 9 queries, and
+// the level comes back as the returned-bytes count. No buffers.
+constexpr DWORD IOCTL_OEM_BACKLIGHT = 0x01013E9C;
+constexpr DWORD kBacklightQuery = 9;
+// The HAL device id answer: five little-endian 32-bit words (total size, preset id offset and
+// length, platform id offset and length) followed by the two ids. A buffer too small for it
+// gets the size needed in its first word (when it holds a word) and ERROR_INSUFFICIENT_BUFFER.
+constexpr DWORD kDeviceIdHeaderBytes = 20;
+// Errors: ERROR_NOT_SUPPORTED for a control the device lacks, ERROR_INVALID_PARAMETER.
+constexpr DWORD ERROR_NOT_SUPPORTED = 50;
+BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytesReturned);
+
+// Outside libraries: a library that the device carries (by file name, without regard to case
+// or folder) loads; any other fails with ERROR_MOD_NOT_FOUND.
+constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
+HMODULE LoadLibrary(const WCHAR* fileName);
+BOOL FreeLibrary(HMODULE module);
+
+// The state of the simulated device.
+struct DeviceConfig {
+  int screenWidth = 480;
+  int screenHeight = 272;
+  RECT workArea{0, 0, 480, 272};
+  std::u16string oemInfo = u"Velomar Simulated Navigator";
+  int oemInfoUnavailable = 0;  // number of OEM text requests that fail before it is delivered
+  DWORD osMajor = 5;
+  DWORD osMinor = 0;
+  DWORD osBuild = 1400;
+  DWORD totalPhysical = 64u << 20;
+  DWORD availablePhysical = 32u << 20;
+  bool powerStatusEx2 = true;  // false: the call fails
+  bool powerStatusEx = true;
+  BYTE acLineStatus = 0;         // 0 offline, 1 online, 255 unknown
+  BYTE batteryPercent = 100;     // 255 unknown
+  bool backlightControl = true;  // false: the OEM control is not supported
+  int backlightLevel = 5;
+  bool deviceIdSupported = true;
+  int deviceIdFailures = 0;  // requests that fail with ERROR_GEN_FAILURE before one succeeds
+  std::vector<BYTE> presetId{0x56, 0x4C, 0x4D, 0x52};
+  std::vector<BYTE> platformId{0x00, 0x01};
+  std::vector<std::u16string> libraries;  // file names of the outside libraries present
+  bool sip = true;
+  int sipHeight = 80;
+};
+
+// The configuration in use: the one set by a test, else the ".device" file of the current device
+// root (read again when the root changes), else the defaults.
+DeviceConfig GetDeviceConfig();
+void SetDeviceConfig(const DeviceConfig& config);
+// Back to the configuration file of the device root.
+void ResetDeviceConfig();
+// Applies the lines of a configuration text onto `config`.
+void ParseDeviceConfig(std::string_view text, DeviceConfig& config);
+constexpr const char* kDeviceConfigFileName = ".device";
+
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+
+// What the programs did to the device since the configuration was last set or reset.
+struct DeviceKeyEvent {
+  BYTE virtualKey;
+  BYTE scanCode;
+  DWORD flags;
+};
+struct DeviceActivity {
+  int idleTimerResets = 0;
+  std::vector<DeviceKeyEvent> keyEvents;
+  int reboots = 0;
+  int oemInfoRequests = 0;
+  int deviceIdRequests = 0;
+  int loadedLibraries = 0;  // libraries loaded and not yet freed
+};
+DeviceActivity GetDeviceActivity();
+
+}  // namespace ce

@@ -1,0 +1,127 @@
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/Errors.h"
+#include "platform/Process.h"
+#include "platform/Sync.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/Threads.h"
+
+namespace {
+
+// Children of this process that have ended but were not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  DIR* proc = opendir("/proc");
+  if (!proc) return 0;
+  while (dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (comm) state ppid ...: the command may hold blanks, so read after the last ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 1));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    if (parent == getpid() && state == 'Z') ++zombies;
+  }
+  closedir(proc);
+  return zombies;
+}
+
+class ProcessTest : public ::testing::Test {
+ protected:
+  // A helper program of the device: a shell script that writes its arguments and the device root
+  // it sees into a file beside it, then exits with `code`.
+  void WriteHelper(const std::string& name, int code) {
+    const std::string path = root_.HostFolder() + "/" + name;
+    std::ofstream(path) << "#!/bin/sh\n"
+                        << "echo \"$# $1|$2 $VELOMAR_ROOT\" > \"$(dirname \"$0\")/out.tmp\"\n"
+                        << "mv \"$(dirname \"$0\")/out.tmp\" \"$(dirname \"$0\")/out.txt\"\n"
+                        << "exit " << code << "\n";
+    chmod(path.c_str(), 0755);
+  }
+
+  std::string WaitForOutput() {
+    const std::string path = root_.HostFolder() + "/out.txt";
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream in(path);
+      std::string line;
+      if (std::getline(in, line)) return line;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "<no output>";
+  }
+
+  static bool NoZombiesWithin(int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+      if (ZombieChildren() == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ZombieChildren() == 0;
+  }
+
+  ce::TestDeviceRoot root_;
+};
+
+TEST_F(ProcessTest, ProgramRunsOnTheSameDeviceWithItsArgumentsAndReportsItsExitCode) {
+  WriteHelper("Helper.exe", 7);
+  ce::PROCESS_INFORMATION info{};
+  ASSERT_TRUE(ce::CreateProcess(u"\\helper.exe", u"first \"second word\"", nullptr, nullptr, ce::FALSE,
+                                ce::CREATE_NEW_CONSOLE, nullptr, nullptr, nullptr, &info));
+  ASSERT_EQ(ce::WaitForSingleObject(info.hProcess, 10000), ce::WAIT_OBJECT_0);
+  ce::DWORD code = 0;
+  ASSERT_TRUE(ce::GetExitCodeProcess(info.hProcess, &code));
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(WaitForOutput(), "2 first|second word " + root_.HostFolder());
+  EXPECT_EQ(ce::WaitForSingleObject(info.hThread, 0), ce::WAIT_OBJECT_0);
+  EXPECT_TRUE(ce::CloseHandle(info.hThread));
+  EXPECT_TRUE(ce::CloseHandle(info.hProcess));
+  EXPECT_TRUE(NoZombiesWithin(2000));
+}
+
+TEST_F(ProcessTest, ChildWhoseHandlesAreClosedAtOnceIsStillReaped) {
+  WriteHelper("quick.exe", 0);
+  ce::PROCESS_INFORMATION info{};
+  ASSERT_TRUE(ce::CreateProcess(u"\\quick.exe", nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr,
+                                &info));
+  ce::CloseHandle(info.hProcess);
+  ce::CloseHandle(info.hThread);
+  EXPECT_EQ(WaitForOutput(), "0 | " + root_.HostFolder());
+  EXPECT_TRUE(NoZombiesWithin(2000));
+}
+
+TEST_F(ProcessTest, MissingOrNonExecutableProgramFails) {
+  ce::PROCESS_INFORMATION info{};
+  EXPECT_FALSE(ce::CreateProcess(u"\\nothing.exe", nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr,
+                                 &info));
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_FILE_NOT_FOUND);
+  std::ofstream(root_.HostFolder() + "/plain.exe") << "not a program\n";
+  chmod((root_.HostFolder() + "/plain.exe").c_str(), 0644);
+  EXPECT_FALSE(ce::CreateProcess(u"\\plain.exe", nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr,
+                                 &info));
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(ce::CreateProcess(nullptr, nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr, &info));
+}
+
+TEST(CommandLineTest, BlanksSeparateAndQuotesGroup) {
+  struct Case {
+    const char16_t* line;
+    int count;
+  } cases[] = {{nullptr, 0}, {u"", 0}, {u"  a   b ", 2}, {u"\"a b\" c", 2}, {u"\"\"", 1}, {u"x\"y z\"", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(ce::CountCommandLineArguments(c.line), c.count);
+  }
+}
+
+}  // namespace
