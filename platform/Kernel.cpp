@@ -1,5 +1,7 @@
 #include "platform/Kernel.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -116,21 +118,63 @@ bool TrySatisfy(Waiter& waiter) {
   return true;
 }
 
+namespace {
+
+// Under the kernel lock.
+bool Expired(const Deadline& deadline) {
+  if (deadline.infinite) {
+    return false;
+  }
+  if (deadline.testClock) {
+    const TestClockState& clock = TestClockStateLocked();
+    return !clock.active || clock.epoch != deadline.epoch || NowMs() >= deadline.atMs;
+  }
+  return HostNowMs() >= deadline.atMs;
+}
+
+}  // namespace
+
+int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
+  Waiter waiter;
+  {
+    Guard lock(Lock());
+    if (timeoutMs == 0 || !TestClockStateLocked().active) {
+      lock.unlock();
+      return poll(fds, count, timeoutMs);
+    }
+    waiter.deadline = Deadline::After(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    if (waiter.deadline.testClock) {
+      TestClockStateLocked().timedWaiters.push_back(&waiter);
+      TestClockStateLocked().waitersChanged.notify_all();
+    }
+  }
+  constexpr int kSliceMs = 10;
+  int result = 0;
+  for (;;) {
+    result = poll(fds, count, kSliceMs);
+    if (result != 0) {
+      break;
+    }
+    Guard lock(Lock());
+    if (Expired(waiter.deadline)) {
+      break;
+    }
+  }
+  Guard lock(Lock());
+  if (waiter.deadline.testClock) {
+    TestClockStateLocked().timedWaiters.remove(&waiter);
+    TestClockStateLocked().waitersChanged.notify_all();
+  }
+  return result;
+}
+
 bool Block(Guard& lock, Waiter& waiter) {
   if (TrySatisfy(waiter)) {
     return true;
   }
   TestClockState& clock = TestClockStateLocked();
   const Deadline& deadline = waiter.deadline;
-  auto expired = [&] {
-    if (deadline.infinite) {
-      return false;
-    }
-    if (deadline.testClock) {
-      return !clock.active || clock.epoch != deadline.epoch || NowMs() >= deadline.atMs;
-    }
-    return HostNowMs() >= deadline.atMs;
-  };
+  auto expired = [&] { return Expired(deadline); };
   if (expired()) {
     return false;
   }

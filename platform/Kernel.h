@@ -13,6 +13,8 @@
 
 #include "platform/Types.h"
 
+struct pollfd;
+
 namespace ce::kernel {
 
 // Guards the state of every waitable object, every waiter and the test clock.
@@ -89,6 +91,12 @@ bool TrySatisfy(Waiter& waiter);
 // Under the kernel lock: registers the waiter on its objects and blocks until it is satisfied
 // (true) or its deadline passes (false). The lock is released while blocked.
 bool Block(Guard& lock, Waiter& waiter);
+
+// poll(2) whose time-out runs on the platform clock, for waits on host descriptors (ports,
+// sockets). Under a test clock the descriptors are watched in short real slices until one is
+// ready or the test clock passes the deadline, and the wait counts as a timed waiter meanwhile.
+// timeoutMs < 0 waits without limit. The result is poll's.
+int PollOnPlatformClock(::pollfd* fds, unsigned long count, int timeoutMs);
 
 // Wakes a waiter blocked in Block without satisfying it, so that it checks its deadline again;
 // used by the test clock. Under the kernel lock.

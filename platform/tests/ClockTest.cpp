@@ -5,7 +5,11 @@
 #include <future>
 #include <thread>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
+#include "platform/Kernel.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
 
@@ -126,4 +130,25 @@ TEST(TestClock, WaitsOfSeveralThreadsExpireInDeadlineOrder) {
   clock.Advance(100);
   EXPECT_EQ(longWait.get(), WAIT_TIMEOUT);
   CloseHandle(event);
+}
+
+TEST(TestClock, HostDescriptorWaitsTimeOutOnTheTestClock) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TestClock clock;
+  auto wait = std::async(std::launch::async, [&] {
+    pollfd p{fds[0], POLLIN, 0};
+    return kernel::PollOnPlatformClock(&p, 1, 60000);
+  });
+  ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+  clock.Advance(60000);
+  EXPECT_EQ(wait.get(), 0) << "timed out without 60 s of real time";
+  auto ready = std::async(std::launch::async, [&] {
+    pollfd p{fds[0], POLLIN, 0};
+    return kernel::PollOnPlatformClock(&p, 1, -1);
+  });
+  EXPECT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_EQ(ready.get(), 1);
+  close(fds[0]);
+  close(fds[1]);
 }
