@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/NavEngineHost.h"
+#include "engine/EngineStorage.h"
+#include "engine/LockFactory.h"
+#include "engine/MapFileList.h"
+#include "engine/NavEngineParams.h"
+#include "engine/StorageProvider.h"
+#include "engine/WorkerFactory.h"
+#include "platform/Files.h"
+#include "platform/TestDeviceRoot.h"
+#include "support/MemorySettings.h"
+
+namespace {
+
+TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
+  ce::TestDeviceRoot root;
+  ce::CreateDirectory(u"\\Nav", nullptr);
+  ce::CreateDirectory(u"\\Nav\\Routing", nullptr);
+  ce::AddStorageCard(u"SD");  // no retry wait
+  MemorySettings settings;
+  NavEngineHost host(&settings, u"\\Nav\\Velomar.reg", u"\\Nav\\");
+  ASSERT_TRUE(host.Configure());
+  NavEngineParams params;
+  host.FillParams(params);
+  ASSERT_TRUE(params.Validate());
+  EXPECT_STREQ(params.language->GetCode(), "gb");
+
+  EngineStorage* routing = params.storage->GetStorage(kStorageRouting);
+  ASSERT_NE(routing, nullptr);
+  EXPECT_TRUE(routing->WriteFile("route.dmp", "x", 1));
+  EXPECT_TRUE(routing->WriteValue("RONaviMode", 3));
+  EXPECT_EQ((settings.numbers[{u"Wendra_Routing", u"RONaviMode"}]), 3u);
+  EXPECT_EQ(params.storage->GetStorage(9), nullptr);
+  ASSERT_NE(params.storage->GetMapFileList(0, nullptr), nullptr);
+  EXPECT_EQ(params.storage->GetMapFileList(0, nullptr)->GetCount(), 0u);
+
+  std::unique_ptr<Lockable> lock(params.lockFactory->CreateLock());
+  ASSERT_NE(lock, nullptr);
+  lock->Lock();
+  lock->Unlock();
+
+  class OneShot : public WorkerTask {
+   public:
+    bool Step() override {
+      ++steps;
+      return false;
+    }
+    std::atomic<int> steps{0};
+  } task;
+  std::unique_ptr<WorkerHandle> worker(params.workerFactory->CreateWorker(&task));
+  ASSERT_TRUE(worker->Start());
+  for (int i = 0; i < 1000 && task.steps == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(task.steps, 1);
+  worker->Stop();
+}
+
+}  // namespace
