@@ -62,6 +62,7 @@ const DialectCase kDialect[] = {
      "StartDocument|start a|start b|end b|end a|EndDocument", 0},
     {"line feeds inside text stay", "<a>one\n\ntwo\n</a>", false, "StartDocument|start a|chars [one\n\ntwo]|end a|EndDocument",
      0},
+    {"carriage returns stay in text", "<a>x\r\ny\r</a>", false, "StartDocument|start a|chars [x\r\ny\r]|end a|EndDocument", 0},
     {"comment with single hyphens", "<!-- top - level -->\n<a><!-- a-b - c --><b/></a>", false,
      "StartDocument|start a|start b|end b|end a|EndDocument", 0},
     {"comment with a double hyphen", "<a><!-- a -- b --></a>", true, "StartDocument|start a", 2},
@@ -86,6 +87,32 @@ TEST(XmlReaderTest, DialectTable) {
     EXPECT_EQ(outcome.events, c.events);
     EXPECT_EQ(outcome.errors, c.errors);
   }
+}
+
+// Collects the attribute names of the first start tag in iterator order.
+class AttributeOrder : public XmlContentHandler {
+ public:
+  void StartDocument() override {}
+  void EndDocument() override {}
+  void EndElement(const char*, const char*, const char*) override {}
+  void Characters(const char*) override {}
+  void StartElement(const char*, const char*, const char*, const XmlAttributes* attributes) override {
+    if (!names.empty()) return;
+    std::unique_ptr<MapIterator> it(attributes->CreateIterator());
+    for (const char* name = it->First(); name != nullptr; name = it->Next()) names += name;
+  }
+  std::string names;
+};
+
+TEST(XmlReaderTest, AttributesComeInTableOrderNotDocumentOrder) {
+  // "a" and "r" share a bucket of the 17 (97 and 114 modulo 17 are 12), "b" has the next one; within
+  // a bucket the newest name comes first.
+  ScriptedReader input("<e b=\"1\" a=\"2\" r=\"3\"/>");
+  AttributeOrder order;
+  XmlReader reader;
+  reader.SetContentHandler(&order);
+  EXPECT_FALSE(reader.Parse(&input));
+  EXPECT_EQ(order.names, "rab");
 }
 
 TEST(XmlReaderTest, WorksWithoutHandlers) {
