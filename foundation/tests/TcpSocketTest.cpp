@@ -8,6 +8,7 @@
 
 #include "foundation/String.h"
 #include "foundation/TcpSocket.h"
+#include "foundation/TimerManager.h"
 #include "platform/Network.h"
 #include "support/LoopbackServer.h"
 
@@ -95,6 +96,25 @@ TEST(TcpSocketTest, ConnectReadWriteAndPeerClose) {
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(socket.Close(), 0);
   EXPECT_FALSE(socket.IsOpen());
+}
+
+TEST(TcpSocketTest, GuardedConnectTakesTheStreamTimeOut) {
+  LoopbackServer server([](ce::StreamSocket& connection) { LoopbackServer::WaitForClose(connection); });
+  TcpSocket socket;
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", server.Port()), kStreamOk);
+  // Without a timer manager the time-out stays; with one it becomes the connect's time-out.
+  ASSERT_EQ(socket.Connect(nullptr, 1500), kStreamOk);
+  EXPECT_EQ(socket.GetTimeout(), 45000u);
+  socket.Close();
+  server.Stop();
+
+  LoopbackServer second([](ce::StreamSocket& connection) { LoopbackServer::WaitForClose(connection); });
+  ASSERT_EQ(socket.SetAddress("127.0.0.1", second.Port()), kStreamOk);
+  ASSERT_EQ(socket.Connect(TimerManager::Instance(), 1500), kStreamOk);
+  EXPECT_EQ(socket.GetTimeout(), 1500u);
+  EXPECT_TRUE(socket.IsOpen());
+  socket.Close();
+  TimerManager::DestroyInstance();
 }
 
 TEST(TcpSocketTest, ConnectToAClosedPortFails) {
