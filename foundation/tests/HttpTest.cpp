@@ -344,6 +344,46 @@ TEST(HttpTransactionTest, PendingReadsContinueThroughTheChannelCallback) {
   EXPECT_EQ(second.GetState(), HttpTransaction::kIdle);
 }
 
+TEST(HttpTransactionTest, FailedCompletionsEndTheExchangeInEveryState) {
+  // Each case drives the transaction into a waiting state, then the channel reports a failure.
+  struct Case {
+    const char* name;
+    std::string fed;   // bytes completed before the failure (through pending reads)
+    bool readBody;     // a body read is started after the head
+    std::string feedAfterBody;
+    int state;         // the state the failure hits
+    const char* event;
+  };
+  const Case cases[] = {
+      {"head", "HTTP/1.1 2", false, "", HttpTransaction::kReadingHead, "head 4"},
+      {"first chunk size", std::string(kChunkedHead) + "1", false, "", HttpTransaction::kReadingFirstChunkSize,
+       "head 4"},
+      {"body bytes", std::string(kChunkedHead) + "5\r\n", true, "", HttpTransaction::kReadingBody, "body 4"},
+      {"chunk size in the body", std::string(kChunkedHead) + "2\r\n", true, "ab", HttpTransaction::kReadingChunkSize,
+       "body 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PendingReader reader;
+    ListenerLog listener;
+    HttpHeaders headers;
+    HttpTransaction transaction(&reader, nullptr, &listener);
+    ASSERT_EQ(transaction.ReadResponseHead(&headers), kStreamPending);
+    reader.Feed(c.fed);
+    char body[8];
+    std::uint32_t count = 0;
+    if (c.readBody) {
+      ASSERT_EQ(transaction.ReadBody(body, sizeof body, count), kStreamPending);
+      if (!c.feedAfterBody.empty()) reader.Complete(c.feedAfterBody);
+    }
+    ASSERT_EQ(transaction.GetState(), c.state);
+    listener.events.clear();
+    reader.Complete("", kStreamError);
+    EXPECT_EQ(listener.events, (std::vector<std::string>{c.event}));
+    EXPECT_EQ(transaction.GetState(), HttpTransaction::kIdle);
+  }
+}
+
 TEST(HttpTransactionTest, ResetReleasesTheChannel) {
   PendingReader reader;
   RecordingWriter writer;
