@@ -11,7 +11,6 @@
 #include "foundation/TimerManager.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -24,9 +23,9 @@ String MakeString(const std::u16string& text) { return String(text.c_str(), stat
 std::u16string ProgramKeyPath(const std::u16string& application) { return u"Software\\KORVEX\\" + application; }
 
 std::u16string ProgramFolder() {
-  std::u16string module = ce::GetModulePath();
-  std::size_t slash = module.rfind(u'\\');
-  return slash == std::u16string::npos ? std::u16string(u"\\") : module.substr(0, slash + 1);
+  String folder;
+  folder.AssignModuleFolder();
+  return WideText(folder);
 }
 
 // The root and sub-key a key path names.
