@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "foundation/TimeZone.h"
@@ -205,6 +206,10 @@ TEST(CalendarTimeTest, LocalClockAndTimestamp) {
   EXPECT_STREQ(small, "keep");
 
   ce::SetTimeZoneInformation(&saved);
+  // Back on the host's time for the tests that follow in this process.
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+  ASSERT_TRUE(CalendarTime::FromSecondsConstruct(static_cast<std::uint32_t>(seconds)).SetLocalClock());
 }
 
 }  // namespace

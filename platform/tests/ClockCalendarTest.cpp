@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
 
 #include "platform/Clock.h"
@@ -34,11 +35,24 @@ bool Same(const SYSTEMTIME& a, const SYSTEMTIME& b) {
          a.wMinute == b.wMinute && a.wSecond == b.wSecond && a.wMilliseconds == b.wMilliseconds;
 }
 
-// Restores the device's time zone after a test that sets it.
+// Puts the device clock back on the host's time.
+void ResetDeviceClock() {
+  const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto ticks = std::chrono::duration_cast<std::chrono::microseconds>(sinceEpoch).count() * 10;
+  FILETIME now = CountToFileTime(116444736000000000ull + static_cast<std::uint64_t>(ticks));
+  SYSTEMTIME st{};
+  FileTimeToSystemTime(&now, &st);
+  SetSystemTime(&st);
+}
+
+// Restores the device's time zone and clock after a test that sets them.
 class ClockCalendarTest : public ::testing::Test {
  protected:
   void SetUp() override { GetTimeZoneInformation(&zone_); }
-  void TearDown() override { SetTimeZoneInformation(&zone_); }
+  void TearDown() override {
+    SetTimeZoneInformation(&zone_);
+    ResetDeviceClock();
+  }
   TIME_ZONE_INFORMATION zone_{};
 };
 
@@ -148,13 +162,19 @@ namespace {
 
 TEST(ClockCalendarTestClock, CalendarClockAdvancesWithTheTestClock) {
   using namespace ce;
-  TestClock clock;
-  SYSTEMTIME set = Make(2008, 2, 28, 23, 59, 50);
-  ASSERT_TRUE(SetSystemTime(&set));
-  clock.Advance(15000);
+  {
+    TestClock clock;
+    SYSTEMTIME set = Make(2008, 2, 28, 23, 59, 50);
+    ASSERT_TRUE(SetSystemTime(&set));
+    clock.Advance(15000);
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    EXPECT_TRUE(Same(now, Make(2008, 2, 29, 0, 0, 5))) << now;
+  }
+  ResetDeviceClock();  // on the host clock again
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  EXPECT_TRUE(Same(now, Make(2008, 2, 29, 0, 0, 5))) << now;
+  EXPECT_GE(now.wYear, 2024);
 }
 
 }  // namespace
