@@ -10,6 +10,7 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.engineLock = &sharedLock_;
   params.guidanceLock = &guidanceLock_;
   params.decompressor = &decompression_;
+  params.freeMemory = &memoryStatus_;
   params.language = &language_;
   params.memoryPool = &memoryPool_;
   params.lockFactory = &lockFactory_;

@@ -9,6 +9,7 @@
 #include "app/HeapMemoryPool.h"
 #include "app/LockFactoryAdapter.h"
 #include "app/MainThreadCallQueue.h"
+#include "app/MemoryStatusAdapter.h"
 #include "app/NavEnginePaths.h"
 #include "app/PositionFeedAdapter.h"
 #include "app/TickCountAdapter.h"
@@ -46,6 +47,7 @@ class NavEngineHost {
   NavEnginePaths paths_;
   CriticalSectionLockable guidanceLock_;
   ZlibDecompressAdapter decompression_;
+  MemoryStatusAdapter memoryStatus_;
   LanguageInfo language_;
   HeapMemoryPool memoryPool_;
   LockFactoryAdapter lockFactory_;

@@ -12,6 +12,8 @@
 #include "engine/NavEngineParams.h"
 #include "engine/StorageProvider.h"
 #include "engine/WorkerFactory.h"
+#include "engine/FreeMemoryProbe.h"
+#include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
 #include "support/MemorySettings.h"
@@ -30,6 +32,12 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   host.FillParams(params);
   ASSERT_TRUE(params.Validate());
   EXPECT_STREQ(params.language->GetCode(), "gb");
+  ce::DeviceConfig device = ce::GetDeviceConfig();
+  device.availablePhysical = 12345678;
+  ce::SetDeviceConfig(device);
+  ASSERT_NE(params.freeMemory, nullptr);
+  EXPECT_EQ(params.freeMemory->GetFreeMemory(), 12345678u);
+  ce::ResetDeviceConfig();
 
   EngineStorage* routing = params.storage->GetStorage(kStorageRouting);
   ASSERT_NE(routing, nullptr);
