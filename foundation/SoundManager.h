@@ -1,0 +1,27 @@
+// The sound service as the application services hand it out: the object itself, its
+// sound-player interface and its speech-output interface. Voice output implements it (wave
+// playing, speech queue, voices) and installs a factory; the services create it on first use.
+#pragma once
+
+// Playing sounds and phrases.
+class SoundPlayer {
+ public:
+  virtual ~SoundPlayer() = default;
+};
+
+// Speaking texts.
+class SpeechOutput {
+ public:
+  virtual ~SpeechOutput() = default;
+};
+
+class SoundManager : public SoundPlayer, public SpeechOutput {
+ public:
+  ~SoundManager() override = default;
+
+  SoundPlayer* AsSoundPlayer() { return this; }
+  SpeechOutput* AsSpeechOutput() { return this; }
+};
+
+// Makes the program's sound manager; null when it cannot be made.
+using SoundManagerFactory = SoundManager* (*)();
