@@ -101,16 +101,21 @@ bool TrySatisfy(Waiter& waiter) {
         return false;
       }
     }
-    for (KernelObject* object : waiter.objects) {
-      object->Acquire(waiter.threadId);
-    }
     waiter.result = 0;
+    for (std::size_t i = 0; i < waiter.objects.size(); ++i) {
+      if (waiter.objects[i]->IsAbandoned() && !waiter.abandoned) {
+        waiter.abandoned = true;
+        waiter.result = static_cast<DWORD>(i);
+      }
+      waiter.objects[i]->Acquire(waiter.threadId);
+    }
   } else {
     auto it = std::find_if(waiter.objects.begin(), waiter.objects.end(),
                            [&](KernelObject* object) { return object->IsSignaledFor(waiter.threadId); });
     if (it == waiter.objects.end()) {
       return false;
     }
+    waiter.abandoned = (*it)->IsAbandoned();
     (*it)->Acquire(waiter.threadId);
     waiter.result = static_cast<DWORD>(it - waiter.objects.begin());
   }

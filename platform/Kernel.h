@@ -36,6 +36,9 @@ class KernelObject {
   // event's signal, a mutex's ownership).
   virtual bool IsSignaledFor(DWORD /*threadId*/) const { return false; }
   virtual void Acquire(DWORD /*threadId*/) {}
+  // Under the kernel lock: the object's last owner ended without releasing it (a mutex); the next
+  // wait that acquires it reports WAIT_ABANDONED.
+  virtual bool IsAbandoned() const { return false; }
   // Kind of a named object, so that names of different kinds do not mix.
   virtual int NamedKind() const { return 0; }
 
@@ -81,6 +84,7 @@ struct Waiter {
   DWORD threadId = 0;
   bool done = false;
   DWORD result = 0;  // index of the satisfying object (wait-any) or 0 (wait-all)
+  bool abandoned = false;  // the wait took over an abandoned object, at index `result`
   Deadline deadline;
 };
 
@@ -97,6 +101,9 @@ bool Block(Guard& lock, Waiter& waiter);
 // ready or the test clock passes the deadline, and the wait counts as a timed waiter meanwhile.
 // timeoutMs < 0 waits without limit. The result is poll's.
 int PollOnPlatformClock(::pollfd* fds, unsigned long count, int timeoutMs);
+
+// Called when a thread ends: mutexes it still owns become abandoned and go to their next waiter.
+void AbandonObjectsOf(DWORD threadId);
 
 // Wakes a waiter blocked in Block without satisfying it, so that it checks its deadline again;
 // used by the test clock. Under the kernel lock.

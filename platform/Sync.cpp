@@ -1,6 +1,8 @@
 #include "platform/Sync.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <cassert>
 #include <string>
 #include <vector>
@@ -43,6 +45,18 @@ class EventObject final : public kernel::KernelObject {
   bool signaled_;
 };
 
+class MutexObject;
+
+// Every live mutex, so that the mutexes of a thread that ended can be found.
+std::mutex& MutexRegistryLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::weak_ptr<MutexObject>>& MutexRegistry() {
+  static std::vector<std::weak_ptr<MutexObject>> registry;
+  return registry;
+}
+
 class MutexObject final : public kernel::KernelObject {
  public:
   bool IsWaitable() const override { return true; }
@@ -50,8 +64,20 @@ class MutexObject final : public kernel::KernelObject {
   void Acquire(DWORD threadId) override {
     owner_ = threadId;
     ++count_;
+    abandoned_ = false;
   }
+  bool IsAbandoned() const override { return abandoned_; }
   int NamedKind() const override { return kMutexKind; }
+
+  // Under the kernel lock.
+  void AbandonIfOwnedBy(DWORD threadId) {
+    if (owner_ == threadId && threadId != 0) {
+      owner_ = 0;
+      count_ = 0;
+      abandoned_ = true;
+      WakeWaiters();
+    }
+  }
 
   // Under the kernel lock.
   bool Release(DWORD threadId) {
@@ -68,7 +94,18 @@ class MutexObject final : public kernel::KernelObject {
  private:
   DWORD owner_ = 0;
   DWORD count_ = 0;
+  bool abandoned_ = false;
 };
+
+std::shared_ptr<MutexObject> NewMutex() {
+  auto mutex = std::make_shared<MutexObject>();
+  std::lock_guard<std::mutex> guard(MutexRegistryLock());
+  auto& registry = MutexRegistry();
+  registry.erase(std::remove_if(registry.begin(), registry.end(), [](const auto& w) { return w.expired(); }),
+                 registry.end());
+  registry.push_back(mutex);
+  return mutex;
+}
 
 // Stores a new object under its name, or finds the existing one. Sets the last error the way
 // callers test it (ERROR_ALREADY_EXISTS for an existing object, ERROR_INVALID_HANDLE when the name
@@ -136,7 +173,7 @@ BOOL PulseEvent(HANDLE event) {
 
 HANDLE CreateMutex(void*, BOOL initialOwner, const WCHAR* name) {
   bool existed = false;
-  auto candidate = std::make_shared<MutexObject>();
+  auto candidate = NewMutex();
   auto object = CreateMaybeNamed(name, candidate, existed);
   if (!object) {
     return nullptr;
@@ -201,8 +238,26 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
   if (!kernel::Block(lock, waiter)) {
     return WAIT_TIMEOUT;
   }
-  return WAIT_OBJECT_0 + waiter.result;
+  return (waiter.abandoned ? WAIT_ABANDONED : WAIT_OBJECT_0) + waiter.result;
 }
+
+namespace kernel {
+
+void AbandonObjectsOf(DWORD threadId) {
+  std::vector<std::shared_ptr<MutexObject>> mutexes;
+  {
+    std::lock_guard<std::mutex> guard(MutexRegistryLock());
+    for (const auto& weak : MutexRegistry()) {
+      if (auto mutex = weak.lock()) mutexes.push_back(std::move(mutex));
+    }
+  }
+  {
+    Guard lock(Lock());
+    for (const auto& mutex : mutexes) mutex->AbandonIfOwnedBy(threadId);
+  }
+}
+
+}  // namespace kernel
 
 BOOL CloseHandle(HANDLE handle) {
   if (handle == GetCurrentThread()) {

@@ -27,20 +27,27 @@ class ThreadObject final : public kernel::KernelObject {
 };
 
 // The calling thread's object; made on first use for threads that CreateThread did not start
-// (the program's first thread, threads of the host's libraries).
-thread_local std::shared_ptr<ThreadObject> t_self;
+// (the program's first thread, threads of the host's libraries). When the thread ends, the
+// mutexes it still owns are abandoned.
+struct SelfHolder {
+  std::shared_ptr<ThreadObject> object;
+  ~SelfHolder() {
+    if (object) kernel::AbandonObjectsOf(object->id);
+  }
+};
+thread_local SelfHolder t_holder;
 
 ThreadObject& Self() {
-  if (!t_self) {
-    t_self = std::make_shared<ThreadObject>();
+  if (!t_holder.object) {
+    t_holder.object = std::make_shared<ThreadObject>();
   }
-  return *t_self;
+  return *t_holder.object;
 }
 
 std::shared_ptr<ThreadObject> ThreadFromHandle(HANDLE handle) {
   if (handle == GetCurrentThread()) {
     Self();
-    return t_self;
+    return t_holder.object;
   }
   return kernel::Lookup<ThreadObject>(handle);
 }
@@ -71,14 +78,14 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
     *threadId = object->id;
   }
   std::thread([object, start, parameter] {
-    t_self = object;
+    t_holder.object = object;
     const DWORD code = start(parameter);
+    kernel::AbandonObjectsOf(object->id);  // before the end is signalled, as the device does
     kernel::Guard lock(kernel::Lock());
     object->ended = true;
     object->exitCode = code;
     object->WakeWaiters();
     lock.unlock();
-    t_self.reset();
   }).detach();
   return handle;
 }

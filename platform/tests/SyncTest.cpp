@@ -327,3 +327,41 @@ TEST(Interlocked, ResultsAndConcurrentIncrements) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 80000);
 }
+
+TEST(Mutex, OwnerThatEndsWithoutReleaseAbandonsIt) {
+  HANDLE mutex = CreateMutex(nullptr, FALSE, nullptr);
+  HANDLE other = CreateEvent(nullptr, TRUE, TRUE, nullptr);
+  std::thread([mutex] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
+  const HANDLE both[] = {other, mutex};
+  EXPECT_EQ(WaitForMultipleObjects(2, both, TRUE, 0), WAIT_ABANDONED + 1) << "reported once, at its index";
+  EXPECT_TRUE(ReleaseMutex(mutex)) << "the taker owns it";
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
+
+  // A waiter blocked on the mutex gets it when the owner's thread ends.
+  HANDLE owned = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE finish = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  struct Ctx {
+    HANDLE mutex, owned, finish;
+  } ctx{mutex, owned, finish};
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        auto* c = static_cast<Ctx*>(p);
+        WaitForSingleObject(c->mutex, INFINITE);
+        SetEvent(c->owned);
+        WaitForSingleObject(c->finish, INFINITE);
+        return 0;
+      },
+      &ctx, 0, nullptr);
+  WaitForSingleObject(owned, INFINITE);
+  auto waiter = std::async(std::launch::async, [mutex] {
+    const DWORD r = WaitForSingleObject(mutex, INFINITE);
+    ReleaseMutex(mutex);
+    return r;
+  });
+  SetEvent(finish);
+  EXPECT_EQ(waiter.get(), WAIT_ABANDONED);
+  WaitForSingleObject(thread, INFINITE);
+  for (HANDLE h : {thread, owned, finish, other, mutex}) CloseHandle(h);
+}
