@@ -1,0 +1,29 @@
+// An owning list of destination records: the stop-overs of a tour, the candidates of an
+// ambiguous address, search results.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "routing/DestinationRecord.h"
+
+class DestinationList {
+ public:
+  DestinationList() = default;
+  virtual ~DestinationList() = default;
+  DestinationList(const DestinationList&) = delete;
+  DestinationList& operator=(const DestinationList&) = delete;
+
+  // Appends a copy; the caller keeps its own record.
+  void AddCopy(const DestinationRecord& record) { records_.push_back(std::make_unique<DestinationRecord>(record)); }
+  // Appends the record and takes ownership of it.
+  void Add(DestinationRecord* record) { records_.emplace_back(record); }
+  // No range check: callers stay below the count.
+  DestinationRecord* GetAt(int index) const { return records_[static_cast<std::size_t>(index)].get(); }
+  int GetCount() const { return static_cast<int>(records_.size()); }
+  // Deletes every record.
+  void RemoveAll() { records_.clear(); }
+
+ private:
+  std::vector<std::unique_ptr<DestinationRecord>> records_;
+};
