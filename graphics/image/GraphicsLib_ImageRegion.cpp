@@ -71,12 +71,18 @@ bool GraphicsLib_ImageRegion::Draw(Renderer* renderer, int x, int y) {
 
 bool GraphicsLib_ImageRegion::DrawPart(Renderer* renderer, int x, int y, const GfxRect* part) {
   if (renderer == nullptr || part == nullptr) return false;
+  // The part moves inside the source rectangle, keeping its own size (right and bottom one past
+  // the part, as the blit size below is their difference).
   GfxRect candidate;
   candidate.left = rect_.left + part->left;
   candidate.top = rect_.top + part->top;
-  candidate.right = rect_.left + (part->right - part->left + 1);
-  candidate.bottom = rect_.top + (part->bottom - part->top + 1);
-  const GfxRect visible = rect_.Intersection(candidate);
+  candidate.right = candidate.left + (part->right - part->left + 1);
+  candidate.bottom = candidate.top + (part->bottom - part->top + 1);
+  // The source rectangle's right column and bottom row belong to it (Draw copies them too).
+  GfxRect source = rect_;
+  source.right += 1;
+  source.bottom += 1;
+  const GfxRect visible = source.Intersection(candidate);
   return BlitArea(renderer, x + offset_[0], y + offset_[1], visible.right - visible.left,
                   visible.bottom - visible.top, visible.left, visible.top);
 }
