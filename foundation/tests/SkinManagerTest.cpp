@@ -1,4 +1,6 @@
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -95,11 +97,11 @@ TEST_F(SkinManagerTest, ActionTargetsAreRegisteredFoundAndCalledByName) {
 
 TEST_F(SkinManagerTest, PostedEventsReachTheirFrameOrAreDeleted) {
   SkinManager manager;
-  int deletions = 0;
+  std::atomic<int> deletions{0};
 
   // Without a main frame an event for it is deleted undelivered.
   manager.PostEvent(new CountedEvent(&deletions), 0);
-  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(deletions.load(), 1);
   manager.PostEvent(nullptr, 0);
 
   ASSERT_EQ(manager.LoadMainFrame("VMSkin.skn", 0), SkinManager::kOk);
@@ -120,26 +122,51 @@ TEST_F(SkinManagerTest, PostedEventsReachTheirFrameOrAreDeleted) {
     SCOPED_TRACE(c.what);
     const std::size_t mainQueued = main->queue.size();
     const std::size_t popupQueued = popup->queue.size();
-    const int deletedBefore = deletions;
+    const int deletedBefore = deletions.load();
     auto* event = new CountedEvent(&deletions, c.target);
     manager.PostEvent(event, 42);
     if (c.expectedFrame) {
       ASSERT_FALSE(c.expectedFrame->queue.empty());
       EXPECT_EQ(c.expectedFrame->queue.back(), event);
       EXPECT_EQ(c.expectedFrame->parameters.back(), 42);
-      EXPECT_EQ(deletions, deletedBefore);
+      EXPECT_EQ(deletions.load(), deletedBefore);
     } else {
       EXPECT_EQ(main->queue.size(), mainQueued);
       EXPECT_EQ(popup->queue.size(), popupQueued);
-      EXPECT_EQ(deletions, deletedBefore + 1);
+      EXPECT_EQ(deletions.load(), deletedBefore + 1);
     }
   }
 
   // Once the popup is gone, an event addressed to it is deleted, not delivered.
   manager.DestroyPopupFrame();
-  const int before = deletions;
+  const int before = deletions.load();
   manager.PostEvent(new CountedEvent(&deletions, popup), 0);
-  EXPECT_EQ(deletions, before + 1);
+  EXPECT_EQ(deletions.load(), before + 1);
+}
+
+TEST_F(SkinManagerTest, EventsPostedFromAnotherThreadWhileFramesComeAndGoAreNeverLost) {
+  SkinManager manager;
+  ASSERT_EQ(manager.LoadMainFrame("VMSkin.skn", 0), SkinManager::kOk);
+  manager.CreatePopupFrame();
+  std::atomic<SkinFrame*> popup{manager.GetPopupFrame()};
+  std::atomic<int> deletions{0};
+  constexpr int kEvents = 2000;
+
+  // Frames delete what they queued when they go; the manager deletes what it cannot deliver.
+  std::thread poster([&] {
+    for (int i = 0; i < kEvents; ++i) {
+      manager.PostEvent(new CountedEvent(&deletions, i % 2 ? popup.load() : SEV_EVENT::MainFrameTarget()), i);
+    }
+  });
+  for (int round = 0; round < 200; ++round) {
+    manager.DestroyPopupFrame();
+    manager.CreatePopupFrame();
+    popup = manager.GetPopupFrame();
+    if (round % 50 == 0) manager.LoadMainFrame("VMSkin.skn", 0);
+  }
+  poster.join();
+  manager.DestroyMainFrame();
+  EXPECT_EQ(deletions.load(), kEvents);
 }
 
 TEST_F(SkinManagerTest, SplashIsCentredOnTheScreenWithTheImageAsBackground) {

@@ -2,6 +2,7 @@
 // that record what the foundation asks of them. Installs itself while it exists.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -230,12 +231,12 @@ class FakeSkinToolkit : public SkinToolkit {
 // A posted event that counts its deletion.
 class CountedEvent : public SEV_EVENT {
  public:
-  explicit CountedEvent(int* deletions, SkinFrame* target = SEV_EVENT::MainFrameTarget()) : deletions_(deletions) {
+  explicit CountedEvent(std::atomic<int>* deletions, SkinFrame* target = SEV_EVENT::MainFrameTarget()) : deletions_(deletions) {
     SetName("SEV_USER");
     targetFrame = target;
   }
   ~CountedEvent() override { ++*deletions_; }
 
  private:
-  int* deletions_;
+  std::atomic<int>* deletions_;
 };
