@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <type_traits>
 
 #include "platform/DeviceState.h"
 #include "platform/Errors.h"
@@ -69,10 +70,13 @@ std::string Trim(std::string_view s) {
 
 std::vector<std::string> SplitList(const std::string& s, char separator) {
   std::vector<std::string> parts;
-  std::string part;
-  std::stringstream in(s);
-  while (std::getline(in, part, separator)) parts.push_back(Trim(part));
-  return parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = s.find(separator, start);
+    parts.push_back(Trim(std::string_view(s).substr(start, end == std::string::npos ? std::string::npos : end - start)));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
 }
 
 bool ToInt(const std::string& s, long long& value) {

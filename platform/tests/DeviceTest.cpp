@@ -71,9 +71,20 @@ TEST_F(DeviceTest, ConfigurationFileOfTheDeviceRootDescribesTheModel) {
   EXPECT_EQ(memory.dwAvailPhys, 250000u);
   EXPECT_EQ(memory.dwMemoryLoad, 75u);
   EXPECT_EQ(ce::GetDeviceConfig().batteryPercent, 42);
+  EXPECT_EQ(ce::GetDeviceConfig().libraries.size(), 2u);
   ce::HMODULE ril = ce::LoadLibrary(u"\\Windows\\RIL.DLL");
   EXPECT_NE(ril, nullptr);
   ce::FreeLibrary(ril);
+}
+
+TEST_F(DeviceTest, DeviceIdHalvesMayBeEmpty) {
+  ce::DeviceConfig config;
+  ce::ParseDeviceConfig("device id = 0aFF, \n", config);
+  EXPECT_EQ(config.presetId, (std::vector<ce::BYTE>{0x0A, 0xFF}));
+  EXPECT_TRUE(config.platformId.empty());
+  ce::ParseDeviceConfig("device id = ,01", config);
+  EXPECT_TRUE(config.presetId.empty());
+  EXPECT_EQ(config.platformId, std::vector<ce::BYTE>{0x01});
 }
 
 TEST_F(DeviceTest, MalformedConfigurationValuesKeepTheDefaults) {
@@ -82,7 +93,7 @@ TEST_F(DeviceTest, MalformedConfigurationValuesKeepTheDefaults) {
     const char* line;
   } cases[] = {{"screen = 320"},         {"screen = -5x10"},        {"screen = 99999x10"}, {"work area = 1,2,3"},
                {"os version = 5.x"},     {"memory = 10, 20"},       {"battery = 256"},     {"ac line = -1"},
-               {"backlight = 9"},        {"device id = 0G12, 00"},  {"device id = 123,"},  {"sip = yes"},
+               {"backlight = 9"},        {"device id = 0G12, 00"},  {"device id = 123,"},  {"device id = 01,02,03"},  {"sip = yes"},
                {"oem info unavailable"}, {"power status ex2 = 2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
