@@ -16,6 +16,7 @@ struct BlockCache::Entry {
   std::unique_ptr<std::uint8_t[]> stored;  // compressed bytes while a compressed block loads
   BlockKey key;
   std::uint8_t* data = nullptr;            // the block's content, from the budget cache
+  std::uint32_t size = 0;                  // bytes of data
   std::uint32_t budgetId = 0;              // the budget cache's id of data
   MapReadRequest* request = nullptr;       // the read while loading
   int status = kMapDataPending;            // see GetStatus
@@ -71,6 +72,7 @@ BlockCache::Entry* BlockCache::NewEntry(const BlockKey& key) {
   entry->references = 1;
   entry->key = key;
   entry->data = nullptr;
+  entry->size = 0;
   entry->budgetId = 0;
   entry->request = nullptr;
   entry->status = kMapDataPending;
@@ -93,6 +95,7 @@ void BlockCache::ReturnEntry(Entry* entry) {
   entry->waiters.clear();
   entry->stored.reset();
   entry->data = nullptr;
+  entry->size = 0;
   entry->budgetId = 0;
   entry->request = nullptr;
   freeEntries_.push_back(entry);
@@ -159,6 +162,7 @@ int BlockCache::StartLoad(Entry* entry, const std::uint8_t** data, std::uintptr_
   ProcessDeferredReleases();
   if (buffer.data == nullptr) return kMapDataNoMemory;
   entry->data = buffer.data;
+  entry->size = entry->key.storedSize;
   entry->budgetId = buffer.id;
   dataMap_[buffer.data] = entry;
   budgetIdMap_[buffer.id] = entry;
@@ -203,6 +207,7 @@ int BlockCache::DecompressBlock(Entry* entry) {
   ProcessDeferredReleases();
   if (buffer.data == nullptr) return kMapDataNoMemory;
   entry->data = buffer.data;
+  entry->size = size;
   entry->budgetId = buffer.id;
   dataMap_[buffer.data] = entry;
   budgetIdMap_[buffer.id] = entry;
@@ -317,6 +322,12 @@ int BlockCache::GetStatus(BlockHandle handle) const {
   ScopedLock guard(mainLock_);
   const Entry* entry = reinterpret_cast<const Entry*>(handle);
   return entry != nullptr ? entry->status : kMapDataReadFailed;
+}
+
+std::uint32_t BlockCache::GetDataSize(const std::uint8_t* data) const {
+  ScopedLock guard(mainLock_);
+  const auto it = dataMap_.find(data);
+  return it != dataMap_.end() ? it->second->size : 0;
 }
 
 std::size_t BlockCache::GetEntryCount() const {

@@ -73,6 +73,10 @@ class BlockCache : public BudgetOwner {
   void CancelWait(BlockHandle handle, NavJobCallback* waiter);
   // The budget cache evicted that buffer; the entry is dropped at the next operation.
   void QueueRelease(const BudgetHandle& evicted) override;
+  // Bytes of the block's content behind a data pointer that GetBlock or TryGetLoaded handed out
+  // (the decoded size of a compressed block); 0 for a pointer that is no block's data. Readers
+  // bound every offset they take from a block by it.
+  std::uint32_t GetDataSize(const std::uint8_t* data) const;
   // kMapDataPending while loading, kMapDataReady when loaded, the failure code of a failed load.
   int GetStatus(BlockHandle handle) const;
 

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <ostream>
 
+#include "engine/map/BlockRef.h"
 #include "engine/map/MapBytes.h"
+#include "engine/map/MapIndexPage.h"
 #include "tools/mapwriter/LzmaBlockEncoder.h"
 
 namespace {
@@ -92,10 +94,160 @@ std::vector<std::uint8_t> MapFileWriter::BuildCountryTable() const {
   return table;
 }
 
+StoredBlock MapFileWriter::Store(std::span<const std::uint8_t> content, bool compressed) {
+  return compressed ? AddCompressedBlock(content) : AddRawBlock(content);
+}
+
+std::uint32_t MapFileWriter::AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options) {
+  if (level > 7 || nextFileId_ > MapBlockId::kFileIdMask) return kNoBlockId;
+  return AddMapBlockWithId(MapBlockId::Make(level, nextFileId_++), parts, options);
+}
+
+std::uint32_t MapFileWriter::AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts,
+                                               const MapBlockOptions& options) {
+  // Parts B and C of the object index carry 16-bit sizes.
+  if (id > MapBlockId::kMask || parts.geometry.empty() || parts.attributes.empty()) return kNoBlockId;
+  IndexedBlock block;
+  block.id = id;
+  block.bounds = parts.bounds;
+  block.attributes = Store(parts.attributes, options.compressAttributes);
+  block.geometry = Store(parts.geometry, options.compressGeometry);
+  block.names = Store(parts.names, options.compressNames);
+  if (block.attributes.storedSize == 0 || block.geometry.storedSize == 0 || block.geometry.storedSize > 0xFFFF ||
+      block.names.storedSize > 0xFFFF) {
+    return kNoBlockId;
+  }
+  indexedBlocks_.push_back(block);
+  indexedFlags_.push_back((options.compressAttributes ? 1u << 24 : 0) | (options.compressGeometry ? 1u << 25 : 0) |
+                          (options.compressNames ? 1u << 26 : 0) | (options.neighbourFlag ? 1u << 27 : 0));
+  return id;
+}
+
+bool MapFileWriter::AddPoiBlock(std::span<const std::uint8_t> content, const IntRect& bounds) {
+  const StoredBlock stored = Store(content, (header_.flags & kMapFlagPoiCompressed) != 0);
+  if (stored.storedSize == 0) return false;
+  poiBlocks_.push_back({0, stored, bounds});
+  return true;
+}
+
+bool MapFileWriter::AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> content, const IntRect& bounds) {
+  const StoredBlock stored = Store(content, (header_.flags & kMapFlagOverviewCompressed) != 0);
+  if (level > 7 || stored.storedSize == 0 || stored.storedSize > 0xFFFF) return false;  // u16 size in the index
+  overviewBlocks_.push_back({level, stored, bounds});
+  return true;
+}
+
+void MapFileWriter::SetIdRange(std::uint32_t lowest, std::uint32_t highest) {
+  hasIdRange_ = true;
+  lowestId_ = lowest;
+  highestId_ = highest;
+}
+
+std::vector<RectTreeEntry> MapFileWriter::LevelEntries(std::uint32_t level) const {
+  std::vector<RectTreeEntry> entries;
+  for (std::size_t i = 0; i < indexedBlocks_.size(); ++i) {
+    const IndexedBlock& b = indexedBlocks_[i];
+    if (MapBlockId::Level(b.id) != level) continue;
+    BlockIndexEntry e;
+    e.bounds = b.bounds;
+    e.idWord = b.id | (indexedFlags_[i] & ((1u << 24) | (1u << 25) | (1u << 27)));
+    e.attributeOffset = b.attributes.offset;
+    e.geometryOffset = b.geometry.offset;
+    e.geometrySize = b.geometry.storedSize;
+    RectTreeEntry entry{b.bounds, std::vector<std::uint8_t>(BlockIndexEntry::kSize)};
+    e.Encode(entry.bytes.data());
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
 std::vector<std::uint8_t> MapFileWriter::Build() const {
   std::vector<std::uint8_t> file(kMapFileHeaderSize + blocks_.size(), 0);
   std::copy(blocks_.begin(), blocks_.end(), file.begin() + kMapFileHeaderSize);
   MapFileHeader header = header_;
+  MapIndexDirectory directory = directory_;
+  bool hasDirectory = hasDirectory_;
+
+  // Index trees, right behind the blocks.
+  const IndexTreeWriter trees(pageCapacity_);
+  std::vector<std::uint8_t> pages;
+  const std::uint32_t pagesAt = static_cast<std::uint32_t>(file.size());
+  std::uint32_t attributeEnd = 0;
+  if (!indexedBlocks_.empty()) {
+    hasDirectory = true;
+    std::uint32_t lowest = MapBlockId::kFileIdMask, highest = 0, topLevel = 0;
+    std::vector<ObjectTreeEntry> objects;
+    for (std::size_t i = 0; i < indexedBlocks_.size(); ++i) {
+      const IndexedBlock& b = indexedBlocks_[i];
+      lowest = std::min(lowest, b.id & MapBlockId::kFileIdMask);
+      highest = std::max(highest, b.id & MapBlockId::kFileIdMask);
+      topLevel = std::max(topLevel, MapBlockId::Level(b.id));
+      header.largestBlockSize = std::max(header.largestBlockSize, b.attributes.storedSize);
+      if (header.bounds.IsEmpty()) {
+        header.bounds = b.bounds;
+      } else if (header_.bounds.IsEmpty()) {
+        header.bounds.Union(b.bounds);
+      }
+      ObjectIndexEntry e;
+      e.idWord = b.id | (indexedFlags_[i] & (7u << 24));
+      e.offsetA = b.attributes.offset;
+      e.offsetB = b.geometry.offset;
+      e.sizeB = static_cast<std::uint16_t>(b.geometry.storedSize);
+      e.offsetC = b.names.offset;
+      e.sizeC = static_cast<std::uint16_t>(b.names.storedSize);
+      ObjectTreeEntry entry{b.id, std::vector<std::uint8_t>(ObjectIndexEntry::kSize)};
+      e.Encode(entry.bytes.data());
+      objects.push_back(std::move(entry));
+    }
+    if (header.levelCount == 0) header.levelCount = topLevel + 1;
+    const IndexTreeLayout objectTree = trees.WriteObjectTree(objects, pagesAt, pages);
+    directory.SetWord(IndexDirectoryWord::kObjectLevels, objectTree.levels);
+    directory.SetWord(IndexDirectoryWord::kObjectRoot, objectTree.root);
+    for (std::uint32_t level = 0; level < IndexDirectoryWord::kDetailLevels; ++level) {
+      const IndexTreeLayout t = trees.WriteRectTree(RectTreeKind::kBlock, LevelEntries(level),
+                                                    pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+      directory.SetWord(IndexDirectoryWord::BlockLevels(level), t.levels);
+      directory.SetWord(IndexDirectoryWord::BlockRoot(level), t.root);
+      directory.SetWord(IndexDirectoryWord::BlockFirstLeaf(level), t.firstLeaf);
+    }
+    directory.SetWord(IndexDirectoryWord::kLowestId, hasIdRange_ ? lowestId_ : lowest);
+    directory.SetWord(IndexDirectoryWord::kHighestId, hasIdRange_ ? highestId_ : highest);
+  }
+  auto otherEntries = [](const std::vector<OtherBlock>& blocks, std::uint32_t level, RectTreeKind kind) {
+    std::vector<RectTreeEntry> entries;
+    for (const OtherBlock& b : blocks) {
+      if (b.level != level) continue;
+      RectTreeEntry entry{b.bounds, std::vector<std::uint8_t>(RectLeafEntrySize(kind))};
+      WriteRect(entry.bytes.data(), b.bounds);
+      WriteU32Le(entry.bytes.data() + 16, b.stored.offset);
+      if (kind == RectTreeKind::kOverview) {
+        WriteU16Le(entry.bytes.data() + 20, static_cast<std::uint16_t>(b.stored.storedSize));
+      } else {
+        WriteU32Le(entry.bytes.data() + 20, b.stored.storedSize);
+      }
+      entries.push_back(std::move(entry));
+    }
+    return entries;
+  };
+  if (!poiBlocks_.empty()) {
+    hasDirectory = true;
+    const IndexTreeLayout t = trees.WriteRectTree(RectTreeKind::kPoi, otherEntries(poiBlocks_, 0, RectTreeKind::kPoi),
+                                                  pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+    directory.SetWord(IndexDirectoryWord::kPoiLevels, t.levels);
+    directory.SetWord(IndexDirectoryWord::kPoiRoot, t.root);
+    directory.SetWord(IndexDirectoryWord::kPoiRootSize, t.rootSize);
+  }
+  for (std::uint32_t level = 0; level < IndexDirectoryWord::kDetailLevels && !overviewBlocks_.empty(); ++level) {
+    hasDirectory = true;
+    const IndexTreeLayout t =
+        trees.WriteRectTree(RectTreeKind::kOverview, otherEntries(overviewBlocks_, level, RectTreeKind::kOverview),
+                            pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+    directory.SetWord(IndexDirectoryWord::OverviewLevels(level), t.levels);
+    directory.SetWord(IndexDirectoryWord::OverviewRoot(level), t.root);
+    directory.SetWord(IndexDirectoryWord::OverviewRootSize(level), t.rootSize);
+  }
+  file.insert(file.end(), pages.begin(), pages.end());
+  for (const IndexedBlock& b : indexedBlocks_) attributeEnd = std::max(attributeEnd, b.attributes.offset);
 
   auto append = [&file](std::span<const std::uint8_t> bytes) {
     const std::size_t at = file.size();
@@ -103,7 +255,7 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
     return static_cast<std::uint32_t>(at);
   };
-  if (hasDirectory_) header.directoryOffset = append(directory_.bytes);
+  if (hasDirectory) header.directoryOffset = append(directory.bytes);
   if (!countryCodes_.empty()) {
     const std::vector<std::uint8_t> table = BuildCountryTable();
     header.countryTableOffset = append(table);
@@ -114,6 +266,10 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     for (std::size_t i = 0; i < levelThresholds_.size(); ++i) WriteU32Le(table.data() + 4 * i, levelThresholds_[i]);
     header.levelTableOffset = append(table);
     header.levelTableSize = kMapLevelTableSize;
+  }
+  // Every attribute part is read with the largest size: the file must reach that far.
+  if (!indexedBlocks_.empty() && file.size() < std::uint64_t{attributeEnd} + header.largestBlockSize) {
+    file.resize(std::uint64_t{attributeEnd} + header.largestBlockSize, 0);
   }
   header.Encode(file.data());
   return file;

@@ -10,8 +10,26 @@
 //   w.SetObjectIndex(1, b.offset);
 //   w.WriteFile("/tmp/x/Region.psf");
 //
+// Detailed map blocks (their three parts from MapBlockWriter), POI blocks and overview blocks are
+// added with the level they belong to; Build lays out the index trees over them (block index per
+// level, overview index per level, POI index, object index) and fills the index directory.
+//
+//   MapFileWriter w;
+//   w.SetRegion(3, 0);
+//   w.AddCountry(49);
+//   w.SetBlockIdBase(100);                           // low 19 bits of the ids this file gives out
+//   const std::uint32_t id = w.AddMapBlock(2, parts); // the id carries the level in bits 21-23
+//   w.WriteFile(path);
+//
+// Block ids: the level in bits 21-23, bits 19-20 clear, and low 19 bits that are unique across all
+// files of a device (give each file its own id base): area searches drop a block whose id equals
+// one already found in another file. The directory's id range covers the ids the file holds.
+// Attribute parts are read with the largest attribute part size of all used files; the writer
+// pads the file so that such a read never runs past its end (give the files of one device the
+// same SetLargestBlockSize when their parts differ in size).
+//
 // Blocks lie right behind the header in the order they are added, so their offsets are known when
-// they are added; the directory and the tables follow them.
+// they are added; the index pages, the directory and the tables follow them.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +41,8 @@
 
 #include "engine/map/BlockKey.h"
 #include "engine/map/MapFileHeader.h"
+#include "tools/mapwriter/IndexTreeWriter.h"
+#include "tools/mapwriter/MapBlockWriter.h"
 
 // Where a block lies in the written file.
 struct StoredBlock {
@@ -35,6 +55,14 @@ struct StoredBlock {
 };
 
 std::ostream& operator<<(std::ostream& os, const StoredBlock& block);
+
+// How the parts of a detailed block are stored.
+struct MapBlockOptions {
+  bool compressAttributes = false;
+  bool compressGeometry = false;
+  bool compressNames = false;
+  bool neighbourFlag = false;  // the attribute part lists the block's neighbours
+};
 
 class MapFileWriter {
  public:
@@ -70,7 +98,37 @@ class MapFileWriter {
 
   const MapFileHeader& Header() const { return header_; }
 
+  // ---- Indexed blocks
+  static constexpr std::uint32_t kNoBlockId = 0xFFFFFFFFu;
+
+  // The low 19 bits of the next block id (then counting up).
+  void SetBlockIdBase(std::uint32_t fileId) { nextFileId_ = fileId; }
+  // Adds the three parts of a detailed block of the level (0-7); answers its id, or kNoBlockId
+  // when the id space is used up or a part cannot be stored.
+  std::uint32_t AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options = {});
+  // The same with a given id (a block that two files share at their border).
+  std::uint32_t AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts, const MapBlockOptions& options = {});
+  // A POI block (compressed when the header's POI flag is set); false when it cannot be stored.
+  bool AddPoiBlock(std::span<const std::uint8_t> block, const IntRect& bounds);
+  // An overview block of the overview level (compressed when the header's overview flag is set).
+  bool AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> block, const IntRect& bounds);
+  // At most n entries or children per index page (0 = as many as fit).
+  void SetIndexPageCapacity(std::uint32_t n) { pageCapacity_ = n; }
+  // The index directory's id range; without a call it covers the ids of the added blocks.
+  void SetIdRange(std::uint32_t lowest, std::uint32_t highest);
+  // Where the blocks went (for tests that corrupt or inspect them).
+  struct IndexedBlock {
+    std::uint32_t id = 0;
+    StoredBlock attributes;
+    StoredBlock geometry;
+    StoredBlock names;
+    IntRect bounds;
+  };
+  const std::vector<IndexedBlock>& Blocks() const { return indexedBlocks_; }
+
  private:
+  StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
+  std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
   std::vector<std::uint8_t> BuildCountryTable() const;
 
@@ -81,4 +139,19 @@ class MapFileWriter {
   std::vector<std::uint8_t> countryCodes_;
   std::vector<std::uint32_t> levelThresholds_;
   bool hasLevelTable_ = false;
+
+  struct OtherBlock {
+    std::uint32_t level;
+    StoredBlock stored;
+    IntRect bounds;
+  };
+  std::uint32_t nextFileId_ = 1;
+  std::vector<IndexedBlock> indexedBlocks_;
+  std::vector<std::uint32_t> indexedFlags_;  // id word bits 24-27 of each indexed block
+  std::vector<OtherBlock> poiBlocks_;
+  std::vector<OtherBlock> overviewBlocks_;
+  std::uint32_t pageCapacity_ = 0;
+  bool hasIdRange_ = false;
+  std::uint32_t lowestId_ = 0;
+  std::uint32_t highestId_ = 0;
 };

@@ -1,0 +1,93 @@
+// The common machinery of the stepped index searches (BlockIndexSearch, ObjectIndexLookup and the
+// rectangle cursors): pages are fetched through the block cache and kept on a stack of frames (at
+// most one page per tree level is held); a page that is not cached yet suspends the walk until the
+// cache calls back, and the walk then resumes and, when finished, tells the listener with
+// (1, user value, 0).
+//
+// A page that fails to load is skipped like a missing subtree; page counts that do not fit their
+// page make it empty; a tree deeper than kMaxIndexLevels is not walked. Cancel withdraws the
+// pending page and releases every held page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/NavJob.h"
+#include "engine/map/BlockCache.h"
+#include "engine/map/MapIndexPage.h"
+
+class Lockable;
+class MapFilesInfo;
+class MapFileEntry;
+
+class IndexPageJob : public NavJobCallback {
+ public:
+  IndexPageJob(BlockCache* cache, const MapFilesInfo* files, Lockable* lock = nullptr)
+      : cache_(cache), files_(files), lock_(lock) {}
+  ~IndexPageJob() override;
+  IndexPageJob(const IndexPageJob&) = delete;
+  IndexPageJob& operator=(const IndexPageJob&) = delete;
+
+  void Bind(BlockCache* cache, const MapFilesInfo* files) {
+    cache_ = cache;
+    files_ = files;
+  }
+  void SetLock(Lockable* lock) { lock_ = lock; }
+
+  // Withdraws the pending page and releases the held ones; no listener call follows.
+  void Cancel();
+  // The block cache's callback: a page arrived (or failed). Continues the walk.
+  void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
+
+  bool IsRunning() const { return running_; }
+  std::uint32_t GetPagesRequested() const { return pagesRequested_; }
+  std::uint32_t GetEntriesExamined() const { return entriesExamined_; }
+
+ protected:
+  struct Child {
+    std::uint64_t distance;
+    std::uint32_t offset;
+  };
+  struct Frame {
+    const std::uint8_t* data = nullptr;  // held page; null once its children were copied
+    std::uint32_t size = 0;
+    std::uint32_t level = 0;  // 1 = leaf
+    std::uint32_t cursor = 0;
+    bool expanded = false;
+    std::vector<Child> children;
+  };
+
+  // Runs the walk as far as the cached pages allow: 0 finished, 1 waiting for a page.
+  virtual int Walk() = 0;
+  // Called once when the walk has finished (before the listener).
+  virtual void OnFinished() {}
+
+  // Begins a run; 0 finished at once (listener not called), 1 pending.
+  int Begin(std::uintptr_t userValue, NavJobCallback* listener);
+  // Asks for the page of a new frame. The frame is pushed at once when the page is cached; when it
+  // must be read the walk waits; a page that cannot be had is skipped.
+  void PushPage(std::uint32_t file, std::uint32_t offset, std::uint32_t size, std::uint32_t level,
+                std::uint32_t priority);
+  void PopPage();
+  void ReleaseFrameData(Frame& frame);
+  void ReleaseStack();
+  bool IsWaiting() const { return waiting_; }
+  const MapFileEntry* UsableFile(std::uint32_t index) const;
+  std::uint32_t FileCount() const;
+
+  BlockCache* cache_;
+  const MapFilesInfo* files_;
+  Lockable* lock_;
+  std::vector<Frame> stack_;
+  std::uint32_t pagesRequested_ = 0;
+  std::uint32_t entriesExamined_ = 0;
+  bool running_ = false;
+
+ private:
+  bool waiting_ = false;
+  const std::uint8_t* pendingData_ = nullptr;
+  BlockHandle pendingHandle_ = 0;
+  Frame pendingFrame_;
+  std::uintptr_t userValue_ = 0;
+  NavJobCallback* listener_ = nullptr;
+};

@@ -1,0 +1,184 @@
+// Builds the three parts of one detailed map block (geometry, attributes, names) in the layout the
+// engine's readers take: elements with polylines over shared nodes, one attribute entry per element
+// (the routing link record), node records with turn restriction masks, the word table of nodes in
+// other blocks, the neighbour list, and the name records with the name part's run list.
+//
+// Tests draw with the road API (coordinates in map units):
+//
+//   MapBlockWriter b;
+//   const int a = b.AddNode(1000, 1000), c = b.AddNode(1400, 1000);
+//   b.AddRoad(a, c, {.kind = 2, .speedOwn = 50, .speedAgainst = 50, .toll = true, .name = "Main Street"});
+//   MapBlockParts parts;
+//   b.Build(parts);   // false with a reason when the block cannot be laid out
+//
+// The general API (AddElement) writes any element: header forms, values, several polylines,
+// stored or node end points, attribute items and every list of a name record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/IntRect.h"
+#include "engine/MapPoint.h"
+#include "engine/map/MapAttributeEntry.h"
+
+struct MapBlockParts {
+  std::vector<std::uint8_t> geometry;
+  std::vector<std::uint8_t> attributes;
+  std::vector<std::uint8_t> names;
+  IntRect bounds;  // left = minimum x, top = maximum y, right = maximum x, bottom = minimum y
+};
+
+// A name with its own code byte (used when the name part carries per-name codes).
+struct MapNameText {
+  std::string text;
+  std::uint8_t code = 0;
+};
+
+struct MapTypedName {
+  std::uint8_t kind = 0;        // 0-31
+  std::uint8_t subKind = 255;   // 0-3, 255 none
+  std::string text;
+};
+
+struct MapLabelledName {
+  std::uint8_t codeByte = 0;  // from the list's code bytes
+  std::string text;
+  std::uint8_t nameCode = 0;  // per-name code
+};
+
+// Every list of one name record.
+struct MapNameSpec {
+  std::vector<MapNameText> main;
+  std::vector<MapNameText> listA;
+  std::vector<MapTypedName> typed;
+  std::vector<MapLabelledName> labelled;
+  std::optional<std::vector<std::uint8_t>> listD;  // raw bytes, only its address is read
+  std::optional<std::uint16_t> fieldE;
+  std::uint8_t pairSelector = 255;  // 255 none, 0 default, n the n-th pair
+  bool forceListA = false;          // list A present even when empty (likewise below)
+  bool forceTyped = false;
+};
+
+struct MapPolylineSpec {
+  std::vector<MapPoint> points;  // map units, first to last; end points that are nodes included
+  bool firstIsNode = true;       // the first point is the element's first node (not stored)
+  bool lastIsNode = true;
+  bool swapNodes = false;        // the polyline runs from the element's last node to its first
+  std::uint8_t lineAttribute = 0;  // 0-3
+  std::uint8_t byte0Bits = 0;      // bits 3-5 of byte 0
+  std::uint8_t byte1Bits = 0;      // bits 0, 2 and 3 of byte 1
+  std::vector<std::uint8_t> items;  // attribute items (their type bytes chain with bit 7)
+};
+
+struct MapElementSpec {
+  std::uint8_t kind = 1;        // 0-7
+  bool bit3 = false;
+  std::uint8_t headerForm = 0;  // 0: 2 bytes, 1: + header byte, 2: + header word, 3: no polylines
+  std::uint8_t headerByte = 0;
+  std::uint32_t headerWord = 0;
+  std::optional<std::uint32_t> value;
+  std::vector<MapPolylineSpec> polylines;
+  MapAttributeEntry entry;  // node fields and external flags are filled by the writer
+  int firstNode = -1;       // node index (AddNode) or -1 when the element's first end is external
+  int lastNode = -1;
+  std::uint32_t firstExternalId = 0;  // full node id when firstNode is -1
+  std::uint32_t lastExternalId = 0;
+  MapNameSpec names;
+};
+
+// What a road carries (the road API).
+struct RoadSpec {
+  std::uint8_t kind = 2;
+  std::uint8_t speedOwn = 50;      // 0-127, 0 = not in the drawing direction
+  std::uint8_t speedAgainst = 50;  // 0-127
+  std::uint32_t length = 0;        // metres; 0 = the polyline's length in map units
+  bool ferry = false;
+  bool tunnel = false;
+  bool toll = false;
+  bool roadClass0 = false;
+  bool nonMotor = false;
+  bool tagAttribute = true;
+  std::uint8_t startSector = 0;
+  std::uint8_t endSector = 0;
+  std::uint8_t lineAttribute = 0;
+  std::string name;                       // main name
+  std::vector<MapTypedName> numbers;      // typed names (road numbers)
+};
+
+class MapBlockWriter {
+ public:
+  // Stored coordinates are (map - minimum) / step; every point must lie on the step's grid.
+  explicit MapBlockWriter(std::uint8_t step = 1) : step_(step == 0 ? 1 : step) {}
+
+  // Nodes shared by elements; answers the node index.
+  int AddNode(std::int32_t x, std::int32_t y);
+  // A road element from node a to node b through the given points; answers the element index.
+  int AddRoad(int a, int b, const RoadSpec& road, const std::vector<MapPoint>& via = {});
+  // A road from node a that ends at a node of another block (its full node id, its position).
+  int AddRoadToExternal(int a, std::uint32_t externalNodeId, const MapPoint& end, const RoadSpec& road);
+  int AddElement(const MapElementSpec& element);
+  // A link of another block that meets at node n (its id without the direction bit).
+  void AddExternalLink(int node, std::uint32_t linkId);
+  // Turn restrictions: the mask of the link in slot k of node n (bit j allows slot j). Default:
+  // every transition allowed.
+  void SetTurnMask(int node, std::uint32_t slot, std::uint16_t mask);
+  void SetNodeMode(int node, std::uint8_t mode);
+  void AddNeighbour(std::uint32_t blockId);
+
+  // Name part settings.
+  void SetNameCategory(std::uint8_t category) { category_ = category; }
+  void SetPerNameCodes(bool on) { perNameCodes_ = on; }
+  void SetNamePartFlags(std::uint8_t bits12) { partFlags_ = bits12 & 0x06; }
+  void SetSharedCode(std::uint8_t code) { sharedCode_ = code; }
+  void SetCodePairs(std::uint32_t defaultPair, const std::vector<std::uint32_t>& pairs);
+  // A run list item: short (3 bytes) or long (6), its step (0-13 in the item, larger steps in
+  // the extra byte; 257 or more ends the list) and its body bytes after byte 0.
+  void AddRunItem(bool shortItem, std::uint32_t step, const std::vector<std::uint8_t>& body = {});
+
+  void SetCompactElementTable(bool on) { compact_ = on; }
+  void SetPartByte(std::uint8_t value) { partByte_ = value; }
+
+  bool Build(MapBlockParts& out);
+  const std::string& Error() const { return error_; }
+
+ private:
+  struct Node {
+    MapPoint point;
+    std::vector<std::uint32_t> externalLinks;
+    std::vector<std::pair<std::uint32_t, std::uint16_t>> masks;
+    std::uint8_t mode = 1;
+  };
+  struct RunItem {
+    bool shortItem;
+    std::uint32_t step;
+    std::vector<std::uint8_t> body;
+  };
+
+  bool Fail(const std::string& why);
+  bool BuildGeometry(MapBlockParts& out);
+  bool BuildAttributes(MapBlockParts& out);
+  bool BuildNames(MapBlockParts& out);
+  bool EncodePolyline(const MapElementSpec& e, const MapPolylineSpec& p, bool last, std::vector<std::uint8_t>& out);
+  void EncodeName(const MapNameSpec& spec, std::vector<std::uint8_t>& out) const;
+
+  std::uint8_t step_;
+  std::int32_t minX_ = 0, minY_ = 0;
+  bool wide_ = false;
+  std::vector<Node> nodes_;
+  std::vector<MapElementSpec> elements_;
+  std::vector<std::uint32_t> neighbours_;
+  std::uint8_t category_ = 0;
+  bool perNameCodes_ = false;
+  std::uint8_t partFlags_ = 0;
+  std::uint8_t sharedCode_ = 0;
+  std::uint32_t defaultPair_ = 0;
+  std::vector<std::uint32_t> pairs_;
+  bool hasPairs_ = false;
+  std::vector<RunItem> runItems_;
+  bool compact_ = false;
+  std::uint8_t partByte_ = 0;
+  std::string error_;
+};
