@@ -84,9 +84,6 @@ const std::uint8_t* MapNameRecord::ListStart(std::uint8_t flag) const {
     if (flags & bit) offsetAt += 2;
   }
   // flag 0: the main list follows the offsets.
-  for (std::uint8_t bit = 0x01; bit <= kHasFieldE; bit <<= 1) {
-    if (flags & bit) offsetAt += 2;
-  }
   return record_ + offsetAt < end_ ? record_ + offsetAt : nullptr;
 }
 

@@ -104,8 +104,8 @@ struct RoadSpec {
   std::uint8_t startSector = 0;
   std::uint8_t endSector = 0;
   std::uint8_t lineAttribute = 0;
-  std::string name;                       // main name
-  std::vector<MapTypedName> numbers;      // typed names (road numbers)
+  std::string name{};                     // main name
+  std::vector<MapTypedName> numbers{};    // typed names (road numbers)
 };
 
 class MapBlockWriter {
