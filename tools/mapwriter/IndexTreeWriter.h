@@ -32,8 +32,8 @@ class IndexTreeWriter {
   // to get deep trees from few blocks.
   explicit IndexTreeWriter(std::uint32_t pageCapacity = 0) : pageCapacity_(pageCapacity) {}
 
-  // Appends the pages of a rectangle tree over the entries (kept in the given order) to pages,
-  // whose first byte lies at file offset base.
+  // Appends the pages of a rectangle tree over the entries (kept in the given order) to pages;
+  // base is the file offset of pages' first byte (pages may already hold other trees).
   IndexTreeLayout WriteRectTree(RectTreeKind kind, const std::vector<RectTreeEntry>& entries, std::uint32_t base,
                                 std::vector<std::uint8_t>& pages) const;
   // The same for the object index; the entries are sorted by id.

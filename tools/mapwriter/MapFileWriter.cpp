@@ -205,7 +205,7 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     directory.SetWord(IndexDirectoryWord::kObjectRoot, objectTree.root);
     for (std::uint32_t level = 0; level < IndexDirectoryWord::kDetailLevels; ++level) {
       const IndexTreeLayout t = trees.WriteRectTree(RectTreeKind::kBlock, LevelEntries(level),
-                                                    pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+                                                    pagesAt, pages);
       directory.SetWord(IndexDirectoryWord::BlockLevels(level), t.levels);
       directory.SetWord(IndexDirectoryWord::BlockRoot(level), t.root);
       directory.SetWord(IndexDirectoryWord::BlockFirstLeaf(level), t.firstLeaf);
@@ -232,7 +232,7 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
   if (!poiBlocks_.empty()) {
     hasDirectory = true;
     const IndexTreeLayout t = trees.WriteRectTree(RectTreeKind::kPoi, otherEntries(poiBlocks_, 0, RectTreeKind::kPoi),
-                                                  pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+                                                  pagesAt, pages);
     directory.SetWord(IndexDirectoryWord::kPoiLevels, t.levels);
     directory.SetWord(IndexDirectoryWord::kPoiRoot, t.root);
     directory.SetWord(IndexDirectoryWord::kPoiRootSize, t.rootSize);
@@ -241,7 +241,7 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     hasDirectory = true;
     const IndexTreeLayout t =
         trees.WriteRectTree(RectTreeKind::kOverview, otherEntries(overviewBlocks_, level, RectTreeKind::kOverview),
-                            pagesAt + static_cast<std::uint32_t>(pages.size()), pages);
+                            pagesAt, pages);
     directory.SetWord(IndexDirectoryWord::OverviewLevels(level), t.levels);
     directory.SetWord(IndexDirectoryWord::OverviewRoot(level), t.root);
     directory.SetWord(IndexDirectoryWord::OverviewRootSize(level), t.rootSize);

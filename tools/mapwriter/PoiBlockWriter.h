@@ -18,17 +18,17 @@ struct PoiSpec {
   std::int32_t x = 0;  // map units, on the block's step grid
   std::int32_t y = 0;
   bool hidden = false;
-  std::string name;
+  std::string name{};
   HouseNumber houseForm = HouseNumber::kNone;
   std::uint32_t houseValue = 0;  // forms kU8 and kU16
-  std::string houseText;         // form kText
-  std::string phone;             // digits, "()+- " only; empty = none
+  std::string houseText{};       // form kText
+  std::string phone{};           // digits, "()+- " only; empty = none
   bool hasStreetCity = false;
-  std::string street;
-  std::string city;
-  std::optional<std::string> extraText;
-  std::optional<std::uint32_t> value;
-  std::vector<ObjectReference> references;
+  std::string street{};
+  std::string city{};
+  std::optional<std::string> extraText{};
+  std::optional<std::uint32_t> value{};
+  std::vector<ObjectReference> references{};
 };
 
 // The phone number as nibbles, low nibble first, closed by the end nibble; false for a character
