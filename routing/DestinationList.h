@@ -23,6 +23,13 @@ class DestinationList {
   int GetCount() const { return static_cast<int>(records_.size()); }
   // Deletes every record.
   void RemoveAll() { records_.clear(); }
+  // Empties this list, then appends a copy of every record of other; a list assigned to itself
+  // stays as it is.
+  void AssignFrom(const DestinationList& other) {
+    if (&other == this) return;
+    RemoveAll();
+    for (const auto& record : other.records_) AddCopy(*record);
+  }
 
  private:
   std::vector<std::unique_ptr<DestinationRecord>> records_;
