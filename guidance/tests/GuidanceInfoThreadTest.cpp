@@ -54,6 +54,7 @@ TEST(GuidanceInfoThreads, EachListenerHearsEveryOutermostUpdateOnceWithTheUnionO
   RecursiveTestLock lock;
   GuidanceInfo info;
   info.lock = &lock;
+  info.manoeuvreIndex = info.currentSegmentIndex;  // readers may come before the first update
   info.SetLegItemAt(0, new GuidanceLegItem());
   info.SetLegItemAt(1, new GuidanceLegItem());
   CheckingListener first;
