@@ -1,0 +1,7 @@
+// Integer square root for lengths measured from integer coordinate differences.
+#pragma once
+
+#include <cstdint>
+
+// The largest r (0 to 65535) with r x r not above value, found bit by bit from bit 15 down.
+std::uint32_t IntegerSquareRoot(std::uint32_t value);
