@@ -110,7 +110,7 @@ int GraphicsLib_ImageManager::AddImageByName(const char* name) {
     delete image;
     return 0;
   }
-  const int id = TakeAutomaticId();
+  const int id = nextId_++;
   images_[id] = image;
   EnterName(name, image);
   return id;

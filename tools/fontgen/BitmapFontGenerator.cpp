@@ -262,8 +262,17 @@ bool GenerateBitmapFont(const BitmapFontOptions& options, BitmapFontFiles* files
   }
   if (codes.empty()) return fail("the font has none of the glyphs");
   const int glyphCount = static_cast<int>(codes.size());
+  // The cell reaches as high and as low as any glyph's ink (accents over capitals rise above the
+  // font's ascent at small sizes), so no glyph is cut.
+  int cellAscent = ascent;
+  int cellDescent = options.cellHeight - ascent;
+  for (const Coverage& g : upright.glyphs) {
+    if (g.height == 0) continue;
+    cellAscent = std::max(cellAscent, g.top);
+    cellDescent = std::max(cellDescent, g.height - g.top);
+  }
   const int cellWidth0 = 2 * static_cast<int>(std::ceil(widestHalf)) + 2 * margin;
-  const int cellHeight0 = options.cellHeight + 2 * margin;
+  const int cellHeight0 = cellAscent + cellDescent + 2 * margin;
 
   int base = 0;
   for (int i = 0; i < glyphCount; ++i) {
@@ -291,7 +300,7 @@ bool GenerateBitmapFont(const BitmapFontOptions& options, BitmapFontFiles* files
       }
       // The pen origin of the upright glyph, relative to the upright cell's centre, then turned.
       const double ox = cellWidth0 / 2.0 - upright.glyphs[i].advance / 128.0 - cellWidth0 / 2.0;
-      const double oy = margin + ascent - cellHeight0 / 2.0;
+      const double oy = margin + cellAscent - cellHeight0 / 2.0;
       glyph.left += static_cast<int>(std::lround(strip.cellWidth / 2.0 + ox * c - oy * s));
       glyph.top -= static_cast<int>(std::lround(strip.cellHeight / 2.0 + ox * s + oy * c));
       strip.glyphs.push_back(std::move(glyph));
@@ -333,8 +342,8 @@ bool GenerateBitmapFont(const BitmapFontOptions& options, BitmapFontFiles* files
   Put16(header, glyphCount);
   Put16(header, GraphicsLib_GlyphSet::kFlagCoverage);
   Put16(header, cellHeight0);
-  Put16(header, margin + ascent);
-  Put16(header, cellHeight0 - margin - ascent);
+  Put16(header, margin + cellAscent);
+  Put16(header, cellHeight0 - margin - cellAscent);
   const std::uint32_t headerSize = GraphicsLib_GlyphSet::EntriesOffset(static_cast<std::uint32_t>(glyphCount)) +
                                    static_cast<std::uint32_t>(strips.size()) *
                                        GraphicsLib_GlyphSet::EntryBytes(static_cast<std::uint32_t>(glyphCount));

@@ -10,7 +10,9 @@
 
 struct BitmapFontOptions {
   std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  int cellHeight = 16;            // pixels from the top of the ascent to the bottom of the descent
+  // Pixels from the font's ascent to its descent; the cells grow where ink reaches beyond (accented
+  // capitals) and by the outline radius on every side.
+  int cellHeight = 16;
   unsigned codePage = 1252;       // the ANSI code page whose byte codes the file holds
   std::vector<int> angles = {0};  // degrees, any order; y grows downwards, positive turns clockwise
   int outlineRadius = 1;          // pixels the outline file grows each glyph by
