@@ -1,6 +1,7 @@
 // Compass direction of a map vector in whole degrees, found in a table of tangents by a coarse
 // binary search. The route segments and the guidance layers both measure edge directions with it,
-// and the search's approximation is part of what they see: keep a single copy.
+// and the search's approximation is part of what they see: keep a single copy (the guidance
+// layers' DirectionFromVector is this function).
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // Every two-column table takes its second column when the current segment has the wide-tolerance
 // bit (0x1000). Distances are metres, speeds km/h. A class outside 0..7 reads class 7.
 //
-// Route matching calls the off-route distance MatchDistance and the advance distance
-// FollowDistance.
+// Route matching's off-route distance (Lookup4 in the follower's vocabulary) is MatchDistance, its
+// advance distance (Lookup5) FollowDistance.
 #pragma once
 
 #include <cstdint>

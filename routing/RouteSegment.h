@@ -95,7 +95,8 @@ class RouteSegment {
   std::uint8_t laneByte = 0;           // the link's lane count from its link information
 
  private:
-  // The shared edge walk of the two distance operations; heading < 0 with useHeading false.
+  // The shared edge walk of the two distance operations; the heading term counts only with
+  // useHeading.
   int Walk(const MapPoint& position, bool useHeading, int heading, std::uint8_t* edge, bool* past) const;
 };
 
