@@ -51,6 +51,7 @@
 #include "engine/Lockable.h"
 #include "engine/MapPoint.h"
 #include "routing/GuidanceTextItem.h"
+#include "routing/MatchCandidateList.h"
 #include "routing/RoutePosition.h"
 #include "routing/RouteSection.h"
 #include "routing/RouteSegment.h"
@@ -150,6 +151,56 @@ class Route {
   const std::vector<GuidanceTextItem>* GetCurrentNameRecord();
   const std::vector<GuidanceNameItem>* GetCurrentSegmentData();
 
+  // Position matching (RouteMatching.cpp). Each needs the current segment's geometry.
+  // A full search for the segment nearest to the sample (the heading chooses among the nearest
+  // few); false, with the route's first segment and the raw position, when none is near.
+  bool MatchPosition(const PositionSample& sample, MapPoint* matchedPoint, int* distance);
+  // Whether the sample lies within the off-route distance of the current segment, plus the gap
+  // allowance after it; requireNotBefore refuses a position before the start of the route.
+  bool CheckDistance(const PositionSample& sample, MapPoint* matchedPoint, bool requireNotBefore);
+  // Whether the heading fits the current edge within the tolerance, or the heading sector.
+  bool CheckHeading(int heading, int tolerance);
+  // Moves the current segment forward when the sample fits a following segment better.
+  bool AdvanceAlongRoute(const PositionSample& sample);
+  // The gap after the current segment in units of 1.4 m (0 without one); keeps the largest.
+  int GetGapAllowance();
+
+  // Progress along the route (RouteProgress.cpp).
+  // The next manoeuvre's record (null when the destination or the end of the route comes first,
+  // or the segments ahead are not analysed yet) with the distance to it and the tagged segments
+  // before it.
+  ManoeuvreSignal* UpdateProgress(const MapPoint& matchedPoint, const PositionSample& sample);
+  // The stretch of bit-0x4 segments at or before segment b.
+  void UpdateStretch(int b, const PositionSample& sample);
+  // The code of the manoeuvre after the next one (33 when none) with its junction type, arm mask
+  // and exit sector, and the metres to it from the end of the next manoeuvre segment.
+  int GetNextManoeuvreDetails(int* metres, int* type, int* armMask, int* exitSector);
+  int GetNextManoeuvreIndex() const { return position.nextManoeuvre; }
+  // Class of the next manoeuvre segment (2 for a minor road with a value byte of 2 or more); 7
+  // out of range.
+  int GetNextManoeuvreKind() const;
+  // Bit 0x200 of the next manoeuvre segment; false for the destination segment or out of range.
+  bool GetNextManoeuvreFlag() const;
+  // Class of the segment after the next manoeuvre; 7 without it or its names.
+  int GetAfterNextManoeuvreKind();
+  // Class of the following manoeuvre segment; -1 when not analysed, 8 without one.
+  int GetFollowingManoeuvreKind() const;
+  bool IsFollowingSegmentFlag200() const;
+  // Own name / composed direction text / first preferred text of the segment after the next
+  // manoeuvre. False when it is missing or has no names; the first two zero the buffer when the
+  // names hold no such text.
+  bool GetNextStreetName(char* buffer, int capacity);
+  bool GetNextDirectionText(char* buffer, int capacity);
+  bool GetNextExtraText(char* buffer, int capacity, std::int32_t* value);
+  // Sign list and name list of the road the next manoeuvre leads onto; null when unknown or empty.
+  const std::vector<GuidanceTextItem>* GetNextManoeuvreNameRecord();
+  const std::vector<GuidanceNameItem>* GetNextManoeuvreSegmentData();
+  // Finds (once) the segment whose road the manoeuvre at index leads onto.
+  bool ResolveManoeuvreTarget(int index);
+  // Whether the road after the next manoeuvre is of class 0, and whether the vehicle turns back
+  // onto the road it came from or the sign changes.
+  bool GetManoeuvreSide(bool* turnsBack, bool* signChanges);
+
   std::uint8_t endFlag = 0;
   std::uint8_t complete = 0;          // every segment of the leg is present
   std::int32_t routeRef = 0;          // identity of the route as the route job hands it out
@@ -170,6 +221,7 @@ class Route {
   std::int32_t calculated = 0;        // 1 when the calculation step ended
   std::vector<std::unique_ptr<RouteSection>> sections;
   MapPoint targetPoint;               // the leg's end point
+  MatchCandidateList candidates{3};  // the nearest places of the last full match
   std::vector<std::unique_ptr<RouteSegment>> segments;
   RoutePosition position;
   std::int32_t builderValue = 0;
@@ -183,6 +235,10 @@ class Route {
   std::int32_t revision = 0;
 
  private:
+  // Summed lengths of segments from..to (missing ones end the sum).
+  std::int64_t SumLengths(int from, int to) const;
+  // The named segment the next manoeuvre leads onto; null when unknown.
+  RouteSegment* GetNextManoeuvreTarget();
   RouteSegment* Current() const;
   // Metres along the current segment from the matched point to its end (to the target point on
   // the destination segment).
