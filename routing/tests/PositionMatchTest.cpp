@@ -197,6 +197,27 @@ TEST(PositionMatchTest, FullMatchSearchesOnlyNearSections) {
   EXPECT_EQ(r.route.GetSectionAt(1)->searched, 1);
 }
 
+// A position far from every section rectangle (here the rectangle is stale) is searched for in the
+// sections whose centres are nearest, and taken only when it lies on a segment.
+TEST(PositionMatchTest, FullMatchFallsBackToTheNearestSectionCentres) {
+  MatchRoute r;
+  r.Add({Pt(0, 0), Pt(1000, 0)});
+  r.Add({Pt(1000, 0), Pt(2000, 0)});
+  r.route.AddSection(std::make_unique<RouteSection>(0, 1));
+  r.route.GetSectionAt(0)->bounds = IntRect(50000, 1000, 51000, 0);
+  MapPoint matched;
+  int distance = -1;
+  ASSERT_TRUE(r.route.MatchPosition(Sample(1500, 0, 90), &matched, &distance));
+  EXPECT_EQ(r.route.position.currentSegment, 1);
+  EXPECT_EQ(r.route.position.candidateUsed, 0);
+  EXPECT_EQ(matched, Pt(1500, 0)) << matched;
+  EXPECT_EQ(distance, 0);
+  EXPECT_EQ(r.route.GetSectionAt(0)->searched, 0);
+  // Beside the road is not on it.
+  EXPECT_FALSE(r.route.MatchPosition(Sample(1500, 5, 90), &matched, &distance));
+  EXPECT_EQ(r.route.position.currentSegment, 0);
+}
+
 // --- The distance test ---
 
 TEST(PositionMatchTest, DistanceTestAllowsTheGapAfterTheSegment) {

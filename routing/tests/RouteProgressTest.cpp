@@ -106,6 +106,31 @@ TEST(RouteProgressTest, NextManoeuvreAndItsDistance) {
   }
 }
 
+// Held at the start of a segment across a gap, the vehicle is counted that much further back.
+TEST(RouteProgressTest, DistanceAcrossAGap) {
+  struct Case {
+    int gapAllowance;
+    int sampleY;  // metres beside the segment's first point
+    int distance;
+  } cases[] = {
+      {0, 60, 200},   // no gap: the rest of the segment and the manoeuvre segment
+      {5, 60, 232},   // 60 m away, half the class 2 distance (28) off: 32 more
+      {5, 20, 210},   // at least 10 more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "gap " << c.gapAllowance << " sample " << c.sampleY);
+    auto route = StraightRoute(3);
+    Seg(*route, 1).nameData.SetClass(2);
+    Seg(*route, 2).manoeuvre.isSet = 1;
+    route->gapAllowance = c.gapAllowance;
+    route->position.currentSegment = 1;
+    route->position.shapeIndex = 0;
+    route->UpdateProgress(Pt(100, 0), SampleAt(100, c.sampleY));
+    EXPECT_EQ(route->position.distanceToNextManoeuvre, c.distance);
+    EXPECT_EQ(route->position.remainingOnSegment, c.distance - 100);
+  }
+}
+
 TEST(RouteProgressTest, TaggedSegmentsBeforeTheManoeuvre) {
   auto route = StraightRoute(6);
   for (int i : {1, 2, 3}) Seg(*route, i).manoeuvre.tagA = 1;
