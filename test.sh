@@ -3,6 +3,7 @@
 #   ./test.sh              fast tests (the default label)
 #   ./test.sh --all        fast and slow tests
 #   ./test.sh --sanitize   fast tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./test.sh --tsan       fast tests built with ThreadSanitizer (e.g. ./test.sh --tsan -- -R GuidanceInfo)
 # Extra arguments after "--" go to ctest (for example: ./test.sh -- -R String).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --all) ctest_label=() ;;
     --sanitize) build_dir="build-sanitize"; cmake_args+=(-DVELOMAR_SANITIZE=ON) ;;
+    --tsan) build_dir="build-tsan"; cmake_args+=(-DVELOMAR_TSAN=ON) ;;
     --) shift; break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
