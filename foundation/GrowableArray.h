@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <type_traits>
 
 #include "foundation/ContainerBase.h"
@@ -146,10 +147,26 @@ class GrowableArray : public ContainerBase {
   int growBy_ = 0;
 };
 
+template <typename T>
+bool operator==(const GrowableArray<T>& a, const GrowableArray<T>& b) {
+  if (a.GetSize() != b.GetSize()) return false;
+  for (int i = 0; i < a.GetSize(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+template <typename T>
+std::ostream& operator<<(std::ostream& os, const GrowableArray<T>& array) {
+  os << '{';
+  for (int i = 0; i < array.GetSize(); ++i) os << (i ? ", " : "") << +array[i];
+  return os << '}';
+}
+
 using PtrArray = GrowableArray<void*>;
 using IntArray = GrowableArray<std::int32_t>;
 using UIntArray = GrowableArray<std::uint32_t>;
-using IdList = IntArray;
+using IdList = UIntArray;  // 32-bit ids (link ids use the top bits)
 using WordArray = GrowableArray<std::uint16_t>;
 using ByteArray = GrowableArray<std::uint8_t>;
 using SmallByteArray = ByteArray;

@@ -87,12 +87,17 @@ TEST(ArrayOperations, AppendAssignInsertRemoveFindSortUnique) {
   a.SortUnique();
   EXPECT_EQ(Values(a), (std::vector<std::int32_t>{1, 3, 5, 9}));
 
-  IdList copy;
+  IntArray copy;
   copy.Assign(a);
   EXPECT_EQ(Values(copy), Values(a));
   copy.InsertAt(1, 2);
   copy.RemoveAt(0);
   EXPECT_EQ(Values(copy), (std::vector<std::int32_t>{2, 3, 5, 9}));
+
+  IdList ids;  // link ids use the top bits: they must survive as unsigned values
+  ids.Add(0xE7FFFFFFu);
+  EXPECT_EQ(ids.Find(0xE7FFFFFFu), 0);
+  EXPECT_GT(ids[0], 0x80000000u);
 
   WordArray words;
   for (std::uint16_t w : {7, 8, 7}) words.Add(w);
