@@ -4,6 +4,10 @@
 // cache calls back, and the walk then resumes and, when finished, tells the listener with
 // (1, user value, 0).
 //
+// A job serves one search at a time. With a lock (the cursors) Start, Cancel and the page callbacks
+// are serialised by it; without one (BlockIndexSearch, ObjectIndexLookup) their user serialises
+// them, as the map-data server does with its request lock. The listener is told after the job's
+// lock is left.
 // A page that fails to load is skipped like a missing subtree; page counts that do not fit their
 // page make it empty; a tree deeper than kMaxIndexLevels is not walked. Cancel withdraws the
 // pending page and releases every held page.

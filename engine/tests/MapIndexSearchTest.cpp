@@ -355,6 +355,36 @@ TEST_F(MapIndexSearchTest, HalfLoadedSetsReleaseWhatArrivedAndWithdrawTheRest) {
   Cache().ReleaseByData(held);
 }
 
+TEST_F(MapIndexSearchTest, ASetWithABlockThatCannotBeReadStillEnds) {
+  BlockIndexSearch search(&Cache(), h.set.GetInfo());
+  BlockRefArray found;
+  ASSERT_EQ(search.StartInRect(kLevel, IntRect(100, 900, 200, 100), &found, 0, nullptr), 0);
+  ASSERT_EQ(found.size(), 1u);
+  FreshCache();
+  h.files.SetBackgroundReads(true);
+  BlockSetLoader loader(&Cache(), nullptr);
+  const std::uint32_t end = static_cast<std::uint32_t>(h.files.Bytes(0).size());
+  BlockLoadEntry entries[2] = {BlockLoadEntry(found[0].geometryKey), BlockLoadEntry(BlockKey(0, end - 10, 100))};
+  RecordingWaiter listener;
+  ASSERT_EQ(loader.Load(entries, 2, 9, &listener, 0), 1);
+  Drive();
+  ASSERT_EQ(listener.calls.size(), 1u) << "the listener hears of the set although one block failed";
+  EXPECT_EQ(listener.calls[0].result, std::uintptr_t{kMapDataDamaged});
+  EXPECT_NE(entries[0].data, nullptr);
+  EXPECT_EQ(entries[1].data, nullptr);
+  loader.ReleaseAll();
+  EXPECT_EQ(Cache().GetReferenceCount(entries[0].key), 0);
+}
+
+TEST_F(MapIndexSearchTest, NearestWithCapacityOneGivesTheSingleNearestBlock) {
+  BlockIndexSearch search(&Cache(), h.set.GetInfo());
+  BlockRef out[1];
+  std::uint32_t count = 0;
+  ASSERT_EQ(search.StartNearest(kLevel, MapPoint(500, 999), out, 1, &count, 0, nullptr), 0);
+  ASSERT_EQ(count, 1u);
+  EXPECT_EQ(out[0].bounds, IntRect(0, 999, 999, 0)) << "on the top edge of row 0, one unit from row 1";
+}
+
 TEST_F(MapIndexSearchTest, PoiAndOverviewCursorsGiveTheKeysOfTheirBlocks) {
   for (bool background : {false, true}) {
     SCOPED_TRACE(background);
