@@ -8,9 +8,7 @@
 #include "engine/ScopedLock.h"
 #include "guidance/GuidanceNotice.h"
 
-GuidanceInfo::GuidanceInfo() {
-  for (int i = 0; i < kInitialLaneItems; ++i) lanes.Add(new LaneItem());
-}
+GuidanceInfo::GuidanceInfo() : lanes(kInitialLaneItems) {}
 
 GuidanceInfo::~GuidanceInfo() {
   ScopedLock hold(lock);
@@ -124,59 +122,57 @@ RouteRequestStatus* GuidanceInfo::SelectRouteRequestStatus(int slot, std::uint8_
 
 namespace {
 
-void CopyDisplayNames(GuidanceTextItemArray& target, const GuidanceTextItemArray* source) {
-  target.RemoveAll();
+void CopyTypedNames(std::vector<GuidanceNameItem>& target, const std::vector<GuidanceNameItem>* source) {
+  target.clear();
   if (source == nullptr) return;
-  for (int i = 0; i < source->GetCount(); ++i) {
-    const GuidanceTextItem* item = source->GetAt(i);
-    if (item != nullptr) target.Add(new GuidanceTextItem(item->GetText(), item->GetValue()));
+  for (const GuidanceNameItem& item : *source) {
+    GuidanceNameItem copy = item;
+    if (copy.secondText.empty()) copy.secondText = item.text;
+    target.push_back(std::move(copy));
   }
 }
 
-void CopyTypedNames(GuidanceTextItem2Array& target, const GuidanceTextItem2Array* source) {
-  target.RemoveAll();
-  if (source == nullptr) return;
-  for (int i = 0; i < source->GetCount(); ++i) {
-    const GuidanceTextItem2* item = source->GetAt(i);
-    if (item == nullptr) continue;
-    auto* copy = new GuidanceTextItem2();
-    copy->CopyFrom(*item);
-    target.Add(copy);
+void CopyDisplayNames(std::vector<GuidanceTextItem>& target, const std::vector<GuidanceTextItem>* source) {
+  if (source == nullptr) {
+    target.clear();
+  } else {
+    target = *source;
   }
 }
 
 }  // namespace
 
-void GuidanceInfo::SetDisplayNames(const GuidanceTextItemArray* source) { CopyDisplayNames(displayNames, source); }
+void GuidanceInfo::SetDisplayNames(const std::vector<GuidanceTextItem>* source) {
+  CopyDisplayNames(displayNames, source);
+}
 
-void GuidanceInfo::SetDisplayNamesNext(const GuidanceTextItemArray* source) {
+void GuidanceInfo::SetDisplayNamesNext(const std::vector<GuidanceTextItem>* source) {
   CopyDisplayNames(displayNamesNext, source);
 }
 
-void GuidanceInfo::SetTypedNames(const GuidanceTextItem2Array* source) { CopyTypedNames(typedNames, source); }
+void GuidanceInfo::SetTypedNames(const std::vector<GuidanceNameItem>* source) { CopyTypedNames(typedNames, source); }
 
-void GuidanceInfo::SetTypedNamesNext(const GuidanceTextItem2Array* source) { CopyTypedNames(typedNamesNext, source); }
+void GuidanceInfo::SetTypedNamesNext(const std::vector<GuidanceNameItem>* source) {
+  CopyTypedNames(typedNamesNext, source);
+}
 
 const char* GuidanceInfo::GetCurrentRoadName() const {
-  const GuidanceTextItem* first = displayNames.GetAt(0);
-  return first != nullptr ? first->GetText() : nullptr;
+  return displayNames.empty() ? nullptr : displayNames.front().text.c_str();
 }
 
 const char* GuidanceInfo::GetNextRoadName() const {
-  const GuidanceTextItem* first = displayNamesNext.GetAt(0);
-  return first != nullptr ? first->GetText() : nullptr;
+  return displayNamesNext.empty() ? nullptr : displayNamesNext.front().text.c_str();
 }
 
 std::int32_t GuidanceInfo::GetNextDisplayNameValue() const {
-  const GuidanceTextItem* first = displayNamesNext.GetAt(0);
-  return first != nullptr ? first->GetValue() : 0;
+  return displayNamesNext.empty() ? 0 : displayNamesNext.front().value;
 }
 
 const char* GuidanceInfo::GetSignpostDirection(std::uint8_t* outValue) const {
-  const GuidanceTextItem2* first = typedNamesNext.GetAt(0);
-  if (first == nullptr || first->GetFlag() == 0) return nullptr;
-  if (outValue != nullptr) *outValue = static_cast<std::uint8_t>(first->GetValue());
-  return first->GetText();
+  if (typedNamesNext.empty() || typedNamesNext.front().flag == 0) return nullptr;
+  const GuidanceNameItem& first = typedNamesNext.front();
+  if (outValue != nullptr) *outValue = static_cast<std::uint8_t>(first.value);
+  return first.text.c_str();
 }
 
 void GuidanceInfo::SetStreetText(char* field, const char* text, std::uint8_t& flag) {
@@ -207,20 +203,11 @@ void GuidanceInfo::SetNextExtraText(const char* text) {
   if (text != nullptr) std::strncpy(nextExtraText, text, kMaxTextLength);
 }
 
-void GuidanceInfo::SetLaneItems(const LaneItemArray* source) {
-  const int count = source != nullptr ? source->GetCount() : 0;
+void GuidanceInfo::SetLaneItems(const std::vector<ManoeuvreLaneItem>* source) {
+  const std::size_t count = source != nullptr ? source->size() : 0;
   laneCount = static_cast<std::uint16_t>(count);
-  while (lanes.GetCount() < count) lanes.Add(new LaneItem());
-  for (int i = 0; i < count; ++i) {
-    const LaneItem* from = source->GetAt(i);
-    LaneItem* to = lanes.GetAt(i);
-    if (to == nullptr) continue;
-    if (from == nullptr) {
-      *to = LaneItem();
-    } else {
-      std::memcpy(to->codes, from->codes, sizeof(to->codes));
-    }
-  }
+  if (lanes.size() < count) lanes.resize(count);
+  for (std::size_t i = 0; i < count; ++i) lanes[i] = (*source)[i];
 }
 
 void GuidanceInfo::SetLegItemAt(int index, GuidanceLegItem* item) {

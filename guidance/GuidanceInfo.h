@@ -17,13 +17,13 @@
 #include <vector>
 
 #include "engine/GpsFix.h"
-#include "engine/GuidanceTextItem.h"
-#include "engine/LaneItem.h"
 #include "engine/MapPoint.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceLegItem.h"
 #include "guidance/MapFileInfoList.h"
 #include "guidance/RouteRequestStatus.h"
+#include "routing/GuidanceTextItem.h"
+#include "routing/ManoeuvreLanes.h"
 
 class Lockable;
 class Observer;
@@ -75,11 +75,12 @@ class GuidanceInfo {
   // Callers bracket it in an update and copy their status in with RouteRequestStatus::Assign.
   RouteRequestStatus* SelectRouteRequestStatus(int slot, std::uint8_t statusChanged, std::uint8_t destinationsChanged);
 
-  // Replace the name lists with copies of source (emptied for a null source).
-  void SetDisplayNames(const GuidanceTextItemArray* source);
-  void SetDisplayNamesNext(const GuidanceTextItemArray* source);
-  void SetTypedNames(const GuidanceTextItem2Array* source);
-  void SetTypedNamesNext(const GuidanceTextItem2Array* source);
+  // Replace the name lists with copies of a route segment's signs or names (emptied for a null
+  // source). A copied typed name whose second text is empty takes its first text as second text.
+  void SetDisplayNames(const std::vector<GuidanceTextItem>* source);
+  void SetDisplayNamesNext(const std::vector<GuidanceTextItem>* source);
+  void SetTypedNames(const std::vector<GuidanceNameItem>* source);
+  void SetTypedNamesNext(const std::vector<GuidanceNameItem>* source);
   // Text of the first display name, null when there is none.
   const char* GetCurrentRoadName() const;
   const char* GetNextRoadName() const;
@@ -100,7 +101,7 @@ class GuidanceInfo {
 
   // laneCount = the source's size; lane items are added until there are enough and the three codes
   // of each source lane are copied. A null source counts as empty.
-  void SetLaneItems(const LaneItemArray* source);
+  void SetLaneItems(const std::vector<ManoeuvreLaneItem>* source);
   // laneCount = 0; the items stay.
   void ClearLanes() { laneCount = 0; }
 
@@ -233,11 +234,15 @@ class GuidanceInfo {
   std::int32_t roadClassCurrent = 255;
   std::int32_t roadClassNext = 255;
   std::int32_t roadClassAfter = 255;
-  GuidanceTextItemArray displayNames;
-  GuidanceTextItem2Array typedNames;
-  GuidanceTextItemArray displayNamesNext;
-  GuidanceTextItem2Array typedNamesNext;
-  LaneItemArray lanes;                      // never shrinks
+  // Display names (signs) and typed names of the current segment and of the next manoeuvre's
+  // segment, copied from the route segments' name data.
+  std::vector<GuidanceTextItem> displayNames;
+  std::vector<GuidanceNameItem> typedNames;
+  std::vector<GuidanceTextItem> displayNamesNext;
+  std::vector<GuidanceNameItem> typedNamesNext;
+  // Lane items (lane number, exit sector served, arrow kind); the first laneCount are valid. The
+  // list never shrinks.
+  std::vector<ManoeuvreLaneItem> lanes;
   std::int32_t updateDepth = 0;
   std::uint8_t laneExitBase = 0;
   std::uint8_t currentFlag80000 = 0;

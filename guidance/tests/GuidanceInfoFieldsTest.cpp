@@ -12,7 +12,7 @@ TEST(GuidanceInfoFields, StartsInTheNoRouteState) {
   GuidanceInfo info;
   EXPECT_EQ(info.changes, GuidanceChangeSet());
   EXPECT_EQ(info.changes.selectedStatusSlot, 255);
-  EXPECT_EQ(info.lanes.GetCount(), 10);
+  EXPECT_EQ(info.lanes.size(), 10u);
   EXPECT_EQ(info.laneCount, 0);
   EXPECT_EQ(info.GetNotice(), nullptr);
   EXPECT_EQ(info.GetCurrentRoadName(), nullptr);
@@ -78,29 +78,28 @@ TEST(GuidanceInfoFields, StreetTextsChangeAndFlagOnlyOnADifferenceInTheFirst96Ch
 
 TEST(GuidanceInfoFields, LaneItemsGrowToTheLargestListAndNeverShrink) {
   GuidanceInfo info;
-  LaneItemArray source;
-  for (int i = 0; i < 14; ++i) source.Add(new LaneItem(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 16), 3));
+  std::vector<ManoeuvreLaneItem> source;
+  for (int i = 0; i < 14; ++i) {
+    source.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i % 16), 3});
+  }
   info.SetLaneItems(&source);
   EXPECT_EQ(info.laneCount, 14);
-  ASSERT_EQ(info.lanes.GetCount(), 14);
+  ASSERT_EQ(info.lanes.size(), 14u);
   for (int i = 0; i < 14; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(info.lanes.GetAt(i)->codes[0], i);
-    EXPECT_EQ(info.lanes.GetAt(i)->codes[1], i % 16);
-    EXPECT_EQ(info.lanes.GetAt(i)->codes[2], 3);
+    EXPECT_EQ(info.lanes[static_cast<std::size_t>(i)], source[static_cast<std::size_t>(i)]);
   }
-  EXPECT_NE(info.lanes.GetAt(0), source.GetAt(0)) << "codes are copied into the snapshot's own items";
 
-  LaneItemArray two;
-  two.Add(new LaneItem(1, 9, 0));
-  two.Add(new LaneItem(2, 8, 0));
+  const std::vector<ManoeuvreLaneItem> two = {{1, 9, 0}, {2, 8, 0}};
   info.SetLaneItems(&two);
   EXPECT_EQ(info.laneCount, 2);
-  EXPECT_EQ(info.lanes.GetCount(), 14);
-  EXPECT_EQ(info.lanes.GetAt(1)->codes[1], 8);
+  EXPECT_EQ(info.lanes.size(), 14u);
+  EXPECT_EQ(info.lanes[1].arm, 8);
   info.ClearLanes();
   EXPECT_EQ(info.laneCount, 0);
-  EXPECT_EQ(info.lanes.GetCount(), 14);
+  EXPECT_EQ(info.lanes.size(), 14u);
+  info.SetLaneItems(nullptr);
+  EXPECT_EQ(info.laneCount, 0);
 }
 
 TEST(GuidanceInfoFields, TotalsSumTheLegsStillToDrive) {
@@ -147,33 +146,31 @@ TEST(GuidanceInfoFields, TotalsSumTheLegsStillToDrive) {
 
 TEST(GuidanceInfoFields, NamesAreCopiedAndTheFirstOnesRead) {
   GuidanceInfo info;
-  GuidanceTextItemArray signs;
-  signs.Add(new GuidanceTextItem("A 20", 4));
-  signs.Add(new GuidanceTextItem("E 251", 5));
-  GuidanceTextItem2Array typed;
-  auto* preferred = new GuidanceTextItem2();
-  preferred->Set("Rostock", 0x1A2, nullptr, 1);
-  typed.Add(preferred);
+  std::vector<GuidanceTextItem> signs = {{"A 20", 4}, {"E 251", 5}};
+  std::vector<GuidanceNameItem> typed = {{"Rostock", 0x1A2, "", 1}, {"Berlin", 3, "B", 0}};
 
   info.SetDisplayNames(&signs);
   info.SetDisplayNamesNext(&signs);
   info.SetTypedNamesNext(&typed);
-  signs.RemoveAll();  // the snapshot holds copies
+  signs.clear();  // the snapshot holds copies
   EXPECT_STREQ(info.GetCurrentRoadName(), "A 20");
   EXPECT_STREQ(info.GetNextRoadName(), "A 20");
   EXPECT_EQ(info.GetNextDisplayNameValue(), 4);
-  EXPECT_EQ(info.displayNames.GetCount(), 2);
+  EXPECT_EQ(info.displayNames.size(), 2u);
   std::uint8_t value = 0;
   EXPECT_STREQ(info.GetSignpostDirection(&value), "Rostock");
   EXPECT_EQ(value, 0xA2) << "the value is handed out as one byte";
-  EXPECT_STREQ(info.typedNamesNext.GetAt(0)->GetSecondText(), "Rostock");
+  EXPECT_EQ(info.typedNamesNext[0].secondText, "Rostock") << "a name without a second text lends its first";
+  EXPECT_EQ(info.typedNamesNext[1].secondText, "B");
 
-  preferred->Set("Berlin", 3, nullptr, 0);
+  typed[0].flag = 0;
   info.SetTypedNamesNext(&typed);
   EXPECT_EQ(info.GetSignpostDirection(&value), nullptr) << "only a preferred first name is a signpost";
   info.SetDisplayNamesNext(nullptr);
+  info.SetTypedNamesNext(nullptr);
   EXPECT_EQ(info.GetNextRoadName(), nullptr);
   EXPECT_EQ(info.GetNextDisplayNameValue(), 0);
+  EXPECT_EQ(info.GetSignpostDirection(&value), nullptr);
 }
 
 TEST(GuidanceInfoFields, NoticeSlot) {
