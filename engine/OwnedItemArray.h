@@ -1,5 +1,5 @@
-// A growable array of owned item pointers: the item arrays of route segments and of the guidance
-// snapshot. Deleting the array, or removing its items, deletes them.
+// A growable array of owned item pointers (the guidance snapshot's list of route request status
+// records). Deleting the array, or removing its items, deletes them.
 #pragma once
 
 #include <memory>
