@@ -23,6 +23,8 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/ensure-packages.sh
+# Let ccache share results between checkouts in different folders (a fresh CI clone reuses them).
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
