@@ -1,0 +1,42 @@
+// Carries the TMC receiver's data and events to the engine's TMC input. The target is set when
+// the engine starts and cleared before it is destroyed; clearing waits for a forward in progress,
+// and later forwards are no-ops.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/TmcInput.h"
+#include "foundation/CriticalSection.h"
+
+class TmcInputAdapter;
+
+// The adapter as a listener of the TMC service.
+class TmcInputListener {
+ public:
+  virtual ~TmcInputListener() = default;
+  virtual void OnData(std::uint32_t value) = 0;
+  virtual TmcInputAdapter* GetAdapter() = 0;
+};
+
+// The adapter as the receiver's event sink.
+class TmcInputEvents {
+ public:
+  virtual ~TmcInputEvents() = default;
+  virtual void OnEvent(std::uint32_t value) = 0;
+  virtual void OnEventWithParam(std::uint32_t value, std::uint32_t param) = 0;
+};
+
+class TmcInputAdapter : public TmcInputListener, public TmcInputEvents {
+ public:
+  void SetTarget(TmcInput* target);
+  TmcInput* GetTarget();
+
+  void OnData(std::uint32_t value) override;
+  TmcInputAdapter* GetAdapter() override { return this; }
+  void OnEvent(std::uint32_t value) override;
+  void OnEventWithParam(std::uint32_t value, std::uint32_t param) override;
+
+ private:
+  CriticalSection lock_;
+  TmcInput* target_ = nullptr;
+};
