@@ -124,7 +124,12 @@ bool TimerManager::Add(Timer* timer) {
   if (timer->interval_ < kOwnTimerBelowMs) {
     timer->ownTimerId_ = window_.SetTimer(kTickId + static_cast<std::uint32_t>(slot),
                                           static_cast<std::uint32_t>(std::max(timer->interval_, 0)));
-    return timer->ownTimerId_ != 0;
+    if (timer->ownTimerId_ == 0) {
+      // A refused timer must not stay registered: its owner frees it on the false answer.
+      slots_.SetAt(slot, nullptr);
+      return false;
+    }
+    return true;
   }
   timer->remaining_ = timer->interval_;
   timer->ownTimerId_ = 0;

@@ -12,6 +12,7 @@
 #include "foundation/ThreadBinding.h"
 #include "foundation/Timer.h"
 #include "foundation/TimerManager.h"
+#include "platform/Windows.h"
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/Sync.h"
@@ -128,6 +129,19 @@ TEST_F(TimerManagerTest, RegistrationRules) {
   EXPECT_EQ(b.fired.size(), 20u);
   manager_->Remove(&b);
   manager_->Remove(&c);
+}
+
+TEST_F(TimerManagerTest, ARefusedShortTimerIsNotLeftRegistered) {
+  // Without the manager's window a short timer cannot get its own operating-system timer.
+  ce::HWND window = ce::FindWindow(u"OSTimer", nullptr);
+  ASSERT_NE(window, nullptr);
+  ce::DestroyWindow(window);
+  RecordingTimer refused(50, true, start_);
+  EXPECT_FALSE(manager_->Add(&refused));
+  EXPECT_FALSE(manager_->Remove(&refused)) << "nothing of it stays in the list";
+  RecordingTimer longer(1000, false, start_);
+  EXPECT_TRUE(manager_->Add(&longer));
+  EXPECT_TRUE(manager_->Remove(&longer));
 }
 
 TEST_F(TimerManagerTest, RestartBeginsTheIntervalAnew) {
