@@ -1,0 +1,302 @@
+// Manoeuvre announcements end to end: positions replayed through the snapshot updater with the
+// twelve snapshot rules over a scripted route, and what the voice output is handed.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "guidance/GuidanceInfo.h"
+#include "guidance/notices/AnnouncementTracker.h"
+#include "guidance/snapshot/GuidanceInfoUpdater.h"
+#include "support/GuidanceRuleSet.h"
+#include "support/SnapshotFakes.h"
+#include "support/SnapshotTestSupport.h"
+
+namespace {
+
+// The road ahead: a right turn (exit 12 of a junction with arms at 0, 8 and 12) at segment 4, and
+// 100 m after it a left turn (exit 4, arms 0, 4 and 8) onto a class-2 road.
+class ManoeuvreAnnouncementTest : public ::testing::Test {
+ protected:
+  ManoeuvreAnnouncementTest() {
+    info.lock = &snapshotLock;
+    info.AddListener(&recorder);
+
+    route.values.routeId = 21;
+    route.values.revision = 1;
+    route.values.segmentCount = 12;
+    route.values.activeRoute = 1;
+    route.position.currentSegment = 2;
+    route.position.followingManoeuvre = 6;
+    route.SetNextManoeuvre(4, 1, 12, 0x1101, 5);
+    route.followingCode = 5;
+    route.followingGap = 100;
+    route.followingFamily = 1;
+    route.followingExit = 4;
+    route.followingArms = 0x0111;
+    route.followingKind = 2;
+
+    job.legs = {{&route, MapPoint(9000, 9000)}};
+    provider.job = &job;
+    follower.provider = &provider;
+    follower.followedRouteId = 21;
+    follower.matchCount = 0;
+
+    updater.SetGuidanceInfo(&info);
+    updater.SetFollower(&follower);
+    updater.SetTracker(&tracker);
+    rules.AddTo(updater, &tracker);
+  }
+
+  void SetRoadClasses(int manoeuvreClass, int currentClass) {
+    route.nextKind = manoeuvreClass;
+    route.currentKind = currentClass;
+  }
+
+  // One position with the manoeuvre dist metres ahead along the route.
+  void DriveAt(int dist, int speed) {
+    route.position.distanceToNextManoeuvre = dist;
+    route.remainingDistance = dist + 3000;
+    recorder.tag = dist;
+    PositionSample s;
+    s.mapPosition = MapPoint(1000, 2000);
+    s.speed = static_cast<std::int16_t>(speed);
+    s.heading = 90;
+    s.headingValid = 1;
+    s.fixValid = 1;
+    updater.Update(s);
+  }
+
+  NoticeRecorder recorder;
+  RecursiveTestLock snapshotLock;
+  GuidanceInfo info;
+  AnnouncementTracker tracker;
+  FakeRoute route;
+  FakeRouteJob job;
+  FakeJobProvider provider;
+  FakeFollower follower;
+  GuidanceRuleSet rules;
+  GuidanceInfoUpdater updater;
+};
+
+struct Stage {
+  int dist;  // raw distance at which it is heard first
+  int kind;
+  int subCode;
+  int type;
+  int distanceKm;
+  int linkedKind;  // -1 none
+};
+
+std::ostream& operator<<(std::ostream& os, const Stage& s) {
+  return os << "stage{dist " << s.dist << " kind " << s.kind << " sub " << s.subCode << "}";
+}
+
+}  // namespace
+
+// A class-0 approach at 80 km/h: the reaction distance is 200 + 64 = 264 m, the far threshold
+// 2 x 2400 m; the stages follow at m = 2400, 1049 and 125 (raw 2664, 1313 and 389 m).
+TEST_F(ManoeuvreAnnouncementTest, ApproachAnnouncesFarThenInThreeStages) {
+  struct Case {
+    const char* name;
+    int manoeuvreClass;
+    int speed;
+    int from;
+    std::vector<Stage> stages;
+    std::vector<int> announcementStages;  // announcementStage at the stage updates
+  } cases[] = {
+      {"class 0 at 80 km/h",
+       0,
+       80,
+       6000,
+       {{6000, 32, 29, 0, 6, -1}, {2664, 2, 2, 1, 0, -1}, {1313, 2, 15, 1, 0, 5}, {389, 2, 1, 1, 0, 5}},
+       {0, 1, 2, 3}},
+      // Class 3 has no first window: the far threshold is 2 x 325 m, then two stages.
+      {"class 3 at 50 km/h", 3, 50, 1500, {{1500, 32, 20, 0, 1, -1}, {380, 2, 8, 1, 0, 5}, {100, 2, 1, 1, 0, 5}}, {0, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder.heard.clear();
+    SetRoadClasses(c.manoeuvreClass, c.manoeuvreClass);
+    std::vector<int> stagesSeen;
+    for (int dist = c.from; dist >= 0; --dist) {
+      const std::size_t before = recorder.heard.size();
+      DriveAt(dist, c.speed);
+      if (recorder.heard.size() != before) stagesSeen.push_back(info.announcementStage);
+    }
+    ASSERT_EQ(recorder.heard.size(), c.stages.size());
+    for (std::size_t i = 0; i < c.stages.size(); ++i) {
+      const Stage& want = c.stages[i];
+      const HeardNotice& got = recorder.heard[i];
+      SCOPED_TRACE(want);
+      EXPECT_EQ(got.tag, want.dist) << got;
+      EXPECT_EQ(got.kind, want.kind) << got;
+      EXPECT_EQ(got.subCode, want.subCode) << got;
+      EXPECT_EQ(got.type, want.type) << got;
+      EXPECT_EQ(got.distanceKm, want.distanceKm) << got;
+      if (want.linkedKind >= 0) {
+        EXPECT_EQ(got.linkedKind, want.linkedKind) << got;
+        EXPECT_EQ(got.linkedType, 1) << got;
+      }
+    }
+    EXPECT_EQ(stagesSeen, c.announcementStages);
+    // The next manoeuvre moves on: a new approach for the next test case.
+    route.position.nextManoeuvre += 10;
+    route.values.revision += 1;
+  }
+}
+
+TEST_F(ManoeuvreAnnouncementTest, FirstStageHasNoFollowUpAndLaterStagesLinkTheCloseTurn) {
+  SetRoadClasses(0, 0);
+  for (int dist = 3000; dist >= 1000; --dist) DriveAt(dist, 80);
+  ASSERT_EQ(recorder.heard.size(), 2u);
+  EXPECT_EQ(recorder.heard[0].subCode, 2);
+  EXPECT_EQ(recorder.heard[0].linkedKind, -1) << "no follow-up to a first announcement";
+  EXPECT_EQ(recorder.heard[1].subCode, 15);
+  EXPECT_EQ(recorder.heard[1].linkedKind, 5) << recorder.heard[1];
+  EXPECT_EQ(recorder.heard[1].linkedSubCode, 0);
+
+  // Once the following turn lies beyond its follow-up gap (350 m for class 2) it is not linked.
+  route.followingGap = 400;
+  for (int dist = 999; dist >= 0; --dist) DriveAt(dist, 80);
+  ASSERT_EQ(recorder.heard.size(), 3u);
+  EXPECT_EQ(recorder.heard[2].subCode, 1);
+  EXPECT_EQ(recorder.heard[2].linkedKind, -1) << recorder.heard[2];
+}
+
+TEST_F(ManoeuvreAnnouncementTest, FarManoeuvreShowsStraightOnWithItsCodeAsFollowingAndTheDistanceOnlyFalls) {
+  SetRoadClasses(0, 0);
+  DriveAt(3000, 80);
+  EXPECT_EQ(info.manoeuvreFamily, 1);
+  EXPECT_EQ(info.manoeuvreExit, 8);
+  EXPECT_EQ(info.manoeuvreArms, 257);
+  EXPECT_EQ(info.followingCode, 2) << "the real turn, coarse code right";
+  EXPECT_EQ(info.manoeuvreDistance, 3000 - 264);
+  EXPECT_EQ(info.announcementRange, 1049);
+
+  DriveAt(900, 80);
+  EXPECT_EQ(info.manoeuvreExit, 12) << "near: the real picture";
+  EXPECT_EQ(info.followingCode, 5);
+  EXPECT_EQ(info.manoeuvreDistance, 900 - 264);
+  DriveAt(950, 80);
+  EXPECT_EQ(info.manoeuvreDistance, 900 - 264) << "the shown distance never grows for the same manoeuvre";
+}
+
+TEST_F(ManoeuvreAnnouncementTest, FarAnnouncementKilometresAreRoundedCoarserWithDistance) {
+  struct Case {
+    int metres;
+    int km;
+  } cases[] = {{899, 0}, {900, 1}, {49700, 50}, {51600, 50}, {120600, 120}, {436600, 440}, {1234000, 1200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.metres);
+    EXPECT_EQ(AnnouncementComposerRule::FarKilometres(c.metres), c.km);
+  }
+
+  SetRoadClasses(0, 0);
+  DriveAt(51600 + 264, 80);
+  ASSERT_EQ(recorder.heard.size(), 1u);
+  EXPECT_EQ(recorder.heard[0].kind, 32);
+  EXPECT_EQ(recorder.heard[0].distanceKm, 50);
+  EXPECT_EQ(recorder.heard[0].subCode, 53);
+}
+
+TEST_F(ManoeuvreAnnouncementTest, FarAnnouncementIsMadeOncePerManoeuvre) {
+  SetRoadClasses(0, 0);
+  DriveAt(9000, 80);
+  DriveAt(8000, 80);
+  DriveAt(7000, 80);
+  EXPECT_EQ(recorder.heard.size(), 1u);
+  // A recalculated route (new revision) may announce it again.
+  route.values.revision = 2;
+  DriveAt(6500, 80);
+  ASSERT_EQ(recorder.heard.size(), 2u);
+  EXPECT_EQ(recorder.heard[1].kind, 32);
+}
+
+TEST_F(ManoeuvreAnnouncementTest, SideRoadsBeforeTheTurnAreCountedInTheLastStage) {
+  // Class 2 at 30 km/h: third window [0, 65], final threshold 20 m, side-road minimum 25 m.
+  struct Case {
+    const char* name;
+    int sideRoads;
+    int sideRoadDistance;  // from the vehicle to the first side road
+    int expectedSubCode;   // 0: held back at the first update of the window
+  } cases[] = {
+      {"no side road", 0, 0, 1},
+      {"one side road just before the turn", 1, 90, 44},
+      {"two side roads", 2, 90, 45},
+      {"side road far before the turn holds the announcement", 1, 40, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRoadClasses(2, 2);
+    route.position.countA = static_cast<std::uint8_t>(c.sideRoads);
+    route.position.distanceToA = c.sideRoadDistance;
+    route.position.nextManoeuvre += 10;  // a fresh manoeuvre for each case
+    recorder.heard.clear();
+    // reaction 24 + 15 = 39 m: m = 65 at 104 m.
+    DriveAt(105, 30);
+    DriveAt(104, 30);
+    if (c.expectedSubCode == 0) {
+      EXPECT_TRUE(recorder.heard.empty() || recorder.heard.back().tag != 104);
+    } else {
+      ASSERT_FALSE(recorder.heard.empty());
+      EXPECT_EQ(recorder.heard.back().tag, 104);
+      EXPECT_EQ(recorder.heard.back().subCode, c.expectedSubCode);
+    }
+  }
+}
+
+TEST_F(ManoeuvreAnnouncementTest, TurnBackRequestRepeatsEveryThirtyUpdates) {
+  // Turning back (exit 0) marked with flag 0x200: from the last stage on the request comes every
+  // 30 updates while the vehicle keeps driving.
+  route.SetNextManoeuvre(4, 1, 0, 0x0101, 5);
+  route.nextFlag200 = true;
+  SetRoadClasses(4, 4);
+  for (int dist = 300; dist >= 60; --dist) DriveAt(dist, 30);
+  for (int i = 0; i < 61; ++i) DriveAt(60, 30);
+  std::vector<HeardNotice> requests;
+  for (const HeardNotice& h : recorder.heard) {
+    if (h.subCode == 51) requests.push_back(h);
+  }
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].tag, 79) << "with the last stage (m = 40)";
+  EXPECT_EQ(requests[0].kind, 7);
+  EXPECT_EQ(requests[1].update - requests[0].update, 30);
+  EXPECT_EQ(requests[2].update - requests[1].update, 30);
+}
+
+TEST_F(ManoeuvreAnnouncementTest, RepeatReplaysOnlyTheRuleThatSpokeLast) {
+  // The composer spoke last: a repeat gives its announcement again with the current distance.
+  SetRoadClasses(0, 0);
+  for (int dist = 1400; dist >= 1000; --dist) DriveAt(dist, 80);
+  ASSERT_EQ(tracker.GetLastRule(), rules.composer);
+  recorder.heard.clear();
+  tracker.RequestRepeat();
+  DriveAt(999, 80);
+  ASSERT_EQ(recorder.heard.size(), 1u);
+  EXPECT_EQ(recorder.heard[0].notice, &rules.composer->GetNoticeRecord());
+  EXPECT_EQ(recorder.heard[0].subCode, 12) << "distance code of 735 m";
+  EXPECT_FALSE(tracker.IsRepeatRequested());
+  DriveAt(998, 80);
+  EXPECT_EQ(recorder.heard.size(), 1u) << "one repeat per request";
+
+  // Waiting for guidance, the vehicle approaches the route: the approach notice speaks after
+  // three updates, and a repeat replays it, not the composer.
+  follower.state = 0;
+  follower.matchCount = 4;
+  follower.distanceFromRoute = 500;
+  info.targetDistance = 500;
+  recorder.heard.clear();
+  for (int i = 0; i < 5; ++i) DriveAt(998, 80);
+  ASSERT_EQ(info.approaching, 1);
+  ASSERT_EQ(recorder.heard.size(), 1u);
+  EXPECT_EQ(recorder.heard[0].type, 6);
+  EXPECT_EQ(recorder.heard[0].subCode, 59);
+  ASSERT_EQ(tracker.GetLastRule(), rules.approachNotice);
+  recorder.heard.clear();
+  tracker.RequestRepeat();
+  DriveAt(998, 80);
+  ASSERT_EQ(recorder.heard.size(), 1u);
+  EXPECT_EQ(recorder.heard[0].notice, &rules.approachNotice->GetNoticeRecord());
+  EXPECT_EQ(recorder.heard[0].subCode, 59);
+  EXPECT_FALSE(tracker.IsRepeatRequested());
+}
