@@ -300,3 +300,59 @@ TEST_F(ManoeuvreAnnouncementTest, RepeatReplaysOnlyTheRuleThatSpokeLast) {
   EXPECT_EQ(recorder.heard[0].subCode, 59);
   EXPECT_FALSE(tracker.IsRepeatRequested());
 }
+
+TEST_F(ManoeuvreAnnouncementTest, NewRouteLowersTheFarThreshold) {
+  // Class 0: 2 x 2400 m normally, trunc(2400 x 1.3) = 3120 m in the update of a new route.
+  struct Case {
+    const char* name;
+    std::uint8_t newRoute;
+    int dist;
+    bool far;
+  } cases[] = {{"plain, 3500 m", 0, 3500, false}, {"new route, 3500 m", 1, 3500, true}, {"new route, 3100 m", 1, 3100, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetRoadClasses(0, 0);
+    route.position.nextManoeuvre += 10;
+    route.values.revision += 1;
+    recorder.heard.clear();
+    follower.newRouteByte = c.newRoute;
+    DriveAt(c.dist, 80);
+    EXPECT_EQ(info.newRoute, c.newRoute);
+    const bool far = !recorder.heard.empty() && recorder.heard.back().kind == 32;
+    EXPECT_EQ(far, c.far);
+  }
+}
+
+TEST_F(ManoeuvreAnnouncementTest, FinishedLegIsAnnouncedWhenFollowingEnds) {
+  SetRoadClasses(2, 2);
+  DriveAt(200, 30);
+  follower.state = 3;
+  follower.near = 1;
+  follower.reached = 1;
+  follower.legFinished = true;
+  recorder.heard.clear();
+  DriveAt(20, 30);
+  ASSERT_EQ(recorder.heard.size(), 1u);
+  EXPECT_EQ(recorder.heard[0].kind, 26);
+  EXPECT_EQ(recorder.heard[0].subCode, 1);
+  EXPECT_EQ(info.destinationReached, 1);
+}
+
+TEST_F(ManoeuvreAnnouncementTest, GrowingDistanceOnARoundaboutSegmentStartsTheStagesAgain) {
+  // Class 4 at 30 km/h: second window [50, 225]; reaction 39 m.
+  SetRoadClasses(4, 4);
+  route.flag80000 = true;
+  for (int dist = 300; dist >= 200; --dist) DriveAt(dist, 30);
+  ASSERT_EQ(recorder.heard.size(), 1u) << "second stage at m = 225";
+  recorder.heard.clear();
+  DriveAt(205, 30);  // grew by 5 m: nothing
+  EXPECT_TRUE(recorder.heard.empty());
+  DriveAt(215, 30);  // grew by more than 8 m over the last raw distance
+  ASSERT_EQ(recorder.heard.size(), 1u) << "the stage is said again";
+  EXPECT_EQ(recorder.heard[0].subCode, 5) << "distance code of the least distance, 161 m";
+
+  route.flag80000 = false;
+  recorder.heard.clear();
+  DriveAt(240, 30);
+  EXPECT_TRUE(recorder.heard.empty()) << "elsewhere a growing distance changes nothing";
+}
