@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+class BlockCache;
 class MapDataServer;
+class MapFilesInfo;
 
 // Told that map data it asked for has arrived. The block cache and the file reads pass
 // (handle, user value, 0), the map-data server passes (request id, user value, second value).
@@ -49,6 +51,11 @@ class NavJob {
   // The bound server, or the default server while the job is unbound.
   MapDataServer* GetServer() const;
   MapDataServer* GetBoundServer() const { return server_; }
+
+  // The block cache and the map-file summary of the server the job reads through; null while
+  // there is no server.
+  BlockCache* GetBlockCache() const;
+  const MapFilesInfo* GetMapFiles() const;
 
   // The server of jobs that are not bound to one: the route point resolver publishes its own once
   // during engine creation, and it stays valid for the life of the engine.

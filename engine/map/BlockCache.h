@@ -80,6 +80,10 @@ class BlockCache : public BudgetOwner {
   // kMapDataPending while loading, kMapDataReady when loaded, the failure code of a failed load.
   int GetStatus(BlockHandle handle) const;
 
+  // The main lock: jobs whose page callbacks the cache delivers (the index searches of the map
+  // data server) take it around their own start and cancel, so that a delivery cannot overlap them.
+  Lockable* GetMainLock() const { return mainLock_; }
+
   // Blocks known to the cache (loading, held or parked).
   std::size_t GetEntryCount() const;
   // References of a known block; 0 when it is unknown or parked.

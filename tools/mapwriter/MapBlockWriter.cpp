@@ -27,7 +27,7 @@ void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
 }  // namespace
 
 int MapBlockWriter::AddNode(std::int32_t x, std::int32_t y) {
-  nodes_.push_back(Node{MapPoint(x, y), {}, {}, 1});
+  nodes_.push_back(Node{MapPoint(x, y), {}, {}, 1, 0});
   return static_cast<int>(nodes_.size() - 1);
 }
 
@@ -103,6 +103,10 @@ void MapBlockWriter::SetTurnMask(int node, std::uint32_t slot, std::uint16_t mas
 
 void MapBlockWriter::SetNodeMode(int node, std::uint8_t mode) {
   if (node >= 0 && node < static_cast<int>(nodes_.size())) nodes_[node].mode = mode & 3;
+}
+
+void MapBlockWriter::SetNodeKind(int node, std::uint8_t kind) {
+  if (node >= 0 && node < static_cast<int>(nodes_.size())) nodes_[node].kind = kind;
 }
 
 void MapBlockWriter::AddNeighbour(std::uint32_t blockId) { neighbours_.push_back(blockId & 0xFFFFFF); }
@@ -246,6 +250,7 @@ bool MapBlockWriter::BuildGeometry(MapBlockParts& out) {
   head.Encode(g.data());
   for (std::size_t n = 0; n < nodes_.size(); ++n) {
     std::uint8_t* p = g.data() + head.NodeTableOffset() + head.NodeSize() * n;
+    p[0] = nodes_[n].kind;
     const std::uint32_t x = static_cast<std::uint32_t>((static_cast<std::int64_t>(nodes_[n].point.x) - minX_) / step_);
     const std::uint32_t y = static_cast<std::uint32_t>((static_cast<std::int64_t>(nodes_[n].point.y) - minY_) / step_);
     if (wide_) {

@@ -126,6 +126,8 @@ class MapBlockWriter {
   // every transition allowed.
   void SetTurnMask(int node, std::uint32_t slot, std::uint16_t mask);
   void SetNodeMode(int node, std::uint8_t mode);
+  // Byte 0 of the node's entry in the geometry part's node table (the junction kind, 0 without).
+  void SetNodeKind(int node, std::uint8_t kind);
   void AddNeighbour(std::uint32_t blockId);
 
   // Name part settings.
@@ -150,6 +152,7 @@ class MapBlockWriter {
     std::vector<std::uint32_t> externalLinks;
     std::vector<std::pair<std::uint32_t, std::uint16_t>> masks;
     std::uint8_t mode = 1;
+    std::uint8_t kind = 0;
   };
   struct RunItem {
     bool shortItem;
