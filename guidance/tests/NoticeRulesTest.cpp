@@ -118,6 +118,7 @@ TEST_F(NoticeRulesTest, SpeedWarningThresholdInEitherUnit) {
     EXPECT_FALSE(Run({&rule}));
     info.position.speed = c.firstWarnedSpeed;
     EXPECT_TRUE(Run({&rule}));
+    info.SetNotice(nullptr, 0);  // the rule's notice goes with it
   }
 }
 
@@ -322,10 +323,14 @@ TEST_F(NoticeRulesTest, JunctionSectionNotices) {
   info.currentSegmentIndex = 3;
   info.sectionDistance = 60;
   info.manoeuvreFamily = 1;
+  // The rules outlive the blocks: the snapshot points at their notices.
+  JunctionNoticeRule behind(&tracker);
+  JunctionNoticeRule within(&tracker);
+  JunctionNoticeRule stillFar(&tracker);
 
   {
     SCOPED_TRACE("a right turn 150 m behind the section");
-    JunctionNoticeRule rule(&tracker);
+    JunctionNoticeRule& rule = behind;
     info.manoeuvreIndex = 9;
     info.manoeuvreExit = 12;
     info.manoeuvreArms = 0x1101;
@@ -342,7 +347,7 @@ TEST_F(NoticeRulesTest, JunctionSectionNotices) {
   }
   {
     SCOPED_TRACE("the turn lies within the section, after the first exit on its side");
-    JunctionNoticeRule rule(&tracker);
+    JunctionNoticeRule& rule = within;
     info.SetNotice(nullptr, 0);
     info.manoeuvreIndex = 6;
     info.manoeuvreExit = 11;
@@ -362,7 +367,7 @@ TEST_F(NoticeRulesTest, JunctionSectionNotices) {
   }
   {
     SCOPED_TRACE("the section is still far: withdraws");
-    JunctionNoticeRule rule(&tracker);
+    JunctionNoticeRule& rule = stillFar;
     info.SetNotice(OtherNotice(2, 15, 1), 1);
     info.sectionDistance = 200;
     EXPECT_TRUE(Run({&rule}));
