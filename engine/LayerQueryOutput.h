@@ -1,0 +1,50 @@
+// The output lists of one drawing request, owned by the render engine and emptied for every
+// request. Each pass's providers know which lists they fill: line runs and areas with their
+// points, point symbols (items) with the label pool, and the route's runs.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "engine/map/MapFeature.h"
+
+struct LabelPool;
+
+// A run of the route line: contiguous points of the point list that share the attributes the
+// render engine colours the route by.
+struct RouteRun {
+  static constexpr std::uint8_t kUpcomingManoeuvre = 0x02;  // run of an upcoming manoeuvre segment
+  static constexpr std::uint8_t kNotAnalysed = 0x04;        // that manoeuvre is not analysed yet
+  static constexpr std::uint8_t kPassOver = 0x08;           // the segments carry flag 0x20000
+
+  // Bits 0-3 the manoeuvre symbol class (0-3), bits 4-11 the segments' value byte.
+  std::uint16_t attributes = 0;
+  std::int16_t firstPoint = 0;  // point list indexes, contiguous
+  std::int16_t lastPoint = 0;
+  std::uint8_t nameType = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t manoeuvre = 0;  // 1-3: the first, second or third manoeuvre ahead; 0 none
+
+  int SymbolClass() const { return attributes & 0x0F; }
+  int ValueByte() const { return (attributes >> 4) & 0xFF; }
+  friend bool operator==(const RouteRun&, const RouteRun&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RouteRun& r);
+
+class LayerQueryOutput {
+ public:
+  LayerQueryOutput(std::uint32_t pointCapacity, std::uint32_t featureCapacity, std::uint32_t itemCapacity)
+      : points(pointCapacity), features(featureCapacity), areas(featureCapacity), items(itemCapacity),
+        routeRuns(featureCapacity) {}
+
+  // The item list of the view (point symbols).
+  FixedList<MapItem>* GetItemList() { return &items; }
+
+  FixedList<MapListPoint> points;
+  FixedList<MapFeature> features;
+  FixedList<MapAreaItem> areas;
+  FixedList<MapItem> items;
+  FixedList<RouteRun> routeRuns;
+  LabelPool* labels = nullptr;  // not owned
+};
