@@ -86,7 +86,8 @@ void RouteFollower::UpdateLegItem(Route* route) {
   item->routeRef = routeRef;
   item->lastIndex = -1;
   item->done = 0;
-  item->list = std::make_unique<RouteSegmentNameList>();
+  // The list object stays the same: the guidance snapshot may point at it.
+  if (item->list == nullptr) item->list = std::make_unique<RouteSegmentNameList>();
   BuildRouteList(false, route, &item->lastIndex, item->list.get(), &item->done, 0);
   routeListChanged = 1;
 }
@@ -232,7 +233,8 @@ void RouteFollower::RebuildActiveRouteList(Route* route) {
     SharedRouteLock routeLock(route);
     current = route->position.currentSegment;
   }
-  activeRouteList = std::make_unique<RouteSegmentNameList>();
+  // Rebuilt in the same list object: the guidance snapshot may point at it.
+  if (activeRouteList == nullptr) activeRouteList = std::make_unique<RouteSegmentNameList>();
   std::int32_t lastIndex = -1;
   std::uint8_t done = 0;
   const bool reachedEnd = BuildRouteList(false, route, &lastIndex, activeRouteList.get(), &done, current);

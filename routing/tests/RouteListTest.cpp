@@ -238,6 +238,7 @@ TEST_F(RouteListTest, NamesArriveOverSeveralUpdates) {
   EXPECT_EQ(ListOf(routes.back().get()), (std::vector<Entry>{{"B1", 0, 49}}));
   EXPECT_EQ(follower.legItems.size(), 1u);
   EXPECT_EQ(item.routeRef, 99);
+  EXPECT_EQ(follower.GetLegItem(routes.back().get()), list);  // where the snapshot may point
 }
 
 TEST_F(RouteListTest, LongWalksForNamesYieldEveryThousandSegments) {
@@ -259,12 +260,13 @@ TEST_F(RouteListTest, ListsPerLegAndHandOver) {
   EXPECT_NE(follower.GetLegItem(first), follower.GetLegItem(second));
   EXPECT_EQ(follower.GetLegItem(first), follower.activeRouteList.get());
 
+  RouteSegmentNameList* activeList = follower.GetLegItem(first);
   follower.OnLegFinished(false);
   job.currentLeg = 1;
   follower.Update(S(0, 0, 90));  // takes the second leg's route
   // The second leg is now the active one: its list is the active list.
   EXPECT_EQ(ListOf(second), (std::vector<Entry>{{"B1", 0, 49}, {"B2", 1, 49}, {"B3", 2, 49}}));
-  EXPECT_EQ(follower.GetLegItem(second), follower.activeRouteList.get());
+  EXPECT_EQ(follower.GetLegItem(second), activeList);  // rebuilt where the snapshot may point
 
   // Without guidance there are no lists.
   follower.SetGuidanceActive(false);
