@@ -41,6 +41,7 @@ void RouteOptions::Assign(const RouteOptions& other) {
   lock = other.lock;
   naviMode = other.naviMode;
   trafficJamAvoidanceMode = other.trafficJamAvoidanceMode;
+  wholeLevelFlag = other.wholeLevelFlag;
 }
 
 void RouteOptions::ReadFromStore(EngineStorage& store) {

@@ -58,6 +58,7 @@ class RouteOptions {
   Lockable* lock = nullptr;                          // taken by the screens around reads and changes; not owned
   std::int32_t naviMode = kCar;
   std::int32_t trafficJamAvoidanceMode = 1;          // mode of dynamic rerouting around jams
+  std::uint8_t wholeLevelFlag = 0;                   // set by the calculator (not stored): fetch whole levels
 };
 
 std::ostream& operator<<(std::ostream& os, const RouteOptions& options);

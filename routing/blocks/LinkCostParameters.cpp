@@ -1,0 +1,69 @@
+#include "routing/blocks/LinkCostParameters.h"
+
+#include <ostream>
+
+#include "engine/LinkId.h"
+
+namespace {
+
+// Time penalties for levels 0 to 3 and level 4 (codes 5 and 6); the length penalty is 500 for a
+// return onto the same link and 0 for every other turn.
+struct PresetRow {
+  std::int32_t time[4];
+  std::int32_t level4;
+};
+
+constexpr PresetRow kPresets[LinkCostParameters::kTurnIndexes] = {
+    {{60, 60, 60, 60}, 60},  // 0: back onto the same link
+    {{6, 6, 6, 6}, 6},       // 1
+    {{0, 2, 4, 6}, 6},       // 2
+    {{0, 0, 2, 2}, 2},       // 3
+    {{0, 0, 0, 2}, 2},       // 4
+    {{0, 0, 4, 4}, 4},       // 5
+    {{0, 6, 10, 10}, 10},    // 6
+    {{10, 10, 12, 12}, 10},  // 7
+    {{15, 15, 15, 15}, 15},  // 8: same sector, another link
+};
+constexpr std::int32_t kReturnDistance = 500;
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const TurnPenalty& p) {
+  return os << "(" << p.distance << ", " << p.time << ")";
+}
+
+LinkCostParameters::LinkCostParameters() {
+  for (int k = 0; k < kTurnIndexes; ++k) rows_[k] = tables_[k].data();
+}
+
+bool LinkCostParameters::SetProfile(const LinkCostProfile* profile) {
+  if (profile == nullptr) return false;
+  const std::int32_t code = profile->code;
+  if (code != 4 && code != 5 && code != 6) return false;
+  for (int k = 0; k < kTurnIndexes; ++k) {
+    const std::int32_t distance = k == 0 ? kReturnDistance : 0;
+    for (int level = 0; level < 4; ++level) tables_[k][level] = {distance, kPresets[k].time[level]};
+    tables_[k][4] = code == 4 ? TurnPenalty{} : TurnPenalty{distance, kPresets[k].level4};
+    tables_[k][5] = TurnPenalty{};
+  }
+  return true;
+}
+
+TurnPenalty LinkCostParameters::Get(int turnIndex, std::uint32_t level) const {
+  if (turnIndex < 0 || turnIndex >= kTurnIndexes || level >= static_cast<std::uint32_t>(kLevels)) return {};
+  return rows_[turnIndex][level];
+}
+
+int LinkCostParameters::TurnIndex(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) {
+  const int d = ((sectorA - sectorB) % 8 + 8) % 8;
+  if (d != 0) return d;
+  return link_id::ElementId(linkA) == link_id::ElementId(linkB) ? 0 : 8;
+}
+
+TurnPenalty LinkCostParameters::Lookup(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) const {
+  return Get(TurnIndex(linkA, sectorA, linkB, sectorB), link_id::RoadLevel(linkA));
+}
+
+const TurnPenalty* LinkCostParameters::GetRow(int turnIndex) const {
+  return turnIndex < 0 || turnIndex >= kTurnIndexes ? nullptr : rows_[turnIndex];
+}

@@ -1,0 +1,111 @@
+// Runs the block queries of a route component step by step (RouterStepper::Step) through the
+// map's block index and object index, registers every block found in the registry (reusing a
+// block that is registered already), records it in the component (one share more), and then
+// follows the neighbour lists of the blocks that carry the neighbour flag: their routing data is
+// loaded as one block set, the neighbour ids not registered yet are looked up in the object index
+// one by one and registered for the component too (one hop: blocks found that way are not
+// followed further).
+//
+// Step answers 0 when the component's queries are all served, 1 when it should be called again,
+// 3 while it waits for map data (the calculator's worker is woken when it arrives) and 4 on an
+// error (a query without the rectangle or point it needs, an unknown kind, or a level-0 block
+// that a kind-4 query was asked for and did not register; that one also reports status 3).
+//
+// Kind 4, the square a quarter of the way from A to B with half side max(2/3 |AB|, 10000): for
+// the destination component A is its destination and B the start; for the start component A is
+// the start and B the destination (the start is the first start point of the start component,
+// the destination the point of the destination component).
+//
+// Blocks of a level-0 query for the whole level are kept in a list and reused by the next such
+// query, as long as every one of them is still registered.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "engine/IntRect.h"
+#include "engine/map/BlockRef.h"
+#include "engine/map/BlockSetLoader.h"
+#include "routing/blocks/RouterBase.h"
+#include "routing/blocks/RoutingBlockPool.h"
+
+class CachedRouteComponent;
+class RoutingBlock;
+class SearchSeedSetup;
+
+class RouterStepper : public RouterBase {
+ public:
+  enum StateKind : std::int32_t { kBlockRequest = 0, kObjectLookup = 1, kNeighbourSet = 2 };
+  enum NeighbourMode : std::int32_t { kServing = 0, kResolving = 1, kLoadingNeighbours = 2 };
+  static constexpr std::int32_t kCompanionLevel = 7;
+  static constexpr std::uint32_t kMaxWholeLevel = 60000;
+  static constexpr std::int32_t kMinHalfSide = 10000;
+  static constexpr std::uint32_t kNeighbourOrder = 0x0FFFFFFF;
+
+  explicit RouterStepper(RoutingBlockRegistry* registry);
+  ~RouterStepper() override;
+
+  // Binds the searches (false without the registry's map files summary), gives the pool the
+  // allocator when it has none and makes the pool the registry's.
+  bool Init();
+  // Reset, then the searches are cancelled.
+  void Shutdown();
+  // Back to idle from anywhere: searches cancelled, a neighbour block set released or withdrawn,
+  // request and neighbour state cleared.
+  void Reset();
+  void SetBlockCache(BlockCache* cache) override;
+  void OnRequestDone() override;
+
+  void SetSeeds(SearchSeedSetup* seeds) { seeds_ = seeds; }
+  int Step(CachedRouteComponent* component, const std::uint32_t* blockId);
+
+  // The level-0 list of whole-level queries.
+  const std::vector<RoutingBlock*>& GetLevel0List() const { return level0_; }
+  void ClearLevel0List() { level0_.clear(); }
+  RoutingBlockPool* GetPool() { return &pool_; }
+  bool IsActive() const { return active_; }
+  bool IsPending() const { return pending_; }
+  std::int32_t GetNeighbourMode() const { return neighbourMode_; }
+
+  // The kind-4 square from a towards b.
+  static IntRect CorridorSquare(const MapPoint& a, const MapPoint& b);
+
+ private:
+  int StartNext(CachedRouteComponent* component, const std::uint32_t* blockId);
+  int Continue(CachedRouteComponent* component, const std::uint32_t* blockId);
+  int Fail();
+  void RegisterFound(CachedRouteComponent* component);
+  void RegisterObject(CachedRouteComponent* component);
+  RoutingBlock* Register(const BlockRef& ref, bool level0List);
+  void Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours);
+  bool ReuseLevel0(CachedRouteComponent* component);
+  bool TakeNextNeighbour();
+  void ClearRequest();
+  void ClearNeighbours();
+  void Finish();
+
+  SearchSeedSetup* seeds_ = nullptr;
+  std::vector<RoutingBlock*> level0_;
+  // The request.
+  std::int32_t stateKind_ = kBlockRequest;
+  CachedRouteComponent* component_ = nullptr;
+  std::int32_t requestKind_ = 0;
+  std::int32_t requestLevel_ = 0;
+  std::vector<BlockRef> refs_;  // nearest and whole-level results
+  std::uint32_t found_ = 0;
+  BlockRefArray areaResult_;    // rectangle and square results
+  IntRect square_;
+  std::uint8_t objectFound_ = 0;
+  ObjectLocator objectResult_;
+  std::vector<BlockLoadEntry> neighbourRecords_;
+  bool pending_ = false;
+  bool active_ = false;
+  BlockSetLoader blockSet_;
+  // Neighbours.
+  std::int32_t neighbourMode_ = kServing;
+  std::vector<RoutingBlock*> neighbourList_;
+  std::set<std::uint32_t> neighbourIds_;
+  std::uint32_t currentNeighbour_ = 0;
+  RoutingBlockPool pool_;
+};

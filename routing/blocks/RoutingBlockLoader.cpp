@@ -1,0 +1,191 @@
+#include "routing/blocks/RoutingBlockLoader.h"
+
+#include <algorithm>
+
+#include "engine/ScopedLock.h"
+#include "engine/map/MapDataResult.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLruList.h"
+#include "routing/blocks/RoutingBlockWaiter.h"
+
+RoutingBlockLoader::RoutingBlockLoader(BlockCache* cache, Lockable* lock) : cache_(cache), lock_(lock) {}
+
+RoutingBlockLoader::~RoutingBlockLoader() = default;
+
+bool RoutingBlockLoader::CreateList(MemoryPoolAdapter* allocator) {
+  list_ = std::make_unique<RoutingBlockLruList>(kCachedBlocks, kListGrowth, allocator);
+  return list_->GetCapacity() > 0;
+}
+
+void RoutingBlockLoader::DestroyList() {
+  ReleaseUnused();
+  list_.reset();
+}
+
+std::int32_t RoutingBlockLoader::GetListedCount() const { return list_ ? list_->GetCount() : 0; }
+
+bool RoutingBlockLoader::Acquire(RoutingBlock* block, int* requestId, RoutingBlockWaiter* waiter) {
+  if (block == nullptr) return false;
+  ScopedLock guard(lock_);
+  ++block->acquireCount;
+  switch (block->dataStatus) {
+    case RoutingBlock::kLoading:
+    case RoutingBlock::kLoaded:
+      return true;
+    case RoutingBlock::kCached:
+      block->dataStatus = RoutingBlock::kLoaded;
+      return true;
+    case RoutingBlock::kNotLoaded:
+      break;
+    default:
+      --block->acquireCount;
+      return false;
+  }
+  if (cache_ == nullptr || list_ == nullptr) {
+    --block->acquireCount;
+    return false;
+  }
+  if (list_->GetCount() >= kCachedBlocks) EvictOne();
+  std::int32_t previous = RoutingBlockLruList::kNone;
+  const std::int32_t index = list_->Append(block, &previous);
+  if (index == RoutingBlockLruList::kNone) {
+    --block->acquireCount;
+    return false;
+  }
+  block->lruIndex = index;
+  block->lruPrevious = previous;
+  block->linkTable = nullptr;
+  block->linkTableSize = 0;
+  BlockHandle handle = 0;
+  const int result = cache_->GetBlock(block->attributeKey, &block->linkTable, &handle,
+                                      reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority});
+  if (result == kMapDataReady) {
+    block->dataStatus = RoutingBlock::kLoaded;
+    block->linkTableSize = cache_->GetDataSize(block->linkTable);
+    return true;
+  }
+  if (result == kMapDataPending) {
+    block->dataStatus = RoutingBlock::kLoading;
+    const int id = ++nextRequestId_;
+    if (requestId != nullptr) *requestId = id;
+    pending_.push_back({id, handle, block, waiter});
+    return true;
+  }
+  Unlist(block);
+  block->linkTable = nullptr;
+  --block->acquireCount;
+  return false;
+}
+
+int RoutingBlockLoader::Release(RoutingBlock* block) {
+  if (block == nullptr) return 0;
+  ScopedLock guard(lock_);
+  if (block->acquireCount > 0) {
+    if (--block->acquireCount == 0 && block->dataStatus == RoutingBlock::kLoaded) {
+      block->dataStatus = RoutingBlock::kCached;
+    }
+  }
+  return block->acquireCount;
+}
+
+void RoutingBlockLoader::Unlist(RoutingBlock* block) {
+  if (list_ != nullptr && block->lruIndex != RoutingBlockLruList::kNone) list_->Remove(block->lruIndex);
+  block->lruIndex = RoutingBlockLruList::kNone;
+  block->lruPrevious = RoutingBlockLruList::kNone;
+}
+
+void RoutingBlockLoader::DropData(RoutingBlock* block) {
+  if (block->linkTable != nullptr && cache_ != nullptr) cache_->ReleaseByData(block->linkTable);
+  block->linkTable = nullptr;
+  block->linkTableSize = 0;
+  block->dataStatus = RoutingBlock::kNotLoaded;
+}
+
+void RoutingBlockLoader::WithdrawPending(RoutingBlock* block) {
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->block == block) {
+      if (cache_ != nullptr) cache_->CancelWait(it->handle, this);
+      pending_.erase(it);
+      break;
+    }
+  }
+  block->linkTable = nullptr;
+  block->linkTableSize = 0;
+  block->dataStatus = RoutingBlock::kNotLoaded;
+}
+
+void RoutingBlockLoader::EvictOne() {
+  for (std::int32_t i = list_->First(); i != RoutingBlockLruList::kNone; i = list_->Next(i)) {
+    RoutingBlock* candidate = list_->At(i);
+    if (candidate != nullptr && candidate->dataStatus == RoutingBlock::kCached) {
+      Unlist(candidate);
+      DropData(candidate);
+      return;
+    }
+  }
+}
+
+void RoutingBlockLoader::CancelPending(int requestId) {
+  ScopedLock guard(lock_);
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [requestId](const Pending& p) { return p.requestId == requestId; });
+  if (it == pending_.end()) return;
+  RoutingBlock* block = it->block;
+  if (block->acquireCount > 0) --block->acquireCount;
+  Unlist(block);
+  WithdrawPending(block);
+}
+
+void RoutingBlockLoader::Forget(RoutingBlock* block) {
+  if (block == nullptr) return;
+  ScopedLock guard(lock_);
+  Unlist(block);
+  if (block->dataStatus == RoutingBlock::kLoading) {
+    WithdrawPending(block);
+  } else {
+    DropData(block);
+  }
+  block->acquireCount = 0;
+}
+
+void RoutingBlockLoader::ReleaseUnused() {
+  ScopedLock guard(lock_);
+  if (list_ == nullptr) return;
+  while (list_->First() != RoutingBlockLruList::kNone) {
+    RoutingBlock* block = list_->At(list_->First());
+    list_->Remove(list_->First());
+    if (block == nullptr) continue;
+    block->lruIndex = RoutingBlockLruList::kNone;
+    block->lruPrevious = RoutingBlockLruList::kNone;
+    if (block->dataStatus == RoutingBlock::kLoading) {
+      WithdrawPending(block);
+    } else {
+      DropData(block);
+    }
+  }
+  list_->Reset();
+}
+
+void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {
+  auto* block = reinterpret_cast<RoutingBlock*>(userValue);
+  Pending done{};
+  {
+    ScopedLock guard(lock_);
+    const auto it = std::find_if(pending_.begin(), pending_.end(),
+                                 [&](const Pending& p) { return p.block == block && p.handle == handle; });
+    if (it == pending_.end()) return;  // withdrawn meanwhile
+    done = *it;
+    pending_.erase(it);
+    if (static_cast<int>(result) == kMapDataReady && block->linkTable != nullptr) {
+      block->linkTableSize = cache_->GetDataSize(block->linkTable);
+      block->dataStatus = block->acquireCount == 0 ? RoutingBlock::kCached : RoutingBlock::kLoaded;
+    } else {
+      // The cache holds no reference after a failure: the block is not loaded (its users still
+      // release their acquisitions as usual).
+      Unlist(block);
+      block->linkTable = nullptr;
+      block->linkTableSize = 0;
+      block->dataStatus = RoutingBlock::kNotLoaded;
+    }
+  }
+  if (done.waiter != nullptr) done.waiter->OnBlockLoaded(done.requestId, block);
+}

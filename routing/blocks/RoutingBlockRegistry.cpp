@@ -1,0 +1,87 @@
+#include "routing/blocks/RoutingBlockRegistry.h"
+
+#include <vector>
+
+#include "engine/map/MapFileEntry.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLoader.h"
+#include "routing/blocks/RoutingBlockPool.h"
+
+namespace {
+std::int32_t Key(std::uint32_t blockId) { return static_cast<std::int32_t>(blockId & 0xE7FFFFu); }
+}  // namespace
+
+RoutingBlockRegistry::~RoutingBlockRegistry() { Clear(); }
+
+void RoutingBlockRegistry::Clear() {
+  std::vector<RoutingBlock*> blocks;
+  MapPosition position = map_.GetStartPosition();
+  while (RoutingBlock* block = GetNext(position)) blocks.push_back(block);
+  for (RoutingBlock* block : blocks) {
+    if (block->shareCount > 1) --block->shareCount;
+    Remove(block);
+  }
+  const std::uint32_t buckets = map_.GetHashTableSize();
+  map_.RemoveAll();
+  map_.InitHashTable(buckets, false);
+}
+
+bool RoutingBlockRegistry::Find(std::uint32_t blockId, RoutingBlock** out) const {
+  RoutingBlock* block = nullptr;
+  if (!map_.Lookup(Key(blockId), block) || block == nullptr) return false;
+  if (out != nullptr) *out = block;
+  return true;
+}
+
+RoutingBlock* RoutingBlockRegistry::Find(std::uint32_t blockId) const {
+  RoutingBlock* block = nullptr;
+  return Find(blockId, &block) ? block : nullptr;
+}
+
+RoutingBlock*& RoutingBlockRegistry::Insert(std::uint32_t blockId) { return map_[Key(blockId)]; }
+
+void RoutingBlockRegistry::SizeFor(int n) {
+  std::uint32_t buckets = static_cast<std::uint32_t>(n > 0 ? n : 0) * 12 / 10;
+  if (buckets % 2 == 0) ++buckets;
+  // Registered blocks move into the new buckets.
+  std::vector<RoutingBlock*> blocks;
+  MapPosition position = map_.GetStartPosition();
+  while (RoutingBlock* block = GetNext(position)) blocks.push_back(block);
+  map_.RemoveAll();
+  map_.InitHashTable(buckets, true);
+  for (RoutingBlock* block : blocks) map_[Key(block->blockId)] = block;
+}
+
+void RoutingBlockRegistry::Remove(RoutingBlock* block) {
+  if (block == nullptr) return;
+  if (loader_ != nullptr) loader_->Forget(block);
+  RoutingBlock* registered = nullptr;
+  if (map_.Lookup(Key(block->blockId), registered) && registered == block) map_.RemoveKey(Key(block->blockId));
+  if (pool_ != nullptr) {
+    pool_->Return(block);
+  } else {
+    block->Reset();
+  }
+}
+
+void RoutingBlockRegistry::ResetLabels() {
+  MapPosition position = map_.GetStartPosition();
+  while (position != nullptr) {
+    std::int32_t id = 0;
+    RoutingBlock* block = nullptr;
+    map_.GetNextAssoc(position, id, block);
+    if (block != nullptr) block->ResetLabels();
+  }
+}
+
+RoutingBlock* RoutingBlockRegistry::GetNext(MapPosition& position) const {
+  while (position != nullptr) {
+    std::int32_t id = 0;
+    RoutingBlock* block = nullptr;
+    map_.GetNextAssoc(position, id, block);
+    if (block != nullptr) return block;
+  }
+  return nullptr;
+}
+
+std::uint32_t RoutingBlockRegistry::GetLevelCount() const { return filesInfo_ != nullptr ? filesInfo_->levelCount : 5; }

@@ -1,0 +1,61 @@
+// The blocks of the running route calculation, by block id ((link id >> 8) AND 0xE7FFFF). A block
+// enters when a block request of a route component finds it and leaves through Remove when the
+// last component that holds it lets it go (or when the registry is destroyed).
+//
+// The map has 17 buckets until SizeFor sizes it for the expected number of blocks.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/HashMap.h"
+
+class MapFilesInfo;
+class RoutingBlock;
+class RoutingBlockLoader;
+class RoutingBlockPool;
+
+using RoutingBlockMap = HashMap<std::int32_t, RoutingBlock*, IntKeyTraits>;
+
+class RoutingBlockRegistry {
+ public:
+  RoutingBlockRegistry(RoutingBlockLoader* loader = nullptr, RoutingBlockPool* pool = nullptr)
+      : loader_(loader), pool_(pool) {}
+  virtual ~RoutingBlockRegistry();
+  RoutingBlockRegistry(const RoutingBlockRegistry&) = delete;
+  RoutingBlockRegistry& operator=(const RoutingBlockRegistry&) = delete;
+
+  void SetLoader(RoutingBlockLoader* loader) { loader_ = loader; }
+  void SetPool(RoutingBlockPool* pool) { pool_ = pool; }
+  // The summary of the opened map files (set by the routing manager).
+  void SetMapFilesInfo(const MapFilesInfo* info) { filesInfo_ = info; }
+  RoutingBlockLoader* GetLoader() const { return loader_; }
+  RoutingBlockPool* GetPool() const { return pool_; }
+  const MapFilesInfo* GetMapFilesInfo() const { return filesInfo_; }
+
+  bool Find(std::uint32_t blockId, RoutingBlock** out) const;
+  RoutingBlock* Find(std::uint32_t blockId) const;
+  // The slot of that id, created (null) when absent.
+  RoutingBlock*& Insert(std::uint32_t blockId);
+  // Rebuilds the map with n x 12 / 10 buckets, one more when that is even; registered blocks
+  // stay registered.
+  void SizeFor(int n);
+  // Takes the block out of the loader, resets it, removes its id and returns it to the pool.
+  void Remove(RoutingBlock* block);
+  // Removes every registered block.
+  void Clear();
+  // Resets the labels of every registered block.
+  void ResetLabels();
+
+  int GetCount() const { return map_.GetCount(); }
+  std::uint32_t GetBucketCount() const { return map_.GetHashTableSize(); }
+  // Walks the registered blocks: position starts at kMapStart, null after the last.
+  RoutingBlock* GetNext(MapPosition& position) const;
+  // Network levels of the map (5 when no map is known).
+  std::uint32_t GetLevelCount() const;
+
+ private:
+  RoutingBlockMap map_{0, 10};
+  RoutingBlockLoader* loader_;
+  const MapFilesInfo* filesInfo_ = nullptr;
+  RoutingBlockPool* pool_;
+};

@@ -1,0 +1,326 @@
+// Routing blocks on a fixture map: the pool's chunks, the registry's buckets, and the loader
+// bringing block data in and out of the real block cache (at once and with reads that arrive
+// later), keeping at most eight released blocks cached.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLoader.h"
+#include "routing/blocks/RoutingBlockLruList.h"
+#include "routing/blocks/RoutingBlockPool.h"
+#include "routing/blocks/RoutingBlockRegistry.h"
+#include "routing/blocks/RoutingBlockWaiter.h"
+#include "support/RoutingGrid.h"
+
+namespace {
+
+class RecordingBlockWaiter : public RoutingBlockWaiter {
+ public:
+  struct Call {
+    int requestId;
+    RoutingBlock* block;
+    int status;  // the block's data status during the call
+  };
+  void OnBlockLoaded(int requestId, RoutingBlock* block) override { calls.push_back({requestId, block, block->dataStatus}); }
+  std::vector<Call> calls;
+};
+
+// A row of 12 x 2 nodes 1000 apart on level 0 with cells of 1000: every column is a block of its
+// own in each row, 24 blocks.
+class RoutingBlockLoaderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    net.SetCellSize(0, 1000);
+    grid = AddGrid(net, {.cols = 12, .rows = 2, .spacing = 1000});
+    ASSERT_TRUE(map.Build(net)) << map.Error();
+    refs = map.BlockRefs(0);
+    ASSERT_EQ(refs.size(), 24u);
+    loader.SetBlockCache(map.Cache());
+    loader.SetLock(map.CalcLock());
+    ASSERT_TRUE(loader.CreateList(map.Pool()));
+    for (const BlockRef& r : refs) {
+      RoutingBlock* b = pool.Take();
+      ASSERT_NE(b, nullptr);
+      b->InitForUse(map.Pool(), r);
+      blocks.push_back(b);
+    }
+  }
+  void TearDown() override { loader.DestroyList(); }
+
+  int CacheRefs(const RoutingBlock* b) { return map.Cache()->GetReferenceCount(b->attributeKey); }
+  std::vector<RoutingBlock*> Listed() const {
+    std::vector<RoutingBlock*> out;
+    const RoutingBlockLruList* list = loader.GetList();
+    for (std::int32_t i = list->First(); i != RoutingBlockLruList::kNone; i = list->Next(i)) out.push_back(list->At(i));
+    return out;
+  }
+
+  RoutingNetworkWriter net;
+  Grid grid;
+  RoutingMap map;
+  BlockRefArray refs;
+  RoutingBlockPool pool{map.Pool()};
+  RoutingBlockLoader loader;
+  std::vector<RoutingBlock*> blocks;
+  RecordingBlockWaiter waiter;
+};
+
+TEST_F(RoutingBlockLoaderTest, AcquiredBlockHasItsLinkRecords) {
+  RoutingBlock* b = blocks[0];
+  int id = 0;
+  ASSERT_TRUE(loader.Acquire(b, &id, &waiter));
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kLoaded);
+  ASSERT_TRUE(b->HasData());
+  EXPECT_GT(b->GetLinkCount(), 0u);
+  EXPECT_EQ(CacheRefs(b), 1);
+  EXPECT_EQ(loader.Release(b), 0);
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kCached);
+  EXPECT_TRUE(waiter.calls.empty());
+}
+
+TEST_F(RoutingBlockLoaderTest, NinthReleasedBlockEvictsTheOldestAndTheTenthTheNext) {
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(loader.Acquire(blocks[i], nullptr, &waiter));
+    loader.Release(blocks[i]);
+  }
+  EXPECT_EQ(loader.GetListedCount(), 8);
+  EXPECT_EQ(blocks[0]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(blocks[0]->linkTable, nullptr);
+  EXPECT_EQ(CacheRefs(blocks[0]), 0);
+  for (int i = 1; i < 9; ++i) EXPECT_EQ(blocks[i]->dataStatus, RoutingBlock::kCached) << i;
+
+  ASSERT_TRUE(loader.Acquire(blocks[9], nullptr, &waiter));
+  EXPECT_EQ(loader.GetListedCount(), 8);
+  EXPECT_EQ(blocks[1]->dataStatus, RoutingBlock::kNotLoaded);
+  const std::vector<RoutingBlock*> listed = Listed();
+  EXPECT_EQ(listed.front(), blocks[2]);
+  EXPECT_EQ(listed.back(), blocks[9]);
+}
+
+TEST_F(RoutingBlockLoaderTest, AcquiredBlocksAreNeverEvictedAndTheListGrows) {
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(loader.Acquire(blocks[i], nullptr, &waiter));
+  EXPECT_EQ(loader.GetListedCount(), 12);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(blocks[i]->dataStatus, RoutingBlock::kLoaded) << i;
+    EXPECT_EQ(CacheRefs(blocks[i]), 1) << i;
+  }
+  // Released now, the oldest released one goes first when a new block comes.
+  loader.Release(blocks[5]);
+  ASSERT_TRUE(loader.Acquire(blocks[12], nullptr, &waiter));
+  EXPECT_EQ(blocks[5]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(loader.GetListedCount(), 12);
+}
+
+TEST_F(RoutingBlockLoaderTest, EvictionAfterRemovalsInTheMiddleKeepsTheListConsistent) {
+  // Blocks leave the list out of order (registry removals); later appends and evictions must
+  // still walk a consistent list.
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(loader.Acquire(blocks[i], nullptr, &waiter));
+  loader.Forget(blocks[3]);
+  loader.Forget(blocks[4]);
+  for (int i = 0; i < 8; ++i) loader.Release(blocks[i]);
+  for (int i = 8; i < 14; ++i) {
+    ASSERT_TRUE(loader.Acquire(blocks[i], nullptr, &waiter));
+    loader.Release(blocks[i]);
+  }
+  const std::vector<RoutingBlock*> listed = Listed();
+  EXPECT_EQ(static_cast<std::int32_t>(listed.size()), loader.GetListedCount());
+  EXPECT_EQ(listed.size(), 8u);
+  EXPECT_EQ(listed.back(), blocks[13]);
+  for (RoutingBlock* b : blocks) {
+    const bool isListed = std::find(listed.begin(), listed.end(), b) != listed.end();
+    EXPECT_EQ(CacheRefs(b), isListed ? 1 : 0) << *b;
+    EXPECT_EQ(b->dataStatus, isListed ? RoutingBlock::kCached : RoutingBlock::kNotLoaded) << *b;
+  }
+}
+
+TEST_F(RoutingBlockLoaderTest, CountsOfAcquireAndRelease) {
+  RoutingBlock* b = blocks[0];
+  ASSERT_TRUE(loader.Acquire(b, nullptr, &waiter));
+  ASSERT_TRUE(loader.Acquire(b, nullptr, &waiter));
+  EXPECT_EQ(loader.Release(b), 1);
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kLoaded);
+  EXPECT_EQ(loader.Release(b), 0);
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kCached);
+  EXPECT_EQ(loader.Release(b), 0);  // never below 0
+  EXPECT_EQ(CacheRefs(b), 1);       // one reference however often it was acquired
+}
+
+TEST_F(RoutingBlockLoaderTest, CachedBlockComesBackWithoutAskingTheCache) {
+  RoutingBlock* b = blocks[0];
+  ASSERT_TRUE(loader.Acquire(b, nullptr, &waiter));
+  loader.Release(b);
+  map.SetBackgroundReads(true);
+  int id = -5;
+  ASSERT_TRUE(loader.Acquire(b, &id, &waiter));
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kLoaded);
+  EXPECT_EQ(id, -5);
+  EXPECT_EQ(map.PendingReads(), 0u);
+  EXPECT_EQ(CacheRefs(b), 1);
+}
+
+TEST_F(RoutingBlockLoaderTest, PendingLoadsTellTheirOwnWaiters) {
+  map.SetBackgroundReads(true);
+  RecordingBlockWaiter other;
+  int first = 0, second = 0;
+  ASSERT_TRUE(loader.Acquire(blocks[0], &first, &waiter));
+  ASSERT_TRUE(loader.Acquire(blocks[1], &second, &other));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(blocks[0]->dataStatus, RoutingBlock::kLoading);
+  EXPECT_EQ(blocks[1]->dataStatus, RoutingBlock::kLoading);
+  EXPECT_FALSE(blocks[0]->HasData());
+  EXPECT_EQ(loader.GetPendingCount(), 2u);
+  loader.Release(blocks[1]);  // released while loading: cached when it arrives
+  map.Drive();
+  ASSERT_EQ(waiter.calls.size(), 1u);
+  EXPECT_EQ(waiter.calls[0].requestId, first);
+  EXPECT_EQ(waiter.calls[0].block, blocks[0]);
+  EXPECT_EQ(waiter.calls[0].status, RoutingBlock::kLoaded);
+  ASSERT_EQ(other.calls.size(), 1u);
+  EXPECT_EQ(other.calls[0].requestId, second);
+  EXPECT_EQ(other.calls[0].status, RoutingBlock::kCached);
+  EXPECT_TRUE(blocks[0]->HasData());
+  EXPECT_GT(blocks[0]->GetLinkCount(), 0u);
+  EXPECT_EQ(loader.GetPendingCount(), 0u);
+}
+
+TEST_F(RoutingBlockLoaderTest, FailedLoadLeavesTheBlockNotLoaded) {
+  map.SetBackgroundReads(true);
+  int id = 0;
+  ASSERT_TRUE(loader.Acquire(blocks[0], &id, &waiter));
+  map.CompleteOne(4);
+  map.Drive();
+  ASSERT_EQ(waiter.calls.size(), 1u);
+  EXPECT_EQ(waiter.calls[0].status, RoutingBlock::kNotLoaded);
+  EXPECT_FALSE(blocks[0]->HasData());
+  EXPECT_EQ(loader.GetListedCount(), 0);
+  EXPECT_EQ(loader.Release(blocks[0]), 0);
+  EXPECT_EQ(blocks[0]->dataStatus, RoutingBlock::kNotLoaded);
+}
+
+TEST_F(RoutingBlockLoaderTest, BlockThatCannotBeReadIsRefused) {
+  map.FailReads(true);
+  EXPECT_FALSE(loader.Acquire(blocks[0], nullptr, &waiter));
+  EXPECT_EQ(blocks[0]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(blocks[0]->acquireCount, 0);
+  EXPECT_EQ(loader.GetListedCount(), 0);
+}
+
+TEST_F(RoutingBlockLoaderTest, CancelledLoadIsNotReported) {
+  map.SetBackgroundReads(true);
+  int id = 0;
+  ASSERT_TRUE(loader.Acquire(blocks[0], &id, &waiter));
+  loader.CancelPending(id);
+  EXPECT_EQ(blocks[0]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(blocks[0]->acquireCount, 0);
+  EXPECT_EQ(loader.GetListedCount(), 0);
+  map.Drive();
+  EXPECT_TRUE(waiter.calls.empty());
+  EXPECT_EQ(CacheRefs(blocks[0]), 0);
+}
+
+TEST_F(RoutingBlockLoaderTest, ReleaseUnusedGivesEveryBlockBack) {
+  ASSERT_TRUE(loader.Acquire(blocks[0], nullptr, &waiter));
+  ASSERT_TRUE(loader.Acquire(blocks[1], nullptr, &waiter));
+  loader.Release(blocks[1]);
+  map.SetBackgroundReads(true);
+  ASSERT_TRUE(loader.Acquire(blocks[2], nullptr, &waiter));
+  loader.ReleaseUnused();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(blocks[i]->dataStatus, RoutingBlock::kNotLoaded) << i;
+    EXPECT_EQ(blocks[i]->linkTable, nullptr) << i;
+    EXPECT_EQ(CacheRefs(blocks[i]), 0) << i;
+  }
+  EXPECT_EQ(loader.GetListedCount(), 0);
+  EXPECT_EQ(loader.GetList()->GetCapacity(), RoutingBlockLoader::kCachedBlocks);
+  map.Drive();
+  EXPECT_TRUE(waiter.calls.empty());
+}
+
+TEST(RoutingBlockPoolTest, ChunksOf160Then32) {
+  TestMemoryPool memory;
+  RoutingBlockPool pool(&memory);
+  std::vector<RoutingBlock*> taken;
+  taken.push_back(pool.Take());
+  EXPECT_EQ(pool.GetChunkCount(), 1u);
+  EXPECT_EQ(pool.GetCapacity(), 160);
+  EXPECT_EQ(memory.BlockCount(), 1u);
+  for (int i = 1; i < 160; ++i) taken.push_back(pool.Take());
+  EXPECT_EQ(pool.GetChunkCount(), 1u);
+  taken.push_back(pool.Take());
+  EXPECT_EQ(pool.GetChunkCount(), 2u);
+  EXPECT_EQ(pool.GetCapacity(), 192);
+  for (RoutingBlock* b : taken) ASSERT_NE(b, nullptr);
+  // A returned block is reused before any new chunk.
+  taken[7]->labelBase = 99;
+  pool.Return(taken[7]);
+  RoutingBlock* again = pool.Take();
+  EXPECT_EQ(again, taken[7]);
+  EXPECT_EQ(again->labelBase, RoutingBlock::kNoBase);
+  EXPECT_EQ(again->shareCount, 1);
+}
+
+TEST(RoutingBlockPoolTest, NoAllocatorOrNoMemoryGivesNoBlock) {
+  RoutingBlockPool none;
+  EXPECT_EQ(none.Take(), nullptr);
+  TestMemoryPool tiny(100);
+  RoutingBlockPool small(&tiny);
+  EXPECT_EQ(small.Take(), nullptr);
+}
+
+TEST(RoutingBlockRegistryTest, SizeForMakesAnOddBucketCount) {
+  struct Case {
+    int n;
+    std::uint32_t buckets;
+  } cases[] = {{10, 13}, {5, 7}, {0, 1}, {100, 121}, {3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    RoutingBlockRegistry registry;
+    registry.SizeFor(c.n);
+    EXPECT_EQ(registry.GetBucketCount(), c.buckets);
+  }
+  RoutingBlockRegistry fresh;
+  EXPECT_EQ(fresh.GetBucketCount(), 17u);
+}
+
+TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) {
+  RoutingBlockRegistry registry(&loader, &pool);
+  for (int i = 0; i < 4; ++i) registry.Insert(blocks[i]->blockId) = blocks[i];
+  registry.SizeFor(30);
+  EXPECT_EQ(registry.GetBucketCount(), 37u);
+  EXPECT_EQ(registry.GetCount(), 4);
+  RoutingBlock* found = nullptr;
+  ASSERT_TRUE(registry.Find(blocks[2]->blockId, &found));
+  EXPECT_EQ(found, blocks[2]);
+  // A link id's block: the direction bit and bit 28 are not part of the block id.
+  const std::uint32_t link = (blocks[2]->blockId << 8) | (1u << 27) | 5;
+  EXPECT_EQ(registry.Find((link >> 8) & 0xE7FFFF), blocks[2]);
+
+  ASSERT_TRUE(loader.Acquire(blocks[2], nullptr, &waiter));
+  const std::uint32_t id = blocks[2]->blockId;
+  const std::size_t freeBefore = pool.GetFreeCount();
+  registry.Remove(blocks[2]);
+  EXPECT_FALSE(registry.Find(id, &found));
+  EXPECT_EQ(registry.GetCount(), 3);
+  EXPECT_EQ(pool.GetFreeCount(), freeBefore + 1);
+  EXPECT_EQ(loader.GetListedCount(), 0);
+  EXPECT_EQ(map.Cache()->GetReferenceCount(refs[2].attributeKey), 0);
+}
+
+TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsEveryRegisteredBlock) {
+  RoutingBlockRegistry registry(&loader, &pool);
+  for (int i = 0; i < 3; ++i) {
+    registry.Insert(blocks[i]->blockId) = blocks[i];
+    blocks[i]->labelBase = 40;
+  }
+  registry.ResetLabels();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase);
+    ASSERT_NE(blocks[i]->labels, nullptr);
+    EXPECT_TRUE(std::all_of(blocks[i]->labels, blocks[i]->labels + 512, [](std::uint32_t w) { return w == 0x1FFFFFF; }));
+  }
+  EXPECT_EQ(blocks[3]->labels, nullptr);
+}
+
+}  // namespace

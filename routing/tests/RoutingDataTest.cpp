@@ -1,0 +1,159 @@
+// The routing data of writer-made blocks as route calculation reads it through RoutingBlock:
+// link records, speeds and their override table, links and nodes across block borders and road
+// levels, neighbour lists and turn restriction masks.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLoader.h"
+#include "routing/blocks/RoutingBlockPool.h"
+#include "support/RoutingGrid.h"
+
+namespace {
+
+// Level 0, cells of 2000:        Level 1 (one cell):
+//
+//   n0 --- n1 --- n2 --- n3        n0 ===================== n3
+//   |  block X  |  block Y  |
+//   x: 0    1000   2000   3000
+//
+// The link n1 -> n2 lies in X (its first node's cell) and ends at a node of Y; the level-1 link
+// starts at n0 (a node of X) and ends at n3 (a node of Y).
+class RoutingDataTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    net.SetCellSize(0, 2000);
+    net.SetCellSize(1, 100000);
+    grid = AddGrid(net, {.cols = 4, .rows = 1, .spacing = 1000, .road = {.speedOwn = 50, .speedAgainst = 30}});
+    motorway = net.AddLink(grid.Node(0, 0), grid.Node(3, 0), 1, {.speedOwn = 110, .speedAgainst = 0, .toll = true});
+    net.ForbidTurn(grid.Node(1, 0), grid.H(0, 0), grid.H(1, 0));
+    ASSERT_TRUE(map.Build(net)) << map.Error();
+    loader.SetBlockCache(map.Cache());
+    ASSERT_TRUE(loader.CreateList(map.Pool()));
+  }
+  void TearDown() override { loader.DestroyList(); }
+
+  RoutingBlock* Load(std::uint32_t blockId) {
+    RoutingBlock* b = pool.Take();
+    b->InitForUse(map.Pool(), map.RefOf(blockId));
+    EXPECT_EQ(b->blockId, blockId);
+    EXPECT_TRUE(loader.Acquire(b, nullptr, nullptr));
+    return b;
+  }
+  std::uint32_t Element(int link) const { return link_id::IndexInBlock(net.GetLinkId(link)); }
+
+  RoutingNetworkWriter net;
+  Grid grid;
+  int motorway = -1;
+  RoutingMap map;
+  RoutingBlockPool pool{map.Pool()};
+  RoutingBlockLoader loader;
+};
+
+TEST_F(RoutingDataTest, LinksAndNodesAcrossTheBlockBorder) {
+  const std::uint32_t x = net.GetBlockIdAt(0, 0, 0), y = net.GetBlockIdAt(0, 2000, 0);
+  ASSERT_NE(x, y);
+  EXPECT_EQ(link_id::BlockId(net.GetLinkId(grid.H(1, 0))), x);
+  EXPECT_EQ(link_id::BlockId(net.GetLinkId(grid.H(2, 0))), y);
+  RoutingBlock* bx = Load(x);
+  RoutingBlock* by = Load(y);
+
+  // n1 -> n2 ends at a node of Y, named by its full id.
+  EXPECT_EQ(bx->GetStartNodeId(Element(grid.H(1, 0))), net.GetNodeId(grid.Node(1, 0)));
+  EXPECT_EQ(bx->GetEndNodeId(Element(grid.H(1, 0))), net.GetNodeId(grid.Node(2, 0)));
+  EXPECT_EQ(net.GetNodeBlockId(grid.Node(2, 0)), y);
+
+  // The record of n2 in Y: its own link n2 -> n3, then the link of X.
+  const MapNodeRecord n2 = by->GetNodeRecord(net.GetNodeId(grid.Node(2, 0)) & 0xFF);
+  ASSERT_TRUE(n2.IsValid());
+  ASSERT_EQ(n2.LocalCount(), 1);
+  EXPECT_EQ(n2.LocalLink(0), Element(grid.H(2, 0)));
+  ASSERT_EQ(n2.ExternalCount(), 1);
+  EXPECT_EQ(n2.ExternalLink(0), net.GetLinkId(grid.H(1, 0)));
+
+  // Neighbour lists both ways (the level-1 block shares n0 and n3).
+  const std::uint32_t top = link_id::BlockId(net.GetLinkId(motorway));
+  EXPECT_EQ(bx->GetPart().GetNeighbourIds(), (std::vector<std::uint32_t>{y, top}));
+  EXPECT_EQ(by->GetPart().GetNeighbourIds(), (std::vector<std::uint32_t>{x, top}));
+  EXPECT_EQ(bx->blockFlag, 1u);
+}
+
+TEST_F(RoutingDataTest, LinkOfAnotherLevelMeetsAtTheLowerLevelsNodes) {
+  const std::uint32_t id = net.GetLinkId(motorway);
+  EXPECT_EQ(link_id::RoadLevel(id), 1u);
+  RoutingBlock* top = Load(link_id::BlockId(id));
+  RoutingBlock* bx = Load(net.GetBlockIdAt(0, 0, 0));
+  EXPECT_EQ(top->GetStartNodeId(Element(motorway)), net.GetNodeId(grid.Node(0, 0)));
+  EXPECT_EQ(top->GetEndNodeId(Element(motorway)), net.GetNodeId(grid.Node(3, 0)));
+  const MapNodeRecord n0 = bx->GetNodeRecord(net.GetNodeId(grid.Node(0, 0)) & 0xFF);
+  ASSERT_EQ(n0.ExternalCount(), 1);
+  EXPECT_EQ(n0.ExternalLink(0), id);
+  const std::optional<MapAttributeEntry> r = top->GetLinkRecord(Element(motorway));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->Length(), 3000u);
+  EXPECT_TRUE(r->flags & MapAttributeEntry::kFlagToll);
+}
+
+TEST_F(RoutingDataTest, ForbiddenTurnClearsOneBitOfTheMask) {
+  RoutingBlock* bx = Load(net.GetBlockIdAt(0, 0, 0));
+  const MapNodeRecord n1 = bx->GetNodeRecord(net.GetNodeId(grid.Node(1, 0)) & 0xFF);
+  ASSERT_EQ(n1.LinkCount(), 2u);  // n0 -> n1 and n1 -> n2, both in X
+  EXPECT_EQ(n1.LocalLink(0), Element(grid.H(0, 0)));
+  EXPECT_EQ(n1.Mask(0), 0x1);  // from n0 -> n1 only back onto itself
+  EXPECT_EQ(n1.Mask(1), 0x3);
+}
+
+TEST_F(RoutingDataTest, SpeedsFromRecordsAndTheOverrideTable) {
+  RoutingBlock* bx = Load(net.GetBlockIdAt(0, 0, 0));
+  const std::uint32_t link = net.GetLinkId(grid.H(0, 0));
+  const std::uint32_t e = link_id::IndexInBlock(link);
+  EXPECT_EQ(bx->GetDirectedSpeed(link), 50);
+  EXPECT_EQ(bx->GetDirectedSpeed(link | link_id::kDirectionBit), 30);
+  EXPECT_EQ(bx->speedTable, nullptr);
+
+  struct Step {
+    bool lower;  // LowerSpeed, else SetSpeed
+    bool against;
+    std::uint8_t value;
+    std::uint8_t own, back;  // speeds afterwards
+  } steps[] = {
+      {true, false, 70, 50, 30},  // a cap above the speed changes nothing
+      {true, false, 20, 20, 30},
+      {true, false, 40, 20, 30},  // keeps the smaller value
+      {false, true, 90, 20, 90},
+      {false, false, 0, 0, 90},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << (s.lower ? "lower " : "set ") << (s.against ? "against " : "own ") << int(s.value));
+    ASSERT_TRUE(s.lower ? bx->LowerSpeed(e, s.against, s.value) : bx->SetSpeed(e, s.against, s.value));
+    std::uint8_t own = 0, back = 0;
+    ASSERT_TRUE(bx->GetSpeeds(e, own, back));
+    EXPECT_EQ(own, s.own);
+    EXPECT_EQ(back, s.back);
+  }
+  ASSERT_NE(bx->speedTable, nullptr);
+  // The other links keep the speeds of their records.
+  EXPECT_EQ(bx->GetDirectedSpeed(net.GetLinkId(grid.H(1, 0))), 50);
+  EXPECT_EQ(bx->speedTable[256 + Element(grid.H(1, 0))], 30);
+  // An element beyond the table changes nothing.
+  EXPECT_FALSE(bx->SetSpeed(256, false, 5));
+}
+
+TEST_F(RoutingDataTest, BlockWithoutDataHasNoRecordsAndNoSpeedTable) {
+  RoutingBlock* b = pool.Take();
+  b->InitForUse(map.Pool(), map.RefOf(net.GetBlockIdAt(0, 0, 0)));
+  EXPECT_FALSE(b->HasData());
+  EXPECT_EQ(b->GetLinkCount(), 0u);
+  EXPECT_FALSE(b->GetLinkRecord(0));
+  EXPECT_EQ(b->GetLinkRecordBytes(0), nullptr);
+  EXPECT_EQ(b->GetDirectedSpeed(0), 0);
+  EXPECT_FALSE(b->CreateSpeedTable());
+  EXPECT_FALSE(b->LowerSpeed(0, false, 10));
+  EXPECT_FALSE(b->SetSpeed(0, true, 10));
+  EXPECT_EQ(b->speedTable, nullptr);
+  EXPECT_FALSE(b->GetStartNodeId(0));
+}
+
+}  // namespace
