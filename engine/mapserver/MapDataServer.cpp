@@ -46,12 +46,13 @@ int RequestPart::Request(BlockCache* cache, const BlockKey& key, const BlockLoad
   status_.store(kWaiting, std::memory_order_release);
   const int result = cache->GetBlock(key, &data_, &handle_, static_cast<std::uintptr_t>(requestId_), this, tag);
   if (result == kMapDataReady) {
+    size_ = cache->GetDataSize(data_);
     status_.store(kLoaded, std::memory_order_release);
   } else if (result != kMapDataPending) {
     data_ = nullptr;
     status_.store(kFailed, std::memory_order_release);
   }
-  if (GetStatus() == kLoaded) size_ = cache->GetDataSize(data_);
+  // A pending part's size is noted by its delivery.
   return GetStatus();
 }
 
