@@ -231,9 +231,9 @@ RoutingBlock* RouterStepper::Register(const BlockRef& ref, bool level0List) {
   return block;
 }
 
-void RouterStepper::Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours) {
+void RouterStepper::Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours, bool flagKnown) {
   if (!component->Hold(block)) return;
-  if (followNeighbours && block->blockFlag != 0 &&
+  if (followNeighbours && (block->blockFlag != 0 || !flagKnown) &&
       std::find(neighbourList_.begin(), neighbourList_.end(), block) == neighbourList_.end()) {
     neighbourList_.push_back(block);
   }
@@ -264,8 +264,9 @@ void RouterStepper::RegisterObject(CachedRouteComponent* component) {
   ref.attributeKey = objectResult_.partA;
   ref.geometryKey = objectResult_.partB;
   RoutingBlock* block = Register(ref, false);
-  // A block reached as a neighbour is not followed further.
-  if (block != nullptr) Hold(component, block, neighbourMode_ != kResolving);
+  // The object index does not tell whether the block lists neighbours: its list is read (an
+  // empty one costs nothing). A block reached as a neighbour is not followed further.
+  if (block != nullptr) Hold(component, block, neighbourMode_ != kResolving, false);
 }
 
 bool RouterStepper::TakeNextNeighbour() {

@@ -78,7 +78,7 @@ class RouterStepper : public RouterBase {
   void RegisterFound(CachedRouteComponent* component);
   void RegisterObject(CachedRouteComponent* component);
   RoutingBlock* Register(const BlockRef& ref, bool level0List);
-  void Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours);
+  void Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours, bool flagKnown = true);
   bool ReuseLevel0(CachedRouteComponent* component);
   bool TakeNextNeighbour();
   void ClearRequest();
