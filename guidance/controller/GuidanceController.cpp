@@ -112,7 +112,9 @@ bool GuidanceController::Step() {
   if (!command) return false;
   switch (mode_) {
     case kWaiting:
-      if (command->GetKind() == GuidanceCommand::kGenerate) SetMode(kGenerating);
+      // Several GenerateCommands may be queued (one per refill check with room); one that finds
+      // the queue full again is dropped, or generation would run past the limit.
+      if (command->GetKind() == GuidanceCommand::kGenerate && queue_.HasRoom()) SetMode(kGenerating);
       return true;
     case kGenerating: {
       if (command->GetKind() == GuidanceCommand::kRequestDone) {

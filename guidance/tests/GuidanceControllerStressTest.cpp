@@ -1,7 +1,8 @@
 // The controller's worker generates while a leg thread does what the route leg does: it takes its
 // own lock, changes the route under the route's write lock, then (still under its own lock) hands
 // the route and the vehicle position to the controller and waits on the queue; the queue wakes it
-// by taking the leg lock. None of this may deadlock.
+// by taking the leg lock. None of this may deadlock, and the queue never holds more than three
+// counted manoeuvres.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,6 +47,7 @@ TEST(GuidanceControllerStressTest, ALegThreadAndTheWorkerNeverDeadlock) {
 
   // At least kRounds rounds, and on until the worker has woken the leg often (at most 10 s).
   constexpr int kRounds = 3000;
+  std::atomic<int> overfilled{0};
   auto legWork = std::async(std::launch::async, [&] {
     int position = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -70,6 +72,7 @@ TEST(GuidanceControllerStressTest, ALegThreadAndTheWorkerNeverDeadlock) {
       controller->GetQueue()->AddWaiter(&leg);
       Manoeuvre m;
       controller->GetQueue()->FindFrom(position, &m);
+      if (controller->GetQueue()->GetCountedCount() > ManoeuvreQueue::kLimit) ++overfilled;
       if (round % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
   });
@@ -81,6 +84,7 @@ TEST(GuidanceControllerStressTest, ALegThreadAndTheWorkerNeverDeadlock) {
   controller->Shutdown();
   controller.reset();
   EXPECT_GT(leg.wakes.load(), 0);  // the worker did generate meanwhile
+  EXPECT_EQ(overfilled.load(), 0);
 }
 
 }  // namespace

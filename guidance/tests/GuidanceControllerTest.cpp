@@ -135,6 +135,19 @@ TEST_F(GuidanceControllerTest, StaysThreeCountedManoeuvresAheadAndRefillsAsTheVe
   EXPECT_EQ(controller.GetQueue()->GetWaiterCount(), 0);
 }
 
+TEST_F(GuidanceControllerTest, GenerateCommandsPiledUpNeverOverfillTheQueue) {
+  Hand(MakeRoute(7, Links(12), true));
+  RunUntilIdle();
+  // Each position change with room posts a GenerateCommand; the worker takes them later.
+  controller.SetRoutePosition(1);
+  controller.SetRoutePosition(1);
+  controller.SetRoutePosition(1);
+  EXPECT_GE(controller.GetCommandCount(), 1);
+  RunUntilIdle();
+  EXPECT_EQ(controller.GetQueue()->GetCountedCount(), 3);
+  EXPECT_EQ(QueuedIndices(), (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(GuidanceControllerTest, TheEndOfTheBuiltRouteWakesTheWaitersAndGenerationWaitsForMore) {
   Hand(MakeRoute(7, Links(3), false));
   RunUntilIdle();  // comes to rest: the end of the built part is not asked for again and again
