@@ -1,0 +1,130 @@
+// The route trace's bookkeeping: the map blocks the trace works on, in up to 64 groups of at most
+// 256 blocks (an entry's block position has 8 bits), and one link entry per directed link that
+// the trace touches.
+//   group 0:     the blocks around the trace's points, collected by the trace block collector
+//                through the registry's TraceRegistryComponent; each owns 512 entries, one per
+//                directed index;
+//   groups 1-62: blocks the trace reaches later (GetOrCreateLinkEntry), created on demand, their
+//                entries in entry array A;
+//   group 63:    the blocks of the route points' links, their entries in entry array B.
+// A block map from block id to (group, position, first entry number) finds a block's group.
+//
+// The calculation hands the registry on as its result (known on the calculator's side as the
+// calculated route): the route leg looks up entries with FindLinkEntry and follows each entry's
+// `next` to the following link of the route.
+//
+// Used by one thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <vector>
+
+#include "engine/MapPoint.h"
+#include "foundation/HashMap.h"
+#include "routing/blocks/BlockRefEx.h"
+#include "routing/blocks/ObjectChunkPool.h"
+#include "routing/blocks/TraceLinkEntry.h"
+#include "routing/blocks/TraceRegistryComponent.h"
+
+class MemoryPoolAdapter;
+class RouteOptions;
+class RoutingBlockRegistry;
+
+// A route point of the trace: a link with its percentage and kind.
+struct TraceRoutePoint {
+  std::uint8_t percent = 0;
+  std::int32_t kind = 0;
+  std::uint32_t link = 0;
+};
+
+using BlockRefExPool = ObjectChunkPool<BlockRefEx>;
+
+class RouteTraceRegistry {
+ public:
+  static constexpr std::uint32_t kGroups = 64;
+  static constexpr std::uint32_t kFirstGroup = 0;
+  static constexpr std::uint32_t kRoutePointGroup = 63;
+  static constexpr std::uint32_t kGroupCapacity = 256;
+  static constexpr std::uint32_t kMapBuckets = 181;
+  static constexpr std::uint32_t kDirectedLinks = 512;
+  static constexpr std::uint32_t kLevels = 6;
+
+  // The network (the calculation's block registry), the pool of block objects (shared with the
+  // trace block collector) and the allocator of the first group's entry arrays.
+  RouteTraceRegistry(RoutingBlockRegistry* network, BlockRefExPool* pool, MemoryPoolAdapter* allocator);
+  virtual ~RouteTraceRegistry();
+  RouteTraceRegistry(const RouteTraceRegistry&) = delete;
+  RouteTraceRegistry& operator=(const RouteTraceRegistry&) = delete;
+
+  // Resets the component with the options (not widened), copies the route points and prepares
+  // the block map and groups 0 and 63.
+  void SetRoutePoints(const TraceRoutePoint* points, std::size_t count, const RouteOptions* options);
+  // The trace's points (the first is the registry's reference point), for the component.
+  void SetTracePoints(std::vector<MapPoint> points);
+  // The minimum time: 16 for pedestrians and cyclists or from 4000000 m, 8 from 2000000 m, else 4.
+  void SetTimeFloor(const RouteOptions* options, std::int64_t distanceMetres);
+
+  // Appends a collected block to group 0 (entries 0-511) and maps it; false when the block is
+  // mapped already or group 0 is full.
+  bool AddToGroup0(BlockRefEx* block);
+  void ComputeLevelSpread();
+  // 512 entries for every block of group 0 (one allocation each); after a failed allocation the
+  // remaining blocks get none. False when one failed.
+  bool AllocateGroup0Entries();
+  void RegisterRoutePointLinks();
+
+  TraceLinkEntry* FindLinkEntry(std::uint32_t link) const;
+  // Null when the link's block is not in the network or every group is full.
+  TraceLinkEntry* GetOrCreateLinkEntry(std::uint32_t link);
+  void ClearBlockStates();
+
+  // The block of an entry, through its group and position; null when there is none.
+  BlockRefEx* GetBlockOf(const TraceLinkEntry* entry) const;
+  // The entry's directed link id (bit 27 set for the direction).
+  std::uint32_t GetLinkId(const TraceLinkEntry* entry) const;
+  const std::vector<BlockRefEx*>* GetGroup(std::uint32_t group) const;
+  // Group number and position of a mapped block; false when it is not mapped.
+  bool Locate(std::uint32_t blockId, std::uint32_t* group, std::uint32_t* position) const;
+
+  TraceRegistryComponent& GetComponent() { return component_; }
+  RoutingBlockRegistry* GetNetwork() const { return network_; }
+  BlockRefExPool* GetPool() const { return pool_; }
+  std::uint32_t GetMapBuckets() const { return map_.GetHashTableSize(); }
+  const std::vector<TraceRoutePoint>& GetRoutePoints() const { return routePoints_; }
+
+  std::int32_t minimumCost = 1;
+  std::int32_t minimumTime = 1;
+  std::uint32_t startLink = 0;  // set by the trace
+  std::array<MapPoint, kLevels> levelCentre{};
+  std::array<std::int32_t, kLevels> levelSpread{};
+
+ private:
+  struct MapSlot {
+    std::uint16_t positionGroup = 0;  // position << 8 | group
+    std::int32_t firstEntry = 0;
+    std::vector<BlockRefEx*>* group = nullptr;
+  };
+  using BlockMap = HashMap<std::int32_t, MapSlot, IntKeyTraits>;
+
+  const MapSlot* FindSlot(std::uint32_t blockId) const;
+  void Map(std::uint32_t blockId, std::uint32_t group, std::uint32_t position, std::int32_t firstEntry);
+  TraceLinkEntry* NewEntry(TraceEntryArray& array, std::uint32_t directedIndex, std::uint32_t group, std::uint32_t position, std::int32_t* index);
+  BlockRefEx* NewBlock(RoutingBlock* state, TraceEntryArray* array);
+
+  RoutingBlockRegistry* network_;
+  BlockRefExPool* pool_;
+  MemoryPoolAdapter* allocator_;
+  std::array<std::vector<BlockRefEx*>*, kGroups> groups_{};
+  std::array<std::unique_ptr<std::vector<BlockRefEx*>>, kGroups> ownGroups_{};
+  ObjectChunkPool<TraceLinkEntry> entryPool_{96, 32};
+  BlockMap map_{0, 10};
+  TraceEntryArray arrayA_{nullptr};
+  TraceEntryArray arrayB_{nullptr};
+  std::vector<TraceRoutePoint> routePoints_;
+  TraceRegistryComponent component_;
+};
+
+std::ostream& operator<<(std::ostream& os, const TraceRoutePoint& p);
