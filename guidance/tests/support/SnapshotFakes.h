@@ -19,7 +19,7 @@
 
 // Counts holds instead of blocking, so that a hold that would wait for the holding thread itself
 // shows up as a count rather than a hung test.
-class CountingRwLock : public RwLock {
+class HoldCountingRwLock : public RwLock {
  public:
   int LockShared() override {
     ++shared;
@@ -115,7 +115,7 @@ class FakeRoute : public SnapshotRoute {
     position.nextManoeuvreFound = 1;
   }
 
-  CountingRwLock lock;
+  HoldCountingRwLock lock;
   SnapshotRouteValues values;
   RoutePosition position;
   ManoeuvreSignal signal;

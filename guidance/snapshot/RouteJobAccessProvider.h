@@ -1,0 +1,73 @@
+// The snapshot updater's view of the routing manager's job access: hands out the current route job
+// as a SnapshotRouteJob, whose routes are lent as RouteSnapshotViews. Every job and route taken
+// here goes back to where it came from when the updater gives it back.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "guidance/snapshot/RouteSnapshotView.h"
+#include "guidance/snapshot/SnapshotRouteJob.h"
+#include "routing/leg/LegRouteList.h"
+
+class RouteJobAccess;
+class RouteJobApi;
+
+class RouteJobAccessProvider : public SnapshotJobProvider {
+ public:
+  explicit RouteJobAccessProvider(RouteJobAccess* access) : access_(access) {}
+  ~RouteJobAccessProvider() override;
+  RouteJobAccessProvider(const RouteJobAccessProvider&) = delete;
+  RouteJobAccessProvider& operator=(const RouteJobAccessProvider&) = delete;
+
+  RouteJobAccess* GetAccess() const { return access_; }
+  void SetAccess(RouteJobAccess* access) { access_ = access; }
+
+  SnapshotRouteJob* TakeCurrentJob() override;
+  void ReleaseJob(SnapshotRouteJob* job) override;
+
+ private:
+  class JobView;
+
+  RouteJobAccess* access_;
+};
+
+// One lent route job.
+class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
+ public:
+  explicit JobView(RouteJobApi* job) : job_(job) {}
+  ~JobView() override;
+
+  RouteJobApi* GetJob() const { return job_; }
+  // Routes still lent.
+  int GetLentCount() const { return static_cast<int>(lent_.size()); }
+
+  std::int32_t GetJobId() override;
+  MapPoint GetCurrentTarget() override;
+  int GetLegCount() override;
+  int GetCurrentLegIndex() override;
+  void GetLegTargets(std::vector<MapPoint>* targets) override;
+  SnapshotRoute* LendCurrentRoute(SnapshotRouteUser* user) override;
+  SnapshotRoute* LendLegRoute(int leg, SnapshotRouteUser* user) override;
+  void TakeBackRoute(SnapshotRoute* route, SnapshotRouteUser* user) override;
+
+ private:
+  // The borrower holds a route only during its update. A route about to be deleted waits for
+  // that update to end; the other events need nothing.
+  class Holder : public RouteHolder {
+   public:
+    void OnRouteRemoved(Route*) override {
+      if (user != nullptr) user->Sync();
+    }
+    void OnRouteSuperseded(Route*) override {}
+    void OnRouteComplete(Route*) override {}
+    void OnRouteDeleted(Route*) override {}
+    SnapshotRouteUser* user = nullptr;
+  };
+
+  SnapshotRoute* Lend(Route* route, bool active);
+
+  RouteJobApi* job_;
+  Holder holder_;
+  std::vector<std::unique_ptr<RouteSnapshotView>> lent_;
+};
