@@ -10,6 +10,7 @@
 #include "routing/blocks/RoutingBlockLoader.h"
 #include "routing/blocks/RoutingBlockPool.h"
 #include "support/RoutingGrid.h"
+#include "tools/mapwriter/MapFileWriter.h"
 
 namespace {
 
@@ -154,6 +155,35 @@ TEST_F(RoutingDataTest, BlockWithoutDataHasNoRecordsAndNoSpeedTable) {
   EXPECT_FALSE(b->SetSpeed(0, true, 10));
   EXPECT_EQ(b->speedTable, nullptr);
   EXPECT_FALSE(b->GetStartNodeId(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoutingNetworkWriterTest, RefusesWhatABlockCannotHold) {
+  RoutingNetworkWriter net;
+  const int a = net.AddNode(0, 0), b = net.AddNode(10, 0);
+  EXPECT_EQ(net.AddLink(a, a, 0, {}), -1);  // no loop onto one node
+  EXPECT_EQ(net.AddLink(a, 7, 0, {}), -1);
+  EXPECT_EQ(net.AddLink(a, b, 8, {}), -1);  // levels 0-7
+  // 256 links in one cell.
+  for (int i = 0; i < 256; ++i) ASSERT_GE(net.AddLink(a, b, 0, {}), 0);
+  MapFileWriter file;
+  EXPECT_FALSE(net.Write(file));
+  EXPECT_NE(net.Error().find("255 links"), std::string::npos) << net.Error();
+  // Smaller cells spread them: each node starts its own links.
+  RoutingNetworkWriter spread;
+  spread.SetCellSize(0, 100);
+  int previous = spread.AddNode(0, 0);
+  for (int i = 1; i <= 300; ++i) {
+    const int next = spread.AddNode(i * 100, 0);
+    ASSERT_GE(spread.AddLink(previous, next, 0, {}), 0);
+    previous = next;
+  }
+  MapFileWriter ok;
+  EXPECT_TRUE(spread.Write(ok)) << spread.Error();
+  EXPECT_EQ(spread.GetBlocks().size(), 301u);
 }
 
 }  // namespace

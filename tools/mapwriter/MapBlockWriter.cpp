@@ -93,6 +93,27 @@ int MapBlockWriter::AddRoadToExternal(int a, std::uint32_t externalNodeId, const
   return AddElement(e);
 }
 
+int MapBlockWriter::AddRoadBetween(const RoadEnd& first, const RoadEnd& last, const RoadSpec& road,
+                                   const std::vector<MapPoint>& via) {
+  const int count = static_cast<int>(nodes_.size());
+  if (first.node >= count || last.node >= count) return -1;
+  MapElementSpec e = RoadElement(road);
+  MapPolylineSpec p;
+  p.points.push_back(first.node >= 0 ? nodes_[first.node].point : first.point);
+  p.points.insert(p.points.end(), via.begin(), via.end());
+  p.points.push_back(last.node >= 0 ? nodes_[last.node].point : last.point);
+  e.firstNode = first.node >= 0 ? first.node : -1;
+  e.firstExternalId = first.externalId;
+  p.firstIsNode = first.node >= 0;  // a node of another block is not in this block's node table
+  e.lastNode = last.node >= 0 ? last.node : -1;
+  e.lastExternalId = last.externalId;
+  p.lastIsNode = last.node >= 0;
+  p.lineAttribute = road.lineAttribute;
+  e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
+  e.polylines.push_back(std::move(p));
+  return AddElement(e);
+}
+
 void MapBlockWriter::AddExternalLink(int node, std::uint32_t linkId) {
   if (node >= 0 && node < static_cast<int>(nodes_.size())) nodes_[node].externalLinks.push_back(linkId & ~(1u << 27));
 }

@@ -120,6 +120,14 @@ class MapBlockWriter {
   // A road from node a that ends at a node of another block (its full node id, its position).
   int AddRoadToExternal(int a, std::uint32_t externalNodeId, const MapPoint& end, const RoadSpec& road);
   int AddElement(const MapElementSpec& element);
+  // A road whose ends may be nodes of other blocks: an end with node -1 is the node with that
+  // full id in another block (its point is stored in the polyline); a node of this block otherwise.
+  struct RoadEnd {
+    int node = -1;
+    std::uint32_t externalId = 0;
+    MapPoint point;
+  };
+  int AddRoadBetween(const RoadEnd& first, const RoadEnd& last, const RoadSpec& road, const std::vector<MapPoint>& via = {});
   // A link of another block that meets at node n (its id without the direction bit).
   void AddExternalLink(int node, std::uint32_t linkId);
   // Turn restrictions: the mask of the link in slot k of node n (bit j allows slot j). Default:

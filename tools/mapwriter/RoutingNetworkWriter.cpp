@@ -1,7 +1,6 @@
 #include "tools/mapwriter/RoutingNetworkWriter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 
 #include "engine/map/MapIndexPage.h"
@@ -138,48 +137,22 @@ bool RoutingNetworkWriter::Write(MapFileWriter& file) {
     for (int n : blockNodes[cell]) w.AddNode(nodes_[n].point.x, nodes_[n].point.y);
     for (int li : blockLinks[cell]) {
       const Link& l = links_[li];
-      MapElementSpec e;
-      e.kind = l.road.kind;
-      e.entry.SetSpeeds(l.road.speedOwn, l.road.speedAgainst);
-      e.entry.SetByte4(l.road.ferry, l.road.startSector, l.road.endSector);
-      e.entry.flags = static_cast<std::uint8_t>((l.road.tunnel ? MapAttributeEntry::kFlagTunnel : 0) |
-                                                (l.road.toll ? MapAttributeEntry::kFlagToll : 0) |
-                                                (l.road.roadClass0 ? MapAttributeEntry::kFlagRoadClass0 : 0) |
-                                                (l.road.nonMotor ? MapAttributeEntry::kFlagNonMotor : 0) |
-                                                (l.road.tagAttribute ? MapAttributeEntry::kFlagTagAttribute : 0));
-      if (!l.road.name.empty()) e.names.main.push_back({l.road.name, 0});
-      e.names.typed = l.road.numbers;
-      MapPolylineSpec p;
-      p.points.push_back(nodes_[l.a].point);
-      p.points.insert(p.points.end(), l.via.begin(), l.via.end());
-      p.points.push_back(nodes_[l.b].point);
-      p.lineAttribute = l.road.lineAttribute;
       const Node& a = nodes_[l.a];
       const Node& b = nodes_[l.b];
+      MapBlockWriter::RoadEnd first, last;
+      first.point = a.point;
+      last.point = b.point;
       if (a.home == cell) {
-        e.firstNode = a.localIndex;
+        first.node = a.localIndex;
       } else {
-        e.firstExternalId = a.id;
-        p.firstIsNode = false;
+        first.externalId = a.id;
       }
       if (b.home == cell) {
-        e.lastNode = b.localIndex;
+        last.node = b.localIndex;
       } else {
-        e.lastExternalId = b.id;
-        p.lastIsNode = false;
+        last.externalId = b.id;
       }
-      std::uint32_t length = l.road.length;
-      if (length == 0) {
-        double sum = 0;
-        for (std::size_t i = 1; i < p.points.size(); ++i) {
-          const double dx = double(p.points[i].x) - p.points[i - 1].x, dy = double(p.points[i].y) - p.points[i - 1].y;
-          sum += std::sqrt(dx * dx + dy * dy);
-        }
-        length = static_cast<std::uint32_t>(sum + 0.5);
-      }
-      e.entry.SetLength(length);
-      e.polylines.push_back(std::move(p));
-      w.AddElement(e);
+      if (w.AddRoadBetween(first, last, l.road, l.via) < 0) return Fail("a link without its nodes");
     }
     // Links of other blocks that meet at this block's nodes, in link order.
     std::map<int, std::vector<int>> externalAt;  // local node -> link indexes
