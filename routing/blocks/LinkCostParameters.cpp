@@ -67,3 +67,11 @@ TurnPenalty LinkCostParameters::Lookup(std::uint32_t linkA, int sectorA, std::ui
 const TurnPenalty* LinkCostParameters::GetRow(int turnIndex) const {
   return turnIndex < 0 || turnIndex >= kTurnIndexes ? nullptr : rows_[turnIndex];
 }
+
+std::uint32_t LinkCostParameters::PenalisedSpeed(std::uint32_t length, std::uint32_t speed, std::int32_t timePenalty) {
+  if (timePenalty <= 0) return speed;
+  const std::uint64_t l3 = std::uint64_t{length} * 3;
+  const std::uint64_t v = speed == 0 ? 1 : speed;
+  const std::uint64_t penalised = l3 / (l3 / v + static_cast<std::uint64_t>(timePenalty));
+  return penalised == 0 ? 1 : static_cast<std::uint32_t>(penalised);
+}

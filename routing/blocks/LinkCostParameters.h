@@ -48,6 +48,12 @@ class LinkCostParameters {
   // (link id >> 29).
   TurnPenalty Lookup(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) const;
 
+  // The speed of a link of length L after a time penalty t: the travel time 3L / speed grows by t
+  // and the speed is derived again, 3L / (3L / speed + t), never below 1. Without a penalty the
+  // speed stays. A speed of 0 (a profile or link without speeds) counts as 1 instead of dividing
+  // by it.
+  static std::uint32_t PenalisedSpeed(std::uint32_t length, std::uint32_t speed, std::int32_t timePenalty);
+
   // Row k of the pointer table: the six pairs of turn index k.
   const TurnPenalty* GetRow(int turnIndex) const;
 

@@ -93,4 +93,23 @@ TEST(LinkCostParametersTest, LookupByTurnAndLevelOfTheEnteredLink) {
   EXPECT_EQ(p.GetRow(9), nullptr);
 }
 
+TEST(LinkCostParametersTest, PenalisedSpeedNeverDividesByZero) {
+  struct Case {
+    std::uint32_t length, speed;
+    std::int32_t penalty;
+    std::uint32_t expected;
+  } cases[] = {
+      {1000, 50, 0, 50},     // no penalty: unchanged
+      {1000, 50, 15, 40},    // 3000 / (60 + 15)
+      {1000, 0, 15, 1},      // a profile without speeds: 3000 / (3000 + 15) = 0, at least 1
+      {0, 50, 60, 1},        // a link of length 0
+      {0, 0, 60, 1},
+      {0x1FFFF0, 127, 60, 126},  // a long link barely slows down (divisions truncate)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " at " << c.speed << " + " << c.penalty);
+    EXPECT_EQ(LinkCostParameters::PenalisedSpeed(c.length, c.speed, c.penalty), c.expected);
+  }
+}
+
 }  // namespace
