@@ -10,6 +10,7 @@
 #include "routing/blocks/RoutingBlockLoader.h"
 #include "routing/blocks/RoutingBlockPool.h"
 #include "support/RoutingGrid.h"
+#include "support/RoutingMapCheck.h"
 #include "tools/mapwriter/MapFileWriter.h"
 
 namespace {
@@ -184,6 +185,32 @@ TEST(RoutingNetworkWriterTest, RefusesWhatABlockCannotHold) {
   MapFileWriter ok;
   EXPECT_TRUE(spread.Write(ok)) << spread.Error();
   EXPECT_EQ(spread.GetBlocks().size(), 301u);
+}
+
+}  // namespace
+
+namespace {
+
+// A grid on level 0 with blocks of 2 x 2 nodes, a coarser grid on level 1 over every second node
+// and a few level-7 roads: every link across a block or level border is found from both sides.
+TEST(RoutingDataConsistencyTest, WriterMadeGridIsConsistentAcrossBordersAndLevels) {
+  RoutingNetworkWriter net;
+  net.SetCellSize(0, 2000);
+  net.SetCellSize(1, 5000);
+  net.SetCellSize(7, 3000);
+  const Grid g = AddGrid(net, {.cols = 8, .rows = 7, .spacing = 1000});
+  for (int r = 0; r < 7; r += 2) {
+    for (int c = 0; c + 2 < 8; c += 2) net.AddLink(g.Node(c, r), g.Node(c + 2, r), 1, {.speedOwn = 90, .speedAgainst = 0});
+  }
+  net.AddLink(g.Node(0, 0), g.Node(5, 5), 7, {});
+  net.AddLink(g.Node(5, 5), g.Node(7, 6), 7, {});
+  RoutingMap map;
+  ASSERT_TRUE(map.Build(net, 2)) << map.Error();
+  const RoutingCheckResult r = CheckRoutingData(map, {0, 1, 7});
+  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+  EXPECT_EQ(r.blocks, net.GetBlocks().size());
+  EXPECT_EQ(r.links, 2u * 8 * 7 - 8 - 7 + 4 * 3 + 2);
+  EXPECT_GT(r.crossingLinks, 20u);
 }
 
 }  // namespace

@@ -43,7 +43,11 @@ bool RoutingMap::Build(RoutingNetworkWriter& net, std::uint32_t levelCount) {
     return false;
   }
   w.SetCounts(static_cast<std::int32_t>(net.GetBlocks().size()), 0);
-  h_.files.AddFile(w.Build());
+  return Open(w.Build());
+}
+
+bool RoutingMap::Open(std::vector<std::uint8_t> bytes) {
+  h_.files.AddFile(std::move(bytes));
   h_.Open();
   if (!h_.set.GetInfo()->IsUsable()) {
     error_ = "the map file is not usable";

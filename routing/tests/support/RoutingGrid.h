@@ -61,6 +61,8 @@ class RoutingMap {
   // Writes the network into one file (with the level count in its header, the block count as its
   // first count) and opens it. False with Error() when writing or opening fails.
   bool Build(RoutingNetworkWriter& net, std::uint32_t levelCount = 6);
+  // Opens the bytes of a map region file made elsewhere (the map compiler).
+  bool Open(std::vector<std::uint8_t> bytes);
   const std::string& Error() const { return error_; }
 
   BlockCache* Cache() { return cache_.get(); }
