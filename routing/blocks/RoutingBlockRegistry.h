@@ -3,6 +3,12 @@
 // last component that holds it lets it go (or when the registry is destroyed).
 //
 // The map has 17 buckets until SizeFor sizes it for the expected number of blocks.
+//
+// The owner (the route calculator) wires the pieces: the registry with its loader, the router
+// stepper on the registry (its block pool becomes the registry's at RouterStepper::Init), the
+// search seed setup on both. Tear down in the reverse order: the seed setup (its components let go
+// of their blocks), the stepper (the blocks of its pool leave the registry), the registry, the
+// loader.
 #pragma once
 
 #include <cstdint>
