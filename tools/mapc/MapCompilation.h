@@ -1,0 +1,81 @@
+// One run of the map compiler: its options, the model every stage reads and extends (the road
+// network after reading, its links, the planned road blocks), the file writer the stages add
+// blocks to, and the summary. A MapCompilerStage is one step of the run; the compiler runs its
+// stages in order and stops at the first that fails.
+//
+// Order of the default stages (MapCompiler): "read" (extracts into the network), "links" (roads
+// into links), "tile" (links into road block plans with their ids), "roads" (plans into blocks),
+// "pois", "overview", "tables" (header, countries, level table). A stage that connects road
+// blocks goes between "tile" and "roads" and fills the plans' connection fields; index stages go
+// after "roads".
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/mapc/RoadBlocks.h"
+#include "tools/mapc/RoadLinks.h"
+#include "tools/mapc/RoadNetwork.h"
+#include "tools/mapwriter/MapFileWriter.h"
+
+struct MapCompilerOptions {
+  std::vector<std::string> inputs;
+  std::string output;
+  std::uint8_t region = 0;   // world region of the file (maps used together share it)
+  std::uint8_t vehicle = 0;  // vehicle type; 0 serves every vehicle type
+  // Low 19 bits of the first block id; by default derived from where the data lies, so that
+  // maps of different places get different id ranges.
+  std::optional<std::uint32_t> idBase;
+};
+
+struct CompileSummary {
+  std::uint64_t osmNodes = 0;
+  std::uint64_t osmWays = 0;
+  std::uint64_t roads = 0;  // highway ways taken
+  std::uint64_t links = 0;
+  std::uint64_t roadBlocks = 0;
+  std::uint64_t pois = 0;
+  std::uint64_t poiBlocks = 0;
+  std::uint64_t areas = 0;
+  std::uint64_t overviewBlocks = 0;
+  std::uint32_t firstBlockId = 0;  // low 19 bits of the id range
+  std::uint32_t lastBlockId = 0;
+  std::uint64_t bytes = 0;
+  double seconds = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const CompileSummary& s);
+
+class MapCompilation {
+ public:
+  using Progress = std::function<void(const std::string&)>;
+
+  MapCompilation(const MapCompilerOptions& options, Progress progress)
+      : options(options), progress(std::move(progress)) {}
+
+  void Report(const std::string& text) const {
+    if (progress) progress(text);
+  }
+
+  const MapCompilerOptions options;
+  Progress progress;
+  RoadNetwork network;
+  std::vector<RoadLink> links;
+  std::vector<RoadBlockPlan> roadBlocks;
+  MapFileWriter writer;
+  CompileSummary summary;
+  std::uint32_t nextBlockFileId = 1;  // low 19 bits of the next id the road stage gives out
+};
+
+class MapCompilerStage {
+ public:
+  virtual ~MapCompilerStage() = default;
+  virtual const char* Name() const = 0;
+  // False with a reason when the compilation cannot go on.
+  virtual bool Run(MapCompilation& compilation, std::string& error) = 0;
+};

@@ -1,0 +1,77 @@
+#include "tools/mapc/MapCompiler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <ostream>
+
+#include "tools/mapc/MapCompilerStages.h"
+
+std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
+  return os << s.osmNodes << " nodes and " << s.osmWays << " ways read; " << s.roads << " roads in " << s.links
+            << " links, " << s.roadBlocks << " road blocks (ids " << s.firstBlockId << "-" << s.lastBlockId << "); "
+            << s.pois << " POIs in " << s.poiBlocks << " blocks; " << s.areas << " areas in " << s.overviewBlocks
+            << " overview blocks; " << s.bytes << " bytes in " << s.seconds << " s";
+}
+
+MapCompiler::MapCompiler() {
+  stages_.push_back(std::make_unique<ReadStage>());
+  stages_.push_back(std::make_unique<LinkStage>());
+  stages_.push_back(std::make_unique<TileStage>());
+  stages_.push_back(std::make_unique<RoadBlockStage>());
+  stages_.push_back(std::make_unique<PoiStage>());
+  stages_.push_back(std::make_unique<OverviewStage>());
+  stages_.push_back(std::make_unique<TableStage>());
+}
+
+bool MapCompiler::InsertBefore(const std::string& name, std::unique_ptr<MapCompilerStage> stage) {
+  const auto it = std::find_if(stages_.begin(), stages_.end(), [&](const auto& s) { return name == s->Name(); });
+  if (it == stages_.end()) return false;
+  stages_.insert(it, std::move(stage));
+  return true;
+}
+
+bool MapCompiler::InsertAfter(const std::string& name, std::unique_ptr<MapCompilerStage> stage) {
+  const auto it = std::find_if(stages_.begin(), stages_.end(), [&](const auto& s) { return name == s->Name(); });
+  if (it == stages_.end()) return false;
+  stages_.insert(it + 1, std::move(stage));
+  return true;
+}
+
+std::vector<std::string> MapCompiler::StageNames() const {
+  std::vector<std::string> names;
+  for (const auto& s : stages_) names.emplace_back(s->Name());
+  return names;
+}
+
+bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapCompilation>& out) {
+  error_.clear();
+  out = std::make_unique<MapCompilation>(options, progress_);
+  out->writer.SetCompressedKinds(true, true);
+  for (const auto& stage : stages_) {
+    std::string why;
+    if (!stage->Run(*out, why)) {
+      error_ = std::string(stage->Name()) + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& summary) {
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<MapCompilation> compilation;
+  if (!Run(options, compilation)) return false;
+  if (progress_) progress_("writing " + options.output);
+  const std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!file.flush()) {
+    error_ = "cannot write " + options.output;
+    return false;
+  }
+  summary = compilation->summary;
+  summary.bytes = bytes.size();
+  summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return true;
+}

@@ -1,0 +1,324 @@
+#include "tools/mapc/MapCompilerStages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <map>
+
+#include "tools/mapc/OsmExtractReader.h"
+#include "tools/mapwriter/OverviewBlockWriter.h"
+#include "tools/mapwriter/PoiBlockWriter.h"
+
+namespace {
+
+// A first block id from where the data lies: cells of 2^16 map units (about 65 km) hash into 448
+// ranges of 1024 ids.
+std::uint32_t DefaultIdBase(const IntRect& bounds) {
+  const std::int64_t cx = (std::int64_t{bounds.left} + bounds.right) / 2;
+  const std::int64_t cy = (std::int64_t{bounds.top} + bounds.bottom) / 2;
+  const std::uint64_t h = static_cast<std::uint64_t>(cx >> 16) * 73856093u ^ static_cast<std::uint64_t>(cy >> 16) * 19349663u;
+  return 1 + static_cast<std::uint32_t>(h % 448) * 1024;
+}
+
+template <typename T, typename PointOf>
+void SplitByExtent(std::vector<T>& items, PointOf pointOf, std::vector<T>& low, std::vector<T>& high) {
+  std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+  for (const T& item : items) {
+    const MapPoint p = pointOf(item);
+    minX = std::min<std::int64_t>(minX, p.x);
+    maxX = std::max<std::int64_t>(maxX, p.x);
+    minY = std::min<std::int64_t>(minY, p.y);
+    maxY = std::max<std::int64_t>(maxY, p.y);
+  }
+  if (minX == maxX && minY == maxY) {
+    low.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2));
+    high.assign(items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2), items.end());
+    return;
+  }
+  const bool alongX = maxX - minX >= maxY - minY;
+  const std::int64_t middle = alongX ? (minX + maxX) / 2 : (minY + maxY) / 2;
+  for (const T& item : items) {
+    const MapPoint p = pointOf(item);
+    ((alongX ? p.x : p.y) <= middle ? low : high).push_back(item);
+  }
+}
+
+}  // namespace
+
+bool ReadStage::Run(MapCompilation& c, std::string& error) {
+  OsmExtractReader reader;
+  if (!reader.Read(c.options.inputs, c.network, c.progress)) {
+    error = reader.Error();
+    return false;
+  }
+  if (c.network.roads.empty() && c.network.pois.empty() && c.network.areas.empty()) {
+    error = "the input holds no roads, points of interest or areas";
+    return false;
+  }
+  c.summary.osmNodes = c.network.osmNodes;
+  c.summary.osmWays = c.network.osmWays;
+  c.summary.roads = c.network.roads.size();
+  c.summary.pois = c.network.pois.size();
+  c.summary.areas = c.network.areas.size();
+  c.nextBlockFileId = c.options.idBase.value_or(DefaultIdBase(c.network.bounds));
+  if (c.nextBlockFileId == 0) c.nextBlockFileId = 1;  // id 0 is no block
+  return true;
+}
+
+bool LinkStage::Run(MapCompilation& c, std::string&) {
+  c.Report("splitting roads into links");
+  c.links = BuildRoadLinks(c.network);
+  c.summary.links = c.links.size();
+  return true;
+}
+
+bool TileStage::Run(MapCompilation& c, std::string& error) {
+  c.Report("tiling " + std::to_string(c.links.size()) + " links");
+  if (!PlanRoadBlocks(c.network, c.links, RoadTileLimits{}, c.roadBlocks, error)) return false;
+  c.summary.firstBlockId = c.nextBlockFileId;
+  if (!AssignRoadBlockIds(c.roadBlocks, c.nextBlockFileId)) {
+    error = "the block ids from " + std::to_string(c.nextBlockFileId) + " do not fit 19 bits; choose a lower --id-base";
+    return false;
+  }
+  c.nextBlockFileId += static_cast<std::uint32_t>(c.roadBlocks.size());
+  c.summary.lastBlockId = c.nextBlockFileId - 1;
+  return true;
+}
+
+bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
+  const MapBlockOptions compressed{true, true, true, false};
+  std::size_t done = 0;
+  for (const RoadBlockPlan& plan : c.roadBlocks) {
+    MapBlockParts parts;
+    std::string why;
+    if (!BuildRoadBlock(c.network, c.links, plan, parts, why)) {
+      error = "road block " + std::to_string(plan.id) + ": " + why;
+      return false;
+    }
+    MapBlockOptions options = compressed;
+    options.neighbourFlag = !plan.neighbours.empty();
+    if (c.writer.AddMapBlockWithId(plan.id, parts, options) == MapFileWriter::kNoBlockId) {
+      error = "road block " + std::to_string(plan.id) + " cannot be stored";
+      return false;
+    }
+    if (++done % 200 == 0) c.Report("road blocks " + std::to_string(done) + "/" + std::to_string(c.roadBlocks.size()));
+  }
+  c.summary.roadBlocks = c.roadBlocks.size();
+  return true;
+}
+
+namespace {
+
+PoiSpec PoiSpecOf(const NetworkPoi& poi) {
+  PoiSpec spec;
+  spec.category = poi.category;
+  spec.x = poi.point.x;
+  spec.y = poi.point.y;
+  spec.name = poi.name;
+  if (!poi.houseNumber.empty()) {
+    unsigned value = 0;
+    const char* end = poi.houseNumber.data() + poi.houseNumber.size();
+    const auto [ptr, ec] = std::from_chars(poi.houseNumber.data(), end, value);
+    if (ec == std::errc() && ptr == end && poi.houseNumber[0] != '0' && value <= 0xFFFF) {
+      spec.houseForm = value <= 0xFF ? PoiSpec::HouseNumber::kU8 : PoiSpec::HouseNumber::kU16;
+      spec.houseValue = value;
+    } else {
+      spec.houseForm = PoiSpec::HouseNumber::kText;
+      spec.houseText = poi.houseNumber;
+    }
+  }
+  spec.phone = poi.phone;
+  spec.hasStreetCity = !poi.street.empty() || !poi.city.empty();
+  spec.street = poi.street;
+  spec.city = poi.city;
+  return spec;
+}
+
+bool WritePoiBlocks(MapCompilation& c, std::vector<const NetworkPoi*> pois, std::string& error) {
+  if (pois.empty()) return true;
+  std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+  for (const NetworkPoi* p : pois) {
+    minX = std::min<std::int64_t>(minX, p->point.x);
+    maxX = std::max<std::int64_t>(maxX, p->point.x);
+    minY = std::min<std::int64_t>(minY, p->point.y);
+    maxY = std::max<std::int64_t>(maxY, p->point.y);
+  }
+  if (pois.size() <= PoiStage::kMaxPoisPerBlock && maxX - minX <= 0xFFFF && maxY - minY <= 0xFFFF) {
+    std::stable_sort(pois.begin(), pois.end(),
+                     [](const NetworkPoi* a, const NetworkPoi* b) { return a->category < b->category; });
+    PoiBlockWriter w(static_cast<std::int32_t>(minX), static_cast<std::int32_t>(minY));
+    for (const NetworkPoi* p : pois) w.Add(PoiSpecOf(*p));
+    std::vector<std::uint8_t> block;
+    IntRect bounds;
+    if (w.Build(block, bounds)) {
+      if (!c.writer.AddPoiBlock(block, bounds)) {
+        error = "a POI block cannot be stored";
+        return false;
+      }
+      ++c.summary.poiBlocks;
+      return true;
+    }
+    if (pois.size() == 1) {
+      error = "POI " + std::to_string(pois[0]->osmId) + ": " + w.Error();
+      return false;
+    }
+  }
+  std::vector<const NetworkPoi*> low, high;
+  SplitByExtent(pois, [](const NetworkPoi* p) { return p->point; }, low, high);
+  pois.clear();
+  return WritePoiBlocks(c, std::move(low), error) && WritePoiBlocks(c, std::move(high), error);
+}
+
+}  // namespace
+
+bool PoiStage::Run(MapCompilation& c, std::string& error) {
+  c.Report("writing " + std::to_string(c.network.pois.size()) + " POIs");
+  std::map<std::uint8_t, std::vector<const NetworkPoi*>> byCountry;
+  for (NetworkPoi& p : c.network.pois) {
+    p.country = c.network.CountryAt(p.point);
+    byCountry[p.country].push_back(&p);
+  }
+  for (auto& [country, pois] : byCountry) {
+    if (!WritePoiBlocks(c, std::move(pois), error)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Douglas-Peucker simplification of a closed outline.
+void Simplify(const std::vector<MapPoint>& in, std::size_t from, std::size_t to, double tolerance,
+              std::vector<bool>& keep) {
+  if (to <= from + 1) return;
+  const double ax = in[from].x, ay = in[from].y, bx = in[to].x, by = in[to].y;
+  const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+  double worst = -1;
+  std::size_t at = from;
+  for (std::size_t i = from + 1; i < to; ++i) {
+    const double d = length == 0 ? std::hypot(in[i].x - ax, in[i].y - ay)
+                                 : std::fabs(dy * (in[i].x - ax) - dx * (in[i].y - ay)) / length;
+    if (d > worst) {
+      worst = d;
+      at = i;
+    }
+  }
+  if (worst > tolerance) {
+    keep[at] = true;
+    Simplify(in, from, at, tolerance, keep);
+    Simplify(in, at, to, tolerance, keep);
+  }
+}
+
+std::vector<MapPoint> SimplifyRing(const std::vector<MapPoint>& ring, double tolerance) {
+  if (ring.size() < 4 || tolerance <= 0) return ring;
+  std::vector<MapPoint> closed(ring);
+  closed.push_back(ring.front());
+  std::vector<bool> keep(closed.size(), false);
+  keep.front() = keep.back() = true;
+  // Split the closed ring at its farthest point from the start so that both halves have a chord.
+  std::size_t far = 1;
+  double best = -1;
+  for (std::size_t i = 1; i + 1 < closed.size(); ++i) {
+    const double d = std::hypot(double(closed[i].x) - closed[0].x, double(closed[i].y) - closed[0].y);
+    if (d > best) {
+      best = d;
+      far = i;
+    }
+  }
+  keep[far] = true;
+  Simplify(closed, 0, far, tolerance, keep);
+  Simplify(closed, far, closed.size() - 1, tolerance, keep);
+  std::vector<MapPoint> out;
+  for (std::size_t i = 0; i + 1 < closed.size(); ++i) {
+    if (keep[i]) out.push_back(closed[i]);
+  }
+  return out;
+}
+
+struct OverviewLevel {
+  std::uint16_t step;
+  double tolerance;        // map units
+  std::int32_t minExtent;  // smaller areas are left out
+  std::int32_t cell;       // tile size, map units
+};
+
+// Area style codes of the overview groups; built-up areas are drawn first, water last.
+std::uint8_t StyleCode(AreaStyle s) { return static_cast<std::uint8_t>(s); }
+int DrawOrder(AreaStyle s) { return s == AreaStyle::kBuiltUp ? 0 : s == AreaStyle::kForest ? 1 : 2; }
+
+bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t step, std::vector<OverviewArea> areas,
+                         std::string& error) {
+  if (areas.empty()) return true;
+  OverviewBlockWriter w(step);
+  for (const OverviewArea& a : areas) w.AddArea(a);
+  std::vector<std::uint8_t> block;
+  IntRect bounds;
+  if (w.Build(block, bounds)) {
+    if (!c.writer.AddOverviewBlock(level, block, bounds)) {
+      error = "an overview block cannot be stored";
+      return false;
+    }
+    ++c.summary.overviewBlocks;
+    return true;
+  }
+  if (areas.size() == 1) return true;  // an area too large for one block is left out
+  std::vector<OverviewArea> low(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2));
+  std::vector<OverviewArea> high(areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2), areas.end());
+  return WriteOverviewBlocks(c, level, step, std::move(low), error) &&
+         WriteOverviewBlocks(c, level, step, std::move(high), error);
+}
+
+}  // namespace
+
+bool OverviewStage::Run(MapCompilation& c, std::string& error) {
+  static constexpr OverviewLevel kLevels[] = {
+      {32, 150, 1500, 1 << 17},
+      {8, 30, 300, 1 << 15},
+      {2, 3, 0, 1 << 13},
+  };
+  static_assert(std::size(kLevels) == std::size(kOverviewThresholds));
+  c.Report("writing " + std::to_string(c.network.areas.size()) + " overview areas");
+  std::vector<const NetworkArea*> ordered;
+  for (const NetworkArea& a : c.network.areas) ordered.push_back(&a);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const NetworkArea* a, const NetworkArea* b) { return DrawOrder(a->style) < DrawOrder(b->style); });
+  for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
+    const OverviewLevel& l = kLevels[level];
+    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<OverviewArea>> cells;
+    for (const NetworkArea* a : ordered) {
+      std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+      for (const MapPoint& p : a->ring) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+      }
+      if (std::max(std::int64_t{maxX} - minX, std::int64_t{maxY} - minY) < l.minExtent) continue;
+      OverviewArea area{StyleCode(a->style), SimplifyRing(a->ring, l.tolerance)};
+      if (area.points.size() < 3) continue;
+      const std::int32_t cx = static_cast<std::int32_t>((std::int64_t{minX} + maxX) / 2);
+      const std::int32_t cy = static_cast<std::int32_t>((std::int64_t{minY} + maxY) / 2);
+      cells[{cx >= 0 ? cx / l.cell : (cx + 1) / l.cell - 1, cy >= 0 ? cy / l.cell : (cy + 1) / l.cell - 1}]
+          .push_back(std::move(area));
+    }
+    for (auto& [cell, areas] : cells) {
+      if (!WriteOverviewBlocks(c, level, l.step, std::move(areas), error)) return false;
+    }
+  }
+  return true;
+}
+
+bool TableStage::Run(MapCompilation& c, std::string&) {
+  MapFileWriter& w = c.writer;
+  w.SetBounds(c.network.bounds);
+  w.SetRegion(c.options.region, c.options.vehicle);
+  w.SetLevelCount(kRoadLevelCount);
+  w.SetLevelThresholds({kOverviewThresholds[0], kOverviewThresholds[1], kOverviewThresholds[2]});
+  if (c.network.countries.empty()) {
+    w.AddCountry(0);
+  } else {
+    for (const NetworkCountry& country : c.network.countries) w.AddCountry(country.number);
+  }
+  return true;
+}

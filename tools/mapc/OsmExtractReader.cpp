@@ -1,0 +1,285 @@
+#include "tools/mapc/OsmExtractReader.h"
+
+// GCC 12 reports a false string over-read inside libosmium's area builder (an empty user name).
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#include <osmium/area/assembler.hpp>
+#include <osmium/area/multipolygon_manager.hpp>
+#include <osmium/handler.hpp>
+#include <osmium/handler/node_locations_for_ways.hpp>
+#include <osmium/index/map/flex_mem.hpp>
+#include <osmium/io/any_input.hpp>
+#include <osmium/tags/tags_filter.hpp>
+#include <osmium/visitor.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/GeoCoord.h"
+#include "tools/mapc/MapText.h"
+#include "tools/mapc/OsmTagMapping.h"
+
+namespace {
+
+using LocationIndex = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
+
+MapPoint ToMapPoint(const osmium::Location& l) {
+  MapPoint p;
+  p.SetFromGeoCoord(GeoCoord(l.lat(), l.lon()));
+  return p;
+}
+
+void CopyTags(const osmium::TagList& list, OsmTags& tags) {
+  tags.Clear();
+  for (const osmium::Tag& t : list) tags.Add(t.key(), t.value());
+}
+
+// Splits "a;b" lists of road numbers.
+std::vector<std::string> SplitRefs(std::string_view refs) {
+  std::vector<std::string> out;
+  while (!refs.empty()) {
+    const std::size_t semicolon = refs.find(';');
+    std::string_view one = refs.substr(0, semicolon);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    if (!one.empty()) out.push_back(MapTextFromUtf8(one));
+    if (semicolon == std::string_view::npos) break;
+    refs.remove_prefix(semicolon + 1);
+  }
+  return out;
+}
+
+class Collector : public osmium::handler::Handler {
+ public:
+  explicit Collector(RoadNetwork& network) : network_(network) {}
+
+  void node(const osmium::Node& n) {
+    ++network_.osmNodes;
+    if (n.tags().empty()) return;
+    CopyTags(n.tags(), tags_);
+    CountCountryTag();
+    const std::uint16_t category = PoiCategoryOf(tags_);
+    if (category == 0 || !n.location().valid() || !poiNodes_.insert(n.id()).second) return;
+    AddPoi(n.id(), false, category, ToMapPoint(n.location()));
+  }
+
+  void way(const osmium::Way& w) {
+    ++network_.osmWays;
+    if (!ways_.insert(w.id()).second) return;
+    CopyTags(w.tags(), tags_);
+    CountCountryTag();
+    RoadAttributes attributes;
+    bool reversed = false;
+    if (ClassifyRoad(tags_, attributes, reversed)) AddRoad(w, attributes, reversed);
+    if (const std::uint16_t category = PoiCategoryOf(tags_); category != 0) {
+      double sx = 0, sy = 0;
+      std::size_t n = 0;
+      const auto& nodes = w.nodes();
+      // A closed way repeats its first node at the end: count it once.
+      const std::size_t count = nodes.size() > 1 && nodes.front().ref() == nodes.back().ref() ? nodes.size() - 1
+                                                                                              : nodes.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        if (!nodes[i].location().valid()) continue;
+        const MapPoint p = ToMapPoint(nodes[i].location());
+        sx += p.x;
+        sy += p.y;
+        ++n;
+      }
+      if (n > 0) {
+        AddPoi(w.id(), true, category,
+               MapPoint(static_cast<int>(std::lround(sx / static_cast<double>(n))),
+                        static_cast<int>(std::lround(sy / static_cast<double>(n)))));
+      }
+    }
+  }
+
+  void relation(const osmium::Relation&) { ++network_.osmRelations; }
+
+  void area(const osmium::Area& a) {
+    CopyTags(a.tags(), tags_);
+    AreaStyle style;
+    const bool isArea = AreaStyleOf(tags_, style);
+    std::uint8_t country = 0;
+    if (tags_.Get("boundary") == "administrative" && tags_.Get("admin_level") == "2") {
+      for (const char* key : {"ISO3166-1:alpha2", "ISO3166-1", "country_code"}) {
+        if (country == 0) country = CountryNumberOfIso(tags_.Get(key));
+      }
+    }
+    if (!isArea && country == 0) return;
+    for (const osmium::OuterRing& outer : a.outer_rings()) {
+      std::vector<MapPoint> ring;
+      for (const osmium::NodeRef& r : outer) {
+        if (!r.location().valid()) continue;
+        const MapPoint p = ToMapPoint(r.location());
+        if (ring.empty() || ring.back() != p) ring.push_back(p);
+      }
+      if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+      if (ring.size() < 3) continue;
+      if (isArea) {
+        for (const MapPoint& p : ring) network_.Include(p);
+        network_.areas.push_back(NetworkArea{style, ring});
+      }
+      if (country != 0) boundaryRings_[country].push_back(std::move(ring));
+    }
+  }
+
+  // Countries: the most frequent addr:country first (the default for places outside every
+  // boundary), then every country whose boundary the extract holds.
+  void FinishCountries() {
+    std::uint8_t best = 0;
+    std::uint64_t bestCount = 0;
+    for (const auto& [number, count] : countryTags_) {
+      if (count > bestCount) {
+        best = number;
+        bestCount = count;
+      }
+    }
+    if (best == 0 && !boundaryRings_.empty()) best = boundaryRings_.begin()->first;
+    if (best == 0) return;
+    network_.countries.push_back(NetworkCountry{best, {}});
+    if (const auto it = boundaryRings_.find(best); it != boundaryRings_.end()) network_.countries[0].rings = it->second;
+    for (auto& [number, rings] : boundaryRings_) {
+      if (number != best) network_.countries.push_back(NetworkCountry{number, rings});
+    }
+  }
+
+ private:
+  void CountCountryTag() {
+    const std::string_view iso = tags_.Get("addr:country");
+    if (!iso.empty()) {
+      if (const std::uint8_t number = CountryNumberOfIso(iso); number != 0) ++countryTags_[number];
+    }
+  }
+
+  std::uint32_t NodeIndex(const osmium::NodeRef& r) {
+    const auto [it, added] = nodeIndex_.try_emplace(r.ref(), static_cast<std::uint32_t>(network_.nodes.size()));
+    if (added) {
+      const MapPoint p = ToMapPoint(r.location());
+      network_.nodes.push_back(p);
+      network_.nodeUses.push_back(0);
+      network_.Include(p);
+    }
+    return it->second;
+  }
+
+  void AddRoad(const osmium::Way& w, const RoadAttributes& attributes, bool reversed) {
+    NetworkRoad road;
+    road.osmId = w.id();
+    road.attributes = attributes;
+    osmium::object_id_type previous = 0;
+    bool first = true;
+    for (const osmium::NodeRef& r : w.nodes()) {
+      if (!r.location().valid()) continue;  // outside the extract
+      if (!first && r.ref() == previous) continue;
+      first = false;
+      previous = r.ref();
+      road.nodes.push_back(NodeIndex(r));
+    }
+    if (road.nodes.size() < 2) return;
+    if (reversed) std::reverse(road.nodes.begin(), road.nodes.end());
+    for (std::uint32_t n : road.nodes) {
+      if (network_.nodeUses[n] < 0xFFFF) ++network_.nodeUses[n];
+    }
+    // Road ends always split.
+    network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
+    network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
+    road.name = MapNameFromUtf8(tags_.Get("name"));
+    road.refs = SplitRefs(tags_.Get("ref"));
+    network_.roads.push_back(std::move(road));
+  }
+
+  void AddPoi(std::int64_t id, bool fromWay, std::uint16_t category, const MapPoint& point) {
+    NetworkPoi poi;
+    poi.osmId = id;
+    poi.fromWay = fromWay;
+    poi.category = category;
+    poi.point = point;
+    poi.name = MapNameFromUtf8(tags_.Get("name"));
+    poi.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
+    poi.street = MapNameFromUtf8(tags_.Get("addr:street"));
+    poi.city = MapNameFromUtf8(tags_.Get("addr:city"));
+    poi.phone = PhoneForMap(!tags_.Get("phone").empty() ? tags_.Get("phone") : tags_.Get("contact:phone"));
+    network_.Include(point);
+    network_.pois.push_back(std::move(poi));
+  }
+
+  RoadNetwork& network_;
+  OsmTags tags_;
+  std::unordered_map<osmium::object_id_type, std::uint32_t> nodeIndex_;
+  std::unordered_set<osmium::object_id_type> ways_;
+  std::unordered_set<osmium::object_id_type> poiNodes_;
+  std::map<std::uint8_t, std::uint64_t> countryTags_;
+  std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;
+};
+
+osmium::TagsFilter AreaFilter() {
+  osmium::TagsFilter filter{false};
+  for (const char* v : {"water", "wood"}) filter.add_rule(true, "natural", v);
+  for (const char* v : {"forest", "residential", "commercial", "industrial", "retail", "reservoir", "basin"}) {
+    filter.add_rule(true, "landuse", v);
+  }
+  filter.add_rule(true, "waterway", "riverbank");
+  filter.add_rule(true, "boundary", "administrative");
+  return filter;
+}
+
+}  // namespace
+
+bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& network, const Progress& progress) {
+  error_.clear();
+  if (paths.empty()) {
+    error_ = "no input";
+    return false;
+  }
+  Collector collector(network);
+  LocationIndex index;
+  LocationHandler locations(index);
+  locations.ignore_errors();  // ways that leave the extract keep their nodes without a location
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+      error_ = "cannot read " + path + ": no such file";
+      return false;
+    }
+    const std::uint64_t before = network.osmNodes + network.osmWays + network.osmRelations;
+    try {
+      const osmium::io::File file(path);
+      // One decoding pass: the whole extract is kept in memory, its relations go to the area
+      // assembler first, then every object to the handlers.
+      std::vector<osmium::memory::Buffer> buffers;
+      {
+        osmium::io::Reader reader(file);
+        const std::uint64_t size = reader.file_size();
+        while (osmium::memory::Buffer buffer = reader.read()) {
+          buffers.push_back(std::move(buffer));
+          if (progress && size > 0) {
+            progress("reading " + path + " " + std::to_string(reader.offset() * 100 / size) + "%");
+          }
+        }
+        reader.close();
+      }
+      osmium::area::Assembler::config_type config;
+      osmium::area::MultipolygonManager<osmium::area::Assembler> areas(config, AreaFilter());
+      for (osmium::memory::Buffer& b : buffers) {
+        for (const osmium::Relation& r : b.select<osmium::Relation>()) areas.relation(r);
+      }
+      areas.prepare_for_lookup();
+      if (progress) progress("building the network of " + path);
+      auto& areaPass = areas.handler([&collector](osmium::memory::Buffer&& built) { osmium::apply(built, collector); });
+      for (osmium::memory::Buffer& b : buffers) osmium::apply(b, locations, collector, areaPass);
+    } catch (const std::exception& e) {
+      error_ = "cannot read " + path + ": " + e.what();
+      return false;
+    }
+    if (network.osmNodes + network.osmWays + network.osmRelations == before) {
+      error_ = "cannot read " + path + ": no OpenStreetMap data";
+      return false;
+    }
+  }
+  collector.FinishCountries();
+  return true;
+}

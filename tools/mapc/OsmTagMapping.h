@@ -1,0 +1,66 @@
+// The compiler's reading of OpenStreetMap tags: which ways are roads and with what class, level,
+// speed and direction; which objects are points of interest and of which category; which closed
+// ways are overview areas; country numbers from ISO codes; phone numbers the map can hold. The
+// choices are documented in tools/mapc/README.md.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "tools/mapc/RoadNetwork.h"
+
+// The tags of one object (views into the reader's buffer, or into literals in tests).
+class OsmTags {
+ public:
+  OsmTags() = default;
+  OsmTags(std::initializer_list<std::pair<std::string_view, std::string_view>> tags) : tags_(tags) {}
+  void Add(std::string_view key, std::string_view value) { tags_.emplace_back(key, value); }
+  void Clear() { tags_.clear(); }
+  bool Empty() const { return tags_.empty(); }
+  // The value of a key; empty when absent.
+  std::string_view Get(std::string_view key) const;
+  bool Has(std::string_view key) const;
+
+ private:
+  std::vector<std::pair<std::string_view, std::string_view>> tags_;
+};
+
+// One-way direction of a way.
+enum class OneWay { kNo, kForward, kBackward };
+
+// A road's attributes from its tags; false when the way is not a road the map holds. reversed is
+// set for a one-way road open only against its drawing direction (the compiler turns it round).
+bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed);
+// The default speed (km/h) of a class, and of a ramp of it.
+std::uint8_t DefaultSpeed(RoadClass c, bool ramp);
+// The road level of a class.
+std::uint8_t RoadLevel(RoadClass c);
+// The drawn element kind (1-7) of a class.
+std::uint8_t ElementKind(RoadClass c);
+// maxspeed values: km/h numbers, "N mph", a few country zone names, "walk", "none"; 0 when unknown.
+std::uint8_t ParseMaxSpeed(std::string_view value);
+
+// POI categories: map item keys are 0x03000000 + code.
+constexpr std::uint16_t kPoiCategoryPostcode = 36;  // reserved for postcode points
+struct PoiCategory {
+  std::uint16_t code;
+  const char* name;
+};
+const std::vector<PoiCategory>& PoiCategories();
+// The category of a tagged object; 0 when it is no POI.
+std::uint16_t PoiCategoryOf(const OsmTags& tags);
+
+// The overview area style of a closed way or multipolygon; false when it is none.
+bool AreaStyleOf(const OsmTags& tags, AreaStyle& style);
+
+// The system's country number of an ISO 3166-1 alpha-2 code (either case); 0 when unknown.
+std::uint8_t CountryNumberOfIso(std::string_view iso2);
+
+// The first number of a phone tag reduced to the characters the map's phone packing holds
+// (digits, "()+- "); other characters are dropped, a "/" or "." becomes a blank, runs of blanks
+// collapse. Empty when no digit is left.
+std::string PhoneForMap(std::string_view value);

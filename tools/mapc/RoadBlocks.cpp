@@ -1,0 +1,196 @@
+#include "tools/mapc/RoadBlocks.h"
+
+#include <algorithm>
+#include <climits>
+#include <map>
+#include <ostream>
+#include <unordered_map>
+
+#include "engine/GeoMath.h"
+#include "engine/map/MapIndexPage.h"
+#include "tools/mapc/OsmTagMapping.h"
+
+std::ostream& operator<<(std::ostream& os, const RoadBlockPlan& p) {
+  return os << "RoadBlockPlan{id " << std::hex << p.id << std::dec << ", level " << int(p.level) << ", country "
+            << int(p.country) << ", " << p.links.size() << " links, " << p.nodes.size() << " nodes}";
+}
+
+namespace {
+
+// Heading sector (0-7, 45 degrees each, 0 = north) of travel from a to b.
+std::uint8_t Sector(const MapPoint& a, const MapPoint& b) {
+  const int heading = IntPointHeading(a.x, a.y, b.x, b.y);
+  return static_cast<std::uint8_t>(((heading + 22) / 45) % 8);
+}
+
+}  // namespace
+
+RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
+  const NetworkRoad& road = network.roads[link.road];
+  const RoadAttributes& a = road.attributes;
+  RoadSpec spec;
+  spec.kind = ElementKind(a.roadClass);
+  spec.speedOwn = a.speed;
+  spec.speedAgainst = a.oneWay ? 0 : a.speed;
+  spec.length = std::max<std::uint32_t>(link.length, 1);
+  spec.tunnel = a.tunnel;
+  spec.toll = a.toll;
+  spec.roadClass0 = a.motorway;
+  spec.nonMotor = a.nonMotor;
+  spec.tagAttribute = false;
+  // Sectors of the direction of travel in the drawing direction, at the start and at the end.
+  const std::vector<MapPoint>& p = link.points;
+  std::size_t i = 1;
+  while (i + 1 < p.size() && p[i] == p[0]) ++i;
+  spec.startSector = Sector(p[0], p[i]);
+  std::size_t j = p.size() - 2;
+  while (j > 0 && p[j] == p.back()) --j;
+  spec.endSector = Sector(p[j], p.back());
+  spec.name = road.name;
+  for (const std::string& ref : road.refs) spec.numbers.push_back(MapTypedName{2, 255, ref});
+  return spec;
+}
+
+bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
+                    MapBlockParts& parts, std::string& error) {
+  MapBlockWriter w;
+  std::unordered_map<std::uint32_t, int> local;
+  for (std::uint32_t n : plan.nodes) {
+    local[n] = w.AddNode(network.nodes[n].x, network.nodes[n].y);
+  }
+  for (std::uint32_t l : plan.links) {
+    const RoadLink& link = links[l];
+    const std::vector<MapPoint> via(link.points.begin() + 1, link.points.end() - 1);
+    if (w.AddRoad(local.at(link.firstNode), local.at(link.lastNode), RoadSpecOf(network, link), via) < 0) {
+      error = "a link without its nodes";
+      return false;
+    }
+  }
+  for (const auto& [node, linkId] : plan.externalLinks) w.AddExternalLink(static_cast<int>(node), linkId);
+  for (const RoadBlockPlan::TurnMask& t : plan.turnMasks) w.SetTurnMask(static_cast<int>(t.node), t.slot, t.mask);
+  for (std::uint32_t id : plan.neighbours) w.AddNeighbour(id);
+  w.SetNameCategory(plan.country);
+  if (!w.Build(parts)) {
+    error = w.Error();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+struct Tiler {
+  const RoadNetwork& network;
+  const std::vector<RoadLink>& links;
+  const RoadTileLimits& limits;
+  std::vector<RoadBlockPlan>& plans;
+  std::string& error;
+
+  RoadBlockPlan PlanOf(const std::vector<std::uint32_t>& group, std::uint8_t level, std::uint8_t country) const {
+    RoadBlockPlan plan;
+    plan.level = level;
+    plan.country = country;
+    plan.links = group;
+    for (std::uint32_t l : group) {
+      for (std::uint32_t n : {links[l].firstNode, links[l].lastNode}) {
+        if (std::find(plan.nodes.begin(), plan.nodes.end(), n) == plan.nodes.end()) plan.nodes.push_back(n);
+      }
+    }
+    return plan;
+  }
+
+  bool Fits(const RoadBlockPlan& plan) const {
+    if (plan.links.size() > limits.maxElements || plan.nodes.size() > limits.maxNodes) return false;
+    std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+    for (std::uint32_t l : plan.links) {
+      for (const MapPoint& p : links[l].points) {
+        minX = std::min<std::int64_t>(minX, p.x);
+        maxX = std::max<std::int64_t>(maxX, p.x);
+        minY = std::min<std::int64_t>(minY, p.y);
+        maxY = std::max<std::int64_t>(maxY, p.y);
+      }
+    }
+    return maxX - minX <= limits.maxExtent && maxY - minY <= limits.maxExtent;
+  }
+
+  static MapPoint Anchor(const RoadLink& link) {
+    const MapPoint& a = link.points.front();
+    const MapPoint& b = link.points.back();
+    return MapPoint(static_cast<int>((std::int64_t{a.x} + b.x) / 2), static_cast<int>((std::int64_t{a.y} + b.y) / 2));
+  }
+
+  bool Tile(std::vector<std::uint32_t> group, std::uint8_t level, std::uint8_t country) {
+    if (group.empty()) return true;
+    RoadBlockPlan plan = PlanOf(group, level, country);
+    if (Fits(plan)) {
+      MapBlockParts parts;
+      std::string why;
+      if (BuildRoadBlock(network, links, plan, parts, why)) {
+        plans.push_back(std::move(plan));
+        return true;
+      }
+      if (group.size() == 1) {
+        error = "a link of road " + std::to_string(network.roads[links[group[0]].road].osmId) +
+                " cannot be laid out: " + why;
+        return false;
+      }
+    }
+    if (group.size() == 1) {
+      // A single link always fits the element and node limits; only its extent can exceed them,
+      // and the writer then stores wide coordinates.
+      plans.push_back(std::move(plan));
+      return true;
+    }
+    // Split at the middle of the anchors' extent along the longer side; equal anchors split the
+    // list in two halves.
+    std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
+    for (std::uint32_t l : group) {
+      const MapPoint a = Anchor(links[l]);
+      minX = std::min<std::int64_t>(minX, a.x);
+      maxX = std::max<std::int64_t>(maxX, a.x);
+      minY = std::min<std::int64_t>(minY, a.y);
+      maxY = std::max<std::int64_t>(maxY, a.y);
+    }
+    std::vector<std::uint32_t> low, high;
+    if (maxX == minX && maxY == minY) {
+      low.assign(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2));
+      high.assign(group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2), group.end());
+    } else {
+      const bool alongX = maxX - minX >= maxY - minY;
+      const std::int64_t middle = alongX ? (minX + maxX) / 2 : (minY + maxY) / 2;
+      for (std::uint32_t l : group) {
+        const MapPoint a = Anchor(links[l]);
+        ((alongX ? a.x : a.y) <= middle ? low : high).push_back(l);
+      }
+    }
+    group.clear();
+    group.shrink_to_fit();
+    return Tile(std::move(low), level, country) && Tile(std::move(high), level, country);
+  }
+};
+
+}  // namespace
+
+bool PlanRoadBlocks(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadTileLimits& limits,
+                    std::vector<RoadBlockPlan>& plans, std::string& error) {
+  std::map<std::pair<std::uint8_t, std::uint8_t>, std::vector<std::uint32_t>> groups;  // (level, country)
+  for (std::uint32_t l = 0; l < links.size(); ++l) {
+    groups[{network.roads[links[l].road].attributes.level, links[l].country}].push_back(l);
+  }
+  Tiler tiler{network, links, limits, plans, error};
+  for (auto& [key, group] : groups) {
+    if (!tiler.Tile(std::move(group), key.first, key.second)) return false;
+  }
+  return true;
+}
+
+bool AssignRoadBlockIds(std::vector<RoadBlockPlan>& plans, std::uint32_t firstId) {
+  std::stable_sort(plans.begin(), plans.end(),
+                   [](const RoadBlockPlan& a, const RoadBlockPlan& b) { return a.level < b.level; });
+  std::uint32_t next = firstId;
+  for (RoadBlockPlan& p : plans) {
+    if (next > MapBlockId::kFileIdMask) return false;
+    p.id = MapBlockId::Make(p.level, next++);
+  }
+  return true;
+}

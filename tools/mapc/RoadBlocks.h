@@ -1,0 +1,64 @@
+// Road blocks: the links of one road level and one country, tiled into blocks that the block
+// writer can lay out (at most 255 nodes and elements, 16-bit part sizes, 16-bit stored
+// coordinates). The tiler cuts the extent of a group into quarters until every piece fits and
+// builds each piece once to be sure; block ids are given out afterwards, level by level.
+//
+// A plan names its links (element i is links[i]) and its nodes (node i is nodes[i], network node
+// indexes); every link end is a node of its own block, so a junction at a block border is a node
+// of each block that has a link there. Stages that connect blocks (links of other blocks at a
+// node, turn masks, neighbour lists) fill the plan's connection fields before the blocks are
+// written.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/mapc/RoadLinks.h"
+#include "tools/mapc/RoadNetwork.h"
+#include "tools/mapwriter/MapBlockWriter.h"
+
+struct RoadBlockPlan {
+  std::uint32_t id = 0;  // block id: level in bits 21-23, the file's id in the low 19 bits
+  std::uint8_t level = 0;
+  std::uint8_t country = 0;  // also the name part's category
+  std::vector<std::uint32_t> links;  // RoadLink indexes; element i is links[i]
+  std::vector<std::uint32_t> nodes;  // network node indexes; node i is nodes[i]
+
+  // Connections, filled by later stages (empty: the block stands alone).
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> externalLinks;  // (node i, link id of another block)
+  struct TurnMask {
+    std::uint32_t node;
+    std::uint32_t slot;
+    std::uint16_t mask;
+  };
+  std::vector<TurnMask> turnMasks;
+  std::vector<std::uint32_t> neighbours;  // block ids
+};
+
+std::ostream& operator<<(std::ostream& os, const RoadBlockPlan& plan);
+
+// Limits a tile must keep (below the format's hard limits, so that connection data still fits).
+struct RoadTileLimits {
+  std::uint32_t maxElements = 240;
+  std::uint32_t maxNodes = 240;
+  std::uint32_t maxExtent = 0xFFFF;  // map units at step 1: keeps stored coordinates 16-bit
+};
+
+// The element a link becomes (kind, speeds, flags, heading sectors, names).
+RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link);
+
+// The three parts of a planned block; false with error when the writer cannot lay it out.
+bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
+                    MapBlockParts& parts, std::string& error);
+
+// Tiles every link into plans (ids not yet given out); false with error when a single link cannot
+// be laid out as a block of its own.
+bool PlanRoadBlocks(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadTileLimits& limits,
+                    std::vector<RoadBlockPlan>& plans, std::string& error);
+
+// Gives out block ids: level by level in plan order, low 19 bits counting from firstId.
+// False when they do not fit the 19 bits.
+bool AssignRoadBlockIds(std::vector<RoadBlockPlan>& plans, std::uint32_t firstId);

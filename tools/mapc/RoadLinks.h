@@ -1,0 +1,33 @@
+// Splits the roads of a RoadNetwork into links: the pieces between junctions (nodes that more than
+// one road end or road point uses), which become the elements of the map blocks. A link also ends
+// where it would hold too many points for one polyline, and a closed loop is cut in two so that no
+// link starts and ends at the same node. Segments longer than kMaxSegment get points on the
+// straight line between, so that distance arithmetic in 16-bit block units stays valid.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "tools/mapc/RoadNetwork.h"
+
+struct RoadLink {
+  std::uint32_t road = 0;       // index into RoadNetwork::roads
+  std::uint32_t firstNode = 0;  // RoadNetwork::nodes indexes of its end points
+  std::uint32_t lastNode = 0;
+  std::vector<MapPoint> points;  // first to last, map units
+  std::uint8_t country = 0;
+  std::uint32_t length = 0;  // metres on the ground
+};
+
+std::ostream& operator<<(std::ostream& os, const RoadLink& link);
+
+constexpr std::int32_t kMaxSegment = 8000;          // map units
+constexpr std::uint32_t kMaxLinkDeltaSteps = 200;   // byte deltas of one polyline (at step 1)
+
+// Cut points inside a road (long pieces, loops) become junctions; cuts on a long straight segment
+// add nodes to the network.
+std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network);
+
+// Metres on the ground of a polyline in map units.
+std::uint32_t GroundLength(const std::vector<MapPoint>& points);

@@ -1,0 +1,106 @@
+// The map compiler's model of one extract after reading: the road network (roads over shared
+// nodes, in map units), the points of interest, the overview areas and the countries. The reader
+// fills it; the later stages split it into links, tile it into blocks and write it. Nothing here
+// knows the file format.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/IntRect.h"
+#include "engine/MapPoint.h"
+
+// How a road was classified from its highway tag (OsmTagMapping decides).
+enum class RoadClass : std::uint8_t {
+  kMotorway,
+  kTrunk,
+  kPrimary,
+  kSecondary,
+  kTertiary,
+  kUnclassified,
+  kResidential,
+  kLivingStreet,
+  kService,
+  kTrack,
+  kPedestrian,  // pedestrian zones, footways, paths, cycleways, steps, bridleways
+  kCount
+};
+
+std::ostream& operator<<(std::ostream& os, RoadClass c);
+
+struct RoadAttributes {
+  RoadClass roadClass = RoadClass::kResidential;
+  bool ramp = false;            // a *_link road
+  std::uint8_t level = 0;       // road level of its blocks (0 = the coarsest network)
+  std::uint8_t speed = 50;      // km/h, 1-127
+  bool oneWay = false;          // only in the drawing direction (reversed ways are turned round)
+  bool tunnel = false;
+  bool toll = false;
+  bool nonMotor = false;        // closed to motor vehicles
+  bool motorway = false;        // the avoidable "road class 0"
+
+  friend bool operator==(const RoadAttributes&, const RoadAttributes&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RoadAttributes& a);
+
+struct NetworkRoad {
+  std::int64_t osmId = 0;
+  RoadAttributes attributes;
+  std::string name;               // display name in the map's 8-bit text (upper case)
+  std::vector<std::string> refs;  // road numbers as typed (8-bit text)
+  std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
+};
+
+// A point of interest.
+struct NetworkPoi {
+  std::int64_t osmId = 0;
+  bool fromWay = false;  // the centre of a tagged way
+  std::uint16_t category = 0;
+  MapPoint point;
+  std::string name;
+  std::string houseNumber;
+  std::string phone;  // only the characters the phone packing holds
+  std::string street;
+  std::string city;
+  std::uint8_t country = 0;
+};
+
+// Styles of overview areas.
+enum class AreaStyle : std::uint8_t { kWater = 0, kForest = 1, kBuiltUp = 2 };
+
+struct NetworkArea {
+  AreaStyle style = AreaStyle::kWater;
+  std::vector<MapPoint> ring;  // closed outer ring, first point not repeated at the end
+};
+
+// A country of the extract: its number and, when the extract has its admin_level 2 boundary, the
+// boundary's outer rings.
+struct NetworkCountry {
+  std::uint8_t number = 0;
+  std::vector<std::vector<MapPoint>> rings;
+};
+
+struct RoadNetwork {
+  std::vector<MapPoint> nodes;          // road nodes only
+  std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
+  std::vector<NetworkRoad> roads;
+  std::vector<NetworkPoi> pois;
+  std::vector<NetworkArea> areas;
+  std::vector<NetworkCountry> countries;  // the first is the default country
+  IntRect bounds;                         // every node, POI and area point
+  std::uint64_t osmNodes = 0;             // what the input held
+  std::uint64_t osmWays = 0;
+  std::uint64_t osmRelations = 0;
+
+  // Grows bounds to hold p.
+  void Include(const MapPoint& p);
+  // The country number for a point: the first country whose boundary holds it, else the first
+  // country of the list; 0 without countries.
+  std::uint8_t CountryAt(const MapPoint& p) const;
+};
+
+// Ray-casting point-in-polygon over a closed ring (edges included loosely).
+bool RingContains(const std::vector<MapPoint>& ring, const MapPoint& p);
