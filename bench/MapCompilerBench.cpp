@@ -1,0 +1,78 @@
+// The map compiler on the two real extracts: the time of a whole compile (reading, tiling,
+// compressing, writing), its peak memory (measured in a child process that compiles once) and the
+// size of the map region file. Goal for Neubrandenburg: under 5 s and under 1.71 MB (the same
+// extract as .osm.pbf).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tools/mapc/MapCompiler.h"
+
+namespace {
+
+// Beside the checkout, or beside a folder above it (a worktree of the checkout).
+std::string Input(const char* file) {
+  std::string dir = VELOMAR_SOURCE_DIR;
+  for (int up = 0; up < 3; ++up, dir += "/..") {
+    const std::string candidate = dir + "/../shared/data/osm/" + file;
+    if (std::filesystem::exists(candidate)) return candidate;
+  }
+  return file;
+}
+
+std::string Output(const char* file) {
+  return (std::filesystem::temp_directory_path() / (std::string("mapc-bench-") + file + ".psf")).string();
+}
+
+bool CompileOnce(const char* file, CompileSummary& summary) {
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {Input(file)};
+  options.output = Output(file);
+  return compiler.Compile(options, summary);
+}
+
+// Peak resident memory in KiB of a child process that compiles the extract once.
+long PeakMemoryKiB(const char* file) {
+  const pid_t child = fork();
+  if (child == 0) {
+    CompileSummary summary;
+    _exit(CompileOnce(file, summary) ? 0 : 1);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+void BM_CompileExtract(benchmark::State& state, const char* file) {
+  const long peak = PeakMemoryKiB(file);
+  CompileSummary summary;
+  for (auto _ : state) {
+    if (!CompileOnce(file, summary)) {
+      state.SkipWithError("the compile failed");
+      return;
+    }
+  }
+  std::filesystem::remove(Output(file));
+  state.counters["output_bytes"] = static_cast<double>(summary.bytes);
+  state.counters["peak_memory_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["road_blocks"] = static_cast<double>(summary.roadBlocks);
+}
+
+BENCHMARK_CAPTURE(BM_CompileExtract, neubrandenburg, "neubrandenburg-2016.osm.bz2")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CompileExtract, liechtenstein, "liechtenstein-2013-08-03.osm.pbf")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
