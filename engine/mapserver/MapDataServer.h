@@ -86,13 +86,14 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // Stops the worker. Owners call it, then CancelAll, before they destroy the server.
   void Disconnect();
   // Cancels every registered request (no callbacks) and drops the queued completions.
-  void CancelAll();
+  virtual void CancelAll();
 
   const MapFilesInfo* GetMapFiles() const { return files_; }
   BlockCache* GetBlockCache() const { return cache_; }
   int NextRequestId();
 
-  // ---- Submit operations (results: see the header comment).
+  // ---- Submit operations (results: see the header comment). The operations the guidance layers
+  // use are virtual: guidance tests answer them from an in-memory road graph.
 
   // Type 1: the road link nearest to the position, weighed by the heading (degrees, kNoHeading =
   // none); nearestMode searches the four nearest blocks of each level instead of those within
@@ -111,7 +112,7 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // Type 4: the points of an element (one polyline, or all with wholeElement) into a new array;
   // reverse fills it from the back, orientByNode sets reverse when *nodeId is the element's last
   // node and clears it when it is the first.
-  int SubmitElementPath(std::uint32_t elementId, const std::uint32_t* nodeId, std::uint8_t* found,
+  virtual int SubmitElementPath(std::uint32_t elementId, const std::uint32_t* nodeId, std::uint8_t* found,
                         std::uint8_t reverse, std::uint8_t orientByNode, std::uint8_t wholeElement, int* resultFlag,
                         MapPointList** points, std::uint16_t* pointCount, std::uint32_t* polylineCount,
                         std::uint8_t firstPolyline, NavJobCallback* callback, int* requestId,
@@ -119,11 +120,11 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // Type 5: the links at the start (direction 1) or end (0) node of a link and one weight per link
   // (100 or 50 by the node's turn masks, by its weight mode), both lists created here; *nodeId
   // receives the node's id (optional).
-  int SubmitLinkShape(std::uint32_t linkId, std::uint8_t direction, IdList** links, ByteArray** weights,
+  virtual int SubmitLinkShape(std::uint32_t linkId, std::uint8_t direction, IdList** links, ByteArray** weights,
                       std::uint32_t* nodeId, int* resultFlag, NavJobCallback* callback, int* requestId,
                       std::uintptr_t userValue, std::uintptr_t secondValue);
   // Type 6: the name record of an element.
-  int SubmitElementScan(std::uint32_t elementId, int* resultFlag, MapNameRecordCopy* record,
+  virtual int SubmitElementScan(std::uint32_t elementId, int* resultFlag, MapNameRecordCopy* record,
                         NavJobCallback* callback, int* requestId, std::uintptr_t userValue,
                         std::uintptr_t secondValue);
   // Type 7: the run table of the element's block's name part.
@@ -131,10 +132,10 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
                   int* requestId, std::uintptr_t userValue, std::uintptr_t secondValue);
   // Type 8: the link information of a link; polylineSelector picks one polyline, kAllPolylines
   // every polyline with the lane entries.
-  int SubmitType8(std::uint32_t linkId, std::uint8_t polylineSelector, int* resultFlag, RouteLinkInfo* info,
+  virtual int SubmitType8(std::uint32_t linkId, std::uint8_t polylineSelector, int* resultFlag, RouteLinkInfo* info,
                   NavJobCallback* callback, int* requestId, std::uintptr_t userValue, std::uintptr_t secondValue);
   // Type 9: the node at the start (direction 1) or end (0) of a link, created here.
-  int SubmitLinkRequest(std::uint32_t linkId, std::uint8_t direction, int* resultFlag, NavJobCallback* callback,
+  virtual int SubmitLinkRequest(std::uint32_t linkId, std::uint8_t direction, int* resultFlag, NavJobCallback* callback,
                         int* requestId, LinkNodeRecord** node, std::uintptr_t userValue, std::uintptr_t secondValue);
   // Type 10: whether blocks of the levels from 2 up lie within kBlockSearchMargin of the point.
   int SubmitBlockSearch(const MapPoint& point, int* resultFlag, std::uint8_t* found, NavJobCallback* callback,
@@ -150,7 +151,7 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // 1 when the request existed and was cancelled (no callback follows, what the server created
   // for it is freed, the block references it held are given back); 0 when no request has the id
   // or it is being finished at this moment (its callback comes or has come).
-  int FinishRequest(int requestId);
+  virtual int FinishRequest(int requestId);
 
   // -1 without a map-file summary; 2 for the values 10, 44, 100 and 102; 1 for any other value
   // (route calculation and the guidance's country rules ask it; the latter as ClassifyCountryValue).

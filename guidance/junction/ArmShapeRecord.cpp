@@ -4,11 +4,12 @@
 #include <ostream>
 
 #include "engine/HeadingFromDelta.h"
+#include "engine/mapserver/MapDataServer.h"
 
-ArmShapeRecord::~ArmShapeRecord() { delete shape; }
+ArmShapeRecord::~ArmShapeRecord() { MapDataServer::FreeElementLists(shape); }
 
 void ArmShapeRecord::SetShape(std::vector<MapPoint>* points, std::uint16_t count) {
-  if (points != shape) delete shape;
+  if (points != shape) MapDataServer::FreeElementLists(shape);
   shape = points;
   pointCount = count;
   DerivePoints();

@@ -14,7 +14,7 @@ class ArmShapeRecord {
   // How far along the shape the far point lies, in centimetres.
   static constexpr int kFarPointCm = 1500;
 
-  explicit ArmShapeRecord(int node) : attachNode(node) {}
+  explicit ArmShapeRecord(int node) : requestNode(static_cast<std::uint32_t>(node)), attachNode(node) {}
   virtual ~ArmShapeRecord();
   ArmShapeRecord(const ArmShapeRecord&) = delete;
   ArmShapeRecord& operator=(const ArmShapeRecord&) = delete;
@@ -34,6 +34,10 @@ class ArmShapeRecord {
 
   int requestId = -1;
   int failed = 0;
+  // What the shape request is handed: the node to start the shape at, and what it reports back.
+  std::uint32_t requestNode;
+  std::uint8_t found = 0;
+  std::uint32_t polylineCount = 0;
   // Where the request writes the shape it creates; owned by the record from then on.
   std::vector<MapPoint>* shape = nullptr;
   std::uint16_t pointCount = 0;
