@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tools/mapc/OsmExtractReader.h"
+#include "tools/mapc/OsmTagMapping.h"
 #include "tools/mapwriter/OverviewBlockWriter.h"
 #include "tools/mapwriter/PoiBlockWriter.h"
 
@@ -241,17 +242,25 @@ struct OverviewLevel {
   double tolerance;        // map units
   std::int32_t minExtent;  // smaller areas are left out
   std::int32_t cell;       // tile size, map units
+  std::uint8_t roadLevels;  // roads of the levels below this are drawn as lines (0: none)
 };
 
 // Area style codes of the overview groups; built-up areas are drawn first, water last.
 std::uint8_t StyleCode(AreaStyle s) { return static_cast<std::uint8_t>(s); }
 int DrawOrder(AreaStyle s) { return s == AreaStyle::kBuiltUp ? 0 : s == AreaStyle::kForest ? 1 : 2; }
 
-bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t step, std::vector<OverviewArea> areas,
-                         std::string& error) {
-  if (areas.empty()) return true;
+struct OverviewCell {
+  std::vector<OverviewArea> areas;
+  std::vector<OverviewLine> lines;
+};
+
+bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t step, OverviewCell cell,
+                         const std::vector<std::uint8_t>& categories, std::string& error) {
+  if (cell.areas.empty() && cell.lines.empty()) return true;
   OverviewBlockWriter w(step);
-  for (const OverviewArea& a : areas) w.AddArea(a);
+  for (const OverviewArea& a : cell.areas) w.AddArea(a);
+  for (const OverviewLine& l : cell.lines) w.AddLine(l);
+  w.SetNameCategories(categories);
   std::vector<std::uint8_t> block;
   IntRect bounds;
   if (w.Build(block, bounds)) {
@@ -262,20 +271,41 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
     ++c.summary.overviewBlocks;
     return true;
   }
-  if (areas.size() == 1) return true;  // an area too large for one block is left out
-  std::vector<OverviewArea> low(areas.begin(), areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2));
-  std::vector<OverviewArea> high(areas.begin() + static_cast<std::ptrdiff_t>(areas.size() / 2), areas.end());
-  return WriteOverviewBlocks(c, level, step, std::move(low), error) &&
-         WriteOverviewBlocks(c, level, step, std::move(high), error);
+  if (cell.areas.size() + cell.lines.size() == 1) return true;  // a record too large for one block is left out
+  OverviewCell low, high;
+  low.areas.assign(cell.areas.begin(), cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2));
+  high.areas.assign(cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2), cell.areas.end());
+  low.lines.assign(cell.lines.begin(), cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2));
+  high.lines.assign(cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2), cell.lines.end());
+  return WriteOverviewBlocks(c, level, step, std::move(low), categories, error) &&
+         WriteOverviewBlocks(c, level, step, std::move(high), categories, error);
+}
+
+std::pair<std::int32_t, std::int32_t> CellOf(std::int64_t x, std::int64_t y, std::int32_t size) {
+  auto floorDiv = [size](std::int64_t v) { return static_cast<std::int32_t>(v >= 0 ? v / size : (v + 1) / size - 1); };
+  return {floorDiv(x), floorDiv(y)};
+}
+
+// Douglas-Peucker simplification of an open polyline (end points kept).
+std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double tolerance) {
+  if (points.size() < 3) return points;
+  std::vector<bool> keep(points.size(), false);
+  keep.front() = keep.back() = true;
+  Simplify(points, 0, points.size() - 1, tolerance, keep);
+  std::vector<MapPoint> out;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (keep[i]) out.push_back(points[i]);
+  }
+  return out;
 }
 
 }  // namespace
 
 bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   static constexpr OverviewLevel kLevels[] = {
-      {32, 150, 1500, 1 << 17},
-      {8, 30, 300, 1 << 15},
-      {2, 3, 0, 1 << 13},
+      {32, 150, 1500, 1 << 17, 1},
+      {8, 30, 300, 1 << 15, 2},
+      {2, 3, 0, 1 << 13, 0},
   };
   static_assert(std::size(kLevels) == std::size(kOverviewThresholds));
   c.Report("writing " + std::to_string(c.network.areas.size()) + " overview areas");
@@ -283,9 +313,12 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   for (const NetworkArea& a : c.network.areas) ordered.push_back(&a);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const NetworkArea* a, const NetworkArea* b) { return DrawOrder(a->style) < DrawOrder(b->style); });
+  // Road numbers of overview lines are labelled with the file's first country.
+  const std::vector<std::uint8_t> categories{c.network.countries.empty() ? std::uint8_t{0}
+                                                                         : c.network.countries.front().number};
   for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
     const OverviewLevel& l = kLevels[level];
-    std::map<std::pair<std::int32_t, std::int32_t>, std::vector<OverviewArea>> cells;
+    std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
     for (const NetworkArea* a : ordered) {
       std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
       for (const MapPoint& p : a->ring) {
@@ -297,13 +330,25 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       if (std::max(std::int64_t{maxX} - minX, std::int64_t{maxY} - minY) < l.minExtent) continue;
       OverviewArea area{StyleCode(a->style), SimplifyRing(a->ring, l.tolerance)};
       if (area.points.size() < 3) continue;
-      const std::int32_t cx = static_cast<std::int32_t>((std::int64_t{minX} + maxX) / 2);
-      const std::int32_t cy = static_cast<std::int32_t>((std::int64_t{minY} + maxY) / 2);
-      cells[{cx >= 0 ? cx / l.cell : (cx + 1) / l.cell - 1, cy >= 0 ? cy / l.cell : (cy + 1) / l.cell - 1}]
-          .push_back(std::move(area));
+      cells[CellOf((std::int64_t{minX} + maxX) / 2, (std::int64_t{minY} + maxY) / 2, l.cell)].areas.push_back(
+          std::move(area));
     }
-    for (auto& [cell, areas] : cells) {
-      if (!WriteOverviewBlocks(c, level, l.step, std::move(areas), error)) return false;
+    // Major roads as lines where the road layer does not draw: line code = element kind << 3.
+    for (const RoadLink& link : c.links) {
+      const NetworkRoad& road = c.network.roads[link.road];
+      if (road.attributes.level >= l.roadLevels) continue;
+      OverviewLine line;
+      line.lineCode = static_cast<std::uint8_t>(ElementKind(road.attributes.roadClass) << 3);
+      line.points = SimplifyLine(link.points, l.tolerance);
+      if (!road.refs.empty()) {
+        line.name = road.refs.front();
+        line.nameKind = 2;
+      }
+      const MapPoint& middle = link.points[link.points.size() / 2];
+      cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
+    }
+    for (auto& [cell, content] : cells) {
+      if (!WriteOverviewBlocks(c, level, l.step, std::move(content), categories, error)) return false;
     }
   }
   return true;

@@ -86,6 +86,19 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   EXPECT_EQ(db->numbers, (std::vector<std::string>{"B 96", "B 104"}));
   EXPECT_EQ(db->numberKinds, (std::vector<std::uint8_t>{2, 2}));
   EXPECT_NE(ab->blockId, db->blockId);  // another level, another block
+
+  // Where the road layer does not draw, the level-0 road is an overview line with its number.
+  std::set<std::uint32_t> lineLevels;
+  for (const CompiledLine& line : map.lines) {
+    lineLevels.insert(line.level);
+    EXPECT_EQ(line.lineCode, 2 << 3);  // kind 2
+    EXPECT_EQ(line.name, "B 96");
+    EXPECT_EQ(line.nameKind, 2);
+    ASSERT_EQ(line.points.size(), 2u);
+    EXPECT_LE(std::abs(line.points.front().y - d.y), 32);
+    EXPECT_LE(std::abs(line.points.back().y - b.y), 32);
+  }
+  EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1}));
 }
 
 TEST_F(MapCompilerTest, HeaderBoundsComeFromTheDataAndLevelsFollowTheReaders) {
@@ -323,7 +336,7 @@ TEST_F(MapCompilerTest, SeveralInputsShareTheirObjectsOnce) {
 struct ErrorCase {
   const char* what;
   const char* file;  // null: no file
-  const char* content;
+  const char* content;  // null: the first 20000 bytes of the bundled extract
   const char* message;
 };
 
@@ -337,12 +350,19 @@ TEST_F(MapCompilerTest, UnreadableOrEmptyInputFailsWithAClearMessage) {
        "<?xml version='1.0'?>\n<osm version=\"0.6\"><node id=\"1\" lat=\"1\" lon=\"1\"/></osm>\n",
        "read: the input holds no roads, points of interest or areas"},
       {"unknown format", "map.txt", "x", "read: cannot read %s: "},
+      {"empty PBF file", "empty.osm.pbf", "", "read: cannot read %s: PBF error"},
+      {"cut compressed extract", "cut.osm.bz2", nullptr, "read: cannot read %s: "},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = osm.Folder() + "/" + (c.file != nullptr ? c.file : "missing.osm");
-    if (c.file != nullptr) {
+    if (c.file != nullptr && c.content != nullptr) {
       std::ofstream(path) << c.content;
+    } else if (c.file != nullptr) {
+      std::ifstream whole(std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2", std::ios::binary);
+      std::vector<char> head(20000);
+      ASSERT_TRUE(whole.read(head.data(), static_cast<std::streamsize>(head.size())));
+      std::ofstream(path, std::ios::binary).write(head.data(), static_cast<std::streamsize>(head.size()));
     }
     MapCompiler compiler;
     CompileSummary s;

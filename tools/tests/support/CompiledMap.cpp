@@ -1,5 +1,6 @@
 #include "support/CompiledMap.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -282,6 +283,48 @@ void CompiledMap::ReadOverview() {
           }
           areas.push_back(std::move(area));
           at += 6 + 2 * n;
+        }
+      }
+      const std::uint8_t lineGroups = d[19];
+      const std::size_t lineGroupsAt = groupsAt + 3u * groups;
+      const std::uint16_t lineEnd = ReadU16Le(d.data() + 24);
+      if (lineEnd > d.size() || lineGroupsAt + 3u * lineGroups > d.size()) {
+        problems.push_back("overview line offsets beyond the block");
+        continue;
+      }
+      for (std::uint32_t g = 0; g < lineGroups; ++g) {
+        const std::uint8_t code = d[lineGroupsAt + 3 * g];
+        std::size_t at = ReadU16Le(&d[lineGroupsAt + 3 * g + 1]);
+        const std::size_t end = g + 1 < lineGroups ? ReadU16Le(&d[lineGroupsAt + 3 * (g + 1) + 1]) : lineEnd;
+        while (at < end) {
+          const std::uint16_t w = ReadU16Le(&d[at]);
+          const std::uint32_t n = w >> 1;
+          if (at + 6 + 2 * n > end) {
+            problems.push_back("overview line beyond its group");
+            break;
+          }
+          CompiledLine line{level, code, {}, {}, 0, 0};
+          std::int32_t x = ReadU16Le(&d[at + 2]), y = ReadU16Le(&d[at + 4]);
+          line.points.emplace_back(minX + step * x, minY + step * y);
+          for (std::uint32_t i = 0; i < n; ++i) {
+            x += static_cast<std::int8_t>(d[at + 6 + 2 * i]);
+            y += static_cast<std::int8_t>(d[at + 7 + 2 * i]);
+            line.points.emplace_back(minX + step * x, minY + step * y);
+          }
+          at += 6 + 2 * n;
+          if (w & 1) {
+            if (at >= end) {
+              problems.push_back("overview line name beyond its group");
+              break;
+            }
+            line.nameKind = d[at] & 7;
+            const std::uint8_t index = d[at] >> 3;
+            line.category = index < d[28] ? d[29 + index] : 0;
+            const auto* text = reinterpret_cast<const char*>(&d[at + 1]);
+            line.name.assign(text, strnlen(text, end - at - 1));
+            at += 2 + line.name.size();
+          }
+          lines.push_back(std::move(line));
         }
       }
     }

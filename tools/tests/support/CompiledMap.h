@@ -43,6 +43,15 @@ struct CompiledArea {
   std::vector<MapPoint> points;
 };
 
+struct CompiledLine {
+  std::uint32_t level = 0;
+  std::uint8_t lineCode = 0;
+  std::vector<MapPoint> points;
+  std::string name;
+  std::uint8_t nameKind = 0;
+  std::uint8_t category = 0;  // from the block's name category table
+};
+
 class CompiledMap {
  public:
   bool Load(const std::string& path);
@@ -54,6 +63,7 @@ class CompiledMap {
   std::vector<CompiledRoad> roads;
   std::vector<CompiledPoi> pois;
   std::vector<CompiledArea> areas;
+  std::vector<CompiledLine> lines;
   std::vector<std::uint32_t> blockIds;
   std::uint32_t lowestId = 0;
   std::uint32_t highestId = 0;
