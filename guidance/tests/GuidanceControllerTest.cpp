@@ -204,6 +204,50 @@ TEST_F(GuidanceControllerTest, HandingInTheSameRouteKeepsTheQueueANewOneClearsIt
   EXPECT_EQ(QueuedIndices(), (std::vector<int>{0, 1, 2}));
 }
 
+TEST_F(GuidanceControllerTest, HandingInARouteInEachMode) {
+  enum class With { kNone, kSame, kNew };
+  struct Case {
+    const char* name;
+    int mode;  // the mode before the hand-in
+    With with;
+    int modeAfter;
+    int queuedAfter;
+    int lastDoneAfter;
+  } cases[] = {
+      {"off, a route", GuidanceController::kOff, With::kNew, GuidanceController::kWaiting, 0, -1},
+      {"off, none", GuidanceController::kOff, With::kNone, GuidanceController::kOff, 0, -1},
+      {"waiting, none", GuidanceController::kWaiting, With::kNone, GuidanceController::kOff, 0, -1},
+      {"waiting, the same", GuidanceController::kWaiting, With::kSame, GuidanceController::kWaiting, 3, 1},
+      {"waiting, a new one", GuidanceController::kWaiting, With::kNew, GuidanceController::kWaiting, 0, -1},
+      {"generating, none", GuidanceController::kGenerating, With::kNone, GuidanceController::kOff, 0, -1},
+      {"generating, the same", GuidanceController::kGenerating, With::kSame, GuidanceController::kGenerating, 2, 0},
+      {"generating, a new one", GuidanceController::kGenerating, With::kNew, GuidanceController::kWaiting, 0, -1},
+  };
+  int nextId = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    controller.SetRoute(0, nullptr);
+    RunUntilIdle();
+    Route* current = nullptr;
+    if (c.mode != GuidanceController::kOff) {
+      // Generating: two junctions done, the third waits for map data.
+      createManResults = c.mode == GuidanceController::kGenerating ? std::vector<int>{1, 1, 4} : std::vector<int>{};
+      current = Hand(MakeRoute(nextId++, Links(8), true));
+      RunUntilIdle();
+      ASSERT_EQ(controller.GetMode(), c.mode);
+    }
+    switch (c.with) {
+      case With::kNone: controller.SetRoute(0, nullptr); break;
+      case With::kSame: controller.SetRoute(0, current); break;
+      case With::kNew: Hand(MakeRoute(nextId++, Links(8), true)); break;
+    }
+    EXPECT_EQ(controller.GetMode(), c.modeAfter);
+    EXPECT_EQ(controller.GetQueue()->GetCount(), c.queuedAfter);
+    EXPECT_EQ(controller.GetLastDoneIndex(), c.lastDoneAfter);
+    createManResults.clear();
+  }
+}
+
 TEST_F(GuidanceControllerTest, ANullRouteWhileGeneratingResetsTheContextAndTurnsGuidanceOff) {
   createManResults = {4};  // the first junction waits for map data
   Hand(MakeRoute(7, Links(5), true));
