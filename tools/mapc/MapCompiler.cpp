@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "tools/mapc/MapCompilerStages.h"
+#include "tools/mapc/RoutingStage.h"
 
 std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
   return os << s.osmNodes << " nodes and " << s.osmWays << " ways read; " << s.roads << " roads in " << s.links
@@ -18,6 +19,7 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<ReadStage>());
   stages_.push_back(std::make_unique<LinkStage>());
   stages_.push_back(std::make_unique<TileStage>());
+  stages_.push_back(std::make_unique<RoutingStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());

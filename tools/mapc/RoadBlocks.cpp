@@ -58,10 +58,23 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
   for (std::uint32_t n : plan.nodes) {
     local[n] = w.AddNode(network.nodes[n].x, network.nodes[n].y);
   }
+  std::unordered_map<std::uint32_t, std::uint32_t> external(plan.externalNodes.begin(), plan.externalNodes.end());
+  auto end = [&](std::uint32_t node, const MapPoint& point) {
+    MapBlockWriter::RoadEnd e;
+    e.point = point;
+    const auto it = external.find(node);
+    if (it != external.end()) {
+      e.externalId = it->second;
+    } else {
+      e.node = local.at(node);
+    }
+    return e;
+  };
   for (std::uint32_t l : plan.links) {
     const RoadLink& link = links[l];
     const std::vector<MapPoint> via(link.points.begin() + 1, link.points.end() - 1);
-    if (w.AddRoad(local.at(link.firstNode), local.at(link.lastNode), RoadSpecOf(network, link), via) < 0) {
+    if (w.AddRoadBetween(end(link.firstNode, link.points.front()), end(link.lastNode, link.points.back()),
+                         RoadSpecOf(network, link), via) < 0) {
       error = "a link without its nodes";
       return false;
     }

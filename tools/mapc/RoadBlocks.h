@@ -29,6 +29,9 @@ struct RoadBlockPlan {
 
   // Connections, filled by later stages (empty: the block stands alone).
   std::vector<std::pair<std::uint32_t, std::uint32_t>> externalLinks;  // (node i, link id of another block)
+  // Junctions that live in another block: link ends at that network node name the node by its
+  // full id (home block id << 8 | its index there) instead of this block's own copy.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> externalNodes;  // (network node, full node id)
   struct TurnMask {
     std::uint32_t node;
     std::uint32_t slot;
