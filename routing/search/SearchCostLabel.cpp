@@ -1,0 +1,48 @@
+#include "routing/search/SearchCostLabel.h"
+
+std::uint32_t SearchCostLabel::DecodeValue(std::uint32_t bits) {
+  const std::uint32_t m = bits & search_label::kMantissaMask;
+  const int e = static_cast<int>((bits >> search_label::kExponentShift) & 3);
+  if (e == 0) return m;
+  const int shift = 3 * e;
+  return (m << shift) + ((1u << shift) - 1);
+}
+
+std::uint32_t SearchCostLabel::Decode(std::uint32_t label, std::int32_t base) {
+  if (!IsReached(label)) return search_label::kNoCost;
+  // The sum cannot pass the largest cost: a value near the top of the range rounded up would
+  // wrap around to a small cost and make an expensive link look cheap.
+  const std::uint64_t cost = static_cast<std::uint64_t>(static_cast<std::uint32_t>(base)) + DecodeValue(label);
+  return cost >= search_label::kNoCost ? search_label::kNoCost - 1 : static_cast<std::uint32_t>(cost);
+}
+
+std::uint32_t SearchCostLabel::EncodeValue(std::uint32_t value) {
+  std::uint32_t e = 0;
+  while (value > search_label::kMantissaMask && e < 3) {
+    value >>= 3;
+    ++e;
+  }
+  // A 32-bit value shifted by 9 always fits the mantissa; the mask only guards the exponent.
+  return (value & search_label::kMantissaMask) | (e << search_label::kExponentShift);
+}
+
+void SetSearchLabel(std::uint32_t* labels, std::int32_t& base, unsigned index, std::uint32_t cost, int nextSlot) {
+  const std::uint32_t oldBase = static_cast<std::uint32_t>(base);
+  if (cost < oldBase) {
+    const std::uint32_t newBase = cost - cost / 8;
+    if (base != -1 && newBase != oldBase) {
+      const std::uint32_t shift = oldBase - newBase;
+      for (unsigned i = 0; i < search_label::kLabelsPerBlock; ++i) {
+        const std::uint32_t label = labels[i];
+        if (!SearchCostLabel::IsReached(label)) continue;
+        const std::uint64_t value = static_cast<std::uint64_t>(SearchCostLabel::DecodeValue(label)) + shift;
+        const std::uint32_t bits = SearchCostLabel::EncodeValue(value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value));
+        labels[i] = (label & ~search_label::kValueMask) | bits;
+      }
+    }
+    base = static_cast<std::int32_t>(newBase);
+  }
+  const std::uint32_t bits = SearchCostLabel::EncodeValue(cost - static_cast<std::uint32_t>(base));
+  const std::uint32_t kept = labels[index] & (search_label::kTag | search_label::kReached | search_label::kQueued);
+  labels[index] = kept | bits | (static_cast<std::uint32_t>(nextSlot & 0xF) << search_label::kSlotShift);
+}
