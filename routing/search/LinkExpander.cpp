@@ -1,0 +1,346 @@
+#include "routing/search/LinkExpander.h"
+
+#include <ostream>
+
+#include "engine/LinkId.h"
+#include "routing/WorkerWakeTarget.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLoader.h"
+#include "routing/blocks/RoutingBlockRegistry.h"
+#include "routing/search/LinkCostEvaluator.h"
+#include "routing/search/RouteSearch.h"
+#include "routing/search/SearchCostLabel.h"
+
+using namespace expansion_state;
+
+std::ostream& operator<<(std::ostream& os, const ExpansionRecord& r) {
+  return os << "{link 0x" << std::hex << r.link << std::dec << ", kind " << r.kind << ", state " << r.state << ", next "
+            << r.nextState << ", previous " << r.previousState << ", request " << r.requestId << ", value " << r.value
+            << "}";
+}
+
+LinkExpander::~LinkExpander() = default;
+
+void LinkExpander::SetSearchLabel(RoutingBlock* block, unsigned directedIndex, std::uint32_t cost, int nextSlot) {
+  if (block == nullptr || block->labels == nullptr || directedIndex >= search_label::kLabelsPerBlock) return;
+  ::SetSearchLabel(block->labels, block->labelBase, directedIndex, cost, nextSlot);
+}
+
+bool LinkExpander::IsLoaded(const RoutingBlock* block) const {
+  return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
+}
+
+RoutingBlock* LinkExpander::FindBlock(std::uint32_t blockId) const {
+  if (currentBlock_ != nullptr && currentBlock_->blockId == blockId) return currentBlock_;
+  return registry_ ? registry_->Find(blockId) : nullptr;
+}
+
+RoutingBlock* LinkExpander::SlotBlockFor(int k, std::uint32_t link) const {
+  const std::uint32_t blockId = link_id::BlockId(link);
+  if (k >= 0 && k < kMaxSlots && slotBlocks_[k] != nullptr && slotBlocks_[k]->blockId == blockId) return slotBlocks_[k];
+  if (nodeBlock_ != nullptr && nodeBlock_->blockId == blockId) return nodeBlock_;
+  return FindBlock(blockId);
+}
+
+bool LinkExpander::SeedLink(int slot, std::uint32_t link) {
+  RoutingBlock* block = registry_ ? registry_->Find(link_id::BlockId(link)) : nullptr;
+  if (block == nullptr) return false;
+  if (block->labels == nullptr && !block->ResetLabels()) return false;
+  const unsigned index = link_id::DirectedIndex(link);
+  block->labels[index] |= search_label::kReached;
+  SetSearchLabel(block, index, 0, 0);
+  if (slot >= 0 && slot < kMaxSlots) {
+    slotBlocks_[slot] = block;
+    if (slot == 0) currentBlock_ = block;
+  }
+  return true;
+}
+
+void LinkExpander::SetCurrentLink(std::uint32_t link) {
+  currentLink_ = link;
+  const std::uint32_t blockId = link_id::BlockId(link);
+  if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) {
+    if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
+    currentBlock_ = registry_ ? registry_->Find(blockId) : nullptr;
+  }
+}
+
+LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r) {
+  RoutingBlock** held = holder == Holder::kCurrent ? &currentHeld_ : holder == Holder::kNode ? &nodeHeld_ : &slotHeld_[slot];
+  if (*held == block) {
+    // Already acquired for this holder (a step that is run again).
+    if (IsLoaded(block)) return Acquisition::kReady;
+  } else {
+    if (*held != nullptr) ReleaseHolder(holder, slot);
+    int requestId = 0;
+    if (loader_ == nullptr || !loader_->Acquire(block, &requestId, this)) return Acquisition::kFailed;
+    *held = block;
+    if (block->dataStatus == RoutingBlock::kLoading) {
+      r->requestId = requestId;
+      pendingHolder_ = holder;
+      pendingSlot_ = slot;
+      if (search_ != nullptr) search_->RecordPending(*r);
+      return Acquisition::kPending;
+    }
+  }
+  if (IsLoaded(block)) return Acquisition::kReady;
+  if (block->dataStatus == RoutingBlock::kLoading) return Acquisition::kPending;
+  ReleaseHolder(holder, slot);
+  return Acquisition::kFailed;
+}
+
+void LinkExpander::ReleaseHolder(Holder holder, int slot) {
+  RoutingBlock** held = holder == Holder::kCurrent ? &currentHeld_ : holder == Holder::kNode ? &nodeHeld_ : &slotHeld_[slot];
+  if (*held != nullptr && loader_ != nullptr) loader_->Release(*held);
+  *held = nullptr;
+  if (pendingHolder_ == holder && (holder != Holder::kSlot || pendingSlot_ == slot)) pendingHolder_ = Holder::kNone;
+}
+
+LinkExpander::Acquisition LinkExpander::AcquireCurrent(ExpansionRecord* r) {
+  if (currentBlock_ == nullptr) return Acquisition::kFailed;
+  const Acquisition a = Acquire(currentBlock_, Holder::kCurrent, 0, r);
+  if (a == Acquisition::kPending)
+    r->SetState(kWaitLinkBlock, kBlockReady);
+  else if (a == Acquisition::kReady)
+    r->SetState(kBlockReady);
+  return a;
+}
+
+bool LinkExpander::BeginLink(ExpansionRecord* r) {
+  if (!IsLoaded(currentBlock_) || currentBlock_->blockId != link_id::BlockId(r->link)) return false;
+  const std::uint8_t* record = currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(r->link));
+  if (record == nullptr) return false;
+  // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
+  const bool reversed = link_id::IsReversed(r->link);
+  const std::uint8_t index = reversed ? record[7] : record[6];
+  const bool external = reversed ? (record[5] & MapAttributeEntry::kFlagLastNodeExternal) != 0
+                                 : (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0;
+  std::uint32_t nodeId = (currentBlock_->blockId << 8) + index;
+  if (external) {
+    const std::optional<std::uint32_t> id = currentBlock_->GetExternalNodeId(index);
+    if (!id) return false;
+    nodeId = *id;
+  }
+  nodeId_ = nodeId;
+  nodeRecord_ = MapNodeRecord();
+  const std::uint32_t nodeBlockId = nodeId >> 8;
+  if (nodeBlock_ == nullptr || nodeBlock_->blockId != nodeBlockId) {
+    if (nodeHeld_ != nullptr) ReleaseHolder(Holder::kNode, 0);
+    nodeBlock_ = FindBlock(nodeBlockId);
+  }
+  if (nodeBlock_ == nullptr) {
+    r->SetState(kNextLink);
+    return true;
+  }
+  switch (Acquire(nodeBlock_, Holder::kNode, 0, r)) {
+    case Acquisition::kPending:
+      r->SetState(kWaitNodeBlock, kReadNode);
+      return true;
+    case Acquisition::kReady:
+      r->SetState(kReadNode);
+      return true;
+    case Acquisition::kFailed:
+      break;
+  }
+  nodeBlock_ = nullptr;
+  return false;
+}
+
+bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
+  if (nodeBlock_ == nullptr) {
+    *count = 0;
+    return false;
+  }
+  if (!IsLoaded(nodeBlock_)) {
+    r->SetState(kLoadBlock);
+    return true;
+  }
+  nodeRecord_ = nodeBlock_->GetNodeRecord(nodeId_ & 0xFF);
+  if (!nodeRecord_.IsValid()) {
+    *count = 0;
+    nodeLinkCount_ = 0;
+    r->SetState(kSuccessors);
+    return true;
+  }
+  localLinkCount_ = nodeRecord_.LocalCount();
+  const std::uint32_t total = nodeRecord_.LinkCount();
+  r->SetState(kSuccessors);
+  // The own slot: among the local indexes for a link of the node's block, else among the
+  // external links (direction ignored), counted after the local ones.
+  ownSlot_ = kNoSlot;
+  if (link_id::BlockId(r->link) == nodeBlock_->blockId) {
+    for (std::uint32_t k = 0; k < nodeRecord_.LocalCount(); ++k) {
+      if (nodeRecord_.LocalLink(k) == link_id::IndexInBlock(r->link)) {
+        ownSlot_ = static_cast<std::uint8_t>(k);
+        break;
+      }
+    }
+  } else {
+    for (std::uint32_t k = 0; k < nodeRecord_.ExternalCount(); ++k) {
+      if (link_id::ElementId(nodeRecord_.ExternalLink(k)) == link_id::ElementId(r->link)) {
+        ownSlot_ = static_cast<std::uint8_t>(nodeRecord_.LocalCount() + k);
+        break;
+      }
+    }
+  }
+  if (ownSlot_ == kNoSlot) {
+    *count = 0;
+    return false;
+  }
+  // A label names the next link by a 4-bit slot: a node can only be continued through its
+  // first 16 links, and a link beyond them ends here rather than name a wrong one.
+  if (ownSlot_ >= kMaxSlots) {
+    nodeLinkCount_ = 0;
+    *count = 0;
+    return true;
+  }
+  nodeLinkCount_ = static_cast<std::int32_t>(total > kMaxSlots ? kMaxSlots : total);
+  *count = static_cast<std::uint8_t>(nodeLinkCount_);
+  return true;
+}
+
+void LinkExpander::ForgetSlot(int k) {
+  if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
+  slotBlocks_[k] = nullptr;
+}
+
+bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                            ExpansionRecord* out, bool checked) {
+  LinkPair pair;
+  pair.currentBlock = currentBlock_;
+  pair.currentLink = current->link;
+  pair.currentRecord = currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
+  pair.successorBlock = successorBlock;
+  pair.successorLink = successor;
+  pair.successorRecord = successorBlock->GetLinkRecordBytes(link_id::IndexInBlock(successor));
+  out->link = successor;
+  if (pair.currentRecord == nullptr || pair.successorRecord == nullptr || evaluator_ == nullptr) {
+    out->SetState(kUnusable);
+    return pair.currentRecord != nullptr && evaluator_ != nullptr;
+  }
+  if (successorBlock->labels == nullptr) successorBlock->ResetLabels();
+  LinkCostResult result;
+  if (checked)
+    evaluator_->Evaluate(pair, &result);
+  else
+    evaluator_->LinkCost(pair, &result);
+  out->value = result.cost;
+  out->SetState(result.forbidden ? kUnusable : kBlockReady);
+  return true;
+}
+
+bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked) {
+  if (!IsLoaded(currentBlock_) || !IsLoaded(nodeBlock_) || !nodeRecord_.IsValid() || k < 0 || k >= nodeLinkCount_ ||
+      ownSlot_ >= kMaxSlots) {
+    out->SetState(kUnusable);
+    return false;
+  }
+  if (nodeRecord_.Mode() == 1 && !ignoreRestrictions_ && (nodeRecord_.Mask(ownSlot_) & (1u << k)) == 0) {
+    out->SetState(kUnusable);
+    ForgetSlot(k);
+    return true;
+  }
+  const std::uint32_t nodeIndex = nodeId_ & 0xFF;
+  if (k < localLinkCount_) {
+    const std::uint8_t element = nodeRecord_.LocalLink(static_cast<std::uint32_t>(k));
+    std::uint32_t successor = (nodeBlock_->blockId << 8) + element;
+    const std::uint8_t* record = nodeBlock_->GetLinkRecordBytes(element);
+    // Travelled towards the node: against its drawing order when the node is its start.
+    if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && record[6] == nodeIndex)
+      successor |= link_id::kDirectionBit;
+    if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
+    slotBlocks_[k] = nodeBlock_;
+    return Evaluate(current, successor, nodeBlock_, out, checked);
+  }
+  const std::uint32_t successor = link_id::ElementId(nodeRecord_.ExternalLink(static_cast<std::uint32_t>(k - localLinkCount_)));
+  out->link = successor;
+  RoutingBlock* block = slotBlocks_[k];
+  if (block == nullptr || block->blockId != link_id::BlockId(successor)) {
+    if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
+    block = registry_ ? registry_->Find(link_id::BlockId(successor)) : nullptr;
+    slotBlocks_[k] = block;
+  }
+  if (block == nullptr) {
+    out->SetState(kUnusable);
+    return true;
+  }
+  switch (Acquire(block, Holder::kSlot, k, out)) {
+    case Acquisition::kPending:
+      out->SetState(kWaitLinkBlock, kBlockReady);
+      return true;
+    case Acquisition::kReady:
+      return Continue(current, k, out, checked);
+    case Acquisition::kFailed:
+      break;
+  }
+  slotBlocks_[k] = nullptr;
+  return false;
+}
+
+bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked) {
+  if (k < 0 || k >= kMaxSlots || !IsLoaded(currentBlock_) || !nodeRecord_.IsValid() || k < localLinkCount_ ||
+      k >= nodeLinkCount_)
+    return false;
+  RoutingBlock* block = slotBlocks_[k];
+  if (!IsLoaded(block)) return false;
+  std::uint32_t successor = link_id::ElementId(nodeRecord_.ExternalLink(static_cast<std::uint32_t>(k - localLinkCount_)));
+  const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(successor));
+  if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
+    const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
+    if (start && *start == nodeId_) successor |= link_id::kDirectionBit;
+  }
+  return Evaluate(current, successor, block, out, checked);
+}
+
+void LinkExpander::OnBlockLoaded(int requestId, RoutingBlock* /*block*/) { OnBlockLoaded(requestId); }
+
+void LinkExpander::OnBlockLoaded(int requestId) {
+  if (search_ == nullptr || requestId == 0 || !search_->MarkDataArrived(requestId)) return;
+  if (wakeTarget_ != nullptr) wakeTarget_->WakeWorker();
+}
+
+void LinkExpander::ReleaseHeld() {
+  if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
+  if (nodeHeld_ != nullptr) ReleaseHolder(Holder::kNode, 0);
+  for (int k = 0; k < kMaxSlots; ++k) {
+    if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
+  }
+  pendingHolder_ = Holder::kNone;
+  nodeRecord_ = MapNodeRecord();
+  nodeId_ = 0;
+  ownSlot_ = kNoSlot;
+  nodeLinkCount_ = kMaxSlots;
+  localLinkCount_ = 0;
+}
+
+void LinkExpander::ReleasePending() {
+  if (pendingHolder_ != Holder::kNone) ReleaseHolder(pendingHolder_, pendingSlot_);
+  pendingHolder_ = Holder::kNone;
+}
+
+void LinkExpander::Reset() {
+  ReleaseHeld();
+  currentBlock_ = nullptr;
+  nodeBlock_ = nullptr;
+  slotBlocks_.fill(nullptr);
+  currentLink_ = 0;
+}
+
+void LinkExpander::Release() {
+  if (search_ != nullptr) {
+    const int pending = search_->GetPendingRequest();
+    if (pending != 0) {
+      if (loader_ != nullptr) loader_->CancelPending(pending);
+      // The loader has dropped that acquisition with the wait.
+      RoutingBlock** held = pendingHolder_ == Holder::kCurrent ? &currentHeld_
+                            : pendingHolder_ == Holder::kNode  ? &nodeHeld_
+                            : pendingHolder_ == Holder::kSlot  ? &slotHeld_[pendingSlot_]
+                                                               : nullptr;
+      if (held != nullptr) *held = nullptr;
+      pendingHolder_ = Holder::kNone;
+      search_->ClearPending();
+    }
+  }
+  Reset();
+  if (search_ != nullptr) search_->Reset();
+}

@@ -1,0 +1,147 @@
+// Walks the road network for the route search. The search runs from the targets against the
+// direction of travel: for the link it expands, the expander finds the node where travel on the
+// link begins, reads the node's links (links of the node's own block first, then links of other
+// blocks), applies the node's turn restrictions and asks the cost evaluator for the cost of each
+// transition. Map blocks come through the routing block loader; a block that is still loading
+// makes the answer "pending" with the request id, and OnBlockLoaded wakes the calculator when it
+// is the one the search waits for. Answers go into ExpansionRecords whose states the search
+// interprets (expansion_state).
+//
+// Blocks the expander works with: the current block (of the link being expanded), the node block
+// and one block per successor slot. Pointers stay as a look-up cache between links; every
+// acquisition the expander makes is remembered and released by ReleaseHeld, Reset or Release, so
+// the loader's counts stay balanced.
+//
+// The search calls this the expansion context: SeedLink, BeginLink (find the end node),
+// ReadNode (read the node's links), ExpandSlot / ExpandSlotUnchecked (evaluate a successor, seed
+// and plain), ContinueSlot / ContinueSlotUnchecked (complete one whose block has arrived).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/map/MapAttributePart.h"
+#include "routing/blocks/RoutingBlockWaiter.h"
+#include "routing/search/ExpansionRecord.h"
+
+class LinkCostEvaluator;
+class RouteCalcStatusSink;
+class RouteSearch;
+class RoutingBlock;
+class RoutingBlockLoader;
+class RoutingBlockRegistry;
+class WorkerWakeTarget;
+
+class LinkExpander : public RoutingBlockWaiter {
+ public:
+  static constexpr int kMaxSlots = 16;
+  static constexpr std::uint8_t kNoSlot = 255;
+
+  enum class Acquisition { kReady, kPending, kFailed };
+
+  LinkExpander() { Reset(); }
+  ~LinkExpander() override;
+  LinkExpander(const LinkExpander&) = delete;
+  LinkExpander& operator=(const LinkExpander&) = delete;
+
+  void SetRegistry(RoutingBlockRegistry* registry) { registry_ = registry; }
+  void SetLoader(RoutingBlockLoader* loader) { loader_ = loader; }
+  void SetEvaluator(const LinkCostEvaluator* evaluator) { evaluator_ = evaluator; }
+  void SetSearch(RouteSearch* search) { search_ = search; }
+  void SetStatusSink(RouteCalcStatusSink* sink) { statusSink_ = sink; }
+  void SetWakeTarget(WorkerWakeTarget* target) { wakeTarget_ = target; }
+  // Set for pedestrians: turn restrictions do not apply to them.
+  void SetIgnoreRestrictions(bool ignore) { ignoreRestrictions_ = ignore; }
+
+  // Marks the link reached at cost 0 with next slot 0; slots 0 to 15 keep its block (slot 0 also
+  // as the current block). False when its block is not registered or has no labels.
+  bool SeedLink(int slot, std::uint32_t link);
+
+  // The node where travel on r.link begins, and its block: state 6 ready, 5 pending (next 6, the
+  // request recorded in r and in the search), 10 when the node's block is not registered. False
+  // when the current block is missing or not loaded, the link or node cannot be read, or the
+  // node's block cannot be loaded.
+  bool BeginLink(ExpansionRecord* r);
+  // Reads the node's links: *count = number of slots; state 7 (or 0 when the node block is no
+  // longer loaded). False without a node block or when r.link is not among the node's links.
+  bool ReadNode(ExpansionRecord* r, std::uint8_t* count);
+  // The successor in slot k of the node, evaluated as the link travelled before current.link:
+  // out state 3 with out.value = cost, 8 when unusable, 2 (next 3) while its block loads.
+  bool ExpandSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Expand(current, k, out, true); }
+  bool ExpandSlotUnchecked(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Expand(current, k, out, false); }
+  // Completes a slot whose block has arrived; false when its block or the node is not ready.
+  bool ContinueSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, true); }
+  bool ContinueSlotUnchecked(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, false); }
+
+  // RoutingBlockWaiter: a block the search waits for has arrived.
+  void OnBlockLoaded(int requestId, RoutingBlock* block) override;
+  void OnBlockLoaded(int requestId);
+
+  // Clears the node data and every block pointer (acquisitions are released first).
+  void Reset();
+  // When a job is aborted: withdraws the search's pending load, releases every held block and
+  // resets the search.
+  void Release();
+
+  // ---- What the search's step machine uses besides the operations above.
+  // The block of a link: the current block when its id matches, else the registry's (null).
+  RoutingBlock* FindBlock(std::uint32_t blockId) const;
+  // The block of the link in slot k when it is the one the expander holds there, else the
+  // registry's block of the link's id.
+  RoutingBlock* SlotBlockFor(int k, std::uint32_t link) const;
+  void SetCurrentLink(std::uint32_t link);
+  RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
+  // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
+  Acquisition AcquireCurrent(ExpansionRecord* r);
+  // Releases every acquisition (current, node and slot blocks) and clears the node data.
+  void ReleaseHeld();
+  // Releases the acquisition made by the search's pending request (the block it waited for is
+  // no longer wanted).
+  void ReleasePending();
+  std::uint8_t GetOwnSlot() const { return ownSlot_; }
+  std::int32_t GetNodeLinkCount() const { return nodeLinkCount_; }
+  std::uint32_t GetNodeId() const { return nodeId_; }
+  RoutingBlockRegistry* GetRegistry() const { return registry_; }
+  RouteSearch* GetSearch() const { return search_; }
+
+  // Stores a cost and next slot into a block's label (see SearchCostLabel.h).
+  static void SetSearchLabel(RoutingBlock* block, unsigned directedIndex, std::uint32_t cost, int nextSlot);
+
+ private:
+  // Which acquisition a pending load belongs to.
+  enum class Holder { kNone, kCurrent, kNode, kSlot };
+
+  bool Expand(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
+  bool Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
+  bool Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                ExpansionRecord* out, bool checked);
+  // Acquires a block for one holder; the holder's earlier acquisition of another block is released.
+  Acquisition Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r);
+  void ReleaseHolder(Holder holder, int slot);
+  void ForgetSlot(int k);
+  bool IsLoaded(const RoutingBlock* block) const;
+
+  std::int32_t nodeLinkCount_ = kMaxSlots;
+  RoutingBlockRegistry* registry_ = nullptr;
+  RoutingBlock* currentBlock_ = nullptr;
+  std::int32_t localLinkCount_ = 0;
+  std::uint8_t ownSlot_ = kNoSlot;
+  std::uint32_t nodeId_ = 0;
+  MapNodeRecord nodeRecord_;
+  RoutingBlock* nodeBlock_ = nullptr;
+  std::array<RoutingBlock*, kMaxSlots> slotBlocks_{};
+  RoutingBlockLoader* loader_ = nullptr;
+  bool ignoreRestrictions_ = false;
+  RouteSearch* search_ = nullptr;
+  RouteCalcStatusSink* statusSink_ = nullptr;
+  WorkerWakeTarget* wakeTarget_ = nullptr;
+  const LinkCostEvaluator* evaluator_ = nullptr;
+
+  // Acquisitions held (the block each was made for).
+  RoutingBlock* currentHeld_ = nullptr;
+  RoutingBlock* nodeHeld_ = nullptr;
+  std::array<RoutingBlock*, kMaxSlots> slotHeld_{};
+  std::uint32_t currentLink_ = 0;
+  Holder pendingHolder_ = Holder::kNone;
+  int pendingSlot_ = 0;
+};

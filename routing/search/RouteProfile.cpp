@@ -1,0 +1,50 @@
+#include "routing/search/RouteProfile.h"
+
+#include "engine/LinkId.h"
+#include "routing/RouteOptions.h"
+#include "routing/blocks/LinkCostParameters.h"
+#include "routing/search/LinkCostEvaluator.h"
+#include "engine/map/MapAttributeEntry.h"
+
+namespace {
+// Attribute-word bits (bytes 4 and 5 of a link record) that route options avoid.
+constexpr std::uint32_t kAvoidFerry = 0x0001;
+constexpr std::uint32_t kAvoidRoadClass0 = std::uint32_t{MapAttributeEntry::kFlagRoadClass0} << 8;
+constexpr std::uint32_t kAvoidTunnel = std::uint32_t{MapAttributeEntry::kFlagTunnel} << 8;
+constexpr std::uint32_t kAvoidToll = std::uint32_t{MapAttributeEntry::kFlagToll} << 8;
+}  // namespace
+
+void RouteProfile::SetOptions(RouteOptions* options) {
+  options_ = options;
+  avoidMask_ = 0;
+  maximumSpeed_ = 0;
+  if (options == nullptr) return;
+  if (options->naviMode == RouteOptions::kPedestrian)
+    maximumSpeed_ = static_cast<std::uint32_t>(pedestrianSpeed_);
+  else if (options->naviMode == RouteOptions::kBicycle)
+    maximumSpeed_ = static_cast<std::uint32_t>(bicycleSpeed_);
+  else
+    maximumSpeed_ = static_cast<std::uint32_t>(motorVehicleSpeedLimit_);
+  if (!options->useRoadClass0) avoidMask_ |= kAvoidRoadClass0;
+  if (!options->useTollRoads) avoidMask_ |= kAvoidToll;
+  if (!options->useFerries) avoidMask_ |= kAvoidFerry;
+  if (!options->useTunnels) avoidMask_ |= kAvoidTunnel;
+  if (evaluator_ != nullptr) evaluator_->SetMode();
+}
+
+bool RouteProfile::IsMotorVehicle() const { return options_ != nullptr && options_->IsMotorVehicle(); }
+
+std::int32_t RouteProfile::GetNaviMode() const { return options_ ? options_->naviMode : RouteOptions::kCar; }
+
+std::uint32_t RouteProfile::SpeedFor(std::uint32_t linkSpeed, bool noSpeedInfo) const {
+  if (GetNaviMode() == RouteOptions::kPedestrian) return static_cast<std::uint32_t>(pedestrianSpeed_);
+  if (noSpeedInfo) return static_cast<std::uint32_t>(noInformationSpeed_);
+  return linkSpeed < maximumSpeed_ ? linkSpeed : maximumSpeed_;
+}
+
+std::int32_t RouteProfile::TurnTimePenalty(const std::uint32_t* linkA, int sectorA, const std::uint32_t* linkB,
+                                           int sectorB) const {
+  if (!IsMotorVehicle() || evaluator_ == nullptr || linkA == nullptr || linkB == nullptr) return 0;
+  if (link_id::RoadLevel(*linkA) >= 7 || link_id::RoadLevel(*linkB) >= 7) return 0;
+  return evaluator_->GetParameters().Lookup(*linkA, sectorA, *linkB, sectorB).time;
+}

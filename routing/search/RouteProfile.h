@@ -1,0 +1,44 @@
+// How the route options turn into link speeds and avoided attributes for the link costs: the
+// speeds of walking, cycling and of links without speed information, the speed limit of motor
+// vehicles, and the mask of attribute-word bits that the options avoid (ferry, road class 0,
+// tunnel, toll road). Speeds and lengths are in the map's units; a travel time is 3 x length /
+// speed.
+#pragma once
+
+#include <cstdint>
+
+class LinkCostEvaluator;
+class RouteOptions;
+
+class RouteProfile {
+ public:
+  RouteProfile() = default;
+  virtual ~RouteProfile() = default;
+
+  void SetEvaluator(LinkCostEvaluator* evaluator) { evaluator_ = evaluator; }
+  // Keeps the options (null: none), clears the avoid mask and the maximum speed, and with options
+  // sets both from them and lets the evaluator choose its mode.
+  void SetOptions(RouteOptions* options);
+  // The pedestrian speed on foot; else the no-information speed for a link without speed
+  // information; else the smaller of the link's speed and the mode's maximum speed.
+  std::uint32_t SpeedFor(std::uint32_t linkSpeed, bool noSpeedInfo) const;
+  // The time penalty of the turn from link b into link a for a motor vehicle (0 otherwise).
+  std::int32_t TurnTimePenalty(const std::uint32_t* linkA, int sectorA, const std::uint32_t* linkB, int sectorB) const;
+
+  const RouteOptions* GetOptions() const { return options_; }
+  bool IsMotorVehicle() const;
+  std::int32_t GetNaviMode() const;
+  std::uint32_t GetAvoidMask() const { return avoidMask_; }
+  std::uint32_t GetMaximumSpeed() const { return maximumSpeed_; }
+  std::int32_t GetPedestrianSpeed() const { return pedestrianSpeed_; }
+
+ private:
+  std::int32_t pedestrianSpeed_ = 3;
+  std::int32_t bicycleSpeed_ = 12;
+  std::int32_t motorVehicleSpeedLimit_ = 99;
+  std::int32_t noInformationSpeed_ = 6;
+  RouteOptions* options_ = nullptr;
+  LinkCostEvaluator* evaluator_ = nullptr;
+  std::uint32_t avoidMask_ = 0;
+  std::uint32_t maximumSpeed_ = 0;
+};

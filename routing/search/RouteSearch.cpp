@@ -1,0 +1,237 @@
+#include "routing/search/RouteSearch.h"
+
+#include <new>
+
+#include "engine/LinkId.h"
+#include "engine/MemoryPoolAdapter.h"
+#include "routing/RouteCalcStatusSink.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/search/LinkExpander.h"
+#include "routing/search/SearchCostLabel.h"
+
+using namespace expansion_state;
+
+RouteSearch::RouteSearch(LinkExpander* expander, RouteCalcStatusSink* listener, MemoryPoolAdapter* allocator)
+    : expander_(expander), allocator_(allocator), listener_(listener) {
+  for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
+  cursor_.Clear(kLoadBlock);
+  cursor_.kind = SearchCursor::kMainCursor;
+  pendingCopy_.Clear(kLoadBlock);
+  if (expander_ != nullptr) expander_->SetSearch(this);
+}
+
+RouteSearch::~RouteSearch() {
+  FreeSeeds();
+  if (expander_ != nullptr && expander_->GetSearch() == this) expander_->SetSearch(nullptr);
+}
+
+void RouteSearch::FreeSeeds() {
+  if (seeds_ != nullptr && allocator_ != nullptr) allocator_->Free(seeds_);
+  seeds_ = nullptr;
+  seedCount_ = 0;
+}
+
+bool RouteSearch::SetSeeds(const SearchTarget* seeds, int count) {
+  FreeSeeds();
+  if (count <= 0 || seeds == nullptr) return true;
+  void* memory = allocator_ ? allocator_->Allocate(sizeof(SearchCursor) * static_cast<std::size_t>(count)) : nullptr;
+  if (memory == nullptr) return false;
+  seeds_ = static_cast<SearchCursor*>(memory);
+  for (int i = 0; i < count; ++i) {
+    SearchCursor* s = new (seeds_ + i) SearchCursor();
+    s->Clear(kLoadBlock);
+    s->link = seeds[i].link;
+    s->kind = SearchCursor::kSeed;
+    s->value = seeds[i].percent > 100 ? 100 : seeds[i].percent;
+  }
+  seedCount_ = count;
+  return true;
+}
+
+void RouteSearch::Reset() {
+  expansions_ = 0;
+  relaxations_ = 0;
+  seedIndex_ = 0;
+  startCost_ = 0;
+  slotsInUse_ = 0;
+  cursor_.Clear(kStart);
+  cursor_.kind = SearchCursor::kMainCursor;
+  for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
+  ClearPending();
+  ResetStore();
+}
+
+void RouteSearch::RecordPending(const ExpansionRecord& r) {
+  pendingCopy_ = r;
+  dataArrived_.store(false);
+  pendingRequest_.store(r.requestId);
+}
+
+bool RouteSearch::MarkDataArrived(int requestId) {
+  if (requestId == 0 || pendingRequest_.load() != requestId) return false;
+  dataArrived_.store(true);
+  return true;
+}
+
+void RouteSearch::ClearPending() {
+  dataArrived_.store(false);
+  pendingRequest_.store(0);
+}
+
+int RouteSearch::Fail() {
+  if (listener_ != nullptr) listener_->ReportStatus(kFailureStatus);
+  return kFailed;
+}
+
+int RouteSearch::SeedStep() { return Run(true); }
+
+int RouteSearch::SearchStep() { return Run(false); }
+
+bool RouteSearch::OnDataArrived(bool seeding) {
+  const std::uint32_t pendingLink = pendingCopy_.link;
+  const bool fromSlot = pendingCopy_.kind == SearchCursor::kSlot;
+  ClearPending();
+  if (cursor_.state == kSuccessors) {
+    if (IsQueueBased() && !fromSlot) {
+      if (!seeding) expander_->ReleasePending();
+      return true;
+    }
+    for (int k = 0; k < slotsInUse_; ++k) {
+      SearchCursor& s = slots_[static_cast<std::size_t>(k)];
+      if (s.link != pendingLink || s.state != kWaitLinkBlock) continue;
+      return seeding ? expander_->ContinueSlot(&cursor_, k, &s) : expander_->ContinueSlotUnchecked(&cursor_, k, &s);
+    }
+    return true;
+  }
+  const bool ownLink = pendingLink == cursor_.link;
+  if (!IsQueueBased() || ownLink) {
+    if (cursor_.state == kWaitLinkBlock)
+      cursor_.SetState(kBlockReady);
+    else if (cursor_.state == kWaitNodeBlock)
+      cursor_.SetState(kReadNode);
+    else if (IsQueueBased() && cursor_.state != kLoadBlock)
+      expander_->ReleasePending();
+    return true;
+  }
+  expander_->ReleasePending();
+  return true;
+}
+
+void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
+  RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
+  if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
+    std::uint64_t transition = slot.value < 0 ? 0 : static_cast<std::uint64_t>(slot.value);
+    if (seeding && seedIndex_ < seedCount_) transition = transition * static_cast<std::uint64_t>(seeds_[seedIndex_].value) / 100;
+    // A sum past the largest cost would wrap around and look cheap.
+    std::uint64_t cost = startCost_ + transition;
+    if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
+    const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
+    if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
+      Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+  }
+  slot.SetState(kRelaxed);
+  ++relaxations_;
+}
+
+int RouteSearch::Run(bool seeding) {
+  if (expander_ == nullptr) return Fail();
+  if (dataArrived_.load() && !OnDataArrived(seeding)) return Fail();
+  passes_ = 0;
+  for (;;) {
+    switch (cursor_.state) {
+      case kStart: {
+        if (!seeding) return kComplete;
+        if (seedCount_ == 0) return Fail();
+        for (int i = 0; i < seedCount_; ++i) expander_->SeedLink(i, seeds_[i].link);
+        seedIndex_ = 0;
+        cursor_.link = seeds_[0].link;
+        cursor_.SetState(kLoadBlock);
+        break;
+      }
+      case kLoadBlock:
+        expander_->SetCurrentLink(cursor_.link);
+        ++expansions_;
+        cursor_.SetState(kCheckBlock);
+        break;
+      case kCheckBlock:
+        if (expander_->GetCurrentBlock() == nullptr) return Fail();
+        if (expander_->AcquireCurrent(&cursor_) == LinkExpander::Acquisition::kFailed) return Fail();
+        break;
+      case kWaitLinkBlock:
+      case kWaitNodeBlock:
+        return kWaiting;
+      case kBlockReady: {
+        if (!seeding && IsQueueBased()) {
+          if (!TakeChosen()) return Fail();
+        }
+        RoutingBlock* block = expander_->GetCurrentBlock();
+        if (block == nullptr || (block->labels == nullptr && !block->ResetLabels())) return Fail();
+        std::uint32_t& label = block->labels[link_id::DirectedIndex(cursor_.link)];
+        if (!seeding && IsQueueBased()) label &= ~search_label::kQueued;
+        startCost_ = SearchCostLabel::Decode(label, block->labelBase);
+        cursor_.SetState(kFindNode);
+        break;
+      }
+      case kFindNode:
+        if (!expander_->BeginLink(&cursor_)) return Fail();
+        break;
+      case kReadNode: {
+        std::uint8_t count = 0;
+        if (!expander_->ReadNode(&cursor_, &count)) return Fail();
+        slotsInUse_ = cursor_.state == kSuccessors ? count : 0;
+        break;
+      }
+      case kSuccessors: {
+        bool worked = false;
+        for (int k = 0; k < slotsInUse_; ++k) {
+          SearchCursor& s = slots_[static_cast<std::size_t>(k)];
+          switch (s.state) {
+            case kLoadBlock:
+            case kCheckBlock: {
+              const bool ok = seeding ? expander_->ExpandSlot(&cursor_, k, &s) : expander_->ExpandSlotUnchecked(&cursor_, k, &s);
+              if (!ok) return Fail();
+              if (s.state == kWaitLinkBlock) return kWaiting;
+              worked = true;
+              break;
+            }
+            case kWaitLinkBlock:
+              return kWaiting;
+            case kBlockReady:
+              Relax(s, k, seeding);
+              break;
+            default:
+              break;
+          }
+        }
+        if (!worked) cursor_.SetState(kNextLink);
+        break;
+      }
+      case kNextLink: {
+        expander_->ReleaseHeld();
+        cursor_.Clear(kLoadBlock);
+        cursor_.kind = SearchCursor::kMainCursor;
+        for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
+        slotsInUse_ = 0;
+        std::uint32_t next = 0;
+        if (seeding) {
+          if (++seedIndex_ < seedCount_) {
+            cursor_.link = seeds_[seedIndex_].link;
+            break;
+          }
+          if (!ChooseNext(&next)) return kNothingToSearch;
+          cursor_.link = next;
+          return kComplete;
+        }
+        if (!ChooseNext(&next)) {
+          cursor_.Clear(kStart);
+          return kComplete;
+        }
+        cursor_.link = next;
+        break;
+      }
+      default:
+        return Fail();
+    }
+    if (!seeding && ++passes_ >= kPassesPerCall) return kYielded;
+  }
+}

@@ -1,0 +1,110 @@
+// The route search: a shortest-path search over directed road links, run from the seed links
+// (the targets) against the direction of travel, step by step inside the route calculator's
+// phases. It is one-to-all within the registered blocks: it ends when its open structure is
+// empty, and its result is the labels it leaves in the blocks (cost to the targets and the slot
+// of the next link), which the route assembly walks.
+//
+// The search never blocks: when a block it needs is still loading it records the request,
+// answers "waiting" and resumes in the same place once the expander reports the block's arrival.
+//
+// Four variants differ in the open structure and in how a relaxed link enters it:
+//   RouteSearchType1  one list, the cheapest link taken by a scan (label setting)
+//   RouteSearchType2  two FIFO queues, links reached again served first (label correcting)
+//   RouteSearchType3  blocks in two queues, each block with two queues of links
+//   RouteSearchType4  as type 3, a waiting block keeps one queue of links
+//
+// Use: Reset, SetSeeds, SeedStep until 0 or 5, SearchStep until 0 (2 and 3: call again, 3 after
+// the wake-up). Failures report status 7 to the listener and answer 4.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "routing/search/ExpansionRecord.h"
+#include "routing/search/SearchTarget.h"
+
+class LinkExpander;
+class MemoryPoolAdapter;
+class RouteCalcStatusSink;
+class RoutingBlock;
+
+class RouteSearch {
+ public:
+  enum Result : int { kComplete = 0, kYielded = 2, kWaiting = 3, kFailed = 4, kNothingToSearch = 5 };
+  static constexpr int kPassesPerCall = 1000;
+  static constexpr int kFailureStatus = 7;
+  static constexpr int kSlots = 16;
+
+  RouteSearch(LinkExpander* expander, RouteCalcStatusSink* listener, MemoryPoolAdapter* allocator);
+  virtual ~RouteSearch();
+  RouteSearch(const RouteSearch&) = delete;
+  RouteSearch& operator=(const RouteSearch&) = delete;
+
+  // Counters 0, the main cursor empty in state 11, every slot empty; the open structure empty.
+  virtual void Reset();
+  virtual int SeedStep();
+  virtual int SearchStep();
+  // The variant's open structure.
+  virtual void* GetStore() = 0;
+
+  // Keeps the seeds (link and percentage of each entry); false when they cannot be allocated.
+  bool SetSeeds(const SearchTarget* seeds, int count);
+  bool SetTargets(const SearchTarget* targets, int count) { return SetSeeds(targets, count); }
+
+  // ---- Pending block request (set by the expander)
+  void RecordPending(const ExpansionRecord& r);
+  // From the block's completion (any thread): true when it is the request the search waits for.
+  bool MarkDataArrived(int requestId);
+  int GetPendingRequest() const { return pendingRequest_.load(); }
+  void ClearPending();
+  bool IsDataArrived() const { return dataArrived_.load(); }
+
+  // ---- Progress and inspection
+  std::uint32_t GetExpansionCount() const { return expansions_; }
+  std::uint32_t GetRelaxationCount() const { return relaxations_; }
+  int GetSeedCount() const { return seedCount_; }
+  const SearchCursor& GetCursor() const { return cursor_; }
+  const SearchCursor& GetSlot(int k) const { return slots_[static_cast<std::size_t>(k)]; }
+  LinkExpander* GetExpander() const { return expander_; }
+
+ protected:
+  // The variant's open structure.
+  virtual void ResetStore() = 0;
+  // Chooses the next link; type 1 also takes it out. False when the structure is empty.
+  virtual bool ChooseNext(std::uint32_t* link) = 0;
+  // Takes the chosen link out (state 3 of the search steps of the queue-based variants).
+  virtual bool TakeChosen() { return true; }
+  // A successor whose cost is below its label: set the label (cost, next slot) and the flags and
+  // enter it into the open structure as the variant does.
+  virtual void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) = 0;
+  // Variants 2 to 4 keep a queued bit and check the pending link against the cursor.
+  virtual bool IsQueueBased() const { return true; }
+
+  LinkExpander* expander_;
+  MemoryPoolAdapter* allocator_;
+
+ private:
+  int Run(bool seeding);
+  // A block the search waited for has arrived: let the waiting cursor or slot go on. False
+  // when that fails.
+  bool OnDataArrived(bool seeding);
+  int Fail();
+  void Relax(SearchCursor& slot, int k, bool seeding);
+  void FreeSeeds();
+
+  int seedCount_ = 0;
+  std::uint32_t startCost_ = 0;
+  std::uint8_t slotsInUse_ = 0;
+  std::uint32_t expansions_ = 0;
+  std::uint32_t relaxations_ = 0;
+  int passes_ = 0;
+  int seedIndex_ = 0;
+  std::array<SearchCursor, kSlots> slots_{};
+  SearchCursor cursor_;
+  SearchCursor* seeds_ = nullptr;
+  RouteCalcStatusSink* listener_;
+  std::atomic<bool> dataArrived_{false};
+  std::atomic<int> pendingRequest_{0};
+  SearchCursor pendingCopy_;
+};

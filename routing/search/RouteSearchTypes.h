@@ -1,0 +1,97 @@
+// The four route search variants. They share the step machine of RouteSearch and differ in the
+// open structure and in how a relaxed link enters it (see RouteSearch.h). The calculator picks
+// one by the calculation type: 1, 2, 3, any other value type 4.
+#pragma once
+
+#include <cstdint>
+
+#include "routing/search/MinCostLinkList.h"
+#include "routing/search/RouteSearch.h"
+#include "routing/search/SearchOpenList.h"
+#include "routing/search/TwoQueueLinkList.h"
+
+class RouteSearchType1 : public RouteSearch {
+ public:
+  static constexpr std::int32_t kCapacity = 2048;
+  static constexpr std::int32_t kGrowth = 256;
+
+  RouteSearchType1(LinkExpander* expander, RouteCalcStatusSink* listener, std::int32_t capacity,
+                   std::int32_t growth, MemoryPoolAdapter* allocator)
+      : RouteSearch(expander, listener, allocator), store_(expander, capacity, growth, allocator) {}
+
+  void* GetStore() override { return &store_; }
+  MinCostLinkList& Store() { return store_; }
+
+ protected:
+  void ResetStore() override { store_.Reset(); }
+  bool ChooseNext(std::uint32_t* link) override { return store_.PopMin(link); }
+  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+  bool IsQueueBased() const override { return false; }
+
+ private:
+  MinCostLinkList store_;
+};
+
+class RouteSearchType2 : public RouteSearch {
+ public:
+  static constexpr std::int32_t kReentryCapacity = 512;
+  static constexpr std::int32_t kReentryGrowth = 128;
+  static constexpr std::int32_t kFirstVisitCapacity = 4096;
+  static constexpr std::int32_t kFirstVisitGrowth = 1024;
+
+  RouteSearchType2(LinkExpander* expander, RouteCalcStatusSink* listener, std::int32_t reentryCapacity,
+                   std::int32_t reentryGrowth, std::int32_t firstCapacity, std::int32_t firstGrowth,
+                   MemoryPoolAdapter* allocator)
+      : RouteSearch(expander, listener, allocator),
+        store_(reentryCapacity, reentryGrowth, firstCapacity, firstGrowth, allocator) {}
+
+  void* GetStore() override { return &store_; }
+  TwoQueueLinkList& Store() { return store_; }
+
+ protected:
+  void ResetStore() override { store_.Reset(); }
+  bool ChooseNext(std::uint32_t* link) override { return store_.PeekNext(link); }
+  bool TakeChosen() override { return store_.TakeNext(); }
+  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+
+ private:
+  TwoQueueLinkList store_;
+};
+
+// Types 3 and 4: the block-wise searches over a node store.
+template <class Store>
+class BlockwiseRouteSearch : public RouteSearch {
+ public:
+  static constexpr std::int32_t kReenteredCapacity = 64;
+  static constexpr std::int32_t kReenteredGrowth = 64;
+  static constexpr std::int32_t kNewCapacity = 256;
+  static constexpr std::int32_t kNewGrowth = 128;
+
+  BlockwiseRouteSearch(LinkExpander* expander, RouteCalcStatusSink* listener, std::int32_t reenteredCapacity,
+                       std::int32_t reenteredGrowth, std::int32_t newCapacity, std::int32_t newGrowth,
+                       MemoryPoolAdapter* allocator)
+      : RouteSearch(expander, listener, allocator),
+        store_(expander, reenteredCapacity, reenteredGrowth, newCapacity, newGrowth, allocator) {}
+
+  void* GetStore() override { return &store_; }
+  Store& GetNodeStore() { return store_; }
+
+ protected:
+  void ResetStore() override { store_.Reset(); }
+  bool ChooseNext(std::uint32_t* link) override { return store_.SelectNext(link); }
+  bool TakeChosen() override { return store_.TakeNext(); }
+  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+
+ private:
+  Store store_;
+};
+
+class RouteSearchType3 : public BlockwiseRouteSearch<SearchNodeStoreA> {
+ public:
+  using BlockwiseRouteSearch::BlockwiseRouteSearch;
+};
+
+class RouteSearchType4 : public BlockwiseRouteSearch<SearchNodeStoreB> {
+ public:
+  using BlockwiseRouteSearch::BlockwiseRouteSearch;
+};
