@@ -1,0 +1,363 @@
+// The route search on fixture maps: each variant, seeded at a target, leaves the labels of a
+// plain Dijkstra over the same network and costs; next slots lead back to the seeds; waiting for
+// map data, yielding after 1000 passes, failures, and the options and restrictions that change
+// the route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <vector>
+
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/search/RouteSearch.h"
+#include "routing/search/SearchCostLabel.h"
+#include "support/SearchNetwork.h"
+
+namespace {
+
+// A town of 6 x 5 nodes 1000 apart on level 0 (blocks of 2 x 2 nodes: nine blocks), a motorway
+// on level 1 along the top row, and the odd road:
+//
+//   y=4  M=========M===========M        motorway (level 1, road class 0): (0,4)-(3,4)-(5,4)
+//        |  |  |  |$$|$$|  |            toll: (2,3)-(3,3)-(4,3)
+//   y=3  +--+--+--+--+--+
+//        |  |  x  ^  |  |               x: no turn from (1,2)->(2,2) into (2,2)->(2,3)
+//   y=2  +--+--+--+--+--+               ^: (3,2)-(3,3) one way upwards, drawn downwards
+//        |  |  |  |  |  |
+//   y=1  +-->--+--+--+--+               >: (1,1)-(2,1) one way
+//        |  |  |  |  F  |  .            F: ferry (4,0)-(4,1); . spur without speeds from (5,0)
+//   y=0  +--+--+--+--+--+
+class TownNetwork : public SearchNetwork {
+ public:
+  TownNetwork() {
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 6; ++c) node[c][r] = AddNode(c * 1000, r * 1000);
+    for (int r = 0; r < 5; ++r) {
+      for (int c = 0; c < 6; ++c) {
+        const std::uint8_t speed = static_cast<std::uint8_t>(30 + (c * 7 + r * 13) % 50);
+        if (c + 1 < 6) {
+          RoadSpec road{.speedOwn = speed, .speedAgainst = speed};
+          if (c == 1 && r == 1) road.speedAgainst = 0;
+          if (r == 3 && (c == 2 || c == 3)) road.toll = true;
+          h[c][r] = AddLink(node[c][r], node[c + 1][r], 0, road);
+        }
+        if (r + 1 < 5) {
+          RoadSpec road{.speedOwn = static_cast<std::uint8_t>(speed + 5), .speedAgainst = static_cast<std::uint8_t>(speed + 5)};
+          int a = node[c][r], b = node[c][r + 1];
+          if (c == 3 && r == 2) {
+            std::swap(a, b);
+            road.speedOwn = 0;
+          }
+          if (c == 4 && r == 0) {
+            road.ferry = true;
+            road.speedOwn = road.speedAgainst = 10;
+          }
+          v[c][r] = AddLink(a, b, 0, road);
+        }
+      }
+    }
+    const RoadSpec motorway{.speedOwn = 110, .speedAgainst = 110, .roadClass0 = true};
+    m[0] = AddLink(node[0][4], node[3][4], 1, motorway);
+    m[1] = AddLink(node[3][4], node[5][4], 1, motorway);
+    spurEnd = AddNode(5500, 500);
+    spur = AddLink(node[5][0], spurEnd, 0, RoadSpec{.speedOwn = 0, .speedAgainst = 0});
+    ForbidTurn(node[2][2], h[1][2], v[2][2]);
+  }
+  int node[6][5]{};
+  int h[5][5]{};
+  int v[6][4]{};
+  int m[2]{};
+  int spur = -1, spurEnd = -1;
+};
+
+// A plain grid of two-way roads, n x n nodes 1000 apart.
+class GridNetwork : public SearchNetwork {
+ public:
+  explicit GridNetwork(int n) {
+    std::vector<int> nodes;
+    for (int r = 0; r < n; ++r)
+      for (int c = 0; c < n; ++c) nodes.push_back(AddNode(c * 1000, r * 1000));
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) {
+        const std::uint8_t speed = static_cast<std::uint8_t>(20 + (c * 11 + r * 5) % 70);
+        const RoadSpec road{.speedOwn = speed, .speedAgainst = speed};
+        if (c + 1 < n) AddLink(nodes[static_cast<std::size_t>(r * n + c)], nodes[static_cast<std::size_t>(r * n + c + 1)], 0, road);
+        if (r + 1 < n) AddLink(nodes[static_cast<std::size_t>(r * n + c)], nodes[static_cast<std::size_t>((r + 1) * n + c)], 0, road);
+      }
+    }
+  }
+};
+
+std::vector<SearchTarget> SeedsAt(std::uint32_t link, std::uint8_t percent) {
+  return {{percent, 0, link}, {static_cast<std::uint8_t>(100 - percent), 0, link ^ link_id::kDirectionBit}};
+}
+
+bool IsSeed(const std::vector<SearchTarget>& seeds, std::uint32_t link) {
+  return std::any_of(seeds.begin(), seeds.end(), [&](const SearchTarget& s) { return s.link == link; });
+}
+
+// Every reached link's next slots lead to a seed, and each step costs what the reference says.
+void ExpectSlotsWalkBackToTheSeeds(SearchNetwork& net, const std::map<std::uint32_t, std::uint32_t>& labels,
+                                   const std::vector<SearchTarget>& seeds) {
+  for (const auto& [link, cost] : labels) {
+    if (IsSeed(seeds, link)) continue;
+    const std::uint32_t next = net.NextOf(link);
+    ASSERT_NE(next, 0u) << "link 0x" << std::hex << link;
+    ASSERT_TRUE(labels.count(next)) << "link 0x" << std::hex << link << " names an unreached link";
+    const bool seed = IsSeed(seeds, next);
+    std::int64_t step = net.ReferenceCost(next, link, seed);
+    ASSERT_GE(step, 0) << "link 0x" << std::hex << link << " reached by a forbidden transition";
+    if (seed) {
+      const auto s = std::find_if(seeds.begin(), seeds.end(), [&](const SearchTarget& t) { return t.link == next; });
+      step = step * s->percent / 100;
+    }
+    EXPECT_EQ(cost, labels.at(next) + step) << "link 0x" << std::hex << link;
+    const std::vector<std::uint32_t> path = net.Path(link, seeds);
+    EXPECT_TRUE(IsSeed(seeds, path.back())) << "link 0x" << std::hex << link << " does not lead to a seed";
+  }
+}
+
+class RouteSearchVariantTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RouteSearchVariantTest, LabelsEqualThoseOfAPlainDijkstra) {
+  for (std::int32_t optimisation : {0, 1}) {
+    SCOPED_TRACE(optimisation == 0 ? "shortest" : "fastest");
+    TownNetwork net;
+    net.options.optimisation = optimisation;
+    net.profile.SetOptions(&net.options);
+    ASSERT_TRUE(net.Build()) << net.error;
+    const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.v[1][1]), 40);
+    const std::map<std::uint32_t, std::uint32_t> expected = net.Reference(seeds);
+    auto search = net.MakeSearch(GetParam());
+    EXPECT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    EXPECT_TRUE(net.status.statuses.empty());
+    const std::map<std::uint32_t, std::uint32_t> labels = net.Labels();
+    EXPECT_EQ(labels, expected);
+    // Both directions of nearly every link are reached; the one-ways' closed directions and the
+    // spur beyond the real roads are not entered from them.
+    EXPECT_GT(labels.size(), 2 * net.links.size() - 8);
+    EXPECT_FALSE(labels.count(net.Id(net.h[1][1], true))) << "one way";
+    ExpectSlotsWalkBackToTheSeeds(net, labels, seeds);
+    EXPECT_GT(search->GetExpansionCount(), labels.size() - 1);
+    EXPECT_GE(search->GetRelaxationCount(), search->GetExpansionCount());
+  }
+}
+
+TEST_P(RouteSearchVariantTest, SeedOnALinkWithoutSpeedsTagsItsStretch) {
+  TownNetwork net;
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.spur), 50);
+  const auto expected = net.Reference(seeds);
+  auto search = net.MakeSearch(GetParam());
+  EXPECT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+  EXPECT_EQ(net.Labels(), expected);
+  EXPECT_GT(expected.size(), 2 * net.links.size() - 8) << "the town is reached from a tagged stretch";
+  const RoutingBlock* b = net.registry.Find(link_id::BlockId(net.Id(net.spur)));
+  EXPECT_NE(b->labels[link_id::DirectedIndex(net.Id(net.spur))] & search_label::kTag, 0u);
+}
+
+TEST_P(RouteSearchVariantTest, WaitsForMapDataAndResumesWhenItArrives) {
+  TownNetwork net;
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.h[3][2]), 70);
+  // Nothing has been read yet: every block the search needs makes it wait.
+  net.map.SetBackgroundReads(true);
+  auto search = net.MakeSearch(GetParam());
+  net.registry.ResetLabels();
+  search->Reset();
+  net.expander.Reset();
+  search->SetSeeds(seeds.data(), static_cast<int>(seeds.size()));
+  ASSERT_EQ(search->SeedStep(), RouteSearch::kWaiting) << "the seed's block is not read yet";
+  EXPECT_EQ(search->SeedStep(), RouteSearch::kWaiting) << "still waiting without the data";
+  EXPECT_EQ(net.wake.wakes, 0);
+  net.map.Drive();
+  EXPECT_EQ(net.wake.wakes, 1) << "the arrival wakes the calculator";
+  int waits = 1;
+  int result = search->SeedStep();
+  while (result == RouteSearch::kWaiting) {
+    ++waits;
+    net.map.Drive();
+    result = search->SeedStep();
+  }
+  ASSERT_EQ(result, RouteSearch::kComplete);
+  for (int guard = 0; guard < 100000; ++guard) {
+    result = search->SearchStep();
+    if (result == RouteSearch::kWaiting) {
+      ++waits;
+      net.map.Drive();
+    } else if (result != RouteSearch::kYielded) {
+      break;
+    }
+  }
+  EXPECT_EQ(result, RouteSearch::kComplete);
+  EXPECT_GT(waits, 2);
+  EXPECT_EQ(net.wake.wakes, waits);
+  const auto labels = net.Labels();
+  EXPECT_EQ(labels, net.Reference(seeds));
+}
+
+TEST_P(RouteSearchVariantTest, YieldsAfterAThousandPassesAndGoesOn) {
+  GridNetwork net(12);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 100);
+  const auto expected = net.Reference(seeds);
+  auto search = net.MakeSearch(GetParam());
+  int yields = 0;
+  EXPECT_EQ(net.Run(*search, seeds, nullptr, &yields), RouteSearch::kComplete);
+  EXPECT_GT(yields, 0);
+  EXPECT_EQ(net.Labels(), expected);
+}
+
+TEST_P(RouteSearchVariantTest, SeedPercentagesScaleTheFirstTransitions) {
+  for (std::uint8_t percent : {0, 40, 100}) {
+    SCOPED_TRACE(static_cast<int>(percent));
+    TownNetwork net;
+    ASSERT_TRUE(net.Build()) << net.error;
+    const std::uint32_t target = net.Id(net.h[2][1]);
+    const std::vector<SearchTarget> seeds{{percent, 0, target}};
+    const auto expected = net.Reference(seeds);
+    auto search = net.MakeSearch(GetParam());
+    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    // The link driven into the target from its left, straight on.
+    const std::uint32_t before = net.Id(net.h[1][1]);
+    const std::int64_t full = net.ReferenceCost(target, before, true);
+    ASSERT_GT(full, 0);
+    EXPECT_EQ(net.LabelOf(before), static_cast<std::uint32_t>(full * percent / 100));
+    EXPECT_EQ(net.Labels(), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, RouteSearchVariantTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
+
+TEST(RouteSearchTest, WithoutSeedsTheSeedStepFails) {
+  TownNetwork net;
+  ASSERT_TRUE(net.Build()) << net.error;
+  for (int type = 1; type <= 4; ++type) {
+    SCOPED_TRACE(type);
+    net.status.statuses.clear();
+    auto search = net.MakeSearch(type);
+    search->Reset();
+    search->SetSeeds(nullptr, 0);
+    EXPECT_EQ(search->SeedStep(), RouteSearch::kFailed);
+    EXPECT_EQ(net.status.statuses, std::vector<int>{7});
+  }
+}
+
+TEST(RouteSearchTest, SeedsLeadingOnlyToUnregisteredBlocksLeaveNothingToSearch) {
+  // Two nodes in two blocks; only the block of the link is registered, and the seed is driven
+  // away from the other block's node.
+  SearchNetwork net(2000);
+  const int a = net.AddNode(500, 500), b = net.AddNode(2500, 500);
+  const int l = net.AddLink(a, b);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::uint32_t otherBlock = net.net.GetNodeId(b) >> 8;
+  ASSERT_NE(otherBlock, link_id::BlockId(net.Id(l)));
+  net.registry.Remove(net.registry.Find(otherBlock));
+  auto search = net.MakeSearch(2);
+  const std::vector<SearchTarget> seeds{{100, 0, net.Id(l, true)}};
+  EXPECT_EQ(net.Run(*search, seeds), RouteSearch::kNothingToSearch);
+  EXPECT_TRUE(net.status.statuses.empty());
+}
+
+TEST(RouteSearchTest, SeedInAnUnregisteredBlockFails) {
+  TownNetwork net;
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::uint32_t seed = net.Id(net.h[0][0]);
+  net.registry.Remove(net.registry.Find(link_id::BlockId(seed)));
+  auto search = net.MakeSearch(1);
+  EXPECT_EQ(net.Run(*search, SeedsAt(seed, 50)), RouteSearch::kFailed);
+  EXPECT_EQ(net.status.statuses, std::vector<int>{7});
+}
+
+// Two ways from a start link s (left) to a target link t (right):
+//
+//   A ---- s ---- B ~~~~ special ~~~~ C ---- t ---- D
+//                 \                   /
+//                  +---- detour -----+       (three links, three times as long)
+//
+// The special link is a toll road, a ferry or a motorway; avoiding it makes the detour cheaper.
+struct Alternative {
+  SearchNetwork net{100000};
+  int s, t, special, detour;
+
+  explicit Alternative(RoadSpec specialRoad, std::uint32_t specialLevel = 0) {
+    const int a = net.AddNode(0, 0), b = net.AddNode(1000, 0), c = net.AddNode(3000, 0), d = net.AddNode(4000, 0);
+    const int e = net.AddNode(1000, -2000), f = net.AddNode(3000, -2000);
+    s = net.AddLink(a, b);
+    special = net.AddLink(b, c, specialLevel, specialRoad);
+    t = net.AddLink(c, d);
+    detour = net.AddLink(b, e);
+    net.AddLink(e, f);
+    net.AddLink(f, c);
+  }
+  // The links a route from s takes to t, by the search's next slots.
+  std::vector<std::uint32_t> Route(int type = 1) {
+    auto search = net.MakeSearch(type);
+    const std::vector<SearchTarget> seeds{{100, 0, net.Id(t)}};
+    EXPECT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    return net.Path(net.Id(s), seeds);
+  }
+  bool Uses(const std::vector<std::uint32_t>& route, int link) {
+    return std::find(route.begin(), route.end(), net.Id(link)) != route.end();
+  }
+};
+
+TEST(RouteSearchTest, RouteOptionsAvoidTollFerriesAndMotorways) {
+  struct Case {
+    const char* what;
+    RoadSpec road;
+    std::uint32_t level;
+    void (*avoid)(RouteOptions&);
+  } cases[] = {
+      {"toll road", RoadSpec{.toll = true}, 0, [](RouteOptions& o) { o.useTollRoads = false; }},
+      {"ferry", RoadSpec{.ferry = true}, 0, [](RouteOptions& o) { o.useFerries = false; }},
+      {"motorway", RoadSpec{.speedOwn = 110, .speedAgainst = 110, .roadClass0 = true}, 1,
+       [](RouteOptions& o) { o.useRoadClass0 = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Alternative alt(c.road, c.level);
+    ASSERT_TRUE(alt.net.Build()) << alt.net.error;
+    for (int type = 1; type <= 4; ++type) {
+      SCOPED_TRACE(type);
+      alt.net.options = RouteOptions();
+      alt.net.profile.SetOptions(&alt.net.options);
+      const auto direct = alt.Route(type);
+      EXPECT_TRUE(alt.Uses(direct, alt.special));
+      EXPECT_TRUE(alt.net.Path(alt.net.Id(alt.s), {{100, 0, alt.net.Id(alt.t)}}).back() == alt.net.Id(alt.t));
+      c.avoid(alt.net.options);
+      alt.net.profile.SetOptions(&alt.net.options);
+      const auto avoided = alt.Route(type);
+      EXPECT_FALSE(alt.Uses(avoided, alt.special));
+      EXPECT_TRUE(alt.Uses(avoided, alt.detour));
+      EXPECT_EQ(avoided.back(), alt.net.Id(alt.t));
+    }
+  }
+}
+
+TEST(RouteSearchTest, ForbiddenTurnMakesTheRouteGoRoundAndPedestriansIgnoreIt) {
+  // The straight way from s into the special link is forbidden; the detour remains.
+  for (bool pedestrian : {false, true}) {
+    SCOPED_TRACE(pedestrian ? "pedestrian" : "car");
+    Alternative alt(RoadSpec{});
+    alt.net.ForbidTurn(alt.net.links[static_cast<std::size_t>(alt.s)].b, alt.s, alt.special);
+    ASSERT_TRUE(alt.net.Build()) << alt.net.error;
+    if (pedestrian) {
+      alt.net.options.naviMode = RouteOptions::kPedestrian;
+      alt.net.profile.SetOptions(&alt.net.options);
+      alt.net.expander.SetIgnoreRestrictions(true);
+    }
+    for (int type = 1; type <= 4; ++type) {
+      SCOPED_TRACE(type);
+      const auto route = alt.Route(type);
+      EXPECT_EQ(alt.Uses(route, alt.special), pedestrian);
+      EXPECT_EQ(route.back(), alt.net.Id(alt.t));
+    }
+  }
+}
+
+}  // namespace
