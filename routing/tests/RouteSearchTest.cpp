@@ -361,3 +361,66 @@ TEST(RouteSearchTest, ForbiddenTurnMakesTheRouteGoRoundAndPedestriansIgnoreIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A star: `spokes` links meet at one centre node, those after the 15th on level 1 (so the node
+// record lists them as links of another block); every spoke leads out to a node of its own.
+struct Star {
+  SearchNetwork net{100000, 100000};
+  std::vector<int> spokes;
+
+  explicit Star(int count) {
+    const int centre = net.AddNode(50000, 50000);
+    for (int i = 0; i < count; ++i) {
+      const int x = 50000 + ((i * 37) % 9 - 4) * 1000, y = 50000 + ((i * 53) % 9 - 4) * 1000 + (i % 2 ? 200 : -200);
+      const int outer = net.AddNode(x == 50000 && y == 50000 ? x + 300 : x, y);
+      spokes.push_back(net.AddLink(outer, centre, i >= 15 ? 1 : 0));
+    }
+  }
+};
+
+TEST(RouteSearchTest, NodeWithSixteenLinksUsesEverySlotAndWideMasks) {
+  Star star(16);
+  // Driving in on spoke 3 and out on spoke 12 is forbidden (bit 12 of a 16-bit mask).
+  star.net.ForbidTurn(0, star.spokes[3], star.spokes[12]);
+  ASSERT_TRUE(star.net.Build()) << star.net.error;
+  // Seed: driving out on spoke 12 (against its drawing order, away from the centre).
+  const std::vector<SearchTarget> seeds{{100, 0, star.net.Id(star.spokes[12], true)}};
+  const auto expected = star.net.Reference(seeds);
+  for (int type = 1; type <= 4; ++type) {
+    SCOPED_TRACE(type);
+    auto search = star.net.MakeSearch(type);
+    ASSERT_EQ(star.net.Run(*search, seeds), RouteSearch::kComplete);
+    EXPECT_EQ(star.net.Labels(), expected);
+    // Every spoke driven towards the centre is reached, from slot 0 to slot 15; spoke 3 only
+    // by a detour (out on another spoke, turning at its end).
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t in = star.net.Id(star.spokes[static_cast<std::size_t>(i)]);
+      EXPECT_NE(star.net.LabelOf(in), search_label::kNoCost) << "spoke " << i;
+      EXPECT_EQ(star.net.NextOf(in) == seeds[0].link, i != 3) << "spoke " << i;
+    }
+  }
+}
+
+TEST(RouteSearchTest, LinksBeyondTheSixteenthOfANodeEndQuietly) {
+  // 17 links: the 4-bit next slot cannot name a 17th, so that link is not continued through the
+  // node and names no link beyond the 16th.
+  Star star(17);
+  ASSERT_TRUE(star.net.Build()) << star.net.error;
+  const std::uint32_t last = star.net.Id(star.spokes[16]);
+  for (const std::vector<SearchTarget>& seeds :
+       {std::vector<SearchTarget>{{100, 0, star.net.Id(star.spokes[0], true)}}, std::vector<SearchTarget>{{100, 0, last ^ 0x8000000u}}}) {
+    auto search = star.net.MakeSearch(2);
+    EXPECT_EQ(star.net.Run(*search, seeds), seeds[0].link == (last ^ 0x8000000u) ? RouteSearch::kNothingToSearch
+                                                                                     : RouteSearch::kComplete);
+    EXPECT_TRUE(star.net.status.statuses.empty());
+    for (const auto& [link, cost] : star.net.Labels()) {
+      if (link == seeds[0].link) continue;
+      const std::uint32_t next = star.net.NextOf(link);
+      EXPECT_NE(next, 0u);
+    }
+  }
+}
+
+}  // namespace
