@@ -3,7 +3,9 @@
 // the modes that hold the snapshot, the settings and the locking around follower calls.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "guidance/GuidanceInfo.h"
@@ -569,4 +571,24 @@ TEST_F(GuidanceInfoUpdaterTest, WithoutASettingsStoreNothingIsReadOrWritten) {
   EXPECT_EQ(info.countryCode, 31);
   EXPECT_EQ(updater.GetStoppedMode(), 1);
   EXPECT_EQ(follower.info, nullptr);
+}
+
+TEST_F(GuidanceInfoUpdaterTest, ModesAndRepeatRequestsFromAnotherThreadWhileUpdating) {
+  std::atomic<bool> stop{false};
+  std::thread ui([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      updater.SetSuspended(static_cast<std::uint8_t>(i % 3 == 0));
+      updater.SetStoppedMode(static_cast<std::uint8_t>(i % 5 == 0));
+      tracker.RequestRepeat();
+    }
+  });
+  for (int i = 0; i < 500; ++i) updater.Update(Sample(1000 + i, 2000));
+  stop.store(true);
+  ui.join();
+  updater.SetSuspended(0);
+  updater.SetStoppedMode(0);
+  updater.Update(Sample(2000, 2000));
+  EXPECT_EQ(info.position.mercatorX, 2000);
+  EXPECT_EQ(info.remainingDistance, 5300);
+  EXPECT_FALSE(tracker.IsRepeatRequested());
 }
