@@ -3,6 +3,8 @@
 // size of the map region file. Goal for Neubrandenburg: under 5 s and under 1.71 MB (the same
 // extract as .osm.pbf).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,18 +38,21 @@ bool CompileOnce(const char* file, CompileSummary& summary) {
   return compiler.Compile(options, summary);
 }
 
-// Peak resident memory in KiB of a child process that compiles the extract once.
+// Peak resident memory in KiB of the mapc program compiling the extract once (a process of its
+// own: the compiler's reading threads do not survive a fork of this one).
 long PeakMemoryKiB(const char* file) {
-  const pid_t child = fork();
-  if (child == 0) {
-    CompileSummary summary;
-    _exit(CompileOnce(file, summary) ? 0 : 1);
-  }
+  const std::string input = Input(file), output = Output(file);
+  const char* argv[] = {MAPC_PATH, input.c_str(), "-o", output.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, MAPC_PATH, &quiet, nullptr, const_cast<char* const*>(argv), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return -1;
   int status = 0;
   rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
-  }
+  if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
   return usage.ru_maxrss;
 }
 

@@ -177,7 +177,7 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
   c.Report("writing " + std::to_string(c.network.pois.size()) + " POIs");
   std::map<std::uint8_t, std::vector<const NetworkPoi*>> byCountry;
   for (NetworkPoi& p : c.network.pois) {
-    p.country = c.network.CountryAt(p.point);
+    p.country = c.network.CountryAt(p.point, p.input);
     byCountry[p.country].push_back(&p);
   }
   for (auto& [country, pois] : byCountry) {

@@ -127,31 +127,55 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  // Countries: the most frequent addr:country first (the default for places outside every
-  // boundary), then every country whose boundary the extract holds.
+  // The input whose objects come next.
+  void StartInput(std::uint8_t input) {
+    input_ = input;
+    if (countryTags_.size() <= input) countryTags_.resize(input + 1u);
+  }
+
+  // Countries: the most frequent addr:country of all inputs first (the default for places outside
+  // every boundary), then each input's own most frequent one (the default for its objects), then
+  // every country whose boundary the extracts hold.
   void FinishCountries() {
-    std::uint8_t best = 0;
-    std::uint64_t bestCount = 0;
-    for (const auto& [number, count] : countryTags_) {
-      if (count > bestCount) {
-        best = number;
-        bestCount = count;
+    auto mostFrequent = [](const std::map<std::uint8_t, std::uint64_t>& counts) {
+      std::uint8_t best = 0;
+      std::uint64_t bestCount = 0;
+      for (const auto& [number, count] : counts) {
+        if (count > bestCount) {
+          best = number;
+          bestCount = count;
+        }
       }
+      return best;
+    };
+    std::map<std::uint8_t, std::uint64_t> all;
+    for (const auto& counts : countryTags_) {
+      for (const auto& [number, count] : counts) all[number] += count;
+      network_.inputCountries.push_back(mostFrequent(counts));
     }
+    std::uint8_t best = mostFrequent(all);
     if (best == 0 && !boundaryRings_.empty()) best = boundaryRings_.begin()->first;
     if (best == 0) return;
-    network_.countries.push_back(NetworkCountry{best, {}});
-    if (const auto it = boundaryRings_.find(best); it != boundaryRings_.end()) network_.countries[0].rings = it->second;
-    for (auto& [number, rings] : boundaryRings_) {
-      if (number != best) network_.countries.push_back(NetworkCountry{number, rings});
+    auto add = [this](std::uint8_t number) {
+      for (const NetworkCountry& c : network_.countries) {
+        if (c.number == number) return;
+      }
+      NetworkCountry country{number, {}};
+      if (const auto it = boundaryRings_.find(number); it != boundaryRings_.end()) country.rings = it->second;
+      network_.countries.push_back(std::move(country));
+    };
+    add(best);
+    for (std::uint8_t number : network_.inputCountries) {
+      if (number != 0) add(number);
     }
+    for (const auto& [number, rings] : boundaryRings_) add(number);
   }
 
  private:
   void CountCountryTag() {
     const std::string_view iso = tags_.Get("addr:country");
     if (!iso.empty()) {
-      if (const std::uint8_t number = CountryNumberOfIso(iso); number != 0) ++countryTags_[number];
+      if (const std::uint8_t number = CountryNumberOfIso(iso); number != 0) ++countryTags_[input_][number];
     }
   }
 
@@ -169,6 +193,7 @@ class Collector : public osmium::handler::Handler {
   void AddRoad(const osmium::Way& w, const RoadAttributes& attributes, bool reversed) {
     NetworkRoad road;
     road.osmId = w.id();
+    road.input = input_;
     road.attributes = attributes;
     osmium::object_id_type previous = 0;
     bool first = true;
@@ -195,6 +220,7 @@ class Collector : public osmium::handler::Handler {
   void AddPoi(std::int64_t id, bool fromWay, std::uint16_t category, const MapPoint& point) {
     NetworkPoi poi;
     poi.osmId = id;
+    poi.input = input_;
     poi.fromWay = fromWay;
     poi.category = category;
     poi.point = point;
@@ -212,7 +238,8 @@ class Collector : public osmium::handler::Handler {
   std::unordered_map<osmium::object_id_type, std::uint32_t> nodeIndex_;
   std::unordered_set<osmium::object_id_type> ways_;
   std::unordered_set<osmium::object_id_type> poiNodes_;
-  std::map<std::uint8_t, std::uint64_t> countryTags_;
+  std::uint8_t input_ = 0;
+  std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
   std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;
 };
 
@@ -239,7 +266,13 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
   LocationIndex index;
   LocationHandler locations(index);
   locations.ignore_errors();  // ways that leave the extract keep their nodes without a location
-  for (const std::string& path : paths) {
+  if (paths.size() > 255) {
+    error_ = "more than 255 inputs";
+    return false;
+  }
+  for (std::size_t input = 0; input < paths.size(); ++input) {
+    const std::string& path = paths[input];
+    collector.StartInput(static_cast<std::uint8_t>(input));
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
       error_ = "cannot read " + path + ": no such file";

@@ -108,7 +108,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
   }
   for (RoadLink& link : links) {
     link.length = GroundLength(link.points);
-    link.country = network.CountryAt(link.points[link.points.size() / 2]);
+    link.country = network.CountryAt(link.points[link.points.size() / 2], network.roads[link.road].input);
   }
   return links;
 }

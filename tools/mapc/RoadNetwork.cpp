@@ -47,12 +47,13 @@ bool RingContains(const std::vector<MapPoint>& ring, const MapPoint& p) {
   return inside;
 }
 
-std::uint8_t RoadNetwork::CountryAt(const MapPoint& p) const {
+std::uint8_t RoadNetwork::CountryAt(const MapPoint& p, std::uint8_t input) const {
   if (countries.empty()) return 0;
   for (const NetworkCountry& c : countries) {
     for (const auto& ring : c.rings) {
       if (ring.size() >= 3 && RingContains(ring, p)) return c.number;
     }
   }
+  if (input < inputCountries.size() && inputCountries[input] != 0) return inputCountries[input];
   return countries.front().number;
 }

@@ -48,6 +48,7 @@ std::ostream& operator<<(std::ostream& os, const RoadAttributes& a);
 
 struct NetworkRoad {
   std::int64_t osmId = 0;
+  std::uint8_t input = 0;  // index of the input it came from
   RoadAttributes attributes;
   std::string name;               // display name in the map's 8-bit text (upper case)
   std::vector<std::string> refs;  // road numbers as typed (8-bit text)
@@ -57,6 +58,7 @@ struct NetworkRoad {
 // A point of interest.
 struct NetworkPoi {
   std::int64_t osmId = 0;
+  std::uint8_t input = 0;
   bool fromWay = false;  // the centre of a tagged way
   std::uint16_t category = 0;
   MapPoint point;
@@ -90,6 +92,7 @@ struct RoadNetwork {
   std::vector<NetworkPoi> pois;
   std::vector<NetworkArea> areas;
   std::vector<NetworkCountry> countries;  // the first is the default country
+  std::vector<std::uint8_t> inputCountries;  // per input: its own default country, 0 = none
   IntRect bounds;                         // every node, POI and area point
   std::uint64_t osmNodes = 0;             // what the input held
   std::uint64_t osmWays = 0;
@@ -97,9 +100,9 @@ struct RoadNetwork {
 
   // Grows bounds to hold p.
   void Include(const MapPoint& p);
-  // The country number for a point: the first country whose boundary holds it, else the first
-  // country of the list; 0 without countries.
-  std::uint8_t CountryAt(const MapPoint& p) const;
+  // The country number for a point of an input: the first country whose boundary holds it, else
+  // the input's own default country, else the first country of the list; 0 without countries.
+  std::uint8_t CountryAt(const MapPoint& p, std::uint8_t input = 0) const;
 };
 
 // Ray-casting point-in-polygon over a closed ring (edges included loosely).

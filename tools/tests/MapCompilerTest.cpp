@@ -333,6 +333,27 @@ TEST_F(MapCompilerTest, SeveralInputsShareTheirObjectsOnce) {
   EXPECT_EQ(map.pois.size(), 1u);
 }
 
+TEST_F(MapCompilerTest, EachInputKeepsItsOwnCountryOutsideEveryBoundary) {
+  // a.osm: German addresses (three), b.osm: Liechtenstein addresses (one), no boundaries.
+  osm.Node(1, 0, 0);
+  osm.Node(2, 0, 1);
+  for (int i = 0; i < 3; ++i) osm.Node(10 + i, 1, i, {{"amenity", "cafe"}, {"addr:country", "DE"}});
+  osm.Way(100, {1, 2}, {{"highway", "residential"}, {"name", "Deutsche Stra\u00dfe"}});
+  const std::string first = osm.Write("a.osm");
+  OsmFixture other;
+  other.Node(21, 50, 0);
+  other.Node(22, 50, 1);
+  other.Node(23, 51, 0, {{"amenity", "cafe"}, {"addr:country", "LI"}});
+  other.Way(200, {21, 22}, {{"highway", "residential"}, {"name", "Landstrasse"}});
+  Compile({first, other.Write("b.osm")});
+  EXPECT_EQ(map.countries, (std::vector<std::uint8_t>{49, 75}));
+  ASSERT_EQ(map.roads.size(), 2u);
+  for (const CompiledRoad& r : map.roads) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.category, r.name == "LANDSTRASSE" ? 75 : 49);
+  }
+}
+
 struct ErrorCase {
   const char* what;
   const char* file;  // null: no file
