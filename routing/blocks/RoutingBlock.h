@@ -14,6 +14,8 @@
 //
 // The route search labels its network through `labels` and `labelBase` (the encoding of a label
 // word belongs to the search); the link queue of the block-wise searches hangs on `linkQueue`.
+// In the search's terms a routing block is the router block state, the registry the router
+// network and the loader the router block cache.
 #pragma once
 
 #include <cstdint>
