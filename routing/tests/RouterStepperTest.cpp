@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <set>
 #include <vector>
 
@@ -235,6 +239,71 @@ TEST_F(RouterStepperTest, PagesThatArriveLaterMakeTheStepperWaitAndWakeTheCalcul
   IdSet direct = Meeting(1, inner);
   EXPECT_TRUE(std::includes(Held(component).begin(), Held(component).end(), direct.begin(), direct.end()));
   EXPECT_TRUE(Held(component).count(CellBlock(0, 0)));
+}
+
+// The calculator's pattern across threads: a worker steps until the stepper waits, then sleeps
+// until it is woken; the host completes the reads on its own thread while the worker sleeps (the
+// block cache calls its waiters under its own lock, so the host does not complete reads while the
+// worker may be inside a cache call).
+class SleepingWorker : public WorkerWakeTarget {
+ public:
+  void WakeWorker() override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    woken_ = true;
+    asleep = false;
+    wake_.notify_one();
+  }
+  bool Sleep() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    asleep = !woken_;
+    const bool ok = wake_.wait_for(guard, std::chrono::seconds(10), [this] { return woken_; });
+    woken_ = false;
+    asleep = false;
+    return ok;
+  }
+  std::atomic<bool> asleep{false};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool woken_ = false;
+};
+
+TEST_F(RouterStepperTest, ReadsCompletedOnTheHostsThreadWakeTheWorker) {
+  SleepingWorker worker;
+  stepper.SetWakeTarget(&worker);
+  map.SetBackgroundReads(true);
+  const IntRect inner(45000, 47000, 47000, 45000);
+  ScriptedComponent component(&registry, {{0, 1, 0, inner}, {1, 0, 3, {}, MapPoint(5000, 5000)}, {2, 0, 0, {}, {}, CellBlock(4, 4)}});
+  component.Reset(&options, false);
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::thread calc([&] {
+    for (int i = 0; i < 10000; ++i) {
+      const int r = stepper.Step(&component, nullptr);
+      if (r == 0 || r == 4) {
+        result = r;
+        break;
+      }
+      if (r == 3 && !worker.Sleep()) break;
+    }
+    done = true;
+  });
+  std::thread host([&] {
+    while (!done) {
+      if (worker.asleep && map.PendingReads() > 0) {
+        map.CompleteOne();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  calc.join();
+  host.join();
+  EXPECT_EQ(result.load(), 0);
+  EXPECT_TRUE(component.Holds(CellBlock(4, 4)));
+  EXPECT_TRUE(component.Holds(CellBlock(0, 0)));
+  for (std::uint32_t id : Meeting(1, inner)) EXPECT_TRUE(component.Holds(id)) << id;
 }
 
 TEST_F(RouterStepperTest, EmptyAreaRaisesTheEmptyCountAndRegistersNothing) {
