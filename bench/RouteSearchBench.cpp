@@ -1,13 +1,22 @@
-// The route search: settled links per second of each variant, seeded in the middle of a
-// generated town grid (a fixture map written by the routing network writer and read through the
-// engine's block cache), the whole network searched.
+// The route search: settled links per second of each variant, the whole network searched from a
+// seed in its middle, on the Neubrandenburg extract compiled by the map compiler (data/) and on a
+// generated town grid (written by the routing network writer). Both are read through the
+// engine's block cache from memory.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
 #include "support/SearchNetwork.h"
+#include "tools/mapc/MapCompiler.h"
 
 namespace {
 
@@ -43,11 +52,69 @@ BenchGrid& Grid() {
   return *grid;
 }
 
-void BM_RouteSearch(benchmark::State& state) {
-  BenchGrid& net = Grid();
+// The extract compiled once; the seed is a two-way link with speeds in the block nearest to the
+// middle of the map.
+struct CompiledTown {
+  SearchNetwork net;
+  std::uint32_t seed = 0;
+  std::string error;
+};
+
+CompiledTown* Compile() {
+  auto* town = new CompiledTown;
+  const std::string input = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
+  const std::string output = (std::filesystem::temp_directory_path() / "routesearch-bench-neubrandenburg.psf").string();
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {input};
+  options.output = output;
+  CompileSummary summary;
+  if (!compiler.Compile(options, summary)) {
+    town->error = compiler.Error();
+    return town;
+  }
+  std::ifstream in(output, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(output);
+  if (!town->net.Open(std::move(bytes))) {
+    town->error = town->net.error;
+    return town;
+  }
+  // The level-0 block nearest to the middle of all level-0 blocks.
+  const BlockRefArray refs = town->net.map.BlockRefs(0);
+  long long sx = 0, sy = 0;
+  for (const BlockRef& r : refs) {
+    sx += (r.bounds.left + r.bounds.right) / 2;
+    sy += (r.bounds.top + r.bounds.bottom) / 2;
+  }
+  const long long n = refs.empty() ? 1 : static_cast<long long>(refs.size());
+  const BlockRef* best = nullptr;
+  long long bestDistance = 0;
+  for (const BlockRef& r : refs) {
+    const long long dx = (r.bounds.left + r.bounds.right) / 2 - sx / n, dy = (r.bounds.top + r.bounds.bottom) / 2 - sy / n;
+    if (best == nullptr || dx * dx + dy * dy < bestDistance) {
+      best = &r;
+      bestDistance = dx * dx + dy * dy;
+    }
+  }
+  RoutingBlock* block = best ? town->net.registry.Find(best->blockId) : nullptr;
+  if (block != nullptr && town->net.loader.Acquire(block, nullptr, nullptr)) {
+    for (std::uint32_t e = 0; e < block->GetLinkCount(); ++e) {
+      std::uint8_t own = 0, against = 0;
+      if (block->GetSpeeds(e, own, against) && own != 0 && against != 0) {
+        town->seed = (block->blockId << 8) | e;
+        break;
+      }
+    }
+    town->net.loader.Release(block);
+  }
+  if (town->seed == 0) town->error = "no two-way link in the middle of the map";
+  return town;
+}
+
+void RunSearches(benchmark::State& state, SearchNetwork& net, std::uint32_t seed) {
   const int type = static_cast<int>(state.range(0));
-  const std::uint32_t seed = net.Id(net.center);
-  const std::vector<SearchTarget> seeds{{50, 0, seed}, {50, 0, seed ^ 0x8000000u}};
+  const std::vector<SearchTarget> seeds{{50, 0, seed}, {50, 0, seed ^ link_id::kDirectionBit}};
   std::uint64_t settled = 0;
   for (auto _ : state) {
     auto search = net.MakeSearch(type);
@@ -60,10 +127,25 @@ void BM_RouteSearch(benchmark::State& state) {
   state.counters["settled_links/s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
   state.counters["settled_per_search"] =
       benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kAvgIterations);
-  state.counters["links"] = static_cast<double>(2 * net.links.size());
+  state.counters["reached"] = static_cast<double>(net.Labels().size());
 }
 
-BENCHMARK(BM_RouteSearch)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+void BM_RouteSearchNeubrandenburg(benchmark::State& state) {
+  static CompiledTown* town = Compile();
+  if (!town->error.empty()) {
+    state.SkipWithError(town->error.c_str());
+    return;
+  }
+  RunSearches(state, town->net, town->seed);
+}
+
+void BM_RouteSearchGrid(benchmark::State& state) {
+  BenchGrid& net = Grid();
+  RunSearches(state, net, net.Id(net.center));
+}
+
+BENCHMARK(BM_RouteSearchNeubrandenburg)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RouteSearchGrid)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

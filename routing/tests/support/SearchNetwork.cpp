@@ -75,13 +75,25 @@ bool SearchNetwork::Build() {
     return false;
   }
   for (std::size_t i = 0; i < links.size(); ++i) byId_[link_id::ElementId(net.GetLinkId(links[i].index))] = static_cast<int>(i);
+  return RegisterBlocks();
+}
+
+bool SearchNetwork::Open(std::vector<std::uint8_t> bytes) {
+  if (!map.Open(std::move(bytes))) {
+    error = map.Error();
+    return false;
+  }
+  return RegisterBlocks();
+}
+
+bool SearchNetwork::RegisterBlocks() {
   loader.SetBlockCache(map.Cache());
   loader.SetLock(map.CalcLock());
   if (!loader.CreateList(map.Pool())) {
     error = "loader list";
     return false;
   }
-  for (std::uint32_t level = 0; level < 6; ++level) {
+  for (std::uint32_t level = 0; level < 8; ++level) {
     for (const BlockRef& ref : map.BlockRefs(level)) {
       RoutingBlock* b = pool.Take();
       b->InitForUse(map.Pool(), ref);

@@ -55,6 +55,8 @@ class SearchNetwork {
   void ForbidTurn(int node, int from, int to);
   // Writes and opens the map and registers every block; false with a message in error.
   bool Build();
+  // Opens a map region file made elsewhere (the map compiler) and registers every block.
+  bool Open(std::vector<std::uint8_t> bytes);
 
   std::uint32_t Id(int link, bool reversed = false) const;
   // 1 .. 4: the search variants the calculator creates by calculation type.
@@ -98,6 +100,7 @@ class SearchNetwork {
   std::int64_t Cost(std::uint32_t current, std::uint32_t successor, bool evaluate,
                     std::map<RoutingBlock*, std::vector<std::uint32_t>>& tags) const;
   int LinkIndexOf(std::uint32_t id) const;
+  bool RegisterBlocks();
 
   std::vector<Nodes> nodes_;
   std::map<std::uint32_t, int> byId_;
