@@ -8,8 +8,10 @@
 
 #include "guidance/junction/ArmDirectionLayer.h"
 #include "guidance/junction/ArmShapeLayer.h"
+#include "guidance/junction/JunctionLinksLayer.h"
 #include "guidance/junction/CarriagewayPairLayer.h"
 #include "guidance/junction/JunctionCentreLayer.h"
+#include "guidance/junction/RingLinkSource.h"
 #include "guidance/junction/StarSectorLayer.h"
 #include "guidance/junction/ThroughRoadLayer.h"
 #include "support/JunctionTestSupport.h"
@@ -169,6 +171,137 @@ TEST_F(ArmGeometryLayersTest, Fork) {
   EXPECT_EQ((ByArm{{"S", 0}, {"L", 0}}), PairNumbers());
   // Both branches lie straight on: the minor one moves up a sector, then one more to leave a gap.
   EXPECT_EQ((ByArm{{"S", 0}, {"L", 8}, {"R", 10}}), Sectors());
+}
+
+TEST(ArmShapeTest, AnArmWithoutTwoShapePointsHasNoDirection) {
+  const struct {
+    const char* what;
+    const char* shortArm;
+    int status;
+  } cases[] = {
+      {"another arm: the layer finishes without its direction", "E", GuidanceLayer::kCalculated},
+      {"the approach: nothing can be measured from it", "S", GuidanceLayer::kError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    JunctionHarness h;
+    FakeRoad cut;
+    cut.singlePoint = true;
+    std::vector<StarArm> arms = {{"S", 180}, {"N", 0}, {"E", 90}};
+    for (StarArm& arm : arms) {
+      if (std::string(arm.label) == c.shortArm) arm.road = cut;
+    }
+    const StarJunction star(h.server, arms);
+    h.Junction(star.Towards("S"), star.Away("N"));
+    h.server.AnswerLaterFor(MapDataServer::kElementPath);
+    auto* shapes = h.Layer<ArmShapeLayer>(GuidanceLayerKind::kArmShape);
+    EXPECT_EQ(GuidanceLayer::kCalculating, shapes->Calculate());
+    h.server.CompletePending();
+    EXPECT_EQ(c.status, shapes->GetStatus());
+    int degrees = -1;
+    EXPECT_FALSE(shapes->GetRelativeDirection(star.Link(c.shortArm), &degrees));
+    if (c.status == GuidanceLayer::kCalculated) {
+      EXPECT_TRUE(shapes->GetRelativeDirection(star.Link("N"), &degrees));
+      EXPECT_EQ(180, degrees);
+    }
+  }
+}
+
+TEST(ArmShapeTest, AShapeThatCannotBeReadFailsTheLayer) {
+  JunctionHarness h;
+  const StarJunction star(h.server, {{"S", 180}, {"N", 0}, {"E", 90}});
+  h.Junction(star.Towards("S"), star.Away("N"));
+  ASSERT_EQ(GuidanceLayer::kCalculated, h.Layer<JunctionLinksLayer>(GuidanceLayerKind::kJunctionLinks)->Calculate());
+  h.server.AnswerLaterFor(MapDataServer::kElementPath);
+  auto* shapes = h.Layer<ArmShapeLayer>(GuidanceLayerKind::kArmShape);
+  EXPECT_EQ(GuidanceLayer::kCalculating, shapes->Calculate());
+  h.server.MissObject(static_cast<std::uint32_t>(star.Link("E")));
+  h.server.CompletePending();
+  EXPECT_EQ(GuidanceLayer::kError, shapes->GetStatus());
+  EXPECT_EQ(GuidanceLayer::kError, h.Layer<JunctionCentreLayer>(GuidanceLayerKind::kJunctionCentre)->Calculate());
+}
+
+// Stands in for the roundabout layer: the ring links it would have collected.
+class RingLinks : public GuidanceLayer, public RingLinkSource {
+ public:
+  explicit RingLinks(GuidanceContext* context) : GuidanceLayer(context) {}
+  void OnRequestDone(int, int, int) override {}
+  void Dump() override {}
+  const IntMap& GetRingLinks() const override { return ring; }
+  IntMap ring;
+};
+
+class RingComponents : public GuidanceComponents {
+ public:
+  GuidanceLayer* CreateLayer(GuidanceLayerKind kind, GuidanceContext* context) override {
+    if (kind == GuidanceLayerKind::kRoundabout) return ring = new RingLinks(context);
+    return GetStandardGuidanceComponents()->CreateLayer(kind, context);
+  }
+  ManoeuvreRule* CreateRule(int, ManoeuvreRuleTable*) override { return nullptr; }
+  RingLinks* ring = nullptr;
+};
+
+//                X2
+//                |
+//        R3 <--- R2          a ring of four one-way links round (10000, 10000); the approach A
+//        |       ^           enters it at R1, where the exit X1 leaves too
+//        v       |
+//        R4 ---> R1 --- X1
+//                |
+//                A
+TEST(RoundaboutGeometryTest, CentreFromTheRingAndDirectionsFromTheArmsMidPoints) {
+  RingComponents components;
+  JunctionHarness h(&components);
+  FakeMapDataServer& s = h.server;
+  const std::uint32_t r1 = s.AddNode(10020, 9980, 3), r2 = s.AddNode(10020, 10020, 3),
+                      r3 = s.AddNode(9980, 10020, 3), r4 = s.AddNode(9980, 9980, 3);
+  FakeRoad ring = OneWay(FakeRoad{});
+  ring.roundabout = true;
+  const std::uint32_t ring1 = s.AddLink(r1, r2, ring), ring2 = s.AddLink(r2, r3, ring);
+  const std::uint32_t ring3 = s.AddLink(r3, r4, ring), ring4 = s.AddLink(r4, r1, ring);
+  const std::uint32_t approach = s.AddLink(s.AddNode(10020, 9880), r1);
+  const std::uint32_t exit = s.AddLink(r1, s.AddNode(10120, 9980));
+  components.ring->ring[static_cast<std::int32_t>(ring1)] = static_cast<std::int32_t>(r1);
+  components.ring->ring[static_cast<std::int32_t>(ring2)] = static_cast<std::int32_t>(r2);
+  components.ring->ring[static_cast<std::int32_t>(ring3)] = static_cast<std::int32_t>(r3);
+  components.ring->ring[static_cast<std::int32_t>(ring4)] = static_cast<std::int32_t>(r4);
+  h.Junction(Forward(approach), Forward(ring1));
+
+  auto* centre = h.Layer<JunctionCentreLayer>(GuidanceLayerKind::kJunctionCentre);
+  h.server.AnswerLaterFor(MapDataServer::kElementPath);
+  EXPECT_EQ(GuidanceLayer::kCalculating, centre->Calculate());
+  h.server.CompletePending();
+  ASSERT_EQ(GuidanceLayer::kCalculated, centre->GetStatus());
+  EXPECT_EQ(MapPoint(10000, 10000), centre->GetCentre());
+
+  // Every arm starts at R1, so all lie at one angle from the centre; their mid points, 50 m
+  // (approach, exit) and 20 m (ring links) out, tell them apart.
+  auto* directions = h.Layer<ArmDirectionLayer>(GuidanceLayerKind::kArmDirection);
+  EXPECT_EQ(GuidanceLayer::kCalculating, directions->Calculate());
+  h.server.CompletePending();
+  ASSERT_EQ(GuidanceLayer::kCalculated, directions->Calculate());
+  std::map<std::int32_t, int> relative;
+  MapPosition position = directions->GetDirections().GetStartPosition();
+  while (position != nullptr) {
+    std::int32_t link = 0;
+    std::int32_t degrees = 0;
+    directions->GetDirections().GetNextAssoc(position, link, degrees);
+    relative[link] = degrees;
+  }
+  const std::map<std::int32_t, int> expected = {{static_cast<std::int32_t>(approach), 0},
+                                                {static_cast<std::int32_t>(ring4), 45},
+                                                {static_cast<std::int32_t>(ring1), 225},
+                                                {static_cast<std::int32_t>(exit), 270}};
+  EXPECT_EQ(expected, relative);
+}
+
+TEST(RoundaboutGeometryTest, ARingWithoutPointsHasNoCentre) {
+  RingComponents components;
+  JunctionHarness h(&components);
+  const std::uint32_t r = h.server.AddNode(10000, 10000, 4);
+  const std::uint32_t approach = h.server.AddLink(h.server.AddNode(10000, 9900), r);
+  h.Junction(Forward(approach), -1);
+  EXPECT_EQ(GuidanceLayer::kError, h.Layer<JunctionCentreLayer>(GuidanceLayerKind::kJunctionCentre)->Calculate());
 }
 
 }  // namespace

@@ -108,9 +108,9 @@ int FakeMapDataServer::Serve(int type, std::uint32_t object, int* resultFlag, Na
   if (requestId != nullptr) *requestId = id;
   if (resultFlag != nullptr) *resultFlag = 0;
   ++submitted_[type];
-  const bool found = FindLink(object) != nullptr;
-  auto fill = [this, found, resultFlag, answer] {
-    if (!found) {
+  // Looked up when answered: a test may take the map data away while the request waits.
+  auto fill = [this, object, resultFlag, answer] {
+    if (FindLink(object) == nullptr) {
       if (resultFlag != nullptr) *resultFlag = 1;
       return;
     }

@@ -20,7 +20,10 @@ inline std::int32_t Forward(std::uint32_t link) { return static_cast<std::int32_
 
 class JunctionHarness {
  public:
-  JunctionHarness() : context(nullptr, GetStandardGuidanceComponents()) { context.SetMapServer(&server); }
+  explicit JunctionHarness(GuidanceComponents* components = GetStandardGuidanceComponents())
+      : context(nullptr, components) {
+    context.SetMapServer(&server);
+  }
 
   // Makes every layer ready for the junction between an approach link and the next link, as the
   // context does for each junction.
