@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/LinkId.h"
-#include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
 #include "support/SearchNetwork.h"
 #include "tools/mapc/MapCompiler.h"
@@ -52,8 +51,7 @@ BenchGrid& Grid() {
   return *grid;
 }
 
-// The extract compiled once; the seed is a two-way link with speeds in the block nearest to the
-// middle of the map.
+// The extract compiled once; the seed is a two-way link near the middle of the map.
 struct CompiledTown {
   SearchNetwork net;
   std::uint32_t seed = 0;
@@ -80,34 +78,7 @@ CompiledTown* Compile() {
     town->error = town->net.error;
     return town;
   }
-  // The level-0 block nearest to the middle of all level-0 blocks.
-  const BlockRefArray refs = town->net.map.BlockRefs(0);
-  long long sx = 0, sy = 0;
-  for (const BlockRef& r : refs) {
-    sx += (r.bounds.left + r.bounds.right) / 2;
-    sy += (r.bounds.top + r.bounds.bottom) / 2;
-  }
-  const long long n = refs.empty() ? 1 : static_cast<long long>(refs.size());
-  const BlockRef* best = nullptr;
-  long long bestDistance = 0;
-  for (const BlockRef& r : refs) {
-    const long long dx = (r.bounds.left + r.bounds.right) / 2 - sx / n, dy = (r.bounds.top + r.bounds.bottom) / 2 - sy / n;
-    if (best == nullptr || dx * dx + dy * dy < bestDistance) {
-      best = &r;
-      bestDistance = dx * dx + dy * dy;
-    }
-  }
-  RoutingBlock* block = best ? town->net.registry.Find(best->blockId) : nullptr;
-  if (block != nullptr && town->net.loader.Acquire(block, nullptr, nullptr)) {
-    for (std::uint32_t e = 0; e < block->GetLinkCount(); ++e) {
-      std::uint8_t own = 0, against = 0;
-      if (block->GetSpeeds(e, own, against) && own != 0 && against != 0) {
-        town->seed = (block->blockId << 8) | e;
-        break;
-      }
-    }
-    town->net.loader.Release(block);
-  }
+  town->seed = town->net.TwoWayLinkNearTheMiddle();
   if (town->seed == 0) town->error = "no two-way link in the middle of the map";
   return town;
 }

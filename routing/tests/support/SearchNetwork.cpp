@@ -1,9 +1,12 @@
 #include "support/SearchNetwork.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <queue>
 
 #include "engine/LinkId.h"
+#include "engine/map/MapAttributeEntry.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearchTypes.h"
 #include "routing/search/SearchCostLabel.h"
@@ -180,25 +183,72 @@ std::uint32_t SearchNetwork::LabelOf(std::uint32_t link) const {
 }
 
 std::uint32_t SearchNetwork::NextOf(std::uint32_t link) const {
-  const int i = LinkIndexOf(link);
-  const RoutingBlock* b = registry.Find(link_id::BlockId(link));
-  if (i < 0 || b == nullptr || b->labels == nullptr) return 0;
-  const int slot = SearchCostLabel::NextSlot(b->labels[link_id::DirectedIndex(link)]);
-  // The node where travel on the link ends, read as the map stores it.
-  const Link& l = links[static_cast<std::size_t>(i)];
-  const int node = link_id::IsReversed(link) ? l.a : l.b;
-  const std::uint32_t nodeId = net.GetNodeId(node);
-  const RoutingBlock* nb = registry.Find(nodeId >> 8);
-  if (nb == nullptr) return 0;
-  const MapNodeRecord rec = nb->GetNodeRecord(nodeId & 0xFF);
-  if (!rec.IsValid() || static_cast<std::uint32_t>(slot) >= rec.LinkCount()) return 0;
-  const std::uint32_t element = static_cast<std::uint32_t>(slot) < rec.LocalCount()
-                                    ? (nb->blockId << 8) | rec.LocalLink(static_cast<std::uint32_t>(slot))
-                                    : link_id::ElementId(rec.ExternalLink(static_cast<std::uint32_t>(slot) - rec.LocalCount()));
-  const int next = LinkIndexOf(element);
-  if (next < 0) return 0;
-  // It leaves the node: along its drawing order when the node is its start.
-  return links[static_cast<std::size_t>(next)].a == node ? element : element | link_id::kDirectionBit;
+  // Read from the map as the route assembly walks it: the node where travel on the link ends,
+  // the link in the label's slot there, driven away from the node.
+  auto* self = const_cast<SearchNetwork*>(this);
+  std::vector<RoutingBlock*> held;
+  auto hold = [&](std::uint32_t blockId) -> RoutingBlock* {
+    RoutingBlock* b = registry.Find(blockId);
+    if (b == nullptr || !self->loader.Acquire(b, nullptr, nullptr)) return nullptr;
+    held.push_back(b);
+    if (b->dataStatus != RoutingBlock::kLoaded) self->map.Drive();
+    return b->HasData() ? b : nullptr;
+  };
+  std::uint32_t next = 0;
+  RoutingBlock* b = hold(link_id::BlockId(link));
+  const std::uint8_t* rec = b ? b->GetLinkRecordBytes(link_id::IndexInBlock(link)) : nullptr;
+  if (rec != nullptr && b->labels != nullptr) {
+    const std::uint32_t slot = static_cast<std::uint32_t>(SearchCostLabel::NextSlot(b->labels[link_id::DirectedIndex(link)]));
+    const bool reversed = link_id::IsReversed(link);
+    const std::uint8_t index = reversed ? rec[6] : rec[7];
+    const bool external = (rec[5] & (reversed ? MapAttributeEntry::kFlagFirstNodeExternal : MapAttributeEntry::kFlagLastNodeExternal)) != 0;
+    const std::optional<std::uint32_t> nodeId = external ? b->GetExternalNodeId(index) : std::optional<std::uint32_t>((b->blockId << 8) + index);
+    RoutingBlock* nb = nodeId ? hold(*nodeId >> 8) : nullptr;
+    const MapNodeRecord node = nb ? nb->GetNodeRecord(*nodeId & 0xFF) : MapNodeRecord();
+    if (node.IsValid() && slot < node.LinkCount()) {
+      const std::uint32_t element = slot < node.LocalCount() ? (nb->blockId << 8) | node.LocalLink(slot)
+                                                             : link_id::ElementId(node.ExternalLink(slot - node.LocalCount()));
+      RoutingBlock* xb = hold(link_id::BlockId(element));
+      const std::uint8_t* xrec = xb ? xb->GetLinkRecordBytes(link_id::IndexInBlock(element)) : nullptr;
+      if (xrec != nullptr) {
+        const bool startExternal = (xrec[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0;
+        const std::optional<std::uint32_t> start =
+            startExternal ? xb->GetExternalNodeId(xrec[6]) : std::optional<std::uint32_t>((xb->blockId << 8) + xrec[6]);
+        next = start && *start == *nodeId ? element : element | link_id::kDirectionBit;
+      }
+    }
+  }
+  for (RoutingBlock* h : held) self->loader.Release(h);
+  return next;
+}
+
+std::uint32_t SearchNetwork::TwoWayLinkNearTheMiddle() {
+  const BlockRefArray refs = map.BlockRefs(0);
+  long long sx = 0, sy = 0;
+  for (const BlockRef& r : refs) {
+    sx += (r.bounds.left + r.bounds.right) / 2;
+    sy += (r.bounds.top + r.bounds.bottom) / 2;
+  }
+  const long long n = refs.empty() ? 1 : static_cast<long long>(refs.size());
+  std::vector<std::pair<long long, std::uint32_t>> byDistance;
+  for (const BlockRef& r : refs) {
+    const long long dx = (r.bounds.left + r.bounds.right) / 2 - sx / n, dy = (r.bounds.top + r.bounds.bottom) / 2 - sy / n;
+    byDistance.push_back({dx * dx + dy * dy, r.blockId});
+  }
+  std::sort(byDistance.begin(), byDistance.end());
+  for (const auto& [distance, blockId] : byDistance) {
+    RoutingBlock* block = registry.Find(blockId);
+    if (block == nullptr || !loader.Acquire(block, nullptr, nullptr)) continue;
+    map.Drive();
+    std::uint32_t found = 0;
+    for (std::uint32_t e = 0; e < block->GetLinkCount() && found == 0; ++e) {
+      std::uint8_t own = 0, against = 0;
+      if (block->GetSpeeds(e, own, against) && own != 0 && against != 0) found = (block->blockId << 8) | e;
+    }
+    loader.Release(block);
+    if (found != 0) return found;
+  }
+  return 0;
 }
 
 std::vector<std::uint32_t> SearchNetwork::Path(std::uint32_t from, const std::vector<SearchTarget>& seeds, int limit) const {

@@ -67,6 +67,9 @@ class SearchNetwork {
   // Every label block->labels holds, decoded (reached links only).
   std::map<std::uint32_t, std::uint32_t> Labels() const;
   std::uint32_t LabelOf(std::uint32_t link) const;
+  // A link open in both directions, in the level-0 block nearest to the middle of the map; 0
+  // when there is none.
+  std::uint32_t TwoWayLinkNearTheMiddle();
   // The link that the label's next slot names (0 when it cannot be read).
   std::uint32_t NextOf(std::uint32_t link) const;
   // Links from `from` along the next slots until a seed (inclusive) or at most `limit` steps.
