@@ -294,6 +294,21 @@ TEST_F(LinkCostTest, TagRulesForLinksWithoutSpeedInformation) {
   EXPECT_EQ(r.cost, static_cast<std::int32_t>(1000 + 256000 / 50));
 }
 
+TEST_F(LinkCostTest, SpeedTableOverridesTheRecordSpeeds) {
+  Use(RouteOptions::kCar, 1);
+  const LinkSpec road{};
+  const std::uint32_t current = LinkId(3, 1), successor = LinkId(3, 2);
+  const std::int32_t normal = Cost(road, current, road, successor).cost;
+  currentBlock.speedTable = static_cast<std::uint8_t*>(pool.Allocate(RoutingBlock::kDirectedLinks));
+  for (std::uint32_t i = 0; i < RoutingBlock::kDirectedLinks; ++i) currentBlock.speedTable[i] = 50;
+  EXPECT_EQ(Cost(road, current, road, successor).cost, normal);
+  currentBlock.speedTable[1] = 10;  // along the drawing order, slowed (a traffic message)
+  EXPECT_EQ(Cost(road, current, road, successor).cost, static_cast<std::int32_t>(1000 + 256000 / 10));
+  EXPECT_EQ(Cost(road, LinkId(3, 1, true), road, successor).cost, normal) << "the other direction keeps its speed";
+  currentBlock.speedTable[1] = 0;  // closed in that direction
+  EXPECT_TRUE(Cost(road, current, road, successor, true).forbidden);
+}
+
 TEST_F(LinkCostTest, WithoutOptionsNothingDividesByZero) {
   profile.SetOptions(nullptr);
   const LinkSpec road{};

@@ -424,3 +424,56 @@ TEST(RouteSearchTest, LinksBeyondTheSixteenthOfANodeEndQuietly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every block the search or the expander acquired has been given back.
+void ExpectNoBlockHeld(SearchNetwork& net) {
+  MapPosition position = kMapStart;
+  while (RoutingBlock* b = net.registry.GetNext(position)) EXPECT_EQ(b->acquireCount, 0) << "block " << b->blockId;
+  EXPECT_EQ(net.loader.GetPendingCount(), 0u);
+}
+
+TEST(RouteSearchTest, AbortWhileWaitingWithdrawsTheLoadAndGivesEveryBlockBack) {
+  for (int type = 1; type <= 4; ++type) {
+    SCOPED_TRACE(type);
+    TownNetwork net;
+    ASSERT_TRUE(net.Build()) << net.error;
+    net.map.SetBackgroundReads(true);
+    auto search = net.MakeSearch(type);
+    const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.v[2][1]), 50);
+    net.registry.ResetLabels();
+    search->Reset();
+    net.expander.Reset();
+    search->SetSeeds(seeds.data(), static_cast<int>(seeds.size()));
+    // Let a few blocks arrive, then abort while the next one is still being read.
+    int result = search->SeedStep();
+    for (int arrivals = 0; arrivals < 3 && result == RouteSearch::kWaiting; ++arrivals) {
+      net.map.Drive();
+      result = search->SeedStep();
+      if (result == RouteSearch::kComplete) result = search->SearchStep();
+    }
+    ASSERT_EQ(result, RouteSearch::kWaiting);
+    ASSERT_NE(search->GetPendingRequest(), 0);
+    net.expander.Release();
+    EXPECT_EQ(search->GetPendingRequest(), 0);
+    EXPECT_EQ(search->GetCursor().state, expansion_state::kStart) << "the search is reset";
+    ExpectNoBlockHeld(net);
+    net.map.Drive();
+    EXPECT_EQ(net.wake.wakes, 3) << "a withdrawn load wakes nobody";
+  }
+}
+
+TEST(RouteSearchTest, CompleteSearchHoldsNoBlock) {
+  TownNetwork net;
+  ASSERT_TRUE(net.Build()) << net.error;
+  for (int type = 1; type <= 4; ++type) {
+    SCOPED_TRACE(type);
+    auto search = net.MakeSearch(type);
+    ASSERT_EQ(net.Run(*search, SeedsAt(net.Id(net.h[4][4]), 20)), RouteSearch::kComplete);
+    ExpectNoBlockHeld(net);
+    EXPECT_EQ(search->SearchStep(), RouteSearch::kComplete) << "a finished search stays finished";
+  }
+}
+
+}  // namespace
