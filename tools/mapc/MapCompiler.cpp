@@ -12,7 +12,8 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
   return os << s.osmNodes << " nodes and " << s.osmWays << " ways read; " << s.roads << " roads in " << s.links
             << " links, " << s.roadBlocks << " road blocks (ids " << s.firstBlockId << "-" << s.lastBlockId << "); "
             << s.pois << " POIs in " << s.poiBlocks << " blocks; " << s.areas << " areas in " << s.overviewBlocks
-            << " overview blocks; " << s.bytes << " bytes in " << s.seconds << " s";
+            << " overview blocks" << (s.overviewLeftOut != 0 ? " (" + std::to_string(s.overviewLeftOut) + " left out)" : std::string())
+            << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 
 MapCompiler::MapCompiler() {

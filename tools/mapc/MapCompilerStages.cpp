@@ -249,6 +249,8 @@ struct OverviewLevel {
 std::uint8_t StyleCode(AreaStyle s) { return static_cast<std::uint8_t>(s); }
 int DrawOrder(AreaStyle s) { return s == AreaStyle::kBuiltUp ? 0 : s == AreaStyle::kForest ? 1 : 2; }
 
+std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double tolerance);
+
 struct OverviewCell {
   std::vector<OverviewArea> areas;
   std::vector<OverviewLine> lines;
@@ -271,7 +273,30 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
     ++c.summary.overviewBlocks;
     return true;
   }
-  if (cell.areas.size() + cell.lines.size() == 1) return true;  // a record too large for one block is left out
+  if (cell.areas.size() + cell.lines.size() == 1) {
+    // One record too large for a block: simplified more coarsely until it fits, else left out.
+    for (double tolerance = 4.0 * step; tolerance < 65536.0 * step; tolerance *= 2) {
+      OverviewBlockWriter coarse(step);
+      if (!cell.areas.empty()) {
+        coarse.AddArea({cell.areas[0].style, SimplifyRing(cell.areas[0].points, tolerance)});
+      } else {
+        OverviewLine line = cell.lines[0];
+        line.points = SimplifyLine(line.points, tolerance);
+        coarse.AddLine(line);
+      }
+      coarse.SetNameCategories(categories);
+      if (coarse.Build(block, bounds)) {
+        if (!c.writer.AddOverviewBlock(level, block, bounds)) {
+          error = "an overview block cannot be stored";
+          return false;
+        }
+        ++c.summary.overviewBlocks;
+        return true;
+      }
+    }
+    ++c.summary.overviewLeftOut;
+    return true;
+  }
   OverviewCell low, high;
   low.areas.assign(cell.areas.begin(), cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2));
   high.areas.assign(cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2), cell.areas.end());

@@ -277,6 +277,30 @@ TEST_F(MapCompilerTest, WaterForestAndBuiltUpAreasGoToTheOverviewLevels) {
   }
 }
 
+TEST_F(MapCompilerTest, AnAreaTooLargeForOneBlockIsCoarsenedNotLost) {
+  // A forest edge of 6000 teeth, each about 280 map units high: at the detail level (step 2) every
+  // tooth edge needs three byte deltas, more than one record holds.
+  std::vector<std::int64_t> ring;
+  for (int i = 0; i < 12000; ++i) {
+    osm.Node(1 + i, (i % 2) * 1.5, (i / 2) * 0.05);
+    ring.push_back(1 + i);
+  }
+  osm.Node(50001, 5, 300);
+  osm.Node(50002, 5, -1);
+  osm.Node(50003, 0, -1);
+  for (std::int64_t id : {50001, 50002, 50003, 1}) ring.push_back(id);
+  osm.Way(10, ring, {{"landuse", "forest"}});
+  Compile({osm.Write("comb.osm")});
+  EXPECT_EQ(summary.overviewLeftOut, 0u);
+  std::map<std::uint32_t, std::size_t> points;  // per level
+  for (const CompiledArea& a : map.areas) points[a.level] += a.points.size();
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_GT(points[0], 10000u);  // coarse levels hold the teeth in one record
+  EXPECT_GT(points[1], 10000u);
+  EXPECT_LT(points[2], 6000u);   // the detail level's record was coarsened until it fit
+  EXPECT_GE(points[2], 3u);
+}
+
 TEST_F(MapCompilerTest, LongAndLoopedWaysStillDecode) {
   // A straight road of 60 km without intermediate nodes, and a closed ring road.
   osm.Node(1, 0, 0);
