@@ -1,18 +1,21 @@
 // Nearest-road matching: how many nearest-road requests the map data server answers per second,
-// on a grid town written by the map file writer and, when VELOMAR_BENCH_MAP names a compiled map
-// region file, on that map (random points inside its bounds). The blocks come from memory and
-// stay in the block cache after the first queries, so this measures the index search, the
-// element scan and the choice, not the disk.
+// on a grid town written by the map file writer and on real maps (random points inside their
+// bounds): the two OpenStreetMap extracts of the shared data, compiled by the map compiler when
+// the benchmark starts, or the map region file that VELOMAR_BENCH_MAP names. The blocks come from
+// memory and stay in the block cache after the first queries, so this measures the index search,
+// the element scan and the choice, not the disk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/LockFactory.h"
@@ -25,6 +28,7 @@
 #include "engine/map/MapFileSet.h"
 #include "engine/map/MemoryBudgetCache.h"
 #include "engine/mapserver/MapDataServer.h"
+#include "tools/mapc/MapCompiler.h"
 #include "tools/mapwriter/MapFileWriter.h"
 
 namespace {
@@ -214,15 +218,46 @@ void BM_NearestRoadGridTown(benchmark::State& state) {
 }
 BENCHMARK(BM_NearestRoadGridTown)->Arg(MapDataServer::kNoHeading)->Arg(90);
 
-// A compiled map region file named by VELOMAR_BENCH_MAP.
-void BM_NearestRoadRealMap(benchmark::State& state) {
-  const char* path = std::getenv("VELOMAR_BENCH_MAP");
-  if (path == nullptr) {
-    state.SkipWithError("set VELOMAR_BENCH_MAP to a compiled map region file (*.psf)");
-    return;
+// Beside the checkout, or beside a folder above it (a worktree of the checkout).
+std::string Extract(const char* file) {
+  std::string dir = VELOMAR_SOURCE_DIR;
+  for (int up = 0; up < 3; ++up, dir += "/..") {
+    const std::string candidate = dir + "/../shared/data/osm/" + file;
+    if (std::filesystem::exists(candidate)) return candidate;
+  }
+  return file;
+}
+
+// The bytes of a compiled extract (compiled once per run), or of the file VELOMAR_BENCH_MAP names.
+Bytes RealMap(const char* extract, std::string& error) {
+  std::string path;
+  if (const char* named = std::getenv("VELOMAR_BENCH_MAP")) {
+    path = named;
+  } else {
+    path = (std::filesystem::temp_directory_path() / (std::string("mapserver-bench-") + extract + ".psf")).string();
+    MapCompiler compiler;
+    MapCompilerOptions options;
+    options.inputs = {Extract(extract)};
+    options.output = path;
+    CompileSummary summary;
+    if (!compiler.Compile(options, summary)) {
+      error = "compiling " + std::string(extract) + ": " + compiler.Error();
+      return {};
+    }
   }
   std::ifstream in(path, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) error = "cannot read " + path;
+  return bytes;
+}
+
+void BM_NearestRoadRealMap(benchmark::State& state, const char* extract) {
+  std::string error;
+  Bytes bytes = RealMap(extract, error);
+  if (bytes.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
   ServerStack stack(std::move(bytes));
   const MapFileEntry* file = stack.set.GetInfo()->GetEntries().GetAt(0);
   if (!stack.Usable() || file == nullptr || file->GetHeader() == nullptr) {
@@ -231,7 +266,12 @@ void BM_NearestRoadRealMap(benchmark::State& state) {
   }
   RunQueries(state, stack, file->GetHeader()->bounds, static_cast<std::int16_t>(state.range(0)));
 }
-BENCHMARK(BM_NearestRoadRealMap)->Arg(MapDataServer::kNoHeading)->Arg(90);
+BENCHMARK_CAPTURE(BM_NearestRoadRealMap, Neubrandenburg, "neubrandenburg-2016.osm.bz2")
+    ->Arg(MapDataServer::kNoHeading)
+    ->Arg(90);
+BENCHMARK_CAPTURE(BM_NearestRoadRealMap, Liechtenstein, "liechtenstein-2013-08-03.osm.pbf")
+    ->Arg(MapDataServer::kNoHeading)
+    ->Arg(90);
 
 }  // namespace
 

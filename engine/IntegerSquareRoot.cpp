@@ -1,10 +1,14 @@
 #include "engine/IntegerSquareRoot.h"
 
+#include <cmath>
+
 std::uint32_t IntegerSquareRoot(std::uint32_t value) {
-  std::uint32_t root = 0;
-  for (int bit = 15; bit >= 0; --bit) {
-    const std::uint32_t trial = root | (1u << bit);
-    if (trial * trial <= value) root = trial;  // trial <= 65535: the square fits 32 bits
-  }
+  // The double square root of a 32-bit value lies within one of the integer root (nearest-road
+  // matching takes several roots per segment, so this is on its hot path); the steps below make it
+  // exact: the largest root whose square is not above the value.
+  std::uint32_t root = static_cast<std::uint32_t>(std::sqrt(static_cast<double>(value)));
+  if (root > 65535) root = 65535;
+  while (root > 0 && root * root > value) --root;  // root <= 65535: the square fits 32 bits
+  while (root < 65535 && (root + 1) * (root + 1) <= value) ++root;
   return root;
 }
