@@ -100,6 +100,7 @@ class Collector : public osmium::handler::Handler {
   void relation(const osmium::Relation&) { ++network_.osmRelations; }
 
   void area(const osmium::Area& a) {
+    if (!areaIds_.insert(a.id()).second) return;  // built from an object another input also holds
     CopyTags(a.tags(), tags_);
     AreaStyle style;
     const bool isArea = AreaStyleOf(tags_, style);
@@ -238,6 +239,7 @@ class Collector : public osmium::handler::Handler {
   std::unordered_map<osmium::object_id_type, std::uint32_t> nodeIndex_;
   std::unordered_set<osmium::object_id_type> ways_;
   std::unordered_set<osmium::object_id_type> poiNodes_;
+  std::unordered_set<osmium::object_id_type> areaIds_;
   std::uint8_t input_ = 0;
   std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
   std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;

@@ -347,7 +347,11 @@ TEST_F(MapCompilerTest, SeveralInputsShareTheirObjectsOnce) {
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
   osm.Node(3, 0, 2, {{"amenity", "pharmacy"}});
+  osm.Node(5, 3, 0);
+  osm.Node(6, 3, 1);
+  osm.Node(7, 4, 1);
   osm.Way(10, {1, 2}, {{"highway", "residential"}});
+  osm.Way(12, {5, 6, 7, 5}, {{"natural", "water"}});
   const std::string first = osm.Write("a.osm");
   osm.Node(4, 1, 1);
   osm.Way(11, {2, 4}, {{"highway", "residential"}});
@@ -355,6 +359,7 @@ TEST_F(MapCompilerTest, SeveralInputsShareTheirObjectsOnce) {
   Compile({first, second});
   EXPECT_EQ(map.roads.size(), 2u);
   EXPECT_EQ(map.pois.size(), 1u);
+  EXPECT_EQ(summary.areas, 1u);
 }
 
 TEST_F(MapCompilerTest, EachInputKeepsItsOwnCountryOutsideEveryBoundary) {
@@ -420,6 +425,17 @@ TEST_F(MapCompilerTest, UnreadableOrEmptyInputFailsWithAClearMessage) {
     EXPECT_EQ(compiler.Error().substr(0, expected.size()), expected) << compiler.Error();
     EXPECT_FALSE(std::filesystem::exists(options.output));
   }
+}
+
+TEST_F(MapCompilerTest, AnOutputThatCannotBeWrittenFails) {
+  osm.Node(1, 0, 0, {{"amenity", "fuel"}});
+  MapCompiler compiler;
+  CompileSummary s;
+  MapCompilerOptions options;
+  options.inputs = {osm.Write("one.osm")};
+  options.output = osm.Folder() + "/no/such/folder/out.psf";
+  EXPECT_FALSE(compiler.Compile(options, s));
+  EXPECT_EQ(compiler.Error(), "cannot write " + options.output);
 }
 
 TEST_F(MapCompilerTest, StagesCanBeAddedByName) {

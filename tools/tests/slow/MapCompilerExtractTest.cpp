@@ -228,6 +228,16 @@ TEST_P(MapCompilerExtractTest, NearestRoadOfTheEngineIsTheNearestHighwaySegment)
   EXPECT_EQ(worse, 0);
 }
 
+// Maps of different places that a device uses together get block ids of their own.
+TEST(MapCompilerExtractIds, ExtractsOfDifferentPlacesGetDisjointBlockIds) {
+  const CompileSummary& a = Compiled("neubrandenburg-2016.osm.bz2").summary;
+  const CompileSummary& b = Compiled("liechtenstein-2013-08-03.osm.pbf").summary;
+  ASSERT_GT(a.roadBlocks, 0u);
+  ASSERT_GT(b.roadBlocks, 0u);
+  EXPECT_TRUE(a.lastBlockId < b.firstBlockId || b.lastBlockId < a.firstBlockId)
+      << a.firstBlockId << "-" << a.lastBlockId << " and " << b.firstBlockId << "-" << b.lastBlockId;
+}
+
 INSTANTIATE_TEST_SUITE_P(Extracts, MapCompilerExtractTest,
                          ::testing::Values(Extract{"neubrandenburg-2016.osm.bz2", 49},
                                            Extract{"liechtenstein-2013-08-03.osm.pbf", 75}),
