@@ -7,3 +7,8 @@ std::ostream& operator<<(std::ostream& os, const RouteRun& r) {
             << " value=" << r.ValueByte() << " type=" << int(r.nameType) << " flags=" << int(r.flags)
             << " manoeuvre=" << int(r.manoeuvre) << ")";
 }
+
+std::ostream& operator<<(std::ostream& os, const TrafficItem& t) {
+  return os << "TrafficItem(event " << t.eventCode << " at " << t.x << "," << t.y << " heading " << t.heading
+            << " flag " << int(t.flag) << ")";
+}

@@ -32,11 +32,23 @@ struct RouteRun {
 
 std::ostream& operator<<(std::ostream& os, const RouteRun& r);
 
+// A traffic message's symbol (24 bytes on the device).
+struct TrafficItem {
+  std::int16_t heading = -1;  // degrees 0-360 for the symbol's arrow; -1 unknown
+  std::uint8_t flag = 0;      // the message's on-route flag, which picks the symbol's form
+  std::int32_t x = 0;         // map units
+  std::int32_t y = 0;
+  std::uint32_t eventCode = 0;
+  friend bool operator==(const TrafficItem&, const TrafficItem&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TrafficItem& t);
+
 class LayerQueryOutput {
  public:
   LayerQueryOutput(std::uint32_t pointCapacity, std::uint32_t featureCapacity, std::uint32_t itemCapacity)
-      : points(pointCapacity), features(featureCapacity), areas(featureCapacity), items(itemCapacity),
-        routeRuns(featureCapacity) {}
+      : points(pointCapacity), features(featureCapacity), areas(featureCapacity), areaPoints(pointCapacity),
+        items(itemCapacity), routeRuns(featureCapacity), trafficItems(itemCapacity) {}
 
   // The item list of the view (point symbols).
   FixedList<MapItem>* GetItemList() { return &items; }
@@ -44,7 +56,11 @@ class LayerQueryOutput {
   FixedList<MapListPoint> points;
   FixedList<MapFeature> features;
   FixedList<MapAreaItem> areas;
+  FixedList<MapListPoint> areaPoints;  // the areas' outlines
   FixedList<MapItem> items;
   FixedList<RouteRun> routeRuns;
+  FixedList<TrafficItem> trafficItems;
   LabelPool* labels = nullptr;  // not owned
+  // The request draws point symbols (the overview map's symbols go to the item list only then).
+  bool symbols = true;
 };

@@ -11,11 +11,11 @@ class LockFactory;
 class Lockable;
 class MemoryPoolAdapter;
 class OnlineServiceHolder;
-class PoiLayerManager;
+class PoiTypeCatalog;
 class RoadIconSet;
 class StorageProvider;
 class TickSource;
-class TtiLayerManager;
+class TtiEventCatalog;
 class UiCallQueue;
 class WorkerFactory;
 
@@ -42,7 +42,7 @@ class NavEngineParams {
   UiCallQueue* uiCalls = nullptr;
   RoadIconSet* roadIcons = nullptr;
   IconRegistry* icons = nullptr;
-  PoiLayerManager* poiLayers = nullptr;
-  TtiLayerManager* ttiLayers = nullptr;
+  PoiTypeCatalog* poiLayers = nullptr;             // the map view's POI types (PoiTypeCatalog.h)
+  TtiEventCatalog* ttiLayers = nullptr;            // the map view's traffic event types
   TickSource* ticks = nullptr;                     // required; the engine's millisecond clock
 };

@@ -14,3 +14,14 @@ std::ostream& operator<<(std::ostream& os, const MapFeature& f) {
             << f.lastPoint << " +" << int(f.appendedPoints) << " kind=" << int(f.kind) << " flags=" << int(f.flags)
             << " attr=" << int(f.lineAttribute) << "}";
 }
+
+std::ostream& operator<<(std::ostream& os, const MapAreaItem& a) {
+  return os << "MapAreaItem{points=" << a.firstPoint << "+" << a.pointCount << " style=" << int(a.style) << "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const MapListPoint& p) { return os << "(" << p.x << "," << p.y << ")"; }
+
+std::ostream& operator<<(std::ostream& os, const MapItem& item) {
+  return os << "MapItem{key=0x" << std::hex << item.key << " second=0x" << item.secondKey << std::dec << " at "
+            << item.x << "," << item.y << " label=" << item.label << "}";
+}

@@ -75,7 +75,11 @@ struct MapAreaItem {
   std::int16_t firstPoint = 0;
   std::int16_t pointCount = 0;
   std::uint8_t style = 0;
+  friend bool operator==(const MapAreaItem&, const MapAreaItem&) = default;
 };
+
+std::ostream& operator<<(std::ostream& os, const MapAreaItem& a);
+std::ostream& operator<<(std::ostream& os, const MapListPoint& p);
 
 // A point symbol (20 bytes on the device): label, key pair, position.
 struct MapItem {
@@ -89,4 +93,7 @@ struct MapItem {
   std::uint32_t secondKey = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
+  friend bool operator==(const MapItem&, const MapItem&) = default;
 };
+
+std::ostream& operator<<(std::ostream& os, const MapItem& item);
