@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "guidance/junction/ArmDirectionLayer.h"
@@ -171,6 +172,80 @@ TEST_F(ArmGeometryLayersTest, Fork) {
   EXPECT_EQ((ByArm{{"S", 0}, {"L", 0}}), PairNumbers());
   // Both branches lie straight on: the minor one moves up a sector, then one more to leave a gap.
   EXPECT_EQ((ByArm{{"S", 0}, {"L", 8}, {"R", 10}}), Sectors());
+}
+
+TEST(JunctionCentreTest, CentreOfArms) {
+  struct Arm {
+    MapPoint start, far;
+  };
+  const struct {
+    const char* what;
+    std::vector<Arm> arms;
+    MapPoint centre;
+  } cases[] = {
+      {"arms of one node: their crossings are the node",
+       {{{1000, 1000}, {1100, 1100}}, {{1000, 1000}, {1100, 1000}}, {{1000, 1000}, {900, 1100}}},
+       {1000, 1000}},
+      // A vertical arm's line stands as a steep one (slope 100 through its far point), whose
+      // crossings lie a unit off.
+      {"a vertical arm", {{{1000, 1000}, {1000, 1100}}, {{1000, 1000}, {1100, 1000}}, {{1000, 1000}, {900, 1000}}},
+       {999, 1000}},
+      {"two nodes: the crossings of the arms' lines near the starts",
+       {{{1000, 990}, {1000, 900}}, {{1000, 990}, {1100, 990}}, {{1000, 1010}, {1000, 1100}}, {{1000, 1010}, {900, 1010}}},
+       {999, 1000}},
+      {"nearly parallel lines give the midpoint of their starts, not a far crossing",
+       {{{1000, 1000}, {1100, 1010}}, {{1000, 1010}, {1100, 1030}}, {{1010, 1000}, {1110, 1012}}},
+       {1003, 1003}},
+      {"with fewer than two crossings near the starts, the mean start",
+       {{{1000, 1000}, {1100, 1000}}, {{1060, 1000}, {1060, 1100}}},
+       {1030, 1000}},
+      {"an arm without two points takes no part", {{{1000, 1000}, {1000, 1000}}, {{1040, 1000}, {1140, 1000}}},
+       {1040, 1000}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::unique_ptr<ArmShapeRecord>> records;
+    std::vector<const ArmShapeRecord*> arms;
+    for (const Arm& arm : c.arms) {
+      records.push_back(std::make_unique<ArmShapeRecord>(0));
+      const bool point = arm.start == arm.far;
+      records.back()->SetShape(point ? new MapPointList{arm.start} : new MapPointList{arm.start, arm.far},
+                               point ? 1 : 2);
+      arms.push_back(records.back().get());
+    }
+    MapPoint centre;
+    ASSERT_TRUE(JunctionCentreLayer::CentreOfArms(arms, &centre));
+    EXPECT_EQ(c.centre, centre);
+  }
+  MapPoint centre;
+  EXPECT_FALSE(JunctionCentreLayer::CentreOfArms({}, &centre));
+}
+
+TEST(ArmDirectionTest, OneWayCarriagewaysOfOneNodeShareTheMeanOfTheirDirections) {
+  JunctionHarness h;
+  const FakeRoad main = Named("Main Road", 2);
+  const StarJunction star(h.server, {{"S", 180, StarArm::kTwoWay, Named("Side Road")},
+                                     {"out", 80, StarArm::kOut, main},
+                                     {"in", 100, StarArm::kIn, main},
+                                     {"N", 0, StarArm::kTwoWay, Named("Side Road")}});
+  h.Junction(star.Towards("S"), star.Away("N"));
+  auto* layer = h.Layer<ArmDirectionLayer>(GuidanceLayerKind::kArmDirection);
+  ASSERT_EQ(GuidanceLayer::kCalculated, layer->Calculate());
+  std::map<std::string, int> relative;
+  MapPosition position = layer->GetDirections().GetStartPosition();
+  while (position != nullptr) {
+    std::int32_t link = 0;
+    std::int32_t degrees = 0;
+    layer->GetDirections().GetNextAssoc(position, link, degrees);
+    relative[star.Label(link)] = degrees;
+  }
+  // The road of two carriageways is one arm, keyed by its leaving carriageway, half-way between.
+  auto* shapes = h.Layer<ArmShapeLayer>(GuidanceLayerKind::kArmShape);
+  int out = 0, in = 0;
+  ASSERT_TRUE(shapes->GetRelativeDirection(star.Link("out"), &out));
+  ASSERT_TRUE(shapes->GetRelativeDirection(star.Link("in"), &in));
+  EXPECT_EQ((std::map<std::string, int>{{"S", 0}, {"N", 180}, {"out", (out + in) / 2}}), relative);
+  EXPECT_NE(out, in);
 }
 
 TEST(ArmShapeTest, AnArmWithoutTwoShapePointsHasNoDirection) {
