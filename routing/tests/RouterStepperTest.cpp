@@ -26,6 +26,7 @@
 #include "routing/blocks/RoutingBlockLoader.h"
 #include "routing/blocks/RoutingBlockRegistry.h"
 #include "routing/blocks/SearchSeedSetup.h"
+#include "routing/blocks/TrafficAreaComponent.h"
 #include "support/RoutingGrid.h"
 
 namespace {
@@ -304,6 +305,19 @@ TEST_F(RouterStepperTest, ReadsCompletedOnTheHostsThreadWakeTheWorker) {
   EXPECT_TRUE(component.Holds(CellBlock(4, 4)));
   EXPECT_TRUE(component.Holds(CellBlock(0, 0)));
   for (std::uint32_t id : Meeting(1, inner)) EXPECT_TRUE(component.Holds(id)) << id;
+}
+
+TEST_F(RouterStepperTest, TrafficAreaRegistersTheBlocksOfItsAreaOnEachLevelAndOfItsLinks) {
+  const IntRect area(21000, 29000, 29000, 21000);
+  const std::uint32_t farLink = net.GetLinkId(grid.H(7, 8));
+  TrafficAreaComponent traffic(MapPoint(25000, 25000), {area}, {farLink, farLink | link_id::kDirectionBit}, &registry);
+  traffic.Reset(&options, false);
+  ASSERT_EQ(Run(traffic), 0);
+  IdSet direct = Meeting(0, area);
+  for (std::uint32_t id : Meeting(1, area)) direct.insert(id);
+  for (std::uint32_t id : Meeting(7, area)) direct.insert(id);
+  direct.insert(link_id::BlockId(farLink));
+  EXPECT_EQ(Held(traffic), WithNeighbours(direct));
 }
 
 TEST_F(RouterStepperTest, EmptyAreaRaisesTheEmptyCountAndRegistersNothing) {
