@@ -50,6 +50,7 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
   };
   for (const OverviewArea& a : areas_) take(a.points);
   for (const OverviewLine& l : lines_) take(l.points);
+  for (const OverviewSymbol& y : symbols_) take({y.at});
   if (minX == LLONG_MAX) return Fail("an overview block without records");
   if ((maxX - minX) / step_ >= 0xFFFF || (maxY - minY) / step_ >= 0xFFFF) return Fail("an overview block too large for its step");
   if (categories_.size() > 255) return Fail("a name category table beyond 255 bytes");
@@ -70,8 +71,12 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
     if (std::find(lineCodes.begin(), lineCodes.end(), l.lineCode) == lineCodes.end()) lineCodes.push_back(l.lineCode);
   }
   if (areaCodes.size() > 255 || lineCodes.size() > 255) return Fail("more than 255 groups");
+  std::vector<std::uint16_t> symbolTypes;
+  for (const OverviewSymbol& y : symbols_) symbolTypes.push_back(y.type);
+  std::sort(symbolTypes.begin(), symbolTypes.end());
+  symbolTypes.erase(std::unique(symbolTypes.begin(), symbolTypes.end()), symbolTypes.end());
   const std::size_t groupsAt = kHeadSize + categories_.size();
-  out.assign(groupsAt + 3 * (areaCodes.size() + lineCodes.size()), 0);
+  out.assign(groupsAt + 3 * (areaCodes.size() + lineCodes.size()) + 4 * symbolTypes.size(), 0);
   std::copy(categories_.begin(), categories_.end(), out.begin() + kHeadSize);
   std::vector<std::pair<int, int>> deltas;
   for (std::size_t g = 0; g < areaCodes.size(); ++g) {
@@ -84,9 +89,18 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
       PutU16(out, static_cast<std::uint32_t>(deltas.size() << 1));
       PutU16(out, static_cast<std::uint32_t>(s[0].first));
       PutU16(out, static_cast<std::uint32_t>(s[0].second));
-      for (const auto& [dx, dy] : deltas) {
-        out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(dx * 2)));  // edge flag 0
-        out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(dy * 2)));
+      // The edge flags of a point go on the last piece of the jump that reaches it.
+      std::vector<std::uint8_t> flags(deltas.size(), 0);
+      std::size_t piece = 0;
+      for (std::size_t i = 1; i < s.size(); ++i) {
+        const std::int64_t dx = s[i].first - s[i - 1].first, dy = s[i].second - s[i - 1].second;
+        piece += static_cast<std::size_t>(std::max<std::int64_t>(1, (std::max(std::llabs(dx), std::llabs(dy)) + 62) / 63));
+        if (i - 1 < a.edges.size() && piece > 0) flags[piece - 1] = a.edges[i - 1];
+      }
+      for (std::size_t k = 0; k < deltas.size(); ++k) {
+        const auto [dx, dy] = deltas[k];
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(dx * 2 + (flags[k] & 1))));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::int8_t>(dy * 2 + ((flags[k] >> 1) & 1))));
       }
     }
   }
@@ -115,6 +129,25 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
     }
   }
   const std::size_t lineEnd = out.size();
+  const std::size_t symbolGroupsAt = lineGroupsAt + 3 * lineCodes.size();
+  for (std::size_t g = 0; g < symbolTypes.size(); ++g) {
+    WriteU16Le(out.data() + symbolGroupsAt + 4 * g, symbolTypes[g]);
+    WriteU16Le(out.data() + symbolGroupsAt + 4 * g + 2, static_cast<std::uint16_t>(std::min<std::size_t>(out.size(), 0xFFFF)));
+    for (const OverviewSymbol& y : symbols_) {
+      if (y.type != symbolTypes[g]) continue;
+      const auto at = stored({y.at});
+      const std::size_t length = y.label.empty() ? 5 : 5 + y.label.size() + 1;
+      if (length > 0x7F) return Fail("a symbol label beyond 121 characters");
+      out.push_back(static_cast<std::uint8_t>(length | (y.labelFlag ? 0x80 : 0)));
+      PutU16(out, static_cast<std::uint32_t>(at[0].first));
+      PutU16(out, static_cast<std::uint32_t>(at[0].second));
+      if (!y.label.empty()) {
+        out.insert(out.end(), y.label.begin(), y.label.end());
+        out.push_back(0);
+      }
+    }
+  }
+  const std::size_t symbolEnd = out.size();
   if (out.size() > 0xFFFF) return Fail("an overview block beyond 65535 bytes");
   WriteI32Le(out.data(), static_cast<std::int32_t>(minX));
   WriteI32Le(out.data() + 4, static_cast<std::int32_t>(minY));
@@ -123,10 +156,10 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
   WriteU16Le(out.data() + 16, step_);
   out[18] = static_cast<std::uint8_t>(areaCodes.size());
   out[19] = static_cast<std::uint8_t>(lineCodes.size());
-  WriteU16Le(out.data() + 20, 0);  // no symbol groups
+  WriteU16Le(out.data() + 20, static_cast<std::uint16_t>(symbolTypes.size()));
   WriteU16Le(out.data() + 22, static_cast<std::uint16_t>(areaEnd));
   WriteU16Le(out.data() + 24, static_cast<std::uint16_t>(lineEnd));
-  WriteU16Le(out.data() + 26, static_cast<std::uint16_t>(lineEnd));
+  WriteU16Le(out.data() + 26, static_cast<std::uint16_t>(symbolEnd));
   out[28] = static_cast<std::uint8_t>(categories_.size());
   bounds = IntRect(static_cast<int>(minX), static_cast<int>(maxY), static_cast<int>(maxX), static_cast<int>(minY));
   return true;
