@@ -78,10 +78,10 @@ struct OverviewFixture {
   static std::vector<std::uint8_t> Level2Block() {
     OverviewBlockWriter w(10);
     w.SetNameCategories({49});
-    w.AddArea({0, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}, {1, 2, 1}});
-    w.AddArea({1, {{600, 100}, {700, 100}, {650, 200}}, {2, 2}});   // third point dropped: two left
-    w.AddArea({2, {{5000, 5000}, {5100, 5000}, {5100, 5100}}, {}});     // outside the view
-    w.AddArea({12, {{100, 600}, {200, 600}, {200, 700}}, {}});          // a style that is not drawn
+    w.AddArea({0, {{100, 100}, {300, 100}, {300, 300}, {100, 300}}}, {1, 2, 1});
+    w.AddArea({1, {{600, 100}, {700, 100}, {650, 200}}}, {2, 2});   // third point dropped: two left
+    w.AddArea({2, {{5000, 5000}, {5100, 5000}, {5100, 5100}}});     // outside the view
+    w.AddArea({12, {{100, 600}, {200, 600}, {200, 700}}});          // a style that is not drawn
     w.AddLine({16, {{0, 500}, {400, 500}, {400, 1400}, {800, 1400}, {800, 500}}, "B96", 2, 0});
     w.AddLine({3, {{5000, 5000}, {5100, 5000}}, "", 0, 0});             // wholly outside
     w.AddSymbol({60001, {900, 900}, "", false});

@@ -82,7 +82,9 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
   for (std::size_t g = 0; g < areaCodes.size(); ++g) {
     out[groupsAt + 3 * g] = areaCodes[g];
     WriteU16Le(out.data() + groupsAt + 3 * g + 1, static_cast<std::uint16_t>(std::min<std::size_t>(out.size(), 0xFFFF)));
-    for (const OverviewArea& a : areas_) {
+    for (std::size_t ai = 0; ai < areas_.size(); ++ai) {
+      const OverviewArea& a = areas_[ai];
+      const std::vector<std::uint8_t>& edges = edges_[ai];
       if (a.style != areaCodes[g] || a.points.size() < 3) continue;
       const auto s = stored(a.points);
       if (!Deltas(s, 63, deltas)) return Fail("an area with too many points");
@@ -95,7 +97,7 @@ bool OverviewBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds)
       for (std::size_t i = 1; i < s.size(); ++i) {
         const std::int64_t dx = s[i].first - s[i - 1].first, dy = s[i].second - s[i - 1].second;
         piece += static_cast<std::size_t>(std::max<std::int64_t>(1, (std::max(std::llabs(dx), std::llabs(dy)) + 62) / 63));
-        if (i - 1 < a.edges.size() && piece > 0) flags[piece - 1] = a.edges[i - 1];
+        if (i - 1 < edges.size() && piece > 0) flags[piece - 1] = edges[i - 1];
       }
       for (std::size_t k = 0; k < deltas.size(); ++k) {
         const auto [dx, dy] = deltas[k];

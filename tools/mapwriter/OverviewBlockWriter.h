@@ -17,9 +17,6 @@
 struct OverviewArea {
   std::uint8_t style = 0;  // the group's style code
   std::vector<MapPoint> points;  // outline, not closed
-  // Edge flags of points 1.. (bit 0 x, bit 1 y), set on the last delta that reaches the point;
-  // empty: none.
-  std::vector<std::uint8_t> edges;
 };
 
 struct OverviewLine {
@@ -41,7 +38,12 @@ class OverviewBlockWriter {
  public:
   explicit OverviewBlockWriter(std::uint16_t step = 1) : step_(step == 0 ? 1 : step) {}
 
-  void AddArea(const OverviewArea& area) { areas_.push_back(area); }
+  // edges: the edge flags of points 1.. (bit 0 x, bit 1 y), set on the last delta that reaches the
+  // point; empty: none.
+  void AddArea(const OverviewArea& area, std::vector<std::uint8_t> edges = {}) {
+    areas_.push_back(area);
+    edges_.push_back(std::move(edges));
+  }
   void AddLine(const OverviewLine& line) { lines_.push_back(line); }
   void AddSymbol(const OverviewSymbol& symbol) { symbols_.push_back(symbol); }
   void SetNameCategories(const std::vector<std::uint8_t>& table) { categories_ = table; }
@@ -57,6 +59,7 @@ class OverviewBlockWriter {
   }
   std::uint16_t step_;
   std::vector<OverviewArea> areas_;
+  std::vector<std::vector<std::uint8_t>> edges_;  // per area
   std::vector<OverviewLine> lines_;
   std::vector<OverviewSymbol> symbols_;
   std::vector<std::uint8_t> categories_;
