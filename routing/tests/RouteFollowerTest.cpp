@@ -46,6 +46,14 @@ class FollowerTest : public ::testing::Test {
   }
   // A route becomes available; the next updates take it.
   void Start() { follower.OnRouteAvailable(1, 1); }
+  // The next case of a table: the job ends (the follower lets go of its route), its routes go.
+  void NewCase() {
+    follower.OnRouteEnded(1, 1);
+    leg.Clear();
+    routes.clear();
+    job.routes.clear();
+    job.legEnds.clear();
+  }
   // Feeds samples until the follower accepts the route; false when it never does.
   bool Acquire(int x, int y, int heading) {
     for (int i = 0; i < 5; ++i) {
@@ -142,10 +150,7 @@ TEST_F(FollowerTest, OffRouteDistanceByRoadClassAndWideTolerance) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "class " << c.roadClass << (c.wide ? " wide" : "") << " gap " << c.gap
                                     << " at " << c.distance << " m");
-    leg.Clear();
-    routes.clear();
-    job.routes.clear();
-    job.legEnds.clear();
+    NewCase();
     AddStraightLeg(c.roadClass, c.wide ? RouteSegmentFlags::kWideTolerance : 0, c.gap);
     Start();
     ASSERT_TRUE(Acquire(100, 0, 90));
@@ -184,10 +189,7 @@ TEST_F(FollowerTest, RerouteOnlyAfterMovingFifteenMetresOrTurning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    leg.Clear();
-    routes.clear();
-    job.routes.clear();
-    job.legEnds.clear();
+    NewCase();
     AddStraightLeg();
     Start();
     follower.Update(S(500, 100, 90));
@@ -210,9 +212,7 @@ TEST_F(FollowerTest, ReturnHysteresis) {
   } cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "required " << c.required);
-    routes.clear();
-    job.routes.clear();
-    job.legEnds.clear();
+    NewCase();
     AddStraightLeg();
     Start();
     ASSERT_TRUE(Acquire(10, 0, 90));
@@ -306,9 +306,7 @@ TEST_F(FollowerTest, RefusedReroutes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    routes.clear();
-    job.routes.clear();
-    job.legEnds.clear();
+    NewCase();
     AddStraightLeg();
     leg.answer = c.answer;
     Start();
