@@ -156,8 +156,8 @@ std::unique_ptr<Route> LockedRoute(RouteListener* leg, std::int32_t ref) {
 }
 
 TEST(FollowerThreadTest, PositionLegTrafficAndManagerThreadsTogether) {
+  CountingLock guidanceLock;  // outlives the snapshot, whose destruction takes it
   GuidanceInfo guidance;
-  CountingLock guidanceLock;
   guidance.lock = &guidanceLock;
   CountingLockFactory factory;
   QuietLeg leg;

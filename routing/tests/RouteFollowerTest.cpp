@@ -452,8 +452,8 @@ TEST_F(FollowerTest, LegHandOver) {
 }
 
 TEST_F(FollowerTest, TrafficOnTheRoute) {
+  CountingLock guidanceLock;  // outlives the snapshot, whose destruction takes it
   GuidanceInfo guidance;
-  CountingLock guidanceLock;
   guidance.lock = &guidanceLock;
   TrafficMessageStore store;
   guidance.trafficStore = &store;

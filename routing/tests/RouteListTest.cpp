@@ -276,8 +276,8 @@ TEST_F(RouteListTest, ListsPerLegAndHandOver) {
 }
 
 TEST_F(RouteListTest, ListsAreTakenBackFromTheSnapshot) {
+  CountingLock guidanceLock;  // outlives the snapshot, whose destruction takes it
   GuidanceInfo guidance;
-  CountingLock guidanceLock;
   guidance.lock = &guidanceLock;
   follower.SetGuidanceInfo(&guidance);
   Route* first = AddLeg(Road({Signed("A1")}));
