@@ -5,9 +5,24 @@
 #include "engine/LockFactory.h"
 #include "engine/MapQueryProvider.h"
 #include "engine/ScopedLock.h"
+#include "engine/layers/MapQueryProvider1.h"
+#include "engine/layers/MapQueryProvider2.h"
+#include "engine/map/MapFileSet.h"
 #include "routing/follow/RouteFollower.h"
 
 namespace {
+
+// The overlay layer guards its set with a plain lock: it is handed the handler's reader/writer lock,
+// taken exclusively.
+class ExclusiveHold : public Lockable {
+ public:
+  explicit ExclusiveHold(RwLock* lock) : lock_(lock) {}
+  int Lock() override { return lock_->LockExclusive(); }
+  int Unlock() override { return lock_->UnlockExclusive(); }
+
+ private:
+  RwLock* lock_;
+};
 
 void RemoveId(IdList& ids, std::uint32_t id) {
   const int at = ids.Find(id);
@@ -21,11 +36,19 @@ PositionHandler::~PositionHandler() { WriteTrace(); }
 void PositionHandler::ConnectProviders(LockFactory* lockFactory) {
   lockFactory_ = lockFactory;
   if (lockFactory_ != nullptr) overlayLock_.reset(lockFactory_->CreateRwLock());
+  if (overlayLock_ != nullptr) overlayHold_ = std::make_unique<ExclusiveHold>(overlayLock_.get());
   if (registry_ == nullptr) return;
+  const MapFilesInfo* files = mapFiles_ != nullptr ? mapFiles_->GetInfo() : nullptr;
   overviewLayer_ = registry_->Find(kOverviewLayerId);
-  if (overviewLayer_ != nullptr) overviewLayer_->Activate();
+  if (overviewLayer_ != nullptr) {
+    if (auto* overview = dynamic_cast<MapQueryProvider2*>(overviewLayer_)) overview->Bind(blockCache_, files, lockFactory_);
+    overviewLayer_->Activate();
+  }
   overlayLayer_ = registry_->Find(kOverlayLayerId);
-  if (overlayLayer_ != nullptr) overlayLayer_->Activate();
+  if (overlayLayer_ != nullptr) {
+    if (auto* overlay = dynamic_cast<MapQueryProvider1*>(overlayLayer_)) overlay->Bind(overlayHold_.get(), files);
+    overlayLayer_->Activate();
+  }
 }
 
 void PositionHandler::Activate() {
@@ -46,10 +69,15 @@ void PositionHandler::Deactivate() {
 
 void PositionHandler::Shutdown() {
   Deactivate();
-  if (overlayLayer_ != nullptr) overlayLayer_->Deactivate();
+  if (overlayLayer_ != nullptr) {
+    overlayLayer_->Deactivate();
+    // The lock it was given goes with the handler.
+    if (auto* overlay = dynamic_cast<MapQueryProvider1*>(overlayLayer_)) overlay->Bind(nullptr, nullptr);
+  }
   if (overviewLayer_ != nullptr) overviewLayer_->Deactivate();
   overlayLayer_ = nullptr;
   overviewLayer_ = nullptr;
+  overlayHold_.reset();
   overlayLock_.reset();
 }
 

@@ -82,6 +82,7 @@ class PositionHandler : public EngineComponent, public PositionSampleListener {
   ComponentRegistry* registry_ = nullptr;
   LockFactory* lockFactory_ = nullptr;
   std::unique_ptr<RwLock> overlayLock_;
+  std::unique_ptr<Lockable> overlayHold_;  // the overlay layer's view of overlayLock_
   MapQueryProvider* overlayLayer_ = nullptr;   // id 1
   MapQueryProvider* overviewLayer_ = nullptr;  // id 2
 };

@@ -10,7 +10,10 @@
 #include "engine/MapQueryProvider.h"
 #include "engine/PositionTrace.h"
 #include "engine/map/MapBytes.h"
+#include "engine/layers/MapQueryProvider1.h"
+#include "engine/layers/MapQueryProvider2.h"
 #include "engine/nav/PositionHandler.h"
+#include "routing/tests/support/FollowerFixture.h"
 #include "support/MemoryStorage.h"
 
 namespace {
@@ -311,6 +314,29 @@ TEST_F(PositionTraceTest, TheHandlerSwitchesTheOverlayAndOverviewLayers) {
   EXPECT_EQ(registry.activeIds.GetSize(), 0);
   EXPECT_EQ(overlay.GetState(), MapQueryProvider::kStateOff);
   EXPECT_EQ(h->GetKind(), EngineComponent::kPositionHandler);
+}
+
+// The real layers: the overlay gets the handler's reader/writer lock for its set, the overview
+// layer the lock factory it takes its own locks from.
+TEST_F(PositionTraceTest, TheHandlerBindsTheRealLayers) {
+  ComponentRegistry registry(nullptr);
+  MapQueryProvider1 overlay;
+  MapQueryProvider2 overview(1);
+  registry.SetAt(1, &overlay);
+  registry.SetAt(2, &overview);
+  CountingLockFactory factory;
+  auto h = MakeHandler();
+  h->SetRegistry(&registry);
+  h->ConnectProviders(&factory);
+  ASSERT_EQ(factory.rwLocks.size(), 1u);
+  EXPECT_GE(factory.locks.size(), 1u);  // the overview layer's own
+  EXPECT_EQ(overlay.GetState(), MapQueryProvider::kStateIdle);
+  EXPECT_EQ(overview.GetState(), MapQueryProvider::kStateIdle);
+  overlay.SetOverlaySet(nullptr);
+  EXPECT_EQ(factory.rwLocks[0]->exclusiveTaken, 1);
+  EXPECT_EQ(factory.rwLocks[0]->exclusive, 0);
+  h->Shutdown();
+  EXPECT_EQ(overview.GetState(), MapQueryProvider::kStateOff);
 }
 
 }  // namespace

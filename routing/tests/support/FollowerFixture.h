@@ -62,8 +62,13 @@ class CountingLockFactory : public LockFactory {
     locks.push_back(l);
     return l;
   }
-  RwLock* CreateRwLock() override { return new CountingRwLock; }
-  std::vector<CountingLock*> locks;  // not owned
+  RwLock* CreateRwLock() override {
+    auto* l = new CountingRwLock;
+    rwLocks.push_back(l);
+    return l;
+  }
+  std::vector<CountingLock*> locks;      // not owned
+  std::vector<CountingRwLock*> rwLocks;  // not owned
 };
 
 // The leg of the routes: records every call, with the route lock holds at that moment.
