@@ -13,7 +13,8 @@
 #include "engine/layers/MapQueryProvider1.h"
 #include "engine/layers/MapQueryProvider2.h"
 #include "engine/nav/PositionHandler.h"
-#include "routing/tests/support/FollowerFixture.h"
+#include "routing/follow/RouteFollower.h"
+#include "routing/tests/support/FollowRoute.h"
 #include "support/MemoryStorage.h"
 
 namespace {
@@ -337,6 +338,40 @@ TEST_F(PositionTraceTest, TheHandlerBindsTheRealLayers) {
   EXPECT_EQ(factory.rwLocks[0]->exclusive, 0);
   h->Shutdown();
   EXPECT_EQ(overview.GetState(), MapQueryProvider::kStateOff);
+}
+
+// While the follower has the vehicle on the route, the last point is its place on the road, with the
+// heading and speed of the position; otherwise the position itself.
+TEST_F(PositionTraceTest, TheLastPointIsTheMatchedPlaceOnTheRoute) {
+  CountingLockFactory factory;
+  FakeLeg leg;
+  FakeJob job;
+  FakeJobAccess access;
+  FakeManager manager(&access);
+  auto route = MakeFollowRoute(&leg, {{{Pt(0, 0), Pt(1000, 0)}}, {{Pt(1000, 0), Pt(2000, 0)}}}, Pt(2000, 0), 1);
+  job.jobNumber = 1;
+  job.routes = {route.get()};
+  job.legEnds = {route->targetPoint};
+  access.job = &job;
+  RouteFollower follower;
+  follower.Init(&factory);
+  follower.AttachRoutingManager(&manager);
+  follower.OnRouteAvailable(1, 1);
+  auto h = MakeHandler();
+  h->SetRouteFollower(&follower);
+
+  h->OnPosition(At(100, 8, 80));
+  EXPECT_EQ(h->trace.matched, 0);  // not yet on the route
+  EXPECT_EQ(h->trace.last.mapPosition, MapPoint(100, 8));
+  for (int x = 100; x < 103; ++x) follower.Update(S(x, 8, 90));
+  ASSERT_EQ(follower.followState, RouteFollower::kStateOnRoute);
+  h->OnPosition(At(103, 8, 80));
+  EXPECT_EQ(h->trace.matched, 1);
+  EXPECT_EQ(h->trace.last.mapPosition, MapPoint(102, 0));  // where the follower placed the vehicle
+  EXPECT_EQ(h->trace.last.heading, 80);
+  EXPECT_EQ(h->trace.last.speed, 50);
+  EXPECT_NEAR(h->trace.last.position.longitude, At(102, 0).position.longitude, 1e-12);
+  follower.Shutdown();
 }
 
 }  // namespace
