@@ -42,6 +42,15 @@ struct TraceRoutePoint {
 
 using BlockRefExPool = ObjectChunkPool<BlockRefEx>;
 
+// Metres of a calculated route on links with these attributes (filled by the route assembly).
+struct RouteStatistics {
+  std::int64_t roadClass0 = 0;
+  std::int64_t toll = 0;
+  std::int64_t ferry = 0;
+  std::int64_t tunnel = 0;
+  std::int64_t noSpeedInfo = 0;
+};
+
 class RouteTraceRegistry {
  public:
   static constexpr std::uint32_t kGroups = 64;
@@ -98,6 +107,8 @@ class RouteTraceRegistry {
   std::int32_t minimumCost = 1;
   std::int32_t minimumTime = 1;
   std::uint32_t startLink = 0;  // set by the trace
+  RouteStatistics statistics;   // of the way from the start link to the targets
+  MapPoint destination;         // of the calculation
   std::array<MapPoint, kLevels> levelCentre{};
   std::array<std::int32_t, kLevels> levelSpread{};
 

@@ -1,0 +1,577 @@
+#include "routing/calc/RouteCalcPhaseDriver.h"
+
+#include <algorithm>
+
+#include "engine/LinkId.h"
+#include "engine/ScopedLock.h"
+#include "engine/map/MapAttributeEntry.h"
+#include "routing/RouteCalcStatusSink.h"
+#include "routing/RouteOptions.h"
+#include "routing/WorkerWakeTarget.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/blocks/RoutingBlockLoader.h"
+#include "routing/blocks/RoutingBlockRegistry.h"
+#include "routing/calc/RouteCalcJob.h"
+#include "routing/search/RouteProfile.h"
+#include "routing/search/SearchCostLabel.h"
+#include "routing/search/SearchTarget.h"
+
+namespace {
+
+// An entry that no walk has reached yet (see the header).
+bool IsPending(const TraceLinkEntry* e) { return e->time == TraceLinkEntry::kNoTime && e->Cost() != TraceLinkEntry::kNoCost; }
+bool IsUnreachable(const TraceLinkEntry* e) { return e->time == TraceLinkEntry::kNoTime && e->Cost() == TraceLinkEntry::kNoCost; }
+void MarkPending(TraceLinkEntry* e) {
+  e->time = TraceLinkEntry::kNoTime;
+  e->SetCost(0);
+  e->next = nullptr;
+}
+
+constexpr int kMaxChainSteps = 1 << 22;
+
+}  // namespace
+
+RouteCalcPhaseDriver::RouteCalcPhaseDriver(RoutingBlockRegistry* registry, RouteProfile* profile)
+    : registry_(registry), profile_(profile), collector_(registry) {}
+
+RouteCalcPhaseDriver::~RouteCalcPhaseDriver() { Reset(); }
+
+void RouteCalcPhaseDriver::SetWakeTarget(WorkerWakeTarget* target) {
+  wakeTarget_ = target;
+  collector_.SetWakeTarget(target);
+}
+
+void RouteCalcPhaseDriver::SetStatusSink(RouteCalcStatusSink* sink) {
+  statusSink_ = sink;
+  collector_.SetStatusSink(sink);
+}
+
+bool RouteCalcPhaseDriver::Init() {
+  collector_.SetAllocator(allocator_);
+  return collector_.Bind();
+}
+
+void RouteCalcPhaseDriver::Report(int status) {
+  if (statusSink_ != nullptr) statusSink_->ReportStatus(status);
+}
+
+void RouteCalcPhaseDriver::Start(const SearchTarget* targets, int count, const RouteOptions* options) {
+  ReleaseRoute(&route_);
+  route_ = new RouteTraceRegistry(registry_, collector_.GetPool(), allocator_);
+  options_ = options;
+  targets_.clear();
+  for (int i = 0; targets != nullptr && i < count; ++i) targets_.push_back({targets[i].percent, targets[i].kind, targets[i].link});
+  failed_ = false;
+  walking_ = false;
+  SetPhase(kStartPoints);
+}
+
+void RouteCalcPhaseDriver::Reset() {
+  collector_.Cancel();
+  RoutingBlockLoader* loader = registry_ != nullptr ? registry_->GetLoader() : nullptr;
+  if (awaited_ != nullptr && loader != nullptr) {
+    if (pending_) {
+      loader->CancelPending(pendingRequest_);
+    } else {
+      loader->Release(awaited_);
+    }
+  }
+  awaited_ = nullptr;
+  pending_ = false;
+  failedBlock_ = nullptr;
+  current_ = first_ = last_ = lastWalked_ = nullptr;
+  length_ = time_ = 0;
+  walking_ = counted_ = unreachable_ = failed_ = false;
+  ReleaseRoute(&route_);
+  phase_ = kIdle;
+  walked_ = 0;
+  polls_ = 0;
+}
+
+void RouteCalcPhaseDriver::ReleaseRoute(RouteTraceRegistry** route) {
+  if (route == nullptr || *route == nullptr) return;
+  ScopedLock guard(lock_);
+  RouteTraceRegistry* r = *route;
+  *route = nullptr;
+  if (r == route_) route_ = nullptr;
+  // The route's blocks go back to the assembler's pool, which the lock guards.
+  delete r;
+}
+
+RouteTraceRegistry* RouteCalcPhaseDriver::TakeRoute() {
+  RouteTraceRegistry* r = route_;
+  route_ = nullptr;
+  return r;
+}
+
+void RouteCalcPhaseDriver::OnBlockLoaded(int requestId, RoutingBlock* block) {
+  {
+    ScopedLock guard(lock_);
+    if (!pending_ || requestId != pendingRequest_) return;
+    pending_ = false;
+    pendingRequest_ = 0;
+    if (block != nullptr && block->dataStatus == RoutingBlock::kNotLoaded) failedBlock_ = block;
+  }
+  if (wakeTarget_ != nullptr) wakeTarget_->WakeWorker();
+}
+
+int RouteCalcPhaseDriver::CreatedRouteLinkCount() const {
+  if (route_ == nullptr) return 0;
+  int blocks = 0;
+  for (std::uint32_t g = 0; g < RouteTraceRegistry::kGroups; ++g) {
+    const std::vector<BlockRefEx*>* group = route_->GetGroup(g);
+    if (group != nullptr) blocks += static_cast<int>(group->size());
+  }
+  return blocks;
+}
+
+std::int64_t RouteCalcPhaseDriver::LinkTime(const RouteProfile& profile, std::uint32_t length, std::uint8_t directedSpeed,
+                                            bool noSpeedInfo) {
+  const bool pedestrian = profile.GetNaviMode() == RouteOptions::kPedestrian;
+  if (!noSpeedInfo && directedSpeed == 0 && !pedestrian) return -1;
+  std::uint32_t v = profile.SpeedFor(directedSpeed, noSpeedInfo);
+  if (v == 0) v = 1;
+  return static_cast<std::int64_t>(3) * length / v;
+}
+
+RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::UseBlock(RoutingBlock* block) {
+  if (block == nullptr || block == failedBlock_) return Use::kFailed;
+  RoutingBlockLoader* loader = registry_->GetLoader();
+  if (loader == nullptr) return block->HasData() ? Use::kReady : Use::kFailed;
+  int request = 0;
+  if (!loader->Acquire(block, &request, this)) return Use::kFailed;
+  if (block->dataStatus == RoutingBlock::kLoading) {
+    awaited_ = block;
+    pending_ = true;
+    pendingRequest_ = request;
+    return Use::kPending;
+  }
+  if (!block->HasData()) {
+    loader->Release(block);
+    return Use::kFailed;
+  }
+  return Use::kReady;
+}
+
+void RouteCalcPhaseDriver::ReleaseAwaited() {
+  if (awaited_ == nullptr || pending_) return;
+  RoutingBlockLoader* loader = registry_->GetLoader();
+  if (loader != nullptr) loader->Release(awaited_);
+  awaited_ = nullptr;
+}
+
+void RouteCalcPhaseDriver::MarkUnreachable(TraceLinkEntry* e) {
+  e->SetCost(kUnreachableLength);
+  e->time = static_cast<std::uint16_t>(kUnreachableTime);
+}
+
+TraceLinkEntry* RouteCalcPhaseDriver::EntryFor(std::uint32_t link) {
+  TraceLinkEntry* e = route_->FindLinkEntry(link);
+  if (e != nullptr) return e;
+  e = route_->GetOrCreateLinkEntry(link);
+  if (e != nullptr) MarkPending(e);
+  return e;
+}
+
+void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
+  if (phase == phase_) return;
+  polls_ = 0;
+  // Leaving.
+  if (phase_ == kCollect && route_ != nullptr) {
+    route_->ComputeLevelSpread();
+    route_->AllocateGroup0Entries();
+    const std::vector<BlockRefEx*>* group = route_->GetGroup(0);
+    for (std::size_t b = 0; group != nullptr && b < group->size(); ++b) {
+      BlockRefEx* block = (*group)[b];
+      if (block == nullptr || block->ownEntries == nullptr) continue;
+      for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) MarkPending(&block->ownEntries[j]);
+    }
+  }
+  if (phase_ == kAllEntries && route_ != nullptr) route_->ClearBlockStates();
+  phase_ = phase;
+  // Entering.
+  switch (phase) {
+    case kIdle:
+      walked_ = 0;
+      break;
+    case kTargets:
+      route_->RegisterRoutePointLinks();
+      for (const TraceRoutePoint& t : targets_) {
+        TraceLinkEntry* e = route_->FindLinkEntry(t.link);
+        if (e != nullptr) MarkPending(e);
+      }
+      targetIndex_ = 0;
+      break;
+    case kFirstWalk:
+      failed_ = !BeginFirstWalk();
+      break;
+    case kAllEntries:
+      group_ = 0;
+      blockIndex_ = 0;
+      entryIndex_ = 0;
+      walked_ = 0;
+      yieldCounter_ = 0;
+      walking_ = false;
+      break;
+    default:
+      break;
+  }
+}
+
+int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
+  if (route_ == nullptr) return phase_ == kIdle ? 0 : 4;
+  {
+    ScopedLock guard(lock_);
+    if (pending_) return 3;
+  }
+  ReleaseAwaited();
+  switch (phase_) {
+    case kStartPoints:
+      return StepStartPoints(job);
+    case kCollect: {
+      const int r = collector_.CollectBlocks(route_);
+      if (r == 1 || r == 3) return r;
+      // A refused query leaves the first group short; the walks create the entries they need.
+      SetPhase(kTargets);
+      return 1;
+    }
+    case kTargets: {
+      const int r = AssignTargets();
+      if (r != 0) return r;
+      SetPhase(kStartLink);
+      return 1;
+    }
+    case kStartLink: {
+      std::uint32_t link = 0;
+      if (job != nullptr && job->pointSource != nullptr && job->pointSource->GetStartLink(&link)) {
+        route_->startLink = link;
+        SetPhase(kFirstWalk);
+      } else if (++polls_ > kMaxPolls - 1) {
+        Report(8);
+        return 4;
+      }
+      return 1;
+    }
+    case kFirstWalk: {
+      if (failed_) return 4;
+      const int r = Walk(true);
+      if (r != 0) return r;
+      Distribute();
+      walking_ = false;
+      SetPhase(kAllEntries);
+      return 1;
+    }
+    case kAllEntries: {
+      if (walking_) {
+        const int r = Walk(false);
+        if (r != 0) return r;
+        Distribute();
+        walking_ = false;
+      }
+      if (!NextStretch()) {
+        SetPhase(kIdle);
+        return 0;
+      }
+      if (++yieldCounter_ >= kStretchesPerYield) {
+        yieldCounter_ = 0;
+        return 2;
+      }
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+int RouteCalcPhaseDriver::StepStartPoints(RouteCalcJob* job) {
+  RoutePointsHolder holder;
+  if (job != nullptr && job->pointSource != nullptr && job->pointSource->GetStartPoints(&holder) && !holder.positions.empty()) {
+    route_->SetTracePoints(holder.positions);
+    route_->SetRoutePoints(targets_.data(), targets_.size(), options_);
+    route_->destination = job->destination;
+    MapPoint reference = holder.positions[0];
+    MapPoint destination = job->destination;
+    const std::int64_t metres = reference.DistanceCm(destination) / 100;
+    route_->SetTimeFloor(options_, metres);
+    SetPhase(kCollect);
+    return 1;
+  }
+  if (++polls_ > kMaxPolls - 1) {
+    Report(8);
+    return 4;
+  }
+  return 1;
+}
+
+int RouteCalcPhaseDriver::AssignTargets() {
+  const std::uint32_t lengthUnit = static_cast<std::uint32_t>(std::max(route_->minimumCost, 1));
+  const std::uint32_t timeUnit = static_cast<std::uint32_t>(std::max(route_->minimumTime, 1));
+  RoutingBlockLoader* loader = registry_->GetLoader();
+  for (; targetIndex_ < targets_.size(); ++targetIndex_) {
+    const TraceRoutePoint& t = targets_[targetIndex_];
+    TraceLinkEntry* entry = EntryFor(t.link);
+    if (entry == nullptr) continue;
+    RoutingBlock* block = registry_->Find(link_id::BlockId(t.link));
+    const Use use = UseBlock(block);
+    if (use == Use::kPending) return 3;
+    if (use == Use::kFailed) {
+      MarkUnreachable(entry);
+      continue;
+    }
+    const std::uint32_t element = link_id::IndexInBlock(t.link);
+    std::uint8_t own = 0, against = 0;
+    const std::optional<MapAttributeEntry> record = block->GetLinkRecord(element);
+    if (!record || !block->GetSpeeds(element, own, against)) {
+      MarkUnreachable(entry);
+    } else {
+      const bool noInfo = own == 0 && against == 0;
+      const std::uint8_t speed = block->GetDirectedSpeed(t.link);
+      const std::uint32_t length = record->Length();
+      const std::int64_t linkTime = LinkTime(*profile_, length, speed, noInfo);
+      if (linkTime < 0) {
+        MarkUnreachable(entry);
+      } else {
+        std::uint64_t l = lengthUnit, time = timeUnit;
+        if (t.percent > 0) {
+          l = std::max<std::uint64_t>(static_cast<std::uint64_t>(t.percent) * length / 100, lengthUnit);
+          time = std::max<std::uint64_t>(static_cast<std::uint64_t>(t.percent) * static_cast<std::uint64_t>(linkTime) / 100, timeUnit);
+        }
+        entry->SetCost(static_cast<std::uint32_t>(std::min<std::uint64_t>(l / lengthUnit, kMaxLength)));
+        entry->time = static_cast<std::uint16_t>(std::min<std::uint64_t>(time / timeUnit, kMaxTime));
+        entry->next = nullptr;
+      }
+    }
+    if (loader != nullptr) loader->Release(block);
+  }
+  return 0;
+}
+
+bool RouteCalcPhaseDriver::BeginFirstWalk() {
+  std::uint32_t link = route_->startLink;
+  auto labelled = [&](std::uint32_t id) {
+    const RoutingBlock* b = registry_->Find(link_id::BlockId(id));
+    return b != nullptr && b->labels != nullptr && SearchCostLabel::IsReached(b->labels[link_id::DirectedIndex(id)]);
+  };
+  if (!labelled(link)) link ^= link_id::kDirectionBit;
+  TraceLinkEntry* entry = labelled(link) ? EntryFor(link) : nullptr;
+  if (entry == nullptr) {
+    Report(8);
+    return false;
+  }
+  route_->startLink = link;
+  BeginWalk(entry, link);
+  return true;
+}
+
+void RouteCalcPhaseDriver::BeginWalk(TraceLinkEntry* entry, std::uint32_t link) {
+  current_ = entry;
+  currentLink_ = link;
+  counted_ = false;
+  first_ = last_ = lastWalked_ = nullptr;
+  length_ = time_ = 0;
+  unreachable_ = false;
+  chainSteps_ = 0;
+  walking_ = true;
+  statistics_ = phase_ == kFirstWalk;
+}
+
+void RouteCalcPhaseDriver::EndChain(TraceLinkEntry* joined) {
+  const std::int64_t lengthUnit = std::max(route_->minimumCost, 1);
+  const std::int64_t timeUnit = std::max(route_->minimumTime, 1);
+  if (joined != nullptr && statistics_ && IsUnreachable(joined)) {
+    TraceLinkEntry* opposite = route_->FindLinkEntry(route_->GetLinkId(joined) ^ link_id::kDirectionBit);
+    if (opposite != nullptr && !IsPending(opposite) && !IsUnreachable(opposite)) joined = opposite;
+  }
+  if (lastWalked_ != nullptr) lastWalked_->next = joined;
+  if (joined == nullptr || IsUnreachable(joined) || IsPending(joined)) {
+    unreachable_ = true;
+    return;
+  }
+  length_ += static_cast<std::int64_t>(joined->Cost()) * lengthUnit;
+  if (time_ >= 0) time_ += static_cast<std::int64_t>(joined->time) * timeUnit;
+}
+
+int RouteCalcPhaseDriver::Walk(bool withStatistics) {
+  RoutingBlockLoader* loader = registry_->GetLoader();
+  auto release = [&](RoutingBlock* b) {
+    if (loader != nullptr) loader->Release(b);
+  };
+  auto broken = [&]() {
+    if (withStatistics) Report(4);
+    EndChain(nullptr);
+    return 0;
+  };
+  for (;;) {
+    const std::uint32_t element = link_id::IndexInBlock(currentLink_);
+    RoutingBlock* block = registry_->Find(link_id::BlockId(currentLink_));
+    if (!counted_) {
+      if (!IsPending(current_)) {
+        EndChain(current_);
+        return 0;
+      }
+      if (++chainSteps_ > kMaxChainSteps || block == nullptr || block->labels == nullptr ||
+          !SearchCostLabel::IsReached(block->labels[link_id::DirectedIndex(currentLink_)])) {
+        // Not labelled: the link does not lead to a target.
+        if (first_ == nullptr) first_ = current_;
+        lastWalked_ = current_;
+        current_->SetCost(0);
+        current_->time = 0;
+        return broken();
+      }
+    }
+    const Use use = UseBlock(block);
+    if (use == Use::kPending) return 3;
+    if (use == Use::kFailed) return broken();
+    const std::optional<MapAttributeEntry> record = block->GetLinkRecord(element);
+    std::uint8_t own = 0, against = 0;
+    if (!record || !block->GetSpeeds(element, own, against)) {
+      release(block);
+      return broken();
+    }
+    const bool reversed = link_id::IsReversed(currentLink_);
+    if (!counted_) {
+      const std::uint32_t length = record->Length();
+      const bool noInfo = own == 0 && against == 0;
+      const std::int64_t t = LinkTime(*profile_, length, block->GetDirectedSpeed(currentLink_), noInfo);
+      length_ += length;
+      if (t < 0) {
+        time_ = -1;
+      } else if (time_ >= 0) {
+        time_ += t;
+      }
+      if (withStatistics) {
+        RouteStatistics& s = route_->statistics;
+        if (record->flags & MapAttributeEntry::kFlagRoadClass0) s.roadClass0 += length;
+        if (record->flags & MapAttributeEntry::kFlagToll) s.toll += length;
+        if (record->IsFerry()) s.ferry += length;
+        if (record->flags & MapAttributeEntry::kFlagTunnel) s.tunnel += length;
+        if (noInfo) s.noSpeedInfo += length;
+      }
+      current_->SetCost(std::min<std::uint32_t>(length, kMaxLength));
+      current_->time = static_cast<std::uint16_t>(t < 0 ? kMaxTime : std::min<std::int64_t>(t, kMaxTime));
+      current_->next = nullptr;
+      if (first_ == nullptr) first_ = current_;
+      lastWalked_ = current_;
+      counted_ = true;
+    }
+    // The node where travel on the link ends and the label's next slot there.
+    const std::optional<std::uint32_t> node = reversed ? block->GetStartNodeId(element) : block->GetEndNodeId(element);
+    const int slot = SearchCostLabel::NextSlot(block->labels[link_id::DirectedIndex(currentLink_)]);
+    const int sectorA = reversed ? record->StartSector() : record->EndSector();
+    release(block);
+    if (!node) return broken();
+    RoutingBlock* nodeBlock = registry_->Find(*node >> 8);
+    const Use nodeUse = UseBlock(nodeBlock);
+    if (nodeUse == Use::kPending) return 3;
+    if (nodeUse == Use::kFailed) return broken();
+    const MapNodeRecord rec = nodeBlock->GetNodeRecord(*node & 0xFF);
+    if (!rec.IsValid() || static_cast<std::uint32_t>(slot) >= rec.LinkCount()) {
+      release(nodeBlock);
+      return broken();
+    }
+    std::uint32_t next = 0;
+    if (static_cast<std::uint32_t>(slot) < rec.LocalCount()) {
+      next = (nodeBlock->blockId << 8) | rec.LocalLink(static_cast<std::uint32_t>(slot));
+    } else {
+      next = link_id::ElementId(rec.ExternalLink(static_cast<std::uint32_t>(slot) - rec.LocalCount())) & ~link_id::kDirectionBit;
+    }
+    release(nodeBlock);
+    RoutingBlock* nextBlock = registry_->Find(link_id::BlockId(next));
+    const Use nextUse = UseBlock(nextBlock);
+    if (nextUse == Use::kPending) return 3;
+    if (nextUse == Use::kFailed) return broken();
+    const std::uint32_t nextElement = link_id::IndexInBlock(next);
+    const std::optional<std::uint32_t> start = nextBlock->GetStartNodeId(nextElement);
+    const std::optional<std::uint32_t> end = nextBlock->GetEndNodeId(nextElement);
+    const std::optional<MapAttributeEntry> nextRecord = nextBlock->GetLinkRecord(nextElement);
+    auto reached = [&](std::uint32_t id) {
+      return nextBlock->labels != nullptr && SearchCostLabel::IsReached(nextBlock->labels[link_id::DirectedIndex(id)]);
+    };
+    bool ok = true;
+    if (start && *start == *node && !(end && *end == *node && !reached(next) && reached(next | link_id::kDirectionBit))) {
+      // Travelled along its drawing order.
+    } else if (end && *end == *node) {
+      next |= link_id::kDirectionBit;
+    } else {
+      ok = false;
+    }
+    release(nextBlock);
+    if (!ok || !nextRecord) return broken();
+    const int sectorB = link_id::IsReversed(next) ? nextRecord->EndSector() : nextRecord->StartSector();
+    const std::int32_t penalty = profile_->TurnTimePenalty(&currentLink_, sectorA, &next, sectorB);
+    if (penalty > 0) {
+      if (time_ >= 0) time_ += penalty;
+      current_->time = static_cast<std::uint16_t>(std::min<std::int64_t>(std::int64_t{current_->time} + penalty, kMaxTime));
+    }
+    TraceLinkEntry* nextEntry = EntryFor(next);
+    if (nextEntry == nullptr) return broken();
+    current_->next = nextEntry;
+    last_ = current_;
+    current_ = nextEntry;
+    currentLink_ = next;
+    counted_ = false;
+  }
+}
+
+bool RouteCalcPhaseDriver::Distribute() {
+  if (first_ == nullptr) return true;
+  const std::int64_t lengthUnit = std::max(route_->minimumCost, 1);
+  const std::int64_t timeUnit = std::max(route_->minimumTime, 1);
+  // A chain that reaches no target leaves every entry of it unreachable, not only its first.
+  const bool unreachable = unreachable_ || time_ < 0;
+  for (TraceLinkEntry* e = first_; e != nullptr;) {
+    TraceLinkEntry* following = e == lastWalked_ ? nullptr : e->next;
+    if (unreachable) {
+      MarkUnreachable(e);
+      e->next = nullptr;
+    } else {
+      const std::int64_t ownLength = e->Cost();
+      const std::int64_t ownTime = e->time;
+      e->SetCost(static_cast<std::uint32_t>(std::clamp<std::int64_t>(length_ / lengthUnit, 0, kMaxLength)));
+      e->time = static_cast<std::uint16_t>(std::clamp<std::int64_t>(time_ / timeUnit, 0, kMaxTime));
+      length_ -= ownLength;
+      time_ -= ownTime;
+    }
+    ++walked_;
+    if (e == lastWalked_) break;
+    e = following;
+  }
+  first_ = lastWalked_ = nullptr;
+  return true;
+}
+
+bool RouteCalcPhaseDriver::NextStretch() {
+  while (group_ < RouteTraceRegistry::kGroups) {
+    const std::vector<BlockRefEx*>* group = route_->GetGroup(group_);
+    if (group == nullptr || blockIndex_ >= group->size()) {
+      ++group_;
+      blockIndex_ = 0;
+      entryIndex_ = 0;
+      continue;
+    }
+    BlockRefEx* block = (*group)[blockIndex_];
+    TraceLinkEntry* entry = nullptr;
+    if (block != nullptr && group_ == 0 && block->ownEntries != nullptr && entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
+      entry = &block->ownEntries[entryIndex_++];
+    } else if (block != nullptr && group_ != 0 && block->entries != nullptr) {
+      if (entryIndex_ < block->firstEntry) entryIndex_ = block->firstEntry;
+      if (entryIndex_ <= block->lastEntry && entryIndex_ > 0 && static_cast<std::size_t>(entryIndex_) < block->entries->size()) {
+        entry = (*block->entries)[static_cast<std::size_t>(entryIndex_++)];
+      } else {
+        ++blockIndex_;
+        entryIndex_ = 0;
+        continue;
+      }
+    } else {
+      ++blockIndex_;
+      entryIndex_ = 0;
+      continue;
+    }
+    if (entry == nullptr || !IsPending(entry)) continue;
+    const std::uint32_t link = route_->GetLinkId(entry);
+    if (link == 0 && entry->Group() != group_) continue;
+    BeginWalk(entry, link);
+    return true;
+  }
+  return false;
+}

@@ -1,0 +1,148 @@
+// Route assembly: turns the labels that the search left in the routing blocks into the
+// calculation's result, a route trace registry (the calculated route). It gathers the blocks
+// around the start points, gives the targets their partial lengths and times, walks from the start
+// link along the labels' next slots to a target (length, travel time and statistics of every
+// link), and then walks every further entry of the route the same way, so that each entry holds
+// its remaining length and time to the targets.
+//
+// Entry values: while a chain is walked each entry holds its own length and time; when the chain
+// is finished they become the remaining length (divided by the route's length unit) and time
+// (divided by its time unit), saturated at 0x1FFFFFE and 0xFFFE. A chain that cannot reach a
+// target leaves its entries unreachable (0x1FFFFFF, 0xFFFF). An entry that has not been walked
+// yet holds time 0xFFFF with a cost other than 0x1FFFFFF.
+//
+// Step answers 0 when the route is complete, 1 to be called again, 2 after yielding, 3 while a
+// block loads (the calculator's worker is woken when it arrives) and 4 on an error whose status
+// is already reported. Runs on the calculator's worker under the calculator's lock.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "routing/RouteCalcRequester.h"
+#include "routing/blocks/RouteTraceRegistry.h"
+#include "routing/blocks/RoutingBlockWaiter.h"
+#include "routing/blocks/TraceBlockCollector.h"
+
+class Lockable;
+class MemoryPoolAdapter;
+class RouteCalcJob;
+class RouteCalcStatusSink;
+class RouteOptions;
+class RouteProfile;
+class RoutingBlock;
+class RoutingBlockRegistry;
+class WorkerWakeTarget;
+struct SearchTarget;
+
+class RouteCalcPhaseDriver : public RoutingBlockWaiter {
+ public:
+  static constexpr int kMaxPolls = 10000;
+  static constexpr int kStretchesPerYield = 1000;
+  static constexpr std::uint32_t kUnreachableLength = 0x1FFFFFF;
+  static constexpr std::uint32_t kMaxLength = 0x1FFFFFE;
+  static constexpr std::uint32_t kUnreachableTime = 0xFFFF;
+  static constexpr std::uint32_t kMaxTime = 0xFFFE;
+  enum Phase : std::int32_t { kIdle = 0, kStartPoints = 1, kCollect = 2, kTargets = 3, kStartLink = 4, kFirstWalk = 5, kAllEntries = 6 };
+
+  RouteCalcPhaseDriver(RoutingBlockRegistry* registry, RouteProfile* profile);
+  ~RouteCalcPhaseDriver() override;
+  RouteCalcPhaseDriver(const RouteCalcPhaseDriver&) = delete;
+  RouteCalcPhaseDriver& operator=(const RouteCalcPhaseDriver&) = delete;
+
+  void SetAllocator(MemoryPoolAdapter* allocator) { allocator_ = allocator; }
+  void SetWakeTarget(WorkerWakeTarget* target);
+  void SetStatusSink(RouteCalcStatusSink* sink);
+  // The calculator's lock (driver and block waits) and the assembler's own lock (map queries).
+  void SetLock(Lockable* lock) { lock_ = lock; }
+  void SetAssemblerLock(Lockable* lock) { collector_.SetLock(lock); }
+  void SetBlockCache(BlockCache* cache) { collector_.SetBlockCache(cache); }
+  // Binds the assembler's map queries; false without the registry's map files.
+  bool Init();
+
+  // A new route for the targets and options; phase 1.
+  void Start(const SearchTarget* targets, int count, const RouteOptions* options);
+  int Step(RouteCalcJob* job);
+  // Back to idle: pending waits withdrawn, the route under assembly released.
+  void Reset();
+  // Destroys a route that a calculation produced; the driver forgets it when it is its own.
+  // Null does nothing.
+  void ReleaseRoute(RouteTraceRegistry** route);
+  // The finished route, handed over: the driver forgets it.
+  RouteTraceRegistry* TakeRoute();
+
+  void OnBlockLoaded(int requestId, RoutingBlock* block) override;
+
+  // The size of the route's entry lists in blocks of 512 entries, for the progress of the walks.
+  int CreatedRouteLinkCount() const;
+  int GetWalkedCount() const { return walked_; }
+  std::int32_t GetPhase() const { return phase_; }
+  RouteTraceRegistry* GetRoute() const { return route_; }
+
+  // The travel time of a link of length L at directed speed v for these options (-1: cannot be
+  // driven in that direction).
+  static std::int64_t LinkTime(const RouteProfile& profile, std::uint32_t length, std::uint8_t directedSpeed, bool noSpeedInfo);
+
+ private:
+  enum class Use { kReady, kPending, kFailed };
+
+  void SetPhase(std::int32_t phase);
+  int StepStartPoints(RouteCalcJob* job);
+  int AssignTargets();
+  bool BeginFirstWalk();
+  int Walk(bool withStatistics);
+  // Ends the chain at the entry it joins (null: it reaches no target).
+  void EndChain(TraceLinkEntry* joined);
+  // The entry of a link, created (not walked yet) when missing; null when its block is unknown.
+  TraceLinkEntry* EntryFor(std::uint32_t link);
+  // Remaining values along the finished stretch; false (status 8) without a first entry.
+  bool Distribute();
+  bool NextStretch();
+  void BeginWalk(TraceLinkEntry* entry, std::uint32_t link);
+  Use UseBlock(RoutingBlock* block);
+  void ReleaseAwaited();
+  void MarkUnreachable(TraceLinkEntry* entry);
+  void Report(int status);
+
+  RoutingBlockRegistry* registry_;
+  RouteProfile* profile_;
+  TraceBlockCollector collector_;
+  MemoryPoolAdapter* allocator_ = nullptr;
+  WorkerWakeTarget* wakeTarget_ = nullptr;
+  RouteCalcStatusSink* statusSink_ = nullptr;
+  Lockable* lock_ = nullptr;
+  RouteTraceRegistry* route_ = nullptr;
+  const RouteOptions* options_ = nullptr;
+  std::vector<TraceRoutePoint> targets_;
+
+  std::int32_t phase_ = kIdle;
+  int polls_ = 0;
+  int yieldCounter_ = 0;
+  int walked_ = 0;
+  std::uint32_t targetIndex_ = 0;
+  // The block a pending acquisition waits for, and its request.
+  RoutingBlock* awaited_ = nullptr;
+  bool pending_ = false;
+  int pendingRequest_ = 0;
+
+  // The walk of one chain.
+  bool statistics_ = false;
+  TraceLinkEntry* current_ = nullptr;
+  std::uint32_t currentLink_ = 0;
+  bool counted_ = false;  // the current link's own length and time are in the accumulators
+  TraceLinkEntry* first_ = nullptr;
+  TraceLinkEntry* last_ = nullptr;
+  std::int64_t length_ = 0;
+  std::int64_t time_ = 0;  // -1 once a link of the chain cannot be driven
+  bool unreachable_ = false;
+  bool walking_ = false;
+  bool failed_ = false;  // the first walk could not begin (status 8 reported)
+  TraceLinkEntry* lastWalked_ = nullptr;
+  RoutingBlock* failedBlock_ = nullptr;  // a block whose load failed while the driver waited
+  int chainSteps_ = 0;
+
+  // Position of NextStretch in the route's entry lists.
+  std::uint32_t group_ = 0;
+  std::uint32_t blockIndex_ = 0;
+  std::int32_t entryIndex_ = 0;
+};

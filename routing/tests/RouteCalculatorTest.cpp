@@ -1,0 +1,216 @@
+// The route calculator and its service on fixture grid maps: a route from A to B with its
+// progress, its entries' remaining lengths and times and its chain to the target; failures with
+// their status codes; the service's priority slots, cancels and refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/LinkId.h"
+#include "routing/calc/RouteCalcPhaseDriver.h"
+#include "support/CalcHarness.h"
+
+namespace {
+
+// A town of 6 x 6 nodes 1000 apart (two-way roads at speed 50), blocks of 2 x 2 nodes:
+//
+//   y=5  +--+--+--+--+--+
+//        ...
+//   y=0  +--+--+--+--+--+      A: start on (0,0)-(1,0), B: target at half of (4,4)-(5,4)
+class GridCalc : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h.net.SetCellSize(0, 2000);
+    grid = AddGrid(h.net, {.cols = 6, .rows = 6, .spacing = 1000});
+    island = AddGrid(h.net, {.cols = 2, .rows = 1, .spacing = 1000, .originX = 40000, .originY = 40000});
+    ASSERT_TRUE(h.Start());
+    req.start = MapPoint(500, 0);
+    req.startLink = h.net.GetLinkId(grid.H(0, 0));
+  }
+
+  WaypointLinkEntry Target(std::uint32_t link, std::uint8_t percent = 50) { return {percent, 2, link}; }
+
+  // Queues one calculation at the service and runs it.
+  void Calculate(const WaypointLinkEntry& target, int calcType = 4, RouteOptions options = {}) {
+    entries = {&target};
+    options_ = options;
+    int id = 0;
+    ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), calcType, {entries.data(), 1}, &options_, &req,
+                                       &req, &req, &id));
+    ASSERT_TRUE(h.RunUntilIdle());
+  }
+
+  CalcHarness h;
+  Grid grid, island;
+  CalcRequester req;
+  std::vector<const WaypointLinkEntry*> entries;
+  RouteOptions options_;
+};
+
+TEST_F(GridCalc, RouteFromAToBEndsWithStatusZeroAndTheWholeProgress) {
+  for (int type : {1, 2, 3, 4}) {
+    SCOPED_TRACE(type);
+    req.progress.clear();
+    req.results.clear();
+    const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
+    Calculate(Target(target), type);
+    ASSERT_EQ(req.results.size(), 1u);
+    ASSERT_EQ(req.results[0].first, 0);
+    RouteTraceRegistry* route = req.results[0].second;
+    ASSERT_NE(route, nullptr);
+    // Progress: 20, 30, search values, 70, assembly values, 90, 100, never going back.
+    ASSERT_GE(req.progress.size(), 5u);
+    EXPECT_EQ(req.progress[0], 20);
+    EXPECT_EQ(req.progress[1], 30);
+    EXPECT_EQ(req.progress.back(), 100);
+    EXPECT_EQ(req.progress[req.progress.size() - 2], 90);
+    EXPECT_NE(std::find(req.progress.begin(), req.progress.end(), 70), req.progress.end());
+    EXPECT_TRUE(std::is_sorted(req.progress.begin(), req.progress.end()));
+    // The start link's entry holds the whole way: 1000 on the start link, 7 links of 1000 to the
+    // target link and half of it.
+    EXPECT_EQ(route->startLink, req.startLink);
+    const TraceLinkEntry* e = route->FindLinkEntry(route->startLink);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Cost(), 8500u);
+    // 8.5 km at 50 is 510 time units (3 x length / speed), at least; turns add a little.
+    const int unit = route->minimumTime;
+    EXPECT_GE(e->time * unit, 510 - unit);
+    EXPECT_LE(e->time * unit, 700);
+    // The chain leads to the target, the remaining values falling on the way.
+    int links = 0;
+    const TraceLinkEntry* last = e;
+    for (const TraceLinkEntry* p = e->next; p != nullptr; p = p->next) {
+      EXPECT_LE(p->Cost(), last->Cost());
+      EXPECT_LE(p->time, last->time);
+      last = p;
+      ASSERT_LT(++links, 100);
+    }
+    EXPECT_EQ(links, 8);
+    EXPECT_EQ(route->GetLinkId(last), target);
+    EXPECT_EQ(last->Cost(), 500u);
+    h.service.DiscardRoute(route);
+  }
+}
+
+TEST_F(GridCalc, FailuresReportTheirStatus) {
+  struct Case {
+    const char* name;
+    std::uint32_t target;
+    bool startKnown;
+    int status;
+  };
+  const std::uint32_t islandLink = h.net.GetLinkId(island.H(0, 0));
+  const Case cases[] = {
+      {"target unreachable from the start", islandLink, true, 8},
+      {"target block missing from the map", 0x00123405u, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    req.results.clear();
+    req.startLinkKnown = c.startKnown;
+    Calculate(Target(c.target));
+    ASSERT_EQ(req.results.size(), 1u);
+    EXPECT_EQ(req.results[0].first, c.status);
+    EXPECT_EQ(req.results[0].second, nullptr);
+  }
+}
+
+TEST_F(GridCalc, AStartLinkThatNeverComesEndsTheJobWithStatusSeven) {
+  req.startLinkKnown = false;
+  Calculate(Target(h.net.GetLinkId(grid.H(4, 4))));
+  ASSERT_EQ(req.results.size(), 1u);
+  EXPECT_EQ(req.results[0].first, 7);
+}
+
+TEST_F(GridCalc, ServiceRunsSlotsByPriorityAndReportsCancelsAndRefusals) {
+  const WaypointLinkEntry target = Target(h.net.GetLinkId(grid.H(2, 2)));
+  const WaypointLinkEntry* list[] = {&target};
+  CalcRequester r[6];
+  std::vector<int> order;
+  struct Recorder : RouteCalcResultListener {
+    std::vector<int>* order;
+    int tag;
+    CalcHarness* h;
+    void OnRouteCalculated(int status, RouteTraceRegistry* route) override {
+      order->push_back(tag * 10 + status);
+      h->service.DiscardRoute(route);
+    }
+  };
+  Recorder rec[6];
+  int ids[6] = {};
+  const int priorities[] = {0, 1, 2, 5, 5, 5};
+  for (int i = 0; i < 6; ++i) {
+    r[i].start = req.start;
+    r[i].startLink = req.startLink;
+    rec[i].order = &order;
+    rec[i].tag = i;
+    rec[i].h = &h;
+    const int links = i == 5 ? 0 : 1;  // the last has no waypoint links: the calculator refuses it
+    ASSERT_TRUE(h.service.RequestRoute(priorities[i], req.start, MapPoint(2500, 2000), 4, {list, links}, nullptr, &r[i], &r[i],
+                                       &rec[i], &ids[i]));
+  }
+  EXPECT_EQ(ids[0], 2);
+  EXPECT_EQ(ids[5], 7);
+  EXPECT_TRUE(h.service.Cancel(ids[3], false));
+  EXPECT_TRUE(h.service.Cancel(ids[4], true));
+  EXPECT_FALSE(h.service.Cancel(ids[4], true)) << "already gone";
+  EXPECT_FALSE(h.service.Cancel(999, false));
+  ASSERT_TRUE(h.RunUntilIdle());
+  // Cancelled while queued (3: status 1 at once; 4 silently), then 0, 2, 1 by slot, 5 refused.
+  EXPECT_EQ(order, (std::vector<int>{31, 0, 20, 10, 52}));
+  h.service.Shutdown();
+  int id = -5;
+  EXPECT_FALSE(h.service.RequestRoute(0, req.start, MapPoint(), 4, {list, 1}, nullptr, &req, &req, &req, &id));
+  EXPECT_EQ(id, -5);
+}
+
+TEST_F(GridCalc, CancellingTheRunningRequestReportsStatusOneOrNothingWhenSilent) {
+  const WaypointLinkEntry target = Target(h.net.GetLinkId(grid.H(4, 4)));
+  const WaypointLinkEntry* list[] = {&target};
+  for (bool silent : {false, true}) {
+    SCOPED_TRACE(silent);
+    req.results.clear();
+    int id = 0;
+    ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {list, 1}, nullptr, &req, &req, &req, &id));
+    // Start it and let it run into the search.
+    for (int i = 0; i < 20; ++i) {
+      h.service.Step();
+      h.calc.Step();
+    }
+    ASSERT_TRUE(h.service.IsBusy());
+    EXPECT_TRUE(h.service.Cancel(id, silent));
+    EXPECT_FALSE(h.service.Cancel(id, silent)) << "a second cancel of the running request";
+    ASSERT_TRUE(h.RunUntilIdle());
+    if (silent) {
+      EXPECT_TRUE(req.results.empty());
+    } else {
+      ASSERT_EQ(req.results.size(), 1u);
+      EXPECT_EQ(req.results[0].first, 1);
+    }
+    EXPECT_FALSE(h.service.IsBusy());
+  }
+}
+
+TEST(RouteCalculatorValues, SearchProgressIsGuardedAgainstNoBlocks) {
+  EXPECT_EQ(RouteCalculator::SearchProgress(500, 0, true), 30);
+  EXPECT_EQ(RouteCalculator::SearchProgress(0, 2, true), 30);
+  EXPECT_EQ(RouteCalculator::SearchProgress(1024, 2, true), 50);
+  EXPECT_EQ(RouteCalculator::SearchProgress(1 << 20, 2, false), 70);
+}
+
+TEST(RouteCalculatorValues, StatusesFirstErrorWinsUnlessASevereOneFollows) {
+  RouteCalculator calc;
+  struct Case {
+    int recorded, reported, expected;
+  };
+  const Case cases[] = {{3, 8, 8}, {8, 3, 8}, {3, 4, 3}, {0, 4, 4}, {7, 8, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.recorded << " then " << c.reported);
+    RouteCalculator fresh;
+    if (c.recorded != 0) fresh.ReportStatus(c.recorded);
+    EXPECT_EQ(fresh.RecordStatus(c.reported), c.recorded);
+    EXPECT_EQ(fresh.GetStatus(), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The route calculator and its service on a fixture grid map, with workers that the test steps
+// by hand: RunUntilIdle steps both workers and finishes the map's reads until nothing is left.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "routing/RouteCalcRequester.h"
+#include "routing/blocks/RouteTraceRegistry.h"
+#include "routing/calc/RouteCalculationService.h"
+#include "routing/calc/RouteCalculator.h"
+#include "support/RoutingGrid.h"
+#include "support/TestHost.h"
+
+class ManualWorker : public WorkerHandle {
+ public:
+  bool Start() override { return started = true; }
+  bool Stop() override {
+    started = false;
+    return true;
+  }
+  void Pause() override {}
+  void Wake() override { ++wakes; }
+  void WaitForWake(unsigned int) override {}
+  void SetPriority(int) override {}
+  bool started = false;
+  int wakes = 0;
+};
+
+// A requester: start position and link, and what it heard.
+class CalcRequester : public RouteCalcPointSource, public RouteCalcProgressListener, public RouteCalcResultListener {
+ public:
+  bool GetStartPoints(RoutePointsHolder* holder) override {
+    holder->positions = {start};
+    return true;
+  }
+  bool GetStartLink(std::uint32_t* link) override {
+    if (!startLinkKnown) return false;
+    *link = startLink;
+    return true;
+  }
+  void OnProgress(int percent) override { progress.push_back(percent); }
+  void OnRouteCalculated(int status, RouteTraceRegistry* route) override { results.emplace_back(status, route); }
+
+  MapPoint start;
+  std::uint32_t startLink = 0;
+  bool startLinkKnown = true;
+  std::vector<int> progress;
+  std::vector<std::pair<int, RouteTraceRegistry*>> results;
+};
+
+class CalcHarness {
+ public:
+  ~CalcHarness() {
+    service.Shutdown();
+    calc.Shutdown();
+  }
+  // Opens the map and brings calculator and service up.
+  bool Start() {
+    if (!map.Build(net)) return false;
+    calc.SetAllocator(map.Pool());
+    calc.SetBlockCache(map.Cache());
+    calc.SetMapFilesInfo(map.Info());
+    calc.SetWorker(&calcWorker);
+    calc.SetLockFactory(&locks);
+    if (!calc.Init()) return false;
+    service.SetCalculator(&calc);
+    service.SetLockFactory(&locks);
+    service.SetWorker(&serviceWorker);
+    service.Init();
+    return true;
+  }
+  // Steps both workers until neither has work and no map read is pending; false when the step
+  // budget runs out.
+  bool RunUntilIdle(int budget = 2000000) {
+    for (int i = 0; i < budget; ++i) {
+      const bool s = service.Step();
+      const bool c = calc.Step();
+      if (!s && !c) {
+        if (map.PendingReads() == 0) return true;
+        map.Drive();
+      }
+    }
+    return false;
+  }
+
+  RoutingNetworkWriter net;
+  RoutingMap map;
+  TestLockFactory locks;
+  ManualWorker calcWorker, serviceWorker;
+  RouteCalculator calc;
+  RouteCalculationService service;
+};
