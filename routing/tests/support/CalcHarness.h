@@ -56,9 +56,10 @@ class CalcHarness {
     service.Shutdown();
     calc.Shutdown();
   }
-  // Opens the map and brings calculator and service up.
-  bool Start() {
-    if (!map.Build(net)) return false;
+  // Writes and opens the drawn map (or takes the map as opened already) and brings calculator and
+  // service up.
+  bool Start(bool build = true) {
+    if (build && !map.Build(net)) return false;
     calc.SetAllocator(map.Pool());
     calc.SetBlockCache(map.Cache());
     calc.SetMapFilesInfo(map.Info());
