@@ -12,13 +12,19 @@
 #include "guidance/junction/JunctionLinksLayer.h"
 #include "guidance/junction/JunctionSpanLayer.h"
 #include "guidance/junction/JunctionTypeLayer.h"
+#include "guidance/junction/LaneLayer.h"
 #include "guidance/junction/PredictedLinkLayer.h"
+#include "guidance/junction/RoundaboutLayer.h"
 #include "guidance/junction/StarSectorLayer.h"
 #include "guidance/junction/ThroughRoadLayer.h"
+#include "guidance/context/ManoeuvreRuleTable.h"
+#include "guidance/rules/CreateLegs.h"
+#include "guidance/rules/FilterStraightOn.h"
+#include "guidance/rules/ManoeuvreTypeRules.h"
+#include "guidance/rules/RuleCreateMan.h"
 
 namespace {
-// The engine's layers and rules. Positions and slots whose classes the engine does not have yet
-// stay empty: the context then works out no manoeuvre for a junction.
+// The engine's layers and rules; the rule slots 2, 4 and 5 stay empty.
 class StandardGuidanceComponents : public GuidanceComponents {
  public:
   GuidanceLayer* CreateLayer(GuidanceLayerKind kind, GuidanceContext* context) override {
@@ -41,6 +47,10 @@ class StandardGuidanceComponents : public GuidanceComponents {
         return new ArmNameLayer(context);
       case GuidanceLayerKind::kArmAttribute:
         return new ArmAttributeLayer(context);
+      case GuidanceLayerKind::kRoundabout:
+        return new RoundaboutLayer(context);
+      case GuidanceLayerKind::kLane:
+        return new LaneLayer(context);
       case GuidanceLayerKind::kArmDirection:
         return new ArmDirectionLayer(context);
       case GuidanceLayerKind::kPredictedLink:
@@ -53,7 +63,31 @@ class StandardGuidanceComponents : public GuidanceComponents {
         return nullptr;
     }
   }
-  ManoeuvreRule* CreateRule(int /*slot*/, ManoeuvreRuleTable* /*table*/) override { return nullptr; }
+  ManoeuvreRule* CreateRule(int slot, ManoeuvreRuleTable* table) override {
+    switch (slot) {
+      case ManoeuvreRuleTable::kCalculateManoeuvreType:
+        return new CalculateManoeuvreType(slot);
+      case ManoeuvreRuleTable::kFilterDrawingCategoryStar:
+        return new FilterDrawingCategoryStar(slot);
+      case ManoeuvreRuleTable::kCalculateStarBasics:
+        return new CalculateStarBasics(slot);
+      case ManoeuvreRuleTable::kCalcRDBBasics:
+        return new CalcRDBBasics(slot);
+      case ManoeuvreRuleTable::kRuleCreateMan:
+        return new RuleCreateMan(slot);
+      case ManoeuvreRuleTable::kFilterStraightOn:
+        return new FilterStraightOn(slot);
+      case ManoeuvreRuleTable::kCreateLegs:
+        return new CreateLegs(slot);
+      case ManoeuvreRuleTable::kIndicateError:
+        return new IndicateError(slot);
+      case ManoeuvreRuleTable::kRuleTrajectoryPrediction:
+        return new RuleTrajectoryPrediction(
+            slot, static_cast<FilterStraightOn*>(table->GetRule(ManoeuvreRuleTable::kFilterStraightOn)));
+      default:
+        return nullptr;
+    }
+  }
 };
 }  // namespace
 

@@ -38,6 +38,9 @@ class JunctionTypeLayer : public GuidanceLayer, public JunctionTypeQuery {
   void ClearInternalLinks() override { internalLinks_.RemoveAll(); }
   // Drops the node so that the next calculation asks for it again.
   void Invalidate();
+  // Replaces the junction type that the next calculations report (the rules retype a junction
+  // whose approach and next link are one road).
+  void OverrideType(int type) { cachedType_ = type; }
 
   void OnRequestDone(int requestId, int unused, int value) override;
   void Reset(int firstLink, int nextLink) override;
