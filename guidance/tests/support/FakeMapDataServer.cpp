@@ -234,7 +234,7 @@ int FakeMapDataServer::SubmitElementScan(std::uint32_t elementId, int* resultFla
   });
 }
 
-int FakeMapDataServer::SubmitType8(std::uint32_t linkId, std::uint8_t /*polylineSelector*/, int* resultFlag,
+int FakeMapDataServer::SubmitType8(std::uint32_t linkId, std::uint8_t polylineSelector, int* resultFlag,
                                    RouteLinkInfo* info, NavJobCallback* callback, int* requestId,
                                    std::uintptr_t userValue, std::uintptr_t secondValue) {
   return Serve(kLinkInfo, linkId, resultFlag, callback, requestId, userValue, secondValue, [=, this] {
@@ -255,6 +255,7 @@ int FakeMapDataServer::SubmitType8(std::uint32_t linkId, std::uint8_t /*polyline
     info->length = road.length;
     info->firstNode = link.a;
     info->secondNode = link.b;
+    if (polylineSelector == 255) info->entries = road.lanes;
   });
 }
 

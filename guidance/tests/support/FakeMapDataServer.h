@@ -21,6 +21,7 @@
 
 #include "engine/MapPoint.h"
 #include "engine/mapserver/MapDataServer.h"
+#include "engine/mapserver/RouteLinkInfo.h"
 
 // What a link carries.
 struct FakeRoad {
@@ -40,6 +41,7 @@ struct FakeRoad {
   std::string name;   // main name
   std::string label;  // first name of list A
   std::vector<std::pair<std::uint8_t, std::string>> typed;  // (kind, text)
+  std::vector<RouteLaneEntry> lanes;  // handed out when every lane entry is asked for
 };
 
 class FakeMapDataServer : public MapDataServer {
