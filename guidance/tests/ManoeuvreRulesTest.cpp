@@ -134,7 +134,7 @@ class ManoeuvreRulesTest : public testing::Test {
 TEST_F(ManoeuvreRulesTest, ATurnIsOneCountedManoeuvreWithItsPictogram) {
   const std::uint32_t c = server.AddNode(10000, 10000);
   const std::uint32_t s = server.AddLink(NodeAt(server, c, 180, 100), c, Named("High Street", 3));
-  server.AddLink(NodeAt(server, c, 0, 100), c, Named("High Street", 3));
+  const std::uint32_t n = server.AddLink(NodeAt(server, c, 0, 100), c, Named("High Street", 3));
   const std::uint32_t e = server.AddLink(c, NodeAt(server, c, 90, 100), Named("Mill Lane", 3));
   server.AddLink(NodeAt(server, c, 270, 100), c, Named("Mill Lane", 3));
 
@@ -147,6 +147,60 @@ TEST_F(ManoeuvreRulesTest, ATurnIsOneCountedManoeuvreWithItsPictogram) {
   EXPECT_EQ(ManoeuvreLanes::kJunction, turn.junction.junctionType);
   EXPECT_EQ(12, turn.junction.exitSector);  // 270 degrees clockwise from the approach: the right
   EXPECT_EQ((1u << 0) | (1u << 4) | (1u << 8) | (1u << 12), turn.junction.armMask);
+  // Without guidance the driver would keep to High Street, leaving the junction against the
+  // link's drawing.
+  EXPECT_EQ(Reversed(n), turn.predictedLink);
+}
+
+// The same crossing driven straight through: no counted manoeuvre, only a placeholder that notes
+// roads on both sides.
+TEST_F(ManoeuvreRulesTest, StraightThroughACrossingLeavesAPlaceholder) {
+  const std::uint32_t c = server.AddNode(10000, 10000);
+  const std::uint32_t s = server.AddLink(NodeAt(server, c, 180, 100), c, Named("High Street", 3));
+  const std::uint32_t n = server.AddLink(c, NodeAt(server, c, 0, 100), Named("High Street", 3));
+  server.AddLink(NodeAt(server, c, 90, 100), c, Named("Mill Lane", 3));
+  server.AddLink(NodeAt(server, c, 270, 100), c, Named("Mill Lane", 3));
+
+  const std::vector<Manoeuvre> queued = Guide({Forward(s), Forward(n)});
+  ASSERT_EQ(1u, queued.size());
+  EXPECT_EQ(0, queued[0].counted);
+  EXPECT_EQ(0, queued[0].routeIndex);
+  EXPECT_EQ(3, queued[0].junction.armMask);  // roads on the left and on the right
+  EXPECT_EQ(0, controller.GetQueue()->GetCountedCount());
+}
+
+//              N
+//              |
+//         W - R2 - R1 - E      a ring of four one-way links, driven counter-clockwise:
+//              R3 - R0         S -> R0 -> R1 -> R2 -> N
+//                   |
+//                   S
+TEST_F(ManoeuvreRulesTest, ARoundaboutIsAnEntryAndAnExit) {
+  const std::uint32_t centre = server.AddNode(10000, 10000);
+  std::uint32_t ring[4];
+  for (int i = 0; i < 4; ++i) ring[i] = NodeAt(server, centre, 180 - 90 * i, 20, 3);  // S, E, N, W
+  FakeRoad ringRoad = OneWay(Named("Ring", 3));
+  ringRoad.roundabout = true;
+  std::uint32_t ringLinks[4];
+  for (int i = 0; i < 4; ++i) ringLinks[i] = server.AddLink(ring[i], ring[(i + 1) % 4], ringRoad);
+  const std::uint32_t s = server.AddLink(NodeAt(server, ring[0], 180, 100), ring[0], Named("South Road", 3));
+  server.AddLink(ring[1], NodeAt(server, ring[1], 90, 100), Named("East Road", 3));
+  const std::uint32_t n = server.AddLink(ring[2], NodeAt(server, ring[2], 0, 100), Named("North Road", 3));
+  server.AddLink(NodeAt(server, ring[3], 270, 100), ring[3], Named("West Road", 3));
+
+  const std::vector<Manoeuvre> queued = Guide({Forward(s), Forward(ringLinks[0]), Forward(ringLinks[1]), Forward(n)});
+  ASSERT_EQ(2u, queued.size());
+  EXPECT_EQ(0, queued[0].routeIndex);
+  EXPECT_EQ(ManoeuvreLanes::kRoundabout, queued[0].junction.junctionType);
+  EXPECT_EQ(8, queued[0].junction.exitSector);  // the exit lies straight ahead of the approach
+  EXPECT_EQ(1, queued[0].firstOfRoute);
+  const Manoeuvre& leave = queued[1];
+  EXPECT_EQ(2, leave.routeIndex);  // the last ring link before the exit
+  EXPECT_EQ(ManoeuvreLanes::kJunctionAlt, leave.junction.junctionType);
+  EXPECT_EQ(12, leave.junction.exitSector);
+  EXPECT_EQ((1u << 0) | (1u << 8) | (1u << 12), leave.junction.armMask);
+  EXPECT_EQ(1, leave.counted);
+  EXPECT_EQ(0, leave.firstOfRoute);
 }
 
 }  // namespace
