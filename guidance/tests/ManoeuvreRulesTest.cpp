@@ -203,4 +203,22 @@ TEST_F(ManoeuvreRulesTest, ARoundaboutIsAnEntryAndAnExit) {
   EXPECT_EQ(0, leave.firstOfRoute);
 }
 
+// A laned approach: each lane's arrow gets the pictogram code of its arm.
+TEST_F(ManoeuvreRulesTest, ALanedApproachCarriesItsLaneItems) {
+  const std::uint32_t c = server.AddNode(10000, 10000);
+  const std::uint32_t n = server.AddLink(NodeAt(server, c, 0, 100), c, Named("High Street", 3));
+  const std::uint32_t e = server.AddLink(c, NodeAt(server, c, 90, 100), Named("Mill Lane", 3));
+  const std::uint32_t w = server.AddLink(NodeAt(server, c, 270, 100), c, Named("Mill Lane", 3));
+  FakeRoad laned = Named("High Street", 3);
+  RouteLaneEntry entry;
+  entry.valueA = 0b111;
+  entry.items = {ArrowTo(0, 1, false, w), ArrowTo(1, 2, false, n), ArrowTo(2, 3, false, e)};
+  laned.lanes = {entry};
+  const std::uint32_t s = server.AddLink(NodeAt(server, c, 180, 100), c, laned);
+
+  const std::vector<Manoeuvre> queued = Guide({Forward(s), Forward(e)});
+  ASSERT_FALSE(queued.empty());
+  EXPECT_EQ((std::vector<ManoeuvreLaneItem>{{0, 4, 1}, {1, 8, 2}, {2, 12, 3}}), queued[0].junction.GetLaneItems());
+}
+
 }  // namespace
