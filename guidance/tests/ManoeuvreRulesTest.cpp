@@ -221,4 +221,27 @@ TEST_F(ManoeuvreRulesTest, ALanedApproachCarriesItsLaneItems) {
   EXPECT_EQ((std::vector<ManoeuvreLaneItem>{{0, 4, 1}, {1, 8, 2}, {2, 12, 3}}), queued[0].junction.GetLaneItems());
 }
 
+// Two turns in a row: only the first manoeuvre of the new route is marked and predicts a link.
+TEST_F(ManoeuvreRulesTest, OnlyTheFirstJunctionOfARoutePredictsALink) {
+  const std::uint32_t c1 = server.AddNode(10000, 10000);
+  const std::uint32_t c2 = server.AddNode(10200, 10000);
+  const std::uint32_t s1 = server.AddLink(NodeAt(server, c1, 180, 100), c1, Named("High Street", 3));
+  server.AddLink(NodeAt(server, c1, 0, 100), c1, Named("High Street", 3));
+  server.AddLink(NodeAt(server, c1, 270, 100), c1, Named("Mill Lane", 3));
+  const std::uint32_t between = server.AddLink(c1, c2, Named("Mill Lane", 3));
+  const std::uint32_t n2 = server.AddLink(c2, NodeAt(server, c2, 0, 100), Named("Park Road", 3));
+  server.AddLink(NodeAt(server, c2, 180, 100), c2, Named("Park Road", 3));
+  server.AddLink(c2, NodeAt(server, c2, 90, 100), Named("Mill Lane", 3));
+
+  const std::vector<Manoeuvre> queued = Guide({Forward(s1), Forward(between), Forward(n2)});
+  ASSERT_EQ(2u, queued.size());
+  EXPECT_EQ(1, queued[0].firstOfRoute);
+  EXPECT_NE(-1, queued[0].predictedLink);
+  EXPECT_EQ(1, queued[1].routeIndex);
+  EXPECT_EQ(1, queued[1].counted);
+  EXPECT_EQ(0, queued[1].firstOfRoute);
+  EXPECT_EQ(-1, queued[1].predictedLink);
+  EXPECT_EQ(4, queued[1].junction.exitSector);  // a left turn
+}
+
 }  // namespace
