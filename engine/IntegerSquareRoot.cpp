@@ -12,3 +12,13 @@ std::uint32_t IntegerSquareRoot(std::uint32_t value) {
   while (root < 65535 && (root + 1) * (root + 1) <= value) ++root;
   return root;
 }
+
+std::uint64_t IntegerSquareRoot64(std::uint64_t value) {
+  // The double root may be off by a few units above 2^52: corrected both ways to the exact root.
+  constexpr std::uint64_t kMaxRoot = 0xFFFFFFFFull;
+  std::uint64_t root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(value)));
+  if (root > kMaxRoot) root = kMaxRoot;
+  while (root > 0 && root * root > value) --root;
+  while (root < kMaxRoot && (root + 1) * (root + 1) <= value) ++root;
+  return root;
+}

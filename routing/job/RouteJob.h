@@ -1,0 +1,118 @@
+// One route through an ordered list of route points: a leg per pair of consecutive points,
+// calculated one after another, with the progress of the whole job as one percentage. The legs'
+// routes go to the guidance controller one at a time while the vehicle drives them.
+//
+// The job has no lock of its own: the routing manager calls it under its job lock, and the legs
+// serialise their own callbacks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/PositionSample.h"
+#include "routing/RouteJobApi.h"
+#include "routing/job/RouteJobLeg.h"
+#include "routing/job/RouteLegListener.h"
+
+class GuidanceController;
+class RouteJobListener;
+class RouteOptions;
+class RoutePoint;
+
+// The job's owner as the legs need it: the link under the vehicle.
+class RouteJobOwner {
+ public:
+  virtual ~RouteJobOwner() = default;
+  virtual bool GetCurrentLink(std::int32_t* link) = 0;
+};
+
+class RouteJob : public RouteJobApi, public RouteLegListener {
+ public:
+  // start: may be null (the job then starts at the first position). The legs are made by the
+  // factory (not owned) at construction.
+  RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points, const RouteOptions& options,
+           std::int32_t kind, RouteJobLegFactory* legs);
+  ~RouteJob() override;
+  RouteJob(const RouteJob&) = delete;
+  RouteJob& operator=(const RouteJob&) = delete;
+
+  // ---- RouteJobApi
+  MapPoint GetCurrentLegEnd() override;
+  MapPoint GetFinalDestination() override;
+  int GetLegCount() override { return legCount_; }
+  bool TakeCurrentRoute(Route** route, RouteHolder* holder, int flag) override;
+  void ReleaseRoute(Route* route, RouteHolder* holder) override;
+  bool TakeLegRoute(int index, Route** route, RouteHolder* holder) override;
+  void GetLegEnds(std::vector<MapPoint>& ends) override;
+  int FindLegOfRoute(const Route* route) override;
+  int GetCurrentLegIndex() override;
+  void RequestRecalculation(std::int32_t value) override;
+  bool IsLastLegReached() override { return lastLegReached_; }
+  bool RequestRestart() override;
+
+  // ---- used by the routing manager
+  void SetOwner(RouteJobOwner* owner) { owner_ = owner; }
+  void SetGuidanceController(GuidanceController* controller) { controller_ = controller; }
+  // False for null or a listener already present.
+  bool AddListener(RouteJobListener* listener);
+  void RemoveListener(RouteJobListener* listener);
+  void SetLastPosition(const PositionSample& sample) { lastPosition_ = sample; }
+  const PositionSample& GetLastPosition() const { return lastPosition_; }
+  // Ignored once started.
+  void SetStart(const MapPoint& position, std::int32_t link);
+  // False when already started or without a start.
+  bool Start(bool withGuidance);
+  void ReworkCurrentLeg(std::int32_t value);
+  void OnPosition();
+  void SetOptions(const RouteOptions& options);
+  bool GetCurrentLink(std::int32_t* link);
+  void EnableGuidance();
+  // Drops every leg (the routing manager calls it before deleting the job).
+  void Reset();
+
+  bool HasStart() const { return hasStart_; }
+  bool IsStarted() const { return started_; }
+  bool IsWithGuidance() const { return withGuidance_; }
+  bool IsRecalculating() const { return recalculating_; }
+  bool IsRestarting() const { return restarting_; }
+  int GetRestartLegCount() const { return restartLegCount_; }
+  RouteJobLeg* GetLeg(int index) const;
+
+  // ---- RouteLegListener
+  int GetLegIndex(const RouteJobLeg* leg) override;
+  void OnLegProgress(RouteJobLeg* leg, std::uint32_t percent) override;
+  void OnLegCalculated(RouteJobLeg* leg, int result) override;
+  void OnLegValue(RouteJobLeg* leg, std::int32_t value) override;
+  void OnLegValuePair(RouteJobLeg* leg, std::int32_t a, std::int32_t b) override;
+  void OnLegRouteReady(RouteJobLeg* leg) override;
+  void OnLegRouteEnd(RouteJobLeg* leg) override;
+  void OnLegFinished(RouteJobLeg* leg) override;
+
+ private:
+  void BuildLegs(const RoutePoint* start, const std::vector<const RoutePoint*>& points, const RouteOptions& options,
+                 std::int32_t kind);
+  // Legs counted by the progress: the restart count while restarting, else all; never 0.
+  std::uint32_t ProgressLegCount() const;
+  std::vector<RouteJobListener*> CopyListeners() const { return listeners_; }
+
+  RouteJobLegFactory* factory_;
+  RouteJobOwner* owner_ = nullptr;
+  GuidanceController* controller_ = nullptr;
+  bool hasStart_ = false;
+  RouteJobLeg* currentLeg_ = nullptr;
+  bool withGuidance_ = false;
+  bool started_ = false;
+  int legCount_ = 0;
+  bool routeAnnounced_ = false;
+  bool lastLegReached_ = false;
+  bool recalculationRequested_ = false;
+  bool recalculationValue_ = false;
+  bool recalculating_ = false;
+  bool restartRequested_ = false;
+  bool restarting_ = false;
+  int restartLegCount_ = -1;
+  PositionSample lastPosition_;
+  std::vector<std::unique_ptr<RouteJobLeg>> legs_;
+  std::vector<RouteJobListener*> listeners_;
+};

@@ -1,0 +1,142 @@
+// Anchors destinations on the road network: a destination with coordinates becomes a route point
+// on the nearest road link, at its percentage along the link. The resolver runs on a worker of its
+// own and asks its own map-data server; its listener hears one final event per resolution.
+//
+// Destinations without coordinates (address, place and nearby searches) and the queued input jobs
+// are resolved by search jobs that this resolver does not run yet: such requests are refused.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/MapPoint.h"
+#include "engine/NavJob.h"
+#include "engine/PositionSample.h"
+#include "engine/WorkerFactory.h"
+#include "engine/mapserver/MapDataServer.h"
+#include "engine/mapserver/MapRequestResults.h"
+
+class BlockCache;
+class DestinationRecord;
+class LockFactory;
+class Lockable;
+class MapFilesInfo;
+class RoutePoint;
+
+class ResolutionListener {
+ public:
+  enum Event : int { kResolved = 1, kNothingFound = 3, kProgress = 5 };
+  virtual ~ResolutionListener() = default;
+  virtual void OnResolution(int event, int value) = 0;
+};
+
+// The 9-bit index of a directed link within its block: the low byte, plus 0x100 against the
+// drawing direction.
+constexpr std::uint32_t GetDirectedLinkIndex(std::uint32_t link) {
+  return (link & 0xFFu) + ((link & 0x8000000u) != 0 ? 0x100u : 0u);
+}
+
+// Weights of the weighted name comparison of the address searches: 16 header bytes then 40 x 40
+// 16-bit cells, row 0 holding 5 x column and column 0 128 x row.
+class NameCostTable {
+ public:
+  static constexpr int kSize = 40;
+  static constexpr int kHeaderBytes = 16;
+  NameCostTable();
+  std::uint16_t At(int row, int column) const { return cells_[row * kSize + column]; }
+  void Set(int row, int column, std::uint16_t value) { cells_[row * kSize + column] = value; }
+  // The table in its stored layout (little-endian cells after the header).
+  std::vector<std::uint8_t> ToBytes() const;
+
+ private:
+  std::array<std::uint16_t, kSize * kSize> cells_{};
+};
+
+class RoutePointResolver : public WorkerTask, public NavJobCallback, public PositionSampleListener {
+ public:
+  enum State : int {
+    kIdle = 0,
+    kBlockSearch = 1,
+    kLinkShape = 2,
+    kNearestLinks = 3,
+    kAddressJob = 5,
+    kNearbyJob = 6,
+    kPlaceJob = 7,
+    kInputJob = 8,
+    kPrefixJob = 9,
+  };
+
+  RoutePointResolver();
+  ~RoutePointResolver() override;
+  RoutePointResolver(const RoutePointResolver&) = delete;
+  RoutePointResolver& operator=(const RoutePointResolver&) = delete;
+
+  void SetMapFiles(const MapFilesInfo* files) { files_ = files; }
+  void SetBlockCache(BlockCache* cache) { cache_ = cache; }
+  // Sets up the own map-data server and the locks, and starts the worker. False when a service is
+  // missing (the resolver then refuses every request).
+  bool Init(WorkerFactory* workers, LockFactory* locks);
+  void Shutdown();
+
+  // Starts resolving one destination into output (points appended belong to the caller). False
+  // when busy or the destination cannot be handled; the listener then hears nothing.
+  bool Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* output, ResolutionListener* listener);
+  void Cancel();
+  void Reset();
+
+  int GetState() const { return state_; }
+  const NameCostTable& GetNameCostTable() const { return nameCosts_; }
+  MapDataServer& GetMapDataServer() { return server_; }
+  // For tests of the states a search job would hold.
+  void SetStateForTest(int state) { state_ = state; }
+
+  // WorkerTask
+  bool Step() override;
+  // NavJobCallback: the map-data server's answers.
+  void OnDataReady(std::uintptr_t requestId, std::uintptr_t userValue, std::uintptr_t secondValue) override;
+  // PositionSampleListener
+  void OnPositionSample(const PositionSample* sample) override;
+
+ private:
+  // A finished resolution's event for the listener, sent after the step lock is released.
+  struct Outcome {
+    ResolutionListener* listener = nullptr;
+    int event = 0;
+    int value = 0;
+  };
+  // Each runs under the step lock and may fill the outcome.
+  void RequestNearestLink(Outcome* outcome);
+  void OnNearestLinks(Outcome* outcome);
+  void RequestLinkShape(Outcome* outcome);
+  void SetLinkPosition(Outcome* outcome);
+  void Finish(int event, Outcome* outcome);
+  void DropOutput();
+  static void Deliver(const Outcome& outcome);
+
+  int state_ = kIdle;
+  int errorFlag_ = 0;
+  std::vector<RoutePoint*>* output_ = nullptr;
+  int requestId_ = 0;
+  NameCostTable nameCosts_;
+  PositionSample currentPosition_;
+  std::uint8_t blockFound_ = 0;
+  int blockFlag_ = 0;
+  int nearestFlag_ = 0;
+  MapPointList* shape_ = nullptr;
+  std::uint32_t polylineCount_ = 0;
+  ResolutionListener* listener_ = nullptr;
+  WorkerFactory* workers_ = nullptr;
+  LockFactory* locks_ = nullptr;
+  std::unique_ptr<WorkerHandle> worker_;
+  std::unique_ptr<Lockable> stepLock_;
+  std::unique_ptr<Lockable> positionLock_;
+  BlockCache* cache_ = nullptr;
+  const MapFilesInfo* files_ = nullptr;
+  MapPoint destination_;
+  MapDataServer server_;
+  NearestRoadResultArray* nearest_ = nullptr;
+  std::uint32_t anchorLink_ = 0;
+  bool ready_ = false;
+};
