@@ -1,0 +1,312 @@
+#include "routing/job/RoutingManager.h"
+
+#include <algorithm>
+
+#include "engine/LockFactory.h"
+#include "engine/Lockable.h"
+#include "engine/ScopedLock.h"
+
+namespace {
+
+// User and second value of the nearest-link request for the vehicle position.
+constexpr std::uintptr_t kLinkRequestValue = 22;
+constexpr std::uintptr_t kLinkRequestSecond = 1;
+
+class SharedHold {
+ public:
+  explicit SharedHold(RwLock* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->LockShared();
+  }
+  ~SharedHold() {
+    if (lock_ != nullptr) lock_->UnlockShared();
+  }
+  SharedHold(const SharedHold&) = delete;
+  SharedHold& operator=(const SharedHold&) = delete;
+
+ private:
+  RwLock* lock_;
+};
+
+class ExclusiveHold {
+ public:
+  explicit ExclusiveHold(RwLock* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->LockExclusive();
+  }
+  ~ExclusiveHold() {
+    if (lock_ != nullptr) lock_->UnlockExclusive();
+  }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+ private:
+  RwLock* lock_;
+};
+
+}  // namespace
+
+RoutingManager::RoutingManager(RouteJobLegFactory* legs) : legs_(legs) {}
+
+RoutingManager::~RoutingManager() { Shutdown(); }
+
+bool RoutingManager::Init(WorkerFactory* workers) {
+  if (workers == nullptr || locks_ == nullptr) return false;
+  workers_ = workers;
+  jobLock_.reset(locks_->CreateRwLock());
+  listenerLock_.reset(locks_->CreateLock());
+  linkLock_.reset(locks_->CreateLock());
+  if (!jobLock_ || !listenerLock_ || !linkLock_) return false;
+  if (files_ == nullptr || cache_ == nullptr) return false;
+  server_.SetMapFiles(files_);
+  server_.SetBlockCache(cache_);
+  serverConnected_ = server_.CreateServices(locks_, workers) && server_.Connect();
+  return serverConnected_;
+}
+
+void RoutingManager::Shutdown() {
+  if (jobLock_) CancelRouteJob();
+  {
+    ScopedLock guard(listenerLock_.get());
+    accessListeners_.clear();
+  }
+  server_.Disconnect();
+  server_.CancelAll();
+  ScopedLock guard(linkLock_.get());
+  MapDataServer::FreeResultArray(linkResult_);
+  linkResultReady_ = false;
+  linkRequestPending_ = false;
+}
+
+std::int32_t RoutingManager::NextRequestNumber() {
+  ScopedLock guard(linkLock_.get());
+  return ++requestNumber_;
+}
+
+bool RoutingManager::StartRouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points,
+                                   const RouteOptions& options, std::int32_t kind, RouteJobListener* listener) {
+  if (!jobLock_) return false;
+  CancelRouteJob();
+  {
+    ExclusiveHold hold(jobLock_.get());
+    job_ = std::make_unique<RouteJob>(start, points, options, kind, legs_);
+    job_->jobNumber = nextJobNumber_++;
+    job_->SetOwner(this);
+    job_->SetGuidanceController(controller_);
+    job_->AddListener(this);
+    jobActive_ = true;
+    if (listener != nullptr) job_->AddListener(listener);
+    startPending_ = true;
+  }
+  return true;
+}
+
+bool RoutingManager::GetCurrentLink(std::int32_t* link) {
+  ScopedLock guard(linkLock_.get());
+  if (!hasPosition_ || link == nullptr) return false;
+  if (linkResultReady_) {
+    linkResultReady_ = false;
+    const bool found = linkResult_ != nullptr && !linkResult_->empty();
+    if (found) *link = static_cast<std::int32_t>(linkResult_->front().linkId);
+    MapDataServer::FreeResultArray(linkResult_);
+    if (found) return true;
+    // An empty answer: ask again below.
+  }
+  if (linkRequestPending_ || !serverConnected_) return false;
+  MapDataServer::FreeResultArray(linkResult_);
+  const std::int16_t heading = lastPosition_.heading >= 0 ? lastPosition_.heading : MapDataServer::kNoHeading;
+  linkRequestStatus_ = 0;
+  const int answer = server_.SubmitNearestRoad(lastPosition_.mapPosition, heading, 0, &linkRequestStatus_,
+                                               &linkResult_, this, &linkRequestId_, kLinkRequestValue,
+                                               kLinkRequestSecond);
+  if (answer != 0) {
+    linkRequestPending_ = true;
+    return false;
+  }
+  const bool found = linkResult_ != nullptr && !linkResult_->empty();
+  if (found) *link = static_cast<std::int32_t>(linkResult_->front().linkId);
+  MapDataServer::FreeResultArray(linkResult_);
+  return found;
+}
+
+void RoutingManager::OnDataReady(std::uintptr_t /*requestId*/, std::uintptr_t userValue,
+                                 std::uintptr_t secondValue) {
+  if (secondValue != kLinkRequestSecond) return;
+  ScopedLock guard(linkLock_.get());
+  linkRequestPending_ = false;
+  if (userValue == kLinkRequestValue) linkResultReady_ = true;
+}
+
+void RoutingManager::OnPositionSample(const PositionSample* sample) {
+  if (sample == nullptr || !jobLock_) return;
+  {
+    ScopedLock guard(linkLock_.get());
+    hasPosition_ = true;
+    lastPosition_ = *sample;
+  }
+  jobLock_->LockShared();
+  if (jobActive_ && job_) job_->SetLastPosition(*sample);
+  if (startPending_) {
+    // A reader that must write lets go of its read hold first.
+    jobLock_->UnlockShared();
+    {
+      ExclusiveHold hold(jobLock_.get());
+      std::int32_t link = 0;
+      if (startPending_ && jobActive_ && job_ && GetCurrentLink(&link)) {
+        startPending_ = false;
+        job_->SetStart(sample->mapPosition, link);
+        job_->Start(false);
+      }
+    }
+    jobLock_->LockShared();
+  }
+  if (reworkPending_ && jobActive_ && job_) {
+    job_->ReworkCurrentLeg(reworkValue_);
+    reworkPending_ = false;
+    reworkValue_ = 0;
+  }
+  if (jobActive_ && job_) job_->OnPosition();
+  jobLock_->UnlockShared();
+}
+
+bool RoutingManager::GetLastPositions(std::vector<MapPoint>& points) {
+  ScopedLock guard(linkLock_.get());
+  if (!hasPosition_) return false;
+  points.clear();
+  points.push_back(lastPosition_.mapPosition);
+  return true;
+}
+
+std::vector<RouteJobAccessListener*> RoutingManager::CopyAccessListeners() {
+  ScopedLock guard(listenerLock_.get());
+  return accessListeners_;
+}
+
+void RoutingManager::NotifyEnded(std::int32_t jobNumber) {
+  for (RouteJobAccessListener* listener : CopyAccessListeners()) listener->OnRouteEnded(jobNumber, 1);
+}
+
+void RoutingManager::NotifyAvailable(std::int32_t jobNumber) {
+  for (RouteJobAccessListener* listener : CopyAccessListeners()) listener->OnRouteAvailable(jobNumber, 1);
+}
+
+void RoutingManager::CancelRouteJob() {
+  if (!jobLock_) return;
+  std::int32_t number = 0;
+  {
+    SharedHold hold(jobLock_.get());
+    if (!jobActive_ || !job_) return;
+    number = job_->jobNumber;
+  }
+  NotifyEnded(number);
+  std::unique_ptr<RouteJob> old;
+  {
+    ExclusiveHold hold(jobLock_.get());
+    startPending_ = false;
+    reworkValue_ = 0;
+    reworkPending_ = false;
+    jobActive_ = false;
+    old = std::move(job_);
+    if (old) old->Reset();
+  }
+  old.reset();
+  server_.CancelAll();
+  ScopedLock guard(linkLock_.get());
+  linkRequestPending_ = false;
+}
+
+void RoutingManager::StopCurrentJob(RouteJobListener* listener) {
+  if (!jobLock_) return;
+  {
+    SharedHold hold(jobLock_.get());
+    if (!jobActive_ || !job_) return;
+    startPending_ = false;
+    if (listener != nullptr) job_->RemoveListener(listener);
+    job_->RemoveListener(this);
+  }
+  CancelRouteJob();
+}
+
+void RoutingManager::RequestRework(std::int32_t value) {
+  if (!jobLock_) return;
+  ExclusiveHold hold(jobLock_.get());
+  if (!jobActive_) return;
+  reworkPending_ = true;
+  if (value != 0) reworkValue_ = value;
+}
+
+bool RoutingManager::SetJobOptions(const RouteOptions& options) {
+  if (!jobLock_) return false;
+  ExclusiveHold hold(jobLock_.get());
+  if (!jobActive_ || !job_) return false;
+  job_->SetOptions(options);
+  return true;
+}
+
+bool RoutingManager::GetCurrentJob(RouteJobApi** job) {
+  if (job == nullptr || !jobLock_) return false;
+  jobLock_->LockShared();
+  if (!jobActive_ || !job_) {
+    jobLock_->UnlockShared();
+    return false;
+  }
+  *job = job_.get();
+  return true;
+}
+
+bool RoutingManager::GetJob(std::int32_t jobNumber, RouteJobApi** job) {
+  if (job == nullptr || !jobLock_) return false;
+  jobLock_->LockShared();
+  if (!jobActive_ || !job_ || job_->jobNumber != jobNumber) {
+    jobLock_->UnlockShared();
+    return false;
+  }
+  *job = job_.get();
+  return true;
+}
+
+void RoutingManager::ReleaseJob(RouteJobApi** job) {
+  if (job == nullptr || *job == nullptr) return;
+  *job = nullptr;
+  jobLock_->UnlockShared();
+}
+
+bool RoutingManager::AddAccessListener(RouteJobAccessListener* listener) {
+  if (listener == nullptr) return false;
+  ScopedLock guard(listenerLock_.get());
+  if (std::find(accessListeners_.begin(), accessListeners_.end(), listener) == accessListeners_.end()) {
+    accessListeners_.push_back(listener);
+  }
+  return true;
+}
+
+void RoutingManager::RemoveAccessListener(RouteJobAccessListener* listener) {
+  ScopedLock guard(listenerLock_.get());
+  accessListeners_.erase(std::remove(accessListeners_.begin(), accessListeners_.end(), listener),
+                         accessListeners_.end());
+}
+
+bool RoutingManager::RestartRoute() {
+  if (!jobLock_) return false;
+  std::int32_t number = 0;
+  {
+    SharedHold hold(jobLock_.get());
+    if (!jobActive_ || !job_) return false;
+    number = job_->jobNumber;
+  }
+  NotifyEnded(number);
+  bool accepted = false;
+  {
+    ExclusiveHold hold(jobLock_.get());
+    reworkValue_ = 0;
+    reworkPending_ = false;
+    if (jobActive_ && job_ && job_->jobNumber == number) accepted = job_->RequestRestart();
+    if (accepted) startPending_ = false;
+  }
+  if (!accepted) NotifyAvailable(number);
+  return accepted;
+}
+
+void RoutingManager::OnJobFinished(RouteJob* job, int result) {
+  // Called by the job while the manager's job lock is held by the caller that drives it: the
+  // listeners are told from here as the job's own notifications are (over a copy).
+  if (result == 0 && job != nullptr) NotifyAvailable(job->jobNumber);
+}

@@ -1,0 +1,187 @@
+// The routing manager on the fixture town map (support/MapServerFixture.h) with stand-in legs: job
+// numbers, the start at the first position with a road link, cancelling, restarts and the current
+// job read and replaced from several threads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/RoutePoint.h"
+#include "routing/RouteOptions.h"
+#include "routing/job/RoutingManager.h"
+#include "support/MapServerFixture.h"
+
+namespace {
+
+class StubLeg : public RouteJobLeg {
+ public:
+  MapPoint GetEndPosition() const override { return {}; }
+  void SetStart(const MapPoint& position, std::int32_t link) override {
+    start = position;
+    startLink = link;
+  }
+  void SetStartLink(std::int32_t) override {}
+  bool StartCalculation(bool, bool, GuidanceController*) override {
+    ++starts;
+    return true;
+  }
+  bool IsGuidanceAttached() const override { return false; }
+  void AttachGuidance(GuidanceController*) override {}
+  void DetachGuidance() override {}
+  void Reset() override {}
+  bool GetEndLink(std::int32_t*) override { return false; }
+  bool HasResult() const override { return false; }
+  bool IsStartChanged() const override { return false; }
+  void SetStartChanged(bool) override {}
+  void OnPosition(const PositionSample&) override {}
+  void RequestRecalculation(std::int32_t) override {}
+  void SetOptions(const RouteOptions&) override {}
+  bool TakeRoute(Route**, RouteHolder*, int) override { return false; }
+  void ReleaseRoute(Route*, RouteHolder*) override {}
+  bool IsKnownRoute(const Route*) override { return false; }
+
+  MapPoint start;
+  std::int32_t startLink = 0;
+  std::atomic<int> starts{0};
+};
+
+class StubLegFactory : public RouteJobLegFactory {
+ public:
+  std::unique_ptr<RouteJobLeg> CreateLeg(const RouteJobLegSetup&, RouteLegListener*) override {
+    auto leg = std::make_unique<StubLeg>();
+    last = leg.get();
+    return leg;
+  }
+  std::atomic<StubLeg*> last{nullptr};
+};
+
+class CountingAccessListener : public RouteJobAccessListener {
+ public:
+  void OnRouteAvailable(std::int32_t number, int) override { available.push_back(number); }
+  void OnRouteEnded(std::int32_t number, int) override { ended.push_back(number); }
+  std::vector<std::int32_t> available;
+  std::vector<std::int32_t> ended;
+};
+
+class RoutingManagerTest : public ::testing::Test {
+ protected:
+  RoutingManagerTest() : harness({TownMap::Build()}), manager(&legs) {
+    manager.SetMapFiles(harness.h.set.GetInfo());
+    manager.SetBlockCache(&harness.cache);
+    manager.SetLockFactory(&harness.locks);
+    EXPECT_TRUE(manager.Init(&harness.workers));
+    point.latitude = 0.004;
+    point.longitude = 0.002;
+    points = {&point};
+  }
+  ~RoutingManagerTest() override { manager.Shutdown(); }
+
+  bool Start() { return manager.StartRouteJob(nullptr, points, options, 0, nullptr); }
+  PositionSample SampleAt(int x, int y) {
+    PositionSample sample;
+    sample.fixValid = 1;
+    sample.mapPosition = MapPoint(x, y);
+    return sample;
+  }
+
+  ServerHarness harness;
+  StubLegFactory legs;
+  RoutingManager manager;
+  RouteOptions options;
+  RoutePoint point;
+  std::vector<const RoutePoint*> points;
+};
+
+TEST_F(RoutingManagerTest, JobsAreNumberedAndAStartedJobReplacesTheOld) {
+  CountingAccessListener listener;
+  EXPECT_TRUE(manager.AddAccessListener(&listener));
+  EXPECT_FALSE(manager.AddAccessListener(nullptr));
+  RouteJobApi* job = nullptr;
+  EXPECT_FALSE(manager.GetCurrentJob(&job));
+
+  for (int number = 1; number <= 3; ++number) {
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(manager.GetCurrentJob(&job));
+    EXPECT_EQ(job->jobNumber, number);
+    manager.ReleaseJob(&job);
+    EXPECT_EQ(job, nullptr);
+  }
+  EXPECT_EQ(listener.ended, (std::vector<std::int32_t>{1, 2})) << "each replaced job ended";
+  EXPECT_TRUE(manager.GetJob(3, &job));
+  manager.ReleaseJob(&job);
+  EXPECT_FALSE(manager.GetJob(2, &job));
+
+  manager.CancelRouteJob();
+  EXPECT_FALSE(manager.GetCurrentJob(&job));
+  EXPECT_EQ(listener.ended.back(), 3);
+  EXPECT_FALSE(manager.RestartRoute()) << "no job";
+  EXPECT_EQ(listener.ended.size(), 3u) << "nobody told without a job";
+}
+
+TEST_F(RoutingManagerTest, TheJobStartsAtTheFirstPositionWithARoadLink) {
+  std::int32_t link = 0;
+  EXPECT_FALSE(manager.GetCurrentLink(&link)) << "before any position";
+  std::vector<MapPoint> last;
+  EXPECT_FALSE(manager.GetLastPositions(last));
+
+  ASSERT_TRUE(Start());
+  StubLeg* leg = legs.last;
+  EXPECT_TRUE(manager.IsStartPending());
+  // Positions on Main Street (see the fixture map) until the nearest-road answer is there.
+  for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
+    const PositionSample sample = SampleAt(200, 515);
+    manager.OnPositionSample(&sample);
+    harness.CompleteReads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(manager.IsStartPending());
+  EXPECT_EQ(leg->starts, 1);
+  EXPECT_EQ(leg->start, MapPoint(200, 515));
+  EXPECT_EQ(static_cast<std::uint32_t>(leg->startLink) & ~(1u << 27), TownMap::Link(TownMap::kP, 0));
+  EXPECT_TRUE(manager.GetLastPositions(last));
+  EXPECT_EQ(last, (std::vector<MapPoint>{MapPoint(200, 515)}));
+}
+
+TEST_F(RoutingManagerTest, TheCurrentJobIsReadAndReplacedFromSeveralThreads) {
+  ASSERT_TRUE(Start());
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::vector<std::thread> readers;
+  for (int t = 0; t < 3; ++t) {
+    readers.emplace_back([&] {
+      while (!stop) {
+        RouteJobApi* job = nullptr;
+        if (manager.GetCurrentJob(&job)) {
+          // The lent job stays alive and whole until it is given back.
+          EXPECT_EQ(job->GetLegCount(), 1);
+          EXPECT_GT(job->jobNumber, 0);
+          manager.ReleaseJob(&job);
+          ++reads;
+        }
+      }
+    });
+  }
+  std::thread positions([&] {
+    while (!stop) {
+      const PositionSample sample = SampleAt(200, 515);
+      manager.OnPositionSample(&sample);
+    }
+  });
+  int started = 1;
+  while ((started < 200 || reads < 100) && started < 1000000) {
+    ASSERT_TRUE(Start());
+    ++started;
+  }
+  stop = true;
+  for (std::thread& reader : readers) reader.join();
+  positions.join();
+  RouteJobApi* job = nullptr;
+  ASSERT_TRUE(manager.GetCurrentJob(&job));
+  EXPECT_EQ(job->jobNumber, started);
+  manager.ReleaseJob(&job);
+  EXPECT_GT(reads.load(), 0);
+}
+
+}  // namespace
