@@ -1,0 +1,23 @@
+#!/bin/sh
+# The same route queries answered by routino, for the route calculation benchmark.
+#   routino.sh prepare DIR EXTRACT                          builds routino's database in DIR
+#   routino.sh route DIR quickest|shortest LAT1 LON1 LAT2 LON2
+#                                                           prints "metres seconds" of the route
+set -e
+cmd=$1
+dir=$2
+case "$cmd" in
+  prepare)
+    mkdir -p "$dir"
+    planetsplitter --dir="$dir" --tagging=/usr/share/routino/tagging.xml "$3" >/dev/null 2>&1
+    ;;
+  route)
+    routino-router --dir="$dir" --profiles=/usr/share/routino/profiles.xml --transport=motorcar --"$3" \
+      --output-text --output-stdout --quiet --lat1="$4" --lon1="$5" --lat2="$6" --lon2="$7" 2>/dev/null |
+      awk -F'\t' '/Waypt#2/ { gsub(/ km| min| /, "", $5); gsub(/ km| min| /, "", $6); printf "%d %d\n", $5 * 1000, $6 * 60 }'
+    ;;
+  *)
+    echo "usage: $0 prepare DIR EXTRACT | route DIR quickest|shortest LAT1 LON1 LAT2 LON2" >&2
+    exit 2
+    ;;
+esac
