@@ -306,7 +306,7 @@ bool RoutingManager::RestartRoute() {
 }
 
 void RoutingManager::OnJobFinished(RouteJob* job, int result) {
-  // Called by the job while the manager's job lock is held by the caller that drives it: the
-  // listeners are told from here as the job's own notifications are (over a copy).
+  // The job calls this from its leg's calculation thread; the manager holds none of its own locks
+  // here, and the access listeners are told over a copy of their list.
   if (result == 0 && job != nullptr) NotifyAvailable(job->jobNumber);
 }
