@@ -9,6 +9,7 @@
 #include "guidance/controller/ManoeuvreQueue.h"
 #include "guidance/junction/ArmAttributeLayer.h"
 #include "guidance/junction/LaneLayer.h"
+#include "guidance/junction/RoundaboutLayer.h"
 #include "support/GuidanceControllerTestSupport.h"
 #include "support/JunctionTestSupport.h"
 
@@ -242,6 +243,24 @@ TEST_F(ManoeuvreRulesTest, OnlyTheFirstJunctionOfARoutePredictsALink) {
   EXPECT_EQ(0, queued[1].firstOfRoute);
   EXPECT_EQ(-1, queued[1].predictedLink);
   EXPECT_EQ(4, queued[1].junction.exitSector);  // a left turn
+}
+
+// An approach already on the ring (the route goes on round it): nothing to walk.
+TEST(RoundaboutLayerTest, AnApproachOnTheRingIsDoneAtOnce) {
+  JunctionHarness h;
+  const std::uint32_t a = h.server.AddNode(10000, 10000, 3);
+  const std::uint32_t b = h.server.AddNode(10020, 10020, 3);
+  FakeRoad ringRoad = OneWay(Named("Ring", 3));
+  ringRoad.roundabout = true;
+  const std::uint32_t ring = h.server.AddLink(a, b, ringRoad);
+  const std::uint32_t exit = h.server.AddLink(b, NodeAt(h.server, b, 45, 100));
+  h.Junction(Forward(ring), Forward(exit));
+  auto* layer = h.Layer<RoundaboutLayer>(GuidanceLayerKind::kRoundabout);
+  EXPECT_EQ(GuidanceLayer::kCalculated, layer->Calculate());
+  EXPECT_FALSE(layer->IsEntering());
+  EXPECT_EQ(RoundaboutLayer::kNoExit, layer->GetExitState());
+  EXPECT_EQ(0, layer->GetExits().GetCount());
+  EXPECT_EQ(0, layer->GetRingLinks().GetCount());
 }
 
 }  // namespace
