@@ -17,6 +17,9 @@ struct MapAttributeEntry {
   static constexpr std::uint32_t kSize = 8;
   static constexpr std::uint8_t kFlagLastNodeExternal = 0x01;
   static constexpr std::uint8_t kFlagFirstNodeExternal = 0x02;
+  // The link lies inside a complex junction (the inner links of a junction area). Bit 6 cannot
+  // carry this: it is the tunnel bit, and every tunnel would be announced as a junction.
+  static constexpr std::uint8_t kFlagJunctionSection = 0x04;
   static constexpr std::uint8_t kFlagNonMotor = 0x08;      // read by the non-motor rules
   static constexpr std::uint8_t kFlagTagAttribute = 0x10;  // read by the tag rules
   static constexpr std::uint8_t kFlagRoadClass0 = 0x20;
@@ -48,6 +51,7 @@ struct MapAttributeEntry {
   bool FirstNodeExternal() const { return (flags & kFlagFirstNodeExternal) != 0; }
   bool LastNodeExternal() const { return (flags & kFlagLastNodeExternal) != 0; }
   bool ElementFlag() const { return (flags & kFlagTunnel) != 0; }
+  bool IsJunctionSection() const { return (flags & kFlagJunctionSection) != 0; }
   // The drawn kind of an element whose own kind bits are 0.
   std::uint8_t KindForKindZero() const { return (flags & kFlagToll) ? 12 : 0; }
 

@@ -958,7 +958,7 @@ int MapDataServer::DecodeType8(MapDataRequest* request) {
   RouteLinkInfo& info = *r->info;
   const MapElement& e = b.element;
   const MapAttributeEntry& entry = b.entry;
-  info.flagByte0 = entry.ElementFlag() ? 1 : 0;
+  info.flagByte0 = entry.IsJunctionSection() ? 1 : 0;
   info.length = entry.Length();
   info.elementFlag4 = 0;
   info.roundabout = 0;

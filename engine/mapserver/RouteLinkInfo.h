@@ -51,7 +51,7 @@ class RouteLinkInfo {
   // Item i of a lane entry; null when either does not exist.
   const RouteLaneItem* GetItemAt(std::uint32_t entry, std::uint32_t i) const;
 
-  std::uint8_t flagByte0 = 0;         // element flag: bit 6 of the element's attribute flags
+  std::uint8_t flagByte0 = 0;         // junction section: bit 2 of the element's attribute flags
   std::uint8_t flagByte1 = 0;         // second link flag; the type 8 request leaves it 0
   std::uint32_t length = 0;           // the element's extent in metres (scaled by its length shift)
   std::uint8_t elementFlag4 = 0;      // a polyline of the element carries flag 4 (byte 1 bit 2)

@@ -92,6 +92,7 @@ TEST(MapBlockContentTest, RoadsDecodeBackWithTheirPointsAndAttributes) {
   EXPECT_EQ(eab.StartSector(), 2);
   EXPECT_EQ(eab.EndSector(), 6);
   EXPECT_TRUE(eab.ElementFlag()) << "the tunnel bit is the element flag of the drawn feature";
+  EXPECT_FALSE(eab.IsJunctionSection()) << "a tunnel is no junction section";
   EXPECT_EQ(eab.KindForKindZero(), 0);
   const MapAttributeEntry eac = *attrs.GetEntry(drawn.ac);
   EXPECT_EQ(eac.SpeedAgainst(), 0);

@@ -98,6 +98,9 @@ bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed) {
   a.motorway = a.roadClass == RoadClass::kMotorway;
   a.tunnel = IsYes(tags.Get("tunnel")) || tags.Get("tunnel") == "building_passage";
   a.toll = IsYes(tags.Get("toll"));
+  // Ways inside a junction area; roundabouts have their own treatment.
+  const std::string_view junction = tags.Get("junction");
+  a.junctionSection = !junction.empty() && junction != "no" && junction != "roundabout" && junction != "circular";
 
   const std::string_view motor = !tags.Get("motor_vehicle").empty() ? tags.Get("motor_vehicle") : tags.Get("motorcar");
   const std::string_view access = tags.Get("access");

@@ -34,6 +34,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   spec.speedAgainst = a.oneWay ? 0 : a.speed;
   spec.length = std::max<std::uint32_t>(link.length, 1);
   spec.tunnel = a.tunnel;
+  spec.junctionSection = a.junctionSection;
   spec.toll = a.toll;
   spec.roadClass0 = a.motorway;
   spec.nonMotor = a.nonMotor;

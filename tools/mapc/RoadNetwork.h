@@ -37,6 +37,7 @@ struct RoadAttributes {
   std::uint8_t speed = 50;      // km/h, 1-127
   bool oneWay = false;          // only in the drawing direction (reversed ways are turned round)
   bool tunnel = false;
+  bool junctionSection = false; // a way inside a junction area (junction=* other than a roundabout)
   bool toll = false;
   bool nonMotor = false;        // closed to motor vehicles
   bool motorway = false;        // the avoidable "road class 0"

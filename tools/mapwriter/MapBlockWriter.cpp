@@ -44,6 +44,7 @@ MapElementSpec RoadElement(const RoadSpec& road) {
   e.entry.SetSpeeds(road.speedOwn, road.speedAgainst);
   e.entry.SetByte4(road.ferry, road.startSector, road.endSector);
   e.entry.flags = static_cast<std::uint8_t>((road.tunnel ? MapAttributeEntry::kFlagTunnel : 0) |
+                                            (road.junctionSection ? MapAttributeEntry::kFlagJunctionSection : 0) |
                                             (road.toll ? MapAttributeEntry::kFlagToll : 0) |
                                             (road.roadClass0 ? MapAttributeEntry::kFlagRoadClass0 : 0) |
                                             (road.nonMotor ? MapAttributeEntry::kFlagNonMotor : 0) |

@@ -97,6 +97,7 @@ struct RoadSpec {
   std::uint32_t length = 0;        // metres; 0 = the polyline's length in map units
   bool ferry = false;
   bool tunnel = false;
+  bool junctionSection = false;  // an inner link of a complex junction
   bool toll = false;
   bool roadClass0 = false;
   bool nonMotor = false;

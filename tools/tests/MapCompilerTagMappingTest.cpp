@@ -71,6 +71,32 @@ TEST(MapCompilerTagMappingTest, RoadFlagsFromTags) {
   EXPECT_FALSE(a.toll);
 }
 
+// Junction sections have a bit of their own: a tunnel must not read as one.
+TEST(MapCompilerTagMappingTest, JunctionSectionsFromTags) {
+  struct Case {
+    const char* what;
+    OsmTags tags;
+    bool junction;
+    bool tunnel;
+  };
+  const Case cases[] = {
+      {"junction area", {{"highway", "primary"}, {"junction", "yes"}}, true, false},
+      {"single-point interchange", {{"highway", "primary"}, {"junction", "spui"}}, true, false},
+      {"roundabout", {{"highway", "primary"}, {"junction", "roundabout"}}, false, false},
+      {"circular", {{"highway", "primary"}, {"junction", "circular"}}, false, false},
+      {"junction=no", {{"highway", "primary"}, {"junction", "no"}}, false, false},
+      {"tunnel", {{"highway", "primary"}, {"tunnel", "yes"}}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RoadAttributes a;
+    bool reversed = false;
+    ASSERT_TRUE(ClassifyRoad(c.tags, a, reversed));
+    EXPECT_EQ(a.junctionSection, c.junction);
+    EXPECT_EQ(a.tunnel, c.tunnel);
+  }
+}
+
 TEST(MapCompilerTagMappingTest, MaxSpeedValues) {
   const std::pair<const char*, int> cases[] = {
       {"50", 50}, {" 30", 30}, {"30 mph", 48}, {"200", 127}, {"DE:urban", 50}, {"DE:rural", 100},

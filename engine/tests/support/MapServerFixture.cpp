@@ -106,7 +106,7 @@ MapBlockParts BuildP() {
   e.value = 0xDEADBEEF;
   e.entry.SetSpeeds(20, 10);
   e.entry.SetByte4(false, 6, 1);
-  e.entry.flags = MapAttributeEntry::kFlagTunnel;
+  e.entry.flags = MapAttributeEntry::kFlagJunctionSection;
   e.entry.SetLength(1234);
   e.firstNode = c;
   e.lastNode = g;
