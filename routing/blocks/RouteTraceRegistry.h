@@ -104,6 +104,12 @@ class RouteTraceRegistry {
   std::uint32_t GetMapBuckets() const { return map_.GetHashTableSize(); }
   const std::vector<TraceRoutePoint>& GetRoutePoints() const { return routePoints_; }
 
+  // The departure check of a guided leg: once the vehicle is farther than departureLimit metres
+  // (0: no check) from departureReference, the leg recalculates from where the vehicle is heading.
+  // The calculator leaves the limit at 0.
+  std::int32_t departureLimit = 0;
+  MapPoint departureReference;
+
   std::int32_t minimumCost = 1;
   std::int32_t minimumTime = 1;
   std::uint32_t startLink = 0;  // set by the trace
