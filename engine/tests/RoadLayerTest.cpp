@@ -4,7 +4,9 @@
 // that finish later (answers 3, the ready listener, cancelling a moved view).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include "engine/layers/MapQueryProvider3.h"
 #include "support/LayerTestKit.h"
@@ -340,6 +342,40 @@ TEST_F(RoadLayerLoadingTest, CancelAndDeactivateWithdrawTheWork) {
   // Cancelling a layer that is off leaves it off.
   layer.Cancel();
   EXPECT_EQ(layer.GetState(), MapQueryProvider::kStateOff);
+  EXPECT_EQ(HeldParts(), 0);
+}
+
+TEST_F(RoadLayerLoadingTest, ReadsFinishedOnAnotherThreadWhileTheViewMoves) {
+  // The host's reader thread delivers pages and blocks (under the block cache's lock) while the
+  // render thread queries: both must take the locks in one order. A tiny memory budget lets no
+  // released block stay, so every view reads again.
+  stack.budget.SetBudget(1);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop) {
+      if (!stack.files.CompleteOne()) std::this_thread::yield();
+    }
+  });
+  const IntRect views[] = {view, IntRect(0, 1500, 1500, 0), IntRect(500, 2500, 3000, 500)};
+  int delivered = 0;
+  for (int i = 0; i < 300; ++i) {
+    const IntRect& rect = views[i % 3];
+    out.Clear();
+    int answer = Query(rect);
+    for (int spins = 0; answer == MapQueryProvider::kQueryLoading && spins < 1000000; ++spins) {
+      if (layer.GetState() == MapQueryProvider::kStateReady) answer = Query(rect);
+      else std::this_thread::yield();
+    }
+    ASSERT_EQ(answer, MapQueryProvider::kQueryFinished);
+    if (rect == view) {
+      EXPECT_EQ(Runs(out).size(), 5u);
+      ++delivered;
+    }
+    if (i % 7 == 0) layer.Cancel();
+  }
+  stop = true;
+  reader.join();
+  EXPECT_EQ(delivered, 100);
   EXPECT_EQ(HeldParts(), 0);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -97,14 +98,21 @@ class MemoryMapFiles : public MapFileList {
   void Add(std::vector<std::uint8_t> bytes) { files_.push_back(std::move(bytes)); }
   void SetListener(MapFileReadListener* l) { listener_ = l; }
   void SetDeferred(bool on) { deferred_ = on; }
-  std::size_t Pending() const { return pending_.size(); }
+  std::size_t Pending() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return pending_.size();
+  }
   int reads = 0;
 
-  // Finishes the oldest waiting read; false when none waits.
+  // Finishes the oldest waiting read; false when none waits. Any thread may call it.
   bool CompleteOne() {
-    if (pending_.empty()) return false;
-    const WaitingRead r = pending_.front();
-    pending_.pop_front();
+    WaitingRead r;
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      if (pending_.empty()) return false;
+      r = pending_.front();
+      pending_.pop_front();
+    }
     const int status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
     if (listener_ != nullptr) listener_->OnReadComplete(r.index, status);
     return true;
@@ -122,6 +130,7 @@ class MemoryMapFiles : public MapFileList {
     ++reads;
     if (index >= files_.size() || high != 0) return kFailed;
     if (deferred_) {
+      std::lock_guard<std::mutex> hold(mutex_);
       pending_.push_back({index, static_cast<std::uint8_t*>(destination), offset, size, bytesRead});
       return kPending;
     }
@@ -137,6 +146,7 @@ class MemoryMapFiles : public MapFileList {
     return kDone;
   }
   int CancelRead(std::uint32_t index) override {
+    std::lock_guard<std::mutex> hold(mutex_);
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const WaitingRead& r) { return r.index == index; }),
                    pending_.end());
     return kDone;
@@ -145,11 +155,11 @@ class MemoryMapFiles : public MapFileList {
 
  private:
   struct WaitingRead {
-    std::uint32_t index;
-    std::uint8_t* destination;
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::uint32_t* bytesRead;
+    std::uint32_t index = 0;
+    std::uint8_t* destination = nullptr;
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint32_t* bytesRead = nullptr;
   };
   int CopyOut(std::uint32_t index, std::uint8_t* destination, std::uint32_t offset, std::uint32_t size,
               std::uint32_t* bytesRead) {
@@ -162,6 +172,7 @@ class MemoryMapFiles : public MapFileList {
   }
 
   std::vector<std::vector<std::uint8_t>> files_;
+  mutable std::mutex mutex_;
   std::deque<WaitingRead> pending_;
   MapFileReadListener* listener_ = nullptr;
   bool deferred_ = false;
@@ -197,8 +208,8 @@ class ReadyRecorder : public LayerReadyListener {
     last = provider;
     ++calls;
   }
-  MapQueryProvider* last = nullptr;
-  int calls = 0;
+  std::atomic<MapQueryProvider*> last{nullptr};
+  std::atomic<int> calls{0};
 };
 
 struct PoiType : PoiTypeInfo {
