@@ -39,14 +39,17 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   spec.roadClass0 = a.motorway;
   spec.nonMotor = a.nonMotor;
   spec.tagAttribute = false;
-  // Sectors of the direction of travel in the drawing direction, at the start and at the end.
+  // Each sector is the heading from its node along the link: at the start the way the link leaves,
+  // at the end the way back along it. The link costs compare an arriving link's end sector with the
+  // next link's start sector, so that going straight on differs by half a turn and only a turn back
+  // onto the same heading counts as "the same sector".
   const std::vector<MapPoint>& p = link.points;
   std::size_t i = 1;
   while (i + 1 < p.size() && p[i] == p[0]) ++i;
   spec.startSector = Sector(p[0], p[i]);
   std::size_t j = p.size() - 2;
   while (j > 0 && p[j] == p.back()) --j;
-  spec.endSector = Sector(p[j], p.back());
+  spec.endSector = Sector(p.back(), p[j]);
   spec.name = road.name;
   for (const std::string& ref : road.refs) spec.numbers.push_back(MapTypedName{2, 255, ref});
   return spec;

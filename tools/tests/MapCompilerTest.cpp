@@ -74,9 +74,9 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_EQ(r->entry.SpeedAgainst(), 30);
     // About 66 m on the ground between grid columns at 53.5 N.
     EXPECT_NEAR(r->entry.Length(), 66, 2);
-    // Start and end heading sectors: east (2).
+    // Heading sectors from each end node along the link: east (2) at the start, west (6) at the end.
     EXPECT_EQ(r->entry.StartSector(), 2);
-    EXPECT_EQ(r->entry.EndSector(), 2);
+    EXPECT_EQ(r->entry.EndSector(), 6);
   }
   EXPECT_EQ(db->level, 0);
   EXPECT_EQ(db->entry.SpeedOwn(), 70);
