@@ -13,8 +13,14 @@ BlockSetLoader::~BlockSetLoader() {
   if (running_) ReleaseOrCancel();
 }
 
+// The block cache calls OnDataReady under its main lock, and OnDataReady takes the loader's lock:
+// so every path that holds the loader's lock while calling into the cache takes the cache's main
+// lock first, keeping one order (cache main lock, then loader lock).
+Lockable* BlockSetLoader::CacheLock() const { return cache_ != nullptr ? cache_->GetMainLock() : nullptr; }
+
 int BlockSetLoader::Load(BlockLoadEntry* entries, std::uint32_t count, std::uintptr_t userValue,
                          NavJobCallback* listener, std::uint32_t order) {
+  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   running_ = true;
   entries_ = entries;
@@ -88,11 +94,13 @@ void BlockSetLoader::ReleasePresent() {
 }
 
 void BlockSetLoader::ReleaseAll() {
+  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   ReleasePresent();
 }
 
 void BlockSetLoader::ReleaseOrCancel() {
+  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   ReleasePresent();
 }
