@@ -111,7 +111,7 @@ void MapQueryProvider2::Cancel() {
 void MapQueryProvider2::CancelLocked() {
   if (state == kStateOff || state == kStateOffCompleted || state == kStateIdle) return;
   if (cursor_.IsRunning()) cursor_.Cancel();
-  loader_.ReleaseOrCancel();
+  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
   step_ = kStepStart;
   state = kStateIdle;
 }

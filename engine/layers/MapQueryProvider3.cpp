@@ -153,7 +153,7 @@ void MapQueryProvider3::CancelLocked() {
   if (state == kStateOff || state == kStateIdle) return;
   if (search_.IsRunning()) search_.Cancel();
   if (lookup_.IsRunning()) lookup_.Cancel();
-  loader_.ReleaseOrCancel();
+  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
   step_ = kStepStart;
   state = kStateIdle;
 }

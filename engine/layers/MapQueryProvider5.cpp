@@ -89,7 +89,7 @@ void MapQueryProvider5::Cancel() {
 void MapQueryProvider5::CancelLocked() {
   if (state == kStateOff || state == kStateOffCompleted || state == kStateIdle) return;
   if (cursor_.IsRunning()) cursor_.Cancel();
-  loader_.ReleaseOrCancel();
+  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
   step_ = kStepStart;
   state = kStateIdle;
 }

@@ -188,6 +188,13 @@ struct MapStack {
     budget.SetBudget(16u * 1024 * 1024);
     cache.Init();
   }
+  // Parked blocks go with the stack; a block that a layer still holds stays and shows as a leak.
+  ~MapStack() {
+    budget.Clear();
+    set.Close();
+  }
+  MapStack(const MapStack&) = delete;
+  MapStack& operator=(const MapStack&) = delete;
   bool Usable() const { return set.GetInfo()->IsUsable(); }
   const MapFilesInfo* Info() const { return set.GetInfo(); }
 
