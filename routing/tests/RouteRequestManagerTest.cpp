@@ -604,9 +604,13 @@ TEST_F(RouteRequestManagerTest, RestoreNeedsATimeAndThisManagersId) {
     storage.Storage().WriteValue("DestServiceID", c.serviceId);
     DestinationRecord destination;
     std::uint32_t age = 0;
+    // The clock may pass a second boundary during the call: the age lies between the two readings.
+    const std::uint32_t before = storage.Storage().GetTime();
     EXPECT_EQ(manager.RestoreServiceRequest(destination, age), c.restored);
+    const std::uint32_t after = storage.Storage().GetTime();
     if (c.restored) {
-      EXPECT_EQ(age, storage.Storage().GetTime() - c.time);
+      EXPECT_GE(age, before - c.time);
+      EXPECT_LE(age, after - c.time);
     }
   }
   manager.ClearPersisted();
