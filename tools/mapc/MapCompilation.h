@@ -4,7 +4,8 @@
 // stages in order and stops at the first that fails.
 //
 // Order of the default stages (MapCompiler): "read" (extracts into the network), "links" (roads
-// into links), "tile" (links into road block plans with their ids), "roads" (plans into blocks),
+// into links), "tile" (links into road block plans with their ids), "routing" (connections of the
+// plans), "junctions" (what the guidance reads at junctions), "roads" (plans into blocks),
 // "pois", "overview", "tables" (header, countries, level table). A stage that connects road
 // blocks goes between "tile" and "roads" and fills the plans' connection fields; index stages go
 // after "roads".
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapc/JunctionData.h"
 #include "tools/mapc/RoadBlocks.h"
 #include "tools/mapc/RoadLinks.h"
 #include "tools/mapc/RoadNetwork.h"
@@ -68,6 +70,7 @@ class MapCompilation {
   RoadNetwork network;
   std::vector<RoadLink> links;
   std::vector<RoadBlockPlan> roadBlocks;
+  JunctionData junctions;  // empty until the "junctions" stage ran
   MapFileWriter writer;
   CompileSummary summary;
   std::uint32_t nextBlockFileId = 1;  // low 19 bits of the next id the road stage gives out

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "tools/mapc/JunctionStage.h"
 #include "tools/mapc/MapCompilerStages.h"
 #include "tools/mapc/RoutingStage.h"
 
@@ -21,6 +22,7 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<LinkStage>());
   stages_.push_back(std::make_unique<TileStage>());
   stages_.push_back(std::make_unique<RoutingStage>());
+  stages_.push_back(std::make_unique<JunctionStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());

@@ -93,7 +93,7 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
   for (const RoadBlockPlan& plan : c.roadBlocks) {
     MapBlockParts parts;
     std::string why;
-    if (!BuildRoadBlock(c.network, c.links, plan, parts, why)) {
+    if (!BuildRoadBlock(c.network, c.links, plan, parts, why, c.junctions.Empty() ? nullptr : &c.junctions)) {
       error = "road block " + std::to_string(plan.id) + ": " + why;
       return false;
     }

@@ -215,6 +215,16 @@ class Collector : public osmium::handler::Handler {
     network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
     road.name = MapNameFromUtf8(tags_.Get("name"));
     road.refs = SplitRefs(tags_.Get("ref"));
+    // turn:lanes without a direction describes the only direction of a one-way road.
+    const std::string_view forward = tags_.Get("turn:lanes:forward");
+    const std::string_view backward = tags_.Get("turn:lanes:backward");
+    const std::string_view plain = attributes.oneWay ? tags_.Get("turn:lanes") : std::string_view();
+    if (reversed) {
+      road.lanesForward = std::string(!plain.empty() ? plain : backward);
+    } else {
+      road.lanesForward = std::string(!plain.empty() ? plain : forward);
+      if (!attributes.oneWay) road.lanesBackward = std::string(backward);
+    }
     network_.roads.push_back(std::move(road));
   }
 

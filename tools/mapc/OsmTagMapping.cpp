@@ -101,6 +101,7 @@ bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed) {
   // Ways inside a junction area; roundabouts have their own treatment.
   const std::string_view junction = tags.Get("junction");
   a.junctionSection = !junction.empty() && junction != "no" && junction != "roundabout" && junction != "circular";
+  a.roundabout = junction == "roundabout";
 
   const std::string_view motor = !tags.Get("motor_vehicle").empty() ? tags.Get("motor_vehicle") : tags.Get("motorcar");
   const std::string_view access = tags.Get("access");

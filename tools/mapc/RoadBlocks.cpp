@@ -8,6 +8,7 @@
 
 #include "engine/GeoMath.h"
 #include "engine/map/MapIndexPage.h"
+#include "tools/mapc/JunctionData.h"
 #include "tools/mapc/OsmTagMapping.h"
 
 std::ostream& operator<<(std::ostream& os, const RoadBlockPlan& p) {
@@ -56,11 +57,15 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
 }
 
 bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
-                    MapBlockParts& parts, std::string& error) {
+                    MapBlockParts& parts, std::string& error, const JunctionData* junctions) {
+  if (junctions != nullptr && (junctions->nodeKinds.size() != network.nodes.size() || junctions->links.size() != links.size())) {
+    junctions = nullptr;
+  }
   MapBlockWriter w;
   std::unordered_map<std::uint32_t, int> local;
   for (std::uint32_t n : plan.nodes) {
     local[n] = w.AddNode(network.nodes[n].x, network.nodes[n].y);
+    if (junctions != nullptr) w.SetNodeKind(local[n], junctions->nodeKinds[n]);
   }
   std::unordered_map<std::uint32_t, std::uint32_t> external(plan.externalNodes.begin(), plan.externalNodes.end());
   auto end = [&](std::uint32_t node, const MapPoint& point) {
@@ -77,9 +82,17 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
   for (std::uint32_t l : plan.links) {
     const RoadLink& link = links[l];
     const std::vector<MapPoint> via(link.points.begin() + 1, link.points.end() - 1);
-    if (w.AddRoadBetween(end(link.firstNode, link.points.front()), end(link.lastNode, link.points.back()),
-                         RoadSpecOf(network, link), via) < 0) {
-      error = "a link without its nodes";
+    RoadSpec spec = RoadSpecOf(network, link);
+    if (junctions != nullptr) {
+      const LinkGuidance& g = junctions->links[l];
+      spec.passOver = g.passOver;
+      spec.attribute2 = g.slipRoad;
+      spec.roundabout = g.roundabout;
+      spec.partnerLink = g.partnerLink;
+      spec.lanes = g.lanes;
+    }
+    if (w.AddRoadBetween(end(link.firstNode, link.points.front()), end(link.lastNode, link.points.back()), spec, via) < 0) {
+      error = w.Error().empty() ? "a link without its nodes" : w.Error();
       return false;
     }
   }

@@ -50,12 +50,15 @@ struct RoadTileLimits {
   std::uint32_t maxExtent = 0xFFFF;  // map units at step 1: keeps stored coordinates 16-bit
 };
 
+struct JunctionData;
+
 // The element a link becomes (kind, speeds, flags, heading sectors, names).
 RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link);
 
-// The three parts of a planned block; false with error when the writer cannot lay it out.
+// The three parts of a planned block; false with error when the writer cannot lay it out. With
+// junction data the nodes get their kinds and the links what the guidance reads of them.
 bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
-                    MapBlockParts& parts, std::string& error);
+                    MapBlockParts& parts, std::string& error, const JunctionData* junctions = nullptr);
 
 // Tiles every link into plans (ids not yet given out); false with error when a single link cannot
 // be laid out as a block of its own.

@@ -23,6 +23,7 @@ std::ostream& operator<<(std::ostream& os, const RoadAttributes& a) {
   if (a.oneWay) os << " one-way";
   if (a.tunnel) os << " tunnel";
   if (a.junctionSection) os << " junction";
+  if (a.roundabout) os << " roundabout";
   if (a.toll) os << " toll";
   if (a.nonMotor) os << " non-motor";
   if (a.motorway) os << " class0";

@@ -41,6 +41,7 @@ struct RoadAttributes {
   bool toll = false;
   bool nonMotor = false;        // closed to motor vehicles
   bool motorway = false;        // the avoidable "road class 0"
+  bool roundabout = false;      // a way of a roundabout's ring (junction=roundabout)
 
   friend bool operator==(const RoadAttributes&, const RoadAttributes&) = default;
 };
@@ -54,6 +55,10 @@ struct NetworkRoad {
   std::string name;               // display name in the map's 8-bit text (upper case)
   std::vector<std::string> refs;  // road numbers as typed (8-bit text)
   std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
+  // turn:lanes values of each direction of travel (drawing order after a one-way road was
+  // turned round): lanes left to right separated by "|", a lane's arrows by ";".
+  std::string lanesForward;
+  std::string lanesBackward;
 };
 
 // A point of interest.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <ostream>
 
 #include "engine/map/MapAttributePart.h"
 #include "engine/map/MapBlock.h"
@@ -38,8 +39,80 @@ int MapBlockWriter::AddElement(const MapElementSpec& element) {
 
 namespace {
 
-MapElementSpec RoadElement(const RoadSpec& road) {
-  MapElementSpec e;
+std::uint32_t PolylineLength(const std::vector<MapPoint>& points) {
+  double length = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    length += std::hypot(double(points[i].x) - points[i - 1].x, double(points[i].y) - points[i - 1].y);
+  }
+  return static_cast<std::uint32_t>(std::lround(length));
+}
+
+constexpr std::uint8_t kLaneItemType = 3;
+constexpr std::uint8_t kItemFollows = 0x80;
+constexpr std::uint32_t kMaxLaneBit = 9;
+constexpr std::size_t kMaxLaneWords = 16;  // an arrow selects its word with a nibble
+constexpr std::uint8_t kArrowBackward = 0x01;
+constexpr std::uint8_t kArrowTargetWord = 0x02;
+// Polyline byte 1 bits the guidance reads, and the header of a carriageway reference.
+constexpr std::uint8_t kPolylinePassOver = 0x01;
+constexpr std::uint8_t kPolylineAttribute2 = 0x04;
+constexpr std::uint8_t kPolylineRoundabout = 0x08;
+constexpr std::uint8_t kReferenceLinkKind = 1 << 3;  // polyline byte 0 bits 3-5: a reference is present
+constexpr std::uint8_t kHeaderFormLinkWord = 2;
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const MapLaneArrow& a) {
+  return os << "{lane " << int(a.lane) << (a.lastToFirst ? " last-to-first" : "") << " kind " << int(a.kind) << " -> 0x"
+            << std::hex << a.targetLink << std::dec << "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const MapLaneGroup& g) {
+  os << "MapLaneGroup{" << g.firstToLast << "/" << g.lastToFirst;
+  for (const MapLaneArrow& a : g.arrows) os << " " << a;
+  return os << "}";
+}
+
+bool EncodeLaneItems(const std::vector<MapLaneGroup>& groups, std::vector<std::uint8_t>& out, std::string& error) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const MapLaneGroup& group = groups[g];
+    if (((group.firstToLast | group.lastToFirst) >> (kMaxLaneBit + 1)) != 0) {
+      error = "a lane mask beyond lane 9";
+      return false;
+    }
+    std::vector<std::uint32_t> words;
+    for (const MapLaneArrow& a : group.arrows) {
+      if (a.lane > kMaxLaneBit || a.kind > 15) {
+        error = "a lane arrow beyond lane 9 or kind 15";
+        return false;
+      }
+      const std::uint32_t target = a.targetLink & ~(1u << 27);
+      if (std::find(words.begin(), words.end(), target) == words.end()) words.push_back(target);
+    }
+    const std::size_t size = 8 + 4 * words.size() + 2 * group.arrows.size();
+    if (words.size() > kMaxLaneWords || size > 255) {
+      error = "a lane group too large for one item";
+      return false;
+    }
+    out.push_back(static_cast<std::uint8_t>(kLaneItemType | (g + 1 < groups.size() ? kItemFollows : 0)));
+    out.push_back(static_cast<std::uint8_t>(size));
+    PutU16(out, group.firstToLast);
+    PutU16(out, group.lastToFirst);
+    out.push_back(static_cast<std::uint8_t>(group.arrows.size()));
+    out.push_back(static_cast<std::uint8_t>(words.size()));
+    for (std::uint32_t w : words) PutU32(out, w);
+    for (const MapLaneArrow& a : group.arrows) {
+      const std::uint32_t target = a.targetLink & ~(1u << 27);
+      const auto word = static_cast<std::uint8_t>(std::find(words.begin(), words.end(), target) - words.begin());
+      out.push_back(static_cast<std::uint8_t>((a.lastToFirst ? kArrowBackward : 0) | kArrowTargetWord | (word << 4)));
+      out.push_back(static_cast<std::uint8_t>((a.lane << 4) | a.kind));
+    }
+  }
+  return true;
+}
+
+bool MapBlockWriter::RoadElement(const RoadSpec& road, std::vector<MapPoint> points, MapElementSpec& e) {
+  e = MapElementSpec();
   e.kind = road.kind;
   e.entry.SetSpeeds(road.speedOwn, road.speedAgainst);
   e.entry.SetByte4(road.ferry, road.startSector, road.endSector);
@@ -51,46 +124,48 @@ MapElementSpec RoadElement(const RoadSpec& road) {
                                             (road.tagAttribute ? MapAttributeEntry::kFlagTagAttribute : 0));
   if (!road.name.empty()) e.names.main.push_back({road.name, 0});
   e.names.typed = road.numbers;
-  return e;
-}
-
-std::uint32_t PolylineLength(const std::vector<MapPoint>& points) {
-  double length = 0;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    length += std::hypot(double(points[i].x) - points[i - 1].x, double(points[i].y) - points[i - 1].y);
+  MapPolylineSpec p;
+  p.points = std::move(points);
+  p.lineAttribute = road.lineAttribute;
+  p.byte1Bits = static_cast<std::uint8_t>((road.passOver ? kPolylinePassOver : 0) |
+                                          (road.attribute2 ? kPolylineAttribute2 : 0) |
+                                          (road.roundabout ? kPolylineRoundabout : 0));
+  if (road.partnerLink != 0) {
+    // The other carriageway by its full link id in the element's header word.
+    e.headerForm = kHeaderFormLinkWord;
+    e.headerWord = road.partnerLink & ~(1u << 27);
+    p.byte0Bits = kReferenceLinkKind;
   }
-  return static_cast<std::uint32_t>(std::lround(length));
+  std::string why;
+  if (!EncodeLaneItems(road.lanes, p.items, why)) {
+    error_ = why;
+    return false;
+  }
+  e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
+  e.polylines.push_back(std::move(p));
+  return true;
 }
-
-}  // namespace
 
 int MapBlockWriter::AddRoad(int a, int b, const RoadSpec& road, const std::vector<MapPoint>& via) {
   if (a < 0 || b < 0 || a >= static_cast<int>(nodes_.size()) || b >= static_cast<int>(nodes_.size())) return -1;
-  MapElementSpec e = RoadElement(road);
+  std::vector<MapPoint> points{nodes_[a].point};
+  points.insert(points.end(), via.begin(), via.end());
+  points.push_back(nodes_[b].point);
+  MapElementSpec e;
+  if (!RoadElement(road, std::move(points), e)) return -1;
   e.firstNode = a;
   e.lastNode = b;
-  MapPolylineSpec p;
-  p.points.push_back(nodes_[a].point);
-  p.points.insert(p.points.end(), via.begin(), via.end());
-  p.points.push_back(nodes_[b].point);
-  p.lineAttribute = road.lineAttribute;
-  e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
-  e.polylines.push_back(std::move(p));
   return AddElement(e);
 }
 
 int MapBlockWriter::AddRoadToExternal(int a, std::uint32_t externalNodeId, const MapPoint& end, const RoadSpec& road) {
   if (a < 0 || a >= static_cast<int>(nodes_.size())) return -1;
-  MapElementSpec e = RoadElement(road);
+  MapElementSpec e;
+  if (!RoadElement(road, {nodes_[a].point, end}, e)) return -1;
   e.firstNode = a;
   e.lastNode = -1;
   e.lastExternalId = externalNodeId;
-  MapPolylineSpec p;
-  p.points = {nodes_[a].point, end};
-  p.lastIsNode = false;  // a node of another block is not in this block's node table
-  p.lineAttribute = road.lineAttribute;
-  e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
-  e.polylines.push_back(std::move(p));
+  e.polylines[0].lastIsNode = false;  // a node of another block is not in this block's node table
   return AddElement(e);
 }
 
@@ -98,20 +173,17 @@ int MapBlockWriter::AddRoadBetween(const RoadEnd& first, const RoadEnd& last, co
                                    const std::vector<MapPoint>& via) {
   const int count = static_cast<int>(nodes_.size());
   if (first.node >= count || last.node >= count) return -1;
-  MapElementSpec e = RoadElement(road);
-  MapPolylineSpec p;
-  p.points.push_back(first.node >= 0 ? nodes_[first.node].point : first.point);
-  p.points.insert(p.points.end(), via.begin(), via.end());
-  p.points.push_back(last.node >= 0 ? nodes_[last.node].point : last.point);
+  std::vector<MapPoint> points{first.node >= 0 ? nodes_[first.node].point : first.point};
+  points.insert(points.end(), via.begin(), via.end());
+  points.push_back(last.node >= 0 ? nodes_[last.node].point : last.point);
+  MapElementSpec e;
+  if (!RoadElement(road, std::move(points), e)) return -1;
   e.firstNode = first.node >= 0 ? first.node : -1;
   e.firstExternalId = first.externalId;
-  p.firstIsNode = first.node >= 0;  // a node of another block is not in this block's node table
+  e.polylines[0].firstIsNode = first.node >= 0;  // a node of another block is not in this block's node table
   e.lastNode = last.node >= 0 ? last.node : -1;
   e.lastExternalId = last.externalId;
-  p.lastIsNode = last.node >= 0;
-  p.lineAttribute = road.lineAttribute;
-  e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
-  e.polylines.push_back(std::move(p));
+  e.polylines[0].lastIsNode = last.node >= 0;
   return AddElement(e);
 }
 

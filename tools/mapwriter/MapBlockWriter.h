@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,30 @@ struct MapElementSpec {
   MapNameSpec names;
 };
 
+// One arrow painted on a lane at a link's end, with the arm of the junction it leads to.
+struct MapLaneArrow {
+  std::uint8_t lane = 0;          // bit 0-9 of the lane masks
+  bool lastToFirst = false;       // a lane driven from the link's last node to its first
+  std::uint8_t kind = 0;          // arrow kind, 0-15
+  std::uint32_t targetLink = 0;   // link id of the arm it leads to (full id; bit 27 ignored)
+
+  friend bool operator==(const MapLaneArrow&, const MapLaneArrow&) = default;
+};
+
+// The lanes of a link (an attribute item of type 3): one lane mask per direction of travel and
+// the arrows. Lane bits count across the road from the right-hand lane of travel from the first
+// node to the last; a reader numbers lanes driven from the last node to the first from the total.
+struct MapLaneGroup {
+  std::uint16_t firstToLast = 0;  // lanes of travel from the first node to the last (bits 0-9)
+  std::uint16_t lastToFirst = 0;
+  std::vector<MapLaneArrow> arrows;
+
+  friend bool operator==(const MapLaneGroup&, const MapLaneGroup&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const MapLaneArrow& a);
+std::ostream& operator<<(std::ostream& os, const MapLaneGroup& g);
+
 // What a road carries (the road API).
 struct RoadSpec {
   std::uint8_t kind = 2;
@@ -107,7 +132,17 @@ struct RoadSpec {
   std::uint8_t lineAttribute = 0;
   std::string name{};                     // main name
   std::vector<MapTypedName> numbers{};    // typed names (road numbers)
+  // What the guidance reads of a link (byte 1 of its polyline, its header and its items).
+  bool passOver = false;     // a link inside a junction, which guidance passes over (bit 0)
+  bool attribute2 = false;   // the second attribute flag (bit 2): slip roads in compiled maps
+  bool roundabout = false;   // a link of a roundabout's ring (bit 3)
+  std::uint32_t partnerLink = 0;         // full id of the other carriageway's link; 0 none
+  std::vector<MapLaneGroup> lanes{};     // lane items, first to last along the link
 };
+
+// The attribute items of lane groups (type 3 each, chained); false with a reason when a group
+// does not fit an item (lanes above 9, more than 16 target links, more than 255 bytes).
+bool EncodeLaneItems(const std::vector<MapLaneGroup>& groups, std::vector<std::uint8_t>& out, std::string& error);
 
 class MapBlockWriter {
  public:
@@ -116,7 +151,8 @@ class MapBlockWriter {
 
   // Nodes shared by elements; answers the node index.
   int AddNode(std::int32_t x, std::int32_t y);
-  // A road element from node a to node b through the given points; answers the element index.
+  // A road element from node a to node b through the given points; answers the element index
+  // (-1 for unknown nodes, or lane groups that cannot be encoded: Error() says why).
   int AddRoad(int a, int b, const RoadSpec& road, const std::vector<MapPoint>& via = {});
   // A road from node a that ends at a node of another block (its full node id, its position).
   int AddRoadToExternal(int a, std::uint32_t externalNodeId, const MapPoint& end, const RoadSpec& road);
@@ -170,6 +206,9 @@ class MapBlockWriter {
   };
 
   bool Fail(const std::string& why);
+  // The road's element and its one polyline from the given points; false when its lanes cannot
+  // be encoded.
+  bool RoadElement(const RoadSpec& road, std::vector<MapPoint> points, MapElementSpec& e);
   bool BuildGeometry(MapBlockParts& out);
   bool BuildAttributes(MapBlockParts& out);
   bool BuildNames(MapBlockParts& out);

@@ -40,11 +40,29 @@ int RoutingNetworkWriter::AddNode(std::int32_t x, std::int32_t y) {
 int RoutingNetworkWriter::AddLink(int a, int b, std::uint32_t level, const RoadSpec& road, const std::vector<MapPoint>& via) {
   const int count = static_cast<int>(nodes_.size());
   if (a < 0 || b < 0 || a >= count || b >= count || a == b || level > 7) return -1;
-  links_.push_back(Link{a, b, level, road, via});
+  Link link;
+  link.a = a;
+  link.b = b;
+  link.level = level;
+  link.road = road;
+  link.via = via;
+  links_.push_back(std::move(link));
   return static_cast<int>(links_.size() - 1);
 }
 
 void RoutingNetworkWriter::ForbidTurn(int node, int from, int to) { forbidden_.push_back({node, from, to}); }
+
+void RoutingNetworkWriter::SetNodeKind(int node, std::uint8_t kind) {
+  if (node >= 0 && node < static_cast<int>(nodes_.size())) nodes_[node].kind = kind;
+}
+
+void RoutingNetworkWriter::SetPartner(int link, int partner) {
+  if (link >= 0 && link < static_cast<int>(links_.size())) links_[link].partner = partner;
+}
+
+void RoutingNetworkWriter::SetLanes(int link, std::vector<MapLaneGroup> groups) {
+  if (link >= 0 && link < static_cast<int>(links_.size())) links_[link].lanes = std::move(groups);
+}
 
 bool RoutingNetworkWriter::Fail(const std::string& why) {
   error_ = why;
@@ -134,7 +152,7 @@ bool RoutingNetworkWriter::Write(MapFileWriter& file) {
   for (const CellKey& cell : cells) {
     const std::uint32_t blockId = blockIds_[cell];
     MapBlockWriter w;
-    for (int n : blockNodes[cell]) w.AddNode(nodes_[n].point.x, nodes_[n].point.y);
+    for (int n : blockNodes[cell]) w.SetNodeKind(w.AddNode(nodes_[n].point.x, nodes_[n].point.y), nodes_[n].kind);
     for (int li : blockLinks[cell]) {
       const Link& l = links_[li];
       const Node& a = nodes_[l.a];
@@ -152,7 +170,15 @@ bool RoutingNetworkWriter::Write(MapFileWriter& file) {
       } else {
         last.externalId = b.id;
       }
-      if (w.AddRoadBetween(first, last, l.road, l.via) < 0) return Fail("a link without its nodes");
+      RoadSpec road = l.road;
+      road.partnerLink = GetLinkId(l.partner) != kNoId ? GetLinkId(l.partner) : 0;
+      road.lanes = l.lanes;
+      for (MapLaneGroup& group : road.lanes) {
+        for (MapLaneArrow& arrow : group.arrows) arrow.targetLink = GetLinkId(static_cast<int>(arrow.targetLink));
+      }
+      if (w.AddRoadBetween(first, last, road, l.via) < 0) {
+        return Fail(w.Error().empty() ? "a link without its nodes" : "block " + std::to_string(blockId) + ": " + w.Error());
+      }
     }
     // Links of other blocks that meet at this block's nodes, in link order.
     std::map<int, std::vector<int>> externalAt;  // local node -> link indexes

@@ -51,6 +51,13 @@ class RoutingNetworkWriter {
   int AddLink(int a, int b, std::uint32_t level, const RoadSpec& road, const std::vector<MapPoint>& via = {});
   // Forbids the transition at node n between link `from` (whose mask is written) and link `to`.
   void ForbidTurn(int node, int from, int to);
+  // The junction kind of a node (byte 0 of its node table entry; 0 by default).
+  void SetNodeKind(int node, std::uint8_t kind);
+  // The link's record names `partner` as the link of its other carriageway.
+  void SetPartner(int link, int partner);
+  // Lane groups of a link whose arrows name their arm by link index (targetLink); written with
+  // the arms' link ids.
+  void SetLanes(int link, std::vector<MapLaneGroup> groups);
 
   // Adds every block to the file. False (with Error) when a block cannot be laid out.
   bool Write(MapFileWriter& file);
@@ -73,14 +80,17 @@ class RoutingNetworkWriter {
     MapPoint point;
     std::uint32_t level = 8;  // lowest level of its links
     CellKey home{};
+    std::uint8_t kind = 0;
     int localIndex = -1;
     std::uint32_t id = kNoId;
   };
   struct Link {
-    int a, b;
-    std::uint32_t level;
+    int a = -1, b = -1;
+    std::uint32_t level = 0;
     RoadSpec road;
     std::vector<MapPoint> via;
+    int partner = -1;
+    std::vector<MapLaneGroup> lanes;  // targets are link indexes
     CellKey cell{};
     int element = -1;
     std::uint32_t id = kNoId;
