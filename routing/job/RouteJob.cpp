@@ -13,7 +13,7 @@ std::ostream& operator<<(std::ostream& os, const RouteJobLegSetup& setup) {
   os << "{start " << (setup.hasStart ? "" : "none ") << setup.startPosition.x << "," << setup.startPosition.y
      << " link " << setup.startLink << " -> " << setup.endPosition.x << "," << setup.endPosition.y << " refs";
   for (const MapReference& reference : setup.endReferences) os << " " << reference;
-  return os << " kind " << setup.kind << "}";
+  return os << " kind " << setup.kind << " job " << setup.jobNumber << "}";
 }
 
 namespace {
@@ -32,8 +32,9 @@ std::int32_t LinkOf(const RoutePoint& point) {
 }  // namespace
 
 RouteJob::RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points,
-                   const RouteOptions& options, std::int32_t kind, RouteJobLegFactory* legs)
+                   const RouteOptions& options, std::int32_t kind, RouteJobLegFactory* legs, std::int32_t number)
     : factory_(legs) {
+  jobNumber = number;
   BuildLegs(start, points, options, kind);
 }
 
@@ -72,6 +73,7 @@ void RouteJob::BuildLegs(const RoutePoint* start, const std::vector<const RouteP
     }
     setup.options = &options;
     setup.kind = kind;
+    setup.jobNumber = jobNumber;
     std::unique_ptr<RouteJobLeg> leg = factory_ != nullptr ? factory_->CreateLeg(setup, this) : nullptr;
     legs_.push_back(std::move(leg));
   }

@@ -30,9 +30,9 @@ class RouteJobOwner {
 class RouteJob : public RouteJobApi, public RouteLegListener {
  public:
   // start: may be null (the job then starts at the first position). The legs are made by the
-  // factory (not owned) at construction.
+  // factory (not owned) at construction; number is the job's number, which the legs' routes carry.
   RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points, const RouteOptions& options,
-           std::int32_t kind, RouteJobLegFactory* legs);
+           std::int32_t kind, RouteJobLegFactory* legs, std::int32_t number = 0);
   ~RouteJob() override;
   RouteJob(const RouteJob&) = delete;
   RouteJob& operator=(const RouteJob&) = delete;

@@ -27,6 +27,7 @@ struct RouteJobLegSetup {
   std::vector<MapReference> endReferences;  // the end point's map references
   const RouteOptions* options = nullptr;    // copied by the leg
   std::int32_t kind = 0;               // the calculation kind, passed through
+  std::int32_t jobNumber = 0;          // the job's number, carried by the leg's routes
 };
 
 std::ostream& operator<<(std::ostream& os, const RouteJobLegSetup& setup);

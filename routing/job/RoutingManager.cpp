@@ -2,9 +2,18 @@
 
 #include <algorithm>
 
+#include "engine/ComponentRegistry.h"
 #include "engine/LockFactory.h"
 #include "engine/Lockable.h"
 #include "engine/ScopedLock.h"
+#include "engine/layers/MapQueryProvider2.h"
+#include "engine/layers/MapQueryProvider3.h"
+#include "engine/layers/MapQueryProvider5.h"
+#include "guidance/controller/GuidanceController.h"
+#include "routing/calc/RouteCalculationService.h"
+#include "routing/calc/RouteCalculator.h"
+#include "routing/follow/RouteFollower.h"
+#include "routing/job/JobRouteLeg.h"
 
 namespace {
 
@@ -44,36 +53,167 @@ class ExclusiveHold {
 
 }  // namespace
 
+// What the real legs need of the manager: its lock factory, the latest position, the link under
+// the vehicle and a map access of their own.
+class RoutingManager::LegHost : public LegOwner {
+ public:
+  explicit LegHost(RoutingManager* manager) : manager_(manager) {}
+  LockFactory* GetLockFactory() override { return manager_->locks_; }
+  bool GetLatestSample(PositionSample* sample) override {
+    if (sample == nullptr) return false;
+    ScopedLock guard(manager_->linkLock_.get());
+    if (!manager_->hasPosition_) return false;
+    *sample = manager_->lastPosition_;
+    return true;
+  }
+  bool GetVehicleLink(std::uint32_t* link) override {
+    std::int32_t found = 0;
+    if (link == nullptr || !manager_->GetCurrentLink(&found)) return false;
+    *link = static_cast<std::uint32_t>(found);
+    return true;
+  }
+  LegMapAccess* GetMapAccess(RouteLeg* /*leg*/) override { return manager_->CreateLegMapAccess(); }
+  void ReleaseMapAccess(RouteLeg* /*leg*/, LegMapAccess* access) override { manager_->DestroyLegMapAccess(access); }
+  // The legs answer their job's number themselves.
+  std::int32_t GetOwnerValue() override { return 0; }
+
+ private:
+  RoutingManager* manager_;
+};
+
+RoutingManager::RoutingManager() : legs_(nullptr) {}
+
 RoutingManager::RoutingManager(RouteJobLegFactory* legs) : legs_(legs) {}
 
 RoutingManager::~RoutingManager() { Shutdown(); }
 
+LegMapAccess* RoutingManager::CreateLegMapAccess() { return nullptr; }
+
+void RoutingManager::DestroyLegMapAccess(LegMapAccess* /*access*/) {}
+
+MapQueryProvider* RoutingManager::GetProvider(int index) const {
+  return index >= 0 && index < 3 ? providers_[index] : nullptr;
+}
+
 bool RoutingManager::Init(WorkerFactory* workers) {
-  if (workers == nullptr || locks_ == nullptr) return false;
+  if (workers == nullptr || locks_ == nullptr || files_ == nullptr || cache_ == nullptr) return false;
   workers_ = workers;
   jobLock_.reset(locks_->CreateRwLock());
   listenerLock_.reset(locks_->CreateLock());
   linkLock_.reset(locks_->CreateLock());
   if (!jobLock_ || !listenerLock_ || !linkLock_) return false;
-  if (files_ == nullptr || cache_ == nullptr) return false;
+  bool ok = true;
+
+  // The guidance controller, with its own map-data server and worker.
+  controller_ = std::make_unique<GuidanceController>();
+  controller_->SetLocks(locks_->CreateLock(), locks_->CreateLock(), locks_->CreateLock());
+  ok = controller_->Init(workers, locks_, cache_, files_) != 0 && ok;
+
+  // The own map-data server, for the link under the vehicle.
   server_.SetMapFiles(files_);
   server_.SetBlockCache(cache_);
   serverConnected_ = server_.CreateServices(locks_, workers) && server_.Connect();
-  return serverConnected_;
+  ok = serverConnected_ && ok;
+
+  // The route calculator and the calculation service in front of it, each on a worker.
+  calculator_ = std::make_unique<RouteCalculator>();
+  calculatorWorker_.reset(workers->CreateWorker(calculator_.get()));
+  calculator_->SetWorker(calculatorWorker_.get());
+  calculator_->SetAllocator(pool_);
+  calculator_->SetBlockCache(cache_);
+  calculator_->SetMapFilesInfo(files_);
+  calculator_->SetLockFactory(locks_);
+  ok = calculatorWorker_ != nullptr && calculator_->Init() && ok;
+  service_ = std::make_unique<RouteCalculationService>();
+  service_->SetCalculator(calculator_.get());
+  service_->SetLockFactory(locks_);
+  serviceWorker_.reset(workers->CreateWorker(service_.get()));
+  service_->SetWorker(serviceWorker_.get());
+  service_->Init();
+  ok = serviceWorker_ != nullptr && ok;
+
+  if (legs_ == nullptr) {
+    legHost_ = std::make_unique<LegHost>(this);
+    realLegs_ = std::make_unique<RouteLegFactory>(legHost_.get(), service_.get());
+    legs_ = realLegs_.get();
+  }
+
+  // The route map layers draw from the manager's map data; a registry without them is fine.
+  for (int i = 0; i < 3; ++i) {
+    MapQueryProvider* provider = registry_ != nullptr ? registry_->Find(kProviderIds[i]) : nullptr;
+    providers_[i] = provider;
+    if (provider == nullptr) continue;
+    if (auto* layer = dynamic_cast<MapQueryProvider3*>(provider)) layer->Bind(cache_, files_, locks_);
+    if (auto* layer = dynamic_cast<MapQueryProvider2*>(provider)) layer->Bind(cache_, files_, locks_);
+    if (auto* layer = dynamic_cast<MapQueryProvider5*>(provider)) layer->Bind(cache_, files_, locks_);
+    provider->Activate();
+  }
+  return ok;
 }
 
 void RoutingManager::Shutdown() {
   if (jobLock_) CancelRouteJob();
+  Deactivate();
   {
     ScopedLock guard(listenerLock_.get());
     accessListeners_.clear();
   }
+  // Queued calculations are dropped and a running one aborted before the calculator goes. The
+  // service's worker handle stays until the calculator's worker has stopped: a result being
+  // delivered on that worker ends by waking the service.
+  if (service_) service_->Shutdown();
+  if (calculator_) calculator_->Shutdown();
+  serviceWorker_.reset();
+  if (controller_) controller_->GetQueue()->ClearWaiters();
+  server_.CancelAll();
+  {
+    ScopedLock guard(linkLock_.get());
+    MapDataServer::FreeResultArray(linkResult_);
+    linkResultReady_ = false;
+    linkRequestPending_ = false;
+  }
+  for (MapQueryProvider*& provider : providers_) {
+    if (provider != nullptr) provider->Deactivate();
+    provider = nullptr;
+  }
+  if (controller_) controller_->Shutdown();
   server_.Disconnect();
   server_.CancelAll();
-  ScopedLock guard(linkLock_.get());
-  MapDataServer::FreeResultArray(linkResult_);
-  linkResultReady_ = false;
-  linkRequestPending_ = false;
+  serverConnected_ = false;
+  if (realLegs_ && legs_ == realLegs_.get()) legs_ = nullptr;
+  realLegs_.reset();
+  legHost_.reset();
+  service_.reset();
+  calculator_.reset();
+  calculatorWorker_.reset();
+  controller_.reset();
+  jobLock_.reset();
+  listenerLock_.reset();
+  linkLock_.reset();
+}
+
+void RoutingManager::Activate() {
+  if (registry_ != nullptr) {
+    for (int i = 0; i < 3; ++i) {
+      if (providers_[i] != nullptr) registry_->activeIds.Add(kProviderIds[i]);
+    }
+  }
+  active_ = true;
+}
+
+void RoutingManager::Deactivate() {
+  if (registry_ != nullptr) {
+    for (std::uint32_t id : kProviderIds) {
+      const int at = registry_->activeIds.Find(id);
+      if (at >= 0) registry_->activeIds.RemoveAt(at);
+    }
+  }
+  active_ = false;
+}
+
+void RoutingManager::Stop() {
+  ScopedLock guard(listenerLock_.get());
+  StopCurrentJob(nullptr);
 }
 
 std::int32_t RoutingManager::NextRequestNumber() {
@@ -87,15 +227,15 @@ bool RoutingManager::StartRouteJob(const RoutePoint* start, const std::vector<co
   CancelRouteJob();
   {
     ExclusiveHold hold(jobLock_.get());
-    job_ = std::make_unique<RouteJob>(start, points, options, kind, legs_);
-    job_->jobNumber = nextJobNumber_++;
+    job_ = std::make_unique<RouteJob>(start, points, options, kind, legs_, nextJobNumber_++);
     job_->SetOwner(this);
-    job_->SetGuidanceController(controller_);
+    job_->SetGuidanceController(controller_.get());
     job_->AddListener(this);
     jobActive_ = true;
     if (listener != nullptr) job_->AddListener(listener);
     startPending_ = true;
   }
+  if (follower_ != nullptr) follower_->AttachRoutingManager(this);
   return true;
 }
 
@@ -205,9 +345,11 @@ void RoutingManager::CancelRouteJob() {
     reworkPending_ = false;
     jobActive_ = false;
     old = std::move(job_);
-    if (old) old->Reset();
   }
+  // Reset and deleted outside the lock: resetting its legs tells the holders of their routes.
+  if (old) old->Reset();
   old.reset();
+  if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   ScopedLock guard(linkLock_.get());
   linkRequestPending_ = false;
@@ -239,6 +381,12 @@ bool RoutingManager::SetJobOptions(const RouteOptions& options) {
   if (!jobActive_ || !job_) return false;
   job_->SetOptions(options);
   return true;
+}
+
+void RoutingManager::EnableGuidance(std::int32_t jobNumber) {
+  if (!jobLock_) return;
+  ExclusiveHold hold(jobLock_.get());
+  if (jobActive_ && job_ && job_->jobNumber == jobNumber) job_->EnableGuidance();
 }
 
 bool RoutingManager::GetCurrentJob(RouteJobApi** job) {

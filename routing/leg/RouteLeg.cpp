@@ -500,6 +500,27 @@ void RouteLeg::RequestStart() {
   startRequested_ = 1;
 }
 
+void RouteLeg::SetStart(const MapPoint& start, std::uint32_t startLink) {
+  ScopedLock hold(lock_.get());
+  start_ = start;
+  startLink_ = startLink;
+}
+
+void RouteLeg::SetStartLink(std::uint32_t startLink) {
+  ScopedLock hold(lock_.get());
+  startLink_ = startLink;
+}
+
+void RouteLeg::SetOptions(const RouteOptions& options) {
+  ScopedLock hold(lock_.get());
+  options_ = options;
+}
+
+bool RouteLeg::IsGuidanceAttached() {
+  ScopedLock hold(lock_.get());
+  return guidanceAttached_ != 0;
+}
+
 void RouteLeg::AddListener(LegListener* listener) {
   ScopedLock hold(lock_.get());
   if (listener != nullptr) listeners_.push_back(listener);

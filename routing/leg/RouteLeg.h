@@ -162,6 +162,12 @@ class RouteLeg : public NavJobCallback,
   bool HasResult();
   bool GetEndLink(std::uint32_t* link);
   void RequestStart();
+  // The route job moves the start of a leg that starts at the vehicle (before its first
+  // calculation) or at the previous leg's route end, and hands new options to every leg.
+  void SetStart(const MapPoint& start, std::uint32_t startLink);
+  void SetStartLink(std::uint32_t startLink);
+  void SetOptions(const RouteOptions& options);
+  bool IsGuidanceAttached();
   void AddListener(LegListener* listener);
   void Reset();
 

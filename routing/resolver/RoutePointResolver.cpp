@@ -1,6 +1,10 @@
 #include "routing/resolver/RoutePointResolver.h"
 
+#include <algorithm>
+
 #include "engine/GeoCoord.h"
+#include "engine/map/MapCountryTable.h"
+#include "engine/map/MapFileEntry.h"
 #include "engine/LockFactory.h"
 #include "engine/Lockable.h"
 #include "engine/RoutePoint.h"
@@ -37,10 +41,13 @@ bool RoutePointResolver::Init(WorkerFactory* workers, LockFactory* locks) {
   locks_ = locks;
   stepLock_.reset(locks->CreateLock());
   positionLock_.reset(locks->CreateLock());
-  if (!stepLock_ || !positionLock_) return false;
+  queueLock_.reset(locks->CreateLock());
+  if (!stepLock_ || !positionLock_ || !queueLock_) return false;
   server_.SetMapFiles(files_);
   server_.SetBlockCache(cache_);
   if (!server_.CreateServices(locks, workers) || !server_.Connect()) return false;
+  NavJob::SetDefaultServer(&server_);
+  if (slot_ != nullptr) slot_->SetResolver(this);
   worker_.reset(workers->CreateWorker(this));
   if (!worker_ || !worker_->Start()) return false;
   ready_ = true;
@@ -52,6 +59,19 @@ void RoutePointResolver::Shutdown() {
     worker_->Stop();
     worker_.reset();
   }
+  // The search input no longer reaches a resolver that is going.
+  if (slot_ != nullptr && slot_->GetResolver() == this) slot_->SetResolver(nullptr);
+  if (NavJob::GetDefaultServer() == &server_) NavJob::SetDefaultServer(nullptr);
+  {
+    ScopedLock guard(stepLock_.get());
+    StopSearch();
+    if (stepping_ != nullptr) stepping_->Stop();
+    stepping_ = nullptr;
+  }
+  {
+    ScopedLock guard(queueLock_.get());
+    queue_.clear();
+  }
   server_.Disconnect();
   server_.CancelAll();
   MapDataServer::FreeResultArray(nearest_);
@@ -62,6 +82,11 @@ void RoutePointResolver::Shutdown() {
 void RoutePointResolver::Reset() {
   state_ = kIdle;
   errorFlag_ = 0;
+  {
+    ScopedLock guard(positionLock_.get());
+    nearbyPending_ = false;
+  }
+  stepping_ = nullptr;
 }
 
 bool RoutePointResolver::Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* output,
@@ -71,10 +96,17 @@ bool RoutePointResolver::Resolve(const DestinationRecord& destination, std::vect
   bool accepted = false;
   {
     ScopedLock guard(stepLock_.get());
-    // Refused in every state but idle, the stepping of a queued input job included.
-    if (!ready_ || state_ != kIdle) return false;
+    // Refused in every state but idle, the stepping of a queued input job included, and while a
+    // search around the vehicle waits for its position.
+    if (!ready_ || state_ != kIdle || IsNearbyPending()) return false;
     const int geocode = destination.geocodeType;
-    if (geocode < 0 || geocode > 2) return false;  // the search jobs are not run here
+    if (geocode < 0 || geocode > 2) {
+      if (searchJobs_ == nullptr) return false;
+      listener_ = listener;
+      output_ = output;
+      Reset();
+      return StartSearch(destination);
+    }
     listener_ = listener;
     output_ = output;
     Reset();
@@ -198,17 +230,201 @@ void RoutePointResolver::OnDataReady(std::uintptr_t /*requestId*/, std::uintptr_
   Deliver(outcome);
 }
 
-bool RoutePointResolver::Step() {
+bool RoutePointResolver::StartSearch(const DestinationRecord& destination) {
+  ResolverSearchJob* job = nullptr;
+  int state = kIdle;
+  switch (destination.poiSearchType) {
+    case DestinationRecord::kSearchAddress:
+      job = searchJobs_->CreateAddressJob(this, destination, &server_, output_);
+      state = kAddressJob;
+      break;
+    case DestinationRecord::kSearchPlace:
+      job = searchJobs_->CreatePlaceJob(this, destination, &server_, output_);
+      state = kPlaceJob;
+      break;
+    case DestinationRecord::kSearchNearVehicle: {
+      ScopedLock guard(positionLock_.get());
+      if (!hasPosition_) {
+        // Starts with the first valid position (OnPositionSample).
+        nearbyPending_ = true;
+        nearbyDestination_ = destination;
+        return true;
+      }
+      job = searchJobs_->CreateNearbyJob(this, destination, &server_, output_, currentPosition_);
+      state = kNearbyJob;
+      break;
+    }
+    case DestinationRecord::kSearchNearPoint: {
+      PositionSample around;
+      around.fixValid = 1;
+      around.position = GeoCoord(destination.latitude, destination.longitude);
+      around.mapPosition.SetFromGeoCoord(GeoCoord(destination.latitude, destination.longitude));
+      job = searchJobs_->CreateNearbyJob(this, destination, &server_, output_, around);
+      state = kNearbyJob;
+      break;
+    }
+    default:
+      return false;
+  }
+  if (job == nullptr) return false;
+  search_.reset(job);
+  lastProgress_ = 0;
+  state_ = state;
+  if (worker_) worker_->Wake();
+  return true;
+}
+
+bool RoutePointResolver::StartPrefixSearch(std::uint32_t linkReference, std::vector<RoutePoint*>* output,
+                                           ResolutionListener* listener) {
+  if (output == nullptr) return false;
   ScopedLock guard(stepLock_.get());
-  // No search job runs here, so there is nothing to step: the worker sleeps until woken. The map
-  // data states move on through the server's callbacks.
-  return false;
+  if (!ready_ || state_ != kIdle || IsNearbyPending() || searchJobs_ == nullptr) return false;
+  listener_ = listener;
+  output_ = output;
+  Reset();
+  ResolverSearchJob* job = searchJobs_->CreatePrefixJob(this, linkReference, &server_, output_);
+  if (job == nullptr) return false;
+  search_.reset(job);
+  lastProgress_ = 0;
+  state_ = kPrefixJob;
+  if (worker_) worker_->Wake();
+  return true;
+}
+
+void RoutePointResolver::StepSearch(Outcome* outcome) {
+  if (!search_) {
+    state_ = kIdle;
+    return;
+  }
+  search_->Step();
+  if (search_->IsDone()) {
+    search_.reset();
+    state_ = kIdle;
+    outcome->listener = listener_;
+    outcome->event = output_ != nullptr && !output_->empty() ? ResolutionListener::kResolved
+                                                               : ResolutionListener::kNothingFound;
+    outcome->value = 100;
+    return;
+  }
+  if (state_ == kPrefixJob) return;
+  const int progress = search_->GetProgress();
+  if (progress >= 0 && progress != lastProgress_) {
+    lastProgress_ = progress;
+    outcome->listener = listener_;
+    outcome->event = ResolutionListener::kProgress;
+    outcome->value = progress;
+  }
+}
+
+void RoutePointResolver::StopSearch() {
+  if (search_) search_->Stop();
+  search_.reset();
+}
+
+bool RoutePointResolver::Step() {
+  Outcome outcome;
+  bool worked = false;
+  {
+    ScopedLock guard(stepLock_.get());
+    switch (state_) {
+      case kIdle: {
+        ScopedLock queue(queueLock_.get());
+        if (!queue_.empty()) {
+          stepping_ = queue_.front();
+          state_ = kInputJob;
+          if (worker_) worker_->Wake();
+          worked = true;
+        } else {
+          lastProgress_ = 0;
+          if (worker_) worker_->Pause();
+        }
+        break;
+      }
+      case kAddressJob:
+      case kNearbyJob:
+      case kPlaceJob:
+      case kPrefixJob:
+        StepSearch(&outcome);
+        worked = true;
+        break;
+      case kInputJob:
+        if (stepping_ == nullptr || stepping_->IsDone()) {
+          ScopedLock queue(queueLock_.get());
+          if (!queue_.empty() && queue_.front() == stepping_) queue_.erase(queue_.begin());
+          stepping_ = nullptr;
+          state_ = kIdle;
+          worked = true;
+        } else if (!stepping_->IsWaitingForInput()) {
+          stepping_->Step();
+          worked = true;
+        }
+        // A job waiting for input is not stepped again until someone wakes the worker.
+        break;
+      default:
+        // Map-data states: the server's callback moves them on.
+        break;
+    }
+  }
+  Deliver(outcome);
+  return worked;
+}
+
+void RoutePointResolver::QueueJob(ResolverInputJob* job) {
+  if (job == nullptr) return;
+  {
+    ScopedLock guard(queueLock_.get());
+    queue_.push_back(job);
+  }
+  Wake();
+}
+
+void RoutePointResolver::Wake() {
+  if (worker_) worker_->Wake();
+}
+
+bool RoutePointResolver::IsNearbyPending() const {
+  ScopedLock guard(positionLock_.get());
+  return nearbyPending_;
+}
+
+int RoutePointResolver::QueuedJobCount() const {
+  ScopedLock guard(queueLock_.get());
+  return static_cast<int>(queue_.size());
 }
 
 void RoutePointResolver::OnPositionSample(const PositionSample* sample) {
   if (sample == nullptr || sample->fixValid == 0) return;
-  ScopedLock guard(positionLock_.get());
-  currentPosition_ = *sample;
+  bool pending = false;
+  {
+    ScopedLock guard(positionLock_.get());
+    currentPosition_ = *sample;
+    hasPosition_ = true;
+    pending = nearbyPending_;
+  }
+  if (!pending) return;
+  Outcome outcome;
+  {
+    ScopedLock step(stepLock_.get());
+    ScopedLock guard(positionLock_.get());
+    if (nearbyPending_ && state_ == kIdle) {
+      nearbyPending_ = false;
+      ResolverSearchJob* job =
+          searchJobs_ != nullptr
+              ? searchJobs_->CreateNearbyJob(this, nearbyDestination_, &server_, output_, currentPosition_)
+              : nullptr;
+      if (job != nullptr) {
+        search_.reset(job);
+        lastProgress_ = 0;
+        state_ = kNearbyJob;
+        if (worker_) worker_->Wake();
+      } else {
+        // The waiting request ends with its one final event.
+        outcome.listener = listener_;
+        outcome.event = ResolutionListener::kNothingFound;
+      }
+    }
+  }
+  Deliver(outcome);
 }
 
 void RoutePointResolver::Cancel() {
@@ -216,6 +432,37 @@ void RoutePointResolver::Cancel() {
   DropOutput();
   MapDataServer::FreeResultArray(nearest_);
   MapDataServer::FreeElementLists(shape_);
+  StopSearch();
+  if (state_ == kInputJob) {
+    ScopedLock queue(queueLock_.get());
+    for (ResolverInputJob* job : queue_) job->Stop();
+    if (stepping_ != nullptr && (queue_.empty() || queue_.front() != stepping_)) stepping_->Stop();
+    queue_.clear();
+  }
+  stepping_ = nullptr;
+  {
+    ScopedLock position(positionLock_.get());
+    nearbyPending_ = false;
+  }
   server_.CancelAll();
   state_ = kIdle;
+}
+
+void RoutePointResolver::CollectCountryCodes(std::vector<std::uint16_t>& codes) const {
+  if (files_ == nullptr) return;
+  const MapFileEntryArray& entries = files_->GetEntries();
+  int contributed = 0;
+  for (std::uint32_t i = 0; i < entries.GetCount(); ++i) {
+    const MapFileEntry* entry = entries.GetAt(i);
+    if (entry == nullptr || !entry->IsOpen() || entry->GetCountryTable() == nullptr) continue;
+    std::vector<std::int32_t> found;
+    MapCountryTable::CollectCodes(entry->GetCountryTable(), entry->GetCountryTableSize(), found);
+    if (found.empty()) continue;
+    ++contributed;
+    for (std::int32_t code : found) codes.push_back(static_cast<std::uint16_t>(code));
+  }
+  if (contributed > 1) {
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  }
 }

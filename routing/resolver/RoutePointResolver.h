@@ -1,9 +1,14 @@
 // Anchors destinations on the road network: a destination with coordinates becomes a route point
-// on the nearest road link, at its percentage along the link. The resolver runs on a worker of its
-// own and asks its own map-data server; its listener hears one final event per resolution.
+// on the nearest road link, at its percentage along the link; destinations given as an address, a
+// place or a search around a position are resolved by search jobs that the resolver steps on its
+// own worker (made by a ResolverSearchJobFactory; without one such requests are refused). It also
+// steps the destination input's jobs queued on it. Its own map-data server is the engine's
+// default server. The listener hears one final event per resolution, always after the resolver's
+// locks are released.
 //
-// Destinations without coordinates (address, place and nearby searches) and the queued input jobs
-// are resolved by search jobs that this resolver does not run yet: such requests are refused.
+// Locks: the step lock serialises the steps, the map-data callbacks, Resolve and Cancel; the queue
+// lock guards the input job queue and the position lock the current position and the pending
+// nearby request (each taken after the step lock).
 #pragma once
 
 #include <array>
@@ -17,9 +22,10 @@
 #include "engine/WorkerFactory.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "engine/mapserver/MapRequestResults.h"
+#include "routing/DestinationRecord.h"
+#include "routing/resolver/ResolverSearchJob.h"
 
 class BlockCache;
-class DestinationRecord;
 class LockFactory;
 class Lockable;
 class MapFilesInfo;
@@ -75,18 +81,36 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
 
   void SetMapFiles(const MapFilesInfo* files) { files_ = files; }
   void SetBlockCache(BlockCache* cache) { cache_ = cache; }
-  // Sets up the own map-data server and the locks, and starts the worker. False when a service is
-  // missing (the resolver then refuses every request).
+  // The maker of the search jobs (not owned); null refuses destinations without coordinates.
+  void SetSearchJobFactory(ResolverSearchJobFactory* factory) { searchJobs_ = factory; }
+  // The search input's slot for the resolver (not owned), filled at Init and cleared at Shutdown.
+  void SetResolverSlot(ResolverSlot* slot) { slot_ = slot; }
+  // Sets up the own map-data server (the default server of unbound jobs) and the locks, registers
+  // with the search input and starts the worker. False when a service is missing (the resolver
+  // then refuses every request).
   bool Init(WorkerFactory* workers, LockFactory* locks);
   void Shutdown();
 
   // Starts resolving one destination into output (points appended belong to the caller). False
-  // when busy or the destination cannot be handled; the listener then hears nothing.
+  // when busy or the destination cannot be handled; the listener then hears nothing. A search
+  // around the vehicle before any valid position waits for the first one; the resolver counts as
+  // busy meanwhile.
   bool Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* output, ResolutionListener* listener);
+  // Looks up the map object of a link reference; false when busy.
+  bool StartPrefixSearch(std::uint32_t linkReference, std::vector<RoutePoint*>* output, ResolutionListener* listener);
+  // Queues a job of the destination input and wakes the worker.
+  void QueueJob(ResolverInputJob* job);
+  // Wakes the worker (an input job got new input).
+  void Wake();
   void Cancel();
   void Reset();
+  // Adds the country codes of every usable map file; sorted without duplicates when more than one
+  // file contributed.
+  void CollectCountryCodes(std::vector<std::uint16_t>& codes) const;
 
   int GetState() const { return state_; }
+  bool IsNearbyPending() const;
+  int QueuedJobCount() const;
   const NameCostTable& GetNameCostTable() const { return nameCosts_; }
   MapDataServer& GetMapDataServer() { return server_; }
   // For tests of the states a search job would hold.
@@ -114,6 +138,11 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   void Finish(int event, Outcome* outcome);
   void DropOutput();
   static void Deliver(const Outcome& outcome);
+  // Starts the search of a destination without coordinates; false when it cannot start.
+  bool StartSearch(const DestinationRecord& destination);
+  // Under the step lock: one step of the running search (states 5, 6, 7, 9).
+  void StepSearch(Outcome* outcome);
+  void StopSearch();
 
   int state_ = kIdle;
   int errorFlag_ = 0;
@@ -132,6 +161,19 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   std::unique_ptr<WorkerHandle> worker_;
   std::unique_ptr<Lockable> stepLock_;
   std::unique_ptr<Lockable> positionLock_;
+  std::unique_ptr<Lockable> queueLock_;
+  ResolverSearchJobFactory* searchJobs_ = nullptr;
+  ResolverSlot* slot_ = nullptr;
+  // The running search (one at a time) and its last reported progress.
+  std::unique_ptr<ResolverSearchJob> search_;
+  int lastProgress_ = 0;
+  // A search around the vehicle waiting for its first valid position.
+  bool nearbyPending_ = false;
+  DestinationRecord nearbyDestination_;
+  bool hasPosition_ = false;
+  // Input jobs queued by the destination input; the head is the one being stepped in state 8.
+  std::vector<ResolverInputJob*> queue_;
+  ResolverInputJob* stepping_ = nullptr;
   BlockCache* cache_ = nullptr;
   const MapFilesInfo* files_ = nullptr;
   MapPoint destination_;

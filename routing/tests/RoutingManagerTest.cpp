@@ -71,6 +71,7 @@ class RoutingManagerTest : public ::testing::Test {
     manager.SetMapFiles(harness.h.set.GetInfo());
     manager.SetBlockCache(&harness.cache);
     manager.SetLockFactory(&harness.locks);
+    manager.SetMemoryPool(&harness.pool);
     EXPECT_TRUE(manager.Init(&harness.workers));
     point.latitude = 0.004;
     point.longitude = 0.002;
