@@ -1,0 +1,69 @@
+// A debugging tool's core: opens a map region file (or compiles an OpenStreetMap extract into
+// one), calculates a route between two coordinates with the engine's route calculator, hands the
+// route to the guidance controller with the engine's standard layers and rules, drives along it
+// segment by segment and lists the manoeuvres the controller queues.
+//
+// The map is opened with the stand-in host of the engine and routing tests (memory pool, locks,
+// hand-stepped workers): the tool reads one file and needs no device.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+
+struct TurnEntry {
+  int routeIndex = 0;
+  std::int64_t metres = 0;  // from the start of the route to the end of the manoeuvre's segment
+  int kind = 0;             // junction kind: 1 junction, 2 and 3 roundabout entry, 16 roundabout exit
+  bool counted = true;      // false: a placeholder (its arms are the side code)
+  int exit = 0;             // direction sector of the exit, 0-15 (8 straight on)
+  unsigned arms = 0;
+  int exitNumber = -1;      // roundabout entries: the exit taken
+  int lanes = 0;            // lane items
+  GeoCoord at;              // the end of the manoeuvre's segment
+  std::string from;         // road of the approach
+  std::string to;           // road after the manoeuvre
+};
+
+std::ostream& operator<<(std::ostream& os, const TurnEntry& e);
+
+class RouteTurns {
+ public:
+  RouteTurns();
+  ~RouteTurns();
+  RouteTurns(const RouteTurns&) = delete;
+  RouteTurns& operator=(const RouteTurns&) = delete;
+
+  // A map region file (*.psf), or an extract that the map compiler turns into one first.
+  bool Open(const std::string& path);
+  // The route between two points (fastest); false when none is found.
+  bool Calculate(const GeoCoord& from, const GeoCoord& to);
+  // Runs the guidance along the calculated route; false when it stalls.
+  bool Guide();
+
+  const std::vector<TurnEntry>& Turns() const { return turns_; }
+  // Points along the route for another router to follow: the start, the end of the segment of
+  // every manoeuvre, every `every`-th segment end and the destination (at most `limit`).
+  std::vector<GeoCoord> Waypoints(std::size_t every, std::size_t limit) const;
+  std::int64_t RouteMetres() const { return routeMetres_; }
+  std::size_t LinkCount() const { return links_.size(); }
+  const std::string& Error() const { return error_; }
+
+ private:
+  struct Parts;
+  std::string RoadName(std::uint32_t link) const;
+  // The start (last false) or the end of the route's segment i in its direction of travel.
+  GeoCoord EndOf(std::size_t i, bool last) const;
+  std::uint32_t Length(std::uint32_t link) const;
+  std::uint32_t Nearest(const GeoCoord& at);
+
+  std::unique_ptr<Parts> parts_;
+  std::vector<std::uint32_t> links_;
+  std::vector<TurnEntry> turns_;
+  std::int64_t routeMetres_ = 0;
+  std::string error_;
+};
