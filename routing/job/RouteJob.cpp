@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "engine/GeoCoord.h"
+#include "engine/Lockable.h"
+#include "engine/ScopedLock.h"
 #include "engine/RoutePoint.h"
 #include "routing/Route.h"
 #include "routing/RouteOptions.h"
@@ -40,7 +42,29 @@ RouteJob::RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>
 
 RouteJob::~RouteJob() {
   Reset();
+  ScopedLock guard(listenerLock_.get());
   listeners_.clear();
+}
+
+void RouteJob::SetListenerLock(Lockable* lock) { listenerLock_.reset(lock); }
+
+std::vector<RouteJobListener*> RouteJob::CopyListeners() const {
+  ScopedLock guard(listenerLock_.get());
+  return listeners_;
+}
+
+void RouteJob::Retire() {
+  retired_ = true;
+  {
+    ScopedLock guard(listenerLock_.get());
+    listeners_.clear();
+  }
+  started_ = false;
+  withGuidance_ = false;
+  currentLeg_ = nullptr;
+  for (std::unique_ptr<RouteJobLeg>& leg : legs_) {
+    if (leg) leg->Reset();
+  }
 }
 
 void RouteJob::Reset() {
@@ -87,7 +111,7 @@ RouteJobLeg* RouteJob::GetLeg(int index) const {
 }
 
 int RouteJob::GetLegIndex(const RouteJobLeg* leg) {
-  if (leg == nullptr) return -1;
+  if (leg == nullptr || retired_) return -1;
   for (std::size_t i = 0; i < legs_.size(); ++i) {
     if (legs_[i].get() == leg) return static_cast<int>(i);
   }
@@ -156,13 +180,15 @@ bool RouteJob::RequestRestart() {
 }
 
 bool RouteJob::AddListener(RouteJobListener* listener) {
-  if (listener == nullptr) return false;
+  if (listener == nullptr || retired_) return false;
+  ScopedLock guard(listenerLock_.get());
   if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) return false;
   listeners_.push_back(listener);
   return true;
 }
 
 void RouteJob::RemoveListener(RouteJobListener* listener) {
+  ScopedLock guard(listenerLock_.get());
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
 }
 
@@ -205,6 +231,7 @@ std::uint32_t RouteJob::ProgressLegCount() const {
 }
 
 void RouteJob::OnLegProgress(RouteJobLeg* leg, std::uint32_t percent) {
+  if (retired_) return;
   const int b = GetLegIndex(leg);
   if (b < 0) return;
   std::uint32_t overall;
@@ -219,6 +246,7 @@ void RouteJob::OnLegProgress(RouteJobLeg* leg, std::uint32_t percent) {
 }
 
 void RouteJob::OnLegCalculated(RouteJobLeg* leg, int result) {
+  if (retired_) return;
   const int a = GetLegIndex(leg);
   if (a < 0) return;
   std::uint32_t progress;
@@ -259,24 +287,28 @@ void RouteJob::OnLegCalculated(RouteJobLeg* leg, int result) {
 }
 
 void RouteJob::OnLegValue(RouteJobLeg* leg, std::int32_t value) {
+  if (retired_) return;
   const MapPoint end = leg->GetEndPosition();
   const bool guided = leg->IsGuidanceAttached();
   for (RouteJobListener* listener : CopyListeners()) listener->OnLegEvent(this, end, guided, value);
 }
 
 void RouteJob::OnLegValuePair(RouteJobLeg* leg, std::int32_t a, std::int32_t b) {
+  if (retired_) return;
   const MapPoint end = leg->GetEndPosition();
   const bool guided = leg->IsGuidanceAttached();
   for (RouteJobListener* listener : CopyListeners()) listener->OnLegEventPair(this, end, guided, a, b);
 }
 
 void RouteJob::OnLegRouteReady(RouteJobLeg* /*leg*/) {
+  if (retired_) return;
   if (routeAnnounced_) return;
   for (RouteJobListener* listener : CopyListeners()) listener->OnRouteAvailable(this);
   routeAnnounced_ = true;
 }
 
 void RouteJob::OnLegRouteEnd(RouteJobLeg* leg) {
+  if (retired_) return;
   const int index = GetLegIndex(leg);
   RouteJobLeg* next = index >= 0 ? GetLeg(index + 1) : nullptr;
   if (next == nullptr) return;
@@ -286,6 +318,7 @@ void RouteJob::OnLegRouteEnd(RouteJobLeg* leg) {
 }
 
 void RouteJob::OnLegFinished(RouteJobLeg* /*leg*/) {
+  if (retired_) return;
   const int index = GetLegIndex(currentLeg_);
   if (index < 0) return;
   if (index + 1 == legCount_) lastLegReached_ = true;

@@ -2,10 +2,16 @@
 // calculated one after another, with the progress of the whole job as one percentage. The legs'
 // routes go to the guidance controller one at a time while the vehicle drives them.
 //
-// The job has no lock of its own: the routing manager calls it under its job lock, and the legs
-// serialise their own callbacks.
+// The routing manager calls the job under its job lock, and the legs serialise their own
+// callbacks; the listener list has a small lock of its own (when given one), because the legs'
+// callbacks copy it on the calculation's threads while the manager changes it.
+//
+// A cancelled job is retired before it is deleted: its legs' work is cancelled and its listeners
+// forgotten, and a leg's call that was already on its way when the job was cancelled finds the job
+// (and its legs) still there and is ignored. The manager deletes a retired job only later.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,6 +22,7 @@
 #include "routing/job/RouteLegListener.h"
 
 class GuidanceController;
+class Lockable;
 class RouteJobListener;
 class RouteOptions;
 class RoutePoint;
@@ -54,6 +61,8 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
   // ---- used by the routing manager
   void SetOwner(RouteJobOwner* owner) { owner_ = owner; }
   void SetGuidanceController(GuidanceController* controller) { controller_ = controller; }
+  // The lock of the listener list (owned from now on; null: unlocked).
+  void SetListenerLock(Lockable* lock);
   // False for null or a listener already present.
   bool AddListener(RouteJobListener* listener);
   void RemoveListener(RouteJobListener* listener);
@@ -68,8 +77,12 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
   void SetOptions(const RouteOptions& options);
   bool GetCurrentLink(std::int32_t* link);
   void EnableGuidance();
-  // Drops every leg (the routing manager calls it before deleting the job).
+  // Drops every leg.
   void Reset();
+  // Cancels the legs' work and forgets the listeners; later calls of the legs are ignored. The
+  // legs stay until the job is deleted.
+  void Retire();
+  bool IsRetired() const { return retired_; }
 
   bool HasStart() const { return hasStart_; }
   bool IsStarted() const { return started_; }
@@ -94,7 +107,7 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
                  std::int32_t kind);
   // Legs counted by the progress: the restart count while restarting, else all; never 0.
   std::uint32_t ProgressLegCount() const;
-  std::vector<RouteJobListener*> CopyListeners() const { return listeners_; }
+  std::vector<RouteJobListener*> CopyListeners() const;
 
   RouteJobLegFactory* factory_;
   RouteJobOwner* owner_ = nullptr;
@@ -115,4 +128,6 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
   PositionSample lastPosition_;
   std::vector<std::unique_ptr<RouteJobLeg>> legs_;
   std::vector<RouteJobListener*> listeners_;
+  std::unique_ptr<Lockable> listenerLock_;
+  std::atomic<bool> retired_{false};
 };

@@ -164,6 +164,8 @@ void RoutingManager::Shutdown() {
   if (service_) service_->Shutdown();
   if (calculator_) calculator_->Shutdown();
   serviceWorker_.reset();
+  // No calculation thread runs any more: the retired job can go.
+  retired_.reset();
   if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   {
@@ -228,6 +230,7 @@ bool RoutingManager::StartRouteJob(const RoutePoint* start, const std::vector<co
   {
     ExclusiveHold hold(jobLock_.get());
     job_ = std::make_unique<RouteJob>(start, points, options, kind, legs_, nextJobNumber_++);
+    job_->SetListenerLock(locks_->CreateLock());
     job_->SetOwner(this);
     job_->SetGuidanceController(controller_.get());
     job_->AddListener(this);
@@ -315,6 +318,10 @@ bool RoutingManager::GetLastPositions(std::vector<MapPoint>& points) {
   return true;
 }
 
+bool RoutingManager::CollectRouteBlockIds(IdList* ids) {
+  return follower_ != nullptr && follower_->CollectPathAhead(ids);
+}
+
 std::vector<RouteJobAccessListener*> RoutingManager::CopyAccessListeners() {
   ScopedLock guard(listenerLock_.get());
   return accessListeners_;
@@ -346,9 +353,16 @@ void RoutingManager::CancelRouteJob() {
     jobActive_ = false;
     old = std::move(job_);
   }
-  // Reset and deleted outside the lock: resetting its legs tells the holders of their routes.
-  if (old) old->Reset();
-  old.reset();
+  // Retired outside the lock (resetting its legs tells the holders of their routes) and kept until
+  // the next job is cancelled: a leg's call that was on its way still finds it.
+  std::unique_ptr<RouteJob> previous;
+  if (old) {
+    old->Retire();
+    ExclusiveHold hold(jobLock_.get());
+    previous = std::move(retired_);
+    retired_ = std::move(old);
+  }
+  previous.reset();
   if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   ScopedLock guard(linkLock_.get());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/EngineComponent.h"
+#include "engine/IdList.h"
 #include "engine/NavJob.h"
 #include "engine/PositionSample.h"
 #include "engine/mapserver/MapDataServer.h"
@@ -116,6 +117,11 @@ class RoutingManager : public EngineComponent,
   std::int32_t NextRequestNumber();
   // False before the first position; else the last position's map point.
   bool GetLastPositions(std::vector<MapPoint>& points);
+  // Link information: the block ids of the links along the active route from the vehicle on, in
+  // order without consecutive repeats (through the route follower; false without a route), and
+  // the block id of a link.
+  bool CollectRouteBlockIds(IdList* ids);
+  static constexpr std::uint32_t GetLinkBlockId(std::uint32_t link) { return (link >> 8) & 0xE7FFFFu; }
   bool IsJobActive() const { return jobActive_; }
   bool IsStartPending() const { return startPending_; }
 
@@ -195,6 +201,8 @@ class RoutingManager : public EngineComponent,
   PositionSample lastPosition_;
   MapDataServer server_;
   std::unique_ptr<RouteJob> job_;
+  // The last cancelled job, retired (see RouteJob::Retire).
+  std::unique_ptr<RouteJob> retired_;
   std::unique_ptr<RwLock> jobLock_;
   std::unique_ptr<Lockable> listenerLock_;
   // Guards the link request's fields (the server's callback comes from its worker).

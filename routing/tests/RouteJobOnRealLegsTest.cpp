@@ -185,8 +185,10 @@ TEST_F(RouteJobOnRealLegsTest, AThreePointJobCalculatesItsLegsInTurnOnTheMap) {
     WithLeg(i, [&](RouteJob&, JobRouteLeg& leg) { EXPECT_EQ(leg.IsGuidanceAttached(), i == 0); });
   }
 
-  // Cancelling deletes the legs with their map access.
+  // Cancelling stops the legs; they go with their map access at the manager's shutdown.
   manager.CancelRouteJob();
+  EXPECT_EQ(manager.destroyed.load(), 0);
+  manager.Shutdown();
   EXPECT_EQ(manager.destroyed.load(), 3);
 }
 

@@ -17,6 +17,10 @@ namespace {
 
 class StubLeg : public RouteJobLeg {
  public:
+  explicit StubLeg(std::atomic<int>* deleted = nullptr) : deleted_(deleted) {}
+  ~StubLeg() override {
+    if (deleted_ != nullptr) ++*deleted_;
+  }
   MapPoint GetEndPosition() const override { return {}; }
   void SetStart(const MapPoint& position, std::int32_t link) override {
     start = position;
@@ -30,7 +34,7 @@ class StubLeg : public RouteJobLeg {
   bool IsGuidanceAttached() const override { return false; }
   void AttachGuidance(GuidanceController*) override {}
   void DetachGuidance() override {}
-  void Reset() override {}
+  void Reset() override { ++resets; }
   bool GetEndLink(std::int32_t*) override { return false; }
   bool HasResult() const override { return false; }
   bool IsStartChanged() const override { return false; }
@@ -45,16 +49,23 @@ class StubLeg : public RouteJobLeg {
   MapPoint start;
   std::int32_t startLink = 0;
   std::atomic<int> starts{0};
+  std::atomic<int> resets{0};
+
+ private:
+  std::atomic<int>* deleted_;
 };
 
 class StubLegFactory : public RouteJobLegFactory {
  public:
-  std::unique_ptr<RouteJobLeg> CreateLeg(const RouteJobLegSetup&, RouteLegListener*) override {
-    auto leg = std::make_unique<StubLeg>();
+  std::unique_ptr<RouteJobLeg> CreateLeg(const RouteJobLegSetup&, RouteLegListener* listener) override {
+    auto leg = std::make_unique<StubLeg>(&deleted);
     last = leg.get();
+    lastListener = listener;
     return leg;
   }
   std::atomic<StubLeg*> last{nullptr};
+  std::atomic<RouteLegListener*> lastListener{nullptr};
+  std::atomic<int> deleted{0};
 };
 
 class CountingAccessListener : public RouteJobAccessListener {
@@ -143,6 +154,47 @@ TEST_F(RoutingManagerTest, TheJobStartsAtTheFirstPositionWithARoadLink) {
   EXPECT_EQ(static_cast<std::uint32_t>(leg->startLink) & ~(1u << 27), TownMap::Link(TownMap::kP, 0));
   EXPECT_TRUE(manager.GetLastPositions(last));
   EXPECT_EQ(last, (std::vector<MapPoint>{MapPoint(200, 515)}));
+}
+
+// Records what a job's listener hears.
+class CountingJobListener : public RouteJobListener {
+ public:
+  void OnProgress(RouteJob*, std::uint32_t, std::uint32_t, const MapPoint&) override { ++calls; }
+  void OnLegCalculated(RouteJob*, const MapPoint&, int) override { ++calls; }
+  void OnJobFinished(RouteJob*, int) override { ++calls; }
+  void OnLegEvent(RouteJob*, const MapPoint&, bool, std::int32_t) override { ++calls; }
+  void OnLegEventPair(RouteJob*, const MapPoint&, bool, std::int32_t, std::int32_t) override { ++calls; }
+  void OnRouteAvailable(RouteJob*) override { ++calls; }
+  void OnLegFinished(RouteJob*, int, bool) override { ++calls; }
+  int calls = 0;
+};
+
+TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored) {
+  CountingJobListener jobListener;
+  CountingAccessListener access;
+  manager.AddAccessListener(&access);
+  ASSERT_TRUE(manager.StartRouteJob(nullptr, points, options, 0, &jobListener));
+  StubLeg* leg = legs.last;
+  RouteLegListener* job = legs.lastListener;
+  manager.CancelRouteJob();
+  EXPECT_EQ(leg->resets, 1) << "the cancelled job's leg stops its work";
+  EXPECT_EQ(legs.deleted, 0) << "and stays until a later job is cancelled";
+
+  // The leg's result, its route and its end come in late: nobody hears of them, nothing starts.
+  job->OnLegProgress(leg, 50);
+  job->OnLegCalculated(leg, 0);
+  job->OnLegRouteReady(leg);
+  job->OnLegFinished(leg);
+  EXPECT_EQ(job->GetLegIndex(leg), -1);
+  EXPECT_EQ(jobListener.calls, 0);
+  EXPECT_TRUE(access.available.empty());
+  EXPECT_EQ(leg->starts, 0);
+
+  ASSERT_TRUE(Start());
+  manager.CancelRouteJob();
+  EXPECT_EQ(legs.deleted, 1) << "the next cancel deletes the earlier job";
+  manager.Shutdown();
+  EXPECT_EQ(legs.deleted, 2) << "shutdown deletes the last one";
 }
 
 TEST_F(RoutingManagerTest, TheCurrentJobIsReadAndReplacedFromSeveralThreads) {
