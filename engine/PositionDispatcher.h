@@ -66,6 +66,9 @@ class PositionDispatcher : public GpsFixHandler, public WorkerTask {
   // its owner's. Both are consulted in the order they were added.
   void AddHandler(PositionFilter* filter);
   void AddListener(PositionSampleListener* listener);
+  // The chain and the listeners in the order they are consulted.
+  const std::vector<PositionFilter*>& GetHandlers() const { return filters_; }
+  const std::vector<PositionSampleListener*>& GetListeners() const { return listeners_; }
   void SetLock(Lockable* lock) { lock_ = lock; }
   void SetWorker(WorkerHandle* worker) { worker_ = worker; }
   WorkerHandle* GetWorker() const { return worker_; }

@@ -30,6 +30,8 @@ struct RouteJobState {
 class RouteJobBase {
  public:
   virtual ~RouteJobBase() = default;
+  // The key of the job in the engine's route-job map.
+  virtual std::int32_t GetId() const = 0;
   void SetCollect(bool value) { collect = value; }
   bool GetCollect() const { return collect; }
   bool IsCollected(bool flag) const { return flag ? collect : true; }
@@ -76,7 +78,7 @@ class RouteRequestManager : public RouteJobBase {
 
   void Stop();
   void ClearRoute();
-  std::int32_t GetId() const { return id; }
+  std::int32_t GetId() const override { return id; }
   bool StartLinkResolution(std::int32_t linkReference);
   bool SetDestination(const DestinationRecord& destination);
   void ContinueRequest();

@@ -1,0 +1,189 @@
+// The navigation engine: the owner of every engine component and the only implementation of
+// NavEngineApi. NavEngineFactory builds and wires it (CreateNavEngine); Destroy tears it down in
+// the reverse order and deletes it. Most operations hand the call to one component, which takes
+// its own lock; the engine takes none of its own.
+//
+// Engine-wide lock order (a thread that holds a lock only takes locks further down this list):
+//   1. engineLock (the host's; the position dispatcher holds it while it runs the position
+//      listeners; the position handler takes it too)
+//   2. the guidance snapshot's lock (the host's guidanceLock; also the traffic store's lock). The
+//      route request manager takes it first in every operation and callback, and never takes
+//      engineLock while holding it; it releases it before it calls the routing manager, the
+//      resolver or the online service.
+//   3. the guidance updater's update lock
+//   4. the route follower's lock
+//   5. the guidance controller's locks, then the routing manager's job lock (shared to use the
+//      job, exclusive to replace it), then a route leg's lock
+//   6. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
+//      calls its listeners, its routes' holders or the controller, so leg -> route is the only
+//      nesting, and the controller is called after the route lock is released
+//   7. the map data: map-data server request lock, block cache main lock, memory budget lock,
+//      block cache release lock, map file set lock.
+// No component calls out (listeners, waiter wakes, holder notifications) while it holds its own
+// lock; the calls are collected and made after the lock is released. The traffic hub is the one
+// exception by design: its listeners are called with the store's lock (2) held.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/PositionDispatcher.h"
+#include "engine/map/MapFileSet.h"
+#include "engine/nav/NavEngineApi.h"
+#include "engine/nav/ObjectIdMap.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/notices/AnnouncementTracker.h"
+#include "guidance/notices/RouteRequestNoticeRule.h"
+#include "guidance/snapshot/GuidanceInfoUpdater.h"
+#include "guidance/snapshot/RouteFollowerView.h"
+#include "render/MapRenderHost.h"
+#include "routing/follow/RouteFollower.h"
+#include "search/SearchServiceHolder.h"
+
+class BlockCache;
+class ComponentRegistry;
+class EngineComponent;
+class GuidanceTrafficFeed;
+class LockFactory;
+class Lockable;
+class MapFileReader;
+class MemoryBudgetCache;
+class OnlineServiceRequestPort;
+class OnlineTrafficSource;
+class PointResolverRequestPort;
+class PositionHandler;
+class RoutePointResolver;
+class RouteRequestManager;
+class RoutingManager;
+class RoutingManagerRequestPort;
+class SpeedWarningRule;
+class TmcLocationResolver;
+class TrafficInfoHub;
+class TrafficLinkResolver;
+class TrafficMessageExpiry;
+class TrafficOnRouteCheck;
+class TrafficRouteWatcher;
+class TrafficSource;
+class TrafficSourceManager;
+class WorkerFactory;
+class WorkerHandle;
+
+class NavEngine : public NavEngineApi {
+ public:
+  NavEngine(Lockable* engineLock, LockFactory* lockFactory, WorkerFactory* workerFactory);
+  NavEngine(const NavEngine&) = delete;
+  NavEngine& operator=(const NavEngine&) = delete;
+
+  // ---- NavEngineApi
+  GuidanceInfo* Initialize() override;
+  int BindTrafficSources(bool tmc) override;
+  NavEngine* GetSelf() override { return this; }
+  int Destroy() override;
+  PositionDispatcher* GetPositionDispatcher() override { return &dispatcher_; }
+  GuidanceInfo* GetGuidanceInfo() override { return &guidanceInfo_; }
+  void* GetNothing() override { return nullptr; }
+  MapRenderer* CreateMapRenderer(int type, void* param) override;
+  int DestroyMapRenderer(MapRenderer* renderer) override;
+  void CollectRouteJobs(bool flag, ObjectIdMap* out) override;
+  void WaitForRouteFollower() override { follower_.Sync(); }
+  void RepeatLastAnnouncement() override { tracker_.RequestRepeat(); }
+  RouteJobBase* GetRouteJob(std::int32_t id) override { return routeJobs_.Lookup(id); }
+  void SuspendGuidanceUpdates() override { updater_.SetSuspended(1); }
+  void ResumeGuidanceUpdates() override { updater_.SetSuspended(0); }
+  void EnterStoppedMode() override { updater_.SetStoppedMode(1); }
+  void LeaveStoppedMode() override { updater_.SetStoppedMode(0); }
+  void SetGuidanceActive(bool on) override;
+  bool IsStoppedMode() override { return updater_.GetStoppedMode() != 0; }
+  ComponentRegistry* GetComponentRegistry() override { return registry_.get(); }
+  int GetTrafficSourceIds(IntArray* out) override;
+  SearchServiceHolder* GetSearchService() override { return &search_; }
+  TrafficMessageExpiry* GetTrafficMessageExpiry() override { return expiry_.get(); }
+  MapItemEditor* GetProvider8Interface() override;
+  TmcInput* GetTmcInput() override { return tmcInput_; }
+  void Reserved() override {}
+  void SetSpeedWarningTolerance(std::int32_t value) override;
+  void SetSpeedWarningToleranceUnit(std::int32_t value) override;
+  int EnableSpeedWarning(bool on) override;
+  void* GetNothing2() override { return nullptr; }
+
+  // Runs the tear-down; Destroy then deletes the engine. Returns 1.
+  int TearDown();
+
+  // Used by the factory.
+  void SetSearchLayers(PoiTypeCatalog* poiLayers, TtiEventCatalog* ttiLayers);
+
+  // ---- What the engine is made of, for its factory and for tests.
+  GuidanceInfoUpdater& GetUpdater() { return updater_; }
+  RouteFollower& GetFollower() { return follower_; }
+  AnnouncementTracker& GetTracker() { return tracker_; }
+  MapFileSet& GetMapFileSet() { return mapFileSet_; }
+  BlockCache* GetBlockCache() const { return blockCache_.get(); }
+  MemoryBudgetCache* GetMemoryBudget() const { return memoryBudget_.get(); }
+  RoutePointResolver* GetRoutePointResolver() const { return resolver_.get(); }
+  RoutingManager* GetRoutingManager() const;
+  PositionHandler* GetPositionHandler() const;
+  RouteRequestManager* GetRouteRequestManager() const { return requestManager_; }
+  const std::vector<EngineComponent*>& GetComponents() const { return components_; }
+  const std::vector<TrafficSource*>& GetTrafficSources() const { return trafficSources_; }
+  SpeedWarningRule* GetSpeedWarningRule() const { return speedWarning_; }
+  void SetSpeedWarningRule(SpeedWarningRule* rule) { speedWarning_ = rule; }
+  OnlineTrafficSource* GetOnlineSource() const;
+  TrafficInfoHub* GetTrafficHub() const { return hub_.get(); }
+  WorkerHandle* GetDispatcherWorker() const { return dispatcherWorker_.get(); }
+
+ private:
+  friend class NavEngineFactory;
+
+  // Only Destroy deletes the engine.
+  ~NavEngine() override;
+
+  // Members in the order of the engine's design; the embedded ones are built here, the others by
+  // the factory.
+  PositionDispatcher dispatcher_;
+  GuidanceInfoUpdater updater_;
+  RouteFollower follower_;
+  Lockable* engineLock_;
+  GuidanceInfo guidanceInfo_;
+  RouteRequestNoticeRule requestNotices_;
+  AnnouncementTracker tracker_;
+  std::unique_ptr<MemoryBudgetCache> memoryBudget_;
+  ObjectIdMap routeJobs_;
+  std::vector<EngineComponent*> components_;  // owned: routing manager, then position handler
+  std::unique_ptr<RoutePointResolver> resolver_;
+  MapRenderHost renderHost_;
+  MapFileSet mapFileSet_;
+  std::unique_ptr<BlockCache> blockCache_;  // made with its reader and locks
+  std::unique_ptr<ComponentRegistry> registry_;
+  LockFactory* lockFactory_;
+  std::unique_ptr<TrafficSourceManager> sourceManager_;
+  std::unique_ptr<TmcLocationResolver> tmcResolver_;
+  std::vector<TrafficSource*> trafficSources_;  // owned: online, TMC, segment
+  SearchServiceHolder search_;
+  std::unique_ptr<TrafficMessageExpiry> expiry_;
+  std::unique_ptr<TrafficRouteWatcher> routeWatcher_;
+  std::unique_ptr<TrafficInfoHub> hub_;
+  std::unique_ptr<TrafficOnRouteCheck> onRouteCheck_;
+  SpeedWarningRule* speedWarning_ = nullptr;  // the updater's
+  WorkerFactory* workerFactory_;
+  TmcInput* tmcInput_ = nullptr;
+
+  // Parts of this build: the updater's view of the follower, the dispatcher's worker, the locks
+  // and reader made for the map stack and the updater, the request manager and its ports, the
+  // traffic bridge to the snapshot and the routing manager's link resolver for the segment source.
+  RouteFollowerView followerView_{&follower_};
+  std::unique_ptr<WorkerHandle> dispatcherWorker_;
+  std::unique_ptr<Lockable> budgetLock_;
+  std::unique_ptr<Lockable> mapFileSetLock_;
+  std::unique_ptr<Lockable> cacheMainLock_;
+  std::unique_ptr<Lockable> cacheReleaseLock_;
+  std::unique_ptr<MapFileReader> mapReader_;
+  std::unique_ptr<Lockable> updaterLock_;
+  RouteRequestManager* requestManager_ = nullptr;  // owned through the route-job map
+  std::unique_ptr<RoutingManagerRequestPort> routingPort_;
+  std::unique_ptr<PointResolverRequestPort> resolverPort_;
+  std::unique_ptr<OnlineServiceRequestPort> onlinePort_;
+  std::unique_ptr<GuidanceTrafficFeed> trafficFeed_;
+  std::unique_ptr<TrafficLinkResolver> routeLinks_;
+  bool tornDown_ = false;
+};

@@ -1,0 +1,31 @@
+#include "search/SearchInputFactory.h"
+
+SearchInputFactory& SearchInputFactory::Instance() {
+  static SearchInputFactory instance;
+  return instance;
+}
+
+void SearchInputFactory::SetResolver(RoutePointResolver* resolver) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  resolver_ = resolver;
+}
+
+void SearchInputFactory::ClearResolver(RoutePointResolver* resolver) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (resolver_ == resolver) resolver_ = nullptr;
+}
+
+RoutePointResolver* SearchInputFactory::GetResolver() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return resolver_;
+}
+
+void SearchInputFactory::SetLockFactory(LockFactory* factory) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  lockFactory_ = factory;
+}
+
+LockFactory* SearchInputFactory::GetLockFactory() const {
+  std::lock_guard<std::mutex> hold(mutex_);
+  return lockFactory_;
+}

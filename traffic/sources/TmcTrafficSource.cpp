@@ -1,0 +1,12 @@
+#include "traffic/sources/TmcTrafficSource.h"
+
+#include "engine/LockFactory.h"
+
+TmcTrafficSource::TmcTrafficSource(std::int32_t sourceId, std::int32_t code, TrafficSourceManager* manager,
+                                   TmcLocationResolver* resolver, TtiEventCatalog* eventTypes,
+                                   LockFactory* lockFactory, EngineStorage* storage)
+    : TrafficSource(sourceId, code, manager), resolver_(resolver), eventTypes_(eventTypes), storage_(storage) {
+  if (lockFactory != nullptr) lock_.reset(lockFactory->CreateLock());
+}
+
+TmcTrafficSource::~TmcTrafficSource() = default;
