@@ -10,12 +10,7 @@ void SearchInputFactory::SetResolver(RoutePointResolver* resolver) {
   resolver_ = resolver;
 }
 
-void SearchInputFactory::ClearResolver(RoutePointResolver* resolver) {
-  std::lock_guard<std::mutex> hold(mutex_);
-  if (resolver_ == resolver) resolver_ = nullptr;
-}
-
-RoutePointResolver* SearchInputFactory::GetResolver() const {
+RoutePointResolver* SearchInputFactory::GetResolver() {
   std::lock_guard<std::mutex> hold(mutex_);
   return resolver_;
 }

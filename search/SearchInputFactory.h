@@ -5,22 +5,24 @@
 
 #include <mutex>
 
+#include "routing/resolver/ResolverSearchJob.h"
+
 class LockFactory;
 class RoutePointResolver;
 
-class SearchInputFactory {
+class SearchInputFactory : public ResolverSlot {
  public:
   static SearchInputFactory& Instance();
 
-  void SetResolver(RoutePointResolver* resolver);
-  // Forgets the resolver only when it is the registered one.
-  void ClearResolver(RoutePointResolver* resolver);
-  RoutePointResolver* GetResolver() const;
+  // The resolver stores itself here at its start and null at its end.
+  void SetResolver(RoutePointResolver* resolver) override;
+  RoutePointResolver* GetResolver() override;
   void SetLockFactory(LockFactory* factory);
   LockFactory* GetLockFactory() const;
 
  private:
   SearchInputFactory() = default;
+  ~SearchInputFactory() override = default;
 
   mutable std::mutex mutex_;
   RoutePointResolver* resolver_ = nullptr;

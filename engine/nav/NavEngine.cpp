@@ -11,7 +11,6 @@
 #include "engine/map/MemoryBudgetCache.h"
 #include "engine/nav/GuidanceTrafficFeed.h"
 #include "engine/nav/PositionHandler.h"
-#include "engine/nav/RoutingManagerComponent.h"
 #include "engine/nav/TrafficOnRouteCheck.h"
 #include "engine/nav/TrafficRouteWatcher.h"
 #include "guidance/notices/SpeedWarningRule.h"
@@ -127,7 +126,7 @@ int NavEngine::EnableSpeedWarning(bool on) { return speedWarning_ != nullptr ? s
 
 RoutingManager* NavEngine::GetRoutingManager() const {
   for (EngineComponent* component : components_) {
-    if (auto* manager = dynamic_cast<RoutingManagerComponent*>(component)) return manager->GetManager();
+    if (auto* manager = dynamic_cast<RoutingManager*>(component)) return manager;
   }
   return nullptr;
 }
@@ -158,7 +157,6 @@ int NavEngine::TearDown() {
   // 2. The resolver stops its worker and lets go of its map data.
   if (resolver_) {
     resolver_->Shutdown();
-    SearchInputFactory::Instance().ClearResolver(resolver_.get());
     resolver_.reset();
   }
   if (SearchInputFactory::Instance().GetLockFactory() == lockFactory_) {

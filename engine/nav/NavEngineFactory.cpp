@@ -20,7 +20,6 @@
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/PositionHandler.h"
 #include "engine/nav/RoutingLinkResolver.h"
-#include "engine/nav/RoutingManagerComponent.h"
 #include "engine/nav/TrafficOnRouteCheck.h"
 #include "engine/nav/TrafficRouteWatcher.h"
 #include "guidance/notices/AnnouncementComposerRule.h"
@@ -192,21 +191,27 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   engine->speedWarning_ = speedWarning;
   updater.AddRule(new TrafficNoticeRule());
 
-  // 15. and 17.
-  auto* routingManager = new RoutingManager(nullptr);
+  // 15.
+  auto* routingManager = new RoutingManager();
   routingManager->SetLockFactory(locks);
+  routingManager->SetComponentRegistry(&registry);
+  routingManager->SetStorage(dumps);
   routingManager->SetBlockCache(cache);
   routingManager->SetMapFiles(mapFiles);
-  auto* routingComponent = new RoutingManagerComponent(routingManager, &registry);
 
   // 16.
   engine->resolver_ = std::make_unique<RoutePointResolver>();
   RoutePointResolver* resolver = engine->resolver_.get();
   dispatcher.AddListener(resolver);
 
+  // 17.
+  routingManager->SetCalculationStorage(storage->GetStorage(kStorageRouting));
+  routingManager->SetMemoryPool(params->memoryPool);
+  routingManager->SetGuidanceInfo(&engine->guidanceInfo_);
+
   // 18. The one route request manager, kept in the route-job map (id 7).
   engine->routingPort_ = std::make_unique<RoutingManagerRequestPort>(routingManager, mapFiles);
-  engine->resolverPort_ = std::make_unique<PointResolverRequestPort>(resolver, mapFiles);
+  engine->resolverPort_ = std::make_unique<PointResolverRequestPort>(resolver);
   auto* requestManager = new RouteRequestManager();
   requestManager->SetKind(kRequestManagerKind);
   requestManager->Wire(&engine->guidanceInfo_, engine->routingPort_.get(), engine->resolverPort_.get(), routeService,
@@ -216,18 +221,18 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   SearchInputFactory::Instance().SetLockFactory(locks);
   requestManager->OnRoutingStatus();
 
-  // 19.
+  // 19. The resolver registers with the search input while it exists.
   resolver->SetMapFiles(mapFiles);
   resolver->SetBlockCache(cache);
+  resolver->SetResolverSlot(&SearchInputFactory::Instance());
   resolver->Init(workers, locks);
-  SearchInputFactory::Instance().SetResolver(resolver);
 
   // 20.
-  routingComponent->SetRouteFollower(&engine->follower_);
+  routingManager->SetRouteFollower(&engine->follower_);
   routingManager->Init(workers);
-  engine->components_.push_back(routingComponent);
+  engine->components_.push_back(routingManager);
   dispatcher.AddListener(routingManager);
-  engine->follower_.AttachRoutingManager(routingComponent);
+  engine->follower_.AttachRoutingManager(routingManager);
 
   // 21. Traffic: the hub hands its store to the snapshot, whose lock guards the store.
   engine->hub_ = std::make_unique<TrafficInfoHub>();

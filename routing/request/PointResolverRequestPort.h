@@ -10,20 +10,16 @@
 #include "routing/request/RouteRequestPorts.h"
 #include "routing/resolver/RoutePointResolver.h"
 
-class MapFilesInfo;
-
 class PointResolverRequestPort : public RequestResolver, public ResolutionListener {
  public:
-  PointResolverRequestPort(RoutePointResolver* resolver, const MapFilesInfo* mapFiles)
-      : resolver_(resolver), mapFiles_(mapFiles) {}
+  explicit PointResolverRequestPort(RoutePointResolver* resolver) : resolver_(resolver) {}
 
   // RequestResolver.
   bool Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* output,
                RouteRequestManager* listener) override;
-  // The prefix search of a link reference is a job of the destination search, not run yet.
-  bool StartLinkSearch(std::int32_t, std::vector<RoutePoint*>*, RouteRequestManager*) override { return false; }
+  bool StartLinkSearch(std::int32_t linkReference, std::vector<RoutePoint*>* output,
+                       RouteRequestManager* listener) override;
   void Cancel() override;
-  // The country codes of the open map files, sorted and without repeats.
   void CollectCountryCodes(std::vector<std::uint16_t>& codes) override;
 
   // ResolutionListener.
@@ -31,6 +27,5 @@ class PointResolverRequestPort : public RequestResolver, public ResolutionListen
 
  private:
   RoutePointResolver* resolver_;
-  const MapFilesInfo* mapFiles_;
   std::atomic<RouteRequestManager*> listener_{nullptr};
 };

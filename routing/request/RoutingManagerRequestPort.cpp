@@ -24,13 +24,7 @@ void RoutingManagerRequestPort::CancelCurrentJob() {
 }
 
 void RoutingManagerRequestPort::EnableGuidance(std::int32_t jobNumber) {
-  if (manager_ == nullptr) return;
-  RouteJobApi* job = nullptr;
-  if (!manager_->GetJob(jobNumber, &job)) return;
-  if (auto* routeJob = dynamic_cast<RouteJob*>(job)) {
-    if (!routeJob->IsWithGuidance()) routeJob->EnableGuidance();
-  }
-  manager_->ReleaseJob(&job);
+  if (manager_ != nullptr) manager_->EnableGuidance(jobNumber);
 }
 
 void RoutingManagerRequestPort::RemoveJobListener(std::int32_t jobNumber, RouteRequestManager*) {
