@@ -108,7 +108,7 @@ void GuidanceContext::OnRequestDone(int requestId, int /*unused*/, int /*value*/
   auto it = std::find_if(probes_.begin(), probes_.end(),
                          [requestId](const std::unique_ptr<PassOverProbe>& p) { return p->requestId == requestId; });
   if (it == probes_.end()) return;
-  if ((*it)->failed == 0) StorePassOver((*it)->linkNumber, (*it)->info.passOver);
+  StorePassOver((*it)->linkNumber, (*it)->failed == 0 ? (*it)->info.passOver : 1);
   probes_.erase(it);
 }
 
@@ -198,7 +198,11 @@ int GuidanceContext::PrepareLink(int index) {
     SignalRouteEnd();
     return kRouteEnd;
   }
-  if (IsPassOver(link) != 0) return kPassOver;
+  // A link whose record is not at hand would count as passed over, and the junction would be lost
+  // for good: the junction waits for the records instead (the probes stay out until they answer).
+  const int passOver = IsPassOver(link);
+  if (!probes_.empty()) return kLinkInfoPending;
+  if (passOver != 0) return kPassOver;
 
   int end = index;
   const int span = SpanAt(index);
@@ -214,7 +218,9 @@ int GuidanceContext::PrepareLink(int index) {
   manoeuvreIndex_ = end;
 
   std::int32_t next = -1;
-  if (!FindNextLink(&next) && !IsRouteComplete()) {
+  const bool hasNext = FindNextLink(&next);
+  if (!probes_.empty()) return kLinkInfoPending;
+  if (!hasNext && !IsRouteComplete()) {
     SignalRouteEnd();
     return kRouteEnd;
   }
@@ -227,7 +233,9 @@ int GuidanceContext::PrepareLink(int index) {
       // reaches to the link after it.
       if (junctionLinks_ != nullptr) junctionLinks_->SetInsideLink(next);
       SetPassOver(next, 1);
-      if (!FindNextLink(&next) && !IsRouteComplete()) {
+      const bool hasFurther = FindNextLink(&next);
+      if (!probes_.empty()) return kLinkInfoPending;
+      if (!hasFurther && !IsRouteComplete()) {
         SignalRouteEnd();
         return kRouteEnd;
       }

@@ -52,6 +52,9 @@ class GuidanceContext : public GuidanceRequester {
     kRulesStarted = 0,
     kRouteEnd = 1,  // nothing more to generate on the route as built
     kPassOver = 2,  // the segment is one to pass over
+    // The record of a link that decides the junction is on its way (the map data was not at
+    // hand): call again once its answer has arrived (GetPendingProbeCount 0).
+    kLinkInfoPending = 3,
   };
   // NextJunctionStep results.
   enum StepResult : int {
@@ -104,7 +107,8 @@ class GuidanceContext : public GuidanceRequester {
   int GetLinkMapCount() const { return linkMap_.GetCount(); }
 
   // The answer of a pass-over probe that could not be answered at once: its pass-over byte is
-  // stored (the first entry wins) and its record released.
+  // stored (the first entry wins; a link whose map data is missing is stored as passed over, so
+  // that it is not asked for again and again) and its record released.
   void OnRequestDone(int requestId, int unused, int value) override;
   // Pass-over probes whose request is still out.
   int GetPendingProbeCount() const { return static_cast<int>(probes_.size()); }

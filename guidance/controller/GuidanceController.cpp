@@ -121,6 +121,10 @@ bool GuidanceController::Step() {
         auto* done = static_cast<RequestDoneCommand*>(command.get());
         if (done->requester != nullptr) done->requester->OnRequestDone(done->requestId, 0, done->value);
       }
+      if (preparing_) {
+        if (context_->GetPendingProbeCount() == 0) StartJunction();
+        return true;
+      }
       int end = kNone;
       if (context_->Run(&end)) {
         lastDone_ = end;
@@ -135,6 +139,7 @@ bool GuidanceController::Step() {
 
 void GuidanceController::SetMode(int mode) {
   mode_ = mode;
+  preparing_ = false;
   switch (mode) {
     case kOff:
       queue_.Clear();
@@ -205,6 +210,9 @@ void GuidanceController::StartJunction() {
     case GuidanceContext::kPassOver:
       ++lastDone_;
       break;
+    case GuidanceContext::kLinkInfoPending:
+      preparing_ = true;  // stays in mode 2 until the records have arrived
+      return;
     default:
       return;
   }

@@ -122,6 +122,9 @@ class GuidanceController : public WorkerTask, public NavJobCallback {
   // Generation found nothing more to do on the route as built (or no vehicle position): no
   // GenerateCommand until the route or the position changes.
   bool routeEndSeen_ = false;
+  // The junction's start waits for link records (GuidanceContext::kLinkInfoPending): the answers
+  // arrive as commands, and the junction starts again once none is outstanding.
+  bool preparing_ = false;
   std::unique_ptr<Lockable> lock_;
   std::unique_ptr<Lockable> commandLock_;
   MapDataServer* mapServer_ = nullptr;

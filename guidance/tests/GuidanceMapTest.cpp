@@ -42,6 +42,22 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
   return os << "}";
 }
 
+// Workers that run only when the test steps them: the controller's and its map data server's.
+class SteppedWorkers : public WorkerFactory {
+ public:
+  WorkerHandle* CreateWorker(WorkerTask* task) override {
+    tasks.push_back(task);
+    return new ManualWorker;
+  }
+  // One step of every task; true when any had work.
+  bool StepAll() {
+    bool any = false;
+    for (WorkerTask* t : tasks) any = t->Step() || any;
+    return any;
+  }
+  std::vector<WorkerTask*> tasks;
+};
+
 // Junction kinds of the node table.
 constexpr std::uint8_t kJunctionNode = 1;
 constexpr std::uint8_t kRingNode = 3;  // a ring driven counter-clockwise
@@ -58,7 +74,7 @@ class GuidanceMapTest : public testing::Test {
   }
 
   // A road from node a to node b with the direction sectors of its two ends.
-  int Road(int a, int b, const char* name, bool oneWay = false, bool ring = false) {
+  int Road(int a, int b, const char* name, bool oneWay = false, bool ring = false, bool passOver = false) {
     auto sector = [](const MapPoint& from, const MapPoint& to) {
       return static_cast<std::uint8_t>(((IntPointHeading(from.x, from.y, to.x, to.y) + 22) / 45) % 8);
     };
@@ -70,12 +86,15 @@ class GuidanceMapTest : public testing::Test {
     road.endSector = sector(points[b], points[a]);
     road.name = name;
     road.roundabout = ring;
+    road.passOver = passOver;
     return net.AddLink(a, b, 0, road);
   }
 
-  // Writes the map, opens it and hands it to the controller.
-  void Open() {
+  // Writes the map, opens it and hands it to the controller. With a cold cache every block read
+  // waits until the test finishes it, so every map-data answer comes later.
+  void Open(bool cold = false) {
     ASSERT_TRUE(map.Build(net)) << map.Error();
+    map.SetBackgroundReads(cold);
     controller.SetLocks(new OwnedTestLock, new OwnedTestLock, new OwnedTestLock);
     ASSERT_EQ(1, controller.Init(&workers, &locks, map.Cache(), map.Info()));
     ASSERT_NE(nullptr, controller.GetMapServer());
@@ -90,7 +109,10 @@ class GuidanceMapTest : public testing::Test {
     std::map<std::tuple<int, int, int>, Seen> seen;
     for (int position = 0; position < static_cast<int>(links.size()); ++position) {
       controller.SetRoutePosition(position);
-      for (int steps = 0; controller.Step() && steps < 10000; ++steps) {
+      for (int steps = 0; steps < 100000; ++steps) {
+        if (workers.StepAll()) continue;
+        if (map.PendingReads() == 0) break;
+        map.CompleteOne();
       }
       Manoeuvre m;
       for (int index = position; controller.GetQueue()->FindFrom(index, &m); index = m.routeIndex + 1) {
@@ -116,7 +138,7 @@ class GuidanceMapTest : public testing::Test {
   std::map<int, MapPoint> points;
   RoutingMap map;
   OwnedLockFactory locks;
-  ManualWorkerFactory workers;
+  SteppedWorkers workers;
   GuidanceController controller{GetStandardGuidanceComponents()};
   std::unique_ptr<Route> route;
 };
@@ -135,7 +157,9 @@ class GuidanceMapTest : public testing::Test {
 //             A ----- J1 --- E1                 J1: the route turns left, off First Street
 //                     |
 //                     S1
-TEST_F(GuidanceMapTest, ARouteAcrossTownQueuesItsManoeuvresJunctionByJunction) {
+class GuidanceTownTest : public GuidanceMapTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(GuidanceTownTest, ARouteAcrossTownQueuesItsManoeuvresJunctionByJunction) {
   net.SetCellSize(0, 600);  // several blocks: junctions at block borders meet links of other blocks
   const int a = Node(0, 0), j1 = Node(200, 0, kJunctionNode), e1 = Node(400, 0), s1 = Node(200, -200);
   const int j2 = Node(200, 400, kJunctionNode), w2 = Node(0, 400), e2 = Node(400, 400);
@@ -171,7 +195,7 @@ TEST_F(GuidanceMapTest, ARouteAcrossTownQueuesItsManoeuvresJunctionByJunction) {
                   {1, false, 1, static_cast<std::uint32_t>(toN5)},
                   {0, false, 6, static_cast<std::uint32_t>(l5)}};
   net.SetLanes(l4, {lanes});
-  Open();
+  Open(GetParam());
 
   const std::vector<Seen> queued = Drive({l0, l1, l2, l3, ring0, ring1, l4, l5});
   const std::vector<Seen> expected = {
@@ -189,6 +213,44 @@ TEST_F(GuidanceMapTest, ARouteAcrossTownQueuesItsManoeuvresJunctionByJunction) {
       {5, ManoeuvreLanes::kJunctionAlt, 1, 12, 0x1101, 0, -1, {}},
       // A right turn from the right-hand lane, whose neighbours lead on and to the left.
       {6, ManoeuvreLanes::kJunction, 1, 12, 0x1111, 0, -1, {{0, 12, 6}, {1, 8, 1}, {2, 4, 3}}},
+  };
+  EXPECT_EQ(expected, queued);
+}
+
+// With a warm block cache every map-data request is answered within its call; with a cold one
+// every answer reaches its layer later, as a command of the controller.
+INSTANTIATE_TEST_SUITE_P(BlockCache, GuidanceTownTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Cold" : "Warm"; });
+
+//                    N
+//                    |
+//        W1 ------> A1 ------> E1       "Main", a divided road: the north carriageway runs east,
+//                    |                  the south one west; each link names its partner on the
+//        W2 <------ A2 <------ E2       other carriageway. A1 - A2 lies inside the junction.
+//                    |
+//                    S                  the route comes from W1 and turns right, across to S
+TEST_F(GuidanceMapTest, ACrossingOfADividedRoadIsOneJunction) {
+  const int w1 = Node(0, 1020), a1 = Node(200, 1020, kJunctionNode), e1 = Node(400, 1020);
+  const int w2 = Node(0, 1000), a2 = Node(200, 1000, kJunctionNode), e2 = Node(400, 1000);
+  const int n = Node(200, 1220), s = Node(200, 800);
+  const int approach = Road(w1, a1, "Main", true);
+  const int onward = Road(a1, e1, "Main", true);
+  const int back = Road(a2, w2, "Main", true);
+  const int arriving = Road(e2, a2, "Main", true);
+  net.SetPartner(approach, back);
+  net.SetPartner(back, approach);
+  net.SetPartner(onward, arriving);
+  net.SetPartner(arriving, onward);
+  Road(a1, n, "Side");
+  const int inside = Road(a1, a2, "Side", false, false, true);
+  const int south = Road(a2, s, "Side");
+  Open();
+
+  const std::vector<Seen> queued = Drive({approach, inside, south});
+  // One right turn for both nodes; the carriageways count as one road each way, the link inside
+  // the junction as no arm.
+  const std::vector<Seen> expected = {
+      {0, ManoeuvreLanes::kJunction, 1, 12, 0x1111, 1, static_cast<std::int32_t>(net.GetLinkId(onward)), {}},
   };
   EXPECT_EQ(expected, queued);
 }

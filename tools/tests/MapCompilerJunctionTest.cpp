@@ -92,6 +92,10 @@ class MapCompilerJunctionTest : public ::testing::Test {
 //
 //  row -3:                 30 -> 31      ring 30 -> 31 -> 32 -> 33 -> 30 (clockwise), one arm at 32
 //  row -4:                 33 <- 32 - 34
+//
+//  row -6:          52                   ring of two ways, 50 -> 51 -> 52 and 52 -> 53 -> 50
+//  row -7:   53          51 - 54         (counter-clockwise), one arm at 51
+//  row -8:          50
 TEST_F(MapCompilerJunctionTest, NodeKindsRingsAndSlipRoads) {
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
@@ -117,6 +121,14 @@ TEST_F(MapCompilerJunctionTest, NodeKindsRingsAndSlipRoads) {
   osm.Node(34, -4, 12);
   osm.Way(106, {30, 31, 32, 33, 30}, {{"highway", "tertiary"}, {"junction", "roundabout"}});
   osm.Way(107, {32, 34}, {{"highway", "tertiary"}});
+  osm.Node(50, -8, 15);
+  osm.Node(51, -7, 16);
+  osm.Node(52, -6, 15);
+  osm.Node(53, -7, 14);
+  osm.Node(54, -7, 17);
+  osm.Way(108, {50, 51, 52}, {{"highway", "tertiary"}, {"junction", "roundabout"}});
+  osm.Way(109, {52, 53, 50}, {{"highway", "tertiary"}, {"junction", "roundabout"}});
+  osm.Way(110, {51, 54}, {{"highway", "tertiary"}});
   Compile();
 
   struct Case {
@@ -132,6 +144,8 @@ TEST_F(MapCompilerJunctionTest, NodeKindsRingsAndSlipRoads) {
       {"an arm of a counter-clockwise ring", Link(-2, 7, -2, 8), 1, 3},
       {"a ring node without arm", Link(-3, 6, -2, 7), 1, 3},
       {"an arm of a clockwise ring", Link(-4, 11, -4, 12), 1, 4},
+      {"an arm of a ring of two ways", Link(-7, 16, -7, 17), 1, 3},
+      {"where the two ways of a ring meet", Link(-6, 15, -8, 15), 1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -258,6 +272,48 @@ TEST_F(MapCompilerJunctionTest, TurnLanesBecomeLaneGroupsWithTheirArms) {
 
   EXPECT_TRUE(Info(Link(2, 1, 1, 1), 255).entries.empty());  // "left" at a junction without a left arm
   EXPECT_TRUE(Info(north, 255).entries.empty());
+}
+
+TEST(LaneItemsTest, GroupsThatDoNotFitAnItemAreRefused) {
+  auto arrows = [](int count, bool distinctTargets) {
+    MapLaneGroup g;
+    g.firstToLast = 1;
+    for (int i = 0; i < count; ++i) g.arrows.push_back({0, false, 1, distinctTargets ? 0x100u + i : 0x100u});
+    return g;
+  };
+  MapLaneGroup farLane;
+  farLane.arrows = {{10, false, 1, 0x100}};
+  MapLaneGroup farMask;
+  farMask.firstToLast = 1u << 10;
+  MapLaneGroup badKind;
+  badKind.arrows = {{0, false, 16, 0x100}};
+  struct Case {
+    const char* what;
+    MapLaneGroup group;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"sixteen arms", arrows(16, true), true},
+      {"seventeen arms", arrows(17, true), false},
+      {"the largest item", arrows(121, false), true},  // 8 + 4 + 2 x 121 = 254 bytes
+      {"an item beyond 255 bytes", arrows(122, false), false},
+      {"a lane beyond 9", farLane, false},
+      {"a mask beyond lane 9", farMask, false},
+      {"an arrow kind beyond 15", badKind, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_EQ(c.fits, EncodeLaneItems({c.group}, bytes, error)) << error;
+    EXPECT_EQ(c.fits, error.empty());
+    // A road with such lanes is refused with the reason, not written half.
+    MapBlockWriter w;
+    const int a = w.AddNode(0, 0), b = w.AddNode(100, 0);
+    RoadSpec road;
+    road.lanes = {c.group};
+    EXPECT_EQ(c.fits, w.AddRoad(a, b, road) >= 0);
+  }
 }
 
 TEST(TurnLanesTest, ValuesBecomeArrowKindsLaneByLane) {
