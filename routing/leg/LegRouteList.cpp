@@ -34,18 +34,22 @@ bool LegRouteList::RemoveEntry(const Route* route) {
 bool LegRouteList::ReplaceCurrent(Route* route) {
   std::vector<RouteHolder*> told;
   Route* oldRoute = nullptr;
-  {
-    ScopedLock lock(lock_);
-    if (current_ != nullptr) {
-      if (current_->route == route) return false;
-      told = current_->holders;
-      current_->superseded = 1;
-      oldRoute = current_->route;
-    }
-    entries_.push_back(std::make_unique<LegRouteEntry>(route));
-    current_ = entries_.back().get();
-  }
+  if (!ReplaceCurrent(route, &told, &oldRoute)) return false;
   for (RouteHolder* holder : told) holder->OnRouteSuperseded(oldRoute);
+  return true;
+}
+
+bool LegRouteList::ReplaceCurrent(Route* route, std::vector<RouteHolder*>* superseded, Route** oldRoute) {
+  ScopedLock lock(lock_);
+  if (oldRoute != nullptr) *oldRoute = nullptr;
+  if (current_ != nullptr) {
+    if (current_->route == route) return false;
+    if (superseded != nullptr) *superseded = current_->holders;
+    current_->superseded = 1;
+    if (oldRoute != nullptr) *oldRoute = current_->route;
+  }
+  entries_.push_back(std::make_unique<LegRouteEntry>(route));
+  current_ = entries_.back().get();
   return true;
 }
 

@@ -58,6 +58,9 @@ class LegRouteList {
   // its holders are told (OnRouteSuperseded, after the lock is released). False when the route
   // already is current (nothing changes, no holder is told).
   bool ReplaceCurrent(Route* route);
+  // The same, handing back the holders to tell and the route they held instead of telling them
+  // (a caller that holds locks of its own tells them after releasing those).
+  bool ReplaceCurrent(Route* route, std::vector<RouteHolder*>* superseded, Route** oldRoute);
   // Adds the holder to an entry and returns its route: with anyReady the first entry (in list
   // order) whose route is ready (calculated), else the current entry. Null without a current
   // entry, and with anyReady while no version is ready.

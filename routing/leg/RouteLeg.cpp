@@ -6,6 +6,7 @@
 #include "engine/ScopedLock.h"
 #include "guidance/controller/GuidanceController.h"
 #include "routing/Route.h"
+#include "routing/leg/RouteLegOutbox.h"
 
 namespace {
 constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
@@ -21,27 +22,6 @@ double SineOfDegrees(int d) {
   return std::sin(d * M_PI / 180.0);
 }
 }  // namespace
-
-struct RouteLeg::Outbox {
-  enum Kind { kCalcStarted, kProgress, kCalcEnded, kRecalcStarted, kRecalcEnded, kPublished, kComplete, kStopped };
-  struct Event {
-    Kind kind;
-    int a = 0;
-    int b = 0;
-  };
-  struct HolderCall {
-    RouteHolder* holder;
-    Route* route;
-    int kind;  // 0 removed, 3 deleted
-  };
-  std::vector<Event> events;
-  std::vector<HolderCall> holders;
-  std::vector<Route*> deleteRoutes;
-  RerouteResultListener* rebuild = nullptr;
-  int rebuildResult = 0;
-  bool rebuildDue = false;
-  void Add(Kind k, int a = 0, int b = 0) { events.push_back({k, a, b}); }
-};
 
 RouteLeg::RouteLeg(LegOwner* owner, const MapPoint& destination, const std::vector<TraceRoutePoint>& vias,
                    const RouteOptions& options, std::int32_t value)
@@ -62,12 +42,15 @@ void RouteLeg::Init() {
     lock_.reset(lockFactory_->CreateLock());
     recordLock_.reset(lockFactory_->CreateLock());
     listLock_.reset(lockFactory_->CreateLock());
+    nameLock_.reset(lockFactory_->CreateLock());
   }
   routes_.SetLock(listLock_.get());
+  names_.SetLock(nameLock_.get());
 }
 
 RouteLeg::~RouteLeg() {
   Reset();
+  names_.SetRoute(nullptr, 0, nullptr);
   if (map_ != nullptr && owner_ != nullptr) owner_->ReleaseMapAccess(this, map_);
   map_ = nullptr;
 }
@@ -87,12 +70,28 @@ bool RouteLeg::IsRecalculating() {
   return recalculating_ != 0;
 }
 
+Route* RouteLeg::GetRoute() {
+  ScopedLock hold(lock_.get());
+  return route_;
+}
+
+bool RouteLeg::IsComplete() {
+  ScopedLock hold(lock_.get());
+  return complete_ != 0;
+}
+
+bool RouteLeg::IsHandedOver() {
+  ScopedLock hold(lock_.get());
+  return handedOver_ != 0;
+}
+
 void RouteLeg::Deliver(Outbox& out) {
   for (const Outbox::HolderCall& c : out.holders) {
-    if (c.kind == 0) {
-      c.holder->OnRouteRemoved(c.route);
-    } else {
-      c.holder->OnRouteDeleted(c.route);
+    switch (c.kind) {
+      case Outbox::kRemoved: c.holder->OnRouteRemoved(c.route); break;
+      case Outbox::kSuperseded: c.holder->OnRouteSuperseded(c.route); break;
+      case Outbox::kRouteComplete: c.holder->OnRouteComplete(c.route); break;
+      case Outbox::kDeleted: c.holder->OnRouteDeleted(c.route); break;
     }
   }
   for (Route* r : out.deleteRoutes) delete r;
@@ -183,7 +182,7 @@ void RouteLeg::StartRouteCalculation(bool found, Outbox& out) {
   }
 }
 
-void RouteLeg::OnDataReady(std::uintptr_t id, std::uintptr_t tag, std::uintptr_t) {
+void RouteLeg::OnDataReady(std::uintptr_t id, std::uintptr_t tag, std::uintptr_t value) {
   Outbox out;
   {
     ScopedLock hold(lock_.get());
@@ -193,6 +192,12 @@ void RouteLeg::OnDataReady(std::uintptr_t id, std::uintptr_t tag, std::uintptr_t
     } else if (tag == kTagPosition && positionPending_ != 0 && static_cast<int>(id) == positionId_) {
       positionPending_ = 0;
       positionKnown_ = positionFailed_ == 0 && positionLink_ != kNoLink ? 1 : 0;
+    } else if (tag == kTagShape) {
+      OnSegmentShape(value, out);
+    } else if (tag == kTagLinkInfo) {
+      OnLinkInfo(value);
+    } else if (tag == kTagName) {
+      if (names_.OnDone(value)) ApplyFinishedNames();
     }
   }
   Deliver(out);
@@ -332,59 +337,12 @@ void RouteLeg::CheckDeparture(Outbox& out) {
   Recalculate(q, kDepartureType, out);
 }
 
-bool RouteLeg::BuildRoute(bool mayKeep, Outbox& out) {
-  (void)mayKeep;
-  if (state_ != kRoute || record_ == nullptr) return false;
-  if (route_ != nullptr && !routes_.IsCurrent(route_)) return false;
-  std::uint32_t link = startLink_;
-  if (guidanceAttached_ != 0) {
-    if (positionPending_ != 0) return false;
-    if (positionKnown_ == 0) {
-      PositionSample sample;
-      if (owner_ == nullptr || map_ == nullptr || !owner_->GetLatestSample(&sample)) return false;
-      positionFailed_ = 0;
-      positionLink_ = kNoLink;
-      positionPending_ = 1;
-      const std::int16_t heading = sample.headingValid != 0 ? sample.heading : std::int16_t{367};
-      if (map_->SubmitNearestLink(sample.mapPosition, heading, &positionFailed_, &positionLink_, this, &positionId_,
-                                  kTagPosition) != 0) {
-        return false;
-      }
-      positionPending_ = 0;
-      positionKnown_ = positionFailed_ == 0 && positionLink_ != kNoLink ? 1 : 0;
-      if (positionKnown_ == 0) return false;
-    }
-    link = positionLink_;
-    positionKnown_ = 0;
-  }
-  out.rebuild = rebuildCallback_;
-  out.rebuildResult = 1;
-  out.rebuildDue = true;
-  rebuildCallback_ = nullptr;
-  const TraceLinkEntry* entry = nullptr;
-  {
-    ScopedLock recordHold(recordLock_.get());
-    entry = record_->FindLinkEntry(link);
-    if (entry == nullptr || !entry->HasValue()) {
-      const TraceLinkEntry* other = record_->FindLinkEntry(link ^ kDirectionBit);
-      if (other != nullptr && other->HasValue()) entry = other;
-    }
-  }
-  if (entry == nullptr) {
-    MapPoint p = start_;
-    PositionSample sample;
-    if (guidanceAttached_ != 0 && owner_ != nullptr && owner_->GetLatestSample(&sample)) p = sample.mapPosition;
-    Recalculate(p, kCannotContinueType, out);
-    return false;
-  }
-  return true;
-}
-
 bool RouteLeg::Step() {
   Outbox out;
   bool result = false;
   {
     ScopedLock hold(lock_.get());
+    ApplyFinishedNames();
     switch (state_) {
       case kCalculated:
         if (startRequested_ != 0) {
@@ -399,14 +357,42 @@ bool RouteLeg::Step() {
         }
         break;
       case kRoute:
-        if (subState_ == 0 || subState_ == 8) {
-          if (subState_ == 8) subState_ = 0;
-          CheckDeparture(out);
-          result = true;
-        } else if (subState_ == 5 || subState_ == 6 || subState_ == 7) {
-          if (subState_ == 7) subState_ = 6;
-          if (subState_ == 5 || complete_ != 0) subState_ = 0;
-          result = true;
+        result = true;
+        switch (subState_) {
+          case 5:
+            ApplyManoeuvres(true);
+            SetReady();
+            Publish(out);
+            published_ = 1;
+            if (complete_ != 0) {
+              subState_ = 0;
+            } else {
+              subState_ = 7;
+              BuildMore(nullptr, true, out);
+            }
+            break;
+          case 6:
+            if (complete_ != 0) {
+              subState_ = 0;
+              result = false;
+            } else {
+              subState_ = 7;
+              if (route_ != nullptr) BuildMore(nullptr, true, out);
+            }
+            break;
+          case 7:
+            if (pendingShapes_ == 0) subState_ = 6;
+            break;
+          case 8:
+            if (ApplyManoeuvres(false)) subState_ = 0;
+            CheckDeparture(out);
+            break;
+          case 0:
+            CheckDeparture(out);
+            break;
+          default:
+            result = false;
+            break;
         }
         break;
       case kStopped:
@@ -424,10 +410,29 @@ void RouteLeg::AttachGuidance(GuidanceController* controller) {
   Outbox out;
   {
     ScopedLock hold(lock_.get());
-    if (state_ == kStopped) return;
+    if (state_ == kStopped || controller == nullptr) return;
     controller_ = controller;
     guidanceAttached_ = 1;
     if (route_ != nullptr && routes_.IsCurrent(route_)) out.Add(Outbox::kPublished);
+    if (route_ != nullptr && (handedOver_ != 0 || complete_ != 0)) {
+      bool ready = false;
+      {
+        RwLock* lock = route_->GetLock();
+        if (lock != nullptr) lock->LockShared();
+        ready = route_->calculated != 0;
+        if (lock != nullptr) lock->UnlockShared();
+      }
+      if (!ready) {
+        controller_->SetRoute(0, route_);
+        if (ApplyManoeuvres(true)) {
+          SetReady();
+        } else {
+          state_ = kRoute;
+          subState_ = 4;
+          controller_->GetQueue()->AddWaiter(this);
+        }
+      }
+    }
   }
   Deliver(out);
 }
@@ -545,19 +550,22 @@ void RouteLeg::ResetLocked(Outbox& out) {
     controller_->SetRoute(0, nullptr);
     controller_ = nullptr;
   }
-  if (map_ != nullptr) map_->CancelAll();
+  CancelMapRequests();
+  names_.SetRoute(nullptr, 0, map_);
   searchPending_ = 0;
   positionPending_ = 0;
   positionKnown_ = 0;
   complete_ = 0;
   published_ = 0;
+  handedOver_ = 0;
+  section_ = -1;
   if (route_ != nullptr && routes_.FindEntry(route_) == nullptr) out.deleteRoutes.push_back(route_);
   route_ = nullptr;
   routes_.BeginIteration();
   LegRouteEntry* entry = nullptr;
   std::vector<Route*> versions;
   while (routes_.GetNext(&entry)) {
-    for (RouteHolder* h : entry->holders) out.holders.push_back({h, entry->route, 0});
+    for (RouteHolder* h : entry->holders) out.holders.push_back({h, entry->route, Outbox::kRemoved});
     entry->superseded = 1;
     versions.push_back(entry->route);
   }
@@ -592,7 +600,15 @@ int RouteLeg::RequestRecalculation(Route* route, RerouteResultListener* requeste
   return kAlreadyRecalculating;
 }
 
-void RouteLeg::LoadSegmentNames(Route*, int, std::uint32_t) {}
+void RouteLeg::LoadSegmentNames(Route* route, int segmentIndex, std::uint32_t) {
+  // The caller may hold the route's lock shared: only the route's lock (shared, nested) and the
+  // name lock after it are taken here, never the leg lock.
+  if (route == nullptr) return;
+  RwLock* lock = route->GetLock();
+  if (lock != nullptr) lock->LockShared();
+  names_.Request(route, segmentIndex, this, kTagName);
+  if (lock != nullptr) lock->UnlockShared();
+}
 
 void RouteLeg::OnLegFinished(Route* route) {
   Outbox out;
@@ -601,17 +617,23 @@ void RouteLeg::OnLegFinished(Route* route) {
     state_ = kStopped;
     LegRouteEntry* entry = routes_.FindEntry(route);
     if (entry != nullptr) {
-      for (RouteHolder* h : entry->holders) out.holders.push_back({h, route, 3});
+      for (RouteHolder* h : entry->holders) out.holders.push_back({h, route, Outbox::kDeleted});
     }
     out.Add(Outbox::kStopped);
   }
   Deliver(out);
 }
 
-void RouteLeg::ContinueAhead(Route*) {}
+void RouteLeg::ContinueAhead(Route* route) {
+  ScopedLock hold(lock_.get());
+  ApplyFinishedNames();
+  if (state_ == kStopped || guidanceAttached_ == 0 || route == nullptr || route != route_) return;
+  ApplyManoeuvres(false);
+}
 
 void RouteLeg::OnManoeuvrePassed(Route* route) {
   ScopedLock hold(lock_.get());
+  ApplyFinishedNames();
   if (state_ == kStopped || guidanceAttached_ == 0 || route == nullptr || route != route_) return;
   int index = 0;
   {
@@ -624,11 +646,14 @@ void RouteLeg::OnManoeuvrePassed(Route* route) {
   if (complete_ != 0) {
     state_ = kRoute;
     subState_ = 8;
+  } else if (subState_ != 8 && subState_ != 5) {
+    ApplyManoeuvres(false);
   }
 }
 
 void RouteLeg::OnPositionAdvanced(Route* route) {
   ScopedLock hold(lock_.get());
+  ApplyFinishedNames();
   if (state_ == kStopped || guidanceAttached_ == 0 || route == nullptr || route != route_) return;
   int index = 0;
   {

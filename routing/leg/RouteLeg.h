@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -30,12 +31,15 @@
 #include "routing/RouteListener.h"
 #include "routing/RouteOptions.h"
 #include "routing/blocks/RouteTraceRegistry.h"
+#include "routing/leg/LegMapAccess.h"
 #include "routing/leg/LegRouteList.h"
+#include "routing/leg/SegmentNameRequests.h"
 
 class GuidanceController;
 class LockFactory;
 class Lockable;
 class RouteLeg;
+class RouteSegment;
 
 // What the leg reports to its route job.
 class LegListener {
@@ -84,20 +88,6 @@ class LegCalculationService {
   virtual std::int32_t GetServiceValue() = 0;
 };
 
-// The map data the leg asks for, answered through the leg's NavJobCallback with (request id, tag,
-// value). Submits answer 0 when done at once, 1 while pending.
-class LegMapAccess {
- public:
-  virtual ~LegMapAccess() = default;
-  // Whether map blocks lie near the point.
-  virtual int SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found, NavJobCallback* callback,
-                                int* id, std::uintptr_t tag) = 0;
-  // The link under the vehicle; 0xFFFFFFFF in *link when none.
-  virtual int SubmitNearestLink(const MapPoint& point, std::int16_t heading, int* failed, std::uint32_t* link,
-                                NavJobCallback* callback, int* id, std::uintptr_t tag) = 0;
-  virtual void CancelAll() = 0;
-};
-
 // What the leg needs of its route job.
 class LegOwner {
  public:
@@ -132,6 +122,11 @@ class RouteLeg : public NavJobCallback,
   // Map request tags.
   static constexpr std::uintptr_t kTagBlockSearch = 1;
   static constexpr std::uintptr_t kTagPosition = 2;
+  static constexpr std::uintptr_t kTagShape = 3;
+  static constexpr std::uintptr_t kTagLinkInfo = 4;
+  static constexpr std::uintptr_t kTagName = 5;
+  // After the hand-over to guidance a chunk of building holds at most this many trace entries.
+  static constexpr int kChunkEntries = 45;
   // Priorities at the service: the driver waits for a guided calculation and for every
   // recalculation; a route planned without guidance may wait behind them.
   static constexpr int kGuidedPriority = 0;
@@ -174,6 +169,10 @@ class RouteLeg : public NavJobCallback,
   int GetState();
   int GetSubState();
   bool IsRecalculating();
+  // The route being built or followed; null when none.
+  Route* GetRoute();
+  bool IsComplete();
+  bool IsHandedOver();
 
   // NavJobCallback: a map request ended.
   void OnDataReady(std::uintptr_t id, std::uintptr_t tag, std::uintptr_t value) override;
@@ -203,11 +202,63 @@ class RouteLeg : public NavJobCallback,
   void StartRouteCalculation(bool found, Outbox& out);
   bool Recalculate(const MapPoint& from, int calcType, Outbox& out);
   void CheckDeparture(Outbox& out);
-  // The route of the current calculation; 3: the trace cannot be followed from the link.
+  // The route of the current calculation (RouteLegBuild.cpp). False when building must be tried
+  // again by the next step.
   bool BuildRoute(bool mayKeep, Outbox& out);
+  // The link under the vehicle: false while it is being looked up (or cannot be).
+  bool LocateVehicleLink(std::uint32_t* link, Outbox& out);
+  // Whether the current route starts on the link towards the leg's destination.
+  bool KeepsRoute(std::uint32_t link);
+  const TraceLinkEntry* FindEntryWithValue(std::uint32_t link);
+  void CancelMapRequests();
+  Route* CreateRoute();
+  // One chunk of building: a new route from the first entry, or the route continued (from the
+  // given entry, else from where it ends).
+  bool BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& out);
+  // Appends the segments of one trace entry from a section on; true when a shape is awaited.
+  bool AddEntrySegments(const TraceLinkEntry* entry, int fromSection, Outbox& out);
+  // Appends one segment and asks for its shape; true when the shape is awaited.
+  bool AddSegment(const TraceLinkEntry* entry, int section, int sectionCount, int* count, Outbox& out);
+  void SetSegmentValues(RouteSegment* segment, const TraceLinkEntry* entry);
+  // A shape arrived for segment index: stored, bounds grown, U-turns flagged, link info asked for.
+  void ApplyShape(int index, const MapPointList* points, std::uint32_t sectionCount, Outbox& out);
+  void ExtendBounds(const MapPointList& points);
+  void LinkSpanSections(int index);
+  void RequestLinkInfo(int index);
+  void ApplyLinkInfo(const RouteLinkInfo& info);
+  void OnSegmentShape(std::uintptr_t key, Outbox& out);
+  void OnLinkInfo(std::uintptr_t key);
+  void CloseSection();
+  void StartSection(const TraceLinkEntry* entry);
+  void HandOver(Outbox& out);
+  void FinishBuild(Outbox& out);
+  void CompleteRoute(Outbox& out);
+  void Publish(Outbox& out);
+  void SetReady();
+  // Writes the queued manoeuvres into the segments; false when it must wait for more.
+  bool ApplyManoeuvres(bool allowRebuild);
+  MapPoint VehiclePosition();
+  // Names (RouteLegNames.cpp): writes the answers that arrived into the current route.
+  void ApplyFinishedNames();
+  void ApplySegmentName(const SegmentNameRequests::Answer& answer);
+  void MergeRoadNumbers(int n);
   MapPoint StartingPoint();
   LegCalculationRequest MakeRequest(const MapPoint& from, int calcType);
   void Deliver(Outbox& out);
+
+  // A shape or link-information request out at the map; the key is its value there.
+  struct ShapeRequest {
+    int id = -1;
+    int failed = 0;
+    MapPointList* points = nullptr;
+    std::uint32_t sectionCount = 0;
+    int segmentIndex = 0;
+  };
+  struct InfoRequest {
+    int id = -1;
+    int failed = 0;
+    RouteLinkInfo info;
+  };
 
   int recalculating_ = 0;
   LegOwner* owner_;
@@ -251,4 +302,17 @@ class RouteLeg : public NavJobCallback,
   RouteTraceRegistry* record_ = nullptr;
   std::uint32_t destinationLink_ = 0;
   RouteOptions options_;
+  // Building.
+  int pendingShapes_ = 0;
+  int pendingInfos_ = 0;
+  int routeId_ = 0;
+  std::uint8_t handedOver_ = 0;
+  int threshold_ = 0;      // time sum after which a new route goes to guidance
+  std::int64_t timeSum_ = 0;
+  int section_ = -1;       // the route section being filled
+  std::uintptr_t requestSerial_ = 0;
+  std::map<std::uintptr_t, std::unique_ptr<ShapeRequest>> shapes_;
+  std::map<std::uintptr_t, std::unique_ptr<InfoRequest>> infos_;
+  std::unique_ptr<Lockable> nameLock_;
+  SegmentNameRequests names_;
 };

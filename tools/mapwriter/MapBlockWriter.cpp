@@ -124,6 +124,7 @@ bool MapBlockWriter::RoadElement(const RoadSpec& road, std::vector<MapPoint> poi
                                             (road.tagAttribute ? MapAttributeEntry::kFlagTagAttribute : 0));
   if (!road.name.empty()) e.names.main.push_back({road.name, 0});
   e.names.typed = road.numbers;
+  e.names.labelled = road.labels;
   MapPolylineSpec p;
   p.points = std::move(points);
   p.lineAttribute = road.lineAttribute;

@@ -138,6 +138,7 @@ struct RoadSpec {
   bool roundabout = false;   // a link of a roundabout's ring (bit 3)
   std::uint32_t partnerLink = 0;         // full id of the other carriageway's link; 0 none
   std::vector<MapLaneGroup> lanes{};     // lane items, first to last along the link
+  std::vector<MapLabelledName> labels{};  // labelled names (road numbers by direction of travel)
 };
 
 // The attribute items of lane groups (type 3 each, chained); false with a reason when a group

@@ -1,0 +1,278 @@
+// A guided route leg on a fixture map (drawn in support/LegHarness.h): the calculated trace becomes
+// a Route in chunks, guidance gets it early, shapes, link information, names and road numbers are
+// filled, the end is flagged and the queued manoeuvres land in the segments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/LegHarness.h"
+
+namespace {
+
+struct Shared {
+  explicit Shared(Route* r) : route(r) {
+    if (route->GetLock() != nullptr) route->GetLock()->LockShared();
+  }
+  ~Shared() {
+    if (route->GetLock() != nullptr) route->GetLock()->UnlockShared();
+  }
+  Route* route;
+};
+
+class LegBuildTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(h.Start(labels)); }
+
+  // Starts the guided leg and runs its first calculation.
+  void Calculate() {
+    ASSERT_TRUE(h.leg->StartCalculation(true, true, &h.controller));
+    ASSERT_TRUE(h.Calculate());
+    ASSERT_EQ(h.leg->GetState(), RouteLeg::kCalculated) << ::testing::PrintToString(h.events.Events());
+  }
+
+  int SegmentCount() {
+    Route* r = h.leg->GetRoute();
+    if (r == nullptr) return 0;
+    Shared hold(r);
+    return r->GetSegmentCount();
+  }
+
+  std::vector<std::vector<std::string>> labels;
+  LegHarness h;
+};
+
+TEST_F(LegBuildTest, GuidedLegBuildsInChunksAndHandsOverEarly) {
+  Calculate();
+  // Each step builds one chunk; the controller works between them.
+  std::vector<int> counts = {0};
+  int handedAt = -1;
+  bool completeAtHandOver = true;
+  for (int step = 0; step < 100 && !h.leg->IsComplete(); ++step) {
+    h.leg->Step();
+    h.RunController();
+    const int count = SegmentCount();
+    if (count != counts.back()) counts.push_back(count);
+    if (handedAt < 0 && h.controller.GetRoute() != nullptr) {
+      handedAt = count;
+      completeAtHandOver = h.leg->IsComplete();
+    }
+  }
+  ASSERT_TRUE(h.leg->IsComplete());
+  const int links = LegHarness::kMainLinks + 2;
+  ASSERT_EQ(counts.back(), links) << "one segment per link of the trace";
+  // The first chunk ends once the trace's times reach the hand-over threshold (three entries at
+  // least); every later chunk holds at most 45 entries.
+  EXPECT_EQ(counts[1], 3);
+  for (std::size_t i = 2; i < counts.size(); ++i) EXPECT_LE(counts[i] - counts[i - 1], RouteLeg::kChunkEntries);
+  EXPECT_GT(counts.size(), 3u) << "a route of " << links << " links takes several chunks";
+  EXPECT_EQ(handedAt, 3) << "guidance gets the route as soon as the first chunk is there";
+  EXPECT_FALSE(completeAtHandOver);
+  EXPECT_TRUE(h.leg->IsHandedOver());
+  EXPECT_EQ(h.controller.GetRoute(), h.leg->GetRoute());
+  EXPECT_FALSE(h.events.calledUnderLock);
+}
+
+TEST_F(LegBuildTest, SegmentsCarryShapesValuesFlagsAndTheEnd) {
+  Calculate();
+  for (int step = 0; step < 100 && !h.leg->IsComplete(); ++step) {
+    h.leg->Step();
+    h.RunController();
+  }
+  ASSERT_TRUE(h.leg->IsComplete());
+  Route* route = h.leg->GetRoute();
+  ASSERT_NE(route, nullptr);
+  Shared hold(route);
+  const int n = route->GetSegmentCount();
+  ASSERT_EQ(n, LegHarness::kMainLinks + 2);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const RouteSegment* s = route->GetSegmentAt(i);
+    const std::uint32_t expected = i < LegHarness::kMainLinks ? h.Link(h.main[static_cast<std::size_t>(i)])
+                                   : i == LegHarness::kMainLinks ? h.Link(h.north1)
+                                                                 : h.Link(h.north2);
+    EXPECT_EQ(s->linkId, expected);
+    EXPECT_TRUE(s->HasGeometry());
+    ASSERT_EQ(s->GetShapeCount(), 2);
+    EXPECT_EQ(s->GetPartCount(), 1);
+    EXPECT_EQ(s->flags.IsFlag1(), i == n - 1) << "only the destination segment ends the route";
+    EXPECT_FALSE(s->flags.IsFlag10()) << "two-way roads are drivable";
+    if (i + 1 < n) {
+      EXPECT_GE(s->remainingTime, route->GetSegmentAt(i + 1)->remainingTime) << "time falls towards the end";
+      EXPECT_GT(s->remainingDistance, route->GetSegmentAt(i + 1)->remainingDistance);
+      EXPECT_GT(s->linkCost, 0);
+    }
+  }
+  // Shapes run in driving order: east along Main Street, then north.
+  EXPECT_EQ(route->GetSegmentAt(0)->ShapeAt(0), MapPoint(0, 0));
+  EXPECT_EQ(route->GetSegmentAt(0)->ShapeAt(1), MapPoint(LegHarness::kSpacing, 0));
+  EXPECT_EQ(route->GetSegmentAt(n - 1)->ShapeAt(1), MapPoint(LegHarness::kMainLinks * LegHarness::kSpacing, 2 * LegHarness::kSpacing));
+  EXPECT_EQ(route->bounds.left, 0);
+  EXPECT_EQ(route->bounds.right, LegHarness::kMainLinks * LegHarness::kSpacing);
+  EXPECT_EQ(route->bounds.bottom, 0);
+  EXPECT_EQ(route->bounds.top, 2 * LegHarness::kSpacing);
+  // One section per map block (cells of 2 km): its first and last segment join up, its key is
+  // the block.
+  ASSERT_GE(route->GetSectionCount(), 5);
+  int expectedFirst = 0;
+  for (int k = 0; k < route->GetSectionCount(); ++k) {
+    SCOPED_TRACE(k);
+    const RouteSection* section = route->GetSectionAt(static_cast<std::int16_t>(k));
+    EXPECT_EQ(section->firstSegment, expectedFirst);
+    EXPECT_GE(section->lastSegment, section->firstSegment);
+    const std::uint32_t block = (route->GetSegmentAt(section->firstSegment)->linkId >> 8) & 0xE7FFFF;
+    EXPECT_EQ(static_cast<std::uint32_t>(section->key), block);
+    EXPECT_NE(section->speedUnit, 0) << "the class of the section's map value";
+    expectedFirst = section->lastSegment + 1;
+  }
+  EXPECT_EQ(expectedFirst, n);
+  EXPECT_EQ(route->complete, 1) << "fully built";
+  EXPECT_EQ(route->shapesDone, 1);
+  EXPECT_EQ(route->endFlag, 1);
+  EXPECT_EQ(route->targetPoint, h.destination);
+}
+
+// With the real guidance on the fixture map: the leg waits for the controller, and once the
+// controller has worked along the whole route every segment before the last has its manoeuvre
+// (or none) written, and the route is ready.
+TEST_F(LegBuildTest, RealGuidanceLeavesNoSegmentUnapplied) {
+  Calculate();
+  for (int step = 0; step < 200; ++step) {
+    h.leg->Step();
+    h.RunController();
+    if (h.leg->IsComplete() && h.leg->GetSubState() == 0) break;
+  }
+  ASSERT_TRUE(h.leg->IsComplete());
+  Route* route = h.leg->GetRoute();
+  h.leg->OnPositionAdvanced(route);
+  h.RunController();
+  h.leg->ContinueAhead(route);
+  Shared hold(route);
+  EXPECT_EQ(route->calculated, 1) << "the route became ready with its manoeuvres";
+  for (int i = 0; i < route->GetSegmentCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(route->GetSegmentAt(i)->flags.IsFlag4000());
+  }
+  EXPECT_FALSE(h.events.calledUnderLock);
+}
+
+// The controller's queue filled by hand (the controller has no worker): what the leg writes into
+// which segment, and when it waits.
+TEST_F(LegBuildTest, QueuedManoeuvresAreWrittenIntoTheSegments) {
+  GuidanceController quiet;
+  ASSERT_TRUE(h.leg->StartCalculation(true, true, &quiet));
+  ASSERT_TRUE(h.Calculate());
+  h.leg->Step();
+  ASSERT_TRUE(h.leg->IsHandedOver());
+  EXPECT_EQ(h.leg->GetSubState(), 4) << "nothing queued yet: the leg waits on the queue";
+  Route* route = h.leg->GetRoute();
+  auto add = [&](int index, bool counted, int exit, int arms) {
+    auto m = std::make_unique<Manoeuvre>();
+    m->routeIndex = index;
+    m->counted = counted ? 1 : 0;
+    m->junction.exitSector = static_cast<std::uint16_t>(exit);
+    m->junction.armMask = static_cast<std::uint16_t>(arms);
+    m->junction.junctionType = 1;
+    quiet.GetQueue()->Append(std::move(m));
+  };
+  add(1, true, 4, 0x111);
+  add(2, false, 8, 0x3);  // a placeholder: both sides flagged
+  add(5, true, 12, 0x1101);
+  EXPECT_EQ(h.leg->GetSubState(), 5) << "the queue woke the leg";
+  h.leg->Step();  // applies to the three segments there are, then builds the next chunk
+  h.leg->ContinueAhead(route);  // the follower saw the route grow
+  {
+    Shared hold(route);
+    EXPECT_EQ(route->calculated, 1);
+    struct Expected {
+      int index;
+      bool applied;
+      std::uint32_t set;
+      int exit;
+      int right;
+      int left;
+    };
+    const Expected cases[] = {{0, true, 0, 0, 0, 0},  {1, true, 1, 4, 0, 0},  {2, true, 0, 0, 1, 1},
+                              {3, true, 0, 0, 0, 0},  {4, true, 0, 0, 0, 0},  {5, true, 1, 12, 0, 0},
+                              {6, false, 0, 0, 0, 0}};
+    for (const Expected& c : cases) {
+      SCOPED_TRACE(c.index);
+      const RouteSegment* s = route->GetSegmentAt(c.index);
+      EXPECT_EQ(s->flags.IsFlag4000(), c.applied);
+      EXPECT_EQ(s->manoeuvre.isSet, c.set);
+      if (c.set != 0) {
+        EXPECT_EQ(s->manoeuvre.junction.exitSector, c.exit);
+      }
+      EXPECT_EQ(s->manoeuvre.tagA, c.right);
+      EXPECT_EQ(s->manoeuvre.tagB, c.left);
+    }
+  }
+  // Once the queue is finished, the rest of the route gets no manoeuvre.
+  for (int step = 0; step < 100 && !h.leg->IsComplete(); ++step) h.leg->Step();
+  ASSERT_TRUE(h.leg->IsComplete());
+  quiet.GetQueue()->SetFinished(true);
+  h.leg->ContinueAhead(route);
+  Shared hold(route);
+  for (int i = 6; i < route->GetSegmentCount(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(route->GetSegmentAt(i)->flags.IsFlag4000());
+    EXPECT_EQ(route->GetSegmentAt(i)->manoeuvre.isSet, 0u);
+  }
+  h.leg->DetachGuidance();
+}
+
+class LegNamesTest : public LegBuildTest {
+ protected:
+  LegNamesTest() {
+    // Road numbers of Main Street: B12 on every link, B99 on link 3 only.
+    labels.assign(LegHarness::kMainLinks, {"B12"});
+    labels[3].push_back("B99");
+  }
+};
+
+TEST_F(LegNamesTest, NamesComeOnDemandAndRoadNumbersAreMergedOverTheRoad) {
+  Calculate();
+  for (int step = 0; step < 100 && !h.leg->IsComplete(); ++step) {
+    h.leg->Step();
+    h.RunController();
+  }
+  Route* route = h.leg->GetRoute();
+  ASSERT_NE(route, nullptr);
+  const int n = LegHarness::kMainLinks + 2;
+  // A reader holding the route's lock asks; the names are written by the leg's next step.
+  {
+    Shared hold(route);
+    EXPECT_EQ(route->GetNamedSegment(0), nullptr) << "not written under a reader's hold";
+  }
+  for (int i = 0; i < n; ++i) route->RequestSegmentNames(i);
+  h.leg->Step();
+  Shared hold(route);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const RouteSegment* s = route->GetSegmentAt(i);
+    ASSERT_TRUE(s->flags.IsFlag8000());
+    ASSERT_NE(s->nameData.GetFirstSign(), nullptr);
+    EXPECT_STREQ(s->nameData.GetFirstSign(), i < LegHarness::kMainLinks ? "Main Street" : "North Road");
+  }
+  // The run of Main Street ends where North Road begins: B12 is confirmed by every segment of
+  // the run, B99 by one only.
+  auto usable = [&](int i, const char* text) {
+    for (const auto& e : route->GetSegmentAt(i)->nameData.GetEntries()) {
+      if (e->text == text) return e->IsUsable();
+    }
+    return false;
+  };
+  const struct {
+    int segment;
+    const char* text;
+    bool shown;
+  } cases[] = {{0, "B12", true}, {3, "B12", true}, {3, "B99", false}, {LegHarness::kMainLinks - 1, "B12", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.segment) + " " + c.text);
+    EXPECT_EQ(usable(c.segment, c.text), c.shown);
+  }
+  EXPECT_TRUE(route->GetSegmentAt(0)->nameData.preferText2 != 0) << "the kind flag of a road number";
+  EXPECT_GE(route->nameLimit, LegHarness::kMainLinks - 1);
+}
+
+}  // namespace
