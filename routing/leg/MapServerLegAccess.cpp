@@ -11,7 +11,22 @@ constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
 MapServerLegAccess::MapServerLegAccess(MapDataServer* server, LockFactory* locks)
     : server_(server), lock_(locks != nullptr ? locks->CreateLock() : nullptr) {}
 
-MapServerLegAccess::~MapServerLegAccess() { CancelAll(); }
+std::unique_ptr<MapServerLegAccess> MapServerLegAccess::Create(const MapFilesInfo* files, BlockCache* cache,
+                                                               LockFactory* locks, WorkerFactory* workers) {
+  auto server = std::make_unique<MapDataServer>();
+  server->SetMapFiles(files);
+  server->SetBlockCache(cache);
+  if (!server->CreateServices(locks, workers) || !server->Connect()) return nullptr;
+  auto access = std::make_unique<MapServerLegAccess>(server.get(), locks);
+  access->ownServer_ = std::move(server);
+  return access;
+}
+
+MapServerLegAccess::~MapServerLegAccess() {
+  // An own server stops its worker first, so that no answer comes while the requests go.
+  if (ownServer_) ownServer_->Disconnect();
+  CancelAll();
+}
 
 int MapServerLegAccess::SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found,
                                           NavJobCallback* callback, int* id, std::uintptr_t tag) {

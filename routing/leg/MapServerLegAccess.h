@@ -19,6 +19,10 @@ class MapServerLegAccess : public LegMapAccess, public NavJobCallback {
   // The server is not owned; the lock (from the factory, may be null for single-threaded use)
   // guards the nearest-road requests.
   MapServerLegAccess(MapDataServer* server, LockFactory* locks);
+  // A map access with a server of its own over the map files and the block cache (its worker and
+  // locks from the factories); null when the server cannot be started.
+  static std::unique_ptr<MapServerLegAccess> Create(const MapFilesInfo* files, BlockCache* cache, LockFactory* locks,
+                                                    WorkerFactory* workers);
   ~MapServerLegAccess() override;
   MapServerLegAccess(const MapServerLegAccess&) = delete;
   MapServerLegAccess& operator=(const MapServerLegAccess&) = delete;
@@ -56,6 +60,7 @@ class MapServerLegAccess : public LegMapAccess, public NavJobCallback {
   static void Deliver(NearestRequest& request);
 
   MapDataServer* server_;
+  std::unique_ptr<MapDataServer> ownServer_;
   std::unique_ptr<Lockable> lock_;
   std::uintptr_t serial_ = 0;
   std::map<std::uintptr_t, std::unique_ptr<NearestRequest>> nearest_;

@@ -276,3 +276,101 @@ TEST_F(LegNamesTest, NamesComeOnDemandAndRoadNumbersAreMergedOverTheRoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map as the leg sees it, with some links shown in three sections of equal length.
+class SectionedAccess : public LegMapAccess {
+ public:
+  explicit SectionedAccess(LegMapAccess* map) : map_(map) {}
+  int SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found, NavJobCallback* callback, int* id,
+                        std::uintptr_t tag) override {
+    return map_->SubmitBlockSearch(point, failed, found, callback, id, tag);
+  }
+  int SubmitNearestLink(const MapPoint& point, std::int16_t heading, int* failed, std::uint32_t* link,
+                        NavJobCallback* callback, int* id, std::uintptr_t tag) override {
+    return map_->SubmitNearestLink(point, heading, failed, link, callback, id, tag);
+  }
+  void CancelAll() override { map_->CancelAll(); }
+  int SubmitSegmentShape(std::uint32_t link, std::uint8_t section, int* failed, MapPointList** points,
+                         std::uint32_t* sectionCount, NavJobCallback* callback, int* id, std::uintptr_t tag,
+                         std::uintptr_t value) override {
+    if (std::find(split.begin(), split.end(), link & 0xE7FFFFFFu) == split.end()) {
+      return map_->SubmitSegmentShape(link, section, failed, points, sectionCount, callback, id, tag, value);
+    }
+    MapPointList* whole = nullptr;
+    std::uint32_t ignored = 0;
+    EXPECT_EQ(map_->SubmitSegmentShape(link, 0, failed, &whole, &ignored, callback, id, tag, value), 0);
+    if (*failed != 0 || whole == nullptr || whole->size() != 2) return 0;
+    const MapPoint a = (*whole)[0];
+    const MapPoint b = (*whole)[1];
+    map_->FreeShape(whole);
+    auto at = [&](int k) { return MapPoint(a.x + (b.x - a.x) * k / 3, a.y + (b.y - a.y) * k / 3); };
+    *points = new MapPointList{at(section), at(section + 1)};
+    *sectionCount = 3;
+    return 0;
+  }
+  void FreeShape(MapPointList*& points) override { map_->FreeShape(points); }
+  int SubmitLinkInfo(std::uint32_t link, std::uint8_t section, int* failed, RouteLinkInfo* info,
+                     NavJobCallback* callback, int* id, std::uintptr_t tag, std::uintptr_t value) override {
+    infoSections.emplace_back(link, section);
+    return map_->SubmitLinkInfo(link, 0, failed, info, callback, id, tag, value);
+  }
+  int SubmitSegmentName(std::uint32_t link, int* failed, MapNameRecordCopy* record, NavJobCallback* callback,
+                        int* id, std::uintptr_t tag, std::uintptr_t value) override {
+    return map_->SubmitSegmentName(link, failed, record, callback, id, tag, value);
+  }
+  void FinishRequest(int id) override { map_->FinishRequest(id); }
+  int ClassifyValue(int value) override { return map_->ClassifyValue(value); }
+
+  std::vector<std::uint32_t> split;
+  std::vector<std::pair<std::uint32_t, int>> infoSections;
+
+ private:
+  LegMapAccess* map_;
+};
+
+// Main Street's link 10 and the destination link come in three sections each. The destination
+// lies in the middle section of its link: the route ends there.
+TEST_F(LegBuildTest, LinkInThreeSectionsGivesThreeSegmentsAndTheEndIsCutToTheNearestOne) {
+  SectionedAccess sectioned(h.access.get());
+  // The leg keeps its map access until it goes: it goes first.
+  struct LegFirst {
+    LegHarness& h;
+    ~LegFirst() { h.leg.reset(); }
+  } legFirst{h};
+  sectioned.split = {h.Link(h.main[10]), h.Link(h.north2)};
+  h.owner.access = &sectioned;
+  Calculate();
+  ASSERT_TRUE(h.BuildAll());
+  Route* route = h.leg->GetRoute();
+  Shared hold(route);
+  const int n = route->GetSegmentCount();
+  ASSERT_EQ(n, LegHarness::kMainLinks + 2 + 2 + 1) << "three for link 10, two of three at the end";
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const RouteSegment* s = route->GetSegmentAt(10 + k);
+    EXPECT_EQ(s->linkId, h.Link(h.main[10]));
+    EXPECT_EQ(s->GetPartCount(), 3);
+    EXPECT_EQ(s->GetPartIndex(), k);
+    EXPECT_FALSE(s->flags.IsFlag1());
+  }
+  EXPECT_EQ(route->GetSegmentAt(13)->linkId, h.Link(h.main[11]));
+  // The end: sections 0 and 1 of the destination link remain; the middle one is the end.
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const RouteSegment* s = route->GetSegmentAt(n - 2 + k);
+    EXPECT_EQ(s->linkId, h.Link(h.north2));
+    EXPECT_EQ(s->GetPartIndex(), k);
+    EXPECT_EQ(s->GetPartCount(), 2) << "the span count of the remaining sections";
+    EXPECT_EQ(s->flags.IsFlag1(), k == 1);
+  }
+  // Link information is asked for section by section (the link is travelled in its own direction).
+  std::vector<int> sections;
+  for (const auto& [link, section] : sectioned.infoSections) {
+    if (link == h.Link(h.main[10])) sections.push_back(section);
+  }
+  EXPECT_EQ(sections, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // by hand: RunUntilIdle steps both workers and finishes the map's reads until nothing is left.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -21,11 +22,12 @@ class ManualWorker : public WorkerHandle {
     return true;
   }
   void Pause() override {}
+  // Requesters may wake it from several threads.
   void Wake() override { ++wakes; }
   void WaitForWake(unsigned int) override {}
   void SetPriority(int) override {}
-  bool started = false;
-  int wakes = 0;
+  std::atomic<bool> started{false};
+  std::atomic<int> wakes{0};
 };
 
 // A requester: start position and link, and what it heard.

@@ -124,8 +124,9 @@ class HandWorkers : public WorkerFactory {
 };
 
 // Forwards the leg's requests to the real calculation service, with the destination link as the
-// only waypoint, and records every request.
-class ForwardingService : public LegCalculationService {
+// only waypoint, and records every request. Results pass through it: it can give them the
+// departure check's limit, which the calculator leaves at 0.
+class ForwardingService : public LegCalculationService, public RouteCalcResultListener {
  public:
   struct Call {
     int calcType;
@@ -143,6 +144,23 @@ class ForwardingService : public LegCalculationService {
     std::lock_guard<std::mutex> hold(m_);
     return calls_;
   }
+  void OnRouteCalculated(int status, RouteTraceRegistry* route) override {
+    RouteCalcResultListener* to = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      to = listener_;
+      if (route != nullptr) {
+        route->departureLimit = departureLimit;
+        route->departureReference = departureReference;
+      }
+    }
+    if (to != nullptr) to->OnRouteCalculated(status, route);
+  }
+  void SetDeparture(std::int32_t limit, const MapPoint& reference) {
+    std::lock_guard<std::mutex> hold(m_);
+    departureLimit = limit;
+    departureReference = reference;
+  }
 
   WaypointLinkEntry target;
 
@@ -151,19 +169,23 @@ class ForwardingService : public LegCalculationService {
     {
       std::lock_guard<std::mutex> hold(m_);
       calls_.push_back({r.calcType, recalculation, r.from});
+      listener_ = r.result;
     }
     // The service keeps the list until the calculation ran.
     const WaypointLinkEntry* const* entries = targets_;
     if (recalculation) {
       return service_->RequestRecalculation(r.priority, r.from, r.to, r.calcType, {entries, 1}, r.options,
-                                            r.startSource, r.progress, r.result, id);
+                                            r.startSource, r.progress, this, id);
     }
     return service_->RequestRoute(r.priority, r.from, r.to, r.calcType, {entries, 1}, r.options, r.startSource,
-                                  r.progress, r.result, id);
+                                  r.progress, this, id);
   }
 
   RouteCalculationService* service_;
   const WaypointLinkEntry* targets_[1] = {&target};
+  RouteCalcResultListener* listener_ = nullptr;
+  std::int32_t departureLimit = 0;
+  MapPoint departureReference;
   std::mutex m_;
   std::vector<Call> calls_;
 };
@@ -186,11 +208,11 @@ class GridOwner : public LegOwner {
   void ReleaseMapAccess(RouteLeg*, LegMapAccess*) override {}
   std::int32_t GetOwnerValue() override { return 7; }
 
-  void SetVehicle(const MapPoint& p, int heading, int speed, std::uint32_t link) {
+  void SetVehicle(const MapPoint& p, int heading, int speed, std::uint32_t link, bool headingValid = true) {
     std::lock_guard<std::mutex> hold(m_);
     sample.mapPosition = p;
     sample.heading = static_cast<std::int16_t>(heading);
-    sample.headingValid = 1;
+    sample.headingValid = headingValid ? 1 : 0;
     sample.speed = static_cast<std::int16_t>(speed);
     vehicleLink = link;
   }
@@ -258,7 +280,8 @@ class LegHarness {
 
   // Draws the map (labels: road numbers per link of Main Street, empty for none), brings the
   // calculator, the map server and the controller up and makes the leg.
-  bool Start(const std::vector<std::vector<std::string>>& labels = {}) {
+  // With threaded, the controller (and its map server) run on worker threads of their own.
+  bool Start(const std::vector<std::vector<std::string>>& labels = {}, bool threaded = false) {
     RoutingNetworkWriter& net = calc.net;
     net.SetCellSize(0, 2000);
     std::vector<int> row;
@@ -291,7 +314,8 @@ class LegHarness {
     access = std::make_unique<MapServerLegAccess>(&server, &serverLocks);
     owner.access = access.get();
     controller.SetLocks(owner.locks.CreateLock(), owner.locks.CreateLock(), owner.locks.CreateLock());
-    if (controller.Init(&hand, &serverLocks, calc.map.Cache(), calc.map.Info()) != 1) return false;
+    WorkerFactory* workers = threaded ? static_cast<WorkerFactory*>(&serverWorkers) : &hand;
+    if (controller.Init(workers, &serverLocks, calc.map.Cache(), calc.map.Info()) != 1) return false;
     forward.target = {50, 2, Link(north2)};
     destination = MapPoint(kMainLinks * kSpacing, kSpacing * 3 / 2);
     owner.SetVehicle(MapPoint(kSpacing / 3, 0), 90, 0, Link(main[0]));
@@ -305,6 +329,15 @@ class LegHarness {
   std::uint32_t Link(int link) const { return calc.net.GetLinkId(link); }
   // Runs the calculations that are queued.
   bool Calculate() { return calc.RunUntilIdle(); }
+  // Steps the leg (and the controller) until its route is complete (one step at least).
+  bool BuildAll(int budget = 200) {
+    for (int step = 0; step < budget; ++step) {
+      leg->Step();
+      RunController();
+      if (leg->GetState() == RouteLeg::kRoute && leg->IsComplete()) return true;
+    }
+    return false;
+  }
   // Steps the controller until it has nothing left to do.
   void RunController(int budget = 100000) {
     for (int i = 0; i < budget && controller.Step(); ++i) {
