@@ -189,6 +189,7 @@ bool GuidanceController::NextIndex(std::int32_t* index) {
 }
 
 void GuidanceController::StartJunction() {
+  preparing_ = false;
   std::int32_t index = kNone;
   if (!NextIndex(&index) || !context_) {
     routeEndSeen_ = true;

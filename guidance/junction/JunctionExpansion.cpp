@@ -18,19 +18,32 @@ void JunctionExpansion::DropWalk() {
   MapDataServer::FreeLinkShapeResults(nodeLinks_, nodeValues_);
   MapDataServer::FreeResultArray(nodeRecord_);
   DeleteCandidates(candidates_);
+  knownNodes_.clear();
+  waitingNodeRequest_ = -1;
+  walking_ = false;
+  entered_ = false;
 }
 
 JunctionExpansion::Answer JunctionExpansion::RequestNode(std::int32_t link, std::uint8_t end, std::uint32_t* node) {
+  const std::pair<std::int32_t, int> key{ArmKey(link), end};
+  const auto known = knownNodes_.find(key);
+  if (known != knownNodes_.end()) {
+    *node = known->second;
+    return kAnswered;
+  }
   MapDataServer::FreeResultArray(nodeRecord_);
   failed_ = 0;
   if (Server()->SubmitLinkRequest(static_cast<std::uint32_t>(ArmKey(link)), end, &failed_,
                                   context_->GetControllerInterface(), &requestId_, &nodeRecord_, RequesterValue(),
                                   0) != 0) {
     requests_.Add(requestId_);
+    waitingNode_ = key;
+    waitingNodeRequest_ = requestId_;
     return kWaiting;
   }
   if (failed_ != 0 || nodeRecord_ == nullptr) return kFailed;
   *node = nodeRecord_->nodeId;
+  knownNodes_[key] = *node;
   MapDataServer::FreeResultArray(nodeRecord_);
   return kAnswered;
 }
@@ -50,6 +63,7 @@ int JunctionExpansion::Expand() {
   MapDataServer* server = Server();
   if (firstLink_ == -1 || server == nullptr) return status_;
   DropWalk();
+  walking_ = true;
   pendingInternal_.RemoveAll();
   doneInternal_.RemoveAll();
   currentNode_ = -1;
@@ -63,6 +77,7 @@ int JunctionExpansion::Expand() {
   }
   if (failed_ != 0 || nodeLinks_ == nullptr) return status_;
   if (!EnterFirstNode()) return status_;
+  entered_ = true;
   status_ = kCalculating;
   return ExpandNodes();
 }
@@ -72,14 +87,15 @@ int JunctionExpansion::ExpandNodes() {
   NavJobCallback* callback = context_->GetControllerInterface();
   for (;;) {
     // The link records of the current node's links.
+    // (Carried on after a wait, the records already asked for are not asked for again.)
     const int count = nodeLinks_ != nullptr ? nodeLinks_->GetSize() : 0;
     pendingCount_ = count;
-    DeleteCandidates(candidates_);
-    candidates_.InitHashTable(static_cast<std::uint32_t>(count + count / 2), false);
+    if (candidates_.IsEmpty()) candidates_.InitHashTable(static_cast<std::uint32_t>(count + count / 2), false);
     for (int i = 0; i < count; ++i) {
       const std::int32_t link = ArmKey(static_cast<std::int32_t>((*nodeLinks_)[i]));
       ManoeuvreCandidate* known = nullptr;
-      if (candidates_.Lookup(link, known)) {  // a link that meets the node with both ends
+      if (candidates_.Lookup(link, known)) {  // asked already, or a link that meets the node with both ends
+        if (known->failed != 0) status_ = kError;
         --pendingCount_;
         continue;
       }
@@ -126,7 +142,9 @@ int JunctionExpansion::ExpandNodes() {
       }
     }
 
-    // On to the far node of the next internal link.
+    if (status_ == kError) return status_;
+
+    // On to the far node of the next internal link (taken from the list once that node is known).
     MapDataServer::FreeLinkShapeResults(nodeLinks_, nodeValues_);
     const int last = pendingInternal_.GetSize() - 1;
     if (last < 0) {
@@ -134,14 +152,15 @@ int JunctionExpansion::ExpandNodes() {
       return status_;
     }
     const std::int32_t link = pendingInternal_[last];
-    pendingInternal_.RemoveAt(last);
-    doneInternal_.Add(link);
     std::uint32_t node = 0;
     const Answer answer = RequestNode(link, TravelEndFlag(link), &node);
     if (answer != kAnswered) {
       status_ = answer == kWaiting ? kCalculating : kError;
       return status_;
     }
+    pendingInternal_.RemoveAt(last);
+    doneInternal_.Add(link);
+    DeleteCandidates(candidates_);
     currentNode_ = static_cast<int>(node);
     failed_ = 0;
     if (server->SubmitLinkShape(static_cast<std::uint32_t>(ArmKey(link)), TravelEndFlag(link), &nodeLinks_,
@@ -156,6 +175,43 @@ int JunctionExpansion::ExpandNodes() {
     }
     status_ = kCalculating;
   }
+}
+
+int JunctionExpansion::Resume() {
+  if (status_ == kCalculated || status_ == kError || !requests_.IsEmpty()) return status_;
+  if (!walking_) return Expand();
+  if (!entered_) {
+    // The first node's links arrived.
+    if (failed_ != 0 || nodeLinks_ == nullptr || !EnterFirstNode()) {
+      status_ = kError;
+      return status_;
+    }
+    entered_ = true;
+  }
+  status_ = kCalculating;
+  return ExpandNodes();
+}
+
+bool JunctionExpansion::KeepLateAnswer(int requestId, int value, bool* failed) {
+  if (!requests_.Take(requestId)) return false;
+  bool answerFailed = false;
+  ManoeuvreCandidate* candidate = nullptr;
+  if (candidates_.Lookup(ArmKey(value), candidate) && candidate->requestId == requestId) {
+    answerFailed = candidate->failed != 0;
+  } else if (requestId == waitingNodeRequest_) {
+    waitingNodeRequest_ = -1;
+    answerFailed = failed_ != 0 || nodeRecord_ == nullptr;
+    if (!answerFailed) knownNodes_[waitingNode_] = nodeRecord_->nodeId;
+    MapDataServer::FreeResultArray(nodeRecord_);
+  } else {
+    answerFailed = failed_ != 0 || nodeLinks_ == nullptr;  // the links of a node
+  }
+  if (answerFailed) {
+    requests_.Withdraw(Server());
+    status_ = kError;
+  }
+  *failed = answerFailed;
+  return true;
 }
 
 bool JunctionExpansion::TakeLateAnswer(int requestId, int value, bool* failed) {

@@ -4,11 +4,14 @@
 // every other link is an arm of the junction. The junction links layer collects the arms; the
 // junction span layer only notes which nodes the walk reaches.
 //
-// The walk runs as far as the map data is at hand. A request that has to wait ends the walk: its
-// answer finishes the layer through OnRequestDone with what the current node gave.
+// The walk runs as far as the map data is at hand. A request that has to wait stops it; the junction
+// links layer keeps every answer that arrives later (Resume carries the walk on with them once
+// none is out), while the junction span layer finishes with the first late answer.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <utility>
 
 #include "engine/mapserver/MapRequestResults.h"
 #include "foundation/GrowableArray.h"
@@ -32,6 +35,13 @@ class JunctionExpansion : public GuidanceLayer {
 
   // Runs the walk from the approach link; the status.
   int Expand();
+  // Carries the walk on after answers that arrived later: from the first node once its links are
+  // known, else at the current node, reusing every answer (requests already answered are not made
+  // again). The status.
+  int Resume();
+  // Keeps an answer that arrived later for Resume: false when the layer was not waiting for it;
+  // *failed tells whether it failed (the layer then gives up: what is still out is withdrawn).
+  bool KeepLateAnswer(int requestId, int value, bool* failed);
   // What a request gave: answered (the node in *node), waiting or failed.
   enum Answer { kAnswered, kWaiting, kFailed };
 
@@ -66,6 +76,13 @@ class JunctionExpansion : public GuidanceLayer {
   CandidateMap candidates_;
   PendingRequests requests_;
   LinkNodeRecord* nodeRecord_ = nullptr;
+  // Nodes at link ends that were answered, by (link number, end flag), so that a walk carried on
+  // after a wait asks for none of them again; and the one whose request is out.
+  std::map<std::pair<std::int32_t, int>, std::uint32_t> knownNodes_;
+  std::pair<std::int32_t, int> waitingNode_{-1, -1};
+  int waitingNodeRequest_ = -1;
+  bool walking_ = false;  // Expand has started the walk of this junction
+  bool entered_ = false;  // the first node's links are known and taken
 
  private:
   // Steps 2 to 4 for the current node and the internal links after it.

@@ -16,7 +16,7 @@ JunctionLinksLayer::JunctionLinksLayer(GuidanceContext* context) : JunctionExpan
 
 int JunctionLinksLayer::Calculate() {
   if (status_ == kCalculated || status_ == kError || !requests_.IsEmpty()) return status_;
-  return Expand();
+  return Resume();
 }
 
 bool JunctionLinksLayer::GetAttachNode(std::int32_t link, int* node) const {
@@ -76,21 +76,11 @@ JunctionExpansion::Answer JunctionLinksLayer::OnArm(std::int32_t link, std::uint
 }
 
 void JunctionLinksLayer::OnRequestDone(int requestId, int /*unused*/, int value) {
+  // A late answer is kept, and the next calculation carries the walk on once none is out: ending
+  // the walk here, with one node's links attached to a node that may not be known yet and without
+  // the arms beyond the links inside the junction, lost the junction's manoeuvre.
   bool failed = false;
-  if (!TakeLateAnswer(requestId, value, &failed)) return;
-  if (failed) {
-    status_ = kError;
-    return;
-  }
-  // Answered later: the junction is the current node, and all its links are attached to the
-  // node at the end of the approach link.
-  int node = -1;
-  TypeLayer()->GetNode(&node, 1);
-  if (nodeLinks_ != nullptr) {
-    if (doneInternal_.GetSize() == 0) CopyFirstNodeLinks();
-    for (int i = 0; i < nodeLinks_->GetSize(); ++i) arms_[ArmKey(static_cast<std::int32_t>((*nodeLinks_)[i]))] = node;
-  }
-  status_ = kCalculated;
+  KeepLateAnswer(requestId, value, &failed);
 }
 
 void JunctionLinksLayer::Reset(int firstLink, int nextLink) {

@@ -122,7 +122,7 @@ class JunctionColdCacheTest : public testing::Test {
 //   W -- A ========= B -- E      A = B: a link inside the junction; approach S1 -> A, next B -> E
 //        |           |
 //        S1          S2
-TEST_F(JunctionColdCacheTest, LayersFinishThroughControllerCommandsWithTheFirstNodesLinks) {
+TEST_F(JunctionColdCacheTest, LateAnswersCarryTheWalkOnThroughTheLinkInsideTheJunction) {
   const std::uint32_t a = server.AddNode(10000, 10000), b = server.AddNode(10020, 10000);
   const std::uint32_t s1 = server.AddLink(NodeAt(server, a, 180, 100), a, Named("Side Road"));
   const std::uint32_t n1 = server.AddLink(a, NodeAt(server, a, 0, 100), Named("Side Road"));
@@ -130,8 +130,8 @@ TEST_F(JunctionColdCacheTest, LayersFinishThroughControllerCommandsWithTheFirstN
   FakeRoad inside = Named("Main Road");
   inside.passOver = true;
   const std::uint32_t ab = server.AddLink(a, b, inside);
-  server.AddLink(NodeAt(server, b, 0, 100), b);
-  server.AddLink(b, NodeAt(server, b, 180, 100));
+  const std::uint32_t n2 = server.AddLink(NodeAt(server, b, 0, 100), b);
+  const std::uint32_t s2 = server.AddLink(b, NodeAt(server, b, 180, 100));
   const std::uint32_t e = server.AddLink(b, NodeAt(server, b, 90, 100), Named("Main Road"));
   approach = Forward(s1);
   next = Forward(e);
@@ -146,13 +146,11 @@ TEST_F(JunctionColdCacheTest, LayersFinishThroughControllerCommandsWithTheFirstN
   EXPECT_GT(reads, 5);  // the rule ran again after answers
   const JunctionFindings& f = findings.front();
   EXPECT_EQ(1, f.type);
-  // Answered later, the walk ends at the first node: its links are the arms, attached to it.
-  const std::int32_t na = static_cast<std::int32_t>(a);
-  EXPECT_EQ((std::map<std::int32_t, std::int32_t>{{s1, na}, {n1, na}, {w, na}, {ab, na}}), f.arms);
-  // The next link, at the other node, is then no arm: the junction summary and the name test,
-  // and what builds on them, cannot be made.
-  const int ok = GuidanceLayer::kCalculated, error = GuidanceLayer::kError;
-  EXPECT_EQ((std::vector<int>{ok, ok, error, error, error}), f.statuses);
+  // Every answer that came later was kept, and the walk went on across the link inside the
+  // junction: the arms of both nodes, each attached to its own node, as with the map data at hand.
+  const std::int32_t na = static_cast<std::int32_t>(a), nb = static_cast<std::int32_t>(b);
+  EXPECT_EQ((std::map<std::int32_t, std::int32_t>{{s1, na}, {n1, na}, {w, na}, {n2, nb}, {s2, nb}, {e, nb}}), f.arms);
+  EXPECT_EQ((std::vector<int>(5, GuidanceLayer::kCalculated)), f.statuses);
   EXPECT_EQ(0, server.GetWaitingCount());
 }
 

@@ -88,7 +88,7 @@ TEST_F(PlainCrossingTest, NodeAndTypeAtTheEndOfTheApproach) {
   EXPECT_EQ(static_cast<int>(c), node);
 }
 
-TEST_F(PlainCrossingTest, AnswersThatComeLaterFinishWithTheCurrentNodesLinks) {
+TEST_F(PlainCrossingTest, AnswersThatComeLaterAreKeptUntilTheWalkCanGoOn) {
   int node = -1;
   ASSERT_EQ(GuidanceLayer::kCalculated, Type()->GetNode(&node, 1));
   h.server.AnswerLaterFor(MapDataServer::kLinkInfo);
@@ -97,11 +97,16 @@ TEST_F(PlainCrossingTest, AnswersThatComeLaterFinishWithTheCurrentNodesLinks) {
   // A second calculation while waiting asks for nothing more.
   EXPECT_EQ(GuidanceLayer::kCalculating, Links()->Calculate());
   EXPECT_EQ(4, h.server.GetWaitingCount());
-  // The first answer finishes the layer; the three other requests are withdrawn.
+  // One answer is kept; the layer waits for the others, which are not withdrawn.
   EXPECT_TRUE(h.server.CompleteOne());
-  EXPECT_EQ(GuidanceLayer::kCalculated, Links()->GetStatus());
-  EXPECT_EQ(3, h.server.GetWithdrawnCount());
-  EXPECT_EQ(0, h.server.GetWaitingCount());
+  EXPECT_EQ(GuidanceLayer::kCalculating, Links()->Calculate());
+  EXPECT_EQ(0, h.server.GetWithdrawnCount());
+  EXPECT_EQ(3, h.server.GetWaitingCount());
+  // With every answer in, the walk goes on without asking for the records again.
+  EXPECT_EQ(3, h.server.CompletePending());
+  const int asked = h.server.GetSubmitted(MapDataServer::kLinkInfo);
+  EXPECT_EQ(GuidanceLayer::kCalculated, Links()->Calculate());
+  EXPECT_EQ(asked, h.server.GetSubmitted(MapDataServer::kLinkInfo));
   EXPECT_EQ(4u, ArmsOf(*Links()).size());
   for (const auto& [link, attach] : ArmsOf(*Links())) EXPECT_EQ(node, attach) << link;
 }

@@ -36,12 +36,23 @@ class HandWorker : public WorkerHandle {
   void SetPriority(int) override {}
 };
 
+// Remembers every task, so that the tool can step the controller's worker and its map data
+// server's.
 class HandWorkers : public WorkerFactory {
  public:
-  WorkerHandle* CreateWorker(WorkerTask*) override { return new HandWorker; }
+  WorkerHandle* CreateWorker(WorkerTask* task) override {
+    tasks.push_back(task);
+    return new HandWorker;
+  }
+  bool StepAll() {
+    bool any = false;
+    for (WorkerTask* t : tasks) any = t->Step() || any;
+    return any;
+  }
+  std::vector<WorkerTask*> tasks;
 };
 
-constexpr int kStepBudget = 100000;
+constexpr int kStepBudget = 1000000;
 constexpr int kMaxRouteLinks = 20000;
 
 std::uint32_t ElementKey(std::uint32_t link) { return link_id::ElementId(link) & 0xE7FFFFFFu; }
@@ -90,6 +101,12 @@ std::ostream& operator<<(std::ostream& os, const TurnEntry& e) {
   return os;
 }
 
+bool operator==(const TurnEntry& a, const TurnEntry& b) {
+  return a.routeIndex == b.routeIndex && a.metres == b.metres && a.kind == b.kind && a.counted == b.counted &&
+         a.exit == b.exit && a.arms == b.arms && a.exitNumber == b.exitNumber && a.lanes == b.lanes && a.from == b.from &&
+         a.to == b.to && a.at == b.at;
+}
+
 struct RouteTurns::Parts {
   CalcHarness calc;
   TestLockFactory locks;
@@ -97,14 +114,22 @@ struct RouteTurns::Parts {
   MapDataServer server;  // nearest roads
   CompiledMap map;       // names and lengths of the links
   std::map<std::uint32_t, const CompiledRoad*> roads;
-  HandWorkers handWorkers;
+  std::vector<std::uint8_t> bytes;
+  // The guidance's own map stack (its block cache starts empty), its workers and controller.
+  std::unique_ptr<RoutingMap> guideMap;
+  std::unique_ptr<HandWorkers> handWorkers;
   std::unique_ptr<GuidanceController> controller;
   std::unique_ptr<Route> route;
   bool serverUp = false;
 
-  ~Parts() {
+  void DropGuidance() {
     if (controller) controller->Shutdown();
     controller.reset();
+    handWorkers.reset();
+    guideMap.reset();
+  }
+  ~Parts() {
+    DropGuidance();
     if (serverUp) {
       server.Disconnect();
       server.CancelAll();
@@ -146,6 +171,7 @@ bool RouteTurns::Open(const std::string& path) {
     return false;
   }
   for (const CompiledRoad& r : p.map.roads) p.roads[r.blockId << 8 | r.element] = &r;
+  p.bytes = bytes;
   if (!p.calc.map.Open(bytes) || !p.calc.Start(false)) {
     error_ = "the map cannot be opened: " + p.calc.map.Error();
     return false;
@@ -255,11 +281,19 @@ std::vector<GeoCoord> RouteTurns::Waypoints(std::size_t every, std::size_t limit
   return points;
 }
 
-bool RouteTurns::Guide() {
+bool RouteTurns::Guide(bool coldCache) {
   Parts& p = *parts_;
+  p.DropGuidance();
+  p.guideMap = std::make_unique<RoutingMap>();
+  if (!p.guideMap->Open(p.bytes)) {
+    error_ = "the map cannot be opened for the guidance";
+    return false;
+  }
+  p.guideMap->SetBackgroundReads(coldCache);
+  p.handWorkers = std::make_unique<HandWorkers>();
   p.controller = std::make_unique<GuidanceController>(GetStandardGuidanceComponents());
   p.controller->SetLocks(p.locks.CreateLock(), p.locks.CreateLock(), p.locks.CreateLock());
-  if (p.controller->Init(&p.handWorkers, &p.locks, p.calc.map.Cache(), p.calc.map.Info()) != 1 ||
+  if (p.controller->Init(p.handWorkers.get(), &p.locks, p.guideMap->Cache(), p.guideMap->Info()) != 1 ||
       p.controller->GetMapServer() == nullptr) {
     error_ = "the guidance controller cannot start";
     return false;
@@ -277,13 +311,14 @@ bool RouteTurns::Guide() {
   std::map<std::tuple<int, int, int>, Manoeuvre> seen;
   for (int position = 0; position < static_cast<int>(links_.size()); ++position) {
     p.controller->SetRoutePosition(position);
-    int steps = 0;
-    while (p.controller->Step()) {
-      if (++steps > kStepBudget) {
+    for (int steps = 0;; ++steps) {
+      if (steps > kStepBudget) {
         error_ = "the guidance stalls at segment " + std::to_string(position);
         return false;
       }
-      if (p.calc.map.PendingReads() != 0) p.calc.map.Drive();
+      if (p.handWorkers->StepAll()) continue;
+      if (p.guideMap->PendingReads() == 0) break;
+      p.guideMap->CompleteOne();
     }
     Manoeuvre m;
     for (int index = position; p.controller->GetQueue()->FindFrom(index, &m); index = m.routeIndex + 1) {

@@ -30,6 +30,7 @@ struct TurnEntry {
 };
 
 std::ostream& operator<<(std::ostream& os, const TurnEntry& e);
+bool operator==(const TurnEntry& a, const TurnEntry& b);
 
 class RouteTurns {
  public:
@@ -42,8 +43,10 @@ class RouteTurns {
   bool Open(const std::string& path);
   // The route between two points (fastest); false when none is found.
   bool Calculate(const GeoCoord& from, const GeoCoord& to);
-  // Runs the guidance along the calculated route; false when it stalls.
-  bool Guide();
+  // Runs the guidance along the calculated route on a block cache of its own; with a cold cache
+  // every block read waits, so that every map-data answer reaches the guidance later. False when
+  // it stalls.
+  bool Guide(bool coldCache = false);
 
   const std::vector<TurnEntry>& Turns() const { return turns_; }
   // Points along the route for another router to follow: the start, the end of the segment of

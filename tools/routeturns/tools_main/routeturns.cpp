@@ -1,9 +1,10 @@
 // routeturns: the manoeuvres the guidance queues along a calculated route.
 //
-//   routeturns [MAP] [--from LAT,LON] [--to LAT,LON] [--all] [--routino]
+//   routeturns [MAP] [--from LAT,LON] [--to LAT,LON] [--all] [--cold] [--routino]
 //
 // MAP is a map region file (*.psf) or an OpenStreetMap extract, which is compiled first (default:
 // the bundled Neubrandenburg extract). --all lists the junctions passed without a manoeuvre too;
+// --cold runs the guidance on a block cache whose reads all wait (its answers come later);
 // --routino prints the route as waypoints for routino-router (--lat1=... --lon1=... ...), so that
 // routino's turn list can be read for the same way.
 #include <cstdio>
@@ -24,7 +25,7 @@ bool ParsePoint(const char* text, GeoCoord& out) {
 }
 
 int Usage() {
-  std::cerr << "usage: routeturns [MAP] [--from LAT,LON] [--to LAT,LON] [--all] [--routino]\n";
+  std::cerr << "usage: routeturns [MAP] [--from LAT,LON] [--to LAT,LON] [--all] [--cold] [--routino]\n";
   return 2;
 }
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   std::string map = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
   // Across Neubrandenburg: Broda in the north-west to Weitin in the south-east.
   GeoCoord from(53.5700, 13.2300), to(53.5250, 13.2900);
-  bool all = false, routino = false;
+  bool all = false, routino = false, cold = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--from") == 0 && i + 1 < argc) {
       if (!ParsePoint(argv[++i], from)) return Usage();
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
       if (!ParsePoint(argv[++i], to)) return Usage();
     } else if (std::strcmp(argv[i], "--all") == 0) {
       all = true;
+    } else if (std::strcmp(argv[i], "--cold") == 0) {
+      cold = true;
     } else if (std::strcmp(argv[i], "--routino") == 0) {
       routino = true;
     } else if (argv[i][0] == '-') {
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
     }
   }
   RouteTurns turns;
-  if (!turns.Open(map) || !turns.Calculate(from, to) || !turns.Guide()) {
+  if (!turns.Open(map) || !turns.Calculate(from, to) || !turns.Guide(cold)) {
     std::cerr << "routeturns: " << turns.Error() << "\n";
     return 1;
   }
