@@ -360,7 +360,7 @@ bool RouteLeg::Step() {
         result = true;
         switch (subState_) {
           case 5:
-            ApplyManoeuvres(true);
+            ApplyManoeuvres(true, out);
             SetReady();
             Publish(out);
             published_ = 1;
@@ -384,7 +384,7 @@ bool RouteLeg::Step() {
             if (pendingShapes_ == 0) subState_ = 6;
             break;
           case 8:
-            if (ApplyManoeuvres(false)) subState_ = 0;
+            if (ApplyManoeuvres(false, out)) subState_ = 0;
             CheckDeparture(out);
             break;
           case 0:
@@ -424,7 +424,7 @@ void RouteLeg::AttachGuidance(GuidanceController* controller) {
       }
       if (!ready) {
         controller_->SetRoute(0, route_);
-        if (ApplyManoeuvres(true)) {
+        if (ApplyManoeuvres(true, out)) {
           SetReady();
         } else {
           state_ = kRoute;
@@ -625,14 +625,25 @@ void RouteLeg::OnLegFinished(Route* route) {
 }
 
 void RouteLeg::ContinueAhead(Route* route) {
-  ScopedLock hold(lock_.get());
-  ApplyFinishedNames();
-  if (state_ == kStopped || guidanceAttached_ == 0 || route == nullptr || route != route_) return;
-  ApplyManoeuvres(false);
+  Outbox out;
+  {
+    ScopedLock hold(lock_.get());
+    ApplyFinishedNames();
+    if (state_ != kStopped && guidanceAttached_ != 0 && route != nullptr && route == route_) ApplyManoeuvres(false, out);
+  }
+  Deliver(out);
 }
 
 void RouteLeg::OnManoeuvrePassed(Route* route) {
-  ScopedLock hold(lock_.get());
+  Outbox out;
+  {
+    ScopedLock hold(lock_.get());
+    PassManoeuvre(route, out);
+  }
+  Deliver(out);
+}
+
+void RouteLeg::PassManoeuvre(Route* route, Outbox& out) {
   ApplyFinishedNames();
   if (state_ == kStopped || guidanceAttached_ == 0 || route == nullptr || route != route_) return;
   int index = 0;
@@ -647,7 +658,7 @@ void RouteLeg::OnManoeuvrePassed(Route* route) {
     state_ = kRoute;
     subState_ = 8;
   } else if (subState_ != 8 && subState_ != 5) {
-    ApplyManoeuvres(false);
+    ApplyManoeuvres(false, out);
   }
 }
 

@@ -40,6 +40,7 @@ class LockFactory;
 class Lockable;
 class RouteLeg;
 class RouteSegment;
+class Manoeuvre;
 
 // What the leg reports to its route job.
 class LegListener {
@@ -235,8 +236,12 @@ class RouteLeg : public NavJobCallback,
   void CompleteRoute(Outbox& out);
   void Publish(Outbox& out);
   void SetReady();
-  // Writes the queued manoeuvres into the segments; false when it must wait for more.
-  bool ApplyManoeuvres(bool allowRebuild);
+  // Writes the queued manoeuvres into the segments; false when it must wait for more. With
+  // allowRebuild, a fresh route whose first turn the driver is about to miss continues along the
+  // link the driver is expected to take.
+  bool ApplyManoeuvres(bool allowRebuild, Outbox& out);
+  // The trace entry to continue from instead of the route's next segment; null when none.
+  const TraceLinkEntry* PredictedEntry(const Manoeuvre& m, int index);
   MapPoint VehiclePosition();
   // Names (RouteLegNames.cpp): writes the answers that arrived into the current route.
   void ApplyFinishedNames();
@@ -245,6 +250,7 @@ class RouteLeg : public NavJobCallback,
   MapPoint StartingPoint();
   LegCalculationRequest MakeRequest(const MapPoint& from, int calcType);
   void Deliver(Outbox& out);
+  void PassManoeuvre(Route* route, Outbox& out);
 
   // A shape or link-information request out at the map; the key is its value there.
   struct ShapeRequest {

@@ -561,10 +561,10 @@ void RouteLeg::OnLinkInfo(std::uintptr_t key) {
   if (route_ != nullptr && request->failed == 0) ApplyLinkInfo(request->info);
 }
 
-void RouteLeg::HandOver(Outbox&) {
+void RouteLeg::HandOver(Outbox& out) {
   if (controller_ == nullptr || route_ == nullptr) return;
   controller_->SetRoute(0, route_);
-  if (ApplyManoeuvres(true)) {
+  if (ApplyManoeuvres(true, out)) {
     SetReady();
     if (complete_ == 0) {
       state_ = kRoute;
@@ -694,48 +694,98 @@ void RouteLeg::SetReady() {
   route_->calculated = 1;
 }
 
-bool RouteLeg::ApplyManoeuvres(bool) {
+const TraceLinkEntry* RouteLeg::PredictedEntry(const Manoeuvre& m, int index) {
+  if (m.predictedLink == -1 || owner_ == nullptr) return nullptr;
+  const auto predicted = static_cast<std::uint32_t>(m.predictedLink);
+  const RouteSegment* next = route_->GetSegmentAt(index + 1);
+  if (next == nullptr || next->linkId == predicted) return nullptr;
+  PositionSample sample;
+  if (!owner_->GetLatestSample(&sample)) return nullptr;
+  if (route_->matched == 0) {
+    MapPoint matched;
+    int distance = 0;
+    route_->MatchPosition(sample, &matched, &distance);
+  }
+  // The distance is measured from where the vehicle is now.
+  route_->position.matchedPoint = route_->ProjectOnCurrentSegment(sample.mapPosition);
+  const int remaining = route_->GetDistanceToSegmentEnd(index);
+  if (remaining < 0 || remaining >= GuidanceTables::Double(sample.speed)) return nullptr;
+  // The record changes only under the leg lock, which the caller holds.
+  const TraceLinkEntry* entry = record_->FindLinkEntry(predicted);
+  if (entry == nullptr || entry->next == nullptr) return nullptr;
+  if (record_->GetLinkId(entry->next) == (predicted ^ kDirectionBit)) return nullptr;
+  return entry;
+}
+
+bool RouteLeg::ApplyManoeuvres(bool allowRebuild, Outbox& out) {
   if (guidanceAttached_ == 0 || controller_ == nullptr || route_ == nullptr || record_ == nullptr ||
       state_ == kStopped || subState_ == 4) {
     return true;
   }
   ManoeuvreQueue* queue = controller_->GetQueue();
-  WriteHold hold(route_);
-  const int n = route_->GetSegmentCount();
-  Manoeuvre m;
-  bool have = false;
-  for (int i = 0; i < n - 1; ++i) {
-    RouteSegment* s = route_->GetSegmentAt(i);
-    if (s->flags.IsFlag4000()) continue;
-    if (!have || m.routeIndex < i) have = queue->FindFrom(i, &m);
-    if (!have) {
-      if (queue->HasRoom()) return false;
-      if (queue->IsFinished()) {
-        for (int k = i; k < n - 1; ++k) {
-          RouteSegment* t = route_->GetSegmentAt(k);
-          if (t->flags.IsFlag4000()) continue;
-          t->manoeuvre.isSet = 0;
-          t->manoeuvre.tagA = 0;
-          t->manoeuvre.tagB = 0;
-          t->flags.SetFlag4000(true);
+  int junction = -1;
+  const TraceLinkEntry* predicted = nullptr;
+  {
+    WriteHold hold(route_);
+    const int n = route_->GetSegmentCount();
+    Manoeuvre m;
+    bool have = false;
+    for (int i = 0; i < n - 1; ++i) {
+      RouteSegment* s = route_->GetSegmentAt(i);
+      if (s->flags.IsFlag4000()) continue;
+      if (!have || m.routeIndex < i) have = queue->FindFrom(i, &m);
+      if (!have) {
+        if (queue->HasRoom()) return false;
+        if (queue->IsFinished()) {
+          for (int k = i; k < n - 1; ++k) {
+            RouteSegment* t = route_->GetSegmentAt(k);
+            if (t->flags.IsFlag4000()) continue;
+            t->manoeuvre.isSet = 0;
+            t->manoeuvre.tagA = 0;
+            t->manoeuvre.tagB = 0;
+            t->flags.SetFlag4000(true);
+          }
         }
+        return true;
       }
-      return true;
+      if (m.routeIndex > i) {
+        s->manoeuvre.isSet = 0;
+        s->manoeuvre.tagA = 0;
+        s->manoeuvre.tagB = 0;
+      } else if (m.counted != 0) {
+        if (allowRebuild && m.firstOfRoute != 0 && m.junction.exitSector != 8) predicted = PredictedEntry(m, i);
+        if (predicted != nullptr) {
+          // The driver is about to go on along another link than the route's: no turn here, the
+          // route follows the driver.
+          s->manoeuvre.isSet = 0;
+          s->manoeuvre.tagB = (m.junction.armMask & 0x00FF) != 0 ? 1 : 0;
+          s->manoeuvre.tagA = (m.junction.armMask & 0xFF00) != 0 ? 1 : 0;
+          s->flags.SetFlag4000(true);
+          junction = i;
+          break;
+        }
+        s->manoeuvre.isSet = 1;
+        s->manoeuvre.junction = m.junction;
+      } else {
+        s->manoeuvre.isSet = 0;
+        s->manoeuvre.tagB = (m.junction.armMask & 0x2) != 0 ? 1 : 0;  // left side
+        s->manoeuvre.tagA = (m.junction.armMask & 0x1) != 0 ? 1 : 0;  // right side
+      }
+      s->flags.SetFlag4000(true);
+      if (m.routeIndex <= i) have = false;
     }
-    if (m.routeIndex > i) {
-      s->manoeuvre.isSet = 0;
-      s->manoeuvre.tagA = 0;
-      s->manoeuvre.tagB = 0;
-    } else if (m.counted != 0) {
-      s->manoeuvre.isSet = 1;
-      s->manoeuvre.junction = m.junction;
-    } else {
-      s->manoeuvre.isSet = 0;
-      s->manoeuvre.tagB = (m.junction.armMask & 0x2) != 0 ? 1 : 0;  // left side
-      s->manoeuvre.tagA = (m.junction.armMask & 0x1) != 0 ? 1 : 0;  // right side
-    }
-    s->flags.SetFlag4000(true);
-    if (m.routeIndex <= i) have = false;
   }
+  if (junction < 0) return true;
+  if (state_ == kRoute) CancelMapRequests();
+  controller_->SetRoute(0, nullptr);
+  {
+    WriteHold hold(route_);
+    route_->TruncateAfter(junction);
+    route_->SetComplete(false);
+    route_->shapesDone = 0;
+  }
+  complete_ = 0;
+  BuildMore(predicted, true, out);
+  controller_->SetRoute(0, route_);
   return true;
 }

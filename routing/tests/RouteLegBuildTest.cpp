@@ -10,16 +10,6 @@
 
 namespace {
 
-struct Shared {
-  explicit Shared(Route* r) : route(r) {
-    if (route->GetLock() != nullptr) route->GetLock()->LockShared();
-  }
-  ~Shared() {
-    if (route->GetLock() != nullptr) route->GetLock()->UnlockShared();
-  }
-  Route* route;
-};
-
 class LegBuildTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(h.Start(labels)); }

@@ -171,3 +171,59 @@ TEST_F(LegRecalcTest, DepartureCheckRecalculatesWithType4FromAheadOfTheVehicle) 
 }
 
 }  // namespace
+
+namespace {
+
+class LegLoopTest : public LegRecalcTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(h.Start({}, false, true));
+    ASSERT_TRUE(h.leg->StartCalculation(true, true, &h.controller));
+    ASSERT_TRUE(h.Calculate());
+  }
+};
+
+// A recalculation while the vehicle is 50 m before the junction at X, where the new route turns
+// left into North Road; the guidance predicts that the driver goes straight on, which leads to
+// the destination too. (The controller has no worker: the test queues its manoeuvre.)
+TEST_F(LegLoopTest, FreshRouteFollowsThePredictedLinkWhenTheTurnIsTooClose) {
+  GuidanceController quiet;
+  ASSERT_TRUE(h.BuildAll());
+  h.leg->DetachGuidance();
+  h.leg->AttachGuidance(&quiet);
+  const int x = LegHarness::kMainLinks * LegHarness::kSpacing - 50;
+  h.owner.SetVehicle(MapPoint(x, 0), 90, 36, h.Link(h.main[LegHarness::kMainLinks - 1]));
+  h.leg->RequestRecalculation(0);
+  ASSERT_TRUE(h.Calculate());
+  for (int i = 0; i < 20 && h.leg->GetSubState() != 4; ++i) h.leg->Step();
+  ASSERT_EQ(h.leg->GetSubState(), 4) << "the fresh route waits for its manoeuvres";
+  Route* route = h.leg->GetRoute();
+  {
+    Shared hold(route);
+    ASSERT_GE(route->GetSegmentCount(), 2);
+    ASSERT_EQ(route->GetSegmentAt(1)->linkId, h.Link(h.north1));
+  }
+  auto turn = std::make_unique<Manoeuvre>();
+  turn->routeIndex = 0;
+  turn->firstOfRoute = 1;
+  turn->junction.exitSector = 4;
+  turn->junction.armMask = 0x0111;
+  turn->predictedLink = static_cast<std::int32_t>(h.Link(h.beyond));
+  quiet.GetQueue()->Append(std::move(turn));
+  h.leg->Step();
+  for (int i = 0; i < 20 && !h.leg->IsComplete(); ++i) h.leg->Step();
+  Shared hold(route);
+  ASSERT_EQ(route->GetSegmentCount(), 4);
+  EXPECT_EQ(route->GetSegmentAt(1)->linkId, h.Link(h.beyond)) << "the route goes on straight ahead";
+  EXPECT_EQ(route->GetSegmentAt(2)->linkId, h.Link(h.eq));
+  EXPECT_EQ(route->GetSegmentAt(3)->linkId, h.Link(h.loopTarget));
+  EXPECT_TRUE(route->GetSegmentAt(3)->flags.IsFlag1());
+  const RouteSegment* at = route->GetSegmentAt(0);
+  EXPECT_EQ(at->manoeuvre.isSet, 0u);
+  EXPECT_EQ(at->manoeuvre.tagB, 1) << "arms on the left";
+  EXPECT_EQ(at->manoeuvre.tagA, 1) << "arms on the right";
+  EXPECT_TRUE(at->flags.IsFlag4000());
+  h.leg->DetachGuidance();
+}
+
+}  // namespace

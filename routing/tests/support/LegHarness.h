@@ -118,6 +118,19 @@ class KnownLocks : public LockFactory {
   std::vector<KnownLock*> made_;
 };
 
+// A shared hold of a route's lock for a scope.
+struct Shared {
+  explicit Shared(Route* r) : route(r) {
+    if (route->GetLock() != nullptr) route->GetLock()->LockShared();
+  }
+  ~Shared() {
+    if (route->GetLock() != nullptr) route->GetLock()->UnlockShared();
+  }
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+  Route* route;
+};
+
 class HandWorkers : public WorkerFactory {
  public:
   WorkerHandle* CreateWorker(WorkerTask*) override { return new ManualWorker; }
@@ -280,8 +293,14 @@ class LegHarness {
 
   // Draws the map (labels: road numbers per link of Main Street, empty for none), brings the
   // calculator, the map server and the controller up and makes the leg.
-  // With threaded, the controller (and its map server) run on worker threads of their own.
-  bool Start(const std::vector<std::vector<std::string>>& labels = {}, bool threaded = false) {
+  // With threaded, the controller (and its map server) run on worker threads of their own. With
+  // loop, the destination lies on a link D east of North Road's first link, reached by turning
+  // left at X and right at U (400 m), or a little longer by going straight on at X and turning
+  // left at E:
+  //          U----Q===D===R
+  //          |    )        (E to Q bends a little to the east)
+  //     -----X----E
+  bool Start(const std::vector<std::vector<std::string>>& labels = {}, bool threaded = false, bool loop = false) {
     RoutingNetworkWriter& net = calc.net;
     net.SetCellSize(0, 2000);
     std::vector<int> row;
@@ -304,6 +323,15 @@ class LegHarness {
     north.name = "North Road";
     north1 = net.AddLink(row[kMainLinks], up1, 0, north);
     north2 = net.AddLink(up1, up2, 0, north);
+    int target = north2;
+    if (loop) {
+      const int q = net.AddNode(kMainLinks * kSpacing + kSpacing, kSpacing);
+      const int r = net.AddNode(kMainLinks * kSpacing + 2 * kSpacing, kSpacing);
+      uq = net.AddLink(up1, q, 0, RoadSpec{});
+      eq = net.AddLink(row[kMainLinks + 1], q, 0, RoadSpec{},
+                       {MapPoint(kMainLinks * kSpacing + kSpacing + kSpacing / 4, kSpacing / 2)});
+      target = loopTarget = net.AddLink(q, r, 0, RoadSpec{});
+    }
     // The start's block search looks for blocks of the upper levels: a short motorway apart.
     net.SetCellSize(2, 100000);
     net.AddLink(net.AddNode(0, 3000), net.AddNode(5000, 3000), 2, RoadSpec{});
@@ -316,12 +344,13 @@ class LegHarness {
     controller.SetLocks(owner.locks.CreateLock(), owner.locks.CreateLock(), owner.locks.CreateLock());
     WorkerFactory* workers = threaded ? static_cast<WorkerFactory*>(&serverWorkers) : &hand;
     if (controller.Init(workers, &serverLocks, calc.map.Cache(), calc.map.Info()) != 1) return false;
-    forward.target = {50, 2, Link(north2)};
-    destination = MapPoint(kMainLinks * kSpacing, kSpacing * 3 / 2);
+    forward.target = {50, 2, Link(target)};
+    destination = loop ? MapPoint(kMainLinks * kSpacing + kSpacing * 3 / 2, kSpacing)
+                       : MapPoint(kMainLinks * kSpacing, kSpacing * 3 / 2);
     owner.SetVehicle(MapPoint(kSpacing / 3, 0), 90, 0, Link(main[0]));
     leg = std::make_unique<RouteLeg>(&owner, destination, std::vector<TraceRoutePoint>{}, RouteOptions(), 0);
     leg->SetCalculationService(&forward);
-    leg->SetDestinationLink(Link(north2));
+    leg->SetDestinationLink(Link(target));
     leg->AddListener(&events);
     return true;
   }
@@ -357,5 +386,6 @@ class LegHarness {
   std::unique_ptr<RouteLeg> leg;
   std::vector<int> main;
   int beyond = -1, north1 = -1, north2 = -1;
+  int uq = -1, eq = -1, loopTarget = -1;
   MapPoint destination;
 };
