@@ -103,7 +103,7 @@ std::ostream& operator<<(std::ostream& os, const TurnEntry& e) {
 
 bool operator==(const TurnEntry& a, const TurnEntry& b) {
   return a.routeIndex == b.routeIndex && a.metres == b.metres && a.kind == b.kind && a.counted == b.counted &&
-         a.exit == b.exit && a.arms == b.arms && a.exitNumber == b.exitNumber && a.lanes == b.lanes && a.from == b.from &&
+         a.exit == b.exit && a.arms == b.arms && a.exitNumber == b.exitNumber && a.laneItems == b.laneItems && a.from == b.from &&
          a.to == b.to && a.at == b.at;
 }
 
@@ -232,6 +232,10 @@ bool RouteTurns::Calculate(const GeoCoord& from, const GeoCoord& to) {
     links_.push_back(trace->GetLinkId(e));
   }
   p.calc.service.DiscardRoute(trace);
+  // Without a heading the start may be taken in either direction of its link: a route that first
+  // runs to the link's end and turns back starts on the way back; likewise at the destination.
+  while (links_.size() >= 2 && ElementKey(links_[0]) == ElementKey(links_[1])) links_.erase(links_.begin());
+  while (links_.size() >= 2 && ElementKey(links_.back()) == ElementKey(links_[links_.size() - 2])) links_.pop_back();
   routeMetres_ = 0;
   for (std::uint32_t link : links_) routeMetres_ += Length(link);
   return !links_.empty();
@@ -338,7 +342,8 @@ bool RouteTurns::Guide(bool coldCache) {
     e.exit = m.junction.exitSector;
     e.arms = m.junction.armMask;
     e.exitNumber = m.junction.CountExits();
-    e.lanes = static_cast<int>(m.junction.GetLaneItems().size());
+    e.laneItems = m.junction.GetLaneItems();
+    e.lanes = static_cast<int>(e.laneItems.size());
     auto nameAt = [this](int index) {
       return index >= 0 && index < static_cast<int>(links_.size()) ? RoadName(links_[index]) : std::string("(end)");
     };

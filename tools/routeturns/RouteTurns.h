@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/GeoCoord.h"
+#include "routing/ManoeuvreLanes.h"
 
 struct TurnEntry {
   int routeIndex = 0;
@@ -24,6 +25,7 @@ struct TurnEntry {
   unsigned arms = 0;
   int exitNumber = -1;      // roundabout entries: the exit taken
   int lanes = 0;            // lane items
+  std::vector<ManoeuvreLaneItem> laneItems;
   GeoCoord at;              // the end of the manoeuvre's segment
   std::string from;         // road of the approach
   std::string to;           // road after the manoeuvre

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/OsmFixture.h"
 #include "tools/routeturns/RouteTurns.h"
 
 namespace {
@@ -78,6 +79,67 @@ TEST_F(GuidanceExtractTest, RoundaboutsAreLeftAtTheExitTheRouteTakes) {
     if (e.kind == 2) exits.push_back(e.exitNumber);
   }
   EXPECT_EQ((std::vector<int>{2, 2}), exits);
+}
+
+// The lanes of turn:lanes through the compiler, the map data server and the guidance's lane layer:
+//
+//  row  2:              T
+//  row  1:              N      (the routes start half-way along their first road)
+//                       |
+//  row  0:    W ------- C ------- E      way P -> C: turn:lanes:forward "left|through|right",
+//                       |                turn:lanes:backward "left|right"
+//  row -1:   PW ------- P ------- PE
+//                       |
+//  row -2:              S
+//                       |
+//  row -3:              .
+TEST(GuidanceLanesTest, TurnLanesOfAnExtractBecomeTheLaneItemsOfItsTurns) {
+  OsmFixture osm;
+  osm.Node(1, -1, 1);  // P
+  osm.Node(2, 0, 1);   // C
+  osm.Node(3, 1, 1);   // N
+  osm.Node(4, 0, 0);   // W
+  osm.Node(5, 0, 2);   // E
+  osm.Node(6, -1, 0);  // PW
+  osm.Node(7, -1, 2);  // PE
+  osm.Node(8, -2, 1);  // S
+  osm.Node(9, 2, 1);   // T
+  osm.Node(10, -3, 1);
+  osm.Way(40, {1, 2},
+          {{"highway", "tertiary"}, {"name", "Lane Road"}, {"turn:lanes:forward", "left|through|right"},
+           {"turn:lanes:backward", "left|right"}});
+  osm.Way(41, {2, 3, 9}, {{"highway", "tertiary"}, {"name", "Lane Road"}});
+  osm.Way(42, {4, 2, 5}, {{"highway", "tertiary"}, {"name", "Upper Street"}});
+  osm.Way(43, {6, 1, 7}, {{"highway", "tertiary"}, {"name", "Lower Street"}});
+  osm.Way(44, {10, 8, 1}, {{"highway", "tertiary"}, {"name", "Lane Road"}});
+  RouteTurns turns;
+  ASSERT_TRUE(turns.Open(osm.Write("lanes.osm"))) << turns.Error();
+  auto at = [](double row, double column) {
+    return GeoCoord(OsmFixture::kLat + row * OsmFixture::kStep, OsmFixture::kLon + column * OsmFixture::kStep);
+  };
+  struct Case {
+    const char* what;
+    GeoCoord from, to;
+    std::vector<ManoeuvreLaneItem> lanes;  // of the route's turn
+  };
+  // Lane items: lane number (the left-hand lane highest), the code of the arm the arrow leads to
+  // (12 right, 8 straight on, 4 left) and the arrow kind (6 right, 1 through, 3 left).
+  const Case cases[] = {
+      {"north on Lane Road, right at C", at(-2, 1), at(0, 2), {{0, 12, 6}, {1, 8, 1}, {2, 4, 3}}},
+      {"south on Lane Road, right at P", at(1, 1), at(-1, 0), {{2, 4, 3}, {1, 12, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(turns.Calculate(c.from, c.to)) << turns.Error();
+    ASSERT_TRUE(turns.Guide()) << turns.Error();
+    std::vector<TurnEntry> counted;
+    for (const TurnEntry& e : turns.Turns()) {
+      if (e.counted) counted.push_back(e);
+    }
+    ASSERT_EQ(1u, counted.size()) << testing::PrintToString(counted);
+    EXPECT_EQ(12, counted[0].exit);
+    EXPECT_EQ(c.lanes, counted[0].laneItems);
+  }
 }
 
 }  // namespace
