@@ -677,14 +677,13 @@ void RouteLeg::OnPositionAdvanced(Route* route) {
 }
 
 bool RouteLeg::GetStartPoints(RoutePointsHolder* holder) {
-  ScopedLock hold(lock_.get());
+  // No leg lock here (see guidanceAttached_): the start point and the owner never change.
   holder->positions.clear();
   holder->positions.push_back(StartingPoint());
   return true;
 }
 
 bool RouteLeg::GetStartLink(std::uint32_t* link) {
-  ScopedLock hold(lock_.get());
   if (guidanceAttached_ != 0) return owner_ != nullptr && owner_->GetVehicleLink(link);
   *link = startLink_;
   return true;

@@ -18,6 +18,7 @@
 // under its lock would close the cycle.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -272,7 +273,10 @@ class RouteLeg : public NavJobCallback,
   MapPoint destination_;
   std::int32_t value_ = 0;
   std::vector<TraceRoutePoint> vias_;
-  std::uint8_t guidanceAttached_ = 0;
+  // Atomic: the calculation service asks for the start (GetStartLink, GetStartPoints) while it
+  // holds its own lock, and the leg calls the service under the leg lock, so those two never
+  // take the leg lock.
+  std::atomic<std::uint8_t> guidanceAttached_{0};
   int state_ = kIdle;
   int subState_ = 0;
   std::uint8_t published_ = 0;
