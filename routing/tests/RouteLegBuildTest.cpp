@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "support/LegHarness.h"
 
@@ -361,6 +362,126 @@ TEST_F(LegBuildTest, LinkInThreeSectionsGivesThreeSegmentsAndTheEndIsCutToTheNea
     if (link == h.Link(h.main[10])) sections.push_back(section);
   }
   EXPECT_EQ(sections, (std::vector<int>{0, 1, 2}));
+}
+
+}  // namespace
+
+namespace {
+
+// The map as the leg sees it, with shapes and names answered later: each request is kept and
+// answered (results filled from the real map, then the callback) when the test says.
+class DeferredAccess : public LegMapAccess {
+ public:
+  explicit DeferredAccess(LegMapAccess* map) : map_(map) {}
+  int SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found, NavJobCallback* callback, int* id,
+                        std::uintptr_t tag) override {
+    return map_->SubmitBlockSearch(point, failed, found, callback, id, tag);
+  }
+  int SubmitNearestLink(const MapPoint& point, std::int16_t heading, int* failed, std::uint32_t* link,
+                        NavJobCallback* callback, int* id, std::uintptr_t tag) override {
+    return map_->SubmitNearestLink(point, heading, failed, link, callback, id, tag);
+  }
+  void CancelAll() override {
+    map_->CancelAll();
+    pending_.clear();
+  }
+  int SubmitSegmentShape(std::uint32_t link, std::uint8_t section, int* failed, MapPointList** points,
+                         std::uint32_t* sectionCount, NavJobCallback* callback, int* id, std::uintptr_t tag,
+                         std::uintptr_t value) override {
+    return Defer(callback, id, tag, value, [=, this] {
+      int ignored = 0;
+      EXPECT_EQ(map_->SubmitSegmentShape(link, section, failed, points, sectionCount, &silent_, &ignored, 0, 0), 0);
+    });
+  }
+  void FreeShape(MapPointList*& points) override { map_->FreeShape(points); }
+  int SubmitLinkInfo(std::uint32_t link, std::uint8_t section, int* failed, RouteLinkInfo* info,
+                     NavJobCallback* callback, int* id, std::uintptr_t tag, std::uintptr_t value) override {
+    return map_->SubmitLinkInfo(link, section, failed, info, callback, id, tag, value);
+  }
+  int SubmitSegmentName(std::uint32_t link, int* failed, MapNameRecordCopy* record, NavJobCallback* callback,
+                        int* id, std::uintptr_t tag, std::uintptr_t value) override {
+    return Defer(callback, id, tag, value, [=, this] {
+      int ignored = 0;
+      EXPECT_EQ(map_->SubmitSegmentName(link, failed, record, &silent_, &ignored, 0, 0), 0);
+    });
+  }
+  void FinishRequest(int id) override {
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; }),
+                   pending_.end());
+  }
+  int ClassifyValue(int value) override { return map_->ClassifyValue(value); }
+
+  // Answers the oldest request; false when none is out.
+  bool AnswerOne() {
+    if (pending_.empty()) return false;
+    Pending p = pending_.front();
+    pending_.erase(pending_.begin());
+    p.fill();
+    p.callback->OnDataReady(static_cast<std::uintptr_t>(p.id), p.tag, p.value);
+    return true;
+  }
+  std::size_t Outstanding() const { return pending_.size(); }
+
+ private:
+  struct Pending {
+    NavJobCallback* callback;
+    int id;
+    std::uintptr_t tag;
+    std::uintptr_t value;
+    std::function<void()> fill;
+  };
+  int Defer(NavJobCallback* callback, int* id, std::uintptr_t tag, std::uintptr_t value, std::function<void()> fill) {
+    *id = ++lastId_;
+    pending_.push_back({callback, *id, tag, value, std::move(fill)});
+    return 1;
+  }
+
+  struct Silent : NavJobCallback {
+    void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}
+  } silent_;
+  LegMapAccess* map_;
+  int lastId_ = 1000;
+  std::vector<Pending> pending_;
+};
+
+TEST_F(LegBuildTest, ShapesAndNamesThatComeLaterKeepTheChunkOpenAndAreWrittenOnArrival) {
+  DeferredAccess deferred(h.access.get());
+  struct LegFirst {
+    LegHarness& h;
+    ~LegFirst() { h.leg.reset(); }
+  } legFirst{h};
+  h.owner.access = &deferred;
+  Calculate();
+  h.leg->Step();
+  ASSERT_EQ(SegmentCount(), 1) << "the chunk waits for the first shape";
+  EXPECT_EQ(deferred.Outstanding(), 1u);
+  int answers = 0;
+  int largestGrowth = 0;
+  for (int round = 0; round < 400 && !h.leg->IsComplete(); ++round) {
+    const int before = SegmentCount();
+    if (deferred.AnswerOne()) ++answers;
+    h.leg->Step();
+    h.RunController();
+    largestGrowth = std::max(largestGrowth, SegmentCount() - before);
+  }
+  ASSERT_TRUE(h.leg->IsComplete()) << "complete once the last shape is in";
+  EXPECT_EQ(answers, LegHarness::kMainLinks + 2);
+  EXPECT_EQ(largestGrowth, 1) << "one segment per answered shape";
+  Route* route = h.leg->GetRoute();
+  {
+    Shared hold(route);
+    for (int i = 0; i < route->GetSegmentCount(); ++i) EXPECT_TRUE(route->GetSegmentAt(i)->HasGeometry()) << i;
+    EXPECT_TRUE(route->GetSegmentAt(route->GetSegmentCount() - 1)->flags.IsFlag1());
+  }
+  // A name asked for comes later and is written as it arrives.
+  route->RequestSegmentNames(7);
+  ASSERT_EQ(deferred.Outstanding(), 1u);
+  route->RequestSegmentNames(7);
+  EXPECT_EQ(deferred.Outstanding(), 1u) << "asked once while it is out";
+  ASSERT_TRUE(deferred.AnswerOne());
+  Shared hold(route);
+  EXPECT_TRUE(route->GetSegmentAt(7)->flags.IsFlag8000());
+  EXPECT_STREQ(route->GetSegmentAt(7)->nameData.GetFirstSign(), "Main Street");
 }
 
 }  // namespace
