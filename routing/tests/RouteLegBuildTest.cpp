@@ -485,3 +485,53 @@ TEST_F(LegBuildTest, ShapesAndNamesThatComeLaterKeepTheChunkOpenAndAreWrittenOnA
 }
 
 }  // namespace
+
+namespace {
+
+// The vehicle stands on the link beyond the junction, facing the dead end E: the route goes to
+// the end of the link and back along it, which is one U-turn.
+TEST_F(LegBuildTest, RouteBackAlongItsFirstLinkFlagsAUTurn) {
+  h.owner.SetVehicle(MapPoint(LegHarness::kMainLinks * LegHarness::kSpacing + 100, 0), 90, 0, h.Link(h.beyond));
+  Calculate();
+  ASSERT_TRUE(h.BuildAll());
+  Route* route = h.leg->GetRoute();
+  Shared hold(route);
+  ASSERT_GE(route->GetSegmentCount(), 3);
+  const RouteSegment* out = route->GetSegmentAt(0);
+  const RouteSegment* back = route->GetSegmentAt(1);
+  ASSERT_EQ(out->linkId, h.Link(h.beyond));
+  ASSERT_EQ(back->linkId, h.Link(h.beyond) ^ 0x08000000u);
+  EXPECT_TRUE(out->flags.IsFlag200());
+  EXPECT_TRUE(out->flags.IsFlag4000()) << "its manoeuvre is written already";
+  EXPECT_EQ(out->manoeuvre.isSet, 1u);
+  EXPECT_EQ(out->manoeuvre.junction.exitSector, 0) << "turning back";
+  EXPECT_EQ(out->manoeuvre.junction.armMask, 1);
+  EXPECT_EQ(out->manoeuvre.junction.junctionType, 1);
+  EXPECT_FALSE(back->flags.IsFlag200());
+}
+
+// A leg without guidance (a later leg of a tour) builds from its start link in one go; its
+// complete route is ready at once and no departure check runs.
+TEST_F(LegBuildTest, LegWithoutGuidanceBuildsFromItsStartLink) {
+  RouteLeg later(&h.owner, MapPoint(5 * LegHarness::kSpacing + 30, 0), h.Link(h.main[5]), h.destination,
+                 std::vector<TraceRoutePoint>{}, RouteOptions(), 0);
+  later.SetCalculationService(&h.forward);
+  later.SetDestinationLink(h.Link(h.north2));
+  h.forward.SetDeparture(10, MapPoint(0, 0));
+  ASSERT_TRUE(later.StartCalculation(true, false, nullptr));
+  ASSERT_TRUE(h.Calculate());
+  for (int step = 0; step < 20 && !later.IsComplete(); ++step) later.Step();
+  ASSERT_TRUE(later.IsComplete());
+  Route* route = later.GetRoute();
+  {
+    Shared hold(route);
+    EXPECT_EQ(route->GetSegmentAt(0)->linkId, h.Link(h.main[5]));
+    EXPECT_EQ(route->GetSegmentCount(), LegHarness::kMainLinks - 5 + 2);
+    EXPECT_EQ(route->calculated, 1);
+    EXPECT_TRUE(route->GetSegmentAt(route->GetSegmentCount() - 1)->flags.IsFlag1());
+  }
+  for (int i = 0; i < 5; ++i) later.Step();
+  for (const auto& c : h.forward.Calls()) EXPECT_FALSE(c.recalculation) << "no departure check without guidance";
+}
+
+}  // namespace
