@@ -203,8 +203,12 @@ bool RouteJob::Start(bool withGuidance) {
   if (started_ || !hasStart_) return false;
   withGuidance_ = withGuidance;
   started_ = true;
-  if (currentLeg_ != nullptr) currentLeg_->StartCalculation(true, withGuidance_, controller_);
+  if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
   return true;
+}
+
+void RouteJob::StartLeg(RouteJobLeg* leg, bool attachGuidance) {
+  if (!leg->StartCalculation(true, attachGuidance, controller_)) OnLegCalculated(leg, kLegNotStarted);
 }
 
 void RouteJob::ReworkCurrentLeg(std::int32_t value) {
@@ -283,7 +287,7 @@ void RouteJob::OnLegCalculated(RouteJobLeg* leg, int result) {
   if (next == nullptr) return;
   std::int32_t link = 0;
   if (leg->GetEndLink(&link)) next->SetStartLink(link);
-  next->StartCalculation(true, false, controller_);
+  StartLeg(next, false);
 }
 
 void RouteJob::OnLegValue(RouteJobLeg* leg, std::int32_t value) {
@@ -340,7 +344,7 @@ void RouteJob::OnPosition() {
         if (legs_[i]) legs_[i]->Reset();
       }
       recalculating_ = true;
-      if (currentLeg_ != nullptr) currentLeg_->StartCalculation(true, withGuidance_, controller_);
+      if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
     }
     recalculationValue_ = false;
     return;
@@ -359,7 +363,7 @@ void RouteJob::OnPosition() {
     const bool partial = last != nullptr && last->HasResult() && last->IsStartChanged() && current > 0;
     restartLegCount_ = partial ? current : legCount_;
     currentLeg_ = GetLeg(0);
-    if (currentLeg_ != nullptr) currentLeg_->StartCalculation(true, withGuidance_, controller_);
+    if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
     return;
   }
   if (!lastLegReached_ && withGuidance_ && currentLeg_ != nullptr && !currentLeg_->IsGuidanceAttached()) {

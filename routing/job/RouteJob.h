@@ -36,6 +36,10 @@ class RouteJobOwner {
 
 class RouteJob : public RouteJobApi, public RouteLegListener {
  public:
+  // The result of a leg that cannot start its calculation (its services are missing): the job
+  // ends with it instead of waiting for a calculation that never comes.
+  static constexpr int kLegNotStarted = 1;
+
   // start: may be null (the job then starts at the first position). The legs are made by the
   // factory (not owned) at construction; number is the job's number, which the legs' routes carry.
   RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points, const RouteOptions& options,
@@ -105,6 +109,8 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
  private:
   void BuildLegs(const RoutePoint* start, const std::vector<const RoutePoint*>& points, const RouteOptions& options,
                  std::int32_t kind);
+  // Starts a leg's calculation; a leg that refuses is reported as calculated with kLegNotStarted.
+  void StartLeg(RouteJobLeg* leg, bool attachGuidance);
   // Legs counted by the progress: the restart count while restarting, else all; never 0.
   std::uint32_t ProgressLegCount() const;
   std::vector<RouteJobListener*> CopyListeners() const;

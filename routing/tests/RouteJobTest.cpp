@@ -29,7 +29,7 @@ class FakeLeg : public RouteJobLeg {
     ++starts;
     lastStartRequested = startRequested;
     guided = attach;
-    return true;
+    return !refuse;
   }
   bool IsGuidanceAttached() const override { return guided; }
   void AttachGuidance(GuidanceController*) override { guided = true; }
@@ -55,6 +55,7 @@ class FakeLeg : public RouteJobLeg {
   bool IsKnownRoute(const Route* r) override { return r != nullptr && r == route; }
 
   RouteJobLegSetup setup;
+  bool refuse = false;  // StartCalculation answers false (the leg's services are missing)
   int starts = 0;
   bool lastStartRequested = false;
   bool guided = false;
@@ -245,6 +246,22 @@ TEST_F(RouteJobTest, AFailingLegEndsTheJobWithItsResult) {
   Calculate(1, 7);
   EXPECT_EQ(listener.events.back(), "finished 7");
   EXPECT_EQ(factory.legs[2]->starts, 0);
+}
+
+TEST_F(RouteJobTest, ALegThatCannotStartEndsTheJobInsteadOfLeavingItWaiting) {
+  for (int refusing : {0, 1}) {
+    SCOPED_TRACE(refusing);
+    factory.legs.clear();
+    listener.events.clear();
+    Build(3, true);
+    factory.legs[refusing]->refuse = true;
+    ASSERT_TRUE(job->Start(false));
+    if (refusing == 1) Calculate(0);
+    ASSERT_GE(listener.events.size(), 2u);
+    const std::vector<std::string> last(listener.events.end() - 2, listener.events.end());
+    EXPECT_EQ(last, (std::vector<std::string>{"leg 1", "finished 1"}));
+    EXPECT_EQ(factory.legs[2]->starts, 0);
+  }
 }
 
 TEST_F(RouteJobTest, ListenersAreCalledOverACopySoOneMayRemoveItself) {
