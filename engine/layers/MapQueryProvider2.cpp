@@ -49,15 +49,6 @@ bool TextAt(const std::uint8_t* data, std::uint32_t at, std::uint32_t end, std::
   return true;
 }
 
-class ProviderLocks {
- public:
-  ProviderLocks(BlockCache* cache, Lockable* own) : cache_(cache != nullptr ? cache->GetMainLock() : nullptr), own_(own) {}
-
- private:
-  ScopedLock cache_;
-  ScopedLock own_;
-};
-
 }  // namespace
 
 MapQueryProvider2::MapQueryProvider2(std::uint8_t flag) : flag_(flag) {}
@@ -88,13 +79,18 @@ void MapQueryProvider2::Activate() {
 }
 
 void MapQueryProvider2::Deactivate() {
-  ScopedLock holdCache(cache_ != nullptr ? cache_->GetMainLock() : nullptr);
   {
     ScopedLock hold(lock_.get());
     CancelLocked();
     entries_.clear();
     keys_.clear();
     state = kStateOff;
+  }
+  // A delivery that began before the cancel may still run on another thread: it ends before the
+  // locks it takes go.
+  if (cache_ != nullptr) {
+    cache_->WaitForCalls(&cursor_);
+    cache_->WaitForCalls(&loader_);
   }
   cursor_.SetLock(nullptr);
   loader_.Bind(cache_, nullptr);
@@ -104,7 +100,7 @@ void MapQueryProvider2::Deactivate() {
 }
 
 void MapQueryProvider2::Cancel() {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   CancelLocked();
 }
 
@@ -130,7 +126,7 @@ void MapQueryProvider2::GetLevels(int passType, const LayerViewParams& view, std
 
 int MapQueryProvider2::QueryType32(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                                    LayerQueryOutput* output) {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   if (state == kStateOff || state == kStateOffCompleted) return kQueryOff;
   if (cache_ == nullptr || files_ == nullptr || !files_->IsUsable() || level != kLevelCode || output == nullptr) {
     return kQueryFinished;
@@ -192,7 +188,7 @@ void MapQueryProvider2::Completion::OnDataReady(std::uintptr_t, std::uintptr_t u
 void MapQueryProvider2::OnCompletion(std::uintptr_t what) {
   bool ready = false;
   {
-    ProviderLocks hold(cache_, lock_.get());
+    ScopedLock hold(lock_.get());
     if (state == kStateOff) {
       state = kStateOffCompleted;
       return;

@@ -93,15 +93,6 @@ class ElementLabel {
   int nameIndex_ = kUnknown;
 };
 
-// Holds the block cache's main lock, then the provider's lock.
-class ProviderLocks {
- public:
-  ProviderLocks(BlockCache* cache, Lockable* own) : cache_(cache != nullptr ? cache->GetMainLock() : nullptr), own_(own) {}
-
- private:
-  ScopedLock cache_;
-  ScopedLock own_;
-};
 
 }  // namespace
 
@@ -131,20 +122,27 @@ void MapQueryProvider3::Activate() {
 }
 
 void MapQueryProvider3::Deactivate() {
-  // No completion can run while the cache's main lock is held: the locks can go inside it.
-  ScopedLock holdCache(cache_ != nullptr ? cache_->GetMainLock() : nullptr);
   {
     ScopedLock hold(lock_.get());
     CancelLocked();
     FreeWork();
     state = kStateOff;
   }
+  // A delivery that began before the cancel may still run on another thread: it ends before the
+  // locks it takes go.
+  if (cache_ != nullptr) {
+    cache_->WaitForCalls(&search_);
+    cache_->WaitForCalls(&lookup_);
+    cache_->WaitForCalls(&loader_);
+  }
+  search_.SetLock(nullptr);
+  lookup_.SetLock(nullptr);
   lock_.reset();
   loaderLock_.reset();
 }
 
 void MapQueryProvider3::Cancel() {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   CancelLocked();
 }
 
@@ -189,7 +187,7 @@ void MapQueryProvider3::GetLevels(int passType, const LayerViewParams& view, std
 
 int MapQueryProvider3::QueryType1(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                                   LayerQueryOutput* output) {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   if (state == kStateOff) return kQueryOff;
   if (cache_ == nullptr || files_ == nullptr || !files_->IsUsable() || output == nullptr) return kQueryFinished;
   LevelList levels;
@@ -205,6 +203,9 @@ int MapQueryProvider3::QueryType1(const IntRect& rect, const LayerViewParams& vi
     view_ = view;
     search_.Bind(cache_, files_);
     lookup_.Bind(cache_, files_);
+    // The searches' page deliveries run under the provider's lock, like its own operations.
+    search_.SetLock(lock_.get());
+    lookup_.SetLock(lock_.get());
     loader_.Bind(cache_, loaderLock_.get());
     rect_ = rect;
     FreeWork();
@@ -306,7 +307,7 @@ void MapQueryProvider3::Completion::OnDataReady(std::uintptr_t, std::uintptr_t u
 void MapQueryProvider3::OnCompletion(std::uintptr_t what) {
   bool ready = false;
   {
-    ProviderLocks hold(cache_, lock_.get());
+    ScopedLock hold(lock_.get());
     if (state == kStateOff) {
       state = kStateOffCompleted;
       return;

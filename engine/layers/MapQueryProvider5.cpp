@@ -17,14 +17,6 @@ constexpr std::uintptr_t kCursorDone = 1;
 constexpr std::uintptr_t kLoadDone = 2;
 constexpr std::uint32_t kLastDrawLevel = 255;
 
-class ProviderLocks {
- public:
-  ProviderLocks(BlockCache* cache, Lockable* own) : cache_(cache != nullptr ? cache->GetMainLock() : nullptr), own_(own) {}
-
- private:
-  ScopedLock cache_;
-  ScopedLock own_;
-};
 
 // Holds the catalogue, so that a reload cannot delete a type while it is read.
 class CatalogHold {
@@ -66,13 +58,18 @@ void MapQueryProvider5::Activate() {
 }
 
 void MapQueryProvider5::Deactivate() {
-  ScopedLock holdCache(cache_ != nullptr ? cache_->GetMainLock() : nullptr);
   {
     ScopedLock hold(lock_.get());
     CancelLocked();
     entries_.clear();
     keys_.clear();
     state = kStateOff;
+  }
+  // A delivery that began before the cancel may still run on another thread: it ends before the
+  // locks it takes go.
+  if (cache_ != nullptr) {
+    cache_->WaitForCalls(&cursor_);
+    cache_->WaitForCalls(&loader_);
   }
   cursor_.SetLock(nullptr);
   loader_.Bind(cache_, nullptr);
@@ -82,7 +79,7 @@ void MapQueryProvider5::Deactivate() {
 }
 
 void MapQueryProvider5::Cancel() {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   CancelLocked();
 }
 
@@ -124,7 +121,7 @@ void MapQueryProvider5::GetLevels(int passType, const LayerViewParams& view, std
 
 int MapQueryProvider5::QueryType8(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                                   LayerQueryOutput* output) {
-  ProviderLocks hold(cache_, lock_.get());
+  ScopedLock hold(lock_.get());
   SetChanged(8, false);
   if (state == kStateOff || state == kStateOffCompleted) return kQueryOff;
   if (cache_ == nullptr || files_ == nullptr || !files_->IsUsable() || level != kLevelCode || output == nullptr ||
@@ -188,7 +185,7 @@ void MapQueryProvider5::Completion::OnDataReady(std::uintptr_t, std::uintptr_t u
 void MapQueryProvider5::OnCompletion(std::uintptr_t what) {
   bool ready = false;
   {
-    ProviderLocks hold(cache_, lock_.get());
+    ScopedLock hold(lock_.get());
     if (state == kStateOff) {
       state = kStateOffCompleted;
       return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <thread>
 
 #include "engine/ScopedLock.h"
 #include "engine/map/LzmaBlock.h"
@@ -20,7 +21,22 @@ struct BlockCache::Entry {
   std::uint32_t budgetId = 0;              // the budget cache's id of data
   MapReadRequest* request = nullptr;       // the read while loading
   int status = kMapDataPending;            // see GetStatus
+  int dueCalls = 0;                        // booked successful calls not begun (their references)
+  int openCalls = 0;                       // booked calls not ended
+  bool returnAfterCalls = false;           // failed: back to the pool once its calls have ended
 };
+
+namespace {
+
+// Names the calling thread to the cache's call bookkeeping.
+thread_local const char tThreadMark = 0;
+const void* ThisThread() { return &tThreadMark; }
+
+// Above 0 while this thread asks the reader to cancel a read: the reads that the reader finishes
+// meanwhile are reported on this thread, and their waiters are called once the cache is left.
+thread_local int tInsideCancel = 0;
+
+}  // namespace
 
 void BlockCache::ReadListener::OnDataReady(std::uintptr_t request, std::uintptr_t block, std::uintptr_t result) {
   cache_->OnBlockLoaded(reinterpret_cast<MapReadRequest*>(request), block, static_cast<int>(result));
@@ -98,6 +114,9 @@ void BlockCache::ReturnEntry(Entry* entry) {
   entry->size = 0;
   entry->budgetId = 0;
   entry->request = nullptr;
+  entry->dueCalls = 0;
+  entry->openCalls = 0;
+  entry->returnAfterCalls = false;
   freeEntries_.push_back(entry);
 }
 
@@ -219,61 +238,157 @@ int BlockCache::DecompressBlock(Entry* entry) {
 }
 
 void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result) {
-  ScopedLock guard(mainLock_);
-  ProcessDeferredReleases();
-  Entry* entry = reinterpret_cast<Entry*>(handle);
-  // A report for a load that was withdrawn meanwhile is ignored.
-  if (entry == nullptr || !entry->live || !entry->loading || entry->request != request) return;
-  entry->loading = false;
-  entry->request = nullptr;
-  if (result == kMapDataReady && entry->key.IsCompressed()) result = DecompressBlock(entry);
-  std::vector<Waiter> waiters;
-  waiters.swap(entry->waiters);
+  {
+    ScopedLock guard(mainLock_);
+    ProcessDeferredReleases();
+    Entry* entry = reinterpret_cast<Entry*>(handle);
+    // A report for a load that was withdrawn meanwhile is ignored.
+    if (entry == nullptr || !entry->live || !entry->loading || entry->request != request) return;
+    entry->loading = false;
+    entry->request = nullptr;
+    if (result == kMapDataReady && entry->key.IsCompressed()) result = DecompressBlock(entry);
+    std::vector<Waiter> waiters;
+    waiters.swap(entry->waiters);
+    if (IsMapDataFailure(result)) {
+      FailEntry(entry, result);
+      BookCalls(entry, waiters, result);
+      // The entry keeps its failure code for GetStatus until its waiters have been told.
+      if (entry->openCalls > 0) {
+        entry->returnAfterCalls = true;
+      } else {
+        ReturnEntry(entry);
+        entry->status = result;
+      }
+    } else if (entry->references == 0) {
+      Park(entry);
+      return;
+    } else {
+      BookCalls(entry, waiters, kMapDataReady);
+    }
+  }
+  if (tInsideCancel == 0) MakeCalls();
+}
 
-  if (IsMapDataFailure(result)) {
-    FailEntry(entry, result);
-    for (const Waiter& w : waiters) {
-      if (entry->key.IsCompressed() && w.dataOut != nullptr) *w.dataOut = nullptr;
+void BlockCache::BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result) {
+  for (const Waiter& w : waiters) {
+    if (entry->key.IsCompressed() && w.dataOut != nullptr && result != kMapDataReady) *w.dataOut = nullptr;
+    if (w.waiter == nullptr) continue;  // nobody to tell: its reference stays with the caller
+    calls_.push_back(Call{ThisThread(), nullptr, entry, w.userValue, w.dataOut, w.waiter, result});
+    ++entry->openCalls;
+    if (result == kMapDataReady) ++entry->dueCalls;
+  }
+}
+
+void BlockCache::MakeCalls() {
+  for (;;) {
+    NavJobCallback* waiter = nullptr;
+    BlockHandle handle = 0;
+    std::uintptr_t userValue = 0;
+    int result = 0;
+    std::list<Call>::iterator call;
+    {
+      ScopedLock guard(mainLock_);
+      call = std::find_if(calls_.begin(), calls_.end(),
+                          [](const Call& c) { return c.caller == ThisThread() && c.runningOn == nullptr; });
+      if (call == calls_.end()) return;
+      call->runningOn = ThisThread();
+      Entry* entry = call->entry;
+      if (call->result == kMapDataReady) {
+        --entry->dueCalls;
+        // A compressed block's data pointer is written only for a call that is made: a withdrawn
+        // waiter's pointer may be gone.
+        if (entry->key.IsCompressed() && call->dataOut != nullptr) *call->dataOut = entry->data;
+      }
+      waiter = call->waiter;
+      handle = reinterpret_cast<BlockHandle>(entry);
+      userValue = call->userValue;
+      result = call->result;
     }
-    for (const Waiter& w : waiters) {
-      if (w.waiter != nullptr) w.waiter->OnDataReady(handle, w.userValue, static_cast<std::uintptr_t>(result));
-    }
+    waiter->OnDataReady(handle, userValue, static_cast<std::uintptr_t>(result));
+    ScopedLock guard(mainLock_);
+    EndCall(call);
+  }
+}
+
+// Under the main lock: the call is over (made or withdrawn before it began).
+void BlockCache::EndCall(std::list<Call>::iterator call) {
+  Entry* entry = call->entry;
+  const bool dropReference = call->result == kMapDataReady && (call->givenBack || call->runningOn == nullptr);
+  if (call->result == kMapDataReady && call->runningOn == nullptr) --entry->dueCalls;
+  calls_.erase(call);
+  --entry->openCalls;
+  if (dropReference) ReleaseEntry(entry);
+  if (entry->returnAfterCalls && entry->openCalls == 0) {
+    const int status = entry->status;
     ReturnEntry(entry);
-    entry->status = result;
-    return;
+    entry->status = status;
   }
-  if (entry->references == 0) {
-    Park(entry);
-    return;
+}
+
+// Under the main lock: withdraws the waiter's call of that block. A call on this thread that has
+// begun is its waiter giving the block back; a call that has not begun is dropped. False when the
+// waiter has no such call (or only one that runs on another thread).
+bool BlockCache::WithdrawCall(BlockHandle handle, NavJobCallback* waiter) {
+  const auto mine = [&](const Call& c) {
+    return reinterpret_cast<BlockHandle>(c.entry) == handle && c.waiter == waiter;
+  };
+  for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+    if (mine(*it) && it->runningOn == ThisThread() && !it->givenBack) {
+      it->givenBack = true;
+      return true;
+    }
   }
-  for (const Waiter& w : waiters) {
-    if (entry->key.IsCompressed() && w.dataOut != nullptr) *w.dataOut = entry->data;
+  for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+    if (mine(*it) && it->runningOn == nullptr) {
+      EndCall(it);
+      return true;
+    }
   }
-  for (const Waiter& w : waiters) {
-    if (w.waiter != nullptr) w.waiter->OnDataReady(handle, w.userValue, kMapDataReady);
+  return false;
+}
+
+void BlockCache::WaitForCalls(const NavJobCallback* waiter) {
+  for (;;) {
+    {
+      ScopedLock guard(mainLock_);
+      const bool running = std::any_of(calls_.begin(), calls_.end(), [waiter](const Call& c) {
+        return c.waiter == waiter && c.runningOn != nullptr && c.runningOn != ThisThread();
+      });
+      if (!running) return;
+    }
+    std::this_thread::yield();
   }
 }
 
 void BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
-  ScopedLock guard(mainLock_);
-  ProcessDeferredReleases();
-  Entry* entry = reinterpret_cast<Entry*>(handle);
-  if (entry == nullptr || !entry->live || !entry->loading || entry->waiters.empty()) return;
-  const auto it = std::find_if(entry->waiters.begin(), entry->waiters.end(),
-                               [waiter](const Waiter& w) { return w.waiter == waiter; });
-  if (it == entry->waiters.end()) return;
-  if (entry->waiters.size() > 1) {
-    entry->waiters.erase(it);
-    --entry->references;
-    return;
+  {
+    ScopedLock guard(mainLock_);
+    ProcessDeferredReleases();
+    if (WithdrawCall(handle, waiter)) return;
+    Entry* entry = reinterpret_cast<Entry*>(handle);
+    if (entry == nullptr || !entry->live || !entry->loading || entry->waiters.empty()) return;
+    const auto it = std::find_if(entry->waiters.begin(), entry->waiters.end(),
+                                 [waiter](const Waiter& w) { return w.waiter == waiter; });
+    if (it == entry->waiters.end()) return;
+    if (entry->waiters.size() > 1) {
+      entry->waiters.erase(it);
+      --entry->references;
+      return;
+    }
+    // The last waiter leaves: the read is withdrawn and the block forgotten. The entry is gone
+    // before the reader is asked, since cancelling may finish other reads that report back here.
+    // The reader is asked under the main lock: once it is left, the read's request may be reused
+    // by another read.
+    MapReadRequest* request = entry->request;
+    ForgetEntry(entry);
+    if (!entry->key.IsCompressed()) Park(entry);
+    ReturnEntry(entry);
+    ++tInsideCancel;
+    reader_->Cancel(request);
+    --tInsideCancel;
   }
-  // The last waiter leaves: the read is withdrawn and the block forgotten. The entry is gone
-  // before the reader is asked, since cancelling may finish other reads that call back here.
-  MapReadRequest* request = entry->request;
-  ForgetEntry(entry);
-  if (!entry->key.IsCompressed()) Park(entry);
-  ReturnEntry(entry);
-  reader_->Cancel(request);
+  // Reads that the cancel finished meanwhile have their waiters told now, outside the lock.
+  if (tInsideCancel == 0) MakeCalls();
 }
 
 int BlockCache::TryGetLoaded(const BlockKey& key, const std::uint8_t** data) {
@@ -295,10 +410,11 @@ int BlockCache::TryGetLoaded(const BlockKey& key, const std::uint8_t** data) {
 void BlockCache::ReleaseEntry(Entry* entry) {
   ProcessDeferredReleases();
   if (entry->references <= 0) return;
-  // While a block loads, every reference beyond the holders belongs to a waiter, which must leave
-  // through CancelWait: a release that would take a waiter's reference is ignored, so that every
-  // waiter is still called.
-  if (entry->loading && entry->references <= static_cast<int>(entry->waiters.size())) return;
+  // While a block loads, and until its waiters' calls begin, every reference beyond the holders
+  // belongs to a waiter, which must leave through CancelWait: a release that would take a
+  // waiter's reference is ignored, so that every waiter is still called with its block.
+  const int reserved = (entry->loading ? static_cast<int>(entry->waiters.size()) : 0) + entry->dueCalls;
+  if (entry->references <= reserved) return;
   if (--entry->references == 0 && !entry->loading) Park(entry);
 }
 

@@ -20,13 +20,25 @@
 // - Each kMapDataReady of GetBlock, each 1 of TryGetLoaded and each successful waiter call is
 //   balanced by exactly one Release or ReleaseByData. A pending block that is no longer wanted is
 //   withdrawn with CancelWait, which withdraws only the named waiter.
-// Waiters are called while the cache's main lock is held and may call the cache again.
-// Lock order: main lock, budget cache lock, release lock.
+//
+// Waiter calls. A finished read is booked under the main lock, but its waiters are called after
+// the lock is left, one after the other, by the thread that reported the read (a waiter may take
+// its own lock there, and may call the cache again). So a waiter must expect a call that it no
+// longer wants (it was withdrawn while its call had already begun on another thread): it checks
+// its own state under its own lock and, when the block is not wanted any more, gives it back by
+// calling CancelWait(handle, itself) from inside that call. CancelWait withdraws a waiter whose
+// call has not begun yet (no call follows, the reference taken for it is dropped).
+// WaitForCalls(waiter) returns once no call to that waiter runs on another thread; owners call it
+// before they free a waiter, holding no lock that the waiter's call takes.
+//
+// Locks: the cache's main lock is the innermost of the engine's locks that callers hold around
+// cache calls (a caller may hold its own while it calls the cache); then the budget cache's lock,
+// then the release lock. Nobody holds the main lock across a call into someone else.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <iosfwd>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -70,7 +82,14 @@ class BlockCache : public BudgetOwner {
   // Drops a reference of the block whose data that is and nulls the pointer; a pointer that is no
   // block's data stays as it is.
   void ReleaseByData(const std::uint8_t*& data);
+  // Withdraws the waiter from the block: from a load under way (the last waiter's withdrawal
+  // cancels the read), or from a waiter call that has not begun yet (its reference is dropped).
+  // Called by the waiter from inside its own call for that block, it gives the block back: the
+  // reference of that call is dropped when the call returns.
   void CancelWait(BlockHandle handle, NavJobCallback* waiter);
+  // Returns once no call to the waiter runs on another thread (a call on the calling thread is
+  // not waited for). The caller must hold no lock that the waiter's call takes.
+  void WaitForCalls(const NavJobCallback* waiter);
   // The budget cache evicted that buffer; the entry is dropped at the next operation.
   void QueueRelease(const BudgetHandle& evicted) override;
   // Bytes of the block's content behind a data pointer that GetBlock or TryGetLoaded handed out
@@ -79,10 +98,6 @@ class BlockCache : public BudgetOwner {
   std::uint32_t GetDataSize(const std::uint8_t* data) const;
   // kMapDataPending while loading, kMapDataReady when loaded, the failure code of a failed load.
   int GetStatus(BlockHandle handle) const;
-
-  // The main lock: jobs whose page callbacks the cache delivers (the index searches of the map
-  // data server) take it around their own start and cancel, so that a delivery cannot overlap them.
-  Lockable* GetMainLock() const { return mainLock_; }
 
   // Blocks known to the cache (loading, held or parked).
   std::size_t GetEntryCount() const;
@@ -96,6 +111,17 @@ class BlockCache : public BudgetOwner {
     NavJobCallback* waiter;
   };
   struct Entry;
+  // A waiter call that is due: booked when the read finished, made after the main lock is left.
+  struct Call {
+    const void* caller;          // the thread that makes it
+    const void* runningOn;       // the thread running it; null until it begins
+    Entry* entry;
+    std::uintptr_t userValue;
+    const std::uint8_t** dataOut;
+    NavJobCallback* waiter;
+    int result;
+    bool givenBack = false;       // the waiter gave the block back during its call
+  };
 
   // Reports of finished reads from the reader.
   class ReadListener : public NavJobCallback {
@@ -108,6 +134,11 @@ class BlockCache : public BudgetOwner {
   };
 
   void OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result);
+  void BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result);
+  // Makes the calls booked by the calling thread, one at a time, outside the main lock.
+  void MakeCalls();
+  void EndCall(std::list<Call>::iterator call);
+  bool WithdrawCall(BlockHandle handle, NavJobCallback* waiter);
   void ProcessDeferredReleases();
   Entry* NewEntry(const BlockKey& key);
   void ForgetEntry(Entry* entry);
@@ -126,6 +157,7 @@ class BlockCache : public BudgetOwner {
   std::unordered_map<const std::uint8_t*, Entry*> dataMap_;
   std::unordered_map<std::uint32_t, Entry*> budgetIdMap_;  // budget handle id -> entry owning that buffer
   std::vector<BudgetHandle> deferredReleases_;              // guarded by the release lock
+  std::list<Call> calls_;                                   // due and running waiter calls
   MapFileReader* reader_;
   MemoryBudgetCache* budget_;
   std::vector<std::unique_ptr<Entry>> entryPool_;  // kept until destruction: a handle stays a valid address

@@ -11,16 +11,12 @@ std::ostream& operator<<(std::ostream& os, const BlockLoadEntry& e) {
 
 BlockSetLoader::~BlockSetLoader() {
   if (running_) ReleaseOrCancel();
+  // A block call that began before the withdrawal ends before the loader goes.
+  if (cache_ != nullptr) cache_->WaitForCalls(this);
 }
-
-// The block cache calls OnDataReady under its main lock, and OnDataReady takes the loader's lock:
-// so every path that holds the loader's lock while calling into the cache takes the cache's main
-// lock first, keeping one order (cache main lock, then loader lock).
-Lockable* BlockSetLoader::CacheLock() const { return cache_ != nullptr ? cache_->GetMainLock() : nullptr; }
 
 int BlockSetLoader::Load(BlockLoadEntry* entries, std::uint32_t count, std::uintptr_t userValue,
                          NavJobCallback* listener, std::uint32_t order) {
-  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   running_ = true;
   entries_ = entries;
@@ -56,13 +52,18 @@ int BlockSetLoader::Load(BlockLoadEntry* entries, std::uint32_t count, std::uint
   return 1;
 }
 
-void BlockSetLoader::OnDataReady(std::uintptr_t, std::uintptr_t entryIndex, std::uintptr_t result) {
+void BlockSetLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t entryIndex, std::uintptr_t result) {
   NavJobCallback* listener = nullptr;
   std::uintptr_t userValue = 0;
   std::uintptr_t outcome = 0;
   {
     ScopedLock guard(lock_);
-    if (!running_ || entryIndex >= states_.size() || states_[entryIndex].present) return;
+    if (!running_ || entryIndex >= states_.size() || states_[entryIndex].present ||
+        states_[entryIndex].handle != handle) {
+      // A block of a set that was released meanwhile: given back.
+      if (cache_ != nullptr) cache_->CancelWait(handle, this);
+      return;
+    }
     states_[entryIndex].present = 1;
     if (result != kMapDataReady) {
       entries_[entryIndex].data = nullptr;
@@ -94,13 +95,11 @@ void BlockSetLoader::ReleasePresent() {
 }
 
 void BlockSetLoader::ReleaseAll() {
-  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   ReleasePresent();
 }
 
 void BlockSetLoader::ReleaseOrCancel() {
-  ScopedLock cacheGuard(CacheLock());
   ScopedLock guard(lock_);
   ReleasePresent();
 }

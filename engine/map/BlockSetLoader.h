@@ -63,7 +63,6 @@ class BlockSetLoader : public NavJobCallback {
     int present = 0;  // 1 arrived (with data, or failed)
   };
   void ReleasePresent();
-  Lockable* CacheLock() const;
 
   std::uintptr_t userValue_ = 0;
   std::uint32_t count_ = 0;

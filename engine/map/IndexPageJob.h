@@ -4,15 +4,19 @@
 // cache calls back, and the walk then resumes and, when finished, tells the listener with
 // (1, user value, 0).
 //
-// A job serves one search at a time. With a lock (the cursors) Start, Cancel and the page callbacks
-// are serialised by it; without one (BlockIndexSearch, ObjectIndexLookup) their user serialises
-// them, as the map-data server does with its request lock. The listener is told after the job's
-// lock is left.
+// A job serves one search at a time. With a lock, Start, Cancel and the page callbacks are
+// serialised by it; without one their user serialises Start and Cancel. Either way a page that is
+// delivered on another thread while the walk that asked for it is still running (the cache may
+// call back as soon as GetBlock has answered "pending") is handed over to that walk, which goes on
+// with it; a page delivered after the walk stopped to wait continues the walk in the delivering
+// call. A delivery that the job no longer waits for (it was cancelled meanwhile) is given back.
+// The listener is told after the job's lock is left.
 // A page that fails to load is skipped like a missing subtree; page counts that do not fit their
 // page make it empty; a tree deeper than kMaxIndexLevels is not walked. Cancel withdraws the
 // pending page and releases every held page.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +92,21 @@ class IndexPageJob : public NavJobCallback {
   bool running_ = false;
 
  private:
+  // Who runs the walk: a thread (the one in Start or in a page call), nobody (it waits for the
+  // pending page), or a thread that has still to take up the page delivered meanwhile.
+  enum HandOver : int { kWalkRunning = 0, kWalkParked = 1, kPageArrived = 2 };
+
+  // Walks until finished (0) or until it waits for a page that has not arrived (1).
+  int RunWalk();
+  // Puts the delivered pending page on the stack (when it came with its data).
+  void TakePendingPage(std::uintptr_t result);
+
+  std::atomic<int> handOver_{kWalkRunning};
+  // The user value that the pending page's call carries; 0 while no page is awaited. Taken (set to
+  // 0) by the call that delivers it, or by Cancel.
+  std::atomic<std::uintptr_t> pendingTicket_{0};
+  std::uintptr_t lastTicket_ = 0;
+  std::uintptr_t arrivedResult_ = 0;
   bool waiting_ = false;
   const std::uint8_t* pendingData_ = nullptr;
   BlockHandle pendingHandle_ = 0;

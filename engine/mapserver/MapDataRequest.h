@@ -14,9 +14,9 @@
 #include "engine/map/ObjectIndexLookup.h"
 #include "engine/mapserver/MapDataServer.h"
 
-// One block part that a request loads, and its waiter at the block cache. The cache calls the
-// waiter with its main lock held, so the waiter only notes the outcome (an atomic status that the
-// server reads under its request lock) and queues a completion for the server's worker.
+// One block part that a request loads, and its waiter at the block cache. The waiter only notes
+// the outcome (an atomic status that the server reads under its request lock) and queues a
+// completion for the server's worker; Drop waits for a delivery that has already begun.
 class RequestPart : public NavJobCallback {
  public:
   enum Status : int { kNone = 0, kWaiting = 1, kLoaded = 2, kFailed = 3 };

@@ -57,7 +57,6 @@ int RequestPart::Request(BlockCache* cache, const BlockKey& key, const BlockLoad
 }
 
 void RequestPart::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t result) {
-  // Called under the cache's main lock, which may be taken again here.
   if (result == kMapDataReady && cache_ != nullptr) size_ = cache_->GetDataSize(data_);
   status_.store(result == kMapDataReady ? kLoaded : kFailed, std::memory_order_release);
   if (server_ != nullptr) server_->QueueCompletion(requestId_, kPartCompletion);
@@ -65,8 +64,10 @@ void RequestPart::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t res
 
 void RequestPart::Drop(BlockCache* cache) {
   if (GetStatus() == kWaiting) {
-    // Once CancelWait returns, a delivery has either been withdrawn or has already happened.
+    // Once CancelWait returns, a delivery that had not begun is withdrawn; one that had begun on
+    // another thread is waited for, so that it has happened.
     cache->CancelWait(handle_, this);
+    cache->WaitForCalls(this);
     if (GetStatus() == kWaiting) status_.store(kNone, std::memory_order_release);
   }
   if (GetStatus() == kLoaded && data_ != nullptr) cache->ReleaseByData(data_);
@@ -89,12 +90,14 @@ bool MapDataServer::CreateServices(LockFactory* locks, WorkerFactory* workers) {
   requestLock_.reset(locks->CreateLock());
   locatorLock_.reset(locks->CreateLock());
   completionLock_.reset(locks->CreateLock());
+  searchLock_.reset(locks->CreateLock());
   worker_.reset(workers->CreateWorker(this));
-  return requestLock_ && locatorLock_ && completionLock_ && worker_;
+  return requestLock_ && locatorLock_ && completionLock_ && searchLock_ && worker_;
 }
 
 bool MapDataServer::Connect() {
-  if (files_ == nullptr || cache_ == nullptr || !worker_ || !requestLock_ || !locatorLock_ || !completionLock_) {
+  if (files_ == nullptr || cache_ == nullptr || !worker_ || !requestLock_ || !locatorLock_ || !completionLock_ ||
+      !searchLock_) {
     return false;
   }
   return worker_->Start();
@@ -400,7 +403,7 @@ int MapDataServer::FinishRequest(int requestId) {
 }
 
 void MapDataServer::CancelRequest(MapDataRequest* request) {
-  // The index searches take the cache's main lock around their cancel, so a page that is being
+  // The index searches take the search lock around their cancel, so a page that is being
   // delivered to them cannot overlap it.
   switch (request->type) {
     case kNearestRoad: {
@@ -551,7 +554,7 @@ int MapDataServer::Locate(MapDataRequest* request) {
     }
   }
   t.lookup->Bind(cache_, files_);
-  t.lookup->SetLock(cache_->GetMainLock());
+  t.lookup->SetLock(searchLock_.get());
   ++locatorLookups_;
   if (t.lookup->Start(blockId, t.locator, t.found, static_cast<std::uintptr_t>(request->id), this) != 0) {
     request->state = kLocating;
@@ -1027,7 +1030,7 @@ int MapDataServer::RunBlockSearch(MapDataRequest* request, bool resumed) {
     ++r->nextLevel;
   }
   r->search.Bind(cache_, files_);
-  r->search.SetLock(cache_->GetMainLock());
+  r->search.SetLock(searchLock_.get());
   for (; r->nextLevel < files_->levelCount; ++r->nextLevel) {
     r->found.clear();
     if (r->search.StartInRect(r->nextLevel, r->rect, &r->found, static_cast<std::uintptr_t>(r->id), this) != 0) {
@@ -1059,7 +1062,7 @@ int MapDataServer::RunNearestRoad(MapDataRequest* request) {
       r->nextBlock = 0;
       r->pairRequested = false;
       r->search.Bind(cache_, files_);
-      r->search.SetLock(cache_->GetMainLock());
+      r->search.SetLock(searchLock_.get());
       const auto uid = static_cast<std::uintptr_t>(r->id);
       const int result =
           r->nearestMode ? r->search.StartNearest(static_cast<std::uint32_t>(r->level), r->point, r->nearest,

@@ -13,13 +13,13 @@
 //
 // Threads and locks. Submissions run on the caller's thread under the request lock. Everything that
 // arrives later (a block part, an index search that had to read a page) is only noted by the
-// thread that delivers it: block reads end under the block cache's main lock, and the request lock
-// comes before that lock in the lock order, so the delivering thread may not take it. The note goes
-// into a completion queue under a lock of its own (taken after every other), and the server's
-// worker carries the request on under the request lock. Callbacks are made by the worker with no
-// lock held, so a callback may submit or cancel requests. Lock order: request lock, block cache
-// main lock, memory budget lock, block cache release lock, completion lock; the locator lock is
-// taken alone.
+// thread that delivers it, which may not take the request lock (the worker holds it while it
+// waits for a delivery that has already begun, before it frees the request). The note goes into a
+// completion queue under a lock of its own (taken after every other), and the server's worker
+// carries the request on under the request lock. The index searches run under the search lock,
+// their pages' deliveries too. Callbacks are made by the worker with no lock held, so a callback
+// may submit or cancel requests. Lock order: request lock, search lock, block cache main lock,
+// memory budget lock, block cache release lock, completion lock; the locator lock is taken alone.
 #pragma once
 
 #include <array>
@@ -233,5 +233,6 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   std::unique_ptr<Lockable> requestLock_;
   std::unique_ptr<Lockable> locatorLock_;
   std::unique_ptr<Lockable> completionLock_;
+  std::unique_ptr<Lockable> searchLock_;  // serialises the index searches with their page deliveries
   std::vector<PolylinePoint> scratch_;  // one polyline of the element scan
 };

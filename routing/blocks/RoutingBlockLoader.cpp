@@ -10,7 +10,10 @@
 
 RoutingBlockLoader::RoutingBlockLoader(BlockCache* cache, Lockable* lock) : cache_(cache), lock_(lock) {}
 
-RoutingBlockLoader::~RoutingBlockLoader() = default;
+RoutingBlockLoader::~RoutingBlockLoader() {
+  // A block call that began before its load was withdrawn ends before the loader goes.
+  if (cache_ != nullptr) cache_->WaitForCalls(this);
+}
 
 bool RoutingBlockLoader::CreateList(MemoryPoolAdapter* allocator) {
   list_ = std::make_unique<RoutingBlockLruList>(kCachedBlocks, kListGrowth, allocator);
@@ -29,7 +32,13 @@ bool RoutingBlockLoader::Acquire(RoutingBlock* block, int* requestId, RoutingBlo
   ScopedLock guard(lock_);
   ++block->acquireCount;
   switch (block->dataStatus) {
-    case RoutingBlock::kLoading:
+    case RoutingBlock::kLoading: {
+      // Loading for someone else: this acquisition waits for the same delivery, under an id of
+      // its own.
+      const auto it = std::find_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; });
+      if (it != pending_.end()) AddWaiter(block, it->handle, requestId, waiter);
+      return true;
+    }
     case RoutingBlock::kLoaded:
       return true;
     case RoutingBlock::kCached:
@@ -66,9 +75,7 @@ bool RoutingBlockLoader::Acquire(RoutingBlock* block, int* requestId, RoutingBlo
   }
   if (result == kMapDataPending) {
     block->dataStatus = RoutingBlock::kLoading;
-    const int id = ++nextRequestId_;
-    if (requestId != nullptr) *requestId = id;
-    pending_.push_back({id, handle, block, waiter});
+    AddWaiter(block, handle, requestId, waiter);
     return true;
   }
   Unlist(block);
@@ -101,14 +108,20 @@ void RoutingBlockLoader::DropData(RoutingBlock* block) {
   block->dataStatus = RoutingBlock::kNotLoaded;
 }
 
+void RoutingBlockLoader::AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter) {
+  if (++nextRequestId_ <= 0) nextRequestId_ = 1;
+  const int id = nextRequestId_;
+  if (requestId != nullptr) *requestId = id;
+  pending_.push_back({id, handle, block, waiter});
+}
+
 void RoutingBlockLoader::WithdrawPending(RoutingBlock* block) {
-  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->block == block) {
-      if (cache_ != nullptr) cache_->CancelWait(it->handle, this);
-      pending_.erase(it);
-      break;
-    }
-  }
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; });
+  if (it != pending_.end() && cache_ != nullptr) cache_->CancelWait(it->handle, this);
+  // Every acquisition waiting for the block is withdrawn with it: the cache has one wait of the
+  // loader per block.
+  pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; }),
+                 pending_.end());
   block->linkTable = nullptr;
   block->linkTableSize = 0;
   block->dataStatus = RoutingBlock::kNotLoaded;
@@ -131,6 +144,12 @@ void RoutingBlockLoader::CancelPending(int requestId) {
   if (it == pending_.end()) return;
   RoutingBlock* block = it->block;
   if (block->acquireCount > 0) --block->acquireCount;
+  const bool othersWait = std::count_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; }) > 1;
+  if (othersWait) {
+    // The load goes on for the other acquisitions that wait for it.
+    pending_.erase(it);
+    return;
+  }
   Unlist(block);
   WithdrawPending(block);
 }
@@ -167,14 +186,19 @@ void RoutingBlockLoader::ReleaseUnused() {
 
 void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {
   auto* block = reinterpret_cast<RoutingBlock*>(userValue);
-  Pending done{};
+  std::vector<Pending> done;
   {
     ScopedLock guard(lock_);
-    const auto it = std::find_if(pending_.begin(), pending_.end(),
-                                 [&](const Pending& p) { return p.block == block && p.handle == handle; });
-    if (it == pending_.end()) return;  // withdrawn meanwhile
-    done = *it;
-    pending_.erase(it);
+    const auto waits = [&](const Pending& p) { return p.block == block && p.handle == handle; };
+    for (const Pending& p : pending_) {
+      if (waits(p)) done.push_back(p);
+    }
+    if (done.empty()) {
+      // Withdrawn while this call was already on its way: the block goes back to the cache.
+      if (cache_ != nullptr) cache_->CancelWait(handle, this);
+      return;
+    }
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), waits), pending_.end());
     if (static_cast<int>(result) == kMapDataReady && block->linkTable != nullptr) {
       block->linkTableSize = cache_->GetDataSize(block->linkTable);
       block->dataStatus = block->acquireCount == 0 ? RoutingBlock::kCached : RoutingBlock::kLoaded;
@@ -187,5 +211,8 @@ void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userV
       block->dataStatus = RoutingBlock::kNotLoaded;
     }
   }
-  if (done.waiter != nullptr) done.waiter->OnBlockLoaded(done.requestId, block);
+  // Every acquisition that waited for the block hears of it, in the order they came.
+  for (const Pending& p : done) {
+    if (p.waiter != nullptr) p.waiter->OnBlockLoaded(p.requestId, block);
+  }
 }

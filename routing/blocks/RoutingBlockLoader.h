@@ -6,12 +6,14 @@
 // Acquire answers true when the block is loaded or being loaded. While it loads, the waiter hears
 // OnBlockLoaded(request id, block) once the block cache delivers it; every pending acquisition
 // keeps its own waiter and request id, so a second pending block never takes the place of the
-// first. A load that fails leaves the block not loaded (status 0, out of the list) and still tells
+// first, and an acquisition of a block that is already loading for someone else waits for the
+// same delivery under an id of its own (every waiter of the block is told, in the order they
+// came; cancelling one leaves the load to the others). A load that fails leaves the block not loaded (status 0, out of the list) and still tells
 // the waiter, which then treats the block as missing (its acquisition is released as usual).
 //
 // Lock: the calculator's lock. Acquire, Release, CancelPending, Forget and ReleaseUnused run on
-// the calculator's worker under it; the block cache's completion takes it, and the waiter is
-// told after it is left.
+// the calculator's worker under it; the block cache's completion takes it (the cache calls it
+// with no lock of its own held), and the waiters are told after it is left.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +84,7 @@ class RoutingBlockLoader : public NavJobCallback {
   void EvictOne();
   void DropData(RoutingBlock* block);
   void WithdrawPending(RoutingBlock* block);
+  void AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter);
 
   BlockCache* cache_;
   std::unique_ptr<RoutingBlockLruList> list_;
