@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -429,6 +430,161 @@ TEST_F(MapBlockCacheTest, ReleaseWhileLoadingDoesNotStrandTheWaiter) {
   EXPECT_EQ(waiter.calls[0].result, std::uintptr_t{kMapDataReady});
   EXPECT_EQ(cache.GetReferenceCount(keys[0]), 1);
   EXPECT_TRUE(Holds(data, 0));
+  cache.Release(keys[0]);
+}
+
+// A waiter withdrawn after its read finished, while the call of the waiter before it runs: its
+// call never comes, its reference is dropped and its data pointer is left alone.
+TEST_F(MapBlockCacheTest, WaiterWithdrawnBeforeItsCallBeginsIsNotCalled) {
+  Build({{Pattern(4000, 1), true}});
+  h.files.SetBackgroundReads(true);
+  RecordingWaiter first, second;
+  const std::uint8_t* d1 = nullptr;
+  const std::uint8_t* d2 = nullptr;
+  BlockHandle handle = 0;
+  ASSERT_EQ(Get(keys[0], &d1, &handle, 1, &first), kMapDataPending);
+  ASSERT_EQ(Get(keys[0], &d2, &handle, 2, &second), kMapDataPending);
+  first.onCall = [&](const RecordingWaiter::Call&) {
+    EXPECT_TRUE(Holds(d1, 0));
+    cache.Release(keys[0]);  // the first waiter's own reference
+    cache.Release(keys[0]);  // one too many: the reference of the waiter still due stays
+    EXPECT_EQ(cache.GetReferenceCount(keys[0]), 1);
+    cache.CancelWait(handle, &second);
+  };
+  const std::size_t parkedBefore = budget.GetParkedCount();
+  h.files.CompleteRead(0);
+  ASSERT_EQ(first.calls.size(), 1u);
+  EXPECT_TRUE(second.calls.empty());
+  EXPECT_EQ(d2, nullptr);
+  EXPECT_EQ(cache.GetReferenceCount(keys[0]), 0);
+  EXPECT_EQ(budget.GetParkedCount(), parkedBefore + 1);
+}
+
+// A waiter that no longer wants the block when its call comes gives it back from inside the call.
+TEST_F(MapBlockCacheTest, WaiterGivesTheBlockBackFromItsCall) {
+  Build({{Pattern(4000, 1), false}, {Pattern(4000, 2), true}});
+  h.files.SetBackgroundReads(true);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    RecordingWaiter waiter;
+    const std::uint8_t* data = nullptr;
+    BlockHandle handle = 0;
+    ASSERT_EQ(Get(keys[i], &data, &handle, 7, &waiter), kMapDataPending);
+    waiter.onCall = [&](const RecordingWaiter::Call& call) { cache.CancelWait(call.handle, &waiter); };
+    const std::size_t parkedBefore = budget.GetParkedCount();
+    h.files.CompleteRead(0);
+    ASSERT_EQ(waiter.calls.size(), 1u);
+    EXPECT_EQ(cache.GetReferenceCount(keys[i]), 0);
+    EXPECT_EQ(budget.GetParkedCount(), parkedBefore + 1) << "parked, to be reused";
+    EXPECT_EQ(h.files.cancels, 0);
+  }
+}
+
+// A waiter that takes its own lock in its call, while its owner holds that lock around its calls
+// into the cache and the host finishes reads on its own thread: the waiter is called without the
+// cache's lock held, so the owner can still use the cache while the waiter waits for its lock.
+TEST_F(MapBlockCacheTest, WaiterTakingItsOwnLockWhileItsOwnerCallsTheCache) {
+  constexpr std::size_t kRounds = 5, kPerRound = 12;
+  std::vector<std::pair<Bytes, bool>> blocks;
+  for (std::size_t i = 0; i < kRounds * kPerRound; ++i) {
+    blocks.push_back({Pattern(2000 + 50 * i, static_cast<std::uint8_t>(i)), i % 2 == 0});
+  }
+  Build(blocks);
+  h.files.SetBackgroundReads(true);
+
+  class LockingWaiter : public NavJobCallback {
+   public:
+    explicit LockingWaiter(Lockable* lock) : lock_(lock) {}
+    void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t result) override {
+      entered = true;
+      lock_->Lock();
+      if (result == kMapDataReady) ++ready;
+      lock_->Unlock();
+    }
+    std::atomic<bool> entered{false};
+    int ready = 0;  // under the lock
+
+   private:
+    Lockable* lock_;
+  };
+  TestLock ownLock;
+  LockingWaiter waiter(&ownLock);
+
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop.load()) {
+      if (h.files.PendingReads() > 0) {
+        h.files.CompleteRead(0);
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  std::vector<const std::uint8_t*> data(keys.size(), nullptr);
+  int pending = 0;
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    waiter.entered = false;
+    ownLock.Lock();
+    for (std::size_t i = round * kPerRound; i < (round + 1) * kPerRound; ++i) {
+      ASSERT_EQ(Get(keys[i], &data[i], nullptr, i, &waiter), kMapDataPending);
+      ++pending;
+    }
+    // A call has begun and waits for the lock held here: the cache must still answer.
+    while (!waiter.entered.load()) std::this_thread::yield();
+    EXPECT_EQ(cache.GetEntryCount(), (round + 1) * kPerRound);
+    ownLock.Unlock();
+    for (bool done = false; !done;) {
+      ownLock.Lock();
+      done = waiter.ready == pending;
+      ownLock.Unlock();
+      if (!done) std::this_thread::yield();
+    }
+  }
+  stop = true;
+  host.join();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    EXPECT_TRUE(Holds(data[i], i)) << i;
+    cache.ReleaseByData(data[i]);
+  }
+}
+
+// WaitForCalls returns only after a call that runs on another thread has returned, even when the
+// waiter was withdrawn meanwhile (too late to stop that call).
+TEST_F(MapBlockCacheTest, WaitForCallsWaitsForACallRunningElsewhere) {
+  Build({{Pattern(3000, 1), false}});
+  h.files.SetBackgroundReads(true);
+  std::atomic<bool> entered{false}, leave{false}, ended{false};
+  class BlockingWaiter : public NavJobCallback {
+   public:
+    BlockingWaiter(std::atomic<bool>& entered, std::atomic<bool>& leave, std::atomic<bool>& ended)
+        : entered_(entered), leave_(leave), ended_(ended) {}
+    void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {
+      entered_ = true;
+      while (!leave_.load()) std::this_thread::yield();
+      ended_ = true;
+    }
+
+   private:
+    std::atomic<bool>& entered_;
+    std::atomic<bool>& leave_;
+    std::atomic<bool>& ended_;
+  } waiter(entered, leave, ended);
+  const std::uint8_t* data = nullptr;
+  BlockHandle handle = 0;
+  ASSERT_EQ(Get(keys[0], &data, &handle, 0, &waiter), kMapDataPending);
+  std::thread host([&] { h.files.CompleteRead(0); });
+  while (!entered.load()) std::this_thread::yield();
+  cache.CancelWait(handle, &waiter);  // the call has begun: nothing to withdraw
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    leave = true;
+  });
+  cache.WaitForCalls(&waiter);
+  EXPECT_TRUE(ended.load());
+  release.join();
+  host.join();
+  EXPECT_EQ(cache.GetReferenceCount(keys[0]), 1) << "the call was made: the waiter holds the block";
   cache.Release(keys[0]);
 }
 

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include "engine/map/BlockCache.h"
 #include "engine/map/BlockIndexSearch.h"
@@ -447,6 +450,68 @@ TEST_F(MapIndexSearchTest, CancelWithdrawsThePendingPageAndReleasesTheStack) {
   EXPECT_FALSE(search.IsRunning());
   const MapIndexDirectory* dir = h.set.GetInfo()->GetEntries().GetAt(0)->GetDirectory();
   EXPECT_EQ(Cache().GetReferenceCount(BlockKey(0, dir->Word(IndexDirectoryWord::BlockRoot(kLevel)), kIndexPageSize)), 0);
+}
+
+// The cache's main lock for the hand-over test: each time the searching thread leaves it while a
+// read waits at the host, the host finishes that read on another thread before the searching
+// thread goes on. So every page arrives right after GetBlock answered "pending", before the search
+// has marked itself waiting.
+class DeliverOnLeaveLock : public Lockable {
+ public:
+  int Lock() override {
+    mutex_.lock();
+    ++depth_;
+    return 1;
+  }
+  int Unlock() override {
+    const bool left = --depth_ == 0;
+    mutex_.unlock();
+    if (left && std::this_thread::get_id() == searcher && onLeave) onLeave();
+    return 1;
+  }
+  std::thread::id searcher;
+  std::function<void()> onLeave;
+
+ private:
+  std::recursive_mutex mutex_;
+  int depth_ = 0;
+};
+
+TEST_F(MapIndexSearchTest, PageDeliveredBeforeTheSearchWaitsIsTakenUp) {
+  h.files.SetBackgroundReads(true);
+  FreshCache();
+  DeliverOnLeaveLock handOverLock;
+  BlockCache cache(&reader, &budget, &handOverLock, &releaseLock);
+  cache.Init();
+  int early = 0;
+  handOverLock.searcher = std::this_thread::get_id();
+  handOverLock.onLeave = [&] {
+    for (std::uint32_t f = 0; f < 2; ++f) {
+      if (h.files.PendingReads() == 0) return;
+      ++early;
+      std::thread host([&] { h.files.CompleteRead(f); });
+      host.join();
+    }
+  };
+  // Without a lock of their own: nothing else keeps the delivery away from the running walk.
+  for (const MapFileWriter::IndexedBlock& b : blocks[1]) {
+    SCOPED_TRACE(testing::Message() << "id 0x" << std::hex << b.id);
+    ObjectIndexLookup lookup(&cache, h.set.GetInfo());
+    ObjectLocator locator;
+    std::uint8_t found = 9;
+    RecordingWaiter listener;
+    EXPECT_EQ(lookup.Start(b.id, &locator, &found, 5, &listener), 0) << "finished within the call";
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(locator.id, b.id);
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_FALSE(lookup.IsRunning());
+  }
+  BlockIndexSearch search(&cache, h.set.GetInfo());
+  BlockRefArray found;
+  EXPECT_EQ(search.StartInRect(kLevel, IntRect(-10, 10000, 10000, -10), &found, 0, nullptr), 0);
+  EXPECT_EQ(found.size(), 13u) << "every level-2 block of both files, the shared one once";
+  EXPECT_GT(early, 0);
+  handOverLock.onLeave = nullptr;
 }
 
 // ---- Damaged index pages

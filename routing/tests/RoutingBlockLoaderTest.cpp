@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "engine/ScopedLock.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockLoader.h"
 #include "routing/blocks/RoutingBlockLruList.h"
@@ -236,6 +240,143 @@ TEST_F(RoutingBlockLoaderTest, ReleaseUnusedGivesEveryBlockBack) {
   EXPECT_EQ(loader.GetList()->GetCapacity(), RoutingBlockLoader::kCachedBlocks);
   map.Drive();
   EXPECT_TRUE(waiter.calls.empty());
+}
+
+// A block already loading for one acquisition is acquired again: both wait for the one read under
+// ids of their own and both are told, unless withdrawn; withdrawing one leaves the load to the other.
+TEST_F(RoutingBlockLoaderTest, EveryAcquisitionOfALoadingBlockIsTold) {
+  struct Case {
+    const char* name;
+    int cancel;  // 0 none, 1 the first acquisition, 2 the second
+  } cases[] = {{"both wait", 0}, {"first withdrawn", 1}, {"second withdrawn", 2}};
+  std::size_t next = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RoutingBlock* b = blocks[next++];  // one not read yet
+    map.SetBackgroundReads(true);
+    RecordingBlockWaiter first, second;
+    int firstId = 0, secondId = 0;
+    ASSERT_TRUE(loader.Acquire(b, &firstId, &first));
+    ASSERT_TRUE(loader.Acquire(b, &secondId, &second));
+    EXPECT_NE(firstId, 0);
+    EXPECT_NE(secondId, 0);
+    EXPECT_NE(firstId, secondId);
+    EXPECT_EQ(map.PendingReads(), 1u) << "one read for both";
+    EXPECT_EQ(loader.GetPendingCount(), 2u);
+    if (c.cancel != 0) {
+      loader.CancelPending(c.cancel == 1 ? firstId : secondId);
+      EXPECT_EQ(b->dataStatus, RoutingBlock::kLoading) << "still wanted by the other";
+      EXPECT_EQ(b->acquireCount, 1);
+    }
+    map.Drive();
+    EXPECT_EQ(first.calls.size(), c.cancel == 1 ? 0u : 1u);
+    EXPECT_EQ(second.calls.size(), c.cancel == 2 ? 0u : 1u);
+    for (const auto* w : {&first, &second}) {
+      for (const RecordingBlockWaiter::Call& call : w->calls) {
+        EXPECT_EQ(call.requestId, w == &first ? firstId : secondId);
+        EXPECT_EQ(call.block, b);
+        EXPECT_EQ(call.status, RoutingBlock::kLoaded);
+      }
+    }
+    EXPECT_TRUE(b->HasData());
+    EXPECT_EQ(CacheRefs(b), 1);
+    EXPECT_EQ(loader.GetPendingCount(), 0u);
+    while (loader.Release(b) > 0) {
+    }
+    EXPECT_EQ(b->dataStatus, RoutingBlock::kCached);
+    loader.ReleaseUnused();
+    map.SetBackgroundReads(false);
+  }
+}
+
+// The calculator's lock, telling when another thread had to wait for it.
+class ContendedLock : public Lockable {
+ public:
+  int Lock() override {
+    if (!mutex_.try_lock()) {
+      contended = true;
+      mutex_.lock();
+    }
+    return 1;
+  }
+  int Unlock() override {
+    mutex_.unlock();
+    return 1;
+  }
+  std::atomic<bool> contended{false};
+
+ private:
+  std::recursive_mutex mutex_;
+};
+
+// The calculator's worker holds the calculator's lock while it acquires and gives back blocks; the
+// host finishes reads on its own thread, and the loader (and its waiter) take the calculator's
+// lock in the delivery. The cache must not hold its own lock there, or the two threads wait for
+// each other.
+TEST_F(RoutingBlockLoaderTest, DeliveriesOnAnotherThreadWhileTheWorkerHoldsTheCalculatorLock) {
+  ContendedLock calcLock;
+  loader.SetLock(&calcLock);
+  class LockingWaiter : public RoutingBlockWaiter {
+   public:
+    explicit LockingWaiter(Lockable* lock) : lock_(lock) {}
+    void OnBlockLoaded(int, RoutingBlock*) override {
+      ScopedLock guard(lock_);
+      ++told;
+    }
+    int told = 0;  // under the lock
+
+   private:
+    Lockable* lock_;
+  } waiter(&calcLock);
+
+  map.SetBackgroundReads(true);
+  std::atomic<bool> stop{false};
+  std::thread host([&] {
+    while (!stop.load()) {
+      if (map.PendingReads() > 0) {
+        map.CompleteOne();
+      } else {
+        std::this_thread::yield();
+      }
+    }
+  });
+  int pending = 0;
+  for (std::size_t round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    {
+      ScopedLock guard(&calcLock);
+      calcLock.contended = false;
+      for (std::size_t i = round * 8; i < round * 8 + 8; ++i) {
+        int id = 0;
+        ASSERT_TRUE(loader.Acquire(blocks[i], &id, &waiter));
+        ASSERT_EQ(blocks[i]->dataStatus, RoutingBlock::kLoading);
+        ++pending;
+      }
+      // A delivery has begun and waits for the lock held here: the cache must still serve the
+      // worker, which gives the blocks of the round before back to it.
+      while (!calcLock.contended.load()) std::this_thread::yield();
+      EXPECT_GT(map.Cache()->GetEntryCount(), 0u);
+      for (std::size_t i = round * 8 - (round > 0 ? 8 : 0); i < round * 8; ++i) {
+        loader.Release(blocks[i]);
+        loader.Forget(blocks[i]);
+      }
+    }
+    for (bool done = false; !done;) {
+      {
+        ScopedLock guard(&calcLock);
+        done = waiter.told == pending;
+      }
+      if (!done) std::this_thread::yield();
+    }
+  }
+  stop = true;
+  host.join();
+  loader.SetLock(map.CalcLock());
+  EXPECT_EQ(loader.GetPendingCount(), 0u);
+  for (std::size_t i = 0; i < 24; ++i) {
+    EXPECT_EQ(blocks[i]->HasData(), i >= 16) << i;
+    EXPECT_EQ(CacheRefs(blocks[i]), i >= 16 ? 1 : 0) << i;
+  }
 }
 
 TEST(RoutingBlockPoolTest, ChunksOf160Then32) {
