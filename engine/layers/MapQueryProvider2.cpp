@@ -88,10 +88,8 @@ void MapQueryProvider2::Deactivate() {
   }
   // A delivery that began before the cancel may still run on another thread: it ends before the
   // locks it takes go.
-  if (cache_ != nullptr) {
-    cache_->WaitForCalls(&cursor_);
-    cache_->WaitForCalls(&loader_);
-  }
+  cursor_.AwaitWithdrawnCalls();
+  loader_.AwaitWithdrawnCalls();
   cursor_.SetLock(nullptr);
   loader_.Bind(cache_, nullptr);
   lock_.reset();

@@ -130,11 +130,9 @@ void MapQueryProvider3::Deactivate() {
   }
   // A delivery that began before the cancel may still run on another thread: it ends before the
   // locks it takes go.
-  if (cache_ != nullptr) {
-    cache_->WaitForCalls(&search_);
-    cache_->WaitForCalls(&lookup_);
-    cache_->WaitForCalls(&loader_);
-  }
+  search_.AwaitWithdrawnCalls();
+  lookup_.AwaitWithdrawnCalls();
+  loader_.AwaitWithdrawnCalls();
   search_.SetLock(nullptr);
   lookup_.SetLock(nullptr);
   lock_.reset();

@@ -36,6 +36,10 @@ const void* ThisThread() { return &tThreadMark; }
 // meanwhile are reported on this thread, and their waiters are called once the cache is left.
 thread_local int tInsideCancel = 0;
 
+constexpr int kNoCall = 0;
+constexpr int kCallWithdrawn = 1;
+constexpr int kCallRunningElsewhere = 2;
+
 }  // namespace
 
 void BlockCache::ReadListener::OnDataReady(std::uintptr_t request, std::uintptr_t block, std::uintptr_t result) {
@@ -326,25 +330,25 @@ void BlockCache::EndCall(std::list<Call>::iterator call) {
 }
 
 // Under the main lock: withdraws the waiter's call of that block. A call on this thread that has
-// begun is its waiter giving the block back; a call that has not begun is dropped. False when the
-// waiter has no such call (or only one that runs on another thread).
-bool BlockCache::WithdrawCall(BlockHandle handle, NavJobCallback* waiter) {
+// begun is its waiter giving the block back; a call that has not begun is dropped.
+int BlockCache::WithdrawCall(BlockHandle handle, NavJobCallback* waiter) {
   const auto mine = [&](const Call& c) {
     return reinterpret_cast<BlockHandle>(c.entry) == handle && c.waiter == waiter;
   };
   for (auto it = calls_.begin(); it != calls_.end(); ++it) {
     if (mine(*it) && it->runningOn == ThisThread() && !it->givenBack) {
       it->givenBack = true;
-      return true;
+      return kCallWithdrawn;
     }
   }
   for (auto it = calls_.begin(); it != calls_.end(); ++it) {
     if (mine(*it) && it->runningOn == nullptr) {
       EndCall(it);
-      return true;
+      return kCallWithdrawn;
     }
   }
-  return false;
+  const bool elsewhere = std::any_of(calls_.begin(), calls_.end(), mine);
+  return elsewhere ? kCallRunningElsewhere : kNoCall;
 }
 
 void BlockCache::WaitForCalls(const NavJobCallback* waiter) {
@@ -360,20 +364,21 @@ void BlockCache::WaitForCalls(const NavJobCallback* waiter) {
   }
 }
 
-void BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
+bool BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
   {
     ScopedLock guard(mainLock_);
     ProcessDeferredReleases();
-    if (WithdrawCall(handle, waiter)) return;
+    const int call = WithdrawCall(handle, waiter);
+    if (call != kNoCall) return call == kCallRunningElsewhere;
     Entry* entry = reinterpret_cast<Entry*>(handle);
-    if (entry == nullptr || !entry->live || !entry->loading || entry->waiters.empty()) return;
+    if (entry == nullptr || !entry->live || !entry->loading || entry->waiters.empty()) return false;
     const auto it = std::find_if(entry->waiters.begin(), entry->waiters.end(),
                                  [waiter](const Waiter& w) { return w.waiter == waiter; });
-    if (it == entry->waiters.end()) return;
+    if (it == entry->waiters.end()) return false;
     if (entry->waiters.size() > 1) {
       entry->waiters.erase(it);
       --entry->references;
-      return;
+      return false;
     }
     // The last waiter leaves: the read is withdrawn and the block forgotten. The entry is gone
     // before the reader is asked, since cancelling may finish other reads that report back here.
@@ -389,6 +394,7 @@ void BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
   }
   // Reads that the cancel finished meanwhile have their waiters told now, outside the lock.
   if (tInsideCancel == 0) MakeCalls();
+  return false;
 }
 
 int BlockCache::TryGetLoaded(const BlockKey& key, const std::uint8_t** data) {

@@ -27,9 +27,10 @@
 // longer wants (it was withdrawn while its call had already begun on another thread): it checks
 // its own state under its own lock and, when the block is not wanted any more, gives it back by
 // calling CancelWait(handle, itself) from inside that call. CancelWait withdraws a waiter whose
-// call has not begun yet (no call follows, the reference taken for it is dropped).
-// WaitForCalls(waiter) returns once no call to that waiter runs on another thread; owners call it
-// before they free a waiter, holding no lock that the waiter's call takes.
+// call has not begun yet (no call follows, the reference taken for it is dropped); it answers
+// true when the call had already begun on another thread. WaitForCalls(waiter) returns once no
+// call to that waiter runs on another thread; owners call it before they free such a waiter,
+// holding no lock that the waiter's call takes.
 //
 // Locks: the cache's main lock is the innermost of the engine's locks that callers hold around
 // cache calls (a caller may hold its own while it calls the cache); then the budget cache's lock,
@@ -85,8 +86,10 @@ class BlockCache : public BudgetOwner {
   // Withdraws the waiter from the block: from a load under way (the last waiter's withdrawal
   // cancels the read), or from a waiter call that has not begun yet (its reference is dropped).
   // Called by the waiter from inside its own call for that block, it gives the block back: the
-  // reference of that call is dropped when the call returns.
-  void CancelWait(BlockHandle handle, NavJobCallback* waiter);
+  // reference of that call is dropped when the call returns. Answers true when the waiter's call
+  // for that block has already begun on another thread: too late to withdraw, it will come (see
+  // WaitForCalls).
+  bool CancelWait(BlockHandle handle, NavJobCallback* waiter);
   // Returns once no call to the waiter runs on another thread (a call on the calling thread is
   // not waited for). The caller must hold no lock that the waiter's call takes.
   void WaitForCalls(const NavJobCallback* waiter);
@@ -138,7 +141,8 @@ class BlockCache : public BudgetOwner {
   // Makes the calls booked by the calling thread, one at a time, outside the main lock.
   void MakeCalls();
   void EndCall(std::list<Call>::iterator call);
-  bool WithdrawCall(BlockHandle handle, NavJobCallback* waiter);
+  // 1 withdrawn (or given back), 2 begun on another thread, 0 no such call.
+  int WithdrawCall(BlockHandle handle, NavJobCallback* waiter);
   void ProcessDeferredReleases();
   Entry* NewEntry(const BlockKey& key);
   void ForgetEntry(Entry* entry);

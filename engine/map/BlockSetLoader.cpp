@@ -12,7 +12,12 @@ std::ostream& operator<<(std::ostream& os, const BlockLoadEntry& e) {
 BlockSetLoader::~BlockSetLoader() {
   if (running_) ReleaseOrCancel();
   // A block call that began before the withdrawal ends before the loader goes.
-  if (cache_ != nullptr) cache_->WaitForCalls(this);
+  AwaitWithdrawnCalls();
+}
+
+void BlockSetLoader::AwaitWithdrawnCalls() {
+  if (withdrawn_ && cache_ != nullptr) cache_->WaitForCalls(this);
+  withdrawn_ = false;
 }
 
 int BlockSetLoader::Load(BlockLoadEntry* entries, std::uint32_t count, std::uintptr_t userValue,
@@ -82,7 +87,7 @@ void BlockSetLoader::ReleasePresent() {
   for (std::uint32_t i = 0; i < count_; ++i) {
     const bool pending = i < states_.size() && !states_[i].present;
     if (pending) {
-      cache_->CancelWait(states_[i].handle, this);
+      if (cache_->CancelWait(states_[i].handle, this)) withdrawn_ = true;
       entries_[i].data = nullptr;
     } else if (entries_[i].data != nullptr) {
       cache_->ReleaseByData(entries_[i].data);

@@ -53,6 +53,9 @@ class BlockSetLoader : public NavJobCallback {
   void OnDataReady(std::uintptr_t handle, std::uintptr_t entryIndex, std::uintptr_t result) override;
   void ReleaseAll();
   void ReleaseOrCancel();
+  // Returns once a block call that had begun on another thread before its load was withdrawn has
+  // ended; for owners about to free the loader or the locks it takes. Not under the loader's lock.
+  void AwaitWithdrawnCalls();
 
   bool IsRunning() const { return running_; }
   std::uint32_t GetPresentCount() const { return present_; }
@@ -74,4 +77,5 @@ class BlockSetLoader : public NavJobCallback {
   NavJobCallback* listener_ = nullptr;
   Lockable* lock_;
   bool running_ = false;
+  bool withdrawn_ = false;  // a withdrawn block's call had already begun on another thread
 };

@@ -5,12 +5,15 @@
 #include "engine/map/MapFileEntry.h"
 
 IndexPageJob::~IndexPageJob() {
-  if (cache_ != nullptr) {
-    if (waiting_) cache_->CancelWait(pendingHandle_, this);
-    // A page call that began before the withdrawal ends before the job goes.
-    cache_->WaitForCalls(this);
-  }
+  if (waiting_ && cache_ != nullptr && cache_->CancelWait(pendingHandle_, this)) withdrawn_ = true;
+  // A page call that began before the withdrawal ends before the job goes.
+  AwaitWithdrawnCalls();
   ReleaseStack();
+}
+
+void IndexPageJob::AwaitWithdrawnCalls() {
+  if (withdrawn_ && cache_ != nullptr) cache_->WaitForCalls(this);
+  withdrawn_ = false;
 }
 
 int IndexPageJob::Begin(std::uintptr_t userValue, NavJobCallback* listener) {
@@ -54,7 +57,7 @@ void IndexPageJob::TakePendingPage(std::uintptr_t result) {
 void IndexPageJob::Cancel() {
   ScopedLock guard(lock_);
   pendingTicket_.store(0, std::memory_order_release);
-  if (waiting_ && cache_ != nullptr) cache_->CancelWait(pendingHandle_, this);
+  if (waiting_ && cache_ != nullptr && cache_->CancelWait(pendingHandle_, this)) withdrawn_ = true;
   waiting_ = false;
   pendingData_ = nullptr;
   pendingHandle_ = 0;

@@ -44,6 +44,9 @@ class IndexPageJob : public NavJobCallback {
 
   // Withdraws the pending page and releases the held ones; no listener call follows.
   void Cancel();
+  // Returns once a page call that had begun on another thread before Cancel withdrew its page has
+  // ended; for owners about to free the job or the locks it takes. Not under the job's lock.
+  void AwaitWithdrawnCalls();
   // The block cache's callback: a page arrived (or failed). Continues the walk.
   void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
 
@@ -108,6 +111,7 @@ class IndexPageJob : public NavJobCallback {
   std::uintptr_t lastTicket_ = 0;
   std::uintptr_t arrivedResult_ = 0;
   bool waiting_ = false;
+  bool withdrawn_ = false;  // a withdrawn page's call had already begun on another thread
   const std::uint8_t* pendingData_ = nullptr;
   BlockHandle pendingHandle_ = 0;
   Frame pendingFrame_;

@@ -66,8 +66,7 @@ void RequestPart::Drop(BlockCache* cache) {
   if (GetStatus() == kWaiting) {
     // Once CancelWait returns, a delivery that had not begun is withdrawn; one that had begun on
     // another thread is waited for, so that it has happened.
-    cache->CancelWait(handle_, this);
-    cache->WaitForCalls(this);
+    if (cache->CancelWait(handle_, this)) cache->WaitForCalls(this);
     if (GetStatus() == kWaiting) status_.store(kNone, std::memory_order_release);
   }
   if (GetStatus() == kLoaded && data_ != nullptr) cache->ReleaseByData(data_);

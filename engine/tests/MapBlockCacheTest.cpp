@@ -449,7 +449,7 @@ TEST_F(MapBlockCacheTest, WaiterWithdrawnBeforeItsCallBeginsIsNotCalled) {
     cache.Release(keys[0]);  // the first waiter's own reference
     cache.Release(keys[0]);  // one too many: the reference of the waiter still due stays
     EXPECT_EQ(cache.GetReferenceCount(keys[0]), 1);
-    cache.CancelWait(handle, &second);
+    EXPECT_FALSE(cache.CancelWait(handle, &second)) << "withdrawn in time";
   };
   const std::size_t parkedBefore = budget.GetParkedCount();
   h.files.CompleteRead(0);
@@ -575,7 +575,7 @@ TEST_F(MapBlockCacheTest, WaitForCallsWaitsForACallRunningElsewhere) {
   ASSERT_EQ(Get(keys[0], &data, &handle, 0, &waiter), kMapDataPending);
   std::thread host([&] { h.files.CompleteRead(0); });
   while (!entered.load()) std::this_thread::yield();
-  cache.CancelWait(handle, &waiter);  // the call has begun: nothing to withdraw
+  EXPECT_TRUE(cache.CancelWait(handle, &waiter)) << "begun elsewhere: too late to withdraw";
   std::thread release([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     leave = true;

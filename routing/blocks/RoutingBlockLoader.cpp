@@ -12,7 +12,7 @@ RoutingBlockLoader::RoutingBlockLoader(BlockCache* cache, Lockable* lock) : cach
 
 RoutingBlockLoader::~RoutingBlockLoader() {
   // A block call that began before its load was withdrawn ends before the loader goes.
-  if (cache_ != nullptr) cache_->WaitForCalls(this);
+  if (withdrawn_ && cache_ != nullptr) cache_->WaitForCalls(this);
 }
 
 bool RoutingBlockLoader::CreateList(MemoryPoolAdapter* allocator) {
@@ -117,7 +117,7 @@ void RoutingBlockLoader::AddWaiter(RoutingBlock* block, BlockHandle handle, int*
 
 void RoutingBlockLoader::WithdrawPending(RoutingBlock* block) {
   const auto it = std::find_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; });
-  if (it != pending_.end() && cache_ != nullptr) cache_->CancelWait(it->handle, this);
+  if (it != pending_.end() && cache_ != nullptr && cache_->CancelWait(it->handle, this)) withdrawn_ = true;
   // Every acquisition waiting for the block is withdrawn with it: the cache has one wait of the
   // loader per block.
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; }),

@@ -90,5 +90,6 @@ class RoutingBlockLoader : public NavJobCallback {
   std::unique_ptr<RoutingBlockLruList> list_;
   Lockable* lock_;
   int nextRequestId_ = 0;
+  bool withdrawn_ = false;  // a withdrawn block's call had already begun on another thread
   std::vector<Pending> pending_;
 };
