@@ -133,27 +133,40 @@ RouteCalcRequest* RouteCalculationService::TakeRequest() {
 
 bool RouteCalculationService::Step() {
   if (shuttingDown_ != 0) return false;
-  bool refused = false;
+  RouteCalcRequest* request = nullptr;
   {
     ScopedLock guard(lock_);
     if (busy_ != 0) return false;
     bool queued = false;
     for (const auto& slot : slots_) queued = queued || slot->Count() != 0;
     if (!queued) return false;
-    refused = ProcessNext();
+    request = ProcessNext();
   }
-  // Told after the lock is left.
-  if (refused) OnRouteCalculated(2, nullptr);
+  if (request == nullptr) return true;
+  // The calculator is started with the lock left: while it calculates it asks this service for the
+  // start (GetStartLink, GetStartPoints) with its own lock held. The request stays running_ (busy_
+  // set) meanwhile, so a cancel that comes in between is caught here.
+  const bool started = RunRequest(request);
+  bool cancelled = false;
+  {
+    ScopedLock guard(lock_);
+    cancelled = started && cancelRequested_ != 0 && running_ == request;
+  }
+  if (!started) {
+    OnRouteCalculated(2, nullptr);  // told after the lock is left
+  } else if (cancelled && calculator_ != nullptr) {
+    calculator_->AbortCurrent();
+  }
   return true;
 }
 
-bool RouteCalculationService::ProcessNext() {
-  if (busy_ != 0 || calculator_ == nullptr) return false;
-  if (calculator_->GetScheduler().HasWaitingRequest()) return false;
+RouteCalcRequest* RouteCalculationService::ProcessNext() {
+  if (busy_ != 0 || calculator_ == nullptr) return nullptr;
+  if (calculator_->GetScheduler().HasWaitingRequest()) return nullptr;
   running_ = TakeRequest();
-  if (running_ == nullptr) return false;
+  if (running_ == nullptr) return nullptr;
   busy_ = 1;
-  return !RunRequest(running_);
+  return running_;
 }
 
 bool RouteCalculationService::RunRequest(RouteCalcRequest* request) {

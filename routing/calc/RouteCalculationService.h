@@ -66,8 +66,9 @@ class RouteCalculationService : public RouteCalcResultListener,
              const WaypointLinks& links, const RouteOptions* options, RouteCalcPointSource* pointSource,
              RouteCalcProgressListener* progress, RouteCalcResultListener* result, int* idOut);
   RouteCalcRequest* TakeRequest();
-  // The next request to the calculator; true when the calculator refused it.
-  bool ProcessNext();
+  // Under lock_: takes the next request and marks it running (null when none may start); the
+  // caller hands it to the calculator with lock_ left.
+  RouteCalcRequest* ProcessNext();
   bool RunRequest(RouteCalcRequest* request);
   void Wake();
 

@@ -123,11 +123,15 @@ bool RouteCalculator::StartCalculation(int calcType, const RoutePointsHolder& st
                                        const WaypointLinks& links, RouteCalcPointSource* pointSource,
                                        RouteCalcResultListener* resultListener, RouteCalcProgressListener* progressListener,
                                        const RouteOptions& options) {
-  ScopedLock guard(lock_);
+  // The scheduler calls back into the calculator with its own lock held (an aborted job's clean-up
+  // takes lock_), so lock_ is not held while the scheduler is asked or fed.
   bool active = false;
   if (GetScheduler().PeekWaiting(active) != nullptr) return false;
-  dumpCounter_ = 0;
-  FormatDumpName();
+  {
+    ScopedLock guard(lock_);
+    dumpCounter_ = 0;
+    FormatDumpName();
+  }
   return SetupSearch(RouteCalcJob::kNewCalculation, calcType, start, destination, links, pointSource, resultListener,
                      progressListener, options);
 }
@@ -136,12 +140,19 @@ bool RouteCalculator::StartRecalculation(int calcType, const RoutePointsHolder& 
                                          const WaypointLinks& links, RouteCalcPointSource* pointSource,
                                          RouteCalcResultListener* resultListener, RouteCalcProgressListener* progressListener,
                                          const RouteOptions& options) {
-  ScopedLock guard(lock_);
+  // As for a new calculation, lock_ is not held while the scheduler is asked or fed.
+  {
+    ScopedLock guard(lock_);
+    if (status_ >= 5) return false;
+  }
   bool active = false;
-  if (status_ >= 5 || GetScheduler().PeekWaiting(active) != nullptr) return false;
-  if (currentRouteJob_ == nullptr || currentRouteJob_->aborted != 0) return false;
-  ++dumpCounter_;
-  FormatDumpName();
+  if (GetScheduler().PeekWaiting(active) != nullptr) return false;
+  {
+    ScopedLock guard(lock_);
+    if (currentRouteJob_ == nullptr || currentRouteJob_->aborted != 0) return false;
+    ++dumpCounter_;
+    FormatDumpName();
+  }
   return SetupSearch(RouteCalcJob::kRecalculation, calcType, start, destination, links, pointSource, resultListener,
                      progressListener, options);
 }

@@ -14,6 +14,7 @@
 #include "routing/calc/RouteCalculator.h"
 #include "routing/follow/RouteFollower.h"
 #include "routing/job/JobRouteLeg.h"
+#include "routing/leg/MapServerLegAccess.h"
 
 namespace {
 
@@ -49,6 +50,28 @@ class ExclusiveHold {
 
  private:
   RwLock* lock_;
+};
+
+// The map-data server of one leg; a base of the access so that it is made before the access and
+// goes after it.
+struct OwnedMapServer {
+  MapDataServer server;
+};
+
+// A leg's map access over a map-data server of its own.
+class LegMapServer : private OwnedMapServer, public MapServerLegAccess {
+ public:
+  explicit LegMapServer(LockFactory* locks) : MapServerLegAccess(&server, locks) {}
+  ~LegMapServer() override {
+    CancelAll();
+    server.Disconnect();
+    server.CancelAll();
+  }
+  bool Connect(const MapFilesInfo* files, BlockCache* cache, LockFactory* locks, WorkerFactory* workers) {
+    server.SetMapFiles(files);
+    server.SetBlockCache(cache);
+    return server.CreateServices(locks, workers) && server.Connect();
+  }
 };
 
 }  // namespace
@@ -87,9 +110,14 @@ RoutingManager::RoutingManager(RouteJobLegFactory* legs) : legs_(legs) {}
 
 RoutingManager::~RoutingManager() { Shutdown(); }
 
-LegMapAccess* RoutingManager::CreateLegMapAccess() { return nullptr; }
+LegMapAccess* RoutingManager::CreateLegMapAccess() {
+  if (files_ == nullptr || cache_ == nullptr || locks_ == nullptr || workers_ == nullptr) return nullptr;
+  auto access = std::make_unique<LegMapServer>(locks_);
+  if (!access->Connect(files_, cache_, locks_, workers_)) return nullptr;
+  return access.release();
+}
 
-void RoutingManager::DestroyLegMapAccess(LegMapAccess* /*access*/) {}
+void RoutingManager::DestroyLegMapAccess(LegMapAccess* access) { delete access; }
 
 MapQueryProvider* RoutingManager::GetProvider(int index) const {
   return index >= 0 && index < 3 ? providers_[index] : nullptr;

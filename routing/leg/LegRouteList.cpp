@@ -58,10 +58,13 @@ Route* LegRouteList::AcquireRoute(RouteHolder* holder, bool anyReady) {
   if (current_ == nullptr) return nullptr;
   LegRouteEntry* entry = current_;
   if (anyReady) {
+    // The newest version that is ready: a superseded version stays in the list while someone
+    // holds it, and the route follower holds the route it follows, so taking the first ready
+    // version would hand it its old route again after every recalculation.
     entry = nullptr;
-    for (const std::unique_ptr<LegRouteEntry>& e : entries_) {
-      if (e->route != nullptr && e->route->calculated != 0) {
-        entry = e.get();
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+      if ((*it)->route != nullptr && (*it)->route->calculated != 0) {
+        entry = it->get();
         break;
       }
     }

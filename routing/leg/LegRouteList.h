@@ -61,9 +61,9 @@ class LegRouteList {
   // The same, handing back the holders to tell and the route they held instead of telling them
   // (a caller that holds locks of its own tells them after releasing those).
   bool ReplaceCurrent(Route* route, std::vector<RouteHolder*>* superseded, Route** oldRoute);
-  // Adds the holder to an entry and returns its route: with anyReady the first entry (in list
-  // order) whose route is ready (calculated), else the current entry. Null without a current
-  // entry, and with anyReady while no version is ready.
+  // Adds the holder to an entry and returns its route: with anyReady the newest entry whose route
+  // is ready (calculated), else the current entry. Null without a current entry, and with
+  // anyReady while no version is ready.
   Route* AcquireRoute(RouteHolder* holder, bool anyReady);
   // Removes one hold of the holder from the route's entry. False when the route has no entry;
   // otherwise releasable tells whether the entry is superseded and no longer held (the leg then

@@ -152,7 +152,13 @@ void RouteRequestManager::ResolveNext(Guard&) {
 void RouteRequestManager::Stop() {
   Guard guard(guidance);
   if (OtherActive() || stopped) return;
-  if (routingManager != nullptr) routingManager->StopCurrentJob(this);
+  // The routing manager's job calls back into this object (under the snapshot's lock) while it
+  // holds the job: it is called with the lock released.
+  if (routingManager != nullptr) {
+    guard.Release();
+    routingManager->StopCurrentJob(this);
+    guard.Relock();
+  }
   RouteRequestStatus* status = Status();
   if (status->kind == kServiceRequest && onlineService != nullptr) {
     guard.Release();
@@ -174,7 +180,11 @@ void RouteRequestManager::ClearRoute() {
   Guard guard(guidance);
   StopResolution();
   if (OtherActive()) return;
-  if (routingManager != nullptr) routingManager->CancelCurrentJob();
+  if (routingManager != nullptr) {
+    guard.Release();
+    routingManager->CancelCurrentJob();
+    guard.Relock();
+  }
   ClearOnRouteFlags();
   RouteRequestStatus* status = Status();
   status->state = kIdle;

@@ -92,6 +92,21 @@ TEST(LegRouteListTest, ASupersededVersionLivesUntilItsLastHolderGivesItBack) {
   EXPECT_EQ(list.GetCount(), 1);
 }
 
+TEST(LegRouteListTest, AHolderAskingForAReadyVersionGetsTheNewestOne) {
+  LegRouteList list;
+  RecordingHolder follower;
+  auto v1 = NewRoute(true);
+  auto v2 = NewRoute(false);
+  ASSERT_TRUE(list.ReplaceCurrent(v1.get()));
+  ASSERT_EQ(list.AcquireRoute(&follower, true), v1.get());
+  // A recalculation: the follower still holds the first version while the second is built.
+  ASSERT_TRUE(list.ReplaceCurrent(v2.get()));
+  RecordingHolder other;
+  EXPECT_EQ(list.AcquireRoute(&other, true), v1.get()) << "the second version is not ready yet";
+  v2->calculated = 1;
+  EXPECT_EQ(list.AcquireRoute(&follower, true), v2.get()) << "the old version was handed out again";
+}
+
 TEST(LegRouteListTest, TheCurrentVersionIsNeverReleasable) {
   LegRouteList list;
   RecordingHolder a;
@@ -127,7 +142,7 @@ TEST(LegRouteListTest, ReplacingTheCurrentRouteByItselfChangesNothing) {
   EXPECT_EQ(list.FindEntry(v1.get())->superseded, 0);
 }
 
-TEST(LegRouteListTest, AcquireWithAnyReadyTakesTheFirstReadyVersion) {
+TEST(LegRouteListTest, AcquireWithAnyReadyTakesTheNewestReadyVersion) {
   LegRouteList list;
   RecordingHolder a;
   EXPECT_EQ(list.AcquireRoute(&a, false), nullptr);  // no current entry
@@ -142,9 +157,10 @@ TEST(LegRouteListTest, AcquireWithAnyReadyTakesTheFirstReadyVersion) {
   auto newest = NewRoute(true);
   list.ReplaceCurrent(ready.get());
   list.ReplaceCurrent(newest.get());
-  EXPECT_EQ(list.AcquireRoute(&a, true), ready.get());  // list order, not the current one
+  EXPECT_EQ(list.AcquireRoute(&a, true), newest.get());
   EXPECT_EQ(list.AcquireRoute(&a, false), newest.get());
-  EXPECT_EQ(list.FindEntry(ready.get())->holderCount, 1);
+  EXPECT_EQ(list.FindEntry(newest.get())->holderCount, 2);
+  EXPECT_EQ(list.FindEntry(ready.get())->holderCount, 0);
 }
 
 TEST(LegRouteListTest, RemovingAndClearingLeaveNoCurrentEntryBehind) {

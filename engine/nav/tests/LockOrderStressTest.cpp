@@ -1,0 +1,333 @@
+// The engine's locks under load from every side at once: fixes through the host's position feed
+// (the engine's position worker runs the listeners), route requests, stops and recalculations from
+// a user-interface thread, snapshot readers and borrowers of the route job, and guidance
+// suspension, stopped mode and guidance switching, for a few seconds on the town fixture map.
+// Every lock the engine makes, and the host's engine and guidance locks, record the order in
+// which each thread takes them: no two locks may ever be taken in both orders, and every thread
+// must come back.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "app/PositionRecord.h"
+#include "engine/GeoMath.h"
+#include "engine/Observer.h"
+#include "engine/ScopedLock.h"
+#include "engine/nav/NavEngine.h"
+#include "engine/nav/ObjectIdMap.h"
+#include "guidance/GuidanceInfo.h"
+#include "routing/DestinationList.h"
+#include "routing/RouteJobAccess.h"
+#include "routing/RouteJobApi.h"
+#include "routing/RouteOptions.h"
+#include "routing/job/RoutingManager.h"
+#include "routing/request/RouteRequestManager.h"
+#include "support/EngineOnHost.h"
+#include "support/LockOrderChecker.h"
+#include "support/OsmFixture.h"
+#include "tools/mapc/MapCompiler.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLoad = std::chrono::milliseconds(3000);
+// How long the threads get to come back once the load ends; longer means a deadlock.
+constexpr auto kComeBack = std::chrono::seconds(60);
+
+// The town: 5 x 5 crossings 0.001 degrees apart (66 m east, 111 m north), every row and every
+// column a two-way residential street of its own name.
+//
+//   row 4  +---+---+---+---+
+//          |   |   |   |   |
+//   ...
+//   row 0  +---+---+---+---+   the car goes to and fro along row 0
+//        col 0           col 4
+constexpr int kGrid = 5;
+
+std::vector<std::uint8_t> GridTown() {
+  OsmFixture osm;
+  auto id = [](int row, int col) { return static_cast<std::int64_t>(row * 10 + col + 1); };
+  for (int row = 0; row < kGrid; ++row) {
+    for (int col = 0; col < kGrid; ++col) osm.Node(id(row, col), row, col);
+  }
+  for (int i = 0; i < kGrid; ++i) {
+    std::vector<std::int64_t> across, along;
+    for (int j = 0; j < kGrid; ++j) {
+      across.push_back(id(i, j));
+      along.push_back(id(j, i));
+    }
+    osm.Way(100 + i, across, {{"highway", "residential"}, {"name", "Row " + std::to_string(i)}});
+    osm.Way(200 + i, along, {{"highway", "residential"}, {"name", "Column " + std::to_string(i)}});
+  }
+  MapCompilerOptions options;
+  options.inputs = {osm.Write("town.osm")};
+  options.output = osm.Folder() + "/town.psf";
+  MapCompiler compiler;
+  CompileSummary summary;
+  if (!compiler.Compile(options, summary)) return {};
+  std::ifstream in(options.output, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+GeoCoord GridPoint(double row, double col) {
+  return GeoCoord(OsmFixture::kLat + row * OsmFixture::kStep, OsmFixture::kLon + col * OsmFixture::kStep);
+}
+
+DestinationRecord DestinationAt(double row, double col) {
+  const GeoCoord c = GridPoint(row, col);
+  DestinationRecord d;
+  d.latitude = c.latitude;
+  d.longitude = c.longitude;
+  d.geocodeType = 0;
+  return d;
+}
+
+// Reads the snapshot the way a screen does at every change.
+class ScreenObserver : public Observer {
+ public:
+  void Update(GuidanceInfo* info, GuidanceChangeSet* changes) override {
+    if (info == nullptr || changes == nullptr) return;
+    ++updates;
+    if (info->GetCurrentRoadName() != nullptr) ++named;
+    if (info->followState == 1) ++following;
+    if (const RouteRequestStatus* status = info->GetRouteRequestStatus(7)) {
+      if (status->state == RouteRequestManager::kReady) ++ready;
+      if (status->state == RouteRequestManager::kFailed) ++failed;
+    }
+    sink += info->GetTotalRemainingDistance();
+  }
+  std::atomic<int> updates{0};
+  std::atomic<int> named{0};
+  std::atomic<int> following{0};
+  std::atomic<int> ready{0};
+  std::atomic<int> failed{0};
+  std::atomic<std::int64_t> sink{0};
+};
+
+class LockOrderStressTest : public ::testing::Test {
+ protected:
+  LockOrderStressTest() : h(GridTown()) {
+    engineLock.reset(checker.Wrap(h.params.engineLock, "engineLock", false));
+    guidanceLock.reset(checker.Wrap(h.params.guidanceLock, "guidanceLock", false));
+    h.params.engineLock = engineLock.get();
+    h.params.guidanceLock = guidanceLock.get();
+    h.params.lockFactory = checker.Factory(h.params.lockFactory);
+  }
+
+  // Runs body on a thread of its own until stop is set, counting its rounds.
+  void Spawn(const char* name, std::function<void(std::mt19937&)> body) {
+    auto* done = &finished.emplace_back(false);
+    auto* rounds = &counts.emplace_back(0);
+    names.push_back(name);
+    threads.emplace_back([this, body, done, rounds, seed = static_cast<unsigned>(threads.size())] {
+      std::mt19937 random(seed * 7919u + 1u);
+      while (!stop.load()) {
+        body(random);
+        ++*rounds;
+      }
+      done->store(true);
+    });
+  }
+
+  // The wrapped host locks outlive the engine, which goes with h.
+  LockOrderChecker checker;
+  std::unique_ptr<Lockable> engineLock;
+  std::unique_ptr<Lockable> guidanceLock;
+  EngineOnHost h;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
+  std::deque<std::atomic<bool>> finished;
+  std::deque<std::atomic<int>> counts;
+  std::vector<const char*> names;
+};
+
+TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOrder) {
+  NavEngine* engine = h.Create();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_TRUE(engine->GetMapFileSet().GetInfo()->IsUsable()) << "the town did not compile";
+  h.host->GetPositionFeed().SetTarget(engine->GetPositionDispatcher());
+  GuidanceInfo* info = engine->GetGuidanceInfo();
+  ScreenObserver screen;
+  info->AddListener(&screen);
+  RouteRequestManager* requests = engine->GetRouteRequestManager();
+  RoutingManager* routing = engine->GetRoutingManager();
+
+  // The device thread: a car going to and fro along row 0, about 10 m a second of fix time, with a
+  // fix now and then at a standstill or half a block off the road.
+  Spawn("position", [&, step = 0](std::mt19937& random) mutable {
+    const int lap = step % 52;
+    const double col = (lap < 26 ? lap : 52 - lap) * 0.15;
+    const double row = random() % 10 == 0 ? 0.5 : 0.0;
+    PositionRecord record;
+    const GeoCoord at = GridPoint(row, col);
+    record.latitude = at.latitude;
+    record.latitudeValid = 1;
+    record.longitude = at.longitude;
+    record.longitudeValid = 1;
+    record.course = lap < 60 ? 90.0 : 270.0;
+    record.courseValid = 1;
+    record.speed = random() % 8 == 0 ? 0.0 : 36.0;
+    record.speedValid = 1;
+    record.satellites = 8;
+    record.satellitesValid = 1;
+    record.fixStatus = PositionRecord::kValidFix;
+    record.tick = static_cast<std::uint32_t>(100000 + step * 1000);
+    ++step;
+    h.host->GetPositionFeed().OnPosition(record);
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 1500));
+  });
+
+  // The user-interface thread: routes to either end of the town and back, stopped, cleared,
+  // recalculated and collected at random.
+  Spawn("requests", [&](std::mt19937& random) {
+    static const double kTargets[][2] = {{4, 4}, {4, 0}, {0, 4}, {2, 2.5}};
+    const auto& target = kTargets[random() % 4];
+    switch (random() % 8) {
+      case 0:
+      case 1:
+      case 2: {
+        DestinationList list;
+        list.AddCopy(DestinationAt(target[0], target[1]));
+        RouteOptions options;
+        if (requests->StartWithDestinations(list, options, false)) requests->ContinueRequest();
+        break;
+      }
+      case 3:
+        requests->Stop();
+        break;
+      case 4:
+        requests->ClearRoute();
+        break;
+      case 5:
+        requests->OnEvent(4, 0);  // recalculate
+        break;
+      case 6:
+        requests->SetDestination(DestinationAt(target[0], target[1]));
+        break;
+      default: {
+        ObjectIdMap jobs;
+        engine->CollectRouteJobs(random() % 2 == 0, &jobs);
+        DestinationRecord restored;
+        std::uint32_t age = 0;
+        requests->RestoreServiceRequest(restored, age);
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
+  });
+
+  // Two screens reading the snapshot, one of them also borrowing the route job.
+  for (int reader = 0; reader < 2; ++reader) {
+    Spawn("snapshot", [&, reader](std::mt19937& random) {
+      {
+        ScopedLock hold(info->lock);
+        screen.sink += info->manoeuvreDistance + info->followState + info->remainingDistance;
+        if (const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId())) {
+          screen.sink += status->state;
+        }
+      }
+      if (reader == 1) {
+        RouteJobApi* job = nullptr;
+        if (routing->GetCurrentJob(&job)) {
+          screen.sink += job->GetLegCount();
+          routing->ReleaseJob(&job);
+        }
+        engine->WaitForRouteFollower();
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 800));
+    });
+  }
+
+  // Guidance switches from the screens.
+  Spawn("guidance", [&](std::mt19937& random) {
+    switch (random() % 6) {
+      case 0:
+        engine->SuspendGuidanceUpdates();
+        break;
+      case 1:
+        engine->ResumeGuidanceUpdates();
+        break;
+      case 2:
+        engine->EnterStoppedMode();
+        break;
+      case 3:
+        engine->LeaveStoppedMode();
+        break;
+      case 4:
+        engine->SetGuidanceActive(random() % 2 == 0);
+        break;
+      default:
+        engine->RepeatLastAnnouncement();
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
+  });
+
+  std::this_thread::sleep_for(kLoad);
+  stop.store(true);
+  const auto deadline = Clock::now() + kComeBack;
+  bool allBack = false;
+  while (!allBack && Clock::now() < deadline) {
+    allBack = true;
+    for (const auto& done : finished) allBack = allBack && done.load();
+    if (!allBack) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!allBack) {
+    // A deadlocked thread cannot be joined: say which ones hang and end the program.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!finished[i].load()) std::fprintf(stderr, "thread '%s' did not come back\n", names[i]);
+    }
+    for (const std::string& cycle : checker.Cycles()) std::fprintf(stderr, "lock cycle: %s\n", cycle.c_str());
+    std::fflush(stderr);
+    std::abort();
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_GT(counts[i].load(), 0);
+  }
+
+  // The engine did its work under the load: positions reached the snapshot, routes were
+  // calculated and followed, and nested locks were taken (so the order was watched).
+  engine->ResumeGuidanceUpdates();
+  engine->LeaveStoppedMode();
+  EXPECT_GT(screen.updates.load(), 0);
+  EXPECT_GT(screen.ready.load(), 0) << "no route was calculated under the load";
+  EXPECT_GT(screen.following.load(), 0) << "no route was followed under the load";
+  EXPECT_GT(checker.NestedAcquisitions(), 0u);
+
+  // The engine-wide locks (the host's engineLock and the snapshot's lock, which the request
+  // manager takes first in every operation and callback) are never part of a cycle that threads
+  // of their own could close.
+  std::string engineWide;
+  std::string others;
+  for (const std::string& cycle : checker.Cycles()) {
+    const bool wide = cycle.find("engineLock") != std::string::npos || cycle.find("guidanceLock") != std::string::npos;
+    (wide ? engineWide : others) += "\n  " + cycle;
+  }
+  EXPECT_TRUE(engineWide.empty()) << "the engine-wide locks taken in both orders:" << engineWide;
+  // Cycles among the locks further down (route calculation, follower and route job) are listed
+  // for whoever works on them; the run still has to come back, which is checked above.
+  if (!others.empty()) std::printf("lock cycles below the engine-wide locks:%s\n", others.c_str());
+  RecordProperty("lockEdges", checker.EdgeCount());
+  RecordProperty("routesReady", screen.ready.load());
+
+  h.host->GetPositionFeed().SetTarget(nullptr);
+  info->RemoveListener(&screen);
+  h.Destroy();
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The whole engine without a screen: CreateNavEngine on the program's host services over the
+// compiled Neubrandenburg map, a route to the end of a recorded car drive requested through the
+// route request manager, and the drive replayed fix by fix through the host's position feed on
+// the test clock. The guidance must follow the car along the route, announce each manoeuvre in
+// stages while the distance to it shrinks, and detect the arrival; a detour along a side road
+// makes exactly one recalculation, after which guidance goes on along the new route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/drivelog/CompiledMapRoads.h"
+#include "tools/drivelog/DriveDetour.h"
+#include "tools/drivelog/DriveReplay.h"
+#include "tools/drivelog/DriveSession.h"
+#include "tools/drivelog/DriveTrack.h"
+
+namespace {
+
+// The compiled extract is kept beside the test program (its working folder) between runs.
+constexpr char kMapCache[] = "headless-drive-neubrandenburg.psf";
+
+std::string SourceFile(const std::string& relative) { return std::string(VELOMAR_SOURCE_DIR) + "/" + relative; }
+
+std::string SharedData(const std::string& relative) {
+  std::string dir = VELOMAR_SOURCE_DIR;
+  for (int up = 0; up < 3; ++up) {
+    const std::string candidate = dir + "/../shared/data/" + relative;
+    if (std::ifstream(candidate).good()) return candidate;
+    dir += "/..";
+  }
+  return std::string();
+}
+
+// Fixes of a moving car (a standing car may be matched anywhere near its road).
+bool Moving(const DriveStep& s) { return s.speedKmh >= 10.0; }
+
+class HeadlessDriveTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    drivePath_ = new std::string(SharedData("nmea/drives/neubrandenburg-sim-car38.nmea"));
+    DriveSession compile;
+    ready_ = !drivePath_->empty() && compile.OpenMap(SourceFile("data/neubrandenburg-2016.osm.bz2"), kMapCache);
+  }
+  static void TearDownTestSuite() {
+    delete drivePath_;
+    drivePath_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!ready_) GTEST_SKIP() << "the drive or the map extract is missing, or the extract did not compile";
+    ASSERT_TRUE(track.Read(*drivePath_)) << track.Error();
+    ASSERT_GT(track.fixes.size(), 2000u);
+    ASSERT_TRUE(session.OpenMap(SourceFile("data/neubrandenburg-2016.osm.bz2"), kMapCache)) << session.Error();
+  }
+
+  // Requests the route to the drive's last fix and replays the drive (with the detour, if any)
+  // until the arrival.
+  void Drive(const DriveDetour* detour = nullptr) {
+    ASSERT_TRUE(session.Start()) << session.Error();
+    ASSERT_TRUE(session.RequestRoute(track.fixes.back().position)) << session.Error();
+    const bool replayed = replay.Run(session, track, detour);
+    notices = session.Notices();
+    reroutes = session.Reroutes();
+    session.Stop();
+    ASSERT_TRUE(replayed) << replay.Error();
+  }
+
+  // The steps of one route from the first on it; empty when it was never followed.
+  std::vector<DriveStep> StepsOnRoute(int routeId) const {
+    std::vector<DriveStep> out;
+    for (const DriveStep& s : session.Steps()) {
+      if (s.routeId == routeId) out.push_back(s);
+    }
+    return out;
+  }
+
+  // While the car approaches a manoeuvre, the distance to it only shrinks; manoeuvres follow one
+  // another along the route.
+  static void ExpectManoeuvresInOrder(const std::vector<DriveStep>& steps) {
+    int index = -1;
+    int distance = -1;
+    int manoeuvres = 0;
+    for (const DriveStep& s : steps) {
+      if (s.followState != 1 || s.manoeuvreIndex < 0) continue;
+      SCOPED_TRACE(testing::Message() << s);
+      ASSERT_GE(s.manoeuvreIndex, index) << "the next manoeuvre went back along the route";
+      if (s.manoeuvreIndex != index) {
+        index = s.manoeuvreIndex;
+        distance = s.manoeuvreDistance;
+        ++manoeuvres;
+        continue;
+      }
+      if (s.manoeuvreDistance < 0) continue;
+      if (distance >= 0) {
+        EXPECT_LE(s.manoeuvreDistance, distance + 5) << "the distance to the manoeuvre grew";
+      }
+      distance = s.manoeuvreDistance;
+    }
+    EXPECT_GE(manoeuvres, 5);
+  }
+
+  // Each manoeuvre is announced in rising stages at shrinking distances, and the manoeuvres are
+  // announced in the order of the route. Answers how many manoeuvres got their last announcement.
+  static int ExpectAnnouncementsInOrder(const std::vector<DriveNotice>& heard) {
+    std::map<int, std::vector<DriveNotice>> byManoeuvre;
+    int lastIndex = -1;
+    for (const DriveNotice& n : heard) {
+      if (n.type < 1 || n.type > 5 || n.stage < 1 || n.stage > 3) continue;
+      SCOPED_TRACE(testing::Message() << n);
+      EXPECT_GE(n.manoeuvreIndex, lastIndex) << "an announcement for a manoeuvre already passed";
+      lastIndex = n.manoeuvreIndex;
+      byManoeuvre[n.manoeuvreIndex].push_back(n);
+    }
+    int completed = 0;
+    for (const auto& [index, list] : byManoeuvre) {
+      SCOPED_TRACE(testing::Message() << "manoeuvre " << index);
+      for (std::size_t i = 1; i < list.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << list[i]);
+        EXPECT_GT(list[i].stage, list[i - 1].stage) << "stages out of order";
+        if (list[i].manoeuvreDistance >= 0 && list[i - 1].manoeuvreDistance >= 0) {
+          EXPECT_LT(list[i].manoeuvreDistance, list[i - 1].manoeuvreDistance);
+        }
+      }
+      if (list.back().stage == 3) ++completed;
+    }
+    return completed;
+  }
+
+  static std::string* drivePath_;
+  static bool ready_;
+  DriveTrack track;
+  DriveSession session;
+  DriveReplay replay;
+  std::vector<DriveNotice> notices;
+  std::vector<DriveReroute> reroutes;
+};
+
+std::string* HeadlessDriveTest::drivePath_ = nullptr;
+bool HeadlessDriveTest::ready_ = false;
+
+TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
+  ASSERT_NO_FATAL_FAILURE(Drive());
+  const std::vector<DriveStep>& steps = session.Steps();
+  ASSERT_FALSE(steps.empty());
+
+  // The route is there within the first fixes and is the one followed to the end.
+  const auto firstOnRoute = std::find_if(steps.begin(), steps.end(), [](const DriveStep& s) { return s.followState == 1; });
+  ASSERT_NE(firstOnRoute, steps.end()) << "the car was never on a route";
+  EXPECT_LT(firstOnRoute->index, 10u);
+  EXPECT_TRUE(reroutes.empty()) << testing::PrintToString(reroutes);
+  const std::vector<DriveStep> onRoute = StepsOnRoute(firstOnRoute->routeId);
+
+  // Matched to the route while moving, and to named roads of the town on the way.
+  int moving = 0, matched = 0, named = 0;
+  std::vector<std::string> roads;
+  for (const DriveStep& s : onRoute) {
+    if (!Moving(s) || s.destinationReached) continue;
+    ++moving;
+    if (s.followState == 1) ++matched;
+    if (!s.road.empty()) {
+      ++named;
+      if (roads.empty() || roads.back() != s.road) roads.push_back(s.road);
+    }
+  }
+  ASSERT_GT(moving, 1500);
+  EXPECT_GE(matched, moving * 99 / 100) << matched << " of " << moving << " moving fixes on the route";
+  EXPECT_GE(named, moving * 2 / 3) << named << " of " << moving << " moving fixes on a named road";
+  for (const char* road : {"LINDENRING", "FRIEDRICH-ENGELS-RING", "ALTER DAMM"}) {
+    EXPECT_TRUE(std::any_of(roads.begin(), roads.end(), [&](const std::string& r) { return r.find(road) != std::string::npos; }))
+        << "never on " << road;
+  }
+
+  ExpectManoeuvresInOrder(onRoute);
+  EXPECT_GE(ExpectAnnouncementsInOrder(notices), 8) << "manoeuvres announced up to their last stage";
+
+  // Arrival at the drive's end: the snapshot says so and the request ended with its route.
+  const DriveStep& last = steps.back();
+  EXPECT_TRUE(last.destinationReached) << last;
+  EXPECT_GE(last.index + 15, track.fixes.size()) << "arrived too early: " << last;
+  EXPECT_EQ(last.requestState, 6);
+  EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const DriveNotice& n) { return n.kind == 26; }))
+      << "no notice that the route's last leg is finished";
+}
+
+TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewRoute) {
+  CompiledMap map;
+  ASSERT_TRUE(map.Load(session.MapFile()));
+  DriveDetour detour;
+  ASSERT_TRUE(DriveDetour::Choose(DetourRoadsOf(map), track, track.fixes.size() / 4, detour)) << "no side road to take";
+  RecordProperty("detour", testing::PrintToString(detour));
+  SCOPED_TRACE(testing::Message() << detour);
+
+  ASSERT_NO_FATAL_FAILURE(Drive(&detour));
+  const std::vector<DriveStep>& steps = session.Steps();
+  ASSERT_GT(replay.backOnDrive, replay.newRouteFrom);
+  ASSERT_GT(steps.size(), replay.backOnDrive);
+
+  // One recalculation, made on the side road, after the car had left its route.
+  ASSERT_EQ(reroutes.size(), 1u) << testing::PrintToString(reroutes);
+  const DriveReroute& reroute = reroutes.front();
+  EXPECT_GE(reroute.index, replay.sideRoadFrom);
+  EXPECT_LT(reroute.index, replay.newRouteFrom);
+  const int firstRoute = steps[replay.sideRoadFrom - 1].routeId;
+  EXPECT_EQ(steps[replay.sideRoadFrom - 1].followState, 1) << "the car was not on its route before the detour";
+  EXPECT_NE(reroute.routeId, firstRoute);
+  EXPECT_TRUE(std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(replay.sideRoadFrom),
+                          steps.begin() + static_cast<std::ptrdiff_t>(reroute.index) + 1,
+                          [](const DriveStep& s) { return s.followState == 2; }))
+      << "the car was never off its route on the side road";
+
+  // Guidance goes on along the new route: on it while following it back to the drive and along
+  // the rest of the drive, with its manoeuvres in order, to the arrival.
+  std::vector<DriveStep> after(steps.begin() + static_cast<std::ptrdiff_t>(replay.newRouteFrom), steps.end());
+  int moving = 0, matched = 0;
+  for (const DriveStep& s : after) {
+    if (!Moving(s) || s.destinationReached) continue;
+    ++moving;
+    if (s.followState == 1 && s.routeId == reroute.routeId) ++matched;
+  }
+  ASSERT_GT(moving, 500);
+  EXPECT_GE(matched, moving * 99 / 100) << matched << " of " << moving << " moving fixes on the new route";
+  ExpectManoeuvresInOrder(after);
+  EXPECT_TRUE(steps.back().destinationReached);
+}
+
+}  // namespace

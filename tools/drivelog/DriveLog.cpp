@@ -1,0 +1,163 @@
+#include "tools/drivelog/DriveLog.h"
+
+#include <cstdio>
+#include <ostream>
+#include <sstream>
+
+namespace {
+
+std::string Metres(int metres) {
+  if (metres < 0) return "?";
+  char buffer[32];
+  if (metres >= 10000) {
+    std::snprintf(buffer, sizeof buffer, "%d km", (metres + 500) / 1000);
+  } else if (metres >= 1000) {
+    std::snprintf(buffer, sizeof buffer, "%.1f km", metres / 1000.0);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "%d m", metres);
+  }
+  return buffer;
+}
+
+std::string StepLine(const DriveStep& s) {
+  std::ostringstream line;
+  char where[64];
+  std::snprintf(where, sizeof where, "%9.5f,%9.5f %3.0f km/h", s.position.latitude, s.position.longitude, s.speedKmh);
+  line << DriveLog::TimeOfDay(s.timeMs) << "  " << where << "  " << DriveLog::FollowStateText(s.followState);
+  if (!s.road.empty()) line << "  on " << DriveLog::Utf8(s.road);
+  if (s.followState == 1 && s.manoeuvreIndex >= 0) {
+    line << "  | next: " << DriveLog::ManoeuvreText(s.manoeuvreFamily, s.manoeuvreExit) << " in "
+         << Metres(s.manoeuvreDistance);
+    if (!s.nextRoad.empty()) line << " onto " << DriveLog::Utf8(s.nextRoad);
+    line << "  | to go " << Metres(s.remainingDistance);
+  }
+  if (s.requestState != 0 && s.requestState != 6) line << "  [" << DriveLog::RequestText(s.requestState, s.requestStep) << "]";
+  if (!s.reachedEngine) line << "  (fix filtered)";
+  return line.str();
+}
+
+// What makes a new line: the state, the road, the next manoeuvre or the request changed.
+bool SameLine(const DriveStep& a, const DriveStep& b) {
+  return a.followState == b.followState && a.road == b.road && a.manoeuvreIndex == b.manoeuvreIndex &&
+         a.requestState == b.requestState && a.requestStep == b.requestStep && a.routeId == b.routeId &&
+         a.destinationReached == b.destinationReached;
+}
+
+}  // namespace
+
+std::string DriveLog::Utf8(const std::string& latin1) {
+  std::string out;
+  for (const char c : latin1) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x80) {
+      out += c;
+    } else {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string DriveLog::TimeOfDay(std::int64_t timeMs) {
+  const std::int64_t seconds = timeMs / 1000;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  return buffer;
+}
+
+std::string DriveLog::FollowStateText(int state) {
+  switch (state) {
+    case 0: return "no route   ";
+    case 1: return "on route   ";
+    case 2: return "OFF ROUTE  ";
+    case 3: return "not guided ";
+    default: return "state " + std::to_string(state);
+  }
+}
+
+std::string DriveLog::ManoeuvreText(int family, int exit) {
+  if (family == 2 || family == 3) return "roundabout";
+  std::string turn;
+  if (exit == 0) {
+    turn = "turn back";
+  } else if (exit <= 2) {
+    turn = "sharp left";
+  } else if (exit <= 5) {
+    turn = "left";
+  } else if (exit <= 7) {
+    turn = "slight left";
+  } else if (exit == 8) {
+    turn = "straight on";
+  } else if (exit <= 10) {
+    turn = "slight right";
+  } else if (exit <= 13) {
+    turn = "right";
+  } else {
+    turn = "sharp right";
+  }
+  return turn + " (" + std::to_string(family) + "/" + std::to_string(exit) + ")";
+}
+
+std::string DriveLog::RequestText(int state, int step) {
+  static const char* const kStates[] = {"idle", "running", "destination found", "candidates", "refused", "failed",
+                                        "route ready"};
+  static const char* const kSteps[] = {"",          "waiting for confirmation", "service started",
+                                       "waiting for the service", "resolving", "calculating",
+                                       "handed to guidance", "service finished"};
+  std::string text = state >= 0 && state <= 6 ? kStates[state] : "state " + std::to_string(state);
+  if (step > 0 && step <= 7) text += std::string(": ") + kSteps[step];
+  return text;
+}
+
+std::string DriveLog::NoticeText(const DriveNotice& n) {
+  std::ostringstream text;
+  text << "notice kind " << n.kind << " phrase " << n.subCode << " type " << n.type;
+  if (n.type >= 1 && n.type <= 5) {
+    static const char* const kStages[] = {"", "first", "second", "last"};
+    text << " (" << (n.stage >= 1 && n.stage <= 3 ? kStages[n.stage] : "follow") << " announcement";
+    if (n.manoeuvreDistance >= 0) text << ", " << Metres(n.manoeuvreDistance) << " before";
+    text << ")";
+  } else if (n.type == 0) {
+    text << " (follow the road " << n.distanceKm << " km)";
+  } else if (n.type == 6) {
+    text << " (approach)";
+  } else if (n.type == 7) {
+    text << " (waypoint)";
+  } else if (n.type >= 8 && n.type <= 12) {
+    text << " (route)";
+  } else if (n.type >= 13 && n.type <= 15) {
+    text << " (traffic)";
+  } else if (n.type == 17) {
+    text << " (speed)";
+  }
+  if (!n.road.empty()) text << " \"" << Utf8(n.road) << "\"";
+  return text.str();
+}
+
+void DriveLog::Write(std::ostream& out, const std::vector<DriveStep>& steps, const std::vector<DriveNotice>& notices,
+                     const std::vector<DriveReroute>& reroutes) {
+  std::size_t nextNotice = 0;
+  std::size_t nextReroute = 0;
+  const DriveStep* printed = nullptr;
+  bool arrived = false;
+  for (const DriveStep& s : steps) {
+    const bool repeat = printed != nullptr && s.timeMs - printed->timeMs >= kRepeatSeconds * 1000;
+    if (printed == nullptr || !SameLine(*printed, s) || repeat) {
+      out << StepLine(s) << "\n";
+      printed = &s;
+    }
+    for (; nextReroute < reroutes.size() && reroutes[nextReroute].index <= s.index; ++nextReroute) {
+      out << TimeOfDay(reroutes[nextReroute].timeMs) << "  !! recalculated: now on route "
+          << reroutes[nextReroute].routeId << "\n";
+    }
+    for (; nextNotice < notices.size() && notices[nextNotice].index <= s.index; ++nextNotice) {
+      out << TimeOfDay(notices[nextNotice].timeMs) << "  >> " << NoticeText(notices[nextNotice]) << "\n";
+    }
+    if (s.destinationReached && !arrived) {
+      arrived = true;
+      out << TimeOfDay(s.timeMs) << "  ** destination reached\n";
+    }
+  }
+}

@@ -1,0 +1,31 @@
+// The log of a drive for a person: one line when the guidance state changes (or every so often
+// while it does not), the notices spoken, the recalculations and the arrival, in the order of the
+// fixes, each with the fix's time of day.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/drivelog/DriveSession.h"
+
+class DriveLog {
+ public:
+  // Seconds after which an unchanged state is printed again.
+  static constexpr std::int64_t kRepeatSeconds = 30;
+
+  // Writes the whole log of the recorded drive.
+  static void Write(std::ostream& out, const std::vector<DriveStep>& steps, const std::vector<DriveNotice>& notices,
+                    const std::vector<DriveReroute>& reroutes);
+
+  // Pieces of a line.
+  static std::string TimeOfDay(std::int64_t timeMs);
+  static std::string FollowStateText(int state);
+  // A manoeuvre from its family and exit sector ("turn left", "roundabout", ...).
+  static std::string ManoeuvreText(int family, int exit);
+  static std::string RequestText(int state, int step);
+  static std::string NoticeText(const DriveNotice& notice);
+  // The map's 8-bit texts (Latin-1) for a UTF-8 terminal.
+  static std::string Utf8(const std::string& latin1);
+};

@@ -1,0 +1,393 @@
+#include "tools/drivelog/DriveSession.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <system_error>
+
+#include "app/NavEngineHost.h"
+#include "app/PositionRecord.h"
+#include "app/SettingsStoreAccess.h"
+#include "engine/NavEngineParams.h"
+#include "engine/Observer.h"
+#include "engine/ScopedLock.h"
+#include "engine/nav/NavEngine.h"
+#include "engine/nav/NavEngineFactory.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/String.h"
+#include "guidance/GuidanceChangeSet.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/GuidanceNotice.h"
+#include "guidance/RouteRequestStatus.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "routing/DestinationList.h"
+#include "routing/Route.h"
+#include "routing/RouteSegment.h"
+#include "routing/follow/RouteFollower.h"
+#include "routing/RouteOptions.h"
+#include "routing/request/RouteRequestManager.h"
+#include "tools/drivelog/IdleWatchWorkers.h"
+#include "tools/mapc/MapCompiler.h"
+
+namespace {
+
+constexpr char16_t kProgramFolder[] = u"\\Nav\\";
+constexpr char16_t kMapFolder[] = u"\\Nav\\MapRegions";
+constexpr char16_t kMapFile[] = u"\\Nav\\MapRegions\\Drive.psf";
+constexpr char16_t kSettingsFile[] = u"\\Nav\\Velomar.reg";
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+bool ReadBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !bytes.empty();
+}
+
+// The cache is good while it is newer than its extract and than the program that compiled it.
+bool CacheIsFresh(const std::string& cache, const std::string& extract) {
+  std::error_code error;
+  const auto cacheTime = std::filesystem::last_write_time(cache, error);
+  if (error) return false;
+  const auto extractTime = std::filesystem::last_write_time(extract, error);
+  if (error || extractTime >= cacheTime) return false;
+  const auto programTime = std::filesystem::last_write_time("/proc/self/exe", error);
+  return !error && programTime < cacheTime;
+}
+
+std::string Text(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& os, const DriveStep& s) {
+  return os << "step{#" << s.index << " " << s.timeMs << " ms follow " << s.followState << " road '" << s.road
+            << "' manoeuvre " << s.manoeuvreIndex << " at " << s.manoeuvreDistance << " m family "
+            << s.manoeuvreFamily << " exit " << s.manoeuvreExit << " remaining " << s.remainingDistance
+            << " m route " << s.routeId << (s.destinationReached ? " arrived" : "") << " request "
+            << s.requestState << "/" << s.requestStep << "}";
+}
+
+std::ostream& operator<<(std::ostream& os, const DriveNotice& n) {
+  return os << "notice{#" << n.index << " kind " << n.kind << " sub " << n.subCode << " type " << n.type
+            << " stage " << n.stage << " manoeuvre " << n.manoeuvreIndex << " at " << n.manoeuvreDistance
+            << " m '" << n.road << "'}";
+}
+
+std::ostream& operator<<(std::ostream& os, const DriveReroute& r) {
+  return os << "reroute{#" << r.index << " route " << r.routeId << "}";
+}
+
+// Listens to the guidance snapshot: runs on the engine's threads with the snapshot's lock held,
+// so it only copies what it needs under a lock of its own.
+class DriveSession::SnapshotTap : public Observer {
+ public:
+  void Update(GuidanceInfo* info, GuidanceChangeSet* changes) override {
+    if (info == nullptr || changes == nullptr) return;
+    std::lock_guard<std::mutex> hold(mutex);
+    if (info->newRoute != 0 && info->followedRouteId != lastNewRoute) {
+      lastNewRoute = info->followedRouteId;
+      reroutes.push_back({index.load(), timeMs.load(), info->followedRouteId});
+    }
+    if (changes->noticeChanged == 0) return;
+    const GuidanceNotice* notice = info->GetNotice();
+    if (notice == nullptr) return;
+    DriveNotice n;
+    n.index = index.load();
+    n.timeMs = timeMs.load();
+    n.kind = notice->GetKind();
+    n.subCode = notice->GetSubCode();
+    n.type = notice->GetType();
+    n.stage = info->announcementStage;
+    n.manoeuvreIndex = info->manoeuvreIndex;
+    n.manoeuvreDistance = info->manoeuvreDistanceValid != 0 ? info->manoeuvreDistance : -1;
+    n.distanceKm = notice->GetDistanceKm();
+    n.road = Text(notice->GetRoadName());
+    if (n.road.empty()) n.road = Text(notice->GetText());
+    notices.push_back(n);
+  }
+
+  std::atomic<std::size_t> index{0};
+  std::atomic<std::int64_t> timeMs{0};
+  std::mutex mutex;
+  std::vector<DriveNotice> notices;
+  std::vector<DriveReroute> reroutes;
+  std::int32_t lastNewRoute = -1;
+};
+
+struct DriveSession::Parts {
+  ce::TestDeviceRoot root;
+  ce::TestClock clock;
+  std::unique_ptr<SettingsStore> store;
+  std::unique_ptr<SettingsStoreAccess> settings;
+  std::unique_ptr<NavEngineHost> host;
+  NavEngineParams params;
+  std::unique_ptr<IdleWatchWorkers> workers;
+  NavEngine* engine = nullptr;
+  SnapshotTap tap;
+  bool started = false;
+  std::int64_t lastFixMs = 0;
+};
+
+DriveSession::DriveSession() = default;
+
+DriveSession::~DriveSession() { Stop(); }
+
+bool DriveSession::OpenMap(const std::string& path, const std::string& cacheFile) {
+  mapFile_ = path;
+  if (EndsWith(path, ".psf")) {
+    if (!ReadBytes(path, mapBytes_)) {
+      error_ = "cannot read the map file " + path;
+      return false;
+    }
+    return true;
+  }
+  if (!cacheFile.empty() && CacheIsFresh(cacheFile, path) && ReadBytes(cacheFile, mapBytes_)) {
+    mapFile_ = cacheFile;
+    return true;
+  }
+  const std::string output =
+      !cacheFile.empty() ? cacheFile
+                         : (std::filesystem::temp_directory_path() / ("drive-" + std::to_string(::getpid()) + ".psf"))
+                               .string();
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {path};
+  options.output = output;
+  CompileSummary summary;
+  if (!compiler.Compile(options, summary)) {
+    error_ = "map compiler: " + compiler.Error();
+    return false;
+  }
+  const bool read = ReadBytes(output, mapBytes_);
+  if (cacheFile.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+  } else {
+    mapFile_ = cacheFile;
+  }
+  if (!read) error_ = "cannot read the compiled map " + output;
+  return read;
+}
+
+bool DriveSession::Start() {
+  if (parts_) return parts_->engine != nullptr;
+  if (mapBytes_.empty()) {
+    error_ = "no map";
+    return false;
+  }
+  parts_ = std::make_unique<Parts>();
+  Parts& p = *parts_;
+  ce::CreateDirectory(kProgramFolder, nullptr);
+  ce::CreateDirectory(kMapFolder, nullptr);
+  ce::AddStorageCard(u"SD");  // a card is there: the host does not wait for one
+  {
+    std::ofstream out(ce::MapDevicePath(kMapFile), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(mapBytes_.data()), static_cast<std::streamsize>(mapBytes_.size()));
+    if (!out) {
+      error_ = "cannot write the map into the device root";
+      return false;
+    }
+  }
+  ce::SetModulePath(u"\\Nav\\Velomar.exe");
+  p.store = std::make_unique<SettingsStore>(String(u"Velomar"), String(kProgramFolder), nullptr);
+  p.settings = std::make_unique<SettingsStoreAccess>(p.store.get());
+  p.host = std::make_unique<NavEngineHost>(p.settings.get(), kSettingsFile, kProgramFolder);
+  p.host->Configure();
+  p.host->FillParams(p.params);
+  p.workers = std::make_unique<IdleWatchWorkers>(p.params.workerFactory);
+  p.params.workerFactory = p.workers.get();
+
+  NavEngineApi* api = CreateNavEngine(&p.params);
+  if (api == nullptr) {
+    error_ = "the engine was not made";
+    return false;
+  }
+  p.engine = api->GetSelf();
+  p.engine->Initialize();
+  p.engine->GetGuidanceInfo()->AddListener(&p.tap);
+  p.host->GetPositionFeed().SetTarget(p.engine->GetPositionDispatcher());
+  if (!p.workers->WaitIdle(kIdleTimeoutMs)) {
+    error_ = "the engine did not settle after its creation";
+    return false;
+  }
+  return true;
+}
+
+bool DriveSession::RequestRoute(const GeoCoord& destination) {
+  if (!parts_ || parts_->engine == nullptr) return false;
+  RouteRequestManager* requests = parts_->engine->GetRouteRequestManager();
+  DestinationRecord record;
+  record.latitude = destination.latitude;
+  record.longitude = destination.longitude;
+  record.geocodeType = 0;
+  DestinationList list;
+  list.AddCopy(record);
+  RouteOptions options;
+  if (!requests->StartWithDestinations(list, options, false)) {
+    error_ = "the route request was refused";
+    return false;
+  }
+  requests->ContinueRequest();
+  if (!parts_->workers->WaitIdle(kIdleTimeoutMs)) {
+    error_ = "the destination was not resolved";
+    return false;
+  }
+  GuidanceInfo* info = parts_->engine->GetGuidanceInfo();
+  ScopedLock hold(info->lock);
+  const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId());
+  if (status == nullptr || status->state != RouteRequestManager::kRunning) {
+    error_ = "the route request failed";
+    return false;
+  }
+  return true;
+}
+
+bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
+  if (!parts_ || parts_->engine == nullptr) return false;
+  Parts& p = *parts_;
+  if (p.started && fix.timeMs > p.lastFixMs) p.clock.Advance(static_cast<std::uint64_t>(fix.timeMs - p.lastFixMs));
+  p.started = true;
+  p.lastFixMs = fix.timeMs;
+  p.tap.index.store(index);
+  p.tap.timeMs.store(fix.timeMs);
+
+  PositionRecord record;
+  record.latitude = fix.position.latitude;
+  record.latitudeValid = 1;
+  record.longitude = fix.position.longitude;
+  record.longitudeValid = 1;
+  record.course = fix.course;
+  record.courseValid = 1;
+  record.speed = fix.speedKmh;
+  record.speedValid = 1;
+  record.satellites = fix.satellites;
+  record.satellitesValid = fix.satellites > 0 ? 1 : 0;
+  record.fixStatus = PositionRecord::kValidFix;
+  record.tick = ce::GetTickCount();
+  const std::int64_t ofDay = fix.timeMs % kDayMs;
+  record.dateValid = fix.year != 0 ? 1 : 0;
+  record.utc.year = fix.year;
+  record.utc.month = static_cast<std::int16_t>(fix.month);
+  record.utc.day = static_cast<std::int16_t>(fix.day);
+  record.utc.hour = static_cast<std::int16_t>(ofDay / 3600000);
+  record.utc.minute = static_cast<std::int16_t>(ofDay / 60000 % 60);
+  record.utc.second = static_cast<std::int16_t>(ofDay / 1000 % 60);
+  p.host->GetPositionFeed().OnPosition(record);
+
+  // A fix that the filters let through is the dispatcher's current position now.
+  bool reached = false;
+  {
+    ScopedLock hold(&p.host->GetSharedLock());
+    reached = p.engine->GetPositionDispatcher()->GetCurrentPosition()->tick == record.tick;
+  }
+  const bool idle = p.workers->WaitIdle(kIdleTimeoutMs);
+  steps_.push_back(ReadSnapshot(fix, index, reached));
+  if (!idle) error_ = "the engine did not become idle after fix " + std::to_string(index);
+  return idle;
+}
+
+DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached) {
+  DriveStep s;
+  s.index = index;
+  s.timeMs = fix.timeMs;
+  s.position = fix.position;
+  s.speedKmh = fix.speedKmh;
+  s.reachedEngine = reached;
+  GuidanceInfo* info = parts_->engine->GetGuidanceInfo();
+  RouteRequestManager* requests = parts_->engine->GetRouteRequestManager();
+  ScopedLock hold(info->lock);
+  s.followState = info->followState;
+  s.road = info->currentStreetName;
+  if (s.road.empty()) s.road = Text(info->GetCurrentRoadName());
+  s.manoeuvreIndex = info->manoeuvreIndex;
+  s.manoeuvreDistance = info->manoeuvreDistanceValid != 0 ? info->manoeuvreDistance : -1;
+  s.manoeuvreFamily = info->manoeuvreFamily;
+  s.manoeuvreExit = info->manoeuvreExit;
+  s.nextRoad = info->nextStreetName;
+  if (s.nextRoad.empty()) s.nextRoad = Text(info->GetNextRoadName());
+  s.remainingDistance = info->remainingDistance;
+  s.remainingMinutes = info->remainingTime;
+  s.routeId = info->followedRouteId;
+  s.destinationReached = info->destinationReached != 0;
+  if (const RouteRequestStatus* status = info->GetRouteRequestStatus(requests->GetId())) {
+    s.requestState = status->state;
+    s.requestStep = status->code;
+  }
+  return s;
+}
+
+std::vector<GeoCoord> DriveSession::RouteAhead(double metres) {
+  std::vector<GeoCoord> ahead;
+  if (!parts_ || parts_->engine == nullptr) return ahead;
+  RouteFollower& follower = parts_->engine->GetFollower();
+  // The follower's lock, then the route's (shared): the order in which the follower takes them.
+  ScopedLock hold(follower.lock.get());
+  Route* route = follower.activeRoute;
+  if (route == nullptr) return ahead;
+  RwLock* routeLock = route->GetLock();
+  if (routeLock != nullptr) routeLock->LockShared();
+  GeoCoord at;
+  at.SetFromMapPoint(follower.matchedPoint);
+  ahead.push_back(at);
+  double total = 0;
+  const int count = route->GetSegmentCount();
+  for (int k = std::max(route->position.currentSegment, 0); k < count && total < metres; ++k) {
+    const RouteSegment* segment = route->GetSegmentAt(k);
+    if (segment == nullptr || !segment->HasGeometry()) break;
+    const int first = k == route->position.currentSegment ? route->position.shapeIndex + 1 : 1;
+    for (int i = std::max(first, 0); i < segment->GetShapeCount() && total < metres; ++i) {
+      GeoCoord c;
+      c.SetFromMapPoint(segment->ShapeAt(i));
+      total += GroundMetres(ahead.back(), c);
+      ahead.push_back(c);
+    }
+  }
+  if (routeLock != nullptr) routeLock->UnlockShared();
+  return ahead;
+}
+
+void DriveSession::Stop() {
+  if (!parts_) return;
+  Parts& p = *parts_;
+  if (p.engine != nullptr) {
+    p.host->GetPositionFeed().SetTarget(nullptr);
+    p.engine->GetGuidanceInfo()->RemoveListener(&p.tap);
+    p.engine->Destroy();
+    p.engine = nullptr;
+  }
+  // What was recorded stays readable after the engine is gone.
+  {
+    std::lock_guard<std::mutex> hold(p.tap.mutex);
+    keptNotices_ = p.tap.notices;
+    keptReroutes_ = p.tap.reroutes;
+  }
+  p.host.reset();
+  p.settings.reset();
+  p.store.reset();
+  ce::SetModulePath(u"");
+  parts_.reset();
+}
+
+NavEngine* DriveSession::GetEngine() const { return parts_ ? parts_->engine : nullptr; }
+
+std::vector<DriveNotice> DriveSession::Notices() const {
+  if (!parts_) return keptNotices_;
+  std::lock_guard<std::mutex> hold(parts_->tap.mutex);
+  return parts_->tap.notices;
+}
+
+std::vector<DriveReroute> DriveSession::Reroutes() const {
+  if (!parts_) return keptReroutes_;
+  std::lock_guard<std::mutex> hold(parts_->tap.mutex);
+  return parts_->tap.reroutes;
+}

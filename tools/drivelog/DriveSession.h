@@ -1,0 +1,123 @@
+// A whole navigation engine driven like the program drives it, without a screen: a private device
+// root with the map region file in the program's map folder, the program's host services
+// (NavEngineHost) on a test clock, the engine made by CreateNavEngine, a route requested through
+// the engine's route request manager, and a recorded drive handed in fix by fix through the
+// host's position feed. The fixes' times move the clock; after each fix the session waits until
+// every engine worker is idle, so a replay is the same on every run.
+//
+// After each fix the session reads the guidance snapshot into a DriveStep; a listener of the
+// snapshot collects every notice posted for the voice output and every route taken after a
+// recalculation, with the fix during which it happened.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+#include "tools/drivelog/DriveTrack.h"
+
+class NavEngine;
+
+// The guidance state after one fix.
+struct DriveStep {
+  std::size_t index = 0;       // of the fix in the replayed drive
+  std::int64_t timeMs = 0;     // the fix's time
+  GeoCoord position;           // the fix
+  double speedKmh = 0.0;
+  bool reachedEngine = false;  // the fix passed the engine's filters and reached its listeners
+  int followState = 0;         // 0 none, 1 on the route, 2 off the route, 3 arrived or not following
+  std::string road;            // the road the vehicle is matched to (empty when none)
+  int manoeuvreIndex = -1;     // segment of the next manoeuvre on the route (-1 none)
+  int manoeuvreDistance = -1;  // metres to it (-1 unknown)
+  int manoeuvreFamily = 0;     // 1 junction, 2 and 3 roundabout, ...
+  int manoeuvreExit = 0;       // exit sector 0-15 (8 straight on)
+  std::string nextRoad;        // road after the next manoeuvre
+  int remainingDistance = -1;  // metres to the end of the leg
+  int remainingMinutes = -1;
+  int routeId = -1;            // the route followed (0 none)
+  bool destinationReached = false;
+  int requestState = 0;        // the route request's status: state and step
+  int requestStep = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveStep& s);
+
+// A notice of the guidance snapshot, as the voice output would have taken it.
+struct DriveNotice {
+  std::size_t index = 0;  // fix during which it was posted
+  std::int64_t timeMs = 0;
+  int kind = 0;     // manoeuvre code, 26/27 leg finished, 32 follow the road
+  int subCode = 0;  // the phrase
+  int type = 0;     // 1-5 manoeuvre family, 6 approach, 7 waypoint, 8-12 route, 13-15 traffic, 17 speed
+  int stage = 0;    // announcement stage of the snapshot: 1 first, 2 second, 3 last
+  int manoeuvreIndex = -1;
+  int manoeuvreDistance = -1;
+  int distanceKm = 0;
+  std::string road;  // the notice's road name or signpost text
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveNotice& n);
+
+// A route taken by the follower after an accepted recalculation.
+struct DriveReroute {
+  std::size_t index = 0;
+  std::int64_t timeMs = 0;
+  int routeId = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveReroute& r);
+
+class DriveSession {
+ public:
+  // Real-time limit of one wait for the engine's workers.
+  static constexpr std::uint32_t kIdleTimeoutMs = 60000;
+
+  DriveSession();
+  ~DriveSession();
+  DriveSession(const DriveSession&) = delete;
+  DriveSession& operator=(const DriveSession&) = delete;
+
+  // The map: a map region file (*.psf), or an OpenStreetMap extract that the map compiler turns
+  // into one. cacheFile (optional) keeps the compiled extract: it is used again while it is newer
+  // than both the extract and the running program (whose map compiler made it).
+  bool OpenMap(const std::string& path, const std::string& cacheFile = std::string());
+  // Makes the device root, the host and the engine. False when the engine cannot be made.
+  bool Start();
+  // A route to the destination through the route request manager (the route over a destination
+  // list, confirmed at once); waits until the destination is resolved. The route itself is
+  // calculated once a fix has put the vehicle on a road.
+  bool RequestRoute(const GeoCoord& destination);
+  // Hands one fix to the engine through the host's position feed (the clock first moves to the
+  // fix's time) and waits until the engine is idle. False when the engine did not become idle.
+  bool Feed(const DriveFix& fix, std::size_t index);
+  // The shape of the followed route ahead of the vehicle's place on it, at most about `metres`
+  // long; empty without a route.
+  std::vector<GeoCoord> RouteAhead(double metres);
+  // Ends the engine; the session keeps what it recorded.
+  void Stop();
+
+  NavEngine* GetEngine() const;
+  const std::vector<DriveStep>& Steps() const { return steps_; }
+  std::vector<DriveNotice> Notices() const;
+  std::vector<DriveReroute> Reroutes() const;
+  const std::string& MapFile() const { return mapFile_; }
+  const std::string& Error() const { return error_; }
+
+ private:
+  struct Parts;
+  class SnapshotTap;
+
+  DriveStep ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached);
+
+  std::unique_ptr<Parts> parts_;
+  std::string mapFile_;
+  std::vector<std::uint8_t> mapBytes_;
+  std::vector<DriveStep> steps_;
+  std::vector<DriveNotice> keptNotices_;
+  std::vector<DriveReroute> keptReroutes_;
+  std::string error_;
+};

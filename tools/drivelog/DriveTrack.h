@@ -1,0 +1,43 @@
+// A recorded drive as a list of timed fixes: the RMC sentences of an NMEA 0183 log that carry a
+// valid fix, with the satellite count of the GGA sentence of the same second. The fixes' UTC times
+// set the pace of a replay.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+
+struct DriveFix {
+  std::int64_t timeMs = 0;  // UTC milliseconds since the first fix's midnight (grows past a day)
+  GeoCoord position;
+  double speedKmh = 0.0;
+  double course = 0.0;  // degrees clockwise from north
+  int satellites = 0;   // 0 when no GGA sentence gave a count
+  int year = 0, month = 0, day = 0;  // UTC date of the fix
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveFix& f);
+
+class DriveTrack {
+ public:
+  // Longest line taken from the log; longer lines are skipped as garbage.
+  static constexpr std::size_t kMaxLineLength = 200;
+
+  // Reads the log; false (with Error()) when it cannot be opened or holds no usable fix. Lines
+  // with a bad checksum, missing fields or values out of range are skipped.
+  bool Read(const std::string& path);
+  bool ReadText(std::istream& in);
+
+  std::vector<DriveFix> fixes;
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string error_;
+};
+
+// The ground distance of two coordinates in metres and the compass course from a to b.
+double GroundMetres(const GeoCoord& a, const GeoCoord& b);
+double CourseDegrees(const GeoCoord& a, const GeoCoord& b);

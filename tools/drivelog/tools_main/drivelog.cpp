@@ -1,0 +1,114 @@
+// drivelog: replays a recorded drive through the whole navigation engine and prints what the
+// guidance did, as a log a person can read.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "tools/drivelog/CompiledMapRoads.h"
+#include "tools/drivelog/DriveDetour.h"
+#include "tools/drivelog/DriveLog.h"
+#include "tools/drivelog/DriveReplay.h"
+#include "tools/drivelog/DriveSession.h"
+#include "tools/drivelog/DriveTrack.h"
+
+namespace {
+
+void Usage() {
+  std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw]\n"
+               "  MAP       a map region file (*.psf) or an OpenStreetMap extract (default: the bundled\n"
+               "            Neubrandenburg extract)\n"
+               "  --nmea    the drive (default: the simulated Neubrandenburg car drive of the shared data)\n"
+               "  --to      the destination (default: the last fix of the drive)\n"
+               "  --cache   keep the compiled extract in FILE and use it again while it is current\n"
+               "  --detour  leave the drive along a side road once, then follow the new route\n"
+               "  --raw     one line per fix\n";
+}
+
+// A file of the shared real-world data beside the checkout (or beside a folder above it).
+std::string SharedData(const std::string& relative) {
+  std::string dir = VELOMAR_SOURCE_DIR;
+  for (int up = 0; up < 3; ++up) {
+    const std::string candidate = dir + "/../shared/data/" + relative;
+    if (std::ifstream(candidate).good()) return candidate;
+    dir += "/..";
+  }
+  return std::string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string map = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
+  std::string nmea = SharedData("nmea/drives/neubrandenburg-sim-car38.nmea");
+  std::string cache;
+  bool haveDestination = false;
+  bool detour = false;
+  bool raw = false;
+  GeoCoord destination;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--nmea" && i + 1 < argc) {
+      nmea = argv[++i];
+    } else if (arg == "--cache" && i + 1 < argc) {
+      cache = argv[++i];
+    } else if (arg == "--to" && i + 1 < argc) {
+      if (std::sscanf(argv[++i], "%lf,%lf", &destination.latitude, &destination.longitude) != 2) {
+        Usage();
+        return 2;
+      }
+      haveDestination = true;
+    } else if (arg == "--detour") {
+      detour = true;
+    } else if (arg == "--raw") {
+      raw = true;
+    } else if (!arg.empty() && arg[0] != '-') {
+      map = arg;
+    } else {
+      Usage();
+      return 2;
+    }
+  }
+
+  DriveTrack track;
+  if (nmea.empty() || !track.Read(nmea)) {
+    std::cerr << "drivelog: " << (nmea.empty() ? std::string("no drive found") : track.Error()) << "\n";
+    return 1;
+  }
+  if (!haveDestination) destination = track.fixes.back().position;
+
+  DriveSession session;
+  std::cerr << "drivelog: opening " << map << "\n";
+  if (!session.OpenMap(map, cache)) {
+    std::cerr << "drivelog: " << session.Error() << "\n";
+    return 1;
+  }
+  DriveDetour chosen;
+  if (detour) {
+    CompiledMap roads;
+    if (!roads.Load(session.MapFile()) ||
+        !DriveDetour::Choose(DetourRoadsOf(roads), track, track.fixes.size() / 4, chosen)) {
+      std::cerr << "drivelog: no side road for a detour on this map\n";
+      return 1;
+    }
+  }
+  if (!session.Start() || !session.RequestRoute(destination)) {
+    std::cerr << "drivelog: " << session.Error() << "\n";
+    return 1;
+  }
+  std::cout << "drive: " << track.fixes.size() << " fixes from " << nmea << "\n"
+            << "destination: " << destination << "\n";
+  if (detour) std::cout << "detour: " << chosen << "\n";
+  DriveReplay replay;
+  const bool ok = replay.Run(session, track, detour ? &chosen : nullptr);
+  session.Stop();
+  if (raw) {
+    for (const DriveStep& s : session.Steps()) std::cout << s << "\n";
+    for (const DriveNotice& n : session.Notices()) std::cout << n << "\n";
+    for (const DriveReroute& r : session.Reroutes()) std::cout << r << "\n";
+  } else {
+    DriveLog::Write(std::cout, session.Steps(), session.Notices(), session.Reroutes());
+  }
+  if (!ok) std::cerr << "drivelog: " << replay.Error() << "\n";
+  return ok ? 0 : 1;
+}
