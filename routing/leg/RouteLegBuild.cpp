@@ -230,8 +230,14 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
     }
     const TraceLinkEntry* lastEntry = record_->FindLinkEntry(lastLink);
     if (lastEntry == nullptr) {
-      // The trace does not go on from here: the route ends where it is.
-      FinishBuild(out);
+      // The trace does not go on from here: the route ends where it is. A route that ended so
+      // already stays as it is until a rebuild (no recalculation after recalculation).
+      bool built = false;
+      {
+        ReadHold hold(route_);
+        built = route_->complete != 0;
+      }
+      if (!built) FinishBuild(out);
       return false;
     }
     if (partIndex + 1 < std::max(partCount, 1)) {
@@ -250,7 +256,9 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
     const BlockRefEx* block = record_->GetBlockOf(entry);
     const RouteSection* current = nullptr;
     {
-      ReadHold hold(route_);
+      // A route that was finished short of its destination grows again (along a newer trace).
+      WriteHold hold(route_);
+      route_->SetComplete(false);
       current = route_->GetSectionAt(static_cast<std::int16_t>(section_));
       if (current != nullptr && block != nullptr && !(current->bounds == block->bounds)) current = nullptr;
     }
