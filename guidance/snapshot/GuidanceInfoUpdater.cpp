@@ -842,7 +842,11 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
   Put(info->targetDirection, direction, c.targetDirectionChanged);
   Put(info->targetDistance, w, c.targetDistanceChanged);
   info->targetDistanceValid = 1;
-  const int remaining = GetRemainingDistance(route, pass.matchedPoint) + w;
+  // Off the route the follower has no matched point to give (the routing manager keeps no sample
+  // for it): the distance left is measured from the vehicle itself then, not from a point that
+  // was never set.
+  const MapPoint& from = pass.hasMatched ? pass.matchedPoint : pass.sample.mapPosition;
+  const int remaining = GetRemainingDistance(route, from) + w;
   Put(info->remainingDistance, remaining, c.remainingDistanceChanged);
   PutItem(pass.item, &GuidanceLegItem::distance, remaining);
   int time = RoundMinutes(w * kMinutesPerMetreToRoute);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -212,6 +213,14 @@ TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewR
                           steps.begin() + static_cast<std::ptrdiff_t>(reroute.index) + 1,
                           [](const DriveStep& s) { return s.followState == 2; }))
       << "the car was never off its route on the side road";
+  // Off the route the distance left is still about what it was on the road just left.
+  const int before = steps[replay.sideRoadFrom - 1].remainingDistance;
+  for (std::size_t i = replay.sideRoadFrom; i <= reroute.index; ++i) {
+    SCOPED_TRACE(testing::Message() << steps[i]);
+    if (steps[i].followState == 2) {
+      EXPECT_LT(std::abs(steps[i].remainingDistance - before), 1000);
+    }
+  }
 
   // Guidance goes on along the new route: on it while following it back to the drive and along
   // the rest of the drive, with its manoeuvres in order, to the arrival.
