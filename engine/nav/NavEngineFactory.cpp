@@ -303,9 +303,11 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   dispatcher.AddListener(&updater);
   handler->SetDispatcher(&dispatcher);
 
-  // 26.
-  engine->dispatcherWorker_->SetPriority(kDispatcherPriority);
-  engine->dispatcherWorker_->Start();
+  // 26. (A host that could not make the worker leaves the engine without position updates.)
+  if (engine->dispatcherWorker_) {
+    engine->dispatcherWorker_->SetPriority(kDispatcherPriority);
+    engine->dispatcherWorker_->Start();
+  }
 
   // 27.
   return engine;

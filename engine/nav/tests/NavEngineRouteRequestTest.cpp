@@ -4,7 +4,8 @@
 // handed to guidance and the destination kept for the next start.
 //
 // The town: 6 x 6 nodes 1000 apart, two-way roads, blocks of 2 x 2 nodes; the vehicle drives on
-// the bottom road, the destination lies in the middle of the top road's first stretch.
+// the bottom road, the destination lies in the middle of the top road's first stretch. A main road
+// (level 2) lies east of the town.
 //
 //   y=5000  +-D--+----+----+----+----+
 //           |    |    |    |    |    |
@@ -50,10 +51,13 @@ std::vector<std::uint8_t> TownMapFile() {
   for (int r = 0; r + 1 < kSize; ++r) {
     for (int c = 0; c < kSize; ++c) net.AddLink(nodes[r * kSize + c], nodes[(r + 1) * kSize + c], 0, road);
   }
+  // A main road away from the town: the resolver looks for the blocks of destinations from road
+  // level 2 up.
+  net.SetCellSize(2, 10 * kSpacing);
+  net.AddLink(net.AddNode(8 * kSpacing, 0), net.AddNode(9 * kSpacing, 0), 2, road);
   MapFileWriter file;
   file.SetRegion(3, 0);
   file.AddCountry(49);
-  file.SetBounds(IntRect(0, 5000, 5000, 0));
   file.SetLevelCount(6);
   if (!net.Write(file)) return {};
   file.SetCounts(static_cast<std::int32_t>(net.GetBlocks().size()), 0);
@@ -106,10 +110,6 @@ class NavEngineRouteRequestTest : public ::testing::Test {
     ASSERT_NE(requests, nullptr);
     ASSERT_TRUE(requests->SetDestination(DestinationAt(500, 5000)));
     ASSERT_TRUE(WaitUntil([&] { return Status().state != RouteRequestManager::kRunning; })) << Status();
-    if (Status().state == RouteRequestManager::kFailed) {
-      GTEST_SKIP() << "the resolver's block search finds no block in a map drawn by the routing network "
-                      "writer (the nearest-road search does): " << Status();
-    }
   }
 
   StatusView Status() {
