@@ -52,28 +52,6 @@ class ExclusiveHold {
   RwLock* lock_;
 };
 
-// The map-data server of one leg; a base of the access so that it is made before the access and
-// goes after it.
-struct OwnedMapServer {
-  MapDataServer server;
-};
-
-// A leg's map access over a map-data server of its own.
-class LegMapServer : private OwnedMapServer, public MapServerLegAccess {
- public:
-  explicit LegMapServer(LockFactory* locks) : MapServerLegAccess(&server, locks) {}
-  ~LegMapServer() override {
-    CancelAll();
-    server.Disconnect();
-    server.CancelAll();
-  }
-  bool Connect(const MapFilesInfo* files, BlockCache* cache, LockFactory* locks, WorkerFactory* workers) {
-    server.SetMapFiles(files);
-    server.SetBlockCache(cache);
-    return server.CreateServices(locks, workers) && server.Connect();
-  }
-};
-
 }  // namespace
 
 // What the real legs need of the manager: its lock factory, the latest position, the link under
@@ -111,10 +89,8 @@ RoutingManager::RoutingManager(RouteJobLegFactory* legs) : legs_(legs) {}
 RoutingManager::~RoutingManager() { Shutdown(); }
 
 LegMapAccess* RoutingManager::CreateLegMapAccess() {
-  if (files_ == nullptr || cache_ == nullptr || locks_ == nullptr || workers_ == nullptr) return nullptr;
-  auto access = std::make_unique<LegMapServer>(locks_);
-  if (!access->Connect(files_, cache_, locks_, workers_)) return nullptr;
-  return access.release();
+  if (locks_ == nullptr || workers_ == nullptr || cache_ == nullptr || files_ == nullptr) return nullptr;
+  return MapServerLegAccess::Create(files_, cache_, locks_, workers_).release();
 }
 
 void RoutingManager::DestroyLegMapAccess(LegMapAccess* access) { delete access; }

@@ -152,8 +152,9 @@ class RoutingManager : public EngineComponent,
   void OnLegFinished(RouteJob*, int, bool) override {}
 
  protected:
-  // The map access of one route leg: a map-data server of its own, made on the leg's first use and
-  // destroyed with the leg. Null when it cannot be made.
+  // The map access of one route leg: a map-data server of its own (bound to the block cache and the
+  // map files, with its own worker and locks), made on the leg's first use and destroyed with the
+  // leg. Null when a service is missing or the server cannot start.
   virtual LegMapAccess* CreateLegMapAccess();
   virtual void DestroyLegMapAccess(LegMapAccess* access);
 

@@ -415,22 +415,16 @@ void RouteLeg::AttachGuidance(GuidanceController* controller) {
     guidanceAttached_ = 1;
     if (route_ != nullptr && routes_.IsCurrent(route_)) out.Add(Outbox::kPublished);
     if (route_ != nullptr && (handedOver_ != 0 || complete_ != 0)) {
-      bool ready = false;
-      {
-        RwLock* lock = route_->GetLock();
-        if (lock != nullptr) lock->LockShared();
-        ready = route_->calculated != 0;
-        if (lock != nullptr) lock->UnlockShared();
-      }
-      if (!ready) {
-        controller_->SetRoute(0, route_);
-        if (ApplyManoeuvres(true, out)) {
-          SetReady();
-        } else {
-          state_ = kRoute;
-          subState_ = 4;
-          controller_->GetQueue()->AddWaiter(this);
-        }
+      // Also a route that became ready before guidance came (a leg built ahead without guidance,
+      // or one the vehicle reached before its job switched guidance on): guidance would never get
+      // it otherwise.
+      controller_->SetRoute(0, route_);
+      if (ApplyManoeuvres(true, out)) {
+        SetReady();
+      } else {
+        state_ = kRoute;
+        subState_ = 4;
+        controller_->GetQueue()->AddWaiter(this);
       }
     }
   }

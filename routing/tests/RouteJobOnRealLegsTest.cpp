@@ -13,6 +13,8 @@
 #include "engine/RoutePoint.h"
 #include "routing/RouteOptions.h"
 #include "routing/job/JobRouteLeg.h"
+#include "guidance/controller/GuidanceController.h"
+#include "routing/Route.h"
 #include "routing/job/RouteJob.h"
 #include "support/ManagerOnGrid.h"
 
@@ -190,6 +192,78 @@ TEST_F(RouteJobOnRealLegsTest, AThreePointJobCalculatesItsLegsInTurnOnTheMap) {
   EXPECT_EQ(manager.destroyed.load(), 0);
   manager.Shutdown();
   EXPECT_EQ(manager.destroyed.load(), 3);
+}
+
+// The same job on the legs' own map-data servers, as the engine runs it: the legs find map data
+// at their starts and build their routes, which carry the job's number. The vehicle reaches the
+// first leg's route before the job switches guidance on (the route is built and ready without
+// guidance); guidance then still gets that route.
+TEST(RouteJobOnRealMapAccessTest, AFirstLegBuiltBeforeGuidanceStillReachesIt) {
+  ManagerOnGrid town;
+  ASSERT_TRUE(town.Build()) << town.map.Error();
+  RoutingManager manager;
+  town.Wire(manager);
+  ASSERT_TRUE(manager.Init(&town.workers));
+  const auto p0 = PointOn(2000, 2500, town.Link(town.grid.V(2, 2)));
+  const auto p1 = PointOn(4500, 4000, town.Link(town.grid.H(4, 4)));
+  const auto p2 = PointOn(500, 5000, town.Link(town.grid.H(0, 5)));
+  RouteOptions options;
+  JobRecorder recorder;
+  ASSERT_TRUE(manager.StartRouteJob(nullptr, {p0.get(), p1.get(), p2.get()}, options, 4, &recorder));
+  PositionSample sample;
+  sample.fixValid = 1;
+  sample.mapPosition = MapPoint(500, 0);
+  for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
+    manager.OnPositionSample(&sample);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(manager.IsStartPending());
+  ASSERT_TRUE(recorder.WaitFinished());
+  {
+    std::lock_guard<std::mutex> guard(recorder.mutex);
+    EXPECT_EQ(recorder.legResults, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(recorder.finished, (std::vector<int>{0}));
+  }
+
+  // The job's lent leg, for a look at its route.
+  auto firstLeg = [&](auto use) {
+    RouteJobApi* api = nullptr;
+    ASSERT_TRUE(manager.GetCurrentJob(&api));
+    auto* job = dynamic_cast<RouteJob*>(api);
+    ASSERT_NE(job, nullptr);
+    auto* leg = dynamic_cast<JobRouteLeg*>(job->GetLeg(0));
+    ASSERT_NE(leg, nullptr);
+    use(*job, *leg->GetLeg());
+    manager.ReleaseJob(&api);
+  };
+  bool built = false;
+  for (int i = 0; i < 4000 && !built; ++i) {
+    manager.OnPositionSample(&sample);
+    firstLeg([&](RouteJob&, RouteLeg& leg) { built = leg.IsComplete(); });
+    if (!built) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(built) << "the first leg builds its route without guidance";
+  GuidanceController* controller = manager.GetGuidanceController();
+  EXPECT_EQ(controller->GetRoute(), nullptr);
+
+  std::int32_t number = 0;
+  firstLeg([&](RouteJob& job, RouteLeg&) { number = job.jobNumber; });
+  manager.EnableGuidance(number);
+  Route* guided = nullptr;
+  for (int i = 0; i < 4000 && guided == nullptr; ++i) {
+    manager.OnPositionSample(&sample);
+    guided = controller->GetRoute();
+    if (guided == nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(guided, nullptr) << "the first leg's route reached the guidance controller";
+  EXPECT_EQ(guided->jobNumber, number);
+  firstLeg([&](RouteJob& job, RouteLeg& leg) {
+    EXPECT_EQ(leg.GetRoute(), guided);
+    EXPECT_EQ(job.FindLegOfRoute(guided), 0);
+    EXPECT_TRUE(job.GetLeg(0)->IsGuidanceAttached());
+    EXPECT_FALSE(job.GetLeg(1)->IsGuidanceAttached());
+  });
+  manager.Shutdown();
 }
 
 }  // namespace

@@ -2,11 +2,12 @@
 // locks and the route map layers in the component registry; and a route job listener that
 // records what it hears and lets the test wait for it.
 //
-// The town: 6 x 6 nodes 1000 apart (two-way roads at speed 50), blocks of 2 x 2 nodes.
+// The town: 6 x 6 nodes 1000 apart (two-way roads at speed 50), blocks of 2 x 2 nodes; around it
+// a ring of level-2 roads through its corners (the levels that say map data is there).
 //
-//   y=5000  +----+----+----+----+----+
-//           ...
-//   y=0     +----+----+----+----+----+
+//   y=5000  +====+----+----+----+====+
+//           ...                         = level-2 ring (0,0) (5000,0) (5000,5000) (0,5000)
+//   y=0     +====+----+----+----+====+
 //          x=0                     x=5000
 #pragma once
 
@@ -30,6 +31,8 @@ struct ManagerOnGrid {
   bool Build() {
     net.SetCellSize(0, 2000);
     grid = AddGrid(net, {.cols = 6, .rows = 6, .spacing = 1000});
+    const int corners[] = {grid.Node(0, 0), grid.Node(5, 0), grid.Node(5, 5), grid.Node(0, 5)};
+    for (int i = 0; i < 4; ++i) net.AddLink(corners[i], corners[(i + 1) % 4], 2, RoadSpec{});
     return map.Build(net);
   }
   // Hands the manager its services (all of them, as the engine does).
@@ -82,7 +85,10 @@ class JobRecorder : public RouteJobListener {
   }
   void OnLegEvent(RouteJob*, const MapPoint&, bool, std::int32_t) override {}
   void OnLegEventPair(RouteJob*, const MapPoint&, bool, std::int32_t, std::int32_t) override {}
-  void OnRouteAvailable(RouteJob*) override {}
+  void OnRouteAvailable(RouteJob*) override {
+    std::lock_guard<std::mutex> guard(mutex);
+    ++routesAvailable;
+  }
   void OnLegFinished(RouteJob*, int, bool) override {}
 
   // Waits for the job's end; false on time-out.
@@ -97,4 +103,5 @@ class JobRecorder : public RouteJobListener {
   std::vector<MapPoint> legEnds;
   std::vector<int> legResults;
   std::vector<int> finished;
+  int routesAvailable = 0;
 };
