@@ -32,9 +32,13 @@ namespace {
 thread_local const char tThreadMark = 0;
 const void* ThisThread() { return &tThreadMark; }
 
-// Above 0 while this thread asks the reader to cancel a read: the reads that the reader finishes
-// meanwhile are reported on this thread, and their waiters are called once the cache is left.
-thread_local int tInsideCancel = 0;
+// The calls that one report of a finished read (or one cancel, during which the reader may finish
+// further reads on this thread) books form a frame of this thread; each frame's calls are made
+// by that report or cancel once it has left the lock, and by nobody else, so a waiter that calls
+// the cache from its call is never interrupted by the calls of an earlier report.
+thread_local std::uint64_t tLastFrame = 0;
+// The frame of the cancel under way on this thread; 0 when none.
+thread_local std::uint64_t tCancelFrame = 0;
 
 constexpr int kNoCall = 0;
 constexpr int kCallWithdrawn = 1;
@@ -242,6 +246,8 @@ int BlockCache::DecompressBlock(Entry* entry) {
 }
 
 void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result) {
+  // Within a cancel of this thread the cancel makes the calls.
+  const std::uint64_t frame = tCancelFrame != 0 ? tCancelFrame : ++tLastFrame;
   {
     ScopedLock guard(mainLock_);
     ProcessDeferredReleases();
@@ -255,7 +261,7 @@ void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int 
     waiters.swap(entry->waiters);
     if (IsMapDataFailure(result)) {
       FailEntry(entry, result);
-      BookCalls(entry, waiters, result);
+      BookCalls(entry, waiters, result, frame);
       // The entry keeps its failure code for GetStatus until its waiters have been told.
       if (entry->openCalls > 0) {
         entry->returnAfterCalls = true;
@@ -267,23 +273,23 @@ void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int 
       Park(entry);
       return;
     } else {
-      BookCalls(entry, waiters, kMapDataReady);
+      BookCalls(entry, waiters, kMapDataReady, frame);
     }
   }
-  if (tInsideCancel == 0) MakeCalls();
+  if (frame != tCancelFrame) MakeCalls(frame);
 }
 
-void BlockCache::BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result) {
+void BlockCache::BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result, std::uint64_t frame) {
   for (const Waiter& w : waiters) {
     if (entry->key.IsCompressed() && w.dataOut != nullptr && result != kMapDataReady) *w.dataOut = nullptr;
     if (w.waiter == nullptr) continue;  // nobody to tell: its reference stays with the caller
-    calls_.push_back(Call{ThisThread(), nullptr, entry, w.userValue, w.dataOut, w.waiter, result});
+    calls_.push_back(Call{ThisThread(), frame, nullptr, entry, w.userValue, w.dataOut, w.waiter, result});
     ++entry->openCalls;
     if (result == kMapDataReady) ++entry->dueCalls;
   }
 }
 
-void BlockCache::MakeCalls() {
+void BlockCache::MakeCalls(std::uint64_t frame) {
   for (;;) {
     NavJobCallback* waiter = nullptr;
     BlockHandle handle = 0;
@@ -292,8 +298,9 @@ void BlockCache::MakeCalls() {
     std::list<Call>::iterator call;
     {
       ScopedLock guard(mainLock_);
-      call = std::find_if(calls_.begin(), calls_.end(),
-                          [](const Call& c) { return c.caller == ThisThread() && c.runningOn == nullptr; });
+      call = std::find_if(calls_.begin(), calls_.end(), [frame](const Call& c) {
+        return c.caller == ThisThread() && c.frame == frame && c.runningOn == nullptr;
+      });
       if (call == calls_.end()) return;
       call->runningOn = ThisThread();
       Entry* entry = call->entry;
@@ -365,6 +372,7 @@ void BlockCache::WaitForCalls(const NavJobCallback* waiter) {
 }
 
 bool BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
+  std::uint64_t frame = 0;
   {
     ScopedLock guard(mainLock_);
     ProcessDeferredReleases();
@@ -388,12 +396,14 @@ bool BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
     ForgetEntry(entry);
     if (!entry->key.IsCompressed()) Park(entry);
     ReturnEntry(entry);
-    ++tInsideCancel;
+    const std::uint64_t outer = tCancelFrame;
+    frame = ++tLastFrame;
+    tCancelFrame = frame;
     reader_->Cancel(request);
-    --tInsideCancel;
+    tCancelFrame = outer;
   }
   // Reads that the cancel finished meanwhile have their waiters told now, outside the lock.
-  if (tInsideCancel == 0) MakeCalls();
+  MakeCalls(frame);
   return false;
 }
 

@@ -117,6 +117,7 @@ class BlockCache : public BudgetOwner {
   // A waiter call that is due: booked when the read finished, made after the main lock is left.
   struct Call {
     const void* caller;          // the thread that makes it
+    std::uint64_t frame;         // which report of that thread booked it
     const void* runningOn;       // the thread running it; null until it begins
     Entry* entry;
     std::uintptr_t userValue;
@@ -137,9 +138,9 @@ class BlockCache : public BudgetOwner {
   };
 
   void OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int result);
-  void BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result);
-  // Makes the calls booked by the calling thread, one at a time, outside the main lock.
-  void MakeCalls();
+  void BookCalls(Entry* entry, std::vector<Waiter>& waiters, int result, std::uint64_t frame);
+  // Makes the calls of the calling thread's frame, one at a time, outside the main lock.
+  void MakeCalls(std::uint64_t frame);
   void EndCall(std::list<Call>::iterator call);
   // 1 withdrawn (or given back), 2 begun on another thread, 0 no such call.
   int WithdrawCall(BlockHandle handle, NavJobCallback* waiter);

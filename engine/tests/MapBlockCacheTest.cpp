@@ -549,6 +549,33 @@ TEST_F(MapBlockCacheTest, WaiterTakingItsOwnLockWhileItsOwnerCallsTheCache) {
   }
 }
 
+// Withdrawing the read at the head of the file's queue lets the host run the next one, which ends
+// at once: its waiter is told after CancelWait has left the cache's lock (another thread can use
+// the cache meanwhile).
+TEST_F(MapBlockCacheTest, ReadFinishedByACancelTellsItsWaiterOutsideTheLock) {
+  Build({{Pattern(3000, 1), false}, {Pattern(3000, 2), true}});
+  h.files.SetBackgroundReads(true);
+  RecordingWaiter first, second;
+  const std::uint8_t* d1 = nullptr;
+  const std::uint8_t* d2 = nullptr;
+  BlockHandle handle1 = 0, handle2 = 0;
+  ASSERT_EQ(Get(keys[0], &d1, &handle1, 1, &first), kMapDataPending);
+  ASSERT_EQ(Get(keys[1], &d2, &handle2, 2, &second), kMapDataPending);  // queued behind the first
+  std::size_t entriesSeen = 0;
+  second.onCall = [&](const RecordingWaiter::Call&) {
+    std::thread other([&] { entriesSeen = cache.GetEntryCount(); });
+    other.join();
+  };
+  h.files.SetBackgroundReads(false);
+  EXPECT_FALSE(cache.CancelWait(handle1, &first));
+  EXPECT_TRUE(first.calls.empty());
+  ASSERT_EQ(second.calls.size(), 1u);
+  EXPECT_EQ(second.calls[0].result, std::uintptr_t{kMapDataReady});
+  EXPECT_EQ(entriesSeen, 1u);
+  EXPECT_TRUE(Holds(d2, 1));
+  cache.Release(keys[1]);
+}
+
 // WaitForCalls returns only after a call that runs on another thread has returned, even when the
 // waiter was withdrawn meanwhile (too late to stop that call).
 TEST_F(MapBlockCacheTest, WaitForCallsWaitsForACallRunningElsewhere) {
