@@ -24,7 +24,7 @@ class NavEngine;
 
 // The guidance state after one fix.
 struct DriveStep {
-  std::size_t index = 0;       // of the fix in the replayed drive
+  std::size_t index = 0;       // sequence number of the fix handed in (as the replay numbers them)
   std::int64_t timeMs = 0;     // the fix's time
   GeoCoord position;           // the fix
   double speedKmh = 0.0;
@@ -48,7 +48,7 @@ std::ostream& operator<<(std::ostream& os, const DriveStep& s);
 
 // A notice of the guidance snapshot, as the voice output would have taken it.
 struct DriveNotice {
-  std::size_t index = 0;  // fix during which it was posted
+  std::size_t index = 0;  // sequence number of the fix during which it was posted
   std::int64_t timeMs = 0;
   int kind = 0;     // manoeuvre code, 26/27 leg finished, 32 follow the road
   int subCode = 0;  // the phrase
@@ -92,7 +92,8 @@ class DriveSession {
   // calculated once a fix has put the vehicle on a road.
   bool RequestRoute(const GeoCoord& destination);
   // Hands one fix to the engine through the host's position feed (the clock first moves to the
-  // fix's time) and waits until the engine is idle. False when the engine did not become idle.
+  // fix's time) and waits until the engine is idle; index is the fix's sequence number, which the
+  // recorded step, notices and reroutes carry. False when the engine did not become idle.
   bool Feed(const DriveFix& fix, std::size_t index);
   // The shape of the followed route ahead of the vehicle's place on it, at most about `metres`
   // long; empty without a route.
