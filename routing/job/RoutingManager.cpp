@@ -376,9 +376,10 @@ void RoutingManager::CancelRouteJob() {
 void RoutingManager::StopCurrentJob(RouteJobListener* listener) {
   if (!jobLock_) return;
   {
+    // Readers only here: the start flag is cleared by CancelRouteJob under the write lock (a
+    // write under this read hold raced with the position thread reading it).
     SharedHold hold(jobLock_.get());
     if (!jobActive_ || !job_) return;
-    startPending_ = false;
     if (listener != nullptr) job_->RemoveListener(listener);
     job_->RemoveListener(this);
   }

@@ -44,6 +44,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kLoad = std::chrono::milliseconds(3000);
+constexpr auto kMaxLoad = std::chrono::seconds(60);
 // How long the threads get to come back once the load ends; longer means a deadlock.
 constexpr auto kComeBack = std::chrono::seconds(60);
 
@@ -276,7 +277,13 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
   });
 
+  // The load goes on for kLoad, and longer on a slow machine (a sanitizer build) until routes
+  // have been calculated and followed under it.
   std::this_thread::sleep_for(kLoad);
+  for (auto until = Clock::now() + kMaxLoad; Clock::now() < until;) {
+    if (screen.ready.load() > 0 && screen.following.load() > 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   stop.store(true);
   const auto deadline = Clock::now() + kComeBack;
   bool allBack = false;
