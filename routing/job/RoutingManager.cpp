@@ -218,7 +218,8 @@ void RoutingManager::Deactivate() {
 }
 
 void RoutingManager::Stop() {
-  ScopedLock guard(listenerLock_.get());
+  // Not under the listener lock: stopping tells the access listeners that the route ended, and
+  // they are never called with a lock of the manager held.
   StopCurrentJob(nullptr);
 }
 

@@ -94,7 +94,7 @@ class RoutingManager : public EngineComponent,
   bool GetPositionSample(PositionSample& /*sample*/) override { return false; }
   void Activate() override;
   void Deactivate() override;
-  // Stops the current job (under the listener lock).
+  // Stops the current job.
   void Stop() override;
   int GetKind() override { return kRoutingManager; }
   RouteJobAccess* GetJobAccess() override { return this; }

@@ -14,69 +14,10 @@
 #include "engine/RoutePoint.h"
 #include "routing/DestinationRecord.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "support/HeldLocks.h"
 #include "support/MapServerFixture.h"
 
 namespace {
-
-// A recursive lock that knows whether the calling thread holds it.
-class HeldLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    if (depth_++ == 0) owner_ = std::this_thread::get_id();
-    return 1;
-  }
-  int Unlock() override {
-    if (--depth_ == 0) owner_ = std::thread::id();
-    mutex_.unlock();
-    return 1;
-  }
-  bool HeldByCaller() const { return owner_.load() == std::this_thread::get_id(); }
-
- private:
-  std::recursive_mutex mutex_;
-  int depth_ = 0;
-  std::atomic<std::thread::id> owner_{};
-};
-
-class HeldRwLock : public RwLock {
- public:
-  int LockShared() override { return lock_.Lock(); }
-  int LockExclusive() override { return lock_.Lock(); }
-  int UnlockShared() override { return lock_.Unlock(); }
-  int UnlockExclusive() override { return lock_.Unlock(); }
-
- private:
-  HeldLock lock_;
-};
-
-class HeldLocks : public LockFactory {
- public:
-  ~HeldLocks() override = default;
-  Lockable* CreateLock() override {
-    auto* lock = new HeldLock;
-    std::lock_guard<std::mutex> guard(mutex_);
-    made_.push_back(lock);
-    return lock;
-  }
-  RwLock* CreateRwLock() override { return new HeldRwLock; }
-  // Only locks made since the mark count (earlier ones may be gone).
-  void Mark() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    made_.clear();
-  }
-  bool AnyHeld() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    for (HeldLock* lock : made_) {
-      if (lock->HeldByCaller()) return true;
-    }
-    return false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<HeldLock*> made_;
-};
 
 // Workers that never run: the test calls Step itself.
 class IdleWorker : public WorkerHandle {

@@ -11,6 +11,7 @@
 #include "engine/RoutePoint.h"
 #include "routing/RouteOptions.h"
 #include "routing/job/RoutingManager.h"
+#include "support/HeldLocks.h"
 #include "support/MapServerFixture.h"
 
 namespace {
@@ -195,6 +196,61 @@ TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored)
   EXPECT_EQ(legs.deleted, 1) << "the next cancel deletes the earlier job";
   manager.Shutdown();
   EXPECT_EQ(legs.deleted, 2) << "shutdown deletes the last one";
+}
+
+// Tells whether the manager held one of its locks when it called.
+class LockCheckingAccessListener : public RouteJobAccessListener {
+ public:
+  explicit LockCheckingAccessListener(HeldLocks* locks) : locks_(locks) {}
+  void OnRouteAvailable(std::int32_t, int) override { Check(); }
+  void OnRouteEnded(std::int32_t, int) override { Check(); }
+  void Check() {
+    ++calls;
+    if (locks_->AnyHeld()) ++underLock;
+  }
+  int calls = 0;
+  int underLock = 0;
+
+ private:
+  HeldLocks* locks_;
+};
+
+TEST_F(RoutingManagerTest, AccessListenersAreToldWithNoLockOfTheManagerHeld) {
+  HeldLocks locks;
+  RoutingManager checked(&legs);
+  checked.SetMapFiles(harness.h.set.GetInfo());
+  checked.SetBlockCache(&harness.cache);
+  checked.SetLockFactory(&locks);
+  checked.SetMemoryPool(&harness.pool);
+  ASSERT_TRUE(checked.Init(&harness.workers));
+  LockCheckingAccessListener listener(&locks);
+  checked.AddAccessListener(&listener);
+  struct Step {
+    const char* name;
+    void (*run)(RoutingManager& m, const std::vector<const RoutePoint*>& points, const RouteOptions& options);
+  };
+  const Step steps[] = {
+      {"a job replaced", [](RoutingManager& m, const std::vector<const RoutePoint*>& p,
+                            const RouteOptions& o) { m.StartRouteJob(nullptr, p, o, 0, nullptr); }},
+      {"a job cancelled", [](RoutingManager& m, const std::vector<const RoutePoint*>&, const RouteOptions&) {
+         m.CancelRouteJob();
+       }},
+      {"a job stopped", [](RoutingManager& m, const std::vector<const RoutePoint*>&, const RouteOptions&) {
+         m.Stop();
+       }},
+      {"a restart refused", [](RoutingManager& m, const std::vector<const RoutePoint*>&, const RouteOptions&) {
+         m.RestartRoute();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(checked.StartRouteJob(nullptr, points, options, 0, nullptr));
+    const int before = listener.calls;
+    step.run(checked, points, options);
+    EXPECT_GT(listener.calls, before);
+    EXPECT_EQ(listener.underLock, 0);
+  }
+  checked.Shutdown();
 }
 
 TEST_F(RoutingManagerTest, TheCurrentJobIsReadAndReplacedFromSeveralThreads) {
