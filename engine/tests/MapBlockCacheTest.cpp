@@ -33,6 +33,30 @@ Bytes Noise(std::size_t size, unsigned seed) {
   return b;
 }
 
+// The host's reader thread: finishes the reads of file 0 as they come, until stopped.
+class HostReader {
+ public:
+  explicit HostReader(FakeMapFileList& files)
+      : thread_([this, &files] {
+          while (!stop_.load()) {
+            if (files.PendingReads() > 0) {
+              files.CompleteRead(0);
+            } else {
+              std::this_thread::yield();
+            }
+          }
+        }) {}
+  ~HostReader() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // A map file holding the given blocks, and a block cache over it as the engine sets it up.
 class MapBlockCacheTest : public testing::Test {
  protected:
@@ -389,16 +413,7 @@ TEST_F(MapBlockCacheTest, CompletionsFromAnotherThreadReachEveryWaiter) {
     std::atomic<int> ready{0};
   } waiter;
 
-  std::atomic<bool> stop{false};
-  std::thread host([&] {
-    while (!stop.load()) {
-      if (h.files.PendingReads() > 0) {
-        h.files.CompleteRead(0);
-      } else {
-        std::this_thread::yield();
-      }
-    }
-  });
+  HostReader host(h.files);
   std::vector<const std::uint8_t*> data(keys.size(), nullptr);
   int pending = 0;
   for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -409,8 +424,7 @@ TEST_F(MapBlockCacheTest, CompletionsFromAnotherThreadReachEveryWaiter) {
   for (long spins = 0; waiter.ready.load(std::memory_order_acquire) < pending && spins < 200000000; ++spins) {
     std::this_thread::yield();
   }
-  stop = true;
-  host.join();
+  host.Stop();
   ASSERT_EQ(waiter.ready.load(), pending);
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_TRUE(Holds(data[i], i)) << i;
@@ -510,16 +524,7 @@ TEST_F(MapBlockCacheTest, WaiterTakingItsOwnLockWhileItsOwnerCallsTheCache) {
   TestLock ownLock;
   LockingWaiter waiter(&ownLock);
 
-  std::atomic<bool> stop{false};
-  std::thread host([&] {
-    while (!stop.load()) {
-      if (h.files.PendingReads() > 0) {
-        h.files.CompleteRead(0);
-      } else {
-        std::this_thread::yield();
-      }
-    }
-  });
+  HostReader host(h.files);
   std::vector<const std::uint8_t*> data(keys.size(), nullptr);
   int pending = 0;
   for (std::size_t round = 0; round < kRounds; ++round) {
@@ -541,8 +546,7 @@ TEST_F(MapBlockCacheTest, WaiterTakingItsOwnLockWhileItsOwnerCallsTheCache) {
       if (!done) std::this_thread::yield();
     }
   }
-  stop = true;
-  host.join();
+  host.Stop();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     EXPECT_TRUE(Holds(data[i], i)) << i;
     cache.ReleaseByData(data[i]);
