@@ -819,33 +819,40 @@ int MapDataServer::FollowOutsideNode(MapDataRequest* request, std::uint32_t node
   return LoadAndDecode(r);
 }
 
+bool MapDataServer::FindLinkEnd(MapDataRequest* request, std::uint32_t* nodeIndex, int* answer,
+                                std::uint32_t* outsideNodeId) {
+  auto* r = static_cast<NodeRequest*>(request);
+  *answer = 0;
+  if (r->following) {
+    *nodeIndex = r->savedNodeId & 0xFFu;
+    return true;
+  }
+  const LoadedBlock b = FindElement(r, r->linkId);
+  if (!b.valid) {
+    ReleaseParts(r);
+    r->SetResultFlag(1);
+    return false;
+  }
+  *nodeIndex = r->direction == 1 ? b.entry.firstNode : b.entry.lastNode;
+  const bool outside = r->direction == 1 ? b.entry.FirstNodeExternal() : b.entry.LastNodeExternal();
+  if (!outside) return true;
+  const auto word = b.attributes.ReadItemWord(*nodeIndex);
+  if (!word) {
+    ReleaseParts(r);
+    r->SetResultFlag(1);
+    return false;
+  }
+  if (outsideNodeId != nullptr) *outsideNodeId = *word;
+  *answer = FollowOutsideNode(r, *word);
+  return false;
+}
+
 int MapDataServer::DecodeLinkShape(MapDataRequest* request) {
   auto* r = static_cast<LinkShapeRequest*>(request);
-  MapBlock block(r->geometry.Data(), r->geometry.Size());
   MapAttributePart attrs(r->attributes.Data(), r->attributes.Size());
   std::uint32_t nodeIndex = 0;
-  if (!r->following) {
-    const LoadedBlock b = FindElement(r, r->linkId);
-    if (!b.valid) {
-      ReleaseParts(r);
-      r->SetResultFlag(1);
-      return 0;
-    }
-    nodeIndex = r->direction == 1 ? b.entry.firstNode : b.entry.lastNode;
-    const bool outside = r->direction == 1 ? b.entry.FirstNodeExternal() : b.entry.LastNodeExternal();
-    if (outside) {
-      const auto word = attrs.ReadItemWord(nodeIndex);
-      if (!word) {
-        ReleaseParts(r);
-        r->SetResultFlag(1);
-        return 0;
-      }
-      if (r->nodeIdOut != nullptr) *r->nodeIdOut = *word;
-      return FollowOutsideNode(r, *word);
-    }
-  } else {
-    nodeIndex = r->savedNodeId & 0xFFu;
-  }
+  int answer = 0;
+  if (!FindLinkEnd(r, &nodeIndex, &answer, r->nodeIdOut)) return answer;
   const MapNodeRecord record = attrs.GetNodeRecord(nodeIndex);
   if (!record.IsValid()) {
     ReleaseParts(r);
@@ -886,29 +893,9 @@ int MapDataServer::DecodeLinkShape(MapDataRequest* request) {
 
 int MapDataServer::DecodeLinkRequest(MapDataRequest* request) {
   auto* r = static_cast<LinkNodeRequest*>(request);
-  MapAttributePart attrs(r->attributes.Data(), r->attributes.Size());
   std::uint32_t nodeIndex = 0;
-  if (!r->following) {
-    const LoadedBlock b = FindElement(r, r->linkId);
-    if (!b.valid) {
-      ReleaseParts(r);
-      r->SetResultFlag(1);
-      return 0;
-    }
-    nodeIndex = r->direction == 1 ? b.entry.firstNode : b.entry.lastNode;
-    const bool outside = r->direction == 1 ? b.entry.FirstNodeExternal() : b.entry.LastNodeExternal();
-    if (outside) {
-      const auto word = attrs.ReadItemWord(nodeIndex);
-      if (!word) {
-        ReleaseParts(r);
-        r->SetResultFlag(1);
-        return 0;
-      }
-      return FollowOutsideNode(r, *word);
-    }
-  } else {
-    nodeIndex = r->savedNodeId & 0xFFu;
-  }
+  int answer = 0;
+  if (!FindLinkEnd(r, &nodeIndex, &answer, nullptr)) return answer;
   const MapBlock block(r->geometry.Data(), r->geometry.Size());
   const std::uint8_t* node = block.IsWide() ? block.GetLongEntry(nodeIndex) : block.GetShortEntry(nodeIndex);
   r->following = 0;

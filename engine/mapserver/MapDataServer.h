@@ -211,6 +211,11 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   int DecodeType8(MapDataRequest* request);
   int DecodeLinkRequest(MapDataRequest* request);
   int FollowOutsideNode(MapDataRequest* request, std::uint32_t nodeId);
+  // The node at the requested end of a node request's link (types 5 and 9): true with its index
+  // in the loaded block; false when the request has ended (no such link: result flag 1) or gone on
+  // to an outside node's block, with *answer the decoder's answer. An outside node's id goes to
+  // *outsideNodeId when given.
+  bool FindLinkEnd(MapDataRequest* request, std::uint32_t* nodeIndex, int* answer, std::uint32_t* outsideNodeId);
   void ReleaseParts(MapDataRequest* request);
   // Block search (10).
   int RunBlockSearch(MapDataRequest* request, bool resumed);
