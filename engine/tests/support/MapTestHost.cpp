@@ -101,6 +101,7 @@ TestMemoryPool::~TestMemoryPool() {
 }
 
 void* TestMemoryPool::Allocate(std::size_t size) {
+  std::lock_guard<std::recursive_mutex> hold(mutex_);
   if (used_ + size > capacity_) return nullptr;
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
@@ -110,6 +111,7 @@ void* TestMemoryPool::Allocate(std::size_t size) {
 }
 
 void* TestMemoryPool::Reallocate(void* block, std::size_t size) {
+  std::lock_guard<std::recursive_mutex> hold(mutex_);
   if (block == nullptr) return Allocate(size);
   void* fresh = Allocate(size);
   if (fresh == nullptr) return nullptr;
@@ -119,6 +121,7 @@ void* TestMemoryPool::Reallocate(void* block, std::size_t size) {
 }
 
 void TestMemoryPool::Free(void* block) {
+  std::lock_guard<std::recursive_mutex> hold(mutex_);
   const auto it = sizes_.find(block);
   if (it == sizes_.end()) return;
   used_ -= it->second;

@@ -107,10 +107,18 @@ class TestMemoryPool : public MemoryPoolAdapter {
   void* Allocate(std::size_t size) override;
   void* Reallocate(void* block, std::size_t size) override;
   void Free(void* block) override;
-  std::size_t BytesAllocated() const { return used_; }
-  std::size_t BlockCount() const { return sizes_.size(); }
+  std::size_t BytesAllocated() const {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return used_;
+  }
+  std::size_t BlockCount() const {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return sizes_.size();
+  }
 
  private:
+  // The route calculator and the block cache may allocate from one pool on different threads.
+  mutable std::recursive_mutex mutex_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   std::map<void*, std::size_t> sizes_;
