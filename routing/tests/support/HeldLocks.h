@@ -10,9 +10,14 @@
 #include "engine/LockFactory.h"
 #include "engine/Lockable.h"
 
-// A recursive lock that knows whether the calling thread holds it.
+class HeldLocks;
+
+// A recursive lock that knows whether the calling thread holds it; its factory forgets it when it
+// goes.
 class HeldLock : public Lockable {
  public:
+  explicit HeldLock(HeldLocks* factory) : factory_(factory) {}
+  ~HeldLock() override;
   int Lock() override {
     mutex_.lock();
     if (depth_++ == 0) owner_ = std::this_thread::get_id();
@@ -26,6 +31,7 @@ class HeldLock : public Lockable {
   bool HeldByCaller() const { return owner_.load() == std::this_thread::get_id(); }
 
  private:
+  HeldLocks* factory_;
   std::recursive_mutex mutex_;
   int depth_ = 0;
   std::atomic<std::thread::id> owner_{};
@@ -33,6 +39,7 @@ class HeldLock : public Lockable {
 
 class HeldRwLock : public RwLock {
  public:
+  explicit HeldRwLock(HeldLocks* factory) : lock(factory) {}
   int LockShared() override { return lock.Lock(); }
   int LockExclusive() override { return lock.Lock(); }
   int UnlockShared() override { return lock.Unlock(); }
@@ -40,17 +47,17 @@ class HeldRwLock : public RwLock {
   HeldLock lock;
 };
 
-// Remembers the locks it made (they must outlive the checks: Mark forgets the earlier ones).
+// Remembers the live locks it made (it must outlive them); Mark forgets the earlier ones.
 class HeldLocks : public LockFactory {
  public:
   Lockable* CreateLock() override {
-    auto* lock = new HeldLock;
+    auto* lock = new HeldLock(this);
     std::lock_guard<std::mutex> guard(mutex_);
     made_.push_back(lock);
     return lock;
   }
   RwLock* CreateRwLock() override {
-    auto* lock = new HeldRwLock;
+    auto* lock = new HeldRwLock(this);
     std::lock_guard<std::mutex> guard(mutex_);
     made_.push_back(&lock->lock);
     return lock;
@@ -58,6 +65,10 @@ class HeldLocks : public LockFactory {
   void Mark() {
     std::lock_guard<std::mutex> guard(mutex_);
     made_.clear();
+  }
+  void Forget(HeldLock* lock) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    std::erase(made_, lock);
   }
   bool AnyHeld() {
     std::lock_guard<std::mutex> guard(mutex_);
@@ -71,3 +82,5 @@ class HeldLocks : public LockFactory {
   std::mutex mutex_;
   std::vector<HeldLock*> made_;
 };
+
+inline HeldLock::~HeldLock() { factory_->Forget(this); }
