@@ -37,8 +37,10 @@ class RouteJobOwner {
 class RouteJob : public RouteJobApi, public RouteLegListener {
  public:
   // The result of a leg that cannot start its calculation (its services are missing): the job
-  // ends with it instead of waiting for a calculation that never comes.
-  static constexpr int kLegNotStarted = 1;
+  // ends with it instead of waiting for a calculation that never comes. It is a failure, not 1:
+  // listeners read 1 as a cancelled calculation and keep waiting (a route request would stay
+  // unfinished for ever).
+  static constexpr int kLegNotStarted = 3;
 
   // start: may be null (the job then starts at the first position). The legs are made by the
   // factory (not owned) at construction; number is the job's number, which the legs' routes carry.

@@ -259,7 +259,7 @@ TEST_F(RouteJobTest, ALegThatCannotStartEndsTheJobInsteadOfLeavingItWaiting) {
     if (refusing == 1) Calculate(0);
     ASSERT_GE(listener.events.size(), 2u);
     const std::vector<std::string> last(listener.events.end() - 2, listener.events.end());
-    EXPECT_EQ(last, (std::vector<std::string>{"leg 1", "finished 1"}));
+    EXPECT_EQ(last, (std::vector<std::string>{"leg 3", "finished 3"}));
     EXPECT_EQ(factory.legs[2]->starts, 0);
   }
 }
