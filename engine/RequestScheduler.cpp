@@ -26,7 +26,8 @@ bool RequestScheduler::HasAborted() const {
 
 QueuedRequest* RequestScheduler::GetActive() const {
   ScopedLock hold(lock_);
-  return active_;
+  // Until its listener has set it up, the request is not worked on.
+  return activationMade_ == activationOwed_ ? active_ : nullptr;
 }
 
 bool RequestScheduler::HasWaitingRequest() const {
@@ -46,63 +47,142 @@ QueuedRequest* RequestScheduler::PeekWaiting(bool& isActive) const {
   return nullptr;
 }
 
-bool RequestScheduler::Submit(QueuedRequest* request) {
-  ScopedLock hold(lock_);
-  if (request == nullptr) return false;
-  if (aborted_ != nullptr) {
-    // The worker is busy retiring the aborted request; this one follows it.
-    if (pending_ != nullptr) return false;
-    pending_ = request;
-    return true;
-  }
-  if (active_ != nullptr) return false;
+void RequestScheduler::Activate(QueuedRequest* request) {
   active_ = request;
-  if (lifecycleListener_ != nullptr) lifecycleListener_->OnActivated(request);
-  if (worker_ != nullptr) worker_->Wake();
+  ++activationOwed_;
+  if (lifecycleListener_ != nullptr) {
+    calls_.push_back({CallKind::kActivated, request, activationOwed_});
+  } else {
+    activationMade_ = activationOwed_;
+  }
+  calls_.push_back({CallKind::kWake, nullptr, 0});
+}
+
+bool RequestScheduler::Submit(QueuedRequest* request) {
+  {
+    ScopedLock hold(lock_);
+    if (request == nullptr) return false;
+    if (aborted_ != nullptr) {
+      // The worker is busy retiring the aborted request; this one follows it.
+      if (pending_ != nullptr) return false;
+      pending_ = request;
+      return true;
+    }
+    if (active_ != nullptr) return false;
+    Activate(request);
+  }
+  MakeCalls();
   return true;
 }
 
 void RequestScheduler::AbortActive() {
-  ScopedLock hold(lock_);
-  if (aborted_ != nullptr) {
-    if (pending_ != nullptr) {
-      QueuedRequest* dropped = pending_;
-      if (lifecycleListener_ != nullptr) lifecycleListener_->OnReleased(dropped);
+  {
+    ScopedLock hold(lock_);
+    if (aborted_ != nullptr) {
+      if (pending_ == nullptr) return;
+      calls_.push_back({CallKind::kReleased, pending_, 0});
+      calls_.push_back({CallKind::kDropped, pending_, 0});
       pending_ = nullptr;
-      if (cancelListener_ != nullptr) cancelListener_->OnDropped(dropped);
+    } else if (active_ != nullptr) {
+      aborted_ = active_;
+      aborted_->aborted = 1;
+      active_ = nullptr;
     }
-    return;
   }
-  if (active_ != nullptr) {
-    aborted_ = active_;
-    aborted_->aborted = 1;
-    active_ = nullptr;
-  }
+  MakeCalls();
 }
 
 bool RequestScheduler::Finish(bool done) {
-  ScopedLock hold(lock_);
-  if (aborted_ != nullptr) {
-    QueuedRequest* retired = aborted_;
-    if (lifecycleListener_ != nullptr) lifecycleListener_->OnReleased(retired);
-    if (cancelListener_ != nullptr) cancelListener_->OnAborted(retired);  // may delete the request
-    aborted_ = nullptr;
-    if (pending_ != nullptr) {
-      active_ = pending_;
-      pending_ = nullptr;
-      if (lifecycleListener_ != nullptr) lifecycleListener_->OnActivated(active_);
-      if (worker_ != nullptr) worker_->Wake();
-      return true;
+  bool more = false;
+  bool completed = false;
+  {
+    ScopedLock hold(lock_);
+    // A request whose activation call is still to be made is neither retired nor completed yet;
+    // the worker is woken once that call was made.
+    if (activationMade_ != activationOwed_) return false;
+    if (aborted_ != nullptr) {
+      calls_.push_back({CallKind::kReleased, aborted_, 0});
+      calls_.push_back({CallKind::kAborted, aborted_, 0});  // may delete the request
+      aborted_ = nullptr;
+      if (pending_ != nullptr) {
+        QueuedRequest* promoted = pending_;
+        pending_ = nullptr;
+        Activate(promoted);
+        more = true;
+      } else {
+        calls_.push_back({CallKind::kPause, nullptr, 0});
+      }
+    } else if (done && active_ != nullptr) {
+      QueuedRequest* finished = active_;
+      active_ = nullptr;
+      if (lifecycleListener_ == nullptr) return false;
+      calls_.push_back({CallKind::kCompleted, finished, 0});  // may submit the next request
+      completed = true;
     }
-    if (worker_ != nullptr) worker_->Pause();
-    return false;
   }
-  if (done && active_ != nullptr) {
-    QueuedRequest* completed = active_;
-    active_ = nullptr;
-    if (lifecycleListener_ == nullptr) return false;
-    lifecycleListener_->OnCompleted(completed);  // may submit the next request
-    return active_ != nullptr;
+  MakeCalls();
+  if (completed) {
+    ScopedLock hold(lock_);
+    more = active_ != nullptr;
   }
-  return false;
+  return more;
+}
+
+void RequestScheduler::MakeCalls() {
+  {
+    ScopedLock hold(lock_);
+    if (making_) return;  // the thread making calls makes these too, in order
+    making_ = true;
+  }
+  std::vector<Call> batch;
+  for (;;) {
+    batch.clear();
+    {
+      ScopedLock hold(lock_);
+      batch.swap(calls_);
+      if (batch.empty()) {
+        making_ = false;
+        return;
+      }
+    }
+    for (const Call& call : batch) Make(call);
+  }
+}
+
+void RequestScheduler::Make(const Call& call) {
+  switch (call.kind) {
+    case CallKind::kActivated: {
+      lifecycleListener_->OnActivated(call.request);
+      ScopedLock hold(lock_);
+      activationMade_ = call.activation;
+      break;
+    }
+    case CallKind::kReleased:
+      if (lifecycleListener_ != nullptr) lifecycleListener_->OnReleased(call.request);
+      break;
+    case CallKind::kCompleted:
+      lifecycleListener_->OnCompleted(call.request);
+      break;
+    case CallKind::kAborted:
+      if (cancelListener_ != nullptr) cancelListener_->OnAborted(call.request);
+      break;
+    case CallKind::kDropped:
+      if (cancelListener_ != nullptr) cancelListener_->OnDropped(call.request);
+      break;
+    case CallKind::kWake:
+    case CallKind::kPause: {
+      WorkerHandle* worker = nullptr;
+      {
+        ScopedLock hold(lock_);
+        worker = worker_;
+      }
+      if (worker == nullptr) break;
+      if (call.kind == CallKind::kWake) {
+        worker->Wake();
+      } else {
+        worker->Pause();
+      }
+      break;
+    }
+  }
 }

@@ -1,8 +1,14 @@
 // One request at a time for a worker: an active slot, a slot for the request being aborted and a
-// slot for one request waiting behind that abort, all under one lock. The listeners are called
-// while the lock is held, so a completion handler may submit the next request directly; the lock
-// must therefore let its holder take it again.
+// slot for one request waiting behind that abort, all under one lock. The slots are decided under
+// the lock; the listener and worker calls that a decision owes are made after the lock is left, in
+// the order they were decided, by one thread at a time (a call made from inside a listener, such as
+// a completion handler that submits the next request, has its own calls made by the thread already
+// making calls, before that thread returns). A request is handed to the worker only once its
+// activation call was made, and is not retired before that call.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 class Lockable;
 class QueuedRequest;
@@ -44,6 +50,7 @@ class RequestScheduler {
   bool HasActive() const;
   bool HasPending() const;
   bool HasAborted() const;
+  // The active request once its activation call was made; null before.
   QueuedRequest* GetActive() const;
   // While a request is being aborted: whether one waits behind it; otherwise whether one is active.
   bool HasWaitingRequest() const;
@@ -61,6 +68,19 @@ class RequestScheduler {
   bool Finish(bool done);
 
  private:
+  enum class CallKind : std::uint8_t { kActivated, kReleased, kCompleted, kAborted, kDropped, kWake, kPause };
+  struct Call {
+    CallKind kind;
+    QueuedRequest* request;
+    std::uint32_t activation;  // kActivated: the activation it makes
+  };
+
+  // Under the lock: owes the activation call of the request just made active.
+  void Activate(QueuedRequest* request);
+  // Makes the owed calls with the lock left, unless this thread or another one is making them.
+  void MakeCalls();
+  void Make(const Call& call);
+
   Lockable* lock_ = nullptr;
   QueuedRequest* active_ = nullptr;
   QueuedRequest* pending_ = nullptr;
@@ -68,4 +88,10 @@ class RequestScheduler {
   WorkerHandle* worker_ = nullptr;
   RequestCancelListener* cancelListener_ = nullptr;
   RequestLifecycleListener* lifecycleListener_ = nullptr;
+  // Activations counted: the active request (or the aborted one it became) is handed out or
+  // retired only when activationMade_ caught up with activationOwed_.
+  std::uint32_t activationOwed_ = 0;
+  std::uint32_t activationMade_ = 0;
+  std::vector<Call> calls_;
+  bool making_ = false;
 };

@@ -14,7 +14,6 @@
 #include "engine/QueuedRequest.h"
 #include "engine/RequestQueueBase.h"
 #include "engine/RequestWorker.h"
-#include "engine/ScopedLock.h"
 
 namespace {
 
@@ -41,12 +40,16 @@ class HostQueue : public RequestQueueBase, public RequestWorker {
   void OnActivated(QueuedRequest*) override {}
   void OnCompleted(QueuedRequest* r) override {
     Record(r, "completed");
-    // Chains the next request from inside the completion, under the scheduler's lock.
-    if (next != nullptr) {
-      QueuedRequest* n = next;
-      next = nullptr;
-      Submit(n);
+    // Chains the next request from inside the completion of the one it follows.
+    QueuedRequest* n = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mutex);
+      if (r == chainFrom) {
+        n = next;
+        chainFrom = next = nullptr;
+      }
     }
+    if (n != nullptr) Submit(n);
   }
   void OnAborted(QueuedRequest* r) override { Record(r, "aborted"); }
   void OnDropped(QueuedRequest* r) override { Record(r, "dropped"); }
@@ -69,6 +72,7 @@ class HostQueue : public RequestQueueBase, public RequestWorker {
   WorkerFactoryAdapter workers;
   std::unique_ptr<Lockable> lock;
   std::unique_ptr<WorkerHandle> worker;
+  QueuedRequest* chainFrom = nullptr;
   QueuedRequest* next = nullptr;
   std::mutex mutex;
   std::condition_variable cv;
@@ -89,11 +93,12 @@ TEST(RequestSchedulerOnHostTest, RequestsRunOneAfterAnotherOnTheHostWorker) {
   CountdownRequest a("a", 5);
   CountdownRequest b("b", 5);
   {
-    // Under the scheduler's lock: the worker is not inside the previous completion any more.
-    ScopedLock hold(q.lock.get());
+    // The worker may still be inside the previous completion: only a's completion submits b.
+    std::lock_guard<std::mutex> hold(q.mutex);
+    q.chainFrom = &a;
     q.next = &b;
-    ASSERT_TRUE(q.Submit(&a));
   }
+  ASSERT_TRUE(q.Submit(&a));
   ASSERT_TRUE(q.WaitForResults(202));
   EXPECT_EQ(q.results[200], "a completed");
   EXPECT_EQ(q.results[201], "b completed");

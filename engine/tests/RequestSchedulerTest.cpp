@@ -26,34 +26,55 @@ class NamedRequest : public QueuedRequest {
 
 std::string NameOf(QueuedRequest* r) { return r ? static_cast<NamedRequest*>(r)->name : "null"; }
 
+// The scheduler calls out (listeners, worker) only with its lock left: a listener may take locks
+// that are held while the scheduler is asked.
+void ExpectFree(const TestLock& lock, const std::string& call) {
+  EXPECT_EQ(lock.locks.load(), lock.unlocks.load()) << call << " was called with the scheduler's lock held";
+}
+
 // Records the worker calls of the scheduler.
 class RecordingWorker : public WorkerHandle {
  public:
+  explicit RecordingWorker(const TestLock& schedulerLock) : lock(schedulerLock) {}
   bool Start() override { return true; }
   bool Stop() override { return true; }
-  void Pause() override { log.push_back("pause"); }
-  void Wake() override { log.push_back("wake"); }
+  void Pause() override {
+    ExpectFree(lock, "pause");
+    log.push_back("pause");
+  }
+  void Wake() override {
+    ExpectFree(lock, "wake");
+    log.push_back("wake");
+  }
   void WaitForWake(unsigned int) override {}
   void SetPriority(int) override {}
+  const TestLock& lock;
   std::vector<std::string> log;
 };
 
 // A queue that records its listener calls and works requests off step by step.
 class RecordingQueue : public RequestQueueBase, public RequestWorker {
  public:
-  RecordingQueue() {
+  RecordingQueue() : worker(lock) {
     SetSource(this);
     GetScheduler().SetLockable(&lock);
     GetScheduler().SetWorker(&worker);
   }
-  void OnActivated(QueuedRequest* r) override { Log("activated " + NameOf(r)); }
-  void OnReleased(QueuedRequest* r) override { Log("released " + NameOf(r)); }
+  void OnActivated(QueuedRequest* r) override {
+    Called("activated " + NameOf(r));
+    if (onActivated) onActivated(r);
+  }
+  void OnReleased(QueuedRequest* r) override { Called("released " + NameOf(r)); }
   void OnCompleted(QueuedRequest* r) override {
-    Log("completed " + NameOf(r));
+    Called("completed " + NameOf(r));
     if (onCompleted) onCompleted(r);
   }
-  void OnAborted(QueuedRequest* r) override { Log("aborted " + NameOf(r)); }
-  void OnDropped(QueuedRequest* r) override { Log("dropped " + NameOf(r)); }
+  void OnAborted(QueuedRequest* r) override { Called("aborted " + NameOf(r)); }
+  void OnDropped(QueuedRequest* r) override { Called("dropped " + NameOf(r)); }
+  void Called(const std::string& s) {
+    ExpectFree(lock, s);
+    Log(s);
+  }
   bool Handle(QueuedRequest* r) override {
     auto* request = static_cast<NamedRequest*>(r);
     Log("step " + request->name);
@@ -76,6 +97,7 @@ class RecordingQueue : public RequestQueueBase, public RequestWorker {
 
   TestLock lock;
   RecordingWorker worker;
+  std::function<void(QueuedRequest*)> onActivated;
   std::function<void(QueuedRequest*)> onCompleted;
   std::mutex logMutex;
   std::vector<std::string> log;
@@ -178,6 +200,43 @@ TEST(RequestSchedulerTest, SecondAbortDropsThePending) {
   EXPECT_EQ(q.TakeLog(), Log({"activated a", "released b", "dropped b", "released a", "aborted a"}));
   q.AbortActive();  // nothing to abort
   EXPECT_EQ(q.TakeLog(), Log());
+}
+
+// The worker may step while the activation call of a request is still being made (it is made
+// with the lock left): the request is neither worked on nor retired before its listener set it up,
+// also when the listener aborts it at once.
+TEST(RequestSchedulerTest, RequestIsNotWorkedOnBeforeItsActivationCallReturns) {
+  struct Case {
+    const char* name;
+    bool abortInActivation;
+    Log duringActivation;
+    Log afterSubmit;
+    Log workerCalls;
+  };
+  const Case cases[] = {
+      {"active", false, {"activated a"}, {"step a", "completed a"}, {"wake"}},
+      {"aborted at once", true, {"activated a"}, {"released a", "aborted a"}, {"wake", "pause"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingQueue q;
+    NamedRequest a("a");
+    bool moreInActivation = true;
+    q.onActivated = [&](QueuedRequest*) {
+      if (c.abortInActivation) q.AbortActive();
+      EXPECT_EQ(q.GetActive(), nullptr);
+      moreInActivation = q.ProcessOne();  // the worker steps meanwhile
+    };
+    ASSERT_TRUE(q.Submit(&a));
+    EXPECT_FALSE(moreInActivation);
+    EXPECT_EQ(q.TakeLog(), c.duringActivation);
+    EXPECT_EQ(q.GetActive(), c.abortInActivation ? nullptr : &a);
+    EXPECT_FALSE(q.ProcessOne());  // woken after the activation call
+    EXPECT_EQ(q.TakeLog(), c.afterSubmit);
+    EXPECT_EQ(q.worker.log, c.workerCalls);
+    EXPECT_FALSE(q.GetScheduler().HasActive());
+    EXPECT_FALSE(q.GetScheduler().HasAborted());
+  }
 }
 
 TEST(RequestSchedulerTest, FinishWithoutLifecycleListenerAnswersFalse) {

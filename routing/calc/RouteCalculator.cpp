@@ -123,8 +123,8 @@ bool RouteCalculator::StartCalculation(int calcType, const RoutePointsHolder& st
                                        const WaypointLinks& links, RouteCalcPointSource* pointSource,
                                        RouteCalcResultListener* resultListener, RouteCalcProgressListener* progressListener,
                                        const RouteOptions& options) {
-  // The scheduler calls back into the calculator with its own lock held (an aborted job's clean-up
-  // takes lock_), so lock_ is not held while the scheduler is asked or fed.
+  // lock_ is not held while the scheduler is asked or fed: its listener calls (an aborted job's
+  // clean-up takes lock_) may be made by the thread that feeds it.
   bool active = false;
   if (GetScheduler().PeekWaiting(active) != nullptr) return false;
   {

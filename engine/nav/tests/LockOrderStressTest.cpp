@@ -32,6 +32,7 @@
 #include "routing/RouteJobAccess.h"
 #include "routing/RouteJobApi.h"
 #include "routing/RouteOptions.h"
+#include "routing/calc/RouteCalculator.h"
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
 #include "support/EngineOnHost.h"
@@ -165,6 +166,10 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   info->AddListener(&screen);
   RouteRequestManager* requests = engine->GetRouteRequestManager();
   RoutingManager* routing = engine->GetRoutingManager();
+  RouteCalculator* calculator = routing->GetCalculator();
+  ASSERT_NE(calculator, nullptr);
+  ASSERT_TRUE(checker.Name(calculator->GetScheduler().GetLockable(), "calculationScheduler"));
+  ASSERT_TRUE(checker.Name(calculator->GetLock(), "calculator"));
 
   // The device thread: a car going to and fro along row 0, about 10 m a second of fix time, with a
   // fix now and then at a standstill or half a block off the road.
@@ -320,12 +325,17 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // manager takes first in every operation and callback) are never part of a cycle that threads
   // of their own could close.
   std::string engineWide;
+  std::string scheduler;
   std::string others;
   for (const std::string& cycle : checker.Cycles()) {
     const bool wide = cycle.find("engineLock") != std::string::npos || cycle.find("guidanceLock") != std::string::npos;
-    (wide ? engineWide : others) += "\n  " + cycle;
+    std::string& list = wide ? engineWide : cycle.find("calculationScheduler") != std::string::npos ? scheduler : others;
+    list += "\n  " + cycle;
   }
   EXPECT_TRUE(engineWide.empty()) << "the engine-wide locks taken in both orders:" << engineWide;
+  // The calculation scheduler makes its listener and worker calls with its lock left, so its lock
+  // is never held while another is taken.
+  EXPECT_TRUE(scheduler.empty()) << "the calculation scheduler's lock in a cycle:" << scheduler;
   // Cycles among the locks further down (route calculation, follower and route job) are listed
   // for whoever works on them; the run still has to come back, which is checked above.
   if (!others.empty()) std::printf("lock cycles below the engine-wide locks:%s\n", others.c_str());

@@ -69,6 +69,8 @@ class OrderedLock : public Lockable {
     checker_->Released(node_);
     return result;
   }
+  const LockOrderChecker* Checker() const { return checker_; }
+  int Node() const { return node_; }
 
  private:
   LockOrderChecker* checker_;
@@ -146,6 +148,15 @@ LockFactory* LockOrderChecker::Factory(LockFactory* inner) {
   std::lock_guard<std::mutex> hold(mutex_);
   factories_.push_back(std::make_unique<Factory_>(this, inner));
   return factories_.back().get();
+}
+
+bool LockOrderChecker::Name(const Lockable* lock, const std::string& name) {
+  const auto* ordered = dynamic_cast<const OrderedLock*>(lock);
+  if (ordered == nullptr || ordered->Checker() != this) return false;
+  std::lock_guard<std::mutex> hold(mutex_);
+  std::string& text = names_[static_cast<std::size_t>(ordered->Node())];
+  text = name + " [" + text + "]";
+  return true;
 }
 
 int LockOrderChecker::Register(const std::string& name) {

@@ -27,6 +27,10 @@ class LockOrderChecker {
   Lockable* Wrap(Lockable* inner, const std::string& name, bool owned);
   RwLock* WrapRw(RwLock* inner, const std::string& name, bool owned);
 
+  // Gives a lock made by this checker a name of its own (kept after its number), so that a test
+  // can pick out the cycles a lock takes part in. False for a lock this checker did not make.
+  bool Name(const Lockable* lock, const std::string& name);
+
   // A factory whose locks are wrapped (each named "lock N" / "rw lock N" in the order made).
   LockFactory* Factory(LockFactory* inner);
 
