@@ -37,7 +37,7 @@ struct RoutePosition {
   std::int16_t heading = 0;             // heading of the matched edge
   std::uint8_t candidateUsed = 0;       // the last match went through the candidate list
   std::uint8_t remainingValid = 0;      // the last remaining distance had a segment with geometry
-  std::uint8_t nextManoeuvreFound = 0;
+  std::uint8_t nextManoeuvreFound = 0;  // the distance to the next manoeuvre, or to the leg's end, is known
   std::int32_t remainingOnSegment = 0;  // metres left on the current segment
   std::int32_t distanceToFollowing = 0;
   std::uint8_t followingValid = 0;

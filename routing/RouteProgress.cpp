@@ -92,8 +92,11 @@ ManoeuvreSignal* Route::UpdateProgress(const MapPoint& matchedPoint, const Posit
   p.distanceToNextManoeuvre = p.remainingOnSegment = Clamp(total);
 
   const int last = GetSegmentCount() - 1;
+  // The leg's end is what comes next: its distance is known, though there is no manoeuvre record
+  // (the guidance shows it as the destination).
   if (q->flags.IsFlag1()) {
     p.destinationAhead = 1;
+    p.nextManoeuvreFound = 1;
     p.nextManoeuvre = p.currentSegment;
     if (q->flags.IsFlag200()) p.distanceToNextManoeuvre = 0;
     return nullptr;
@@ -141,6 +144,7 @@ ManoeuvreSignal* Route::UpdateProgress(const MapPoint& matchedPoint, const Posit
     }
     if (s->flags.IsFlag1()) {
       p.destinationAhead = 1;
+      p.nextManoeuvreFound = 1;
       total += s->GetLength();
       p.nextManoeuvre = i;
       p.distanceToNextManoeuvre = Clamp(total);

@@ -67,6 +67,8 @@ LinkPosition ComputeLinkPosition(const MapPoint& point, const std::vector<MapPoi
   std::uint64_t percent = along * 100 / total;
   if (percent > 100) percent = 100;
   result.percent = static_cast<std::uint32_t>(percent);
-  result.kind = result.percent != 0 ? LinkPosition::kAtPercent : 0;
+  // A point at the link's start still has a position: travelled against the shape, the whole link
+  // lies before it. Without a position (kind 0) both directions would count as free to reach it.
+  result.kind = LinkPosition::kAtPercent;
   return result;
 }

@@ -13,7 +13,7 @@ struct LinkPosition {
   static constexpr std::int32_t kAtPercent = 2;
 
   std::uint32_t percent = 0;  // 0 to 100
-  std::int32_t kind = 0;      // kAtPercent, or 0 at the link's start (or on a shape without length)
+  std::int32_t kind = 0;      // kAtPercent, or 0 on a shape without length (no position)
 
   friend bool operator==(const LinkPosition&, const LinkPosition&) = default;
 };

@@ -15,14 +15,14 @@ TEST(LinkPositionTest, PointsOnAndBesideTheShape) {
     MapPoint point;
     LinkPosition expected;
   } cases[] = {
-      {"on the first shape point", {0, 0}, {0, 0}},
+      {"on the first shape point", {0, 0}, {0, 2}},
       {"on the second shape point", {30, 0}, {30, 2}},
       {"on the last shape point", {30, 70}, {100, 2}},
       {"inside the first segment", {15, 0}, {15, 2}},
       {"inside the second segment", {30, 35}, {65, 2}},
       {"beside the first segment", {15, -9}, {15, 2}},
       {"beside the second segment", {40, 35}, {65, 2}},
-      {"before the start", {-20, 0}, {0, 0}},
+      {"before the start", {-20, 0}, {0, 2}},
       {"beyond the end", {30, 200}, {100, 2}},
       {"in the corner's outer side", {45, -15}, {30, 2}},
   };

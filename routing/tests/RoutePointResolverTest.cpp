@@ -86,7 +86,7 @@ TEST_F(RoutePointResolverTest, ADestinationOnARoadsShapeIsAnchoredOnItsLinkAndPe
     std::int32_t percent, kind;
   } cases[] = {
       {"on the middle shape point", 200, 520, 50, 2},
-      {"on the first shape point", 100, 500, 0, 0},
+      {"on the first shape point", 100, 500, 0, 2},
       {"beside the second segment", 250, 505, 74, 2},
   };
   for (const Case& c : cases) {

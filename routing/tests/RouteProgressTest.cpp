@@ -67,8 +67,8 @@ TEST(RouteProgressTest, NextManoeuvreAndItsDistance) {
          Seg(r, 3).flags.SetFlag1(true);
          Seg(r, 4).manoeuvre.isSet = 1;
        },
-       0, 50, 3, 350, 0, 1, -1},
-      {"the vehicle on the destination segment", [](Route& r) { Seg(r, 3).flags.SetFlag1(true); }, 3, 320, 3, 80, 0,
+       0, 50, 3, 350, 1, 1, -1},
+      {"the vehicle on the destination segment", [](Route& r) { Seg(r, 3).flags.SetFlag1(true); }, 3, 320, 3, 80, 1,
        1, -1},
       {"a segment ahead not analysed yet",
        [](Route& r) {

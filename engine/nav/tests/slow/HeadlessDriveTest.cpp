@@ -179,6 +179,24 @@ TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
   ExpectManoeuvresInOrder(onRoute);
   EXPECT_GE(ExpectAnnouncementsInOrder(notices), 8) << "manoeuvres announced up to their last stage";
 
+  // What the driver reads stays consistent up to the arrival: the distance left never grows along
+  // the route (the destination's own link must count from the start), and the distance to what
+  // comes next - a manoeuvre, or after the last one the destination - is always known.
+  int left = -1;
+  int unknownNext = 0;
+  for (const DriveStep& s : onRoute) {
+    if (!Moving(s) || s.destinationReached || s.followState != 1) continue;
+    SCOPED_TRACE(testing::Message() << s);
+    if (s.manoeuvreDistance < 0) ++unknownNext;
+    if (s.remainingDistance < 0) continue;
+    // Published in whole 100 m below the last few hundred metres.
+    if (left >= 0) {
+      EXPECT_LE(s.remainingDistance, left + 100) << "the distance left grew";
+    }
+    left = s.remainingDistance;
+  }
+  EXPECT_EQ(unknownNext, 0) << "moving fixes on the route without a distance to the next manoeuvre";
+
   // Arrival at the drive's end: the snapshot says so and the request ended with its route.
   const DriveStep& last = steps.back();
   EXPECT_TRUE(last.destinationReached) << last;
