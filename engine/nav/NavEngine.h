@@ -11,13 +11,16 @@
 //      engineLock while holding it; it releases it before it calls the routing manager, the
 //      resolver or the online service.
 //   3. the guidance updater's update lock
-//   4. the route follower's lock
-//   5. the guidance controller's locks, then the routing manager's job lock (shared to use the
-//      job, exclusive to replace it), then a route leg's lock
-//   6. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
+//   4. the routing manager's job lock (shared to use the job, exclusive to replace it). The job's
+//      legs tell the route follower of their routes while the job is held, so the follower never
+//      takes the job under its own lock (routes it lets go of are given back after it left it),
+//      and the guidance updater lets go of the job before it calls the follower.
+//   5. the route follower's lock
+//   6. the guidance controller's locks, then a route leg's lock
+//   7. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
 //      calls its listeners, its routes' holders or the controller, so leg -> route is the only
 //      nesting, and the controller is called after the route lock is released
-//   7. the map data: map-data server request lock, block cache main lock, memory budget lock,
+//   8. the map data: map-data server request lock, block cache main lock, memory budget lock,
 //      block cache release lock, map file set lock.
 // No component calls out (listeners, waiter wakes, holder notifications) while it holds its own
 // lock; the calls are collected and made after the lock is released. The traffic hub is the one

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "engine/EngineStorage.h"
 #include "engine/GpsFix.h"
@@ -87,6 +89,8 @@ struct GuidanceInfoUpdater::Pass {
   std::uint8_t matchedHeadingValid = 0;
   std::int16_t matchedHeading = 0;
   int d = 0;                        // remaining distance of the route
+  // Routes of the other legs still lent, whose follower records are read once the job is let go.
+  std::vector<std::pair<GuidanceLegItem*, SnapshotRoute*>> legRecords;
   bool legFinished = false;
   std::uint8_t near = 0;
   std::uint8_t reached = 0;
@@ -374,6 +378,10 @@ void GuidanceInfoUpdater::Update(const PositionSample& sample) {
   }
 
   ReadLegs(pass);
+  // The follower takes the job's lock under its own: the job goes back before the follower is
+  // called, the routes lent from it stay lent until the end of the pass.
+  if (pass.job != nullptr) pass.job->LetGo();
+  ReadLegRecords(pass);
 
   std::int32_t followedId = 0;
   std::int32_t matchCount = 0;
@@ -411,6 +419,20 @@ void GuidanceInfoUpdater::Update(const PositionSample& sample) {
   snapshotHold.Release();
   info->EndUpdate();
   if (repeatSeen) tracker->ClearRepeat();
+}
+
+void GuidanceInfoUpdater::ReadLegRecords(Pass& pass) {
+  for (const auto& [item, legRoute] : pass.legRecords) {
+    RouteSegmentNameList* record = nullptr;
+    {
+      RouteLockGap gap(*this);
+      follower->UpdateLegItem(legRoute);
+      record = follower->GetLegItem(legRoute);
+    }
+    PutItem(item, &GuidanceLegItem::record, record);
+    pass.job->TakeBackRoute(legRoute, this);
+  }
+  pass.legRecords.clear();
 }
 
 void GuidanceInfoUpdater::ReadLegs(Pass& pass) {
@@ -472,14 +494,12 @@ void GuidanceInfoUpdater::ReadLegs(Pass& pass) {
       PutItem(item, &GuidanceLegItem::routeByte, v.trafficRoute);
       PutItem(item, &GuidanceLegItem::segmentCount, v.segmentCount);
       PutItem(item, &GuidanceLegItem::revision, v.revision);
-      RouteSegmentNameList* record = nullptr;
       if (item->passed == 0) {
-        RouteLockGap gap(*this);
-        follower->UpdateLegItem(legRoute);
-        record = follower->GetLegItem(legRoute);
+        pass.legRecords.emplace_back(item, legRoute);
+      } else {
+        PutItem(item, &GuidanceLegItem::record, static_cast<RouteSegmentNameList*>(nullptr));
+        job.TakeBackRoute(legRoute, this);
       }
-      PutItem(item, &GuidanceLegItem::record, record);
-      job.TakeBackRoute(legRoute, this);
     } else {
       PutItem(item, &GuidanceLegItem::hasRoute, 0);
       PutItem(item, &GuidanceLegItem::reached, 0);

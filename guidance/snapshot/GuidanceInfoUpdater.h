@@ -102,6 +102,8 @@ class GuidanceInfoUpdater : public PositionSampleListener, public SnapshotRouteU
   class RouteLockGap;
 
   void ReadLegs(Pass& pass);
+  // The follower's records of the other legs' routes, read after the job was let go.
+  void ReadLegRecords(Pass& pass);
   void WriteRouteValues(Pass& pass);
   void WriteOnRoute(Pass& pass);
   void WriteWaypoints(Pass& pass);

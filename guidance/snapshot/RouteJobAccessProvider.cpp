@@ -12,19 +12,40 @@ SnapshotRouteJob* RouteJobAccessProvider::TakeCurrentJob() {
   if (access_ == nullptr) return nullptr;
   RouteJobApi* job = nullptr;
   if (!access_->GetCurrentJob(&job) || job == nullptr) return nullptr;
-  return new JobView(job);
+  return new JobView(access_, job);
 }
 
 void RouteJobAccessProvider::ReleaseJob(SnapshotRouteJob* job) {
   if (job == nullptr) return;
   auto* view = static_cast<JobView*>(job);
-  RouteJobApi* api = view->GetJob();
+  view->LetGo();
   delete view;  // gives back any route still lent
+}
+
+RouteJobAccessProvider::JobView::JobView(RouteJobAccess* access, RouteJobApi* job)
+    : access_(access), job_(job), jobNumber_(job->jobNumber) {}
+
+RouteJobAccessProvider::JobView::~JobView() {
+  for (const auto& view : lent_) GiveBack(view->GetRoute());
+}
+
+void RouteJobAccessProvider::JobView::LetGo() {
+  if (!held_) return;
+  held_ = false;
+  RouteJobApi* api = job_;
   if (access_ != nullptr) access_->ReleaseJob(&api);
 }
 
-RouteJobAccessProvider::JobView::~JobView() {
-  for (const auto& view : lent_) job_->ReleaseRoute(view->GetRoute(), &holder_);
+void RouteJobAccessProvider::JobView::GiveBack(Route* route) {
+  if (held_) {
+    job_->ReleaseRoute(route, &holder_);
+    return;
+  }
+  if (access_ == nullptr) return;
+  RouteJobApi* api = nullptr;
+  if (!access_->GetJob(jobNumber_, &api) || api == nullptr) return;
+  api->ReleaseRoute(route, &holder_);
+  access_->ReleaseJob(&api);
 }
 
 std::int32_t RouteJobAccessProvider::JobView::GetJobId() { return job_->jobNumber; }
@@ -61,6 +82,6 @@ SnapshotRoute* RouteJobAccessProvider::JobView::LendLegRoute(int leg, SnapshotRo
 void RouteJobAccessProvider::JobView::TakeBackRoute(SnapshotRoute* route, SnapshotRouteUser*) {
   const auto found = std::find_if(lent_.begin(), lent_.end(), [&](const auto& v) { return v.get() == route; });
   if (found == lent_.end()) return;
-  job_->ReleaseRoute((*found)->GetRoute(), &holder_);
+  GiveBack((*found)->GetRoute());
   lent_.erase(found);
 }

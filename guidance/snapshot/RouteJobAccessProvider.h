@@ -35,10 +35,11 @@ class RouteJobAccessProvider : public SnapshotJobProvider {
 // One lent route job.
 class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
  public:
-  explicit JobView(RouteJobApi* job) : job_(job) {}
+  JobView(RouteJobAccess* access, RouteJobApi* job);
   ~JobView() override;
 
-  RouteJobApi* GetJob() const { return job_; }
+  // The job while it is still held; null once let go.
+  RouteJobApi* GetJob() const { return held_ ? job_ : nullptr; }
   // Routes still lent.
   int GetLentCount() const { return static_cast<int>(lent_.size()); }
 
@@ -50,6 +51,7 @@ class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
   SnapshotRoute* LendCurrentRoute(SnapshotRouteUser* user) override;
   SnapshotRoute* LendLegRoute(int leg, SnapshotRouteUser* user) override;
   void TakeBackRoute(SnapshotRoute* route, SnapshotRouteUser* user) override;
+  void LetGo() override;
 
  private:
   // The borrower holds a route only during its update. A route about to be deleted waits for
@@ -66,8 +68,14 @@ class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
   };
 
   SnapshotRoute* Lend(Route* route, bool active);
+  // Gives one route back: to the held job, or once let go to the job of the same number if it is
+  // still the owner's (a job replaced meanwhile deletes its routes itself).
+  void GiveBack(Route* route);
 
+  RouteJobAccess* access_;
   RouteJobApi* job_;
+  std::int32_t jobNumber_;
+  bool held_ = true;
   Holder holder_;
   std::vector<std::unique_ptr<RouteSnapshotView>> lent_;
 };

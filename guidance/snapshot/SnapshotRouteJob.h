@@ -31,6 +31,11 @@ class SnapshotRouteJob {
   virtual SnapshotRoute* LendCurrentRoute(SnapshotRouteUser* user) = 0;
   virtual SnapshotRoute* LendLegRoute(int leg, SnapshotRouteUser* user) = 0;
   virtual void TakeBackRoute(SnapshotRoute* route, SnapshotRouteUser* user) = 0;
+  // Gives the job itself back to its owner ahead of its routes, so that the borrower can call
+  // components that take the job's lock under their own. Routes lent stay lent (a route about to
+  // be deleted waits for the borrower's Sync) and go back through the owner when taken back; the
+  // job's other getters are not called afterwards.
+  virtual void LetGo() = 0;
 };
 
 // The routing manager's side: hands out its current job and takes it back.

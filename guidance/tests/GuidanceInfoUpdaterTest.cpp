@@ -76,6 +76,7 @@ class GuidanceInfoUpdaterTest : public ::testing::Test {
     provider.job = &job;
     follower.provider = &provider;
     follower.watched = {&route, &otherRoute};
+    follower.watchedJob = &job;
     follower.followedRoute = &route;
     follower.followedRouteId = 11;
     follower.matchedPoint = MapPoint(1010, 2020);
@@ -88,6 +89,7 @@ class GuidanceInfoUpdaterTest : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_EQ(follower.callsUnderRouteLock, 0) << "the follower was called while a route lock was held";
+    EXPECT_EQ(follower.callsUnderJob, 0) << "the follower was called while the route job was held";
     EXPECT_EQ(route.lock.selfDeadlocks, 0);
     EXPECT_FALSE(route.lock.IsHeld());
     EXPECT_FALSE(otherRoute.lock.IsHeld());

@@ -56,6 +56,7 @@ class ViewJob : public SnapshotRouteJob {
   SnapshotRoute* LendCurrentRoute(SnapshotRouteUser*) override { return view_; }
   SnapshotRoute* LendLegRoute(int leg, SnapshotRouteUser*) override { return leg == 0 ? view_ : nullptr; }
   void TakeBackRoute(SnapshotRoute*, SnapshotRouteUser*) override {}
+  void LetGo() override {}
 
  private:
   RouteSnapshotView* view_;

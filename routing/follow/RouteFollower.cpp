@@ -74,6 +74,7 @@ void RouteFollower::Shutdown() {
     ReleaseRoute();
     pending.clearAllMarks = true;
   }
+  GiveBackRoutes();
   RunPending(pending);
   spareLock.reset();
   lock.reset();
@@ -94,6 +95,7 @@ void RouteFollower::AttachRoutingManager(EngineComponent* manager) {
     if (auto* client = dynamic_cast<RouteSourceClient*>(routeComponent)) client->ReleaseClient(routeJob);
     if (manager != nullptr) manager->Activate();
   }
+  GiveBackRoutes();
   RunPending(pending);
 }
 
@@ -111,22 +113,74 @@ void RouteFollower::SetGuidanceActive(bool on) {
 
 std::int32_t RouteFollower::Update(const PositionSample& sample) {
   bool drop = false;
+  bool fetch = false;
   {
     ScopedLock hold(lock.get());
     drop = clearGuidance != 0;
+    fetch = fetchRoute != 0 || awaitingRoute != 0;
   }
   if (drop) DropGuidanceLists();
+  // The job's route is taken before the follower's lock: the job's lock comes first.
+  Route* fetched = fetch ? TakeCurrentJobRoute() : nullptr;
   Pending pending;
   std::int32_t state;
   {
     ScopedLock hold(lock.get());
-    state = UpdateLocked(sample, pending);
+    state = UpdateLocked(sample, fetched, pending);
+    // A route taken but not followed (the update ended before it was needed) goes back.
+    if (fetched != nullptr) ReleaseRouteLater(fetched);
   }
+  GiveBackRoutes();
   RunPending(pending);
   return state;
 }
 
-std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, Pending& pending) {
+Route* RouteFollower::TakeCurrentJobRoute() {
+  RouteJobAccess* access = nullptr;
+  {
+    ScopedLock hold(lock.get());
+    access = routeJob;
+  }
+  if (access == nullptr) return nullptr;
+  RouteJobApi* job = nullptr;
+  Route* route = nullptr;
+  if (access->GetCurrentJob(&job) && job != nullptr) {
+    if (!job->TakeCurrentRoute(&route, &events_, 1)) route = nullptr;
+    access->ReleaseJob(&job);
+  }
+  return route;
+}
+
+void RouteFollower::ReleaseRouteLater(Route* route) {
+  if (route == nullptr || routeJob == nullptr) return;
+  giveBack_.push_back({routeJob, route->jobNumber, route});
+}
+
+void RouteFollower::GiveBackRoutes() {
+  std::vector<RouteToGiveBack> routes;
+  {
+    ScopedLock hold(lock.get());
+    routes.swap(giveBack_);
+  }
+  for (const RouteToGiveBack& r : routes) {
+    RouteJobApi* job = nullptr;
+    if (r.access->GetJob(r.jobNumber, &job) && job != nullptr) {
+      job->ReleaseRoute(r.route, &events_);
+      r.access->ReleaseJob(&job);
+    }
+  }
+}
+
+int RouteFollower::LegOfRoute(Route* route) {
+  RouteJobAccess* access = nullptr;
+  {
+    ScopedLock hold(lock.get());
+    access = routeJob;
+  }
+  return FindLegIndex(access, route);
+}
+
+std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, Route*& fetched, Pending& pending) {
   // Each advance onto a further segment runs the whole update again with the same sample, until
   // the vehicle is placed on the segment it is actually on.
   for (;;) {
@@ -146,7 +200,9 @@ std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, Pending& 
     lastSample = sample;
 
     if (fetchRoute != 0 || awaitingRoute != 0) {
-      if (FetchActiveRoute(pending)) fetchRoute = 0;
+      Route* route = fetched;
+      fetched = nullptr;
+      if (FetchActiveRoute(route, pending)) fetchRoute = 0;
       if (activeRoute == nullptr) return followState;
       SharedRouteLock routeLock(activeRoute);
       activeRoute->MatchPosition(sample, &matchedPoint, &distanceFromRoute);
@@ -329,19 +385,15 @@ void RouteFollower::OnRerouteResult(int result) {
   RunPending(pending);
 }
 
-bool RouteFollower::FetchActiveRoute(Pending& pending) {
-  if (routeJob == nullptr) return false;
-  RouteJobApi* job = nullptr;
-  Route* route = nullptr;
-  if (routeJob->GetCurrentJob(&job) && job != nullptr) {
-    if (!job->TakeCurrentRoute(&route, &events_, 1)) route = nullptr;
-    if (route != nullptr && route == activeRoute) {
-      // Already followed: give back the extra hold.
-      job->ReleaseRoute(route, &events_);
-      routeJob->ReleaseJob(&job);
-      return false;
-    }
-    routeJob->ReleaseJob(&job);
+bool RouteFollower::FetchActiveRoute(Route* route, Pending& pending) {
+  if (routeJob == nullptr) {
+    if (route != nullptr) ReleaseRouteLater(route);
+    return false;
+  }
+  if (route != nullptr && route == activeRoute) {
+    // Already followed: give back the extra hold.
+    ReleaseRouteLater(route);
+    return false;
   }
   if (route == nullptr) {
     if (activeRoute != nullptr && awaitingRoute == 0) {
@@ -385,16 +437,11 @@ void RouteFollower::NoteUncheckedTraffic(Pending& pending) {
   pending.evaluateAll = true;
 }
 
-void RouteFollower::ReleaseRoute() {
+void RouteFollower::ReleaseRoute(bool giveBack) {
   Route* route = activeRoute;
   if (route == nullptr) return;
   activeRoute = nullptr;
-  if (routeJob == nullptr) return;
-  RouteJobApi* job = nullptr;
-  if (routeJob->GetJob(route->jobNumber, &job) && job != nullptr) {
-    job->ReleaseRoute(route, &events_);
-    routeJob->ReleaseJob(&job);
-  }
+  if (giveBack) ReleaseRouteLater(route);
 }
 
 void RouteFollower::ResetMatchState() {
@@ -531,6 +578,7 @@ bool RouteFollower::OnLegFinished(bool last) {
       routeRect = IntRect();
     }
   }
+  GiveBackRoutes();
   RunPending(pending);
   return last;
 }
@@ -559,17 +607,21 @@ bool RouteFollower::GetMatchedPosition(MapPoint* point, std::uint8_t* headingVal
 
 bool RouteFollower::GetTargetPoint(MapPoint* point) {
   if (point == nullptr) return false;
-  ScopedLock hold(lock.get());
-  if (activeRoute != nullptr) {
-    SharedRouteLock routeLock(activeRoute);
-    *point = activeRoute->targetPoint;
-    return true;
+  RouteJobAccess* access = nullptr;
+  {
+    ScopedLock hold(lock.get());
+    if (activeRoute != nullptr) {
+      SharedRouteLock routeLock(activeRoute);
+      *point = activeRoute->targetPoint;
+      return true;
+    }
+    access = routeJob;
   }
-  if (routeJob == nullptr) return false;
+  if (access == nullptr) return false;
   RouteJobApi* job = nullptr;
-  if (!routeJob->GetCurrentJob(&job) || job == nullptr) return false;
+  if (!access->GetCurrentJob(&job) || job == nullptr) return false;
   *point = job->GetCurrentLegEnd();
-  routeJob->ReleaseJob(&job);
+  access->ReleaseJob(&job);
   return true;
 }
 
@@ -607,7 +659,8 @@ void RouteFollower::OnRouteDeleted(Route* route) {
   if (route != nullptr && route == activeRoute) {
     ResetMatchState();
     fetchRoute = 1;
-    ReleaseRoute();
+    // Its leg dropped it: there is no hold left to give back.
+    ReleaseRoute(false);
     awaitingRoute = 0;
     followState = kStateNotFollowing;
     clearTrafficTags = 1;
@@ -666,6 +719,7 @@ void RouteFollower::RestartFollowing(std::int32_t state, std::uint8_t stop) {
     routeRect = IntRect();
     pending.wake = true;
   }
+  GiveBackRoutes();
   RunPending(pending);
 }
 

@@ -182,13 +182,31 @@ class RouteFollower : public RouteJobAccessListener, public RerouteResultListene
     bool wake = false;
   };
 
-  std::int32_t UpdateLocked(const PositionSample& sample, Pending& pending);
+  // A route the follower let go of, given back to its job once the follower's lock is left (the
+  // job's lock comes before the follower's: legs call the follower while the job is held).
+  struct RouteToGiveBack {
+    RouteJobAccess* access = nullptr;
+    std::int32_t jobNumber = 0;
+    Route* route = nullptr;
+  };
+
+  // fetched: the route taken for a fetch; consumed (set to null) when the update follows it.
+  std::int32_t UpdateLocked(const PositionSample& sample, Route*& fetched, Pending& pending);
   bool EvaluateRouteMatch(Pending& pending);
   bool ShouldRequestReroute();
   void RequestReroute(Pending& pending);
-  bool FetchActiveRoute(Pending& pending);
-  // Gives the active route back to its job and forgets it.
-  void ReleaseRoute();
+  // Follows the route taken from the current job before the lock (null when there was none).
+  bool FetchActiveRoute(Route* route, Pending& pending);
+  // The current job's route, held for the follower; taken with the follower's lock left.
+  Route* TakeCurrentJobRoute();
+  // Forgets the active route; it goes back to its job at the next GiveBackRoutes. A route its leg
+  // removed is not given back (giveBack false).
+  void ReleaseRoute(bool giveBack = true);
+  void ReleaseRouteLater(Route* route);
+  // Gives back every route let go of; called with the follower's lock left.
+  void GiveBackRoutes();
+  // The index of the leg owning the route in the current job; asked with the follower's lock left.
+  int LegOfRoute(Route* route);
   // An unchecked traffic message the route was calculated for is checked once it is complete.
   void NoteUncheckedTraffic(Pending& pending);
   void ResetMatchState();
@@ -199,7 +217,7 @@ class RouteFollower : public RouteJobAccessListener, public RerouteResultListene
   void CheckTrafficForMessage(std::int32_t id, int mode);
 
   // Route lists (RouteLists.cpp).
-  int FindLegIndex(Route* route);
+  static int FindLegIndex(RouteJobAccess* access, Route* route);
   bool BuildRouteList(bool incremental, Route* route, std::int32_t* lastIndex, RouteSegmentNameList* list,
                       std::uint8_t* done, int from);
   void RebuildActiveRouteList(Route* route);
@@ -210,4 +228,5 @@ class RouteFollower : public RouteJobAccessListener, public RerouteResultListene
   void DropGuidanceLists();
 
   RouteEvents events_{this};
+  std::vector<RouteToGiveBack> giveBack_;  // under the lock
 };

@@ -42,19 +42,19 @@ class SectionCursor {
 
 }  // namespace
 
-int RouteFollower::FindLegIndex(Route* route) {
-  if (routeJob == nullptr || route == nullptr) return -1;
+int RouteFollower::FindLegIndex(RouteJobAccess* access, Route* route) {
+  if (access == nullptr || route == nullptr) return -1;
   RouteJobApi* job = nullptr;
-  if (!routeJob->GetCurrentJob(&job) || job == nullptr) return -1;
+  if (!access->GetCurrentJob(&job) || job == nullptr) return -1;
   const int leg = job->FindLegOfRoute(route);
-  routeJob->ReleaseJob(&job);
+  access->ReleaseJob(&job);
   return leg;
 }
 
 void RouteFollower::UpdateLegItem(Route* route) {
+  const int leg = LegOfRoute(route);
   ScopedLock hold(lock.get());
   if (guidanceActive == 0 || routeJob == nullptr || route == nullptr) return;
-  const int leg = FindLegIndex(route);
   if (leg < 0) return;
   if (leg == legCounter) {
     RebuildActiveRouteList(route);
@@ -93,9 +93,9 @@ void RouteFollower::UpdateLegItem(Route* route) {
 }
 
 RouteSegmentNameList* RouteFollower::GetLegItem(Route* route) {
+  const int leg = LegOfRoute(route);
   ScopedLock hold(lock.get());
   if (guidanceActive == 0 || routeJob == nullptr) return nullptr;
-  const int leg = FindLegIndex(route);
   if (leg < 0) return nullptr;
   if (leg == legCounter) return activeRouteList.get();
   for (auto& item : legItems) {

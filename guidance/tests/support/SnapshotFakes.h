@@ -191,20 +191,27 @@ class FakeRouteJob : public SnapshotRouteJob {
     return route;
   }
   void TakeBackRoute(SnapshotRoute*, SnapshotRouteUser*) override { --lent; }
+  void LetGo() override { held = false; }
 
   std::int32_t id = 1;
   int current = 0;
   std::vector<Leg> legs;
   int lent = 0;  // routes lent and not yet given back
+  bool held = false;  // handed out by the provider and not yet let go
 };
 
 class FakeJobProvider : public SnapshotJobProvider {
  public:
   SnapshotRouteJob* TakeCurrentJob() override {
-    if (job != nullptr) ++taken;
+    if (job == nullptr) return nullptr;
+    ++taken;
+    if (auto* fake = dynamic_cast<FakeRouteJob*>(job)) fake->held = true;
     return job;
   }
-  void ReleaseJob(SnapshotRouteJob*) override { --taken; }
+  void ReleaseJob(SnapshotRouteJob*) override {
+    --taken;
+    if (auto* fake = dynamic_cast<FakeRouteJob*>(job)) fake->held = false;
+  }
 
   SnapshotRouteJob* job = nullptr;
   int taken = 0;  // jobs handed out and not yet given back
@@ -282,6 +289,10 @@ class FakeFollower : public SnapshotFollower {
   std::vector<FakeRoute*> watched;  // routes whose locks must be free during every call
   FakeRoute* followedRoute = nullptr;
   int callsUnderRouteLock = 0;
+  // The real follower takes the route job's lock under its own, so the job must not be held
+  // during any call.
+  FakeRouteJob* watchedJob = nullptr;
+  int callsUnderJob = 0;
 
   int managerState = 1;
   bool finished = false;
@@ -313,6 +324,7 @@ class FakeFollower : public SnapshotFollower {
     for (FakeRoute* route : watched) {
       if (route->lock.IsHeld()) ++callsUnderRouteLock;
     }
+    if (watchedJob != nullptr && watchedJob->held) ++callsUnderJob;
   }
 };
 
