@@ -23,7 +23,7 @@ class LegStandIn : public ManoeuvreWaiter {
     ScopedLock lock(&legLock);
     ++wakes;
   }
-  OwnedTestLock legLock;
+  HeldLock legLock;
   std::atomic<int> wakes{0};
 };
 
@@ -38,7 +38,7 @@ TEST(GuidanceControllerStressTest, ALegThreadAndTheWorkerNeverDeadlock) {
   };
   LegStandIn leg;
   std::unique_ptr<Route> route = MakeRoute(7, Links(20), false);
-  OwnedLockFactory locks;
+  HeldLocks locks;
   ThreadWorkerFactory workers;
   auto controller = std::make_unique<GuidanceController>(&components);
   controller->SetLocks(locks.CreateLock(), locks.CreateLock(), locks.CreateLock());

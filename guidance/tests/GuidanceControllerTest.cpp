@@ -22,8 +22,8 @@ class LockCheckingWaiter : public ManoeuvreWaiter {
       ++callsUnderLock;
     }
   }
-  OwnedTestLock* controllerLock = nullptr;
-  OwnedTestRwLock* routeLock = nullptr;
+  HeldLock* controllerLock = nullptr;
+  HeldRwLock* routeLock = nullptr;
   int calls = 0;
   int callsUnderLock = 0;
 };
@@ -52,8 +52,8 @@ class GuidanceControllerTest : public testing::Test {
       createManResults.erase(createManResults.begin());
       return result;
     };
-    controllerLock = new OwnedTestLock;
-    controller.SetLocks(controllerLock, new OwnedTestLock, new OwnedTestLock);
+    controllerLock = new HeldLock;
+    controller.SetLocks(controllerLock, new HeldLock, new HeldLock);
     EXPECT_EQ(controller.Init(&workers, &locks), 1);
     controller.GetContext()->SetLinkInfoSource(&source);
     waiter.controllerLock = controllerLock;
@@ -74,7 +74,7 @@ class GuidanceControllerTest : public testing::Test {
   Route* Hand(std::unique_ptr<Route> route, int position = 0) {
     routes.push_back(std::move(route));
     Route* r = routes.back().get();
-    waiter.routeLock = static_cast<OwnedTestRwLock*>(r->GetLock());
+    waiter.routeLock = static_cast<HeldRwLock*>(r->GetLock());
     controller.SetRoute(position, r);
     return r;
   }
@@ -89,9 +89,9 @@ class GuidanceControllerTest : public testing::Test {
 
   TableLinkInfoSource source;
   StubComponents components;
-  OwnedLockFactory locks;
+  HeldLocks locks;
   ManualWorkerFactory workers;
-  OwnedTestLock* controllerLock = nullptr;
+  HeldLock* controllerLock = nullptr;
   LockCheckingWaiter waiter;
   std::vector<std::unique_ptr<Route>> routes;  // outlive the controller's use of them
   GuidanceController controller{&components};

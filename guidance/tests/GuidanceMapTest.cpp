@@ -95,7 +95,7 @@ class GuidanceMapTest : public testing::Test {
   void Open(bool cold = false) {
     ASSERT_TRUE(map.Build(net)) << map.Error();
     map.SetBackgroundReads(cold);
-    controller.SetLocks(new OwnedTestLock, new OwnedTestLock, new OwnedTestLock);
+    controller.SetLocks(new HeldLock, new HeldLock, new HeldLock);
     ASSERT_EQ(1, controller.Init(&workers, &locks, map.Cache(), map.Info()));
     ASSERT_NE(nullptr, controller.GetMapServer());
   }
@@ -137,7 +137,7 @@ class GuidanceMapTest : public testing::Test {
   RoutingNetworkWriter net;
   std::map<int, MapPoint> points;
   RoutingMap map;
-  OwnedLockFactory locks;
+  HeldLocks locks;
   SteppedWorkers workers;
   GuidanceController controller{GetStandardGuidanceComponents()};
   std::unique_ptr<Route> route;

@@ -48,7 +48,7 @@ class JunctionColdCacheTest : public testing::Test {
  protected:
   JunctionColdCacheTest() {
     components.rules[0] = [this](GuidanceContext* context) { return ReadLayers(context); };
-    controller.SetLocks(new OwnedTestLock, new OwnedTestLock, new OwnedTestLock);
+    controller.SetLocks(new HeldLock, new HeldLock, new HeldLock);
     EXPECT_EQ(1, controller.Init(&workers, &locks));
     // The context's own pass-over probes answer at once; the layers' requests go to the fake.
     controller.GetContext()->SetLinkInfoSource(&probes);
@@ -108,7 +108,7 @@ class JunctionColdCacheTest : public testing::Test {
   FakeMapDataServer server;
   TableLinkInfoSource probes;
   LayerReadingComponents components;
-  OwnedLockFactory locks;
+  HeldLocks locks;
   ManualWorkerFactory workers;
   GuidanceController controller{&components};
   std::unique_ptr<Route> route;

@@ -68,11 +68,11 @@ TEST_F(LateLinkRecordTest, ALateAnswerWithoutMapDataCountsAsPassedOverOnce) {
 
 // Under the controller: the answer arrives as a command, and the junction starts again.
 TEST_F(LateLinkRecordTest, TheControllerStartsTheJunctionAgainWhenTheRecordArrives) {
-  OwnedLockFactory locks;
+  HeldLocks locks;
   ManualWorkerFactory workers;
   StubComponents stubs;
   GuidanceController guided{&stubs};
-  guided.SetLocks(new OwnedTestLock, new OwnedTestLock, new OwnedTestLock);
+  guided.SetLocks(new HeldLock, new HeldLock, new HeldLock);
   ASSERT_EQ(1, guided.Init(&workers, &locks));
   TableLinkInfoSource late;
   late.pendingLinks = {{0x101, 1}};

@@ -30,7 +30,7 @@ class CountingWaiter : public ManoeuvreWaiter {
 
 class ManoeuvreQueueTest : public testing::Test {
  protected:
-  ManoeuvreQueueTest() { queue.SetLocks(new OwnedTestLock, new OwnedTestLock); }
+  ManoeuvreQueueTest() { queue.SetLocks(new HeldLock, new HeldLock); }
   ManoeuvreQueue queue;
 };
 

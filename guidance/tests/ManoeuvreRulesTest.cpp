@@ -101,7 +101,7 @@ TEST(LaneLayerTest, LaneItemsOfTheApproach) {
 class ManoeuvreRulesTest : public testing::Test {
  protected:
   ManoeuvreRulesTest() {
-    controller.SetLocks(new OwnedTestLock, new OwnedTestLock, new OwnedTestLock);
+    controller.SetLocks(new HeldLock, new HeldLock, new HeldLock);
     EXPECT_EQ(1, controller.Init(&workers, &locks));
     controller.GetContext()->SetLinkInfoSource(&probes);
     controller.GetContext()->SetMapServer(&server);
@@ -121,7 +121,7 @@ class ManoeuvreRulesTest : public testing::Test {
 
   FakeMapDataServer server;
   TableLinkInfoSource probes;
-  OwnedLockFactory locks;
+  HeldLocks locks;
   ManualWorkerFactory workers;
   GuidanceController controller{GetStandardGuidanceComponents()};
   std::unique_ptr<Route> route;

@@ -3,32 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "engine/Lockable.h"
 #include "routing/Route.h"
 #include "routing/leg/LegRouteList.h"
+#include "support/HeldLocks.h"
 
 namespace {
-
-class HeldLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    ++depth;
-    return 1;
-  }
-  int Unlock() override {
-    --depth;
-    mutex_.unlock();
-    return 1;
-  }
-  int depth = 0;
-
- private:
-  std::recursive_mutex mutex_;
-};
 
 class RecordingHolder : public RouteHolder {
  public:
@@ -36,7 +18,7 @@ class RecordingHolder : public RouteHolder {
   void OnRouteRemoved(Route* route) override { removed.push_back(route); }
   void OnRouteSuperseded(Route* oldRoute) override {
     superseded.push_back(oldRoute);
-    if (lock_ != nullptr && lock_->depth > 0) ++toldUnderLock;
+    if (lock_ != nullptr && lock_->HeldByCaller()) ++toldUnderLock;
   }
   void OnRouteComplete(Route*) override {}
   void OnRouteDeleted(Route*) override {}

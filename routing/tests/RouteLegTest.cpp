@@ -8,55 +8,14 @@
 
 #include "engine/LockFactory.h"
 #include "routing/leg/RouteLeg.h"
+#include "support/HeldLocks.h"
 
 namespace {
 
-// A recursive lock that knows whether the calling thread holds it.
-class HeldLock : public Lockable {
+// Watches the leg's own locks; the routes' reader/writer locks are not watched.
+class Locks : public HeldLocks {
  public:
-  int Lock() override {
-    mutex_.lock();
-    if (depth_++ == 0) owner_ = std::this_thread::get_id();
-    return 1;
-  }
-  int Unlock() override {
-    if (--depth_ == 0) owner_ = std::thread::id();
-    mutex_.unlock();
-    return 1;
-  }
-  bool HeldByCaller() const { return owner_.load() == std::this_thread::get_id(); }
-
- private:
-  std::recursive_mutex mutex_;
-  int depth_ = 0;
-  std::atomic<std::thread::id> owner_{};
-};
-
-class HeldRwLock : public RwLock {
- public:
-  int LockShared() override { return lock.Lock(); }
-  int LockExclusive() override { return lock.Lock(); }
-  int UnlockShared() override { return lock.Unlock(); }
-  int UnlockExclusive() override { return lock.Unlock(); }
-  HeldLock lock;
-};
-
-class Locks : public LockFactory {
- public:
-  Lockable* CreateLock() override {
-    auto* l = new HeldLock;
-    made.push_back(l);
-    return l;
-  }
   RwLock* CreateRwLock() override { return new HeldRwLock; }
-  // The leg lock is the first lock a leg makes.
-  bool AnyHeld() const {
-    for (HeldLock* l : made) {
-      if (l->HeldByCaller()) return true;
-    }
-    return false;
-  }
-  std::vector<HeldLock*> made;
 };
 
 struct Calc {

@@ -1,6 +1,7 @@
-// Test helpers for the guidance controller and its context: host locks that know their holder,
-// workers driven by hand or by a thread, routes made from link lists and a link information source
-// answering from a table (the stub layers and rules are in GuidanceStubs.h).
+// Test helpers for the guidance controller and its context: workers driven by hand or by a thread,
+// routes made from link lists and a link information source answering from a table (the host locks
+// that know their holder are the routing tests' HeldLocks.h; the stub layers and rules are in
+// GuidanceStubs.h).
 #pragma once
 
 #include <atomic>
@@ -19,44 +20,8 @@
 #include "guidance/context/GuidanceContext.h"
 #include "guidance/controller/ManoeuvreQueue.h"
 #include "routing/Route.h"
+#include "routing/tests/support/HeldLocks.h"
 #include "support/GuidanceStubs.h"
-
-// A recursive lock like the host's that can tell whether the calling thread holds it.
-class OwnedTestLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    if (depth_++ == 0) owner_ = std::this_thread::get_id();
-    return 1;
-  }
-  int Unlock() override {
-    if (--depth_ == 0) owner_ = std::thread::id();
-    mutex_.unlock();
-    return 1;
-  }
-  bool HeldByCaller() const { return owner_.load() == std::this_thread::get_id(); }
-
- private:
-  std::recursive_mutex mutex_;
-  int depth_ = 0;
-  std::atomic<std::thread::id> owner_{};
-};
-
-// A reader/writer lock whose holds are all exclusive (recursive, so a writer may also read).
-class OwnedTestRwLock : public RwLock {
- public:
-  int LockShared() override { return lock.Lock(); }
-  int LockExclusive() override { return lock.Lock(); }
-  int UnlockShared() override { return lock.Unlock(); }
-  int UnlockExclusive() override { return lock.Unlock(); }
-  OwnedTestLock lock;
-};
-
-class OwnedLockFactory : public LockFactory {
- public:
-  Lockable* CreateLock() override { return new OwnedTestLock; }
-  RwLock* CreateRwLock() override { return new OwnedTestRwLock; }
-};
 
 // A worker that never runs by itself: tests call Step. Counts the wakes.
 class ManualWorker : public WorkerHandle {
@@ -144,7 +109,7 @@ class ThreadWorkerFactory : public WorkerFactory {
 // A route with one segment per link id; spans default to 1.
 inline std::unique_ptr<Route> MakeRoute(int id, const std::vector<std::int32_t>& links, bool complete,
                                         const std::vector<int>& spans = {}) {
-  auto route = std::make_unique<Route>(1, nullptr, new OwnedTestRwLock);
+  auto route = std::make_unique<Route>(1, nullptr, new HeldRwLock);
   for (std::size_t i = 0; i < links.size(); ++i) {
     auto segment = std::make_unique<RouteSegment>();
     segment->linkId = static_cast<std::uint32_t>(links[i]);

@@ -26,27 +26,7 @@
 #include "routing/leg/MapServerLegAccess.h"
 #include "routing/leg/RouteLeg.h"
 #include "support/CalcHarness.h"
-
-// A recursive lock like the host's that knows whether the calling thread holds it.
-class KnownLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    if (depth_++ == 0) owner_ = std::this_thread::get_id();
-    return 1;
-  }
-  int Unlock() override {
-    if (--depth_ == 0) owner_ = std::thread::id();
-    mutex_.unlock();
-    return 1;
-  }
-  bool HeldByCaller() const { return owner_.load() == std::this_thread::get_id(); }
-
- private:
-  std::recursive_mutex mutex_;
-  int depth_ = 0;
-  std::atomic<std::thread::id> owner_{};
-};
+#include "support/HeldLocks.h"
 
 // A real reader/writer lock (shared holds nest on one thread; a writer may also read).
 class KnownRwLock : public RwLock {
@@ -91,31 +71,10 @@ class KnownRwLock : public RwLock {
   std::thread::id writer_{};
 };
 
-class KnownLocks : public LockFactory {
+// Watches the leg's own locks; routes get real reader/writer locks, not watched.
+class KnownLocks : public HeldLocks {
  public:
-  Lockable* CreateLock() override {
-    auto* l = new KnownLock;
-    std::lock_guard<std::mutex> hold(m_);
-    made_.push_back(l);
-    return l;
-  }
   RwLock* CreateRwLock() override { return new KnownRwLock; }
-  // Whether the calling thread holds a lock made here (only while those locks live).
-  bool AnyHeld() {
-    std::lock_guard<std::mutex> hold(m_);
-    for (KnownLock* l : made_) {
-      if (l->HeldByCaller()) return true;
-    }
-    return false;
-  }
-  void Forget() {
-    std::lock_guard<std::mutex> hold(m_);
-    made_.clear();
-  }
-
- private:
-  std::mutex m_;
-  std::vector<KnownLock*> made_;
 };
 
 // A shared hold of a route's lock for a scope.
@@ -288,7 +247,7 @@ class LegHarness {
     controller.Shutdown();
     server.Disconnect();
     server.CancelAll();
-    owner.locks.Forget();
+    owner.locks.Mark();
   }
 
   // Draws the map (labels: road numbers per link of Main Street, empty for none), brings the
