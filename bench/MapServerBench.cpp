@@ -1,112 +1,31 @@
 // Nearest-road matching: how many nearest-road requests the map data server answers per second,
 // on a grid town written by the map file writer and on real maps (random points inside their
-// bounds): the two OpenStreetMap extracts of the shared data, compiled by the map compiler when
-// the benchmark starts, or the map region file that VELOMAR_BENCH_MAP names. The blocks come from
+// bounds): two OpenStreetMap extracts compiled by the map compiler (kept in the build folder
+// between runs), or the map region file that VELOMAR_BENCH_MAP names. The blocks come from
 // memory and stay in the block cache after the first queries, so this measures the index search,
 // the element scan and the choice, not the disk.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
-#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "engine/LockFactory.h"
-#include "engine/Lockable.h"
-#include "engine/MapFileList.h"
-#include "engine/MemoryPoolAdapter.h"
-#include "engine/WorkerFactory.h"
-#include "engine/map/BlockCache.h"
-#include "engine/map/MapFileReader.h"
-#include "engine/map/MapFileSet.h"
-#include "engine/map/MemoryBudgetCache.h"
 #include "engine/mapserver/MapDataServer.h"
-#include "tools/mapc/MapCompiler.h"
+#include "engine/tests/support/MemoryMapStack.h"
 #include "tools/mapwriter/MapFileWriter.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using memorymap::MapServerStack;
 
-class BenchLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    return 1;
-  }
-  int Unlock() override {
-    mutex_.unlock();
-    return 1;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class BenchLocks : public LockFactory {
- public:
-  Lockable* CreateLock() override { return new BenchLock; }
-  RwLock* CreateRwLock() override { return nullptr; }
-};
-
-// Reads from memory finish within the call, so no request ever waits for the worker.
-class IdleWorker : public WorkerHandle {
- public:
-  bool Start() override { return true; }
-  bool Stop() override { return true; }
-  void Pause() override {}
-  void Wake() override {}
-  void WaitForWake(unsigned int) override {}
-  void SetPriority(int) override {}
-};
-
-class IdleWorkers : public WorkerFactory {
- public:
-  WorkerHandle* CreateWorker(WorkerTask*) override { return new IdleWorker; }
-};
-
-class HeapPool : public MemoryPoolAdapter {
- public:
-  void* Allocate(std::size_t size) override { return std::malloc(size); }
-  void* Reallocate(void* block, std::size_t size) override { return std::realloc(block, size); }
-  void Free(void* block) override { std::free(block); }
-};
-
-class MemoryFileList : public MapFileList {
- public:
-  explicit MemoryFileList(Bytes bytes) : bytes_(std::move(bytes)) {}
-  std::uint32_t GetCount() override { return 1; }
-  int Open(std::uint32_t) override { return kDone; }
-  int Close(std::uint32_t) override { return kDone; }
-  int Read(std::uint32_t, void* destination, std::uint32_t offset, std::uint32_t, std::uint32_t size,
-           std::uint32_t* bytesRead, std::uint32_t) override {
-    if (offset >= bytes_.size()) return kFailed;
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(destination, bytes_.data() + offset, n);
-    *bytesRead = static_cast<std::uint32_t>(n);
-    return kDone;
-  }
-  int Write(std::uint32_t, const void*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*,
-            std::uint32_t) override {
-    return kFailed;
-  }
-  int GetSize(std::uint32_t, std::uint64_t& size) override {
-    size = bytes_.size();
-    return kDone;
-  }
-  int CancelRead(std::uint32_t) override { return kDone; }
-  void Sleep(std::uint32_t) override {}
-
- private:
-  Bytes bytes_;
-};
+// Bytes of blocks that nobody holds the budget cache keeps parked.
+constexpr std::uint32_t kBudget = 4000000;
 
 constexpr int kBlocksPerSide = 12;
 constexpr int kBlockSize = 2000;  // map units
@@ -156,41 +75,12 @@ Bytes GridTown() {
   return w.Build();
 }
 
-struct ServerStack {
-  explicit ServerStack(Bytes bytes) : files(std::move(bytes)) {
-    set.Init(&files, &setLock, nullptr);
-    set.Open();
-    budget.SetBudget(4000000);
-    cache.Init();
-    server.SetMapFiles(set.GetInfo());
-    server.SetBlockCache(&cache);
-    server.CreateServices(&locks, &workers);
-    server.Connect();
-  }
-  ~ServerStack() {
-    server.Disconnect();
-    server.CancelAll();
-  }
-  bool Usable() const { return set.GetInfo()->IsUsable(); }
-
-  MemoryFileList files;
-  BenchLock setLock, budgetLock, mainLock, releaseLock;
-  HeapPool pool;
-  MapFileSet set;
-  MemoryBudgetCache budget{&pool, &budgetLock};
-  MapFileReader reader{&set};
-  BlockCache cache{&reader, &budget, &mainLock, &releaseLock};
-  BenchLocks locks;
-  IdleWorkers workers;
-  MapDataServer server;
-};
-
 class NoCallback : public NavJobCallback {
  public:
   void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}
 };
 
-void RunQueries(benchmark::State& state, ServerStack& stack, const IntRect& bounds, std::int16_t heading) {
+void RunQueries(benchmark::State& state, MapServerStack& stack, const IntRect& bounds, std::int16_t heading) {
   std::mt19937 random(7);
   std::uniform_int_distribution<int> xs(bounds.left, bounds.right), ys(bounds.bottom, bounds.top);
   std::vector<MapPoint> points;
@@ -212,42 +102,23 @@ void RunQueries(benchmark::State& state, ServerStack& stack, const IntRect& boun
 
 void BM_NearestRoadGridTown(benchmark::State& state) {
   static const Bytes town = GridTown();
-  ServerStack stack(town);
+  MapServerStack stack(town, kBudget);
   const IntRect bounds(0, kBlocksPerSide * kBlockSize - 1, kBlocksPerSide * kBlockSize - 1, 0);
   RunQueries(state, stack, bounds, static_cast<std::int16_t>(state.range(0)));
 }
 BENCHMARK(BM_NearestRoadGridTown)->Arg(MapDataServer::kNoHeading)->Arg(90);
 
-// Beside the checkout, or beside a folder above it (a worktree of the checkout).
-std::string Extract(const char* file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/osm/" + file;
-    if (std::filesystem::exists(candidate)) return candidate;
-  }
-  return file;
-}
-
-// The bytes of a compiled extract (compiled once per run), or of the file VELOMAR_BENCH_MAP names.
+// The bytes of a compiled extract, or of the file VELOMAR_BENCH_MAP names.
 Bytes RealMap(const char* extract, std::string& error) {
-  std::string path;
-  if (const char* named = std::getenv("VELOMAR_BENCH_MAP")) {
-    path = named;
-  } else {
-    path = (std::filesystem::temp_directory_path() / (std::string("mapserver-bench-") + extract + ".psf")).string();
-    MapCompiler compiler;
-    MapCompilerOptions options;
-    options.inputs = {Extract(extract)};
-    options.output = path;
-    CompileSummary summary;
-    if (!compiler.Compile(options, summary)) {
-      error = "compiling " + std::string(extract) + ": " + compiler.Error();
-      return {};
-    }
+  const char* named = std::getenv("VELOMAR_BENCH_MAP");
+  if (named == nullptr) {
+    CompiledExtract map = CompileExtract(extract);
+    error = map.error;
+    return std::move(map.bytes);
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(named, std::ios::binary);
   Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.empty()) error = "cannot read " + path;
+  if (bytes.empty()) error = std::string("cannot read ") + named;
   return bytes;
 }
 
@@ -258,7 +129,7 @@ void BM_NearestRoadRealMap(benchmark::State& state, const char* extract) {
     state.SkipWithError(error.c_str());
     return;
   }
-  ServerStack stack(std::move(bytes));
+  MapServerStack stack(std::move(bytes), kBudget);
   const MapFileEntry* file = stack.set.GetInfo()->GetEntries().GetAt(0);
   if (!stack.Usable() || file == nullptr || file->GetHeader() == nullptr) {
     state.SkipWithError("the map file is not usable");

@@ -19,7 +19,7 @@
 #include "engine/GeoCoord.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
@@ -38,11 +38,7 @@ const Query kQueries[] = {
     {"NeuendorfToTollenseSouth", 53.5900, 13.3300, 53.4700, 13.1800},
 };
 
-std::string Extract() {
-  const std::string local = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
-  if (std::filesystem::exists(local)) return local;
-  return std::string(VELOMAR_SOURCE_DIR) + "/../shared/data/osm/neubrandenburg-2016.osm.bz2";
-}
+const char kExtract[] = "neubrandenburg-2016.osm.bz2";
 
 std::string TempDir() { return (std::filesystem::temp_directory_path() / ("velomar_calc_bench_" + std::to_string(::getpid()))).string(); }
 
@@ -75,17 +71,8 @@ struct Town {
 Town& TheTown() {
   static Town* town = [] {
     auto* t = new Town;
-    MapCompilerOptions options;
-    const std::string dir = TempDir();
-    std::filesystem::create_directories(dir);
-    options.inputs = {Extract()};
-    options.output = dir + "/map.psf";
-    MapCompiler compiler;
-    CompileSummary summary;
-    if (!compiler.Compile(options, summary)) return t;
-    std::ifstream in(options.output, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!t->h.map.Open(bytes) || !t->h.Start(false)) return t;
+    const CompiledExtract map = CompileExtract(kExtract);
+    if (map.bytes.empty() || !t->h.map.Open(map.bytes) || !t->h.Start(false)) return t;
     t->server.SetMapFiles(t->h.map.Info());
     t->server.SetBlockCache(t->h.map.Cache());
     if (!t->server.CreateServices(&t->locks, &t->workers) || !t->server.Connect()) return t;
@@ -146,7 +133,7 @@ void BM_RouteCalculator(benchmark::State& state) {
 void BM_Routino(benchmark::State& state) {
   static const std::string dir = TempDir() + "/routino";
   static const bool prepared = [] {
-    const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + dir + " " + Extract();
+    const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + dir + " " + ExtractPath(kExtract);
     return std::system(cmd.c_str()) == 0;
   }();
   if (!prepared) {

@@ -5,9 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +12,7 @@
 #include "engine/LinkId.h"
 #include "routing/search/RouteSearch.h"
 #include "support/SearchNetwork.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
@@ -60,21 +57,12 @@ struct CompiledTown {
 
 CompiledTown* Compile() {
   auto* town = new CompiledTown;
-  const std::string input = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
-  const std::string output = (std::filesystem::temp_directory_path() / "routesearch-bench-neubrandenburg.psf").string();
-  MapCompiler compiler;
-  MapCompilerOptions options;
-  options.inputs = {input};
-  options.output = output;
-  CompileSummary summary;
-  if (!compiler.Compile(options, summary)) {
-    town->error = compiler.Error();
+  CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  if (map.bytes.empty()) {
+    town->error = map.error;
     return town;
   }
-  std::ifstream in(output, std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(output);
-  if (!town->net.Open(std::move(bytes))) {
+  if (!town->net.Open(std::move(map.bytes))) {
     town->error = town->net.error;
     return town;
   }

@@ -15,8 +15,8 @@
 #include "engine/mapserver/MapDataServer.h"
 #include "engine/mapserver/MapRequestResults.h"
 #include "engine/mapserver/RouteLinkInfo.h"
+#include "engine/tests/support/MemoryMapStack.h"
 #include "support/CompiledMap.h"
-#include "support/MapServerStack.h"
 #include "support/OsmFixture.h"
 #include "tools/mapc/JunctionStage.h"
 #include "tools/mapc/MapCompiler.h"
@@ -41,7 +41,7 @@ class MapCompilerJunctionTest : public ::testing::Test {
     ASSERT_TRUE(map.Load(options.output));
     for (const std::string& p : map.problems) ADD_FAILURE() << p;
     std::ifstream in(options.output, std::ios::binary);
-    stack = std::make_unique<MapServerStack>(
+    stack = std::make_unique<memorymap::MapServerStack>(
         std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
     ASSERT_TRUE(stack->Usable());
   }
@@ -76,7 +76,7 @@ class MapCompilerJunctionTest : public ::testing::Test {
 
   OsmFixture osm;
   CompiledMap map;
-  std::unique_ptr<MapServerStack> stack;
+  std::unique_ptr<memorymap::MapServerStack> stack;
   NoCallback callback;
 };
 

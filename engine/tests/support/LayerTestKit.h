@@ -1,15 +1,10 @@
-// Shared by the map layer tests (engine and engine/nav): the engine's real map stack (file set,
-// memory budget, block cache) over map files held in memory, whose reads either finish within
-// the call or wait until the test completes them; host catalogues of POI types and traffic event
-// types; a recording ready listener; and readers of the layers' output lists.
+// Shared by the map layer tests (engine and engine/nav): the engine's real map stack over map files
+// held in memory (MemoryMapStack.h), host catalogues of POI types and traffic event types, a
+// recording ready listener, and readers of the layers' output lists.
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,197 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineStorage.h"
 #include "engine/LayerQueryOutput.h"
-#include "engine/LockFactory.h"
-#include "engine/Lockable.h"
-#include "engine/MapFileList.h"
 #include "engine/MapQueryProvider.h"
-#include "engine/MemoryPoolAdapter.h"
 #include "engine/PoiTypeCatalog.h"
 #include "engine/TtiEventCatalog.h"
-#include "engine/map/BlockCache.h"
 #include "engine/map/LabelPool.h"
-#include "engine/map/MapFileReader.h"
-#include "engine/map/MapFileSet.h"
-#include "engine/map/MemoryBudgetCache.h"
+#include "engine/tests/support/MemoryMapStack.h"
 
 namespace layerkit {
 
-class RecursiveLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    return 1;
-  }
-  int Unlock() override {
-    mutex_.unlock();
-    return 1;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class Locks : public LockFactory {
- public:
-  Lockable* CreateLock() override {
-    ++made;
-    return new RecursiveLock;
-  }
-  RwLock* CreateRwLock() override { return nullptr; }
-  int made = 0;
-};
-
-class HeapPool : public MemoryPoolAdapter {
- public:
-  void* Allocate(std::size_t size) override { return std::malloc(size); }
-  void* Reallocate(void* block, std::size_t size) override { return std::realloc(block, size); }
-  void Free(void* block) override { std::free(block); }
-};
-
-class NoStorage : public EngineStorage {
- public:
-  bool ReadFile(const char*, void*, std::uint32_t, std::uint32_t& bytesRead) override {
-    bytesRead = 0;
-    return false;
-  }
-  std::uint32_t GetFileSize(const char*) override { return 0; }
-  bool WriteFile(const char*, const void*, std::uint32_t, std::uint32_t, bool) override { return false; }
-  bool MoveFile(const char*, const char*) override { return false; }
-  bool CopyFile(const char*, const char*) override { return false; }
-  void ListFiles(std::vector<std::string>&, int) override {}
-  bool DeleteFile(const char*) override { return false; }
-  bool WriteText(const char*, const char*) override { return false; }
-  bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char*) override {
-    if (capacity > 0) buffer[0] = 0;
-    return false;
-  }
-  bool WriteValue(const char*, std::uint32_t) override { return false; }
-  bool ReadValue(const char*, std::uint32_t& value, std::uint32_t defaultValue) override {
-    value = defaultValue;
-    return false;
-  }
-  void FormatTimestamp(char* buffer) override { buffer[0] = 0; }
-  std::uint32_t GetTime() override { return 0; }
-};
-
-// Map files in memory. With deferred reads every read waits until CompleteOne finishes it.
-class MemoryMapFiles : public MapFileList {
- public:
-  void Add(std::vector<std::uint8_t> bytes) { files_.push_back(std::move(bytes)); }
-  void SetListener(MapFileReadListener* l) { listener_ = l; }
-  void SetDeferred(bool on) { deferred_ = on; }
-  std::size_t Pending() const {
-    std::lock_guard<std::mutex> hold(mutex_);
-    return pending_.size();
-  }
-  int reads = 0;
-
-  // Finishes the oldest waiting read; false when none waits. Any thread may call it.
-  bool CompleteOne() {
-    WaitingRead r;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      if (pending_.empty()) return false;
-      r = pending_.front();
-      pending_.pop_front();
-    }
-    const int status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
-    if (listener_ != nullptr) listener_->OnReadComplete(r.index, status);
-    return true;
-  }
-  void CompleteAll() {
-    while (CompleteOne()) {
-    }
-  }
-
-  std::uint32_t GetCount() override { return static_cast<std::uint32_t>(files_.size()); }
-  int Open(std::uint32_t index) override { return index < files_.size() ? kDone : kBadIndex; }
-  int Close(std::uint32_t index) override { return index < files_.size() ? kDone : kBadIndex; }
-  int Read(std::uint32_t index, void* destination, std::uint32_t offset, std::uint32_t high, std::uint32_t size,
-           std::uint32_t* bytesRead, std::uint32_t) override {
-    ++reads;
-    if (index >= files_.size() || high != 0) return kFailed;
-    if (deferred_) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      pending_.push_back({index, static_cast<std::uint8_t*>(destination), offset, size, bytesRead});
-      return kPending;
-    }
-    return CopyOut(index, static_cast<std::uint8_t*>(destination), offset, size, bytesRead);
-  }
-  int Write(std::uint32_t, const void*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*,
-            std::uint32_t) override {
-    return kFailed;
-  }
-  int GetSize(std::uint32_t index, std::uint64_t& size) override {
-    if (index >= files_.size()) return kFailed;
-    size = files_[index].size();
-    return kDone;
-  }
-  int CancelRead(std::uint32_t index) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const WaitingRead& r) { return r.index == index; }),
-                   pending_.end());
-    return kDone;
-  }
-  void Sleep(std::uint32_t) override {}
-
- private:
-  struct WaitingRead {
-    std::uint32_t index = 0;
-    std::uint8_t* destination = nullptr;
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
-    std::uint32_t* bytesRead = nullptr;
-  };
-  int CopyOut(std::uint32_t index, std::uint8_t* destination, std::uint32_t offset, std::uint32_t size,
-              std::uint32_t* bytesRead) {
-    const std::vector<std::uint8_t>& f = files_[index];
-    if (offset >= f.size()) return kFailed;
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::size_t>(size, f.size() - offset));
-    std::memcpy(destination, f.data() + offset, n);
-    if (bytesRead != nullptr) *bytesRead = n;
-    return kDone;
-  }
-
-  std::vector<std::vector<std::uint8_t>> files_;
-  mutable std::mutex mutex_;
-  std::deque<WaitingRead> pending_;
-  MapFileReadListener* listener_ = nullptr;
-  bool deferred_ = false;
-};
-
-// The engine's map data stack over map files in memory.
-struct MapStack {
-  explicit MapStack(std::vector<std::vector<std::uint8_t>> bytes) {
-    for (auto& b : bytes) files.Add(std::move(b));
-    set.Init(&files, &setLock, &storage);
-    files.SetListener(&set);
-    set.Open();
-    budget.SetBudget(16u * 1024 * 1024);
-    cache.Init();
-  }
-  // Parked blocks go with the stack; a block that a layer still holds stays and shows as a leak.
-  ~MapStack() {
-    budget.Clear();
-    set.Close();
-  }
-  MapStack(const MapStack&) = delete;
-  MapStack& operator=(const MapStack&) = delete;
-  bool Usable() const { return set.GetInfo()->IsUsable(); }
-  const MapFilesInfo* Info() const { return set.GetInfo(); }
-
-  MemoryMapFiles files;
-  RecursiveLock setLock, budgetLock, mainLock, releaseLock;
-  NoStorage storage;
-  HeapPool pool;
-  MapFileSet set;
-  MemoryBudgetCache budget{&pool, &budgetLock};
-  MapFileReader reader{&set};
-  BlockCache cache{&reader, &budget, &mainLock, &releaseLock};
-  Locks locks;
-};
+using memorymap::HeapPool;
+using memorymap::Locks;
+using memorymap::MapStack;
+using memorymap::MemoryMapFiles;
+using memorymap::NoStorage;
+using memorymap::RecursiveLock;
 
 class ReadyRecorder : public LayerReadyListener {
  public:

@@ -4,21 +4,15 @@
 // comes with its exit, and the two roundabouts of one route are left at their second exits.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/OsmFixture.h"
 #include "tools/routeturns/RouteTurns.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-std::string ExtractPath() {
-  const std::string local = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
-  if (std::filesystem::exists(local)) return local;
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/neubrandenburg-2016.osm.bz2";
-}
 
 struct Trip {
   const char* name;
@@ -35,7 +29,7 @@ class GuidanceExtractTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     turns_ = new RouteTurns;
-    if (!turns_->Open(ExtractPath())) ADD_FAILURE() << turns_->Error();
+    if (!turns_->Open(ExtractPath("neubrandenburg-2016.osm.bz2"))) ADD_FAILURE() << turns_->Error();
   }
   static void TearDownTestSuite() {
     delete turns_;

@@ -26,20 +26,9 @@
 #include "support/RoutingGrid.h"
 #include "support/RoutingMapCheck.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-// A real extract: the repository's data/ copy, else the shared data beside the checkout or beside
-// a folder above it (a worktree of the checkout).
-std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
-  for (int up = 0; up < 3; ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/osm/" + file;
-    if (std::filesystem::exists(candidate)) return candidate;
-  }
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
-}
 
 std::vector<std::uint8_t> Compile(const std::string& extract, CompileSummary& summary) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velomar_routing_slow_" + std::to_string(::getpid()));

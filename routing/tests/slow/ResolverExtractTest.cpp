@@ -2,13 +2,8 @@
 // shape is anchored on that road's link at its percentage along it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <condition_variable>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -20,35 +15,9 @@
 #include "routing/resolver/LinkPosition.h"
 #include "routing/resolver/RoutePointResolver.h"
 #include "support/MapServerFixture.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
-}
-
-std::vector<std::uint8_t> CompileNeubrandenburg() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("velomar_resolver_slow_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  MapCompilerOptions options;
-  options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
-  options.output = (dir / "map.psf").string();
-  MapCompiler compiler;
-  CompileSummary summary;
-  std::vector<std::uint8_t> bytes;
-  if (compiler.Compile(options, summary)) {
-    std::ifstream in(options.output, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    ADD_FAILURE() << compiler.Error();
-  }
-  std::filesystem::remove_all(dir);
-  return bytes;
-}
 
 DestinationRecord DestinationAt(const MapPoint& p) {
   DestinationRecord destination;
@@ -74,7 +43,9 @@ struct Waiting : ResolutionListener {
 };
 
 TEST(ResolverExtractTest, ADestinationOnARoadInNeubrandenburgIsAnchoredOnIt) {
-  ServerHarness harness({CompileNeubrandenburg()});
+  CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  ServerHarness harness({std::move(map.bytes)});
   RoutePointResolver resolver;
   resolver.SetMapFiles(harness.h.set.GetInfo());
   resolver.SetBlockCache(&harness.cache);

@@ -4,11 +4,6 @@
 // and the shortest route differ where they should.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,34 +11,9 @@
 #include "engine/LinkId.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
-}
-
-std::vector<std::uint8_t> CompileNeubrandenburg() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velomar_calc_slow_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  MapCompilerOptions options;
-  options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
-  options.output = (dir / "map.psf").string();
-  MapCompiler compiler;
-  CompileSummary summary;
-  std::vector<std::uint8_t> bytes;
-  if (compiler.Compile(options, summary)) {
-    std::ifstream in(options.output, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    ADD_FAILURE() << compiler.Error();
-  }
-  std::filesystem::remove_all(dir);
-  return bytes;
-}
 
 struct Pair {
   const char* name;
@@ -73,14 +43,14 @@ struct Result {
 
 class RouteCalcExtractTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { bytes_ = new std::vector<std::uint8_t>(CompileNeubrandenburg()); }
+  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2")); }
   static void TearDownTestSuite() {
-    delete bytes_;
-    bytes_ = nullptr;
+    delete map_;
+    map_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_FALSE(bytes_->empty());
-    ASSERT_TRUE(h.map.Open(*bytes_)) << h.map.Error();
+    ASSERT_FALSE(map_->bytes.empty()) << map_->error;
+    ASSERT_TRUE(h.map.Open(map_->bytes)) << h.map.Error();
     ASSERT_TRUE(h.Start(false));
     server.SetMapFiles(h.map.Info());
     server.SetBlockCache(h.map.Cache());
@@ -136,14 +106,14 @@ class RouteCalcExtractTest : public ::testing::Test {
     return out;
   }
 
-  static std::vector<std::uint8_t>* bytes_;
+  static CompiledExtract* map_;
   CalcHarness h;
   TestLockFactory locks;
   TestWorkerFactory workers;
   MapDataServer server;
 };
 
-std::vector<std::uint8_t>* RouteCalcExtractTest::bytes_ = nullptr;
+CompiledExtract* RouteCalcExtractTest::map_ = nullptr;
 
 TEST_F(RouteCalcExtractTest, RoutesAcrossTownArePlausible) {
   int differ = 0;

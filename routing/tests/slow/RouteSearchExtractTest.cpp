@@ -3,10 +3,6 @@
 // slots of every reached link name a reached link no dearer than itself, leading to the seeds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
@@ -16,38 +12,15 @@
 #include "routing/RouteOptions.h"
 #include "routing/search/RouteSearch.h"
 #include "support/SearchNetwork.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
-std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
-}
-
-std::vector<std::uint8_t> CompileNeubrandenburg() {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("velomar_search_slow_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  MapCompilerOptions options;
-  options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
-  options.output = (dir / "map.psf").string();
-  MapCompiler compiler;
-  CompileSummary summary;
-  std::vector<std::uint8_t> bytes;
-  if (compiler.Compile(options, summary)) {
-    std::ifstream in(options.output, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } else {
-    ADD_FAILURE() << compiler.Error();
-  }
-  std::filesystem::remove_all(dir);
-  return bytes;
-}
-
 TEST(RouteSearchExtractTest, EveryVariantSearchesNeubrandenburg) {
   SearchNetwork net;
-  ASSERT_TRUE(net.Open(CompileNeubrandenburg())) << net.error;
+  CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  ASSERT_TRUE(net.Open(std::move(map.bytes))) << net.error;
   const std::uint32_t seed = net.TwoWayLinkNearTheMiddle();
   ASSERT_NE(seed, 0u);
   const std::vector<SearchTarget> seeds{{30, 0, seed}, {70, 0, seed ^ link_id::kDirectionBit}};

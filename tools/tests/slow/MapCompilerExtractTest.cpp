@@ -22,8 +22,8 @@
 
 #include "engine/GeoCoord.h"
 #include "engine/GeoMath.h"
+#include "engine/tests/support/MemoryMapStack.h"
 #include "support/CompiledMap.h"
-#include "support/MapServerStack.h"
 #include "tools/mapc/MapCompiler.h"
 #include "tools/mapc/MapText.h"
 #include "tools/mapc/OsmTagMapping.h"
@@ -185,7 +185,7 @@ TEST_P(MapCompilerExtractTest, NearestRoadOfTheEngineIsTheNearestHighwaySegment)
   const InputFacts facts = ReadInput(ExtractPath(GetParam().file));
   ASSERT_FALSE(facts.segments.empty());
 
-  MapServerStack stack(compiled.bytes);
+  memorymap::MapServerStack stack(compiled.bytes);
   ASSERT_TRUE(stack.Usable());
   struct NoCallback : NavJobCallback {
     void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}

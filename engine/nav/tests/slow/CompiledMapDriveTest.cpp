@@ -1,107 +1,20 @@
 // The follower on the compiled Neubrandenburg map: the map compiler turns the OpenStreetMap extract
-// into a map region file, the map data server finds the road links under a recorded car drive
-// through the town and reads their shapes, those links in driving order make the route, and the
-// drive is replayed along it.
+// into a map region file (kept in the build folder between runs), the map data server finds the
+// road links under a recorded car drive through the town and reads their shapes, those links in
+// driving order make the route, and the drive is replayed along it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <mutex>
+#include <string>
 #include <vector>
 
-#include "engine/LockFactory.h"
-#include "engine/MemoryPoolAdapter.h"
-#include "engine/WorkerFactory.h"
-#include "engine/map/BlockCache.h"
-#include "engine/map/MapFileReader.h"
-#include "engine/map/MapFileSet.h"
-#include "engine/map/MemoryBudgetCache.h"
 #include "engine/mapserver/MapDataServer.h"
+#include "engine/tests/support/MemoryMapStack.h"
 #include "routing/follow/RouteFollower.h"
 #include "routing/tests/support/NmeaTrack.h"
-#include "tools/mapc/MapCompiler.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-class PlainLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    return 1;
-  }
-  int Unlock() override {
-    mutex_.unlock();
-    return 1;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-};
-
-class PlainLocks : public LockFactory {
- public:
-  Lockable* CreateLock() override { return new PlainLock; }
-  RwLock* CreateRwLock() override { return nullptr; }
-};
-
-// Reads from memory end within the call; the test steps the server itself when a request waits.
-class SteppedWorker : public WorkerHandle {
- public:
-  bool Start() override { return true; }
-  bool Stop() override { return true; }
-  void Pause() override {}
-  void Wake() override {}
-  void WaitForWake(unsigned int) override {}
-  void SetPriority(int) override {}
-};
-
-class SteppedWorkers : public WorkerFactory {
- public:
-  WorkerHandle* CreateWorker(WorkerTask*) override { return new SteppedWorker; }
-};
-
-class HeapPool : public MemoryPoolAdapter {
- public:
-  void* Allocate(std::size_t size) override { return std::malloc(size); }
-  void* Reallocate(void* block, std::size_t size) override { return std::realloc(block, size); }
-  void Free(void* block) override { std::free(block); }
-};
-
-class MemoryFileList : public MapFileList {
- public:
-  explicit MemoryFileList(Bytes bytes) : bytes_(std::move(bytes)) {}
-  std::uint32_t GetCount() override { return 1; }
-  int Open(std::uint32_t) override { return kDone; }
-  int Close(std::uint32_t) override { return kDone; }
-  int Read(std::uint32_t, void* destination, std::uint32_t offset, std::uint32_t, std::uint32_t size,
-           std::uint32_t* bytesRead, std::uint32_t) override {
-    if (offset >= bytes_.size()) return kFailed;
-    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(destination, bytes_.data() + offset, n);
-    *bytesRead = static_cast<std::uint32_t>(n);
-    return kDone;
-  }
-  int Write(std::uint32_t, const void*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*,
-            std::uint32_t) override {
-    return kFailed;
-  }
-  int GetSize(std::uint32_t, std::uint64_t& size) override {
-    size = bytes_.size();
-    return kDone;
-  }
-  int CancelRead(std::uint32_t) override { return kDone; }
-  void Sleep(std::uint32_t) override {}
-
- private:
-  Bytes bytes_;
-};
 
 class NoCallback : public NavJobCallback {
  public:
@@ -109,56 +22,25 @@ class NoCallback : public NavJobCallback {
   int calls = 0;
 };
 
-// The engine's map stack over one map file in memory.
-struct MapStack {
-  explicit MapStack(Bytes bytes) : files(std::move(bytes)) {
-    set.Init(&files, &setLock, nullptr);
-    set.Open();
-    budget.SetBudget(16000000);
-    cache.Init();
-    server.SetMapFiles(set.GetInfo());
-    server.SetBlockCache(&cache);
-    server.CreateServices(&locks, &workers);
-    server.Connect();
-  }
-  ~MapStack() {
-    server.Disconnect();
-    server.CancelAll();
-  }
+// The engine's map stack over the compiled map; reads from memory end within the call, and the
+// test steps the server itself when a request waits.
+struct MapStack : memorymap::MapServerStack {
+  using MapServerStack::MapServerStack;
   // Steps the server until the request's callback came.
   void Finish(int submitted, const NoCallback& callback, int before) {
     for (int i = 0; submitted != 0 && callback.calls == before && i < 10000; ++i) server.Step();
   }
-
-  MemoryFileList files;
-  PlainLock setLock, budgetLock, mainLock, releaseLock;
-  HeapPool pool;
-  MapFileSet set;
-  MemoryBudgetCache budget{&pool, &budgetLock};
-  MapFileReader reader{&set};
-  BlockCache cache{&reader, &budget, &mainLock, &releaseLock};
-  PlainLocks locks;
-  SteppedWorkers workers;
-  MapDataServer server;
 };
 
 constexpr std::uint32_t kAgainstDrawing = 1u << 27;
 
 TEST(CompiledMapDriveTest, FollowsARecordedDriveAlongTheLinksOfTheCompiledMap) {
-  const std::string extract = SharedDataFile("osm/neubrandenburg-2016.osm.bz2");
+  const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
   const std::string drive = SharedDataFile("nmea/drives/neubrandenburg-sim-car38.nmea");
   if (extract.empty() || drive.empty()) GTEST_SKIP() << "shared data not found";
-  const std::string output = (std::filesystem::temp_directory_path() / "follower-neubrandenburg.psf").string();
-  MapCompiler compiler;
-  MapCompilerOptions options;
-  options.inputs = {extract};
-  options.output = output;
-  CompileSummary summary;
-  ASSERT_TRUE(compiler.Compile(options, summary)) << compiler.Error();
-  std::ifstream in(output, std::ios::binary);
-  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::filesystem::remove(output);
-  MapStack stack(std::move(bytes));
+  CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  MapStack stack(std::move(map.bytes));
   ASSERT_TRUE(stack.set.GetInfo()->IsUsable());
 
   // The link under the car at each fix, in driving order.

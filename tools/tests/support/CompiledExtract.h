@@ -1,0 +1,78 @@
+// The real OpenStreetMap extracts of the slow tests and the benchmarks, compiled by the map
+// compiler. A compiled extract is kept in the build folder, beside the program asking for it, and
+// compiled again only when the extract or that program (and so the compiler in it) is newer. Test
+// processes running side by side may compile at the same time: each writes a file of its own and
+// moves it into place, so none reads a half-written map.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/mapc/MapCompiler.h"
+
+// An extract: the repository's data/ copy, else the shared data beside the checkout or beside a
+// folder above it (a worktree of the checkout). Empty when none is found.
+inline std::string ExtractPath(const std::string& file) {
+  std::string dir = VELOMAR_SOURCE_DIR;
+  if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
+  for (int up = 0; up < 3; ++up, dir += "/..") {
+    const std::string candidate = dir + "/../shared/data/osm/" + file;
+    if (std::filesystem::exists(candidate)) return candidate;
+  }
+  return std::string();
+}
+
+struct CompiledExtract {
+  std::vector<std::uint8_t> bytes;  // empty when the extract is missing or did not compile
+  std::string error;
+};
+
+inline CompiledExtract CompileExtract(const std::string& file) {
+  CompiledExtract map;
+  const std::string extract = ExtractPath(file);
+  if (extract.empty()) {
+    map.error = "extract " + file + " not found";
+    return map;
+  }
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::filesystem::path folder =
+      (program.empty() ? std::filesystem::temp_directory_path() : program.parent_path()) / "compiled-extracts";
+  const std::filesystem::path cache = folder / (file.substr(0, file.find(".osm")) + ".psf");
+  auto read = [&](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    map.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !map.bytes.empty();
+  };
+  auto olderThanCache = [&](const std::filesystem::path& path) {
+    std::error_code missing;
+    const auto cacheTime = std::filesystem::last_write_time(cache, missing);
+    if (missing) return false;
+    const auto time = std::filesystem::last_write_time(path, missing);
+    return !missing && time < cacheTime;
+  };
+  if (olderThanCache(extract) && olderThanCache(program) && read(cache)) return map;
+  std::filesystem::create_directories(folder, error);
+  const std::filesystem::path output = cache.string() + "." + std::to_string(::getpid());
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {extract};
+  options.output = output.string();
+  CompileSummary summary;
+  if (!compiler.Compile(options, summary)) {
+    map.error = "compiling " + file + ": " + compiler.Error();
+  } else if (!read(output)) {
+    map.error = "cannot read " + output.string();
+  } else {
+    std::filesystem::rename(output, cache, error);
+  }
+  std::filesystem::remove(output, error);
+  return map;
+}
