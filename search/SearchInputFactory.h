@@ -5,19 +5,20 @@
 
 #include <mutex>
 
+#include "routing/request/RouteRequestPorts.h"
 #include "routing/resolver/ResolverSearchJob.h"
 
 class LockFactory;
 class RoutePointResolver;
 
-class SearchInputFactory : public ResolverSlot {
+class SearchInputFactory : public ResolverSlot, public SearchInputAccess {
  public:
   static SearchInputFactory& Instance();
 
   // The resolver stores itself here at its start and null at its end.
   void SetResolver(RoutePointResolver* resolver) override;
   RoutePointResolver* GetResolver() override;
-  void SetLockFactory(LockFactory* factory);
+  void SetLockFactory(LockFactory* factory) override;
   LockFactory* GetLockFactory() const;
 
  private:

@@ -218,6 +218,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
                        locks, params->engineLock);
   engine->routeJobs_.Add(requestManager);
   engine->requestManager_ = requestManager;
+  requestManager->searchInputs = &SearchInputFactory::Instance();
   SearchInputFactory::Instance().SetLockFactory(locks);
   requestManager->OnRoutingStatus();
 

@@ -472,6 +472,11 @@ void RouteRequestManager::UpdateTrafficOptions(const RouteOptions& routeOptions)
   if (routingManager != nullptr) routingManager->UpdateOptions(copy);
 }
 
+SearchInputAccess* RouteRequestManager::GetSearchInputFactory() {
+  if (searchInputs != nullptr) searchInputs->SetLockFactory(lockFactory);
+  return searchInputs;
+}
+
 void RouteRequestManager::OnRoutingStatus() {
   Guard guard(guidance);
   if (routingManager == nullptr) return;

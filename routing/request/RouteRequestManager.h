@@ -93,6 +93,9 @@ class RouteRequestManager : public RouteJobBase {
   void CollectCountryCodes(std::vector<std::uint16_t>& codes);
   const RouteOptions& GetOptions() const { return options; }
   void UpdateTrafficOptions(const RouteOptions& routeOptions);
+  // The process-wide search input factory after storing this manager's lock factory in it; null
+  // when the engine gave none.
+  SearchInputAccess* GetSearchInputFactory();
   void OnRoutingStatus();
 
   // Resolver reports: 1 finished (value: progress), 5 progress, anything else failure.
@@ -118,6 +121,7 @@ class RouteRequestManager : public RouteJobBase {
   std::vector<RoutePoint*> resolverOutput;  // owned
   EngineStorage* settingsStore = nullptr;
   LockFactory* lockFactory = nullptr;
+  SearchInputAccess* searchInputs = nullptr;  // not owned
   RoutePoint* startPoint = nullptr;         // owned
   std::vector<RoutePoint*> routePoints;     // owned
   DestinationList destinations;

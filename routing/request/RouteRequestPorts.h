@@ -7,9 +7,18 @@
 #include <vector>
 
 class DestinationRecord;
+class LockFactory;
 class RouteOptions;
 class RoutePoint;
 class RouteRequestManager;
+
+// The process-wide factory of the screens' destination search inputs, as the request manager hands
+// it out: the inputs take their locks from the lock factory stored in it.
+class SearchInputAccess {
+ public:
+  virtual ~SearchInputAccess() = default;
+  virtual void SetLockFactory(LockFactory* factory) = 0;
+};
 
 // The resolver matches destinations onto the road network; its reports come back through
 // RouteRequestManager::OnResolutionEvent.

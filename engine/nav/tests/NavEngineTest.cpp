@@ -25,6 +25,7 @@
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "search/SearchInputFactory.h"
 #include "support/EngineOnHost.h"
 #include "support/MapServerFixture.h"
 #include "traffic/sources/OnlineTrafficSource.h"
@@ -147,6 +148,11 @@ TEST_F(NavEngineTest, CreationWiresTheComponentsTheInterfaceHandsOut) {
   EXPECT_EQ(requests->GetKind(), 4);
   EXPECT_EQ(engine->GetRouteJob(7), requests);
   EXPECT_EQ(engine->GetRouteJob(3), nullptr);
+  // The process-wide search input factory comes from the request manager with the engine's locks.
+  SearchInputFactory::Instance().SetLockFactory(nullptr);
+  EXPECT_EQ(requests->GetSearchInputFactory(), &SearchInputFactory::Instance());
+  EXPECT_EQ(SearchInputFactory::Instance().GetLockFactory(), requests->lockFactory);
+  EXPECT_NE(requests->lockFactory, nullptr);
 
   // Components: routing manager, then position handler.
   ASSERT_EQ(engine->GetComponents().size(), 2u);
