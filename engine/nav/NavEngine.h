@@ -16,7 +16,9 @@
 //      takes the job under its own lock (routes it lets go of are given back after it left it),
 //      and the guidance updater lets go of the job before it calls the follower.
 //   5. the route follower's lock
-//   6. the guidance controller's locks, then a route leg's lock
+//   6. the guidance controller's locks, then a route leg's lock; the route calculator's lock, then
+//      the calculation service's (the calculator asks the service for the start under its own
+//      lock, so the service cancels a calculation with its lock left)
 //   7. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
 //      calls its listeners, its routes' holders or the controller, so leg -> route is the only
 //      nesting, and the controller is called after the route lock is released

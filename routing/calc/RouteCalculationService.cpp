@@ -83,6 +83,7 @@ bool RouteCalculationService::RequestRecalculation(int priority, const MapPoint&
 bool RouteCalculationService::Cancel(int id, bool silent) {
   if (shuttingDown_ != 0) return false;
   RouteCalcResultListener* tell = nullptr;
+  bool abort = false;
   {
     ScopedLock guard(lock_);
     if (busy_ != 0 && running_ != nullptr && running_->id == id) {
@@ -93,17 +94,30 @@ bool RouteCalculationService::Cancel(int id, bool silent) {
         running_->resultListener = nullptr;
         running_->pointSource = nullptr;
       }
-      if (calculator_ != nullptr) calculator_->AbortCurrent();
-      return true;
+      if (calculator_ == nullptr) return true;
+      abort = true;
+      ++abortsInFlight_;
+    } else {
+      RouteCalcRequest* found = nullptr;
+      for (auto& slot : slots_) {
+        found = slot->FindAndRemove(id);
+        if (found != nullptr) break;
+      }
+      if (found == nullptr) return false;
+      if (!silent) tell = found->resultListener;
+      delete found;
     }
-    RouteCalcRequest* found = nullptr;
-    for (auto& slot : slots_) {
-      found = slot->FindAndRemove(id);
-      if (found != nullptr) break;
+  }
+  if (abort) {
+    // The calculator takes its own lock to abort and asks this service for the start under it:
+    // the abort is made with this service's lock left.
+    calculator_->AbortCurrent();
+    {
+      ScopedLock guard(lock_);
+      --abortsInFlight_;
     }
-    if (found == nullptr) return false;
-    if (!silent) tell = found->resultListener;
-    delete found;
+    Wake();
+    return true;
   }
   if (tell != nullptr) tell->OnRouteCalculated(1, nullptr);
   return true;
@@ -161,7 +175,7 @@ bool RouteCalculationService::Step() {
 }
 
 RouteCalcRequest* RouteCalculationService::ProcessNext() {
-  if (busy_ != 0 || calculator_ == nullptr) return nullptr;
+  if (busy_ != 0 || calculator_ == nullptr || abortsInFlight_ != 0) return nullptr;
   if (calculator_->GetScheduler().HasWaitingRequest()) return nullptr;
   running_ = TakeRequest();
   if (running_ == nullptr) return nullptr;

@@ -75,6 +75,9 @@ class RouteCalculationService : public RouteCalcResultListener,
   std::int32_t counter_ = 1;
   std::uint8_t busy_ = 0;
   std::uint8_t cancelRequested_ = 0;
+  // Cancels on their way to the calculator with the lock left; no request starts meanwhile, so
+  // the abort cannot reach a calculation started after the cancel.
+  int abortsInFlight_ = 0;
   RouteCalculator* calculator_ = nullptr;
   RouteCalcRequest* running_ = nullptr;
   std::vector<std::unique_ptr<RouteCalculationSlot>> slots_;

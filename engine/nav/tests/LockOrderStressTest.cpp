@@ -326,27 +326,21 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // of their own could close.
   std::string engineWide;
   std::string scheduler;
-  std::string calculation;
   std::string others;
   for (const std::string& cycle : checker.Cycles()) {
     const bool wide = cycle.find("engineLock") != std::string::npos || cycle.find("guidanceLock") != std::string::npos;
-    std::string& list = wide                                                  ? engineWide
-                        : cycle.find("calculationScheduler") != std::string::npos ? scheduler
-                        : cycle.find("calculator") != std::string::npos     ? calculation
-                                                                              : others;
+    std::string& list = wide ? engineWide : cycle.find("calculationScheduler") != std::string::npos ? scheduler : others;
     list += "\n  " + cycle;
   }
   EXPECT_TRUE(engineWide.empty()) << "the engine-wide locks taken in both orders:" << engineWide;
   // The calculation scheduler makes its listener and worker calls with its lock left, so its lock
   // is never held while another is taken.
   EXPECT_TRUE(scheduler.empty()) << "the calculation scheduler's lock in a cycle:" << scheduler;
-  // The route job's lock comes before the follower's (the job's legs tell the follower of their
-  // routes while the job is held), and no other pair of the engine's locks is taken both ways.
+  // No other pair of the engine's locks is taken both ways either: the route job's lock comes
+  // before the follower's (the job's legs tell the follower of their routes while the job is
+  // held), and the calculation service cancels with its lock left (the calculator asks the
+  // service for the start under its own lock).
   EXPECT_TRUE(others.empty()) << "engine locks taken in both orders:" << others;
-  // Between the route calculator and its calculation service a cancel still reaches the calculator
-  // with the service's lock held: listed for whoever works on it; the run has to come back, which
-  // is checked above.
-  if (!calculation.empty()) std::printf("lock cycles of the route calculation:%s\n", calculation.c_str());
   RecordProperty("lockEdges", checker.EdgeCount());
   RecordProperty("routesReady", screen.ready.load());
 
