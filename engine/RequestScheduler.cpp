@@ -1,12 +1,21 @@
 #include "engine/RequestScheduler.h"
 
+#include <thread>
+
 #include "engine/QueuedRequest.h"
 #include "engine/ScopedLock.h"
 #include "engine/WorkerFactory.h"
 
 void RequestScheduler::SetWorker(WorkerHandle* worker) {
-  ScopedLock hold(lock_);
-  worker_ = worker;
+  for (;;) {
+    {
+      ScopedLock hold(lock_);
+      // New calls read the new worker; calls already on their way end in a moment.
+      worker_ = worker;
+      if (workerCalls_ == 0) return;
+    }
+    std::this_thread::yield();
+  }
 }
 
 bool RequestScheduler::HasActive() const {
@@ -175,6 +184,7 @@ void RequestScheduler::Make(const Call& call) {
       {
         ScopedLock hold(lock_);
         worker = worker_;
+        if (worker != nullptr) ++workerCalls_;
       }
       if (worker == nullptr) break;
       if (call.kind == CallKind::kWake) {
@@ -182,6 +192,8 @@ void RequestScheduler::Make(const Call& call) {
       } else {
         worker->Pause();
       }
+      ScopedLock hold(lock_);
+      --workerCalls_;
       break;
     }
   }

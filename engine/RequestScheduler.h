@@ -42,6 +42,8 @@ class RequestScheduler {
   virtual void SetLockable(Lockable* lock) { lock_ = lock; }
   virtual Lockable* GetLockable() const { return lock_; }
 
+  // Returns once no call of the scheduler reaches the worker set before, so that the caller may
+  // delete it. Must not be called from the worker's own Wake or Pause.
   void SetWorker(WorkerHandle* worker);
   WorkerHandle* GetWorker() const { return worker_; }
   void SetCancelListener(RequestCancelListener* listener) { cancelListener_ = listener; }
@@ -86,6 +88,7 @@ class RequestScheduler {
   QueuedRequest* pending_ = nullptr;
   QueuedRequest* aborted_ = nullptr;
   WorkerHandle* worker_ = nullptr;
+  int workerCalls_ = 0;  // Wake or Pause calls under way with the lock left
   RequestCancelListener* cancelListener_ = nullptr;
   RequestLifecycleListener* lifecycleListener_ = nullptr;
   // Activations counted: the active request (or the aborted one it became) is handed out or

@@ -341,3 +341,55 @@ TEST(RequestSchedulerThreadTest, AbortFromAnotherThreadWhileTheWorkerSteps) {
 }
 
 }  // namespace
+
+// A worker that is about to be deleted: once SetWorker(nullptr) returned, no Wake of the
+// scheduler may still be running on it.
+TEST(RequestSchedulerThreadTest, SetWorkerReturnsOnlyAfterAWakeUnderWayEnded) {
+  class BlockingWorker : public WorkerHandle {
+   public:
+    bool Start() override { return true; }
+    bool Stop() override { return true; }
+    void Pause() override {}
+    void Wake() override {
+      std::unique_lock<std::mutex> hold(mutex);
+      inWake = true;
+      cv.notify_all();
+      cv.wait(hold, [&] { return release; });
+      inWake = false;
+    }
+    void WaitForWake(unsigned int) override {}
+    void SetPriority(int) override {}
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool inWake = false;
+    bool release = false;
+  };
+
+  RecordingQueue q;
+  auto worker = std::make_unique<BlockingWorker>();
+  q.GetScheduler().SetWorker(worker.get());
+  NamedRequest a("a");
+  std::thread submitter([&] { q.Submit(&a); });  // wakes the worker after the activation call
+  {
+    std::unique_lock<std::mutex> hold(worker->mutex);
+    ASSERT_TRUE(worker->cv.wait_for(hold, std::chrono::seconds(10), [&] { return worker->inWake; }));
+  }
+  std::atomic<bool> replaced{false};
+  std::thread replacer([&] {
+    q.GetScheduler().SetWorker(nullptr);
+    replaced = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(replaced.load()) << "SetWorker returned while a Wake was still running";
+  {
+    std::lock_guard<std::mutex> hold(worker->mutex);
+    worker->release = true;
+  }
+  worker->cv.notify_all();
+  replacer.join();
+  submitter.join();
+  EXPECT_TRUE(replaced.load());
+  EXPECT_FALSE(worker->inWake);
+  worker.reset();  // safe now
+  EXPECT_EQ(q.GetScheduler().GetWorker(), nullptr);
+}
