@@ -82,10 +82,11 @@ void RouteFollower::Shutdown() {
 
 void RouteFollower::AttachRoutingManager(EngineComponent* manager) {
   Pending pending;
+  EngineComponent* previous = nullptr;
   {
     ScopedLock hold(lock.get());
     if (manager == routingManager) return;
-    if (routingManager != nullptr) routingManager->Deactivate();
+    previous = routingManager;
     if (routeJob != nullptr) routeJob->RemoveAccessListener(this);
     ReleaseRoute();
     clearTrafficTags = 1;
@@ -93,8 +94,10 @@ void RouteFollower::AttachRoutingManager(EngineComponent* manager) {
     routeJob = manager != nullptr ? manager->GetJobAccess() : nullptr;
     if (routeJob != nullptr) routeJob->AddAccessListener(this);
     if (auto* client = dynamic_cast<RouteSourceClient*>(routeComponent)) client->ReleaseClient(routeJob);
-    if (manager != nullptr) manager->Activate();
   }
+  // The managers switch their map layers with the follower's lock left.
+  if (previous != nullptr) previous->Deactivate();
+  if (manager != nullptr) manager->Activate();
   GiveBackRoutes();
   RunPending(pending);
 }
