@@ -18,7 +18,6 @@
 namespace {
 
 constexpr std::uintptr_t kCursorDone = 1;
-constexpr std::uintptr_t kLoadDone = 2;
 
 // Drawn kind of an overview line by its line code.
 std::uint8_t LineKind(std::uint8_t code) {
@@ -51,17 +50,10 @@ bool TextAt(const std::uint8_t* data, std::uint32_t at, std::uint32_t end, std::
 
 }  // namespace
 
-MapQueryProvider2::MapQueryProvider2(std::uint8_t flag) : flag_(flag) {}
+MapQueryProvider2::MapQueryProvider2(std::uint8_t flag) : IndexedBlockLayer({&cursor_}), flag_(flag) {}
 
 MapQueryProvider2::~MapQueryProvider2() {
   if (state != kStateOff) Deactivate();
-}
-
-void MapQueryProvider2::Bind(BlockCache* cache, const MapFilesInfo* files, LockFactory* lockFactory) {
-  ScopedLock hold(lock_.get());
-  cache_ = cache;
-  files_ = files;
-  lockFactory_ = lockFactory;
 }
 
 void MapQueryProvider2::Activate() {
@@ -79,35 +71,13 @@ void MapQueryProvider2::Activate() {
 }
 
 void MapQueryProvider2::Deactivate() {
-  {
-    ScopedLock hold(lock_.get());
-    CancelLocked();
-    entries_.clear();
-    keys_.clear();
-    state = kStateOff;
-  }
-  // A delivery that began before the cancel may still run on another thread: it ends before the
-  // locks it takes go.
-  cursor_.AwaitWithdrawnCalls();
-  loader_.AwaitWithdrawnCalls();
-  cursor_.SetLock(nullptr);
-  loader_.Bind(cache_, nullptr);
-  lock_.reset();
-  loaderLock_.reset();
+  IndexedBlockLayer::Deactivate();
   cursorLock_.reset();
-}
-
-void MapQueryProvider2::Cancel() {
-  ScopedLock hold(lock_.get());
-  CancelLocked();
 }
 
 void MapQueryProvider2::CancelLocked() {
   if (state == kStateOff || state == kStateOffCompleted || state == kStateIdle) return;
-  if (cursor_.IsRunning()) cursor_.Cancel();
-  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
-  step_ = kStepStart;
-  state = kStateIdle;
+  WithdrawWork();
 }
 
 void MapQueryProvider2::GetLevels(int passType, const LayerViewParams& view, std::uint16_t& minScale,
@@ -135,20 +105,13 @@ int MapQueryProvider2::QueryType32(const IntRect& rect, const LayerViewParams& v
   if (state == kStateIdle) {
     scale_ = view.scale;
     level_ = overviewLevel;
-    cursor_.Bind(cache_, files_);
-    cursor_.SetLock(cursorLock_.get());
-    loader_.Bind(cache_, loaderLock_.get());
-    rect_ = rect;
-    entries_.clear();
-    keys_.clear();
-    state = kStateLoading;
-    step_ = kStepStart;
+    BeginWork(rect, cursorLock_.get());
   }
   if (state == kStateLoading && step_ == kStepStart) {
-    if (cursor_.Start(static_cast<std::uint32_t>(level_), rect_, &keys_, kCursorDone, &completion_) != 0) {
+    if (cursor_.Start(static_cast<std::uint32_t>(level_), rect_, &keys_, kCursorDone, Listener()) != 0) {
       step_ = kStepSearching;
     } else {
-      LoadFound();
+      LoadFound(keys_);
     }
   }
   if (state != kStateReady) return state;
@@ -158,49 +121,12 @@ int MapQueryProvider2::QueryType32(const IntRect& rect, const LayerViewParams& v
     const OverviewBlock block(e.data, cache_->GetDataSize(e.data));
     if (block.IsValid()) DecodeBlock(block, *output);
   }
-  loader_.ReleaseAll();
-  entries_.clear();
-  keys_.clear();
-  state = kStateIdle;
-  step_ = kStepStart;
+  EndDelivery();
   return kQueryFinished;
 }
 
-bool MapQueryProvider2::LoadFound() {
-  entries_.clear();
-  for (const BlockKey& key : keys_) entries_.emplace_back(key);
-  if (!entries_.empty() &&
-      loader_.Load(entries_.data(), static_cast<std::uint32_t>(entries_.size()), kLoadDone, &completion_, 0) != 0) {
-    step_ = kStepLoading;
-    return false;
-  }
-  step_ = kStepReady;
-  state = kStateReady;
-  return true;
-}
-
-void MapQueryProvider2::Completion::OnDataReady(std::uintptr_t, std::uintptr_t userValue, std::uintptr_t) {
-  owner_->OnCompletion(userValue);
-}
-
-void MapQueryProvider2::OnCompletion(std::uintptr_t what) {
-  bool ready = false;
-  {
-    ScopedLock hold(lock_.get());
-    if (state == kStateOff) {
-      state = kStateOffCompleted;
-      return;
-    }
-    if (state != kStateLoading) return;
-    if (what == kCursorDone && step_ == kStepSearching) {
-      ready = LoadFound();
-    } else if (what == kLoadDone && step_ == kStepLoading) {
-      step_ = kStepReady;
-      state = kStateReady;
-      ready = true;
-    }
-  }
-  if (ready) NotifyReady();
+bool MapQueryProvider2::OnSearchDone(std::uintptr_t what) {
+  return what == kCursorDone && step_ == kStepSearching && LoadFound(keys_);
 }
 
 void MapQueryProvider2::DecodeBlock(const OverviewBlock& block, LayerQueryOutput& output) {

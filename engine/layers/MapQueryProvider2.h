@@ -8,39 +8,28 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "engine/IntRect.h"
-#include "engine/MapQueryProvider.h"
-#include "engine/NavJob.h"
+#include "engine/layers/IndexedBlockLayer.h"
 #include "engine/layers/MapLevelTable.h"
 #include "engine/map/BlockRef.h"
-#include "engine/map/BlockSetLoader.h"
 #include "engine/map/IndexRectCursor.h"
 
-class BlockCache;
-class LockFactory;
 class Lockable;
-class MapFilesInfo;
 class OverviewBlock;
 
-class MapQueryProvider2 : public MapQueryProvider {
+class MapQueryProvider2 : public IndexedBlockLayer {
  public:
   // The level code at which the overview map is queried.
   static constexpr std::uint16_t kLevelCode = 5;
-
-  enum Step : int { kStepStart = 0, kStepReady = 2, kStepSearching = 3, kStepLoading = 5 };
 
   // flag 1: id 2; flag 0: id 4.
   explicit MapQueryProvider2(std::uint8_t flag);
   ~MapQueryProvider2() override;
 
-  void Bind(BlockCache* cache, const MapFilesInfo* files, LockFactory* lockFactory);
-
   // Takes the three locks and copies the level table of the map files.
   void Activate() override;
   void Deactivate() override;
-  void Cancel() override;
   int QueryType32(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                   LayerQueryOutput* output) override;
   void GetLevels(int passType, const LayerViewParams& view, std::uint16_t& minScale, std::uint16_t& maxScale,
@@ -49,22 +38,11 @@ class MapQueryProvider2 : public MapQueryProvider {
 
   // The overview level of a scale (-1 none).
   int LevelForScale(std::uint16_t scale) const { return table_.OverviewLevel(scale, flag_ != 0); }
-  int GetStep() const { return step_; }
 
  private:
-  class Completion : public NavJobCallback {
-   public:
-    explicit Completion(MapQueryProvider2* owner) : owner_(owner) {}
-    void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
-
-   private:
-    MapQueryProvider2* owner_;
-  };
-
-  void OnCompletion(std::uintptr_t what);
-  // Loads the found blocks; answers whether all of them are there.
-  bool LoadFound();
-  void CancelLocked();
+  void CancelLocked() override;
+  void FreeWork() override { keys_.clear(); }
+  bool OnSearchDone(std::uintptr_t what) override;
   void DecodeBlock(const OverviewBlock& block, LayerQueryOutput& output);
   // Each answers false when an output list became full.
   bool DecodeLines(const OverviewBlock& block, LayerQueryOutput& output);
@@ -72,20 +50,10 @@ class MapQueryProvider2 : public MapQueryProvider {
   void DecodeSymbols(const OverviewBlock& block, LayerQueryOutput& output);
 
   std::uint8_t flag_;
-  Completion completion_{this};
   MapLevelTable table_;
   int level_ = -1;
   std::uint16_t scale_ = 0;
-  IntRect rect_;
   OverviewIndexCursor cursor_{nullptr, nullptr};
   BlockKeyArray keys_;
-  std::vector<BlockLoadEntry> entries_;
-  BlockSetLoader loader_;
-  int step_ = kStepStart;
-  BlockCache* cache_ = nullptr;
-  const MapFilesInfo* files_ = nullptr;
-  LockFactory* lockFactory_ = nullptr;
-  std::unique_ptr<Lockable> lock_;
-  std::unique_ptr<Lockable> loaderLock_;
   std::unique_ptr<Lockable> cursorLock_;
 };

@@ -18,10 +18,9 @@
 
 namespace {
 
-// What a completion reports (the user value handed to the searches and the loader).
+// What a search's completion reports (the user value handed to it).
 constexpr std::uintptr_t kSearchDone = 1;
 constexpr std::uintptr_t kLookupDone = 2;
-constexpr std::uintptr_t kLoadDone = 3;
 
 // The detail levels by scale: level n is drawn below its bound.
 constexpr std::uint16_t kLevelBelow[6] = {10000, 300, 100, 40, 20, 10};
@@ -96,17 +95,10 @@ class ElementLabel {
 
 }  // namespace
 
-MapQueryProvider3::MapQueryProvider3() { nodeMap_.fill(-1); }
+MapQueryProvider3::MapQueryProvider3() : IndexedBlockLayer({&search_, &lookup_}) { nodeMap_.fill(-1); }
 
 MapQueryProvider3::~MapQueryProvider3() {
   if (state != kStateOff) Deactivate();
-}
-
-void MapQueryProvider3::Bind(BlockCache* cache, const MapFilesInfo* files, LockFactory* lockFactory) {
-  ScopedLock hold(lock_.get());
-  cache_ = cache;
-  files_ = files;
-  lockFactory_ = lockFactory;
 }
 
 void MapQueryProvider3::Activate() {
@@ -121,37 +113,10 @@ void MapQueryProvider3::Activate() {
   MapQueryProvider::Activate();
 }
 
-void MapQueryProvider3::Deactivate() {
-  {
-    ScopedLock hold(lock_.get());
-    CancelLocked();
-    FreeWork();
-    state = kStateOff;
-  }
-  // A delivery that began before the cancel may still run on another thread: it ends before the
-  // locks it takes go.
-  search_.AwaitWithdrawnCalls();
-  lookup_.AwaitWithdrawnCalls();
-  loader_.AwaitWithdrawnCalls();
-  search_.SetLock(nullptr);
-  lookup_.SetLock(nullptr);
-  lock_.reset();
-  loaderLock_.reset();
-}
-
-void MapQueryProvider3::Cancel() {
-  ScopedLock hold(lock_.get());
-  CancelLocked();
-}
-
 void MapQueryProvider3::CancelLocked() {
   // Off stays off: only work of an active provider is withdrawn.
   if (state == kStateOff || state == kStateIdle) return;
-  if (search_.IsRunning()) search_.Cancel();
-  if (lookup_.IsRunning()) lookup_.Cancel();
-  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
-  step_ = kStepStart;
-  state = kStateIdle;
+  WithdrawWork();
 }
 
 void MapQueryProvider3::FreeWork() {
@@ -199,25 +164,14 @@ int MapQueryProvider3::QueryType1(const IntRect& rect, const LayerViewParams& vi
   if (state == kStateIdle) {
     level_ = level;
     view_ = view;
-    search_.Bind(cache_, files_);
-    lookup_.Bind(cache_, files_);
     // The searches' page deliveries run under the provider's lock, like its own operations.
-    search_.SetLock(lock_.get());
-    lookup_.SetLock(lock_.get());
-    loader_.Bind(cache_, loaderLock_.get());
-    rect_ = rect;
-    FreeWork();
-    state = kStateLoading;
-    step_ = kStepStart;
+    BeginWork(rect, lock_.get());
   }
   RunSteps();
   if (state != kStateReady) return state;
 
   for (const BlockParts& p : parts_) DecodeBlock(p, *output);
-  loader_.ReleaseAll();
-  FreeWork();
-  state = kStateIdle;
-  step_ = kStepStart;
+  EndDelivery();
   return kQueryFinished;
 }
 
@@ -230,7 +184,7 @@ bool MapQueryProvider3::RunSteps() {
     switch (step_) {
       case kStepStart: {
         refs_.clear();
-        const int r = search_.StartInRect(level_, rect_, &refs_, kSearchDone, &completion_);
+        const int r = search_.StartInRect(level_, rect_, &refs_, kSearchDone, Listener());
         if (r != 0) {
           step_ = kStepSearching;
           return false;
@@ -249,7 +203,7 @@ bool MapQueryProvider3::RunSteps() {
         }
         while (nextLookup_ < ids_.size()) {
           const int r = lookup_.Start(ids_[nextLookup_], &locators_[nextLookup_], &found_[nextLookup_], kLookupDone,
-                                      &completion_);
+                                      Listener());
           if (r != 0) {
             step_ = kStepLookupWaiting;
             return false;
@@ -273,22 +227,8 @@ bool MapQueryProvider3::RunSteps() {
           }
           parts_.push_back(p);
         }
-        if (entries_.empty()) {
-          step_ = kStepReady;
-          break;
-        }
-        const int r = loader_.Load(entries_.data(), static_cast<std::uint32_t>(entries_.size()), kLoadDone,
-                                   &completion_, 0);
-        if (r != 0) {
-          step_ = kStepLoading;
-          return false;
-        }
-        step_ = kStepReady;
-        break;
+        return LoadEntries();
       }
-      case kStepLoaded:
-        step_ = kStepReady;
-        break;
       case kStepReady:
         state = kStateReady;
         return true;
@@ -298,32 +238,16 @@ bool MapQueryProvider3::RunSteps() {
   }
 }
 
-void MapQueryProvider3::Completion::OnDataReady(std::uintptr_t, std::uintptr_t userValue, std::uintptr_t) {
-  owner_->OnCompletion(userValue);
-}
-
-void MapQueryProvider3::OnCompletion(std::uintptr_t what) {
-  bool ready = false;
-  {
-    ScopedLock hold(lock_.get());
-    if (state == kStateOff) {
-      state = kStateOffCompleted;
-      return;
-    }
-    if (state != kStateLoading) return;
-    if (what == kSearchDone && step_ == kStepSearching) {
-      step_ = kStepLookups;
-    } else if (what == kLookupDone && step_ == kStepLookupWaiting) {
-      ++nextLookup_;
-      step_ = kStepLookups;
-    } else if (what == kLoadDone && step_ == kStepLoading) {
-      step_ = kStepLoaded;
-    } else {
-      return;
-    }
-    ready = RunSteps();
+bool MapQueryProvider3::OnSearchDone(std::uintptr_t what) {
+  if (what == kSearchDone && step_ == kStepSearching) {
+    step_ = kStepLookups;
+  } else if (what == kLookupDone && step_ == kStepLookupWaiting) {
+    ++nextLookup_;
+    step_ = kStepLookups;
+  } else {
+    return false;
   }
-  if (ready) NotifyReady();
+  return RunSteps();
 }
 
 void MapQueryProvider3::DecodeBlock(const BlockParts& parts, LayerQueryOutput& output) {

@@ -13,35 +13,28 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "engine/IntRect.h"
-#include "engine/MapQueryProvider.h"
-#include "engine/NavJob.h"
+#include "engine/layers/IndexedBlockLayer.h"
 #include "engine/map/BlockIndexSearch.h"
 #include "engine/map/BlockRef.h"
-#include "engine/map/BlockSetLoader.h"
 #include "engine/map/ObjectIndexLookup.h"
 
-class BlockCache;
-class LockFactory;
-class Lockable;
-class MapFilesInfo;
 class MapBlock;
 class MapAttributePart;
 
-class MapQueryProvider3 : public MapQueryProvider {
+class MapQueryProvider3 : public IndexedBlockLayer {
  public:
   static constexpr std::uint32_t kId = 3;
 
   // Steps of the work behind a query.
   enum Step : int {
-    kStepStart = 0,
-    kStepReady = 2,
-    kStepSearching = 3,   // the block index search waits for a page
+    kStepStart = IndexedBlockLayer::kStepStart,
+    kStepReady = IndexedBlockLayer::kStepReady,
+    kStepSearching = IndexedBlockLayer::kStepSearching,  // the block index search waits for a page
     kStepLookups = 4,
-    kStepLoading = 5,
+    kStepLoading = IndexedBlockLayer::kStepLoading,
     kStepLoaded = 6,
     kStepLookupWaiting = 7,
     kStepLoad = 9,
@@ -50,29 +43,14 @@ class MapQueryProvider3 : public MapQueryProvider {
   MapQueryProvider3();
   ~MapQueryProvider3() override;
 
-  // The routing manager's map data: the block cache, the map files and the engine's lock factory.
-  void Bind(BlockCache* cache, const MapFilesInfo* files, LockFactory* lockFactory);
-
   void Activate() override;
-  void Deactivate() override;
-  void Cancel() override;
   int QueryType1(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                  LayerQueryOutput* output) override;
   void GetLevels(int passType, const LayerViewParams& view, std::uint16_t& minScale, std::uint16_t& maxScale,
                  LevelList& levels) override;
   std::uint32_t GetId() const override { return kId; }
 
-  int GetStep() const { return step_; }
-
  private:
-  class Completion : public NavJobCallback {
-   public:
-    explicit Completion(MapQueryProvider3* owner) : owner_(owner) {}
-    void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
-
-   private:
-    MapQueryProvider3* owner_;
-  };
   // Where the parts of found block i lie in the load entries (-1: the block has no name part).
   struct BlockParts {
     int geometry;
@@ -80,25 +58,16 @@ class MapQueryProvider3 : public MapQueryProvider {
     int names;
   };
 
-  void OnCompletion(std::uintptr_t what);
+  void CancelLocked() override;
+  void FreeWork() override;
+  bool OnSearchDone(std::uintptr_t what) override;
   // Runs the steps as far as they go without waiting; answers whether the result became ready.
   bool RunSteps();
-  void CancelLocked();
-  void FreeWork();
   void DecodeBlock(const BlockParts& parts, LayerQueryOutput& output);
-
-  Completion completion_{this};
-  BlockCache* cache_ = nullptr;
-  const MapFilesInfo* files_ = nullptr;
-  LockFactory* lockFactory_ = nullptr;
-  std::unique_ptr<Lockable> lock_;
-  std::unique_ptr<Lockable> loaderLock_;
 
   std::uint16_t level_ = 0;
   LayerViewParams view_;
-  IntRect rect_;
   std::array<int, 256> nodeMap_{};
-  int step_ = kStepStart;
 
   BlockIndexSearch search_;
   BlockRefArray refs_;
@@ -108,7 +77,5 @@ class MapQueryProvider3 : public MapQueryProvider {
   std::size_t nextLookup_ = 0;
   bool lookupsStarted_ = false;
   ObjectIndexLookup lookup_;
-  std::vector<BlockLoadEntry> entries_;
   std::vector<BlockParts> parts_;
-  BlockSetLoader loader_;
 };

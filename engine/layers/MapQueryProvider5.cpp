@@ -14,7 +14,6 @@
 namespace {
 
 constexpr std::uintptr_t kCursorDone = 1;
-constexpr std::uintptr_t kLoadDone = 2;
 constexpr std::uint32_t kLastDrawLevel = 255;
 
 
@@ -32,17 +31,10 @@ class CatalogHold {
 
 }  // namespace
 
-MapQueryProvider5::MapQueryProvider5(PoiTypeCatalog* catalog) : catalog_(catalog) {}
+MapQueryProvider5::MapQueryProvider5(PoiTypeCatalog* catalog) : IndexedBlockLayer({&cursor_}), catalog_(catalog) {}
 
 MapQueryProvider5::~MapQueryProvider5() {
   if (state != kStateOff) Deactivate();
-}
-
-void MapQueryProvider5::Bind(BlockCache* cache, const MapFilesInfo* files, LockFactory* lockFactory) {
-  ScopedLock hold(lock_.get());
-  cache_ = cache;
-  files_ = files;
-  lockFactory_ = lockFactory;
 }
 
 void MapQueryProvider5::Activate() {
@@ -58,35 +50,13 @@ void MapQueryProvider5::Activate() {
 }
 
 void MapQueryProvider5::Deactivate() {
-  {
-    ScopedLock hold(lock_.get());
-    CancelLocked();
-    entries_.clear();
-    keys_.clear();
-    state = kStateOff;
-  }
-  // A delivery that began before the cancel may still run on another thread: it ends before the
-  // locks it takes go.
-  cursor_.AwaitWithdrawnCalls();
-  loader_.AwaitWithdrawnCalls();
-  cursor_.SetLock(nullptr);
-  loader_.Bind(cache_, nullptr);
-  lock_.reset();
-  loaderLock_.reset();
+  IndexedBlockLayer::Deactivate();
   cursorLock_.reset();
-}
-
-void MapQueryProvider5::Cancel() {
-  ScopedLock hold(lock_.get());
-  CancelLocked();
 }
 
 void MapQueryProvider5::CancelLocked() {
   if (state == kStateOff || state == kStateOffCompleted || state == kStateIdle) return;
-  if (cursor_.IsRunning()) cursor_.Cancel();
-  if (loader_.IsRunning()) loader_.ReleaseOrCancel();
-  step_ = kStepStart;
-  state = kStateIdle;
+  WithdrawWork();
 }
 
 bool MapQueryProvider5::Visibility(std::uint16_t scale, std::uint16_t& minScale, std::uint16_t& maxScale) {
@@ -136,68 +106,24 @@ int MapQueryProvider5::QueryType8(const IntRect& rect, const LayerViewParams& vi
       return kQueryFinished;
     }
     scale_ = view.scale;
-    cursor_.Bind(cache_, files_);
-    cursor_.SetLock(cursorLock_.get());
-    loader_.Bind(cache_, loaderLock_.get());
-    rect_ = rect;
-    entries_.clear();
-    keys_.clear();
-    state = kStateLoading;
-    step_ = kStepStart;
+    BeginWork(rect, cursorLock_.get());
   }
   if (state == kStateLoading && step_ == kStepStart) {
-    if (cursor_.Start(rect_, &keys_, kCursorDone, &completion_) != 0) {
+    if (cursor_.Start(rect_, &keys_, kCursorDone, Listener()) != 0) {
       step_ = kStepSearching;
     } else {
-      LoadFound();
+      LoadFound(keys_);
     }
   }
   if (state != kStateReady) return state == kStateEmpty ? kQueryFinished : state;
 
   Decode(*output);
-  loader_.ReleaseAll();
-  entries_.clear();
-  keys_.clear();
-  state = kStateIdle;
-  step_ = kStepStart;
+  EndDelivery();
   return kQueryFinished;
 }
 
-bool MapQueryProvider5::LoadFound() {
-  entries_.clear();
-  for (const BlockKey& key : keys_) entries_.emplace_back(key);
-  if (!entries_.empty() &&
-      loader_.Load(entries_.data(), static_cast<std::uint32_t>(entries_.size()), kLoadDone, &completion_, 0) != 0) {
-    step_ = kStepLoading;
-    return false;
-  }
-  step_ = kStepReady;
-  state = kStateReady;
-  return true;
-}
-
-void MapQueryProvider5::Completion::OnDataReady(std::uintptr_t, std::uintptr_t userValue, std::uintptr_t) {
-  owner_->OnCompletion(userValue);
-}
-
-void MapQueryProvider5::OnCompletion(std::uintptr_t what) {
-  bool ready = false;
-  {
-    ScopedLock hold(lock_.get());
-    if (state == kStateOff) {
-      state = kStateOffCompleted;
-      return;
-    }
-    if (state != kStateLoading) return;
-    if (what == kCursorDone && step_ == kStepSearching) {
-      ready = LoadFound();
-    } else if (what == kLoadDone && step_ == kStepLoading) {
-      step_ = kStepReady;
-      state = kStateReady;
-      ready = true;
-    }
-  }
-  if (ready) NotifyReady();
+bool MapQueryProvider5::OnSearchDone(std::uintptr_t what) {
+  return what == kCursorDone && step_ == kStepSearching && LoadFound(keys_);
 }
 
 void MapQueryProvider5::Decode(LayerQueryOutput& output) {
