@@ -31,8 +31,11 @@ void JunctionHoldRule::Capture(const GuidanceInfo& info) {
   heldArms = info.manoeuvreArms;
   heldExit = info.manoeuvreExit;
   holdUntil = info.manoeuvreEnd;
-  std::strncpy(heldText, info.nextDirectionText, kHeldTextLength);
-  heldText[kHeldTextLength] = 0;
+  // The held text keeps at most kHeldTextLength characters of the direction text.
+  int length = 0;
+  while (length < kHeldTextLength && info.nextDirectionText[length] != 0) ++length;
+  std::memcpy(heldText, info.nextDirectionText, static_cast<std::size_t>(length));
+  heldText[length] = 0;
   heldTypedNames = info.typedNames;
   heldTypedNamesNext = info.typedNamesNext;
   heldDisplayNames = info.displayNames;
