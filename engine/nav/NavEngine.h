@@ -14,7 +14,9 @@
 //   4. the routing manager's job lock (shared to use the job, exclusive to replace it). The job's
 //      legs tell the route follower of their routes while the job is held, so the follower never
 //      takes the job under its own lock (routes it lets go of are given back after it left it),
-//      and the guidance updater lets go of the job before it calls the follower.
+//      and the guidance updater lets go of the job before it calls the follower. The request
+//      manager's reports of a job that come while a thread holds the job lock are made when it
+//      leaves it (JobLockCalls).
 //   5. the route follower's lock
 //   6. the guidance controller's locks, then a route leg's lock; the route calculator's lock, then
 //      the calculation service's (the calculator asks the service for the start under its own

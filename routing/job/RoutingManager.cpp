@@ -1,6 +1,7 @@
 #include "routing/job/RoutingManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/ComponentRegistry.h"
 #include "engine/LockFactory.h"
@@ -13,6 +14,7 @@
 #include "routing/calc/RouteCalculationService.h"
 #include "routing/calc/RouteCalculator.h"
 #include "routing/follow/RouteFollower.h"
+#include "routing/job/JobLockCalls.h"
 #include "routing/job/JobRouteLeg.h"
 #include "routing/leg/MapServerLegAccess.h"
 
@@ -50,6 +52,36 @@ class ExclusiveHold {
 
  private:
   RwLock* lock_;
+};
+
+// The job lock counts the calling thread's holds, so that reports that must not be made under it
+// wait until the thread leaves it (JobLockCalls).
+class CountedJobLock : public RwLock {
+ public:
+  explicit CountedJobLock(RwLock* lock) : lock_(lock) {}
+  int LockShared() override {
+    const int r = lock_->LockShared();
+    JobLockCalls::Enter();
+    return r;
+  }
+  int LockExclusive() override {
+    const int r = lock_->LockExclusive();
+    JobLockCalls::Enter();
+    return r;
+  }
+  int UnlockShared() override {
+    const int r = lock_->UnlockShared();
+    JobLockCalls::Leave();
+    return r;
+  }
+  int UnlockExclusive() override {
+    const int r = lock_->UnlockExclusive();
+    JobLockCalls::Leave();
+    return r;
+  }
+
+ private:
+  std::unique_ptr<RwLock> lock_;
 };
 
 }  // namespace
@@ -102,7 +134,7 @@ MapQueryProvider* RoutingManager::GetProvider(int index) const {
 bool RoutingManager::Init(WorkerFactory* workers) {
   if (workers == nullptr || locks_ == nullptr || files_ == nullptr || cache_ == nullptr) return false;
   workers_ = workers;
-  jobLock_.reset(locks_->CreateRwLock());
+  if (RwLock* lock = locks_->CreateRwLock()) jobLock_ = std::make_unique<CountedJobLock>(lock);
   listenerLock_.reset(locks_->CreateLock());
   linkLock_.reset(locks_->CreateLock());
   if (!jobLock_ || !listenerLock_ || !linkLock_) return false;

@@ -2,6 +2,7 @@
 
 #include "engine/map/MapFileEntry.h"
 #include "routing/RouteJobApi.h"
+#include "routing/job/JobLockCalls.h"
 #include "routing/job/RouteJob.h"
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
@@ -61,20 +62,28 @@ RequestRoutingManager::MapFileState RoutingManagerRequestPort::GetMapFileState()
   }
 }
 
+// The request manager takes the guidance snapshot's lock first: a report that arrives while this
+// thread holds the routing manager's job lock is made once it left that lock.
 void RoutingManagerRequestPort::OnProgress(RouteJob* job, std::uint32_t overallPercent, std::uint32_t,
                                            const MapPoint&) {
   RouteRequestManager* requester = requester_.load();
-  if (requester != nullptr && job != nullptr) {
-    requester->OnRouteProgress(job->jobNumber, static_cast<std::int32_t>(overallPercent));
-  }
+  if (requester == nullptr || job == nullptr) return;
+  const std::int32_t number = job->jobNumber;
+  const auto percent = static_cast<std::int32_t>(overallPercent);
+  JobLockCalls::MakeOrKeep([requester, number, percent] { requester->OnRouteProgress(number, percent); });
 }
 
 void RoutingManagerRequestPort::OnJobFinished(RouteJob* job, int result) {
   RouteRequestManager* requester = requester_.load();
-  if (requester != nullptr && job != nullptr) requester->OnRouteJobFinished(job->jobNumber, result);
+  if (requester == nullptr || job == nullptr) return;
+  const std::int32_t number = job->jobNumber;
+  JobLockCalls::MakeOrKeep([requester, number, result] { requester->OnRouteJobFinished(number, result); });
 }
 
 void RoutingManagerRequestPort::OnLegFinished(RouteJob* job, int legIndex, bool isLast) {
   RouteRequestManager* requester = requester_.load();
-  if (requester != nullptr && job != nullptr) requester->OnLegFinished(job->jobNumber, legIndex, isLast);
+  if (requester == nullptr || job == nullptr) return;
+  const std::int32_t number = job->jobNumber;
+  JobLockCalls::MakeOrKeep(
+      [requester, number, legIndex, isLast] { requester->OnLegFinished(number, legIndex, isLast); });
 }

@@ -4,7 +4,8 @@
 //
 // Locks: the port holds none. The request manager calls it with the snapshot's lock released; the
 // job's reports arrive on the job's threads, and the request manager takes the snapshot's lock
-// itself.
+// itself - a report made while the thread holds the routing manager's job lock is passed on when
+// the thread leaves that lock, since the snapshot's lock comes first.
 #pragma once
 
 #include <atomic>
