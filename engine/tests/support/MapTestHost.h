@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineStorage.h"
+#include "engine/tests/support/NoFileStorage.h"
 #include "engine/Lockable.h"
 #include "engine/MapFileList.h"
 #include "engine/MemoryPoolAdapter.h"
@@ -124,27 +124,14 @@ class TestMemoryPool : public MemoryPoolAdapter {
   std::map<void*, std::size_t> sizes_;
 };
 
-class TestEngineStorage : public EngineStorage {
+class TestEngineStorage : public NoFileStorage {
  public:
-  bool ReadFile(const char*, void*, std::uint32_t, std::uint32_t& bytesRead) override {
-    bytesRead = 0;
-    return false;
-  }
-  std::uint32_t GetFileSize(const char*) override { return 0; }
-  bool WriteFile(const char*, const void*, std::uint32_t, std::uint32_t, bool) override { return false; }
-  bool MoveFile(const char*, const char*) override { return false; }
-  bool CopyFile(const char*, const char*) override { return false; }
-  void ListFiles(std::vector<std::string>&, int) override {}
-  bool DeleteFile(const char*) override { return false; }
-  bool WriteText(const char*, const char*) override { return false; }
   bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char* defaultText) override;
   bool WriteValue(const char* name, std::uint32_t value) override {
     values[name] = value;
     return true;
   }
   bool ReadValue(const char* name, std::uint32_t& value, std::uint32_t defaultValue) override;
-  void FormatTimestamp(char* buffer) override { buffer[0] = 0; }
-  std::uint32_t GetTime() override { return 0; }
 
   std::map<std::string, std::uint32_t> values;
 };

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineStorage.h"
+#include "engine/tests/support/NoFileStorage.h"
 #include "engine/LockFactory.h"
 #include "engine/Lockable.h"
 #include "engine/MapFileList.h"
@@ -76,31 +76,7 @@ class HeapPool : public MemoryPoolAdapter {
   void Free(void* block) override { std::free(block); }
 };
 
-class NoStorage : public EngineStorage {
- public:
-  bool ReadFile(const char*, void*, std::uint32_t, std::uint32_t& bytesRead) override {
-    bytesRead = 0;
-    return false;
-  }
-  std::uint32_t GetFileSize(const char*) override { return 0; }
-  bool WriteFile(const char*, const void*, std::uint32_t, std::uint32_t, bool) override { return false; }
-  bool MoveFile(const char*, const char*) override { return false; }
-  bool CopyFile(const char*, const char*) override { return false; }
-  void ListFiles(std::vector<std::string>&, int) override {}
-  bool DeleteFile(const char*) override { return false; }
-  bool WriteText(const char*, const char*) override { return false; }
-  bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char*) override {
-    if (capacity > 0) buffer[0] = 0;
-    return false;
-  }
-  bool WriteValue(const char*, std::uint32_t) override { return false; }
-  bool ReadValue(const char*, std::uint32_t& value, std::uint32_t defaultValue) override {
-    value = defaultValue;
-    return false;
-  }
-  void FormatTimestamp(char* buffer) override { buffer[0] = 0; }
-  std::uint32_t GetTime() override { return 0; }
-};
+using NoStorage = NoFileStorage;
 
 // Map files in memory. With deferred reads every read waits until CompleteOne finishes it.
 class MemoryMapFiles : public MapFileList {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineStorage.h"
+#include "engine/tests/support/NoFileStorage.h"
 #include "engine/Lockable.h"
 #include "engine/PositionSample.h"
 #include "guidance/snapshot/SnapshotFollower.h"
@@ -329,23 +329,8 @@ class FakeFollower : public SnapshotFollower {
 };
 
 // The guidance settings section in memory (32-bit values only).
-class MemorySettings : public EngineStorage {
+class MemorySettings : public NoFileStorage {
  public:
-  bool ReadFile(const char*, void*, std::uint32_t, std::uint32_t& bytesRead) override {
-    bytesRead = 0;
-    return false;
-  }
-  std::uint32_t GetFileSize(const char*) override { return 0; }
-  bool WriteFile(const char*, const void*, std::uint32_t, std::uint32_t, bool) override { return false; }
-  bool MoveFile(const char*, const char*) override { return false; }
-  bool CopyFile(const char*, const char*) override { return false; }
-  void ListFiles(std::vector<std::string>&, int) override {}
-  bool DeleteFile(const char*) override { return false; }
-  bool WriteText(const char*, const char*) override { return false; }
-  bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char*) override {
-    if (capacity > 0) buffer[0] = 0;
-    return false;
-  }
   bool WriteValue(const char* name, std::uint32_t value) override {
     values[name] = value;
     ++writes;
@@ -356,8 +341,6 @@ class MemorySettings : public EngineStorage {
     value = found == values.end() ? defaultValue : found->second;
     return found != values.end();
   }
-  void FormatTimestamp(char* buffer) override { buffer[0] = 0; }
-  std::uint32_t GetTime() override { return 0; }
 
   std::map<std::string, std::uint32_t> values;
   int writes = 0;
