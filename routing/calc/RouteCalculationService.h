@@ -9,6 +9,7 @@
 // Listeners are called with no lock of the service held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -84,5 +85,5 @@ class RouteCalculationService : public RouteCalcResultListener,
   LockFactory* lockFactory_ = nullptr;
   Lockable* lock_ = nullptr;
   WorkerHandle* worker_ = nullptr;
-  std::uint8_t shuttingDown_ = 0;
+  std::atomic<std::uint8_t> shuttingDown_{0};  // read by the calculator's and the callers' threads
 };

@@ -55,6 +55,7 @@ void RouteFollower::Init(LockFactory* factory) {
 }
 
 void RouteFollower::Shutdown() {
+  MapQueryProvider* component = nullptr;
   {
     ScopedLock hold(lock.get());
     if (routeComponent != nullptr) {
@@ -63,10 +64,12 @@ void RouteFollower::Shutdown() {
         const int at = registry->activeIds.Find(kRouteLayerId);
         if (at >= 0) registry->activeIds.RemoveAt(at);
       }
-      routeComponent->Deactivate();
+      component = routeComponent;
       routeComponent = nullptr;
     }
   }
+  // The route layer leaves the guidance snapshot's listeners: that lock comes before the follower's.
+  if (component != nullptr) component->Deactivate();
   DropGuidanceLists();
   Pending pending;
   {

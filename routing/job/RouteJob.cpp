@@ -119,7 +119,8 @@ int RouteJob::GetLegIndex(const RouteJobLeg* leg) {
 }
 
 MapPoint RouteJob::GetCurrentLegEnd() {
-  RouteJobLeg* leg = currentLeg_ != nullptr ? currentLeg_ : GetLeg(0);
+  RouteJobLeg* leg = currentLeg_.load();
+  if (leg == nullptr) leg = GetLeg(0);
   return leg != nullptr ? leg->GetEndPosition() : MapPoint();
 }
 
@@ -129,8 +130,8 @@ MapPoint RouteJob::GetFinalDestination() {
 }
 
 bool RouteJob::TakeCurrentRoute(Route** route, RouteHolder* holder, int flag) {
-  if (currentLeg_ == nullptr) return false;
-  return currentLeg_->TakeRoute(route, holder, flag);
+  RouteJobLeg* leg = currentLeg_.load();
+  return leg != nullptr && leg->TakeRoute(route, holder, flag);
 }
 
 void RouteJob::ReleaseRoute(Route* route, RouteHolder* holder) {
@@ -203,7 +204,7 @@ bool RouteJob::Start(bool withGuidance) {
   if (started_ || !hasStart_) return false;
   withGuidance_ = withGuidance;
   started_ = true;
-  if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
+  if (RouteJobLeg* leg = currentLeg_.load()) StartLeg(leg, withGuidance_);
   return true;
 }
 
@@ -212,7 +213,7 @@ void RouteJob::StartLeg(RouteJobLeg* leg, bool attachGuidance) {
 }
 
 void RouteJob::ReworkCurrentLeg(std::int32_t value) {
-  if (currentLeg_ != nullptr) currentLeg_->RequestRecalculation(value);
+  if (RouteJobLeg* leg = currentLeg_.load()) leg->RequestRecalculation(value);
 }
 
 void RouteJob::SetOptions(const RouteOptions& options) {
@@ -230,7 +231,7 @@ void RouteJob::EnableGuidance() {
 }
 
 std::uint32_t RouteJob::ProgressLegCount() const {
-  const int n = restarting_ ? restartLegCount_ : legCount_;
+  const int n = restarting_ ? restartLegCount_.load() : legCount_;
   return n > 0 ? static_cast<std::uint32_t>(n) : 1u;
 }
 
@@ -323,16 +324,17 @@ void RouteJob::OnLegRouteEnd(RouteJobLeg* leg) {
 
 void RouteJob::OnLegFinished(RouteJobLeg* /*leg*/) {
   if (retired_) return;
-  const int index = GetLegIndex(currentLeg_);
+  RouteJobLeg* leg = currentLeg_.load();
+  const int index = GetLegIndex(leg);
   if (index < 0) return;
   if (index + 1 == legCount_) lastLegReached_ = true;
   for (RouteJobListener* listener : CopyListeners()) listener->OnLegFinished(this, index, lastLegReached_);
-  currentLeg_->DetachGuidance();
+  leg->DetachGuidance();
   if (lastLegReached_) return;
   RouteJobLeg* next = GetLeg(index + 1);
   if (next == nullptr) return;
   currentLeg_ = next;
-  currentLeg_->AttachGuidance(controller_);
+  next->AttachGuidance(controller_);
 }
 
 void RouteJob::OnPosition() {
@@ -344,7 +346,7 @@ void RouteJob::OnPosition() {
         if (legs_[i]) legs_[i]->Reset();
       }
       recalculating_ = true;
-      if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
+      if (RouteJobLeg* leg = currentLeg_.load()) StartLeg(leg, withGuidance_);
     }
     recalculationValue_ = false;
     return;
@@ -356,19 +358,20 @@ void RouteJob::OnPosition() {
     restarting_ = true;
     routeAnnounced_ = false;
     lastLegReached_ = false;
-    if (withGuidance_ && currentLeg_ != nullptr) currentLeg_->DetachGuidance();
+    RouteJobLeg* leg = currentLeg_.load();
+    if (withGuidance_ && leg != nullptr) leg->DetachGuidance();
     // Only the legs before the current one are recalculated when the last leg already has a result
     // and its start moved; with no leg before it that would be none, so all of them are.
     RouteJobLeg* last = GetLeg(legCount_ - 1);
     const bool partial = last != nullptr && last->HasResult() && last->IsStartChanged() && current > 0;
     restartLegCount_ = partial ? current : legCount_;
-    currentLeg_ = GetLeg(0);
-    if (currentLeg_ != nullptr) StartLeg(currentLeg_, withGuidance_);
+    RouteJobLeg* first = GetLeg(0);
+    currentLeg_ = first;
+    if (first != nullptr) StartLeg(first, withGuidance_);
     return;
   }
-  if (!lastLegReached_ && withGuidance_ && currentLeg_ != nullptr && !currentLeg_->IsGuidanceAttached()) {
-    currentLeg_->AttachGuidance(controller_);
-  }
+  RouteJobLeg* leg = currentLeg_.load();
+  if (!lastLegReached_ && withGuidance_ && leg != nullptr && !leg->IsGuidanceAttached()) leg->AttachGuidance(controller_);
   for (std::unique_ptr<RouteJobLeg>& leg : legs_) {
     if (leg) leg->OnPosition(lastPosition_);
   }

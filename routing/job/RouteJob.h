@@ -120,19 +120,21 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
   RouteJobLegFactory* factory_;
   RouteJobOwner* owner_ = nullptr;
   GuidanceController* controller_ = nullptr;
-  bool hasStart_ = false;
-  RouteJobLeg* currentLeg_ = nullptr;
-  bool withGuidance_ = false;
-  bool started_ = false;
+  // The flags are read and written by the position thread, the legs' calculation threads and the
+  // manager's callers; each is atomic on its own.
+  std::atomic<bool> hasStart_{false};
+  std::atomic<RouteJobLeg*> currentLeg_{nullptr};
+  std::atomic<bool> withGuidance_{false};
+  std::atomic<bool> started_{false};
   int legCount_ = 0;
-  bool routeAnnounced_ = false;
-  bool lastLegReached_ = false;
-  bool recalculationRequested_ = false;
-  bool recalculationValue_ = false;
-  bool recalculating_ = false;
-  bool restartRequested_ = false;
-  bool restarting_ = false;
-  int restartLegCount_ = -1;
+  std::atomic<bool> routeAnnounced_{false};
+  std::atomic<bool> lastLegReached_{false};
+  std::atomic<bool> recalculationRequested_{false};
+  std::atomic<bool> recalculationValue_{false};
+  std::atomic<bool> recalculating_{false};
+  std::atomic<bool> restartRequested_{false};
+  std::atomic<bool> restarting_{false};
+  std::atomic<int> restartLegCount_{-1};
   PositionSample lastPosition_;
   std::vector<std::unique_ptr<RouteJobLeg>> legs_;
   std::vector<RouteJobListener*> listeners_;

@@ -45,9 +45,9 @@ class CountingLock : public Lockable {
     return ++held;
   }
   int Unlock() override {
-    --held;
+    const int left = --held;
     mutex_.unlock();
-    return held;
+    return left;
   }
   int held = 0;
 
