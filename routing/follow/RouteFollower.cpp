@@ -120,46 +120,40 @@ void RouteFollower::SetGuidanceActive(bool on) {
 std::int32_t RouteFollower::Update(const PositionSample& sample) {
   bool drop = false;
   bool fetch = false;
+  RouteJobAccess* access = nullptr;
   {
     ScopedLock hold(lock.get());
     drop = clearGuidance != 0;
     fetch = fetchRoute != 0 || awaitingRoute != 0;
+    access = routeJob;
   }
   if (drop) DropGuidanceLists();
-  // The job's route is taken before the follower's lock: the job's lock comes first.
-  Route* fetched = fetch ? TakeCurrentJobRoute() : nullptr;
+  // The job's lock comes before the follower's: a job whose route may be taken is held from before
+  // the follower's lock until after it. While it is held it stays current, so its routes are not
+  // removed between taking one and following it.
+  RouteJobApi* job = nullptr;
+  if (fetch && access != nullptr && (!access->GetCurrentJob(&job) || job == nullptr)) job = nullptr;
   Pending pending;
   std::int32_t state;
   {
     ScopedLock hold(lock.get());
-    state = UpdateLocked(sample, fetched, pending);
-    // A route taken but not followed (the update ended before it was needed) goes back.
-    if (fetched != nullptr) ReleaseRouteLater(fetched);
+    state = UpdateLocked(sample, job, pending);
   }
+  if (job != nullptr) access->ReleaseJob(&job);
   GiveBackRoutes();
   RunPending(pending);
   return state;
 }
 
-Route* RouteFollower::TakeCurrentJobRoute() {
-  RouteJobAccess* access = nullptr;
-  {
-    ScopedLock hold(lock.get());
-    access = routeJob;
-  }
-  if (access == nullptr) return nullptr;
-  RouteJobApi* job = nullptr;
-  Route* route = nullptr;
-  if (access->GetCurrentJob(&job) && job != nullptr) {
-    if (!job->TakeCurrentRoute(&route, &events_, 1)) route = nullptr;
-    access->ReleaseJob(&job);
-  }
-  return route;
-}
-
 void RouteFollower::ReleaseRouteLater(Route* route) {
   if (route == nullptr || routeJob == nullptr) return;
   giveBack_.push_back({routeJob, route->jobNumber, route});
+}
+
+void RouteFollower::ForgetRouteToGiveBack(Route* route) {
+  giveBack_.erase(std::remove_if(giveBack_.begin(), giveBack_.end(),
+                                 [route](const RouteToGiveBack& r) { return r.route == route; }),
+                  giveBack_.end());
 }
 
 void RouteFollower::GiveBackRoutes() {
@@ -186,7 +180,7 @@ int RouteFollower::LegOfRoute(Route* route) {
   return FindLegIndex(access, route);
 }
 
-std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, Route*& fetched, Pending& pending) {
+std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, RouteJobApi* job, Pending& pending) {
   // Each advance onto a further segment runs the whole update again with the same sample, until
   // the vehicle is placed on the segment it is actually on.
   for (;;) {
@@ -206,9 +200,7 @@ std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, Route*& f
     lastSample = sample;
 
     if (fetchRoute != 0 || awaitingRoute != 0) {
-      Route* route = fetched;
-      fetched = nullptr;
-      if (FetchActiveRoute(route, pending)) fetchRoute = 0;
+      if (FetchActiveRoute(job, pending)) fetchRoute = 0;
       if (activeRoute == nullptr) return followState;
       SharedRouteLock routeLock(activeRoute);
       activeRoute->MatchPosition(sample, &matchedPoint, &distanceFromRoute);
@@ -391,14 +383,13 @@ void RouteFollower::OnRerouteResult(int result) {
   RunPending(pending);
 }
 
-bool RouteFollower::FetchActiveRoute(Route* route, Pending& pending) {
-  if (routeJob == nullptr) {
-    if (route != nullptr) ReleaseRouteLater(route);
-    return false;
-  }
+bool RouteFollower::FetchActiveRoute(RouteJobApi* job, Pending& pending) {
+  if (routeJob == nullptr) return false;
+  Route* route = nullptr;
+  if (job != nullptr && !job->TakeCurrentRoute(&route, &events_, 1)) route = nullptr;
   if (route != nullptr && route == activeRoute) {
-    // Already followed: give back the extra hold.
-    ReleaseRouteLater(route);
+    // Already followed: give back the extra hold (the job is held).
+    job->ReleaseRoute(route, &events_);
     return false;
   }
   if (route == nullptr) {
@@ -671,6 +662,8 @@ void RouteFollower::OnRouteDeleted(Route* route) {
     followState = kStateNotFollowing;
     clearTrafficTags = 1;
   }
+  // A route let go of but not yet given back is gone with its hold as well.
+  if (route != nullptr) ForgetRouteToGiveBack(route);
   routeRect = IntRect();
 }
 

@@ -190,19 +190,19 @@ class RouteFollower : public RouteJobAccessListener, public RerouteResultListene
     Route* route = nullptr;
   };
 
-  // fetched: the route taken for a fetch; consumed (set to null) when the update follows it.
-  std::int32_t UpdateLocked(const PositionSample& sample, Route*& fetched, Pending& pending);
+  // job: the current route job when the update may take its route, held by the caller.
+  std::int32_t UpdateLocked(const PositionSample& sample, RouteJobApi* job, Pending& pending);
   bool EvaluateRouteMatch(Pending& pending);
   bool ShouldRequestReroute();
   void RequestReroute(Pending& pending);
-  // Follows the route taken from the current job before the lock (null when there was none).
-  bool FetchActiveRoute(Route* route, Pending& pending);
-  // The current job's route, held for the follower; taken with the follower's lock left.
-  Route* TakeCurrentJobRoute();
+  // Follows the current route of the job (held by the caller since before the follower's lock;
+  // null when there is none).
+  bool FetchActiveRoute(RouteJobApi* job, Pending& pending);
   // Forgets the active route; it goes back to its job at the next GiveBackRoutes. A route its leg
   // removed is not given back (giveBack false).
   void ReleaseRoute(bool giveBack = true);
   void ReleaseRouteLater(Route* route);
+  void ForgetRouteToGiveBack(Route* route);
   // Gives back every route let go of; called with the follower's lock left.
   void GiveBackRoutes();
   // The index of the leg owning the route in the current job; asked with the follower's lock left.
