@@ -290,6 +290,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   auto* segmentSource =
       new SegmentTrafficSource(SegmentTrafficSource::kSourceId, SegmentTrafficSource::kCode, manager, locks);
   engine->routeLinks_ = std::make_unique<RoutingLinkResolver>(&engine->follower_);
+  segmentSource->AddLinkResolver(handler);
   segmentSource->AddLinkResolver(engine->routeLinks_.get());
   manager->AddSource(segmentSource);
   engine->trafficSources_.push_back(segmentSource);

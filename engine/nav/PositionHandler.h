@@ -1,6 +1,7 @@
 // The engine component that listens to the current position and keeps the position trace (the
 // last 32 positions, about one per 40 metres) across program runs in "PoTrace.trc". It also
-// switches map layers 1 and 2 (road overlay and overview) on and off for the engine.
+// switches map layers 1 and 2 (road overlay and overview) on and off for the engine. As a link
+// resolver of the segment traffic source it knows no links: both answers are "nothing found".
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "engine/Lockable.h"
 #include "engine/PositionSample.h"
 #include "engine/PositionTrace.h"
+#include "traffic/sources/SegmentTrafficSource.h"
 
 class BlockCache;
 class ComponentRegistry;
@@ -19,7 +21,7 @@ class MapFileSet;
 class MapQueryProvider;
 class PositionDispatcher;
 
-class PositionHandler : public EngineComponent, public PositionSampleListener {
+class PositionHandler : public EngineComponent, public PositionSampleListener, public TrafficLinkResolver {
  public:
   // A stored point every this many metres travelled (more than).
   static constexpr int kStoreDistance = 39;
@@ -60,6 +62,9 @@ class PositionHandler : public EngineComponent, public PositionSampleListener {
 
   // PositionSampleListener.
   void OnPositionSample(const PositionSample* sample) override;
+  // TrafficLinkResolver: the handler follows no route and reads no links.
+  bool CollectBlocksAhead(IdList*) override { return false; }
+  std::uint32_t GetBlockId(std::uint32_t) override { return 0; }
   void OnPosition(const PositionSample& sample);
 
   RouteFollower* routeFollower = nullptr;

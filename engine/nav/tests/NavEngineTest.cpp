@@ -29,6 +29,7 @@
 #include "support/EngineOnHost.h"
 #include "support/MapServerFixture.h"
 #include "traffic/sources/OnlineTrafficSource.h"
+#include "traffic/sources/SegmentTrafficSource.h"
 
 namespace {
 
@@ -158,6 +159,18 @@ TEST_F(NavEngineTest, CreationWiresTheComponentsTheInterfaceHandsOut) {
   ASSERT_EQ(engine->GetComponents().size(), 2u);
   EXPECT_EQ(engine->GetComponents()[0]->GetKind(), EngineComponent::kRoutingManager);
   EXPECT_EQ(engine->GetComponents()[1]->GetKind(), EngineComponent::kPositionHandler);
+
+  // The segment source asks the position handler (which knows no links) and then the routing side.
+  ASSERT_EQ(engine->GetTrafficSources().size(), 3u);
+  auto* segments = dynamic_cast<SegmentTrafficSource*>(engine->GetTrafficSources()[2]);
+  ASSERT_NE(segments, nullptr);
+  ASSERT_EQ(segments->GetLinkResolvers().size(), 2u);
+  auto* handler = dynamic_cast<PositionHandler*>(engine->GetComponents()[1]);
+  EXPECT_EQ(segments->GetLinkResolvers()[0], static_cast<TrafficLinkResolver*>(handler));
+  IdList blocks;
+  EXPECT_FALSE(segments->GetLinkResolvers()[0]->CollectBlocksAhead(&blocks));
+  EXPECT_EQ(segments->GetLinkResolvers()[0]->GetBlockId(0x12345678u), 0u);
+  EXPECT_EQ(segments->GetLinkResolvers()[1]->GetBlockId(0x12345678u), (0x12345678u >> 8) & 0xE7FFFFu);
 
   IntArray ids;
   EXPECT_EQ(engine->GetTrafficSourceIds(&ids), 3);
