@@ -79,6 +79,7 @@ std::string DriveLog::FollowStateText(int state) {
 
 std::string DriveLog::ManoeuvreText(int family, int exit) {
   if (family == 2 || family == 3) return "roundabout";
+  if (family == 5) return "destination";
   std::string turn;
   if (exit == 0) {
     turn = "turn back";
@@ -114,7 +115,12 @@ std::string DriveLog::RequestText(int state, int step) {
 std::string DriveLog::NoticeText(const DriveNotice& n) {
   std::ostringstream text;
   text << "notice kind " << n.kind << " phrase " << n.subCode << " type " << n.type;
-  if (n.type >= 1 && n.type <= 5) {
+  // Kinds 26 and 27 end a leg: at the destination, or at a stop-over.
+  if (n.kind == 26) {
+    text << " (destination reached)";
+  } else if (n.kind == 27) {
+    text << " (stop-over reached)";
+  } else if (n.type >= 1 && n.type <= 5) {
     static const char* const kStages[] = {"", "first", "second", "last"};
     text << " (" << (n.stage >= 1 && n.stage <= 3 ? kStages[n.stage] : "follow") << " announcement";
     if (n.manoeuvreDistance >= 0) text << ", " << Metres(n.manoeuvreDistance) << " before";
