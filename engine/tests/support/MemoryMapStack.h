@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/tests/support/NoFileStorage.h"
 #include "engine/LockFactory.h"
 #include "engine/Lockable.h"
 #include "engine/MapFileList.h"
@@ -25,23 +24,12 @@
 #include "engine/map/MapFileSet.h"
 #include "engine/map/MemoryBudgetCache.h"
 #include "engine/mapserver/MapDataServer.h"
+#include "engine/tests/support/NoFileStorage.h"
+#include "engine/tests/support/RecursiveTestLock.h"
 
 namespace memorymap {
 
-class RecursiveLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    return 1;
-  }
-  int Unlock() override {
-    mutex_.unlock();
-    return 1;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-};
+using RecursiveLock = RecursiveTestLock;
 
 class Locks : public LockFactory {
  public:

@@ -8,22 +8,8 @@
 
 #include "engine/Lockable.h"
 #include "engine/Observer.h"
+#include "engine/tests/support/RecursiveTestLock.h"
 #include "guidance/GuidanceChangeSet.h"
-
-class RecursiveTestLock : public Lockable {
- public:
-  int Lock() override {
-    mutex_.lock();
-    return 1;
-  }
-  int Unlock() override {
-    mutex_.unlock();
-    return 1;
-  }
-
- private:
-  std::recursive_mutex mutex_;
-};
 
 // Keeps a copy of every change set it is handed (the snapshot clears its own after the round);
 // a null change set is recorded as a farewell. onUpdate, when set, runs inside the call.
