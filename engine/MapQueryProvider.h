@@ -5,6 +5,7 @@
 // off.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
@@ -107,5 +108,6 @@ class MapQueryProvider {
   std::int8_t changed8 = 0;
   std::int8_t changed16 = 0;
   LayerReadyListener* listener = nullptr;
-  int state = kStateOff;
+  // Read by the view's thread while block loads finish on the reading threads.
+  std::atomic<int> state{kStateOff};
 };

@@ -115,7 +115,7 @@ int MapQueryProvider5::QueryType8(const IntRect& rect, const LayerViewParams& vi
       LoadFound(keys_);
     }
   }
-  if (state != kStateReady) return state == kStateEmpty ? kQueryFinished : state;
+  if (state != kStateReady) return state == kStateEmpty ? kQueryFinished : state.load();
 
   Decode(*output);
   EndDelivery();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -144,7 +145,7 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   void StepSearch(Outcome* outcome);
   void StopSearch();
 
-  int state_ = kIdle;
+  std::atomic<int> state_{kIdle};  // written under the step lock, read by the callers' threads
   int errorFlag_ = 0;
   std::vector<RoutePoint*>* output_ = nullptr;
   int requestId_ = 0;
