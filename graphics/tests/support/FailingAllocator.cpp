@@ -1,20 +1,21 @@
 #include "support/FailingAllocator.h"
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
 namespace {
-int gCountdown = -1;
-int gCount = 0;
+// Decoders allocate from several threads at once in the concurrency tests.
+std::atomic<int> gCountdown{-1};
+std::atomic<int> gCount{0};
 
 bool ShouldFail() {
   ++gCount;
-  if (gCountdown < 0) return false;
-  if (gCountdown == 0) {
-    gCountdown = -1;
-    return true;
+  int left = gCountdown.load();
+  while (left >= 0) {
+    // The allocation that takes the countdown from 0 to disarmed is the one that fails.
+    if (gCountdown.compare_exchange_weak(left, left - 1)) return left == 0;
   }
-  --gCountdown;
   return false;
 }
 }  // namespace
