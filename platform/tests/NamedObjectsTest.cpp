@@ -16,6 +16,15 @@
 
 namespace {
 
+// ThreadSanitizer follows neither a process-shared mutex taken in another process nor an
+// error-checking mutex that refuses to unlock for a thread that does not own it: it reports both
+// as errors, and a child process it watches ends with its error code.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_SHARED_MUTEX_UNDER_TSAN() GTEST_SKIP() << "process-shared mutexes are not followed by ThreadSanitizer"
+#else
+#define SKIP_SHARED_MUTEX_UNDER_TSAN() static_cast<void>(0)
+#endif
+
 using ce::NamedWaitResult;
 
 // Every test gets its own namespace, so parallel test runs never share objects, and removes its
@@ -93,6 +102,7 @@ TEST_F(NamedObjectsTest, NamespacesKeepObjectsApart) {
 }
 
 TEST_F(NamedObjectsTest, MutexIsRecursiveForItsOwnerAndExcludesOtherProcesses) {
+  SKIP_SHARED_MUTEX_UNDER_TSAN();
   bool existed = true;
   auto mutex = ce::NamedMutex::CreateOrOpen(u"SharedMemory_mtx", &existed);
   ASSERT_NE(mutex, nullptr);
@@ -118,6 +128,7 @@ TEST_F(NamedObjectsTest, MutexIsRecursiveForItsOwnerAndExcludesOtherProcesses) {
 }
 
 TEST_F(NamedObjectsTest, MutexSurvivesAHolderThatDied) {
+  SKIP_SHARED_MUTEX_UNDER_TSAN();
   auto mutex = ce::NamedMutex::CreateOrOpen(u"SharedMemory_mtx", nullptr);
   ASSERT_NE(mutex, nullptr);
   // The child takes the mutex and ends without releasing it.
