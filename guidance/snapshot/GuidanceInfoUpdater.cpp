@@ -425,12 +425,13 @@ void GuidanceInfoUpdater::ReadLegRecords(Pass& pass) {
   for (const auto& [item, legRoute] : pass.legRecords) {
     RouteSegmentNameList* record = nullptr;
     {
+      // Giving the route back takes the job's lock, which comes before a route's.
       RouteLockGap gap(*this);
       follower->UpdateLegItem(legRoute);
       record = follower->GetLegItem(legRoute);
+      pass.job->TakeBackRoute(legRoute, this);
     }
     PutItem(item, &GuidanceLegItem::record, record);
-    pass.job->TakeBackRoute(legRoute, this);
   }
   pass.legRecords.clear();
 }
