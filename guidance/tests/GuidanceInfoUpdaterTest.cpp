@@ -77,6 +77,7 @@ class GuidanceInfoUpdaterTest : public ::testing::Test {
     follower.provider = &provider;
     follower.watched = {&route, &otherRoute};
     follower.watchedJob = &job;
+    job.watched = {&route, &otherRoute};
     follower.followedRoute = &route;
     follower.followedRouteId = 11;
     follower.matchedPoint = MapPoint(1010, 2020);
@@ -90,6 +91,7 @@ class GuidanceInfoUpdaterTest : public ::testing::Test {
   void TearDown() override {
     EXPECT_EQ(follower.callsUnderRouteLock, 0) << "the follower was called while a route lock was held";
     EXPECT_EQ(follower.callsUnderJob, 0) << "the follower was called while the route job was held";
+    EXPECT_EQ(job.backUnderRouteLock, 0) << "a route went back to the job with a route lock held";
     EXPECT_EQ(route.lock.selfDeadlocks, 0);
     EXPECT_FALSE(route.lock.IsHeld());
     EXPECT_FALSE(otherRoute.lock.IsHeld());

@@ -190,7 +190,16 @@ class FakeRouteJob : public SnapshotRouteJob {
     if (route != nullptr) ++lent;
     return route;
   }
-  void TakeBackRoute(SnapshotRoute*, SnapshotRouteUser*) override { --lent; }
+  void TakeBackRoute(SnapshotRoute*, SnapshotRouteUser*) override {
+    --lent;
+    // Once let go, a route goes back through the owner, which takes the job's lock again: no
+    // route lock may be held then.
+    if (!held) {
+      for (FakeRoute* route : watched) {
+        if (route->lock.IsHeld()) ++backUnderRouteLock;
+      }
+    }
+  }
   void LetGo() override { held = false; }
 
   std::int32_t id = 1;
@@ -198,6 +207,8 @@ class FakeRouteJob : public SnapshotRouteJob {
   std::vector<Leg> legs;
   int lent = 0;  // routes lent and not yet given back
   bool held = false;  // handed out by the provider and not yet let go
+  std::vector<FakeRoute*> watched;  // routes whose locks must be free when a route goes back late
+  int backUnderRouteLock = 0;
 };
 
 class FakeJobProvider : public SnapshotJobProvider {
