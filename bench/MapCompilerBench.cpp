@@ -13,17 +13,14 @@
 #include <string>
 
 #include "tools/mapc/MapCompiler.h"
+#include "tools/SharedDataFile.h"
 
 namespace {
 
 // Beside the checkout, or beside a folder above it (a worktree of the checkout).
 std::string Input(const char* file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/osm/" + file;
-    if (std::filesystem::exists(candidate)) return candidate;
-  }
-  return file;
+  const std::string found = FindSharedDataFile(VELOMAR_SOURCE_DIR, std::string("osm/") + file);
+  return !found.empty() ? found : std::string(file);
 }
 
 std::string Output(const char* file) {

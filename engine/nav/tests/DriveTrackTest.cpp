@@ -4,11 +4,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "tools/drivelog/DriveTrack.h"
+#include "tools/SharedDataFile.h"
 
 namespace {
 
@@ -84,12 +84,7 @@ TEST(DriveTrackTest, TimesOnlyGrowAndPassMidnight) {
 }
 
 TEST(DriveTrackTest, ARealLogWithMalformedSentencesReadsWithoutHarm) {
-  std::string path;
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3 && path.empty(); ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/nmea/drives/malformed-2008.nmea";
-    if (std::ifstream(candidate).good()) path = candidate;
-  }
+  const std::string path = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/malformed-2008.nmea");
   if (path.empty()) GTEST_SKIP() << "shared data not found";
   DriveTrack track;
   track.Read(path);

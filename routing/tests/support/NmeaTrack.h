@@ -15,17 +15,12 @@
 #include "engine/MapPoint.h"
 #include "engine/PositionSample.h"
 #include "FollowRoute.h"
+#include "tools/SharedDataFile.h"
 
 // A file of the shared real-world data: beside the checkout, or beside a folder above it (a
 // worktree of the checkout). Empty when none is found.
 inline std::string SharedDataFile(const std::string& relative) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up) {
-    const std::string candidate = dir + "/../shared/data/" + relative;
-    if (std::ifstream(candidate).good()) return candidate;
-    dir += "/..";
-  }
-  return std::string();
+  return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative);
 }
 
 struct TrackFix {

@@ -1,7 +1,6 @@
 // drivelog: replays a recorded drive through the whole navigation engine and prints what the
 // guidance did, as a log a person can read.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -11,6 +10,7 @@
 #include "tools/drivelog/DriveReplay.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
+#include "tools/SharedDataFile.h"
 
 namespace {
 
@@ -26,15 +26,7 @@ void Usage() {
 }
 
 // A file of the shared real-world data beside the checkout (or beside a folder above it).
-std::string SharedData(const std::string& relative) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up) {
-    const std::string candidate = dir + "/../shared/data/" + relative;
-    if (std::ifstream(candidate).good()) return candidate;
-    dir += "/..";
-  }
-  return std::string();
-}
+std::string SharedData(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
 
 }  // namespace
 

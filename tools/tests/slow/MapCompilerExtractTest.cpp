@@ -27,6 +27,7 @@
 #include "tools/mapc/MapCompiler.h"
 #include "tools/mapc/MapText.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/SharedDataFile.h"
 
 namespace {
 
@@ -100,12 +101,8 @@ struct Extract {
 // An extract of the shared real-world data: beside the checkout, or beside a folder above it (a
 // worktree of the checkout).
 std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/osm/" + file;
-    if (std::filesystem::exists(candidate)) return candidate;
-  }
-  return std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
+  const std::string found = FindSharedDataFile(VELOMAR_SOURCE_DIR, "osm/" + file);
+  return !found.empty() ? found : std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
 }
 
 struct CompiledExtract {

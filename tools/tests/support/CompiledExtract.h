@@ -16,17 +16,14 @@
 #include <vector>
 
 #include "tools/mapc/MapCompiler.h"
+#include "tools/SharedDataFile.h"
 
 // An extract: the repository's data/ copy, else the shared data beside the checkout or beside a
 // folder above it (a worktree of the checkout). Empty when none is found.
 inline std::string ExtractPath(const std::string& file) {
-  std::string dir = VELOMAR_SOURCE_DIR;
+  const std::string dir = VELOMAR_SOURCE_DIR;
   if (std::filesystem::exists(dir + "/data/" + file)) return dir + "/data/" + file;
-  for (int up = 0; up < 3; ++up, dir += "/..") {
-    const std::string candidate = dir + "/../shared/data/osm/" + file;
-    if (std::filesystem::exists(candidate)) return candidate;
-  }
-  return std::string();
+  return FindSharedDataFile(dir, "osm/" + file);
 }
 
 struct CompiledExtract {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "tools/drivelog/DriveReplay.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
+#include "tools/SharedDataFile.h"
 
 namespace {
 
@@ -27,15 +27,7 @@ constexpr char kMapCache[] = "headless-drive-neubrandenburg.psf";
 
 std::string SourceFile(const std::string& relative) { return std::string(VELOMAR_SOURCE_DIR) + "/" + relative; }
 
-std::string SharedData(const std::string& relative) {
-  std::string dir = VELOMAR_SOURCE_DIR;
-  for (int up = 0; up < 3; ++up) {
-    const std::string candidate = dir + "/../shared/data/" + relative;
-    if (std::ifstream(candidate).good()) return candidate;
-    dir += "/..";
-  }
-  return std::string();
-}
+std::string SharedData(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
 
 // Fixes of a moving car (a standing car may be matched anywhere near its road).
 bool Moving(const DriveStep& s) { return s.speedKmh >= 10.0; }
