@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "support/ForwardingLegAccess.h"
 #include "support/LegHarness.h"
 
 namespace {
@@ -271,18 +272,9 @@ TEST_F(LegNamesTest, NamesComeOnDemandAndRoadNumbersAreMergedOverTheRoad) {
 namespace {
 
 // The map as the leg sees it, with some links shown in three sections of equal length.
-class SectionedAccess : public LegMapAccess {
+class SectionedAccess : public ForwardingLegAccess {
  public:
-  explicit SectionedAccess(LegMapAccess* map) : map_(map) {}
-  int SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found, NavJobCallback* callback, int* id,
-                        std::uintptr_t tag) override {
-    return map_->SubmitBlockSearch(point, failed, found, callback, id, tag);
-  }
-  int SubmitNearestLink(const MapPoint& point, std::int16_t heading, int* failed, std::uint32_t* link,
-                        NavJobCallback* callback, int* id, std::uintptr_t tag) override {
-    return map_->SubmitNearestLink(point, heading, failed, link, callback, id, tag);
-  }
-  void CancelAll() override { map_->CancelAll(); }
+  using ForwardingLegAccess::ForwardingLegAccess;
   int SubmitSegmentShape(std::uint32_t link, std::uint8_t section, int* failed, MapPointList** points,
                          std::uint32_t* sectionCount, NavJobCallback* callback, int* id, std::uintptr_t tag,
                          std::uintptr_t value) override {
@@ -301,25 +293,16 @@ class SectionedAccess : public LegMapAccess {
     *sectionCount = 3;
     return 0;
   }
-  void FreeShape(MapPointList*& points) override { map_->FreeShape(points); }
   int SubmitLinkInfo(std::uint32_t link, std::uint8_t section, int* failed, RouteLinkInfo* info,
                      NavJobCallback* callback, int* id, std::uintptr_t tag, std::uintptr_t value) override {
     infoSections.emplace_back(link, section);
     return map_->SubmitLinkInfo(link, 0, failed, info, callback, id, tag, value);
   }
-  int SubmitSegmentName(std::uint32_t link, int* failed, MapNameRecordCopy* record, NavJobCallback* callback,
-                        int* id, std::uintptr_t tag, std::uintptr_t value) override {
-    return map_->SubmitSegmentName(link, failed, record, callback, id, tag, value);
-  }
-  void FinishRequest(int id) override { map_->FinishRequest(id); }
-  int ClassifyValue(int value) override { return map_->ClassifyValue(value); }
 
   std::vector<std::uint32_t> split;
   std::vector<std::pair<std::uint32_t, int>> infoSections;
-
- private:
-  LegMapAccess* map_;
 };
+
 
 // Main Street's link 10 and the destination link come in three sections each. The destination
 // lies in the middle section of its link: the route ends there.
@@ -370,17 +353,9 @@ namespace {
 
 // The map as the leg sees it, with shapes and names answered later: each request is kept and
 // answered (results filled from the real map, then the callback) when the test says.
-class DeferredAccess : public LegMapAccess {
+class DeferredAccess : public ForwardingLegAccess {
  public:
-  explicit DeferredAccess(LegMapAccess* map) : map_(map) {}
-  int SubmitBlockSearch(const MapPoint& point, int* failed, std::uint8_t* found, NavJobCallback* callback, int* id,
-                        std::uintptr_t tag) override {
-    return map_->SubmitBlockSearch(point, failed, found, callback, id, tag);
-  }
-  int SubmitNearestLink(const MapPoint& point, std::int16_t heading, int* failed, std::uint32_t* link,
-                        NavJobCallback* callback, int* id, std::uintptr_t tag) override {
-    return map_->SubmitNearestLink(point, heading, failed, link, callback, id, tag);
-  }
+  using ForwardingLegAccess::ForwardingLegAccess;
   void CancelAll() override {
     map_->CancelAll();
     pending_.clear();
@@ -393,11 +368,6 @@ class DeferredAccess : public LegMapAccess {
       EXPECT_EQ(map_->SubmitSegmentShape(link, section, failed, points, sectionCount, &silent_, &ignored, 0, 0), 0);
     });
   }
-  void FreeShape(MapPointList*& points) override { map_->FreeShape(points); }
-  int SubmitLinkInfo(std::uint32_t link, std::uint8_t section, int* failed, RouteLinkInfo* info,
-                     NavJobCallback* callback, int* id, std::uintptr_t tag, std::uintptr_t value) override {
-    return map_->SubmitLinkInfo(link, section, failed, info, callback, id, tag, value);
-  }
   int SubmitSegmentName(std::uint32_t link, int* failed, MapNameRecordCopy* record, NavJobCallback* callback,
                         int* id, std::uintptr_t tag, std::uintptr_t value) override {
     return Defer(callback, id, tag, value, [=, this] {
@@ -409,7 +379,6 @@ class DeferredAccess : public LegMapAccess {
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [id](const Pending& p) { return p.id == id; }),
                    pending_.end());
   }
-  int ClassifyValue(int value) override { return map_->ClassifyValue(value); }
 
   // Answers the oldest request; false when none is out.
   bool AnswerOne() {
@@ -439,7 +408,6 @@ class DeferredAccess : public LegMapAccess {
   struct Silent : NavJobCallback {
     void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}
   } silent_;
-  LegMapAccess* map_;
   int lastId_ = 1000;
   std::vector<Pending> pending_;
 };
