@@ -14,12 +14,7 @@
 //          x=0                     x=5000
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
-#include <functional>
-#include <thread>
 
-#include "engine/GeoMath.h"
 #include "engine/GpsFix.h"
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
@@ -29,6 +24,7 @@
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
 #include "support/EngineOnHost.h"
+#include "support/RequestStatus.h"
 #include "tools/mapwriter/MapFileWriter.h"
 #include "tools/mapwriter/RoutingNetworkWriter.h"
 
@@ -64,39 +60,6 @@ std::vector<std::uint8_t> TownMapFile() {
   return file.Build();
 }
 
-double LatitudeOf(int y) {
-  const double my = y + 0.5;
-  return (2.0 * std::atan(std::exp(my / geo::kEarthRadius)) - geo::kQuarterPi * 2.0) / (geo::kHalfDegToRad * 2.0);
-}
-
-double LongitudeOf(int x) { return (x + 0.5) / (geo::kEarthRadius * geo::kDegToRad); }
-
-DestinationRecord DestinationAt(int x, int y) {
-  DestinationRecord destination;
-  destination.longitude = LongitudeOf(x);
-  destination.latitude = LatitudeOf(y);
-  destination.geocodeType = 0;
-  return destination;
-}
-
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-  for (int waited = 0; waited < milliseconds; waited += 5) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
-struct StatusView {
-  std::int32_t state = 0;
-  std::int32_t code = 0;
-  std::int32_t resultCode = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, const StatusView& s) {
-  return os << "status{state " << s.state << " step " << s.code << " result " << s.resultCode << "}";
-}
-
 class NavEngineRouteRequestTest : public ::testing::Test {
  protected:
   NavEngineRouteRequestTest() : h(TownMapFile()) {}
@@ -112,12 +75,7 @@ class NavEngineRouteRequestTest : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([&] { return Status().state != RouteRequestManager::kRunning; })) << Status();
   }
 
-  StatusView Status() {
-    GuidanceInfo* info = engine->GetGuidanceInfo();
-    ScopedLock hold(info->lock);
-    const RouteRequestStatus* status = info->GetRouteRequestStatus(7);
-    return {status->state, status->code, status->resultCode};
-  }
+  StatusView Status() { return StatusOf(engine); }
 
   // The vehicle at (x, y) heading east. The test map lies at the null island, which the receiver
   // filters drop: the position goes in the way a simulation puts it in, past the filters.

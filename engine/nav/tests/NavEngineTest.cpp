@@ -2,16 +2,11 @@
 // wires, the operations of the engine interface, and a tear-down that gives back everything once.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cmath>
-#include <functional>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
 #include "app/PositionRecord.h"
 #include "engine/ComponentRegistry.h"
-#include "engine/GeoMath.h"
 #include "engine/MapQueryProvider.h"
 #include "engine/PositionFilter.h"
 #include "engine/ScopedLock.h"
@@ -27,51 +22,12 @@
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/SearchInputFactory.h"
 #include "support/EngineOnHost.h"
+#include "support/RequestStatus.h"
 #include "support/MapServerFixture.h"
 #include "traffic/sources/OnlineTrafficSource.h"
 #include "traffic/sources/SegmentTrafficSource.h"
 
 namespace {
-
-// Polls until the condition holds or ten seconds have passed.
-bool WaitUntil(const std::function<bool()>& done) {
-  for (int i = 0; i < 2000; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
-
-// Latitude and longitude that convert back to the map point.
-DestinationRecord DestinationAt(int x, int y) {
-  DestinationRecord destination;
-  const double mx = x + (x >= 0 ? 0.5 : -0.5);
-  const double my = y + (y >= 0 ? 0.5 : -0.5);
-  destination.longitude = mx / (geo::kEarthRadius * geo::kDegToRad);
-  destination.latitude = (2.0 * std::atan(std::exp(my / geo::kEarthRadius)) - geo::kQuarterPi * 2.0) /
-                         (geo::kHalfDegToRad * 2.0);
-  destination.geocodeType = 0;
-  return destination;
-}
-
-// What the screens read of the request manager's status record.
-struct StatusView {
-  std::int32_t state = 0;
-  std::int32_t code = 0;
-  std::int32_t resultCode = 0;
-};
-
-std::ostream& operator<<(std::ostream& os, const StatusView& s) {
-  return os << "status{state " << s.state << " step " << s.code << " result " << s.resultCode << "}";
-}
-
-// The status record of the request manager, read under the snapshot's lock.
-StatusView StatusOf(NavEngine* engine) {
-  GuidanceInfo* info = engine->GetGuidanceInfo();
-  ScopedLock hold(info->lock);
-  const RouteRequestStatus* status = info->GetRouteRequestStatus(engine->GetRouteRequestManager()->GetId());
-  return {status->state, status->code, status->resultCode};
-}
 
 TEST(NavEngineCreationTest, AMissingRequiredServiceMakesNoEngineAndNothingElse) {
   struct Case {
