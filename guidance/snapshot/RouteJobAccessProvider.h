@@ -38,11 +38,6 @@ class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
   JobView(RouteJobAccess* access, RouteJobApi* job);
   ~JobView() override;
 
-  // The job while it is still held; null once let go.
-  RouteJobApi* GetJob() const { return held_ ? job_ : nullptr; }
-  // Routes still lent.
-  int GetLentCount() const { return static_cast<int>(lent_.size()); }
-
   std::int32_t GetJobId() override;
   MapPoint GetCurrentTarget() override;
   int GetLegCount() override;

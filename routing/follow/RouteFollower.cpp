@@ -132,7 +132,7 @@ std::int32_t RouteFollower::Update(const PositionSample& sample) {
   // the follower's lock until after it. While it is held it stays current, so its routes are not
   // removed between taking one and following it.
   RouteJobApi* job = nullptr;
-  if (fetch && access != nullptr && (!access->GetCurrentJob(&job) || job == nullptr)) job = nullptr;
+  if (fetch && access != nullptr && !access->GetCurrentJob(&job)) job = nullptr;
   Pending pending;
   std::int32_t state;
   {
