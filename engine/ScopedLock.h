@@ -1,5 +1,6 @@
 // Scoped holds of a Lockable: ScopedLock guards a whole operation, LockHolder can also be released
-// early on one of several return paths.
+// early on one of several return paths. SharedHold and ExclusiveHold hold a reader/writer lock for
+// a scope. Each does nothing without a lock.
 #pragma once
 
 #include "engine/Lockable.h"
@@ -43,4 +44,34 @@ class LockHolder {
  private:
   Lockable* lock_;
   unsigned char locked_;
+};
+
+class SharedHold {
+ public:
+  explicit SharedHold(RwLock* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->LockShared();
+  }
+  ~SharedHold() {
+    if (lock_ != nullptr) lock_->UnlockShared();
+  }
+  SharedHold(const SharedHold&) = delete;
+  SharedHold& operator=(const SharedHold&) = delete;
+
+ private:
+  RwLock* lock_;
+};
+
+class ExclusiveHold {
+ public:
+  explicit ExclusiveHold(RwLock* lock) : lock_(lock) {
+    if (lock_ != nullptr) lock_->LockExclusive();
+  }
+  ~ExclusiveHold() {
+    if (lock_ != nullptr) lock_->UnlockExclusive();
+  }
+  ExclusiveHold(const ExclusiveHold&) = delete;
+  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
+
+ private:
+  RwLock* lock_;
 };

@@ -96,6 +96,8 @@ class Route {
   RouteSection* GetSectionAt(std::int16_t i) const;
   int GetSectionCount() const { return static_cast<int>(sections.size()); }
   RwLock* GetLock() const { return lock.get(); }
+  // The route's lock; null without a route.
+  static RwLock* LockOf(const Route* route) { return route != nullptr ? route->GetLock() : nullptr; }
   RouteListener* GetListener() const { return listener; }
 
   // Metres from the point on the current segment to the end of the leg; 0 (remainingValid 0)

@@ -14,9 +14,9 @@ namespace {
 
 // The overlay layer guards its set with a plain lock: it is handed the handler's reader/writer lock,
 // taken exclusively.
-class ExclusiveHold : public Lockable {
+class ExclusiveLockable : public Lockable {
  public:
-  explicit ExclusiveHold(RwLock* lock) : lock_(lock) {}
+  explicit ExclusiveLockable(RwLock* lock) : lock_(lock) {}
   int Lock() override { return lock_->LockExclusive(); }
   int Unlock() override { return lock_->UnlockExclusive(); }
 
@@ -36,7 +36,7 @@ PositionHandler::~PositionHandler() { WriteTrace(); }
 void PositionHandler::ConnectProviders(LockFactory* lockFactory) {
   lockFactory_ = lockFactory;
   if (lockFactory_ != nullptr) overlayLock_.reset(lockFactory_->CreateRwLock());
-  if (overlayLock_ != nullptr) overlayHold_ = std::make_unique<ExclusiveHold>(overlayLock_.get());
+  if (overlayLock_ != nullptr) overlayHold_ = std::make_unique<ExclusiveLockable>(overlayLock_.get());
   if (registry_ == nullptr) return;
   const MapFilesInfo* files = mapFiles_ != nullptr ? mapFiles_->GetInfo() : nullptr;
   overviewLayer_ = registry_->Find(kOverviewLayerId);

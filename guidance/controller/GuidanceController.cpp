@@ -8,24 +8,6 @@
 #include "guidance/controller/DeferredWakes.h"
 #include "routing/Route.h"
 
-namespace {
-// Holds a route's reader/writer lock shared for a scope; nothing without a route or lock.
-class RouteReadHold {
- public:
-  explicit RouteReadHold(const Route* route) : lock_(route != nullptr ? route->GetLock() : nullptr) {
-    if (lock_ != nullptr) lock_->LockShared();
-  }
-  ~RouteReadHold() {
-    if (lock_ != nullptr) lock_->UnlockShared();
-  }
-  RouteReadHold(const RouteReadHold&) = delete;
-  RouteReadHold& operator=(const RouteReadHold&) = delete;
-
- private:
-  RwLock* lock_;
-};
-}  // namespace
-
 GuidanceController::GuidanceController(GuidanceComponents* components)
     : server_(std::make_unique<MapDataServer>()),
       context_(std::make_unique<GuidanceContext>(
@@ -107,7 +89,7 @@ bool GuidanceController::Step() {
   // Declared first: the wakes collected during the step are made after both locks are released.
   DeferredWakes wakes;
   ScopedLock lock(lock_.get());
-  RouteReadHold hold(route_);
+  SharedHold hold(Route::LockOf(route_));
   std::unique_ptr<GuidanceCommand> command = TakeOldestCommand();
   if (!command) return false;
   switch (mode_) {
@@ -228,7 +210,7 @@ bool GuidanceController::IsNewRoute(const Route* route) const {
 void GuidanceController::SetRoute(int position, Route* route) {
   DeferredWakes wakes;
   ScopedLock lock(lock_.get());
-  RouteReadHold hold(route);
+  SharedHold hold(Route::LockOf(route));
   const bool changed = IsNewRoute(route);
   if (changed) {
     context_->ClearLinkMap();
@@ -284,7 +266,7 @@ void GuidanceController::SetRoute(int position, Route* route) {
 void GuidanceController::SetRoutePosition(int position) {
   DeferredWakes wakes;
   ScopedLock lock(lock_.get());
-  RouteReadHold hold(route_);
+  SharedHold hold(Route::LockOf(route_));
   currentPosition_ = position;
   routeEndSeen_ = false;
   if (mode_ == kWaiting) {
@@ -299,7 +281,7 @@ void GuidanceController::Shutdown() {
   {
     DeferredWakes wakes;
     ScopedLock lock(lock_.get());
-    RouteReadHold hold(route_);
+    SharedHold hold(Route::LockOf(route_));
     if (mode_ == kGenerating) context_->Reset();
     queue_.Clear();
     SetMode(kOff);

@@ -7,7 +7,7 @@
 
 class SharedRouteLock {
  public:
-  explicit SharedRouteLock(Route* route) : lock_(route != nullptr ? route->GetLock() : nullptr) { Take(); }
+  explicit SharedRouteLock(Route* route) : lock_(Route::LockOf(route)) { Take(); }
   ~SharedRouteLock() { Release(); }
   SharedRouteLock(const SharedRouteLock&) = delete;
   SharedRouteLock& operator=(const SharedRouteLock&) = delete;

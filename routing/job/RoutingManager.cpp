@@ -24,36 +24,6 @@ namespace {
 constexpr std::uintptr_t kLinkRequestValue = 22;
 constexpr std::uintptr_t kLinkRequestSecond = 1;
 
-class SharedHold {
- public:
-  explicit SharedHold(RwLock* lock) : lock_(lock) {
-    if (lock_ != nullptr) lock_->LockShared();
-  }
-  ~SharedHold() {
-    if (lock_ != nullptr) lock_->UnlockShared();
-  }
-  SharedHold(const SharedHold&) = delete;
-  SharedHold& operator=(const SharedHold&) = delete;
-
- private:
-  RwLock* lock_;
-};
-
-class ExclusiveHold {
- public:
-  explicit ExclusiveHold(RwLock* lock) : lock_(lock) {
-    if (lock_ != nullptr) lock_->LockExclusive();
-  }
-  ~ExclusiveHold() {
-    if (lock_ != nullptr) lock_->UnlockExclusive();
-  }
-  ExclusiveHold(const ExclusiveHold&) = delete;
-  ExclusiveHold& operator=(const ExclusiveHold&) = delete;
-
- private:
-  RwLock* lock_;
-};
-
 // The job lock counts the calling thread's holds, so that reports that must not be made under it
 // wait until the thread leaves it (JobLockCalls).
 class CountedJobLock : public RwLock {

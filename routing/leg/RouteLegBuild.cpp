@@ -26,36 +26,6 @@ constexpr std::uint32_t kLinkNumberMask = 0xE7FFFFFFu;
 // Route ids are unique across legs: the controller tells a new route by its id.
 std::atomic<int> gNextRouteId{0};
 
-class WriteHold {
- public:
-  explicit WriteHold(Route* route) : lock_(route != nullptr ? route->GetLock() : nullptr) {
-    if (lock_ != nullptr) lock_->LockExclusive();
-  }
-  ~WriteHold() {
-    if (lock_ != nullptr) lock_->UnlockExclusive();
-  }
-  WriteHold(const WriteHold&) = delete;
-  WriteHold& operator=(const WriteHold&) = delete;
-
- private:
-  RwLock* lock_;
-};
-
-class ReadHold {
- public:
-  explicit ReadHold(Route* route) : lock_(route != nullptr ? route->GetLock() : nullptr) {
-    if (lock_ != nullptr) lock_->LockShared();
-  }
-  ~ReadHold() {
-    if (lock_ != nullptr) lock_->UnlockShared();
-  }
-  ReadHold(const ReadHold&) = delete;
-  ReadHold& operator=(const ReadHold&) = delete;
-
- private:
-  RwLock* lock_;
-};
-
 std::int64_t TimeValue(const TraceLinkEntry* e, const RouteTraceRegistry* r) {
   if (e == nullptr || !e->HasValue()) return -1;
   return static_cast<std::int64_t>(e->time) * r->minimumTime;
@@ -149,7 +119,7 @@ bool RouteLeg::LocateVehicleLink(std::uint32_t* link, Outbox&) {
 
 bool RouteLeg::KeepsRoute(std::uint32_t link) {
   if (route_ == nullptr) return false;
-  ReadHold hold(route_);
+  SharedHold hold(Route::LockOf(route_));
   const int count = route_->GetSegmentCount();
   if (!(route_->targetPoint == destination_) || count == 0) return false;
   const RouteSegment* last = route_->GetSegmentAt(count - 1);
@@ -219,7 +189,7 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
     int partIndex = 0;
     int partCount = 0;
     {
-      ReadHold hold(route_);
+      SharedHold hold(Route::LockOf(route_));
       const int count = route_->GetSegmentCount();
       if (count == 0) return false;
       const RouteSegment* last = route_->GetSegmentAt(count - 1);
@@ -234,7 +204,7 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
       // already stays as it is until a rebuild (no recalculation after recalculation).
       bool built = false;
       {
-        ReadHold hold(route_);
+        SharedHold hold(Route::LockOf(route_));
         built = route_->complete != 0;
       }
       if (!built) FinishBuild(out);
@@ -257,7 +227,7 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
     const RouteSection* current = nullptr;
     {
       // A route that was finished short of its destination grows again (along a newer trace).
-      WriteHold hold(route_);
+      ExclusiveHold hold(Route::LockOf(route_));
       route_->SetComplete(false);
       current = route_->GetSectionAt(static_cast<std::int16_t>(section_));
       if (current != nullptr && block != nullptr && !(current->bounds == block->bounds)) current = nullptr;
@@ -278,7 +248,7 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
     if (!continuing && handedOver_ == 0 && timeSum_ >= threshold_ && i > 1) {
       int span = 0;
       {
-        ReadHold hold(route_);
+        SharedHold hold(Route::LockOf(route_));
         span = route_->GetSegmentAt(route_->GetSegmentCount() - 1)->partCount;
       }
       if (span <= 1) {
@@ -323,7 +293,7 @@ bool RouteLeg::BuildMore(const TraceLinkEntry* first, bool continuing, Outbox& o
 }
 
 void RouteLeg::StartSection(const TraceLinkEntry* entry) {
-  WriteHold hold(route_);
+  ExclusiveHold hold(Route::LockOf(route_));
   const int first = route_->GetSegmentCount();
   auto section = std::make_unique<RouteSection>(first, first);
   const BlockRefEx* block = record_->GetBlockOf(entry);
@@ -336,7 +306,7 @@ void RouteLeg::StartSection(const TraceLinkEntry* entry) {
 
 void RouteLeg::CloseSection() {
   if (route_ == nullptr) return;
-  WriteHold hold(route_);
+  ExclusiveHold hold(Route::LockOf(route_));
   RouteSection* section = route_->GetSectionAt(static_cast<std::int16_t>(section_));
   if (section != nullptr) section->lastSegment = std::max(route_->GetSegmentCount() - 1, section->firstSegment);
 }
@@ -344,7 +314,7 @@ void RouteLeg::CloseSection() {
 bool RouteLeg::AddEntrySegments(const TraceLinkEntry* entry, int fromSection, Outbox& out) {
   int count = 0;
   if (fromSection > 0) {
-    ReadHold hold(route_);
+    SharedHold hold(Route::LockOf(route_));
     count = route_->GetSegmentAt(route_->GetSegmentCount() - 1)->partCount;
   }
   for (int section = fromSection;; ++section) {
@@ -379,7 +349,7 @@ bool RouteLeg::AddSegment(const TraceLinkEntry* entry, int section, int sectionC
   const std::uint32_t link = segment->linkId;
   int index = 0;
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     route_->AddSegment(std::move(segment));
     index = route_->GetSegmentCount() - 1;
   }
@@ -408,7 +378,7 @@ bool RouteLeg::AddSegment(const TraceLinkEntry* entry, int section, int sectionC
 
 void RouteLeg::ApplyShape(int index, const MapPointList* points, std::uint32_t sectionCount, Outbox&) {
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     RouteSegment* segment = route_->GetSegmentAt(index);
     if (segment == nullptr) return;
     if (sectionCount > 0) segment->partCount = static_cast<std::uint8_t>(std::min<std::uint32_t>(sectionCount, 255));
@@ -478,7 +448,7 @@ void RouteLeg::RequestLinkInfo(int index) {
   int section = 0;
   int part = 0;
   {
-    ReadHold hold(route_);
+    SharedHold hold(Route::LockOf(route_));
     const RouteSegment* segment = route_->GetSegmentAt(index);
     if (segment == nullptr) return;
     link = segment->linkId;
@@ -508,7 +478,7 @@ void RouteLeg::RequestLinkInfo(int index) {
 }
 
 void RouteLeg::ApplyLinkInfo(const RouteLinkInfo& info) {
-  WriteHold hold(route_);
+  ExclusiveHold hold(Route::LockOf(route_));
   RouteSegment* s = route_->GetSegmentAt(info.segmentIndex);
   if (s == nullptr) return;
   // The class goes into the low nibble, where every reader of the route takes it from.
@@ -550,7 +520,7 @@ void RouteLeg::OnSegmentShape(std::uintptr_t key, Outbox& out) {
   if (pendingShapes_ > 0 || route_ == nullptr || state_ != kRoute) return;
   bool built = false;
   {
-    ReadHold hold(route_);
+    SharedHold hold(Route::LockOf(route_));
     built = route_->complete != 0;
   }
   if (built) {
@@ -593,7 +563,7 @@ void RouteLeg::FinishBuild(Outbox& out) {
   int candidate = -1;
   int cut = 0;
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     route_->SetComplete(true);
     const int n = route_->GetSegmentCount();
     if (n == 0) return;
@@ -628,7 +598,7 @@ void RouteLeg::FinishBuild(Outbox& out) {
   const bool guided = guidanceAttached_ != 0 && controller_ != nullptr;
   if (cut > 0 && guided) controller_->SetRoute(0, nullptr);
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     if (cut > 0) {
       const int s = route_->GetSegmentAt(route_->GetSegmentCount() - 1)->partCount;
       route_->TruncateAfter(candidate);
@@ -665,7 +635,7 @@ void RouteLeg::CompleteRoute(Outbox& out) {
   state_ = kRoute;
   if (subState_ != 4 && subState_ != 5) subState_ = 0;
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     route_->shapesDone = 1;
     // A route without guidance gets no manoeuvres; it is ready once it is complete.
     if (guidanceAttached_ == 0) route_->calculated = 1;
@@ -698,7 +668,7 @@ void RouteLeg::Publish(Outbox& out) {
 
 void RouteLeg::SetReady() {
   if (route_ == nullptr) return;
-  WriteHold hold(route_);
+  ExclusiveHold hold(Route::LockOf(route_));
   route_->calculated = 1;
 }
 
@@ -734,7 +704,7 @@ bool RouteLeg::ApplyManoeuvres(bool allowRebuild, Outbox& out) {
   int junction = -1;
   const TraceLinkEntry* predicted = nullptr;
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     const int n = route_->GetSegmentCount();
     Manoeuvre m;
     bool have = false;
@@ -787,7 +757,7 @@ bool RouteLeg::ApplyManoeuvres(bool allowRebuild, Outbox& out) {
   if (state_ == kRoute) CancelMapRequests();
   controller_->SetRoute(0, nullptr);
   {
-    WriteHold hold(route_);
+    ExclusiveHold hold(Route::LockOf(route_));
     route_->TruncateAfter(junction);
     route_->SetComplete(false);
     route_->shapesDone = 0;
