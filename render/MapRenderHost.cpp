@@ -23,7 +23,7 @@ void MapRenderHost::SetServices(WorkerFactory* workers, LockFactory* locks, Memo
   registry_ = registry;
 }
 
-MapRenderer* MapRenderHost::CreateEngine(int type, void*) {
+MapRenderApi* MapRenderHost::CreateEngine(int type, void*) {
   if (workers_ == nullptr || locks_ == nullptr || registry_ == nullptr) return nullptr;
   if (!lock_) lock_.reset(locks_->CreateLock());
   if (type != kType2D && type != kType3D) return nullptr;
@@ -31,7 +31,7 @@ MapRenderer* MapRenderHost::CreateEngine(int type, void*) {
   return nullptr;
 }
 
-int MapRenderHost::DestroyEngine(MapRenderer* renderer) {
+int MapRenderHost::DestroyEngine(MapRenderApi* renderer) {
   if (renderer == nullptr) return 0;
   ScopedLock hold(lock_.get());
   const auto found = std::find(engines_.begin(), engines_.end(), renderer);

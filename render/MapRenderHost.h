@@ -11,7 +11,7 @@ class ComponentRegistry;
 class IconRegistry;
 class LockFactory;
 class Lockable;
-class MapRenderer;
+class MapRenderApi;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
@@ -35,9 +35,9 @@ class MapRenderHost {
 
   // A render engine of type 1 or 2, or null: without a worker factory, lock factory or registry,
   // for any other type, and while no renderer is built in.
-  MapRenderer* CreateEngine(int type, void* param);
+  MapRenderApi* CreateEngine(int type, void* param);
   // 1 when the renderer was one of this host's (it is destroyed), 0 otherwise (also for null).
-  int DestroyEngine(MapRenderer* renderer);
+  int DestroyEngine(MapRenderApi* renderer);
 
   int GetEngineCount() const { return static_cast<int>(engines_.size()); }
 
@@ -52,5 +52,5 @@ class MapRenderHost {
   TtiEventCatalog* ttiLayers_ = nullptr;
   ComponentRegistry* registry_ = nullptr;
   std::unique_ptr<Lockable> lock_;  // made on first use
-  std::vector<MapRenderer*> engines_;
+  std::vector<MapRenderApi*> engines_;
 };

@@ -9,6 +9,7 @@
 #include "engine/NameCodec.h"
 #include "engine/ScopedLock.h"
 #include "engine/layers/FeatureRunBuilder.h"
+#include "engine/layers/FlaggedPoint.h"
 #include "engine/layers/OverviewBlock.h"
 #include "engine/map/BlockCache.h"
 #include "engine/map/LabelPool.h"
@@ -213,8 +214,8 @@ bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput
         if (output.areaPoints.GetCount() > FeatureRunBuilder::kMaxPointIndex) return false;
         MapListPoint* slot = output.areaPoints.Next();
         if (slot == nullptr) return false;
-        slot->x = WithEdgeFlag(x, edgeX);
-        slot->y = WithEdgeFlag(y, edgeY);
+        slot->x = FlaggedPoint::Word(x, edgeX);
+        slot->y = FlaggedPoint::Word(y, edgeY);
         bounds.left = std::min(bounds.left, x);
         bounds.right = std::max(bounds.right, x);
         bounds.bottom = std::min(bounds.bottom, y);

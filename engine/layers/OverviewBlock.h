@@ -81,13 +81,3 @@ class OverviewBlock {
   std::uint32_t recordsAt_ = 0;  // behind the group tables
 };
 
-// Coordinates of area points carry an edge flag in bit 30; the value is restored by sign-extending
-// bits 0-29 (map coordinates stay far below 2^29 in size).
-inline std::int32_t WithEdgeFlag(std::int32_t v, bool edge) {
-  const std::uint32_t u = (static_cast<std::uint32_t>(v) & ~(1u << 30)) | (edge ? (1u << 30) : 0u);
-  return static_cast<std::int32_t>(u);
-}
-inline std::int32_t EdgeCoordValue(std::int32_t v) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v) << 2) >> 2;
-}
-inline bool EdgeCoordFlag(std::int32_t v) { return (static_cast<std::uint32_t>(v) & (1u << 30)) != 0; }

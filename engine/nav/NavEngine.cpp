@@ -76,9 +76,9 @@ int NavEngine::Destroy() {
   return result;
 }
 
-MapRenderer* NavEngine::CreateMapRenderer(int type, void* param) { return renderHost_.CreateEngine(type, param); }
+MapRenderApi* NavEngine::CreateMapRenderer(int type, void* param) { return renderHost_.CreateEngine(type, param); }
 
-int NavEngine::DestroyMapRenderer(MapRenderer* renderer) { return renderHost_.DestroyEngine(renderer); }
+int NavEngine::DestroyMapRenderer(MapRenderApi* renderer) { return renderHost_.DestroyEngine(renderer); }
 
 void NavEngine::CollectRouteJobs(bool flag, ObjectIdMap* out) {
   if (out == nullptr) return;

@@ -90,8 +90,8 @@ class NavEngine : public NavEngineApi {
   PositionDispatcher* GetPositionDispatcher() override { return &dispatcher_; }
   GuidanceInfo* GetGuidanceInfo() override { return &guidanceInfo_; }
   void* GetNothing() override { return nullptr; }
-  MapRenderer* CreateMapRenderer(int type, void* param) override;
-  int DestroyMapRenderer(MapRenderer* renderer) override;
+  MapRenderApi* CreateMapRenderer(int type, void* param) override;
+  int DestroyMapRenderer(MapRenderApi* renderer) override;
   void CollectRouteJobs(bool flag, ObjectIdMap* out) override;
   void WaitForRouteFollower() override { follower_.Sync(); }
   void RepeatLastAnnouncement() override { tracker_.RequestRepeat(); }

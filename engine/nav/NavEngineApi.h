@@ -10,7 +10,7 @@
 class ComponentRegistry;
 class GuidanceInfo;
 class MapItemEditor;
-class MapRenderer;
+class MapRenderApi;
 class NavEngine;
 class ObjectIdMap;
 class PositionDispatcher;
@@ -32,8 +32,8 @@ class NavEngineApi {
   virtual PositionDispatcher* GetPositionDispatcher() = 0;
   virtual GuidanceInfo* GetGuidanceInfo() = 0;
   virtual void* GetNothing() = 0;
-  virtual MapRenderer* CreateMapRenderer(int type, void* param) = 0;
-  virtual int DestroyMapRenderer(MapRenderer* renderer) = 0;
+  virtual MapRenderApi* CreateMapRenderer(int type, void* param) = 0;
+  virtual int DestroyMapRenderer(MapRenderApi* renderer) = 0;
   // Adds every route job that wants to be collected (flag: only those whose collect flag is set).
   virtual void CollectRouteJobs(bool flag, ObjectIdMap* out) = 0;
   // Returns when no route follower update is running.

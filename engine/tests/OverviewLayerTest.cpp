@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 
+#include "engine/layers/FlaggedPoint.h"
 #include "engine/layers/MapLevelTable.h"
 #include "engine/layers/MapQueryProvider2.h"
 #include "engine/layers/OverviewBlock.h"
@@ -204,10 +205,10 @@ TEST_F(OverviewLayerTest, AreasKeepTheirEdgeFlags) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     const MapListPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(water.firstPoint + i)];
-    EXPECT_EQ(EdgeCoordValue(p.x), points[i].x);
-    EXPECT_EQ(EdgeCoordValue(p.y), points[i].y);
-    EXPECT_EQ(EdgeCoordFlag(p.x), points[i].edgeX);
-    EXPECT_EQ(EdgeCoordFlag(p.y), points[i].edgeY);
+    EXPECT_EQ(FlaggedPoint::Value(p.x), points[i].x);
+    EXPECT_EQ(FlaggedPoint::Value(p.y), points[i].y);
+    EXPECT_EQ(FlaggedPoint::Flag(p.x), points[i].edgeX);
+    EXPECT_EQ(FlaggedPoint::Flag(p.y), points[i].edgeY);
   }
   // Area points of the dropped areas were rolled back.
   EXPECT_EQ(out.lists.areaPoints.GetCount(), 4u);
@@ -216,9 +217,9 @@ TEST_F(OverviewLayerTest, AreasKeepTheirEdgeFlags) {
 TEST(OverviewEdgeCoordTest, NegativeCoordinatesKeepTheirValue) {
   for (const int v : {0, 1, -1, 123456, -123456, 20037508, -20037508}) {
     for (const bool edge : {false, true}) {
-      const std::int32_t coded = WithEdgeFlag(v, edge);
-      EXPECT_EQ(EdgeCoordValue(coded), v);
-      EXPECT_EQ(EdgeCoordFlag(coded), edge);
+      const std::int32_t coded = FlaggedPoint::Word(v, edge);
+      EXPECT_EQ(FlaggedPoint::Value(coded), v);
+      EXPECT_EQ(FlaggedPoint::Flag(coded), edge);
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "engine/GeoCoord.h"
 #include "engine/NameCodec.h"
 #include "engine/ScopedLock.h"
+#include "engine/layers/FlaggedPoint.h"
 #include "engine/layers/MapQueryProvider2.h"
 #include "engine/layers/MapQueryProvider3.h"
 #include "engine/layers/MapQueryProvider5.h"
@@ -224,10 +225,10 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
         IntRect box(INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX);
         for (int k = 0; k < a.pointCount; ++k) {
           const MapListPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(a.firstPoint + k)];
-          box.left = std::min(box.left, EdgeCoordValue(p.x));
-          box.right = std::max(box.right, EdgeCoordValue(p.x));
-          box.bottom = std::min(box.bottom, EdgeCoordValue(p.y));
-          box.top = std::max(box.top, EdgeCoordValue(p.y));
+          box.left = std::min(box.left, FlaggedPoint::Value(p.x));
+          box.right = std::max(box.right, FlaggedPoint::Value(p.x));
+          box.bottom = std::min(box.bottom, FlaggedPoint::Value(p.y));
+          box.top = std::max(box.top, FlaggedPoint::Value(p.y));
         }
         EXPECT_TRUE(box.Intersects(view.rect)) << a;
       }
