@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,16 +15,9 @@
 
 namespace {
 
-std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(VELOMAR_SOURCE_DIR) + "/skin/tests/data/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::vector<std::string> Fixtures() {
   return {
-      ReadFixture("every_block.skn"),
+      ReadSkinFixture("every_block.skn"),
       "System { a : b; }\nStrings { 1 : \"x \\\"y\\\" z\"; 2 : \"C:\\dir\\\"; }\n",
       "Forms { F { p : 1; E { q : \"2\"; } G { } r : s; } H { } }",
       "// comment\r\nDefines { w : $v$; } Forms{A{B{c:d;}}}",

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,13 +9,6 @@
 namespace {
 
 using Calls = std::vector<std::string>;
-
-std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(VELOMAR_SOURCE_DIR) + "/skin/tests/data/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 struct Parsed {
   int result;
@@ -34,7 +25,7 @@ Parsed ParseText(const std::string& text) {
 }
 
 TEST(SkinParser, EveryBlockCallsTheHooksInFileOrder) {
-  const std::string text = ReadFixture("every_block.skn");
+  const std::string text = ReadSkinFixture("every_block.skn");
   ASSERT_FALSE(text.empty());
   const Parsed parsed = ParseText(text);
   EXPECT_EQ(parsed.result, 0) << parsed.errorText;

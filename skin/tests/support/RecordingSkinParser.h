@@ -1,6 +1,9 @@
-// A skin parser whose hooks write what they receive into a list, one line per call.
+// A skin parser whose hooks write what they receive into a list, one line per call, and the
+// reader of the skin fixtures in tests/data.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,3 +44,10 @@ class RecordingSkinParser : public SkinParserBase {
     calls.push_back(std::string(kind) + " " + key + "=" + value);
   }
 };
+
+inline std::string ReadSkinFixture(const char* name) {
+  std::ifstream in(std::string(VELOMAR_SOURCE_DIR) + "/skin/tests/data/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
