@@ -7,7 +7,11 @@ std::atomic<PriorityStateTable*> PriorityStateTable::instance_{nullptr};
 PriorityStateTable::PriorityStateTable(int slotCount)
     : slotCount_(std::clamp(slotCount, 0, 0xFFFF)), slots_(static_cast<std::size_t>(slotCount_), 0) {}
 
-PriorityStateTable::~PriorityStateTable() = default;
+PriorityStateTable::~PriorityStateTable() {
+  // A table that goes while published leaves no dangling program-wide pointer behind.
+  PriorityStateTable* self = this;
+  instance_.compare_exchange_strong(self, nullptr);
+}
 
 std::uint16_t PriorityStateTable::TopValueOf(const ObserverRecord& record) const {
   for (int slot = 0; slot < slotCount_; ++slot) {

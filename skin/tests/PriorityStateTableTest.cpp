@@ -134,6 +134,17 @@ TEST(PriorityStateTable, InstanceIsProgramWide) {
   PriorityStateTable::SetInstance(&table);
   EXPECT_EQ(PriorityStateTable::GetInstance(), &table);
   PriorityStateTable::SetInstance(nullptr);
+  {
+    PriorityStateTable gone(1);
+    PriorityStateTable::SetInstance(&gone);
+  }
+  EXPECT_EQ(PriorityStateTable::GetInstance(), nullptr);
+  {
+    PriorityStateTable other(1);  // deleting a table that is not the published one changes nothing
+    PriorityStateTable::SetInstance(&table);
+  }
+  EXPECT_EQ(PriorityStateTable::GetInstance(), &table);
+  PriorityStateTable::SetInstance(nullptr);
 }
 
 class CountingObserver : public PriorityStateObserver {
