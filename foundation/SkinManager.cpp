@@ -209,8 +209,8 @@ void SkinManager::PostEvent(SEV_EVENT* event, std::intptr_t parameter) {
   }
 }
 
-int SkinManager::NotifyListener(SkinElement* element, int message, std::intptr_t argument) {
-  return listener_ ? listener_->OnElementNotify(element, message, argument) : 0;
+int SkinManager::NotifyListener(SkinElement* element, SkinMessage* message, std::intptr_t phase) {
+  return listener_ ? listener_->OnElementNotify(element, message, phase) : 0;
 }
 
 void SkinManager::RequestExit(int code) {

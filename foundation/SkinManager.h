@@ -25,11 +25,12 @@ class SkinFont;
 class SkinForm;
 class SkinFrame;
 
-// Told about element notifications.
+// Sees every skin message before (phase 0) and after (phase 1) its normal receivers; a non-zero
+// answer consumes the message. The element is null for the frame's unconsumed hot keys.
 class SkinManagerListener {
  public:
   virtual ~SkinManagerListener() = default;
-  virtual int OnElementNotify(SkinElement* element, int message, std::intptr_t argument) = 0;
+  virtual int OnElementNotify(SkinElement* element, SkinMessage* message, std::intptr_t phase) = 0;
 };
 
 class SkinManager {
@@ -98,7 +99,8 @@ class SkinManager {
   void PostEvent(SEV_EVENT* event, std::intptr_t parameter);
 
   void SetListener(SkinManagerListener* listener) { listener_ = listener; }
-  int NotifyListener(SkinElement* element, int message, std::intptr_t argument);
+  // The listener's answer; 0 without listener.
+  int NotifyListener(SkinElement* element, SkinMessage* message, std::intptr_t phase);
 
   // Once only: marks the exit and passes the code, as a signed 16-bit number, to the exit handler.
   void RequestExit(int code);

@@ -342,13 +342,17 @@ TEST_F(SkinManagerTest, FoldersTextsAndListener) {
   EXPECT_EQ(manager.GetSecondSkinText(), "second");
 
   struct Listener : SkinManagerListener {
-    int OnElementNotify(SkinElement*, int message, std::intptr_t argument) override {
-      return message + static_cast<int>(argument);
+    int OnElementNotify(SkinElement*, SkinMessage* message, std::intptr_t phase) override {
+      seen = message;
+      return static_cast<int>(phase) + 3;
     }
+    SkinMessage* seen = nullptr;
   } listener;
-  EXPECT_EQ(manager.NotifyListener(nullptr, 3, 4), 0);
+  SkinMessage message;
+  EXPECT_EQ(manager.NotifyListener(nullptr, &message, 4), 0);
   manager.SetListener(&listener);
-  EXPECT_EQ(manager.NotifyListener(nullptr, 3, 4), 7);
+  EXPECT_EQ(manager.NotifyListener(nullptr, &message, 4), 7);
+  EXPECT_EQ(listener.seen, &message);
 }
 
 TEST_F(SkinManagerTest, InputPanelFollowsTheProgramsWish) {

@@ -12,6 +12,12 @@
 #include "foundation/SkinEvent.h"
 #include "foundation/SkinToolkit.h"
 
+// Only passed through the skin manager's listener.
+class SkinMessage {
+ public:
+  int type = 0;
+};
+
 class SkinElement {
  public:
   SkinElement(std::string elementName, int elementId) : name(std::move(elementName)), id(elementId) {}
