@@ -1,0 +1,192 @@
+#include "skin/ScrollableElement.h"
+
+#include <algorithm>
+
+#include "skin/KeyNames.h"
+#include "skin/SkinFrame.h"
+#include "skin/SkinMessage.h"
+#include "skin/SkinValueParsers.h"
+
+namespace {
+// The step kind asked of GetVerticalStep and GetHorizontalStep for a key scroll.
+constexpr int kKeyStepKind = 4;
+}  // namespace
+
+ScrollableElement::ScrollableElement() = default;
+
+ScrollableElement::ScrollableElement(SkinNode* node) : SkinElement(node) { ReadScrollProperties(); }
+
+ScrollableElement::~ScrollableElement() {
+  verticalBars_.clear();
+  horizontalBars_.clear();
+}
+
+void ScrollableElement::ReadScrollProperties() {
+  const auto key = [this](const char* name) {
+    const char* value = GetProperty(name);
+    return value ? KeyNameToCode(value) : 0;
+  };
+  keyUp_ = key("kup");
+  keyDown_ = key("kdown");
+  keyFocusNext_ = key("kfocusnext");
+  hotKeyUp_ = key("hkup");
+  hotKeyDown_ = key("hkdown");
+  keyLeft_ = key("kleft");
+  keyRight_ = key("kright");
+  hotKeyLeft_ = key("hkleft");
+  hotKeyRight_ = key("hkright");
+  if (const char* units = GetProperty("keyvertscrollunits")) vScrollUnits_ = ParseDecimal(units);
+  if (const char* units = GetProperty("keyhorizscrollunits")) hScrollUnits_ = ParseDecimal(units);
+}
+
+std::vector<SkinElement*> ScrollableElement::AllBars() const {
+  std::vector<SkinElement*> bars = verticalBars_;
+  bars.insert(bars.end(), horizontalBars_.begin(), horizontalBars_.end());
+  return bars;
+}
+
+void ScrollableElement::AddVerticalBar(SkinElement* bar) {
+  if (bar) verticalBars_.push_back(bar);
+}
+
+void ScrollableElement::AddHorizontalBar(SkinElement* bar) {
+  if (bar) horizontalBars_.push_back(bar);
+}
+
+void ScrollableElement::RemoveBar(SkinElement* bar) {
+  for (auto* bars : {&verticalBars_, &horizontalBars_}) {
+    auto it = std::find(bars->begin(), bars->end(), bar);
+    if (it != bars->end()) bars->erase(it);
+  }
+}
+
+void ScrollableElement::OnScrollBarShown(SkinElement* bar) {
+  if (!bar || !bar->HasProperty("addscrollbarsizetoowner")) return;
+  const SkinRect own = GetRect();
+  const SkinRect other = bar->GetRect();
+  const SkinRect both(std::min(own.x1, other.x1), std::max(own.x2, other.x2), std::min(own.y1, other.y1),
+                      std::max(own.y2, other.y2));
+  if (std::find(horizontalBars_.begin(), horizontalBars_.end(), bar) != horizontalBars_.end()) {
+    SetHeight(both.Height() - other.Height());
+  } else {
+    SetWidth(both.Width() - other.Width());
+  }
+}
+
+void ScrollableElement::OnScrollBarHidden(SkinElement* bar) {
+  if (!bar || !bar->HasProperty("addscrollbarsizetoowner")) return;
+  const SkinRect own = GetRect();
+  const SkinRect other = bar->GetRect();
+  if (std::find(horizontalBars_.begin(), horizontalBars_.end(), bar) != horizontalBars_.end()) {
+    SetHeight(std::max(own.y2, other.y2) - std::min(own.y1, other.y1) + 1);
+  } else {
+    SetWidth(std::max(own.x2, other.x2) - std::min(own.x1, other.x1) + 1);
+  }
+}
+
+bool ScrollableElement::OnScroll(ScrollMessage*) { return false; }
+
+bool ScrollableElement::GetVerticalStep(int, int&) { return false; }
+
+bool ScrollableElement::GetHorizontalStep(int, int&) { return false; }
+
+void ScrollableElement::Disable(bool redraw) {
+  SkinElement::Disable(redraw);
+  for (SkinElement* bar : AllBars()) bar->Disable(redraw);
+}
+
+void ScrollableElement::Enable(bool redraw) {
+  SkinElement::Enable(redraw);
+  for (SkinElement* bar : AllBars()) bar->Enable(redraw);
+}
+
+void ScrollableElement::Hide(bool redraw) {
+  SkinElement::Hide(redraw);
+  for (SkinElement* bar : AllBars()) bar->Hide(redraw);
+}
+
+void ScrollableElement::Show(bool redraw) {
+  SkinElement::Show(redraw);
+  for (SkinElement* bar : AllBars()) bar->Show(redraw);
+}
+
+SkinRect ScrollableElement::GetExtentRect() {
+  SkinRect extent = GetRect();
+  for (SkinElement* bar : AllBars()) {
+    if (!bar->HasProperty("scrollbarareacontributestoowner")) continue;
+    const SkinRect other = bar->GetRect();
+    extent = SkinRect(std::min(extent.x1, other.x1), std::max(extent.x2, other.x2), std::min(extent.y1, other.y1),
+                      std::max(extent.y2, other.y2));
+  }
+  return extent;
+}
+
+bool ScrollableElement::ScrollTo(int position, int direction) {
+  ScrollMessage message(ScrollMessage::kLine, nullptr, nullptr);
+  message.position = position;
+  message.direction = direction;
+  return OnScroll(&message);
+}
+
+bool ScrollableElement::ScrollUp() {
+  int step = vScrollUnits_;
+  if (!GetVerticalStep(kKeyStepKind, step)) step = vScrollUnits_;
+  const int position = step < vertical_.position ? vertical_.position - step : 0;
+  return ScrollTo(position, ScrollMessage::kUp);
+}
+
+bool ScrollableElement::ScrollDown() {
+  int step = vScrollUnits_;
+  if (!GetVerticalStep(kKeyStepKind, step)) step = vScrollUnits_;
+  const ScrollState& v = vertical_;
+  const int position = v.position + v.page + step < v.total ? v.position + step : v.total - v.page;
+  return ScrollTo(position, ScrollMessage::kDown);
+}
+
+bool ScrollableElement::ScrollLeft() {
+  int step = hScrollUnits_;
+  if (!GetHorizontalStep(kKeyStepKind, step)) step = hScrollUnits_;
+  const int position = step < horizontal_.position ? horizontal_.position - step : 0;
+  return ScrollTo(position, ScrollMessage::kLeft);
+}
+
+bool ScrollableElement::ScrollRight() {
+  int step = hScrollUnits_;
+  if (!GetHorizontalStep(kKeyStepKind, step)) step = hScrollUnits_;
+  const ScrollState& h = horizontal_;
+  const int position = h.position + h.page + step < h.total ? h.position + step : h.total - h.page;
+  return ScrollTo(position, ScrollMessage::kRight);
+}
+
+bool ScrollableElement::OnKey(int key, bool down, int flag) {
+  if (SkinElement::OnKey(key, down, flag)) return true;
+  // Code 0 stands for "no key" in every key property.
+  if (key == 0) return false;
+  if (down) {
+    if (key == keyUp_) return ScrollUp();
+    if (key == keyDown_) return ScrollDown();
+    if (key == keyLeft_) return ScrollLeft();
+    if (key == keyRight_) return ScrollRight();
+    return false;
+  }
+  if (key == keyFocusNext_) {
+    if (frame_) frame_->FocusNext(this);
+    return true;
+  }
+  return false;
+}
+
+bool ScrollableElement::OnHotKey(int id) {
+  if (SkinElement::OnHotKey(id)) return true;
+  if (id == 0) return false;
+  if (id == hotKeyUp_) return ScrollUp();
+  if (id == hotKeyDown_) return ScrollDown();
+  if (id == hotKeyLeft_) return ScrollLeft();
+  if (id == hotKeyRight_) return ScrollRight();
+  return false;
+}
+
+void ScrollableElement::OnResized(const SkinRect& oldRect) {
+  SkinElement::OnResized(oldRect);
+  RecalcViewport();
+}
