@@ -24,6 +24,7 @@ class SkinElement;
 class SkinFont;
 class SkinForm;
 class SkinFrame;
+class SkinMessage;
 
 // Sees every skin message before (phase 0) and after (phase 1) its normal receivers; a non-zero
 // answer consumes the message. The element is null for the frame's unconsumed hot keys.

@@ -5,7 +5,6 @@
 #include "skin/KeyNames.h"
 #include "skin/SkinFrame.h"
 #include "skin/SkinMessage.h"
-#include "skin/SkinValueParsers.h"
 
 namespace {
 // The step kind asked of GetVerticalStep and GetHorizontalStep for a key scroll.
@@ -35,8 +34,8 @@ void ScrollableElement::ReadScrollProperties() {
   keyRight_ = key("kright");
   hotKeyLeft_ = key("hkleft");
   hotKeyRight_ = key("hkright");
-  if (const char* units = GetProperty("keyvertscrollunits")) vScrollUnits_ = ParseDecimal(units);
-  if (const char* units = GetProperty("keyhorizscrollunits")) hScrollUnits_ = ParseDecimal(units);
+  vScrollUnits_ = GetIntProperty("keyvertscrollunits", vScrollUnits_);
+  hScrollUnits_ = GetIntProperty("keyhorizscrollunits", hScrollUnits_);
 }
 
 std::vector<SkinElement*> ScrollableElement::AllBars() const {
@@ -64,8 +63,7 @@ void ScrollableElement::OnScrollBarShown(SkinElement* bar) {
   if (!bar || !bar->HasProperty("addscrollbarsizetoowner")) return;
   const SkinRect own = GetRect();
   const SkinRect other = bar->GetRect();
-  const SkinRect both(std::min(own.x1, other.x1), std::max(own.x2, other.x2), std::min(own.y1, other.y1),
-                      std::max(own.y2, other.y2));
+  const SkinRect both = own.Union(other);
   if (std::find(horizontalBars_.begin(), horizontalBars_.end(), bar) != horizontalBars_.end()) {
     SetHeight(both.Height() - other.Height());
   } else {
@@ -78,9 +76,9 @@ void ScrollableElement::OnScrollBarHidden(SkinElement* bar) {
   const SkinRect own = GetRect();
   const SkinRect other = bar->GetRect();
   if (std::find(horizontalBars_.begin(), horizontalBars_.end(), bar) != horizontalBars_.end()) {
-    SetHeight(std::max(own.y2, other.y2) - std::min(own.y1, other.y1) + 1);
+    SetHeight(own.Union(other).Height());
   } else {
-    SetWidth(std::max(own.x2, other.x2) - std::min(own.x1, other.x1) + 1);
+    SetWidth(own.Union(other).Width());
   }
 }
 
@@ -115,8 +113,7 @@ SkinRect ScrollableElement::GetExtentRect() {
   for (SkinElement* bar : AllBars()) {
     if (!bar->HasProperty("scrollbarareacontributestoowner")) continue;
     const SkinRect other = bar->GetRect();
-    extent = SkinRect(std::min(extent.x1, other.x1), std::max(extent.x2, other.x2), std::min(extent.y1, other.y1),
-                      std::max(extent.y2, other.y2));
+    extent = extent.Union(other);
   }
   return extent;
 }

@@ -18,6 +18,7 @@
 
 #include "foundation/Colour.h"
 #include "skin/SkinRect.h"
+#include "skin/TextTemplate.h"
 
 class BitmapReference;
 class FocusFrameRenderer;
@@ -83,12 +84,18 @@ class SkinElement {
   // Replaces the value of the node's first property of that name; false without node or property.
   virtual bool SetPropertyValue(const char* name, const char* value);
   bool HasProperty(const char* name) { return GetProperty(name) != nullptr; }
+  // The property as a decimal integer (the first item of a list); the fallback when absent.
+  int GetIntProperty(const char* name, int fallback);
   virtual const char* GetText();
   virtual void SetText(const char* text, bool redraw);
   const char* GetTextById(int id);
-  // The property's template (or the default one) expanded with the arguments into the output.
-  bool FormatTemplateProperty(const char* propertyName, const char* defaultTemplate, const char* const* arguments,
-                              int argumentCount, char* output, int capacity);
+  // The property's template (or the default one when the property is absent) expanded with the
+  // arguments into the output; false when the template is malformed or the result does not fit.
+  bool FormatTemplateProperty(const char* propertyName, const char* defaultTemplate, TemplateArguments arguments,
+                              char* output, int capacity);
+  // The output length, or -1 on a syntax error or overflow.
+  static int ExpandTextTemplate(const char* text, int length, TemplateArguments arguments, char* output,
+                                int capacity);
   virtual SkinFont* GetFontRef();
   virtual void SetFontRef(SkinFont* font);
   // Selects the frame's font of that id; false (and no font) when the frame has none.

@@ -9,6 +9,7 @@
 #include "skin/SkinForm.h"
 #include "skin/SkinFrame.h"
 #include "skin/SkinMessage.h"
+#include "skin/TextLayout.h"
 
 namespace {
 constexpr int kVerticalLayout = 1;
@@ -23,10 +24,10 @@ bool SkinElement::IsLaidOut() const {
 
 void SkinElement::SetRect(int x1, int x2, int y1, int y2) {
   SkinRect& effective = IsLaidOut() ? layoutRect_ : rect_;
-  effective = SkinRect(x1, x2, y1, y2);
+  effective = SkinRect{x1, x2, y1, y2};
 }
 
-SkinRect SkinElement::GetLocalRect() { return SkinRect(0, GetWidth() - 1, 0, GetHeight() - 1); }
+SkinRect SkinElement::GetLocalRect() { return SkinRect{0, GetWidth() - 1, 0, GetHeight() - 1}; }
 
 SkinRect SkinElement::GetExtentRect() {
   SkinRect extent = GetLocalRect();
@@ -78,7 +79,7 @@ void SkinElement::Move(int x, int y) {
   if (x == old.x1 && y == old.y1) return;
   const int width = old.Width();
   const int height = old.Height();
-  SkinRect moved = SkinRect(x, x + width - 1, y, y + height - 1).Normalised();
+  SkinRect moved = SkinRect{x, x + width - 1, y, y + height - 1}.Normalised();
   if (parent_) {
     if (moved.x1 < 0) moved.x1 = 0, moved.x2 = std::abs(width) - 1;
     if (moved.y1 < 0) moved.y1 = 0, moved.y2 = std::abs(height) - 1;
@@ -140,7 +141,7 @@ void SkinElement::OnResized(const SkinRect& oldRect) {
     // The siblings below moved with the new height: the band they left needs painting.
     const int bottom = parent_->GetHeight() - 1;
     const int top = oldRect.y2 - parent_->GetViewportY();
-    if (top <= bottom) parent_->InvalidateRect(SkinRect(0, parent_->GetWidth() - 1, top, bottom), false);
+    if (top <= bottom) parent_->InvalidateRect(SkinRect{0, parent_->GetWidth() - 1, top, bottom}, false);
   }
   RepaintMoved(oldRect);
 }
@@ -156,7 +157,7 @@ SkinRect SkinElement::GetResolvedTextRect() const {
 void SkinElement::SetTextRect(int x1, int x2, int y1, int y2) {
   if (x2 >= GetWidth() - 1) x2 = -1;
   if (y2 >= GetHeight() - 1) y2 = -1;
-  textRect_ = SkinRect(x1, x2, y1, y2);
+  textRect_ = SkinRect{x1, x2, y1, y2};
 }
 
 void SkinElement::SetTextOffset(int dx, int dy) {

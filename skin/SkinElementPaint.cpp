@@ -35,11 +35,11 @@ SkinCanvas* SkinElement::EnsureCanvas() {
 
 SkinRect SkinElement::GetCanvasClip() {
   SkinCanvas* canvas = EnsureCanvas();
-  return canvas ? canvas->GetClip() : SkinRect();
+  return canvas ? canvas->GetClip() : SkinRect{};
 }
 
 void SkinElement::SetCanvasClip(int x1, int x2, int y1, int y2) {
-  if (SkinCanvas* canvas = EnsureCanvas()) canvas->SetClip(SkinRect(x1, x2, y1, y2));
+  if (SkinCanvas* canvas = EnsureCanvas()) canvas->SetClip(SkinRect{x1, x2, y1, y2});
 }
 
 bool SkinElement::CanvasHasSurface() {
@@ -142,7 +142,7 @@ void SkinElement::PaintText(SkinCanvas* canvas) {
   SkinRect area = GetResolvedTextRect();
   area.x2 = std::min(area.x2, local.x2);
   area.y2 = std::min(area.y2, local.y2);
-  area = SkinRect(area.x1 + textSpace_, area.x2 - textSpace_, area.y1 + textSpace_, area.y2 - textSpace_)
+  area = SkinRect{area.x1 + textSpace_, area.x2 - textSpace_, area.y1 + textSpace_, area.y2 - textSpace_}
              .Shifted(textOffsetX_, textOffsetY_)
              .Normalised();
   const SkinBrush brush(backgroundColour_, SkinBrush::kSolid);
