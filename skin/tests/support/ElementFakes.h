@@ -109,10 +109,7 @@ class RecordingForm : public SkinForm {
 class RecordingCanvas : public SkinCanvas {
  public:
   RecordingCanvas(CallLog& log, SkinElement* owner) : log_(log), owner_(owner) {}
-  int Prepare() override {
-    log_.push_back("canvas prepare " + NameOf(owner_));
-    return 0;
-  }
+  int Prepare() override { return 0; }
   void Unprepare() override {}
   void UseOwnSurface() override {
     log_.push_back("canvas own surface " + NameOf(owner_));
