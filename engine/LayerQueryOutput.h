@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "engine/layers/FlaggedPoint.h"
 #include "engine/map/MapFeature.h"
 
 struct LabelPool;
@@ -39,28 +40,52 @@ struct TrafficItem {
   std::int32_t x = 0;         // map units
   std::int32_t y = 0;
   std::uint32_t eventCode = 0;
+  std::int32_t priority = 0;  // written by the renderer when it places the symbol
   friend bool operator==(const TrafficItem&, const TrafficItem&) = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const TrafficItem& t);
 
+// The capacity of every list of an output set.
+struct LayerQueryCapacities {
+  std::uint32_t points = 0;
+  std::uint32_t features = 0;
+  std::uint32_t routePoints = 0;
+  std::uint32_t routeRuns = 0;
+  std::uint32_t areaPoints = 0;
+  std::uint32_t areas = 0;
+  std::uint32_t areaItems = 0;
+  std::uint32_t items = 0;
+  std::uint32_t trafficItems = 0;
+};
+
 class LayerQueryOutput {
  public:
+  explicit LayerQueryOutput(const LayerQueryCapacities& c)
+      : points(c.points), features(c.features), routePoints(c.routePoints), routeRuns(c.routeRuns),
+        areaPoints(c.areaPoints), areas(c.areas), areaItems(c.areaItems), items(c.items), trafficItems(c.trafficItems) {}
+  // One point capacity for the line, route and area points, one feature capacity for the line
+  // runs, areas and route runs, one item capacity for the item lists.
   LayerQueryOutput(std::uint32_t pointCapacity, std::uint32_t featureCapacity, std::uint32_t itemCapacity)
-      : points(pointCapacity), features(featureCapacity), areas(featureCapacity), areaPoints(pointCapacity),
-        items(itemCapacity), routeRuns(featureCapacity), trafficItems(itemCapacity) {}
+      : LayerQueryOutput(LayerQueryCapacities{pointCapacity, featureCapacity, pointCapacity, featureCapacity,
+                                              pointCapacity, featureCapacity, itemCapacity, itemCapacity,
+                                              itemCapacity}) {}
 
   // The item list of the view (point symbols).
   FixedList<MapItem>* GetItemList() { return &items; }
 
-  FixedList<MapListPoint> points;
+  FixedList<MapListPoint> points;  // the line runs' points
   FixedList<MapFeature> features;
-  FixedList<MapAreaItem> areas;
-  FixedList<MapListPoint> areaPoints;  // the areas' outlines
-  FixedList<MapItem> items;
+  FixedList<MapListPoint> routePoints;  // the route runs' points
   FixedList<RouteRun> routeRuns;
+  FixedList<FlaggedPoint> areaPoints;  // the areas' outlines
+  FixedList<MapAreaItem> areas;
+  // Symbols that belong to the area data (the overview map's named symbols), labels in the
+  // symbol label list.
+  FixedList<MapItem> areaItems;
+  FixedList<MapItem> items;
   FixedList<TrafficItem> trafficItems;
   LabelPool* labels = nullptr;  // not owned
-  // The request draws point symbols (the overview map's symbols go to the item list only then).
+  // The request draws point symbols (the overview map's symbols are delivered only then).
   bool symbols = true;
 };

@@ -212,10 +212,9 @@ bool MapQueryProvider2::DecodeAreas(const OverviewBlock& block, LayerQueryOutput
       IntRect bounds(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
       auto store = [&](std::int32_t x, std::int32_t y, bool edgeX, bool edgeY) {
         if (output.areaPoints.GetCount() > FeatureRunBuilder::kMaxPointIndex) return false;
-        MapListPoint* slot = output.areaPoints.Next();
+        FlaggedPoint* slot = output.areaPoints.Next();
         if (slot == nullptr) return false;
-        slot->x = FlaggedPoint::Word(x, edgeX);
-        slot->y = FlaggedPoint::Word(y, edgeY);
+        *slot = FlaggedPoint::Make(x, y, edgeX, edgeY);
         bounds.left = std::min(bounds.left, x);
         bounds.right = std::max(bounds.right, x);
         bounds.bottom = std::min(bounds.bottom, y);
@@ -270,7 +269,7 @@ void MapQueryProvider2::DecodeSymbols(const OverviewBlock& block, LayerQueryOutp
       const std::int32_t x = block.X(ReadU16Le(data + at + 1));
       const std::int32_t y = block.Y(ReadU16Le(data + at + 3));
       if (rect_.ContainsPoint(x, y)) {
-        MapItem* item = output.items.Next();
+        MapItem* item = output.areaItems.Next();
         if (item == nullptr) return;
         *item = MapItem();
         item->key = MapItem::kOverviewSymbolKeyBase + static_cast<std::uint32_t>(type - OverviewBlock::kFirstSymbolType);

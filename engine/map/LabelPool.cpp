@@ -65,6 +65,10 @@ void NamePool::Reset() {
   steps_ = 0;
 }
 
+void NamePool::Empty() {
+  for (Buffer& b : buffers_) b.used = 0;
+}
+
 bool NamePool::TakeStep() {
   const std::size_t first = buffers_.size();
   for (std::uint32_t i = 0; i < buffersPerStep_; ++i) {
@@ -127,6 +131,11 @@ int LabelTable::FindOrAdd(const std::uint8_t* record) {
 void LabelTable::Clear() {
   records_.clear();
   pool_.Reset();
+}
+
+void LabelTable::Empty() {
+  records_.clear();
+  pool_.Empty();
 }
 
 // ---- Map units

@@ -52,6 +52,9 @@ class NamePool {
   std::uint8_t* Allocate(std::uint32_t length);
   // Frees every buffer (the pool can be used again).
   void Reset();
+  // Sets every buffer's fill count to 0 and keeps the buffers for the next records.
+  void Empty();
+  std::uint32_t GetBufferCount() const { return static_cast<std::uint32_t>(buffers_.size()); }
   std::uint32_t GetSteps() const { return steps_; }
   bool HasAllocator() const { return allocator_ != nullptr; }
 
@@ -86,7 +89,15 @@ class LabelTable {
   std::uint32_t GetCount() const { return static_cast<std::uint32_t>(records_.size()); }
   std::uint32_t GetCapacity() const { return capacity_; }
   const std::uint8_t* Get(std::uint32_t i) const { return i < records_.size() ? records_[i] : nullptr; }
+  // A record by a signed index as the records hold it: null for -1 and any other index outside.
+  const std::uint8_t* GetAt(std::int32_t i) const { return i < 0 ? nullptr : Get(static_cast<std::uint32_t>(i)); }
+  // Drops the records and frees the pool's buffers.
   void Clear();
+  // Drops the records and keeps the pool's buffers and the record array for the next delivery.
+  void Empty();
+  // Makes room for capacity records, so that adding never grows the record array.
+  void Reserve() { records_.reserve(capacity_); }
+  const NamePool& GetPool() const { return pool_; }
 
  private:
   std::uint32_t capacity_;
@@ -94,13 +105,21 @@ class LabelTable {
   NamePool pool_;
 };
 
-// The render engine's three label tables.
+// The render engine's label tables: the texts of road numbers (list A), of road names (list B), of
+// the symbols of the area data (list C) and of the map items (list D).
 struct LabelPool {
   LabelPool(std::uint32_t capacity, MemoryPoolAdapter* allocator)
-      : numberLabels(capacity, allocator), symbolLabels(capacity, allocator), nameLabels(capacity, allocator) {}
+      : numberLabels(capacity, allocator), symbolLabels(capacity, allocator), nameLabels(capacity, allocator),
+        itemLabels(capacity, allocator) {}
+  // Per-list capacities, each list's records in buffers of bufferSize bytes taken one at a time.
+  LabelPool(std::uint32_t numberCapacity, std::uint32_t nameCapacity, std::uint32_t symbolCapacity,
+            std::uint32_t itemCapacity, MemoryPoolAdapter* allocator, std::uint32_t bufferSize)
+      : numberLabels(numberCapacity, allocator, 1, bufferSize), symbolLabels(symbolCapacity, allocator, 1, bufferSize),
+        nameLabels(nameCapacity, allocator, 1, bufferSize), itemLabels(itemCapacity, allocator, 1, bufferSize) {}
   LabelTable numberLabels;
   LabelTable symbolLabels;
   LabelTable nameLabels;
+  LabelTable itemLabels;
 };
 
 // The map-unit length of a metric length at Mercator y: exact (metres / cos(latitude), rounded

@@ -19,6 +19,11 @@ class FixedList {
     if (count < count_) count_ = count;
   }
   void Clear() { count_ = 0; }
+  // Empties the list and gives every item its initial value again.
+  void Reset() {
+    for (T& item : items_) item = T();
+    count_ = 0;
+  }
   T& operator[](std::uint32_t i) { return items_[i]; }
   const T& operator[](std::uint32_t i) const { return items_[i]; }
 

@@ -5,6 +5,7 @@
 #include "engine/LayerQueryOutput.h"
 #include "engine/LockFactory.h"
 #include "engine/ScopedLock.h"
+#include "engine/layers/FeatureRunBuilder.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/Route.h"
@@ -185,7 +186,7 @@ bool MapQueryProvider7::DrawRoute(Route* route, const IntRect& rect, const Layer
   if (firstSection < 0) return true;
   const std::vector<Upcoming> upcoming = CollectUpcoming(*route);
   const int tolerance = view.unitsPerPixel;
-  FixedList<MapListPoint>& points = output->points;
+  FixedList<MapListPoint>& points = output->routePoints;
   FixedList<RouteRun>& runs = output->routeRuns;
 
   bool havePrevious = false;
@@ -212,6 +213,7 @@ bool MapQueryProvider7::DrawRoute(Route* route, const IntRect& rect, const Layer
     if (run == nullptr || !key.Matches(*run)) {
       // A new run needs room for its first two points.
       if (points.GetCapacity() - points.GetCount() < 2) return false;
+      if (points.GetCount() + 1 > FeatureRunBuilder::kMaxPointIndex) return false;
       run = runs.Next();
       if (run == nullptr) return false;
       *run = RouteRun();
@@ -222,6 +224,7 @@ bool MapQueryProvider7::DrawRoute(Route* route, const IntRect& rect, const Layer
       run->nameType = static_cast<std::uint8_t>(key.nameType);
       if (key.passOver) run->flags |= RouteRun::kPassOver;
     }
+    if (points.GetCount() > FeatureRunBuilder::kMaxPointIndex) return false;
     MapListPoint* q = points.Next();
     if (q == nullptr) return false;
     *q = {p.x, p.y};

@@ -142,7 +142,7 @@ class OverviewLayerTest : public ::testing::Test {
   }
   std::vector<std::uint32_t> ItemKeys() const {
     std::vector<std::uint32_t> keys;
-    for (std::uint32_t i = 0; i < out.lists.items.GetCount(); ++i) keys.push_back(out.lists.items[i].key);
+    for (std::uint32_t i = 0; i < out.lists.areaItems.GetCount(); ++i) keys.push_back(out.lists.areaItems[i].key);
     return keys;
   }
 
@@ -176,7 +176,7 @@ TEST_F(OverviewLayerTest, IdsLevelsAndScaleRanges) {
   EXPECT_EQ(Query(id4, 100), MapQueryProvider::kQueryFinished);
   EXPECT_EQ(id4.QueryType32(IntRect(0, 1000, 1000, 0), LayerViewParams{1, 1500}, 0, &out.lists),
             MapQueryProvider::kQueryFinished);
-  EXPECT_EQ(out.lists.items.GetCount(), 0u);
+  EXPECT_EQ(out.lists.areaItems.GetCount(), 0u);
   EXPECT_EQ(id4.HasChanged(32), 0);
   EXPECT_EQ(id4.HasChanged(3), 0);
 }
@@ -204,7 +204,7 @@ TEST_F(OverviewLayerTest, AreasKeepTheirEdgeFlags) {
   const Expected points[] = {{100, 100, false, false}, {300, 100, true, false}, {300, 300, false, true}, {100, 300, true, false}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const MapListPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(water.firstPoint + i)];
+    const FlaggedPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(water.firstPoint + i)];
     EXPECT_EQ(FlaggedPoint::Value(p.x), points[i].x);
     EXPECT_EQ(FlaggedPoint::Value(p.y), points[i].y);
     EXPECT_EQ(FlaggedPoint::Flag(p.x), points[i].edgeX);
@@ -248,8 +248,8 @@ TEST_F(OverviewLayerTest, LinesWithNameLabelsEndWhereTheyLeaveTheView) {
 
 TEST_F(OverviewLayerTest, SymbolsFromTheHighestTypeDownWithTitleCasedLabels) {
   ASSERT_EQ(Query(id4, 1500), MapQueryProvider::kQueryFinished);
-  ASSERT_EQ(out.lists.items.GetCount(), 2u);
-  const MapItem& schwerin = out.lists.items[0];
+  ASSERT_EQ(out.lists.areaItems.GetCount(), 2u);
+  const MapItem& schwerin = out.lists.areaItems[0];
   EXPECT_EQ(schwerin.key, 0xFF0000C9u + 5);
   EXPECT_EQ(schwerin.x, 500);
   EXPECT_EQ(schwerin.y, 800);
@@ -258,20 +258,20 @@ TEST_F(OverviewLayerTest, SymbolsFromTheHighestTypeDownWithTitleCasedLabels) {
   EXPECT_EQ(label[0], 8 + 3);
   EXPECT_EQ(label[1], 1);  // the record's label flag
   EXPECT_EQ(LabelText(label, 1), "Schwerin");
-  EXPECT_EQ(out.lists.items[1].key, 0xFF0000C9u + 1);
-  EXPECT_EQ(out.lists.items[1].label, -1);  // a record of five bytes has no label
+  EXPECT_EQ(out.lists.areaItems[1].key, 0xFF0000C9u + 1);
+  EXPECT_EQ(out.lists.areaItems[1].label, -1);  // a record of five bytes has no label
 
   // A request without symbols leaves the item list alone; a full item list ends the symbols.
   Output noSymbols;
   noSymbols.lists.symbols = false;
   ASSERT_EQ(id4.QueryType32(IntRect(0, 1000, 1000, 0), LayerViewParams{1, 1500}, 5, &noSymbols.lists),
             MapQueryProvider::kQueryFinished);
-  EXPECT_EQ(noSymbols.lists.items.GetCount(), 0u);
+  EXPECT_EQ(noSymbols.lists.areaItems.GetCount(), 0u);
   EXPECT_EQ(noSymbols.lists.areas.GetCount(), 1u);
   Output oneItem(1000, 100, 1);
   ASSERT_EQ(id4.QueryType32(IntRect(0, 1000, 1000, 0), LayerViewParams{1, 1500}, 5, &oneItem.lists),
             MapQueryProvider::kQueryFinished);
-  EXPECT_EQ(oneItem.lists.items.GetCount(), 1u);
+  EXPECT_EQ(oneItem.lists.areaItems.GetCount(), 1u);
 }
 
 TEST_F(OverviewLayerTest, FullListsRollBackTheRecordThatDidNotFit) {
@@ -283,7 +283,7 @@ TEST_F(OverviewLayerTest, FullListsRollBackTheRecordThatDidNotFit) {
   EXPECT_EQ(threePoints.lists.points.GetCount(), 0u);
   // The block ends there: no areas and symbols either.
   EXPECT_EQ(threePoints.lists.areas.GetCount(), 0u);
-  EXPECT_EQ(threePoints.lists.items.GetCount(), 0u);
+  EXPECT_EQ(threePoints.lists.areaItems.GetCount(), 0u);
 }
 
 TEST_F(OverviewLayerTest, LoadsWithLaterReads) {
@@ -320,7 +320,7 @@ TEST(OverviewLayerCompressedTest, CompressedBlocksDecodeAlike) {
             MapQueryProvider::kQueryFinished);
   EXPECT_EQ(out.lists.areas.GetCount(), 1u);
   EXPECT_EQ(out.lists.features.GetCount(), 2u);
-  EXPECT_EQ(out.lists.items.GetCount(), 2u);
+  EXPECT_EQ(out.lists.areaItems.GetCount(), 2u);
 }
 
 TEST(OverviewMalformedTest, BlocksThatDoNotFitAreReadNoFurtherThanTheirSize) {
@@ -359,7 +359,7 @@ TEST(OverviewMalformedTest, BlocksThatDoNotFitAreReadNoFurtherThanTheirSize) {
     EXPECT_EQ(layer.QueryType32(IntRect(0, 1000, 1000, 0), LayerViewParams{1, 1500}, 5, &out.lists),
               MapQueryProvider::kQueryFinished);
     EXPECT_LE(out.lists.areas.GetCount(), 1u);
-    EXPECT_LE(out.lists.items.GetCount(), 2u);
+    EXPECT_LE(out.lists.areaItems.GetCount(), 2u);
   }
 }
 

@@ -224,7 +224,7 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
         ASSERT_GE(a.pointCount, 3);
         IntRect box(INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX);
         for (int k = 0; k < a.pointCount; ++k) {
-          const MapListPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(a.firstPoint + k)];
+          const FlaggedPoint& p = out.lists.areaPoints[static_cast<std::uint32_t>(a.firstPoint + k)];
           box.left = std::min(box.left, FlaggedPoint::Value(p.x));
           box.right = std::max(box.right, FlaggedPoint::Value(p.x));
           box.bottom = std::min(box.bottom, FlaggedPoint::Value(p.y));

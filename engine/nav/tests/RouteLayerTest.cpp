@@ -32,7 +32,7 @@ std::vector<RunPoints> Runs(const LayerQueryOutput& out) {
   for (std::uint32_t i = 0; i < out.routeRuns.GetCount(); ++i) {
     const RouteRun& r = out.routeRuns[i];
     RunPoints rp{{}, r.manoeuvre, r.flags, r.SymbolClass()};
-    for (int k = r.firstPoint; k <= r.lastPoint; ++k) rp.points.push_back(out.points[static_cast<std::uint32_t>(k)]);
+    for (int k = r.firstPoint; k <= r.lastPoint; ++k) rp.points.push_back(out.routePoints[static_cast<std::uint32_t>(k)]);
     runs.push_back(rp);
   }
   return runs;
@@ -103,7 +103,7 @@ TEST_F(RouteLayerTest, RunsSplitWhereTheAttributesChange) {
     routes.clear();
     job.routes.clear();
     job.legEnds.clear();
-    out.points.Clear();
+    out.routePoints.Clear();
     out.routeRuns.Clear();
     Route* route = AddLeg({{{Pt(0, 0), Pt(100, 0), Pt(200, 0)}},
                            {{Pt(200, 0), Pt(300, 0)}},
@@ -136,7 +136,7 @@ TEST_F(RouteLayerTest, ManoeuvresAheadAreMarked) {
                            {{{500, 0}, {600, 0}}, 0, 0, 0},
                        }));
   // From the vehicle on: nothing behind it is drawn.
-  out.points.Clear();
+  out.routePoints.Clear();
   out.routeRuns.Clear();
   route->position.currentSegment = 4;
   route->GetSegmentAt(4)->manoeuvre.junction.junctionType = 1;
@@ -155,20 +155,20 @@ TEST_F(RouteLayerTest, OnlyTheVisiblePartIsDrawn) {
   Draw(IntRect(600, 100, 900, -100));
   EXPECT_EQ(Runs(out), (std::vector<RunPoints>{{{{500, 0}, {750, 0}, {1000, 0}}, 0, 0, 0}}));
   // A section that does not meet the view is left out, and the line does not jump over it.
-  out.points.Clear();
+  out.routePoints.Clear();
   out.routeRuns.Clear();
   route->GetSectionAt(1)->bounds = IntRect(5000, 5100, 5100, 5000);
   Draw(IntRect(-100, 100, 1600, -100));
   EXPECT_EQ(Runs(out), (std::vector<RunPoints>{{{{0, 0}, {250, 0}, {500, 0}}, 0, 0, 0},
                                                {{{1000, 0}, {1250, 0}, {1500, 0}}, 0, 0, 0}}));
   // Points closer than a pixel to the last one taken are skipped.
-  out.points.Clear();
+  out.routePoints.Clear();
   out.routeRuns.Clear();
   route->GetSectionAt(1)->bounds = IntRect(500, 0, 1000, 0);
   Draw(IntRect(-100, 100, 1600, -100), 300);
   EXPECT_EQ(Runs(out), (std::vector<RunPoints>{{{{0, 0}, {500, 0}, {1000, 0}, {1500, 0}}, 0, 0, 0}}));
   // The vehicle in the middle of segment 1: the line starts at its current edge.
-  out.points.Clear();
+  out.routePoints.Clear();
   out.routeRuns.Clear();
   route->position.currentSegment = 1;
   route->position.shapeIndex = 1;
@@ -183,19 +183,19 @@ TEST_F(RouteLayerTest, EveryLegAheadIsDrawnUntilTheListsAreFull) {
   Draw(kWideView);
   EXPECT_EQ(out.routeRuns.GetCount(), 2u);
   // From the current leg on.
-  out.points.Clear();
+  out.routePoints.Clear();
   out.routeRuns.Clear();
   job.currentLeg = 1;
   Draw(kWideView);
   ASSERT_EQ(out.routeRuns.GetCount(), 1u);
-  EXPECT_EQ(out.points[0].x, 200);
+  EXPECT_EQ(out.routePoints[0].x, 200);
   // A full point list ends the drawing; the query still finishes.
   LayerQueryOutput small(4, 20, 20);
   job.currentLeg = 0;
   LayerViewParams view;
   view.unitsPerPixel = 1;
   EXPECT_EQ(layer.QueryType2(kWideView, view, 0, &small), MapQueryProvider::kQueryFinished);
-  EXPECT_EQ(small.points.GetCount(), 3u);  // the second leg's run did not fit
+  EXPECT_EQ(small.routePoints.GetCount(), 3u);  // the second leg's run did not fit
   EXPECT_EQ(small.routeRuns.GetCount(), 1u);
   EXPECT_EQ(access.lent, 0);
   EXPECT_EQ(job.holds[routes[0].get()] + job.holds[routes[1].get()], 0);

@@ -141,6 +141,9 @@ struct Output {
     lists.features.Clear();
     lists.areas.Clear();
     lists.areaPoints.Clear();
+    lists.areaItems.Clear();
+    lists.routePoints.Clear();
+    lists.routeRuns.Clear();
     lists.items.Clear();
     lists.trafficItems.Clear();
   }
