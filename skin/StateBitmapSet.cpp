@@ -1,0 +1,7 @@
+#include "skin/StateBitmapSet.h"
+
+#include "skin/BitmapReference.h"
+
+StateBitmapSet::StateBitmapSet() = default;
+
+StateBitmapSet::~StateBitmapSet() = default;
