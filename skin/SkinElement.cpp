@@ -38,6 +38,10 @@ SkinElement::SkinElement() = default;
 SkinElement::SkinElement(SkinNode* node) : node_(node) { ApplyNodeProperties(); }
 
 SkinElement::~SkinElement() {
+  // A created element still has its number, its group, the pointer state and maybe the focus in
+  // its frame: take it out of all of them before the memory goes, telling nobody (its handlers
+  // and its overrides are gone already).
+  if (created_) LeaveFrame(true);
   delete backgroundBitmap_;
   delete touchBitmap_;
   delete[] text_;
@@ -189,16 +193,22 @@ void SkinElement::Destroy() {
     form_->SetPaintContext(nullptr);
     form_->EndLoad();
   }
+  LeaveFrame(false);
+}
+
+void SkinElement::LeaveFrame(bool quietly) {
   if (frame_) {
     frame_->UnregisterElement(this, false);
     frame_->LeaveGroup(this);
     frame_->ForgetPointerElement(this);
     hovered_ = false;
-    if (frame_->GetFocusedElement() == this) {
+    if (quietly) {
+      frame_->ForgetFocus(this);
+    } else if (frame_->GetFocusedElement() == this) {
       frame_->FocusNext(this);
       if (frame_->GetFocusedElement() == this) frame_->SetFocus(nullptr);
     }
-    frame_->ReplacePreviousFocus(this);
+    if (!quietly) frame_->ReplacePreviousFocus(this);
   }
   if (parent_ && parent_->GetRememberedFocusChild() == this) parent_->SetRememberedFocusChild(nullptr);
   frame_ = nullptr;

@@ -322,6 +322,9 @@ class SkinElement {
   // Moves the focus away when this element has it.
   void LoseFocusIfFocused();
   void PostGeometryEvent(int type, const SkinRect& oldRect);
+  // Unregisters from the frame and hands on the focus (quietly: the focus manager only forgets
+  // the element); the frame link is cleared.
+  void LeaveFrame(bool quietly);
   // Repaints the element and, in the parent, the old rectangle.
   void RepaintMoved(const SkinRect& oldRect);
 

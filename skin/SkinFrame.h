@@ -32,6 +32,9 @@ class SkinFrame {
   // When the element is the one that had the focus before the last change, the focused element
   // takes its place.
   virtual void ReplacePreviousFocus(SkinElement* element) = 0;
+  // The focus manager drops every reference to the element (focused, previous, ring) and tells
+  // nobody: the element is being deleted.
+  virtual void ForgetFocus(SkinElement* element) = 0;
   // The element moved or changed its size.
   virtual void RepositionFocus(SkinElement* element) = 0;
 

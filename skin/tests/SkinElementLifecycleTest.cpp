@@ -294,6 +294,21 @@ TEST_F(SkinElementLifecycle, DeletionLeavesTheParentAndDeletesAnOwnedForm) {
   delete owned;
 }
 
+TEST_F(SkinElementLifecycle, DeletingACreatedElementLeavesNoReferenceInTheFrame) {
+  int number = -1;
+  {
+    SkinElement element;
+    element.SetName("Short-lived");
+    AddAndCreate(element);
+    frame_.SetFocus(&element);
+    number = element.GetNumber();
+  }
+  EXPECT_EQ(frame_.Registered(number), nullptr);
+  EXPECT_EQ(frame_.focused, nullptr);
+  EXPECT_EQ(Only("forget"), (CallLog{"forget pointer Short-lived", "forget focus Short-lived"}));
+  EXPECT_TRUE(Only("focus next").empty()) << "nobody is told while the element goes";
+}
+
 TEST_F(SkinElementLifecycle, FormsAreFoundUpTheTree) {
   FakeContainer area(log_, "Area", {0, 9, 0, 9});
   root_.Adopt(area);

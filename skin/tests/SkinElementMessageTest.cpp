@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "foundation/ActionTarget.h"
+#include "foundation/ThreadBinding.h"
+#include "platform/Threads.h"
 #include "skin/SkinMessage.h"
 #include "skin/SkinMessageHandler.h"
 #include "support/ElementTest.h"
@@ -278,5 +282,27 @@ TEST_F(SkinElementMessages, PostedEventsCarryTheElementsNumber) {
   EXPECT_TRUE(stranger.events.empty());
   element.PostEvent(nullptr);
 }
+
+#ifdef NDEBUG  // debug builds stop at such a misuse
+TEST_F(SkinElementMessages, OtherThreadsMayOnlyPostEvents) {
+  SkinElement element;
+  element.SetRect(0, 9, 0, 9);
+  AddAndCreate(element);
+  ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+  std::thread worker([&] {
+    element.Move(50, 50);
+    element.SetText("changed", false);
+    SkinMessage message(SkinMessage::kLoaded);
+    EXPECT_FALSE(element.SendMessage(&message));
+    element.PostEvent(new SEV_USER());
+  });
+  worker.join();
+  ThreadBinding::SetUiThread(0);
+  EXPECT_EQ(element.GetRect(), (SkinRect{0, 9, 0, 9})) << "refused, reported on stderr";
+  EXPECT_EQ(element.GetText(), nullptr);
+  ASSERT_EQ(frame_.events.size(), 1u) << "posting is allowed from any thread";
+  EXPECT_EQ(frame_.events[0]->type, kEventUser);
+}
+#endif
 
 }  // namespace

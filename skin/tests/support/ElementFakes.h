@@ -44,6 +44,11 @@ class RecordingFrame : public SkinFrame {
   void ReplacePreviousFocus(SkinElement* element) override {
     if (previous == element) previous = focused;
   }
+  void ForgetFocus(SkinElement* element) override {
+    log_.push_back("forget focus " + NameOf(element));
+    if (focused == element) focused = nullptr;
+    if (previous == element) previous = nullptr;
+  }
   void RepositionFocus(SkinElement* element) override { log_.push_back("reposition " + NameOf(element)); }
   SkinFont* GetFont(int id) override;
   SkinNode* FindFormNode(const char* name) override;
