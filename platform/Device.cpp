@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "platform/DeviceState.h"
+#include "platform/Input.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
@@ -188,6 +189,10 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     flag(c.sip);
   } else if (name == "sip height") {
     number(c.sipHeight, 0, 4096);
+  } else if (name == "double click time") {
+    number(c.doubleClickTime, 1, 5000);
+  } else if (name == "double click size") {
+    number(c.doubleClickSize, 0, 256);
   }
 }
 
@@ -264,6 +269,9 @@ int GetSystemMetrics(int index) {
       return state->config.screenWidth;
     case SM_CYSCREEN:
       return state->config.screenHeight;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return state->config.doubleClickSize;
     default:
       return 0;
   }
@@ -337,8 +345,15 @@ void SystemIdleTimerReset() {
 }
 
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD) {
-  device::Access state;
-  state->activity.keyEvents.push_back(DeviceKeyEvent{virtualKey, scanCode, flags});
+  {
+    device::Access state;
+    state->activity.keyEvents.push_back(DeviceKeyEvent{virtualKey, scanCode, flags});
+  }
+  if (flags & KEYEVENTF_KEYUP) {
+    input::KeyUp(virtualKey);
+  } else {
+    input::KeyDown(virtualKey);
+  }
 }
 
 BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytesReturned) {

@@ -16,6 +16,7 @@
 //   device id = 0123ABCD,4567         (preset id, platform id in hexadecimal; empty: none)
 //   device id failures = 2            device id supported = 1
 //   libraries = ril.dll,gpstmc.dll    sip = 1         sip height = 80
+//   double click time = 500 (ms)      double click size = 8 (pixels, both directions)
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -31,6 +32,8 @@ namespace ce {
 // System metrics and parameters.
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXDOUBLECLK = 36;  // the double-click rectangle around the first press
+constexpr int SM_CYDOUBLECLK = 37;
 int GetSystemMetrics(int index);
 
 constexpr UINT SPI_GETWORKAREA = 48;
@@ -67,7 +70,7 @@ void SystemIdleTimerReset();
 
 constexpr DWORD KEYEVENTF_KEYUP = 0x2;
 constexpr DWORD KEYEVENTF_SILENT = 0x4;
-// Injects a key event into the device's input (recorded; no window receives it).
+// Injects a key event into the device's input: recorded, and delivered as a key (platform/Input.h).
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD extraInfo);
 
 // Kernel I/O controls of the device's HAL and OEM layer.
@@ -116,6 +119,8 @@ struct DeviceConfig {
   std::vector<std::u16string> libraries;  // file names of the outside libraries present
   bool sip = true;
   int sipHeight = 80;
+  int doubleClickTime = 500;  // ms
+  int doubleClickSize = 8;    // pixels: width and height of the rectangle a second press must hit
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

@@ -283,6 +283,8 @@ int DrawTextW(HDC dc, const WCHAR* text, int count, RECT* rect, UINT format);
 // ---- shapes ----------------------------------------------------------------------------------
 
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
+// Fills the rectangle (right column and bottom row excluded) with the brush; no outline.
+int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
                int cornerHeight);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);

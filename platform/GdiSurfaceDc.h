@@ -10,9 +10,14 @@
 
 namespace ce {
 
+namespace gdi {
+class Region;
+}
+
 HDC CreateSurfaceDC(HBITMAP surface, const RECT& area);
 BOOL SetSurfaceDCArea(HDC dc, const RECT& area);
 // The visible region in surface coordinates (copied); null makes the whole area visible.
 BOOL SetSurfaceDCVisibleRgn(HDC dc, HRGN visible);
+BOOL SetSurfaceDCVisibleRegion(HDC dc, const gdi::Region& visible);
 
 }  // namespace ce

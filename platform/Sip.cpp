@@ -2,6 +2,7 @@
 
 #include "platform/DeviceState.h"
 #include "platform/Errors.h"
+#include "platform/Windows.h"
 
 namespace ce {
 
@@ -23,12 +24,19 @@ BOOL SipGetInfo(SIPINFO* info) {
 }
 
 BOOL SipShowIM(DWORD flags) {
-  device::Access state;
-  if (!state->config.sip) {
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
+  bool changed = false;
+  {
+    device::Access state;
+    if (!state->config.sip) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return FALSE;
+    }
+    const DWORD next = (flags & SIPF_ON) ? (flags & (SIPF_ON | SIPF_LOCKED)) : SIPF_OFF;
+    changed = next != state->sipFlags;
+    state->sipFlags = next;
   }
-  state->sipFlags = (flags & SIPF_ON) ? (flags & (SIPF_ON | SIPF_LOCKED)) : SIPF_OFF;
+  // Every top-level window hears of the change; the caller does not wait for other threads.
+  if (changed) SendNotifyMessage(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
   return TRUE;
 }
 

@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Gdi.h"
+#include "platform/GdiSurfaceDc.h"
+#include "platform/Screen.h"
+#include "platform/WindowsInternal.h"
+#include "platform/gdi/Region.h"
 #include "platform/Errors.h"
 #include "platform/Kernel.h"
 #include "platform/MessageLoop.h"
@@ -116,9 +122,8 @@ struct Window {
   LONG_PTR id = 0;
   std::vector<LONG_PTR> extra;
   std::shared_ptr<MessageQueue> queue;
-  bool hasUpdate = false;
+  gdi::Region update;  // client coordinates
   bool erase = false;
-  RECT update{};
   bool destroying = false;
 };
 
@@ -359,7 +364,7 @@ void CollectPaintableLocked(const std::vector<HWND>& list, const MessageQueue* q
     if (found) return;
     WindowPtr w = FindLocked(hwnd);
     if (!w || !(w->style & WS_VISIBLE)) continue;
-    if (w->queue.get() == queue && w->hasUpdate && MatchesLocked(hwnd, WM_PAINT, filter, min, max)) {
+    if (w->queue.get() == queue && !w->update.IsEmpty() && MatchesLocked(hwnd, WM_PAINT, filter, min, max)) {
       found = hwnd;
       return;
     }
@@ -468,26 +473,70 @@ void Invalidate(Window& w, const RECT* rect, bool erase) {
   int cx, cy;
   ClientSizeLocked(w, cx, cy);
   RECT r{0, 0, cx, cy};
-  if (rect) {
-    r.left = std::max(r.left, rect->left);
-    r.top = std::max(r.top, rect->top);
-    r.right = std::min(r.right, rect->right);
-    r.bottom = std::min(r.bottom, rect->bottom);
-  }
-  if (r.left >= r.right || r.top >= r.bottom || !IsVisibleLocked(w)) {
+  if (rect) r = gdi::IntersectRects(r, *rect);
+  if (gdi::IsEmptyRect(r) || !IsVisibleLocked(w)) {
     return;
   }
-  if (w.hasUpdate) {
-    w.update.left = std::min(w.update.left, r.left);
-    w.update.top = std::min(w.update.top, r.top);
-    w.update.right = std::max(w.update.right, r.right);
-    w.update.bottom = std::max(w.update.bottom, r.bottom);
-  } else {
-    w.update = r;
-    w.hasUpdate = true;
-  }
+  w.update = w.update.Union(gdi::Region(r));
   w.erase = w.erase || erase;
   if (w.queue) w.queue->Poke();
+}
+
+RECT ScreenRectOfLocked(const Window& w, bool client) {
+  const POINT origin = client ? ClientOriginLocked(w) : ScreenOriginLocked(w);
+  int cx = w.width, cy = w.height;
+  if (client) ClientSizeLocked(w, cx, cy);
+  return RECT{origin.x, origin.y, origin.x + cx, origin.y + cy};
+}
+
+// Subtracts the visible windows of a sibling list that lie in front of `stop` (all of them when
+// `stop` is null).
+gdi::Region SubtractFrontSiblingsLocked(gdi::Region region, const std::vector<HWND>& siblings, HWND stop) {
+  for (HWND sibling : siblings) {
+    if (sibling == stop || region.IsEmpty()) break;
+    WindowPtr other = FindLocked(sibling);
+    if (other && (other->style & WS_VISIBLE)) region = region.Subtract(gdi::Region(ScreenRectOfLocked(*other, false)));
+  }
+  return region;
+}
+
+// What of a window (its client area or its whole rectangle) shows on the screen, in screen
+// coordinates: inside every ancestor's client area, without the siblings in front of it or of an
+// ancestor and without its visible children.
+gdi::Region VisibleRegionLocked(const Window& w, bool client, const RECT& screen, bool withoutChildren = true) {
+  if (!IsVisibleLocked(w)) return {};
+  gdi::Region region(gdi::IntersectRects(ScreenRectOfLocked(w, client), screen));
+  if (withoutChildren) region = SubtractFrontSiblingsLocked(region, w.children, nullptr);
+  const Window* current = &w;
+  WindowPtr hold;
+  while (current->parent && !region.IsEmpty()) {
+    WindowPtr parent = FindLocked(current->parent);
+    if (!parent) return {};
+    region = region.Intersect(ScreenRectOfLocked(*parent, true));
+    region = SubtractFrontSiblingsLocked(region, parent->children, current->handle);
+    hold = parent;
+    current = hold.get();
+  }
+  return SubtractFrontSiblingsLocked(region, g_topLevel, current->handle);
+}
+
+RECT ScreenBounds() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+bool IsSelfOrDescendantLocked(HWND ancestor, HWND hwnd) { return hwnd == ancestor || IsChildLocked(ancestor, hwnd); }
+
+// A window went away from part of the screen (hidden, moved, resized, destroyed): every other
+// window that now shows there repaints that part.
+void InvalidateUncoveredLocked(const gdi::Region& area, HWND gone, const RECT& screen) {
+  if (area.IsEmpty()) return;
+  for (auto& [key, other] : g_windows) {
+    if (other->destroying || (gone && IsSelfOrDescendantLocked(gone, other->handle))) continue;
+    const gdi::Region exposed = VisibleRegionLocked(*other, true, screen).Intersect(area);
+    if (exposed.IsEmpty()) continue;
+    const POINT origin = ClientOriginLocked(*other);
+    other->update = other->update.Union(exposed.Offset(-origin.x, -origin.y));
+    other->erase = true;
+    if (other->queue) other->queue->Poke();
+  }
 }
 
 void InvalidateWhole(HWND hwnd) {
@@ -540,6 +589,7 @@ BOOL UnregisterClass(const WCHAR* className, HINSTANCE) {
 }
 
 BOOL GetClassInfo(HINSTANCE, const WCHAR* className, WNDCLASS* windowClass) {
+  windows::EnsureSystemClasses();
   Guard lock(kernel::Lock());
   auto cls = FindClassLocked(className);
   if (!cls || !windowClass) {
@@ -555,6 +605,7 @@ BOOL GetClassInfo(HINSTANCE, const WCHAR* className, WNDCLASS* windowClass) {
 
 HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, int x, int y,
                     int width, int height, HWND parent, void* menu, HINSTANCE instance, void* param) {
+  windows::EnsureSystemClasses();
   auto queue = CurrentQueue();
   auto w = std::make_shared<Window>();
   {
@@ -621,6 +672,8 @@ HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
 BOOL DestroyWindow(HWND hwnd) {
   WindowPtr w = FindOrFail(hwnd);
   if (!w) return FALSE;
+  const RECT screen = ScreenBounds();
+  gdi::Region was;
   {
     Guard lock(kernel::Lock());
     if (!OwnedByCaller(*w)) {
@@ -628,6 +681,7 @@ BOOL DestroyWindow(HWND hwnd) {
       return FALSE;
     }
     if (w->destroying) return TRUE;
+    was = VisibleRegionLocked(*w, false, screen, false);
     w->destroying = true;
     w->style &= ~WS_VISIBLE;
   }
@@ -641,6 +695,7 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND child : children) DestroyWindow(child);
   Guard lock(kernel::Lock());
   ForgetWindowLocked(*w);
+  InvalidateUncoveredLocked(was, hwnd, screen);
   return TRUE;
 }
 
@@ -684,6 +739,13 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Guard lock(kernel::Lock());
       WindowPtr w = FindLocked(hwnd);
       return (w && w->cls->wc.hbrBackground) ? 1 : 0;
+    }
+    case WM_CTLCOLOREDIT: {
+      // Black on white unless the parent chose colours.
+      const HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, RGB(0, 0, 0));
+      SetBkColor(dc, RGB(255, 255, 255));
+      return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
     }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) {
@@ -784,6 +846,20 @@ int GetWindowTextLength(HWND hwnd) {
                                             : DefWindowProc(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
+DWORD GetClassLong(HWND hwnd, int index) {
+  Guard lock(kernel::Lock());
+  WindowPtr w = FindLocked(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (index != GCL_STYLE) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  return w->cls->wc.style;
+}
+
 int GetClassName(HWND hwnd, WCHAR* buffer, int size) {
   Guard lock(kernel::Lock());
   WindowPtr w = FindLocked(hwnd);
@@ -833,6 +909,33 @@ HWND GetWindow(HWND hwnd, UINT relation) {
   }
 }
 
+namespace {
+
+// The front-most visible window of a list containing the point, descending into its children;
+// a disabled window takes nothing, and its children neither.
+HWND HitTestLocked(const std::vector<HWND>& list, POINT point) {
+  for (HWND hwnd : list) {
+    WindowPtr w = FindLocked(hwnd);
+    if (!w || !(w->style & WS_VISIBLE) || w->destroying) continue;
+    const RECT r = ScreenRectOfLocked(*w, false);
+    if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+    if (w->style & WS_DISABLED) return nullptr;
+    const RECT client = ScreenRectOfLocked(*w, true);
+    if (point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom) {
+      if (HWND child = HitTestLocked(w->children, point)) return child;
+    }
+    return hwnd;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HWND WindowFromPoint(POINT point) {
+  Guard lock(kernel::Lock());
+  return HitTestLocked(g_topLevel, point);
+}
+
 BOOL IsChild(HWND parent, HWND hwnd) {
   Guard lock(kernel::Lock());
   return IsChildLocked(parent, hwnd) ? TRUE : FALSE;
@@ -871,6 +974,7 @@ HWND FindWindow(const WCHAR* className, const WCHAR* windowName) {
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
   bool moved = false, sized = false;
+  const RECT screen = ScreenBounds();
   {
     Guard lock(kernel::Lock());
     WindowPtr w = FindLocked(hwnd);
@@ -878,6 +982,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
+    const gdi::Region was = VisibleRegionLocked(*w, false, screen, false);
+    std::vector<HWND>* order = SiblingsLocked(*w);
+    const auto placeBefore = order ? std::find(order->begin(), order->end(), hwnd) - order->begin() : 0;
     if (!(flags & SWP_NOMOVE) && (x != w->x || y != w->y)) {
       w->x = x;
       w->y = y;
@@ -906,6 +1013,11 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
           siblings->insert(std::find(siblings->begin(), siblings->end(), insertAfter) + 1, hwnd);
         }
       }
+    }
+    if ((moved || sized) && !(flags & SWP_NOREDRAW)) InvalidateUncoveredLocked(was, hwnd, screen);
+    // Brought forward: what other windows covered shows now.
+    if (order && std::find(order->begin(), order->end(), hwnd) - order->begin() < placeBefore) {
+      Invalidate(*w, nullptr, true);
     }
   }
   if (sized) {
@@ -943,7 +1055,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
   const bool show = command != SW_HIDE && command != SW_MINIMIZE;
   bool was = false;
   HWND parent = nullptr;
-  RECT area{};
+  const RECT screen = ScreenBounds();
   {
     Guard lock(kernel::Lock());
     WindowPtr w = FindLocked(hwnd);
@@ -954,7 +1066,6 @@ BOOL ShowWindow(HWND hwnd, int command) {
     was = (w->style & WS_VISIBLE) != 0;
     if (was == show) return was ? TRUE : FALSE;
     parent = w->parent;
-    area = RECT{w->x, w->y, w->x + w->width, w->y + w->height};
   }
   SendMessage(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   {
@@ -965,10 +1076,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
       w->style |= WS_VISIBLE;
       Invalidate(*w, nullptr, true);
     } else {
+      const gdi::Region was = VisibleRegionLocked(*w, false, screen, false);
       w->style &= ~WS_VISIBLE;
-      w->hasUpdate = false;
+      w->update = gdi::Region();
       w->erase = false;
-      if (WindowPtr p = parent ? FindLocked(parent) : nullptr) Invalidate(*p, &area, true);  // uncovered
+      InvalidateUncoveredLocked(was, hwnd, screen);
     }
   }
   if (!show) {
@@ -1250,6 +1362,26 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+namespace windows {
+
+bool PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT point) {
+  Guard lock(kernel::Lock());
+  WindowPtr w = FindLocked(hwnd);
+  if (!w || w->destroying || !w->queue || !w->queue->alive) return false;
+  w->queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(kernel::NowMs()), point});
+  w->queue->Poke();
+  return true;
+}
+
+HWND KeyboardTarget() {
+  Guard lock(kernel::Lock());
+  WindowPtr top = FindLocked(g_foreground);
+  if (!top || !top->queue) return nullptr;
+  return top->queue->focus ? top->queue->focus : top->handle;
+}
+
+}  // namespace windows
+
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   Guard lock(kernel::Lock());
   auto it = g_queues.find(threadId);
@@ -1303,6 +1435,36 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     HandleSentMessages(*own);
   }
+}
+
+BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == HWND_BROADCAST) {
+    std::vector<HWND> list;
+    {
+      Guard lock(kernel::Lock());
+      list = g_topLevel;
+    }
+    for (HWND target : list) SendNotifyMessage(target, message, wParam, lParam);
+    return TRUE;
+  }
+  auto own = CurrentQueue();
+  {
+    Guard lock(kernel::Lock());
+    WindowPtr w = FindLocked(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return FALSE;
+    }
+    if (w->queue != own) {
+      if (!w->queue || !w->queue->alive) return FALSE;
+      // Nobody waits for this answer.
+      w->queue->sent.push_back(SentMessage{hwnd, message, wParam, lParam, std::make_shared<ReplyObject>()});
+      w->queue->Poke();
+      return TRUE;
+    }
+  }
+  CallProc(hwnd, message, wParam, lParam);
+  return TRUE;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -1416,12 +1578,8 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  // The update area is one rectangle: it is cleared when the validated part covers it.
-  if (!rect || (rect->left <= w->update.left && rect->top <= w->update.top && rect->right >= w->update.right &&
-                rect->bottom >= w->update.bottom)) {
-    w->hasUpdate = false;
-    w->erase = false;
-  }
+  w->update = rect ? w->update.Subtract(gdi::Region(*rect)) : gdi::Region();
+  if (w->update.IsEmpty()) w->erase = false;
   return TRUE;
 }
 
@@ -1434,8 +1592,8 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    has = w->hasUpdate;
-    if (rect) *rect = has ? w->update : RECT{0, 0, 0, 0};
+    has = !w->update.IsEmpty();
+    if (rect) *rect = w->update.Bounds();
     if (has && erase && w->erase) {
       w->erase = false;
       sendErase = true;
@@ -1454,7 +1612,7 @@ BOOL UpdateWindow(HWND hwnd) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return FALSE;
     }
-    paint = w->hasUpdate && IsVisibleLocked(*w);
+    paint = !w->update.IsEmpty() && IsVisibleLocked(*w);
   }
   if (paint) SendMessage(hwnd, WM_PAINT, 0, 0);
   return TRUE;
@@ -1472,13 +1630,15 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
-    if (w->hasUpdate) paint->rcPaint = w->update;
-    erase = w->hasUpdate && w->erase;
-    w->hasUpdate = false;
+    paint->rcPaint = w->update.Bounds();
+    erase = !w->update.IsEmpty() && w->erase;
+    w->update = gdi::Region();
     w->erase = false;
     provider = g_paintDc;
   }
-  paint->hdc = provider && provider->acquire ? provider->acquire(hwnd) : nullptr;
+  // The context may draw the whole visible client area, not only the part that was invalid: a
+  // window may be painted twice in one pass.
+  paint->hdc = provider && provider->acquire ? provider->acquire(hwnd) : GetDC(hwnd);
   paint->fErase = erase ? (SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0) ? FALSE : TRUE)
                         : FALSE;
   return paint->hdc;
@@ -1490,8 +1650,66 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
     Guard lock(kernel::Lock());
     provider = g_paintDc;
   }
-  if (provider && provider->release && paint && paint->hdc) provider->release(hwnd, paint->hdc);
+  if (!paint || !paint->hdc) return TRUE;
+  if (provider && provider->release) {
+    provider->release(hwnd, paint->hdc);
+  } else {
+    ReleaseDC(hwnd, paint->hdc);
+  }
   return TRUE;
+}
+
+// ---- window device contexts ----
+
+namespace {
+
+struct WindowDcRec {
+  HWND hwnd;
+  RECT bounds;  // screen coordinates of what it may draw
+};
+std::map<HDC, WindowDcRec> g_windowDcs;  // under the kernel lock
+
+HDC MakeWindowDc(HWND hwnd, bool client) {
+  const RECT screen = ScreenBounds();
+  HBITMAP surface = screen::Surface();
+  RECT area = screen;
+  gdi::Region visible(screen);
+  if (hwnd && hwnd != kDesktop) {
+    Guard lock(kernel::Lock());
+    WindowPtr w = FindLocked(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    area = ScreenRectOfLocked(*w, client);
+    visible = VisibleRegionLocked(*w, client, screen);
+  }
+  HDC dc = CreateSurfaceDC(surface, area);
+  if (!dc) return nullptr;
+  SetSurfaceDCVisibleRegion(dc, visible);
+  Guard lock(kernel::Lock());
+  g_windowDcs[dc] = WindowDcRec{hwnd, visible.Bounds()};
+  return dc;
+}
+
+}  // namespace
+
+HDC GetDC(HWND hwnd) { return MakeWindowDc(hwnd, true); }
+
+HDC GetWindowDC(HWND hwnd) { return MakeWindowDc(hwnd, false); }
+
+int ReleaseDC(HWND, HDC dc) {
+  RECT bounds{};
+  {
+    Guard lock(kernel::Lock());
+    auto it = g_windowDcs.find(dc);
+    if (it == g_windowDcs.end()) return 0;
+    bounds = it->second.bounds;
+    g_windowDcs.erase(it);
+  }
+  DeleteDC(dc);
+  screen::MarkChanged(bounds);
+  return 1;
 }
 
 void SetPaintDcProvider(const PaintDcProvider* provider) {

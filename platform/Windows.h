@@ -3,13 +3,16 @@
 // Window classes and procedures, top-level, child and hidden message windows with their tree,
 // z-order, visibility, enabled state, rectangles and user data; one message queue per thread with
 // posted and sent messages; window timers; update regions with WM_PAINT; focus, activation and
-// capture. A window belongs to the thread that created it: its procedure runs on that thread,
+// capture; window device contexts over the screen surface (platform/Screen.h); hot keys; the
+// "edit" control (platform/EditControl.h). A window belongs to the thread that created it: its procedure runs on that thread,
 // messages sent from other threads wait until the owner takes them from its queue.
 //
 // Message retrieval order: sent messages are handled first; then posted messages in order; then
 // the quit request; then WM_PAINT for a window with a pending update region; then WM_TIMER for a
 // due timer. WM_PAINT and WM_TIMER are made up at retrieval time, so several invalidations or
 // missed timer periods give one message. Every time-out and timer runs on the platform clock.
+//
+// Input comes from the display back end and from tests through platform/Input.h.
 #pragma once
 
 #include "platform/Types.h"
@@ -41,6 +44,8 @@ constexpr UINT WM_ERASEBKGND = 0x0014;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_SETTINGCHANGE = 0x001A;
 constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_KEYUP = 0x0101;
 constexpr UINT WM_CHAR = 0x0102;
@@ -58,6 +63,9 @@ constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_DEVICECHANGE = 0x0219;
 constexpr UINT WM_HOTKEY = 0x0312;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -75,6 +83,67 @@ constexpr DWORD WS_DLGFRAME = 0x00400000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 
+// Notifications in WM_COMMAND (high half of wParam).
+constexpr WORD EN_CHANGE = 0x0300;
+
+// "edit" control styles.
+constexpr DWORD ES_LEFT = 0x0000;
+constexpr DWORD ES_AUTOHSCROLL = 0x0080;
+
+// WM_SETTINGCHANGE: the input panel's state changed.
+constexpr WPARAM SPI_SETSIPINFO = 224;
+
+// WM_DEVICECHANGE: a device went away; lParam points at a DEV_BROADCAST_HDR.
+constexpr WPARAM DBT_DEVICEREMOVECOMPLETE = 0x8004;
+constexpr DWORD DBT_DEVTYP_PORT = 3;
+struct DEV_BROADCAST_HDR {
+  DWORD dbch_size;
+  DWORD dbch_devicetype;
+  DWORD dbch_reserved;
+};
+// A named device (the header, then its name, terminated).
+struct DEV_BROADCAST_PORT {
+  DWORD dbcp_size;
+  DWORD dbcp_devicetype;
+  DWORD dbcp_reserved;
+  WCHAR dbcp_name[64];
+};
+
+// Pointer message wParam flags.
+constexpr WPARAM MK_LBUTTON = 0x0001;
+
+// Virtual keys.
+constexpr BYTE VK_LBUTTON = 0x01;
+constexpr BYTE VK_BACK = 0x08;
+constexpr BYTE VK_TAB = 0x09;
+constexpr BYTE VK_RETURN = 0x0D;
+constexpr BYTE VK_SHIFT = 0x10;
+constexpr BYTE VK_CONTROL = 0x11;
+constexpr BYTE VK_MENU = 0x12;
+constexpr BYTE VK_ESCAPE = 0x1B;
+constexpr BYTE VK_SPACE = 0x20;
+constexpr BYTE VK_PRIOR = 0x21;
+constexpr BYTE VK_NEXT = 0x22;
+constexpr BYTE VK_END = 0x23;
+constexpr BYTE VK_HOME = 0x24;
+constexpr BYTE VK_LEFT = 0x25;
+constexpr BYTE VK_UP = 0x26;
+constexpr BYTE VK_RIGHT = 0x27;
+constexpr BYTE VK_DOWN = 0x28;
+constexpr BYTE VK_DELETE = 0x2E;
+constexpr BYTE VK_F1 = 0x70;
+
+// Hot-key modifiers. The device's hard keys (virtual keys 0xC1 to 0xCF) carry MOD_WIN themselves.
+constexpr UINT MOD_ALT = 0x0001;
+constexpr UINT MOD_CONTROL = 0x0002;
+constexpr UINT MOD_SHIFT = 0x0004;
+constexpr UINT MOD_WIN = 0x0008;
+constexpr UINT MOD_KEYUP = 0x1000;  // the release of the key is reported too
+constexpr BYTE kFirstHardKey = 0xC1;
+constexpr BYTE kLastHardKey = 0xCF;
+constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+constexpr DWORD ERROR_HOTKEY_NOT_REGISTERED = 1419;
+
 // Class styles.
 constexpr UINT CS_VREDRAW = 0x0001;
 constexpr UINT CS_HREDRAW = 0x0002;
@@ -87,6 +156,7 @@ constexpr int GWL_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_USERDATA = -21;
+constexpr int GCL_STYLE = -26;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;
@@ -218,12 +288,16 @@ BOOL SetWindowText(HWND window, const WCHAR* text);
 int GetWindowText(HWND window, WCHAR* buffer, int size);
 int GetWindowTextLength(HWND window);
 int GetClassName(HWND window, WCHAR* buffer, int size);
+DWORD GetClassLong(HWND window, int index);  // GCL_STYLE only
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 
 // Tree and z-order (front first).
 HWND GetParent(HWND window);
 HWND GetWindow(HWND window, UINT relation);
 BOOL IsChild(HWND parent, HWND window);
+// The front-most visible window at a screen point (the deepest child there); a disabled window
+// takes no input, so a point over one gives its parent, or null for a disabled top-level window.
+HWND WindowFromPoint(POINT point);
 HWND GetDesktopWindow();
 BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam);
 HWND FindWindow(const WCHAR* className, const WCHAR* windowName);
@@ -266,6 +340,8 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 // Same thread: calls the procedure. Other thread: queues the message for the owner and waits
 // for its answer, handling messages sent to the calling thread meanwhile. 0 for a bad window.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Like SendMessage, but a window of another thread gets the message without the caller waiting.
+BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
 // FALSE on WM_QUIT (its wParam is the exit code), -1 on bad arguments, else TRUE.
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
@@ -279,7 +355,9 @@ LRESULT DispatchMessage(const MSG* msg);
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
-// Update regions (kept as the bounding rectangle of what was invalidated).
+// Update regions: the parts of the client area invalidated and not yet validated. GetUpdateRect
+// gives their bounding box. A window that is hidden, moved, resized or destroyed makes the windows
+// it uncovers repaint what shows now.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL ValidateRect(HWND window, const RECT* rect);
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
@@ -287,12 +365,36 @@ BOOL UpdateWindow(HWND window);
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 
-// Device contexts for painting come from the graphics slice, which installs a provider; without
-// one BeginPaint still validates and reports the area, with a null device context.
+// Window device contexts draw into the screen surface (platform/Screen.h), limited to what shows
+// of the window: inside its ancestors' client areas, without the siblings in front of it and
+// without its visible children. GetDC draws the client area, GetWindowDC the whole window
+// (borders included), GetDC(null) the whole screen. Release each with ReleaseDC, which reports
+// the drawn part to the display. BeginPaint gives a client DC clipped to what shows, not to the
+// update region, so one window may be painted twice in one pass.
+HDC GetDC(HWND window);
+HDC GetWindowDC(HWND window);
+int ReleaseDC(HWND window, HDC dc);
+
+// Tests may hand BeginPaint other device contexts.
 struct PaintDcProvider {
   HDC (*acquire)(HWND window);
   void (*release)(HWND window, HDC dc);
 };
 void SetPaintDcProvider(const PaintDcProvider* provider);
+
+// Hot keys are device-wide: a key with its modifiers belongs to one window at a time, and a second
+// registration of it fails (ERROR_HOTKEY_ALREADY_REGISTERED) until the first is unregistered or its
+// window is gone. A registered key arrives only as WM_HOTKEY (wParam the id, lParam the modifiers
+// in the low half and the virtual key in the high half), posted to the window on the key's press
+// (and on its release with MOD_KEYUP). A hard key matches a registration with MOD_WIN or with no
+// modifier.
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
+BOOL UnregisterHotKey(HWND window, int id);
+
+// Key state as the input path last left it: bit 15 set while held (negative SHORT).
+SHORT GetKeyState(int virtualKey);
+SHORT GetAsyncKeyState(int virtualKey);
+// Milliseconds between two presses that make a double click (the device's setting).
+UINT GetDoubleClickTime();
 
 }  // namespace ce

@@ -313,6 +313,13 @@ BOOL SetSurfaceDCVisibleRgn(HDC dcHandle, HRGN visible) {
   return TRUE;
 }
 
+BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, const Region& visible) {
+  auto dc = FindDc(dcHandle);
+  if (!dc || !dc->surfaceDc) return FALSE;
+  dc->visible = visible;
+  return TRUE;
+}
+
 BOOL DeleteDC(HDC dcHandle) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);

@@ -167,6 +167,23 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   return DrawBox(dc, left, top, right, bottom, Corners::Square, 0, 0);
 }
 
+int FillRect(HDC dcHandle, const RECT* rect, HBRUSH brushHandle) {
+  auto dc = FindDc(dcHandle);
+  auto brush = Find<Brush>(brushHandle, ObjectKind::Brush);
+  if (!dc || !rect || !brush) return 0;
+  Painter painter(*dc);
+  if (!painter.Valid()) return 0;
+  if (brush->null) return 1;
+  const RECT bounds = painter.Bounds();
+  const int left = std::max<int>(rect->left, bounds.left);
+  const int right = std::min<int>(rect->right, bounds.right) - 1;
+  painter.SetColour(brush->colour);
+  for (int y = std::max<int>(rect->top, bounds.top); y < std::min<int>(rect->bottom, bounds.bottom); ++y) {
+    if (left <= right) painter.Span(y, left, right);
+  }
+  return 1;
+}
+
 BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int cornerWidth,
                int cornerHeight) {
   return DrawBox(dc, left, top, right, bottom, Corners::Rounded, cornerWidth, cornerHeight);

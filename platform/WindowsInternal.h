@@ -1,0 +1,17 @@
+// Links between the window manager and the input path and system window classes. Inside platform/
+// only.
+#pragma once
+
+#include "platform/Types.h"
+
+namespace ce::windows {
+
+// Posts a message to a window with the screen point and time of the input that made it; false
+// when the window is gone.
+bool PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT point);
+// Where keys go: the focus window of the foreground window's thread, else the foreground window.
+HWND KeyboardTarget();
+// Registers the platform's own window classes ("edit") on first use.
+void EnsureSystemClasses();
+
+}  // namespace ce::windows
