@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -36,6 +37,10 @@ struct InputState {
   Click lastPress;
   std::vector<HotKey> hotKeys;
 };
+
+// The key state as the programs see it: updated when a key message is taken from a queue, so that
+// a key handler reads the state of the moment its key was pressed.
+std::array<std::atomic<bool>, 256> g_taken{};
 
 InputState& TheInput() {
   static InputState* state = new InputState;  // used by threads that may outlive statics
@@ -171,6 +176,7 @@ void Reset() {
   InputState& s = TheInput();
   std::lock_guard<std::mutex> guard(s.lock);
   s.held.fill(false);
+  for (auto& taken : g_taken) taken = false;
   s.lastPress = Click{};
   s.hotKeys.clear();
 }
@@ -215,14 +221,25 @@ BOOL UnregisterHotKey(HWND hwnd, int id) {
   return TRUE;
 }
 
+namespace windows {
+
+void NoteKeyTaken(UINT message, WPARAM virtualKey) {
+  if (virtualKey <= 0xFF) g_taken[virtualKey] = message == WM_KEYDOWN;
+}
+
+}  // namespace windows
+
 SHORT GetKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 0xFF) return 0;
+  return g_taken[static_cast<std::size_t>(virtualKey)] ? static_cast<SHORT>(-0x8000) : 0;
+}
+
+SHORT GetAsyncKeyState(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
   InputState& s = TheInput();
   std::lock_guard<std::mutex> guard(s.lock);
   return s.held[static_cast<std::size_t>(virtualKey)] ? static_cast<SHORT>(-0x8000) : 0;
 }
-
-SHORT GetAsyncKeyState(int virtualKey) { return GetKeyState(virtualKey); }
 
 UINT GetDoubleClickTime() { return static_cast<UINT>(GetDeviceConfig().doubleClickTime); }
 

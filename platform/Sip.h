@@ -22,7 +22,9 @@ struct SIPINFO {
 
 // FALSE without a panel or when cbSize is not sizeof(SIPINFO).
 BOOL SipGetInfo(SIPINFO* info);
-// Shows (SIPF_ON, optionally with SIPF_LOCKED) or hides (SIPF_OFF) the panel.
+// Shows (SIPF_ON, optionally with SIPF_LOCKED) or hides (SIPF_OFF) the panel. Each change of its
+// state sends WM_SETTINGCHANGE (SPI_SETSIPINFO) to every top-level window without waiting for
+// other threads; a test switching the panel off stands for the system doing so.
 BOOL SipShowIM(DWORD flags);
 
 }  // namespace ce

@@ -407,6 +407,9 @@ bool Fetch(MessageQueue& queue, MSG* msg, HWND filter, UINT min, UINT max, bool 
   for (auto it = queue.posted.begin(); it != queue.posted.end(); ++it) {
     if (MatchesLocked(it->hwnd, it->message, filter, min, max)) {
       *msg = *it;
+      if (remove && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP)) {
+        windows::NoteKeyTaken(msg->message, msg->wParam);
+      }
       if (remove) queue.posted.erase(it);
       return true;
     }

@@ -391,7 +391,8 @@ void SetPaintDcProvider(const PaintDcProvider* provider);
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
 BOOL UnregisterHotKey(HWND window, int id);
 
-// Key state as the input path last left it: bit 15 set while held (negative SHORT).
+// Key state, bit 15 set while held (a negative SHORT): GetKeyState as of the key messages taken
+// from the queues so far, GetAsyncKeyState as the input path left it.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
 // Milliseconds between two presses that make a double click (the device's setting).

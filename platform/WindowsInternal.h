@@ -11,6 +11,8 @@ namespace ce::windows {
 bool PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, POINT point);
 // Where keys go: the focus window of the foreground window's thread, else the foreground window.
 HWND KeyboardTarget();
+// A key message was taken from a queue (GetKeyState follows it); lock-free.
+void NoteKeyTaken(UINT message, WPARAM virtualKey);
 // Registers the platform's own window classes ("edit") on first use.
 void EnsureSystemClasses();
 
