@@ -547,6 +547,11 @@ void InvalidateWhole(HWND hwnd) {
   if (WindowPtr w = FindLocked(hwnd)) Invalidate(*w, nullptr, true);
 }
 
+std::vector<HWND> TopLevelSnapshot() {
+  Guard lock(kernel::Lock());
+  return g_topLevel;
+}
+
 bool OwnedByCaller(const Window& w) { return w.queue && w.queue->threadId == GetCurrentThreadId(); }
 
 }  // namespace
@@ -1342,12 +1347,7 @@ UINT RegisterWindowMessage(const WCHAR* name) {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
-    std::vector<HWND> list;
-    {
-      Guard lock(kernel::Lock());
-      list = g_topLevel;
-    }
-    for (HWND target : list) PostMessage(target, message, wParam, lParam);
+    for (HWND target : TopLevelSnapshot()) PostMessage(target, message, wParam, lParam);
     return TRUE;
   }
   std::shared_ptr<MessageQueue> queue = hwnd ? nullptr : CurrentQueue();
@@ -1400,12 +1400,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
-    std::vector<HWND> list;
-    {
-      Guard lock(kernel::Lock());
-      list = g_topLevel;
-    }
-    for (HWND target : list) SendMessage(target, message, wParam, lParam);
+    for (HWND target : TopLevelSnapshot()) SendMessage(target, message, wParam, lParam);
     return 0;
   }
   auto own = CurrentQueue();
@@ -1442,12 +1437,7 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL SendNotifyMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
-    std::vector<HWND> list;
-    {
-      Guard lock(kernel::Lock());
-      list = g_topLevel;
-    }
-    for (HWND target : list) SendNotifyMessage(target, message, wParam, lParam);
+    for (HWND target : TopLevelSnapshot()) SendNotifyMessage(target, message, wParam, lParam);
     return TRUE;
   }
   auto own = CurrentQueue();
