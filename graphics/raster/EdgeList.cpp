@@ -150,6 +150,13 @@ bool EdgeList<Edge>::InsertIntRing(std::int32_t e, std::int32_t next, std::int32
   return true;
 }
 
-template class EdgeList<FloatEdge>;
-template class EdgeList<FixedEdge>;
-template class EdgeList<IntEdge>;
+// Member by member: an instantiation of the whole class would, with some compilers, also
+// instantiate the inserts of the other edge kinds despite their constraints.
+template void EdgeList<FloatEdge>::Remove(std::int32_t);
+template void EdgeList<FixedEdge>::Remove(std::int32_t);
+template void EdgeList<IntEdge>::Remove(std::int32_t);
+template bool EdgeList<FloatEdge>::InsertFloat(std::int32_t, std::int32_t, float, const FloatPoint*);
+template bool EdgeList<FixedEdge>::InsertFixed(std::int32_t, std::int32_t, std::int32_t, const Fixed8Point*);
+template bool EdgeList<FixedEdge>::InsertFixedRing(std::int32_t, std::int32_t, std::int32_t, const Fixed8Point*);
+template bool EdgeList<IntEdge>::InsertInt(std::int32_t, std::int32_t, std::int32_t, const Point*);
+template bool EdgeList<IntEdge>::InsertIntRing(std::int32_t, std::int32_t, std::int32_t, const Point*);

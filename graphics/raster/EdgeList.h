@@ -56,6 +56,4 @@ class EdgeList {
   EdgeBuffer* buffer_;
 };
 
-extern template class EdgeList<FloatEdge>;
-extern template class EdgeList<FixedEdge>;
-extern template class EdgeList<IntEdge>;
+// The members defined out of line are instantiated for the three edge kinds in EdgeList.cpp.
