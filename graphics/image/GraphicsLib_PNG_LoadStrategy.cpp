@@ -88,6 +88,7 @@ bool Decode(PngDecode& d) {
   png_read_info(d.png, d.info);
   const png_uint_32 width = png_get_image_width(d.png, d.info);
   const png_uint_32 height = png_get_image_height(d.png, d.info);
+  if (std::uint64_t{width} * height > GraphicsLib_PNG_LoadStrategy::kMaxPixels) return false;
   const int colourType = png_get_color_type(d.png, d.info);
 
   PixelFormat format;

@@ -13,7 +13,10 @@ class GraphicsLib_PNG_LoadStrategy : public GraphicsLib_LoadStrategy {
   Surface* Load(const std::uint8_t* data, int length) override;
   const char* GetName() const override { return "GraphicsLib_PNG_LoadStrategy"; }
 
-  // The largest width and height accepted; larger images are refused before any pixel memory is
-  // taken.
+  // The largest width, height and pixel count accepted: more than any screen, skin image or font
+  // strip (one row of every glyph) needs. Larger images are refused before any pixel memory is
+  // taken, as a few bytes of compressed data can claim hundreds of megabytes of pixels (and
+  // seconds of decoding).
   static constexpr int kMaxSide = 16384;
+  static constexpr std::uint32_t kMaxPixels = 2048 * 2048;
 };

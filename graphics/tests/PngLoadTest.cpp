@@ -181,6 +181,51 @@ TEST(PngLoadTest, TruncatedFilesAreRefused) {
   }
 }
 
+// A PNG file of a header, one empty data chunk and the end chunk: enough to claim any size.
+std::vector<std::uint8_t> HeaderOnlyPng(std::uint32_t width, std::uint32_t height, std::uint8_t interlace) {
+  std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const auto put32 = [&](std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& data) {
+    put32(static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = start; i < out.size(); ++i) {
+      crc ^= out[i];
+      for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(~crc);
+  };
+  std::vector<std::uint8_t> ihdr;
+  for (std::uint32_t v : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8) ihdr.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  ihdr.insert(ihdr.end(), {8, 0, 0, 0, interlace});  // 8-bit grey
+  chunk("IHDR", ihdr);
+  chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});  // an empty zlib stream
+  chunk("IEND", {});
+  return out;
+}
+
+// Images larger than the limits are refused from their header alone; a small file claiming a
+// huge interlaced image once took hundreds of megabytes and seconds.
+TEST(PngLoadTest, ImagesAboveTheSizeLimitsAreRefused) {
+  using Png = GraphicsLib_PNG_LoadStrategy;
+  struct Case {
+    std::uint32_t width, height;
+  };
+  const Case cases[] = {{16384, 16384}, {Png::kMaxSide + 1, 1}, {1, Png::kMaxSide + 1}, {2049, 2048}, {16384, 257}};
+  for (const Case& c : cases) {
+    for (std::uint8_t interlace : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " interlace " << int(interlace));
+      EXPECT_EQ(Decode(HeaderOnlyPng(c.width, c.height, interlace)), nullptr);
+    }
+  }
+}
+
 TEST(PngLoadTest, RecognisesOnlyTheSignatureOfAtLeastEightBytes) {
   GraphicsLib_PNG_LoadStrategy png;
   const std::uint8_t bytes[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
