@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 
 void IntRect::SetEdges(int l, int t, int r, int b) {
@@ -75,7 +76,11 @@ std::uint64_t IntRect::SquaredDistanceTo(int x, int y) const {
   else if (x > right) dx = static_cast<std::int64_t>(x) - right;
   if (y < bottom) dy = static_cast<std::int64_t>(bottom) - y;
   else if (y > top) dy = static_cast<std::int64_t>(y) - top;
-  return static_cast<std::uint64_t>(dx * dx) + static_cast<std::uint64_t>(dy * dy);
+  // Each offset is below 2^32, so its square fits 64 unsigned bits; their sum may not, and a
+  // distance that far is held at the largest value.
+  const std::uint64_t sx = static_cast<std::uint64_t>(dx) * static_cast<std::uint64_t>(dx);
+  const std::uint64_t sy = static_cast<std::uint64_t>(dy) * static_cast<std::uint64_t>(dy);
+  return sx > std::numeric_limits<std::uint64_t>::max() - sy ? std::numeric_limits<std::uint64_t>::max() : sx + sy;
 }
 
 int IntRect::OutCode(int x, int y) const {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "engine/ClampedInt.h"
 #include "engine/map/MapBytes.h"
 
 namespace {
@@ -232,7 +233,7 @@ bool MapBlock::GetNode(std::uint32_t n, std::uint32_t& x, std::uint32_t& y) cons
 MapPoint MapBlock::ToMap(std::uint32_t storedX, std::uint32_t storedY) const {
   const std::int64_t x = head_.minX + static_cast<std::int64_t>(head_.step) * storedX;
   const std::int64_t y = head_.minY + static_cast<std::int64_t>(head_.step) * storedY;
-  return MapPoint(static_cast<int>(x), static_cast<int>(y));
+  return MapPoint(ClampToInt32(x), ClampToInt32(y));
 }
 
 bool MapBlock::GetPolylinePoints(const MapPolyline& polyline, std::uint8_t firstNode, std::uint8_t lastNode,
@@ -250,7 +251,8 @@ bool MapBlock::GetPolylinePoints(const MapPolyline& polyline, std::uint8_t first
   MapPoint p = ToMap(sx, sy);
   out.push_back(p);
   for (std::uint32_t i = 0; i < polyline.DeltaCount(); ++i) {
-    p = MapPoint(p.x + polyline.DeltaX(i) * head_.step, p.y + polyline.DeltaY(i) * head_.step);
+    p = MapPoint(ClampToInt32(std::int64_t{p.x} + polyline.DeltaX(i) * head_.step),
+                 ClampToInt32(std::int64_t{p.y} + polyline.DeltaY(i) * head_.step));
     out.push_back(p);
   }
   if (polyline.LastIsNode()) {

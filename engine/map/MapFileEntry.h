@@ -86,8 +86,8 @@ class MapFilesInfo {
   const MapFileEntryArray& GetEntries() const { return entries; }
 
   std::uint32_t levelCount = 5;       // header word 36 of the first used file
-  std::int32_t firstTotal = 0;        // sum of header word 40 over the used files
-  std::int32_t secondTotal = 0;       // sum of header word 336 over the used files
+  std::int32_t firstTotal = 0;        // sum of header word 40 over the used files, each at most what its file can hold
+  std::int32_t secondTotal = 0;       // sum of header word 336 over the used files, the same way
   std::uint32_t largestBlockSize = 0;  // largest header word 32 of the used files
   MapFileEntryArray entries;
   int state = kNotOpened;

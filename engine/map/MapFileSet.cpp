@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "engine/ClampedInt.h"
 #include "engine/EngineStorage.h"
 #include "engine/NavJob.h"
 #include "engine/ScopedLock.h"
@@ -15,6 +16,18 @@ constexpr const char* kPreferredVehicleTypeName = "PreferredVehicleType";
 // Whether [offset, offset + size) lies within the 32-bit offsets the set can read.
 bool RangeFits(std::uint32_t offset, std::uint32_t size) {
   return static_cast<std::uint64_t>(offset) + size <= 0xFFFFFFFFull + 1;
+}
+
+// The most bytes a map file can use: its offsets are 32-bit.
+constexpr std::uint64_t kMaxMapFileBytes = 0x100000000ull;
+
+// A header's block count is at most what the file's size can hold, every block taking at least a
+// byte (the largest size the offsets reach when the host cannot tell the size); a negative count
+// is damage and counts as none. Users of the totals hold them to their own limits as well.
+std::int64_t HeldBlockCount(std::int32_t count, std::uint64_t fileSize) {
+  const std::uint64_t size = fileSize != 0 ? std::min(fileSize, kMaxMapFileBytes) : kMaxMapFileBytes;
+  if (count <= 0) return 0;
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), size));
 }
 
 }  // namespace
@@ -119,6 +132,8 @@ void MapFileSet::Open() {
   CollectRegionVehicleTypes();
 
   bool first = true;
+  std::int64_t firstTotal = 0;
+  std::int64_t secondTotal = 0;
   bool anyDirectory = false;
   bool anyCountryTable = false;
   for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
@@ -130,20 +145,20 @@ void MapFileSet::Open() {
       entry.SetOpen(false);
       continue;
     }
+    firstTotal += HeldBlockCount(h.firstCount, entry.fileSize_);
+    secondTotal += HeldBlockCount(h.secondCount, entry.fileSize_);
     if (first) {
       info_.levelCount = h.levelCount;
-      info_.firstTotal = h.firstCount;
-      info_.secondTotal = h.secondCount;
       info_.largestBlockSize = h.largestBlockSize;
       first = false;
     } else {
-      info_.firstTotal += h.firstCount;
-      info_.secondTotal += h.secondCount;
       info_.largestBlockSize = std::max(info_.largestBlockSize, h.largestBlockSize);
     }
     if (entry.directory_ && !entry.directory_->IsEmpty()) anyDirectory = true;
     if (entry.hasCountryTable_) anyCountryTable = true;
   }
+  info_.firstTotal = ClampToInt32(firstTotal);
+  info_.secondTotal = ClampToInt32(secondTotal);
   if (!first && anyDirectory && anyCountryTable) info_.state = MapFilesInfo::kUsable;
   opened_ = true;
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/ClampedInt.h"
 #include "engine/map/MapBytes.h"
 
 namespace {
@@ -83,12 +84,12 @@ void PoiRecordReader::SetRecord(const std::uint8_t* record, const PoiBlock& bloc
 
 std::int32_t PoiRecordReader::GetX() const {
   if (record_ == nullptr) return 0;
-  return block_.OriginX() + static_cast<std::int32_t>(block_.Step()) * ReadU16Le(record_ + 2);
+  return ClampToInt32(std::int64_t{block_.OriginX()} + std::int64_t{block_.Step()} * ReadU16Le(record_ + 2));
 }
 
 std::int32_t PoiRecordReader::GetY() const {
   if (record_ == nullptr) return 0;
-  return block_.OriginY() + static_cast<std::int32_t>(block_.Step()) * ReadU16Le(record_ + 4);
+  return ClampToInt32(std::int64_t{block_.OriginY()} + std::int64_t{block_.Step()} * ReadU16Le(record_ + 4));
 }
 
 bool PoiRecordReader::Decode() {

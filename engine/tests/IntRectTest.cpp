@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/IntRect.h"
 
 namespace {
@@ -66,6 +69,11 @@ TEST(IntRectTest, SquaredDistanceAndOutCodes) {
   EXPECT_EQ(r.SquaredDistanceTo(-3, 5), 9u);
   // Far points need 64 bits.
   EXPECT_EQ(IntRect(0, 0, 0, 0).SquaredDistanceTo(2000000000, 0), 4000000000000000000ull);
+  // A rectangle of a damaged index about 2^32 units away: the offsets' squares fill 64 bits and
+  // their sum is held at the largest distance instead of overflowing.
+  const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+  EXPECT_EQ(IntRect(hi, hi, hi, hi).SquaredDistanceTo(lo, hi), 0xFFFFFFFFull * 0xFFFFFFFFull);
+  EXPECT_EQ(IntRect(hi, hi, hi, hi).SquaredDistanceTo(lo, lo), std::numeric_limits<std::uint64_t>::max());
   EXPECT_EQ(r.OutCode(5, 5), 0);
   EXPECT_EQ(r.OutCode(5, 11), 1);
   EXPECT_EQ(r.OutCode(5, -1), 2);

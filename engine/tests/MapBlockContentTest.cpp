@@ -105,6 +105,22 @@ TEST(MapBlockContentTest, RoadsDecodeBackWithTheirPointsAndAttributes) {
   EXPECT_FALSE(attrs.GetEntry(4).has_value());
 }
 
+// A damaged head moves the block's origin next to the end of the coordinate range: its points
+// and the deltas added to them are held at the range's end instead of overflowing.
+TEST(MapBlockContentTest, PointsBeyondTheCoordinateRangeAreHeldAtItsEnd) {
+  DrawnBlock drawn;
+  std::vector<std::uint8_t> geometry = drawn.parts.geometry;
+  WriteI32Le(&geometry[0], 0x7FFFFFF0);  // the head's minimum x
+  const MapBlock block(geometry.data(), static_cast<std::uint32_t>(geometry.size()));
+  const MapAttributePart attrs(drawn.parts.attributes.data(), static_cast<std::uint32_t>(drawn.parts.attributes.size()));
+  ASSERT_TRUE(block.IsValid());
+  const std::vector<MapPoint> points = Points(block, attrs, drawn.ab);
+  ASSERT_EQ(points.size(), 4u);
+  EXPECT_EQ(points.front().x, 0x7FFFFFF0);
+  for (std::size_t i = 1; i < points.size(); ++i) EXPECT_EQ(points[i].x, 0x7FFFFFFF) << i;
+  EXPECT_EQ(points[1].y, 1010);
+}
+
 TEST(MapBlockContentTest, NodesLinksAndNeighboursServeRouting) {
   DrawnBlock drawn;
   const MapBlock block(drawn.parts.geometry.data(), static_cast<std::uint32_t>(drawn.parts.geometry.size()));

@@ -145,6 +145,21 @@ TEST(MapFileSetTest, EmptyDirectoryCountsButDoesNotOfferAPair) {
   EXPECT_EQ(both.set.GetRegionVehicleTypes(), (std::vector<RegionVehiclePair>{{3, 0}}));
 }
 
+// Header block counts come from outside: each is held to what its file's size can hold (a
+// negative one counts as none), and the totals of several files are summed without overflow.
+TEST(MapFileSetTest, BlockCountsAreHeldToWhatTheFilesCanHold) {
+  MapSetHarness h;
+  const std::vector<std::uint8_t> huge = BuildUsableMap({.firstCount = 0x7FFFFFFF, .secondCount = 0x10000000});
+  const std::vector<std::uint8_t> negative = BuildUsableMap({.firstCount = -0x7FFFFFFF - 1, .secondCount = -1});
+  h.files.AddFile(huge);
+  h.files.AddFile(huge);
+  h.files.AddFile(negative);
+  h.Open();
+  ASSERT_TRUE(h.set.GetInfo()->IsUsable());
+  EXPECT_EQ(h.set.GetInfo()->firstTotal, static_cast<std::int32_t>(2 * huge.size()));
+  EXPECT_EQ(h.set.GetInfo()->secondTotal, static_cast<std::int32_t>(2 * huge.size()));
+}
+
 // Every damaged file is dropped without a crash; a good file beside it still makes the set usable.
 TEST(MapFileSetTest, RejectsTruncatedAndCorruptedFiles) {
   using Bytes = std::vector<std::uint8_t>;

@@ -126,6 +126,34 @@ TEST(PoiRecordTest, EveryFieldOfARecordDecodesBack) {
   EXPECT_EQ(block.GetRecord(3), nullptr);
 }
 
+// A damaged block's origin and step place a record beyond the 32-bit range: its place is held at
+// the range's ends instead of overflowing.
+TEST(PoiRecordTest, PlacesBeyondTheCoordinateRangeAreHeldAtItsEnds) {
+  PoiBlockWriter writer(0, 0, 1);
+  writer.Add(PoiSpec{.category = 500, .x = 65535, .y = 65535, .name = "Far"});
+  Bytes bytes;
+  IntRect bounds;
+  ASSERT_TRUE(writer.Build(bytes, bounds)) << writer.Error();
+  struct Case {
+    std::int32_t originX, originY;
+    std::int32_t x, y;
+  };
+  const Case cases[] = {
+      {0x7FFFFF00, -0x7FFFFFFF - 1, 0x7FFFFFFF, 2147352577},
+      {-0x7FFFFFFF - 1, 0x7FFF0000, 2147352577, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    WriteI32Le(&bytes[0], c.originX);
+    WriteI32Le(&bytes[4], c.originY);
+    WriteU16Le(&bytes[8], 65535);
+    const PoiBlock block(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    PoiRecordReader r;
+    r.SetRecord(block.GetRecord(0), block);
+    EXPECT_EQ(r.GetX(), c.x);
+    EXPECT_EQ(r.GetY(), c.y);
+  }
+}
+
 TEST(ObjectReferenceTest, ShortLongAndChainedReferencesDecodeBack) {
   const std::uint32_t b1 = (1u << 21) | 10, b2 = (1u << 21) | 11, b3 = (3u << 21) | 12;
   std::vector<ObjectReference> refs = {

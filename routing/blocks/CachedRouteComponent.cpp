@@ -1,5 +1,6 @@
 #include "routing/blocks/CachedRouteComponent.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "routing/blocks/RoutingBlock.h"
@@ -18,6 +19,7 @@ void CachedRouteComponent::Reset(const RouteOptions* options, bool widening) {
 }
 
 void CachedRouteComponent::SizeCache(int n) {
+  n = std::clamp(n, 0, kMaxExpectedBlocks);
   std::uint32_t buckets = static_cast<std::uint32_t>(n > 0 ? n : 0) * 12 / 10;
   if (buckets % 2 == 0) ++buckets;
   std::vector<RoutingBlock*> held;

@@ -21,9 +21,13 @@ class CachedRouteComponent : public RouteComponentBase {
   // Also: expected blocks 0, a copy of the options, every held block let go.
   void Reset(const RouteOptions* options, bool widening) override;
 
-  // Sizes the map for n blocks (n x 12 / 10 buckets, one more when even) and records n as the
-  // expected number of blocks.
+  // Sizes the map for n blocks (n x 12 / 10 buckets, one more when even; n held to
+  // kMaxExpectedBlocks) and records n as the expected number of blocks.
   void SizeCache(int n);
+  // The most blocks a hash map is sized for. The expectation comes from map file headers; a larger
+  // one (a damaged header) would take gigabytes of buckets, while more blocks than this only
+  // share buckets.
+  static constexpr int kMaxExpectedBlocks = 1 << 20;
   int GetExpectedBlocks() const { return expectedBlocks_; }
 
   // Records a block found for this component (one share more); false when it is held already.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/ClampedInt.h"
 #include "engine/map/MapFileEntry.h"
 
 namespace tables = route_component_tables;
@@ -15,7 +16,9 @@ void CorridorComponent::SetStart(std::int32_t startId, const std::vector<MapPoin
 }
 
 IntRect CorridorComponent::RectAroundPoint(std::int32_t x, std::int32_t y) {
-  return IntRect(x - kSquareHalfSide, y + kSquareHalfSide, x + kSquareHalfSide, y - kSquareHalfSide);
+  const std::int64_t cx = x, cy = y;
+  return IntRect(ClampToInt32(cx - kSquareHalfSide), ClampToInt32(cy + kSquareHalfSide), ClampToInt32(cx + kSquareHalfSide),
+                 ClampToInt32(cy - kSquareHalfSide));
 }
 
 void CorridorComponent::BuildCorridor() {
@@ -24,9 +27,7 @@ void CorridorComponent::BuildCorridor() {
   const double px = startPoints_[0].x, py = startPoints_[0].y;
   const double vx = double(destination_.x) - px, vy = double(destination_.y) - py;
   const double d = std::sqrt(vx * vx + vy * vy);
-  auto add = [this](double x, double y) {
-    squares_.push_back(RectAroundPoint(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)));
-  };
+  auto add = [this](double x, double y) { squares_.push_back(RectAroundPoint(ClampToInt32(x), ClampToInt32(y))); };
   // Exactly 40000 counts as near (no square), exactly 180000 as the one-square case.
   if (d <= 40000) return;
   if (d <= 180000) {
@@ -59,11 +60,12 @@ void CorridorComponent::Reset(const RouteOptions* options, bool widening) {
   secondPoints_.clear();
   point = &GetStart();
   area = nullptr;
-  int expected = registry_ != nullptr && registry_->GetMapFilesInfo() != nullptr ? registry_->GetMapFilesInfo()->firstTotal : 0;
-  int further = 0;
+  // The header's total comes from the map file: summed in 64 bits.
+  std::int64_t expected = registry_ != nullptr && registry_->GetMapFilesInfo() != nullptr ? registry_->GetMapFilesInfo()->firstTotal : 0;
+  std::int64_t further = 0;
   for (std::uint32_t l = 1; l < levels; ++l) expected += counts_[l];
   for (std::uint32_t l = 0; l < levels && l < tables::kLevels; ++l) further += furtherCounts_[l];
-  SizeCache(expected + 10 * further);
+  SizeCache(ClampToInt32(expected + 10 * further));
   BuildCorridor();
 }
 

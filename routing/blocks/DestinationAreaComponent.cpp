@@ -1,5 +1,6 @@
 #include "routing/blocks/DestinationAreaComponent.h"
 
+#include "engine/ClampedInt.h"
 #include "engine/LinkId.h"
 #include "engine/map/MapFileEntry.h"
 
@@ -18,9 +19,9 @@ void DestinationAreaComponent::Reset(const RouteOptions* options, bool widening)
   cursor.phase = whole ? kWholeLevels : kFirst;
   point = &destination_;
   area = nullptr;
-  int expected = registry_ != nullptr && registry_->GetMapFilesInfo() != nullptr ? registry_->GetMapFilesInfo()->firstTotal : 0;
+  std::int64_t expected = registry_ != nullptr && registry_->GetMapFilesInfo() != nullptr ? registry_->GetMapFilesInfo()->firstTotal : 0;
   for (std::uint32_t l = 1; l < levels; ++l) expected += counts_[l];
-  SizeCache(expected);
+  SizeCache(ClampToInt32(expected));
 }
 
 bool DestinationAreaComponent::NextTarget() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ClampedInt.h"
 #include "engine/ScopedLock.h"
 #include "engine/map/MapAttributePart.h"
 #include "engine/map/MapFileEntry.h"
@@ -101,8 +102,8 @@ IntRect RouterStepper::CorridorSquare(const MapPoint& a, const MapPoint& b) {
   const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
   const double cx = a.x + dx / 4, cy = a.y + dy / 4;
   const double h = std::max(2.0 * std::sqrt(dx * dx + dy * dy) / 3.0, double(kMinHalfSide));
-  auto cut = [](double v) { return static_cast<int>(std::trunc(v)); };
-  return IntRect(cut(cx - h), cut(cy + h), cut(cx + h), cut(cy - h));
+  // Ends about 2^32 apart (a damaged map) give a square beyond the coordinate range: held to it.
+  return IntRect(ClampToInt32(cx - h), ClampToInt32(cy + h), ClampToInt32(cx + h), ClampToInt32(cy - h));
 }
 
 int RouterStepper::Step(CachedRouteComponent* component, const std::uint32_t* blockId) {

@@ -1,8 +1,10 @@
 #include "routing/blocks/RoutingBlockRegistry.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/map/MapFileEntry.h"
+#include "routing/blocks/CachedRouteComponent.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockLoader.h"
 #include "routing/blocks/RoutingBlockPool.h"
@@ -41,6 +43,7 @@ RoutingBlock* RoutingBlockRegistry::Find(std::uint32_t blockId) const {
 RoutingBlock*& RoutingBlockRegistry::Insert(std::uint32_t blockId) { return map_[Key(blockId)]; }
 
 void RoutingBlockRegistry::SizeFor(int n) {
+  n = std::clamp(n, 0, CachedRouteComponent::kMaxExpectedBlocks);
   std::uint32_t buckets = static_cast<std::uint32_t>(n > 0 ? n : 0) * 12 / 10;
   if (buckets % 2 == 0) ++buckets;
   // Registered blocks move into the new buckets.

@@ -42,8 +42,8 @@ class RoutingBlockRegistry {
   RoutingBlock* Find(std::uint32_t blockId) const;
   // The slot of that id, created (null) when absent.
   RoutingBlock*& Insert(std::uint32_t blockId);
-  // Rebuilds the map with n x 12 / 10 buckets, one more when that is even; registered blocks
-  // stay registered.
+  // Rebuilds the map with n x 12 / 10 buckets, one more when that is even (n held to
+  // CachedRouteComponent::kMaxExpectedBlocks); registered blocks stay registered.
   void SizeFor(int n);
   // Takes the block out of the loader, resets it, removes its id and returns it to the pool.
   void Remove(RoutingBlock* block);

@@ -1,5 +1,6 @@
 #include "routing/blocks/SearchSeedSetup.h"
 
+#include "engine/ClampedInt.h"
 #include "engine/map/MapFileEntry.h"
 #include "routing/RouteCalcRequester.h"
 #include "routing/TrafficComponentHolder.h"
@@ -34,7 +35,9 @@ void SearchSeedSetup::Setup(const SearchSeedInput& input) {
   target_->SetDestination(input.destination);
   target_->SetTargets(input.targetLinks, input.targetCount);
   target_->Reset(input.options, input.retry != 0);
-  if (registry_ != nullptr) registry_->SizeFor(start_->GetExpectedBlocks() + target_->GetExpectedBlocks());
+  if (registry_ != nullptr) {
+    registry_->SizeFor(ClampToInt32(std::int64_t{start_->GetExpectedBlocks()} + target_->GetExpectedBlocks()));
+  }
 }
 
 void SearchSeedSetup::Release() {

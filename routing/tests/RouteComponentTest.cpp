@@ -186,6 +186,37 @@ TEST_F(RouteComponentTest, CorridorSquaresByDistance) {
   EXPECT_EQ(CorridorComponent::RectAroundPoint(10, 20), IntRect(-89990, 90020, 90010, -89980));
 }
 
+// Block totals from damaged headers and routes whose ends lie about 2^32 apart: the expected
+// block counts are summed without overflow, the hash maps are sized no larger than the limit, and
+// the corridor squares stay within the coordinate range.
+TEST_F(RouteComponentTest, HugeTotalsAndFarEndsStayWithinTheLimits) {
+  const int kMost = CachedRouteComponent::kMaxExpectedBlocks;
+  for (std::int32_t total : {0x7FFFFFFF, 0x10000000, -0x7FFFFFFF - 1}) {
+    SCOPED_TRACE(total);
+    info.firstTotal = total;
+    RouteOptions options;
+    options.useTollRoads = false;
+    CorridorComponent start(&registry);
+    start.SetStart(0, {MapPoint(-2147483647 - 1, -2147483647 - 1)}, 0, 0);
+    start.SetDestination(MapPoint(2147483647, 2147483647));
+    start.Reset(&options, true);
+    DestinationAreaComponent target(&registry);
+    target.SetDestination(MapPoint(2147483647, 2147483647));
+    target.Reset(&options, true);
+    EXPECT_GE(start.GetExpectedBlocks(), 0);
+    EXPECT_LE(start.GetExpectedBlocks(), kMost);
+    EXPECT_LE(target.GetExpectedBlocks(), kMost);
+    EXPECT_FALSE(start.GetSquares().empty());
+    for (const IntRect& r : start.GetSquares()) EXPECT_LE(r.left, r.right);
+  }
+  CorridorComponent component(&registry);
+  component.SizeCache(0x7FFFFFFF);
+  EXPECT_EQ(component.GetExpectedBlocks(), kMost);
+  component.SizeCache(-5);
+  EXPECT_EQ(component.GetExpectedBlocks(), 0);
+  registry.SizeFor(0x7FFFFFFF);  // sized for the limit, not for 2.5 GB of buckets
+}
+
 TEST_F(RouteComponentTest, EmptyCorridorSquareIsTriedThreeTimesLarger) {
   info.levelCount = 2;
   RouteOptions options;

@@ -380,6 +380,8 @@ TEST(RouterStepperSquareTest, QuarterWayWithTwoThirdsOfTheDistance) {
       {MapPoint(90000, 0), MapPoint(0, 0), IntRect(67500 - 60000, 60000, 67500 + 60000, -60000)},
       // Rounded toward zero: centre (0, 7500), half side 20000.
       {MapPoint(0, 0), MapPoint(0, 30000), IntRect(-20000, 27500, 20000, -12500)},
+      // Ends of a damaged map about 2^32 apart: the square is held to the coordinate range.
+      {MapPoint(-2147483647 - 1, 0), MapPoint(2147483647, 0), IntRect(-2147483647 - 1, 2147483647, 1789569705, -2147483647 - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.a << " -> " << c.b);
