@@ -11,6 +11,7 @@
 #include "engine/map/MemoryBudgetCache.h"
 #include "engine/nav/GuidanceTrafficFeed.h"
 #include "engine/nav/PositionHandler.h"
+#include "engine/nav/TrafficMessageExpiry.h"
 #include "engine/nav/TrafficOnRouteCheck.h"
 #include "engine/nav/TrafficRouteWatcher.h"
 #include "guidance/notices/SpeedWarningRule.h"
@@ -26,7 +27,6 @@
 #include "traffic/sources/TmcLocationResolver.h"
 #include "traffic/sources/TmcTrafficSource.h"
 #include "traffic/sources/TrafficInfoHub.h"
-#include "traffic/sources/TrafficMessageExpiry.h"
 #include "traffic/sources/TrafficSourceManager.h"
 
 NavEngine::NavEngine(Lockable* engineLock, LockFactory* lockFactory, WorkerFactory* workerFactory)
@@ -48,8 +48,8 @@ int NavEngine::BindTrafficSources(bool tmc) {
   TrafficSource* tmcSource = nullptr;
   TrafficSource* onlineSource = nullptr;
   for (TrafficSource* source : trafficSources_) {
-    if (source->GetSourceId() == TmcTrafficSource::kSourceId) tmcSource = source;
-    if (source->GetSourceId() == OnlineTrafficSource::kSourceId) onlineSource = source;
+    if (source->sourceId == TmcTrafficSource::kSourceId) tmcSource = source;
+    if (source->sourceId == OnlineTrafficSource::kSourceId) onlineSource = source;
   }
   if (tmc) {
     auto* tmcTraffic = dynamic_cast<TmcTrafficSource*>(tmcSource);
@@ -104,7 +104,7 @@ int NavEngine::GetTrafficSourceIds(IntArray* out) {
   const int count = static_cast<int>(trafficSources_.size());
   if (out == nullptr) return count;
   out->SetSize(count);
-  for (int i = 0; i < count; ++i) (*out)[i] = trafficSources_[static_cast<std::size_t>(i)]->GetSourceId();
+  for (int i = 0; i < count; ++i) (*out)[i] = trafficSources_[static_cast<std::size_t>(i)]->sourceId;
   return count;
 }
 

@@ -10,6 +10,9 @@
 //      route request manager takes it first in every operation and callback, and never takes
 //      engineLock while holding it; it releases it before it calls the routing manager, the
 //      resolver or the online service.
+//      The segment traffic source's item-set lock is taken with at most this lock held (a source
+//      removed during another source's batch clears its items under it) and takes no other lock:
+//      the set releases it before its batch takes the store's lock.
 //   3. the guidance updater's update lock
 //   4. the routing manager's job lock (shared to use the job, exclusive to replace it). The job's
 //      legs tell the route follower of their routes while the job is held, so the follower never
@@ -64,10 +67,10 @@ class RoutePointResolver;
 class RouteRequestManager;
 class RoutingManager;
 class RoutingManagerRequestPort;
+class SegmentResolver;
 class SpeedWarningRule;
 class TmcLocationResolver;
 class TrafficInfoHub;
-class TrafficLinkResolver;
 class TrafficMessageExpiry;
 class TrafficOnRouteCheck;
 class TrafficRouteWatcher;
@@ -137,6 +140,7 @@ class NavEngine : public NavEngineApi {
   void SetSpeedWarningRule(SpeedWarningRule* rule) { speedWarning_ = rule; }
   OnlineTrafficSource* GetOnlineSource() const;
   TrafficInfoHub* GetTrafficHub() const { return hub_.get(); }
+  TrafficSourceManager* GetTrafficSourceManager() const { return sourceManager_.get(); }
   WorkerHandle* GetDispatcherWorker() const { return dispatcherWorker_.get(); }
 
  private:
@@ -191,6 +195,6 @@ class NavEngine : public NavEngineApi {
   std::unique_ptr<PointResolverRequestPort> resolverPort_;
   std::unique_ptr<OnlineServiceRequestPort> onlinePort_;
   std::unique_ptr<GuidanceTrafficFeed> trafficFeed_;
-  std::unique_ptr<TrafficLinkResolver> routeLinks_;
+  std::unique_ptr<SegmentResolver> routeLinks_;
   bool tornDown_ = false;
 };

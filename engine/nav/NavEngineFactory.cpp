@@ -19,7 +19,8 @@
 #include "engine/nav/MapQueryProvider7.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/PositionHandler.h"
-#include "engine/nav/RoutingLinkResolver.h"
+#include "engine/nav/RoutingSegmentResolver.h"
+#include "engine/nav/TrafficMessageExpiry.h"
 #include "engine/nav/TrafficOnRouteCheck.h"
 #include "engine/nav/TrafficRouteWatcher.h"
 #include "guidance/notices/AnnouncementComposerRule.h"
@@ -46,7 +47,6 @@
 #include "traffic/sources/TmcLocationResolver.h"
 #include "traffic/sources/TmcTrafficSource.h"
 #include "traffic/sources/TrafficInfoHub.h"
-#include "traffic/sources/TrafficMessageExpiry.h"
 #include "traffic/sources/TrafficSourceManager.h"
 
 namespace {
@@ -260,7 +260,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   TrafficSourceManager* manager = engine->sourceManager_.get();
   OnlineTrafficSourceSetup online;
   online.sourceId = OnlineTrafficSource::kSourceId;
-  online.code = OnlineTrafficSource::kCode;
+  online.compatibleMask = OnlineTrafficSource::kCompatibleMask;
   online.manager = manager;
   online.resolver = engine->tmcResolver_.get();
   online.eventTypes = params->ttiLayers;
@@ -282,16 +282,16 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   engine->trafficSources_.push_back(onlineSource);
   engine->onlinePort_ = std::make_unique<OnlineServiceRequestPort>(onlineSource->GetRequestInterface());
 
-  auto* tmcSource = new TmcTrafficSource(TmcTrafficSource::kSourceId, TmcTrafficSource::kCode, manager,
+  auto* tmcSource = new TmcTrafficSource(TmcTrafficSource::kSourceId, TmcTrafficSource::kCompatibleMask, manager,
                                          engine->tmcResolver_.get(), params->ttiLayers, locks, traffic);
   manager->AddSource(tmcSource);
   engine->trafficSources_.push_back(tmcSource);
 
   auto* segmentSource =
-      new SegmentTrafficSource(SegmentTrafficSource::kSourceId, SegmentTrafficSource::kCode, manager, locks);
-  engine->routeLinks_ = std::make_unique<RoutingLinkResolver>(&engine->follower_);
-  segmentSource->AddLinkResolver(handler);
-  segmentSource->AddLinkResolver(engine->routeLinks_.get());
+      new SegmentTrafficSource(SegmentTrafficSource::kSourceId, SegmentTrafficSource::kCompatibleMask, manager, locks);
+  engine->routeLinks_ = std::make_unique<RoutingSegmentResolver>(&engine->follower_);
+  segmentSource->AddResolver(handler);
+  segmentSource->AddResolver(engine->routeLinks_.get());
   manager->AddSource(segmentSource);
   engine->trafficSources_.push_back(segmentSource);
 

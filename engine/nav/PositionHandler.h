@@ -11,7 +11,7 @@
 #include "engine/Lockable.h"
 #include "engine/PositionSample.h"
 #include "engine/PositionTrace.h"
-#include "traffic/sources/SegmentTrafficSource.h"
+#include "traffic/sources/SegmentResolver.h"
 
 class BlockCache;
 class ComponentRegistry;
@@ -21,7 +21,7 @@ class MapFileSet;
 class MapQueryProvider;
 class PositionDispatcher;
 
-class PositionHandler : public EngineComponent, public PositionSampleListener, public TrafficLinkResolver {
+class PositionHandler : public EngineComponent, public PositionSampleListener, public SegmentResolver {
  public:
   // A stored point every this many metres travelled (more than).
   static constexpr int kStoreDistance = 39;
@@ -62,9 +62,11 @@ class PositionHandler : public EngineComponent, public PositionSampleListener, p
 
   // PositionSampleListener.
   void OnPositionSample(const PositionSample* sample) override;
-  // TrafficLinkResolver: the handler follows no route and reads no links.
-  bool CollectBlocksAhead(IdList*) override { return false; }
-  std::uint32_t GetBlockId(std::uint32_t) override { return 0; }
+  // SegmentResolver: the handler follows no route and knows no segment or block.
+  bool Resolve(std::int32_t, std::int32_t*, IdList*, MapPoint*, MapPoint*, MapPoint*, std::uint32_t*) override {
+    return false;
+  }
+  bool BlockOfLink(std::uint32_t, std::uint32_t*) override { return false; }
   void OnPosition(const PositionSample& sample);
 
   RouteFollower* routeFollower = nullptr;

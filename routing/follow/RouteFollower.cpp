@@ -649,6 +649,25 @@ bool RouteFollower::CollectPathAhead(IdList* blocks) {
   return true;
 }
 
+bool RouteFollower::CollectSegmentAhead(int limit, IdList* links, MapPoint* start, MapPoint* end, int* metres) {
+  ScopedLock hold(lock.get());
+  if (activeRoute == nullptr) return false;
+  SharedRouteLock routeLock(activeRoute);
+  std::vector<RouteSegment*> segments;
+  if (!activeRoute->CollectPathAhead(limit, &segments, start, nullptr, end, metres)) return false;
+  if (links != nullptr) {
+    bool any = false;
+    std::uint32_t previous = 0;
+    for (const RouteSegment* segment : segments) {
+      if (any && segment->linkId == previous) continue;
+      links->Add(static_cast<std::int32_t>(segment->linkId));
+      previous = segment->linkId;
+      any = true;
+    }
+  }
+  return true;
+}
+
 // ---- Route events ----
 
 void RouteFollower::OnRouteDeleted(Route* route) {

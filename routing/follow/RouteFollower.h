@@ -92,6 +92,10 @@ class RouteFollower : public RouteJobAccessListener, public RerouteResultListene
   bool CheckTrafficOnRoute(TrafficMessage* message, int mode);
   // Block ids of the links along the active route from the vehicle on, consecutive repeats dropped.
   bool CollectPathAhead(IdList* blocks);
+  // The stretch of the active route ahead of the vehicle up to limit metres: the link ids of its
+  // segments (consecutive repeats dropped), the matched point, the end point and the metres
+  // covered. False without an active route or without geometry at the current segment.
+  bool CollectSegmentAhead(int limit, IdList* links, MapPoint* start, MapPoint* end, int* metres);
 
   // Route lists.
   void UpdateLegItem(Route* route);

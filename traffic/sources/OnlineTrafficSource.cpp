@@ -4,7 +4,7 @@
 #include "engine/ScopedLock.h"
 
 OnlineTrafficSource::OnlineTrafficSource(const OnlineTrafficSourceSetup& setup)
-    : TrafficSource(setup.sourceId, setup.code, setup.manager), setup_(setup) {
+    : TrafficSource(setup.sourceId, setup.compatibleMask, setup.manager), setup_(setup) {
   if (setup_.lockFactory != nullptr) lock_.reset(setup_.lockFactory->CreateLock());
 }
 

@@ -25,7 +25,7 @@ class TtiEventCatalog;
 
 struct OnlineTrafficSourceSetup {
   std::int32_t sourceId = 1;
-  std::int32_t code = 69;
+  std::int32_t compatibleMask = 69;
   TrafficSourceManager* manager = nullptr;
   TmcLocationResolver* resolver = nullptr;
   TtiEventCatalog* eventTypes = nullptr;
@@ -42,7 +42,7 @@ struct OnlineTrafficSourceSetup {
 class OnlineTrafficSource : public TrafficSource, public OnlineServiceRequest {
  public:
   static constexpr std::int32_t kSourceId = 1;
-  static constexpr std::int32_t kCode = 69;
+  static constexpr std::int32_t kCompatibleMask = 69;
   static constexpr const char* kServerPath = "/nc/servlet/NavigationUserFrontend";
   static constexpr std::uint16_t kServerPort = 80;
   // The server is a setting of the source; this build has no server of its own.
@@ -61,6 +61,14 @@ class OnlineTrafficSource : public TrafficSource, public OnlineServiceRequest {
   const OnlineTrafficSourceSetup& GetSetup() const { return setup_; }
   OnlineServiceRequest* GetRequestInterface() { return this; }
   std::int32_t GetRequestCount() const { return requests_; }
+
+  // TrafficSource: without a connection the source holds no messages and has nothing to start.
+  int Start(TrafficArea*) override { return 0; }
+  void Stop() override {}
+  void ClearMessages() override {}
+  int LoadLastReply() override { return 0; }
+  void ResetConnection() override {}
+  void HandBackMessage(std::int32_t) override {}
 
   // OnlineServiceRequest.
   void SetRequestListener(ServiceRequestListener* listener) override;

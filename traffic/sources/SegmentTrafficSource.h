@@ -1,43 +1,57 @@
-// The traffic source of segment feeds: messages that name road links directly. It asks its link
-// resolvers (the engine's components that know links) for the blocks of the links it places. The
-// feed itself comes with the traffic subsystem; until then the source delivers nothing.
+// The traffic source of road segments: each segment item handed in becomes a message of kind 4
+// with one event and a located detail. Its resolvers (the position handler's, then the routing
+// manager's) find the links, points and length of an item's segment; with the routing manager's
+// the item's value is a length in metres and the segment the stretch of the route ahead.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/IdList.h"
+#include "traffic/sources/SegmentItemSet.h"
 #include "traffic/sources/TrafficSource.h"
 
 class LockFactory;
-class Lockable;
+class SegmentItem;
+class SegmentResolver;
 
-// A component that knows road links: the block of a link, and the blocks along the followed route.
-class TrafficLinkResolver {
+// The way segment items reach the source.
+class SegmentReceiver {
  public:
-  virtual ~TrafficLinkResolver() = default;
-  // Block ids of the links along the route from the vehicle on (consecutive repeats dropped);
-  // false when there is no route.
-  virtual bool CollectBlocksAhead(IdList* blocks) = 0;
-  // The block id of a link.
-  virtual std::uint32_t GetBlockId(std::uint32_t link) = 0;
+  virtual ~SegmentReceiver() = default;
+  // Resolves the items and delivers their messages in one batch; true when a batch went out.
+  virtual bool BuildMessages(std::vector<SegmentItem*>& items) = 0;
 };
 
-class SegmentTrafficSource : public TrafficSource {
+class SegmentTrafficSource : public TrafficSource, public SegmentReceiver {
  public:
-  static constexpr std::int32_t kSourceId = 64;
-  static constexpr std::int32_t kCode = 103;
+  static constexpr std::int32_t kSourceId = kSegmentId;
+  static constexpr std::int32_t kCompatibleMask = 103;  // online, id 2, stored, TMC, segment
+  // The one event of a segment message: its value is the segment's length.
+  static constexpr std::uint8_t kEventCategory = 40;
+  static constexpr std::int32_t kEventCode = 1000;
 
-  SegmentTrafficSource(std::int32_t sourceId, std::int32_t code, TrafficSourceManager* manager,
+  SegmentTrafficSource(std::int32_t sourceId, std::int32_t compatibleMask, TrafficSourceManager* manager,
                        LockFactory* lockFactory);
-  ~SegmentTrafficSource() override;
+  ~SegmentTrafficSource() override = default;
 
-  // Not owned; null is ignored.
-  void AddLinkResolver(TrafficLinkResolver* resolver);
-  const std::vector<TrafficLinkResolver*>& GetLinkResolvers() const { return resolvers_; }
+  // Asked in the order added; not owned; null is ignored.
+  void AddResolver(SegmentResolver* resolver);
+  const std::vector<SegmentResolver*>& GetResolvers() const { return resolvers_; }
+
+  // Null items, items with ignore set and items no resolver finds stay the caller's and are left
+  // alone. Every other item is the source's from now on (an object listed twice: its second
+  // entry becomes null).
+  bool BuildMessages(std::vector<SegmentItem*>& items) override;
+
+  int Start(TrafficArea*) override { return 0; }
+  void Stop() override {}
+  void ClearMessages() override { itemSet.ClearAll(this); }
+  int LoadLastReply() override { return 0; }
+  void ResetConnection() override {}
+  void HandBackMessage(std::int32_t id) override { itemSet.HandBack(id); }
+
+  SegmentItemSet itemSet;
 
  private:
-  std::unique_ptr<Lockable> lock_;
-  std::vector<TrafficLinkResolver*> resolvers_;
+  std::vector<SegmentResolver*> resolvers_;
 };

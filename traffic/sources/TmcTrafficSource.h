@@ -19,9 +19,9 @@ class TtiEventCatalog;
 class TmcTrafficSource : public TrafficSource {
  public:
   static constexpr std::int32_t kSourceId = 32;
-  static constexpr std::int32_t kCode = 96;
+  static constexpr std::int32_t kCompatibleMask = 96;
 
-  TmcTrafficSource(std::int32_t sourceId, std::int32_t code, TrafficSourceManager* manager,
+  TmcTrafficSource(std::int32_t sourceId, std::int32_t compatibleMask, TrafficSourceManager* manager,
                    TmcLocationResolver* resolver, TtiEventCatalog* eventTypes, LockFactory* lockFactory,
                    EngineStorage* storage);
   ~TmcTrafficSource() override;
@@ -29,6 +29,14 @@ class TmcTrafficSource : public TrafficSource {
   // The receiver's way in.
   TmcInput* GetTmcInput() { return &input_; }
   std::uint32_t GetReceivedCount() const { return received_.load(); }
+
+  // TrafficSource: the source delivers no messages yet, so it has none to drop.
+  int Start(TrafficArea*) override { return 0; }
+  void Stop() override {}
+  void ClearMessages() override {}
+  int LoadLastReply() override { return 0; }
+  void ResetConnection() override {}
+  void HandBackMessage(std::int32_t) override {}
 
  private:
   class Input : public TmcInput {

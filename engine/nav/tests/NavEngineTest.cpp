@@ -25,7 +25,9 @@
 #include "support/RequestStatus.h"
 #include "support/MapServerFixture.h"
 #include "traffic/sources/OnlineTrafficSource.h"
+#include "traffic/sources/SegmentResolver.h"
 #include "traffic/sources/SegmentTrafficSource.h"
+#include "traffic/sources/TrafficSourceManager.h"
 
 namespace {
 
@@ -116,17 +118,36 @@ TEST_F(NavEngineTest, CreationWiresTheComponentsTheInterfaceHandsOut) {
   EXPECT_EQ(engine->GetComponents()[0]->GetKind(), EngineComponent::kRoutingManager);
   EXPECT_EQ(engine->GetComponents()[1]->GetKind(), EngineComponent::kPositionHandler);
 
-  // The segment source asks the position handler (which knows no links) and then the routing side.
+  // The segment source asks the position handler (which knows no segment) and then the routing
+  // manager's resolver.
   ASSERT_EQ(engine->GetTrafficSources().size(), 3u);
   auto* segments = dynamic_cast<SegmentTrafficSource*>(engine->GetTrafficSources()[2]);
   ASSERT_NE(segments, nullptr);
-  ASSERT_EQ(segments->GetLinkResolvers().size(), 2u);
+  ASSERT_EQ(segments->GetResolvers().size(), 2u);
   auto* handler = dynamic_cast<PositionHandler*>(engine->GetComponents()[1]);
-  EXPECT_EQ(segments->GetLinkResolvers()[0], static_cast<TrafficLinkResolver*>(handler));
-  IdList blocks;
-  EXPECT_FALSE(segments->GetLinkResolvers()[0]->CollectBlocksAhead(&blocks));
-  EXPECT_EQ(segments->GetLinkResolvers()[0]->GetBlockId(0x12345678u), 0u);
-  EXPECT_EQ(segments->GetLinkResolvers()[1]->GetBlockId(0x12345678u), (0x12345678u >> 8) & 0xE7FFFFu);
+  EXPECT_EQ(segments->GetResolvers()[0], static_cast<SegmentResolver*>(handler));
+  IdList links;
+  MapPoint a, b, c;
+  std::uint32_t length = 0;
+  std::uint32_t block = 0;
+  EXPECT_FALSE(segments->GetResolvers()[0]->Resolve(100, nullptr, &links, &a, &b, &c, &length));
+  EXPECT_FALSE(segments->GetResolvers()[0]->BlockOfLink(0x12345678u, &block));
+  EXPECT_TRUE(segments->GetResolvers()[1]->BlockOfLink(0x12345678u, &block));
+  EXPECT_EQ(block, (0x12345678u >> 8) & 0xE7FFFFu);
+  // No route yet: the routing manager's resolver finds nothing.
+  EXPECT_FALSE(segments->GetResolvers()[1]->Resolve(100, nullptr, &links, &a, &b, &c, &length));
+
+  // Of the three sources only the TMC and the segment source stay registered: the TMC source
+  // displaced the online source.
+  TrafficSourceManager* manager = engine->GetTrafficSourceManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->GetSourceCount(), 2);
+  EXPECT_FALSE(manager->HasSource(engine->GetTrafficSources()[0]));
+  EXPECT_TRUE(manager->HasSource(engine->GetTrafficSources()[1]));
+  EXPECT_TRUE(manager->HasSource(segments));
+  EXPECT_EQ(engine->GetTrafficSources()[0]->active, 0);
+  EXPECT_EQ(engine->GetTrafficSources()[1]->active, 1);
+  EXPECT_EQ(segments->active, 1);
 
   IntArray ids;
   EXPECT_EQ(engine->GetTrafficSourceIds(&ids), 3);
