@@ -5,6 +5,7 @@
 
 #include "engine/MapPoint.h"
 #include "engine/ScopedLock.h"
+#include "support/TrafficSourceTestSupport.h"
 #include "support/TrafficTestSupport.h"
 #include "traffic/model/TrafficChangeSet.h"
 #include "traffic/sources/MakeRectAroundPoint.h"
@@ -12,36 +13,6 @@
 #include "traffic/sources/TrafficStoreListener.h"
 
 namespace {
-
-// Stands in for the guidance snapshot: takes the store's lock again on delivery (as the snapshot
-// does) and records what it was handed.
-class RecordingListener : public TrafficStoreListener {
- public:
-  explicit RecordingListener(Lockable* lock = nullptr) : lock_(lock) {}
-  void OnTrafficChanged(TrafficMessageStore* store, TrafficChangeSet* changes) override {
-    ScopedLock hold(lock_);
-    Delivery d;
-    d.store = store;
-    d.storeUnavailable = changes->storeUnavailable;
-    d.changed = changes->changed;
-    d.removedCount = changes->removedCount;
-    for (int i = 0; i < changes->ids.GetSize(); ++i) d.ids.push_back(static_cast<std::int32_t>(changes->ids[i]));
-    d.messageCount = store != nullptr ? store->messages.GetCount() : -1;
-    deliveries.push_back(d);
-  }
-  struct Delivery {
-    TrafficMessageStore* store = nullptr;
-    int storeUnavailable = 0;
-    int changed = 0;
-    int removedCount = 0;
-    std::vector<std::int32_t> ids;
-    int messageCount = 0;
-  };
-  std::vector<Delivery> deliveries;
-
- private:
-  Lockable* lock_;
-};
 
 TEST(TrafficInfoHubTest, DeliveringWithoutListenersDoesNothing) {
   TrafficInfoHub hub;

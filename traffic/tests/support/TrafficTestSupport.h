@@ -6,28 +6,34 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/IntRect.h"
 #include "engine/Lockable.h"
 #include "engine/MapPoint.h"
 #include "traffic/model/TrafficMessage.h"
 
-// Recursive for the holding thread, like the host's locks; counts its holds.
+// Recursive for the holding thread, like the host's locks; counts its holds and knows its holder.
 class RecursiveTestLock : public Lockable {
  public:
   int Lock() override {
     mutex_.lock();
     ++locks;
+    if (depth_++ == 0) owner_.store(std::this_thread::get_id());
     return 1;
   }
   int Unlock() override {
+    if (--depth_ == 0) owner_.store(std::thread::id());
     mutex_.unlock();
     return 1;
   }
+  bool HeldByThisThread() const { return owner_.load() == std::this_thread::get_id(); }
   std::atomic<int> locks{0};
 
  private:
   std::recursive_mutex mutex_;
+  int depth_ = 0;  // under mutex_
+  std::atomic<std::thread::id> owner_{};
 };
 
 // A message without detail.
