@@ -21,7 +21,7 @@ namespace {
 
 class TestLockFactory : public LockFactory {
  public:
-  Lockable* CreateLock() override { return new RecursiveTestLock(); }
+  Lockable* CreateLock() override { return new TrafficTestLock(); }
   RwLock* CreateRwLock() override { return nullptr; }
 };
 
@@ -90,7 +90,7 @@ struct SegmentFixture {
     return hub.store.messages.GetCount();
   }
 
-  RecursiveTestLock lock;
+  TrafficTestLock lock;
   TestLockFactory locks;
   TrafficInfoHub hub;
   RecordingListener snapshot;

@@ -40,7 +40,7 @@ TEST(TrafficInfoHubTest, AttachClearsTheStoreAndEnablesDelivery) {
 // A source's batch as the source manager runs it: under the store's lock, changes recorded in one
 // change set, then delivered; the listener re-enters the lock.
 TEST(TrafficInfoHubTest, ListenersReceiveTheChangeSetsOfAddingAndRemoving) {
-  RecursiveTestLock lock;
+  TrafficTestLock lock;
   TrafficInfoHub hub;
   RecordingListener snapshot(&lock);
   hub.Attach(&snapshot);

@@ -43,7 +43,7 @@ struct ManagerFixture {
     return ids;
   }
 
-  RecursiveTestLock lock;
+  TrafficTestLock lock;
   TrafficInfoHub hub;
   RecordingListener snapshot;
   ClockStorage clock;

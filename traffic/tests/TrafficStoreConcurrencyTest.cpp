@@ -37,7 +37,7 @@ class ReadingListener : public TrafficStoreListener {
 };
 
 TEST(TrafficStoreConcurrencyTest, ReadersAndAWriterHoldingTheLockable) {
-  RecursiveTestLock lock;
+  TrafficTestLock lock;
   TrafficInfoHub hub;
   ReadingListener snapshot(&lock);
   hub.Attach(&snapshot);

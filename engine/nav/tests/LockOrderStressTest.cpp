@@ -1,7 +1,8 @@
 // The engine's locks under load from every side at once: fixes through the host's position feed
 // (the engine's position worker runs the listeners), route requests, stops and recalculations from
 // a user-interface thread, snapshot readers and borrowers of the route job, and guidance
-// suspension, stopped mode and guidance switching, for a few seconds on the town fixture map.
+// suspension, stopped mode and guidance switching, and traffic segments, clears and expiry runs,
+// for a few seconds on the town fixture map.
 // Every lock the engine makes, and the host's engine and guidance locks, record the order in
 // which each thread takes them: no two locks may ever be taken in both orders, and every thread
 // must come back.
@@ -22,11 +23,13 @@
 #include <vector>
 
 #include "app/PositionRecord.h"
+#include "engine/DateTime.h"
 #include "engine/GeoMath.h"
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/ObjectIdMap.h"
+#include "engine/nav/TrafficMessageExpiry.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/DestinationList.h"
 #include "routing/RouteJobAccess.h"
@@ -39,6 +42,8 @@
 #include "support/LockOrderChecker.h"
 #include "support/OsmFixture.h"
 #include "tools/mapc/MapCompiler.h"
+#include "traffic/sources/SegmentItem.h"
+#include "traffic/sources/SegmentTrafficSource.h"
 
 namespace {
 
@@ -256,6 +261,31 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
       std::this_thread::sleep_for(std::chrono::microseconds(random() % 800));
     });
   }
+
+  // Traffic: stretches of the route ahead handed to the segment source (the routing manager's
+  // resolver takes the follower's and the route's locks, the commit the item set's and then the
+  // store's), the source cleared, and the expiry run from the user-interface thread's timer.
+  auto* segments = dynamic_cast<SegmentTrafficSource*>(engine->GetTrafficSources()[2]);
+  ASSERT_NE(segments, nullptr);
+  ASSERT_TRUE(checker.Name(segments->itemSet.GetLock(), "segmentItems"));
+  Spawn("traffic", [&](std::mt19937& random) {
+    switch (random() % 5) {
+      case 0:
+        segments->ClearMessages();
+        break;
+      case 1:
+        engine->GetTrafficMessageExpiry()->RemoveExpired(DateTime(2026, 12, 12, 12, 0, 0), random() % 2 == 0 ? 0 : 60);
+        break;
+      default: {
+        std::vector<SegmentItem*> items{new SegmentItem(static_cast<std::int32_t>(100 + random() % 2000))};
+        SegmentItem* item = items[0];
+        // An item that nothing resolved (no route) stays the caller's.
+        if (!segments->BuildMessages(items)) delete item;
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
+  });
 
   // Guidance switches from the screens.
   Spawn("guidance", [&](std::mt19937& random) {

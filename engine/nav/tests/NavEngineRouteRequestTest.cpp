@@ -14,19 +14,35 @@
 //          x=0                     x=5000
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
 
+#include "engine/DateTime.h"
 #include "engine/GpsFix.h"
+#include "engine/IdList.h"
+#include "engine/MapPoint.h"
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
+#include "engine/nav/TrafficMessageExpiry.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/DestinationList.h"
 #include "routing/DestinationRecord.h"
+#include "routing/Route.h"
+#include "routing/RouteSegment.h"
+#include "routing/follow/RouteFollower.h"
+#include "routing/follow/SharedRouteLock.h"
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
 #include "support/EngineOnHost.h"
 #include "support/RequestStatus.h"
 #include "tools/mapwriter/MapFileWriter.h"
 #include "tools/mapwriter/RoutingNetworkWriter.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/model/TrafficMessageStore.h"
+#include "traffic/sources/SegmentItem.h"
+#include "traffic/sources/SegmentResolver.h"
+#include "traffic/sources/SegmentTrafficSource.h"
+#include "traffic/sources/TrafficInfoHub.h"
 
 namespace {
 
@@ -180,3 +196,151 @@ TEST_F(NavEngineRouteRequestTest, ARouteRequestWithoutConfirmationNeverCalculate
 }
 
 }  // namespace
+
+namespace {
+
+// What the test reads of the followed route, under the follower's and the route's locks.
+struct RouteAhead {
+  MapPoint matched;
+  int current = 0;
+  std::vector<std::uint32_t> links;      // of the segments from the current one on
+  std::vector<int> lengths;              // metres of those segments (the current one: what is left)
+  std::vector<MapPoint> ends;            // their last points
+  MapPoint target;
+};
+
+RouteAhead ReadRouteAhead(RouteFollower& follower) {
+  RouteAhead ahead;
+  ScopedLock hold(follower.lock.get());
+  Route* route = follower.activeRoute;
+  if (route == nullptr) return ahead;
+  SharedRouteLock routeLock(route);
+  ahead.matched = route->position.matchedPoint;
+  ahead.current = std::max(0, route->position.currentSegment);
+  ahead.target = route->targetPoint;
+  for (int i = ahead.current; i < route->GetSegmentCount(); ++i) {
+    const RouteSegment* s = route->GetSegmentAt(i);
+    ahead.links.push_back(s->linkId);
+    ahead.lengths.push_back(i == ahead.current ? s->GetRemainingLength(ahead.matched, route->position.shapeIndex)
+                                                : s->GetLength());
+    MapPoint last;
+    s->GetLastPoint(&last);
+    ahead.ends.push_back(last);
+  }
+  return ahead;
+}
+
+}  // namespace
+
+// The segment source on the followed route: the routing manager's resolver gives the stretch of
+// the route ahead (its links, the matched point, the stretch's end and its metres), the source
+// makes a message of it, and the expiry removes that message at its first run (it has no times).
+TEST_F(NavEngineRouteRequestTest, TheSegmentSourceCoversTheStretchOfTheFollowedRouteAhead) {
+  auto* segments = dynamic_cast<SegmentTrafficSource*>(engine->GetTrafficSources()[2]);
+  ASSERT_NE(segments, nullptr);
+  ASSERT_EQ(segments->GetResolvers().size(), 2u);
+  SegmentResolver* routing = segments->GetResolvers()[1];
+  IdList links;
+  MapPoint start, second, third;
+  std::uint32_t length = 0;
+  std::int32_t flag = 0;
+  EXPECT_FALSE(routing->Resolve(1500, &flag, &links, &start, &second, &third, &length)) << "no route yet";
+  EXPECT_EQ(flag, 1);
+
+  auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
+  ASSERT_NE(requests, nullptr);
+  DestinationList list;
+  list.AddCopy(DestinationAt(500, 5000));
+  ASSERT_TRUE(requests->StartWithDestinations(list, RouteOptions(), false));
+  ASSERT_TRUE(WaitUntil([&] {
+    GuidanceInfo* info = engine->GetGuidanceInfo();
+    ScopedLock hold(info->lock);
+    return requests->jobStarted || Status().state != RouteRequestManager::kRunning;
+  }));
+  requests->ContinueRequest();
+  ASSERT_TRUE(DriveUntilSettled()) << Status();
+  ASSERT_EQ(Status().state, RouteRequestManager::kReady) << Status();
+  RouteFollower& follower = engine->GetFollower();
+  int x = 400;
+  ASSERT_TRUE(WaitUntil([&] {
+    {
+      ScopedLock hold(follower.lock.get());
+      if (follower.activeRoute != nullptr && follower.onRoute != 0) return true;
+    }
+    PositionAt(x, 0);
+    x = x < 700 ? x + 5 : 400;
+    return false;
+  })) << "the vehicle was never matched on its route";
+  engine->WaitForRouteFollower();
+
+  for (const int limit : {1500, 100000}) {
+    SCOPED_TRACE(limit);
+    const RouteAhead ahead = ReadRouteAhead(follower);
+    ASSERT_FALSE(ahead.links.empty());
+    links.RemoveAll();
+    ASSERT_TRUE(routing->Resolve(limit, &flag, &links, &start, &second, &third, &length));
+    EXPECT_EQ(start, ahead.matched);
+    ASSERT_GT(links.GetSize(), 0);
+    ASSERT_LE(static_cast<std::size_t>(links.GetSize()), ahead.links.size());
+    // The links are the route's own from the current segment on, and their metres the length.
+    std::int64_t metres = 0;
+    for (int i = 0; i < links.GetSize(); ++i) {
+      EXPECT_EQ(static_cast<std::uint32_t>(links[i]), ahead.links[static_cast<std::size_t>(i)]) << "link " << i;
+      metres += ahead.lengths[static_cast<std::size_t>(i)];
+    }
+    const auto n = static_cast<std::size_t>(links.GetSize());
+    const bool toTheEnd = n == ahead.links.size();
+    if (!toTheEnd) {
+      EXPECT_EQ(static_cast<std::int64_t>(length), metres);
+      EXPECT_GE(static_cast<int>(length), limit) << "the stretch reaches the length asked for";
+      EXPECT_LT(static_cast<int>(length) - ahead.lengths[n - 1], limit) << "and ends with the segment that reaches it";
+      EXPECT_EQ(third, ahead.ends[n - 1]);
+    } else {
+      // The whole rest of the leg: it ends at the destination.
+      EXPECT_EQ(third, ahead.target);
+      EXPECT_LE(static_cast<std::int64_t>(length), metres);
+    }
+    EXPECT_EQ(second, third);
+    EXPECT_EQ(limit == 100000, toTheEnd);
+  }
+
+  // The source makes the stretch a message of the store.
+  links.RemoveAll();
+  ASSERT_TRUE(routing->Resolve(1500, &flag, &links, &start, &second, &third, &length));
+  std::vector<SegmentItem*> items{new SegmentItem(1500)};
+  SegmentItem* item = items[0];
+  ASSERT_TRUE(segments->BuildMessages(items));
+  const std::int32_t id = item->message->id;
+  GuidanceInfo* info = engine->GetGuidanceInfo();
+  TrafficMessageStore& store = engine->GetTrafficHub()->store;
+  {
+    ScopedLock hold(info->lock);
+    TrafficMessage* stored = store.FindMessage(id);
+    ASSERT_EQ(stored, item->message.get());
+    EXPECT_EQ(stored->kind, TrafficMessage::kKindSegment);
+    ASSERT_NE(stored->detail, nullptr);
+    EXPECT_EQ(stored->detail->length, length);
+    ASSERT_EQ(stored->detail->links.GetSize(), links.GetSize());
+    for (int i = 0; i < links.GetSize(); ++i) EXPECT_EQ(stored->detail->links[i], links[i]);
+    ASSERT_NE(stored->detail->position, nullptr);
+    EXPECT_EQ(*stored->detail->position, start);
+  }
+  engine->GetTrafficMessageExpiry()->RemoveExpired(DateTime(2026, 12, 12, 12, 0, 0), 0);
+  {
+    ScopedLock hold(info->lock);
+    EXPECT_EQ(store.FindMessage(id), nullptr);
+  }
+  // The next hand-over forgets the expired item and delivers the new one alone.
+  std::vector<SegmentItem*> next{new SegmentItem(800)};
+  ASSERT_TRUE(segments->BuildMessages(next));
+  EXPECT_EQ(segments->itemSet.DeliveredCount(), 1);
+
+  // Without a route the resolver finds nothing.
+  requests->ClearRoute();
+  ASSERT_TRUE(WaitUntil([&] {
+    ScopedLock hold(follower.lock.get());
+    return follower.activeRoute == nullptr;
+  }));
+  links.RemoveAll();
+  EXPECT_FALSE(routing->Resolve(1500, &flag, &links, &start, &second, &third, &length));
+}

@@ -58,7 +58,7 @@ class RecordingListener : public TrafficStoreListener {
 class TestSource : public TrafficSource {
  public:
   TestSource(std::int32_t id, std::int32_t mask, TrafficSourceManager* manager,
-             const RecursiveTestLock* storeLock = nullptr)
+             const TrafficTestLock* storeLock = nullptr)
       : TrafficSource(id, mask, manager), storeLock_(storeLock) {}
   int Start(TrafficArea*) override { return 0; }
   void Stop() override {}
@@ -86,7 +86,7 @@ class TestSource : public TrafficSource {
   std::vector<std::int32_t> handedBack;
 
  private:
-  const RecursiveTestLock* storeLock_;
+  const TrafficTestLock* storeLock_;
 };
 
 // The traffic folder's storage reduced to its clock.

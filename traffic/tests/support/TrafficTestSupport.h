@@ -13,8 +13,9 @@
 #include "engine/MapPoint.h"
 #include "traffic/model/TrafficMessage.h"
 
-// Recursive for the holding thread, like the host's locks; counts its holds and knows its holder.
-class RecursiveTestLock : public Lockable {
+// The store's lock in the traffic tests: recursive for the holding thread, like the host's locks;
+// counts its holds and knows its holder.
+class TrafficTestLock : public Lockable {
  public:
   int Lock() override {
     mutex_.lock();
