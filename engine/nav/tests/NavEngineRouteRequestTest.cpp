@@ -93,6 +93,19 @@ class NavEngineRouteRequestTest : public ::testing::Test {
 
   StatusView Status() { return StatusOf(engine); }
 
+  // Asks the request manager (route job 7) for a route to the destination; true once its job
+  // started (the request then waits for the user's confirmation).
+  bool StartRequest(RouteRequestManager* requests) {
+    DestinationList list;
+    list.AddCopy(DestinationAt(500, 5000));
+    if (!requests->StartWithDestinations(list, RouteOptions(), false)) return false;
+    return WaitUntil([&] {
+      GuidanceInfo* info = engine->GetGuidanceInfo();
+      ScopedLock hold(info->lock);
+      return requests->jobStarted;
+    });
+  }
+
   // The vehicle at (x, y) heading east. The test map lies at the null island, which the receiver
   // filters drop: the position goes in the way a simulation puts it in, past the filters.
   void PositionAt(int x, int y) {
@@ -178,14 +191,7 @@ TEST_F(NavEngineRouteRequestTest, ADestinationListConfirmedByTheUserEndsWithTheR
 TEST_F(NavEngineRouteRequestTest, ARouteRequestWithoutConfirmationNeverCalculates) {
   auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
   ASSERT_NE(requests, nullptr);
-  DestinationList list;
-  list.AddCopy(DestinationAt(500, 5000));
-  ASSERT_TRUE(requests->StartWithDestinations(list, RouteOptions(), false));
-  ASSERT_TRUE(WaitUntil([&] {
-    GuidanceInfo* info = engine->GetGuidanceInfo();
-    ScopedLock hold(info->lock);
-    return requests->jobStarted;
-  }));
+  ASSERT_TRUE(StartRequest(requests));
   for (int i = 0; i < 50; ++i) PositionAt(400 + i, 0);
   engine->WaitForRouteFollower();
   EXPECT_EQ(Status().state, RouteRequestManager::kRunning);
@@ -249,14 +255,7 @@ TEST_F(NavEngineRouteRequestTest, TheSegmentSourceCoversTheStretchOfTheFollowedR
 
   auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
   ASSERT_NE(requests, nullptr);
-  DestinationList list;
-  list.AddCopy(DestinationAt(500, 5000));
-  ASSERT_TRUE(requests->StartWithDestinations(list, RouteOptions(), false));
-  ASSERT_TRUE(WaitUntil([&] {
-    GuidanceInfo* info = engine->GetGuidanceInfo();
-    ScopedLock hold(info->lock);
-    return requests->jobStarted || Status().state != RouteRequestManager::kRunning;
-  }));
+  ASSERT_TRUE(StartRequest(requests)) << Status();
   requests->ContinueRequest();
   ASSERT_TRUE(DriveUntilSettled()) << Status();
   ASSERT_EQ(Status().state, RouteRequestManager::kReady) << Status();

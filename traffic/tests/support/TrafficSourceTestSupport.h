@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/DateTime.h"
-#include "engine/EngineStorage.h"
+#include "engine/tests/support/NoFileStorage.h"
 #include "engine/ScopedLock.h"
 #include "traffic/model/TrafficChangeSet.h"
 #include "traffic/model/TrafficMessageStore.h"
@@ -90,34 +90,13 @@ class TestSource : public TrafficSource {
 };
 
 // The traffic folder's storage reduced to its clock.
-class ClockStorage : public EngineStorage {
+class ClockStorage : public NoFileStorage {
  public:
-  bool ReadFile(const char*, void*, std::uint32_t, std::uint32_t& bytesRead) override {
-    bytesRead = 0;
-    return false;
-  }
-  std::uint32_t GetFileSize(const char*) override { return 0; }
-  bool WriteFile(const char*, const void*, std::uint32_t, std::uint32_t, bool) override { return false; }
-  bool MoveFile(const char*, const char*) override { return false; }
-  bool CopyFile(const char*, const char*) override { return false; }
-  void ListFiles(std::vector<std::string>&, int) override {}
-  bool DeleteFile(const char*) override { return false; }
-  bool WriteText(const char*, const char*) override { return false; }
-  bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char*) override {
-    if (capacity > 0) buffer[0] = 0;
-    return false;
-  }
-  bool WriteValue(const char*, std::uint32_t) override { return false; }
-  bool ReadValue(const char*, std::uint32_t& value, std::uint32_t defaultValue) override {
-    value = defaultValue;
-    return false;
-  }
   // The text is cut to the 15 characters the buffer holds.
   void FormatTimestamp(char* buffer) override {
     std::strncpy(buffer, now.c_str(), 15);
     buffer[15] = 0;
   }
-  std::uint32_t GetTime() override { return 0; }
 
   std::string now = "20261212_093015";
 };
