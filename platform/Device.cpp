@@ -43,10 +43,19 @@ void LoadFromRoot(State& state) {
   if (state.explicitConfig || (state.loaded && state.loadedRoot == root)) return;
   DeviceConfig config;
   std::ifstream in(root + "/" + kDeviceConfigFileName);
+  std::string text;
   if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    ParseDeviceConfig(text.str(), config);
+    std::stringstream content;
+    content << in.rdbuf();
+    text = content.str();
+    ParseDeviceConfig(text, config);
+  }
+  // A screen size given on the command line (ProgramOptions) wins over the file's; so does its
+  // work area, unless the file gives one.
+  if (const char* screen = std::getenv("VELOMAR_SCREEN")) {
+    DeviceConfig file = config;
+    ParseDeviceConfig(std::string("screen = ") + screen, config);
+    if (text.find("work area") != std::string::npos) config.workArea = file.workArea;
   }
   ApplyConfig(state, config);
   state.loaded = true;

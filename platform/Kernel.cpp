@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 namespace ce::kernel {
@@ -173,10 +174,62 @@ int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
   return result;
 }
 
+namespace {
+
+// Under the kernel lock: the registered platform threads, with the number of their waits in Block.
+std::map<std::thread::id, int>& PlatformThreads() {
+  static std::map<std::thread::id, int>* threads = new std::map<std::thread::id, int>;
+  return *threads;
+}
+
+// Counts the calling thread as blocked while it lives (only for registered threads).
+class BlockedMark {
+ public:
+  BlockedMark() {
+    auto it = PlatformThreads().find(std::this_thread::get_id());
+    if (it != PlatformThreads().end()) {
+      ++it->second;
+      marked_ = true;
+    }
+  }
+  ~BlockedMark() {
+    if (!marked_) return;
+    auto it = PlatformThreads().find(std::this_thread::get_id());
+    if (it != PlatformThreads().end()) --it->second;
+  }
+  BlockedMark(const BlockedMark&) = delete;
+  BlockedMark& operator=(const BlockedMark&) = delete;
+
+ private:
+  bool marked_ = false;
+};
+
+}  // namespace
+
+void RegisterPlatformThread() {
+  Guard lock(Lock());
+  PlatformThreads().emplace(std::this_thread::get_id(), 0);
+}
+
+void UnregisterPlatformThread() {
+  Guard lock(Lock());
+  PlatformThreads().erase(std::this_thread::get_id());
+}
+
+bool AllPlatformThreadsBlocked() {
+  Guard lock(Lock());
+  const auto self = std::this_thread::get_id();
+  for (const auto& [id, waits] : PlatformThreads()) {
+    if (id != self && waits == 0) return false;
+  }
+  return true;
+}
+
 bool Block(Guard& lock, Waiter& waiter) {
   if (TrySatisfy(waiter)) {
     return true;
   }
+  const BlockedMark blocked;
   TestClockState& clock = TestClockStateLocked();
   const Deadline& deadline = waiter.deadline;
   auto expired = [&] { return Expired(deadline); };

@@ -102,6 +102,13 @@ bool Block(Guard& lock, Waiter& waiter);
 // timeoutMs < 0 waits without limit. The result is poll's.
 int PollOnPlatformClock(::pollfd* fds, unsigned long count, int timeoutMs);
 
+// Platform threads (those started by CreateThread and those with a message queue) register while
+// they run, so that a script can tell when every one of them waits (Block counts the waits).
+void RegisterPlatformThread();
+void UnregisterPlatformThread();
+// True when every registered thread other than the caller is blocked in Block.
+bool AllPlatformThreadsBlocked();
+
 // Called when a thread ends: mutexes it still owns become abandoned and go to their next waiter.
 void AbandonObjectsOf(DWORD threadId);
 

@@ -79,7 +79,9 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
   }
   std::thread([object, start, parameter] {
     t_holder.object = object;
+    kernel::RegisterPlatformThread();
     const DWORD code = start(parameter);
+    kernel::UnregisterPlatformThread();
     kernel::AbandonObjectsOf(object->id);  // before the end is signalled, as the device does
     kernel::Guard lock(kernel::Lock());
     object->ended = true;

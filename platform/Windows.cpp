@@ -183,6 +183,8 @@ struct QueueHolder {
     queue->timers.clear();
     RemoveThreadWindowsLocked(queue.get());
     g_queues.erase(queue->threadId);
+    lock.unlock();
+    kernel::UnregisterPlatformThread();
   }
 };
 thread_local QueueHolder t_queue;
@@ -191,9 +193,12 @@ std::shared_ptr<MessageQueue> CurrentQueue() {
   if (!t_queue.queue) {
     const DWORD id = GetCurrentThreadId();
     auto queue = std::make_shared<MessageQueue>(id);
-    Guard lock(kernel::Lock());
-    g_queues[id] = queue;
-    t_queue.queue = queue;
+    {
+      Guard lock(kernel::Lock());
+      g_queues[id] = queue;
+      t_queue.queue = queue;
+    }
+    kernel::RegisterPlatformThread();
   }
   return t_queue.queue;
 }
@@ -1374,6 +1379,37 @@ bool PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POI
   w->queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(kernel::NowMs()), point});
   w->queue->Poke();
   return true;
+}
+
+bool AnythingReady() {
+  Guard lock(kernel::Lock());
+  const std::uint64_t now = kernel::NowMs();
+  for (const auto& [id, weak] : g_queues) {
+    std::shared_ptr<MessageQueue> queue = weak.lock();
+    if (!queue || !queue->alive) continue;
+    if (!queue->posted.empty() || !queue->sent.empty() || queue->quit) return true;
+    for (const TimerRec& t : queue->timers) {
+      if (t.due <= now) return true;
+    }
+  }
+  for (const auto& [key, w] : g_windows) {
+    if (!w->update.IsEmpty() && IsVisibleLocked(*w)) return true;
+  }
+  return false;
+}
+
+bool NextTimerDueAnywhere(std::uint64_t& due) {
+  Guard lock(kernel::Lock());
+  bool found = false;
+  for (const auto& [id, weak] : g_queues) {
+    std::shared_ptr<MessageQueue> queue = weak.lock();
+    std::uint64_t next = 0;
+    if (queue && queue->alive && NextDueLocked(*queue, next) && (!found || next < due)) {
+      due = next;
+      found = true;
+    }
+  }
+  return found;
 }
 
 HWND KeyboardTarget() {

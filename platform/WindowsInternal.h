@@ -2,6 +2,8 @@
 // only.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/Types.h"
 
 namespace ce::windows {
@@ -13,6 +15,11 @@ bool PostInputMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, P
 HWND KeyboardTarget();
 // A key message was taken from a queue (GetKeyState follows it); lock-free.
 void NoteKeyTaken(UINT message, WPARAM virtualKey);
+// Something waits to be handled: a posted or sent message, a quit, a due timer or a visible
+// window's update region, in any thread's queue.
+bool AnythingReady();
+// The earliest due time of any thread's timers.
+bool NextTimerDueAnywhere(std::uint64_t& due);
 // Registers the platform's own window classes ("edit") on first use.
 void EnsureSystemClasses();
 

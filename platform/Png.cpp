@@ -1,0 +1,43 @@
+#include "platform/Png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/gdi/GdiObjects.h"
+
+namespace ce {
+
+bool WriteBitmapPng(HBITMAP handle, const std::string& path) {
+  auto bitmap = gdi::FindBitmap(handle);
+  if (!bitmap) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  volatile bool ok = false;
+  std::vector<png_byte> row(static_cast<size_t>(bitmap->Width()) * 3);
+  if (png && info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()),
+                 static_cast<png_uint_32>(bitmap->Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < bitmap->Height(); ++y) {
+      for (int x = 0; x < bitmap->Width(); ++x) {
+        const COLORREF c = bitmap->GetColour(x, y);
+        row[3 * x] = GetRValue(c);
+        row[3 * x + 1] = GetGValue(c);
+        row[3 * x + 2] = GetBValue(c);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace ce

@@ -1,0 +1,28 @@
+// The command line every program of the device shares: --root DIR, --screen WxH, --headless,
+// --script FILE, --scale N (also as --name=value). Parsed once at start-up; applying them sets the
+// device root, the screen size (over the ".device" file's, with the work area when the file gives
+// none) and headless mode, and hands the last two to the programs that CreateProcess starts (the
+// script is not handed on).
+#pragma once
+
+#include <string>
+
+namespace ce {
+
+struct ProgramOptions {
+  std::string root;  // empty: VELOMAR_ROOT or the default
+  int screenWidth = 0;  // 0: the device's own
+  int screenHeight = 0;
+  bool headless = false;
+  std::string script;  // headless only
+  int scale = 1;       // window pixels per screen pixel
+};
+
+// False, with a message in *error, for an unknown option or a malformed value. Options inherited
+// from the starting program (VELOMAR_SCREEN, VELOMAR_HEADLESS) are the defaults.
+bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string* error);
+
+// Sets the device root, the screen size and headless mode for this program and its children.
+void ApplyProgramOptions(const ProgramOptions& options);
+
+}  // namespace ce

@@ -1,0 +1,119 @@
+// A small program for the display back end: two windows that paint coloured rectangles and print
+// the messages they get, a hot key on the hard key 3, a 1000 ms timer and a worker that paints
+// after a timed wait. Start it headless with a script, or in a window:
+//   WindowDemo [--root DIR] [--screen WxH] [--headless --script FILE]
+#include <cstdio>
+#include <string>
+
+#include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Gdi.h"
+#include "platform/HeadlessRun.h"
+#include "platform/ProgramOptions.h"
+#include "platform/Sync.h"
+#include "platform/Threads.h"
+#include "platform/Windows.h"
+
+using namespace ce;
+
+namespace {
+
+constexpr const char* kNames[] = {"left", "right"};
+
+const char* NameOf(HWND hwnd) { return kNames[GetWindowLongPtr(hwnd, GWL_ID) & 1]; }
+
+void Print(HWND hwnd, const char* what, long a, long b = 0) {
+  std::printf("%s %s %ld %ld\n", NameOf(hwnd), what, a, b);
+  std::fflush(stdout);
+}
+
+LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto x = static_cast<long>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+  const auto y = static_cast<long>(HIWORD(static_cast<std::uintptr_t>(lParam)));
+  switch (message) {
+    case WM_CREATE:
+      SetWindowLongPtr(hwnd, GWL_ID, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
+      return 0;
+    case WM_LBUTTONDOWN: Print(hwnd, "down", x, y); SetCapture(hwnd); return 0;
+    case WM_LBUTTONUP: Print(hwnd, "up", x, y); ReleaseCapture(); return 0;
+    case WM_KEYDOWN: Print(hwnd, "keydown", static_cast<long>(wParam)); return 0;
+    case WM_KEYUP: Print(hwnd, "keyup", static_cast<long>(wParam)); return 0;
+    case WM_CHAR: Print(hwnd, "char", static_cast<long>(wParam)); return 0;
+    case WM_HOTKEY: Print(hwnd, "hotkey", static_cast<long>(wParam), static_cast<long>(lParam)); return 0;
+    case WM_TIMER:
+      Print(hwnd, "timer", static_cast<long>(wParam), static_cast<long>(GetTickCount()));
+      KillTimer(hwnd, wParam);
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(hwnd, &paint);
+      RECT client{};
+      GetClientRect(hwnd, &client);
+      HBRUSH brush = CreateSolidBrush(GetWindowLongPtr(hwnd, GWL_ID) == 0 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+      FillRect(dc, &client, brush);
+      DeleteObject(brush);
+      EndPaint(hwnd, &paint);
+      return 0;
+    }
+    case WM_CLOSE:
+      PostQuitMessage(0);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+HWND g_right = nullptr;
+
+// Paints a green square into the right window after half a second of platform time.
+DWORD Worker(void*) {
+  Sleep(500);
+  HDC dc = GetDC(g_right);
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  const RECT square{10, 10, 50, 50};
+  FillRect(dc, &square, green);
+  DeleteObject(green);
+  ReleaseDC(g_right, dc);
+  std::printf("worker painted\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ProgramOptions options;
+  std::string error;
+  if (!ParseProgramOptions(argc, argv, options, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  ApplyProgramOptions(options);
+  if (options.headless && !StartHeadlessRun(options.script)) return 2;
+  RECT work{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+  std::printf("screen %d %d work %d %d %d %d\n", width, height, static_cast<int>(work.left), static_cast<int>(work.top),
+              static_cast<int>(work.right), static_cast<int>(work.bottom));
+  std::fflush(stdout);
+
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DemoProc;
+  wc.lpszClassName = u"WindowDemo";
+  RegisterClass(&wc);
+  HWND left = CreateWindowEx(0, u"WindowDemo", u"left", WS_VISIBLE, 0, 0, width / 2, height, nullptr, nullptr, nullptr,
+                             reinterpret_cast<void*>(0));
+  g_right = CreateWindowEx(0, u"WindowDemo", u"right", WS_VISIBLE, width / 2, 0, width - width / 2, height, nullptr,
+                           nullptr, nullptr, reinterpret_cast<void*>(1));
+  SetForegroundWindow(left);
+  RegisterHotKey(left, 0xC3, MOD_WIN, 0xC3);
+  SetTimer(left, 1, 1000, nullptr);
+  CloseHandle(CreateThread(nullptr, 0, Worker, nullptr, 0, nullptr));
+
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}

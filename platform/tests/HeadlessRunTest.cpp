@@ -1,0 +1,167 @@
+// Headless runs of a real program: a script taps, presses keys, types, waits on the test clock and
+// takes screenshots; the program's echo and the pictures show what arrived.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Script.h"
+
+using namespace ce;
+
+namespace {
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string output;  // stdout and stderr
+};
+
+class HeadlessRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("headless-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_ / "root");
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  ProgramRun Start(const std::string& script, const std::string& extra = "") {
+    std::ofstream(folder_ / "script.txt") << script;
+    const std::string command = "cd '" + folder_.string() + "' && '" VELOMAR_WINDOW_DEMO "' --root root --headless --script script.txt " +
+                                extra + " 2>&1";
+    ProgramRun run;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+      const int status = ::pclose(pipe);
+      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+  }
+
+  struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    unsigned Pixel(int x, int y) const {
+      const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+      return (rgb[i] << 16) | (rgb[i + 1] << 8) | rgb[i + 2];
+    }
+  };
+  Picture Read(const std::string& name) {
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    const std::string path = (folder_ / name).string();
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+    image.format = PNG_FORMAT_RGB;
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) {
+      picture.width = static_cast<int>(image.width);
+      picture.height = static_cast<int>(image.height);
+    }
+    return picture;
+  }
+  std::filesystem::path folder_;
+};
+
+bool Has(const std::string& output, const std::string& line) { return output.find(line + "\n") != std::string::npos; }
+
+}  // namespace
+
+// Screen 480x272: the left window covers x 0..239, the right one 240..479; the worker paints a
+// green square at 10,10..49,49 of the right window half a second in.
+TEST_F(HeadlessRunTest, AScriptDrivesTheProgramAndItsScreenshotsShowWhatWasPainted) {
+  const ProgramRun run = Start(
+      "# the program starts from a 1 ms timer\n"
+      "wait 1\n"
+      "tap 10 20\n"
+      "tap 300 100\n"
+      "key hk3\n"
+      "key \"k#\"\n"
+      "type \"ab\"\n"
+      "shot before.png\n"
+      "wait 999\n"
+      "shot after.png\n"
+      "quit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const char* line : {"screen 480 272 work 0 0 480 272", "left down 10 20", "left up 10 20", "right down 60 100",
+                           "right up 60 100", "left keydown 59 0", "left char 97 0", "left char 98 0",
+                           "left timer 1 101000", "worker painted"}) {
+    EXPECT_TRUE(Has(run.output, line)) << line << "\n" << run.output;
+  }
+  EXPECT_TRUE(Has(run.output, "left hotkey 195 " + std::to_string(0xC3 << 16 | 8))) << "hard key 3 only as a hot key";
+  EXPECT_FALSE(Has(run.output, "left keydown 195 0"));
+
+  const Picture before = Read("before.png"), after = Read("after.png");
+  ASSERT_EQ(before.width, 480);
+  ASSERT_EQ(before.height, 272);
+  EXPECT_EQ(before.Pixel(5, 5), 0xF80000u);
+  EXPECT_EQ(before.Pixel(260, 20), 0x0000F8u) << "the worker has not painted yet";
+  ASSERT_EQ(after.width, 480);
+  EXPECT_EQ(after.Pixel(260, 20), 0x00FC00u) << "idle waited for the worker";
+  EXPECT_EQ(after.Pixel(300, 100), 0x0000F8u);
+}
+
+TEST_F(HeadlessRunTest, TheScreenOptionChangesMetricsWorkAreaAndScreenshots) {
+  const ProgramRun run = Start("wait 1\nshot small.png\n", "--screen 320x240");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "screen 320 240 work 0 0 320 240")) << run.output;
+  const Picture small = Read("small.png");
+  EXPECT_EQ(small.width, 320);
+  EXPECT_EQ(small.height, 240);
+}
+
+TEST_F(HeadlessRunTest, ABadLineEndsTheRunWithItsLineNumber) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wait 1\ntap 10\n", "script line 2: tap wants X Y"},
+      {"wait 1\n\n# comment\nkey sc_out\n", "script line 4: no key of the device sends \"sc_out\""},
+      {"jump 1 2\n", "script line 1: unknown command \"jump\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProgramRun run = Start(c.script);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+TEST(ScriptTest, KeyNamesGiveTheFirstVirtualKeyOfTheirCode) {
+  struct Case {
+    const char* name;
+    int virtualKey;  // 0: refused
+  };
+  const Case cases[] = {{"hk1", 0xC1}, {"HK5", 0xC5}, {"k#", 0x3B}, {"hash", 0x3B}, {"left", 0x25},
+                        {"enter", 0x0D}, {"add", 0x6A}, {"k/", 0x6F}, {"f1", 0x70},  {"F24", 0x87},
+                        {"dayNight", 0x3C}, {"vol-", 0xAE}, {"0x41", 0x41}, {"sc_in", 0}, {"map_up", 0},
+                        {"f25", 0},  {"", 0}, {"0x1FF", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BYTE vk = 0;
+    std::string error;
+    EXPECT_EQ(KeyNameToVirtualKey(c.name, vk, error), c.virtualKey != 0) << error;
+    if (c.virtualKey) EXPECT_EQ(vk, c.virtualKey);
+  }
+}
+
+TEST(ScriptTest, CommandsCommentsAndQuotedText) {
+  std::vector<ScriptCommand> commands;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("tap 1 2 # press and release\r\n  type \"a # b\"\nwait 10\nkeydown \"k#\"\n", commands, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(commands.size(), 4u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Tap);
+  EXPECT_EQ(commands[1].text, u"a # b");
+  EXPECT_EQ(commands[2].milliseconds, 10u);
+  EXPECT_EQ(commands[3].virtualKey, 0x3B);
+  EXPECT_EQ(commands[3].line, 4);
+}
