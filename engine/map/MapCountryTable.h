@@ -12,6 +12,14 @@
 //   e+70  u8 sub-entry count m
 //   e+71  m sub-entries of 12 bytes; byte 0 is the table number
 //
+// Country record fields, counted from the pointer FindByCode answers (entry + 1):
+//   +19  u8 map country code
+//   +24  u8 flags (bit 1: the name search skips its name check; bit 4: places have no main name)
+//   +42  u32 depth of the country's record index (1: the root is a leaf; 0: no index)
+//   +46  u32 file offset of the record index's root node
+//   +50  name index of the places: u32 file offset, u16 size of its root block (both 0: none)
+//   +56  name index of the postcodes, the same way
+//
 // The table comes from the file, so it is checked whole before any use: a count or an entry
 // that does not fit in the table's bytes makes the table invalid, and every function then treats
 // it as empty (null answers, nothing collected).
@@ -31,6 +39,15 @@ class MapCountryTable {
   static constexpr std::uint32_t kSubCountAt = 70;
   static constexpr std::uint32_t kSubEntriesAt = 71;
   static constexpr std::uint32_t kSubEntrySize = 12;
+  // Country record fields (from the FindByCode pointer).
+  static constexpr std::uint32_t kRecordCodeAt = kCodeAt - kRecordAt;
+  static constexpr std::uint32_t kRecordFlagsAt = 24;
+  static constexpr std::uint32_t kRecordIndexDepthAt = 42;
+  static constexpr std::uint32_t kRecordIndexRootAt = 46;
+  static constexpr std::uint32_t kPlaceNameIndexAt = 50;
+  static constexpr std::uint32_t kPostcodeIndexAt = 56;
+  static constexpr std::uint8_t kFlagNoNameCheck = 0x02;
+  static constexpr std::uint8_t kFlagNoMainName = 0x10;
 
   // True when the count, every entry offset and every entry with its sub-entries lie within size
   // bytes. A null table is not valid.

@@ -15,6 +15,10 @@ MapFileHeader MapFileHeader::Decode(const std::uint8_t* b) {
   h.largestBlockSize = ReadU32Le(b + kLargestBlockSizeAt);
   h.levelCount = ReadU32Le(b + kLevelCountAt);
   h.firstCount = ReadI32Le(b + kFirstCountAt);
+  h.objectBlockIndex = ReadU32Le(b + kObjectBlockIndexAt);
+  h.objectBlockLevels = ReadU32Le(b + kObjectBlockLevelsAt);
+  h.objectBlockRoot = ReadU32Le(b + kObjectBlockRootAt);
+  h.objectBlockRootSize = ReadU32Le(b + kObjectBlockRootSizeAt);
   h.bounds = IntRect(ReadI32Le(b + kBoundsAt), ReadI32Le(b + kBoundsAt + 4), ReadI32Le(b + kBoundsAt + 8),
                      ReadI32Le(b + kBoundsAt + 12));
   h.flags = ReadU32Le(b + kFlagsAt);
@@ -34,6 +38,10 @@ void MapFileHeader::Encode(std::uint8_t* b) const {
   WriteU32Le(b + kLargestBlockSizeAt, largestBlockSize);
   WriteU32Le(b + kLevelCountAt, levelCount);
   WriteI32Le(b + kFirstCountAt, firstCount);
+  WriteU32Le(b + kObjectBlockIndexAt, objectBlockIndex);
+  WriteU32Le(b + kObjectBlockLevelsAt, objectBlockLevels);
+  WriteU32Le(b + kObjectBlockRootAt, objectBlockRoot);
+  WriteU32Le(b + kObjectBlockRootSizeAt, objectBlockRootSize);
   WriteI32Le(b + kBoundsAt, bounds.left);
   WriteI32Le(b + kBoundsAt + 4, bounds.top);
   WriteI32Le(b + kBoundsAt + 8, bounds.right);
@@ -48,7 +56,8 @@ std::ostream& operator<<(std::ostream& os, const MapFileHeader& h) {
   return os << "MapFileHeader{version " << h.version << ", directory @" << h.directoryOffset << ", countries @"
             << h.countryTableOffset << "+" << h.countryTableSize << ", levels @" << h.levelTableOffset << "+"
             << h.levelTableSize << ", largest block " << h.largestBlockSize << ", level count " << h.levelCount
-            << ", counts " << h.firstCount << "/" << h.secondCount << ", bounds " << h.bounds << ", flags 0x" << std::hex << h.flags
+            << ", object blocks " << h.objectBlockIndex << "/" << h.objectBlockLevels << " @" << h.objectBlockRoot << "+"
+            << h.objectBlockRootSize << ", counts " << h.firstCount << "/" << h.secondCount << ", bounds " << h.bounds << ", flags 0x" << std::hex << h.flags
             << std::dec << ", region " << int{h.worldRegion} << ", vehicle type " << int{h.vehicleType} << "}";
 }
 

@@ -17,6 +17,9 @@ constexpr std::uint32_t kMapLevelUnused = 0xFFFFFFFFu;  // threshold of a level 
 // The country table's own offsets are 16-bit; anything much larger than 64 KiB is not a country table.
 constexpr std::uint32_t kMaxCountryTableSize = 128 * 1024;
 
+// Pages of the object block index after the root.
+constexpr std::uint32_t kObjectBlockPageSize = 8192;
+
 // Header flag bits (word at 316).
 constexpr std::uint32_t kMapFlagOverviewCompressed = 1u << 0;  // overview blocks are LZMA-alone streams
 constexpr std::uint32_t kMapFlagPoiCompressed = 1u << 1;       // POI blocks are LZMA-alone streams
@@ -32,6 +35,10 @@ struct MapFileHeader {
   static constexpr std::uint32_t kLargestBlockSizeAt = 32;
   static constexpr std::uint32_t kLevelCountAt = 36;
   static constexpr std::uint32_t kFirstCountAt = 40;
+  static constexpr std::uint32_t kObjectBlockIndexAt = 208;
+  static constexpr std::uint32_t kObjectBlockLevelsAt = 224;
+  static constexpr std::uint32_t kObjectBlockRootAt = 228;
+  static constexpr std::uint32_t kObjectBlockRootSizeAt = 232;
   static constexpr std::uint32_t kBoundsAt = 300;
   static constexpr std::uint32_t kFlagsAt = 316;
   static constexpr std::uint32_t kWorldRegionAt = 320;
@@ -47,6 +54,10 @@ struct MapFileHeader {
   std::uint32_t largestBlockSize = 0;       // largest stored size of a block's attribute part
   std::uint32_t levelCount = 0;             // number of levels of the file's block index
   std::int32_t firstCount = 0;              // summed over the used files
+  std::uint32_t objectBlockIndex = 0;       // non-zero: the file has an object block index (POI block id -> block)
+  std::uint32_t objectBlockLevels = 0;      // levels of that index; 1 = the root page is a leaf
+  std::uint32_t objectBlockRoot = 0;        // file offset of its root page
+  std::uint32_t objectBlockRootSize = 0;    // bytes read for the root page (every other page: kObjectBlockPageSize)
   IntRect bounds;                           // the file's data: left, top, right, bottom in map units
   std::uint32_t flags = 0;                  // kMapFlag... bits
   std::uint8_t worldRegion = 0;             // world region the file serves

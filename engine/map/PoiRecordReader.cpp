@@ -43,6 +43,25 @@ std::uint32_t PoiBlock::CategoryFirstRecord(std::uint32_t i) const {
   return first;
 }
 
+bool PoiBlock::GetLink(std::uint32_t i, std::uint32_t& high) const {
+  high = 0;
+  if (i >= LinkCount()) return false;
+  const std::uint64_t at = kHeadSize + 2ull * RecordCount() + 3ull * CategoryCount() + 3ull * i;
+  if (at + 3 > size_) return false;
+  high = data_[at] | (data_[at + 1] << 8) | (static_cast<std::uint32_t>(data_[at + 2]) << 16);
+  return true;
+}
+
+bool PoiBlock::GetCity(std::uint32_t i, std::uint16_t& cityRecord, std::uint16_t& partNumber) const {
+  cityRecord = partNumber = 0;
+  if (!IsValid()) return false;
+  const std::uint64_t at = kHeadSize + 2ull * RecordCount() + 3ull * CategoryCount() + 3ull * LinkCount() + 4ull * i;
+  if (at + 4 > size_) return false;
+  cityRecord = ReadU16Le(data_ + at);
+  partNumber = ReadU16Le(data_ + at + 2);
+  return true;
+}
+
 std::uint16_t PoiBlockCategoryCode(const PoiBlock& block, std::uint32_t i) { return block.CategoryCode(i); }
 
 int DecodePhoneNumber(const std::uint8_t* packed, std::uint32_t inputSize, char* output, std::uint32_t capacity,
@@ -90,6 +109,36 @@ std::int32_t PoiRecordReader::GetX() const {
 std::int32_t PoiRecordReader::GetY() const {
   if (record_ == nullptr) return 0;
   return ClampToInt32(std::int64_t{block_.OriginY()} + std::int64_t{block_.Step()} * ReadU16Le(record_ + 4));
+}
+
+namespace {
+
+// The record's first bytes (flags, city index, position or object id, link bytes) lie inside the
+// block.
+bool HeadInside(const std::uint8_t* record, const PoiBlock& block) {
+  const std::uint8_t* begin = block.Data();
+  return record != nullptr && begin != nullptr && record >= begin && record < begin + block.Size() &&
+         begin + block.Size() - record >= 8;
+}
+
+}  // namespace
+
+std::uint8_t PoiRecordReader::GetCityIndex() const {
+  return HeadInside(record_, block_) ? record_[1] : kExtraTextMarker;
+}
+
+bool PoiRecordReader::GetLinkId(std::uint32_t& link) const {
+  link = 0;
+  if (!HeadInside(record_, block_) || (record_[0] & kFlagStreetCity) != 0) return false;
+  std::uint32_t high = 0;
+  if (!block_.GetLink(record_[6], high)) return false;
+  link = (high << 8) | record_[7];
+  return true;
+}
+
+std::uint32_t PoiRecordReader::GetObjectId() const {
+  if (!HeadInside(record_, block_) || (record_[0] & kFlagHidden) == 0) return 0;
+  return ReadU32Le(record_ + 2);
 }
 
 bool PoiRecordReader::Decode() {

@@ -1,11 +1,17 @@
 // POI blocks and their records.
 //
-// POI block: 0 i32 origin x; 4 i32 origin y; 8 coordinate step (read as u16; bytes 10-11 stay
-// 0); 12 u8 category count C; 13 u8 record count N; 14 N u16 record offsets (grouped by category
-// in category order); 14 + 2N C category entries {u16 category code, u8 record count}.
-// POI record: byte 0 flags (kFlag... below, bits 2-3 house number form); byte 1 255 = extra text
-// present; +2 u16 x, +4 u16 y; +6 two bytes only when street and city are absent; then the name,
-// the house number (u8, u16 or text), the nibble-packed phone number, street and city, the extra
+// POI block: 0 i32 origin x; 4 i32 origin y; 8 u16 coordinate step; 10 u8 link count L; 11 u8
+// map country code; 12 u8 category count C; 13 u8 record count N; 14 N u16 record offsets
+// (grouped by category in category order); 14 + 2N C category entries {u16 category code, u8
+// record count}; then L link table entries (u24: a link id without its low byte); then the city
+// table, 4-byte entries {u16 city record number, u16 part number} up to the first record.
+// POI record: byte 0 flags (kFlag... below, bits 2-3 house number form); byte 1 the city table
+// index, 255 = the record's own city in the extra text; +2 u16 x, +4 u16 y (with kFlagHidden
+// and an object id: a u32 map object id in their place, the POI has no position of its own); +6
+// only when street and ZIP are absent: the link table index and the low byte of the POI's link;
+// then the name,
+// the house number (u8, u16 or text), the nibble-packed phone number, street and ZIP (the
+// "city" text), the extra
 // text, the u32 value and a 24-bit offset from the block start to the record's object reference
 // table, each only when its flag says so.
 //
@@ -37,6 +43,12 @@ class PoiBlock {
   std::uint8_t CategoryRecordCount(std::uint32_t i) const;
   // Index of the first record of category entry i.
   std::uint32_t CategoryFirstRecord(std::uint32_t i) const;
+  std::uint8_t LinkCount() const { return IsValid() ? data_[10] : 0; }
+  std::uint8_t CountryCode() const { return IsValid() ? data_[11] : 0; }
+  // Link table entry i (the link id without its low byte); false when it lies outside the block.
+  bool GetLink(std::uint32_t i, std::uint32_t& high) const;
+  // City table entry i; false when it lies outside the block.
+  bool GetCity(std::uint32_t i, std::uint16_t& cityRecord, std::uint16_t& partNumber) const;
 
   const std::uint8_t* Data() const { return data_; }
   std::uint32_t Size() const { return size_; }
@@ -72,6 +84,14 @@ class PoiRecordReader {
   bool Decode();
   std::int32_t GetX() const;
   std::int32_t GetY() const;
+  // Byte 1: the block's city table index, kExtraTextMarker when the record names its own city.
+  // 255 too when the record does not lie inside the block.
+  std::uint8_t GetCityIndex() const;
+  // The POI's road link from the block's link table (bytes 6 and 7 of a record without street and
+  // ZIP texts); false for a record with those texts or an index beyond the table.
+  bool GetLinkId(std::uint32_t& link) const;
+  // The map object a record with kFlagHidden refers to (u32 at byte 2; 0 = none).
+  std::uint32_t GetObjectId() const;
 
   const char* name = "";
   const char* houseNumber = "";

@@ -125,6 +125,14 @@ bool MapBlockWriter::RoadElement(const RoadSpec& road, std::vector<MapPoint> poi
   if (!road.name.empty()) e.names.main.push_back({road.name, 0});
   e.names.typed = road.numbers;
   e.names.labelled = road.labels;
+  if (road.codePair) {
+    const auto it = std::find(pairs_.begin(), pairs_.end(), road.codePair->Word());
+    if (it == pairs_.end() && pairs_.size() >= kMaxCodePairs) return Fail("more than 254 code pairs in a block");
+    if (it == pairs_.end()) pairs_.push_back(road.codePair->Word());
+    hasPairs_ = true;
+    e.names.pairSelector = static_cast<std::uint8_t>(std::find(pairs_.begin(), pairs_.end(), road.codePair->Word()) -
+                                                     pairs_.begin() + 1);
+  }
   MapPolylineSpec p;
   p.points = std::move(points);
   p.lineAttribute = road.lineAttribute;

@@ -114,6 +114,16 @@ struct MapLaneGroup {
 std::ostream& operator<<(std::ostream& os, const MapLaneArrow& a);
 std::ostream& operator<<(std::ostream& os, const MapLaneGroup& g);
 
+// The place a named road lies in, as its name record's code pair: the city record number (high
+// half of the pair) and the index of the place's part table entry (low half).
+struct MapCodePair {
+  std::uint16_t cityRecord = 0;
+  std::uint16_t partTableIndex = 0;
+
+  std::uint32_t Word() const { return (static_cast<std::uint32_t>(cityRecord) << 16) | partTableIndex; }
+  friend bool operator==(const MapCodePair&, const MapCodePair&) = default;
+};
+
 // What a road carries (the road API).
 struct RoadSpec {
   std::uint8_t kind = 2;
@@ -139,6 +149,7 @@ struct RoadSpec {
   std::uint32_t partnerLink = 0;         // full id of the other carriageway's link; 0 none
   std::vector<MapLaneGroup> lanes{};     // lane items, first to last along the link
   std::vector<MapLabelledName> labels{};  // labelled names (road numbers by direction of travel)
+  std::optional<MapCodePair> codePair{};  // the block holds at most kMaxCodePairs distinct pairs
 };
 
 // The attribute items of lane groups (type 3 each, chained); false with a reason when a group
@@ -147,6 +158,9 @@ bool EncodeLaneItems(const std::vector<MapLaneGroup>& groups, std::vector<std::u
 
 class MapBlockWriter {
  public:
+  // A name record selects its pair by a byte: 0 the default pair, 255 none.
+  static constexpr std::size_t kMaxCodePairs = 254;
+
   // Stored coordinates are (map - minimum) / step; every point must lie on the step's grid.
   explicit MapBlockWriter(std::uint8_t step = 1) : step_(step == 0 ? 1 : step) {}
 
@@ -181,6 +195,7 @@ class MapBlockWriter {
   void SetPerNameCodes(bool on) { perNameCodes_ = on; }
   void SetNamePartFlags(std::uint8_t bits12) { partFlags_ = bits12 & 0x06; }
   void SetSharedCode(std::uint8_t code) { sharedCode_ = code; }
+  // The pair table as given (roads with a code pair add theirs behind these).
   void SetCodePairs(std::uint32_t defaultPair, const std::vector<std::uint32_t>& pairs);
   // A run list item: short (3 bytes) or long (6), its step (0-13 in the item, larger steps in
   // the extra byte; 257 or more ends the list) and its body bytes after byte 0.

@@ -6,16 +6,16 @@
 
 #include "engine/map/BlockRef.h"
 #include "engine/map/MapBytes.h"
+#include "engine/map/MapCountryTable.h"
 #include "engine/map/MapIndexPage.h"
+#include "tools/mapwriter/KeyedTreeWriter.h"
 #include "tools/mapwriter/LzmaBlockEncoder.h"
 
 namespace {
 
-// Country table: byte 0 not read, u16 entry count at 1, u16 entry offsets from 3. An entry keeps
-// its map country code at +20 and its sub-entry list (key at +69, count at +70) from +69.
-constexpr std::uint32_t kCountryEntryCodeAt = 20;
-constexpr std::uint32_t kCountryEntrySubCountAt = 70;
-constexpr std::uint32_t kCountryEntrySize = 71;  // without sub-entries
+// Country table: byte 0 not read, u16 entry count at 1, u16 entry offsets from 3 (see
+// engine/map/MapCountryTable.h for the entry's fields).
+constexpr std::uint32_t kCountryEntrySize = MapCountryTable::kSubEntriesAt;  // without sub-entries
 
 }  // namespace
 
@@ -53,7 +53,49 @@ bool MapFileWriter::SetLevelThresholds(std::initializer_list<std::uint32_t> thre
   return true;
 }
 
-void MapFileWriter::AddCountry(std::uint8_t countryCode) { countryCodes_.push_back(countryCode); }
+void MapFileWriter::AddCountry(std::uint8_t countryCode) {
+  MapCountrySpec spec;
+  spec.code = countryCode;
+  AddCountry(spec);
+}
+
+bool MapFileWriter::AddCountry(const MapCountrySpec& spec) {
+  if (spec.placeNameIndex.size() > 0xFFFF || spec.postcodeIndex.size() > 0xFFFF || spec.trafficEntries.size() > 255) {
+    error_ = "a name index beyond 65535 bytes or more than 255 traffic entries";
+    return false;
+  }
+  Country c{spec, {}, {}};
+  if (!spec.placeNameIndex.empty()) c.placeNames = AddRawBlock(spec.placeNameIndex);
+  if (!spec.postcodeIndex.empty()) c.postcodes = AddRawBlock(spec.postcodeIndex);
+  countries_.push_back(std::move(c));
+  return true;
+}
+
+bool MapFileWriter::AddCityRecord(std::uint8_t countryCode, const CityRecordSpec& record) {
+  error_.clear();
+  if (std::none_of(countries_.begin(), countries_.end(), [&](const Country& c) { return c.spec.code == countryCode; })) {
+    error_ = "record " + std::to_string(record.number) + " of a country the file does not have";
+    return false;
+  }
+  if (std::any_of(records_.begin(), records_.end(), [&](const StoredRecord& r) { return r.number == record.number; })) {
+    error_ = "record number " + std::to_string(record.number) + " used twice";
+    return false;
+  }
+  CityRecordWriter writer;
+  EncodedCityRecord encoded;
+  if (!writer.Encode(record, encoded)) {
+    error_ = "record " + std::to_string(record.number) + ": " + writer.Error();
+    return false;
+  }
+  std::vector<std::uint8_t> bytes = encoded.main;
+  bytes.insert(bytes.end(), encoded.middle.begin(), encoded.middle.end());
+  bytes.insert(bytes.end(), encoded.trailing.begin(), encoded.trailing.end());
+  const StoredBlock stored = AddRawBlock(bytes);
+  records_.push_back({countryCode, record.number, stored.offset, stored.storedSize,
+                      static_cast<std::uint32_t>(encoded.middle.size()),
+                      static_cast<std::uint32_t>(encoded.trailing.size())});
+  return true;
+}
 
 void MapFileWriter::SetObjectIndex(std::uint32_t levels, std::uint32_t rootOffset) {
   hasDirectory_ = true;
@@ -80,18 +122,74 @@ StoredBlock MapFileWriter::AppendBlock(std::span<const std::uint8_t> stored, boo
   return block;
 }
 
-std::vector<std::uint8_t> MapFileWriter::BuildCountryTable() const {
-  const std::size_t count = countryCodes_.size();
-  const std::size_t entriesAt = 3 + 2 * count;
-  std::vector<std::uint8_t> table(entriesAt + count * kCountryEntrySize, 0);
+std::vector<std::uint8_t> MapFileWriter::BuildCountryTable(const std::vector<CountryIndex>& indexes) const {
+  const std::size_t count = countries_.size();
+  std::vector<std::uint8_t> table(3 + 2 * count, 0);
   WriteU16Le(table.data() + 1, static_cast<std::uint16_t>(count));
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t entry = entriesAt + i * kCountryEntrySize;
+    const Country& c = countries_[i];
+    const std::size_t entry = table.size();
+    table.resize(entry + kCountryEntrySize + MapCountryTable::kSubEntrySize * c.spec.trafficEntries.size(), 0);
     WriteU16Le(table.data() + 3 + 2 * i, static_cast<std::uint16_t>(entry));
-    table[entry + kCountryEntryCodeAt] = countryCodes_[i];
-    table[entry + kCountryEntrySubCountAt] = 0;
+    std::uint8_t* record = table.data() + entry + MapCountryTable::kRecordAt;
+    record[MapCountryTable::kRecordCodeAt] = c.spec.code;
+    record[MapCountryTable::kRecordFlagsAt] = c.spec.flags;
+    WriteU32Le(record + MapCountryTable::kRecordIndexDepthAt, indexes[i].levels);
+    WriteU32Le(record + MapCountryTable::kRecordIndexRootAt, indexes[i].root);
+    WriteU32Le(record + MapCountryTable::kPlaceNameIndexAt, c.placeNames.offset);
+    WriteU16Le(record + MapCountryTable::kPlaceNameIndexAt + 4, static_cast<std::uint16_t>(c.placeNames.storedSize));
+    WriteU32Le(record + MapCountryTable::kPostcodeIndexAt, c.postcodes.offset);
+    WriteU16Le(record + MapCountryTable::kPostcodeIndexAt + 4, static_cast<std::uint16_t>(c.postcodes.storedSize));
+    table[entry + MapCountryTable::kKeyAt] = c.spec.trafficKey;
+    table[entry + MapCountryTable::kSubCountAt] = static_cast<std::uint8_t>(c.spec.trafficEntries.size());
+    for (std::size_t s = 0; s < c.spec.trafficEntries.size(); ++s) {
+      std::copy(c.spec.trafficEntries[s].begin(), c.spec.trafficEntries[s].end(),
+                table.begin() + static_cast<std::ptrdiff_t>(entry + kCountryEntrySize + MapCountryTable::kSubEntrySize * s));
+    }
   }
   return table;
+}
+
+std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std::vector<std::uint8_t>& file,
+                                                                            MapFileHeader& header) const {
+  std::vector<CountryIndex> indexes(countries_.size());
+  for (std::size_t i = 0; i < countries_.size(); ++i) {
+    std::vector<KeyedTreeEntry> entries;
+    for (const StoredRecord& r : records_) {
+      if (r.country != countries_[i].spec.code) continue;
+      KeyedTreeEntry e{r.number, std::vector<std::uint8_t>(kRecordLocationSize)};
+      WriteU32Le(e.bytes.data(), r.number);
+      WriteU32Le(e.bytes.data() + 4, r.offset);
+      WriteU32Le(e.bytes.data() + 8, r.total);
+      WriteU32Le(e.bytes.data() + 12, r.middle);
+      WriteU32Le(e.bytes.data() + 16, r.trailing);
+      entries.push_back(std::move(e));
+    }
+    // Two countries with one code share one index (the table is searched from its last entry).
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+    std::vector<std::uint8_t> nodes;
+    const KeyedTreeLayout t = WriteKeyedTree(entries, kRecordIndexNodeSize, searchCapacity_,
+                                             static_cast<std::uint32_t>(file.size()), nodes);
+    file.insert(file.end(), nodes.begin(), nodes.end());
+    indexes[i] = {t.levels, t.root};
+  }
+  std::vector<KeyedTreeEntry> blocks;
+  for (std::size_t i = 0; i < poiBlocks_.size(); ++i) {
+    KeyedTreeEntry e{static_cast<std::uint32_t>(i + 1), std::vector<std::uint8_t>(kObjectBlockEntrySize)};
+    WriteU32Le(e.bytes.data(), e.key);
+    WriteU32Le(e.bytes.data() + 4, poiBlocks_[i].stored.offset);
+    WriteU32Le(e.bytes.data() + 8, poiBlocks_[i].stored.storedSize);
+    blocks.push_back(std::move(e));
+  }
+  std::vector<std::uint8_t> pages;
+  const KeyedTreeLayout t =
+      WriteKeyedTree(blocks, kObjectBlockPageSize, searchCapacity_, static_cast<std::uint32_t>(file.size()), pages);
+  file.insert(file.end(), pages.begin(), pages.end());
+  header.objectBlockIndex = t.levels != 0 ? 1 : 0;
+  header.objectBlockLevels = t.levels;
+  header.objectBlockRoot = t.root;
+  header.objectBlockRootSize = t.levels != 0 ? kObjectBlockPageSize : 0;
+  return indexes;
 }
 
 StoredBlock MapFileWriter::Store(std::span<const std::uint8_t> content, bool compressed) {
@@ -123,11 +221,12 @@ std::uint32_t MapFileWriter::AddMapBlockWithId(std::uint32_t id, const MapBlockP
   return id;
 }
 
-bool MapFileWriter::AddPoiBlock(std::span<const std::uint8_t> content, const IntRect& bounds) {
+std::uint32_t MapFileWriter::AddPoiBlock(std::span<const std::uint8_t> content, const IntRect& bounds) {
+  if (poiBlocks_.size() >= 0xFFFFFF) return 0;  // ids are the upper 24 bits of object ids
   const StoredBlock stored = Store(content, (header_.flags & kMapFlagPoiCompressed) != 0);
-  if (stored.storedSize == 0) return false;
+  if (stored.storedSize == 0) return 0;
   poiBlocks_.push_back({0, stored, bounds});
-  return true;
+  return static_cast<std::uint32_t>(poiBlocks_.size());
 }
 
 bool MapFileWriter::AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> content, const IntRect& bounds) {
@@ -256,8 +355,8 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     return static_cast<std::uint32_t>(at);
   };
   if (hasDirectory) header.directoryOffset = append(directory.bytes);
-  if (!countryCodes_.empty()) {
-    const std::vector<std::uint8_t> table = BuildCountryTable();
+  if (!countries_.empty()) {
+    const std::vector<std::uint8_t> table = BuildCountryTable(std::vector<CountryIndex>(countries_.size()));
     header.countryTableOffset = append(table);
     header.countryTableSize = static_cast<std::uint32_t>(table.size());
   }
@@ -266,6 +365,13 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
     for (std::size_t i = 0; i < levelThresholds_.size(); ++i) WriteU32Le(table.data() + 4 * i, levelThresholds_[i]);
     header.levelTableOffset = append(table);
     header.levelTableSize = kMapLevelTableSize;
+  }
+  // The search indexes come last (their nodes are padded, so the last node may end the file); the
+  // country table learns the record indexes' roots.
+  const std::vector<CountryIndex> countryIndexes = AppendSearchIndexes(file, header);
+  if (!countries_.empty()) {
+    const std::vector<std::uint8_t> table = BuildCountryTable(countryIndexes);
+    std::copy(table.begin(), table.end(), file.begin() + header.countryTableOffset);
   }
   // Every attribute part is read with the largest size: the file must reach that far.
   if (!indexedBlocks_.empty() && file.size() < std::uint64_t{attributeEnd} + header.largestBlockSize) {

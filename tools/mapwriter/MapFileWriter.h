@@ -28,11 +28,22 @@
 // pads the file so that such a read never runs past its end (give the files of one device the
 // same SetLargestBlockSize when their parts differ in size).
 //
+// Search data: countries with their flags, traffic sub-entries and name indexes (AddCountry with a
+// MapCountrySpec), the area records of each country (AddCityRecord; see CityRecordWriter.h) with
+// the country's record index of 4000-byte nodes, and the object block index (8192-byte pages)
+// from POI block ids to POI blocks. Records and name indexes are stored raw, POI blocks as the
+// header's POI flag says.
+//
+//   w.AddCountry({.code = 49});
+//   w.AddCityRecord(49, record);                    // record.number unique in the file, from 1
+//   const std::uint32_t poiBlock = w.AddPoiBlock(bytes, bounds);  // its id, 0 when not stored
+//
 // Blocks lie right behind the header in the order they are added, so their offsets are known when
 // they are added; the index pages, the directory and the tables follow them.
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <initializer_list>
 #include <iosfwd>
 #include <span>
@@ -41,6 +52,7 @@
 
 #include "engine/map/BlockKey.h"
 #include "engine/map/MapFileHeader.h"
+#include "tools/mapwriter/CityRecordWriter.h"
 #include "tools/mapwriter/IndexTreeWriter.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 
@@ -64,8 +76,33 @@ struct MapBlockOptions {
   bool neighbourFlag = false;  // the attribute part lists the block's neighbours
 };
 
+// One entry of the country table.
+struct MapCountrySpec {
+  std::uint8_t code = 0;   // map country code
+  std::uint8_t flags = 0;  // MapCountryTable::kFlag... bits
+  std::uint8_t trafficKey = 0;  // country key of the traffic sub-entries
+  std::vector<std::array<std::uint8_t, 12>> trafficEntries{};  // byte 0: the table number
+  std::vector<std::uint8_t> placeNameIndex{};  // name index bytes (root block); empty = none
+  std::vector<std::uint8_t> postcodeIndex{};
+};
+
+// Where a record went.
+struct StoredRecord {
+  std::uint8_t country = 0;
+  std::uint16_t number = 0;
+  std::uint32_t offset = 0;  // of its first byte in the file
+  std::uint32_t total = 0;
+  std::uint32_t middle = 0;
+  std::uint32_t trailing = 0;
+};
+
 class MapFileWriter {
  public:
+  // Node sizes of the search trees.
+  static constexpr std::uint32_t kRecordIndexNodeSize = 4000;
+  static constexpr std::uint32_t kRecordLocationSize = 20;  // key and location in a leaf
+  static constexpr std::uint32_t kObjectBlockEntrySize = 12;
+
   MapFileWriter();
 
   // Header fields.
@@ -83,6 +120,17 @@ class MapFileWriter {
   // Adds a country (by its one-byte map country code) to the country table. A file without
   // countries has no country table, and the engine does not use it.
   void AddCountry(std::uint8_t countryCode);
+  // False when a name index exceeds 65535 bytes.
+  bool AddCountry(const MapCountrySpec& country);
+
+  // An area record of a country already added. False (Error() says why) for number 0, a number
+  // used before in the file, an unknown country, or a record that cannot be encoded.
+  bool AddCityRecord(std::uint8_t countryCode, const CityRecordSpec& record);
+  const std::vector<StoredRecord>& Records() const { return records_; }
+  // At most n entries or children per node of the record and object block indexes (0 = as many
+  // as fit).
+  void SetSearchIndexCapacity(std::uint32_t n) { searchCapacity_ = n; }
+  const std::string& Error() const { return error_; }
 
   // Writes the index directory with the object index's level count and root page offset. A
   // directory whose two values are 0 counts as empty. Without a call the file has no directory.
@@ -108,8 +156,12 @@ class MapFileWriter {
   std::uint32_t AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options = {});
   // The same with a given id (a block that two files share at their border).
   std::uint32_t AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts, const MapBlockOptions& options = {});
-  // A POI block (compressed when the header's POI flag is set); false when it cannot be stored.
-  bool AddPoiBlock(std::span<const std::uint8_t> block, const IntRect& bounds);
+  // A POI block (compressed when the header's POI flag is set); answers the block's id in the
+  // object block index (from 1, unique in the file; map objects in the block are (id << 8) |
+  // record index), 0 when it cannot be stored.
+  std::uint32_t AddPoiBlock(std::span<const std::uint8_t> block, const IntRect& bounds);
+  // The id the next POI block gets.
+  std::uint32_t NextPoiBlockId() const { return static_cast<std::uint32_t>(poiBlocks_.size()) + 1; }
   // An overview block of the overview level (compressed when the header's overview flag is set).
   bool AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> block, const IntRect& bounds);
   // At most n entries or children per index page (0 = as many as fit).
@@ -130,13 +182,27 @@ class MapFileWriter {
   StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
   std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
-  std::vector<std::uint8_t> BuildCountryTable() const;
+  struct CountryIndex {
+    std::uint32_t levels = 0;
+    std::uint32_t root = 0;
+  };
+  std::vector<std::uint8_t> BuildCountryTable(const std::vector<CountryIndex>& indexes) const;
+  // Appends the record indexes and the object block index at the end of file.
+  std::vector<CountryIndex> AppendSearchIndexes(std::vector<std::uint8_t>& file, MapFileHeader& header) const;
 
   MapFileHeader header_;
   std::vector<std::uint8_t> blocks_;  // stored blocks, in file order, starting at the header's end
   bool hasDirectory_ = false;
   MapIndexDirectory directory_;
-  std::vector<std::uint8_t> countryCodes_;
+  struct Country {
+    MapCountrySpec spec;
+    StoredBlock placeNames;
+    StoredBlock postcodes;
+  };
+  std::vector<Country> countries_;
+  std::vector<StoredRecord> records_;
+  std::uint32_t searchCapacity_ = 0;
+  std::string error_;
   std::vector<std::uint32_t> levelThresholds_;
   bool hasLevelTable_ = false;
 

@@ -85,3 +85,51 @@ bool ObjectReferenceWriter::Encode(const std::vector<ObjectReference>& reference
   table.insert(table.end(), continuation.begin(), continuation.end());
   return true;
 }
+
+bool ObjectReferenceWriter::Fit(std::vector<ObjectReference>& references) {
+  error_.clear();
+  // Replays Encode's layout: block values in order of first use over the kept links, and chains
+  // appended in the order of the long references.
+  std::vector<std::uint32_t> values;
+  auto indexOf = [&values](std::uint32_t elementRef) -> std::size_t {
+    const auto it = std::find(values.begin(), values.end(), elementRef >> 8);
+    return it != values.end() ? static_cast<std::size_t>(it - values.begin()) : values.size();
+  };
+  std::size_t chainBytes = 0;
+  std::size_t shorts = 0;
+  std::size_t longs = 0;
+  for (ObjectReference& r : references) {
+    if (r.elements.empty()) {
+      ++longs;
+      continue;
+    }
+    std::vector<std::uint32_t> kept;
+    const std::size_t first = indexOf(r.elements[0]);
+    if (first == values.size()) {
+      if (values.size() == 255) {
+        error_ = "more than 255 block values";
+        return false;
+      }
+      values.push_back(r.elements[0] >> 8);
+    }
+    kept.push_back(r.elements[0]);
+    const bool chained = r.elements.size() > 2 && chainBytes <= 127;
+    for (std::size_t k = 1; k < r.elements.size(); ++k) {
+      if (r.elements.size() > 2 && !chained) break;  // no room for a chain: the first link alone
+      const std::size_t vi = indexOf(r.elements[k]);
+      const bool isNew = vi == values.size();
+      if ((isNew && values.size() == 255) || (chained && vi > 127)) continue;
+      if (isNew) values.push_back(r.elements[k] >> 8);
+      kept.push_back(r.elements[k]);
+    }
+    const bool isShort = kept.size() == 1 && r.attributeA == 0 && r.attributeB == 0 && indexOf(kept[0]) < 16;
+    if (kept.size() > 2) chainBytes += 2 * (kept.size() - 1);
+    (isShort ? shorts : longs) += 1;
+    r.elements = std::move(kept);
+  }
+  if (shorts > 255 || longs > 255) {
+    error_ = "more than 255 references of a size";
+    return false;
+  }
+  return true;
+}

@@ -20,6 +20,12 @@ class ObjectReferenceWriter {
               std::vector<std::uint32_t>& indexes);
   const std::string& Error() const { return error_; }
 
+  // Drops from the references the links the table cannot hold, keeping each reference's first
+  // link and the order of the rest: a link is kept while its block value and its place in a
+  // continuation chain still fit. False (with Error) when a first link does not fit or there are
+  // more than 255 references of a size; Encode then succeeds on the result.
+  bool Fit(std::vector<ObjectReference>& references);
+
  private:
   std::string error_;
 };

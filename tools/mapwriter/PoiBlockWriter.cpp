@@ -26,6 +26,7 @@ bool PoiBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds) {
   out.clear();
   error_.clear();
   if (pois_.size() > 255) return Fail("more than 255 records");
+  if (links_.size() > 255) return Fail("more than 255 links");
   std::vector<std::uint16_t> categories;
   for (const PoiSpec& p : pois_) {
     if (std::find(categories.begin(), categories.end(), p.category) == categories.end()) categories.push_back(p.category);
@@ -37,10 +38,22 @@ bool PoiBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds) {
     }
   }
   const std::size_t records = order.size();
-  out.assign(PoiBlock::kHeadSize + 2 * records + 3 * categories.size(), 0);
+  const std::size_t linksAt = PoiBlock::kHeadSize + 2 * records + 3 * categories.size();
+  const std::size_t citiesAt = linksAt + 3 * links_.size();
+  out.assign(citiesAt + 4 * cities_.size(), 0);
   WriteI32Le(out.data(), originX_);
   WriteI32Le(out.data() + 4, originY_);
   WriteU16Le(out.data() + 8, step_);
+  out[10] = static_cast<std::uint8_t>(links_.size());
+  out[11] = countryCode_;
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    const std::uint32_t high = links_[i] >> 8;
+    for (int k = 0; k < 3; ++k) out[linksAt + 3 * i + k] = static_cast<std::uint8_t>(high >> (8 * k));
+  }
+  for (std::size_t i = 0; i < cities_.size(); ++i) {
+    WriteU16Le(out.data() + citiesAt + 4 * i, cities_[i].cityRecord);
+    WriteU16Le(out.data() + citiesAt + 4 * i + 2, cities_[i].partNumber);
+  }
   out[12] = static_cast<std::uint8_t>(categories.size());
   out[13] = static_cast<std::uint8_t>(records);
   for (std::size_t i = 0; i < categories.size(); ++i) {
@@ -54,31 +67,41 @@ bool PoiBlockWriter::Build(std::vector<std::uint8_t>& out, IntRect& bounds) {
   std::vector<std::pair<std::size_t, std::vector<std::uint8_t>>> referenceFixups;  // offset slot, table
   for (std::size_t i = 0; i < records; ++i) {
     const PoiSpec& p = *order[i];
+    if (!p.extraText && p.cityIndex == PoiRecordReader::kExtraTextMarker) {
+      return Fail("city index 255 without the POI's own city text");
+    }
     const std::int64_t sx = (static_cast<std::int64_t>(p.x) - originX_) / step_;
     const std::int64_t sy = (static_cast<std::int64_t>(p.y) - originY_) / step_;
-    if (sx < 0 || sy < 0 || sx > 0xFFFF || sy > 0xFFFF || (p.x - originX_) % step_ != 0 || (p.y - originY_) % step_ != 0) {
+    if (!p.objectId && (sx < 0 || sy < 0 || sx > 0xFFFF || sy > 0xFFFF || (p.x - originX_) % step_ != 0 ||
+                        (p.y - originY_) % step_ != 0)) {
       return Fail("a POI outside the block's coordinate range or grid");
     }
-    if (first) bounds = IntRect(p.x, p.y, p.x, p.y);
-    bounds.Union(IntRect(p.x, p.y, p.x, p.y));
-    first = false;
+    if (!p.objectId) {
+      if (first) bounds = IntRect(p.x, p.y, p.x, p.y);
+      bounds.Union(IntRect(p.x, p.y, p.x, p.y));
+      first = false;
+    }
     if (out.size() > 0xFFFF) return Fail("a POI block beyond 65535 bytes");
     WriteU16Le(out.data() + PoiBlock::kHeadSize + 2 * i, static_cast<std::uint16_t>(out.size()));
-    std::uint8_t flags = static_cast<std::uint8_t>((p.hidden ? PoiRecordReader::kFlagHidden : 0) |
+    std::uint8_t flags = static_cast<std::uint8_t>((p.hidden || p.objectId ? PoiRecordReader::kFlagHidden : 0) |
                                                    (p.phone.empty() ? 0 : PoiRecordReader::kFlagPhone) |
                                                    (static_cast<int>(p.houseForm) << 2) |
                                                    (p.hasStreetCity ? PoiRecordReader::kFlagStreetCity : 0) |
                                                    (p.value ? PoiRecordReader::kFlagValue : 0) |
                                                    (p.references.empty() ? 0 : PoiRecordReader::kFlagObjectReference));
     out.push_back(flags);
-    out.push_back(p.extraText ? PoiRecordReader::kExtraTextMarker : 0);
+    out.push_back(p.extraText ? PoiRecordReader::kExtraTextMarker : p.cityIndex);
     const std::size_t at = out.size();
     out.resize(at + 4);
-    WriteU16Le(out.data() + at, static_cast<std::uint16_t>(sx));
-    WriteU16Le(out.data() + at + 2, static_cast<std::uint16_t>(sy));
+    if (p.objectId) {
+      WriteU32Le(out.data() + at, *p.objectId);
+    } else {
+      WriteU16Le(out.data() + at, static_cast<std::uint16_t>(sx));
+      WriteU16Le(out.data() + at + 2, static_cast<std::uint16_t>(sy));
+    }
     if (!p.hasStreetCity) {
-      out.push_back(0);
-      out.push_back(0);
+      out.push_back(p.linkIndex);
+      out.push_back(p.linkLow);
     }
     auto text = [&out](const std::string& t) {
       out.insert(out.end(), t.begin(), t.end());
