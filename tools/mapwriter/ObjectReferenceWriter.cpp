@@ -88,12 +88,24 @@ bool ObjectReferenceWriter::Encode(const std::vector<ObjectReference>& reference
 
 bool ObjectReferenceWriter::Fit(std::vector<ObjectReference>& references) {
   error_.clear();
+  // Every first link's block value is kept; further links may add block values while the table's
+  // 255 have room for them besides those.
+  std::vector<std::uint32_t> firsts;
+  for (const ObjectReference& r : references) {
+    if (!r.elements.empty() && std::find(firsts.begin(), firsts.end(), r.elements[0] >> 8) == firsts.end()) {
+      firsts.push_back(r.elements[0] >> 8);
+    }
+  }
+  if (firsts.size() > 255) {
+    error_ = "more than 255 block values";
+    return false;
+  }
+  std::size_t extras = 0;
   // Replays Encode's layout: block values in order of first use over the kept links, and chains
   // appended in the order of the long references.
   std::vector<std::uint32_t> values;
   auto indexOf = [&values](std::uint32_t elementRef) -> std::size_t {
-    const auto it = std::find(values.begin(), values.end(), elementRef >> 8);
-    return it != values.end() ? static_cast<std::size_t>(it - values.begin()) : values.size();
+    return static_cast<std::size_t>(std::find(values.begin(), values.end(), elementRef >> 8) - values.begin());
   };
   std::size_t chainBytes = 0;
   std::size_t shorts = 0;
@@ -103,23 +115,17 @@ bool ObjectReferenceWriter::Fit(std::vector<ObjectReference>& references) {
       ++longs;
       continue;
     }
-    std::vector<std::uint32_t> kept;
-    const std::size_t first = indexOf(r.elements[0]);
-    if (first == values.size()) {
-      if (values.size() == 255) {
-        error_ = "more than 255 block values";
-        return false;
-      }
-      values.push_back(r.elements[0] >> 8);
-    }
-    kept.push_back(r.elements[0]);
+    std::vector<std::uint32_t> kept{r.elements[0]};
+    if (indexOf(r.elements[0]) == values.size()) values.push_back(r.elements[0] >> 8);
     const bool chained = r.elements.size() > 2 && chainBytes <= 127;
-    for (std::size_t k = 1; k < r.elements.size(); ++k) {
-      if (r.elements.size() > 2 && !chained) break;  // no room for a chain: the first link alone
+    for (std::size_t k = 1; k < r.elements.size() && (r.elements.size() <= 2 || chained); ++k) {
+      const std::uint32_t value = r.elements[k] >> 8;
       const std::size_t vi = indexOf(r.elements[k]);
       const bool isNew = vi == values.size();
-      if ((isNew && values.size() == 255) || (chained && vi > 127)) continue;
-      if (isNew) values.push_back(r.elements[k] >> 8);
+      const bool isExtra = isNew && std::find(firsts.begin(), firsts.end(), value) == firsts.end();
+      if ((isExtra && firsts.size() + extras >= 255) || (chained && vi > 127)) continue;
+      if (isNew) values.push_back(value);
+      if (isExtra) ++extras;
       kept.push_back(r.elements[k]);
     }
     const bool isShort = kept.size() == 1 && r.attributeA == 0 && r.attributeB == 0 && indexOf(kept[0]) < 16;
