@@ -3,18 +3,10 @@
 #include <cstdio>
 
 #include "engine/map/MapBytes.h"
+#include "tools/mapwriter/ByteAppend.h"
 #include "tools/mapwriter/ObjectReferenceWriter.h"
 
 namespace {
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void PutRect(std::vector<std::uint8_t>& out, const IntRect& r) {
   for (int v : {r.left, r.bottom, r.right, r.top}) PutU32(out, static_cast<std::uint32_t>(v));

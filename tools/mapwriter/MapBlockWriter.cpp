@@ -8,17 +8,9 @@
 #include "engine/map/MapAttributePart.h"
 #include "engine/map/MapBlock.h"
 #include "engine/map/MapBytes.h"
+#include "tools/mapwriter/ByteAppend.h"
 
 namespace {
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
 
 void PutText(std::vector<std::uint8_t>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());

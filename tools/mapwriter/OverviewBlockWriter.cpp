@@ -6,15 +6,11 @@
 #include <cstdlib>
 
 #include "engine/map/MapBytes.h"
+#include "tools/mapwriter/ByteAppend.h"
 
 namespace {
 
 constexpr std::size_t kHeadSize = 29;
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
 
 // Stored steps of the points, and the deltas between them cut into pieces of at most `limit`.
 bool Deltas(const std::vector<std::pair<std::int64_t, std::int64_t>>& stored, std::int64_t limit,
