@@ -179,9 +179,9 @@ TEST(CityRecordDamageTest, TruncatedAndDamagedRecordsReadAsAbsent) {
   auto readAll = [](const std::vector<std::uint8_t>& main, const std::vector<std::uint8_t>& trailing) {
     // Copies, so that a read past the end is a heap overflow.
     const std::unique_ptr<std::uint8_t[]> m(new std::uint8_t[main.size() + 1]);
-    std::memcpy(m.get(), main.data(), main.size());
+    if (!main.empty()) std::memcpy(m.get(), main.data(), main.size());
     const std::unique_ptr<std::uint8_t[]> t(new std::uint8_t[trailing.size() + 1]);
-    std::memcpy(t.get(), trailing.data(), trailing.size());
+    if (!trailing.empty()) std::memcpy(t.get(), trailing.data(), trailing.size());
     const CityRecord record(m.get(), static_cast<std::uint32_t>(main.size()));
     std::size_t seen = 0;
     record.ReadFlags();
