@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/SkinToolkit.h"
+#include "foundation/NullSkinToolkit.h"
 #include "skin/BitmapReference.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinDrawingFactory.h"
@@ -242,56 +242,16 @@ class FakeContainer : public SkinElement {
 
 // The skin manager's view of the toolkit: the one recording frame is the main frame, and events
 // posted to it land in its event list.
-class EventCatchingToolkit : public SkinToolkit {
+class EventCatchingToolkit : public NullSkinToolkit {
  public:
   explicit EventCatchingToolkit(RecordingFrame& frame) : frame_(frame) { Install(this); }
   ~EventCatchingToolkit() override { Install(nullptr); }
 
-  ce::WNDPROC FrameWindowProc() override { return ce::DefWindowProc; }
-  ce::WNDPROC EditSubclassProc() override { return ce::DefWindowProc; }
   SkinFrame* CreateFrame(DisplayEnvironment&, void*, bool) override { return &frame_; }
-  void DeleteFrame(SkinFrame*) override {}
-  void OpenFrame(SkinFrame*) override {}
-  void CloseFrame(SkinFrame*) override {}
   void DispatchEvent(SkinFrame* frame, SEV_EVENT* event, std::intptr_t) override {
     static_cast<RecordingFrame*>(frame)->events.emplace_back(event);
   }
-  SkinElement* HitTest(SkinFrame*, int, int, int) override { return nullptr; }
-  void SetFocus(SkinFrame*, SkinElement*) override {}
-  SkinElement* FindFormElement(SkinFrame*, const char*) override { return nullptr; }
   const char* GetText(SkinFrame*, int number) override { return number == 42 ? "forty-two" : nullptr; }
-  void SetRootBounds(SkinFrame*, int, int, int, int) override {}
-  SkinElement* FindElementById(SkinFrame*, int) override { return nullptr; }
-  SkinElement* GetRoot(SkinFrame*) override { return nullptr; }
-  SkinForm* GetActiveForm(SkinFrame*) override { return nullptr; }
-  SkinFont* GetFont(SkinFrame*, int) override { return nullptr; }
-  bool AddBitmap(SkinFrame*, int, const char*) override { return false; }
-  bool GetBitmapSize(SkinFrame*, int, int&, int&) override { return false; }
-  void ReleaseBitmap(SkinFrame*, int) override {}
-  BitmapReference* CreateBitmapReference(SkinFrame*, const char*) override { return nullptr; }
-  SkinElement* FindChildByName(SkinElement*, const char*) override { return nullptr; }
-  SkinElement* FindChildById(SkinElement*, int) override { return nullptr; }
-  int GetId(SkinElement*) override { return -1; }
-  int GetWidth(SkinElement*) override { return 0; }
-  int GetHeight(SkinElement*) override { return 0; }
-  void Invalidate(SkinElement*) override {}
-  void Update(SkinElement*) override {}
-  const char* GetProperty(SkinElement*, const char*) override { return nullptr; }
-  void SetBounds(SkinElement*, int, int, int, int) override {}
-  void SetBackground(SkinElement*, BitmapReference*) override {}
-  SkinElement* GetFormRoot(SkinForm*) override { return nullptr; }
-  void SetFullScreen(SkinForm*) override {}
-  FormManager* CreateFormManager() override { return nullptr; }
-  void DeleteFormManager(FormManager*) override {}
-  void LoadSkinFile(FormManager*, const char*, SkinFrame*, int) override {}
-  bool BuildForm(FormManager*, const char*, ElementFactory*, int, SkinFrame*, SkinElement*) override { return false; }
-  bool DestroyForm(FormManager*, const char*, SkinFrame*, int) override { return false; }
-  ElementFactory* CreateElementFactory(DefaultFocusRenderer*) override { return nullptr; }
-  void DeleteElementFactory(ElementFactory*) override {}
-  DefaultFocusRenderer* CreateFocusRenderer() override { return nullptr; }
-  void DeleteFocusRenderer(DefaultFocusRenderer*) override {}
-  FocusRendererSet* CreateFocusRendererSet() override { return nullptr; }
-  void DeleteFocusRendererSet(FocusRendererSet*) override {}
 
  private:
   RecordingFrame& frame_;
