@@ -9,6 +9,16 @@
 namespace {
 // The step kind asked of GetVerticalStep and GetHorizontalStep for a key scroll.
 constexpr int kKeyStepKind = 4;
+
+// One step back, not before the start.
+int StepBack(const ScrollableElement::ScrollState& state, int step) {
+  return step < state.position ? state.position - step : 0;
+}
+
+// One step on, not beyond the last page.
+int StepForward(const ScrollableElement::ScrollState& state, int step) {
+  return state.position + state.page + step < state.total ? state.position + step : state.total - state.page;
+}
 }  // namespace
 
 ScrollableElement::ScrollableElement() = default;
@@ -125,34 +135,27 @@ bool ScrollableElement::ScrollTo(int position, int direction) {
   return OnScroll(&message);
 }
 
+int ScrollableElement::KeyStep(bool vertical) {
+  const int units = vertical ? vScrollUnits_ : hScrollUnits_;
+  int step = units;
+  const bool own = vertical ? GetVerticalStep(kKeyStepKind, step) : GetHorizontalStep(kKeyStepKind, step);
+  return own ? step : units;
+}
+
 bool ScrollableElement::ScrollUp() {
-  int step = vScrollUnits_;
-  if (!GetVerticalStep(kKeyStepKind, step)) step = vScrollUnits_;
-  const int position = step < vertical_.position ? vertical_.position - step : 0;
-  return ScrollTo(position, ScrollMessage::kUp);
+  return ScrollTo(StepBack(vertical_, KeyStep(true)), ScrollMessage::kUp);
 }
 
 bool ScrollableElement::ScrollDown() {
-  int step = vScrollUnits_;
-  if (!GetVerticalStep(kKeyStepKind, step)) step = vScrollUnits_;
-  const ScrollState& v = vertical_;
-  const int position = v.position + v.page + step < v.total ? v.position + step : v.total - v.page;
-  return ScrollTo(position, ScrollMessage::kDown);
+  return ScrollTo(StepForward(vertical_, KeyStep(true)), ScrollMessage::kDown);
 }
 
 bool ScrollableElement::ScrollLeft() {
-  int step = hScrollUnits_;
-  if (!GetHorizontalStep(kKeyStepKind, step)) step = hScrollUnits_;
-  const int position = step < horizontal_.position ? horizontal_.position - step : 0;
-  return ScrollTo(position, ScrollMessage::kLeft);
+  return ScrollTo(StepBack(horizontal_, KeyStep(false)), ScrollMessage::kLeft);
 }
 
 bool ScrollableElement::ScrollRight() {
-  int step = hScrollUnits_;
-  if (!GetHorizontalStep(kKeyStepKind, step)) step = hScrollUnits_;
-  const ScrollState& h = horizontal_;
-  const int position = h.position + h.page + step < h.total ? h.position + step : h.total - h.page;
-  return ScrollTo(position, ScrollMessage::kRight);
+  return ScrollTo(StepForward(horizontal_, KeyStep(false)), ScrollMessage::kRight);
 }
 
 bool ScrollableElement::OnKey(int key, bool down, int flag) {

@@ -79,6 +79,8 @@ class ScrollableElement : public SkinElement {
  private:
   void ReadScrollProperties();
   bool ScrollTo(int position, int direction);
+  // The step of a key scroll: the class's own, else the units.
+  int KeyStep(bool vertical);
   // The bars, vertical ones first.
   std::vector<SkinElement*> AllBars() const;
 };

@@ -228,13 +228,7 @@ TEST_F(SkinElementGeometry, ScreenPositionsAddTheParentsAndSubtractTheirViewport
 }
 
 TEST_F(SkinElementGeometry, ShowAndHideAlsoEnableAndDisable) {
-  struct Recorder : SkinMessageHandler {
-    std::vector<int> types;
-    bool HandleMessage(SkinElement*, SkinMessage* message) override {
-      types.push_back(message->type);
-      return false;
-    }
-  } recorder;
+  TypeRecorder recorder;
   SkinElement element;
   element.SetRect(0, 9, 0, 9);
   element.SetName("Box");
@@ -350,13 +344,7 @@ TEST_F(SkinElementGeometry, GainingTheFocusScrollsIntoViewOrRepaints) {
   TestNode node(Properties{{"name", "Entry"}, {"coordinates", "0,150,100,20"}});
   SkinElement entry(&node);
   AddAndCreate(entry, &list);
-  struct Recorder : SkinMessageHandler {
-    std::vector<int> types;
-    bool HandleMessage(SkinElement*, SkinMessage* message) override {
-      types.push_back(message->type);
-      return false;
-    }
-  } recorder;
+  TypeRecorder recorder;
   entry.AddHandler(&recorder);
 
   list.ensureVisibleScrolls = true;

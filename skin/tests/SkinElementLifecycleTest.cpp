@@ -7,15 +7,6 @@
 
 namespace {
 
-class TypeRecorder : public SkinMessageHandler {
- public:
-  bool HandleMessage(SkinElement*, SkinMessage* message) override {
-    types.push_back(message->type);
-    return false;
-  }
-  std::vector<int> types;
-};
-
 class SkinElementLifecycle : public ElementTest {};
 
 TEST_F(SkinElementLifecycle, CreateWaitsForTheParentAndInheritsItsColours) {

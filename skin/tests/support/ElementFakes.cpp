@@ -6,6 +6,7 @@
 
 #include "foundation/TextFunctions.h"
 #include "skin/PropertyValues.h"
+#include "skin/SkinMessage.h"
 
 std::string Describe(const SkinRect& rect) {
   std::ostringstream out;
@@ -136,6 +137,13 @@ FakeContainer::FakeContainer(CallLog& log, const char* name, SkinRect rect) : lo
 void FakeContainer::Adopt(SkinElement& child) {
   child.SetParent(this);
   child.SetFrame(GetFrame());
+}
+
+// ---- TypeRecorder.
+
+bool TypeRecorder::HandleMessage(SkinElement*, SkinMessage* message) {
+  types.push_back(message->type);
+  return false;
 }
 
 // ---- TestNode.

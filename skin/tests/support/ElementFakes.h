@@ -18,6 +18,7 @@
 #include "skin/SkinEvents.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinFrame.h"
+#include "skin/SkinMessageHandler.h"
 #include "skin/SkinNode.h"
 #include "skin/TextLayout.h"
 
@@ -255,6 +256,13 @@ class EventCatchingToolkit : public NullSkinToolkit {
 
  private:
   RecordingFrame& frame_;
+};
+
+// Keeps the types of the messages it sees and consumes none.
+class TypeRecorder : public SkinMessageHandler {
+ public:
+  bool HandleMessage(SkinElement*, SkinMessage* message) override;
+  std::vector<int> types;
 };
 
 // A description node as the skin loader builds it: every property in the list, and the common
