@@ -114,6 +114,8 @@ int SkinElement::Create() {
     if (!textColour_.set) textColour_ = parent_->textColour_;
     if (!backgroundColour_.set) backgroundColour_ = parent_->backgroundColour_;
     if (!parent_->created_) return kNotYet;
+    // An element added before its container joined a frame registers with the container's.
+    if (!frame_) frame_ = parent_->frame_;
     if (frame_) {
       frame_->RegisterElement(this, false);
       if (form_) form_->SetPaintContext(frame_->GetPaintContext());

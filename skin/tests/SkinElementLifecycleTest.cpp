@@ -35,6 +35,12 @@ TEST_F(SkinElementLifecycle, CreateWaitsForTheParentAndInheritsItsColours) {
   EXPECT_EQ(Describe(element.GetBackgroundColour()), "0,0,255") << "its own stays";
   EXPECT_EQ(element.Create(), SkinElement::kCreated) << "a second create changes nothing";
 
+  SkinElement late;
+  late.SetParent(&area);
+  ASSERT_EQ(late.Create(), SkinElement::kCreated);
+  EXPECT_EQ(late.GetFrame(), &frame_) << "the container's frame";
+  EXPECT_EQ(frame_.Registered(late.GetNumber()), &late);
+
   SkinElement orphan;
   orphan.SetFrame(&frame_);
   EXPECT_EQ(orphan.Create(), SkinElement::kNotYet) << "without parent only the frame's root is created";
