@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/SkinManager.h"
+#include "foundation/TextFunctions.h"
 #include "foundation/ThreadBinding.h"
 #include "skin/BitmapReference.h"
 #include "skin/SkinCanvas.h"
@@ -117,9 +118,11 @@ int SkinElement::Create() {
     // An element added before its container joined a frame registers with the container's.
     if (!frame_) frame_ = parent_->frame_;
     if (frame_) {
-      frame_->RegisterElement(this, false);
+      // A create that failed after this point (the window) is tried again later: register and
+      // join once, so that no second registry entry or group handler is left behind.
+      if (number_ == -1) frame_->RegisterElement(this, false);
       if (form_) form_->SetPaintContext(frame_->GetPaintContext());
-      if (groupKind_ >= 0 && groupId_ >= 0) frame_->JoinGroup(this);
+      if (groupKind_ >= 0 && groupId_ >= 0 && !group_) frame_->JoinGroup(this);
     }
   } else if (!frame_ || frame_->GetRoot() != this) {
     return kNotYet;
@@ -145,7 +148,7 @@ int SkinElement::Create() {
   if (useDib_ || (frame_ && frame_->GetDoubleBufferMode() == 1)) {
     SkinCanvas* canvas = EnsureCanvas();
     const char* usesDib = GetProperty("elementusesdib");
-    const bool refused = usesDib && std::strcmp(usesDib, "no") == 0;
+    const bool refused = usesDib && CompareTextsNoCase(usesDib, "no") == 0;
     if (canvas && !canvas->HasSurface() && !refused) canvas->UseOwnSurface();
   }
 

@@ -141,8 +141,10 @@ TEST_F(SkinElementLifecycle, CreateMakesTheWindowAndAnOwnSurfaceWhenAsked) {
     Clear();
     EXPECT_EQ(element.Create(), 3) << "the window's error";
     EXPECT_FALSE(element.IsCreated());
+    const int number = element.GetNumber();
     form.createResult = 0;
     EXPECT_EQ(element.Create(), SkinElement::kCreated);
+    EXPECT_EQ(element.GetNumber(), number) << "registered once";
     EXPECT_EQ(Only("form"), (CallLog{"form create", "form create", "form title Title"}));
     element.DetachForm(0);
   }
@@ -178,6 +180,13 @@ TEST_F(SkinElementLifecycle, GroupedElementsJoinTheirGroupWhenCreated) {
   element.SetGroupKind(2);
   AddAndCreate(element);
   EXPECT_EQ(Only("join group"), CallLog{"join group Radio"});
+  ASSERT_NE(element.GetGroup(), nullptr);
+  EXPECT_EQ(element.GetHandlers(), std::vector<SkinMessageHandler*>{element.GetGroup()});
+  element.Destroy();
+  EXPECT_EQ(element.GetGroup(), nullptr);
+  EXPECT_TRUE(element.GetHandlers().empty());
+  AddAndCreate(element);
+  EXPECT_EQ(element.GetHandlers().size(), 1u) << "joined again, once";
 
   TestNode ungrouped(Properties{{"name", "Plain"}});
   SkinElement plain(&ungrouped);

@@ -43,6 +43,20 @@ void RecordingFrame::UnregisterElement(SkinElement* element, bool) {
   log_.push_back("unregister " + NameOf(element));
 }
 
+void RecordingFrame::JoinGroup(SkinElement* element) {
+  log_.push_back("join group " + NameOf(element));
+  auto& group = groups_[element->GetGroupId()];
+  if (!group) group.reset(EventHandlerFactory::Create(element->GetGroupKind()));
+  element->AddHandler(group.get());
+  element->SetGroup(group.get());
+}
+
+void RecordingFrame::LeaveGroup(SkinElement* element) {
+  log_.push_back("leave group " + NameOf(element));
+  element->RemoveHandler(element->GetGroup());
+  element->SetGroup(nullptr);
+}
+
 SkinElement* RecordingFrame::Registered(int number) const {
   auto it = registry_.find(number);
   return it == registry_.end() ? nullptr : it->second;

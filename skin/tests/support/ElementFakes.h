@@ -35,8 +35,8 @@ class RecordingFrame : public SkinFrame {
   SkinElement* GetRoot() override { return root; }
   void RegisterElement(SkinElement* element, bool recursive) override;
   void UnregisterElement(SkinElement* element, bool recursive) override;
-  void JoinGroup(SkinElement* element) override { log_.push_back("join group " + NameOf(element)); }
-  void LeaveGroup(SkinElement* element) override { log_.push_back("leave group " + NameOf(element)); }
+  void JoinGroup(SkinElement* element) override;
+  void LeaveGroup(SkinElement* element) override;
   void ForgetPointerElement(SkinElement* element) override { log_.push_back("forget pointer " + NameOf(element)); }
   SkinElement* GetFocusedElement() override { return focused; }
   void SetFocus(SkinElement* element) override;
@@ -73,6 +73,7 @@ class RecordingFrame : public SkinFrame {
  private:
   CallLog& log_;
   std::map<int, SkinElement*> registry_;
+  std::map<int, std::unique_ptr<PointerMessageHandler>> groups_;
   int lastNumber_ = 0;
   char fonts_[64] = {};  // distinct addresses that stand for fonts
 };
