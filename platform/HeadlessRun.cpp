@@ -11,7 +11,6 @@
 #include "platform/Input.h"
 #include "platform/Kernel.h"
 #include "platform/Png.h"
-#include "platform/Screen.h"
 #include "platform/Script.h"
 #include "platform/Threads.h"
 #include "platform/Windows.h"
@@ -62,7 +61,7 @@ bool AdvanceTo(TestClock& clock, std::uint64_t target) {
   }
 }
 
-int Run(const std::vector<ScriptCommand>& commands, TestClock& clock) {
+int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
   using Kind = ScriptCommand::Kind;
   for (const ScriptCommand& c : commands) {
     switch (c.kind) {
@@ -82,7 +81,11 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock& clock) {
       case Kind::KeyUp: input::KeyUp(c.virtualKey); break;
       case Kind::Type: input::TypeText(c.text); break;
       case Kind::Wait:
-        if (!AdvanceTo(clock, clock.Now() + c.milliseconds)) {
+        if (!clock) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(c.milliseconds));
+          continue;
+        }
+        if (!AdvanceTo(*clock, clock->Now() + c.milliseconds)) {
           Report(c.line, "the program did not settle");
           return 3;
         }
@@ -90,7 +93,7 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock& clock) {
       case Kind::Idle: break;
       case Kind::Shot:
         if (!Settle()) break;
-        if (!WriteBitmapPng(screen::Surface(), c.file)) {
+        if (!WriteScreenPng(c.file)) {
           Report(c.line, "cannot write " + c.file);
           return 2;
         }
@@ -109,8 +112,8 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock& clock) {
 
 }  // namespace
 
-bool StartHeadlessRun(const std::string& scriptPath) {
-  auto* clock = new TestClock;  // the program's clock until it ends
+bool StartScriptRun(const std::string& scriptPath, bool headless) {
+  TestClock* clock = headless ? new TestClock : nullptr;  // the program's clock until it ends
   if (scriptPath.empty()) return true;
   const DWORD ui = GetCurrentThreadId();
   MSG msg;
@@ -131,7 +134,7 @@ bool StartHeadlessRun(const std::string& scriptPath) {
     return true;
   }
   std::thread([commands = std::move(commands), clock, ui] {
-    const int code = Run(commands, *clock);
+    const int code = Run(commands, clock);
     PostThreadMessage(ui, WM_QUIT, static_cast<WPARAM>(code), 0);
   }).detach();
   return true;

@@ -1,7 +1,8 @@
-// Headless runs: the program runs on a test clock and a script thread gives it input, waits for it
-// to settle and takes screenshots. Results do not depend on the machine's speed: "wait" moves the
-// clock from one due timer or timed wait to the next, and "idle" and "shot" first wait until no
-// message is ready, no timer is due and every platform thread is blocked in a platform wait.
+// Script runs (platform/Script.h): a script thread gives the program input, waits for it to settle
+// and takes screenshots. Headless, the program runs on a test clock, so results do not depend on
+// the machine's speed: "wait" moves the clock from one due timer or timed wait to the next; in a
+// window "wait" takes real time. "idle" and "shot" first wait until no message is ready, no timer
+// is due and every platform thread is blocked in a platform wait.
 #pragma once
 
 #include <string>
@@ -10,10 +11,10 @@
 
 namespace ce {
 
-// Installs the test clock and, with a script, starts the thread that runs it against the calling
+// Headless, installs the test clock. With a script, starts the thread that runs it against the calling
 // (user-interface) thread. A script that cannot be read or has a malformed line is reported on
 // stderr with its line number and ends the program with exit code 2 (WM_QUIT to the calling
 // thread); "quit" and the end of the script end it with 0. False when the script cannot be read.
-bool StartHeadlessRun(const std::string& scriptPath);
+bool StartScriptRun(const std::string& scriptPath, bool headless);
 
 }  // namespace ce

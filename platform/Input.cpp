@@ -9,6 +9,7 @@
 
 #include "platform/Device.h"
 #include "platform/Errors.h"
+#include "platform/Screen.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "platform/Windows.h"
@@ -96,6 +97,11 @@ void Pointer(UINT message, int x, int y) {
   if (message == WM_LBUTTONDOWN) s.held[VK_LBUTTON] = true;
   if (message == WM_LBUTTONUP) s.held[VK_LBUTTON] = false;
   HWND target = GetCapture();
+  RECT panel{};
+  if (!target && screen::ShownInputPanel(panel) && x >= panel.left && x < panel.right && y >= panel.top &&
+      y < panel.bottom) {
+    return;  // the input panel takes it
+  }
   if (!target) target = WindowFromPoint(point);
   if (!target) return;
   POINT client = point;

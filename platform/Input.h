@@ -2,7 +2,7 @@
 // releases at screen points, keys and typed characters. Everything reaches the programs as window
 // messages posted to the owning thread of the window concerned.
 //
-// Pointer input goes to the capture window, else to the front-most visible enabled window under
+// Pointer input goes to the capture window, else nowhere over the shown input panel, else to the front-most visible enabled window under
 // the point, in that window's client coordinates packed as two unsigned 16-bit halves (a release
 // left of or above the capture window reads as a large value). A second press within the
 // double-click time and distance on the same window of a CS_DBLCLKS class arrives as

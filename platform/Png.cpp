@@ -5,28 +5,30 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/Screen.h"
 #include "platform/gdi/GdiObjects.h"
 
 namespace ce {
 
-bool WriteBitmapPng(HBITMAP handle, const std::string& path) {
-  auto bitmap = gdi::FindBitmap(handle);
-  if (!bitmap) return false;
+namespace {
+
+// Writes width x height pixels given by colourAt(x, y) as 8-bit RGB.
+template <typename ColourAt>
+bool WriteRgbPng(int width, int height, ColourAt colourAt, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   volatile bool ok = false;
-  std::vector<png_byte> row(static_cast<size_t>(bitmap->Width()) * 3);
+  std::vector<png_byte> row(static_cast<size_t>(width) * 3);
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap->Width()),
-                 static_cast<png_uint_32>(bitmap->Height()), 8, PNG_COLOR_TYPE_RGB,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < bitmap->Height(); ++y) {
-      for (int x = 0; x < bitmap->Width(); ++x) {
-        const COLORREF c = bitmap->GetColour(x, y);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = colourAt(x, y);
         row[3 * x] = GetRValue(c);
         row[3 * x + 1] = GetGValue(c);
         row[3 * x + 2] = GetBValue(c);
@@ -38,6 +40,22 @@ bool WriteBitmapPng(HBITMAP handle, const std::string& path) {
   }
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+bool WriteBitmapPng(HBITMAP handle, const std::string& path) {
+  auto bitmap = gdi::FindBitmap(handle);
+  if (!bitmap) return false;
+  return WriteRgbPng(bitmap->Width(), bitmap->Height(), [&](int x, int y) { return bitmap->GetColour(x, y); }, path);
+}
+
+bool WriteScreenPng(const std::string& path) {
+  const screen::Pixels pixels = screen::Read();
+  const std::vector<COLORREF> image = screen::Compose();
+  if (image.size() != static_cast<std::size_t>(pixels.width) * pixels.height) return false;
+  return WriteRgbPng(pixels.width, pixels.height,
+                     [&](int x, int y) { return image[static_cast<std::size_t>(y) * pixels.width + x]; }, path);
 }
 
 }  // namespace ce

@@ -12,5 +12,7 @@ namespace ce {
 // bits (a 5:6:5 value unpacked as BitBlt does); false when the handle is not a bitmap or the file
 // cannot be written.
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& path);
+// A screenshot: the whole screen as it shows (platform/Screen.h Compose).
+bool WriteScreenPng(const std::string& path);
 
 }  // namespace ce

@@ -5,6 +5,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/Sip.h"
 
 namespace ce::screen {
 
@@ -72,6 +73,39 @@ Pixels Read() {
   std::lock_guard<std::mutex> guard(s.lock);
   EnsureSurface(s);
   return Pixels{static_cast<const std::uint16_t*>(s.bits), s.width, s.height, ((s.width * 2 + 3) / 4) * 4};
+}
+
+bool ShownInputPanel(RECT& rect) {
+  SIPINFO info{};
+  info.cbSize = sizeof(SIPINFO);
+  if (!SipGetInfo(&info) || !(info.fdwFlags & SIPF_ON)) return false;
+  rect = info.rcSipRect;
+  return true;
+}
+
+std::vector<COLORREF> Compose() {
+  RECT panel{};
+  const bool withPanel = ShownInputPanel(panel);
+  State& s = TheState();
+  std::lock_guard<std::mutex> guard(s.lock);
+  EnsureSurface(s);
+  std::vector<COLORREF> out;
+  if (!s.bits) return out;
+  out.reserve(static_cast<std::size_t>(s.width) * s.height);
+  const int stride = ((s.width * 2 + 3) / 4) * 4;
+  for (int y = 0; y < s.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint16_t*>(static_cast<const unsigned char*>(s.bits) + y * stride);
+    for (int x = 0; x < s.width; ++x) {
+      if (withPanel && x >= panel.left && x < panel.right && y >= panel.top && y < panel.bottom) {
+        out.push_back(RGB(0xC0, 0xC0, 0xC0));
+        continue;
+      }
+      const std::uint16_t v = row[x];
+      out.push_back(RGB(static_cast<BYTE>((v >> 11) << 3), static_cast<BYTE>(((v >> 5) & 0x3F) << 2),
+                        static_cast<BYTE>((v & 0x1F) << 3)));
+    }
+  }
+  return out;
 }
 
 void MarkChanged(const RECT& rect) {

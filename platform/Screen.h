@@ -22,6 +22,12 @@ struct Pixels {
 };
 Pixels Read();
 
+// What the screen shows: the surface with the input panel, when it is shown, as a plain grey panel
+// over its rectangle; colours as the 5:6:5 values unpacked with zero low bits, row by row.
+std::vector<COLORREF> Compose();
+// The input panel's rectangle while it is shown (pointer input there reaches no window).
+bool ShownInputPanel(RECT& rect);
+
 // Window DCs report what they may have drawn when they are released. Rectangles in screen
 // coordinates; the list never grows past a few dozen (then it becomes the whole screen).
 void MarkChanged(const RECT& rect);

@@ -1,18 +1,18 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer and a worker that paints
 // after a timed wait. Start it headless with a script, or in a window:
-//   WindowDemo [--root DIR] [--screen WxH] [--headless --script FILE]
+//   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <cstdio>
 #include <string>
 
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
-#include "platform/HeadlessRun.h"
 #include "platform/ProgramOptions.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
 #include "platform/Windows.h"
+#include "platform/display/Display.h"
 
 using namespace ce;
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProgramOptions(options);
-  if (options.headless && !StartHeadlessRun(options.script)) return 2;
+  if (!display::Start(options)) return 2;
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);

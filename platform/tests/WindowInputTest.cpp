@@ -10,6 +10,7 @@
 #include "platform/Device.h"
 #include "platform/Errors.h"
 #include "platform/Input.h"
+#include "platform/Screen.h"
 #include "platform/Sip.h"
 #include "platform/Text.h"
 #include "platform/Windows.h"
@@ -201,4 +202,26 @@ TEST_F(WindowInputTest, EveryInputPanelChangeReachesEveryTopLevelWindow) {
   // The system switching the panel off, from another thread: the windows hear of it in their loop.
   std::thread([] { SipShowIM(SIPF_OFF); }).join();
   EXPECT_EQ(notices().size(), 3u);
+}
+
+TEST_F(WindowInputTest, TheShownInputPanelTakesTapsAndShowsGrey) {
+  HWND below = MakeLogWindow(WS_VISIBLE, nullptr, RECT{0, 100, 480, 272}, RGB(255, 0, 0));
+  PumpMessages();
+  ASSERT_TRUE(SipShowIM(SIPF_ON));
+  RECT panel{};
+  ASSERT_TRUE(screen::ShownInputPanel(panel));
+  Input();
+  input::PointerDown(10, panel.top + 5);
+  input::PointerUp(10, panel.top + 5);
+  EXPECT_TRUE(Input().empty()) << "taps on the panel reach no window";
+  const std::vector<COLORREF> shown = screen::Compose();
+  EXPECT_EQ(shown[static_cast<std::size_t>(panel.top + 5) * 480 + 10], RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(shown[static_cast<std::size_t>(panel.top - 5) * 480 + 10], ce::testing::OnScreen(RGB(255, 0, 0)));
+  SipShowIM(SIPF_OFF);
+  input::PointerDown(10, panel.top + 5);
+  input::PointerUp(10, panel.top + 5);
+  int presses = 0;
+  for (const Logged& l : Input()) presses += l.hwnd == below && (l.message == WM_LBUTTONDOWN || l.message == WM_LBUTTONUP);
+  EXPECT_EQ(presses, 2) << "hidden, the panel takes nothing";
+  DestroyWindow(below);
 }

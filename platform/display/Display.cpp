@@ -1,0 +1,253 @@
+#include "platform/display/Display.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cctype>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/HeadlessRun.h"
+#include "platform/Input.h"
+#include "platform/Paths.h"
+#include "platform/Screen.h"
+#include "platform/Utf8.h"
+#include "platform/Windows.h"
+#include "platform/WindowsInternal.h"
+
+namespace ce::display {
+
+namespace {
+
+constexpr Uint32 kFrameMs = 16;  // the longest the display waits for events between looks at the screen
+constexpr const char* kKeyTableFile = "keytable.txt";
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// SDL key names (lower case) to virtual keys.
+std::map<std::string, BYTE> DefaultKeyTable() {
+  std::map<std::string, BYTE> table = {
+      {"left", 0x25},   {"up", 0x26},        {"right", 0x27},    {"down", 0x28},   {"return", 0x0D},
+      {"escape", 0x1B}, {"backspace", 0x08}, {"pageup", 0x21},   {"pagedown", 0x22}, {"space", 0x20},
+      {"f1", 0xC1},     {"f2", 0xC2},        {"f3", 0xC3},       {"f4", 0xC4},     {"f5", 0xC5},
+  };
+  for (char c = 'a'; c <= 'z'; ++c) table[std::string(1, c)] = static_cast<BYTE>(c - 'a' + 'A');
+  for (char c = '0'; c <= '9'; ++c) table[std::string(1, c)] = static_cast<BYTE>(c);
+  return table;
+}
+
+// The defaults, changed by the device root's key table: "name = 0xVK" (or decimal) lines, "#"
+// comments; a virtual key of 0 removes a name.
+std::map<std::string, BYTE> LoadKeyTable() {
+  std::map<std::string, BYTE> table = DefaultKeyTable();
+  std::ifstream in(GetDeviceRoot() + "/" + kKeyTableFile);
+  for (std::string line; std::getline(in, line);) {
+    line = line.substr(0, line.find('#'));
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    auto trim = [](std::string s) {
+      s.erase(0, s.find_first_not_of(" \t\r"));
+      s.erase(s.find_last_not_of(" \t\r") + 1);
+      return s;
+    };
+    const std::string name = Lower(trim(line.substr(0, eq)));
+    const std::string value = trim(line.substr(eq + 1));
+    char* end = nullptr;
+    const long vk = std::strtol(value.c_str(), &end, 0);
+    if (name.empty() || !end || *end != 0 || vk < 0 || vk > 0xFE) continue;
+    if (vk == 0) {
+      table.erase(name);
+    } else {
+      table[name] = static_cast<BYTE>(vk);
+    }
+  }
+  return table;
+}
+
+// The character some keys type without a text-input event.
+WCHAR CharacterOf(BYTE virtualKey) {
+  switch (virtualKey) {
+    case VK_BACK: return 0x08;
+    case VK_RETURN: return 0x0D;
+    case VK_ESCAPE: return 0x1B;
+    default: return 0;
+  }
+}
+
+class Window {
+ public:
+  bool Start(int scale) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    thread_ = std::thread([this, scale] { Loop(scale); });
+    started_.wait(lock, [&] { return ready_; });
+    return ok_;
+  }
+  void Stop() {
+    if (!thread_.joinable()) return;
+    stop_ = true;
+    thread_.join();
+  }
+  int Frames() const { return frames_; }
+  COLORREF Pixel(int x, int y) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (x < 0 || y < 0 || x >= static_cast<int>(shownWidth_) || y >= static_cast<int>(shownHeight_)) return 0xFFFFFFFFu;
+    return shown_[static_cast<std::size_t>(y) * shownWidth_ + static_cast<std::size_t>(x)];
+  }
+
+ private:
+  void Loop(int scale) {
+    const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    screen::Pixels pixels = screen::Read();
+    SDL_Window* window = ok ? SDL_CreateWindow("Velomar", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                               pixels.width * scale, pixels.height * scale, SDL_WINDOW_SHOWN)
+                            : nullptr;
+    if (!window) std::fprintf(stderr, "display: %s\n", SDL_GetError());
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      ok_ = window != nullptr;
+      ready_ = true;
+    }
+    started_.notify_all();
+    if (!window) {
+      if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return;
+    }
+    SDL_StartTextInput();
+    const std::map<std::string, BYTE> keys = LoadKeyTable();
+    HWND foreground = nullptr;
+    bool dirty = true;
+    while (!stop_) {
+      SDL_Event event;
+      if (SDL_WaitEventTimeout(&event, kFrameMs)) {
+        do {
+          Handle(event, keys, scale);
+        } while (SDL_PollEvent(&event));
+      }
+      if (!screen::TakeChanges().empty()) dirty = true;
+      if (dirty && !windows::AnythingReady()) {
+        Present(window, scale);
+        dirty = false;
+      }
+      const HWND now = GetForegroundWindow();
+      if (now != foreground) {
+        foreground = now;
+        if (now) SDL_RaiseWindow(window);
+      }
+    }
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void Handle(const SDL_Event& event, const std::map<std::string, BYTE>& keys, int scale) {
+    switch (event.type) {
+      case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT) input::PointerDown(event.button.x / scale, event.button.y / scale);
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT) input::PointerUp(event.button.x / scale, event.button.y / scale);
+        break;
+      case SDL_MOUSEMOTION:
+        if (event.motion.state & SDL_BUTTON_LMASK) input::PointerMove(event.motion.x / scale, event.motion.y / scale);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        auto it = keys.find(Lower(SDL_GetKeyName(event.key.keysym.sym)));
+        if (it == keys.end()) break;
+        if (event.type == SDL_KEYDOWN) {
+          input::KeyDown(it->second, CharacterOf(it->second));
+        } else {
+          input::KeyUp(it->second);
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        input::TypeText(FromUtf8(event.text.text));
+        break;
+      case SDL_QUIT:
+        if (HWND top = GetForegroundWindow()) PostMessage(top, WM_CLOSE, 0, 0);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void Present(SDL_Window* window, int scale) {
+    const std::vector<COLORREF> image = screen::Compose();
+    const screen::Pixels pixels = screen::Read();
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target || image.empty()) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!source) return;
+    SDL_LockSurface(source);
+    for (int y = 0; y < pixels.height; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(source->pixels) + y * source->pitch);
+      for (int x = 0; x < pixels.width; ++x) {
+        const COLORREF c = image[static_cast<std::size_t>(y) * pixels.width + x];
+        row[x] = (Uint32{GetRValue(c)} << 16) | (Uint32{GetGValue(c)} << 8) | GetBValue(c);
+      }
+    }
+    SDL_UnlockSurface(source);
+    SDL_Rect whole{0, 0, pixels.width * scale, pixels.height * scale};
+    SDL_BlitScaled(source, nullptr, target, &whole);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window);
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      shown_ = image;
+      shownWidth_ = static_cast<std::size_t>(pixels.width);
+      shownHeight_ = static_cast<std::size_t>(pixels.height);
+    }
+    ++frames_;
+  }
+
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable started_;
+  bool ready_ = false;
+  bool ok_ = false;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> frames_{0};
+  std::vector<COLORREF> shown_;
+  std::size_t shownWidth_ = 0;
+  std::size_t shownHeight_ = 0;
+};
+
+Window* g_window = nullptr;
+
+}  // namespace
+
+bool Start(const ProgramOptions& options) {
+  if (options.headless) return StartScriptRun(options.script, true);
+  g_window = new Window;
+  if (!g_window->Start(options.scale)) return false;
+  std::atexit(Stop);
+  return options.script.empty() || StartScriptRun(options.script, false);
+}
+
+void Stop() {
+  if (g_window) g_window->Stop();
+}
+
+int FramesPresented() { return g_window ? g_window->Frames() : 0; }
+
+COLORREF WindowPixel(int x, int y) { return g_window ? g_window->Pixel(x, y) : 0xFFFFFFFFu; }
+
+BYTE VirtualKeyOf(std::string_view sdlKeyName) {
+  const std::map<std::string, BYTE> table = LoadKeyTable();
+  auto it = table.find(Lower(sdlKeyName));
+  return it == table.end() ? 0 : it->second;
+}
+
+}  // namespace ce::display

@@ -1,0 +1,39 @@
+// The display back end: puts the program's screen surface on the machine's screen, or runs it
+// headless. Everything reaches the program as window messages through the input seam
+// (platform/Input.h); the back end never calls the program's own code.
+//
+// Windowed, one SDL2 window per program shows the screen surface scaled by --scale; its changed
+// rectangles are uploaded when the user-interface thread is idle. A press, motion while pressed
+// and a release of the mouse (or of a finger, which SDL turns into the mouse) become pointer
+// input at the screen point; keys become virtual keys through the key table (the file
+// "keytable.txt" in the device root, "SDL key name = virtual key" lines, over the defaults: arrows,
+// Return, Escape, Backspace, PageUp/PageDown, letters, digits, F1 to F5 as the hard keys 0xC1 to
+// 0xC5); text input becomes characters; closing the window sends WM_CLOSE to the foreground
+// window. SDL runs on a display thread of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/ProgramOptions.h"
+#include "platform/Types.h"
+
+namespace ce::display {
+
+// Starts the display for the calling (user-interface) thread as the options say: headless runs
+// (platform/HeadlessRun.h) or an SDL window, and the script in either mode. False when the
+// window cannot be made or the script cannot be read.
+bool Start(const ProgramOptions& options);
+// Closes the SDL window and ends the display thread (also at exit).
+void Stop();
+
+// Windowed only: frames shown so far, and the colour of a window pixel of the last frame (tests
+// under SDL_VIDEODRIVER=dummy).
+int FramesPresented();
+COLORREF WindowPixel(int x, int y);
+
+// The virtual key of an SDL key name in the key table (0: none); defaults when the device root
+// has no table.
+BYTE VirtualKeyOf(std::string_view sdlKeyName);
+
+}  // namespace ce::display
