@@ -54,6 +54,8 @@ class NameCostTable {
   NameCostTable();
   std::uint16_t At(int row, int column) const { return cells_[row * kSize + column]; }
   void Set(int row, int column, std::uint16_t value) { cells_[row * kSize + column] = value; }
+  // The cells row by row, for the name distance that works on the table (rows 1 and up).
+  std::uint16_t* Cells() { return cells_.data(); }
   // The table in its stored layout (little-endian cells after the header).
   std::vector<std::uint8_t> ToBytes() const;
 
@@ -113,6 +115,8 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   bool IsNearbyPending() const;
   int QueuedJobCount() const;
   const NameCostTable& GetNameCostTable() const { return nameCosts_; }
+  // Lent to the jobs stepped on the resolver's worker.
+  NameCostTable& GetNameCostTable() { return nameCosts_; }
   MapDataServer& GetMapDataServer() { return server_; }
   // For tests of the states a search job would hold.
   void SetStateForTest(int state) { state_ = state; }

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+#include "search/MapObjectDetailJob.h"
+#include "search/MapObjectNameJob.h"
+#include "support/MapServerFixture.h"
+#include "tools/mapwriter/MapBlockWriter.h"
+#include "tools/mapwriter/MapFileWriter.h"
+#include "tools/mapwriter/ObjectReferenceWriter.h"
+
+namespace {
+
+MapPolylineSpec Polyline(std::vector<MapPoint> points, bool firstIsNode = true, bool lastIsNode = true) {
+  MapPolylineSpec p;
+  p.points = std::move(points);
+  p.firstIsNode = firstIsNode;
+  p.lastIsNode = lastIsNode;
+  return p;
+}
+
+// One road block of three elements:
+//
+//   y
+//   500                  (200,500)
+//                            |  e2, second polyline
+//   300   (100,300) --- (200,300)      e2, first polyline
+//   100   (100,100) ------------ (300,100)   e0: every name list, code pair 1
+//   100                                     e1 (500,100) -- (600,100): typed names only, no pair
+struct StreetMap {
+  static constexpr std::uint32_t kBase = 300;
+  static constexpr std::uint32_t kPairHigh = 7;   // city record number
+  static constexpr std::uint32_t kPairLow = 3;    // part table index
+  static constexpr std::uint8_t kCategory = 5;
+  static constexpr std::uint32_t Link(std::uint32_t element) { return (kBase << 8) | element; }
+
+  static std::vector<std::uint8_t> Build() {
+    MapBlockWriter w;
+    const int a = w.AddNode(100, 100), b = w.AddNode(300, 100);
+    const int c = w.AddNode(500, 100), d = w.AddNode(600, 100);
+    const int e = w.AddNode(100, 300), f = w.AddNode(200, 500);
+
+    MapElementSpec e0;
+    e0.firstNode = a;
+    e0.lastNode = b;
+    e0.polylines = {Polyline({{100, 100}, {300, 100}})};
+    e0.names.main = {{"LINDENSTRASSE", 0}, {"LINDEN STR", 0}};
+    e0.names.listA = {{"LABEL A0", 0}, {"LABEL A1", 0}};
+    e0.names.typed = {{1, 255, "B 104"}, {2, 255, "E 251"}};
+    e0.names.labelled = {{1, "NACH BERLIN", 0}, {2, "NACH ROSTOCK", 0}};
+    e0.names.pairSelector = 1;
+    EXPECT_EQ(w.AddElement(e0), 0);
+
+    MapElementSpec e1;
+    e1.firstNode = c;
+    e1.lastNode = d;
+    e1.polylines = {Polyline({{500, 100}, {600, 100}})};
+    e1.names.typed = {{1, 255, "A 20"}, {2, 255, "B 96"}};
+    EXPECT_EQ(w.AddElement(e1), 1);
+
+    MapElementSpec e2;
+    e2.firstNode = e;
+    e2.lastNode = f;
+    e2.polylines = {Polyline({{100, 300}, {200, 300}}, true, false), Polyline({{200, 300}, {200, 500}}, false, true)};
+    e2.names.main = {{"RING", 0}};
+    EXPECT_EQ(w.AddElement(e2), 2);
+
+    w.SetNameCategory(kCategory);
+    w.SetCodePairs(0x00010002u, {(kPairHigh << 16) | kPairLow});
+    MapBlockParts parts;
+    EXPECT_TRUE(w.Build(parts)) << w.Error();
+
+    MapFileWriter file;
+    file.SetRegion(3, 0);
+    file.AddCountry(49);
+    file.SetLevelCount(3);
+    file.SetBlockIdBase(kBase);
+    EXPECT_EQ(file.AddMapBlock(0, parts), kBase);
+    return file.Build();
+  }
+};
+
+// A part table entry: city record 1, part 2, no street index, the postcode 17033 (a u16), then
+// the reference table of its streets.
+std::vector<std::uint8_t> StreetEntry(const std::vector<ObjectReference>& references,
+                                      std::vector<std::uint32_t>& codes) {
+  std::vector<std::uint8_t> entry = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x89, 0x42};
+  std::vector<std::uint8_t> table;
+  ObjectReferenceWriter writer;
+  EXPECT_TRUE(writer.Encode(references, table, codes)) << writer.Error();
+  entry.insert(entry.end(), table.begin(), table.end());
+  return entry;
+}
+
+class MapObjectJobTest : public ::testing::Test {
+ protected:
+  template <typename Job>
+  bool RunToDone(Job& job) {
+    return harness.DriveUntil([&] {
+      job.Step();
+      return job.IsDone();
+    });
+  }
+
+  ServerHarness harness{{StreetMap::Build()}};
+};
+
+TEST_F(MapObjectJobTest, NameJobSelectsByKindAndIndexOfTheReference) {
+  const std::uint32_t link = StreetMap::Link(0);
+  const struct {
+    ObjectReference reference;
+    const char* name;
+  } cases[] = {
+      {{{link}, 0, 0, 0}, "LINDENSTRASSE"},  // short: the first main name
+      {{{link}, 0, 0, 1}, "LINDEN STR"},
+      {{{link}, 1, 1, 1}, "LABEL A1"},
+      {{{link}, 0, 2, 0}, "B 104"},
+      {{{link}, 0, 2, 1}, "E 251"},
+      {{{link}, 1, 3, 1}, "NACH ROSTOCK"},
+      {{{link, StreetMap::Link(2)}, 0, 3, 0}, "NACH BERLIN"},
+      {{{link}, 0, 0, 9}, ""},  // no such name: the record was read, the name is empty
+  };
+  std::vector<ObjectReference> references;
+  for (const auto& c : cases) references.push_back(c.reference);
+  std::vector<std::uint32_t> codes;
+  const std::vector<std::uint8_t> entry = StreetEntry(references, codes);
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    MapObjectNameJob job;
+    job.Start(codes[i], entry.data(), static_cast<std::uint32_t>(entry.size()), &harness.server);
+    ASSERT_TRUE(RunToDone(job));
+    EXPECT_FALSE(job.IsEmpty());
+    EXPECT_STREQ(job.GetName().CStr(), cases[i].name);
+    EXPECT_EQ(job.GetNameKind(), cases[i].reference.attributeA);
+    EXPECT_EQ(job.GetNameIndex(), cases[i].reference.attributeB);
+    EXPECT_EQ(job.GetDirection(), cases[i].reference.flag);
+    EXPECT_STREQ(job.GetFirstMainName().CStr(), "LINDENSTRASSE");
+    std::uint16_t high = 0, low = 0;
+    EXPECT_TRUE(job.GetCodePair(high, low));
+    EXPECT_EQ(high, StreetMap::kPairHigh);
+    EXPECT_EQ(low, StreetMap::kPairLow);
+    EXPECT_EQ(job.GetCategoryCode(), StreetMap::kCategory);
+  }
+}
+
+TEST_F(MapObjectJobTest, NameJobOfALinkTakesTheFirstNameOfAnyList) {
+  const struct {
+    std::uint32_t element;
+    const char* name;
+    const char* mainName;
+  } cases[] = {
+      {0, "LINDENSTRASSE", "LINDENSTRASSE"},
+      {1, "A 20", ""},  // only typed names
+      {2, "RING", "RING"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapObjectNameJob job;
+    job.StartForLink(StreetMap::Link(c.element) | 0x08000000u, &harness.server);  // either direction
+    ASSERT_TRUE(RunToDone(job));
+    EXPECT_FALSE(job.IsEmpty());
+    EXPECT_EQ(job.GetNameKind(), MapObjectNameJob::kFirstOfAnyList);
+    EXPECT_STREQ(job.GetName().CStr(), c.name);
+    EXPECT_STREQ(job.GetFirstMainName().CStr(), c.mainName);
+  }
+  // A record without a code pair leaves both codes and the category at none.
+  MapObjectNameJob job;
+  job.StartForLink(StreetMap::Link(1), &harness.server);
+  ASSERT_TRUE(RunToDone(job));
+  std::uint16_t high = 1, low = 1;
+  EXPECT_FALSE(job.GetCodePair(high, low));
+  EXPECT_EQ(high, 0);
+  EXPECT_EQ(low, 0);
+  EXPECT_EQ(job.GetCategoryCode(), MapObjectNameJob::kNone);
+}
+
+TEST_F(MapObjectJobTest, ReferencesWithoutLinksAndUnreadableLinks) {
+  std::vector<std::uint32_t> codes;
+  const std::vector<std::uint8_t> entry = StreetEntry({{{StreetMap::Link(0)}, 0, 0, 0}}, codes);
+  const struct {
+    const char* what;
+    std::uint32_t code;
+    std::uint32_t size;
+  } noLink[] = {
+      {"street code beyond the table", 5, static_cast<std::uint32_t>(entry.size())},
+      {"entry cut before its table", 0, 12},
+      {"entry cut inside its table", 0, 15},
+  };
+  for (const auto& c : noLink) {
+    SCOPED_TRACE(c.what);
+    MapObjectNameJob names;
+    names.Start(c.code, entry.data(), c.size, &harness.server);
+    EXPECT_TRUE(names.IsDone());
+    EXPECT_TRUE(names.IsEmpty());
+    MapObjectDetailJob detail;
+    detail.Start(c.code, entry.data(), c.size, &harness.server);
+    EXPECT_TRUE(detail.IsDone());
+    GeoCoord middle;
+    EXPECT_FALSE(detail.GetMidpoint(middle));
+  }
+  EXPECT_EQ(harness.server.GetRequestCount(), 0u);
+
+  // A link of a block no file holds: the request answers with nothing.
+  MapObjectNameJob names;
+  names.StartForLink((StreetMap::kBase + 50) << 8, &harness.server);
+  ASSERT_TRUE(RunToDone(names));
+  EXPECT_TRUE(names.IsEmpty());
+  MapObjectDetailJob detail;
+  detail.StartForLink((StreetMap::kBase + 50) << 8, &harness.server);
+  ASSERT_TRUE(RunToDone(detail));
+  GeoCoord middle;
+  EXPECT_FALSE(detail.GetMidpoint(middle));
+}
+
+TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
+  const struct {
+    std::vector<std::uint32_t> links;
+    MapPoint middle;
+  } cases[] = {
+      {{StreetMap::Link(0), StreetMap::Link(2)}, {200, 100}},  // two points: halfway
+      {{StreetMap::Link(2)}, {200, 350}},                      // two polylines: 150 of 300 units
+  };
+  std::vector<ObjectReference> references;
+  for (const auto& c : cases) references.push_back({c.links, 0, 0, 0});
+  std::vector<std::uint32_t> codes;
+  const std::vector<std::uint8_t> entry = StreetEntry(references, codes);
+  for (std::size_t i = 0; i < references.size(); ++i) {
+    SCOPED_TRACE(i);
+    MapObjectDetailJob job;
+    job.Start(codes[i], entry.data(), static_cast<std::uint32_t>(entry.size()), &harness.server);
+    ASSERT_TRUE(RunToDone(job));
+    GeoCoord middle;
+    MapPoint point;
+    ASSERT_TRUE(job.GetMidpoint(middle, &point));
+    EXPECT_EQ(point, cases[i].middle);
+    GeoCoord expected;
+    expected.SetFromMapPoint(cases[i].middle);
+    EXPECT_EQ(middle, expected);
+    EXPECT_TRUE(job.GetPoints().empty());  // taken with the midpoint
+  }
+}
+
+TEST(PolylineMidpointTest, HalfTheLengthInWholeUnits) {
+  const struct {
+    const char* what;
+    MapPointList points;
+    bool found;
+    MapPoint middle;
+  } cases[] = {
+      {"no points", {}, false, {}},
+      {"one point", {{5, 6}}, true, {5, 6}},
+      {"length 0: the first point", {{5, 6}, {5, 6}}, true, {5, 6}},
+      {"two points", {{0, 0}, {10, 0}}, true, {5, 0}},
+      {"odd length", {{0, 0}, {0, 11}}, true, {0, 5}},
+      {"beyond 65535 units", {{0, 0}, {200000, 0}}, true, {100000, 0}},
+      {"across the coordinate range", {{-2000000000, 0}, {2000000000, 0}}, true, {0, 0}},
+      {"second segment", {{0, 0}, {10, 0}, {10, 30}}, true, {10, 10}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MapPoint middle;
+    EXPECT_EQ(PolylineMidpoint(c.points, middle), c.found);
+    if (c.found) {
+      EXPECT_EQ(middle, c.middle);
+    }
+  }
+}
+
+// Blocks come from the file reader's thread; the server answers on its worker and wakes the
+// listener, and the jobs are stepped here.
+TEST_F(MapObjectJobTest, AnswersOnTheServersWorkerWakeTheOwner) {
+  harness.h.files.SetBackgroundReads(true);
+  WaitingCallback owner;
+  MapObjectNameJob names;
+  names.SetListener(&owner, 41);
+  names.StartForLink(StreetMap::Link(0), &harness.server);
+  MapObjectDetailJob detail;
+  detail.SetListener(&owner, 42);
+  detail.StartForLink(StreetMap::Link(2), &harness.server);
+  EXPECT_TRUE(names.IsWaiting());
+  EXPECT_TRUE(detail.IsWaiting());
+  ASSERT_TRUE(RunToDone(names));
+  ASSERT_TRUE(RunToDone(detail));
+  EXPECT_STREQ(names.GetName().CStr(), "LINDENSTRASSE");
+  MapPoint point;
+  GeoCoord middle;
+  ASSERT_TRUE(detail.GetMidpoint(middle, &point));
+  EXPECT_EQ(point, MapPoint(200, 350));
+  std::size_t fromNames = 0, fromDetail = 0;
+  for (const WaitingCallback::Call& call : owner.Calls()) (call.userValue == 41 ? fromNames : fromDetail)++;
+  EXPECT_GE(fromNames, 1u);
+  EXPECT_GE(fromDetail, 1u);
+}
+
+TEST_F(MapObjectJobTest, RestartWhileARequestWaits) {
+  harness.h.files.SetBackgroundReads(true);
+  MapObjectDetailJob detail;
+  detail.StartForLink(StreetMap::Link(0), &harness.server);
+  MapObjectNameJob names;
+  names.StartForLink(StreetMap::Link(0), &harness.server);
+  ASSERT_TRUE(detail.IsWaiting());
+  ASSERT_TRUE(names.IsWaiting());
+  detail.Restart();
+  names.Restart();
+  EXPECT_TRUE(detail.IsStarted());
+  EXPECT_TRUE(names.IsStarted());
+  EXPECT_EQ(harness.server.GetRequestCount(), 0u);
+  // The reads go on without a taker; stepping a restarted job changes nothing.
+  harness.CompleteReads();
+  detail.Step();
+  names.Step();
+  EXPECT_TRUE(detail.IsStarted());
+  EXPECT_TRUE(detail.GetPoints().empty());
+
+  // Started again, both finish.
+  detail.StartForLink(StreetMap::Link(0), &harness.server);
+  names.StartForLink(StreetMap::Link(0), &harness.server);
+  ASSERT_TRUE(RunToDone(detail));
+  ASSERT_TRUE(RunToDone(names));
+  MapPoint point;
+  GeoCoord middle;
+  ASSERT_TRUE(detail.GetMidpoint(middle, &point));
+  EXPECT_EQ(point, MapPoint(200, 100));
+  EXPECT_STREQ(names.GetName().CStr(), "LINDENSTRASSE");
+}
+
+// A job deleted while its request waits, or while the answer is being delivered, leaves nothing
+// behind for the server's worker to touch.
+TEST_F(MapObjectJobTest, JobsDeletedWhileTheirRequestsWait) {
+  harness.h.files.SetBackgroundReads(true);
+  for (int round = 0; round < 20; ++round) {
+    auto* detail = new MapObjectDetailJob;
+    detail->StartForLink(StreetMap::Link(round % 3 == 1 ? 1 : 0), &harness.server);
+    auto* names = new MapObjectNameJob;
+    names->StartForLink(StreetMap::Link(2), &harness.server);
+    if (round % 2 == 1) harness.CompleteReads();  // answers may be on their way
+    delete detail;
+    delete names;
+  }
+  harness.CompleteReads();
+  EXPECT_TRUE(harness.DriveUntil([&] { return harness.server.GetRequestCount() == 0; }));
+}
+
+}  // namespace
