@@ -53,3 +53,25 @@ inline std::uint32_t ReadUIntAt(int width, const void* data, int pos) {
     default: return 0;
   }
 }
+
+// A packed offset table: a u16 count n at byte 0, a u32 base at byte 2, then n 3-byte deltas from
+// the base (delta k at byte 6 + 3k). Entry 0 is the base, entry i (1 to n) the base plus delta
+// i - 1: n + 1 boundaries, so that entry i + 1 minus entry i is the size of item i.
+struct PackedOffsetTable {
+  static std::uint32_t Get(const void* table, std::uint32_t i) {
+    const std::uint32_t base = ReadU32At(table, 2);
+    return i == 0 ? base : base + ReadU24At(table, static_cast<int>(6 + 3 * (i - 1)));
+  }
+  // The same within size bytes of table: false when entry i's bytes lie beyond them or its value
+  // passes the 32-bit range.
+  static bool Get(const void* table, std::uint32_t size, std::uint32_t i, std::uint32_t& value) {
+    value = 0;
+    if (table == nullptr || size < 6) return false;
+    if (i > 0 && 6 + 3 * static_cast<std::uint64_t>(i) > size) return false;
+    const std::uint64_t sum = static_cast<std::uint64_t>(ReadU32At(table, 2)) +
+                              (i == 0 ? 0u : ReadU24At(table, static_cast<int>(6 + 3 * (i - 1))));
+    if (sum > 0xFFFFFFFFu) return false;
+    value = static_cast<std::uint32_t>(sum);
+    return true;
+  }
+};

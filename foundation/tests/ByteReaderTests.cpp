@@ -59,3 +59,43 @@ TEST(ByteReaders, BitFieldsOfA16BitWord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Count 3, base 0x01000010, deltas 5, 0x010203 and 0xFFFFFF.
+const std::uint8_t kPackedTable[] = {3, 0, 0x10, 0, 0, 1, 5, 0, 0, 3, 2, 1, 0xFF, 0xFF, 0xFF};
+
+}  // namespace
+
+TEST(PackedOffsetTableTest, BaseThenThreeByteDeltas) {
+  const struct {
+    std::uint32_t i;
+    std::uint32_t size;
+    bool found;
+    std::uint32_t value;
+  } cases[] = {
+      {0, sizeof kPackedTable, true, 0x01000010},
+      {1, sizeof kPackedTable, true, 0x01000015},
+      {2, sizeof kPackedTable, true, 0x01010213},
+      {3, sizeof kPackedTable, true, 0x0200000F},
+      {4, sizeof kPackedTable, false, 0},       // beyond the table's bytes
+      {3, sizeof kPackedTable - 1, false, 0},   // its last delta cut
+      {0, 5, false, 0},                         // no room for the base
+      {0xFFFFFFFFu, sizeof kPackedTable, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.i);
+    std::uint32_t value = 7;
+    EXPECT_EQ(PackedOffsetTable::Get(kPackedTable, c.size, c.i, value), c.found);
+    EXPECT_EQ(value, c.value);
+    if (c.found) {
+      EXPECT_EQ(PackedOffsetTable::Get(kPackedTable, c.i), c.value);
+    }
+  }
+  // A sum beyond 32 bits is refused by the bounded form.
+  const std::uint8_t high[] = {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1, 0, 0};
+  std::uint32_t value = 0;
+  EXPECT_FALSE(PackedOffsetTable::Get(high, sizeof high, 1, value));
+  EXPECT_TRUE(PackedOffsetTable::Get(high, sizeof high, 0, value));
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+}
