@@ -42,10 +42,9 @@ bool PolylineMidpoint(const MapPointList& points, MapPoint& out) {
   return true;
 }
 
-void MapObjectDetailJob::Start(std::uint32_t streetCode, const std::uint8_t* streetEntry, std::uint32_t entrySize,
-                               MapDataServer* server) {
+void MapObjectDetailJob::Start(std::uint32_t streetCode, const PartTableEntry& streetEntry, MapDataServer* server) {
   ObjectReference reference;
-  if (!DecodeStreetReference(streetEntry, entrySize, streetCode, reference) || reference.elements.empty()) {
+  if (!DecodeStreetReference(streetEntry, streetCode, reference) || reference.elements.empty()) {
     NavJob::Start(server);
     request_.Withdraw();
     points_.clear();

@@ -14,6 +14,8 @@
 #include "engine/mapserver/MapRequestResults.h"
 #include "search/ServerRequest.h"
 
+class PartTableEntry;
+
 // The point halfway along the polyline (lengths summed in whole map units); the first point when
 // the polyline has no length. False without points.
 bool PolylineMidpoint(const MapPointList& points, MapPoint& out);
@@ -31,7 +33,7 @@ class MapObjectDetailJob : public NavJob {
 
   // The first link of reference streetCode of the street entry (see MapObjectReference.h); done
   // at once, without points, when the reference holds no link.
-  void Start(std::uint32_t streetCode, const std::uint8_t* streetEntry, std::uint32_t entrySize, MapDataServer* server);
+  void Start(std::uint32_t streetCode, const PartTableEntry& streetEntry, MapDataServer* server);
   void StartForLink(std::uint32_t linkId, MapDataServer* server);
 
   // After done: the middle of the link as latitude and longitude (and in map units); drops the

@@ -14,10 +14,9 @@ const char* FirstOfAnyList(const MapNameRecord& record, const MapLabelRecord& la
 
 }  // namespace
 
-void MapObjectNameJob::Start(std::uint32_t streetCode, const std::uint8_t* streetEntry, std::uint32_t entrySize,
-                             MapDataServer* server) {
+void MapObjectNameJob::Start(std::uint32_t streetCode, const PartTableEntry& streetEntry, MapDataServer* server) {
   ObjectReference reference;
-  const bool decoded = DecodeStreetReference(streetEntry, entrySize, streetCode, reference);
+  const bool decoded = DecodeStreetReference(streetEntry, streetCode, reference);
   nameKind_ = reference.attributeA;
   nameIndex_ = reference.attributeB;
   direction_ = reference.flag;

@@ -14,6 +14,8 @@
 #include "engine/NavString.h"
 #include "search/ServerRequest.h"
 
+class PartTableEntry;
+
 class MapObjectNameJob : public NavJob {
  public:
   // Name kinds.
@@ -36,7 +38,7 @@ class MapObjectNameJob : public NavJob {
 
   // Reference streetCode of the street entry (see MapObjectReference.h); done at once and empty
   // when the reference holds no link.
-  void Start(std::uint32_t streetCode, const std::uint8_t* streetEntry, std::uint32_t entrySize, MapDataServer* server);
+  void Start(std::uint32_t streetCode, const PartTableEntry& streetEntry, MapDataServer* server);
   // Kind 4, index 0.
   void StartForLink(std::uint32_t linkId, MapDataServer* server);
 

@@ -10,7 +10,8 @@
 #include "support/MapServerFixture.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "tools/mapwriter/MapFileWriter.h"
-#include "tools/mapwriter/ObjectReferenceWriter.h"
+#include "search/CityRecord.h"
+#include "tools/mapwriter/CityRecordWriter.h"
 
 namespace {
 
@@ -83,17 +84,37 @@ struct StreetMap {
   }
 };
 
-// A part table entry: city record 1, part 2, no street index, the postcode 17033 (a u16), then
-// the reference table of its streets.
-std::vector<std::uint8_t> StreetEntry(const std::vector<ObjectReference>& references,
-                                      std::vector<std::uint32_t>& codes) {
-  std::vector<std::uint8_t> entry = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x89, 0x42};
-  std::vector<std::uint8_t> table;
-  ObjectReferenceWriter writer;
-  EXPECT_TRUE(writer.Encode(references, table, codes)) << writer.Error();
-  entry.insert(entry.end(), table.begin(), table.end());
-  return entry;
-}
+// A place record of one part whose part table entry (postcode 17033) lists the given streets.
+struct StreetEntry {
+  explicit StreetEntry(const std::vector<ObjectReference>& streets) {
+    CityPartSpec part;
+    part.kind = 2;
+    part.x = 100;
+    part.y = 100;
+    part.names = {{"NEUBRANDENBURG"}};
+    PartTableEntrySpec entry;
+    entry.cityRecord = 1;
+    entry.postcode = "17033";
+    entry.streets = streets;
+    CityRecordSpec spec;
+    spec.number = 1;
+    spec.parts = {part};
+    spec.partTable = {entry};
+    CityRecordWriter writer;
+    EXPECT_TRUE(writer.Encode(spec, record)) << writer.Error();
+    if (!record.streetIndexes.empty()) codes = record.streetIndexes[0];
+  }
+  PartTableEntry Get() const {
+    const CityRecord city(record.main.data(), static_cast<std::uint32_t>(record.main.size()));
+    return PartTable(city, record.trailing.data(), static_cast<std::uint32_t>(record.trailing.size())).GetEntry(0);
+  }
+  // The entry (the only one of the part table) cut to size bytes.
+  PartTableEntry Cut(std::uint32_t size) const { return PartTableEntry(record.trailing.data(), size); }
+  std::uint32_t Size() const { return static_cast<std::uint32_t>(record.trailing.size()); }
+
+  EncodedCityRecord record;
+  std::vector<std::uint32_t> codes;
+};
 
 class MapObjectJobTest : public ::testing::Test {
  protected:
@@ -125,12 +146,13 @@ TEST_F(MapObjectJobTest, NameJobSelectsByKindAndIndexOfTheReference) {
   };
   std::vector<ObjectReference> references;
   for (const auto& c : cases) references.push_back(c.reference);
-  std::vector<std::uint32_t> codes;
-  const std::vector<std::uint8_t> entry = StreetEntry(references, codes);
+  const StreetEntry entry(references);
+  ASSERT_EQ(entry.codes.size(), references.size());
+  ASSERT_TRUE(entry.Get().IsValid());
   for (std::size_t i = 0; i < references.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     MapObjectNameJob job;
-    job.Start(codes[i], entry.data(), static_cast<std::uint32_t>(entry.size()), &harness.server);
+    job.Start(entry.codes[i], entry.Get(), &harness.server);
     ASSERT_TRUE(RunToDone(job));
     EXPECT_FALSE(job.IsEmpty());
     EXPECT_STREQ(job.GetName().CStr(), cases[i].name);
@@ -178,25 +200,25 @@ TEST_F(MapObjectJobTest, NameJobOfALinkTakesTheFirstNameOfAnyList) {
 }
 
 TEST_F(MapObjectJobTest, ReferencesWithoutLinksAndUnreadableLinks) {
-  std::vector<std::uint32_t> codes;
-  const std::vector<std::uint8_t> entry = StreetEntry({{{StreetMap::Link(0)}, 0, 0, 0}}, codes);
+  const StreetEntry entry({{{StreetMap::Link(0)}, 0, 0, 0}});
   const struct {
     const char* what;
     std::uint32_t code;
     std::uint32_t size;
   } noLink[] = {
-      {"street code beyond the table", 5, static_cast<std::uint32_t>(entry.size())},
-      {"entry cut before its table", 0, 12},
+      {"street code beyond the table", 5, entry.Size()},
+      {"entry cut before its table", 0, 13},  // 11 bytes and the two of the postcode
       {"entry cut inside its table", 0, 15},
+      {"no entry", 0, 0},
   };
   for (const auto& c : noLink) {
     SCOPED_TRACE(c.what);
     MapObjectNameJob names;
-    names.Start(c.code, entry.data(), c.size, &harness.server);
+    names.Start(c.code, entry.Cut(c.size), &harness.server);
     EXPECT_TRUE(names.IsDone());
     EXPECT_TRUE(names.IsEmpty());
     MapObjectDetailJob detail;
-    detail.Start(c.code, entry.data(), c.size, &harness.server);
+    detail.Start(c.code, entry.Cut(c.size), &harness.server);
     EXPECT_TRUE(detail.IsDone());
     GeoCoord middle;
     EXPECT_FALSE(detail.GetMidpoint(middle));
@@ -225,12 +247,12 @@ TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
   };
   std::vector<ObjectReference> references;
   for (const auto& c : cases) references.push_back({c.links, 0, 0, 0});
-  std::vector<std::uint32_t> codes;
-  const std::vector<std::uint8_t> entry = StreetEntry(references, codes);
+  const StreetEntry entry(references);
+  ASSERT_EQ(entry.codes.size(), references.size());
   for (std::size_t i = 0; i < references.size(); ++i) {
     SCOPED_TRACE(i);
     MapObjectDetailJob job;
-    job.Start(codes[i], entry.data(), static_cast<std::uint32_t>(entry.size()), &harness.server);
+    job.Start(entry.codes[i], entry.Get(), &harness.server);
     ASSERT_TRUE(RunToDone(job));
     GeoCoord middle;
     MapPoint point;
