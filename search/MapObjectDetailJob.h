@@ -20,16 +20,12 @@ class PartTableEntry;
 // the polyline has no length. False without points.
 bool PolylineMidpoint(const MapPointList& points, MapPoint& out);
 
-class MapObjectDetailJob : public NavJob {
+class MapObjectDetailJob : public ServerRequestJob {
  public:
-  NavJob* GetInterface() override { return this; }
   // Takes up the answers that have come; done after the last polyline.
   void Step() override;
   // Withdraws a pending request and drops the points; state 1.
   void Restart() override;
-
-  // Told on the server's worker when an answer has come (see ServerRequest).
-  void SetListener(NavJobCallback* listener, std::uintptr_t value) { request_.SetListener(listener, value); }
 
   // The first link of reference streetCode of the street entry (see MapObjectReference.h); done
   // at once, without points, when the reference holds no link.
@@ -46,7 +42,6 @@ class MapObjectDetailJob : public NavJob {
   // Collects answered polylines and asks for the next, until one is pending or the link is read.
   void Advance();
 
-  ServerRequest request_;
   std::uint32_t linkId_ = 0;
   std::uint32_t polylines_ = 0;  // of the link, known from the first answer
   std::uint32_t next_ = 0;       // the polyline asked for

@@ -16,7 +16,7 @@
 
 class PartTableEntry;
 
-class MapObjectNameJob : public NavJob {
+class MapObjectNameJob : public ServerRequestJob {
  public:
   // Name kinds.
   enum Kind : std::uint8_t {
@@ -28,13 +28,10 @@ class MapObjectNameJob : public NavJob {
   };
   static constexpr int kNone = -1;
 
-  NavJob* GetInterface() override { return this; }
   // Takes up the answer when it has come; done.
   void Step() override;
   // Withdraws a pending request; state 1.
   void Restart() override;
-
-  void SetListener(NavJobCallback* listener, std::uintptr_t value) { request_.SetListener(listener, value); }
 
   // Reference streetCode of the street entry (see MapObjectReference.h); done at once and empty
   // when the reference holds no link.
@@ -59,7 +56,6 @@ class MapObjectNameJob : public NavJob {
   void Finish();
   void Select(const MapNameRecord& record);
 
-  ServerRequest request_;
   std::uint32_t linkId_ = 0;
   std::uint8_t nameIndex_ = 255;
   std::uint8_t nameKind_ = 255;

@@ -89,3 +89,14 @@ class ServerRequest {
   NavJobCallback* listener_ = nullptr;
   std::uintptr_t listenerValue_ = 0;
 };
+
+// A stepped job whose work is map-data requests, one at a time. Its owner may give a listener,
+// told on the server's worker when an answer has come, to wake the thread that steps the job.
+class ServerRequestJob : public NavJob {
+ public:
+  NavJob* GetInterface() override { return this; }
+  void SetListener(NavJobCallback* listener, std::uintptr_t value) { request_.SetListener(listener, value); }
+
+ protected:
+  ServerRequest request_;
+};
