@@ -2,6 +2,7 @@
 // clock, the window tree and rectangles.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -306,7 +307,7 @@ TEST_F(WindowsTest, ThreadsSendingToEachOtherDoNotDeadlock) {
   HWND mine = Make();
   HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   HWND theirs = nullptr;
-  LRESULT theirAnswer = 0;
+  std::atomic<LRESULT> theirAnswer{0};
   std::thread worker([&] {
     theirs = CreateWindowEx(0, u"TestWindow", u"worker", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SetEvent(ready);
