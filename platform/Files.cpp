@@ -21,6 +21,7 @@
 #include "platform/Kernel.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
+#include "platform/Windows.h"
 
 namespace ce {
 
@@ -630,7 +631,15 @@ bool RemoveStorageCard(const std::u16string& rootFolderName) {
                             [&](const std::u16string& c) { return NamesEqualNoCase(c, rootFolderName); });
   if (end == cards.end()) return false;
   cards.erase(end, cards.end());
-  return WriteStorageCards(cards);
+  if (!WriteStorageCards(cards)) return false;
+  // Every top-level window hears that the card went, named as a device path.
+  DEV_BROADCAST_PORT removed{};
+  removed.dbcp_size = sizeof(removed);
+  removed.dbcp_devicetype = DBT_DEVTYP_PORT;
+  const std::u16string name = u"\\" + rootFolderName;
+  name.copy(removed.dbcp_name, std::min<std::size_t>(name.size(), std::size(removed.dbcp_name) - 1));
+  SendMessage(HWND_BROADCAST, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE, reinterpret_cast<LPARAM>(&removed));
+  return true;
 }
 
 void SetWriteFaultAfter(std::uint64_t bytes) { gWriteBudget.store(bytes); }

@@ -93,7 +93,9 @@ DWORD GetFileAttributes(const WCHAR* path);
 BOOL SetFileAttributes(const WCHAR* path, DWORD attributes);
 
 // Device set-up (per device root, seen by every program of the device): marks a folder of the
-// root as a storage card, creating the folder when missing, or removes the mark.
+// root as a storage card, creating the folder when missing, or removes the mark. Removing sends
+// WM_DEVICECHANGE (DBT_DEVICEREMOVECOMPLETE, a DEV_BROADCAST_PORT named "\\<folder>") to every
+// top-level window.
 bool AddStorageCard(const std::u16string& rootFolderName);
 bool RemoveStorageCard(const std::u16string& rootFolderName);
 

@@ -132,9 +132,17 @@ bool ConfigureDeviceRoot(int argc, char** argv) {
       return true;
     }
   }
+  UseDeviceRoot("");
+  return true;
+}
+
+void UseDeviceRoot(const std::string& given) {
+  if (!given.empty()) {
+    SetDeviceRoot(given);
+    return;
+  }
   const char* env = std::getenv("VELOMAR_ROOT");
   SetDeviceRoot(env != nullptr && *env != 0 ? env : DefaultDeviceRoot());
-  return true;
 }
 
 std::u16string NormalizeDevicePath(std::u16string_view devicePath) {

@@ -21,7 +21,10 @@ void SetDeviceRoot(const std::string& hostFolder);
 std::string DefaultDeviceRoot();
 // Chooses the device root for a program: "--root DIR" or "--root=DIR" on the command line, else
 // the environment variable VELOMAR_ROOT, else the default. False when --root has no folder.
+// Programs parse their whole command line with ParseProgramOptions (ProgramOptions.h).
 bool ConfigureDeviceRoot(int argc, char** argv);
+// The given folder, else VELOMAR_ROOT, else the default.
+void UseDeviceRoot(const std::string& given);
 
 // "\A\b\C" form of a device path: components joined by single backslashes, "\" for the root.
 std::u16string NormalizeDevicePath(std::u16string_view devicePath);

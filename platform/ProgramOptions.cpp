@@ -73,12 +73,7 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
 }
 
 void ApplyProgramOptions(const ProgramOptions& options) {
-  if (!options.root.empty()) {
-    SetDeviceRoot(options.root);
-  } else {
-    const char* env = std::getenv("VELOMAR_ROOT");
-    SetDeviceRoot(env != nullptr && *env != 0 ? env : DefaultDeviceRoot());
-  }
+  UseDeviceRoot(options.root);
   if (options.screenWidth > 0 && options.screenHeight > 0) {
     const std::string size = std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight);
     ::setenv(kScreenVariable, size.c_str(), 1);

@@ -9,6 +9,8 @@
 #include "platform/CodePage.h"
 #include "platform/Device.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/TestDeviceRoot.h"
 #include "platform/Input.h"
 #include "platform/Screen.h"
 #include "platform/Sip.h"
@@ -224,4 +226,16 @@ TEST_F(WindowInputTest, TheShownInputPanelTakesTapsAndShowsGrey) {
   for (const Logged& l : Input()) presses += l.hwnd == below && (l.message == WM_LBUTTONDOWN || l.message == WM_LBUTTONUP);
   EXPECT_EQ(presses, 2) << "hidden, the panel takes nothing";
   DestroyWindow(below);
+}
+
+TEST_F(WindowInputTest, RemovingAStorageCardTellsEveryTopLevelWindow) {
+  TestDeviceRoot root;
+  ASSERT_TRUE(AddStorageCard(u"SD Card"));
+  Input();
+  ASSERT_TRUE(RemoveStorageCard(u"SD Card"));
+  int notices = 0;
+  for (const Logged& l : Input()) notices += l.message == WM_DEVICECHANGE && l.wParam == DBT_DEVICEREMOVECOMPLETE;
+  EXPECT_EQ(notices, 3);
+  EXPECT_EQ(ce::testing::LastDeviceChangeType(), static_cast<int>(DBT_DEVTYP_PORT));
+  EXPECT_EQ(ce::testing::LastDeviceChangeName(), u"\\SD Card");
 }

@@ -17,6 +17,8 @@ bool g_editColours = false;
 COLORREF g_editText = 0;
 COLORREF g_editBackground = 0;
 HBRUSH g_editBrush = nullptr;
+int g_deviceType = 0;
+std::u16string g_deviceName;
 
 bool Recorded(UINT m) {
   return (m >= WM_KEYDOWN && m <= WM_CHAR) || (m >= WM_MOUSEMOVE && m <= WM_LBUTTONDBLCLK) || m == WM_SETFOCUS ||
@@ -50,6 +52,13 @@ LRESULT LogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       DeleteObject(brush);
       EndPaint(hwnd, &paint);
       return 0;
+    }
+    case WM_DEVICECHANGE: {
+      const auto* port = reinterpret_cast<const DEV_BROADCAST_PORT*>(lParam);
+      std::lock_guard<std::mutex> guard(g_lock);
+      g_deviceType = port ? static_cast<int>(port->dbcp_devicetype) : 0;
+      g_deviceName = port ? port->dbcp_name : u"";
+      return TRUE;
     }
     case WM_CTLCOLOREDIT: {
       std::lock_guard<std::mutex> guard(g_lock);
@@ -112,6 +121,16 @@ std::vector<Logged> TakeLogged() {
   std::vector<Logged> out;
   out.swap(g_logged);
   return out;
+}
+
+int LastDeviceChangeType() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_deviceType;
+}
+
+std::u16string LastDeviceChangeName() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return g_deviceName;
 }
 
 void PumpMessages() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "platform/Types.h"
@@ -29,6 +30,9 @@ void SetEditColours(COLORREF text, COLORREF background);
 void ClearEditColours();
 
 std::vector<Logged> TakeLogged();
+// The device type and name of the last WM_DEVICECHANGE a log window got.
+int LastDeviceChangeType();
+std::u16string LastDeviceChangeName();
 // Dispatches every ready message of the calling thread.
 void PumpMessages();
 
