@@ -22,6 +22,11 @@
 #include "platform/Windows.h"
 #include "platform/WindowsInternal.h"
 
+// SDL keeps a few bytes of thread-local state of the display thread after it ends, and fontconfig
+// loses a few while it parses its configuration (as the drawing services say); neither is ours to
+// free. This definition replaces the drawing services' weak one in programs with a display.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libSDL2\n"; }
+
 namespace ce::display {
 
 namespace {
