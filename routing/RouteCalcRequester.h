@@ -44,4 +44,7 @@ class RouteCalcPointSource {
   virtual bool GetStartPoints(RoutePointsHolder* holder) = 0;
   // Stores the directed link id on which the route has to start; false while it is not known.
   virtual bool GetStartLink(std::uint32_t* link) = 0;
+  // Where the start lies on the start link, in percent of the link in its direction of travel;
+  // -1 when that is not known (the start then counts as lying in the link's middle).
+  virtual int GetStartPercent() { return -1; }
 };

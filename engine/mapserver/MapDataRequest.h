@@ -196,6 +196,7 @@ class NearestRoadRequest : public LocatedRequest {  // type 1
   std::uint32_t nearestCount = 0;
   std::int16_t heading = MapDataServer::kNoHeading;
   std::uint8_t nearestMode = 0;
+  bool drivableOnly = false;  // links without any speed are no candidates
   NearestRoadResultArray** results = nullptr;  // the caller's pointer to the array created here
   NearestRoadCandidates candidates;
   BlockIndexSearch search;

@@ -206,7 +206,8 @@ int MapDataServer::SubmitNearestRoad(const MapPoint& position, std::int16_t head
   r->secondValue = secondValue;
   r->point = position;
   r->heading = heading;
-  r->nearestMode = nearestMode;
+  r->nearestMode = nearestMode & static_cast<std::uint8_t>(~kDrivableRoadsOnly);
+  r->drivableOnly = (nearestMode & kDrivableRoadsOnly) != 0;
   r->rect = RectAround(position, kNearestRoadMargin);
   r->level = files_ != nullptr ? static_cast<int>(files_->levelCount) - 1 : -1;
   if (results != nullptr) {
@@ -1114,6 +1115,7 @@ void MapDataServer::ScanElements(MapDataRequest* request) {
     const auto entry = attrs.GetEntry(n);
     if (!element.IsValid() || !entry || element.HeaderForm() == 3) continue;
     const std::uint8_t directionClass = DirectionClass(entry->w1);
+    if (r->drivableOnly && directionClass == 0) continue;
     const std::uint32_t linkId = n | (r->blockId << 8);
     MapPolyline p = element.GetPayload(nullptr);
     for (std::uint32_t i = 0; i < element.PolylineCount() && p.IsValid(); ++i) {

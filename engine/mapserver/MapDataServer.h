@@ -98,7 +98,10 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
   // Type 1: the road link nearest to the position, weighed by the heading (degrees, kNoHeading =
   // none); nearestMode searches the four nearest blocks of each level instead of those within
   // kNearestRoadMargin. The result array is created here (at most one record); result flag 1 when
-  // no road was found.
+  // no road was found. With kDrivableRoadsOnly added to nearestMode, links without a speed in
+  // either direction (closed to motor vehicles) are passed over: a car is matched to a road it
+  // may drive, not to the footway beside it.
+  static constexpr std::uint8_t kDrivableRoadsOnly = 0x80;
   int SubmitNearestRoad(const MapPoint& position, std::int16_t heading, std::uint8_t nearestMode, int* resultFlag,
                         NearestRoadResultArray** results, NavJobCallback* callback, int* requestId,
                         std::uintptr_t userValue, std::uintptr_t secondValue);

@@ -46,6 +46,10 @@ bool LinkCostParameters::SetProfile(const LinkCostProfile* profile) {
     tables_[k][4] = code == 4 ? TurnPenalty{} : TurnPenalty{distance, kPresets[k].level4};
     tables_[k][5] = TurnPenalty{};
   }
+  // Turning back onto the same link costs the same on every level: free on the service roads and
+  // paths of levels 4 and 5, a route would turn round in the first short stub it passes instead
+  // of at the junction.
+  for (int level = 4; level < kLevels; ++level) tables_[0][level] = {kReturnDistance, kPresets[0].level4};
   return true;
 }
 

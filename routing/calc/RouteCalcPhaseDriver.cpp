@@ -245,6 +245,10 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
       std::uint32_t link = 0;
       if (job != nullptr && job->pointSource != nullptr && job->pointSource->GetStartLink(&link)) {
         route_->startLink = link;
+        // A new route is planned from a point; a recalculation starts where the vehicle drives.
+        startHeading_ = job->kind == RouteCalcJob::kRecalculation;
+        const int percent = job->pointSource->GetStartPercent();
+        startPercent_ = percent >= 0 && percent <= 100 ? percent : 50;
         SetPhase(kFirstWalk);
       } else if (++polls_ > kMaxPolls - 1) {
         Report(8);
@@ -352,7 +356,29 @@ bool RouteCalcPhaseDriver::BeginFirstWalk() {
     const RoutingBlock* b = registry_->Find(link_id::BlockId(id));
     return b != nullptr && b->labels != nullptr && SearchCostLabel::IsReached(b->labels[link_id::DirectedIndex(id)]);
   };
-  if (!labelled(link)) link ^= link_id::kDirectionBit;
+  if (!labelled(link)) {
+    link ^= link_id::kDirectionBit;
+  } else if (labelled(link ^ link_id::kDirectionBit)) {
+    // Both ways lead to the targets. A planned route has no heading: its matched direction is a
+    // guess, and following it where the way back is cheaper drives to the link's end and turns
+    // round there (or goes round a block), so the cheaper way is taken. A vehicle under way
+    // starts the other way only when that saves more than turning round costs.
+    const std::uint32_t other = link ^ link_id::kDirectionBit;
+    // Each way: the rest of the start link in that direction, then the link's label (the cost from
+    // its end to the targets).
+    const auto costOf = [&](std::uint32_t id, int part) -> std::uint64_t {
+      const RoutingBlock* b = registry_->Find(link_id::BlockId(id));
+      const std::uint64_t label = SearchCostLabel::Decode(b->labels[link_id::DirectedIndex(id)], b->labelBase);
+      const auto record = b->GetLinkRecord(link_id::IndexInBlock(id));
+      if (!record || profile_ == nullptr) return label;
+      const std::uint32_t speed = link_id::IsReversed(id) ? record->SpeedAgainst() : record->SpeedOwn();
+      const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
+      return label + profile_->TravelCost(record->Length(), speed, noSpeed) * static_cast<std::uint64_t>(part) / 100;
+    };
+    const std::uint64_t ahead = costOf(link, 100 - startPercent_), back = costOf(other, startPercent_);
+    const std::uint64_t turn = startHeading_ && profile_ != nullptr ? profile_->ReturnCost(link) : 0;
+    if (back + turn < ahead) link = other;
+  }
   TraceLinkEntry* entry = labelled(link) ? EntryFor(link) : nullptr;
   if (entry == nullptr) {
     Report(8);

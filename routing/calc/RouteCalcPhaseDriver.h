@@ -137,6 +137,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   bool unreachable_ = false;
   bool walking_ = false;
   bool failed_ = false;  // the first walk could not begin (status 8 reported)
+  bool startHeading_ = false;  // the start has a heading (a recalculation): turning round costs
+  int startPercent_ = 50;      // where the start lies on the start link, along its direction
   TraceLinkEntry* lastWalked_ = nullptr;
   RoutingBlock* failedBlock_ = nullptr;  // a block whose load failed while the driver waited
   int chainSteps_ = 0;

@@ -242,3 +242,10 @@ bool RouteCalculationService::GetStartLink(std::uint32_t* link) {
   if (busy_ == 0 || running_ == nullptr || running_->pointSource == nullptr) return false;
   return running_->pointSource->GetStartLink(link);
 }
+
+int RouteCalculationService::GetStartPercent() {
+  if (shuttingDown_ != 0) return -1;
+  ScopedLock guard(lock_);
+  if (busy_ == 0 || running_ == nullptr || running_->pointSource == nullptr) return -1;
+  return running_->pointSource->GetStartPercent();
+}

@@ -58,6 +58,7 @@ class RouteCalculationService : public RouteCalcResultListener,
   void OnRouteCalculated(int status, RouteTraceRegistry* route) override;
   bool GetStartPoints(RoutePointsHolder* holder) override;
   bool GetStartLink(std::uint32_t* link) override;
+  int GetStartPercent() override;
 
   bool IsBusy() const { return busy_ != 0; }
   int QueuedCount() const;

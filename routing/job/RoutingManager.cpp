@@ -264,7 +264,9 @@ bool RoutingManager::GetCurrentLink(std::int32_t* link) {
   MapDataServer::FreeResultArray(linkResult_);
   const std::int16_t heading = lastPosition_.heading >= 0 ? lastPosition_.heading : MapDataServer::kNoHeading;
   linkRequestStatus_ = 0;
-  const int answer = server_.SubmitNearestRoad(lastPosition_.mapPosition, heading, 0, &linkRequestStatus_,
+  // The vehicle drives on roads open to it, never on the footway beside one.
+  const int answer = server_.SubmitNearestRoad(lastPosition_.mapPosition, heading, MapDataServer::kDrivableRoadsOnly,
+                                               &linkRequestStatus_,
                                                &linkResult_, this, &linkRequestId_, kLinkRequestValue,
                                                kLinkRequestSecond);
   if (answer != 0) {

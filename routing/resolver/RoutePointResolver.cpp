@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/GeoCoord.h"
+#include "engine/LinkId.h"
 #include "engine/map/MapCountryTable.h"
 #include "engine/map/MapFileEntry.h"
 #include "engine/LockFactory.h"
@@ -136,7 +137,8 @@ bool RoutePointResolver::Resolve(const DestinationRecord& destination, std::vect
 void RoutePointResolver::RequestNearestLink(Outcome* outcome) {
   nearestFlag_ = 0;
   MapDataServer::FreeResultArray(nearest_);
-  const int answer = server_.SubmitNearestRoad(destination_, MapDataServer::kNoHeading, 0, &nearestFlag_, &nearest_,
+  const int answer = server_.SubmitNearestRoad(destination_, MapDataServer::kNoHeading,
+                                               anyRoad_ ? 0 : MapDataServer::kDrivableRoadsOnly, &nearestFlag_, &nearest_,
                                                this, &requestId_, 0, 0);
   if (answer != 0) {
     state_ = kNearestLinks;
@@ -181,7 +183,12 @@ void RoutePointResolver::SetLinkPosition(Outcome* outcome) {
   RoutePoint* point = output_->front();
   const LinkPosition position = ComputeLinkPosition(destination_, *shape_);
   MapDataServer::FreeElementLists(shape_);
-  point->AddMapReference(static_cast<std::int32_t>(position.percent), position.kind,
+  // The percentage counts along the link's drawing order; a target travelled against it lies
+  // at the rest of the link. Kept in the drawing order for a reversed link, the route would reach
+  // the point from the wrong side and come back.
+  std::uint32_t percent = position.percent;
+  if ((anchorLink_ & link_id::kDirectionBit) != 0 && position.kind == LinkPosition::kAtPercent) percent = 100 - percent;
+  point->AddMapReference(static_cast<std::int32_t>(percent), position.kind,
                          static_cast<std::int32_t>(anchorLink_));
   Finish(ResolutionListener::kResolved, outcome);
 }

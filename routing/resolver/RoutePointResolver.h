@@ -99,6 +99,9 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   // around the vehicle before any valid position waits for the first one; the resolver counts as
   // busy meanwhile.
   bool Resolve(const DestinationRecord& destination, std::vector<RoutePoint*>* output, ResolutionListener* listener);
+  // Points are matched to the nearest road a car may drive; with anyRoad (pedestrians) to the
+  // nearest link of any kind.
+  void SetMatchAnyRoad(bool anyRoad) { anyRoad_ = anyRoad; }
   // Looks up the map object of a link reference; false when busy.
   bool StartPrefixSearch(std::uint32_t linkReference, std::vector<RoutePoint*>* output, ResolutionListener* listener);
   // Queues a job of the destination input and wakes the worker.
@@ -185,5 +188,6 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   MapDataServer server_;
   NearestRoadResultArray* nearest_ = nullptr;
   std::uint32_t anchorLink_ = 0;
+  bool anyRoad_ = false;
   bool ready_ = false;
 };

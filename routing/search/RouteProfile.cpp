@@ -48,3 +48,43 @@ std::int32_t RouteProfile::TurnTimePenalty(const std::uint32_t* linkA, int secto
   if (link_id::RoadLevel(*linkA) >= 7 || link_id::RoadLevel(*linkB) >= 7) return 0;
   return evaluator_->GetParameters().Lookup(*linkA, sectorA, *linkB, sectorB).time;
 }
+
+std::uint32_t RouteProfile::ReturnCost(std::uint32_t link) const {
+  if (!IsMotorVehicle() || evaluator_ == nullptr || link_id::RoadLevel(link) >= 7) return 0;
+  const TurnPenalty turn = evaluator_->GetParameters().Get(0, link_id::RoadLevel(link));
+  const std::uint64_t distance = turn.distance > 0 ? static_cast<std::uint64_t>(turn.distance) : 0;
+  const std::uint64_t time = turn.time > 0 ? static_cast<std::uint64_t>(turn.time) : 0;
+  // Time is 3 x length / speed; the blended modes add (length << shift) / speed.
+  switch (evaluator_->GetMode()) {
+    case 0:
+      return static_cast<std::uint32_t>(distance);
+    case 1:
+    case 2:
+    case 3:
+      return static_cast<std::uint32_t>(distance + (time << evaluator_->GetTimeShift()) / 3);
+    case 4:
+      return static_cast<std::uint32_t>(time);
+    default:
+      return 0;
+  }
+}
+
+std::uint64_t RouteProfile::TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const {
+  if (evaluator_ == nullptr) return length;
+  std::uint64_t l = length;
+  std::uint64_t v = SpeedFor(speed, noSpeedInfo);
+  if (IsMotorVehicle() && noSpeedInfo) l += 1000;
+  if (v == 0) v = 1;
+  switch (evaluator_->GetMode()) {
+    case 0:
+      return l;
+    case 1:
+    case 2:
+    case 3:
+      return l + (l << evaluator_->GetTimeShift()) / v;
+    case 4:
+      return 3 * l / v;
+    default:
+      return 0;
+  }
+}

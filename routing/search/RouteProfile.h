@@ -25,6 +25,13 @@ class RouteProfile {
   // The time penalty of the turn from link b into link a for a motor vehicle (0 otherwise).
   std::int32_t TurnTimePenalty(const std::uint32_t* linkA, int sectorA, const std::uint32_t* linkB, int sectorB) const;
 
+  // What turning back onto the same link costs a motor vehicle in the search's cost units on the
+  // link's level (0 for other modes): how much cheaper the way back from the start must be before
+  // a route that may leave either way starts against the start link's direction.
+  std::uint32_t ReturnCost(std::uint32_t link) const;
+  // The search's cost of driving a whole link of this length and directed speed, without turns.
+  std::uint64_t TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
+
   const RouteOptions* GetOptions() const { return options_; }
   bool IsMotorVehicle() const;
   std::int32_t GetNaviMode() const;

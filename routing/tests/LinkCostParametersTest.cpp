@@ -32,6 +32,8 @@ TEST(LinkCostParametersTest, PresetsOfEachProfileCode) {
         SCOPED_TRACE(testing::Message() << "code " << code << " turn " << row.turnIndex << " level " << level);
         TurnPenalty expected;
         if (level < 4 || (level == 4 && code != 4)) expected = {row.distance, row.time[level]};
+        // Turning back onto the same link is never free, not on service roads and paths either.
+        if (row.turnIndex == 0 && level >= 4) expected = {500, 60};
         EXPECT_EQ(p.Get(row.turnIndex, level), expected);
         EXPECT_EQ(p.GetRow(row.turnIndex)[level], expected);
       }

@@ -23,7 +23,8 @@ inline std::vector<DetourRoad> DetourRoadsOf(const CompiledMap& map) {
     road.name = r.name;
     // Speeds along and against the drawing: a zero one makes the link one-way.
     road.twoWay = ((r.entry.w1 >> 7) & 0x7F) != 0 && (r.entry.w1 & 0x7F) != 0;
-    road.motor = (r.entry.flags & MapAttributeEntry::kFlagNonMotor) == 0;
+    // A link closed to motor vehicles carries no speed in either direction.
+    road.motor = (r.entry.w1 & 0x3FFF) != 0;
     roads.push_back(std::move(road));
   }
   return roads;

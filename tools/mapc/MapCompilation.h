@@ -46,6 +46,7 @@ struct CompileSummary {
   std::uint64_t areas = 0;
   std::uint64_t overviewBlocks = 0;
   std::uint64_t overviewLeftOut = 0;  // areas or lines too large for a block even when coarsened
+  RestrictionCounts restrictions;
   std::uint32_t firstBlockId = 0;  // low 19 bits of the id range
   std::uint32_t lastBlockId = 0;
   std::uint64_t bytes = 0;

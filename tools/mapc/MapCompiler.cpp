@@ -14,6 +14,9 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << " links, " << s.roadBlocks << " road blocks (ids " << s.firstBlockId << "-" << s.lastBlockId << "); "
             << s.pois << " POIs in " << s.poiBlocks << " blocks; " << s.areas << " areas in " << s.overviewBlocks
             << " overview blocks" << (s.overviewLeftOut != 0 ? " (" + std::to_string(s.overviewLeftOut) + " left out)" : std::string())
+            << "; " << s.restrictions.applied << " of " << s.restrictions.read << " turn restrictions ("
+            << s.restrictions.viaWay << " via ways and " << s.restrictions.conditional << " conditional left out, "
+            << s.restrictions.unusable << " unusable)"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 

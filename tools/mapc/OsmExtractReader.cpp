@@ -97,7 +97,52 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  void relation(const osmium::Relation&) { ++network_.osmRelations; }
+  void relation(const osmium::Relation& r) {
+    ++network_.osmRelations;
+    CopyTags(r.tags(), tags_);
+    const RestrictionKind kind = RestrictionKindOf(tags_);
+    if (kind == RestrictionKind::kNone || !restrictions_.insert(r.id()).second) return;
+    RestrictionCounts& counts = network_.restrictionCounts;
+    ++counts.read;
+    if (kind == RestrictionKind::kConditional) {
+      ++counts.conditional;
+      return;
+    }
+    NetworkRestriction restriction;
+    restriction.only = kind == RestrictionKind::kOnly;
+    int from = 0, to = 0, via = 0;
+    bool viaWay = false, viaFound = false;
+    for (const osmium::RelationMember& m : r.members()) {
+      const std::string_view role = m.role();
+      if (role == "from" && m.type() == osmium::item_type::way) {
+        restriction.fromWay = m.ref();
+        ++from;
+      } else if (role == "to" && m.type() == osmium::item_type::way) {
+        restriction.toWay = m.ref();
+        ++to;
+      } else if (role == "via") {
+        ++via;
+        if (m.type() == osmium::item_type::way) {
+          viaWay = true;
+        } else if (m.type() == osmium::item_type::node) {
+          const auto it = nodeIndex_.find(m.ref());
+          viaFound = it != nodeIndex_.end();
+          if (viaFound) restriction.viaNode = it->second;
+        }
+      }
+    }
+    if (viaWay) {
+      ++counts.viaWay;
+      return;
+    }
+    // One from way, one to way and one via node that is a road node; anything else is a fault of
+    // the data (or lies outside the extract).
+    if (from != 1 || to != 1 || via != 1 || !viaFound) {
+      ++counts.unusable;
+      return;
+    }
+    network_.restrictions.push_back(restriction);
+  }
 
   void area(const osmium::Area& a) {
     if (!areaIds_.insert(a.id()).second) return;  // built from an object another input also holds
@@ -250,6 +295,7 @@ class Collector : public osmium::handler::Handler {
   std::unordered_set<osmium::object_id_type> ways_;
   std::unordered_set<osmium::object_id_type> poiNodes_;
   std::unordered_set<osmium::object_id_type> areaIds_;
+  std::unordered_set<osmium::object_id_type> restrictions_;
   std::uint8_t input_ = 0;
   std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
   std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;

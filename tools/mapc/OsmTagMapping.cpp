@@ -82,6 +82,56 @@ std::uint8_t ParseMaxSpeed(std::string_view v) {
   return static_cast<std::uint8_t>(std::min(n, 127u));
 }
 
+CarAccess CarAccessOf(const OsmTags& tags) {
+  // The most specific key that is tagged decides.
+  for (const char* key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
+    std::string_view v = tags.Get(key);
+    if (v.empty()) continue;
+    // A list ("agricultural;forestry") grants the widest of its values.
+    CarAccess widest = CarAccess::kClosed;
+    while (!v.empty()) {
+      const std::size_t semicolon = v.find(';');
+      std::string_view one = v.substr(0, semicolon);
+      while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+      while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+      if (one == "private" || one == "destination" || one == "delivery" || one == "customers" || one == "permit") {
+        if (widest == CarAccess::kClosed) widest = CarAccess::kDestination;
+      } else if (one != "no" && one != "agricultural" && one != "forestry" && one != "discouraged") {
+        widest = CarAccess::kOpen;
+      }
+      if (semicolon == std::string_view::npos) break;
+      v.remove_prefix(semicolon + 1);
+    }
+    return widest;
+  }
+  return CarAccess::kOpen;
+}
+
+RestrictionKind RestrictionKindOf(const OsmTags& tags) {
+  if (tags.Get("type") != "restriction") return RestrictionKind::kNone;
+  // except=bicycle;motorcar: the restriction is not for cars.
+  std::string_view except = tags.Get("except");
+  while (!except.empty()) {
+    const std::size_t semicolon = except.find(';');
+    std::string_view one = except.substr(0, semicolon);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    if (one == "motorcar" || one == "motor_vehicle" || one == "vehicle") return RestrictionKind::kNone;
+    if (semicolon == std::string_view::npos) break;
+    except.remove_prefix(semicolon + 1);
+  }
+  std::string_view value = tags.Get("restriction:motorcar");
+  if (value.empty()) value = tags.Get("restriction");
+  if (value.empty()) {
+    if (tags.Has("restriction:conditional") || tags.Has("restriction:motorcar:conditional"))
+      return RestrictionKind::kConditional;
+    return RestrictionKind::kNone;  // restriction:hgv and the like
+  }
+  if (value.starts_with("no_")) return RestrictionKind::kNo;
+  if (value.starts_with("only_")) return RestrictionKind::kOnly;
+  return RestrictionKind::kNone;
+}
+
 bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed) {
   reversed = false;
   const std::string_view highway = tags.Get("highway");
@@ -103,10 +153,21 @@ bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed) {
   a.junctionSection = !junction.empty() && junction != "no" && junction != "roundabout" && junction != "circular";
   a.roundabout = junction == "roundabout";
 
-  const std::string_view motor = !tags.Get("motor_vehicle").empty() ? tags.Get("motor_vehicle") : tags.Get("motorcar");
-  const std::string_view access = tags.Get("access");
-  a.nonMotor = a.roadClass == RoadClass::kPedestrian || motor == "no" ||
-               (motor.empty() && (access == "no"));
+  switch (CarAccessOf(tags)) {
+    case CarAccess::kClosed:
+      a.nonMotor = true;
+      break;
+    case CarAccess::kDestination:
+      a.destinationOnly = true;
+      break;
+    default:
+      break;
+  }
+  if (a.roadClass == RoadClass::kPedestrian) {
+    a.nonMotor = true;
+    a.destinationOnly = false;
+  }
+  a.motorOnly = a.roadClass == RoadClass::kMotorway || IsYes(tags.Get("motorroad"));
 
   // One-way: explicit tags first; motorways, their ramps and roundabouts are one-way unless tagged
   // otherwise.

@@ -32,6 +32,16 @@ class OsmTags {
 // One-way direction of a way.
 enum class OneWay { kNo, kForward, kBackward };
 
+// What cars may do on a way by its access tags (motorcar, motor_vehicle, vehicle, access; the
+// most specific one tagged decides): drive it, use it only to start or end there, or not at all.
+enum class CarAccess { kOpen, kDestination, kClosed };
+CarAccess CarAccessOf(const OsmTags& tags);
+
+// How a restriction relation applies to cars: kNone (not a restriction for cars, or excepted
+// for them), kNo (no_*), kOnly (only_*), kConditional (only a conditional restriction).
+enum class RestrictionKind { kNone, kNo, kOnly, kConditional };
+RestrictionKind RestrictionKindOf(const OsmTags& tags);
+
 // A road's attributes from its tags; false when the way is not a road the map holds. reversed is
 // set for a one-way road open only against its drawing direction (the compiler turns it round).
 bool ClassifyRoad(const OsmTags& tags, RoadAttributes& out, bool& reversed);

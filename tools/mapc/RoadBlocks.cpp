@@ -31,15 +31,19 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   const RoadAttributes& a = road.attributes;
   RoadSpec spec;
   spec.kind = ElementKind(a.roadClass);
-  spec.speedOwn = a.speed;
-  spec.speedAgainst = a.oneWay ? 0 : a.speed;
+  // Access as the link costs read it: a link closed to cars has no speed (cars may only leave
+  // such links, never enter them from a road, and are never matched to them); a link cars may
+  // only start or end on lacks the through-traffic bit (entering it from a road is refused unless
+  // the route ends there); pedestrians and bicycles use every link with the non-motor bit.
+  spec.speedOwn = a.nonMotor ? 0 : a.speed;
+  spec.speedAgainst = a.nonMotor || a.oneWay ? 0 : a.speed;
   spec.length = std::max<std::uint32_t>(link.length, 1);
   spec.tunnel = a.tunnel;
   spec.junctionSection = a.junctionSection;
   spec.toll = a.toll;
   spec.roadClass0 = a.motorway;
-  spec.nonMotor = a.nonMotor;
-  spec.tagAttribute = false;
+  spec.nonMotor = !a.motorOnly;
+  spec.tagAttribute = !a.destinationOnly;
   // Each sector is the heading from its node along the link: at the start the way the link leaves,
   // at the end the way back along it. The link costs compare an arriving link's end sector with the
   // next link's start sector, so that going straight on differs by half a turn and only a turn back

@@ -26,6 +26,8 @@ std::ostream& operator<<(std::ostream& os, const RoadAttributes& a) {
   if (a.roundabout) os << " roundabout";
   if (a.toll) os << " toll";
   if (a.nonMotor) os << " non-motor";
+  if (a.destinationOnly) os << " destination-only";
+  if (a.motorOnly) os << " motor-only";
   if (a.motorway) os << " class0";
   return os << "}";
 }

@@ -40,6 +40,8 @@ struct RoadAttributes {
   bool junctionSection = false; // a way inside a junction area (junction=* other than a roundabout)
   bool toll = false;
   bool nonMotor = false;        // closed to motor vehicles
+  bool destinationOnly = false; // cars only to start or end there (private, destination, delivery, customers)
+  bool motorOnly = false;       // closed to pedestrians and bicycles (motorways, motorroad=yes)
   bool motorway = false;        // the avoidable "road class 0"
   bool roundabout = false;      // a way of a roundabout's ring (junction=roundabout)
 
@@ -91,12 +93,31 @@ struct NetworkCountry {
   std::vector<std::vector<MapPoint>> rings;
 };
 
+// A turn restriction for cars at a node: from a way into another (or back into the same way).
+struct NetworkRestriction {
+  std::int64_t fromWay = 0;
+  std::int64_t toWay = 0;
+  std::uint32_t viaNode = 0;  // index into RoadNetwork::nodes
+  bool only = false;          // only_*: every other way out of the node is forbidden
+};
+
+// What became of the restriction relations read.
+struct RestrictionCounts {
+  std::uint64_t read = 0;         // restriction relations for cars
+  std::uint64_t applied = 0;      // written as masks at their via node
+  std::uint64_t viaWay = 0;       // via a way: left out
+  std::uint64_t conditional = 0;  // only conditional: left out
+  std::uint64_t unusable = 0;     // members missing or not meeting at the via node: ignored
+};
+
 struct RoadNetwork {
   std::vector<MapPoint> nodes;          // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   std::vector<NetworkRoad> roads;
   std::vector<NetworkPoi> pois;
   std::vector<NetworkArea> areas;
+  std::vector<NetworkRestriction> restrictions;
+  RestrictionCounts restrictionCounts;
   std::vector<NetworkCountry> countries;  // the first is the default country
   std::vector<std::uint8_t> inputCountries;  // per input: its own default country, 0 = none
   IntRect bounds;                         // every node, POI and area point

@@ -1,6 +1,7 @@
 #include "tools/mapc/RoutingStage.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -51,9 +52,68 @@ bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlock
   return true;
 }
 
+void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLink>& links,
+                           std::vector<RoadBlockPlan>& plans, RestrictionCounts& counts) {
+  if (network.restrictions.empty()) return;
+  std::unordered_map<std::uint32_t, Home> homes;
+  std::unordered_map<std::uint32_t, std::uint32_t> linkOfId;  // link id without direction -> link index
+  for (std::uint32_t p = 0; p < plans.size(); ++p) {
+    for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) homes.emplace(plans[p].nodes[i], Home{p, i});
+    for (std::uint32_t e = 0; e < plans[p].links.size(); ++e) linkOfId.emplace((plans[p].id << 8) | e, plans[p].links[e]);
+  }
+  // The masks of every restricted node, by (plan, node index); slot k is the k-th link of the
+  // node's record: the block's own links in element order, then the links of other blocks.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint16_t>> masks;
+  for (const NetworkRestriction& r : network.restrictions) {
+    const auto home = homes.find(r.viaNode);
+    if (home == homes.end()) {
+      ++counts.unusable;
+      continue;
+    }
+    const RoadBlockPlan& plan = plans[home->second.plan];
+    std::vector<std::uint32_t> slots;  // link index per slot
+    for (std::uint32_t l : plan.links) {
+      if (links[l].firstNode == r.viaNode || links[l].lastNode == r.viaNode) slots.push_back(l);
+    }
+    for (const auto& [node, linkId] : plan.externalLinks) {
+      if (node != home->second.index) continue;
+      const auto it = linkOfId.find(linkId);
+      if (it != linkOfId.end()) slots.push_back(it->second);
+    }
+    std::vector<std::size_t> from, to;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+      const std::int64_t way = network.roads[links[slots[k]].road].osmId;
+      if (way == r.fromWay) from.push_back(k);
+      if (way == r.toWay) to.push_back(k);
+    }
+    if (from.empty() || to.empty() || slots.size() > 16) {
+      ++counts.unusable;
+      continue;
+    }
+    auto [it, added] = masks.try_emplace({home->second.plan, home->second.index},
+                                         slots.size(), static_cast<std::uint16_t>((1u << slots.size()) - 1));
+    std::vector<std::uint16_t>& m = it->second;
+    const bool sameWay = r.fromWay == r.toWay;
+    for (std::size_t f : from) {
+      for (std::size_t t = 0; t < slots.size(); ++t) {
+        const bool isTo = std::find(to.begin(), to.end(), t) != to.end() && (!sameWay || t == f);
+        // The mask of the link travelled next allows the links in the slots of its set bits.
+        if (isTo != r.only) m[t] = static_cast<std::uint16_t>(m[t] & ~(1u << f));
+      }
+    }
+    ++counts.applied;
+  }
+  for (const auto& [at, m] : masks) {
+    for (std::uint32_t k = 0; k < m.size(); ++k) plans[at.first].turnMasks.push_back({at.second, k, m[k]});
+  }
+}
+
 bool RoutingStage::Run(MapCompilation& c, std::string& error) {
   c.Report("connecting " + std::to_string(c.roadBlocks.size()) + " road blocks");
   if (!ConnectRoadBlocks(c.links, c.roadBlocks, error)) return false;
+  c.network.restrictionCounts.applied = 0;
+  ApplyTurnRestrictions(c.network, c.links, c.roadBlocks, c.network.restrictionCounts);
+  c.summary.restrictions = c.network.restrictionCounts;
   // The routing components size their block maps by the map's block count.
   c.writer.SetCounts(static_cast<std::int32_t>(c.roadBlocks.size()), 0);
   return true;

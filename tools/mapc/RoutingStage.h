@@ -6,6 +6,7 @@
 //   << 8 | the node's index there) instead of its own copy of the node;
 // - the home block's record of the node lists those links of other blocks (external links);
 // - blocks that share a junction list each other as neighbours.
+// Turn restrictions become the masks of their via node's record in its home block.
 #pragma once
 
 #include <string>
@@ -22,3 +23,11 @@ class RoutingStage : public MapCompilerStage {
 // The connection fields of the plans (their ids given out); false with error when a junction has
 // more links of other blocks than a node record holds.
 bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlockPlan>& plans, std::string& error);
+
+// The turn masks of the restrictions at their via nodes' home records (after ConnectRoadBlocks):
+// a no_* restriction forbids each link of the from way at the node into each link of the to way
+// (into the same link only, when both are one way: no U-turn); an only_* restriction forbids
+// every other link. Restrictions whose ways do not meet at the via node, or whose node has more
+// than 16 links, are counted as unusable and left out.
+void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLink>& links,
+                           std::vector<RoadBlockPlan>& plans, RestrictionCounts& counts);

@@ -19,6 +19,7 @@
 #include "guidance/controller/GuidanceController.h"
 #include "routing/Route.h"
 #include "routing/RouteSegment.h"
+#include "routing/resolver/LinkPosition.h"
 #include "support/CalcHarness.h"
 #include "support/CompiledMap.h"
 #include "tools/mapc/MapCompiler.h"
@@ -165,9 +166,17 @@ bool RouteTurns::Open(const std::string& path) {
     error_ = "cannot read " + file;
     return false;
   }
+  if (!OpenBytes(std::move(bytes))) {
+    error_ += ": " + file;
+    return false;
+  }
+  return true;
+}
+
+bool RouteTurns::OpenBytes(std::vector<std::uint8_t> bytes) {
   Parts& p = *parts_;
   if (!p.map.Parse(bytes)) {
-    error_ = "not a map region file: " + file;
+    error_ = "not a map region file";
     return false;
   }
   for (const CompiledRoad& r : p.map.roads) p.roads[r.blockId << 8 | r.element] = &r;
@@ -194,7 +203,8 @@ std::uint32_t RouteTurns::Nearest(const GeoCoord& at) {
   p.SetFromGeoCoord(at);
   int flag = 0, id = 0;
   NearestRoadResultArray* results = nullptr;
-  int r = parts_->server.SubmitNearestRoad(p, MapDataServer::kNoHeading, 0, &flag, &results, &callback, &id, 0, 0);
+  const std::uint8_t mode = mode_ == TravelMode::kCar ? MapDataServer::kDrivableRoadsOnly : 0;
+  int r = parts_->server.SubmitNearestRoad(p, MapDataServer::kNoHeading, mode, &flag, &results, &callback, &id, 0, 0);
   for (int guard = 0; r != 0 && guard < 1000 && parts_->calc.map.PendingReads() != 0; ++guard) parts_->calc.map.Drive();
   const std::uint32_t link = results != nullptr && !results->empty() ? results->front().linkId : 0;
   MapDataServer::FreeResultArray(results);
@@ -214,10 +224,14 @@ bool RouteTurns::Calculate(const GeoCoord& from, const GeoCoord& to) {
   CalcRequester req;
   req.start = a;
   req.startLink = fromLink;
-  const WaypointLinkEntry target{50, 2, toLink};
+  req.startPercent = PercentAlong(fromLink, from);
+  const WaypointLinkEntry target{PercentAlong(toLink, to), 2, toLink};
   const WaypointLinkEntry* list[] = {&target};
   RouteOptions options;
   options.optimisation = RouteOptions::kFastest;
+  options.naviMode = mode_ == TravelMode::kFoot      ? RouteOptions::kPedestrian
+                     : mode_ == TravelMode::kBicycle ? RouteOptions::kBicycle
+                                                     : RouteOptions::kCar;
   int id = 0;
   if (!p.calc.service.RequestRoute(5, a, b, 4, {list, 1}, &options, &req, &req, &req, &id) || !p.calc.RunUntilIdle() ||
       req.results.size() != 1 || req.results[0].first != 0 || req.results[0].second == nullptr) {
@@ -227,18 +241,92 @@ bool RouteTurns::Calculate(const GeoCoord& from, const GeoCoord& to) {
   }
   RouteTraceRegistry* trace = req.results[0].second;
   links_.clear();
+  routeSeconds_ = 0;
+  if (const TraceLinkEntry* e = trace->FindLinkEntry(trace->startLink)) {
+    // Stored times are 3 x metres / (km/h) in the route's time unit; seconds are 1.2 times that.
+    routeSeconds_ = static_cast<std::int64_t>(e->time) * trace->minimumTime * 6 / 5;
+  }
   for (const TraceLinkEntry* e = trace->FindLinkEntry(trace->startLink); e != nullptr && links_.size() < kMaxRouteLinks;
        e = e->next) {
     links_.push_back(trace->GetLinkId(e));
   }
   p.calc.service.DiscardRoute(trace);
-  // Without a heading the start may be taken in either direction of its link: a route that first
-  // runs to the link's end and turns back starts on the way back; likewise at the destination.
-  while (links_.size() >= 2 && ElementKey(links_[0]) == ElementKey(links_[1])) links_.erase(links_.begin());
-  while (links_.size() >= 2 && ElementKey(links_.back()) == ElementKey(links_[links_.size() - 2])) links_.pop_back();
   routeMetres_ = 0;
   for (std::uint32_t link : links_) routeMetres_ += Length(link);
-  return !links_.empty();
+  if (links_.empty()) return false;
+  // The route runs from the start point, not from the start link's beginning, to the point on
+  // the destination link (whose part the calculator already counts in the time).
+  const std::uint32_t first = links_.front(), last = links_.back();
+  const std::int64_t before = Length(first) * PercentAlong(first, from) / 100;
+  routeMetres_ -= before + Length(last) * (100 - PercentAlong(last, to)) / 100;
+  if (const auto it = p.roads.find(ElementKey(first)); it != p.roads.end()) {
+    const MapAttributeEntry& e = it->second->entry;
+    std::int64_t speed = (first & link_id::kDirectionBit) != 0 ? e.SpeedAgainst() : e.SpeedOwn();
+    if (mode_ == TravelMode::kFoot) speed = 3;
+    if (speed == 0) speed = 6;  // the calculator's speed on links without any
+    routeSeconds_ -= before * 36 / (10 * speed);
+  }
+  return true;
+}
+
+std::uint8_t RouteTurns::PercentAlong(std::uint32_t link, const GeoCoord& at) const {
+  const auto it = parts_->roads.find(ElementKey(link));
+  if (it == parts_->roads.end()) return 50;
+  MapPoint p;
+  p.SetFromGeoCoord(at);
+  const std::uint32_t percent = ComputeLinkPosition(p, it->second->points).percent;
+  return static_cast<std::uint8_t>((link & link_id::kDirectionBit) != 0 ? 100 - percent : percent);
+}
+
+std::vector<MapPoint> RouteTurns::PointsOf(std::uint32_t link) const {
+  const auto it = parts_->roads.find(ElementKey(link));
+  if (it == parts_->roads.end()) return {};
+  std::vector<MapPoint> points = it->second->points;
+  if ((link & link_id::kDirectionBit) != 0) std::reverse(points.begin(), points.end());
+  return points;
+}
+
+std::ostream& operator<<(std::ostream& os, const RouteSummary& s) {
+  return os << s.metres << " m " << s.seconds << " s, closed " << s.closedLinks << ", U-turns " << s.uTurns << " ("
+            << s.deadEndUTurns << " at dead ends), restricted junctions " << s.restrictedJunctions << " (broken "
+            << s.brokenRestrictions << "), " << std::fixed << std::setprecision(6) << s.from.latitude << ","
+            << s.from.longitude << " " << s.to.latitude << "," << s.to.longitude << std::defaultfloat;
+}
+
+RouteSummary RouteTurns::Summary() const {
+  RouteSummary s;
+  s.metres = routeMetres_;
+  s.seconds = routeSeconds_;
+  if (links_.empty()) return s;
+  s.from = EndOf(0, false);
+  s.to = EndOf(links_.size() - 1, true);
+  const CompiledMap& map = parts_->map;
+  for (std::size_t i = 0; i < links_.size(); ++i) {
+    const auto it = parts_->roads.find(ElementKey(links_[i]));
+    if (it == parts_->roads.end()) continue;
+    if ((it->second->entry.w1 & 0x3FFF) == 0) ++s.closedLinks;  // no speed either way
+    if (i + 1 == links_.size()) break;
+    // The node between this link and the next: where travel on this link ends.
+    const bool reversed = (links_[i] & link_id::kDirectionBit) != 0;
+    const std::uint32_t nodeId = reversed ? it->second->firstNodeId : it->second->lastNodeId;
+    const auto node = map.nodes.find(nodeId);
+    const bool uTurn = ElementKey(links_[i]) == ElementKey(links_[i + 1]);
+    if (uTurn) {
+      ++s.uTurns;
+      if (node != map.nodes.end() && node->second.links.size() == 1) ++s.deadEndUTurns;
+    }
+    if (node == map.nodes.end()) continue;
+    const CompiledNode& n = node->second;
+    const std::uint16_t all = static_cast<std::uint16_t>((1u << n.links.size()) - 1);
+    if (std::all_of(n.masks.begin(), n.masks.end(), [&](std::uint16_t m) { return (m & all) == all; })) continue;
+    ++s.restrictedJunctions;
+    const auto slot = [&](std::uint32_t link) {
+      return static_cast<std::size_t>(std::find(n.links.begin(), n.links.end(), ElementKey(link)) - n.links.begin());
+    };
+    const std::size_t from = slot(links_[i]), to = slot(links_[i + 1]);
+    if (from < n.links.size() && to < n.links.size() && ((n.masks[to] >> from) & 1) == 0) ++s.brokenRestrictions;
+  }
+  return s;
 }
 
 std::uint32_t RouteTurns::Length(std::uint32_t link) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/GeoCoord.h"
+#include "engine/MapPoint.h"
 #include "routing/ManoeuvreLanes.h"
 
 struct TurnEntry {
@@ -34,6 +35,28 @@ struct TurnEntry {
 std::ostream& operator<<(std::ostream& os, const TurnEntry& e);
 bool operator==(const TurnEntry& a, const TurnEntry& b);
 
+enum class TravelMode { kCar, kFoot, kBicycle };
+
+// What a calculated route is, as a person checking it would count: its length and travel time,
+// links closed to cars it drives, turns back onto the same link (and how many of them at a dead
+// end, where there is no other way), junctions with turn restrictions it passes and restricted
+// transitions it takes anyway, and where it starts and ends.
+struct RouteSummary {
+  std::int64_t metres = 0;
+  std::int64_t seconds = 0;
+  int closedLinks = 0;
+  int uTurns = 0;
+  int deadEndUTurns = 0;
+  int restrictedJunctions = 0;
+  int brokenRestrictions = 0;
+  GeoCoord from;
+  GeoCoord to;
+};
+
+// One line: metres, seconds, closed links, U-turns, restricted junctions passed, restrictions
+// broken, start and end coordinates.
+std::ostream& operator<<(std::ostream& os, const RouteSummary& s);
+
 class RouteTurns {
  public:
   RouteTurns();
@@ -43,8 +66,19 @@ class RouteTurns {
 
   // A map region file (*.psf), or an extract that the map compiler turns into one first.
   bool Open(const std::string& path);
+  // A map region file's bytes.
+  bool OpenBytes(std::vector<std::uint8_t> bytes);
+  // The mode of the next calculations (default: car). A car is matched to the nearest road it
+  // may drive, a pedestrian or cyclist to the nearest link of any kind.
+  void SetMode(TravelMode mode) { mode_ = mode; }
   // The route between two points (fastest); false when none is found.
   bool Calculate(const GeoCoord& from, const GeoCoord& to);
+  // The last calculated route, counted.
+  RouteSummary Summary() const;
+  // The route's directed link ids, start first.
+  const std::vector<std::uint32_t>& Links() const { return links_; }
+  // The points of a route link in its direction of travel.
+  std::vector<MapPoint> PointsOf(std::uint32_t link) const;
   // Runs the guidance along the calculated route on a block cache of its own; with a cold cache
   // every block read waits, so that every map-data answer reaches the guidance later. False when
   // it stalls.
@@ -65,10 +99,14 @@ class RouteTurns {
   GeoCoord EndOf(std::size_t i, bool last) const;
   std::uint32_t Length(std::uint32_t link) const;
   std::uint32_t Nearest(const GeoCoord& at);
+  // Where a point lies along a directed link, in percent of it in its direction of travel.
+  std::uint8_t PercentAlong(std::uint32_t link, const GeoCoord& at) const;
 
   std::unique_ptr<Parts> parts_;
   std::vector<std::uint32_t> links_;
   std::vector<TurnEntry> turns_;
   std::int64_t routeMetres_ = 0;
+  std::int64_t routeSeconds_ = 0;
+  TravelMode mode_ = TravelMode::kCar;
   std::string error_;
 };

@@ -42,11 +42,13 @@ class CalcRequester : public RouteCalcPointSource, public RouteCalcProgressListe
     *link = startLink;
     return true;
   }
+  int GetStartPercent() override { return startPercent; }
   void OnProgress(int percent) override { progress.push_back(percent); }
   void OnRouteCalculated(int status, RouteTraceRegistry* route) override { results.emplace_back(status, route); }
 
   MapPoint start;
   std::uint32_t startLink = 0;
+  int startPercent = -1;  // unknown
   bool startLinkKnown = true;
   std::vector<int> progress;
   std::vector<std::pair<int, RouteTraceRegistry*>> results;

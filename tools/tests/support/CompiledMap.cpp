@@ -7,6 +7,7 @@
 
 #include "engine/map/BlockRef.h"
 #include "engine/map/LzmaBlock.h"
+#include "engine/map/MapAttributePart.h"
 #include "engine/map/MapBlock.h"
 #include "engine/map/MapBytes.h"
 #include "engine/map/MapIndexPage.h"
@@ -137,6 +138,17 @@ void CompiledMap::ReadRoadBlocks() {
         }
         const std::uint16_t entriesAt = ReadU16Le(attributes.data());
         const std::uint8_t entryCount = attributes[2];
+        const MapAttributePart part(attributes.data(), static_cast<std::uint32_t>(attributes.size()));
+        for (std::uint32_t n = 0; n < part.NodeCount(); ++n) {
+          const MapNodeRecord record = part.GetNodeRecord(n);
+          if (!record.IsValid() || record.LinkCount() == 0) continue;
+          CompiledNode& node = nodes[(id << 8) | n];
+          for (std::uint32_t k = 0; k < record.LinkCount(); ++k) {
+            node.links.push_back(k < record.LocalCount() ? (id << 8) | record.LocalLink(k)
+                                                         : record.ExternalLink(k - record.LocalCount()) & ~(1u << 27));
+            node.masks.push_back(record.Mask(k));
+          }
+        }
         for (std::uint32_t el = 0; el < block.Head().elementCount; ++el) {
           CompiledRoad road;
           road.blockId = id;
@@ -149,6 +161,8 @@ void CompiledMap::ReadRoadBlocks() {
           }
           road.kind = element.Kind();
           road.entry = MapAttributeEntry::Decode(attributes.data() + entriesAt + 8 * el);
+          road.firstNodeId = part.FirstNodeId(road.entry, id).value_or(0);
+          road.lastNodeId = part.LastNodeId(road.entry, id).value_or(0);
           const MapPolyline polyline = element.GetPayload(nullptr);
           if (!polyline.IsValid() ||
               !block.GetPolylinePoints(polyline, road.entry.firstNode, road.entry.lastNode, road.points)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct CompiledRoad {
   std::string name;                // primary name, empty when none
   std::vector<std::string> numbers;  // typed names
   std::vector<std::uint8_t> numberKinds;
+  std::uint32_t firstNodeId = 0;  // full node ids (block id << 8 | index) of the link's ends
+  std::uint32_t lastNodeId = 0;
+};
+
+// A node record of a road block: its links in slot order (ids without the direction bit) and
+// their turn masks (bit k of a link's mask allows arriving from the link in slot k).
+struct CompiledNode {
+  std::vector<std::uint32_t> links;
+  std::vector<std::uint16_t> masks;
 };
 
 struct CompiledPoi {
@@ -61,6 +71,7 @@ class CompiledMap {
   std::vector<std::uint8_t> countries;
   std::vector<std::uint32_t> levelTable;
   std::vector<CompiledRoad> roads;
+  std::map<std::uint32_t, CompiledNode> nodes;  // full node id -> record, records with links only
   std::vector<CompiledPoi> pois;
   std::vector<CompiledArea> areas;
   std::vector<CompiledLine> lines;

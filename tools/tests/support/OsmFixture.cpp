@@ -69,6 +69,14 @@ void OsmFixture::Relation(std::int64_t id, const std::vector<std::pair<std::int6
   relations_.emplace_back(id, xml + TagLines(tags) + "  </relation>\n");
 }
 
+void OsmFixture::RelationOf(std::int64_t id, const std::vector<Member>& members, const Tags& tags) {
+  std::string xml = "  <relation id=\"" + std::to_string(id) + "\" version=\"1\">\n";
+  for (const Member& m : members) {
+    xml += "    <member type=\"" + m.type + "\" ref=\"" + std::to_string(m.ref) + "\" role=\"" + m.role + "\"/>\n";
+  }
+  relations_.emplace_back(id, xml + TagLines(tags) + "  </relation>\n");
+}
+
 void OsmFixture::Bounds(double minLat, double minLon, double maxLat, double maxLon) {
   bounds_ = "  <bounds minlat=\"" + Number(minLat) + "\" minlon=\"" + Number(minLon) + "\" maxlat=\"" +
             Number(maxLat) + "\" maxlon=\"" + Number(maxLon) + "\"/>\n";

@@ -30,6 +30,13 @@ class OsmFixture {
   void Way(std::int64_t id, const std::vector<std::int64_t>& nodes, const Tags& tags);
   // Members are ways with roles.
   void Relation(std::int64_t id, const std::vector<std::pair<std::int64_t, std::string>>& ways, const Tags& tags);
+  // Members of any type ("node", "way", "relation") with roles.
+  struct Member {
+    std::string type;
+    std::int64_t ref;
+    std::string role;
+  };
+  void RelationOf(std::int64_t id, const std::vector<Member>& members, const Tags& tags);
   void Bounds(double minLat, double minLon, double maxLat, double maxLon);
 
   // Writes the file (sorted as OpenStreetMap files are) into the fixture's folder; answers its path.
