@@ -244,6 +244,21 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
     case kStartLink: {
       std::uint32_t link = 0;
       if (job != nullptr && job->pointSource != nullptr && job->pointSource->GetStartLink(&link)) {
+        // The start link's own record weighs the part of it either way leads over; its block may
+        // have been dropped after the search.
+        RoutingBlock* block = registry_->Find(link_id::BlockId(link));
+        const Use use = UseBlock(block);
+        if (use == Use::kPending) return 3;
+        startLinkCost_[0] = startLinkCost_[1] = 0;
+        if (use == Use::kReady) {
+          const auto record = block->GetLinkRecord(link_id::IndexInBlock(link));
+          if (record && profile_ != nullptr) {
+            const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
+            startLinkCost_[0] = profile_->TravelCost(record->Length(), record->SpeedOwn(), noSpeed);
+            startLinkCost_[1] = profile_->TravelCost(record->Length(), record->SpeedAgainst(), noSpeed);
+          }
+          if (RoutingBlockLoader* loader = registry_->GetLoader()) loader->Release(block);
+        }
         route_->startLink = link;
         // A new route is planned from a point; a recalculation starts where the vehicle drives.
         startHeading_ = job->kind == RouteCalcJob::kRecalculation;
@@ -369,11 +384,7 @@ bool RouteCalcPhaseDriver::BeginFirstWalk() {
     const auto costOf = [&](std::uint32_t id, int part) -> std::uint64_t {
       const RoutingBlock* b = registry_->Find(link_id::BlockId(id));
       const std::uint64_t label = SearchCostLabel::Decode(b->labels[link_id::DirectedIndex(id)], b->labelBase);
-      const auto record = b->GetLinkRecord(link_id::IndexInBlock(id));
-      if (!record || profile_ == nullptr) return label;
-      const std::uint32_t speed = link_id::IsReversed(id) ? record->SpeedAgainst() : record->SpeedOwn();
-      const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
-      return label + profile_->TravelCost(record->Length(), speed, noSpeed) * static_cast<std::uint64_t>(part) / 100;
+      return label + startLinkCost_[link_id::IsReversed(id) ? 1 : 0] * static_cast<std::uint64_t>(part) / 100;
     };
     const std::uint64_t ahead = costOf(link, 100 - startPercent_), back = costOf(other, startPercent_);
     const std::uint64_t turn = startHeading_ && profile_ != nullptr ? profile_->ReturnCost(link) : 0;

@@ -139,6 +139,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   bool failed_ = false;  // the first walk could not begin (status 8 reported)
   bool startHeading_ = false;  // the start has a heading (a recalculation): turning round costs
   int startPercent_ = 50;      // where the start lies on the start link, along its direction
+  std::uint64_t startLinkCost_[2] = {0, 0};  // the start link's search cost along and against it
   TraceLinkEntry* lastWalked_ = nullptr;
   RoutingBlock* failedBlock_ = nullptr;  // a block whose load failed while the driver waited
   int chainSteps_ = 0;

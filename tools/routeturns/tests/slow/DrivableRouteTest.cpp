@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "engine/GeoCoord.h"
+#include "engine/GeoMath.h"
 #include "engine/MapPoint.h"
 #include "tools/routeturns/RouteTurns.h"
 #include "tools/tests/support/CompiledExtract.h"
@@ -46,6 +47,7 @@ struct WayRules {
   bool foot = false;   // pedestrians may walk it
   bool steps = false;
   Car car = Car::kOpen;
+  int level = 0;       // road level: 0 the coarsest network ... 5 paths
   int speed = 0;       // km/h
   int oneway = 0;      // 1 along the drawing, -1 against it
 };
@@ -111,6 +113,11 @@ WayRules RulesOf(const osmium::TagList& tags) {
   if (r.speed == 0) return r;
   r.road = true;
   const bool footClass = r.speed == 5;
+  static const std::map<std::string, int> kLevels = {
+      {"motorway", 0}, {"motorway_link", 0}, {"trunk", 0}, {"trunk_link", 0}, {"primary", 0}, {"primary_link", 0},
+      {"secondary", 1}, {"secondary_link", 1}, {"tertiary", 2}, {"tertiary_link", 2}, {"service", 4}, {"track", 4}};
+  const auto level = kLevels.find(highway);
+  r.level = footClass ? 5 : level != kLevels.end() ? level->second : 3;
   r.steps = highway == "steps";
   if (const int m = MaxSpeed(tags["maxspeed"] ? tags["maxspeed"] : ""); m != 0) r.speed = m;
   r.car = footClass ? Car::kClosed : CarAccess(tags);
@@ -165,6 +172,8 @@ struct Network {
   // drawn over the road) the one open to cars comes first.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> segmentOf;
   std::vector<std::vector<std::uint32_t>> segmentsAt;  // per node
+  std::vector<std::uint8_t> uses;  // per node: road ends count twice, inner points once
+  std::vector<MapPoint> points;    // per node, as the compiler places it
   std::vector<Restriction> restrictions;
   int restrictionRelations = 0;
 
@@ -173,9 +182,11 @@ struct Network {
     if (added) {
       nodes.push_back(r.location());
       segmentsAt.emplace_back();
+      uses.push_back(0);
       MapPoint p;
       p.SetFromGeoCoord(GeoCoord(r.location().lat(), r.location().lon()));
       nodeAt.emplace(std::pair{p.x, p.y}, it->second);
+      points.push_back(p);
     }
     return it->second;
   }
@@ -209,7 +220,9 @@ class Reader : public osmium::handler::Handler {
     net_.ways.push_back({w.id(), rules});
     net_.wayOf.emplace(w.id(), index);
     const osmium::NodeRef* previous = nullptr;
+    std::vector<std::uint32_t> used;
     for (const osmium::NodeRef& r : w.nodes()) {
+      if (r.location().valid()) used.push_back(net_.Node(r));
       if (!r.location().valid()) {
         previous = nullptr;
         continue;
@@ -225,6 +238,11 @@ class Reader : public osmium::handler::Handler {
         net_.segmentsAt[s.b].push_back(si);
       }
       previous = &r;
+    }
+    // Links end where another road (or the road itself again) uses a node, and at road ends.
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      const int add = i == 0 || i + 1 == used.size() ? 2 : 1;
+      net_.uses[used[i]] = static_cast<std::uint8_t>(std::min(net_.uses[used[i]] + add, 9));
     }
   }
   void relation(const osmium::Relation& r) {
@@ -299,6 +317,35 @@ double Cost(const Network& net, const Segment& s, double part) {
   return s.metres * part * (1 + 256.0 / net.ways[s.way].rules.speed);
 }
 
+// The turn penalties of the calculator's car profile at a node where links meet (time in units
+// of 1.2 s by turn class and the road level of the arriving way; turning back onto the same
+// link also costs 500 m), from the arriving segment into the leaving one.
+struct Penalty {
+  double seconds = 0;
+  double cost = 0;
+};
+
+int Sector(const MapPoint& a, const MapPoint& b) { return ((IntPointHeading(a.x, a.y, b.x, b.y) + 22) / 45) % 8; }
+
+Penalty TurnPenalty(const Network& net, std::uint32_t node, std::uint32_t in, std::uint32_t out) {
+  static constexpr int kTime[9][5] = {{60, 60, 60, 60, 60}, {6, 6, 6, 6, 0},     {0, 2, 4, 6, 0},
+                                      {0, 0, 2, 2, 0},      {0, 0, 0, 2, 0},     {0, 0, 4, 4, 0},
+                                      {0, 6, 10, 10, 0},    {10, 10, 12, 12, 0}, {15, 15, 15, 15, 0}};
+  if (net.uses[node] < 2) return {};  // inside a link
+  const Segment& a = net.segments[in];
+  const Segment& b = net.segments[out];
+  const std::uint32_t back = a.a == node ? a.b : a.a, ahead = b.a == node ? b.b : b.a;
+  int d = ((Sector(net.points[node], net.points[back]) - Sector(net.points[node], net.points[ahead])) % 8 + 8) % 8;
+  const bool same = in == out;
+  if (d == 0) d = same ? 0 : 8;
+  const int level = net.ways[a.way].rules.level;
+  const int t = d == 0 ? 60 : level < 4 ? kTime[d][level] : 0;
+  Penalty p;
+  p.seconds = 1.2 * t;
+  p.cost = (d == 0 ? 500 : 0) + 256.0 * t / 3;
+  return p;
+}
+
 // The cheapest route's cost; path gets its segments, start and destination segment included.
 double Fastest(const Network& net, const Place& from, const Place& to, std::vector<std::uint32_t>* path = nullptr) {
   // State: a directed segment (segment * 2 + 1 when travelled against its drawing), reached at its end.
@@ -327,17 +374,19 @@ double Fastest(const Network& net, const Place& from, const Place& to, std::vect
       const Segment& x = net.segments[next];
       const bool along = x.a == node;
       const std::uint32_t other = along ? x.b : x.a;
-      if (!net.CarMay(x, along)) continue;
+      // Pairs lie on open roads: a stretch cars may only start or end on is never theirs.
+      if (!net.CarMay(x, along) || net.ways[x.way].rules.car == Car::kDestination) continue;
       if (next == state / 2 && other == back && !net.DeadEnd(node)) continue;
       if (!net.Allowed(s.way, node, x.way)) continue;
+      const double turn = TurnPenalty(net, node, state / 2, next).cost;
       if (next == to.segment) {
-        const double total = cost + Cost(net, t, along ? to.fraction : 1 - to.fraction);
+        const double total = cost + turn + Cost(net, t, along ? to.fraction : 1 - to.fraction);
         if (total < result) {
           result = total;
           bestLast = state;
         }
       }
-      open.push({cost + Cost(net, x, 1), next * 2 + (along ? 0u : 1u), state});
+      open.push({cost + turn + Cost(net, x, 1), next * 2 + (along ? 0u : 1u), state});
     }
   }
   if (path != nullptr) {
@@ -375,6 +424,7 @@ std::vector<Step> StepsOf(const Network& net, const RouteTurns& turns) {
 
 struct Findings {
   int closed = 0;
+  int destinationOnly = 0;  // passed through a stretch cars may only start or end on
   int broken = 0;
   int uTurns = 0;   // not at a dead end
   int loops = 0;    // a node passed twice without a dead end in between
@@ -389,6 +439,10 @@ Findings Check(const Network& net, const std::vector<Step>& steps) {
     if (net.ways[s.way].rules.car == Car::kClosed) {
       ++f.closed;
       f.what += " closed way " + std::to_string(net.ways[s.way].id);
+    }
+    if (net.ways[s.way].rules.car == Car::kDestination) {
+      ++f.destinationOnly;
+      f.what += " start-or-end-only way " + std::to_string(net.ways[s.way].id);
     }
     if (i + 1 == steps.size()) break;
     const Segment& x = net.segments[steps[i + 1].segment];
@@ -455,6 +509,19 @@ struct Driven {
 };
 
 Driven DrivenAlong(const Network& net, const std::vector<std::uint32_t>& segments, const Pair& pair) {
+  // The node between segments i - 1 and i.
+  const auto between = [&](std::size_t i) {
+    const Segment &p = net.segments[segments[i - 1]], &q = net.segments[segments[i]];
+    if (segments[i - 1] == segments[i]) {
+      // Turned back: at the end the segment before it did not come from.
+      if (i >= 2) {
+        const Segment& r = net.segments[segments[i - 2]];
+        return p.a == r.a || p.a == r.b ? p.b : p.a;
+      }
+      return p.b;
+    }
+    return p.a == q.a || p.a == q.b ? p.a : p.b;
+  };
   std::size_t first = 0, last = segments.size();
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (segments[i] == pair.from.segment) {
@@ -474,6 +541,11 @@ Driven DrivenAlong(const Network& net, const std::vector<std::uint32_t>& segment
     const bool half = (i == first && segments[i] == pair.from.segment) || (i + 1 == last && segments[i] == pair.to.segment);
     d.seconds += Seconds(net, s, half ? 0.5 : 1);
     d.cost += Cost(net, s, half ? 0.5 : 1);
+    if (i > first) {
+      const Penalty turn = TurnPenalty(net, between(i), segments[i - 1], segments[i]);
+      d.seconds += turn.seconds;
+      d.cost += turn.cost;
+    }
   }
   return d;
 }
@@ -556,7 +628,7 @@ TEST_P(DrivableRouteTest, CarRoutesAreOnesADriverCanDrive) {
                 b.latitude, b.longitude, static_cast<long long>(summary.metres), static_cast<long long>(summary.seconds),
                 driven.seconds, independent.seconds, other.metres, other.seconds);
     const Findings f = Check(net_, steps);
-    EXPECT_EQ(f.closed + f.broken + f.uTurns + f.loops, 0) << f.what;
+    EXPECT_EQ(f.closed + f.destinationOnly + f.broken + f.uTurns + f.loops, 0) << f.what;
     if (std::getenv("ROUTE_STEPS") != nullptr) {
       for (std::uint32_t sg : best) {
         const osmium::Location& at = net_.nodes[net_.segments[sg].b];
@@ -581,7 +653,7 @@ TEST_P(DrivableRouteTest, CarRoutesAreOnesADriverCanDrive) {
     EXPECT_LE(driven.seconds, independent.seconds * 1.1) << "independent " << independent.seconds << " s";
     EXPECT_GE(driven.cost, optimum * 0.98) << "independent cost " << optimum;
     EXPECT_LE(driven.cost, optimum * 1.1) << "independent cost " << optimum;
-    EXPECT_LE(summary.seconds, independent.seconds * 1.35) << "independent " << independent.seconds << " s";
+    EXPECT_LE(summary.seconds, independent.seconds * 1.2) << "independent " << independent.seconds << " s";
   }
   if (!routino.empty()) std::filesystem::remove_all(routino);
 }
@@ -592,27 +664,39 @@ TEST_P(DrivableRouteTest, RoutesThroughRestrictedJunctionsGoRound) {
   const Town& town = GetParam();
   Open(town);
   if (IsSkipped()) return;
-  int tried = 0;
+  int tried = 0, uTurns = 0, redundant = 0;
   for (const Restriction& r : net_.restrictions) {
-    const auto adjacent = [&](std::uint32_t way) -> std::int64_t {
+    // A segment of the way at the via node on which a car arrives there (or leaves from there).
+    const auto adjacent = [&](std::uint32_t way, bool arriving) -> std::int64_t {
       for (std::uint32_t s : net_.segmentsAt[r.via]) {
-        if (net_.segments[s].way == way) return s;
+        const Segment& x = net_.segments[s];
+        if (x.way == way && net_.CarMay(x, (x.b == r.via) == arriving)) return s;
       }
       return -1;
     };
+    if (r.from == r.to) {
+      // A U-turn restriction: the car routes above check that no route turns back but at a
+      // dead end.
+      ++uTurns;
+      continue;
+    }
     std::uint32_t toWay = r.to;
     if (r.only) {
+      // Into another way a car could leave the node on.
       toWay = r.from;
       for (std::uint32_t s : net_.segmentsAt[r.via]) {
         const std::uint32_t w = net_.segments[s].way;
-        if (w != r.to && w != r.from && net_.ways[w].rules.car == Car::kOpen) toWay = w;
+        if (w != r.to && w != r.from && adjacent(w, false) >= 0) toWay = w;
       }
-      if (toWay == r.from) continue;
     }
-    const std::int64_t fromSegment = adjacent(r.from), toSegment = adjacent(toWay);
-    if (fromSegment < 0 || toSegment < 0 || fromSegment == toSegment) continue;
+    const std::int64_t fromSegment = adjacent(r.from, true), toSegment = toWay == r.from ? -1 : adjacent(toWay, false);
+    if (fromSegment < 0 || toSegment < 0) {
+      // The forbidden turn cannot be driven anyway (a one-way way leads the other way).
+      ++redundant;
+      continue;
+    }
     const Place from{static_cast<std::uint32_t>(fromSegment), 0.5}, to{static_cast<std::uint32_t>(toSegment), 0.5};
-    if (!std::isfinite(Fastest(net_, from, to))) continue;
+    ASSERT_TRUE(std::isfinite(Fastest(net_, from, to)));
     SCOPED_TRACE(testing::Message() << town.name << " restriction at node " << r.via << " way "
                                     << net_.ways[r.from].id << " -> " << net_.ways[toWay].id);
     ASSERT_TRUE(turns_.Calculate(from.At(net_), to.At(net_))) << turns_.Error();
@@ -621,10 +705,12 @@ TEST_P(DrivableRouteTest, RoutesThroughRestrictedJunctionsGoRound) {
     EXPECT_EQ(turns_.Summary().brokenRestrictions, 0);
     ++tried;
   }
-  std::printf("%s: %d restriction relations, %zu with a via node on the roads, %d routes through them\n", town.name,
-              net_.restrictionRelations, net_.restrictions.size(), tried);
+  std::printf("%s: %d restriction relations, %zu with a via node on the roads: %d routes through them, %d U-turn "
+              "restrictions, %d that a one-way road already makes\n",
+              town.name, net_.restrictionRelations, net_.restrictions.size(), tried, uTurns, redundant);
+  EXPECT_EQ(static_cast<std::size_t>(tried + uTurns + redundant), net_.restrictions.size());
   if (std::string(town.name) == "Neubrandenburg") {
-    EXPECT_GE(tried, 10);
+    EXPECT_GE(tried, 9);
   }
 }
 
