@@ -115,6 +115,42 @@ TEST_F(GridCalc, FailuresReportTheirStatus) {
   }
 }
 
+// A planned route has no heading: it leaves its start link the way that costs less from where the
+// start lies on it, whichever direction the start was matched in, instead of driving to the
+// link's far end and coming back. The start lies on (2,0)-(3,0), the target up the west edge.
+TEST_F(GridCalc, APlannedRouteLeavesItsStartLinkTheCheaperWay) {
+  const std::uint32_t east = h.net.GetLinkId(grid.H(2, 0)), west = east ^ link_id::kDirectionBit;
+  struct Case {
+    const char* what;
+    std::uint32_t matched;
+    int percent;  // along the matched direction; -1 unknown
+    std::uint32_t expected;
+  } cases[] = {
+      {"matched east, near the west end", east, 10, west},
+      {"matched west, near the west end", west, 90, west},
+      {"matched east, place unknown", east, -1, west},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    req.results.clear();
+    req.start = MapPoint(2100, 0);
+    req.startLink = c.matched;
+    req.startPercent = c.percent;
+    Calculate(Target(h.net.GetLinkId(grid.V(0, 3))));
+    ASSERT_EQ(req.results.size(), 1u);
+    ASSERT_EQ(req.results[0].first, 0);
+    RouteTraceRegistry* route = req.results[0].second;
+    EXPECT_EQ(route->startLink, c.expected);
+    // No turn back onto the start link after it.
+    const TraceLinkEntry* first = route->FindLinkEntry(route->startLink);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_NE(link_id::ElementId(route->GetLinkId(first->next)) & ~link_id::kDirectionBit,
+              link_id::ElementId(east) & ~link_id::kDirectionBit);
+    h.service.DiscardRoute(route);
+  }
+}
+
 TEST_F(GridCalc, AStartLinkThatNeverComesEndsTheJobWithStatusSeven) {
   req.startLinkKnown = false;
   Calculate(Target(h.net.GetLinkId(grid.H(4, 4))));

@@ -1,5 +1,6 @@
 // The route point resolver on the fixture town map (see support/MapServerFixture.h): coordinate
-// destinations anchored on the nearest link, at their percentage along it.
+// destinations anchored on the nearest link, at their percentage along it in its direction of
+// travel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,7 +98,10 @@ TEST_F(RoutePointResolverTest, ADestinationOnARoadsShapeIsAnchoredOnItsLinkAndPe
     const std::vector<MapReference>& references = output[0]->GetMapReferences();
     ASSERT_EQ(references.size(), 1u);
     EXPECT_EQ(static_cast<std::uint32_t>(references[0].c) & ~link_id::kDirectionBit, Town::Link(Town::kP, 0));
-    EXPECT_EQ(references[0].a, c.percent);
+    // The percentage counts in the link's direction of travel: from its last point when the
+    // anchor runs against the drawing.
+    const bool reversed = (static_cast<std::uint32_t>(references[0].c) & link_id::kDirectionBit) != 0;
+    EXPECT_EQ(references[0].a, reversed ? 100 - c.percent : c.percent);
     EXPECT_EQ(references[0].b, c.kind);
     EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
   }

@@ -746,7 +746,14 @@ TEST_P(DrivableRouteTest, PedestrianRoutesStillWalkFootwaysAndSteps) {
   }
   EXPECT_GE(routes, 4);
   EXPECT_GT(closedWalked, 0);
+  // A car asked to start and end on footways is matched to the roads beside them.
   turns_.SetMode(TravelMode::kCar);
+  for (int k = 0; k < 3; ++k) {
+    const Place a{footways[random() % footways.size()], 0.5}, b{footways[random() % footways.size()], 0.5};
+    SCOPED_TRACE(testing::Message() << town.name << " drive " << k);
+    if (!turns_.Calculate(a.At(net_), b.At(net_))) continue;
+    EXPECT_EQ(turns_.Summary().closedLinks, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Extracts, DrivableRouteTest, ::testing::ValuesIn(kTowns),
