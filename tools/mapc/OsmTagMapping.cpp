@@ -43,6 +43,21 @@ constexpr HighwayValue kHighways[] = {
 
 bool IsYes(std::string_view v) { return v == "yes" || v == "true" || v == "1"; }
 
+// The values of a "a;b" list, trimmed.
+std::vector<std::string_view> ListValues(std::string_view list) {
+  std::vector<std::string_view> out;
+  while (!list.empty()) {
+    const std::size_t semicolon = list.find(';');
+    std::string_view one = list.substr(0, semicolon);
+    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
+    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    out.push_back(one);
+    if (semicolon == std::string_view::npos) break;
+    list.remove_prefix(semicolon + 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 std::uint8_t DefaultSpeed(RoadClass c, bool ramp) {
@@ -85,22 +100,16 @@ std::uint8_t ParseMaxSpeed(std::string_view v) {
 CarAccess CarAccessOf(const OsmTags& tags) {
   // The most specific key that is tagged decides.
   for (const char* key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
-    std::string_view v = tags.Get(key);
+    const std::string_view v = tags.Get(key);
     if (v.empty()) continue;
     // A list ("agricultural;forestry") grants the widest of its values.
     CarAccess widest = CarAccess::kClosed;
-    while (!v.empty()) {
-      const std::size_t semicolon = v.find(';');
-      std::string_view one = v.substr(0, semicolon);
-      while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-      while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+    for (const std::string_view one : ListValues(v)) {
       if (one == "private" || one == "destination" || one == "delivery" || one == "customers" || one == "permit") {
         if (widest == CarAccess::kClosed) widest = CarAccess::kDestination;
       } else if (one != "no" && one != "agricultural" && one != "forestry" && one != "discouraged") {
         widest = CarAccess::kOpen;
       }
-      if (semicolon == std::string_view::npos) break;
-      v.remove_prefix(semicolon + 1);
     }
     return widest;
   }
@@ -110,15 +119,8 @@ CarAccess CarAccessOf(const OsmTags& tags) {
 RestrictionKind RestrictionKindOf(const OsmTags& tags) {
   if (tags.Get("type") != "restriction") return RestrictionKind::kNone;
   // except=bicycle;motorcar: the restriction is not for cars.
-  std::string_view except = tags.Get("except");
-  while (!except.empty()) {
-    const std::size_t semicolon = except.find(';');
-    std::string_view one = except.substr(0, semicolon);
-    while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
-    while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
+  for (const std::string_view one : ListValues(tags.Get("except"))) {
     if (one == "motorcar" || one == "motor_vehicle" || one == "vehicle") return RestrictionKind::kNone;
-    if (semicolon == std::string_view::npos) break;
-    except.remove_prefix(semicolon + 1);
   }
   std::string_view value = tags.Get("restriction:motorcar");
   if (value.empty()) value = tags.Get("restriction");
