@@ -61,7 +61,9 @@ struct Town {
     } callback;
     int flag = 0, id = 0;
     NearestRoadResultArray* results = nullptr;
-    server.SubmitNearestRoad(p, MapDataServer::kNoHeading, 0, &flag, &results, &callback, &id, 0, 0);
+    // Cars start and end on roads they may drive, not on the footway beside one.
+    server.SubmitNearestRoad(p, MapDataServer::kNoHeading, MapDataServer::kDrivableRoadsOnly, &flag, &results, &callback,
+                             &id, 0, 0);
     const std::uint32_t link = results != nullptr && !results->empty() ? results->front().linkId : 0;
     MapDataServer::FreeResultArray(results);
     return link;
