@@ -17,8 +17,23 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A map file with one road block and a name index (its block, then its sub-blocks), read through
-// the real map file set and block cache.
+// A map file with one road block and a name index (its block, then its sub-blocks right after it).
+Bytes MapFileWithIndex(const Bytes& block, const Bytes& subBlocks, StoredBlock& stored) {
+  MapBlockWriter roads;
+  roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
+  MapBlockParts parts;
+  EXPECT_TRUE(roads.Build(parts));
+  MapFileWriter w;
+  w.SetRegion(3, 0);
+  w.AddCountry(49);
+  w.SetLevelCount(3);
+  w.AddMapBlock(0, parts);
+  stored = w.AddRawBlock(block);
+  if (!subBlocks.empty()) w.AddRawBlock(subBlocks);
+  return w.Build();
+}
+
+// A written index in a map file, read through the real map file set and block cache.
 struct IndexFile {
   Bytes block;
   Bytes subBlocks;
@@ -30,19 +45,7 @@ struct IndexFile {
     index.SetNodeAreaLimit(areaLimit);
     for (const auto& [key, entry] : names) EXPECT_TRUE(index.Add(key, entry)) << index.Error();
     EXPECT_TRUE(index.Build(block, subBlocks)) << index.Error();
-    MapBlockWriter roads;
-    roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
-    MapBlockParts parts;
-    EXPECT_TRUE(roads.Build(parts));
-    MapFileWriter w;
-    w.SetRegion(3, 0);
-    w.AddCountry(49);
-    w.SetLevelCount(3);
-    w.SetBlockIdBase(500);
-    w.AddMapBlock(0, parts);
-    stored = w.AddRawBlock(block);
-    if (!subBlocks.empty()) w.AddRawBlock(subBlocks);
-    file = w.Build();
+    file = MapFileWithIndex(block, subBlocks, stored);
   }
 };
 
@@ -280,18 +283,8 @@ TEST_F(SpellerTest, SubBlockThatListsItself) {
   // Sub-block 0 holds a list record of sub-block 0.
   Bytes self = {1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0x32, 0x00, 'A', 0x01, 0x00, 0x09, 0x00};
   Bytes sub = {0x01, 0x00, 0x09, 0x00};
-  MapBlockWriter roads;
-  roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
-  MapBlockParts parts;
-  ASSERT_TRUE(roads.Build(parts));
-  MapFileWriter w;
-  w.SetRegion(3, 0);
-  w.AddCountry(49);
-  w.SetLevelCount(3);
-  w.AddMapBlock(0, parts);
-  const StoredBlock stored = w.AddRawBlock(self);
-  w.AddRawBlock(sub);
-  ServerHarness own({w.Build()});
+  StoredBlock stored;
+  ServerHarness own({MapFileWithIndex(self, sub, stored)});
   NameIndex index(1, &own.cache, stored.Key(0), self.data(), static_cast<std::uint32_t>(self.size()));
   auto root = MakeIndexNode(nullptr, 0, &index, 0);
   SpellerSource* node = nullptr;
