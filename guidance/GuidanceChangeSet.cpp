@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "traffic/model/TrafficChangeSet.h"
+
 namespace {
 
 struct FlagEntry {
@@ -49,6 +51,7 @@ void GuidanceChangeSet::Clear() {
   for (const FlagEntry& flag : kFlags) this->*flag.member = 0;
   selectedStatusSlot = kNoStatusSlot;
   trafficStoreValue = 0;
+  trafficChanges.reset();
 }
 
 int GuidanceChangeSet::CountSetFlags() const {

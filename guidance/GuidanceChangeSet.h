@@ -7,7 +7,8 @@
 //  - the "route list changed" flag of the route follower is newRouteTaken (it carries the
 //    follower's new-route value, not a plain 1);
 //  - the traffic part that the traffic map layer reads is trafficStoreValue (non-zero when the
-//    traffic messages changed in this update);
+//    traffic messages changed in this update); the traffic route watchers read trafficChanges, a
+//    copy of what the traffic batches delivered in this update changed;
 //  - the "route changed" entry that the route map layer reads is routePositionChanged: it is set
 //    with every change of the route's identity, size or the vehicle's place on it, which is what a
 //    layer drawn ahead of the vehicle must redraw for.
@@ -15,6 +16,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+
+class TrafficChangeSet;
 
 class GuidanceChangeSet {
  public:
@@ -26,7 +30,7 @@ class GuidanceChangeSet {
   GuidanceChangeSet(const GuidanceChangeSet&) = default;
   GuidanceChangeSet& operator=(const GuidanceChangeSet&) = default;
 
-  // Every flag 0, selectedStatusSlot 255, trafficStoreValue 0.
+  // Every flag 0, selectedStatusSlot 255, trafficStoreValue 0, no trafficChanges.
   void Clear();
   // Number of flag bytes that are set (selectedStatusSlot and trafficStoreValue not counted).
   int CountSetFlags() const;
@@ -97,6 +101,10 @@ class GuidanceChangeSet {
   std::uint8_t legsChanged;
   std::uint8_t followStateChanged;
   std::int32_t trafficStoreValue;  // value handed over with the traffic store; 0 when unchanged
+  // The traffic batches delivered within this update, merged; null when none came. A copy: the
+  // batch's own change set lives only while it is delivered. Shared by copies of this set and never
+  // changed once handed to the listeners (a later batch makes a new one).
+  std::shared_ptr<const TrafficChangeSet> trafficChanges;
 };
 
 // Prints the names of the set flags and the three values.

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <utility>
 
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
 #include "guidance/GuidanceNotice.h"
+#include "traffic/model/TrafficChangeSet.h"
 
 GuidanceInfo::GuidanceInfo() : lanes(kInitialLaneItems) {}
 
@@ -17,11 +20,19 @@ GuidanceInfo::~GuidanceInfo() {
   listeners_.clear();
 }
 
-void GuidanceInfo::SetTrafficStore(TrafficMessageStore* store, std::int32_t value) {
+void GuidanceInfo::SetTrafficStore(TrafficMessageStore* store, std::int32_t value,
+                                   const TrafficChangeSet* trafficChanges) {
   ScopedLock hold(lock);
   BeginUpdate();
   trafficStore = store;
   changes.trafficStoreValue = value;
+  if (trafficChanges != nullptr) {
+    // A new copy each time: listeners may still hold the set an earlier round handed them.
+    auto merged = changes.trafficChanges != nullptr ? std::make_shared<TrafficChangeSet>(*changes.trafficChanges)
+                                                    : std::make_shared<TrafficChangeSet>();
+    merged->Merge(*trafficChanges);
+    changes.trafficChanges = std::move(merged);
+  }
   EndUpdate();
 }
 

@@ -30,6 +30,7 @@ class Observer;
 class GuidanceNotice;
 class RouteRequestManager;
 class RouteSegmentNameList;
+class TrafficChangeSet;
 class TrafficMessageStore;
 
 class GuidanceInfo {
@@ -46,8 +47,11 @@ class GuidanceInfo {
   GuidanceInfo& operator=(const GuidanceInfo&) = delete;
 
   // Within one update bracket: the traffic store and the value handed with it (the change set's
-  // trafficStoreValue), so that listeners see both in that one notification.
-  virtual void SetTrafficStore(TrafficMessageStore* store, std::int32_t value);
+  // trafficStoreValue), so that listeners see both in that one notification. The batch's traffic
+  // change set (may be null) is copied into the change set's trafficChanges, merged with what
+  // earlier batches of the same update changed.
+  virtual void SetTrafficStore(TrafficMessageStore* store, std::int32_t value,
+                               const TrafficChangeSet* trafficChanges = nullptr);
 
   // Listener protocol. Each takes the lock. The same listener may be added twice; removal takes
   // the first entry that holds it and may be called from inside a notification.

@@ -27,6 +27,22 @@ void TrafficChangeSet::AddRect(const IntRect& rect) {
   }
 }
 
+void TrafficChangeSet::Merge(const TrafficChangeSet& later) {
+  changed |= later.changed;
+  timeUpdated |= later.timeUpdated;
+  detailMessages |= later.detailMessages;
+  plainMessages |= later.plainMessages;
+  flagsChanged |= later.flagsChanged;
+  nextOnRouteChanged |= later.nextOnRouteChanged;
+  nextRelevantChanged |= later.nextRelevantChanged;
+  nextOnRouteRemoved |= later.nextOnRouteRemoved;
+  nextRelevantRemoved |= later.nextRelevantRemoved;
+  storeUnavailable |= later.storeUnavailable;
+  removedCount += later.removedCount;
+  if (later.rectValid != 0) AddRect(later.dirtyRect);
+  ids.Append(later.ids);
+}
+
 std::ostream& operator<<(std::ostream& os, const TrafficChangeSet& c) {
   os << "TrafficChangeSet(changed=" << int{c.changed} << " timeUpdated=" << int{c.timeUpdated}
      << " detail=" << int{c.detailMessages} << " plain=" << int{c.plainMessages} << " flags=" << int{c.flagsChanged}

@@ -18,6 +18,8 @@ class TrafficChangeSet {
   void Reset();
   // Grows dirtyRect to include rect; the first rectangle after a reset is taken as it is.
   void AddRect(const IntRect& rect);
+  // Adds what a later batch changed: flags ORed, counts summed, ids appended, rectangles joined.
+  void Merge(const TrafficChangeSet& later);
 
   IntRect dirtyRect;                      // union of the rectangles of added or removed messages
   std::uint8_t changed = 0;               // the store changed
