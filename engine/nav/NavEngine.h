@@ -140,6 +140,8 @@ class NavEngine : public NavEngineApi {
   void SetSpeedWarningRule(SpeedWarningRule* rule) { speedWarning_ = rule; }
   OnlineTrafficSource* GetOnlineSource() const;
   TrafficInfoHub* GetTrafficHub() const { return hub_.get(); }
+  TrafficRouteWatcher* GetTrafficRouteWatcher() const { return routeWatcher_.get(); }
+  TrafficOnRouteCheck* GetTrafficOnRouteCheck() const { return onRouteCheck_.get(); }
   TrafficSourceManager* GetTrafficSourceManager() const { return sourceManager_.get(); }
   WorkerHandle* GetDispatcherWorker() const { return dispatcherWorker_.get(); }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/MainThreadCallQueue.h"
 #include "engine/DateTime.h"
 #include "engine/GpsFix.h"
 #include "engine/IdList.h"
@@ -24,6 +25,8 @@
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/TrafficMessageExpiry.h"
+#include "engine/nav/TrafficOnRouteCheck.h"
+#include "engine/nav/TrafficRouteWatcher.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/DestinationList.h"
 #include "routing/DestinationRecord.h"
@@ -95,10 +98,10 @@ class NavEngineRouteRequestTest : public ::testing::Test {
 
   // Asks the request manager (route job 7) for a route to the destination; true once its job
   // started (the request then waits for the user's confirmation).
-  bool StartRequest(RouteRequestManager* requests) {
+  bool StartRequest(RouteRequestManager* requests, const RouteOptions& options = RouteOptions()) {
     DestinationList list;
     list.AddCopy(DestinationAt(500, 5000));
-    if (!requests->StartWithDestinations(list, RouteOptions(), false)) return false;
+    if (!requests->StartWithDestinations(list, options, false)) return false;
     return WaitUntil([&] {
       GuidanceInfo* info = engine->GetGuidanceInfo();
       ScopedLock hold(info->lock);
@@ -135,6 +138,31 @@ class NavEngineRouteRequestTest : public ::testing::Test {
       x = x < 700 ? x + 5 : 300;
       return false;
     });
+  }
+
+  // Calculates the route to the destination (confirmed at once) and drives on until the follower
+  // matched the vehicle on it. False (with the reason reported) when that does not happen.
+  bool FollowARoute(RouteRequestManager* requests, const RouteOptions& options) {
+    if (!StartRequest(requests, options)) return false;
+    requests->ContinueRequest();
+    if (!DriveUntilSettled() || Status().state != RouteRequestManager::kReady) {
+      ADD_FAILURE() << "no route: " << Status();
+      return false;
+    }
+    RouteFollower& follower = engine->GetFollower();
+    int x = 400;
+    const bool matched = WaitUntil([&] {
+      {
+        ScopedLock hold(follower.lock.get());
+        if (follower.activeRoute != nullptr && follower.onRoute != 0) return true;
+      }
+      PositionAt(x, 0);
+      x = x < 700 ? x + 5 : 400;
+      return false;
+    });
+    if (!matched) ADD_FAILURE() << "the vehicle was never matched on its route";
+    engine->WaitForRouteFollower();
+    return matched;
   }
 
   std::uint32_t Stored(const char16_t* name) {
@@ -255,22 +283,8 @@ TEST_F(NavEngineRouteRequestTest, TheSegmentSourceCoversTheStretchOfTheFollowedR
 
   auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
   ASSERT_NE(requests, nullptr);
-  ASSERT_TRUE(StartRequest(requests)) << Status();
-  requests->ContinueRequest();
-  ASSERT_TRUE(DriveUntilSettled()) << Status();
-  ASSERT_EQ(Status().state, RouteRequestManager::kReady) << Status();
+  ASSERT_TRUE(FollowARoute(requests, RouteOptions()));
   RouteFollower& follower = engine->GetFollower();
-  int x = 400;
-  ASSERT_TRUE(WaitUntil([&] {
-    {
-      ScopedLock hold(follower.lock.get());
-      if (follower.activeRoute != nullptr && follower.onRoute != 0) return true;
-    }
-    PositionAt(x, 0);
-    x = x < 700 ? x + 5 : 400;
-    return false;
-  })) << "the vehicle was never matched on its route";
-  engine->WaitForRouteFollower();
 
   for (const int limit : {1500, 100000}) {
     SCOPED_TRACE(limit);
@@ -342,4 +356,69 @@ TEST_F(NavEngineRouteRequestTest, TheSegmentSourceCoversTheStretchOfTheFollowedR
   }));
   links.RemoveAll();
   EXPECT_FALSE(routing->Resolve(1500, &flag, &links, &start, &second, &third, &length));
+}
+
+// The route watchers on the followed route: a message of the stretch ahead becomes on-route inside
+// the guidance update of its batch, while the delivery that makes it the next message ahead runs
+// later, from the user-interface thread's call queue (run here by the test); that delivery posts
+// nothing more. With automatic traffic avoidance switched on, the on-route check then asks the
+// request manager to avoid the message, and the request manager marks it.
+TEST_F(NavEngineRouteRequestTest, AMessageAheadIsMarkedOnTheRouteAndAvoided) {
+  auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
+  ASSERT_NE(requests, nullptr);
+  RouteOptions options;
+  options.useTrafficInfo = true;
+  options.trafficJamAvoidanceMode = 1;  // manual for now: the check stays quiet
+  ASSERT_TRUE(FollowARoute(requests, options));
+  MainThreadCallQueue& calls = h.host->GetCallQueue();
+  calls.RunPending();
+  auto* segments = dynamic_cast<SegmentTrafficSource*>(engine->GetTrafficSources()[2]);
+  ASSERT_NE(segments, nullptr);
+  GuidanceInfo* info = engine->GetGuidanceInfo();
+  TrafficMessageStore& store = engine->GetTrafficHub()->store;
+  TrafficRouteWatcher* watcher = engine->GetTrafficRouteWatcher();
+  const int notifiesBefore = watcher->GetNotifyCount();
+
+  std::vector<SegmentItem*> items{new SegmentItem(1500)};
+  TrafficMessage* message = nullptr;
+  {
+    // The batch and the relevance it gets (speeds per road class) under one hold of the lock, so
+    // that the delivery that chooses the next messages sees it relevant.
+    ScopedLock hold(info->lock);
+    ASSERT_TRUE(segments->BuildMessages(items));
+    message = items[0]->message.get();
+    message->detail->classValues.Add(30);
+    EXPECT_EQ(message->detail->onRoute, 1) << "tested against the route in the batch's guidance update";
+    EXPECT_GE(message->detail->routeStart, message->detail->routeEnd);
+    EXPECT_GE(message->detail->routeEnd, 0);
+    EXPECT_GT(message->detail->routeLinks.GetCount(), 0);
+    EXPECT_EQ(store.nextOnRoute, nullptr) << "the delivery waits for the user-interface thread";
+    EXPECT_EQ(watcher->GetNotifyCount(), notifiesBefore);
+  }
+  EXPECT_EQ(calls.GetPendingCount(), 1u);
+  calls.RunPending();
+  {
+    ScopedLock hold(info->lock);
+    EXPECT_EQ(store.nextOnRoute, message);
+    EXPECT_EQ(store.nextRelevant, message);
+    // The queue also runs what is posted while it runs: one delivery means the loop ended.
+    EXPECT_EQ(watcher->GetNotifyCount(), notifiesBefore + 1);
+    EXPECT_EQ(message->detail->rerouteRequested, 0);
+    ASSERT_GE(info->remainingDistance, 0);
+    ASSERT_TRUE(store.IsNextMessageWithin(static_cast<std::uint32_t>(info->remainingDistance)));
+    requests->options.trafficJamAvoidanceMode = 0;
+  }
+
+  // The on-route check works on every 20th update: within 20 the message is flagged and the
+  // reroute posted; the request manager then marks the message to be avoided.
+  TrafficOnRouteCheck* check = engine->GetTrafficOnRouteCheck();
+  for (int i = 0; i < 20; ++i) {
+    check->Update(info, nullptr);
+    calls.RunPending();
+    ScopedLock hold(info->lock);
+    if (message->detail->avoid != 0) break;
+  }
+  ScopedLock hold(info->lock);
+  EXPECT_EQ(message->detail->rerouteRequested, 1);
+  EXPECT_EQ(message->detail->avoid, 1) << "the request manager was asked to avoid the next relevant message";
 }
