@@ -10,6 +10,9 @@
 //      route request manager takes it first in every operation and callback, and never takes
 //      engineLock while holding it; it releases it before it calls the routing manager, the
 //      resolver or the online service.
+//      The traffic route watchers take it (it is the store's) and under it the route follower's and
+//      the route's locks (RouteFollower::CheckTrafficOnRoute); the follower calls the watcher with
+//      none of its own locks held, and the watchers' follow-up runs from the user-interface queue.
 //      The segment traffic source's item-set lock is taken with at most this lock held (a source
 //      removed during another source's batch clears its items under it) and takes no other lock:
 //      the set releases it before its batch takes the store's lock.

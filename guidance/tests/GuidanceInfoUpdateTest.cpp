@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "guidance/GuidanceInfo.h"
+#include "traffic/model/TrafficChangeSet.h"
 #include "support/SnapshotTestSupport.h"
 
 namespace {
@@ -114,6 +115,42 @@ TEST_F(GuidanceInfoUpdateTest, TrafficStoreAndItsValueArriveInOneNotification) {
   ASSERT_EQ(first.received.size(), 2u);
   EXPECT_EQ(first.received[1].trafficStoreValue, 1);
   EXPECT_EQ(first.received[1].noticeChanged, 1);
+}
+
+// The traffic batches of one update reach the listeners as one merged copy: the batches' own change
+// sets may be gone by then, and the next update starts without any.
+TEST_F(GuidanceInfoUpdateTest, TrafficBatchesOfOneUpdateArriveAsOneMergedCopy) {
+  info.BeginUpdate();
+  {
+    TrafficChangeSet batch;
+    batch.changed = 1;
+    batch.ids.Add(4);
+    info.SetTrafficStore(nullptr, 1, &batch);
+  }
+  {
+    TrafficChangeSet batch;
+    batch.nextRelevantRemoved = 1;
+    batch.removedCount = 2;
+    batch.ids.Add(9);
+    info.SetTrafficStore(nullptr, 1, &batch);
+  }
+  info.EndUpdate();
+  ASSERT_EQ(first.received.size(), 1u);
+  const TrafficChangeSet* merged = first.received[0].trafficChanges.get();
+  ASSERT_NE(merged, nullptr);
+  EXPECT_EQ(merged->ids.GetSize(), 2);
+  EXPECT_EQ(merged->ids[0], 4);
+  EXPECT_EQ(merged->ids[1], 9);
+  EXPECT_EQ(merged->changed, 1);
+  EXPECT_EQ(merged->nextRelevantRemoved, 1);
+  EXPECT_EQ(merged->removedCount, 2);
+  EXPECT_EQ(info.changes.trafficChanges, nullptr);
+
+  // A delivery without a change set hands none on.
+  info.SetTrafficStore(nullptr, 1);
+  ASSERT_EQ(first.received.size(), 2u);
+  EXPECT_EQ(first.received[1].trafficChanges, nullptr);
+  EXPECT_EQ(first.received[0].trafficChanges->ids.GetSize(), 2) << "a copy kept by a listener stays as it was";
 }
 
 TEST_F(GuidanceInfoUpdateTest, ListenersMayRemoveThemselvesOrOthersDuringTheRound) {

@@ -213,6 +213,9 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         DestinationList list;
         list.AddCopy(DestinationAt(target[0], target[1]));
         RouteOptions options;
+        // Automatic traffic avoidance: the on-route check looks at the traffic ahead.
+        options.useTrafficInfo = true;
+        options.trafficJamAvoidanceMode = 0;
         if (requests->StartWithDestinations(list, options, false)) requests->ContinueRequest();
         break;
       }
@@ -237,6 +240,8 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         break;
       }
     }
+    // The calls the engine posted to the user-interface thread (the traffic watchers' deliveries).
+    h.host->GetCallQueue().RunPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
   });
 
