@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -140,40 +141,6 @@ bool Expired(const Deadline& deadline) {
 
 }  // namespace
 
-int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
-  Waiter waiter;
-  {
-    Guard lock(Lock());
-    if (timeoutMs == 0 || !TestClockStateLocked().active) {
-      lock.unlock();
-      return poll(fds, count, timeoutMs);
-    }
-    waiter.deadline = Deadline::After(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
-    if (waiter.deadline.testClock) {
-      TestClockStateLocked().timedWaiters.push_back(&waiter);
-      TestClockStateLocked().waitersChanged.notify_all();
-    }
-  }
-  constexpr int kSliceMs = 10;
-  int result = 0;
-  for (;;) {
-    result = poll(fds, count, kSliceMs);
-    if (result != 0) {
-      break;
-    }
-    Guard lock(Lock());
-    if (Expired(waiter.deadline)) {
-      break;
-    }
-  }
-  Guard lock(Lock());
-  if (waiter.deadline.testClock) {
-    TestClockStateLocked().timedWaiters.remove(&waiter);
-    TestClockStateLocked().waitersChanged.notify_all();
-  }
-  return result;
-}
-
 namespace {
 
 // Under the kernel lock: the registered platform threads, with the number of their waits in Block.
@@ -205,6 +172,51 @@ class BlockedMark {
 };
 
 }  // namespace
+
+int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
+  Waiter waiter;
+  std::optional<BlockedMark> blocked;  // a thread waiting for its descriptors waits like one in Block
+  {
+    Guard lock(Lock());
+    if (timeoutMs == 0) {
+      lock.unlock();
+      return poll(fds, count, timeoutMs);
+    }
+    blocked.emplace();
+    if (!TestClockStateLocked().active) {
+      lock.unlock();
+      const int result = poll(fds, count, timeoutMs);
+      lock.lock();
+      blocked.reset();
+      return result;
+    }
+    waiter.deadline = Deadline::After(timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs));
+    if (waiter.deadline.testClock) {
+      TestClockStateLocked().timedWaiters.push_back(&waiter);
+      TestClockStateLocked().waitersChanged.notify_all();
+    }
+  }
+  constexpr int kSliceMs = 10;
+  int result = 0;
+  for (;;) {
+    result = poll(fds, count, kSliceMs);
+    if (result != 0) {
+      break;
+    }
+    Guard lock(Lock());
+    if (Expired(waiter.deadline)) {
+      break;
+    }
+  }
+  Guard lock(Lock());
+  blocked.reset();
+  if (waiter.deadline.testClock) {
+    TestClockStateLocked().timedWaiters.remove(&waiter);
+    TestClockStateLocked().waitersChanged.notify_all();
+  }
+  return result;
+}
+
 
 void RegisterPlatformThread() {
   Guard lock(Lock());

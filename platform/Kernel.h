@@ -106,7 +106,8 @@ int PollOnPlatformClock(::pollfd* fds, unsigned long count, int timeoutMs);
 // they run, so that a script can tell when every one of them waits (Block counts the waits).
 void RegisterPlatformThread();
 void UnregisterPlatformThread();
-// True when every registered thread other than the caller is blocked in Block.
+// True when every registered thread other than the caller is blocked in Block or in
+// PollOnPlatformClock.
 bool AllPlatformThreadsBlocked();
 
 // Called when a thread ends: mutexes it still owns become abandoned and go to their next waiter.

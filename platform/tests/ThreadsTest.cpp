@@ -1,10 +1,14 @@
 // Threads: handles that signal the end, exit codes, ids, priorities and thread-local slots.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <set>
 
 #include "platform/Errors.h"
+#include "platform/Kernel.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
 
@@ -142,4 +146,45 @@ TEST(Tls, RunsOutAfterTheMinimumNumberOfSlots) {
   EXPECT_GE(slots.size(), TLS_MINIMUM_AVAILABLE - 4u) << "the platform itself uses few slots";
   EXPECT_EQ(TlsAlloc(), TLS_OUT_OF_INDEXES);
   for (DWORD slot : slots) TlsFree(slot);
+}
+
+namespace {
+
+struct SpinGate {
+  HANDLE go;
+  std::atomic<bool> release{false};
+};
+
+DWORD WaitThenSpin(void* parameter) {
+  auto* gate = static_cast<SpinGate*>(parameter);
+  WaitForSingleObject(gate->go, INFINITE);
+  while (!gate->release) std::this_thread::yield();
+  return 0;
+}
+
+// Waits up to two seconds for the answer to become `wanted`.
+bool Becomes(bool wanted) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < end) {
+    if (ce::kernel::AllPlatformThreadsBlocked() == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace
+
+// What script runs rely on to tell that a program has settled.
+TEST(ThreadsTest, OneCanTellWhenEveryPlatformThreadWaits) {
+  SpinGate gate;
+  gate.go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE thread = CreateThread(nullptr, 0, WaitThenSpin, &gate, 0, nullptr);
+  EXPECT_TRUE(Becomes(true)) << "the thread waits for its event";
+  SetEvent(gate.go);
+  EXPECT_TRUE(Becomes(false)) << "the thread runs";
+  gate.release = true;
+  WaitForSingleObject(thread, INFINITE);
+  EXPECT_TRUE(Becomes(true)) << "an ended thread is not waited for";
+  CloseHandle(thread);
+  CloseHandle(gate.go);
 }
