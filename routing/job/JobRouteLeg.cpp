@@ -35,6 +35,7 @@ JobRouteLeg::JobRouteLeg(const RouteJobLegSetup& setup, RouteLegListener* listen
   }
   // The destination link is the end point's first reference, as the calculation targets it.
   if (!vias.empty()) leg_->SetDestinationLink(vias.front().link);
+  leg_->SetStartPercent(setup.startPercent);
   leg_->SetCalculationService(&calculation_);
   leg_->AddListener(this);
 }

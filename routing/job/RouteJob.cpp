@@ -31,6 +31,12 @@ std::int32_t LinkOf(const RoutePoint& point) {
   return references.empty() ? 0 : references.front().c;
 }
 
+// The percentage of a reference of kind 2 (a point on its link); -1 for any other.
+std::int32_t PercentOf(const RoutePoint& point) {
+  const std::vector<MapReference>& references = point.GetMapReferences();
+  return references.empty() || references.front().b != 2 ? -1 : references.front().a;
+}
+
 }  // namespace
 
 RouteJob::RouteJob(const RoutePoint* start, const std::vector<const RoutePoint*>& points,
@@ -90,6 +96,7 @@ void RouteJob::BuildLegs(const RoutePoint* start, const std::vector<const RouteP
       setup.hasStart = true;
       setup.startPosition = PositionOf(*from);
       setup.startLink = LinkOf(*from);
+      setup.startPercent = PercentOf(*from);
     }
     if (points[i] != nullptr) {
       setup.endPosition = PositionOf(*points[i]);

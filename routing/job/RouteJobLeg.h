@@ -23,6 +23,7 @@ struct RouteJobLegSetup {
   bool hasStart = false;               // false: the leg starts at the first position
   MapPoint startPosition;              // map units
   std::int32_t startLink = 0;          // link of the start point's first map reference
+  std::int32_t startPercent = -1;      // where the start lies on that link, in its direction; -1 unknown
   MapPoint endPosition;                // map units
   std::vector<MapReference> endReferences;  // the end point's map references
   const RouteOptions* options = nullptr;    // copied by the leg

@@ -682,3 +682,5 @@ bool RouteLeg::GetStartLink(std::uint32_t* link) {
   *link = startLink_;
   return true;
 }
+
+int RouteLeg::GetStartPercent() { return guidanceAttached_ != 0 ? -1 : startPercent_; }

@@ -194,6 +194,10 @@ class RouteLeg : public NavJobCallback,
   // RouteCalcPointSource.
   bool GetStartPoints(RoutePointsHolder* holder) override;
   bool GetStartLink(std::uint32_t* link) override;
+  // Where the start lies on the start link (in its direction of travel); -1 unknown, and so while
+  // the leg starts from the vehicle.
+  int GetStartPercent() override;
+  void SetStartPercent(int percent) { startPercent_ = percent; }
 
  private:
   // Calls out of the leg, collected under its lock.
@@ -287,6 +291,7 @@ class RouteLeg : public NavJobCallback,
   std::uint8_t complete_ = 0;
   std::uint8_t startRequested_ = 0;
   std::uint32_t startLink_ = 0;
+  int startPercent_ = -1;
   RerouteResultListener* rebuildCallback_ = nullptr;
   // Block search of the start.
   int searchId_ = -1;
