@@ -35,7 +35,11 @@ void BlockRequest::OnDataReady(std::uintptr_t handle, std::uintptr_t ticket, std
     if (cache_ != nullptr) cache_->CancelWait(handle, this);
     return;
   }
+  // Read before the result is published: the request may be gone as soon as it is.
+  NavJobCallback* listener = listener_;
+  const std::uintptr_t value = listenerValue_;
   result_.store(static_cast<int>(result), std::memory_order_release);
+  if (listener != nullptr) listener->OnDataReady(0, value, result);
 }
 
 bool BlockRequest::Arrived() {

@@ -31,6 +31,13 @@ class BlockRequest : public NavJobCallback {
   // Withdraws a pending request and gives back the block held.
   void Reset();
 
+  // Told (0, value, result) on the delivering thread once a pending block has come or failed, to
+  // wake the thread that polls the request; it must outlive the request.
+  void SetListener(NavJobCallback* listener, std::uintptr_t value) {
+    listener_ = listener;
+    listenerValue_ = value;
+  }
+
   // The block's bytes while held; null otherwise.
   const std::uint8_t* Data() const { return data_; }
   std::uint32_t Size() const { return size_; }
@@ -49,4 +56,6 @@ class BlockRequest : public NavJobCallback {
   std::uintptr_t lastTicket_ = 0;
   std::atomic<std::uintptr_t> awaited_{0};  // ticket of the pending call; 0 none
   std::atomic<int> result_{-1};             // the pending call's result; -1 until it came
+  NavJobCallback* listener_ = nullptr;
+  std::uintptr_t listenerValue_ = 0;
 };

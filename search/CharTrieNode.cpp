@@ -115,6 +115,13 @@ void CharTrieNode::CollectHits(std::vector<SpellerHit>& hits) {
   for (const auto& t : terminals_) t->CollectHits(hits);
 }
 
+void CharTrieNode::AppendForcedChars(std::vector<std::uint8_t>& chars, bool includeSelf) {
+  if (includeSelf) chars.push_back(character_);
+  // A name that ends here leaves the next character open.
+  if (!Load() || !terminals_.empty() || children_.size() != 1 || chars.size() >= kMaxDepth) return;
+  children_.front()->AppendForcedChars(chars, true);
+}
+
 CharTrieNode* CharTrieNode::GetOrAddChild(std::uint8_t ch) {
   if (SpellerSource* existing = Child(ch)) return static_cast<CharTrieNode*>(existing);
   auto node = std::make_unique<CharTrieNode>();

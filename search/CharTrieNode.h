@@ -20,6 +20,7 @@ class CharTrieNode : public SpellerSource {
   int AdvanceWord(std::uint8_t ch, SpellerSource** child) override;
   std::uint32_t CountMatches(int depth = 0) override;
   void CollectHits(std::vector<SpellerHit>& hits) override;
+  void AppendForcedChars(std::vector<std::uint8_t>& chars, bool includeSelf) override;
   bool IsInMemory() const override { return index_ == nullptr; }
 
   // In-memory tries: the child for ch, made when missing.

@@ -30,6 +30,7 @@ int IndexListNode::EnsureLoaded() {
       failed_ = true;
       return kDone;
     }
+    request_.SetListener(index_->GetWakeListener(), index_->GetWakeValue());
     const int answer = request_.Ask(index_->GetCache(), key, kSubBlockTag);
     if (answer == kMapDataPending) return kPending;
     if (answer != kMapDataReady) {

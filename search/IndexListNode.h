@@ -19,6 +19,8 @@ class IndexListNode : public SpellerSource {
   int AdvanceWord(std::uint8_t ch, SpellerSource** child) override;
   std::uint32_t CountMatches(int depth = 0) override;
   void CollectHits(std::vector<SpellerHit>& hits) override;
+  // A sub-block is not read for a suggestion.
+  void AppendForcedChars(std::vector<std::uint8_t>&, bool) override {}
 
   bool IsValid() const { return valid_; }
   // kDone once the delegate exists (or the sub-block cannot be had), kPending while it loads.

@@ -8,7 +8,7 @@ NameIndex::NameIndex(int kind, BlockCache* cache, const BlockKey& indexKey, cons
 
 NameIndex::NameIndex(const NameIndex& top, const BlockKey& ownKey, const std::uint8_t* data, std::uint32_t size)
     : kind_(top.kind_), cache_(top.cache_), indexKey_(top.indexKey_), ownKey_(ownKey), table_(top.table_),
-      area_{data, size} {}
+      area_{data, size}, wake_(top.wake_), wakeValue_(top.wakeValue_) {}
 
 bool NameIndex::GetSubBlockKey(std::uint32_t n, BlockKey& key) const {
   std::uint32_t begin = 0, end = 0;

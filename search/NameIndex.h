@@ -10,6 +10,7 @@
 #include "search/NameIndexRecord.h"
 
 class BlockCache;
+class NavJobCallback;
 
 class NameIndex {
  public:
@@ -25,6 +26,15 @@ class NameIndex {
   const NameIndexArea& GetArea() const { return area_; }
   const BlockKey& GetOwnKey() const { return ownKey_; }
   bool IsValid() const { return area_.data != nullptr && area_.size > 0; }
+  // Told on the reader's thread when a sub-block of the index has come, to wake the thread that
+  // steps the speller (for example the route point resolver's worker); sub-blocks share it.
+  void SetWakeListener(NavJobCallback* listener, std::uintptr_t value) {
+    wake_ = listener;
+    wakeValue_ = value;
+  }
+  NavJobCallback* GetWakeListener() const { return wake_; }
+  std::uintptr_t GetWakeValue() const { return wakeValue_; }
+
   // The key of sub-block n (raw, right after the index block); false when the table has no such
   // sub-block.
   bool GetSubBlockKey(std::uint32_t n, BlockKey& key) const;
@@ -36,4 +46,6 @@ class NameIndex {
   BlockKey ownKey_;
   NameIndexBlock table_;
   NameIndexArea area_;
+  NavJobCallback* wake_ = nullptr;
+  std::uintptr_t wakeValue_ = 0;
 };

@@ -161,6 +161,10 @@ std::uint32_t SpellerNode::CountMatches() {
 
 SpellerNode* SpellerNode::Back(bool) { return parent_; }
 
+void SpellerNode::ListForcedChars(std::vector<std::uint8_t>& chars) const {
+  if (sources_.size() == 1) sources_.front()->AppendForcedChars(chars, false);
+}
+
 void SpellerNode::CollectHits(std::vector<SpellerHit>& hits) const {
   std::set<std::pair<const SpellerSource*, std::uint32_t>> seen;
   std::vector<SpellerHit> found;

@@ -40,6 +40,8 @@ class SpellerNode : public NavJob {
   virtual int Advance(std::uint8_t ch, SpellerNode** child, NavJobCallback* listener = nullptr, std::uintptr_t tag = 0);
   // The names below this node; 0xFFFF when too many to count.
   virtual std::uint32_t CountMatches();
+  // With exactly one source: the characters that must follow this node's text.
+  void ListForcedChars(std::vector<std::uint8_t>& chars) const;
   // The node one character back (pop: a dead end gives back one of its extra characters).
   virtual SpellerNode* Back(bool pop);
   virtual bool IsDeadEnd() const { return false; }

@@ -46,6 +46,9 @@ class SpellerSource {
   virtual std::uint32_t CountMatches(int depth = 0) = 0;
   // Appends the hits of the names that end here (terminals), keyed by (root, key) in seen.
   virtual void CollectHits(std::vector<SpellerHit>& hits) = 0;
+  // Appends the characters that must follow (the own one first when includeSelf): those of the
+  // single child, as long as there is one and no name ends on the way.
+  virtual void AppendForcedChars(std::vector<std::uint8_t>& chars, bool includeSelf);
   // Only in-memory tries take a typed blank.
   virtual bool IsInMemory() const { return false; }
 

@@ -296,3 +296,55 @@ TEST_F(SpellerTest, SubBlockThatListsItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sub-block read on the reader's thread wakes the thread that steps the speller.
+TEST_F(SpellerTest, SubBlocksThatArriveLaterWakeTheOwner) {
+  harness.h.files.SetBackgroundReads(true);
+  Speller speller(harness, file, NameIndexWriter::kStreets);
+  WaitingCallback owner;
+  speller.index.SetWakeListener(&owner, 77);
+  SpellerNode* node = &speller.root;
+  for (const char c : std::string("NEUSTRELITZ")) node = Type(node, static_cast<std::uint8_t>(c));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->CountMatches(), 1u);
+  EXPECT_GT(pending, 0);
+  ASSERT_GE(owner.Count(), 1u);
+  for (const WaitingCallback::Call& call : owner.Calls()) EXPECT_EQ(call.userValue, 77u);
+}
+
+TEST(SpellerForcedCharsTest, TheCharactersOfASingleWay) {
+  NameIndexWriter writer(NameIndexWriter::kStreets);
+  for (const auto& [key, entry] : kStreets) writer.Add(key, entry);
+  Bytes block, none;
+  ASSERT_TRUE(writer.Build(block, none));
+  NameIndex index(1, nullptr, {}, block.data(), static_cast<std::uint32_t>(block.size()));
+  auto source = MakeIndexNode(nullptr, 0, &index, 0);
+  SpellerNode root;
+  root.AddSource(source.get());
+  const struct {
+    const char* typed;
+    const char* forced;
+  } cases[] = {
+      {"NEU", ""},            // B or S
+      {"NEUB", "RANDENBURG"},
+      {"C", "ASPAR D FRIEDRICH"},
+      {"BUR", "G"},           // then BURG ends: the blank is left open
+      {"BURG", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SpellerNode* node = &root;
+    for (const char* p = c.typed; *p != 0; ++p) {
+      SpellerNode* child = nullptr;
+      ASSERT_EQ(node->Advance(static_cast<std::uint8_t>(*p), &child), 0);
+      node = child;
+    }
+    std::vector<std::uint8_t> forced;
+    node->ListForcedChars(forced);
+    EXPECT_EQ(std::string(forced.begin(), forced.end()), c.forced);
+  }
+}
+
+}  // namespace
