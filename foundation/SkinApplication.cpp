@@ -37,6 +37,7 @@ bool SkinApplication::InitInstance() {
 }
 
 void SkinApplication::ExitInstance() {
+  if (skinManager_) skinManager_->BeginShutdown();
   delete skinManager_;
   skinManager_ = nullptr;
   SkinToolkit::Get()->DeleteFocusRenderer(defaultFocusRenderer_);

@@ -192,21 +192,29 @@ bool SkinManager::InvokeAction(const char* name, const char* action, SkinElement
 
 void SkinManager::PostEvent(SEV_EVENT* event, std::intptr_t parameter) {
   if (!event) return;
-  LockGuard guard(&frameLock_);
   SkinFrame* target = nullptr;
-  if (event->targetFrame == SEV_EVENT::MainFrameTarget()) {
-    target = mainFrame_;
-  } else {
-    void* value = nullptr;
-    if (frames_.Lookup(event->targetFrame, value)) target = static_cast<SkinFrame*>(value);
+  {
+    LockGuard guard(&frameLock_);
+    if (event->targetFrame == SEV_EVENT::MainFrameTarget()) {
+      target = mainFrame_;
+    } else {
+      void* value = nullptr;
+      if (frames_.Lookup(event->targetFrame, value)) target = static_cast<SkinFrame*>(value);
+    }
+    if (!target) {
+      delete event;
+      return;
+    }
+    // The frame cannot go away while another thread hands it the event: frames leave the
+    // registry under this lock before they are deleted.
+    if (!display_.IsOwnerThread()) {
+      SkinToolkit::Get()->DispatchEvent(target, event, parameter);
+      return;
+    }
   }
-  // The frame cannot go away while it takes the event: frames leave the registry under this lock
-  // before they are deleted.
-  if (target) {
-    SkinToolkit::Get()->DispatchEvent(target, event, parameter);
-  } else {
-    delete event;
-  }
+  // Frames are deleted on this thread only, so the frame outlives the call; without the lock, the
+  // events the frame processes at once do not hold up other threads that post meanwhile.
+  SkinToolkit::Get()->DispatchEvent(target, event, parameter);
 }
 
 int SkinManager::NotifyListener(SkinElement* element, SkinMessage* message, std::intptr_t phase) {
@@ -217,6 +225,7 @@ void SkinManager::RequestExit(int code) {
   if (exitDone_) return;
   exitRequested_ = true;
   exitDone_ = true;
+  BeginShutdown();
   // Without an installed handler the manager's own one ends the loop.
   ExitHandler* handler = exitHandler_ ? exitHandler_ : &ownExitHandler_;
   handler->Exit(static_cast<std::int16_t>(code));

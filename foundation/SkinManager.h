@@ -6,6 +6,7 @@
 // Used on the user-interface thread, except PostEvent, which any thread may call.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -106,6 +107,10 @@ class SkinManager {
   // Once only: marks the exit and passes the code, as a signed 16-bit number, to the exit handler.
   void RequestExit(int code);
   bool IsExitRequested() const { return exitRequested_; }
+  // Set by RequestExit and when the application begins to end: frames then drop posted events.
+  // Any thread reads it.
+  bool IsShuttingDown() const { return shuttingDown_.load(std::memory_order_acquire); }
+  void BeginShutdown() { shuttingDown_.store(true, std::memory_order_release); }
   void SetExitHandler(ExitHandler* handler) { exitHandler_ = handler; }
   ExitHandler* GetExitHandler() const { return exitHandler_; }
   // The parent object of new main frames.
@@ -128,6 +133,7 @@ class SkinManager {
   void CloseAndDelete(SkinFrame* frame);
 
   bool exitRequested_ = false;
+  std::atomic<bool> shuttingDown_{false};
   bool exitDone_ = false;
   std::string firstSkinText_;
   std::string secondSkinText_;

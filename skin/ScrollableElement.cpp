@@ -94,6 +94,24 @@ void ScrollableElement::OnScrollBarHidden(SkinElement* bar) {
 
 bool ScrollableElement::OnScroll(ScrollMessage*) { return false; }
 
+namespace {
+void HandToBars(const std::vector<SkinElement*>& bars, int total, int position, int page, int line, int focus) {
+  for (SkinElement* bar : bars) {
+    if (auto* receiver = dynamic_cast<ScrollStateReceiver*>(bar)) receiver->SetScrollState(total, position, page, line, focus);
+  }
+}
+}  // namespace
+
+void ScrollableElement::SetVerticalScroll(int total, int position, int page, int line, int focusPosition) {
+  vertical_ = {total, page, position};
+  HandToBars(verticalBars_, total, position, page, line, focusPosition);
+}
+
+void ScrollableElement::SetHorizontalScroll(int total, int position, int page, int line, int focusPosition) {
+  horizontal_ = {total, page, position};
+  HandToBars(horizontalBars_, total, position, page, line, focusPosition);
+}
+
 bool ScrollableElement::GetVerticalStep(int, int&) { return false; }
 
 bool ScrollableElement::GetHorizontalStep(int, int&) { return false; }

@@ -9,6 +9,13 @@
 
 class ScrollMessage;
 
+// What a scroll bar takes from the element it scrolls: the scroll state of its direction.
+class ScrollStateReceiver {
+ public:
+  virtual ~ScrollStateReceiver() = default;
+  virtual void SetScrollState(int total, int position, int page, int line, int focusPosition) = 0;
+};
+
 class ScrollableElement : public SkinElement {
  public:
   ScrollableElement();
@@ -33,6 +40,10 @@ class ScrollableElement : public SkinElement {
   bool OnHotKey(int id) override;
   bool OnKey(int key, bool down, int flag) override;
   void OnResized(const SkinRect& oldRect) override;
+
+  // Store total, page and position and hand all five values to the bars of that direction.
+  void SetVerticalScroll(int total, int position, int page, int line, int focusPosition);
+  void SetHorizontalScroll(int total, int position, int page, int line, int focusPosition);
 
   bool ScrollUp();
   bool ScrollDown();

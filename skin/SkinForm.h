@@ -31,4 +31,7 @@ class SkinForm {
   virtual void SetClientSize(int width, int height) = 0;
   virtual SkinRect GetWindowRect() = 0;
   virtual void SetPaintContext(PaintContext* context) = 0;
+  virtual void SetFullScreen(bool fullScreen) = 0;
+  // The window takes the keyboard focus.
+  virtual void SetInputFocus() = 0;
 };

@@ -3,6 +3,7 @@
 // through SkinManager::PostEvent, not through this interface.
 #pragma once
 
+class FocusManager;
 class PaintContext;
 class SkinElement;
 class SkinFont;
@@ -10,6 +11,13 @@ class SkinNode;
 
 class SkinFrame {
  public:
+  // The elements the pointer acts on: under the pointer, pressed, and dragged over.
+  struct PointerState {
+    SkinElement* hover = nullptr;
+    SkinElement* pressed = nullptr;
+    SkinElement* dragOver = nullptr;
+  };
+
   virtual ~SkinFrame() = default;
 
   virtual SkinElement* GetRoot() = 0;
@@ -22,8 +30,13 @@ class SkinFrame {
   virtual void LeaveGroup(SkinElement* element) = 0;
   // Drops the element as hover, pressed and drag-over element.
   virtual void ForgetPointerElement(SkinElement* element) = 0;
+  virtual PointerState& GetPointerState() = 0;
+  // Posts a pointer event of that action (0 down, 1 up, 2 move) for the element of that number,
+  // in its own coordinates, as if it had been tapped.
+  virtual void PostPointerEvent(int action, int x, int y, int elementNumber) = 0;
 
   // Focus.
+  virtual FocusManager* GetFocusManager() = 0;
   virtual SkinElement* GetFocusedElement() = 0;
   virtual void SetFocus(SkinElement* element) = 0;
   virtual void FocusNext(SkinElement* from) = 0;

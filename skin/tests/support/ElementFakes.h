@@ -38,6 +38,12 @@ class RecordingFrame : public SkinFrame {
   void JoinGroup(SkinElement* element) override;
   void LeaveGroup(SkinElement* element) override;
   void ForgetPointerElement(SkinElement* element) override { log_.push_back("forget pointer " + NameOf(element)); }
+  PointerState& GetPointerState() override { return pointer; }
+  void PostPointerEvent(int action, int x, int y, int number) override {
+    log_.push_back("post pointer " + std::to_string(action) + " " + std::to_string(x) + "," + std::to_string(y) +
+                   " for " + std::to_string(number));
+  }
+  FocusManager* GetFocusManager() override { return nullptr; }
   SkinElement* GetFocusedElement() override { return focused; }
   void SetFocus(SkinElement* element) override;
   void FocusNext(SkinElement* from) override;
@@ -62,6 +68,7 @@ class RecordingFrame : public SkinFrame {
   std::vector<std::unique_ptr<SEV_EVENT>> events;
 
   SkinElement* root = nullptr;
+  PointerState pointer;
   SkinElement* focused = nullptr;
   SkinElement* previous = nullptr;
   // Where FocusNext and MoveFocusAway take the focus (null: it stays).
@@ -103,6 +110,8 @@ class RecordingForm : public SkinForm {
   }
   SkinRect GetWindowRect() override { return windowRect; }
   void SetPaintContext(PaintContext*) override {}
+  void SetFullScreen(bool fullScreen) override { log_.push_back(fullScreen ? "form full screen" : "form windowed"); }
+  void SetInputFocus() override { log_.push_back("form input focus"); }
 
   bool windowCreated = false;
   int createResult = 0;

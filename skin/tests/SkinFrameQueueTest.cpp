@@ -1,0 +1,167 @@
+// The frame's event queue: posting from other threads, one event per wake-up, paint merging,
+// events for elements that are gone, and the end of the program.
+#include <thread>
+
+#include "support/FrameTest.h"
+
+namespace {
+
+// Counts the wake-ups the frame processes between two runs of the loop.
+class QueueTest : public FrameTest {};
+
+TEST_F(QueueTest, WorkerEventsAreProcessedInOrderOnePerWakeUp) {
+  Probe* button = Add("B", {10, 59, 10, 29});
+  std::thread worker([&] {
+    for (int i = 0; i < 3; ++i) {
+      Post(Mouse(SEV_MOUSE::kMove, 20 + i, 15));
+      Post(Key(200 + i, true));
+    }
+  });
+  worker.join();
+  EXPECT_EQ(frame_->GetQueuedCount(), 6);
+  // Each posted event woke the frame once through the dispatcher's window.
+  ce::RunUntilIdle();
+  EXPECT_EQ(frame_->GetQueuedCount(), 0);
+  EXPECT_EQ(Only("B move"), (CallLog{"B move 10,5", "B move 11,5", "B move 12,5"}));
+  (void)button;
+}
+
+TEST_F(QueueTest, OneWakeUpProcessesExactlyOneEvent) {
+  Add("B", {10, 59, 10, 29});
+  std::thread worker([&] {
+    Post(Mouse(SEV_MOUSE::kMove, 20, 15));
+    Post(Mouse(SEV_MOUSE::kMove, 21, 15));
+  });
+  worker.join();
+  // A wake-up straight from this thread (the dispatcher's message) processes one event.
+  auto* wake = new SEV_DISPATCH();
+  wake->targetFrame = frame_;
+  frame_->DispatchEvent(wake, false);
+  EXPECT_EQ(frame_->GetQueuedCount(), 1);
+  EXPECT_EQ(Only("B move"), (CallLog{"B move 10,5"}));
+  ce::RunUntilIdle();
+  EXPECT_EQ(frame_->GetQueuedCount(), 0);
+}
+
+TEST_F(QueueTest, ManyPostingThreadsLoseNothing) {
+  Probe* button = Add("B", {0, 99, 0, 99});
+  button->hotKeys = {};
+  constexpr int kThreads = 4;
+  constexpr int kEach = 50;
+  std::vector<std::thread> workers;
+  for (int t = 0; t < kThreads; ++t) {
+    workers.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        Post(Mouse(SEV_MOUSE::kMove, t, i));
+        auto* paint = new SEV_PAINT();
+        paint->x1 = t;
+        paint->x2 = t + 10;
+        paint->y1 = i;
+        paint->y2 = i + 1;
+        Post(paint);
+      }
+    });
+  }
+  // The loop runs while they post.
+  for (int round = 0; round < 20; ++round) ce::RunUntilIdle();
+  for (std::thread& worker : workers) worker.join();
+  ce::RunUntilIdle();
+  EXPECT_EQ(Only("B move").size(), static_cast<size_t>(kThreads * kEach));
+  EXPECT_EQ(frame_->GetQueuedCount(), 0);
+  EXPECT_FALSE(frame_->HasPendingPaint());
+}
+
+TEST_F(QueueTest, EventsForDestroyedElementsAreDropped) {
+  Probe* gone = Add("Gone", {0, 49, 0, 49});
+  Probe* stays = Add("Stays", {100, 149, 0, 49});
+  std::thread worker([&] {
+    auto* move = new SEV_MOVE();
+    move->sourceElement = gone->GetNumber();
+    Post(move);
+    Post(Mouse(SEV_MOUSE::kDown, 5, 5));
+    Post(Mouse(SEV_MOUSE::kDown, 5, 5));
+    auto* kept = new SEV_MOVE();
+    kept->sourceElement = stays->GetNumber();
+    Post(kept);
+  });
+  worker.join();
+  // The second pointer event is addressed to the element by number.
+  const int goneNumber = gone->GetNumber();
+  gone->Destroy();
+  delete gone;
+  auto* addressed = Mouse(SEV_MOUSE::kDown, 1, 1);
+  addressed->relative = 1;
+  addressed->sourceElement = goneNumber;
+  Post(addressed);
+  ce::RunUntilIdle();
+  EXPECT_EQ(Only("Gone"), CallLog{});
+  EXPECT_EQ(Only("Stays moved"), (CallLog{"Stays moved"}));
+}
+
+TEST_F(QueueTest, PaintsMergeAndComeAfterQueuedEvents) {
+  Probe* probe = Add("P", {0, 99, 0, 99});
+  log_.clear();
+  std::thread worker([&] {
+    for (SkinRect r : {SkinRect{0, 9, 0, 9}, SkinRect{20, 29, 5, 14}}) {
+      auto* paint = new SEV_PAINT();
+      paint->x1 = r.x1;
+      paint->x2 = r.x2;
+      paint->y1 = r.y1;
+      paint->y2 = r.y2;
+      Post(paint);
+    }
+    Post(Mouse(SEV_MOUSE::kMove, 50, 50));
+  });
+  worker.join();
+  EXPECT_EQ(frame_->GetQueuedCount(), 1);
+  EXPECT_TRUE(frame_->HasPendingPaint());
+  ce::RunUntilIdle();
+  // One paint of the union, after the pointer event.
+  EXPECT_EQ(Only("P"), (CallLog{"P move 50,50", "P paint {0, 29, 0, 14}"}));
+  (void)probe;
+}
+
+TEST_F(QueueTest, FlushPaintsBeforeQueuedEvents) {
+  Add("P", {0, 99, 0, 99});
+  log_.clear();
+  std::thread worker([&] {
+    Post(Mouse(SEV_MOUSE::kMove, 50, 50));
+    auto* paint = new SEV_PAINT();
+    paint->x1 = 0;
+    paint->x2 = 9;
+    paint->y1 = 0;
+    paint->y2 = 9;
+    Post(paint);
+  });
+  worker.join();
+  frame_->RequestFlush();
+  frame_->ProcessEvent();
+  EXPECT_EQ(Only("P"), (CallLog{"P paint {0, 9, 0, 9}"}));
+  ce::RunUntilIdle();
+}
+
+TEST_F(QueueTest, EventsAfterShutdownAreDeleted) {
+  Add("B", {0, 99, 0, 99});
+  manager_->BeginShutdown();
+  Post(Mouse(SEV_MOUSE::kMove, 5, 5));
+  EXPECT_EQ(frame_->GetQueuedCount(), 0);
+  ce::RunUntilIdle();
+  EXPECT_EQ(Only("B"), CallLog{});
+}
+
+TEST_F(QueueTest, AWakeUpFromAnotherThreadProcessesNothingThere) {
+  Add("B", {0, 99, 0, 99});
+  std::thread worker([&] {
+    Post(Mouse(SEV_MOUSE::kMove, 5, 5));
+    auto* wake = new SEV_DISPATCH();
+    wake->targetFrame = frame_;
+    Post(wake);
+    // Nothing ran on this thread.
+    EXPECT_EQ(frame_->GetQueuedCount(), 1);
+  });
+  worker.join();
+  ce::RunUntilIdle();
+  EXPECT_EQ(Only("B move"), (CallLog{"B move 5,5"}));
+}
+
+}  // namespace
