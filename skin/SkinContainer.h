@@ -64,6 +64,8 @@ class SkinContainer : public ScrollableElement {
 
   // ---- Properties.
   void ApplyContainerProperties(SkinNode* node);
+  // Gives the container a node without reading its properties (the frame's System entries).
+  void SetNode(SkinNode* node) { node_ = node; }
   // The key codes of the skin's "defaultkpush", "defaultkup", "defaultkdown", "defaultkselect".
   int GetDefaultPushKey();
   int GetDefaultUpKey();

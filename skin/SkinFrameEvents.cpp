@@ -241,7 +241,9 @@ bool SkinFrameImpl::HandleUnconsumedHotKey(SEV_HOTKEY* event, SkinElement* focus
   if (focused && focused->GetParent()) {
     SkinElement* parent = focused->GetParent();
     if (SearchHotKey(parent, id, focused->IsContainer() ? nullptr : focused)) return true;
-    if (SearchHotKey(root_, id, parent)) return true;
+    // Under the root the first search covered the whole tree already; searching it again would
+    // offer every element the key a second time.
+    if (parent != root_ && SearchHotKey(root_, id, parent)) return true;
   } else if (SearchHotKey(root_, id, focused)) {
     return true;
   }

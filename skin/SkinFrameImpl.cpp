@@ -45,6 +45,13 @@ void SkinFrameImpl::SetOwnForm(SkinForm* form) {
   if (form_) root_->AttachForm(form_, 0);
 }
 
+void SkinFrameImpl::SetRootNode(SkinNode* node) {
+  SkinNode* old = root_->GetNode();
+  if (old == node) return;
+  root_->SetNode(node);
+  delete old;
+}
+
 bool SkinFrameImpl::IsOwnerThread() const { return display_->IsOwnerThread(); }
 
 int SkinFrameImpl::Open() {

@@ -42,6 +42,8 @@ class SkinFrameImpl : public SkinFrame {
   // The frame's own window form, bound to the root (owned).
   void SetOwnForm(SkinForm* form);
   SkinForm* GetOwnForm() const { return form_; }
+  // The node that holds the skin's System entries as root properties (owned).
+  void SetRootNode(SkinNode* node);
 
   int Open();
   void Close();

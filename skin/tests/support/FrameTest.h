@@ -32,6 +32,10 @@ class Probe : public SkinElement {
     rect_ = rect;
   }
   void SetTapMode(int mode) { tapMode_ = mode; }
+  void SetGroupIds(int kind, int id) {
+    groupKind_ = kind;
+    groupId_ = id;
+  }
   void OnPointerDown(int x, int y) override { Log("down", x, y); }
   void OnPointerUp(int x, int y) override { Log("up", x, y); }
   void OnPointerMove(int x, int y) override { Log("move", x, y); }
@@ -69,6 +73,19 @@ class Probe : public SkinElement {
     if (under) line += " " + std::string(under->GetName() ? under->GetName() : "?");
     log_.push_back(line);
   }
+  CallLog& log_;
+};
+
+// A container that logs the hot keys offered to it.
+class LoggingContainer : public SkinContainer {
+ public:
+  LoggingContainer(CallLog& log, const char* name) : log_(log) { SetName(name); }
+  bool OnHotKey(int id) override {
+    log_.push_back(std::string(GetName()) + " hotkey " + std::to_string(id));
+    return SkinContainer::OnHotKey(id);
+  }
+
+ private:
   CallLog& log_;
 };
 
@@ -147,6 +164,20 @@ class FrameTest : public ::testing::Test {
     Post(Mouse(SEV_MOUSE::kDown, x, y));
     Post(Mouse(SEV_MOUSE::kUp, x, y));
     ce::RunUntilIdle();
+  }
+
+  // The probes' pointer lines (focus and painting left out).
+  CallLog Input() const {
+    CallLog lines;
+    for (const std::string& line : log_) {
+      for (const char* what : {" down ", " up ", " move ", " double ", " dragover ", " drop "}) {
+        if (line.find(what) != std::string::npos && line.find("canvas") == std::string::npos) {
+          lines.push_back(line);
+          break;
+        }
+      }
+    }
+    return lines;
   }
 
   CallLog Only(const std::string& prefix) const {
