@@ -204,7 +204,6 @@ bool SkinContainer::OnLoaded() {
 
 void SkinContainer::Destroy() {
   if (!created_) return;
-  if (form_) form_->EndLoad();
   if (FocusManager* focus = frame_ ? frame_->GetFocusManager() : nullptr) {
     if (focusManagerSwitch_ == 1) focus->EnableKeys();
     if (focusManagerSwitch_ == 2) focus->DisableKeys();
