@@ -192,7 +192,7 @@ class Window {
     const std::vector<COLORREF> image = screen::Compose();
     const screen::Pixels pixels = screen::Read();
     SDL_Surface* target = SDL_GetWindowSurface(window);
-    if (!target || image.empty()) return;
+    if (!target || image.size() != static_cast<std::size_t>(pixels.width) * pixels.height) return;
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormat(0, pixels.width, pixels.height, 32, SDL_PIXELFORMAT_XRGB8888);
     if (!source) return;
     SDL_LockSurface(source);
