@@ -124,3 +124,23 @@ int NormalizeStreetName(int country, const char* text, NavStringArray& variants)
   }
   return AddNameVariants(country, NavString(s.c_str()), variants, true);
 }
+
+namespace {
+
+std::string CollapseBlanks(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += c;
+  }
+  if (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+NavString MakeNameIndexKey(const char* text, int country) {
+  std::string key = CollapseBlanks(UpperCaseNameKey(text).CStr());
+  NormalizeForCountry(key, country);
+  return NavString(CollapseBlanks(key).c_str());
+}

@@ -19,3 +19,9 @@ int AddNameVariants(int country, const NavString& word, NavStringArray& variants
 // The text in upper case with every sharp s written SS and the punctuation blanked (the first
 // steps of NormalizeStreetName, before the country's rules).
 NavString UpperCaseNameKey(const char* text);
+
+// The key under which a name is stored in a name index: what a user types for it. Upper case with
+// sharp s as SS, punctuation as blanks, runs of blanks collapsed and trimmed, then the country's
+// rules (its leading road words dropped): "Caspar-D.-Friedrich-Straße" gives
+// "CASPAR D FRIEDRICH STRASSE". Spelled forms (MUEHLWEG) are not keys: Ü and U share a letter group.
+NavString MakeNameIndexKey(const char* text, int country);

@@ -127,4 +127,25 @@ TEST(CountryNameRulesTest, ReplaceWordAnswers) {
   EXPECT_EQ(s, "1 1 1");
 }
 
+TEST(MakeNameIndexKeyTest, WhatAUserTypes) {
+  const struct {
+    int country;
+    const char* text;
+    const char* key;
+  } cases[] = {
+      {49, "Caspar-D.-Friedrich-Stra\xDF" "e", "CASPAR D FRIEDRICH STRASSE"},
+      {49, "  Am  Markt ", "AM MARKT"},
+      {49, "M\xFChlweg", "M\xDCHLWEG"},  // not spelled out
+      {49, "Allee der Kosmonauten", "DER KOSMONAUTEN"},
+      {33, "Rue de la Paix", "DE LA PAIX"},
+      {100, "First Avenue", "1ST AVE"},
+      {49, "---", ""},
+      {49, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_STREQ(MakeNameIndexKey(c.text, c.country).CStr(), c.key);
+  }
+}
+
 }  // namespace
