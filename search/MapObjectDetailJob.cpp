@@ -11,9 +11,15 @@ namespace {
 constexpr std::uint32_t kMaxPolylines = 256;
 
 std::uint64_t SegmentLength(const MapPoint& a, const MapPoint& b) {
+  // Differences of 32-bit coordinates fit 33 bits: their squares are unsigned 64-bit values, and
+  // a sum beyond 64 bits (only across the whole coordinate range) is held at the largest value.
   const std::int64_t dx = std::int64_t{b.x} - a.x;
   const std::int64_t dy = std::int64_t{b.y} - a.y;
-  return IntegerSquareRoot64(static_cast<std::uint64_t>(dx * dx) + static_cast<std::uint64_t>(dy * dy));
+  const std::uint64_t ax = static_cast<std::uint64_t>(dx < 0 ? -dx : dx);
+  const std::uint64_t ay = static_cast<std::uint64_t>(dy < 0 ? -dy : dy);
+  const std::uint64_t sx = ax * ax;
+  const std::uint64_t sum = sx + ay * ay;
+  return IntegerSquareRoot64(sum < sx ? ~std::uint64_t{0} : sum);
 }
 
 }  // namespace
