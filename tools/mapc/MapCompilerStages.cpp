@@ -111,6 +111,22 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
 
 namespace {
 
+// A POI's ZIP from addr:postcode: blanks and a country prefix ("LI-9496") go; what is left must be
+// digits of the country's postcode length (Germany 5, Liechtenstein, Austria and Switzerland 4,
+// others 3 to 10), else the value is junk ("94490" in Liechtenstein) and the POI has no ZIP.
+std::string PoiPostcode(std::string text, std::uint8_t country) {
+  std::erase(text, ' ');
+  const std::size_t dash = text.find('-');
+  if (dash != std::string::npos && dash <= 2 &&
+      std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(dash), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    text.erase(0, dash + 1);
+  }
+  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  const std::size_t length = country == 49 ? 5 : country == 75 || country == 43 || country == 41 ? 4 : 0;
+  if (length != 0 ? text.size() != length : text.size() < 3 || text.size() > 10) return {};
+  return text;
+}
+
 PoiSpec PoiSpecOf(const NetworkPoi& poi) {
   PoiSpec spec;
   spec.category = poi.category;
@@ -130,9 +146,12 @@ PoiSpec PoiSpecOf(const NetworkPoi& poi) {
     }
   }
   spec.phone = poi.phone;
-  spec.hasStreetCity = !poi.street.empty() || !poi.city.empty();
+  // The record's second text is its ZIP; its own city goes to the extra text (byte 1 = 255), which
+  // every POI carries, empty without addr:city: the blocks have no city table to point into.
+  spec.city = PoiPostcode(poi.postcode, poi.country);
+  spec.hasStreetCity = !poi.street.empty() || !spec.city.empty();
   spec.street = poi.street;
-  spec.city = poi.city;
+  spec.extraText = poi.city;
   return spec;
 }
 

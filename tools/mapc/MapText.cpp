@@ -50,12 +50,21 @@ char32_t ToUpper(char32_t c) {
   return c;
 }
 
+// Dashes and typographic quotes have code page bytes (0x84, 0x91-0x97) that no key of the
+// destination input types: they become the plain characters a user types instead.
+char32_t Typable(char32_t c) {
+  if (c >= 0x2010 && c <= 0x2015) return '-';
+  if (c >= 0x2018 && c <= 0x201B) return '\'';
+  if (c >= 0x201C && c <= 0x201F) return '"';
+  return c;
+}
+
 std::string Convert(std::string_view utf8, bool upper) {
   static const ce::WCHAR* const kHighHalf = ce::FindCodePageHighHalf(ce::kCodePageWesternEurope);
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    char32_t c = NextCodePoint(utf8, i);
+    char32_t c = Typable(NextCodePoint(utf8, i));
     if (upper) c = ToUpper(c);
     if (c < 0x20 || c == 0x7F) {
       out.push_back(' ');

@@ -2,7 +2,8 @@
 // names are upper case with ß kept (the search folds ß itself); road numbers keep their case.
 // Characters the code page cannot show are mapped by one rule: a letter of Latin Extended-A
 // (U+0100-U+017F) becomes its base letter (Ł -> L, č -> c), combining marks are dropped, controls
-// become blanks, and anything else becomes '?'. Invalid UTF-8 bytes count as U+FFFD.
+// become blanks, and anything else becomes '?'. Dashes (U+2010-U+2015) become "-" and
+// typographic quotes the plain ' and ", which a user can type. Invalid UTF-8 bytes count as U+FFFD.
 #pragma once
 
 #include <string>

@@ -38,7 +38,8 @@ void CopyTags(const osmium::TagList& list, OsmTags& tags) {
   for (const osmium::Tag& t : list) tags.Add(t.key(), t.value());
 }
 
-// Splits "a;b" lists of road numbers.
+// Splits "a;b" lists of road numbers; blanks inside a number go ("B 96" is stored "B96", which
+// German road labels show without the letter as "96").
 std::vector<std::string> SplitRefs(std::string_view refs) {
   std::vector<std::string> out;
   while (!refs.empty()) {
@@ -46,7 +47,9 @@ std::vector<std::string> SplitRefs(std::string_view refs) {
     std::string_view one = refs.substr(0, semicolon);
     while (!one.empty() && one.front() == ' ') one.remove_prefix(1);
     while (!one.empty() && one.back() == ' ') one.remove_suffix(1);
-    if (!one.empty()) out.push_back(MapTextFromUtf8(one));
+    std::string number = MapTextFromUtf8(one);
+    std::erase(number, ' ');
+    if (!number.empty()) out.push_back(std::move(number));
     if (semicolon == std::string_view::npos) break;
     refs.remove_prefix(semicolon + 1);
   }
@@ -284,6 +287,7 @@ class Collector : public osmium::handler::Handler {
     poi.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
     poi.street = MapNameFromUtf8(tags_.Get("addr:street"));
     poi.city = MapNameFromUtf8(tags_.Get("addr:city"));
+    poi.postcode = MapTextFromUtf8(tags_.Get("addr:postcode"));
     poi.phone = PhoneForMap(!tags_.Get("phone").empty() ? tags_.Get("phone") : tags_.Get("contact:phone"));
     network_.Include(point);
     network_.pois.push_back(std::move(poi));

@@ -75,6 +75,7 @@ struct NetworkPoi {
   std::string phone;  // only the characters the phone packing holds
   std::string street;
   std::string city;
+  std::string postcode;
   std::uint8_t country = 0;
 };
 

@@ -184,6 +184,10 @@ TEST(MapCompilerTagMappingTest, NamesBecomeUpperCaseCodePage1252) {
       {"a\tb", "A B"},
       {"bad \xff byte", "BAD ? BYTE"},
       {"\u00ff", "\x9f"},  // ÿ -> Ÿ (0x9F)
+      // Dashes and typographic quotes become what a user types.
+      {"Stra\u00dfe \u2013 Nord \u2014 S\u00fcd", "STRA\xdf" "E - NORD - S\xdc" "D"},
+      {"\u201eZum L\u00f6wen\u201c", "\"ZUM L\xd6WEN\""},
+      {"\u2018Eck\u2019", "'ECK'"},
   };
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in);

@@ -83,7 +83,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   EXPECT_EQ(db->entry.SpeedAgainst(), 0);
   EXPECT_EQ(db->entry.StartSector(), 0);  // north
   EXPECT_EQ(db->name, "");
-  EXPECT_EQ(db->numbers, (std::vector<std::string>{"B 96", "B 104"}));
+  EXPECT_EQ(db->numbers, (std::vector<std::string>{"B96", "B104"}));
   EXPECT_EQ(db->numberKinds, (std::vector<std::uint8_t>{2, 2}));
   EXPECT_NE(ab->blockId, db->blockId);  // another level, another block
 
@@ -92,7 +92,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   for (const CompiledLine& line : map.lines) {
     lineLevels.insert(line.level);
     EXPECT_EQ(line.lineCode, 2 << 3);  // kind 2
-    EXPECT_EQ(line.name, "B 96");
+    EXPECT_EQ(line.name, "B96");
     EXPECT_EQ(line.nameKind, 2);
     ASSERT_EQ(line.points.size(), 2u);
     EXPECT_LE(std::abs(line.points.front().y - d.y), 32);
@@ -189,13 +189,15 @@ TEST_F(MapCompilerTest, DenseNetworksAreTiledIntoBlocksThatHoldEveryLinkOnce) {
 TEST_F(MapCompilerTest, PoisKeepCategoryNameAddressAndPhone) {
   osm.Node(1, 0, 0, {{"amenity", "fuel"}, {"name", "Tankstelle Nord"}, {"addr:housenumber", "12"},
                      {"addr:street", "Ihlenfelder Stra\u00dfe"}, {"addr:city", "Neubrandenburg"},
+                     {"addr:postcode", "17034"},
                      {"phone", "+49 395 555/1234"}});
   osm.Node(2, 1, 1, {{"amenity", "bench"}});
-  osm.Node(3, 2, 2, {{"shop", "bakery"}, {"addr:housenumber", "7a"}});
+  osm.Node(3, 2, 2, {{"shop", "bakery"}, {"addr:housenumber", "7a"}, {"addr:postcode", "D-17033"}});
   osm.Node(4, 2, 4);
   osm.Node(5, 3, 4);
   osm.Node(6, 3, 5);
-  osm.Way(10, {4, 5, 6, 4}, {{"tourism", "hotel"}, {"name", "Hotel am See"}, {"addr:housenumber", "300"}});
+  osm.Way(10, {4, 5, 6, 4}, {{"tourism", "hotel"}, {"name", "Hotel am See"}, {"addr:housenumber", "300"},
+                             {"addr:postcode", "1703x"}});
   Compile({osm.Write("pois.osm")});
   ASSERT_EQ(map.pois.size(), 3u);
   std::map<std::uint16_t, CompiledPoi> byCategory;
@@ -205,10 +207,14 @@ TEST_F(MapCompilerTest, PoisKeepCategoryNameAddressAndPhone) {
   EXPECT_EQ(fuel.name, "TANKSTELLE NORD");
   EXPECT_EQ(fuel.houseNumber, "12");
   EXPECT_EQ(fuel.street, "IHLENFELDER STRA\xdf" "E");
+  EXPECT_EQ(fuel.zip, "17034");
   EXPECT_EQ(fuel.city, "NEUBRANDENBURG");
   EXPECT_EQ(fuel.phone, "+49 395 555 1234");
   EXPECT_TRUE(Near(MapPoint(fuel.x, fuel.y), OsmFixture::Point(0, 0)));
   EXPECT_EQ(byCategory[25].houseNumber, "7a");
+  // The ZIP without its country prefix; a junk postcode gives none.
+  EXPECT_EQ(byCategory[25].zip, "17033");
+  EXPECT_EQ(byCategory[7].zip, "");
   // A way's POI lies at the mean of its nodes (the closing node counted once).
   const CompiledPoi& hotel = byCategory[7];
   EXPECT_EQ(hotel.name, "HOTEL AM SEE");

@@ -174,7 +174,7 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
     EXPECT_NEAR(drawnLength, expectedLength, expectedLength * 1e-3 + 2);
     EXPECT_GE(out.lists.features.GetCount(), visibleLinks);
 
-    // German road numbers show without their letter ("B 96" as " 96"); every street name is the
+    // German road numbers show without their letter ("B96" as "96"); every street name is the
     // title-cased name of a visible road.
     for (const std::string& number : numberLabels) {
       bool found = false;
@@ -193,9 +193,10 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
       EXPECT_GT(nameLabels.size(), titled.size() / 2);
     }
   }
-  // The B 96 and the B 104 cross the town (the extract types them "B 96" and "B 104").
-  EXPECT_TRUE(allNumberLabels.count(" 96")) << ::testing::PrintToString(allNumberLabels);
-  EXPECT_TRUE(allNumberLabels.count(" 104")) << ::testing::PrintToString(allNumberLabels);
+  // The B 96 and the B 104 cross the town (the extract types them "B 96" and "B 104", the map
+  // stores "B96" and "B104").
+  EXPECT_TRUE(allNumberLabels.count("96")) << ::testing::PrintToString(allNumberLabels);
+  EXPECT_TRUE(allNumberLabels.count("104")) << ::testing::PrintToString(allNumberLabels);
 }
 
 TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {

@@ -245,7 +245,7 @@ void CompiledMap::ReadPois() {
           continue;
         }
         pois.push_back(CompiledPoi{block.CategoryCode(c), reader.GetX(), reader.GetY(), reader.name,
-                                   reader.houseNumber, reader.phone, reader.street, reader.city});
+                                   reader.houseNumber, reader.phone, reader.street, reader.city, reader.extraText});
       }
     }
   }

@@ -44,7 +44,8 @@ struct CompiledPoi {
   std::string houseNumber;
   std::string phone;
   std::string street;
-  std::string city;
+  std::string zip;
+  std::string city;  // the POI's own city text
 };
 
 struct CompiledArea {
