@@ -78,6 +78,11 @@ TEST_P(CompiledSearchDataTest, RecordsAndPoiBlocksOfTheCompiledMap) {
     for (std::uint32_t r = 0; r < block.RecordCount(); ++r) {
       reader.SetRecord(block.GetRecord(r), block);
       ASSERT_TRUE(reader.Decode()) << id << " record " << r;
+      // No stored text holds a dash or typographic quote no key types; a ZIP is digits.
+      for (const char* text : {reader.name, reader.street, reader.city, reader.extraText}) {
+        EXPECT_EQ(std::string(text).find_first_of("\x84\x91\x92\x93\x94\x96\x97"), std::string::npos) << text;
+      }
+      EXPECT_EQ(std::string(reader.city).find_first_not_of("0123456789"), std::string::npos) << reader.city;
       const std::uint8_t city = reader.GetCityIndex();
       if (city != PoiRecordReader::kExtraTextMarker) {
         std::uint16_t record = 0, part = 0;
@@ -102,5 +107,36 @@ TEST_P(CompiledSearchDataTest, RecordsAndPoiBlocksOfTheCompiledMap) {
 INSTANTIATE_TEST_SUITE_P(Extracts, CompiledSearchDataTest,
                          ::testing::Values("neubrandenburg-2016.osm.bz2", "liechtenstein-2013-08-03.osm.pbf"),
                          [](const auto& info) { return std::string(info.param).substr(0, 6); });
+
+}  // namespace
+
+namespace {
+
+// Both compiled maps serve one engine at once: each is used, and each answers for its own POI
+// blocks.
+TEST(CompiledSearchDataPairTest, TheTwoCompiledMapsOpenTogether) {
+  const CompiledExtract a = CompileExtract("neubrandenburg-2016.osm.bz2");
+  const CompiledExtract b = CompileExtract("liechtenstein-2013-08-03.osm.pbf");
+  if (a.bytes.empty() || b.bytes.empty()) GTEST_SKIP() << a.error << b.error;
+  ServerHarness server({a.bytes, b.bytes});
+  std::vector<std::int32_t> codes;
+  for (std::uint32_t file = 0; file < 2; ++file) {
+    SCOPED_TRACE(file);
+    const MapFileEntry* entry = server.h.set.GetInfo()->GetEntries().GetAt(file);
+    ASSERT_TRUE(entry->IsOpen());
+    MapCountryTable::CollectCodes(entry->GetCountryTable(), entry->GetCountryTableSize(), codes);
+    BlockKey key;
+    ObjectBlockLookupJob lookup;
+    lookup.Start(file, 1, &key, &server.server);
+    ASSERT_TRUE(Drive(server, lookup));
+    ASSERT_TRUE(lookup.IsFound());
+    EXPECT_EQ(key.fileIndex, file);
+    BlockDataJob read;
+    read.Start(&key, &server.server);
+    ASSERT_TRUE(Drive(server, read));
+    EXPECT_TRUE(PoiBlock(read.GetData(), read.GetSize()).IsValid());
+  }
+  EXPECT_EQ(codes, (std::vector<std::int32_t>{49, 75}));
+}
 
 }  // namespace
