@@ -2,6 +2,16 @@
 
 set(VELOMAR_WARNINGS -Wall -Wextra)
 set(VELOMAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# The libFuzzer programs of fuzz/ need clang; everything is then built with AddressSanitizer,
+# UndefinedBehaviorSanitizer and the fuzzer's coverage (scripts/fuzz.sh).
+option(VELOMAR_FUZZ "Build the libFuzzer programs in fuzz/ (clang)" OFF)
+if(VELOMAR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELOMAR_FUZZ needs clang (CC=clang CXX=clang++), not ${CMAKE_CXX_COMPILER_ID}")
+  endif()
+  set(VELOMAR_SANITIZE ON)
+  list(APPEND VELOMAR_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
+endif()
 # ThreadSanitizer cannot be combined with AddressSanitizer: a build of its own (./test.sh --tsan).
 option(VELOMAR_TSAN "Build with ThreadSanitizer" OFF)
 if(VELOMAR_TSAN)

@@ -1,0 +1,10 @@
+#include "fuzz/FuzzTargets.h"
+
+const std::vector<FuzzTarget>& FuzzTargets() {
+  static const std::vector<FuzzTarget> targets = {
+      {"map_region_file", FuzzMapRegionFile}, {"map_blocks", FuzzMapBlocks},     {"xml_reader", FuzzXmlReader},
+      {"http_response", FuzzHttpResponse},    {"registry_text", FuzzRegistryText}, {"nmea_drive", FuzzNmeaDrive},
+      {"bmp_image", FuzzBmpImage},            {"png_image", FuzzPngImage},         {"bitmap_font", FuzzBitmapFont},
+  };
+  return targets;
+}

@@ -1,0 +1,28 @@
+// One entry point per reader of outside data: each takes the bytes as a user's file or a peer's
+// reply arrives and feeds them through the reader the program uses. A libFuzzer program
+// (fuzz/tools_main, built with -DVELOMAR_FUZZ=ON) calls one of them per input; the corpus replay
+// test calls each once over every file of its seed corpus, so a fault found once stays found in
+// the ordinary sanitizer build.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Each returns 0; a fault shows as a sanitizer report, a crash or an endless run.
+int FuzzMapRegionFile(const std::uint8_t* data, std::size_t size);  // open, route on and match to a map file
+int FuzzMapBlocks(const std::uint8_t* data, std::size_t size);      // vector, name, POI, LZMA block parts
+int FuzzXmlReader(const std::uint8_t* data, std::size_t size);
+int FuzzHttpResponse(const std::uint8_t* data, std::size_t size);   // head and (chunked) body
+int FuzzRegistryText(const std::uint8_t* data, std::size_t size);
+int FuzzNmeaDrive(const std::uint8_t* data, std::size_t size);
+int FuzzBmpImage(const std::uint8_t* data, std::size_t size);
+int FuzzPngImage(const std::uint8_t* data, std::size_t size);
+int FuzzBitmapFont(const std::uint8_t* data, std::size_t size);
+
+struct FuzzTarget {
+  const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)
+  int (*run)(const std::uint8_t* data, std::size_t size);
+};
+
+const std::vector<FuzzTarget>& FuzzTargets();

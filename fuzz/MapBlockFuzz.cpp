@@ -1,0 +1,80 @@
+// The readers of one block's parts, each over bytes as the map file would hand them: the geometry
+// part with its attribute part (every element's polylines as points), the name part (every
+// element's record and display name), a POI block (every record decoded and placed) and an LZMA
+// stream (decoded into its declared size).
+#include <vector>
+
+#include "engine/map/LzmaBlock.h"
+#include "engine/map/MapAttributePart.h"
+#include "engine/map/MapBlock.h"
+#include "engine/map/MapNameRecord.h"
+#include "engine/map/PoiRecordReader.h"
+#include "fuzz/FuzzTargets.h"
+
+namespace {
+
+void ReadGeometry(const std::uint8_t* geometry, std::uint32_t geometrySize, const std::uint8_t* attributes,
+                  std::uint32_t attributesSize) {
+  const MapBlock block(geometry, geometrySize);
+  if (!block.IsValid()) return;
+  const MapAttributePart attrs(attributes, attributesSize);
+  std::vector<MapPoint> points;
+  for (std::uint32_t e = 0; e < block.Head().elementCount; ++e) {
+    const MapElement element = block.GetElementView(e);
+    if (!element.IsValid()) continue;
+    const auto entry = attrs.GetEntry(e);
+    const std::uint8_t first = entry ? entry->firstNode : 0, last = entry ? entry->lastNode : 0;
+    for (std::uint32_t p = 0; p < element.PolylineCount(); ++p) {
+      const MapPolyline polyline = element.GetPolyline(p);
+      if (!polyline.IsValid()) break;
+      block.GetPolylinePoints(polyline, first, last, points);
+    }
+  }
+}
+
+void ReadNames(const std::uint8_t* part, std::uint32_t size) {
+  char text[256];
+  for (std::uint32_t e = 0; e < 64; ++e) {
+    MapNameRecord record;
+    if (record.InitFromElement(part, size, e) == 0) continue;
+    std::uint8_t kind = 0, subKind = 0, code = 0;
+    record.GetPreferredName(&kind, &subKind);
+    record.BuildDisplayName(text, sizeof text, &kind, &code);
+    for (std::uint32_t i = 0; i < record.GetTypedNameCount(); ++i) record.GetTypedName(i, &kind);
+  }
+  RunTable runs;
+  BuildRunTable(part, size, runs);
+}
+
+void ReadPois(const std::uint8_t* data, std::uint32_t size) {
+  const PoiBlock block(data, size);
+  for (std::uint32_t i = 0; i < block.RecordCount(); ++i) {
+    PoiRecordReader reader;
+    reader.SetRecord(block.GetRecord(i), block);
+    if (reader.Decode()) {
+      reader.GetX();
+      reader.GetY();
+    }
+  }
+}
+
+void ReadLzma(const std::uint8_t* data, std::uint32_t size) {
+  std::uint32_t outSize = 0;
+  if (!LzmaUncompressedSize(data, size, outSize) || outSize == 0) return;
+  std::vector<std::uint8_t> out(outSize);
+  DecodeLzmaBlock(data, size, out.data(), outSize);
+}
+
+}  // namespace
+
+int FuzzMapBlocks(const std::uint8_t* data, std::size_t size) {
+  if (size < 2 || size > (1u << 24)) return 0;
+  // The first two bytes split the rest into a geometry part and an attribute part.
+  const std::uint32_t rest = static_cast<std::uint32_t>(size - 2);
+  const std::uint32_t split = (data[0] | (data[1] << 8)) % (rest + 1);
+  ReadGeometry(data + 2, split, data + 2 + split, rest - split);
+  ReadNames(data + 2, rest);
+  ReadPois(data + 2, rest);
+  ReadLzma(data + 2, rest);
+  return 0;
+}
