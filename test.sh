@@ -22,6 +22,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+# VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test programs at -O1.
+cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
+
 scripts/ensure-packages.sh
 # Let ccache share results between checkouts in different folders (a fresh CI clone reuses them).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1

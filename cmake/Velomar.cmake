@@ -19,12 +19,34 @@ if(VELOMAR_TSAN)
   set(VELOMAR_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
+# Compile time. Sanitizer builds use line tables only as debug information (enough for the file
+# and line of every frame of a report) and less optimisation: instrumented code at -O2 with full
+# debug information took three times as long to compile as the normal build, and a GoogleTest
+# file five times as long. AddressSanitizer builds compile everything at -O0; the fuzzing and
+# ThreadSanitizer builds keep -O1 for the libraries, for the speed of the fuzzer and of the
+# threads that the race detector watches. VELOMAR_LEAN_DEBUG (CI sets it) gives the normal build
+# line tables only and its test programs -O1; a developer's build keeps full debug information.
+option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test programs at -O1 (CI)" OFF)
+set(VELOMAR_CODEGEN)
+set(VELOMAR_TEST_CODEGEN)
+if(VELOMAR_FUZZ OR VELOMAR_TSAN)
+  set(VELOMAR_CODEGEN -O1 -g1)
+  set(VELOMAR_TEST_CODEGEN -O0 -g1)
+elseif(VELOMAR_SANITIZE)
+  set(VELOMAR_CODEGEN -O0 -g1)
+  set(VELOMAR_TEST_CODEGEN -O0 -g1)
+elseif(VELOMAR_LEAN_DEBUG)
+  set(VELOMAR_CODEGEN -g1)
+  set(VELOMAR_TEST_CODEGEN -O1 -g1)
+endif()
+
 function(velomar_apply_options target)
   target_compile_options(${target} PRIVATE ${VELOMAR_WARNINGS})
   if(VELOMAR_SANITIZE OR VELOMAR_TSAN)
     target_compile_options(${target} PRIVATE ${VELOMAR_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE ${VELOMAR_SANITIZER_FLAGS})
   endif()
+  target_compile_options(${target} PRIVATE ${VELOMAR_CODEGEN})
 endfunction()
 
 # velomar_library(<folder-name> [DEPS targets...] [EXCLUDE regex])
@@ -75,6 +97,7 @@ function(velomar_tests name)
       VELOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
     velomar_apply_options(${target})
+    target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
