@@ -70,6 +70,13 @@ void TrafficMessage::SetName(const char* text) {
 
 bool TrafficMessage::IsRouteRelevant() const { return detail != nullptr && detail->classValues.GetSize() > 0; }
 
+bool TrafficMessage::HasCode14Or15Event() const {
+  for (int i = 0; i < events.GetSize(); ++i) {
+    if (events[i].code == 14 || events[i].code == 15) return true;
+  }
+  return false;
+}
+
 std::ostream& operator<<(std::ostream& os, const TrafficMessage& m) {
   os << "TrafficMessage(id=" << m.id << " kind=" << m.kind << " name=\"" << m.name << "\"";
   if (m.detail != nullptr) {

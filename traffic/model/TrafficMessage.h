@@ -40,6 +40,8 @@ class TrafficMessage {
   void SetName(const char* name);
   // The message has a detail whose speeds per road class are known.
   bool IsRouteRelevant() const;
+  // One of the events is of type 14 (road closed) or 15 (road blocked).
+  bool HasCode14Or15Event() const;
 
   std::int32_t id = 0;                // key in the store; 0 = not in the store
   TrafficSource* source = nullptr;    // delivering source; not owned

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "support/TrafficTestSupport.h"
 #include "traffic/model/TrafficEvent.h"
@@ -37,6 +38,18 @@ TEST(TrafficMessageTest, RouteRelevantExactlyWithSpeedsPerRoadClass) {
   EXPECT_FALSE(message.IsRouteRelevant());
   message.detail->classValues.Add(0);
   EXPECT_TRUE(message.IsRouteRelevant());
+}
+
+TEST(TrafficMessageTest, AClosedOrBlockedRoadIsAnEventOfType14Or15) {
+  const struct {
+    std::vector<std::int32_t> codes;
+    bool closed;
+  } cases[] = {{{}, false}, {{1, 2, 13}, false}, {{1, 14}, true}, {{15}, true}, {{16, 140, 3}, false}};
+  for (const auto& c : cases) {
+    TrafficMessage message;
+    for (std::int32_t code : c.codes) message.events.Add(TrafficEvent{0, 255, code});
+    EXPECT_EQ(message.HasCode14Or15Event(), c.closed) << c.codes.size() << " events";
+  }
 }
 
 TEST(TrafficMessageTest, SetNameKeepsAtMost63Characters) {
