@@ -34,9 +34,7 @@ bool TrafficRouteWatcher::ClearMessage(TrafficMessage* message) {
   return true;
 }
 
-void TrafficRouteWatcher::ClearAllMarks() {
-  if (hub_ == nullptr) return;
-  ScopedLock hold(hub_->store.GetLockable());
+bool TrafficRouteWatcher::AnyOfStored(const std::function<bool(TrafficMessage*)>& step) {
   bool any = false;
   TrafficMessageMap& messages = hub_->store.messages;
   MapPosition position = messages.GetStartPosition();
@@ -44,9 +42,15 @@ void TrafficRouteWatcher::ClearAllMarks() {
     std::int32_t id = 0;
     TrafficMessage* message = nullptr;
     messages.GetNextAssoc(position, id, message);
-    any = ClearMessage(message) || any;
+    if (message != nullptr && step(message)) any = true;
   }
-  if (any) {
+  return any;
+}
+
+void TrafficRouteWatcher::ClearAllMarks() {
+  if (hub_ == nullptr) return;
+  ScopedLock hold(hub_->store.GetLockable());
+  if (AnyOfStored([](TrafficMessage* message) { return ClearMessage(message); })) {
     changed_ = true;
     NotifyHub();
   }
@@ -68,15 +72,7 @@ void TrafficRouteWatcher::EvaluateAll() {
   if (hub_ == nullptr || follower_ == nullptr) return;
   // The store's (snapshot's) lock first, then the follower's inside CheckTrafficOnRoute.
   ScopedLock hold(hub_->store.GetLockable());
-  changed_ = false;
-  TrafficMessageMap& messages = hub_->store.messages;
-  MapPosition position = messages.GetStartPosition();
-  while (position != nullptr) {
-    std::int32_t id = 0;
-    TrafficMessage* message = nullptr;
-    messages.GetNextAssoc(position, id, message);
-    if (message != nullptr && follower_->CheckTrafficOnRoute(message, 0)) changed_ = true;
-  }
+  changed_ = AnyOfStored([this](TrafficMessage* message) { return follower_->CheckTrafficOnRoute(message, 0); });
   if (changed_) NotifyHub();
 }
 

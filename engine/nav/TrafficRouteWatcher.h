@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/Observer.h"
 #include "engine/UiCallQueue.h"
@@ -61,6 +62,9 @@ class TrafficRouteWatcher : public TrafficRouteWatcherApi, public Observer, publ
  private:
   // Clears one message's marks; true when it was on the route.
   static bool ClearMessage(TrafficMessage* message);
+  // Runs step on every stored message (every one, under the store's lock held by the caller);
+  // true when it answered true for any.
+  bool AnyOfStored(const std::function<bool(TrafficMessage*)>& step);
 
   TrafficInfoHub* hub_;
   RouteFollower* follower_;
