@@ -40,6 +40,7 @@ SkinFrameImpl::~SkinFrameImpl() {
 
 void SkinFrameImpl::SetOwnForm(SkinForm* form) {
   if (form_ == form) return;
+  if (form_) root_->DetachForm(0);
   delete form_;
   form_ = form;
   if (form_) root_->AttachForm(form_, 0);

@@ -265,6 +265,14 @@ TEST_F(RoutingTest, TextNineNineEightDecidesFullScreenAndOpeningTwiceChangesNoth
   }
 }
 
+TEST_F(RoutingTest, ReplacingTheOwnFormUnbindsTheOldOne) {
+  SkinFrameImpl frame(manager_->GetDisplay(), nullptr);
+  frame.SetOwnForm(new RecordingForm(log_));
+  auto* second = new RecordingForm(log_);
+  frame.SetOwnForm(second);
+  EXPECT_EQ(frame.GetRoot()->GetForm(), second);
+}
+
 TEST_F(RoutingTest, OpeningAppliesTheRootProperties) {
   SkinFrameImpl frame(manager_->GetDisplay(), nullptr);
   auto* node = new TestNode({{"framearea", "10,20,100,50"}, {"focusmanager", "disabled"}, {"fmright", "down"}});
