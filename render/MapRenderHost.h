@@ -1,7 +1,6 @@
-// Makes and destroys the engine's map render engines. A render engine draws the map layers that
-// the component registry lists into a surface; the host hands each one its services. Render
-// engines of type 1 (2D) and 2 (3D) come with the renderer; until then CreateEngine has none to
-// make and answers null, and DestroyEngine knows no engine.
+// Makes and destroys the navigation engine's map render engines. A render engine draws the map
+// layers that the component registry lists into a client's canvas; the host hands each one its
+// services. Types 1 and 2 make the same engine.
 #pragma once
 
 #include <memory>
@@ -12,6 +11,7 @@ class IconRegistry;
 class LockFactory;
 class Lockable;
 class MapRenderApi;
+class MapRenderEngine;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
@@ -34,10 +34,14 @@ class MapRenderHost {
                    TtiEventCatalog* ttiLayers, ComponentRegistry* registry);
 
   // A render engine of type 1 or 2, or null: without a worker factory, lock factory or registry,
-  // for any other type, and while no renderer is built in.
-  MapRenderApi* CreateEngine(int type, void* param);
-  // 1 when the renderer was one of this host's (it is destroyed), 0 otherwise (also for null).
+  // for any other type, or when its locks or worker cannot be made. style: the style source of
+  // its renderer (null: the default style).
+  MapRenderApi* CreateEngine(int type, void* style);
+  // 1 when the engine was one of this host's (it is destroyed), 0 otherwise (also for null).
   int DestroyEngine(MapRenderApi* renderer);
+  // Destroys every engine still alive (their workers run on the providers, which must outlive
+  // them).
+  void DestroyAll();
 
   int GetEngineCount() const { return static_cast<int>(engines_.size()); }
 
@@ -52,5 +56,5 @@ class MapRenderHost {
   TtiEventCatalog* ttiLayers_ = nullptr;
   ComponentRegistry* registry_ = nullptr;
   std::unique_ptr<Lockable> lock_;  // made on first use
-  std::vector<MapRenderApi*> engines_;
+  std::vector<MapRenderEngine*> engines_;
 };

@@ -7,13 +7,18 @@
 
 #include "engine/layers/FlaggedPoint.h"
 #include "render/ChunkedPool.h"
+#include "render/FrameDrawer.h"
 #include "render/PointBuffer.h"
 #include "render/ScreenPoint.h"
 
 struct DrawingView;
+class IconRegistry;
 class MemoryPoolAdapter;
+class PoiTypeCatalog;
+class RoadIconSet;
+class TtiEventCatalog;
 
-class MapRenderer {
+class MapRenderer : public FrameDrawer {
  public:
   static constexpr int kInitialPointBuffer = 256;
   static constexpr int kArrowPointsPerChunk = 10;
@@ -26,6 +31,15 @@ class MapRenderer {
 
   // The memory pool of the navigation library for both chunked pools (only before they allocate).
   void SetPoolAllocator(MemoryPoolAdapter* pool);
+  // The host's objects the label and icon passes look up; not owned.
+  void SetResources(RoadIconSet* roadIcons, IconRegistry* icons, PoiTypeCatalog* poiTypes, TtiEventCatalog* ttiTypes);
+
+  void SetScratchBuffers(RenderScratchBuffers* buffers) override { scratch_ = buffers; }
+  RenderScratchBuffers* GetScratchBuffers() const { return scratch_; }
+  // The geometry and label passes come with the frame drawing; until then a frame with a canvas
+  // completes in its first step without drawing, and a frame without one never does.
+  bool DrawFrame(RenderFrame& frame, int percent) override;
+  void ClearCanvas(MapCanvas* canvas) override;
 
   // Builds the capsule polygon of a thick segment between two map points (width in 24.8 pixels)
   // in point buffer A and projects it. Returns the number of screen points to fill there, 0 when
@@ -43,4 +57,9 @@ class MapRenderer {
   PointBuffer<ScreenPoint> pointsA_;
   PointBuffer<FlaggedPoint> pointsB_;
   ChunkedSegmentPool keptSegments_;
+  RenderScratchBuffers* scratch_ = nullptr;  // not owned
+  RoadIconSet* roadIcons_ = nullptr;
+  IconRegistry* icons_ = nullptr;
+  PoiTypeCatalog* poiTypes_ = nullptr;
+  TtiEventCatalog* ttiTypes_ = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "engine/IntRect.h"
 #include "engine/LayerQueryOutput.h"
 #include "engine/map/LabelPool.h"
+#include "render/BitSet.h"
 #include "render/RenderBufferSet.h"
 
 class MemoryPoolAdapter;
@@ -85,8 +86,10 @@ class RenderScratchBuffers : public RenderBufferSet {
   GroupState& Group(int group) { return groups_[static_cast<std::size_t>(group)]; }
   const GroupState& Group(int group) const { return groups_[static_cast<std::size_t>(group)]; }
 
-  // The layers the data was prepared from.
+  // The layers, the view's level set and its detail set the data was prepared for.
   std::vector<MapQueryProvider*> layerListCopy;
+  BitSet levelSetCopy;
+  BitSet detailSetCopy;
 
  private:
   MemoryPoolAdapter* pool_;

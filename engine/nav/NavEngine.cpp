@@ -149,6 +149,10 @@ int NavEngine::TearDown() {
   if (tornDown_) return 0;
   tornDown_ = true;
 
+  // 0. Render engines still alive go first: their workers ask the providers and the map stack,
+  // which go below.
+  renderHost_.DestroyAll();
+
   // 1. No position reaches a listener from here on.
   if (dispatcherWorker_) dispatcherWorker_->Stop();
   dispatcher_.SetWorker(nullptr);

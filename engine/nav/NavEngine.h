@@ -4,6 +4,9 @@
 // its own lock; the engine takes none of its own.
 //
 // Engine-wide lock order (a thread that holds a lock only takes locks further down this list):
+//   0. a map render engine's render lock, then its queue lock, then its wait lock (the worker holds
+//      the render lock for a whole step while the layers take the snapshot, job, route and
+//      map-data locks below; render listeners are called with it held)
 //   1. engineLock (the host's; the position dispatcher holds it while it runs the position
 //      listeners; the position handler takes it too)
 //   2. the guidance snapshot's lock (the host's guidanceLock; also the traffic store's lock). The
