@@ -95,6 +95,12 @@ void MapQueryProvider7::ReleaseClient(RouteJobAccess* source) {
   SetChanged(8, true);
 }
 
+RouteJobAccess* MapQueryProvider7::TakeSource(int passType) {
+  ScopedLock hold(lock_.get());
+  SetChanged(passType, false);
+  return source_;
+}
+
 void MapQueryProvider7::MarkChanged(bool items) {
   ScopedLock hold(lock_.get());
   SetChanged(2, true);
@@ -119,11 +125,12 @@ void MapQueryProvider7::GetLevels(int passType, const LayerViewParams& view, std
 int MapQueryProvider7::QueryType2(const IntRect& rect, const LayerViewParams& view, std::uint16_t level,
                                   LayerQueryOutput* output) {
   if (level != 0 || state == kStateOff || output == nullptr) return kQueryFinished;
-  ScopedLock hold(lock_.get());
-  SetChanged(2, false);
-  if (source_ == nullptr) return kQueryFinished;
+  // The job is taken with this layer's lock left: the route follower tells the layer of a new
+  // source under its own lock, and the job's lock comes before the follower's.
+  RouteJobAccess* source = TakeSource(2);
+  if (source == nullptr) return kQueryFinished;
   RouteJobApi* job = nullptr;
-  if (!source_->GetCurrentJob(&job) || job == nullptr) return kQueryFinished;
+  if (!source->GetCurrentJob(&job) || job == nullptr) return kQueryFinished;
   const int legs = job->GetLegCount();
   for (int leg = job->GetCurrentLegIndex(); leg < legs; ++leg) {
     Route* route = nullptr;
@@ -132,18 +139,17 @@ int MapQueryProvider7::QueryType2(const IntRect& rect, const LayerViewParams& vi
     job->ReleaseRoute(route, &routeEvents_);
     if (!room) break;
   }
-  source_->ReleaseJob(&job);
+  source->ReleaseJob(&job);
   return kQueryFinished;
 }
 
 int MapQueryProvider7::QueryType32(const IntRect& rect, const LayerViewParams&, std::uint16_t level,
                                    LayerQueryOutput* output) {
   if (level != 0 || state == kStateOff || output == nullptr) return kQueryFinished;
-  ScopedLock hold(lock_.get());
-  SetChanged(8, false);
-  if (source_ == nullptr) return kQueryFinished;
+  RouteJobAccess* source = TakeSource(8);
+  if (source == nullptr) return kQueryFinished;
   RouteJobApi* job = nullptr;
-  if (!source_->GetCurrentJob(&job) || job == nullptr) return kQueryFinished;
+  if (!source->GetCurrentJob(&job) || job == nullptr) return kQueryFinished;
   FixedList<MapItem>* items = output->GetItemList();
   std::vector<MapPoint> ends;
   job->GetLegEnds(ends);
@@ -158,7 +164,7 @@ int MapQueryProvider7::QueryType32(const IntRect& rect, const LayerViewParams&, 
     item->x = ends[i].x;
     item->y = ends[i].y;
   }
-  source_->ReleaseJob(&job);
+  source->ReleaseJob(&job);
   return kQueryFinished;
 }
 

@@ -90,6 +90,8 @@ class MapQueryProvider7 : public MapQueryProvider, public RouteSourceClient {
   };
 
   // Sets the pass-2 change flag, and the pass-8 flag with items.
+  // Clears the pass's change flag and answers the current source, under the layer's lock.
+  RouteJobAccess* TakeSource(int passType);
   void MarkChanged(bool items);
   // Appends the runs of one route ahead of the vehicle; false once an output list is full.
   bool DrawRoute(Route* route, const IntRect& rect, const LayerViewParams& view, LayerQueryOutput* output);

@@ -1,8 +1,9 @@
 // The engine's locks under load from every side at once: fixes through the host's position feed
 // (the engine's position worker runs the listeners), route requests, stops and recalculations from
-// a user-interface thread, snapshot readers and borrowers of the route job, and guidance
-// suspension, stopped mode and guidance switching, and traffic segments, clears and expiry runs,
-// for a few seconds on the town fixture map.
+// a user-interface thread, snapshot readers and borrowers of the route job, guidance suspension,
+// stopped mode and guidance switching, traffic segments, clears and expiry runs, and map render
+// requests whose worker asks the map layers (roads, route, traffic, items), for a few seconds on
+// the town fixture map.
 // Every lock the engine makes, and the host's engine and guidance locks, record the order in
 // which each thread takes them: no two locks may ever be taken in both orders, and every thread
 // must come back.
@@ -23,14 +24,18 @@
 #include <vector>
 
 #include "app/PositionRecord.h"
+#include "engine/ComponentRegistry.h"
 #include "engine/DateTime.h"
 #include "engine/GeoMath.h"
+#include "engine/MapPoint.h"
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/ObjectIdMap.h"
 #include "engine/nav/TrafficMessageExpiry.h"
 #include "guidance/GuidanceInfo.h"
+#include "render/MapRenderApi.h"
+#include "render/tests/support/FakeRenderLayers.h"
 #include "routing/DestinationList.h"
 #include "routing/RouteJobAccess.h"
 #include "routing/RouteJobApi.h"
@@ -292,6 +297,31 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
   });
 
+  // A map screen: render requests over the town, cancelled now and then, drawn by a render engine
+  // whose worker asks the layers under its render lock.
+  MapRenderApi* renderer = engine->CreateMapRenderer(1, nullptr);
+  ASSERT_NE(renderer, nullptr);
+  ComponentRegistry* registry = engine->GetComponentRegistry();
+  for (const std::uint32_t id : {3u, 7u}) registry->Find(id)->Activate();
+  rendertest::FakeCanvas renderCanvas;
+  rendertest::RecordingListener rendered;
+  IdList renderIds;
+  for (const std::uint32_t id : {1u, 2u, 3u, 6u, 7u, 8u}) renderIds.Add(id);
+  MapPoint townCentre;
+  townCentre.SetFromGeoCoord(GridPoint(2, 2));
+  Spawn("render", [&](std::mt19937& random) {
+    MapViewSettings view = rendertest::View(480, 272, static_cast<std::int16_t>(random() % 360));
+    view.centreX = townCentre.x + static_cast<int>(random() % 400) - 200;
+    view.centreY = townCentre.y + static_cast<int>(random() % 400) - 200;
+    view.perspective = static_cast<std::uint8_t>(random() % 2);
+    renderer->SubmitRequest(&renderCanvas, &view, &rendered, random() % 2 == 0 ? &renderIds : nullptr);
+    if (random() % 4 == 0) {
+      renderer->CancelRequest(&renderCanvas, nullptr, false, false);
+      renderer->CancelRequest(&renderCanvas, &rendered, true, random() % 2 == 0);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
+  });
+
   // Guidance switches from the screens.
   Spawn("guidance", [&](std::mt19937& random) {
     switch (random() % 6) {
@@ -346,6 +376,9 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     SCOPED_TRACE(names[i]);
     EXPECT_GT(counts[i].load(), 0);
   }
+  // The render engine goes before its canvas and listener.
+  EXPECT_EQ(engine->DestroyMapRenderer(renderer), 1);
+  EXPECT_GT(rendered.Done(), 0);
 
   // The engine did its work under the load: positions reached the snapshot, routes were
   // calculated and followed, and nested locks were taken (so the order was watched).
