@@ -97,6 +97,10 @@ void BlockSetLoader::ReleasePresent() {
   states_.clear();
   present_ = 0;
   running_ = false;
+  // The entries belong to the caller, who may destroy them once they are released: a later
+  // release must not walk them again.
+  entries_ = nullptr;
+  count_ = 0;
 }
 
 void BlockSetLoader::ReleaseAll() {

@@ -74,7 +74,8 @@ MapQueryProvider7::~MapQueryProvider7() {
 }
 
 void MapQueryProvider7::Activate() {
-  if (guidance_ != nullptr) guidance_->AddListener(&guidanceEvents_);
+  // Listening once however often the layer is switched on: the destructor removes it once.
+  if (guidance_ != nullptr && state == kStateOff) guidance_->AddListener(&guidanceEvents_);
   if (lock_ == nullptr && lockFactory_ != nullptr) lock_.reset(lockFactory_->CreateLock());
   MapQueryProvider::Activate();
 }

@@ -328,6 +328,8 @@ TEST_F(MapRenderEngineTest, DestroyingAnEngineWithRequestsTellsNobody) {
 }
 
 TEST_F(MapRenderEngineTest, HostMakesAndDestroysEngines) {
+  FakeLayer roads(3);  // outlives the host and its engines
+  Register(roads);
   MapRenderHost host;
   EXPECT_EQ(host.CreateEngine(1, nullptr), nullptr);  // no services yet
   host.SetServices(&workers, &locks, &pool, nullptr, nullptr, nullptr, nullptr, nullptr, &registry);
@@ -342,8 +344,6 @@ TEST_F(MapRenderEngineTest, HostMakesAndDestroysEngines) {
   EXPECT_EQ(host.DestroyEngine(nullptr), 0);
   EXPECT_EQ(host.GetEngineCount(), 1);
   // The second engine, with a request queued, goes with the host.
-  FakeLayer roads(3);
-  Register(roads);
   const MapViewSettings view = View();
   EXPECT_EQ(two->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
 }

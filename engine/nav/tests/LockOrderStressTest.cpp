@@ -302,7 +302,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   MapRenderApi* renderer = engine->CreateMapRenderer(1, nullptr);
   ASSERT_NE(renderer, nullptr);
   ComponentRegistry* registry = engine->GetComponentRegistry();
-  for (const std::uint32_t id : {3u, 7u}) registry->Find(id)->Activate();
+  registry->Find(3)->Activate();  // the road layer; the routing manager switches the route layer
   rendertest::FakeCanvas renderCanvas;
   rendertest::RecordingListener rendered;
   IdList renderIds;

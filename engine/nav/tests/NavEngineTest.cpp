@@ -163,8 +163,11 @@ TEST_F(NavEngineTest, CreationWiresTheComponentsTheInterfaceHandsOut) {
   EXPECT_EQ(search->blockCache, engine->GetBlockCache());
   EXPECT_NE(engine->GetTrafficMessageExpiry(), nullptr);
   EXPECT_TRUE(engine->GetMapFileSet().GetInfo()->IsUsable());
-  // No renderer is built in yet; nothing to destroy either.
-  EXPECT_EQ(engine->CreateMapRenderer(1, nullptr), nullptr);
+  // Map renderers of types 1 and 2 come from the render host; null is no renderer.
+  MapRenderApi* renderer = engine->CreateMapRenderer(1, nullptr);
+  EXPECT_NE(renderer, nullptr);
+  EXPECT_EQ(engine->CreateMapRenderer(5, nullptr), nullptr);
+  EXPECT_EQ(engine->DestroyMapRenderer(renderer), 1);
   EXPECT_EQ(engine->DestroyMapRenderer(nullptr), 0);
   // The position worker runs.
   EXPECT_EQ(h.workers->Started(), h.workers->Made());
