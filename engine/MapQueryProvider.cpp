@@ -66,5 +66,5 @@ void MapQueryProvider::SetChanged(int passType, bool on) {
 }
 
 void MapQueryProvider::NotifyReady() {
-  if (listener != nullptr) listener->OnLayerReady(this);
+  if (LayerReadyListener* l = listener.load()) l->OnLayerReady(this);
 }

@@ -91,8 +91,8 @@ class MapQueryProvider {
   virtual void SetState(int value);
 
   // The render engine stores its ready listener here before each query.
-  void SetListener(LayerReadyListener* l) { listener = l; }
-  LayerReadyListener* GetListener() const { return listener; }
+  void SetListener(LayerReadyListener* l) { listener.store(l); }
+  LayerReadyListener* GetListener() const { return listener.load(); }
 
  protected:
   // Sets (1) or clears (0) the change flag of a pass; other pass values are ignored.
@@ -102,12 +102,14 @@ class MapQueryProvider {
 
   int priority = 20;
   // Change flags in the order pass 2, 1, 4, 8, 16.
-  std::int8_t changed2 = 0;
-  std::int8_t changed1 = 0;
-  std::int8_t changed4 = 0;
-  std::int8_t changed8 = 0;
-  std::int8_t changed16 = 0;
-  LayerReadyListener* listener = nullptr;
+  // Written by the threads that change the data, read by the render worker.
+  std::atomic<std::int8_t> changed2{0};
+  std::atomic<std::int8_t> changed1{0};
+  std::atomic<std::int8_t> changed4{0};
+  std::atomic<std::int8_t> changed8{0};
+  std::atomic<std::int8_t> changed16{0};
+  // Set by the render worker before each query, read by the threads that report loaded data.
+  std::atomic<LayerReadyListener*> listener{nullptr};
   // Read by the view's thread while block loads finish on the reading threads.
   std::atomic<int> state{kStateOff};
 };
