@@ -239,7 +239,7 @@ SkinElement* SkinFrameImpl::HitTest(int x, int y, bool skipDisabled) {
   return root_->HitTestChildren(x, y, skipDisabled);
 }
 
-SkinFont* SkinFrameImpl::GetFont(int) { return nullptr; }
+SkinFont* SkinFrameImpl::GetFont(int id) { return fonts_.GetFont(id); }
 
 // ---- Focus.
 

@@ -12,6 +12,7 @@
 
 #include "foundation/CriticalSection.h"
 #include "foundation/StopWatch.h"
+#include "skin/FontList.h"
 #include "skin/HotKeyMap.h"
 #include "skin/SkinFrame.h"
 
@@ -94,6 +95,8 @@ class SkinFrameImpl : public SkinFrame {
   // removal, 4 next, 5 previous).
   void NotifyFocusChange(int reason);
 
+  // The Fonts section.
+  FontList& GetFonts() { return fonts_; }
   HotKeyMap& GetGlobalHotKeys() { return globalHotKeys_; }
   void SetGlobalHotKeysEnabled(bool enabled) { globalHotKeysEnabled_ = enabled; }
   bool GlobalHotKeysEnabled() const { return globalHotKeysEnabled_; }
@@ -145,4 +148,5 @@ class SkinFrameImpl : public SkinFrame {
   CriticalSection lock_;
   StopWatch idleWatch_;
   int doubleBufferMode_ = 0;
+  FontList fonts_;
 };

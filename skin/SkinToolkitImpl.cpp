@@ -79,6 +79,8 @@ SkinElement* SkinToolkitImpl::FindElementById(SkinFrame* frame, int id) {
 
 SkinElement* SkinToolkitImpl::GetRoot(SkinFrame* frame) { return frame ? frame->GetRoot() : nullptr; }
 
+SkinFont* SkinToolkitImpl::GetFont(SkinFrame* frame, int number) { return frame ? frame->GetFont(number) : nullptr; }
+
 SkinElement* SkinToolkitImpl::FindChildByName(SkinElement* container, const char* name) {
   SkinContainer* parent = AsContainer(container);
   return parent ? parent->FindChildByName(name) : nullptr;

@@ -22,6 +22,7 @@ class SkinToolkitImpl : public NullSkinToolkit {
   void SetRootBounds(SkinFrame* frame, int left, int right, int top, int bottom) override;
   SkinElement* FindElementById(SkinFrame* frame, int id) override;
   SkinElement* GetRoot(SkinFrame* frame) override;
+  SkinFont* GetFont(SkinFrame* frame, int number) override;
 
   SkinElement* FindChildByName(SkinElement* container, const char* name) override;
   SkinElement* FindChildById(SkinElement* container, int id) override;

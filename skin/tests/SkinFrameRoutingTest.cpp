@@ -3,6 +3,7 @@
 // groups, opening and focus removal.
 #include "foundation/ActionTarget.h"
 #include "skin/FocusRing.h"
+#include "skin/SkinFont.h"
 #include "skin/KeyNames.h"
 #include "skin/PropertyValues.h"
 #include "support/FrameTest.h"
@@ -263,6 +264,16 @@ TEST_F(RoutingTest, TextNineNineEightDecidesFullScreenAndOpeningTwiceChangesNoth
     EXPECT_EQ(log_, CallLog{});
     frame.Close();
   }
+}
+
+TEST_F(RoutingTest, FontsOfTheFrameReachElementsAndTheManager) {
+  ASSERT_TRUE(frame_->GetFonts().AddFont(0, "Tahoma,12", nullptr, nullptr));
+  ASSERT_TRUE(frame_->GetFonts().AddFont(5, "Tahoma,20", nullptr, nullptr));
+  EXPECT_EQ(manager_->GetFont(5), frame_->GetFonts().GetFont(5));
+  Probe* text = Add("Text", {0, 9, 0, 9});
+  EXPECT_TRUE(text->SetFont(5));
+  EXPECT_EQ(text->GetFontRef()->GetHeight(), 20);
+  EXPECT_FALSE(text->SetFont(6));
 }
 
 TEST_F(RoutingTest, ReplacingTheOwnFormUnbindsTheOldOne) {
