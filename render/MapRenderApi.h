@@ -4,6 +4,7 @@
 #include "foundation/GrowableArray.h"
 
 class IconRegistry;
+class MapDrawStyle;
 class MapCanvas;
 class RenderListener;
 struct MapViewSettings;
@@ -33,4 +34,7 @@ class MapRenderApi {
   // Clears the canvas to the background colour of the renderer's style.
   virtual void ClearCanvas(MapCanvas* canvas) = 0;
   virtual IconRegistry* GetIconRegistry() = 0;
+  // The renderer's own copy of its drawing style: the client sets its night flag and reads its
+  // background colour while none of its renders runs.
+  virtual MapDrawStyle* GetStyle() = 0;
 };

@@ -10,7 +10,8 @@
 #include "render/RenderRequest.h"
 #include "render/RenderScratchBuffers.h"
 
-MapRenderEngine::MapRenderEngine(WorkerFactory* workers, LockFactory* locks, void*) : workers_(workers) {
+MapRenderEngine::MapRenderEngine(WorkerFactory* workers, LockFactory* locks, void* styleSource)
+    : workers_(workers), renderer_(styleSource) {
   if (locks != nullptr) {
     queueLock_.reset(locks->CreateLock());
     renderLock_.reset(locks->CreateLock());

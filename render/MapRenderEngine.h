@@ -62,6 +62,7 @@ class MapRenderEngine : public WorkerTask, public MapRenderApi, public LayerRead
   int DeferRequestsOfKey(MapCanvas* key) override;
   void ClearCanvas(MapCanvas* canvas) override;
   IconRegistry* GetIconRegistry() override { return icons_; }
+  MapDrawStyle* GetStyle() override { return renderer_.GetStyle(); }
 
   // The layers' report that data they waited for has arrived: clears the waiting flag and wakes
   // the worker.

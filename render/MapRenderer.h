@@ -1,22 +1,29 @@
-// The drawing core of one map render engine. It projects the map items that the layers left in
-// the scratch buffers and hands polygons to the request's canvas; the frame steps and passes grow
-// on this class.
+// The drawing core of one map render engine. The engine's worker calls DrawFrame repeatedly for
+// the request it works on; each call draws one bounded step into the request's canvas, in the
+// colours and widths of the renderer's own copy of a drawing style, from the records that the
+// layers left in the scratch buffers: areas as filled rings, roads as capsules whose outlines are
+// all drawn before any fill, the route above the roads (below them in drawing mode 1), then the
+// sky of the 3D view.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/IntRect.h"
 #include "engine/layers/FlaggedPoint.h"
 #include "render/ChunkedPool.h"
+#include "render/DrawingView.h"
 #include "render/FrameDrawer.h"
 #include "render/PointBuffer.h"
 #include "render/ScreenPoint.h"
 
-struct DrawingView;
 class IconRegistry;
+class MapDrawStyle;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
 class TtiEventCatalog;
+struct RenderProgress;
 
 class MapRenderer : public FrameDrawer {
  public:
@@ -25,9 +32,16 @@ class MapRenderer : public FrameDrawer {
   static constexpr int kKeptSegmentsPerChunk = 512;
   static constexpr int kKeptSegmentChunksPerStep = 16;
 
-  MapRenderer();
+  // styleSource: a MapDrawStyle whose copy the renderer keeps; null for the basic style.
+  explicit MapRenderer(const void* styleSource = nullptr);
+  ~MapRenderer() override;
   MapRenderer(const MapRenderer&) = delete;
   MapRenderer& operator=(const MapRenderer&) = delete;
+
+  // Replaces the style by a copy of the source's (the basic style without one).
+  void SetStyleSource(const void* source);
+  // The renderer's own style (its night flag may be set between frames).
+  MapDrawStyle* GetStyle() const { return style_.get(); }
 
   // The memory pool of the navigation library for both chunked pools (only before they allocate).
   void SetPoolAllocator(MemoryPoolAdapter* pool);
@@ -36,9 +50,9 @@ class MapRenderer : public FrameDrawer {
 
   void SetScratchBuffers(RenderScratchBuffers* buffers) override { scratch_ = buffers; }
   RenderScratchBuffers* GetScratchBuffers() const { return scratch_; }
-  // The geometry and label passes come with the frame drawing; until then a frame with a canvas
-  // completes in its first step without drawing, and a frame without one never does.
+  // One step of the frame; true when the frame was finished in this call.
   bool DrawFrame(RenderFrame& frame, int percent) override;
+  // Fills the canvas with the style's background colour.
   void ClearCanvas(MapCanvas* canvas) override;
 
   // Builds the capsule polygon of a thick segment between two map points (width in 24.8 pixels)
@@ -47,19 +61,40 @@ class MapRenderer : public FrameDrawer {
   int DrawThickSegment(const DrawingView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                        int width);
 
+  // The passes (one step each for areas and roads, the whole route).
+  void DrawAreaStep(const IntRect& mapRect, RenderFrame& frame, int percent);
+  void DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int percent);
+  void DrawRoute(const IntRect& mapRect, RenderFrame& frame);
+
+  // The items of one step for n items at percent: trunc(n p / 100 + 1).
+  static int StepBudget(int items, int percent);
+  // The visible map rectangle of a view (rotated views: the box around the turned corners),
+  // without the margin.
+  static IntRect VisibleMapRect(const RenderFrame& frame, bool rotate);
+
   PointBuffer<ScreenPoint>& PointBufferA() { return pointsA_; }
   PointBuffer<FlaggedPoint>& PointBufferB() { return pointsB_; }
   ChunkedPointPool& ArrowPoints() { return arrowPoints_; }
   ChunkedSegmentPool& KeptSegments() { return keptSegments_; }
 
  private:
+  DrawingView ViewOf(const RenderFrame& frame) const;
+  // Fills the polygon of a thick segment with the current brush.
+  void FillThickSegment(MapCanvas& canvas, const DrawingView& view, int x1, int y1, int x2, int y2, int width);
+  void DrawArea(MapCanvas& canvas, const DrawingView& view, const FlaggedPoint* points, int count);
+  // Draws a segment clipped to the map rectangle and keeps it; false when nothing is visible.
+  bool DrawAndKeep(MapCanvas& canvas, const DrawingView& view, const IntRect& mapRect, int x1, int y1, int x2, int y2,
+                   int width, int segmentClass, int kind, RenderProgress& progress);
+  void DrawSky(MapCanvas& canvas, const RenderFrame& frame);
+
   ChunkedPointPool arrowPoints_;
   PointBuffer<ScreenPoint> pointsA_;
   PointBuffer<FlaggedPoint> pointsB_;
-  ChunkedSegmentPool keptSegments_;
   RenderScratchBuffers* scratch_ = nullptr;  // not owned
+  ChunkedSegmentPool keptSegments_;
   RoadIconSet* roadIcons_ = nullptr;
   IconRegistry* icons_ = nullptr;
+  std::unique_ptr<MapDrawStyle> style_;
   PoiTypeCatalog* poiTypes_ = nullptr;
   TtiEventCatalog* ttiTypes_ = nullptr;
 };

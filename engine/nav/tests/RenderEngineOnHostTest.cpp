@@ -13,6 +13,7 @@
 #include "engine/map/LabelPool.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/tests/support/LayerTestKit.h"
+#include "render/DetailLevelTable.h"
 #include "render/MapRenderEngine.h"
 #include "render/RenderScratchBuffers.h"
 #include "render/tests/support/FakeRenderLayers.h"
@@ -41,6 +42,7 @@ class RenderEngineOnHostTest : public ::testing::Test {
     s.centreX = centre.x;
     s.centreY = centre.y;
     s.scale = zoom;
+    s.detailLayers.Assign(DetailLevelTable().Lookup(zoom));
     s.resolution = static_cast<std::uint16_t>(std::min<std::uint32_t>(MetersToMapUnits(zoom, centre.y), 65535));
     return s;
   }
@@ -88,18 +90,28 @@ TEST_F(RenderEngineOnHostTest, TownCentreRequestHoldsWhatTheLayersDeliver) {
   struct Case {
     std::uint32_t layer;
     std::uint16_t zoom;
+    std::uint8_t perspective;
   };
-  // The road layer at 3 m/px (roads and names), the overview layer at 60 m/px (areas and lines).
-  for (const Case& c : {Case{3, 3}, Case{4, 12000}}) {
-    SCOPED_TRACE(testing::Message() << "layer " << c.layer << " zoom " << c.zoom);
+  // The road layer at 3 m/px (roads and names) flat and tilted, the overview layer at 12000 m/px
+  // (areas and lines).
+  for (const Case& c : {Case{3, 3, 0}, Case{3, 3, 1}, Case{4, 12000, 0}}) {
+    SCOPED_TRACE(testing::Message() << "layer " << c.layer << " zoom " << c.zoom << " 3D " << int(c.perspective));
     RecordingListener listener;
     FakeCanvas canvas;
     IdList ids;
     ids.Add(c.layer);
-    const MapViewSettings view = TownView(c.zoom);
+    MapViewSettings view = TownView(c.zoom);
+    view.perspective = c.perspective;
     ASSERT_EQ(api->SubmitRequest(&canvas, &view, &listener, &ids), MapRenderApi::kSubmitQueued);
     ASSERT_TRUE(WaitFor([&] { return listener.Done() == 1; }, 30000));
     EXPECT_TRUE(canvas.geometry.IsValid());
+    // The renderer drew the frame: road capsules (areas as rings), the sky in the tilted view.
+    EXPECT_GT(canvas.Count("polygon"), 0);
+    if (c.layer == 4) {
+      EXPECT_GT(canvas.Count("rings"), 0);
+    }
+    EXPECT_EQ(canvas.Count("rect"), c.perspective != 0 ? 5 : 0);
+    EXPECT_EQ(canvas.Count("begin"), canvas.Count("end"));
 
     RenderScratchBuffers& buffers = *renderEngine->GetScratchBuffers();
     const std::uint32_t features = buffers.GetOutput()->features.GetCount();

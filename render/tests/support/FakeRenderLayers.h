@@ -22,6 +22,7 @@
 #include "render/PerspectiveView.h"
 #include "render/RenderFrame.h"
 #include "render/RenderListener.h"
+#include "render/tests/support/RecordingCanvas.h"
 
 namespace rendertest {
 
@@ -176,13 +177,7 @@ class FakeDrawer : public FrameDrawer {
   int callsThisFrame_ = 0;
 };
 
-class FakeCanvas : public MapCanvas {
- public:
-  FakeCanvas() : MapCanvas(&geometry) {}
-  void PrepareFrame() override { ++prepared; }
-  PerspectiveView geometry;
-  std::atomic<int> prepared{0};
-};
+using FakeCanvas = RecordingCanvas;
 
 // Records the keys it was told, in order.
 class RecordingListener : public RenderListener {
