@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "foundation/TextFunctions.h"
+#include "foundation/DeviceEnvironment.h"
+#include "platform/Device.h"
 #include "skin/PropertyValues.h"
 #include "skin/SkinMessage.h"
 
@@ -158,6 +160,30 @@ void FakeContainer::Adopt(SkinElement& child) {
 bool TypeRecorder::HandleMessage(SkinElement*, SkinMessage* message) {
   types.push_back(message->type);
   return false;
+}
+
+// ---- Helpers.
+
+CallLog LinesStartingWith(const CallLog& log, const std::string& prefix) {
+  CallLog lines;
+  for (const std::string& line : log) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+void UseSmallScreen() {
+  ce::DeviceConfig device;
+  device.screenWidth = 320;
+  device.screenHeight = 240;
+  device.workArea = {0, 0, 320, 240};
+  ce::SetDeviceConfig(device);
+  ResetPlatformCaches();
+}
+
+void RestoreScreen() {
+  ce::ResetDeviceConfig();
+  ResetPlatformCaches();
 }
 
 // ---- TestNode.

@@ -24,6 +24,12 @@
 
 using CallLog = std::vector<std::string>;
 
+// The log lines that start with the prefix.
+CallLog LinesStartingWith(const CallLog& log, const std::string& prefix);
+// A 320 x 240 device whose work area is the whole screen (platform caches reset); and back.
+void UseSmallScreen();
+void RestoreScreen();
+
 std::string Describe(const SkinRect& rect);
 std::string Describe(const Colour& colour);
 std::string NameOf(const SkinElement* element);

@@ -16,12 +16,7 @@ class ElementTest : public ::testing::Test {
   ElementTest() : frame_(log_), toolkit_(frame_), drawing_(log_), root_(log_, "Root", {0, 319, 0, 239}) {}
 
   void SetUp() override {
-    ce::DeviceConfig device;
-    device.screenWidth = 320;
-    device.screenHeight = 240;
-    device.workArea = {0, 0, 320, 240};
-    ce::SetDeviceConfig(device);
-    ResetPlatformCaches();
+    UseSmallScreen();
     manager_ = GetSkinManager();
     ASSERT_NE(manager_, nullptr);
     ASSERT_EQ(manager_->LoadMainFrame("test.skn", 0), SkinManager::kOk);
@@ -32,8 +27,7 @@ class ElementTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    ce::ResetDeviceConfig();
-    ResetPlatformCaches();
+    RestoreScreen();
   }
 
   // Puts the element into the root (or the given container) and creates it.
@@ -48,13 +42,7 @@ class ElementTest : public ::testing::Test {
   }
 
   // The log lines that start with the prefix.
-  CallLog Only(const std::string& prefix) const {
-    CallLog lines;
-    for (const std::string& line : log_) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
+  CallLog Only(const std::string& prefix) const { return LinesStartingWith(log_, prefix); }
 
   CallLog log_;
   RecordingFrame frame_;

@@ -92,12 +92,7 @@ class LoggingContainer : public SkinContainer {
 class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ce::DeviceConfig device;
-    device.screenWidth = 320;
-    device.screenHeight = 240;
-    device.workArea = {0, 0, 320, 240};
-    ce::SetDeviceConfig(device);
-    ResetPlatformCaches();
+    UseSmallScreen();
     ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
     SkinToolkitImpl::Install();
     app_ = std::make_unique<SkinApplication>();
@@ -113,8 +108,7 @@ class FrameTest : public ::testing::Test {
     app_.reset();
     ce::RunUntilIdle();
     SkinToolkitImpl::Uninstall();
-    ce::ResetDeviceConfig();
-    ResetPlatformCaches();
+    RestoreScreen();
   }
 
   // A probe in the container (the root by default), created and loaded.
@@ -180,13 +174,7 @@ class FrameTest : public ::testing::Test {
     return lines;
   }
 
-  CallLog Only(const std::string& prefix) const {
-    CallLog lines;
-    for (const std::string& line : log_) {
-      if (line.rfind(prefix, 0) == 0) lines.push_back(line);
-    }
-    return lines;
-  }
+  CallLog Only(const std::string& prefix) const { return LinesStartingWith(log_, prefix); }
 
   CallLog log_;
   RecordingDrawing drawing_{log_};
