@@ -462,8 +462,10 @@ Findings Check(const Network& net, const std::vector<Step>& steps) {
   }
   std::map<std::uint32_t, std::size_t> seen;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const auto [it, added] = seen.try_emplace(steps[i].node, i);
-    if (added) continue;
+    // No structured binding: clang 14 cannot capture one in the lambda below.
+    const auto inserted = seen.try_emplace(steps[i].node, i);
+    const auto it = inserted.first;
+    if (inserted.second) continue;
     const bool turned = std::any_of(deadEndTurns.begin(), deadEndTurns.end(),
                                     [&](std::size_t k) { return k >= it->second && k < i; });
     if (!turned) {
