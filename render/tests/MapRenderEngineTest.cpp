@@ -30,6 +30,12 @@ class MapRenderEngineTest : public ::testing::Test {
     registry.SetAt(layer.GetId(), &layer);
     registry.activeIds.Add(layer.GetId());
   }
+  // A road layer with one level whose data arrives only when it is told to report.
+  void WaitingRoads(FakeLayer& roads) {
+    roads.SetLevels(1, {0}, 1, 100);
+    roads.SetWaits(1, true);
+    Register(roads);
+  }
 
   TestLockFactory locks;
   TestWorkerFactory workers;
@@ -96,9 +102,7 @@ TEST_F(MapRenderEngineTest, RequestWithoutLayersCompletesAtOnce) {
 
 TEST_F(MapRenderEngineTest, CancelsOfQueuedAndRunningRequests) {
   FakeLayer roads(3);
-  roads.SetLevels(1, {0}, 1, 100);
-  roads.SetWaits(1, true);
-  Register(roads);
+  WaitingRoads(roads);
   auto engine = MakeEngine();
   const MapViewSettings view = View();
   RecordingListener cancels;
@@ -136,9 +140,7 @@ TEST_F(MapRenderEngineTest, CancelsOfQueuedAndRunningRequests) {
 
 TEST_F(MapRenderEngineTest, BuffersGrowOnlyWhileIdle) {
   FakeLayer roads(3);
-  roads.SetLevels(1, {0}, 1, 100);
-  roads.SetWaits(1, true);
-  Register(roads);
+  WaitingRoads(roads);
   auto engine = MakeEngine();
   const MapViewSettings small = View(100, 100), large = View(480, 272);
   ASSERT_EQ(engine->SubmitRequest(&canvas, &small, &listener, nullptr), 1);
@@ -293,9 +295,7 @@ TEST_F(MapRenderEngineTest, WaitingRoadOperationIsResumedEvenWhenItemsFinish) {
 
 TEST_F(MapRenderEngineTest, DeferMovesTheKeysRequestsBack) {
   FakeLayer roads(3);
-  roads.SetLevels(1, {0}, 1, 100);
-  roads.SetWaits(1, true);
-  Register(roads);
+  WaitingRoads(roads);
   auto engine = MakeEngine();
   MapViewSettings view = View();
   ASSERT_EQ(engine->SubmitRequest(&other, &view, &listener, nullptr), 1);
@@ -314,9 +314,7 @@ TEST_F(MapRenderEngineTest, DeferMovesTheKeysRequestsBack) {
 
 TEST_F(MapRenderEngineTest, DestroyingAnEngineWithRequestsTellsNobody) {
   FakeLayer roads(3);
-  roads.SetLevels(1, {0}, 1, 100);
-  roads.SetWaits(1, true);
-  Register(roads);
+  WaitingRoads(roads);
   auto engine = MakeEngine();
   const MapViewSettings view = View();
   for (int i = 0; i < 3; ++i) ASSERT_EQ(engine->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
