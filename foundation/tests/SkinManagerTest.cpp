@@ -96,8 +96,9 @@ TEST_F(SkinManagerTest, ActionTargetsAreRegisteredFoundAndCalledByName) {
 }
 
 TEST_F(SkinManagerTest, PostedEventsReachTheirFrameOrAreDeleted) {
-  SkinManager manager;
+  // Before the manager: its destructor deletes the queued events, which count here.
   std::atomic<int> deletions{0};
+  SkinManager manager;
 
   // Without a main frame an event for it is deleted undelivered.
   manager.PostEvent(new CountedEvent(&deletions), 0);
