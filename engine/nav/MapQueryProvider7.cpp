@@ -66,7 +66,13 @@ struct RunKey {
 }  // namespace
 
 MapQueryProvider7::MapQueryProvider7(GuidanceInfo* guidance, LockFactory* lockFactory)
-    : guidance_(guidance), lockFactory_(lockFactory) {}
+    : guidance_(guidance), lockFactory_(lockFactory) {
+  if (lockFactory_ != nullptr) drawLock_.reset(lockFactory_->CreateLock());
+}
+
+void MapQueryProvider7::WaitForDraw() {
+  ScopedLock hold(drawLock_.get());
+}
 
 MapQueryProvider7::~MapQueryProvider7() {
   if (source_ != nullptr) source_->RemoveAccessListener(&sourceEvents_);
@@ -134,6 +140,9 @@ int MapQueryProvider7::QueryType2(const IntRect& rect, const LayerViewParams& vi
   if (!source->GetCurrentJob(&job) || job == nullptr) return kQueryFinished;
   const int legs = job->GetLegCount();
   for (int leg = job->GetCurrentLegIndex(); leg < legs; ++leg) {
+    // A leg reset on another thread deletes its routes after telling their holders, which waits
+    // for this lock: the route stays alive from taking it until giving it back.
+    ScopedLock drawing(drawLock_.get());
     Route* route = nullptr;
     if (!job->TakeLegRoute(leg, &route, &routeEvents_) || route == nullptr) continue;
     const bool room = DrawRoute(route, rect, view, output);

@@ -65,7 +65,11 @@ class MapQueryProvider7 : public MapQueryProvider, public RouteSourceClient {
   class RouteEvents : public RouteHolder {
    public:
     explicit RouteEvents(MapQueryProvider7* owner) : owner_(owner) {}
-    void OnRouteRemoved(Route*) override { owner_->MarkChanged(false); }
+    // The leg deletes the route once this returns: wait for a draw that holds it to end.
+    void OnRouteRemoved(Route*) override {
+      owner_->WaitForDraw();
+      owner_->MarkChanged(false);
+    }
     void OnRouteSuperseded(Route*) override {}
     void OnRouteComplete(Route*) override {}
     void OnRouteDeleted(Route*) override { owner_->MarkChanged(false); }
@@ -100,6 +104,9 @@ class MapQueryProvider7 : public MapQueryProvider, public RouteSourceClient {
   GuidanceInfo* guidance_;
   LockFactory* lockFactory_;
   std::unique_ptr<Lockable> lock_;
+  // Held while a route taken from its leg is drawn (taken, drawn and given back under it).
+  std::unique_ptr<Lockable> drawLock_;
+  void WaitForDraw();
   RouteJobAccess* source_ = nullptr;
   GuidanceEvents guidanceEvents_{this};
   RouteEvents routeEvents_{this};

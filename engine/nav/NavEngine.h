@@ -26,6 +26,9 @@
 //      and the guidance updater lets go of the job before it calls the follower. The request
 //      manager's reports of a job that come while a thread holds the job lock are made when it
 //      leaves it (JobLockCalls).
+//      The route layer's draw lock comes after the job lock: the layer takes a leg's route, draws it
+//      and gives it back under it, and a leg's reset tells that holder (which waits for the draw
+//      lock) before it deletes the route, with at most the engine, snapshot and job locks held.
 //   5. the route follower's lock
 //   6. the guidance controller's locks, then a route leg's lock; the route calculator's lock, then
 //      the calculation service's (the calculator asks the service for the start under its own

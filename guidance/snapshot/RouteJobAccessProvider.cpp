@@ -12,7 +12,7 @@ SnapshotRouteJob* RouteJobAccessProvider::TakeCurrentJob() {
   if (access_ == nullptr) return nullptr;
   RouteJobApi* job = nullptr;
   if (!access_->GetCurrentJob(&job) || job == nullptr) return nullptr;
-  return new JobView(access_, job);
+  return new JobView(access_, job, &holder_);
 }
 
 void RouteJobAccessProvider::ReleaseJob(SnapshotRouteJob* job) {
@@ -22,8 +22,8 @@ void RouteJobAccessProvider::ReleaseJob(SnapshotRouteJob* job) {
   delete view;  // gives back any route still lent
 }
 
-RouteJobAccessProvider::JobView::JobView(RouteJobAccess* access, RouteJobApi* job)
-    : access_(access), job_(job), jobNumber_(job->jobNumber) {}
+RouteJobAccessProvider::JobView::JobView(RouteJobAccess* access, RouteJobApi* job, Holder* holder)
+    : access_(access), job_(job), jobNumber_(job->jobNumber), holder_(holder) {}
 
 RouteJobAccessProvider::JobView::~JobView() {
   for (const auto& view : lent_) GiveBack(view->GetRoute());
@@ -38,13 +38,13 @@ void RouteJobAccessProvider::JobView::LetGo() {
 
 void RouteJobAccessProvider::JobView::GiveBack(Route* route) {
   if (held_) {
-    job_->ReleaseRoute(route, &holder_);
+    job_->ReleaseRoute(route, holder_);
     return;
   }
   if (access_ == nullptr) return;
   RouteJobApi* api = nullptr;
   if (!access_->GetJob(jobNumber_, &api) || api == nullptr) return;
-  api->ReleaseRoute(route, &holder_);
+  api->ReleaseRoute(route, holder_);
   access_->ReleaseJob(&api);
 }
 
@@ -66,16 +66,16 @@ SnapshotRoute* RouteJobAccessProvider::JobView::Lend(Route* route, bool active) 
 }
 
 SnapshotRoute* RouteJobAccessProvider::JobView::LendCurrentRoute(SnapshotRouteUser* user) {
-  holder_.user = user;
+  holder_->user = user;
   Route* route = nullptr;
-  if (!job_->TakeCurrentRoute(&route, &holder_, 1) || route == nullptr) return nullptr;
+  if (!job_->TakeCurrentRoute(&route, holder_, 1) || route == nullptr) return nullptr;
   return Lend(route, true);
 }
 
 SnapshotRoute* RouteJobAccessProvider::JobView::LendLegRoute(int leg, SnapshotRouteUser* user) {
-  holder_.user = user;
+  holder_->user = user;
   Route* route = nullptr;
-  if (!job_->TakeLegRoute(leg, &route, &holder_) || route == nullptr) return nullptr;
+  if (!job_->TakeLegRoute(leg, &route, holder_) || route == nullptr) return nullptr;
   return Lend(route, leg == job_->GetCurrentLegIndex());
 }
 

@@ -3,6 +3,7 @@
 // here goes back to where it came from when the updater gives it back.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,14 +29,30 @@ class RouteJobAccessProvider : public SnapshotJobProvider {
 
  private:
   class JobView;
+  // The borrower holds a route only during its update. A route about to be deleted waits for
+  // that update to end; the other events need nothing. The holder belongs to the provider, not
+  // to a lent job: a leg tells its holders after leaving its lock, and by then the updater may
+  // have given the job back and deleted its view.
+  class Holder : public RouteHolder {
+   public:
+    void OnRouteRemoved(Route*) override {
+      SnapshotRouteUser* u = user.load();
+      if (u != nullptr) u->Sync();
+    }
+    void OnRouteSuperseded(Route*) override {}
+    void OnRouteComplete(Route*) override {}
+    void OnRouteDeleted(Route*) override {}
+    std::atomic<SnapshotRouteUser*> user{nullptr};
+  };
 
   RouteJobAccess* access_;
+  Holder holder_;
 };
 
 // One lent route job.
 class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
  public:
-  JobView(RouteJobAccess* access, RouteJobApi* job);
+  JobView(RouteJobAccess* access, RouteJobApi* job, Holder* holder);
   ~JobView() override;
 
   std::int32_t GetJobId() override;
@@ -49,19 +66,6 @@ class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
   void LetGo() override;
 
  private:
-  // The borrower holds a route only during its update. A route about to be deleted waits for
-  // that update to end; the other events need nothing.
-  class Holder : public RouteHolder {
-   public:
-    void OnRouteRemoved(Route*) override {
-      if (user != nullptr) user->Sync();
-    }
-    void OnRouteSuperseded(Route*) override {}
-    void OnRouteComplete(Route*) override {}
-    void OnRouteDeleted(Route*) override {}
-    SnapshotRouteUser* user = nullptr;
-  };
-
   SnapshotRoute* Lend(Route* route, bool active);
   // Gives one route back: to the held job, or once let go to the job of the same number if it is
   // still the owner's (a job replaced meanwhile deletes its routes itself).
@@ -71,6 +75,6 @@ class RouteJobAccessProvider::JobView : public SnapshotRouteJob {
   RouteJobApi* job_;
   std::int32_t jobNumber_;
   bool held_ = true;
-  Holder holder_;
+  Holder* holder_;
   std::vector<std::unique_ptr<RouteSnapshotView>> lent_;
 };

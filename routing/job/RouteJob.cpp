@@ -142,7 +142,10 @@ bool RouteJob::TakeCurrentRoute(Route** route, RouteHolder* holder, int flag) {
 }
 
 void RouteJob::ReleaseRoute(Route* route, RouteHolder* holder) {
-  if (route == nullptr || route->jobNumber != jobNumber) return;
+  // The route is only compared, never read: a leg reset on another thread may have deleted it
+  // after telling its holders, and a holder gives such a route back all the same. A route of
+  // another job is known to none of these legs.
+  if (route == nullptr) return;
   for (std::unique_ptr<RouteJobLeg>& leg : legs_) {
     if (leg && leg->IsKnownRoute(route)) {
       leg->ReleaseRoute(route, holder);
