@@ -21,7 +21,7 @@ class FontList {
   // Deletes every font, then the registry.
   virtual ~FontList();
 
-  // A system font ("[oem,]face,height[,weight[,family[,ITALIC]]]") or, when the spec names a
+  // A system font ("[oem,]face,height[,weight[,family[,ITALIC]]]") or, when the description names a
   // ".bf" file, a bitmap font read through the image manager; stored under the id (replacing and
   // freeing an earlier font of the id). False, and nothing stored, when no font can be made.
   bool AddFont(int id, const char* spec, GraphicsLib_ImageManager* images, const PathResolver& resolve);
