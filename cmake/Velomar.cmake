@@ -104,3 +104,18 @@ function(velomar_tests name)
       PROPERTIES LABELS ${kind} TIMEOUT 300)
   endforeach()
 endfunction()
+
+# velomar_map_test_support(<folder-name>)
+# The engine tests' stand-in host and map-server fixture, compiled into the folder's fast and slow
+# test programs (those that draw fixture maps and open them through the real map stack).
+function(velomar_map_test_support name)
+  foreach(target ${name}_tests ${name}_slow_tests)
+    if(TARGET ${target})
+      target_sources(${target} PRIVATE
+        ${PROJECT_SOURCE_DIR}/engine/tests/support/MapTestHost.cpp
+        ${PROJECT_SOURCE_DIR}/engine/tests/support/MapServerFixture.cpp
+        ${PROJECT_SOURCE_DIR}/engine/tests/support/TestHost.cpp)
+      target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/engine/tests)
+    endif()
+  endforeach()
+endfunction()
