@@ -1,9 +1,10 @@
 // The host's catalogue of traffic event types, as the engine reads it: per event code the symbol
-// the map shows for a message (a different one for a message on the route) and the scale range at
-// which it is shown.
+// the map shows for a message (a different one for a message on the route), the scale range at
+// which it is shown, its priority and its value per road layer (what decoded messages cost).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class TtiEventTypeInfo {
  public:
@@ -14,6 +15,14 @@ class TtiEventTypeInfo {
   virtual std::uint8_t GetPriority() const = 0;
   virtual std::uint16_t GetZoomMin() const = 0;
   virtual std::uint16_t GetZoomMax() const = 0;
+  // The audio file name of the type, or null.
+  virtual const char* GetAudio() const = 0;
+  // The type's value for a road layer (a signed byte: negative = no value): the layer's own value,
+  // else the type's global value, else -1.
+  virtual std::int32_t GetLevelValue(std::uint8_t layer) const = 0;
+  // A copy for the caller to keep: icons, positions, zoom range, priority, keyword and audio; the
+  // description and the layer values stay unset.
+  virtual std::unique_ptr<TtiEventTypeInfo> Clone() const = 0;
 };
 
 class TtiEventCatalog {

@@ -74,6 +74,10 @@ TEST(TmcEventTableTest, EveryEntryKeepsTheValueRules) {
   EXPECT_EQ(mainTypes.size(), 68u) << "every type but 7 and 8 is the main type of some code";
   std::printf("event table: %d codes with a main type, %d with a second type, %d with a default quantity\n",
               withMain, withSecond, withQuantity);
+  // The sizes of the whole event list's assignment.
+  EXPECT_EQ(withMain, 1139);
+  EXPECT_EQ(withSecond, 599);
+  EXPECT_EQ(withQuantity, 180);
   RecordProperty("mainTypes", withMain);
   RecordProperty("secondTypes", withSecond);
   RecordProperty("defaultQuantities", withQuantity);

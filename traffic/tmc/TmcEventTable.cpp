@@ -38,7 +38,7 @@ constexpr Rule kRules[] = {
     // Codes the table does not list (57 to 60, and the gaps the list leaves between and inside
     // its update classes) are not shown.
     {61, 70, 43, 0, Fill::kPlain},
-    {71, 80, 4, 55, Fill::kPlain},
+    {71, 79, 4, 55, Fill::kPlain},
         // Stationary, queuing, slow and heavy traffic for so many kilometres.
     {101, 106, 1, 0, Fill::kFamily},
     {107, 107, 1, 0, Fill::kPlain},
@@ -140,6 +140,8 @@ constexpr Rule kRules[] = {
     {1151, 1160, 36, 3, Fill::kPlain},
     {1166, 1175, 37, 0, Fill::kPlain},
     {1181, 1190, 38, 0, Fill::kPlain},
+    // Fog, smoke and dust reducing visibility.
+    {1301, 1315, 34, 0, Fill::kPlain},
     // Forecasts of the level of service, delays, and references to traffic broadcasts.
     {1201, 1220, 54, 0, Fill::kPlain},
     {1231, 1245, 55, 0, Fill::kPlain},

@@ -15,9 +15,9 @@
 #include "engine/LayerQueryOutput.h"
 #include "engine/MapQueryProvider.h"
 #include "engine/PoiTypeCatalog.h"
-#include "engine/TtiEventCatalog.h"
 #include "engine/map/LabelPool.h"
 #include "engine/tests/support/MemoryMapStack.h"
+#include "engine/tests/support/TtiCatalogDouble.h"
 
 namespace layerkit {
 
@@ -89,45 +89,8 @@ class PoiCatalog : public PoiTypeCatalog {
   std::recursive_mutex mutex_;
 };
 
-struct TtiType : TtiEventTypeInfo {
-  std::int32_t GetBitmap(bool onRoute) const override { return onRoute ? onRouteIcon : icon; }
-  std::uint8_t GetPriority() const override { return 128; }
-  std::uint16_t GetZoomMin() const override { return zoomMin; }
-  std::uint16_t GetZoomMax() const override { return zoomMax; }
-  std::int32_t icon = 1;
-  std::int32_t onRouteIcon = 2;
-  std::uint16_t zoomMin = 1;
-  std::uint16_t zoomMax = 65535;
-};
-
-class TtiCatalog : public TtiEventCatalog {
- public:
-  TtiType& Add(std::int32_t code) { return types_[code]; }
-  const TtiEventTypeInfo* FindEventType(std::int32_t code) override {
-    const auto it = types_.find(code);
-    return it == types_.end() ? nullptr : &it->second;
-  }
-  const TtiEventTypeInfo* GetEventTypeAt(std::int32_t index) override {
-    if (index < 0 || index >= GetCount()) return nullptr;
-    return &std::next(types_.begin(), index)->second;
-  }
-  std::int32_t GetCount() override { return static_cast<std::int32_t>(types_.size()); }
-  bool StartIteration() override {
-    at_ = types_.begin();
-    return at_ != types_.end();
-  }
-  bool Next(std::int32_t& code, const TtiEventTypeInfo*& type) override {
-    if (at_ == types_.end()) return false;
-    code = at_->first;
-    type = &at_->second;
-    ++at_;
-    return at_ != types_.end();
-  }
-
- private:
-  std::map<std::int32_t, TtiType> types_;
-  std::map<std::int32_t, TtiType>::iterator at_ = types_.end();
-};
+using ttidouble::TtiCatalog;
+using ttidouble::TtiType;
 
 // The output of one drawing request with its label pool.
 struct Output {
