@@ -23,6 +23,7 @@
 #include "tools/mapc/RoadBlocks.h"
 #include "tools/mapc/RoadLinks.h"
 #include "tools/mapc/RoadNetwork.h"
+#include "tools/mapc/SearchPlaces.h"
 #include "tools/mapwriter/MapFileWriter.h"
 
 struct MapCompilerOptions {
@@ -72,6 +73,7 @@ class MapCompilation {
   std::vector<RoadLink> links;
   std::vector<RoadBlockPlan> roadBlocks;
   JunctionData junctions;  // empty until the "junctions" stage ran
+  SearchPlaces places;     // empty until the "places" stage ran
   MapFileWriter writer;
   CompileSummary summary;
   std::uint32_t nextBlockFileId = 1;  // low 19 bits of the next id the road stage gives out

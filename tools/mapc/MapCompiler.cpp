@@ -7,7 +7,9 @@
 
 #include "tools/mapc/JunctionStage.h"
 #include "tools/mapc/MapCompilerStages.h"
+#include "tools/mapc/PlaceStage.h"
 #include "tools/mapc/RoutingStage.h"
+#include "tools/mapc/SearchDataStage.h"
 
 std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
   return os << s.osmNodes << " nodes and " << s.osmWays << " ways read; " << s.roads << " roads in " << s.links
@@ -24,12 +26,14 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<ReadStage>());
   stages_.push_back(std::make_unique<LinkStage>());
   stages_.push_back(std::make_unique<TileStage>());
+  stages_.push_back(std::make_unique<PlaceStage>());
   stages_.push_back(std::make_unique<RoutingStage>());
   stages_.push_back(std::make_unique<JunctionStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());
   stages_.push_back(std::make_unique<TableStage>());
+  stages_.push_back(std::make_unique<SearchDataStage>());
 }
 
 bool MapCompiler::InsertBefore(const std::string& name, std::unique_ptr<MapCompilerStage> stage) {

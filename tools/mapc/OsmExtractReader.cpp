@@ -19,6 +19,7 @@
 #include <unordered_set>
 
 #include "engine/GeoCoord.h"
+#include "tools/mapc/BoundaryRings.h"
 #include "tools/mapc/MapText.h"
 #include "tools/mapc/OsmTagMapping.h"
 
@@ -65,6 +66,10 @@ class Collector : public osmium::handler::Handler {
     if (n.tags().empty()) return;
     CopyTags(n.tags(), tags_);
     CountCountryTag();
+    if (n.location().valid()) {
+      AddPlaceNode(n.id(), ToMapPoint(n.location()));
+      AddAddress(ToMapPoint(n.location()));
+    }
     const std::uint16_t category = PoiCategoryOf(tags_);
     if (category == 0 || !n.location().valid() || !poiNodes_.insert(n.id()).second) return;
     AddPoi(n.id(), false, category, ToMapPoint(n.location()));
@@ -78,7 +83,14 @@ class Collector : public osmium::handler::Handler {
     RoadAttributes attributes;
     bool reversed = false;
     if (ClassifyRoad(tags_, attributes, reversed)) AddRoad(w, attributes, reversed);
-    if (const std::uint16_t category = PoiCategoryOf(tags_); category != 0) {
+    if (boundaryWays_.contains(w.id())) {
+      std::vector<MapPoint>& line = boundaryWayPoints_[w.id()];
+      for (const osmium::NodeRef& r : w.nodes()) {
+        if (r.location().valid()) line.push_back(ToMapPoint(r.location()));
+      }
+    }
+    const bool address = !tags_.Get("addr:street").empty();
+    if (const std::uint16_t category = PoiCategoryOf(tags_); category != 0 || address) {
       double sx = 0, sy = 0;
       std::size_t n = 0;
       const auto& nodes = w.nodes();
@@ -93,9 +105,10 @@ class Collector : public osmium::handler::Handler {
         ++n;
       }
       if (n > 0) {
-        AddPoi(w.id(), true, category,
-               MapPoint(static_cast<int>(std::lround(sx / static_cast<double>(n))),
-                        static_cast<int>(std::lround(sy / static_cast<double>(n)))));
+        const MapPoint centre(static_cast<int>(std::lround(sx / static_cast<double>(n))),
+                              static_cast<int>(std::lround(sy / static_cast<double>(n))));
+        if (address) AddAddress(centre);
+        if (category != 0) AddPoi(w.id(), true, category, centre);
       }
     }
   }
@@ -174,6 +187,58 @@ class Collector : public osmium::handler::Handler {
       }
       if (country != 0) boundaryRings_[country].push_back(std::move(ring));
     }
+  }
+
+  // Administrative areas of levels 4-10 and postcode areas: their tags now, the ways they need
+  // when the ways pass (AssembleBoundaries builds the rings after the input).
+  void BoundaryRelation(const osmium::Relation& r) {
+    CopyTags(r.tags(), tags_);
+    const std::string_view boundary = tags_.Get("boundary");
+    NetworkBoundary b;
+    if (boundary == "administrative") {
+      const std::string_view level = tags_.Get("admin_level");
+      int value = 0;
+      for (char ch : level) value = ch >= '0' && ch <= '9' && value < 100 ? value * 10 + (ch - '0') : 1000;
+      if (value < 4 || value > 10) return;
+      b.adminLevel = static_cast<std::uint8_t>(value);
+    } else if (boundary == "postal_code") {
+      std::string_view code = tags_.Get("postal_code");
+      if (code.empty()) code = tags_.Get("ref");
+      if (code.empty()) code = tags_.Get("name");
+      b.postcode = MapTextFromUtf8(code);
+      if (b.postcode.empty()) return;
+    } else {
+      return;
+    }
+    if (!boundaryIds_.insert(r.id()).second) return;
+    b.osmId = r.id();
+    b.input = input_;
+    b.name = MapNameFromUtf8(tags_.Get("name"));
+    if (b.adminLevel != 0 && b.name.empty()) return;
+    b.municipalityKey = std::string(tags_.Get("de:amtlicher_gemeindeschluessel"));
+    b.regionKey = std::string(tags_.Get("de:regionalschluessel"));
+    std::vector<std::int64_t> ways;
+    for (const osmium::RelationMember& m : r.members()) {
+      const std::string_view role = m.role();
+      if (m.type() != osmium::item_type::way || (role != "outer" && !role.empty())) continue;
+      ways.push_back(m.ref());
+      boundaryWays_.insert(m.ref());
+    }
+    pendingBoundaries_.emplace_back(std::move(b), std::move(ways));
+  }
+
+  void AssembleBoundaries() {
+    for (auto& [boundary, ways] : pendingBoundaries_) {
+      std::vector<std::vector<MapPoint>> lines;
+      for (std::int64_t id : ways) {
+        if (const auto it = boundaryWayPoints_.find(id); it != boundaryWayPoints_.end()) lines.push_back(it->second);
+      }
+      boundary.rings = AssembleBoundaryRings(std::move(lines));
+      network_.boundaries.push_back(std::move(boundary));
+    }
+    pendingBoundaries_.clear();
+    boundaryWays_.clear();
+    boundaryWayPoints_.clear();
   }
 
   // The input whose objects come next.
@@ -276,6 +341,22 @@ class Collector : public osmium::handler::Handler {
     network_.roads.push_back(std::move(road));
   }
 
+  void AddPlaceNode(std::int64_t id, const MapPoint& point) {
+    const std::string_view kind = tags_.Get("place");
+    static constexpr std::string_view kKinds[] = {"city",    "town",  "village",       "hamlet",           "suburb",
+                                                  "quarter", "borough", "neighbourhood", "isolated_dwelling"};
+    if (std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) return;
+    NetworkPlaceNode node{id, input_, std::string(kind), MapNameFromUtf8(tags_.Get("name")), point};
+    if (!node.name.empty() && placeNodes_.insert(id).second) network_.placeNodes.push_back(std::move(node));
+  }
+
+  void AddAddress(const MapPoint& point) {
+    NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
+                     MapNameFromUtf8(tags_.Get("addr:city")), point};
+    if (a.street.empty() || (tags_.Get("addr:housenumber").empty() && a.postcode.empty())) return;
+    network_.addresses.push_back(std::move(a));
+  }
+
   void AddPoi(std::int64_t id, bool fromWay, std::uint16_t category, const MapPoint& point) {
     NetworkPoi poi;
     poi.osmId = id;
@@ -300,6 +381,11 @@ class Collector : public osmium::handler::Handler {
   std::unordered_set<osmium::object_id_type> poiNodes_;
   std::unordered_set<osmium::object_id_type> areaIds_;
   std::unordered_set<osmium::object_id_type> restrictions_;
+  std::unordered_set<osmium::object_id_type> boundaryIds_;
+  std::unordered_set<osmium::object_id_type> placeNodes_;
+  std::vector<std::pair<NetworkBoundary, std::vector<std::int64_t>>> pendingBoundaries_;
+  std::unordered_set<std::int64_t> boundaryWays_;
+  std::unordered_map<std::int64_t, std::vector<MapPoint>> boundaryWayPoints_;
   std::uint8_t input_ = 0;
   std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
   std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;
@@ -360,12 +446,16 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
       osmium::area::Assembler::config_type config;
       osmium::area::MultipolygonManager<osmium::area::Assembler> areas(config, AreaFilter());
       for (osmium::memory::Buffer& b : buffers) {
-        for (const osmium::Relation& r : b.select<osmium::Relation>()) areas.relation(r);
+        for (const osmium::Relation& r : b.select<osmium::Relation>()) {
+          areas.relation(r);
+          collector.BoundaryRelation(r);
+        }
       }
       areas.prepare_for_lookup();
       if (progress) progress("building the network of " + path);
       auto& areaPass = areas.handler([&collector](osmium::memory::Buffer&& built) { osmium::apply(built, collector); });
       for (osmium::memory::Buffer& b : buffers) osmium::apply(b, locations, collector, areaPass);
+      collector.AssembleBoundaries();
     } catch (const std::exception& e) {
       error_ = "cannot read " + path + ": " + e.what();
       return false;

@@ -56,6 +56,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   while (j > 0 && p[j] == p.back()) --j;
   spec.endSector = Sector(p.back(), p[j]);
   spec.name = road.name;
+  if (link.cityRecord != 0) spec.codePair = MapCodePair{link.cityRecord, link.partTableIndex};
   for (const std::string& ref : road.refs) spec.numbers.push_back(MapTypedName{2, 255, ref});
   return spec;
 }

@@ -18,6 +18,10 @@ struct RoadLink {
   std::vector<MapPoint> points;  // first to last, map units
   std::uint8_t country = 0;
   std::uint32_t length = 0;  // metres on the ground
+  // The code pair of a named link inside a place (the "places" stage): the place's record and the
+  // part table entry of its street there; record 0 = none.
+  std::uint16_t cityRecord = 0;
+  std::uint16_t partTableIndex = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const RoadLink& link);

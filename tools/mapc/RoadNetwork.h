@@ -94,6 +94,39 @@ struct NetworkCountry {
   std::vector<std::vector<MapPoint>> rings;
 };
 
+// An administrative area (admin_level 4-10) or a postcode area (boundary=postal_code) with its
+// outer rings as assembled from the ways the extract holds (see BoundaryRings.h); an area whose
+// ways are all missing keeps its tags and no ring.
+struct NetworkBoundary {
+  std::int64_t osmId = 0;
+  std::uint8_t input = 0;
+  std::uint8_t adminLevel = 0;  // 4-10; 0 for a postcode area
+  std::string name;             // map text, upper case
+  std::string postcode;         // postcode areas: postal_code (else ref or name)
+  std::string municipalityKey;  // de:amtlicher_gemeindeschluessel
+  std::string regionKey;        // de:regionalschluessel
+  std::vector<std::vector<MapPoint>> rings;
+};
+
+// A named place node (place=city, town, village, hamlet, suburb, ...).
+struct NetworkPlaceNode {
+  std::int64_t osmId = 0;
+  std::uint8_t input = 0;
+  std::string kind;  // the place value
+  std::string name;  // map text, upper case
+  MapPoint point;
+};
+
+// An object with a postal address (addr:street with a house number or postcode): a building, an
+// entrance, a POI.
+struct NetworkAddress {
+  std::uint8_t input = 0;
+  std::string street;    // map text, upper case
+  std::string postcode;  // as tagged (map text)
+  std::string city;      // map text, upper case
+  MapPoint point;
+};
+
 // A turn restriction for cars at a node: from a way into another (or back into the same way).
 struct NetworkRestriction {
   std::int64_t fromWay = 0;
@@ -119,6 +152,9 @@ struct RoadNetwork {
   std::vector<NetworkArea> areas;
   std::vector<NetworkRestriction> restrictions;
   RestrictionCounts restrictionCounts;
+  std::vector<NetworkBoundary> boundaries;
+  std::vector<NetworkPlaceNode> placeNodes;
+  std::vector<NetworkAddress> addresses;
   std::vector<NetworkCountry> countries;  // the first is the default country
   std::vector<std::uint8_t> inputCountries;  // per input: its own default country, 0 = none
   IntRect bounds;                         // every node, POI and area point

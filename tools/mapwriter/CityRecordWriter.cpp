@@ -52,13 +52,14 @@ bool CityRecordWriter::PutNames(const std::vector<CityName>& names, bool numbers
   return true;
 }
 
-bool CityRecordWriter::PlaceIndex(const std::vector<std::uint8_t>& index, std::vector<std::uint8_t>& part,
-                                  std::size_t slot, EncodedCityRecord& out) {
+bool CityRecordWriter::PlaceIndex(const std::vector<std::uint8_t>& index, const std::vector<std::uint8_t>& pages,
+                                  std::vector<std::uint8_t>& part, std::size_t slot, EncodedCityRecord& out) {
   if (index.empty()) return true;
   if (index.size() > 0xFFFF) return Fail("a street index beyond 65535 bytes");
   slots_.push_back({&part, slot, static_cast<std::uint32_t>(out.middle.size())});
   WriteU16Le(part.data() + slot + 4, static_cast<std::uint16_t>(index.size()));
   out.middle.insert(out.middle.end(), index.begin(), index.end());
+  out.middle.insert(out.middle.end(), pages.begin(), pages.end());
   return true;
 }
 
@@ -81,7 +82,7 @@ bool CityRecordWriter::Encode(const CityRecordSpec& spec, EncodedCityRecord& out
     PutRect(m, spec.rect);
     PutU16(m, static_cast<std::uint32_t>(spec.keys.size()));
     for (std::uint32_t k : spec.keys) PutU32(m, k);
-    if (!PutNames(spec.names, spec.trailingNumbers, m) || !PlaceIndex(spec.streetIndex, m, kKeysIndexAt, out)) {
+    if (!PutNames(spec.names, spec.trailingNumbers, m) || !PlaceIndex(spec.streetIndex, {}, m, kKeysIndexAt, out)) {
       return false;
     }
   } else {
@@ -139,10 +140,10 @@ bool CityRecordWriter::Encode(const CityRecordSpec& spec, EncodedCityRecord& out
         }
       }
       if (!PutNames(p.names, spec.trailingNumbers, m)) return false;
-      if (!PlaceIndex(p.streetIndex, m, at + kEntryIndexAt, out)) return false;
+      if (!PlaceIndex(p.streetIndex, p.streetIndexPages, m, at + kEntryIndexAt, out)) return false;
     }
     for (std::size_t i = 0; i < spec.partTable.size(); ++i) {
-      if (!PlaceIndex(spec.partTable[i].streetIndex, t, tableSlots[i] + kTableIndexAt, out)) return false;
+      if (!PlaceIndex(spec.partTable[i].streetIndex, spec.partTable[i].streetIndexPages, t, tableSlots[i] + kTableIndexAt, out)) return false;
     }
   }
   // Street index offsets count from the record's first byte: the middle part follows the main.

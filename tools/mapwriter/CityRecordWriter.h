@@ -43,6 +43,7 @@ struct CityPartSpec {
   IntRect rect;                    // kind 2 only
   std::vector<CityName> names;
   std::vector<std::uint8_t> streetIndex;  // the part's street-name index (middle part); empty = none
+  std::vector<std::uint8_t> streetIndexPages;  // its sub-blocks, right behind it
 };
 
 struct PartTableEntrySpec {
@@ -50,6 +51,7 @@ struct PartTableEntrySpec {
   std::uint16_t partNumber = 0;
   std::string postcode;  // digits without a leading zero are stored as a number, others as text
   std::vector<std::uint8_t> streetIndex;
+  std::vector<std::uint8_t> streetIndexPages;
   // At most kMaxStreets; links the reference table cannot hold are dropped (first links stay).
   std::vector<ObjectReference> streets;
 };
@@ -98,9 +100,10 @@ class CityRecordWriter {
     return false;
   }
   bool PutNames(const std::vector<CityName>& names, bool numbers, std::vector<std::uint8_t>& out);
-  // Appends the index to the middle part; the (offset, size) pair is patched at slot of the part.
-  bool PlaceIndex(const std::vector<std::uint8_t>& index, std::vector<std::uint8_t>& part, std::size_t slot,
-                  EncodedCityRecord& out);
+  // Appends the index and its sub-blocks to the middle part; the (offset, size) pair of the index
+  // block is patched at slot of the part.
+  bool PlaceIndex(const std::vector<std::uint8_t>& index, const std::vector<std::uint8_t>& pages,
+                  std::vector<std::uint8_t>& part, std::size_t slot, EncodedCityRecord& out);
 
   struct IndexSlot {
     std::vector<std::uint8_t>* part;

@@ -65,9 +65,32 @@ bool MapFileWriter::AddCountry(const MapCountrySpec& spec) {
     return false;
   }
   Country c{spec, {}, {}};
-  if (!spec.placeNameIndex.empty()) c.placeNames = AddRawBlock(spec.placeNameIndex);
-  if (!spec.postcodeIndex.empty()) c.postcodes = AddRawBlock(spec.postcodeIndex);
+  c.placeNames = StoreIndex(spec.placeNameIndex, spec.placeNamePages);
+  c.postcodes = StoreIndex(spec.postcodeIndex, spec.postcodePages);
   countries_.push_back(std::move(c));
+  return true;
+}
+
+StoredBlock MapFileWriter::StoreIndex(const std::vector<std::uint8_t>& block, const std::vector<std::uint8_t>& pages) {
+  if (block.empty()) return {};
+  std::vector<std::uint8_t> bytes = block;
+  bytes.insert(bytes.end(), pages.begin(), pages.end());
+  StoredBlock stored = AddRawBlock(bytes);
+  stored.storedSize = static_cast<std::uint32_t>(block.size());
+  return stored;
+}
+
+bool MapFileWriter::SetCountryIndexes(std::uint8_t countryCode, const std::vector<std::uint8_t>& placeNameIndex,
+                                      const std::vector<std::uint8_t>& placeNamePages,
+                                      const std::vector<std::uint8_t>& postcodeIndex,
+                                      const std::vector<std::uint8_t>& postcodePages) {
+  const auto it = std::find_if(countries_.begin(), countries_.end(), [&](const Country& c) { return c.spec.code == countryCode; });
+  if (it == countries_.end() || placeNameIndex.size() > 0xFFFF || postcodeIndex.size() > 0xFFFF) {
+    error_ = "name indexes of an unknown country or beyond 65535 bytes";
+    return false;
+  }
+  it->placeNames = StoreIndex(placeNameIndex, placeNamePages);
+  it->postcodes = StoreIndex(postcodeIndex, postcodePages);
   return true;
 }
 

@@ -84,6 +84,9 @@ struct MapCountrySpec {
   std::vector<std::array<std::uint8_t, 12>> trafficEntries{};  // byte 0: the table number
   std::vector<std::uint8_t> placeNameIndex{};  // name index bytes (root block); empty = none
   std::vector<std::uint8_t> postcodeIndex{};
+  // The sub-blocks of each index, stored right behind its block (NameIndexWriter::Build).
+  std::vector<std::uint8_t> placeNamePages{};
+  std::vector<std::uint8_t> postcodePages{};
 };
 
 // Where a record went.
@@ -123,6 +126,12 @@ class MapFileWriter {
   // False when a name index exceeds 65535 bytes.
   bool AddCountry(const MapCountrySpec& country);
 
+  // Gives a country already added its city-name and postcode indexes (each a block and the
+  // sub-blocks behind it; an empty block = none). False for an unknown country or a block beyond
+  // 65535 bytes.
+  bool SetCountryIndexes(std::uint8_t countryCode, const std::vector<std::uint8_t>& placeNameIndex,
+                         const std::vector<std::uint8_t>& placeNamePages, const std::vector<std::uint8_t>& postcodeIndex,
+                         const std::vector<std::uint8_t>& postcodePages);
   // An area record of a country already added. False (Error() says why) for number 0, a number
   // used before in the file, an unknown country, or a record that cannot be encoded.
   bool AddCityRecord(std::uint8_t countryCode, const CityRecordSpec& record);
@@ -182,6 +191,8 @@ class MapFileWriter {
   StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
   std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
+  // A raw index block followed by its sub-blocks; the stored size counts the block only.
+  StoredBlock StoreIndex(const std::vector<std::uint8_t>& block, const std::vector<std::uint8_t>& pages);
   struct CountryIndex {
     std::uint32_t levels = 0;
     std::uint32_t root = 0;

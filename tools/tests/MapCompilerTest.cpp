@@ -461,7 +461,8 @@ TEST_F(MapCompilerTest, StagesCanBeAddedByName) {
   ASSERT_TRUE(compiler.InsertAfter("tile", std::make_unique<Marker>(&log)));
   EXPECT_FALSE(compiler.InsertBefore("nonsense", std::make_unique<Marker>(&log)));
   EXPECT_EQ(compiler.StageNames(),
-            (std::vector<std::string>{"read", "links", "tile", "connect", "routing", "junctions", "roads", "pois", "overview", "tables"}));
+            (std::vector<std::string>{"read", "links", "tile", "connect", "places", "routing", "junctions", "roads", "pois",
+                                      "overview", "tables", "search"}));
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
   osm.Way(10, {1, 2}, {{"highway", "residential"}});

@@ -1,0 +1,140 @@
+// The places, areas above and streets of the two compiled extracts, read back through the search's
+// own readers: every record is fetched by its number, the parts and the areas above are those of
+// the OpenStreetMap input, and every street reference of every part table entry names links that
+// carry the street's name, lie in the entry's place (code pair) and have a midpoint.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/map/MapCountryTable.h"
+#include "engine/map/ObjectReference.h"
+#include "engine/map/MapFileEntry.h"
+#include "search/CityRecord.h"
+#include "search/CityRecordTask.h"
+#include "search/MapObjectDetailJob.h"
+#include "search/MapObjectNameJob.h"
+#include "search/RecordFetchJob.h"
+#include "support/MapServerFixture.h"
+#include "tools/tests/support/CompiledExtract.h"
+
+namespace {
+
+struct Expectation {
+  const char* extract;
+  std::uint8_t country;
+  const char* place;
+  const char* areaAbove;             // the highest area the place climbs to
+  std::vector<const char*> parts;    // some of its parts
+  std::size_t minParts;              // parts besides part 0
+};
+
+void PrintTo(const Expectation& e, std::ostream* os) { *os << e.extract << " " << e.place; }
+
+class CompiledPlacesTest : public ::testing::TestWithParam<Expectation> {
+ protected:
+  template <typename Job>
+  bool Run(ServerHarness& server, Job& job) {
+    return server.DriveUntil([&] {
+      job.Step();
+      return job.IsDone();
+    });
+  }
+};
+
+TEST_P(CompiledPlacesTest, PlacesAreasAboveAndStreetsReadBack) {
+  const Expectation& want = GetParam();
+  const CompiledExtract map = CompileExtract(want.extract);
+  if (map.bytes.empty()) GTEST_SKIP() << map.error;
+  ServerHarness server({map.bytes});
+  const MapFileEntry* file = server.h.set.GetInfo()->GetEntries().GetAt(0);
+  const std::uint8_t* country = MapCountryTable::FindByCode(file->GetCountryTable(), file->GetCountryTableSize(), want.country);
+  ASSERT_NE(country, nullptr);
+  // Records are numbered from 1 without gaps.
+  std::map<std::string, std::uint16_t> places;
+  std::uint32_t records = 0, streets = 0;
+  for (std::uint16_t number = 1;; ++number) {
+    RecordFetchJob fetch;
+    fetch.Start(number, 0, country, &server.server);
+    ASSERT_TRUE(Run(server, fetch));
+    if (fetch.GetRecord() == nullptr) break;
+    ++records;
+    const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+    ASSERT_TRUE(record.IsValid()) << number;
+    const CityPartEntry part0 = record.GetPartEntry(0);
+    ASSERT_EQ(part0.GetKind(), 2) << number;
+    EXPECT_TRUE(part0.GetX() != 0 && part0.GetY() != 0) << number;
+    const char* name = part0.GetNameList().First();
+    if (name != nullptr && *name != 0) places[name] = number;
+    for (std::uint32_t i = 1; i < record.GetPartCount(); ++i) {
+      const CityPartEntry part = record.GetPartEntry(i);
+      ASSERT_TRUE(part.IsValid()) << number << " part " << i;
+      EXPECT_EQ(part.GetParentRecord(), number);
+      EXPECT_LT(part.GetParentPart(), record.GetPartCount());
+    }
+    if (fetch.GetTrailing() == nullptr) continue;
+    const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
+    for (std::uint32_t e = 0; e < table.GetCount(); ++e) {
+      const PartTableEntry entry = table.GetEntry(e);
+      ASSERT_TRUE(entry.IsValid()) << number << " entry " << e;
+      EXPECT_EQ(entry.GetCityRecord(), number);
+      std::uint32_t size = 0;
+      const std::uint8_t* refs = entry.GetStreets(size);
+      ASSERT_NE(refs, nullptr);
+      for (std::uint32_t s = 0; s < ObjectReferenceCount(refs, size); ++s) {
+        SCOPED_TRACE(std::string(name) + " entry " + std::to_string(e) + " street " + std::to_string(s));
+        ++streets;
+        MapObjectNameJob names;
+        names.Start(s, entry, &server.server);
+        ASSERT_TRUE(Run(server, names));
+        ASSERT_FALSE(names.IsEmpty());
+        EXPECT_GT(const_cast<NavString&>(names.GetName()).GetLength(), 0);
+        std::uint16_t high = 0, low = 0;
+        ASSERT_TRUE(names.GetCodePair(high, low));
+        EXPECT_EQ(high, number);
+        EXPECT_EQ(low, e);
+        EXPECT_EQ(names.GetCategoryCode(), want.country);
+        MapObjectDetailJob detail;
+        detail.Start(s, entry, &server.server);
+        ASSERT_TRUE(Run(server, detail));
+        GeoCoord middle;
+        EXPECT_TRUE(detail.GetMidpoint(middle));
+      }
+    }
+  }
+  RecordProperty("records", static_cast<int>(records));
+  RecordProperty("streets", static_cast<int>(streets));
+  ASSERT_EQ(places.count(want.place), 1u) << want.place;
+  const std::uint16_t number = places[want.place];
+  CityRecordTask task;
+  task.Start(number, 0, country, &server.server);
+  ASSERT_TRUE(Run(server, task));
+  ASSERT_NE(task.GetMainName(), nullptr);
+  EXPECT_STREQ(task.GetMainName(), want.place);
+  ASSERT_NE(task.GetTopAreaName(), nullptr);
+  EXPECT_STREQ(task.GetTopAreaName(), want.areaAbove);
+  RecordFetchJob fetch;
+  fetch.Start(number, 0, country, &server.server);
+  ASSERT_TRUE(Run(server, fetch));
+  const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+  std::set<std::string> parts;
+  for (std::uint32_t i = 1; i < record.GetPartCount(); ++i) parts.insert(record.GetPartEntry(i).GetNameList().First());
+  EXPECT_GE(parts.size(), want.minParts);
+  for (const char* p : want.parts) EXPECT_EQ(parts.count(p), 1u) << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Extracts, CompiledPlacesTest,
+    ::testing::Values(
+        // The 25 place=suburb nodes are its parts; the district holds none of its ways and is found
+        // by its key.
+        Expectation{"neubrandenburg-2016.osm.bz2", 49, "NEUBRANDENBURG", "LANDKREIS MECKLENBURGISCHE SEENPLATTE",
+                    {"DATZEBERG", "OSTSTADT", "INNENSTADT", "S\xdc" "DSTADT", "F\xdcNFEICHEN"}, 25},
+        Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "VADUZ", "WAHLKREIS OBERLAND", {}, 0},
+        Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "ESCHEN", "WAHLKREIS UNTERLAND", {"NENDELN"}, 1}),
+    [](const auto& info) { return std::string(info.param.place).substr(0, 6); });
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Places, their parts, the areas above them and the streets of their part tables, as the map
+// compiler finds them in small OpenStreetMap files: boundary relations with missing ways, keys of
+// areas without any way, place nodes, addresses and named roads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/OsmFixture.h"
+#include "tools/mapc/BoundaryRings.h"
+#include "tools/mapc/MapCompiler.h"
+
+namespace {
+
+MapPoint P(int x, int y) { return MapPoint(x, y); }
+
+TEST(BoundaryRingsTest, WaysAreJoinedAndCutRingsClosedOrDropped) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<MapPoint>> ways;
+    std::size_t rings;
+    std::size_t points;  // of the first ring
+  };
+  const Case cases[] = {
+      {"a closed way", {{P(0, 0), P(10, 0), P(10, 10), P(0, 0)}}, 1, 3},
+      {"ways in mixed directions",
+       {{P(0, 0), P(10, 0)}, {P(10, 10), P(10, 0)}, {P(0, 10), P(10, 10)}, {P(0, 10), P(0, 0)}},
+       1,
+       4},
+      {"one side of a square missing: closed straight", {{P(0, 0), P(10, 0), P(10, 10), P(0, 10)}}, 1, 4},
+      {"two pieces with a gap between", {{P(0, 0), P(10, 0), P(10, 4)}, {P(10, 6), P(10, 10), P(0, 10)}}, 1, 6},
+      {"half a square: the closing line is too long", {{P(0, 0), P(10, 0), P(10, 10)}}, 0, 0},
+      {"two closed rings", {{P(0, 0), P(1, 0), P(1, 1), P(0, 0)}, {P(5, 5), P(6, 5), P(6, 6), P(5, 5)}}, 2, 3},
+      {"a single point", {{P(3, 3)}}, 0, 0},
+      {"nothing", {}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto rings = AssembleBoundaryRings(c.ways);
+    ASSERT_EQ(rings.size(), c.rings);
+    if (c.rings > 0) EXPECT_EQ(rings[0].size(), c.points);
+  }
+}
+
+// A municipality (admin_level 8, key 13071107) drawn by three of its four ways, below a district
+// (admin_level 6, key 13071) of which the extract holds no way; a suburb node and the town's own
+// node inside; a named road with an address inside, one outside; a second municipality that keeps
+// only one of its four ways (dropped: its town node becomes a place of its own).
+//
+//   100 -------- 101                 110  111
+//    |  6 Altstadt |                   (only 110-111 present)
+//    |  1---7---2  |   4---5  Feldweg
+//    |      3      |     (7-9 an unnamed service road)
+//    |      9      |
+//   103 ........ 102 (way 203 missing)
+class MapCompilerPlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    osm.Node(100, 0, 0);
+    osm.Node(101, 0, 10);
+    osm.Node(102, -10, 10);
+    osm.Node(103, -10, 0);
+    osm.Way(200, {100, 101}, {{"boundary", "administrative"}});
+    osm.Way(201, {101, 102}, {{"boundary", "administrative"}});
+    osm.Way(202, {102, 103}, {{"boundary", "administrative"}});
+    osm.Relation(301, {{200, "outer"}, {201, "outer"}, {202, "outer"}, {203, "outer"}},
+                 {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "8"}, {"name", "Neustadt"},
+                  {"de:amtlicher_gemeindeschluessel", "13071107"}});
+    osm.Relation(300, {{900, "outer"}},
+                 {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "6"}, {"name", "Landkreis See"},
+                  {"de:amtlicher_gemeindeschluessel", "13071"}});
+    osm.Node(6, -2, 2, {{"place", "suburb"}, {"name", "Altstadt"}});
+    osm.Node(7, -5, 5, {{"place", "town"}, {"name", "Neustadt"}});
+    osm.Node(1, -5, 2);
+    osm.Node(2, -5, 8);
+    osm.Way(10, {1, 7, 2}, {{"highway", "residential"}, {"name", "Lange Stra\u00dfe"}});
+    osm.Node(9, -8, 5);
+    osm.Way(12, {7, 9}, {{"highway", "service"}});
+    osm.Node(3, -6, 5, {{"addr:street", "Lange Stra\u00dfe"}, {"addr:housenumber", "1"}, {"addr:postcode", "17033"}});
+    osm.Node(4, -5, 20);
+    osm.Node(5, -5, 25);
+    osm.Way(11, {4, 5}, {{"highway", "residential"}, {"name", "Feldweg"}});
+    osm.Node(110, 0, 30);
+    osm.Node(111, 0, 40);
+    osm.Way(210, {110, 111}, {{"boundary", "administrative"}});
+    osm.Relation(310, {{210, "outer"}, {211, "outer"}, {212, "outer"}, {213, "outer"}},
+                 {{"type", "boundary"}, {"boundary", "administrative"}, {"admin_level", "8"}, {"name", "Dorf"}});
+    osm.Node(8, -5, 35, {{"place", "village"}, {"name", "Dorf"}});
+  }
+
+  const SearchPlace* Named(const std::string& name) const {
+    for (const SearchPlace& p : compilation->places.places) {
+      if (p.parts[0].name == name) return &p;
+    }
+    return nullptr;
+  }
+
+  void Compile() {
+    MapCompilerOptions options;
+    options.inputs = {osm.Write("places.osm")};
+    ASSERT_TRUE(compiler.Run(options, compilation)) << compiler.Error();
+  }
+
+  OsmFixture osm;
+  MapCompiler compiler;
+  std::unique_ptr<MapCompilation> compilation;
+};
+
+TEST_F(MapCompilerPlacesTest, PlacesPartsAndAreasAbove) {
+  Compile();
+  const SearchPlace* town = Named("NEUSTADT");
+  ASSERT_NE(town, nullptr);
+  ASSERT_NE(town->area, nullptr);
+  ASSERT_EQ(town->parts.size(), 2u);
+  EXPECT_EQ(town->parts[0].kind, 2);
+  EXPECT_EQ(town->parts[1].name, "ALTSTADT");
+  EXPECT_EQ(town->parts[1].kind, 3);
+  // The town's own node is its position, not a part.
+  EXPECT_EQ(town->parts[0].point, OsmFixture::Point(-5, 5));
+  // The district has no ring: it is found by its key.
+  ASSERT_EQ(compilation->places.areaRecords.size(), 1u);
+  const SearchAreaRecord& areas = compilation->places.areaRecords[0];
+  EXPECT_EQ(town->parentRecord, areas.record);
+  ASSERT_LT(town->parentPart, areas.areas.size());
+  EXPECT_EQ(areas.areas[town->parentPart].name, "LANDKREIS SEE");
+  EXPECT_EQ(areas.areas[town->parentPart].parent, 0);
+  EXPECT_EQ(areas.areas[0].kind, 2);
+  // The village's boundary keeps one way of four: a place of its node, without area.
+  const SearchPlace* village = Named("DORF");
+  ASSERT_NE(village, nullptr);
+  EXPECT_EQ(village->area, nullptr);
+  EXPECT_EQ(village->parts[0].point, OsmFixture::Point(-5, 35));
+  // Record numbers from 1, unique; every record is written.
+  std::vector<std::uint16_t> numbers{areas.record};
+  for (const SearchPlace& p : compilation->places.places) numbers.push_back(p.record);
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers.front(), 1);
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+  EXPECT_EQ(compilation->writer.Records().size(), numbers.size());
+}
+
+TEST_F(MapCompilerPlacesTest, StreetsOfThePartTableAndCodePairs) {
+  Compile();
+  const SearchPlace* town = Named("NEUSTADT");
+  ASSERT_NE(town, nullptr);
+  ASSERT_EQ(town->partTable.size(), 1u);
+  const SearchPartTableEntry& entry = town->partTable[0];
+  EXPECT_EQ(entry.postcode, "17033");  // from the street's address
+  ASSERT_EQ(entry.streets.size(), 1u);
+  EXPECT_EQ(entry.streets[0].name, "LANGE STRA\xdf" "E");
+  EXPECT_EQ(entry.streets[0].key, 1u);
+  ASSERT_EQ(entry.streets[0].links.size(), 2u);
+  for (std::size_t l = 0; l < compilation->links.size(); ++l) {
+    const RoadLink& link = compilation->links[l];
+    const std::string& name = compilation->network.roads[link.road].name;
+    SCOPED_TRACE(name);
+    if (name == "FELDWEG" || name.empty()) {
+      EXPECT_EQ(link.cityRecord, 0) << "only named links inside a place have a code pair";
+    } else {
+      EXPECT_EQ(link.cityRecord, town->record);
+      EXPECT_EQ(link.partTableIndex, 0);
+    }
+  }
+}
+
+}  // namespace
