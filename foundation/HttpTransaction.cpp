@@ -143,6 +143,7 @@ int HttpTransaction::ReadChunkSize(bool byteJustRead) {
     chunkLineLength_ = 0;
     state_ = kReadingChunkSize;
   }
+  lastChunk_ = false;
   if (chunkLine_ == nullptr) return kStreamError;
   bool ended = false;
   if (byteJustRead) {
@@ -187,6 +188,7 @@ int HttpTransaction::ParseChunkSize() {
   if (!anyDigit) return kStreamError;
   digits[count] = 0;
   chunkLeft_ = static_cast<std::uint32_t>(ParseHexDigits(digits));
+  lastChunk_ = chunkLeft_ == 0;
   return kStreamOk;
 }
 
@@ -263,6 +265,9 @@ void HttpTransaction::Reset() {
   if (writer_ != nullptr) writer_->Discard();
   FreeBuffers();
   state_ = kIdle;
+  chunked_ = false;
+  chunkLeft_ = 0;
+  lastChunk_ = false;
 }
 
 HttpRequestBody::HttpRequestBody(StreamWriter* connection, std::uint32_t growthStep)

@@ -57,6 +57,9 @@ class HttpTransaction {
 
   int GetState() const { return state_; }
   bool IsChunked() const { return chunked_; }
+  // The last chunk's size line has been read: the chunked body has ended (ReadBody answers 2
+  // for this reason only).
+  bool IsChunkedBodyComplete() const { return chunked_ && lastChunk_; }
 
  private:
   // Reads head bytes until the empty line; byteJustRead counts the byte of a completed read first.
@@ -76,6 +79,7 @@ class HttpTransaction {
   int state_ = kIdle;
   bool chunked_ = false;
   std::uint32_t chunkLeft_ = 0;
+  bool lastChunk_ = false;  // the size line of the last chunk (0) was read
   char* chunkLine_ = nullptr;
   std::uint32_t chunkLineCapacity_ = 0;
   std::uint32_t chunkLineLength_ = 0;

@@ -43,7 +43,7 @@ int TcpSocket::SetAddress(const char* hostName, std::uint16_t port) {
   return kStreamOk;
 }
 
-int TcpSocket::Connect(TimerManager* timers, std::int32_t timeoutMs) {
+int TcpSocket::Connect(TimerManager* timers, std::int32_t timeoutMs, std::uint32_t connectLimitMs) {
   std::shared_ptr<ce::StreamSocket> socket;
   std::uint32_t address;
   std::uint16_t port;
@@ -65,7 +65,9 @@ int TcpSocket::Connect(TimerManager* timers, std::int32_t timeoutMs) {
   socket->DisableLinger();
   // The wait for the connection runs outside the lock; a Close meanwhile aborts it. A guarded
   // connect gives up after the guard time instead of depending on a timer closing the socket.
-  if (socket->Connect(address, port, guarded ? kConnectGuardMs : ce::INFINITE)) return kStreamOk;
+  ce::DWORD limit = guarded ? kConnectGuardMs : ce::INFINITE;
+  if (connectLimitMs > 0) limit = connectLimitMs;
+  if (socket->Connect(address, port, limit)) return kStreamOk;
   LockGuard guard(&lock_);
   if (socket_ == socket) socket_.reset();
   return kStreamError;

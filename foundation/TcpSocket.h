@@ -36,8 +36,9 @@ class TcpSocket : public DeviceStreamBase {
   // names are resolved (first address). 0 when the address is known, else 4 with the name cleared.
   int SetAddress(const char* hostName, std::uint16_t port);
   // Connects to the address: 0 connected, 4 failed. With a timer manager and timeoutMs > 0 the
-  // stream's time-out becomes timeoutMs and the connect gives up after kConnectGuardMs.
-  int Connect(TimerManager* timers, std::int32_t timeoutMs);
+  // stream's time-out becomes timeoutMs and the connect gives up after kConnectGuardMs. A non-zero
+  // connectLimitMs bounds the wait for the connection on its own, with or without timer manager.
+  int Connect(TimerManager* timers, std::int32_t timeoutMs, std::uint32_t connectLimitMs = 0);
 
   // Device part.
   int Open() override { return Connect(nullptr, 0); }

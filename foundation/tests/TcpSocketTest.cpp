@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -206,3 +207,26 @@ TEST(TcpSocketTest, CloseFromAnotherThreadAbandonsAHangingConnect) {
 }
 
 }  // namespace
+
+TEST(TcpSocketTest, ConnectLimitEndsAConnectThatTheServerNeverTakes) {
+  // A listener that accepts nothing: once its backlog is full, further connects hang until the
+  // limit ends them.
+  auto listener = ce::ListeningSocket::Create(ce::kLoopbackIpv4, 0, 1);
+  ASSERT_TRUE(listener);
+  std::vector<std::unique_ptr<TcpSocket>> sockets;
+  bool limited = false;
+  for (int i = 0; i < 32 && !limited; ++i) {
+    sockets.push_back(std::make_unique<TcpSocket>());
+    ASSERT_EQ(sockets.back()->SetAddress("127.0.0.1", listener->LocalPort()), kStreamOk);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = sockets.back()->Connect(nullptr, 0, 200);
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (result != kStreamOk) {
+      limited = true;
+      EXPECT_GE(took, std::chrono::milliseconds(150));
+      EXPECT_LT(took, std::chrono::milliseconds(1500));
+      EXPECT_FALSE(sockets.back()->IsOpen());
+    }
+  }
+  EXPECT_TRUE(limited) << "the backlog never filled";
+}
