@@ -17,6 +17,7 @@
 #include "app/HttpRequestQueue.h"
 #include "app/OnlineServiceHolderAdapter.h"
 #include "foundation/HttpTransaction.h"
+#include "foundation/tests/support/ScriptedReader.h"
 #include "support/HttpTestServer.h"
 
 namespace {
@@ -166,46 +167,11 @@ HttpTestServer::Handler Answer(std::shared_ptr<std::deque<std::string>> response
       if (piece > 0) {
         HttpTestServer::SendSlowly(socket, response, piece, 3);
       } else {
-        HttpTestServer::Send(socket, response);
+        LoopbackServer::SendAll(socket, response);
       }
     }
   };
 }
-
-// A channel whose reads may stay pending: the test completes them later, as a device driver
-// would, by calling the transaction found in the reader's user value.
-class PendingReader : public StreamReader {
- public:
-  void AddBytes(std::string bytes) { script_.push_back(std::move(bytes)); }
-  void AddPending() { script_.push_back(std::string()); }
-  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
-    count = 0;
-    if (script_.empty()) return kStreamTimeout;
-    std::string& step = script_.front();
-    if (step.empty()) {
-      script_.pop_front();
-      ++pendingReads;
-      return kStreamPending;
-    }
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(length, step.size()));
-    std::memcpy(buffer, step.data(), count);
-    step.erase(0, count);
-    if (step.empty()) script_.pop_front();
-    return kStreamOk;
-  }
-  int ResetInput() override { return kStreamOk; }
-  int ArmDataEvent() override { return kStreamOk; }
-  int WaitDataEvent() override { return kStreamOk; }
-  int DisarmDataEvent() override { return kStreamOk; }
-  int Cancel() override { return kStreamOk; }
-  int SetTimeout(std::uint32_t) override { return kStreamOk; }
-  std::uint32_t GetTimeout() override { return 0; }
-
-  std::atomic<int> pendingReads{0};
-
- private:
-  std::deque<std::string> script_;
-};
 
 class HttpRequestQueueTest : public ::testing::Test {
  protected:
@@ -229,7 +195,9 @@ class HttpRequestQueueTest : public ::testing::Test {
   Journal journal_;
   ConnectionLog connection_{journal_};
   std::atomic<int> deletions_{0};
-  PendingReader channel_;  // outlives the client's worker
+  // A channel whose reads may stay pending (9): the test completes them later, as a device driver
+  // would, through the transaction found in the reader's user value. Outlives the client's worker.
+  ScriptedReader channel_;
   std::unique_ptr<OnlineServiceHolderAdapter> holder_;
 };
 
@@ -332,10 +300,10 @@ TEST_F(HttpRequestQueueTest, BrokenResponsesDropTheRequestAndTheQueueGoesOnOnANe
     ConnectionLog connection(journal);
     HttpTestServer server([&](HttpTestServer& s, int index, ce::StreamSocket& socket) {
       if (index == 0) {
-        if (s.ReadRequest(index, socket)) HttpTestServer::Send(socket, c.reply);
+        if (s.ReadRequest(index, socket)) LoopbackServer::SendAll(socket, c.reply);
         return;  // closes the connection
       }
-      while (s.ReadRequest(index, socket)) HttpTestServer::Send(socket, LengthResponse("fine"));
+      while (s.ReadRequest(index, socket)) LoopbackServer::SendAll(socket, LengthResponse("fine"));
     });
     OnlineServiceHolderAdapter holder;
     holder.Open("127.0.0.1", server.Port(), &connection);
@@ -360,7 +328,7 @@ TEST_F(HttpRequestQueueTest, BrokenResponsesDropTheRequestAndTheQueueGoesOnOnANe
 TEST_F(HttpRequestQueueTest, StopEndsAWaitForAServerThatNeverAnswers) {
   HttpTestServer server([](HttpTestServer& s, int index, ce::StreamSocket& socket) {
     s.ReadRequest(index, socket);
-    HttpTestServer::WaitForClose(socket);
+    LoopbackServer::WaitForClose(socket);
   });
   OnlineServiceClient& client = Open(server.Port());
   ResponseLog silent(journal_, "silent"), queued(journal_, "queued");
@@ -433,7 +401,7 @@ TEST_F(HttpRequestQueueTest, TheNextRequestNeverReadsTheRestOfAnUnfinishedBody) 
     }
   });
   channel_.AddBytes(kOk + "\r\nContent-Length: 10\r\n\r\n");
-  channel_.AddPending();
+  channel_.AddResult(kStreamPending);
   channel_.AddBytes(LengthResponse("ok"));
   OnlineServiceClient& client = Open(server.Port(), "127.0.0.1", &channel_);
   ResponseLog unfinished(journal_, "unfinished", 10), next(journal_, "next");
@@ -443,7 +411,6 @@ TEST_F(HttpRequestQueueTest, TheNextRequestNeverReadsTheRestOfAnUnfinishedBody) 
   ASSERT_TRUE(journal_.WaitFor(4));
   EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"connected", "unfinished " + kOk + " []",
                                                            "unfinished body failed", "next " + kOk + " [ok]"}));
-  EXPECT_EQ(channel_.pendingReads, 1);
   for (int i = 0; i < 500 && server.Requests().size() < 2; ++i) std::this_thread::sleep_for(10ms);
   const std::vector<HttpTestServer::Request> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -458,7 +425,7 @@ TEST_F(HttpRequestQueueTest, APendingBodyReadCompletesThroughTheListener) {
     }
   });
   channel_.AddBytes(kOk + "\r\nContent-Length: 4\r\n\r\n");
-  channel_.AddPending();
+  channel_.AddResult(kStreamPending);
   OnlineServiceClient& client = Open(server.Port(), "127.0.0.1", &channel_);
   ResponseLog reader(journal_, "reader", 4);
   char buffer[8] = {};

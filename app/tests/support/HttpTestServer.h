@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/tests/support/LoopbackServer.h"
 #include "platform/Network.h"
 
 class HttpTestServer {
@@ -86,31 +87,14 @@ class HttpTestServer {
     return true;
   }
 
-  static bool Send(ce::StreamSocket& socket, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      if (socket.WaitWritable(5000) != ce::SocketWait::kReady) return false;
-      const int n = socket.Send(bytes.data() + done, bytes.size() - done);
-      if (n < 0) return false;
-      done += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
   // Sends the bytes in pieces of `piece` bytes with a pause between them.
   static bool SendSlowly(ce::StreamSocket& socket, const std::string& bytes, std::size_t piece, int pauseMs) {
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
-      if (!Send(socket, bytes.substr(at, piece))) return false;
+      if (!LoopbackServer::SendAll(socket, bytes.substr(at, piece))) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
     }
     return true;
   }
-  // Blocks until the peer closes the connection (or the server stops).
-  static void WaitForClose(ce::StreamSocket& socket) {
-    char buffer[256];
-    while (socket.WaitReadable(10000) == ce::SocketWait::kReady && socket.Receive(buffer, sizeof buffer) > 0) {
-    }
-  }
-
  private:
   static bool ReadByte(ce::StreamSocket& socket, std::string& text, int waitMs) {
     if (socket.WaitReadable(waitMs) != ce::SocketWait::kReady) return false;
