@@ -63,7 +63,8 @@ class MapCanvas {
   virtual void SetBrushColor(const Colour& colour) = 0;
   virtual void SetBrushStyle(int style) = 0;
   virtual void SelectFont(int font) = 0;
-  virtual void SetView(const PerspectiveView& view) = 0;
+  // Copies the camera of the source into the canvas's own view geometry; null removes it.
+  virtual void SetView(const PerspectiveView* source) = 0;
   virtual void MeasureText(const char* text, int& width, int& height, int angle) = 0;
   virtual void SetClip(int left, int top, int right, int bottom) = 0;
   virtual void Begin() = 0;

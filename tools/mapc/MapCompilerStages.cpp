@@ -264,8 +264,19 @@ struct OverviewLevel {
   std::uint8_t roadLevels;  // roads of the levels below this are drawn as lines (0: none)
 };
 
-// Area style codes of the overview groups; built-up areas are drawn first, water last.
-std::uint8_t StyleCode(AreaStyle s) { return static_cast<std::uint8_t>(s); }
+// Area style codes of the overview groups: the codes whose area classes the map style paints in
+// the colours of water (blue), woods (green) and built-up land (grey). Built-up areas are drawn
+// first, water last.
+std::uint8_t StyleCode(AreaStyle s) {
+  switch (s) {
+    case AreaStyle::kWater:
+      return 3;
+    case AreaStyle::kForest:
+      return 8;
+    default:
+      return 2;
+  }
+}
 int DrawOrder(AreaStyle s) { return s == AreaStyle::kBuiltUp ? 0 : s == AreaStyle::kForest ? 1 : 2; }
 
 std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double tolerance);

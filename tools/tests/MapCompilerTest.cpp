@@ -269,13 +269,14 @@ TEST_F(MapCompilerTest, WaterForestAndBuiltUpAreasGoToTheOverviewLevels) {
   Compile({osm.Write("areas.osm")});
   std::map<std::pair<std::uint32_t, std::uint8_t>, int> counts;  // (level, style)
   for (const CompiledArea& a : map.areas) ++counts[{a.level, a.style}];
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{0})], 1);  // the lake on every level
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{0})], 1);
-  EXPECT_EQ(counts[std::make_pair(0u, std::uint8_t{0})], 1);
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{1})], 1);  // the wood only in detail
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{1})], 0);
+  // Water has style code 3, woods 8.
+  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{3})], 1);  // the lake on every level
+  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{3})], 1);
+  EXPECT_EQ(counts[std::make_pair(0u, std::uint8_t{3})], 1);
+  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{8})], 1);  // the wood only in detail
+  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{8})], 0);
   for (const CompiledArea& a : map.areas) {
-    if (a.style != 0 || a.level != 2) continue;
+    if (a.style != 3 || a.level != 2) continue;
     ASSERT_GE(a.points.size(), 4u);
     // Step 2 at level 2: corners within a step and a rounding of the stored values.
     EXPECT_LE(std::abs(a.points[0].x - OsmFixture::Point(0, 0).x), 2);

@@ -233,8 +233,9 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
         }
         EXPECT_TRUE(box.Intersects(view.rect)) << a;
       }
-      // Water (the Tollensesee), forest and built-up land: styles 15, 17 and 16.
-      EXPECT_GT(styles[15], 0);
+      // Water (the Tollensesee), forest and built-up land: styles 11, 21 and 16.
+      EXPECT_GT(styles[11], 0);
+      EXPECT_GT(styles[21], 0);
       EXPECT_GT(styles[16], 0);
       EXPECT_EQ(styles.size(), 3u);
       // Major roads are overview lines numbered with the first country's category.

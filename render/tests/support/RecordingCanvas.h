@@ -53,7 +53,7 @@ class RecordingCanvas : public MapCanvas {
   void SetBrushColor(const Colour& c) override { Log("brush", c.red, c.green, c.blue, c.alpha); }
   void SetBrushStyle(int s) override { Log("brushstyle", s); }
   void SelectFont(int f) override { Log("font", f); }
-  void SetView(const PerspectiveView&) override { Log("view"); }
+  void SetView(const PerspectiveView*) override { Log("view"); }
   void MeasureText(const char*, int& w, int& h, int) override {
     w = 10;
     h = 10;

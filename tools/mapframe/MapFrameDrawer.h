@@ -1,0 +1,72 @@
+// One map frame drawn the way the map view draws it: a render engine of a running navigation
+// engine with the program's drawing style, drawing through the map canvas adapter into a 5:6:5
+// surface. The map pictures of the tests, the map render benchmark and the mapframe tool use it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/GeoCoord.h"
+#include "render/MapViewSettings.h"
+
+class MapCanvasAdapter;
+class MapFonts;
+class MapRenderApi;
+class NavEngine;
+class Surface;
+
+struct MapFrameView {
+  GeoCoord centre;
+  int zoom = 5;  // metres per pixel
+  int heading = 0;
+  bool perspective = false;
+  bool night = false;
+  bool route = true;  // with the route layer
+  bool areas = true;  // with the area layer
+};
+
+class MapFrameDrawer {
+ public:
+  // Layer ids: roads, areas (overview layer below the roads), route.
+  static constexpr int kRoadLayer = 3;
+  static constexpr int kAreaLayer = 4;
+  static constexpr int kRouteLayer = 7;
+
+  MapFrameDrawer();
+  ~MapFrameDrawer();
+  MapFrameDrawer(const MapFrameDrawer&) = delete;
+  MapFrameDrawer& operator=(const MapFrameDrawer&) = delete;
+
+  // Fonts, surface, canvas and a render engine of the navigation engine; false with a message.
+  bool Start(NavEngine* engine, int width, int height, std::string* error);
+  // Clears the surface to the style's background and draws one frame; false when the render
+  // engine refused the request or did not finish within the time limit.
+  bool Draw(const MapFrameView& view, int timeoutMs = 60000);
+  // The view settings of a request for the view.
+  MapViewSettings Settings(const MapFrameView& view) const;
+  // The screen pixel of a map point in the last frame's geometry; false when it is not visible.
+  bool Project(std::int32_t x, std::int32_t y, std::int32_t& px, std::int32_t& py) const;
+  bool WritePng(const std::string& path) const;
+  // The colour at a pixel, as red, green and blue bytes of the 5:6:5 value.
+  std::uint32_t PixelAt(int x, int y) const;
+
+  Surface* GetSurface() const { return surface_; }
+  MapCanvasAdapter* GetCanvas() const { return canvas_.get(); }
+  MapRenderApi* GetApi() const { return api_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  class Listener;
+
+  NavEngine* engine_ = nullptr;
+  std::unique_ptr<MapFonts> fonts_;
+  Surface* surface_ = nullptr;
+  std::unique_ptr<MapCanvasAdapter> canvas_;
+  std::unique_ptr<Listener> listener_;
+  MapRenderApi* api_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  bool perspective_ = false;  // of the last frame
+};
