@@ -8,6 +8,7 @@
 
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/PoiAddresses.h"
 #include "tools/mapwriter/OverviewBlockWriter.h"
 #include "tools/mapwriter/PoiBlockWriter.h"
 
@@ -111,23 +112,12 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
 
 namespace {
 
-// A POI's ZIP from addr:postcode: blanks and a country prefix ("LI-9496") go; what is left must be
-// digits of the country's postcode length (Germany 5, Liechtenstein, Austria and Switzerland 4,
-// others 3 to 10), else the value is junk ("94490" in Liechtenstein) and the POI has no ZIP.
-std::string PoiPostcode(std::string text, std::uint8_t country) {
-  std::erase(text, ' ');
-  const std::size_t dash = text.find('-');
-  if (dash != std::string::npos && dash <= 2 &&
-      std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(dash), [](char c) { return c >= 'A' && c <= 'Z'; })) {
-    text.erase(0, dash + 1);
-  }
-  if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-  const std::size_t length = country == 49 ? 5 : country == 75 || country == 43 || country == 41 ? 4 : 0;
-  if (length != 0 ? text.size() != length : text.size() < 3 || text.size() > 10) return {};
-  return text;
-}
+struct PoiToWrite {
+  const NetworkPoi* poi;
+  PoiAddress address;
+};
 
-PoiSpec PoiSpecOf(const NetworkPoi& poi) {
+PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   PoiSpec spec;
   spec.category = poi.category;
   spec.x = poi.point.x;
@@ -146,19 +136,19 @@ PoiSpec PoiSpecOf(const NetworkPoi& poi) {
     }
   }
   spec.phone = poi.phone;
-  // The record's second text is its ZIP; its own city goes to the extra text (byte 1 = 255), which
-  // every POI carries, empty without addr:city: the blocks have no city table to point into.
-  spec.city = PoiPostcode(poi.postcode, poi.country);
-  spec.hasStreetCity = !poi.street.empty() || !spec.city.empty();
-  spec.street = poi.street;
-  spec.extraText = poi.city;
+  // The record's second text is its ZIP.
+  spec.hasStreetCity = address.texts;
+  spec.street = address.street;
+  spec.city = address.zip;
+  if (!address.inPlace) spec.extraText = address.city;
   return spec;
 }
 
-bool WritePoiBlocks(MapCompilation& c, std::vector<const NetworkPoi*> pois, std::string& error) {
+bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std::string& error) {
   if (pois.empty()) return true;
   std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
-  for (const NetworkPoi* p : pois) {
+  for (const PoiToWrite* w : pois) {
+    const NetworkPoi* p = w->poi;
     minX = std::min<std::int64_t>(minX, p->point.x);
     maxX = std::max<std::int64_t>(maxX, p->point.x);
     minY = std::min<std::int64_t>(minY, p->point.y);
@@ -166,9 +156,33 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const NetworkPoi*> pois, std:
   }
   if (pois.size() <= PoiStage::kMaxPoisPerBlock && maxX - minX <= 0xFFFF && maxY - minY <= 0xFFFF) {
     std::stable_sort(pois.begin(), pois.end(),
-                     [](const NetworkPoi* a, const NetworkPoi* b) { return a->category < b->category; });
+                     [](const PoiToWrite* a, const PoiToWrite* b) { return a->poi->category < b->poi->category; });
     PoiBlockWriter w(static_cast<std::int32_t>(minX), static_cast<std::int32_t>(minY));
-    for (const NetworkPoi* p : pois) w.Add(PoiSpecOf(*p));
+    // The block's link and city tables: each link (by its id without the low byte) and each
+    // (record, part) once.
+    std::vector<std::uint32_t> links;
+    std::vector<PoiBlockWriter::CityEntry> cities;
+    for (const PoiToWrite* p : pois) {
+      PoiSpec spec = PoiSpecOf(*p->poi, p->address);
+      if (!p->address.texts) {
+        const std::uint32_t high = p->address.link >> 8;
+        auto it = std::find_if(links.begin(), links.end(), [&](std::uint32_t l) { return l >> 8 == high; });
+        if (it == links.end()) it = links.insert(links.end(), p->address.link);
+        spec.linkIndex = static_cast<std::uint8_t>(it - links.begin());
+        spec.linkLow = static_cast<std::uint8_t>(p->address.link & 0xFF);
+      }
+      if (p->address.inPlace) {
+        auto it = std::find_if(cities.begin(), cities.end(), [&](const PoiBlockWriter::CityEntry& e) {
+          return e.cityRecord == p->address.cityRecord && e.partNumber == p->address.cityPart;
+        });
+        if (it == cities.end()) it = cities.insert(cities.end(), {p->address.cityRecord, p->address.cityPart});
+        spec.cityIndex = static_cast<std::uint8_t>(it - cities.begin());
+      }
+      w.Add(spec);
+    }
+    w.SetCountryCode(pois[0]->poi->country);
+    w.SetLinks(std::move(links));
+    w.SetCities(std::move(cities));
     std::vector<std::uint8_t> block;
     IntRect bounds;
     if (w.Build(block, bounds)) {
@@ -180,12 +194,12 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const NetworkPoi*> pois, std:
       return true;
     }
     if (pois.size() == 1) {
-      error = "POI " + std::to_string(pois[0]->osmId) + ": " + w.Error();
+      error = "POI " + std::to_string(pois[0]->poi->osmId) + ": " + w.Error();
       return false;
     }
   }
-  std::vector<const NetworkPoi*> low, high;
-  SplitByExtent(pois, [](const NetworkPoi* p) { return p->point; }, low, high);
+  std::vector<const PoiToWrite*> low, high;
+  SplitByExtent(pois, [](const PoiToWrite* p) { return p->poi->point; }, low, high);
   pois.clear();
   return WritePoiBlocks(c, std::move(low), error) && WritePoiBlocks(c, std::move(high), error);
 }
@@ -194,14 +208,23 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const NetworkPoi*> pois, std:
 
 bool PoiStage::Run(MapCompilation& c, std::string& error) {
   c.Report("writing " + std::to_string(c.network.pois.size()) + " POIs");
-  std::map<std::uint8_t, std::vector<const NetworkPoi*>> byCountry;
-  for (NetworkPoi& p : c.network.pois) {
-    p.country = c.network.CountryAt(p.point, p.input);
-    byCountry[p.country].push_back(&p);
+  const PoiAddressFinder finder(c);
+  for (NetworkPoi& p : c.network.pois) p.country = c.network.CountryAt(p.point, p.input);
+  const std::vector<NetworkPoi> postcodePoints = finder.PostcodePoints();
+  std::vector<PoiToWrite> all;
+  for (const NetworkPoi& p : c.network.pois) all.push_back({&p, finder.Find(p)});
+  for (const NetworkPoi& p : postcodePoints) {
+    PoiToWrite point{&p, finder.Find(p)};
+    point.address.texts = true;  // a postcode point has its ZIP and no street
+    point.address.street.clear();
+    all.push_back(std::move(point));
   }
+  std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
+  for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);
   for (auto& [country, pois] : byCountry) {
     if (!WritePoiBlocks(c, std::move(pois), error)) return false;
   }
+  c.summary.pois = all.size();
   return true;
 }
 

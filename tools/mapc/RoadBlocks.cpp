@@ -229,3 +229,13 @@ bool AssignRoadBlockIds(std::vector<RoadBlockPlan>& plans, std::uint32_t firstId
   }
   return true;
 }
+
+std::vector<std::uint32_t> FullLinkIds(const std::vector<RoadBlockPlan>& plans, std::size_t linkCount) {
+  std::vector<std::uint32_t> ids(linkCount, 0);
+  for (const RoadBlockPlan& plan : plans) {
+    for (std::size_t i = 0; i < plan.links.size(); ++i) {
+      if (plan.links[i] < linkCount) ids[plan.links[i]] = plan.id << 8 | static_cast<std::uint32_t>(i);
+    }
+  }
+  return ids;
+}

@@ -65,6 +65,9 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
 bool PlanRoadBlocks(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadTileLimits& limits,
                     std::vector<RoadBlockPlan>& plans, std::string& error);
 
+// The full id of every link (its block's id << 8 | its element index); 0 for a link in no plan.
+std::vector<std::uint32_t> FullLinkIds(const std::vector<RoadBlockPlan>& plans, std::size_t linkCount);
+
 // Gives out block ids: level by level in plan order, low 19 bits counting from firstId.
 // False when they do not fit the 19 bits.
 bool AssignRoadBlockIds(std::vector<RoadBlockPlan>& plans, std::uint32_t firstId);

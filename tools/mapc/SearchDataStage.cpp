@@ -41,10 +41,7 @@ CityPartSpec PartSpec(const SearchPart& p, std::uint16_t record) {
 bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
   c.Report("writing search data");
   MapFileWriter& w = c.writer;
-  std::vector<std::uint32_t> linkIds(c.links.size(), 0);
-  for (const RoadBlockPlan& plan : c.roadBlocks) {
-    for (std::size_t i = 0; i < plan.links.size(); ++i) linkIds[plan.links[i]] = plan.id << 8 | static_cast<std::uint32_t>(i);
-  }
+  const std::vector<std::uint32_t> linkIds = FullLinkIds(c.roadBlocks, c.links.size());
   for (const SearchAreaRecord& r : c.places.areaRecords) {
     CityRecordSpec spec;
     spec.number = r.record;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "support/CompiledMap.h"
 #include "support/OsmFixture.h"
 #include "tools/mapc/BoundaryRings.h"
 #include "tools/mapc/MapCompiler.h"
@@ -37,7 +38,9 @@ TEST(BoundaryRingsTest, WaysAreJoinedAndCutRingsClosedOrDropped) {
     SCOPED_TRACE(c.what);
     const auto rings = AssembleBoundaryRings(c.ways);
     ASSERT_EQ(rings.size(), c.rings);
-    if (c.rings > 0) EXPECT_EQ(rings[0].size(), c.points);
+    if (c.rings > 0) {
+      EXPECT_EQ(rings[0].size(), c.points);
+    }
   }
 }
 
@@ -98,11 +101,23 @@ class MapCompilerPlacesTest : public ::testing::Test {
     MapCompilerOptions options;
     options.inputs = {osm.Write("places.osm")};
     ASSERT_TRUE(compiler.Run(options, compilation)) << compiler.Error();
+    const std::string path = osm.Folder() + "/places.psf";
+    ASSERT_TRUE(compilation->writer.WriteFile(path));
+    ASSERT_TRUE(map.Load(path));
+    for (const std::string& p : map.problems) ADD_FAILURE() << p;
+  }
+
+  const CompiledPoi* Poi(const std::string& name) const {
+    for (const CompiledPoi& p : map.pois) {
+      if (p.name == name) return &p;
+    }
+    return nullptr;
   }
 
   OsmFixture osm;
   MapCompiler compiler;
   std::unique_ptr<MapCompilation> compilation;
+  CompiledMap map;
 };
 
 TEST_F(MapCompilerPlacesTest, PlacesPartsAndAreasAbove) {
@@ -160,6 +175,69 @@ TEST_F(MapCompilerPlacesTest, StreetsOfThePartTableAndCodePairs) {
       EXPECT_EQ(link.partTableIndex, 0);
     }
   }
+}
+
+// A postcode area around the town; POIs with and without address tags in and outside places.
+TEST_F(MapCompilerPlacesTest, PoiAddressesComeFromTagsPlacesPostcodeAreasAndTheNearestStreet) {
+  osm.Node(120, 1, -1);
+  osm.Node(121, 1, 11);
+  osm.Node(122, -11, 11);
+  osm.Node(123, -11, -1);
+  osm.Way(220, {120, 121, 122, 123, 120}, {{"boundary", "postal_code"}});
+  osm.Relation(320, {{220, "outer"}}, {{"type", "boundary"}, {"boundary", "postal_code"}, {"postal_code", "17033"}});
+  osm.Node(20, -3, 3, {{"amenity", "pharmacy"}, {"name", "Apotheke"}, {"addr:street", "Waagestra\u00dfe"},
+                       {"addr:housenumber", "1"}});
+  osm.Node(21, -5.2, 3, {{"amenity", "cafe"}, {"name", "Eck"}});
+  osm.Node(22, -5, 60, {{"amenity", "fuel"}, {"name", "Fern"}, {"addr:city", "Anderswo"}});
+  osm.Node(23, -5, 36, {{"shop", "bakery"}, {"name", "Dorfb\u00e4cker"}, {"addr:city", "Dorf"}});
+  Compile();
+  const SearchPlace* town = Named("NEUSTADT");
+  const SearchPlace* village = Named("DORF");
+  ASSERT_TRUE(town != nullptr && village != nullptr);
+  // Its own street; the ZIP of the postcode area it lies in; the suburb part of its town.
+  const CompiledPoi* pharmacy = Poi("APOTHEKE");
+  ASSERT_NE(pharmacy, nullptr);
+  EXPECT_TRUE(pharmacy->texts);
+  EXPECT_EQ(pharmacy->street, "WAAGESTRA\xdf" "E");
+  EXPECT_EQ(pharmacy->zip, "17033");
+  EXPECT_EQ(pharmacy->cityRecord, town->record);
+  EXPECT_EQ(pharmacy->cityPart, 1);  // ALTSTADT, the nearest place node
+  EXPECT_EQ(pharmacy->country, town->country);
+  // Without address tags: the link of the nearest named road.
+  const CompiledPoi* cafe = Poi("ECK");
+  ASSERT_NE(cafe, nullptr);
+  EXPECT_FALSE(cafe->texts);
+  const std::vector<std::uint32_t> ids = FullLinkIds(compilation->roadBlocks, compilation->links.size());
+  std::uint32_t first = 0;  // Lange Straße from node 1 to the town node
+  for (std::size_t l = 0; l < compilation->links.size(); ++l) {
+    if (compilation->links[l].points.front() == OsmFixture::Point(-5, 2)) first = ids[l];
+  }
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(cafe->link, first);
+  EXPECT_EQ(cafe->cityRecord, town->record);
+  // Outside every place and far from roads: its own city text, no street and no ZIP.
+  const CompiledPoi* far = Poi("FERN");
+  ASSERT_NE(far, nullptr);
+  EXPECT_TRUE(far->texts);
+  EXPECT_EQ(far->street, "");
+  EXPECT_EQ(far->zip, "");
+  EXPECT_EQ(far->cityRecord, 0);
+  EXPECT_EQ(far->city, "ANDERSWO");
+  // Outside every area but named after a place of its own: that place.
+  const CompiledPoi* baker = Poi("DORFB\xc4" "CKER");
+  ASSERT_NE(baker, nullptr);
+  EXPECT_EQ(baker->cityRecord, village->record);
+  EXPECT_EQ(baker->cityPart, 0);
+  // One postcode point for the postcode of the town's part table, inside its area.
+  std::vector<const CompiledPoi*> points;
+  for (const CompiledPoi& p : map.pois) {
+    if (p.category == 36) points.push_back(&p);
+  }
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0]->name, "17033");
+  EXPECT_EQ(points[0]->zip, "17033");
+  EXPECT_EQ(points[0]->cityRecord, town->record);
+  EXPECT_TRUE(town->Contains(MapPoint(points[0]->x, points[0]->y)));
 }
 
 }  // namespace

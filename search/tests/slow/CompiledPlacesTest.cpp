@@ -17,6 +17,8 @@
 #include "search/CityRecordTask.h"
 #include "search/MapObjectDetailJob.h"
 #include "search/MapObjectNameJob.h"
+#include "search/ObjectBlockLookupJob.h"
+#include "engine/map/PoiRecordReader.h"
 #include "search/RecordFetchJob.h"
 #include "support/MapServerFixture.h"
 #include "tools/tests/support/CompiledExtract.h"
@@ -136,5 +138,71 @@ INSTANTIATE_TEST_SUITE_P(
         Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "VADUZ", "WAHLKREIS OBERLAND", {}, 0},
         Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "ESCHEN", "WAHLKREIS UNTERLAND", {"NENDELN"}, 1}),
     [](const auto& info) { return std::string(info.param.place).substr(0, 6); });
+
+// A POI without address tags (Marien-Apotheke) answers the postcode of the area it lies in: as its
+// ZIP text, or through the link of its nearest street, whose code pair names a part table entry.
+TEST(CompiledPoiAddressTest, APoiWithoutAddressTagsGetsThePostcodeOfItsArea) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  if (map.bytes.empty()) GTEST_SKIP() << map.error;
+  ServerHarness server({map.bytes});
+  auto run = [&](NavJob& job) {
+    return server.DriveUntil([&] {
+      job.Step();
+      return job.IsDone();
+    });
+  };
+  const MapFileEntry* file = server.h.set.GetInfo()->GetEntries().GetAt(0);
+  const std::uint8_t* country = MapCountryTable::FindByCode(file->GetCountryTable(), file->GetCountryTableSize(), 49);
+  ASSERT_NE(country, nullptr);
+  std::string zip;
+  int found = 0, postcodePoints = 0;
+  for (std::uint32_t id = 1;; ++id) {
+    BlockKey key;
+    ObjectBlockLookupJob lookup;
+    lookup.Start(0, id, &key, &server.server);
+    ASSERT_TRUE(run(lookup));
+    if (!lookup.IsFound()) break;
+    BlockDataJob read;
+    read.Start(&key, &server.server);
+    ASSERT_TRUE(run(read));
+    const PoiBlock block(read.GetData(), read.GetSize());
+    ASSERT_TRUE(block.IsValid());
+    EXPECT_EQ(block.CountryCode(), 49);
+    for (std::uint32_t c = 0; c < block.CategoryCount(); ++c) {
+      if (block.CategoryCode(c) == 36) postcodePoints += static_cast<int>(block.CategoryRecordCount(c));
+    }
+    for (std::uint32_t r = 0; r < block.RecordCount(); ++r) {
+      PoiRecordReader reader;
+      reader.SetRecord(block.GetRecord(r), block);
+      ASSERT_TRUE(reader.Decode());
+      if (std::string(reader.name) != "MARIEN-APOTHEKE") continue;
+      ++found;
+      std::uint16_t record = 0, part = 0;
+      EXPECT_TRUE(block.GetCity(reader.GetCityIndex(), record, part)) << "it lies in a place";
+      std::uint32_t link = 0;
+      if ((block.GetRecord(r)[0] & PoiRecordReader::kFlagStreetCity) != 0) {
+        zip = reader.city;
+        continue;
+      }
+      ASSERT_TRUE(reader.GetLinkId(link));
+      MapObjectNameJob names;
+      names.StartForLink(link, &server.server);
+      ASSERT_TRUE(run(names));
+      ASSERT_TRUE(names.GetCodePair(record, part));
+      RecordFetchJob fetch;
+      fetch.Start(record, 0, country, &server.server);
+      ASSERT_TRUE(run(fetch));
+      ASSERT_NE(fetch.GetTrailing(), nullptr);
+      const CityRecord city(fetch.GetRecord(), fetch.GetRecordSize());
+      char text[PartTableEntry::kPostcodeCapacity] = {};
+      ASSERT_TRUE(PartTable(city, fetch.GetTrailing(), fetch.GetTrailingSize()).GetEntry(part).GetPostcode(text));
+      zip = text;
+    }
+  }
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(zip, "17033");
+  // One postcode point per postcode of the part tables.
+  EXPECT_GE(postcodePoints, 4);
+}
 
 }  // namespace

@@ -244,8 +244,16 @@ void CompiledMap::ReadPois() {
           problems.push_back("POI record does not decode");
           continue;
         }
-        pois.push_back(CompiledPoi{block.CategoryCode(c), reader.GetX(), reader.GetY(), reader.name,
-                                   reader.houseNumber, reader.phone, reader.street, reader.city, reader.extraText});
+        CompiledPoi poi{block.CategoryCode(c), reader.GetX(), reader.GetY(), reader.name,
+                        reader.houseNumber, reader.phone, reader.street, reader.city, reader.extraText};
+        poi.texts = (record[0] & PoiRecordReader::kFlagStreetCity) != 0;
+        if (!poi.texts && !reader.GetLinkId(poi.link)) problems.push_back("POI link outside the link table");
+        if (reader.GetCityIndex() != PoiRecordReader::kExtraTextMarker &&
+            !block.GetCity(reader.GetCityIndex(), poi.cityRecord, poi.cityPart)) {
+          problems.push_back("POI city outside the city table");
+        }
+        poi.country = block.CountryCode();
+        pois.push_back(std::move(poi));
       }
     }
   }

@@ -46,6 +46,11 @@ struct CompiledPoi {
   std::string street;
   std::string zip;
   std::string city;  // the POI's own city text
+  bool texts = false;         // street and ZIP texts (else the link)
+  std::uint32_t link = 0;     // the link id (without texts)
+  std::uint16_t cityRecord = 0;  // the city table entry; 0 with the own city text
+  std::uint16_t cityPart = 0;
+  std::uint8_t country = 0;   // the block's
 };
 
 struct CompiledArea {
