@@ -162,8 +162,18 @@ TEST_P(MapCompilerExtractTest, CompiledMapHoldsWhatTheExtractHolds) {
   for (const std::string& name : facts.namedRoads) EXPECT_EQ(names.count(name), 1u) << name;
   // POI counts per category.
   std::map<std::uint16_t, std::size_t> pois;
-  for (const CompiledPoi& p : map.pois) ++pois[p.category];
+  std::set<std::string> postcodePoints;
+  for (const CompiledPoi& p : map.pois) {
+    if (p.category != 36) {
+      ++pois[p.category];
+    } else {
+      // Postcode points: one per postcode, named by it.
+      EXPECT_TRUE(postcodePoints.insert(p.name).second) << p.name;
+      EXPECT_EQ(p.zip, p.name);
+    }
+  }
   EXPECT_EQ(pois, facts.pois);
+  EXPECT_FALSE(postcodePoints.empty());
   // Roads lie inside the header's bounds.
   for (const CompiledRoad& r : map.roads) {
     for (const MapPoint& p : r.points) {
