@@ -94,6 +94,43 @@ bool MapFileWriter::SetCountryIndexes(std::uint8_t countryCode, const std::vecto
   return true;
 }
 
+bool MapFileWriter::AddTmcTable(std::uint8_t countryCode, std::uint8_t tmcCountryCode, const TmcTableSpec& table,
+                                TmcTableParts* parts) {
+  const auto country =
+      std::find_if(countries_.begin(), countries_.end(), [&](const Country& c) { return c.spec.code == countryCode; });
+  if (country == countries_.end()) {
+    error_ = "a TMC table of a country the file does not have";
+    return false;
+  }
+  MapCountrySpec& spec = country->spec;
+  if (!spec.trafficEntries.empty() && spec.trafficKey != tmcCountryCode) {
+    error_ = "a second TMC country code for one country";
+    return false;
+  }
+  if (spec.trafficEntries.size() >= 255) {
+    error_ = "more than 255 TMC tables in one country";
+    return false;
+  }
+  TmcTableWriter writer;
+  TmcTableParts laidOut;
+  const auto base = static_cast<std::uint32_t>(kMapFileHeaderSize + blocks_.size());
+  if (!writer.Write(table, base, laidOut)) {
+    error_ = "TMC table " + std::to_string(table.tableNumber) + ": " + writer.Error();
+    return false;
+  }
+  AppendBlock(laidOut.bytes, false);
+  std::array<std::uint8_t, MapCountryTable::kSubEntrySize> descriptor{};
+  descriptor[0] = table.tableNumber;
+  descriptor[1] = static_cast<std::uint8_t>(laidOut.depth);
+  WriteU32Le(descriptor.data() + 2, laidOut.rootOffset);
+  WriteU32Le(descriptor.data() + 6, laidOut.directoryOffset);
+  WriteU16Le(descriptor.data() + 10, static_cast<std::uint16_t>(laidOut.directorySize));
+  spec.trafficKey = tmcCountryCode;
+  spec.trafficEntries.push_back(descriptor);
+  if (parts != nullptr) *parts = std::move(laidOut);
+  return true;
+}
+
 bool MapFileWriter::AddCityRecord(std::uint8_t countryCode, const CityRecordSpec& record) {
   error_.clear();
   if (std::none_of(countries_.begin(), countries_.end(), [&](const Country& c) { return c.spec.code == countryCode; })) {

@@ -55,6 +55,7 @@
 #include "tools/mapwriter/CityRecordWriter.h"
 #include "tools/mapwriter/IndexTreeWriter.h"
 #include "tools/mapwriter/MapBlockWriter.h"
+#include "tools/mapwriter/TmcTableWriter.h"
 
 // Where a block lies in the written file.
 struct StoredBlock {
@@ -136,6 +137,13 @@ class MapFileWriter {
   // used before in the file, an unknown country, or a record that cannot be encoded.
   bool AddCityRecord(std::uint8_t countryCode, const CityRecordSpec& record);
   const std::vector<StoredRecord>& Records() const { return records_; }
+  // A TMC location table of a country already added: its blocks are stored raw here and its
+  // descriptor joins the country's sub-entries under the TMC country code (every table of a
+  // country has the same one). False (Error() says why) for an unknown country, another TMC
+  // country code, or a table the location table rules refuse (TmcTableWriter.h). parts, when
+  // given, receives where everything went.
+  bool AddTmcTable(std::uint8_t countryCode, std::uint8_t tmcCountryCode, const TmcTableSpec& table,
+                   TmcTableParts* parts = nullptr);
   // At most n entries or children per node of the record and object block indexes (0 = as many
   // as fit).
   void SetSearchIndexCapacity(std::uint32_t n) { searchCapacity_ = n; }
