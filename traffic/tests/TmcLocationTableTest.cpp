@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "engine/map/MapBytes.h"
 #include "traffic/tests/support/TmcTableMap.h"
 
 namespace {
@@ -46,7 +47,10 @@ TEST(TmcCodeIndexTest, EveryCodeIsFoundAtEveryDepth) {
     for (const bool later : {true, false}) {  // later first: nothing is cached yet
       SCOPED_TRACE(std::string(shape.what) + (later ? ", reads completed later" : ", reads at once"));
       int waits = 0;
-      for (const TmcTableParts::Placed& p : map.parts[0].placed) {
+      // Reads completed on another thread cost a thread per lookup: a sample of the codes then.
+      const std::size_t stride = later ? std::max<std::size_t>(1, map.parts[0].placed.size() / 97) : 1;
+      for (std::size_t i = 0; i < map.parts[0].placed.size(); i += stride) {
+        const TmcTableParts::Placed& p = map.parts[0].placed[i];
         const std::optional<Found> found = map.Lookup(*d, p.code, later);
         ASSERT_TRUE(found.has_value()) << p.code;
         EXPECT_EQ(*found, (Found{p.block, p.entry})) << p.code;
@@ -211,6 +215,133 @@ TEST(TmcTableWriterTest, TablesBeyondTheRulesAreRefusedWithTheReason) {
   ASSERT_TRUE(writer.AddTmcTable(49, 13, Road(3)));
   EXPECT_FALSE(writer.AddTmcTable(49, 14, Road(3)));
   EXPECT_NE(writer.Error().find("second TMC country code"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The offset in the file of the table's 12-byte descriptor.
+std::size_t DescriptorAt(const TableMap& map) {
+  const TmcTableParts& parts = map.parts[0];
+  std::uint8_t pattern[12] = {63, static_cast<std::uint8_t>(parts.depth)};
+  WriteU32Le(pattern + 2, parts.rootOffset);
+  WriteU32Le(pattern + 6, parts.directoryOffset);
+  WriteU16Le(pattern + 10, static_cast<std::uint16_t>(parts.directorySize));
+  return static_cast<std::size_t>(std::search(map.bytes.begin(), map.bytes.end(), pattern, pattern + 12) - map.bytes.begin());
+}
+
+// Corrupted code indexes of a two-level table (a root of two children over leaves of 3): every
+// lookup ends "not found", at once or after reads completed on another thread, and no node stays
+// held.
+TEST(TmcCodeIndexTest, CorruptedIndexesEndNotFound) {
+  struct Case {
+    const char* what;
+    void (*corrupt)(TableMap& map, std::uint8_t* root, std::uint8_t* descriptor);
+  };
+  const Case cases[] = {
+      {"a root count beyond the node", [](TableMap&, std::uint8_t* root, std::uint8_t*) { WriteU32Le(root, 666); }},
+      {"a huge root count", [](TableMap&, std::uint8_t* root, std::uint8_t*) { WriteU32Le(root, 0xFFFFFFFFu); }},
+      {"depth 0", [](TableMap&, std::uint8_t*, std::uint8_t* descriptor) { descriptor[1] = 0; }},
+      {"depth 9", [](TableMap&, std::uint8_t*, std::uint8_t* descriptor) { descriptor[1] = 9; }},
+      {"depth 1 over an inner root",
+       [](TableMap&, std::uint8_t* root, std::uint8_t* descriptor) {
+         descriptor[1] = 1;
+         WriteU32Le(root, 667);  // read as a leaf: too many entries
+       }},
+      {"children past the end of the file",
+       [](TableMap& map, std::uint8_t* root, std::uint8_t*) {
+         const auto end = static_cast<std::uint32_t>(map.bytes.size());
+         WriteU32Le(root + 4, end - 100);
+         WriteU32Le(root + 10, end + 4000);
+       }},
+      {"a root past the end of the file",
+       [](TableMap& map, std::uint8_t*, std::uint8_t* descriptor) {
+         WriteU32Le(descriptor + 2, static_cast<std::uint32_t>(map.bytes.size()));
+       }},
+      {"failed node reads (no bound given to the loader)",
+       [](TableMap& map, std::uint8_t* root, std::uint8_t*) {
+         map.boundNodes = false;
+         WriteU32Le(root + 4, static_cast<std::uint32_t>(map.bytes.size() + 10));
+         WriteU32Le(root + 10, static_cast<std::uint32_t>(map.bytes.size() + 5000));
+       }},
+      {"leaves with counts beyond the node",
+       [](TableMap& map, std::uint8_t* root, std::uint8_t*) {
+         for (const int child : {0, 1}) WriteU32Le(map.bytes.data() + ReadU32At(root, 4 + 6 * child), 700);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmcTableSpec spec = Road(6);
+    spec.leafCapacity = 3;
+    TableMap map({spec});
+    ASSERT_TRUE(map.written);
+    ASSERT_EQ(map.parts[0].depth, 2u);
+    c.corrupt(map, map.bytes.data() + map.parts[0].rootOffset, map.bytes.data() + DescriptorAt(map));
+    map.Open();
+    const std::optional<Descriptor> d = map.Find(63);
+    ASSERT_TRUE(d.has_value());
+    for (const bool later : {true, false}) {
+      for (const std::uint16_t code : {1, 5, 7, 11}) {
+        EXPECT_FALSE(map.Lookup(*d, code, later).has_value()) << code;
+        EXPECT_EQ(map.lastCalls, map.lastWaited ? 1 : 0);
+      }
+    }
+    for (std::uint32_t at = map.parts[0].directoryOffset + map.parts[0].directorySize; at <= map.parts[0].rootOffset;
+         at += TmcCodeIndexLoader::kNodeSize) {
+      EXPECT_EQ(map.stack->cache.GetReferenceCount(BlockKey(0, at, TmcCodeIndexLoader::kNodeSize)), 0);
+    }
+  }
+}
+
+// Corrupted location blocks: the entry, its body or its neighbour does not fit in the block, so the
+// record is unusable (or has no neighbour), never read past the block.
+TEST(TmcLocationBlockTest, CorruptedRecordsAreUnusable) {
+  struct Case {
+    const char* what;
+    void (*corrupt)(std::uint8_t* block, std::uint8_t* entry, std::uint8_t* body, std::uint32_t size);
+    bool usable;  // the record opens, but its neighbour in direction 1 is refused
+  };
+  const Case cases[] = {
+      {"a body offset past the block", [](std::uint8_t*, std::uint8_t* e, std::uint8_t*, std::uint32_t) { WriteU16Le(e, 8191 << 3); }, false},
+      {"a body inside the block ids", [](std::uint8_t*, std::uint8_t* e, std::uint8_t*, std::uint32_t) { WriteU16Le(e, 1 << 3); }, false},
+      {"a reference past the block", [](std::uint8_t*, std::uint8_t* e, std::uint8_t*, std::uint32_t) { WriteU16Le(e, 8191 << 3 | 4); }, false},
+      {"link counts past the block", [](std::uint8_t*, std::uint8_t*, std::uint8_t* b, std::uint32_t) { b[2] = b[4] = 255; }, false},
+      {"further lists past the block", [](std::uint8_t*, std::uint8_t*, std::uint8_t* b, std::uint32_t) { b[7] = 0x3F; b[2] = 200; }, false},
+      {"a primary count above the links", [](std::uint8_t*, std::uint8_t*, std::uint8_t* b, std::uint32_t) { b[3] = 2; }, false},
+      {"a link to a block id the block lacks", [](std::uint8_t*, std::uint8_t*, std::uint8_t* b, std::uint32_t) { b[8] = 63 << 2 | 1; }, false},
+      {"direction texts past the block", [](std::uint8_t*, std::uint8_t*, std::uint8_t* b, std::uint32_t) { WriteU16Le(b, 0xFFFF); }, false},
+      {"texts without their zero",
+       [](std::uint8_t* block, std::uint8_t*, std::uint8_t* b, std::uint32_t size) {
+         const std::uint32_t texts = static_cast<std::uint32_t>(b - block) + ReadU16At(b, 0);
+         for (std::uint32_t i = texts; i < size; ++i) block[i] = 'x';
+       },
+       false},
+      {"a neighbour past the block's entries", [](std::uint8_t*, std::uint8_t* e, std::uint8_t*, std::uint32_t) { e[3] = 127; }, true},
+      {"a neighbour before the first entry", [](std::uint8_t*, std::uint8_t* e, std::uint8_t*, std::uint32_t) { e[3] = 0x80; }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmctable::WrittenTable table(Road(3));
+    ASSERT_TRUE(table.ok);
+    // The last location of the only block: its texts end the bodies.
+    const TmcLocationView intact = table.View(5);
+    ASSERT_TRUE(intact.IsUsable());
+    const auto [start, end] = table.Block(0);
+    std::uint8_t* block = table.parts.bytes.data() + start;
+    c.corrupt(block, const_cast<std::uint8_t*>(intact.Entry()), const_cast<std::uint8_t*>(intact.Body()), end - start);
+    const TmcLocationView view = table.View(5);
+    EXPECT_EQ(view.IsUsable(), c.usable);
+    std::uint32_t neighbour = 0;
+    EXPECT_FALSE(view.Neighbour(1, neighbour));
+    std::uint32_t link = 0;
+    EXPECT_EQ(view.LinkId(1, 0, link), c.usable);
+  }
+  tmctable::WrittenTable table(Road(3));
+  const auto [start, end] = table.Block(0);
+  TmcLocationView view;
+  EXPECT_FALSE(view.Open(table.parts.bytes.data() + start, end - start, 200)) << "an entry past the block";
+  EXPECT_FALSE(view.Open(nullptr, 10, 0));
 }
 
 }  // namespace

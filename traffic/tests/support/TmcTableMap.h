@@ -134,7 +134,7 @@ class TableMap {
 
   // Looks the code up in the table; later: every node read waits and another thread completes it.
   std::optional<Found> Lookup(const Descriptor& d, std::uint16_t code, bool later) {
-    TmcCodeIndexLoader loader(&stack->cache, 0, d.root, d.depth, File()->GetFileSize());
+    TmcCodeIndexLoader loader(&stack->cache, 0, d.root, d.depth, boundNodes ? File()->GetFileSize() : 0);
     std::uint8_t value[4] = {};
     bool found = false;
     Completion done;
@@ -196,9 +196,46 @@ class TableMap {
   std::vector<TmcTableParts> parts;
   std::vector<std::uint8_t> bytes;
   std::unique_ptr<memorymap::MapStack> stack;
+  bool boundNodes = true;  // false: the loader reads nodes beyond the file (the read fails)
   int lastCalls = 0;
   bool lastWaited = false;  // the lookup waited for a node (a node it had read before may still be cached)
   bool lastBusy = false;
+};
+
+}  // namespace tmctable
+
+namespace tmctable {
+
+// A table laid out from file offset 0 and read straight from its bytes (no map file).
+struct WrittenTable {
+  explicit WrittenTable(const TmcTableSpec& spec) { ok = writer.Write(spec, 0, parts); }
+  // Start and end of location block i, as the directory gives them.
+  std::pair<std::uint32_t, std::uint32_t> Block(std::uint32_t i) const {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    const std::uint8_t* directory = parts.bytes.data() + parts.directoryOffset;
+    PackedOffsetTable::Get(directory, parts.directorySize, i, start);
+    PackedOffsetTable::Get(directory, parts.directorySize, i + 1, end);
+    return {start, end};
+  }
+  const TmcTableParts::Placed& Place(std::uint16_t code) const {
+    for (const TmcTableParts::Placed& p : parts.placed) {
+      if (p.code == code) return p;
+    }
+    return parts.placed.front();
+  }
+  // The location's entry and body; unusable when the bytes (perhaps corrupted) do not hold it.
+  TmcLocationView View(std::uint16_t code) const {
+    const TmcTableParts::Placed& p = Place(code);
+    const auto [start, end] = Block(p.block);
+    TmcLocationView view;
+    view.Open(parts.bytes.data() + start, end - start, p.entry);
+    return view;
+  }
+
+  TmcTableWriter writer;
+  TmcTableParts parts;
+  bool ok = false;
 };
 
 }  // namespace tmctable
