@@ -44,10 +44,12 @@ bool WriteRgbPng(int width, int height, ColourAt colourAt, const std::string& pa
 
 }  // namespace
 
-bool WriteBitmapPng(HBITMAP handle, const std::string& path) {
+bool WriteBitmapPng(HBITMAP handle, const std::string& path, int scale) {
   auto bitmap = gdi::FindBitmap(handle);
-  if (!bitmap) return false;
-  return WriteRgbPng(bitmap->Width(), bitmap->Height(), [&](int x, int y) { return bitmap->GetColour(x, y); }, path);
+  if (!bitmap || scale < 1) return false;
+  return WriteRgbPng(
+      bitmap->Width() * scale, bitmap->Height() * scale,
+      [&](int x, int y) { return bitmap->GetColour(x / scale, y / scale); }, path);
 }
 
 bool WriteScreenPng(const std::string& path) {

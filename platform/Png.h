@@ -9,9 +9,9 @@
 namespace ce {
 
 // Writes the bitmap (any DIB format) as 8-bit RGB, each pixel as the bitmap's colour with zero low
-// bits (a 5:6:5 value unpacked as BitBlt does); false when the handle is not a bitmap or the file
-// cannot be written.
-bool WriteBitmapPng(HBITMAP bitmap, const std::string& path);
+// bits (a 5:6:5 value unpacked as BitBlt does) and enlarged to a square of scale x scale pixels;
+// false when the handle is not a bitmap, the scale is below 1 or the file cannot be written.
+bool WriteBitmapPng(HBITMAP bitmap, const std::string& path, int scale = 1);
 // A screenshot: the whole screen as it shows (platform/Screen.h Compose).
 bool WriteScreenPng(const std::string& path);
 
