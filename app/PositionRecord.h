@@ -16,10 +16,26 @@ class PositionRecord {
   static constexpr std::int32_t kPortError = 4;
   static constexpr std::int32_t kConfigurationError = 6;
 
+  // A speed of at least this is moving.
+  static constexpr double kMovingKmh = 6.0;
+
   PositionRecord() = default;
   virtual ~PositionRecord() = default;
   PositionRecord(const PositionRecord&) = default;
   PositionRecord& operator=(const PositionRecord&) = default;
+
+  // Sets the speed (valid) and the moving state that follows from it.
+  void SetSpeed(double kmh) {
+    speed = kmh;
+    speedValid = 1;
+    movingState = kmh >= kMovingKmh ? 1 : 2;
+  }
+  // No speed: moving state unknown.
+  void ClearSpeed() {
+    speed = 0.0;
+    speedValid = 0;
+    movingState = 0;
+  }
 
   double latitude = 0.0;  // degrees, north positive
   std::uint8_t latitudeValid = 0;
