@@ -208,6 +208,8 @@ bool NmeaGpsDevice::ReadPosition(PositionRecord& record) {
     const int opened = stream_->Open();
     if (opened == kStreamOk) {
       openFailures_ = kFailuresBeforeReport;
+      // A new link has its own 5 s before it counts as lost, however long ago the last fix was.
+      SetLastDataTick(Now());
       if (SendStartCommands() != kStreamOk) {
         thread_->WaitForWake(kRetryMs);
         return false;

@@ -1,0 +1,84 @@
+#include "support/NmeaFeeder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+
+#include "devices/position/NmeaGpsDevice.h"
+
+NmeaFeeder::NmeaFeeder(const std::u16string& portName) : line_(portName) {}
+
+NmeaFeeder::~NmeaFeeder() { Stop(); }
+
+std::vector<std::string> NmeaFeeder::ReadLog(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    lines.push_back(line + "\r\n");
+  }
+  return lines;
+}
+
+void NmeaFeeder::Collect(int waitMs) {
+  // Held while reading, so that two readers never interleave their pieces.
+  std::lock_guard<std::mutex> lock(mutex_);
+  written_ += line_.Receive(65536, waitMs);
+}
+
+std::string NmeaFeeder::Written() {
+  Collect(0);
+  std::lock_guard<std::mutex> lock(mutex_);
+  return written_;
+}
+
+int NmeaFeeder::StartCommandCount() {
+  const std::string all = Written();
+  const std::string commands = NmeaGpsDevice::kStartCommands;
+  int count = 0;
+  for (std::size_t at = all.find(commands); at != std::string::npos; at = all.find(commands, at + 1)) ++count;
+  return count;
+}
+
+void NmeaFeeder::Play(std::vector<std::string> lines, Options options) {
+  Stop();
+  stop_ = false;
+  done_ = false;
+  thread_ = std::thread([this, lines = std::move(lines), options] {
+    if (options.waitForStartCommands) {
+      while (!stop_ && StartCommandCount() == 0) Collect(20);
+    }
+    std::size_t sent = 0;
+    std::size_t index = 0;
+    for (const std::string& text : lines) {
+      if (stop_) break;
+      std::string bytes = text;
+      if (options.garbleEveryNthByte > 0) {
+        for (char& c : bytes) {
+          if (++sent % options.garbleEveryNthByte == 0) c = static_cast<char>(c ^ 0x5A);
+        }
+      }
+      if (!line_.Send(bytes)) break;
+      Collect(0);
+      if (options.pauseMs > 0 && ++index % std::max<std::size_t>(options.burstLines, 1) == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.pauseMs));
+      }
+    }
+    done_ = true;
+  });
+}
+
+bool NmeaFeeder::WaitDone(int timeoutMs) {
+  for (int waited = 0; !done_ && waited < timeoutMs; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done_;
+}
+
+void NmeaFeeder::Stop() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  done_ = true;
+}
