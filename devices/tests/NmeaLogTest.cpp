@@ -1,0 +1,216 @@
+// Real receiver logs through a pseudo-terminal into the NMEA device: every "$GPRMC" fix against an
+// independent decoder's answer key, and whole car drives with none lost.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/position/NmeaGpsDevice.h"
+#include "foundation/SerialPort.h"
+#include "foundation/String.h"
+#include "platform/TestDeviceRoot.h"
+#include "support/NmeaFeeder.h"
+#include "support/PositionLog.h"
+#include "tools/SharedDataFile.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string DataFile(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
+
+// Plays the log into the device as fast as it reads and answers every record.
+std::vector<PositionRecord> PlayThroughDevice(const std::vector<std::string>& lines) {
+  ce::TestDeviceRoot root;
+  NmeaFeeder feeder(u"COM5:");
+  SerialPort port(5, String(""));
+  NmeaGpsDevice device;
+  PositionLog log;
+  device.AttachStream(&port);
+  device.Start(&log);
+  feeder.Play(lines);
+  EXPECT_TRUE(feeder.WaitDone(60000));
+  // The device has read everything once no record came for a while.
+  for (std::size_t before = 0;;) {
+    std::this_thread::sleep_for(300ms);
+    const std::size_t now = log.Records().size();
+    if (now == before) break;
+    before = now;
+  }
+  device.Stop();
+  return log.Records();
+}
+
+// One fix of the answer key.
+struct KeyFix {
+  std::string time;  // "hh:mm:ss"
+  double lat = 0, lon = 0;
+  bool hasSpeed = false, hasTrack = false;
+  double speed = 0, track = 0;  // m/s, degrees
+};
+
+bool JsonNumber(const std::string& line, const char* name, double& value) {
+  const std::string key = std::string("\"") + name + "\":";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return false;
+  value = std::strtod(line.c_str() + at + key.size(), nullptr);
+  return true;
+}
+
+std::vector<KeyFix> ReadKey(const std::string& path) {
+  std::vector<KeyFix> fixes;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("{\"class\":\"TPV\"", 0) != 0) continue;
+    const std::size_t time = line.find("\"time\":\"");
+    KeyFix fix;
+    if (time == std::string::npos || !JsonNumber(line, "lat", fix.lat) || !JsonNumber(line, "lon", fix.lon)) continue;
+    fix.time = line.substr(time + 8 + 11, 8);
+    fix.hasSpeed = JsonNumber(line, "speed", fix.speed);
+    fix.hasTrack = JsonNumber(line, "track", fix.track);
+    fixes.push_back(fix);
+  }
+  return fixes;
+}
+
+std::string TimeOf(const PositionRecord& r) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", r.utc.hour, r.utc.minute, r.utc.second);
+  return text;
+}
+
+// The date fields (ddmmyy) of the log's "$GPRMC" lines.
+std::set<std::string> RmcDates(const std::vector<std::string>& lines) {
+  std::set<std::string> dates;
+  for (const std::string& line : lines) {
+    if (line.rfind("$GPRMC,", 0) != 0) continue;
+    std::size_t at = 0;
+    for (int comma = 0; comma < 9 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
+    if (at != std::string::npos) dates.insert(line.substr(at + 1, 6));
+  }
+  return dates;
+}
+
+int Count(const std::vector<std::string>& lines, const char* prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  return n;
+}
+
+TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
+  const char* logs[] = {"bt-q818",      "bu353s4",     "firefly-II",     "garmin38",
+                        "gpslim236",    "haicom-305N", "holux-gm-210",   "magellan315",
+                        "motorola-t805", "mtk-3301",   "nmea-fuzzy-cases"};
+  int compared = 0;
+  int logsCompared = 0;
+  for (const char* name : logs) {
+    SCOPED_TRACE(name);
+    const std::string path = DataFile(std::string("nmea/gpsd/") + name + ".log");
+    ASSERT_FALSE(path.empty()) << "shared data missing";
+    const std::vector<std::string> lines = NmeaFeeder::ReadLog(path);
+    const std::vector<KeyFix> key = ReadKey(path + ".chk");
+    const std::vector<PositionRecord> records = PlayThroughDevice(lines);
+    const std::set<std::string> dates = RmcDates(lines);
+    EXPECT_LE(records.size(), static_cast<std::size_t>(Count(lines, "$GPRMC")));
+    int matched = 0;
+    for (const PositionRecord& r : records) {
+      if (r.utc.year >= 0) {
+        char date[24];
+        std::snprintf(date, sizeof date, "%02d%02d%02d", r.utc.day, r.utc.month, r.utc.year - 2000);
+        EXPECT_EQ(dates.count(date), 1u) << "date " << date << " not in the log";
+      }
+      if (!r.latitudeValid || !r.longitudeValid || r.fixStatus != PositionRecord::kValidFix) continue;
+      // The key's fix of the same second. Of several (a log whose GGA gives a fix of its own,
+      // with a speed derived from positions), the one with the RMC's track, then the nearest.
+      const KeyFix* best = nullptr;
+      auto better = [&](const KeyFix& k) {
+        if (best == nullptr || k.hasTrack != best->hasTrack) return best == nullptr || k.hasTrack;
+        return std::fabs(k.lat - r.latitude) + std::fabs(k.lon - r.longitude) <
+               std::fabs(best->lat - r.latitude) + std::fabs(best->lon - r.longitude);
+      };
+      for (const KeyFix& k : key) {
+        if (k.time == TimeOf(r) && better(k)) best = &k;
+      }
+      if (best == nullptr) continue;
+      ++matched;
+      EXPECT_NEAR(r.latitude, best->lat, 1e-6) << TimeOf(r);
+      EXPECT_NEAR(r.longitude, best->lon, 1e-6) << TimeOf(r);
+      // The key gives m/s to three decimals and the track to four; without a track its speed is
+      // not the sentence's.
+      if (best->hasTrack && r.courseValid) {
+        EXPECT_NEAR(r.course, best->track, 0.000051) << TimeOf(r);
+        if (best->hasSpeed) {
+          EXPECT_NEAR(r.speed / 3.6, best->speed, 0.00051) << TimeOf(r);
+        }
+      }
+    }
+    if (std::strcmp(name, "firefly-II") == 0) {
+      // Its GGA sentences carry wrong checksums: no satellites or altitude reach the records.
+      ASSERT_FALSE(records.empty());
+      for (const PositionRecord& r : records) EXPECT_FALSE(r.satellitesValid || r.altitudeValid);
+    }
+    std::printf("%-18s %3zu records, %3d compared with the key\n", name, records.size(), matched);
+    compared += matched;
+    logsCompared += matched > 0 ? 1 : 0;
+  }
+  EXPECT_GE(compared, 178);
+  EXPECT_GE(logsCompared, 10);
+}
+
+TEST(NmeaLogTest, CarDrivesPlayWholeAndTheMalformedLogYieldsNoValidDate) {
+  struct Case {
+    const char* file;
+    std::size_t records;
+  };
+  for (const Case& c : {Case{"bradford-2008-car.nmea", 1241}, Case{"neubrandenburg-sim-car38.nmea", 2240}}) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::string> lines = NmeaFeeder::ReadLog(DataFile(std::string("nmea/drives/") + c.file));
+    const std::vector<PositionRecord> records = PlayThroughDevice(lines);
+    ASSERT_EQ(records.size(), c.records) << "one record per RMC, none lost";
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      const PositionRecord& a = records[i - 1];
+      const PositionRecord& b = records[i];
+      const long ta = ((a.utc.year * 400L + a.utc.month) * 40 + a.utc.day) * 86400L + a.utc.hour * 3600L + a.utc.minute * 60 + a.utc.second;
+      const long tb = ((b.utc.year * 400L + b.utc.month) * 40 + b.utc.day) * 86400L + b.utc.hour * 3600L + b.utc.minute * 60 + b.utc.second;
+      ASSERT_LT(ta, tb) << "in order, at record " << i;
+    }
+    if (std::strcmp(c.file, "neubrandenburg-sim-car38.nmea") == 0) {
+      // RMC comes before GGA: each record carries the previous second's GGA, the first none.
+      std::vector<std::pair<int, int>> gga;  // satellites, whole-metre altitude
+      for (const std::string& line : lines) {
+        if (line.rfind("$GPGGA,", 0) != 0) continue;
+        std::vector<std::string> f;
+        for (std::size_t at = 0, next; (next = line.find(',', at)) != std::string::npos; at = next + 1) {
+          f.push_back(line.substr(at, next - at));
+        }
+        gga.emplace_back(std::atoi(f[7].c_str()), std::atoi(f[9].c_str()));
+      }
+      ASSERT_EQ(gga.size(), records.size());
+      EXPECT_FALSE(records[0].satellitesValid || records[0].altitudeValid);
+      for (std::size_t i = 1; i < records.size(); ++i) {
+        ASSERT_TRUE(records[i].satellitesValid && records[i].altitudeValid) << i;
+        ASSERT_EQ(records[i].satellites, gga[i - 1].first) << i;
+        ASSERT_EQ(records[i].altitude, gga[i - 1].second) << i;
+      }
+    }
+  }
+  // Negative degrees, a date 000070, no checksums: no crash (the sanitizer build runs this too)
+  // and no valid date.
+  const std::vector<PositionRecord> malformed =
+      PlayThroughDevice(NmeaFeeder::ReadLog(DataFile("nmea/drives/malformed-2008.nmea")));
+  EXPECT_FALSE(malformed.empty());
+  for (const PositionRecord& r : malformed) {
+    EXPECT_FALSE(r.dateValid) << r;
+    EXPECT_TRUE(std::isfinite(r.latitude) && std::isfinite(r.longitude) && std::isfinite(r.speed));
+  }
+}
+
+}  // namespace
