@@ -122,6 +122,11 @@ void CharTrieNode::AppendForcedChars(std::vector<std::uint8_t>& chars, bool incl
   children_.front()->AppendForcedChars(chars, true);
 }
 
+void CharTrieNode::AppendChildren(std::vector<SpellerSource*>& children) {
+  if (!Load()) return;
+  for (const auto& child : children_) children.push_back(child.get());
+}
+
 CharTrieNode* CharTrieNode::GetOrAddChild(std::uint8_t ch) {
   if (SpellerSource* existing = Child(ch)) return static_cast<CharTrieNode*>(existing);
   auto node = std::make_unique<CharTrieNode>();

@@ -22,9 +22,13 @@ class CharTrieNode : public SpellerSource {
   void CollectHits(std::vector<SpellerHit>& hits) override;
   void AppendForcedChars(std::vector<std::uint8_t>& chars, bool includeSelf) override;
   bool IsInMemory() const override { return index_ == nullptr; }
+  bool IsWordComplete() const override { return wordComplete_; }
+  void AppendChildren(std::vector<SpellerSource*>& children) override;
 
   // In-memory tries: the child for ch, made when missing.
   CharTrieNode* GetOrAddChild(std::uint8_t ch);
+  // In-memory tries: marks the node that the final blank of a word reaches.
+  void SetWordComplete(bool complete) { wordComplete_ = complete && index_ == nullptr; }
   bool IsDamaged() { return !Load(); }
 
  private:
@@ -35,6 +39,7 @@ class CharTrieNode : public SpellerSource {
   std::uint32_t offset_ = 0;
   bool loaded_ = false;
   bool damaged_ = false;
+  bool wordComplete_ = false;
   std::vector<std::unique_ptr<SpellerSource>> children_;
   std::vector<std::unique_ptr<SpellerSource>> terminals_;
 };

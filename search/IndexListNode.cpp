@@ -22,7 +22,9 @@ IndexListNode::~IndexListNode() {
 }
 
 int IndexListNode::EnsureLoaded() {
-  if (delegate_ || failed_) return kDone;
+  // A sub-block whose root is a list record of its own loads that one too.
+  if (delegate_) return delegate_->EnsureLoaded();
+  if (failed_) return kDone;
   if (!request_.IsPending()) {
     BlockKey key;
     // A proxy deeper than any name follows a cycle of sub-blocks.
@@ -48,8 +50,11 @@ int IndexListNode::EnsureLoaded() {
   index_->GetSubBlockKey(list_.subBlock, key);
   subIndex_ = std::make_unique<NameIndex>(*index_, key, request_.Data(), request_.Size());
   delegate_ = MakeIndexNode(this, character_, subIndex_.get(), 0);
-  if (!delegate_) failed_ = true;
-  return kDone;
+  if (!delegate_) {
+    failed_ = true;
+    return kDone;
+  }
+  return delegate_->EnsureLoaded();
 }
 
 int IndexListNode::Start(std::vector<std::uint8_t>& chars) {

@@ -24,7 +24,11 @@ class IndexListNode : public SpellerSource {
 
   bool IsValid() const { return valid_; }
   // kDone once the delegate exists (or the sub-block cannot be had), kPending while it loads.
-  int EnsureLoaded();
+  int EnsureLoaded() override;
+  void AppendChildren(std::vector<SpellerSource*>& children) override {
+    if (delegate_) delegate_->AppendChildren(children);
+  }
+  bool HasNoOwnChar() const override { return true; }
   SpellerSource* GetDelegate() const { return delegate_.get(); }
 
  private:

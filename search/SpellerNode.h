@@ -45,6 +45,9 @@ class SpellerNode : public NavJob {
   // The node one character back (pop: a dead end gives back one of its extra characters).
   virtual SpellerNode* Back(bool pop);
   virtual bool IsDeadEnd() const { return false; }
+  // Whether a level may start a new word at this root after a complete word (searches that
+  // skip leading words of their own).
+  virtual bool AllowsWordRestart() const { return false; }
   // The names that end at this node, one per (source tree, key): two files whose records share
   // numbers keep both.
   void CollectHits(std::vector<SpellerHit>& hits) const;

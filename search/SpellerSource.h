@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "search/NameIndexRecord.h"
@@ -51,6 +52,19 @@ class SpellerSource {
   virtual void AppendForcedChars(std::vector<std::uint8_t>& chars, bool includeSelf);
   // Only in-memory tries take a typed blank.
   virtual bool IsInMemory() const { return false; }
+  // Set on the node of an in-memory trie that the final blank of one of its words reaches (a
+  // word typed whole, after which a new word may start); never on index nodes.
+  virtual bool IsWordComplete() const { return false; }
+
+  // What walks of the names below need: kPending while the node's data are being read (a
+  // sub-block), kDone when the children can be listed.
+  virtual int EnsureLoaded() { return kDone; }
+  // Appends the child sources (in record order); nothing while not loaded.
+  virtual void AppendChildren(std::vector<SpellerSource*>&) {}
+  // A proxy of a sub-block shares its character with the sub-block's root.
+  virtual bool HasNoOwnChar() const { return false; }
+  // The characters from the root down to this node (the name it stands for).
+  std::string GetText() const;
 
   SpellerSource* GetParent() const { return parent_; }
   const SpellerSource* GetRoot() const;

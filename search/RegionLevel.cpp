@@ -1,0 +1,5 @@
+#include "search/RegionLevel.h"
+
+#include "search/MultiMapLevelRoot.h"
+
+int RegionLevel::BuildRoot() { return StartLevelRoot(std::make_unique<RegionLevelRoot>()); }
