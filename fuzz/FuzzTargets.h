@@ -16,6 +16,7 @@ int FuzzXmlReader(const std::uint8_t* data, std::size_t size);
 int FuzzHttpResponse(const std::uint8_t* data, std::size_t size);   // head and (chunked) body
 int FuzzRegistryText(const std::uint8_t* data, std::size_t size);
 int FuzzNmeaDrive(const std::uint8_t* data, std::size_t size);
+int FuzzNmeaDevice(const std::uint8_t* data, std::size_t size);   // receiver bytes into line assembly and parsing
 int FuzzBmpImage(const std::uint8_t* data, std::size_t size);
 int FuzzPngImage(const std::uint8_t* data, std::size_t size);
 int FuzzBitmapFont(const std::uint8_t* data, std::size_t size);
