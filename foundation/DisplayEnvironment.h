@@ -65,6 +65,16 @@ class DisplayEnvironment {
   bool IsSipWanted() const { return sipWanted_; }
   bool IsFrameClassRegistered() const { return frameClass_ != 0; }
   bool IsChildClassRegistered() const { return childClass_ != 0; }
+  // The atoms of the "SkinFrame" and "SkinChild" classes; 0 until registered.
+  ce::WORD GetFrameClass() const { return frameClass_; }
+  ce::WORD GetChildClass() const { return childClass_; }
+  // The window that owns the top-level skin windows (null: none).
+  void SetOwnerWindow(ce::HWND window) { ownerWindow_ = window; }
+  ce::HWND GetOwnerWindow() const { return ownerWindow_; }
+  // Set by a pointer press on any skin window and cleared by the release: one pointer for all
+  // forms, so a press that finds it still set knows that the last release was lost.
+  void SetPointerDown(bool down) { pointerDown_ = down; }
+  bool IsPointerDown() const { return pointerDown_; }
 
  private:
   ce::DWORD ownerThread_;
@@ -74,6 +84,8 @@ class DisplayEnvironment {
   ce::WORD frameClass_ = 0;
   ce::WORD childClass_ = 0;
   ce::WORD editClass_ = 0;
+  ce::HWND ownerWindow_ = nullptr;
+  bool pointerDown_ = false;
   std::unique_ptr<DisplayRect> workArea_;
 };
 

@@ -6,6 +6,7 @@
 #include "graphics/image/GraphicsLib_BMP_LoadStrategy.h"
 #include "graphics/image/GraphicsLib_ImageManager.h"
 #include "graphics/image/GraphicsLib_PNG_LoadStrategy.h"
+#include "skin/SkinBitmap.h"
 
 namespace {
 constexpr size_t kMaxPath = 256;
@@ -56,3 +57,11 @@ int BitmapList::FindId(const char* text) {
   const std::string path = ResolveFile(text);
   return path.empty() ? 0 : images_->GetIdByName(path.c_str());
 }
+
+SkinBitmap* BitmapList::GetBitmap(int id) {
+  if (!images_ || !images_->HasId(id)) return nullptr;
+  GraphicsLib_ImageRegion* region = images_->CreateRegion(id, nullptr, nullptr, nullptr);
+  return region ? new SkinBitmap(id, this, region) : nullptr;
+}
+
+bool BitmapList::RemoveBitmap(int id) { return images_ && images_->RemoveImage(id); }

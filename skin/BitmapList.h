@@ -6,6 +6,7 @@
 #include <string>
 
 class GraphicsLib_ImageManager;
+class SkinBitmap;
 
 class BitmapList {
  public:
@@ -26,6 +27,10 @@ class BitmapList {
   // A decimal id (when registered), an image name, or the resolved file of "[name@]file"; 0 when
   // none is known. Nothing is loaded.
   int FindId(const char* text);
+  // A new bitmap object for the image of the id (loading it), or null when the id is unknown.
+  SkinBitmap* GetBitmap(int id);
+  // Forgets the image of the id; false when it is unknown or still in use.
+  bool RemoveBitmap(int id);
   GraphicsLib_ImageManager* GetImages() const { return images_; }
 
  private:

@@ -310,6 +310,8 @@ class SkinElement {
   void SetResizable(bool resizable) { resizable_ = resizable; }
   int GetOptionBits() const { return optionBits_; }
   BitmapReference* GetBackgroundBitmap() const { return backgroundBitmap_; }
+  // Takes the reference (deleting an earlier one).
+  void SetBackgroundBitmap(BitmapReference* reference);
   BitmapReference* GetTouchBitmap() const { return touchBitmap_; }
   FocusFrameRenderer* GetFocusRenderer() const { return focusRenderer_; }
   void SetFocusRenderer(FocusFrameRenderer* renderer) { focusRenderer_ = renderer; }

@@ -134,6 +134,12 @@ void SkinElement::PaintBackground(SkinCanvas* canvas, bool fillPass) {
 
 void SkinElement::PaintContent(SkinCanvas*) {}
 
+void SkinElement::SetBackgroundBitmap(BitmapReference* reference) {
+  if (reference == backgroundBitmap_) return;
+  delete backgroundBitmap_;
+  backgroundBitmap_ = reference;
+}
+
 void SkinElement::PaintText(SkinCanvas* canvas) {
   if (!text_ || !canvas) return;
   TextLayout* layout = GetTextLayout();

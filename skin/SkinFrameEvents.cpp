@@ -121,6 +121,7 @@ void SkinFrameImpl::Process(SEV_EVENT* event) {
     case kEventPaint: {
       auto* paint = static_cast<SEV_PAINT*>(event);
       root_->PaintRect(paint);
+      paintContext_->Present();
       break;
     }
     case kEventMouse: {

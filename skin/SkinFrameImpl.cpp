@@ -15,7 +15,10 @@
 #include "skin/SkinNode.h"
 
 SkinFrameImpl::SkinFrameImpl(DisplayEnvironment& display, FocusManager* focusManager)
-    : display_(&display), focusManager_(focusManager) {
+    : display_(&display),
+      focusManager_(focusManager),
+      bitmaps_([this](const char* name) { return ResolvePath(name); }),
+      paintContext_(std::make_unique<PaintContext>(this)) {
   root_ = new SkinContainer();
   root_->SetFrame(this);
   root_->SetCanTakeFocus(false);
@@ -23,6 +26,7 @@ SkinFrameImpl::SkinFrameImpl(DisplayEnvironment& display, FocusManager* focusMan
   if (const DisplayRect* area = display.GetWorkArea()) {
     root_->SetRect(area->xFrom, area->xTo, area->yFrom, area->yTo);
   }
+  SetOwnForm(new SkinForm(true));
 }
 
 SkinFrameImpl::~SkinFrameImpl() {
@@ -34,16 +38,24 @@ SkinFrameImpl::~SkinFrameImpl() {
   root_ = nullptr;
   delete rootNode;
   delete form_;
+  form_ = nullptr;
   for (SEV_EVENT* event : eventQueue_) delete event;
   delete pendingPaint_;
 }
 
 void SkinFrameImpl::SetOwnForm(SkinForm* form) {
   if (form_ == form) return;
-  if (form_) root_->DetachForm(0);
+  if (form_) {
+    root_->DetachForm(0);
+    form_->Detach(0);
+  }
   delete form_;
   form_ = form;
-  if (form_) root_->AttachForm(form_, 0);
+  if (form_) {
+    root_->AttachForm(form_, 0);
+    form_->Attach(root_, 0);
+    form_->SetPaintContext(paintContext_.get());
+  }
 }
 
 void SkinFrameImpl::SetRootNode(SkinNode* node) {
@@ -51,6 +63,15 @@ void SkinFrameImpl::SetRootNode(SkinNode* node) {
   if (old == node) return;
   root_->SetNode(node);
   delete old;
+}
+
+std::string SkinFrameImpl::ResolvePath(const char* name) const {
+  if (!name) return {};
+  return resolve_ ? resolve_(name) : std::string(name);
+}
+
+bool SkinFrameImpl::AddFont(int id, const char* spec) {
+  return fonts_.AddFont(id, spec, bitmaps_.GetImages(), [this](const char* name) { return ResolvePath(name); });
 }
 
 bool SkinFrameImpl::IsOwnerThread() const { return display_->IsOwnerThread(); }
@@ -108,15 +129,16 @@ int SkinFrameImpl::Open() {
   }
   if (result == kOk) {
     const bool loaded = root_->OnLoaded();
-    result = loaded ? kOk : kFailed;
-    opened_ = loaded;
+    const bool painting = paintContext_->Open() != 0;
+    result = loaded && painting ? kOk : kFailed;
+    opened_ = result == kOk;
   }
   const char* mode = GetText(kFullScreenText);
   if (mode && std::strncmp(mode, "No", 2) == 0) {
     if (form_) form_->SetFullScreen(false);
   } else {
+    // Sizes the root to the screen and makes the form full screen.
     display_->ShowSip(form_, false, false);
-    if (form_) form_->SetFullScreen(true);
   }
   return result;
 }
@@ -129,6 +151,7 @@ void SkinFrameImpl::Close() {
   }
   dispatcher.reset();
   opened_ = false;
+  paintContext_->Close();
   root_->LockPaint();
   root_->Destroy();
 }

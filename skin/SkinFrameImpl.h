@@ -12,8 +12,10 @@
 
 #include "foundation/CriticalSection.h"
 #include "foundation/StopWatch.h"
+#include "skin/BitmapList.h"
 #include "skin/FontList.h"
 #include "skin/HotKeyMap.h"
+#include "skin/PaintContext.h"
 #include "skin/SkinFrame.h"
 
 class DisplayEnvironment;
@@ -71,7 +73,7 @@ class SkinFrameImpl : public SkinFrame {
   SkinFont* GetFont(int id) override;
   SkinNode* FindFormNode(const char* name) override;
   int GetDoubleBufferMode() override { return doubleBufferMode_; }
-  PaintContext* GetPaintContext() override { return nullptr; }
+  PaintContext* GetPaintContext() override { return paintContext_.get(); }
   void RequestFlush() override;
 
   SkinContainer* GetRootContainer() const { return root_; }
@@ -95,8 +97,14 @@ class SkinFrameImpl : public SkinFrame {
   // removal, 4 next, 5 previous).
   void NotifyFocusChange(int reason);
 
-  // The Fonts section.
+  // The Fonts and Bitmaps sections; their file names resolve through the frame's resolver.
   FontList& GetFonts() { return fonts_; }
+  BitmapList& GetBitmaps() { return bitmaps_; }
+  // Turns a file name of the skin into a path (by default the name itself).
+  void SetPathResolver(BitmapList::PathResolver resolve) { resolve_ = std::move(resolve); }
+  std::string ResolvePath(const char* name) const;
+  // A ".bf" or system font under the id, its files resolved through the frame's resolver.
+  bool AddFont(int id, const char* spec);
   HotKeyMap& GetGlobalHotKeys() { return globalHotKeys_; }
   void SetGlobalHotKeysEnabled(bool enabled) { globalHotKeysEnabled_ = enabled; }
   bool GlobalHotKeysEnabled() const { return globalHotKeysEnabled_; }
@@ -148,5 +156,8 @@ class SkinFrameImpl : public SkinFrame {
   CriticalSection lock_;
   StopWatch idleWatch_;
   int doubleBufferMode_ = 0;
+  BitmapList::PathResolver resolve_;
+  BitmapList bitmaps_;
   FontList fonts_;
+  std::unique_ptr<PaintContext> paintContext_;
 };

@@ -1,13 +1,20 @@
 #include "skin/SkinToolkitImpl.h"
 
+#include <memory>
+
 #include "foundation/OSMainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "skin/BitmapReference.h"
+#include "skin/SkinBitmap.h"
 #include "skin/SkinContainer.h"
+#include "skin/SkinDrawing.h"
 #include "skin/SkinEvents.h"
+#include "skin/SkinForm.h"
 #include "skin/SkinFrameImpl.h"
 
 namespace {
 SkinToolkitImpl g_toolkit;
+SkinDrawing g_drawing;
 
 SkinFrameImpl* AsFrame(SkinFrame* frame) { return static_cast<SkinFrameImpl*>(frame); }
 
@@ -27,13 +34,17 @@ void PostDispatchEvent(SkinFrame* targetFrame) {
 
 void SkinToolkitImpl::Install() {
   SkinToolkit::Install(&g_toolkit);
+  SkinDrawingFactory::Install(&g_drawing);
   OSMainThreadInvoker::SetDispatchEventPoster(PostDispatchEvent);
 }
 
 void SkinToolkitImpl::Uninstall() {
   OSMainThreadInvoker::SetDispatchEventPoster(nullptr);
+  SkinDrawingFactory::Install(nullptr);
   SkinToolkit::Install(nullptr);
 }
+
+ce::WNDPROC SkinToolkitImpl::FrameWindowProc() { return SkinForm::StaticWindowProc; }
 
 SkinFrame* SkinToolkitImpl::CreateFrame(DisplayEnvironment& display, void*, bool) {
   return new SkinFrameImpl(display, nullptr);
@@ -111,4 +122,42 @@ const char* SkinToolkitImpl::GetProperty(SkinElement* element, const char* name)
 
 void SkinToolkitImpl::SetBounds(SkinElement* element, int xFrom, int xTo, int yFrom, int yTo) {
   if (element) element->SetBounds(xFrom, xTo, yFrom, yTo);
+}
+
+SkinForm* SkinToolkitImpl::GetActiveForm(SkinFrame* frame) { return frame ? AsFrame(frame)->GetOwnForm() : nullptr; }
+
+bool SkinToolkitImpl::AddBitmap(SkinFrame* frame, int id, const char* file) {
+  return frame && AsFrame(frame)->GetBitmaps().AddBitmap(id, file) != 0;
+}
+
+bool SkinToolkitImpl::GetBitmapSize(SkinFrame* frame, int id, int& width, int& height) {
+  std::unique_ptr<SkinBitmap> bitmap(frame ? AsFrame(frame)->GetBitmaps().GetBitmap(id) : nullptr);
+  if (!bitmap || !bitmap->GetSurface()) return false;
+  width = bitmap->GetWidth();
+  height = bitmap->GetHeight();
+  return true;
+}
+
+void SkinToolkitImpl::ReleaseBitmap(SkinFrame* frame, int id) {
+  if (frame) AsFrame(frame)->GetBitmaps().RemoveBitmap(id);
+}
+
+BitmapReference* SkinToolkitImpl::CreateBitmapReference(SkinFrame* frame, const char* description) {
+  if (!frame) return nullptr;
+  bool hasColour = false;
+  return g_drawing.CreateBitmapReference(description, &AsFrame(frame)->GetBitmaps(), hasColour);
+}
+
+void SkinToolkitImpl::SetBackground(SkinElement* element, BitmapReference* reference) {
+  if (element) {
+    element->SetBackgroundBitmap(reference);
+  } else {
+    delete reference;
+  }
+}
+
+SkinElement* SkinToolkitImpl::GetFormRoot(SkinForm* form) { return form ? form->GetElement() : nullptr; }
+
+void SkinToolkitImpl::SetFullScreen(SkinForm* form) {
+  if (form) form->SetFullScreen(true);
 }

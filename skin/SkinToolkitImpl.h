@@ -11,6 +11,8 @@ class SkinToolkitImpl : public NullSkinToolkit {
   static void Install();
   static void Uninstall();
 
+  ce::WNDPROC FrameWindowProc() override;
+
   SkinFrame* CreateFrame(DisplayEnvironment& display, void* parent, bool popup) override;
   void DeleteFrame(SkinFrame* frame) override;
   void OpenFrame(SkinFrame* frame) override;
@@ -23,6 +25,12 @@ class SkinToolkitImpl : public NullSkinToolkit {
   SkinElement* FindElementById(SkinFrame* frame, int id) override;
   SkinElement* GetRoot(SkinFrame* frame) override;
   SkinFont* GetFont(SkinFrame* frame, int number) override;
+  SkinForm* GetActiveForm(SkinFrame* frame) override;
+
+  bool AddBitmap(SkinFrame* frame, int id, const char* file) override;
+  bool GetBitmapSize(SkinFrame* frame, int id, int& width, int& height) override;
+  void ReleaseBitmap(SkinFrame* frame, int id) override;
+  BitmapReference* CreateBitmapReference(SkinFrame* frame, const char* description) override;
 
   SkinElement* FindChildByName(SkinElement* container, const char* name) override;
   SkinElement* FindChildById(SkinElement* container, int id) override;
@@ -33,4 +41,8 @@ class SkinToolkitImpl : public NullSkinToolkit {
   void Update(SkinElement* element) override;
   const char* GetProperty(SkinElement* element, const char* name) override;
   void SetBounds(SkinElement* element, int xFrom, int xTo, int yFrom, int yTo) override;
+  void SetBackground(SkinElement* element, BitmapReference* reference) override;
+
+  SkinElement* GetFormRoot(SkinForm* form) override;
+  void SetFullScreen(SkinForm* form) override;
 };

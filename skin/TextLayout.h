@@ -3,6 +3,9 @@
 #pragma once
 
 #include "foundation/Colour.h"
+#include "skin/SkinRect.h"
+
+class SkinCanvas;
 
 class TextLayout {
  public:
@@ -19,4 +22,7 @@ class TextLayout {
   virtual const Colour* GetFirstColour() const = 0;
   virtual int GetFirstFontId() const = 0;
   virtual bool HasLines() const = 0;
+  // Draws the lines from firstLine on into the rectangle (element coordinates) with the alignment
+  // flags; false when nothing could be drawn.
+  virtual bool Draw(SkinCanvas*, const SkinRect&, int /*flags*/, int /*firstLine*/, int /*angle*/) { return false; }
 };

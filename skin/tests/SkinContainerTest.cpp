@@ -162,7 +162,9 @@ TEST_F(ContainerTest, ScrollToTheCurrentOffsetDoesNothing) {
   EXPECT_EQ(log_, CallLog{});
   EXPECT_TRUE(view->ScrollTo(0, 40, false));
   EXPECT_EQ(view->GetViewportY(), 40);
-  EXPECT_FALSE(log_.empty());
+  // The window repaints the part of the child that scrolled into view.
+  ce::RunUntilIdle();
+  EXPECT_EQ(log_, (CallLog{"A paint {0, 49, 40, 139}"}));
   // The scroll state follows.
   EXPECT_EQ(view->Vertical().total, 300);
   EXPECT_EQ(view->Vertical().page, 100);

@@ -148,6 +148,7 @@ TEST_F(RoutingTest, GlobalHotKeysWhileDisabledAndTheSearchOrder) {
   Add("D", {20, 29, 0, 9}, group);
   Add("E", {200, 209, 0, 9});
   frame_->SetGlobalHotKeysEnabled(false);
+  ce::RunUntilIdle();  // the first paint of the new elements
   log_.clear();
 
   auto hotKey = [&](int id) {
@@ -181,9 +182,14 @@ TEST_F(RoutingTest, FocusKeyMovesTheFocusAndGoesNoFurther) {
   event->key = FocusRing::kDefaultNextKey;
   Post(event);
   ce::RunUntilIdle();
-  CallLog seen = Only("A ");
-  for (const std::string& line : Only("B ")) seen.push_back(line);
+  CallLog seen;
+  for (const std::string& line : log_) {
+    if (line.find(" paint ") == std::string::npos) seen.push_back(line);
+  }
   EXPECT_EQ(seen, (CallLog{"A hotkey 19", "A focus lost 2", "B focus gained 2"}));
+  // Both repaint for the focus change.
+  EXPECT_EQ(Only("A paint").size(), 1u);
+  EXPECT_EQ(Only("B paint").size(), 1u);
 }
 
 TEST_F(RoutingTest, PressGivesTheFocus) {
@@ -288,6 +294,8 @@ TEST_F(RoutingTest, OpeningAppliesTheRootProperties) {
   SkinFrameImpl frame(manager_->GetDisplay(), nullptr);
   auto* node = new TestNode({{"framearea", "10,20,100,50"}, {"focusmanager", "disabled"}, {"fmright", "down"}});
   frame.SetRootNode(node);
+  // A full-screen frame would size its root to the screen afterwards.
+  frame.SetText(SkinFrameImpl::kFullScreenText, "No");
   ASSERT_EQ(frame.Open(), SkinFrameImpl::kOk);
   EXPECT_EQ(frame.GetRoot()->GetRect(), (SkinRect{10, 109, 20, 69}));
   EXPECT_EQ(frame.GetRoot()->GetBgMode(), SkinElement::kBgOpaque);

@@ -107,12 +107,14 @@ int RecordingForm::Create() {
 
 // ---- RecordingCanvas.
 
-void RecordingCanvas::SetPen(const SkinPen* pen) {
+bool RecordingCanvas::SetPen(const SkinPen* pen) {
   log_.push_back(pen ? "pen " + std::to_string(pen->width) + " " + Describe(pen->colour) : "no pen");
+  return true;
 }
 
-void RecordingCanvas::SetBrush(const SkinBrush* brush) {
+bool RecordingCanvas::SetBrush(const SkinBrush* brush) {
   log_.push_back(brush ? "brush " + Describe(brush->colour) : "no brush");
+  return true;
 }
 
 bool RecordingCanvas::DrawTextLayout(TextLayout*, const SkinRect& rect, int flags, int firstLine, int) {

@@ -130,7 +130,7 @@ class RecordingForm : public SkinForm {
 
 class RecordingCanvas : public SkinCanvas {
  public:
-  RecordingCanvas(CallLog& log, SkinElement* owner) : log_(log), owner_(owner) {}
+  RecordingCanvas(CallLog& log, SkinElement* owner) : SkinCanvas(owner), log_(log), owner_(owner) {}
   int Prepare() override { return 0; }
   void Unprepare() override {}
   void UseOwnSurface() override {
@@ -151,8 +151,8 @@ class RecordingCanvas : public SkinCanvas {
   int GetScreenY() override { return 0; }
   SkinElement* GetOwner() override { return owner_; }
   void SetOwner(SkinElement* owner) override { owner_ = owner; }
-  void SetPen(const SkinPen* pen) override;
-  void SetBrush(const SkinBrush* brush) override;
+  bool SetPen(const SkinPen* pen) override;
+  bool SetBrush(const SkinBrush* brush) override;
   int SetBkMode(int mode) override {
     log_.push_back("bk mode " + std::to_string(mode));
     return 0;
@@ -265,6 +265,8 @@ class EventCatchingToolkit : public NullSkinToolkit {
   ~EventCatchingToolkit() override { Install(nullptr); }
 
   SkinFrame* CreateFrame(DisplayEnvironment&, void*, bool) override { return &frame_; }
+  // Real skin windows, so that forms can be tested against the window stand-in.
+  ce::WNDPROC FrameWindowProc() override { return SkinForm::StaticWindowProc; }
   void DispatchEvent(SkinFrame* frame, SEV_EVENT* event, std::intptr_t) override {
     static_cast<RecordingFrame*>(frame)->events.emplace_back(event);
   }
