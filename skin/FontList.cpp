@@ -10,6 +10,7 @@
 #include "graphics/font/GraphicsLib_Font.h"
 #include "graphics/font/GraphicsLib_FontRegistry.h"
 #include "graphics/font/GraphicsLib_SystemFont.h"
+#include "graphics/render/Renderer.h"
 
 namespace {
 constexpr size_t kMaxSpec = 512;
@@ -58,18 +59,27 @@ SkinFont::~SkinFont() {
 }
 
 int SkinFont::DrawText(Renderer* renderer, int angle, const char* text, int x1, int x2, int y1, int y2, int flags) {
-  if (!font_) return 0;
+  if (!font_ || !renderer) return 0;
   GfxRect rect;
   rect.left = x1;
   rect.top = y1;
   rect.right = x2;
   rect.bottom = y2;
-  return font_->DrawText(renderer, text, &rect, flags, static_cast<std::int16_t>(angle)) ? 1 : 0;
+  // Through the renderer, which makes the font and the pen colour current on its device first.
+  SelectInto(renderer);
+  return renderer->DrawText(text, &rect, flags, static_cast<std::int16_t>(angle)) ? 1 : 0;
 }
 
 int SkinFont::Measure(Renderer* renderer, int angle, const char* text, int& width, int& height) {
-  if (!font_) return 0;
-  return font_->MeasureText(renderer, text, 0, &width, &height, static_cast<std::int16_t>(angle)) ? 1 : 0;
+  if (!font_ || !renderer) return 0;
+  SelectInto(renderer);
+  return renderer->MeasureText(text, 0, &width, &height, static_cast<std::int16_t>(angle)) ? 1 : 0;
+}
+
+void SkinFont::SelectInto(Renderer* renderer) {
+  FontRef ref;
+  ref.font = font_;
+  renderer->SelectFont(&ref);
 }
 
 int SkinFont::GetAscent() { return font_ ? font_->GetAscent() : 0; }

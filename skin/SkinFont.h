@@ -27,6 +27,8 @@ class SkinFont {
   virtual bool IsBitmapFont() const = 0;
 
   int GetAscent();
+  // Makes this the renderer's font.
+  void SelectInto(Renderer* renderer);
   // The platform font handle; null without font or for a bitmap font.
   ce::HFONT GetPlatformHandle();
   int GetId() const { return id_; }

@@ -3,7 +3,11 @@
 
 #include "graphics/font/GraphicsLib_FontRegistry.h"
 #include "platform/Gdi.h"
+#include "platform/TestDeviceRoot.h"
+#include "skin/BitmapList.h"
 #include "skin/FontList.h"
+#include "support/DeviceImages.h"
+#include "tools/fontgen/BitmapFontGenerator.h"
 
 namespace {
 
@@ -69,6 +73,35 @@ TEST(FontListTest, BitmapFontNeedsImagesAndAResolvableFile) {
   EXPECT_FALSE(fonts.AddFont(4, "glyphs.bf", nullptr, [](const char* name) { return std::string(name); }));
   EXPECT_FALSE(fonts.AddFont(4, "glyphs.bf", nullptr, nullptr));
   EXPECT_EQ(fonts.GetFont(4), nullptr);
+}
+
+TEST(FontListTest, GeneratedBitmapFontFilesLoad) {
+  ce::TestDeviceRoot device;
+  BitmapFontOptions options;
+  options.cellHeight = 14;
+  BitmapFontFiles files;
+  std::string error;
+  ASSERT_TRUE(GenerateBitmapFont(options, &files, &error)) << error;
+  ASSERT_TRUE(WriteDeviceBytes("\\sans.bf", files.main));
+  ASSERT_TRUE(WriteDeviceBytes("\\sans_outline.bf", files.outline));
+  ASSERT_TRUE(WriteDeviceBytes("\\broken.bf", {1, 2, 3}));
+  BitmapList bitmaps([](const char* name) { return std::string("\\") + name; });
+  auto resolve = [](const char* name) { return std::string("\\") + name; };
+
+  FontList fonts;
+  for (const char* spec : {"sans.bf", "sans.bf,sans_outline.bf"}) {
+    SCOPED_TRACE(spec);
+    ASSERT_TRUE(fonts.AddFont(6, spec, bitmaps.GetImages(), resolve));
+    SkinFont* font = fonts.GetFont(6);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsBitmapFont());
+    EXPECT_GE(font->GetHeight(), 14);
+    EXPECT_GT(font->GetAscent(), 0);
+    EXPECT_EQ(font->GetPlatformHandle(), nullptr);
+  }
+  EXPECT_FALSE(fonts.AddFont(7, "broken.bf", bitmaps.GetImages(), resolve));
+  EXPECT_FALSE(fonts.AddFont(7, "missing.bf", bitmaps.GetImages(), resolve));
+  EXPECT_EQ(fonts.GetFont(7), nullptr);
 }
 
 }  // namespace
