@@ -110,4 +110,5 @@ void PositionDispatcher::StoreCurrent(const GpsFix& fix) {
   current_.simulated = fix.simulated;
   current_.time = fix.utc;
   current_.time.cacheValid = 0;
+  current_.sequence = current_.sequence == UINT32_MAX ? 1 : current_.sequence + 1;
 }

@@ -24,6 +24,9 @@ class PositionSample {
   GeoCoord position;               // degrees
   MapPoint mapPosition;            // map units, with its cached cosine
   DateTime time;                   // the fix's date and time
+  // Counts the fixes the dispatcher passed on (never 0 for one of them; 0 for a sample made
+  // elsewhere): its listeners may run more than once for one fix, and ticks need not differ.
+  std::uint32_t sequence = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const PositionSample& s);

@@ -253,6 +253,23 @@ TEST(PositionDispatcherTest, CurrentMapPointFollowsTheLatitude) {
   EXPECT_NEAR(second.mapPosition.GetCosLat(), std::cos(45.0 * geo::kDegToRad), 1e-6);
 }
 
+// Listeners that run again for one fix (a wake of the worker) must tell it from a new fix with the
+// same tick and place: each stored fix gets the next sequence number, never 0.
+TEST(PositionDispatcherTest, EachStoredFixGetsTheNextSequenceNumber) {
+  PositionDispatcher d;
+  EXPECT_EQ(d.GetCurrentPosition()->sequence, 0u) << "no fix yet";
+  GpsFix fix = Fix(52.5, 13.4, 1000);
+  d.HandleFix(&fix);
+  EXPECT_EQ(d.GetCurrentPosition()->sequence, 1u);
+  d.SignalWorker();
+  EXPECT_EQ(d.GetCurrentPosition()->sequence, 1u) << "a wake is no new fix";
+  d.InjectFix(&fix);
+  EXPECT_EQ(d.GetCurrentPosition()->sequence, 2u) << "the same fix again";
+  d.Freeze();
+  d.HandleFix(&fix);
+  EXPECT_EQ(d.GetCurrentPosition()->sequence, 2u) << "frozen: not stored";
+}
+
 TEST(PositionDispatcherTest, FiltersRunInTheOrderTheyWereAdded) {
   // A filter that drops everything hides the ones behind it.
   struct Counting : PositionFilter {

@@ -202,7 +202,7 @@ std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, RouteJobA
     if (fetchRoute != 0 || awaitingRoute != 0) {
       if (FetchActiveRoute(job, pending)) fetchRoute = 0;
       if (activeRoute == nullptr) return followState;
-      SharedRouteLock routeLock(activeRoute);
+      ExclusiveRouteLock routeLock(activeRoute);
       activeRoute->MatchPosition(sample, &matchedPoint, &distanceFromRoute);
       matchedPoint = activeRoute->ProjectOnCurrentSegment(sample.mapPosition);
     }
@@ -212,7 +212,7 @@ std::int32_t RouteFollower::UpdateLocked(const PositionSample& sample, RouteJobA
     // A reroute request may have made the leg let go of its route.
     if (activeRoute == nullptr) return followState;
     Route* route = activeRoute;
-    SharedRouteLock routeLock(route);
+    ExclusiveRouteLock routeLock(route);
     RouteListener* leg = route->GetListener();
 
     if (accepted) {
@@ -280,7 +280,7 @@ bool RouteFollower::EvaluateRouteMatch(Pending& pending) {
   headingTolerated = 0;
   bool result = false;
   if (activeRoute != nullptr) {
-    SharedRouteLock routeLock(activeRoute);
+    ExclusiveRouteLock routeLock(activeRoute);
     const bool previouslyOff = onRoute == 0;
     const int tolerance = GuidanceTables::GetMatchThreshold(previouslyOff, activeRoute->IsCurrentSegmentFlag1000());
     headingOk = lastSample.headingValid != 0 && activeRoute->CheckHeading(lastSample.heading, tolerance) ? 1 : 0;
@@ -413,7 +413,7 @@ bool RouteFollower::FetchActiveRoute(RouteJobApi* job, Pending& pending) {
   routeStartSample = lastSample;
   activeRoute = route;
   {
-    SharedRouteLock routeLock(route);
+    ExclusiveRouteLock routeLock(route);
     routeListComplete = 0;
     if (route->routeRef != routeRefSeen) {
       routeRefSeen = route->routeRef;
@@ -701,7 +701,7 @@ void RouteFollower::OnRouteUpdated(Route* route) {
     ScopedLock hold(lock.get());
     if (route != nullptr && route == activeRoute) {
       routeListComplete = 0;
-      SharedRouteLock routeLock(route);
+      ExclusiveRouteLock routeLock(route);
       NoteUncheckedTraffic(pending);
     }
   }

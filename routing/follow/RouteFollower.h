@@ -4,8 +4,10 @@
 // calculation when it is not, declares the arrival, tests traffic messages against the route and
 // keeps the lists of roads of the legs (the route lists).
 //
-// Locks: the guidance snapshot's lock before the follower's lock before the route's shared lock.
-// The route's lock is released around every call into the route's leg. Calls into the traffic
+// Locks: the guidance snapshot's lock before the follower's lock before the route's lock, held
+// exclusively while the follower writes the vehicle's place on the route (the route layer and the
+// guidance read it meanwhile) and shared to read. The route's lock is released around every call
+// into the route's leg. Calls into the traffic
 // watcher, the traffic store and the position dispatcher are collected while the follower's lock
 // is held and made after it is released.
 #pragma once

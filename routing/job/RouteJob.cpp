@@ -348,6 +348,8 @@ void RouteJob::OnLegFinished(RouteJobLeg* /*leg*/) {
 }
 
 void RouteJob::OnPosition() {
+  const bool newSample = lastPosition_.sequence == 0 || lastPosition_.sequence != steppedSample_;
+  steppedSample_ = lastPosition_.sequence;
   if (recalculationRequested_) {
     recalculationRequested_ = false;
     if (recalculationValue_) {
@@ -381,7 +383,13 @@ void RouteJob::OnPosition() {
     return;
   }
   RouteJobLeg* leg = currentLeg_.load();
-  if (!lastLegReached_ && withGuidance_ && leg != nullptr && !leg->IsGuidanceAttached()) leg->AttachGuidance(controller_);
+  // Guidance switched on by the requester comes with a new fix, not while the listeners run again
+  // for the same one: whether the switch came before such a run depends on the threads' timing
+  // (the requester hears of the finished job on the calculation's thread while the follower's
+  // wake runs the listeners).
+  if (newSample && !lastLegReached_ && withGuidance_ && leg != nullptr && !leg->IsGuidanceAttached()) {
+    leg->AttachGuidance(controller_);
+  }
   for (std::unique_ptr<RouteJobLeg>& leg : legs_) {
     if (leg) leg->OnPosition(lastPosition_);
   }

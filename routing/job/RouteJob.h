@@ -136,6 +136,9 @@ class RouteJob : public RouteJobApi, public RouteLegListener {
   std::atomic<bool> restarting_{false};
   std::atomic<int> restartLegCount_{-1};
   PositionSample lastPosition_;
+  // The sample (its sequence number) of the last OnPosition: the listeners run again for one fix
+  // on the follower's wakes.
+  std::uint32_t steppedSample_ = 0;
   std::vector<std::unique_ptr<RouteJobLeg>> legs_;
   std::vector<RouteJobListener*> listeners_;
   std::unique_ptr<Lockable> listenerLock_;

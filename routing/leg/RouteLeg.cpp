@@ -360,6 +360,7 @@ bool RouteLeg::Step() {
         result = true;
         switch (subState_) {
           case 5:
+            if (SameSampleAsHandOver()) break;
             ApplyManoeuvres(true, out);
             SetReady();
             Publish(out);
@@ -419,7 +420,10 @@ void RouteLeg::AttachGuidance(GuidanceController* controller) {
       // or one the vehicle reached before its job switched guidance on): guidance would never get
       // it otherwise.
       controller_->SetRoute(0, route_);
-      if (ApplyManoeuvres(true, out)) {
+      if (state_ == kRoute) {
+        AwaitManoeuvres(out);
+      } else if (ApplyManoeuvres(true, out)) {
+        // A route kept while a new one is being made: it was ready before.
         SetReady();
       } else {
         state_ = kRoute;

@@ -237,6 +237,11 @@ class RouteLeg : public NavJobCallback,
   void CloseSection();
   void StartSection(const TraceLinkEntry* entry);
   void HandOver(Outbox& out);
+  // Applies what the controller has found so far and leaves the route to be made ready by a step
+  // during a later position sample, once the controller's queue has manoeuvres.
+  void AwaitManoeuvres(Outbox& out);
+  // Whether the latest position sample is still the one during which the route was handed over.
+  bool SameSampleAsHandOver();
   void FinishBuild(Outbox& out);
   void CompleteRoute(Outbox& out);
   void Publish(Outbox& out);
@@ -283,6 +288,9 @@ class RouteLeg : public NavJobCallback,
   std::atomic<std::uint8_t> guidanceAttached_{0};
   int state_ = kIdle;
   int subState_ = 0;
+  // The position sample (its sequence number) during which the route was last handed to guidance:
+  // the route is made ready during a later sample only (see AwaitManoeuvres). 0: none known.
+  std::uint32_t handOverSample_ = 0;
   std::uint8_t published_ = 0;
   int recalculationKind_ = 0;
   std::int32_t routeValue_ = 0;

@@ -539,17 +539,31 @@ void RouteLeg::OnLinkInfo(std::uintptr_t key) {
   if (route_ != nullptr && request->failed == 0) ApplyLinkInfo(request->info);
 }
 
+bool RouteLeg::SameSampleAsHandOver() {
+  PositionSample sample;
+  return handOverSample_ != 0 && owner_ != nullptr && owner_->GetLatestSample(&sample) &&
+         sample.sequence == handOverSample_;
+}
+
 void RouteLeg::HandOver(Outbox& out) {
   if (controller_ == nullptr || route_ == nullptr) return;
   controller_->SetRoute(0, route_);
+  AwaitManoeuvres(out);
+}
+
+void RouteLeg::AwaitManoeuvres(Outbox& out) {
+  // The controller finds the manoeuvres on its own worker, started by SetRoute just before: what
+  // its queue holds now, or whether its wake comes before the leg's next step, depends on how far
+  // that worker got. The position listeners may run again for the same sample meanwhile (the
+  // follower's wakes). So the route is made ready by a step during a later sample, never during
+  // the one in which it was handed over: the follower, which takes ready routes after the leg's
+  // step, then takes it at the same sample whichever thread ran first.
+  PositionSample sample;
+  handOverSample_ = owner_ != nullptr && owner_->GetLatestSample(&sample) ? sample.sequence : 0;
+  state_ = kRoute;
   if (ApplyManoeuvres(true, out)) {
-    SetReady();
-    if (complete_ == 0) {
-      state_ = kRoute;
-      subState_ = 6;
-    }
+    subState_ = 5;
   } else {
-    state_ = kRoute;
     subState_ = 4;
     // Wakes the leg at once when manoeuvres came meanwhile.
     controller_->GetQueue()->AddWaiter(this);

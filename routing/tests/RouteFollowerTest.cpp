@@ -113,7 +113,10 @@ TEST_F(FollowerTest, SimulatedDriveThroughATurnToArrival) {
   EXPECT_FALSE(arrivedWithin40);  // 180 m before the target
   EXPECT_EQ(follower.followState, RouteFollower::kStateNotFollowing);
   EXPECT_EQ(route->arrived, 1);
-  EXPECT_EQ(static_cast<CountingRwLock*>(route->GetLock())->exclusiveTaken, 1);
+  // Each update writes the vehicle's place on the route while readers (the route layer, the
+  // guidance) may read it: with the route held exclusively, never only shared.
+  EXPECT_GE(static_cast<CountingRwLock*>(route->GetLock())->exclusiveTaken, static_cast<int>(states.size()));
+  EXPECT_EQ(static_cast<CountingRwLock*>(route->GetLock())->exclusive, 0);
   for (std::size_t i = 2; i < states.size(); ++i) EXPECT_EQ(states[i], RouteFollower::kStateOnRoute) << i;
   // The turn was passed once; the leg was told with the route lock let go every time.
   EXPECT_EQ(leg.Count("OnManoeuvrePassed"), 1);

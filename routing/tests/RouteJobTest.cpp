@@ -214,6 +214,35 @@ TEST_F(RouteJobTest, WithoutAStartTheJobStartsOnlyOnceAStartIsSet) {
   EXPECT_EQ(factory.legs[0]->setup.startLink, 4711);
 }
 
+// The requester switches guidance on from the calculation's thread while the follower's wake runs
+// the position listeners again for the same fix: the leg gets guidance with the next fix, whichever
+// came first. A sample made elsewhere (sequence 0) counts as new every time.
+TEST_F(RouteJobTest, GuidanceSwitchedOnIsAttachedWithTheNextFix) {
+  Build(1, true);
+  ASSERT_TRUE(job->Start(false));
+  FakeLeg* leg = factory.legs[0];
+  PositionSample sample;
+  sample.sequence = 5;
+  job->SetLastPosition(sample);
+  job->OnPosition();
+  job->EnableGuidance();
+  job->OnPosition();
+  EXPECT_FALSE(leg->guided) << "attached while the listeners ran again for the same fix";
+  EXPECT_EQ(leg->positions, 2) << "the legs step on every run";
+  sample.sequence = 6;
+  job->SetLastPosition(sample);
+  job->OnPosition();
+  EXPECT_TRUE(leg->guided);
+
+  Build(1, true);
+  ASSERT_TRUE(job->Start(false));
+  job->SetLastPosition(PositionSample());
+  job->OnPosition();
+  job->EnableGuidance();
+  job->OnPosition();
+  EXPECT_TRUE(factory.legs.back()->guided) << "a sample without a sequence number";
+}
+
 TEST_F(RouteJobTest, ThreeLegsAreCalculatedInTurnAndTheirProgressIsAggregated) {
   Build(3, true);
   ASSERT_TRUE(job->Start(false));

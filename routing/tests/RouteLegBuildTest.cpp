@@ -213,6 +213,55 @@ TEST_F(LegBuildTest, QueuedManoeuvresAreWrittenIntoTheSegments) {
   h.leg->DetachGuidance();
 }
 
+// The leg is stepped for each position sample, and the follower takes ready routes after that
+// step of the same sample; the controller's worker fills the manoeuvre queue meanwhile. Whether
+// its manoeuvres are there when the route is handed over, or its queue wakes the leg before the
+// leg steps again for the same sample (the listeners run again on the follower's wakes), depends
+// on that worker: the route becomes ready during the next sample either way.
+TEST(LegHandOverTest, AHandedOverRouteBecomesReadyDuringTheNextPositionSample) {
+  struct Case {
+    const char* name;
+    bool queuedBeforeHandOver;
+  };
+  for (const Case& c : {Case{"manoeuvres there at once", true}, Case{"the queue wakes the leg", false}}) {
+    SCOPED_TRACE(c.name);
+    LegHarness h;
+    ASSERT_TRUE(h.Start({}));
+    GuidanceController quiet;  // no worker: the test fills its queue
+    auto queue = [&] {
+      for (int index : {1, 5}) {
+        auto m = std::make_unique<Manoeuvre>();
+        m->routeIndex = index;
+        m->counted = 1;
+        m->junction.exitSector = 4;
+        m->junction.junctionType = 1;
+        quiet.GetQueue()->Append(std::move(m));
+      }
+    };
+    auto ready = [&] {
+      Route* route = h.leg->GetRoute();
+      if (route == nullptr) return false;
+      Shared hold(route);
+      return route->calculated != 0;
+    };
+    h.owner.NextSample();
+    ASSERT_TRUE(h.leg->StartCalculation(true, true, &quiet));
+    ASSERT_TRUE(h.Calculate());
+    if (c.queuedBeforeHandOver) queue();
+    h.leg->Step();
+    ASSERT_TRUE(h.leg->IsHandedOver());
+    if (!c.queuedBeforeHandOver) queue();
+    EXPECT_EQ(h.leg->GetSubState(), 5);
+    EXPECT_FALSE(ready()) << "ready during the sample that handed it over";
+    h.leg->Step();
+    EXPECT_FALSE(ready()) << "ready when the listeners ran again for the same sample";
+    h.owner.NextSample();
+    h.leg->Step();
+    EXPECT_TRUE(ready());
+    h.leg->DetachGuidance();
+  }
+}
+
 class LegNamesTest : public LegBuildTest {
  protected:
   LegNamesTest() {

@@ -189,6 +189,13 @@ class GridOwner : public LegOwner {
     vehicleLink = link;
   }
 
+  // The next position sample from the dispatcher, a second later.
+  void NextSample() {
+    std::lock_guard<std::mutex> hold(m_);
+    ++sample.sequence;
+    sample.tick += 1000;
+  }
+
   KnownLocks locks;
   LegMapAccess* access = nullptr;
 
