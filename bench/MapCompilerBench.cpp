@@ -1,7 +1,8 @@
 // The map compiler on the two real extracts: the time of a whole compile (reading, tiling,
 // compressing, writing), its peak memory (measured in a child process that compiles once) and the
-// size of the map region file. Goal for Neubrandenburg: under 5 s and under 1.71 MB (the same
-// extract as .osm.pbf).
+// size of the map region file, and what the search data add (time of the places and search stages,
+// bytes of the area records and name indexes). Goal for Neubrandenburg: under 5 s and under 1.71 MB
+// (the same extract as .osm.pbf).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -66,6 +67,18 @@ void BM_CompileExtract(benchmark::State& state, const char* file) {
   state.counters["output_bytes"] = static_cast<double>(summary.bytes);
   state.counters["peak_memory_MiB"] = static_cast<double>(peak) / 1024.0;
   state.counters["road_blocks"] = static_cast<double>(summary.roadBlocks);
+  // What the search data add: the time of the stages that find places and write them (and the
+  // POI stage, which now finds addresses), the bytes of the area records and of the name indexes.
+  double searchSeconds = 0;
+  for (const auto& [stage, seconds] : summary.stageSeconds) {
+    if (stage == "places" || stage == "search") searchSeconds += seconds;
+    if (stage == "pois") state.counters["poi_stage_ms"] = seconds * 1000;
+  }
+  state.counters["search_data_ms"] = searchSeconds * 1000;
+  state.counters["record_bytes"] = static_cast<double>(summary.recordBytes);
+  state.counters["index_bytes"] = static_cast<double>(summary.indexBytes);
+  state.counters["places"] = static_cast<double>(summary.places);
+  state.counters["streets"] = static_cast<double>(summary.streets);
 }
 
 BENCHMARK_CAPTURE(BM_CompileExtract, neubrandenburg, "neubrandenburg-2016.osm.bz2")

@@ -17,6 +17,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/mapc/JunctionData.h"
@@ -47,6 +48,11 @@ struct CompileSummary {
   std::uint64_t areas = 0;
   std::uint64_t overviewBlocks = 0;
   std::uint64_t overviewLeftOut = 0;  // areas or lines too large for a block even when coarsened
+  std::uint64_t places = 0;        // area records of places (the areas above not counted)
+  std::uint64_t streets = 0;       // street references of the part tables
+  std::uint64_t recordBytes = 0;   // area records (with their street indexes)
+  std::uint64_t indexBytes = 0;    // name indexes: city-name and postcode indexes, street indexes
+  std::vector<std::pair<std::string, double>> stageSeconds;  // each stage's time
   RestrictionCounts restrictions;
   std::uint32_t firstBlockId = 0;  // low 19 bits of the id range
   std::uint32_t lastBlockId = 0;

@@ -19,6 +19,7 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << "; " << s.restrictions.applied << " of " << s.restrictions.read << " turn restrictions ("
             << s.restrictions.viaWay << " via ways and " << s.restrictions.conditional << " conditional left out, "
             << s.restrictions.unusable << " unusable)"
+            << "; " << s.places << " places with " << s.streets << " streets"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 
@@ -62,7 +63,11 @@ bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapComp
   out->writer.SetCompressedKinds(true, true);
   for (const auto& stage : stages_) {
     std::string why;
-    if (!stage->Run(*out, why)) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool ran = stage->Run(*out, why);
+    out->summary.stageSeconds.emplace_back(stage->Name(),
+                                           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (!ran) {
       error_ = std::string(stage->Name()) + ": " + why;
       return false;
     }

@@ -27,7 +27,15 @@ double SegmentDistance2(const MapPoint& p, const MapPoint& a, const MapPoint& b)
 PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(FullLinkIds(c.roadBlocks, c.links.size())) {
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
-    for (const MapPoint& p : c.links[l].points) grid_.emplace_back(CellKey(p.x / cell_, p.y / cell_), l);
+    // Every cell a segment's box touches lists the link.
+    const std::vector<MapPoint>& points = c.links[l].points;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const std::int64_t x0 = std::min(points[i - 1].x, points[i].x) / cell_, x1 = std::max(points[i - 1].x, points[i].x) / cell_;
+      const std::int64_t y0 = std::min(points[i - 1].y, points[i].y) / cell_, y1 = std::max(points[i - 1].y, points[i].y) / cell_;
+      for (std::int64_t cx = x0; cx <= x1; ++cx) {
+        for (std::int64_t cy = y0; cy <= y1; ++cy) grid_.emplace_back(CellKey(cx, cy), l);
+      }
+    }
   }
   std::sort(grid_.begin(), grid_.end());
   grid_.erase(std::unique(grid_.begin(), grid_.end()), grid_.end());
@@ -35,8 +43,7 @@ PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(Fu
 
 PoiAddressFinder::Hit PoiAddressFinder::NearestNamedLink(const MapPoint& p, std::uint8_t country) const {
   const double reach = kRoadReach / std::max(0.1, MercatorLatitudeCosine(p.y));  // map units
-  // Segments longer than a cell are split by the links' own points at most kMaxSegment apart.
-  const std::int64_t span = static_cast<std::int64_t>(reach + kMaxSegment) / cell_ + 1;
+  const std::int64_t span = static_cast<std::int64_t>(reach) / cell_ + 1;
   Hit best;
   for (std::int64_t cx = p.x / cell_ - span; cx <= p.x / cell_ + span; ++cx) {
     for (std::int64_t cy = p.y / cell_ - span; cy <= p.y / cell_ + span; ++cy) {

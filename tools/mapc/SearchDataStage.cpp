@@ -16,12 +16,13 @@ struct BuiltIndex {
   std::vector<std::uint8_t> pages;
 };
 
-bool Build(NameIndexWriter& w, BuiltIndex& out, std::string& error) {
+bool Build(NameIndexWriter& w, BuiltIndex& out, std::string& error, std::uint64_t& bytes) {
   if (w.NameCount() == 0) return true;
   if (!w.Build(out.block, out.pages)) {
     error = w.Error();
     return false;
   }
+  bytes += out.block.size() + out.pages.size();
   return true;
 }
 
@@ -128,12 +129,12 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
           }
         }
         BuiltIndex built;
-        if (!Build(entryStreets, built, error)) return false;
+        if (!Build(entryStreets, built, error, c.summary.indexBytes)) return false;
         spec.partTable[e].streetIndex = std::move(built.block);
         spec.partTable[e].streetIndexPages = std::move(built.pages);
       }
       BuiltIndex built;
-      if (!Build(streets, built, error)) return false;
+      if (!Build(streets, built, error, c.summary.indexBytes)) return false;
       spec.parts[0].streetIndex = std::move(built.block);
       spec.parts[0].streetIndexPages = std::move(built.pages);
     }
@@ -141,10 +142,14 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
       error = w.Error();
       return false;
     }
+    for (const PartTableEntrySpec& e : spec.partTable) c.summary.streets += e.streets.size();
   }
+  c.summary.places = c.places.places.size();
+  for (const StoredRecord& r : w.Records()) c.summary.recordBytes += r.total;
   for (auto& [country, indexes] : countries) {
     BuiltIndex cities, postcodes;
-    if (!Build(indexes.cities, cities, error) || !Build(indexes.postcodes, postcodes, error)) return false;
+    if (!Build(indexes.cities, cities, error, c.summary.indexBytes) ||
+        !Build(indexes.postcodes, postcodes, error, c.summary.indexBytes)) return false;
     if (!w.SetCountryIndexes(country, cities.block, cities.pages, postcodes.block, postcodes.pages)) {
       error = w.Error();
       return false;
