@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/IntRect.h"
 #include "engine/layers/FlaggedPoint.h"
+#include "render/ArrowRecord.h"
 #include "render/ChunkedPool.h"
 #include "render/DrawingView.h"
 #include "render/FrameDrawer.h"
@@ -18,11 +20,13 @@
 #include "render/ScreenPoint.h"
 
 class IconRegistry;
+class MapCanvas;
 class MapDrawStyle;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
 class TtiEventCatalog;
+struct MapViewSettings;
 struct RenderProgress;
 
 class MapRenderer : public FrameDrawer {
@@ -66,6 +70,25 @@ class MapRenderer : public FrameDrawer {
   void DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int percent);
   void DrawRoute(const IntRect& mapRect, RenderFrame& frame);
 
+  // Manoeuvre arrows, at the end of the route pass: built along the route records from a length
+  // behind each manoeuvre to a length ahead of it, drawn when the first is of kind 1 and in view.
+  void DrawManoeuvreArrows(const IntRect& mapRect, RenderFrame& frame);
+  // The point `length` map units along the route from the first point of a route record
+  // (backwards: from its last point towards the start), skipping records flagged not to be
+  // measured along when asked; with the record it lies in and the index of the near point of its
+  // step. The route's last (first) point when the route ends first; false for a bad record.
+  bool WalkForward(int record, int length, bool skipFlagged, MapListPoint& point, int& outRecord, int& outIndex) const;
+  bool WalkBackward(int record, int length, bool skipFlagged, MapListPoint& point, int& outRecord,
+                    int& outIndex) const;
+  // Body, head and joint of one arrow whose points start at `first` in the arrow point pool.
+  void DrawArrow(RenderFrame& frame, int first, const ArrowRecord& arrow);
+  // The triangle of a head from its base to its apex (map points), half base size + 2 pixels;
+  // an inset (pixels) moves both ends towards each other by half of it.
+  void DrawArrowHead(const DrawingView& view, MapCanvas& canvas, const MapListPoint& base, const MapListPoint& apex,
+                     int size, int inset);
+  // The arrows of the last frame, with their screen rectangles.
+  const std::vector<ArrowRecord>& Arrows() const { return arrows_; }
+
   // The items of one step for n items at percent: trunc(n p / 100 + 1).
   static int StepBudget(int items, int percent);
   // The visible map rectangle of a view (rotated views: the box around the turned corners),
@@ -87,7 +110,12 @@ class MapRenderer : public FrameDrawer {
                    int width, int segmentClass, int kind, RenderProgress& progress);
   void DrawSky(MapCanvas& canvas, const RenderFrame& frame);
 
+  // Builds the arrows into the list and the pool; false when a pool point could not be had.
+  bool BuildArrows(const IntRect& mapRect, const MapViewSettings& settings, int behind, int ahead);
+  bool AddArrowPoint(const MapListPoint& p, GfxRect& box);
+
   ChunkedPointPool arrowPoints_;
+  std::vector<ArrowRecord> arrows_;
   PointBuffer<ScreenPoint> pointsA_;
   PointBuffer<FlaggedPoint> pointsB_;
   RenderScratchBuffers* scratch_ = nullptr;  // not owned

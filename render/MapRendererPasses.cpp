@@ -315,5 +315,5 @@ void MapRenderer::DrawRoute(const IntRect& mapRect, RenderFrame& frame) {
     }
   }
   keptSegments_.Clear();
-  // The manoeuvre arrows are drawn here once their pass exists.
+  DrawManoeuvreArrows(mapRect, frame);
 }

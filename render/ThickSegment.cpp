@@ -6,7 +6,9 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/GeoMath.h"
 #include "render/DrawingView.h"
+#include "render/MapCanvas.h"
 #include "render/FixedPoint.h"
 #include "render/MapProjection.h"
 #include "render/MapRenderer.h"
@@ -34,28 +36,14 @@ ScreenPoint Offset(const ScreenPoint& p, int angle, std::int64_t radius) {
   return ScreenPoint{SaturateToInt32(p.x + ((t[a] * radius) >> 6)), SaturateToInt32(p.y + ((t[a + 1] * radius) >> 6))};
 }
 
-}  // namespace
-
-int MapRenderer::DrawThickSegment(const DrawingView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                  std::int32_t y2, int width) {
-  if (width <= 0 || view.view == nullptr) return 0;
-  // The first end is the one further west in the view.
-  if (((std::int64_t{x2} - view.centreX) * 64) < ((std::int64_t{x1} - view.centreX) * 64)) {
-    std::swap(x1, x2);
-    std::swap(y1, y2);
-  }
-  const ScreenPoint p1{view.ToView24_8(std::int64_t{x1} - view.centreX), view.ToView24_8(std::int64_t{y1} - view.centreY)};
-  const ScreenPoint p2{view.ToView24_8(std::int64_t{x2} - view.centreX), view.ToView24_8(std::int64_t{y2} - view.centreY)};
-  const std::int64_t dx = std::int64_t{p2.x} - p1.x;
-  const std::int64_t dy = std::int64_t{p2.y} - p1.y;
+// The normal of the direction from a first to a second end (24.8 differences) in 1/256 turn, left
+// of the direction (A; the right one is A + 128), and the sense in which the round caps turn. The
+// angle approximates the direction linearly by its tangent (16 at 45 degrees); coinciding ends
+// give 64.
+void Normal(std::int64_t dx, std::int64_t dy, int& a, int& turn) {
   const std::int64_t ady = std::llabs(dy);
-  // Clamped so that a huge width cannot push offsets past the coordinate range.
-  const std::int64_t r = std::min(width >> 1, 1 << 24);
-
-  // Normals in 1/256 turn: A left of the direction from the first to the second end, B right.
-  // k approximates the direction's angle linearly by its tangent (16 at 45 degrees).
-  int a = 0;
-  int turn = 1;
+  a = 0;
+  turn = 1;
   if (dx == 0 && dy == 0) {
     a = 64;
     turn = 1;
@@ -78,6 +66,33 @@ int MapRenderer::DrawThickSegment(const DrawingView& view, std::int32_t x1, std:
       turn = -1;
     }
   }
+}
+
+// A map point in 24.8 pixels relative to the view centre.
+ScreenPoint ViewRelative(const DrawingView& view, std::int32_t x, std::int32_t y) {
+  return ScreenPoint{view.ToView24_8(std::int64_t{x} - view.centreX), view.ToView24_8(std::int64_t{y} - view.centreY)};
+}
+
+}  // namespace
+
+int MapRenderer::DrawThickSegment(const DrawingView& view, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+                                  std::int32_t y2, int width) {
+  if (width <= 0 || view.view == nullptr) return 0;
+  // The first end is the one further west in the view.
+  if (((std::int64_t{x2} - view.centreX) * 64) < ((std::int64_t{x1} - view.centreX) * 64)) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const ScreenPoint p1 = ViewRelative(view, x1, y1);
+  const ScreenPoint p2 = ViewRelative(view, x2, y2);
+  const std::int64_t dx = std::int64_t{p2.x} - p1.x;
+  const std::int64_t dy = std::int64_t{p2.y} - p1.y;
+  // Clamped so that a huge width cannot push offsets past the coordinate range.
+  const std::int64_t r = std::min(width >> 1, 1 << 24);
+
+  int a = 0;
+  int turn = 1;
+  Normal(dx, dy, a, turn);
   int b = a + 128;
   if (a < 0) a += 256;
   if (b >= 256) b -= 256;
@@ -117,4 +132,50 @@ int MapRenderer::DrawThickSegment(const DrawingView& view, std::int32_t x1, std:
     ProjectPolygon2D(*view.view, pointsA_.Data(), pointsA_.Data(), n);
   }
   return count > 2 ? count : 0;
+}
+
+void MapRenderer::DrawArrowHead(const DrawingView& view, MapCanvas& canvas, const MapListPoint& base,
+                                const MapListPoint& apex, int size, int inset) {
+  if (size <= 0 || view.view == nullptr || base == apex) return;
+  // Ordered by x as the thick segment orders its ends, so both find the same angle.
+  const bool swapped = ((std::int64_t{apex.x} - view.centreX) * 64) < ((std::int64_t{base.x} - view.centreX) * 64);
+  ScreenPoint p1 = ViewRelative(view, swapped ? apex.x : base.x, swapped ? apex.y : base.y);
+  ScreenPoint p2 = ViewRelative(view, swapped ? base.x : apex.x, swapped ? base.y : apex.y);
+  const std::int64_t dx = std::int64_t{p2.x} - p1.x;
+  const std::int64_t dy = std::int64_t{p2.y} - p1.y;
+  if (inset > 0) {
+    const float squared = static_cast<float>(((dx * dx) >> 8) + ((dy * dy) >> 8)) / 256.0f;
+    const auto length = static_cast<std::int64_t>(FastSqrt(squared) * 256.0f);
+    if (length > 0) {
+      // Unit vector with 8 fraction bits; each end moves by half the inset.
+      const std::int64_t ux = (dx << 8) / length, uy = (dy << 8) / length;
+      const std::int64_t mx = (ux * inset) >> 1, my = (uy * inset) >> 1;
+      p1 = ScreenPoint{SaturateToInt32(p1.x + mx), SaturateToInt32(p1.y + my)};
+      p2 = ScreenPoint{SaturateToInt32(p2.x - mx), SaturateToInt32(p2.y - my)};
+    }
+  }
+  int a = 0, turn = 1;
+  Normal(dx, dy, a, turn);
+  if (a < 0) a += 256;
+  const ScreenPoint& b = swapped ? p2 : p1;
+  const ScreenPoint& tip = swapped ? p1 : p2;
+  // Half the base is size + 2 pixels: 64 x (size x 128 + 256) >> 5 in 24.8.
+  const std::int64_t h = std::int64_t{size} * 128 + 256;
+  const auto& t = CircleTable();
+  const int k = a & 0xFE;
+  const std::int64_t ox = (t[k] * h) >> 5, oy = (t[k + 1] * h) >> 5;
+  if (!pointsA_.EnsureCapacity(6)) return;
+  ScreenPoint* pts = pointsA_.Data();
+  pts[0] = ScreenPoint{SaturateToInt32(b.x + ox), SaturateToInt32(b.y + oy)};
+  pts[1] = ScreenPoint{SaturateToInt32(b.x - ox), SaturateToInt32(b.y - oy)};
+  pts[2] = tip;
+  int count = 3;
+  if (view.threeD) {
+    int capacity = 6;
+    if (!ProjectPolygon3D(*view.view, pts, pts, 3, capacity)) return;
+    count = capacity;
+  } else {
+    ProjectPolygon2D(*view.view, pts, pts, 3);
+  }
+  if (count > 2) canvas.FillPolygon(pts, count);
 }

@@ -16,7 +16,6 @@
 #include "graphics/render/Renderer.h"
 #include "graphics/surface/DibSurface.h"
 #include "mapview/MapCanvasAdapter.h"
-#include "mapview/MapFontSource.h"
 #include "render/PerspectiveView.h"
 #include "tools/mapframe/MapFonts.h"
 
@@ -80,15 +79,6 @@ class RecordingRenderer : public Renderer {
   Surface* surface_;
 };
 
-class OneFont : public MapFontSource {
- public:
-  explicit OneFont(GraphicsLib_Font* font) : font_(font) {}
-  GraphicsLib_Font* GetMapFont(int number) override { return number == 101 ? font_ : nullptr; }
-
- private:
-  GraphicsLib_Font* font_;
-};
-
 class BitmapDouble : public MapBitmapRef {
  public:
   GfxRect Rect() const override { return GfxRect{-8, -4, 7, 3}; }
@@ -117,6 +107,10 @@ class MapCanvasAdapterTest : public ::testing::Test {
   MapCanvasAdapterTest() {
     recorder = new RecordingRenderer;
     canvas.SetRenderer(recorder);
+  }
+  ~MapCanvasAdapterTest() override {
+    canvas.SetRenderer(nullptr);  // the recorder counts its release and is deleted here
+    delete recorder;
   }
   std::string Last() const { return recorder->calls.empty() ? std::string() : recorder->calls.back(); }
 
@@ -286,6 +280,8 @@ TEST_F(MapCanvasAdapterTest, FontsAreSelectedByNumberFromTheSource) {
   noFonts.SetRenderer(plain);
   EXPECT_FALSE(noFonts.SetFont(101));
   EXPECT_TRUE(plain->calls.empty());
+  noFonts.SetRenderer(nullptr);
+  delete plain;
 
   MapFonts fonts;
   std::string error;

@@ -146,6 +146,10 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
     style.GetBackgroundColour(background);
     style.GetRouteColours(0, 5, fill, outline);
     const std::uint32_t routeColour = Reduced(fill);
+    // The manoeuvre arrows lie on the route at its turns.
+    Colour inner, border;
+    style.GetArrowColours(255, 0, 1, inner, border);
+    const std::uint32_t arrowColours[2] = {Reduced(inner), Reduced(border)};
     for (const bool perspective : {false, true}) {
       const std::string name = std::string("centre-") + (perspective ? "3d" : "2d") + (night ? "-night" : "-day");
       SCOPED_TRACE(name);
@@ -154,7 +158,7 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
       // The route ahead of the car: its shape points lie under the route's fill.
       const std::vector<GeoCoord> ahead = session_->RouteAhead(3000);
       ASSERT_GT(ahead.size(), 10u);
-      int onScreen = 0, routeColoured = 0;
+      int onScreen = 0, routeColoured = 0, arrowColoured = 0;
       for (std::size_t i = 1; i < ahead.size(); ++i) {
         MapPoint p;
         p.SetFromGeoCoord(ahead[i]);
@@ -162,9 +166,12 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
         if (!Pixel(p, colour)) continue;
         ++onScreen;
         routeColoured += colour == routeColour;
+        arrowColoured += colour == arrowColours[0] || colour == arrowColours[1];
       }
       EXPECT_GT(onScreen, 10);
-      EXPECT_GE(routeColoured * 10, onScreen * 9) << routeColoured << " of " << onScreen << " route points";
+      EXPECT_GE((routeColoured + arrowColoured) * 10, onScreen * 9)
+          << routeColoured << " and " << arrowColoured << " of " << onScreen << " route points";
+      EXPECT_GE(routeColoured * 2, onScreen);
 
       if (perspective) continue;
       // Away from every road and area of the map lies the background.
@@ -228,6 +235,22 @@ TEST_F(MapFramePictureTest, ANamedStreetIsDrawnInItsRoadColour) {
   int everywhere = 0;
   for (const auto& [colour, count] : nodesWith) everywhere += count == nodes;
   EXPECT_EQ(everywhere, 1) << "one road colour at all " << nodes << " nodes";
+}
+
+TEST_F(MapFramePictureTest, AManoeuvreArrowLiesOnTheRoute) {
+  // The first turn of the route ahead, west of the ring, close up.
+  MapFrameView view;
+  view.centre = GeoCoord(53.5571, 13.2534);
+  view.zoom = 2;
+  Draw(view, "arrow-2d-day");
+  DefaultMapStyle style;
+  Colour inner, border;
+  style.GetArrowColours(255, 0, 1, inner, border);
+  int innerPixels = 0;
+  for (int y = 0; y < 272; ++y) {
+    for (int x = 0; x < 480; ++x) innerPixels += drawer_->PixelAt(x, y) == Reduced(inner);
+  }
+  EXPECT_GT(innerPixels, 50) << "the arrow's inner colour";
 }
 
 TEST_F(MapFramePictureTest, TheTollenseseeIsWater) {

@@ -24,6 +24,7 @@ class RecordingCanvas : public MapCanvas {
   void DrawEllipseAt(int x, int y, int rx, int ry) override { Log("ellipse", x, y, rx, ry); }
   void FillPolygon(const ScreenPoint* points, int count) override {
     lastPolygon.assign(points, points + count);
+    polygons.push_back(lastPolygon);
     Log("polygon", count);
   }
   void FillPolygonFloat(const FloatPoint2*, int count) override { Log("polygonf", count); }
@@ -81,6 +82,7 @@ class RecordingCanvas : public MapCanvas {
   PerspectiveView geometry;
   std::vector<std::string> calls;
   std::vector<ScreenPoint> lastPolygon;
+  std::vector<std::vector<ScreenPoint>> polygons;  // every polygon filled, in order
   std::atomic<int> prepared{0};
 
  private:
