@@ -13,6 +13,7 @@
 #include "search/SpellerNode.h"
 #include "support/MapServerFixture.h"
 #include "support/NameIndexMaps.h"
+#include "support/TestAddressLevel.h"
 
 namespace {
 
@@ -34,33 +35,6 @@ std::vector<IndexedCountry> MorePlaces() {
   germany.placeAreaLimit = 128;
   return {germany};
 }
-
-// A level over the place (or, in separator mode 0, the postcode) indexes whose items are the
-// matched names with their file and record number.
-class TestLevel : public AddressLevelBase {
- public:
-  TestLevel(int mode, MapDataServer* server) : AddressLevelBase(mode, server), mode_(mode) {}
-
- protected:
-  int BuildRoot() override {
-    if (mode_ == 0) return StartLevelRoot(std::make_unique<PostcodeLevelRoot>());
-    return StartLevelRoot(std::make_unique<CityLevelRoot>());
-  }
-  void BuildItems(const std::vector<SearchMatch>& matches, DestinationList* out, int first, int count) override {
-    const int n = PageSize(static_cast<int>(matches.size()), first, count);
-    for (int i = first; i < first + n; ++i) {
-      const SearchMatch& m = matches[static_cast<std::size_t>(i)];
-      auto* r = new DestinationRecord;
-      r->SetCity(m.text.c_str());
-      r->slot = m.fileIndex;
-      r->cityClusterId = static_cast<std::uint16_t>(m.hit.key);
-      out->Add(r);
-    }
-  }
-
- private:
-  int mode_;
-};
 
 // A root that lets words start again, with an in-memory trie of the leading word "AM " besides
 // the place indexes.
