@@ -299,7 +299,10 @@ namespace {
 
 // The level is stepped on a worker and called from an interface thread under one lock, as the
 // address input does; blocks arrive on a third thread, which only records them and wakes the
-// worker. Operations cancelled at any point leave a level that works afterwards.
+// worker. Operations cancelled at any point leave a level that works afterwards. A cancel that
+// withdraws reads waits for a report the host is making (the stand-in host reports a read after
+// leaving its own lock, and the map file set cannot tell a late report of a cancelled read from
+// one of the file's next read).
 TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
   DestinationList germany;
   ChooseCountries(germany, {49});
@@ -311,7 +314,7 @@ TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
     TestLevel level(1, &harness.server);
     level.SetContext(germany);
     level.SetWakeListener(&wake, 1);
-    std::mutex lock;
+    std::mutex lock, host;
     std::atomic<bool> stop{false};
     std::thread worker([&] {
       while (!stop) {
@@ -324,18 +327,23 @@ TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
     });
     std::thread reader([&] {
       while (!stop) {
-        harness.CompleteReads();
+        {
+          std::lock_guard<std::mutex> reporting(host);
+          harness.CompleteReads();
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(20 + 10 * round));
       }
     });
     const char* texts[] = {"ZZ1012", "NEU", "ZZ1039", "BURG"};
     for (int i = 0; i < 8; ++i) {
       {
+        std::lock_guard<std::mutex> reporting(host);
         std::lock_guard<std::mutex> guard(lock);
         if (i % 3 == 0) level.Reset();
         level.SetText(texts[i % 4]);
       }
       std::this_thread::sleep_for(std::chrono::microseconds(30 * (i + round)));
+      std::lock_guard<std::mutex> reporting(host);
       std::lock_guard<std::mutex> guard(lock);
       level.Restart();
     }
