@@ -128,12 +128,27 @@ bool DriveTrack::Read(const std::string& path) {
   return ReadText(in);
 }
 
-bool DriveTrack::ReadText(std::istream& in) {
+void DriveTrack::Clear() {
   fixes.clear();
   error_.clear();
+  dayOffset_ = 0;
+}
+
+bool DriveTrack::Append(DriveFix fix) {
+  // Midnight passes: the times keep growing.
+  if (!fixes.empty() && fix.timeMs + dayOffset_ < fixes.back().timeMs - 12LL * 3600 * 1000) {
+    dayOffset_ += 24LL * 3600 * 1000;
+  }
+  fix.timeMs += dayOffset_;
+  if (!fixes.empty() && fix.timeMs <= fixes.back().timeMs) return false;  // repeated or backwards
+  fixes.push_back(fix);
+  return true;
+}
+
+bool DriveTrack::ReadText(std::istream& in) {
+  Clear();
   std::string line;
   std::string lastRmcTime;
-  std::int64_t dayOffset = 0;
   while (std::getline(in, line)) {
     const std::string body = SentenceBody(line);
     if (body.size() < 6) continue;
@@ -151,13 +166,7 @@ bool DriveTrack::ReadText(std::istream& in) {
       fix.position = GeoCoord(lat, lon);
       fix.speedKmh = knots * kKnotsToKmh;
       fix.course = course;
-      // Midnight passes: the times keep growing.
-      if (!fixes.empty() && fix.timeMs + dayOffset < fixes.back().timeMs - 12LL * 3600 * 1000) {
-        dayOffset += 24LL * 3600 * 1000;
-      }
-      fix.timeMs += dayOffset;
-      if (!fixes.empty() && fix.timeMs <= fixes.back().timeMs) continue;  // repeated or backwards
-      fixes.push_back(fix);
+      if (!Append(fix)) continue;
       lastRmcTime = f[1];
     } else if (type == "GGA") {
       if (f.size() < 8 || fixes.empty() || f[1] != lastRmcTime) continue;

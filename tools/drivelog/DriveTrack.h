@@ -30,12 +30,18 @@ class DriveTrack {
   // with a bad checksum, missing fields or values out of range are skipped.
   bool Read(const std::string& path);
   bool ReadText(std::istream& in);
+  // Starts an empty track.
+  void Clear();
+  // Appends a fix whose time is the time of day: a time far below the last one passes midnight,
+  // and a fix that is not later than the last one is dropped (false).
+  bool Append(DriveFix fix);
 
   std::vector<DriveFix> fixes;
   const std::string& Error() const { return error_; }
 
  private:
   std::string error_;
+  std::int64_t dayOffset_ = 0;
 };
 
 // The ground distance of two coordinates in metres and the compass course from a to b.

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "DeviceDrive.h"
 #include "tools/drivelog/CompiledMapRoads.h"
 #include "tools/drivelog/DriveDetour.h"
 #include "tools/drivelog/DriveLog.h"
@@ -63,8 +64,9 @@ int main(int argc, char** argv) {
   }
 
   DriveTrack track;
-  if (nmea.empty() || !track.Read(nmea)) {
-    std::cerr << "drivelog: " << (nmea.empty() ? std::string("no drive found") : track.Error()) << "\n";
+  std::string error = "no drive found";
+  if (nmea.empty() || !ReadDriveThroughDevice(nmea, track, error)) {
+    std::cerr << "drivelog: " << error << "\n";
     return 1;
   }
   if (!haveDestination) destination = track.fixes.back().position;
