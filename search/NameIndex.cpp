@@ -1,5 +1,7 @@
 #include "search/NameIndex.h"
 
+#include "search/CityRecord.h"
+
 
 NameIndex::NameIndex(int kind, BlockCache* cache, const BlockKey& indexKey, const std::uint8_t* block,
                      std::uint32_t size)
@@ -17,4 +19,55 @@ bool NameIndex::GetSubBlockKey(std::uint32_t n, BlockKey& key) const {
   if (at + (end - begin) > 0xFFFFFFFFull) return false;
   key = BlockKey(indexKey_.fileIndex, static_cast<std::uint32_t>(at), end - begin);
   return true;
+}
+
+void NameIndex::SetCityTable(const std::uint8_t* record, std::uint32_t recordSize, const std::uint8_t* trailing,
+                             std::uint32_t trailingSize) {
+  cityRecord_ = record;
+  cityRecordSize_ = recordSize;
+  cityTrailing_ = trailing;
+  cityTrailingSize_ = trailingSize;
+}
+
+void NameIndex::AddMember(std::uint16_t cityRecord, std::unique_ptr<NameIndex> member) {
+  if (member) members_[cityRecord] = std::move(member);
+}
+
+const NameIndex* NameIndex::GetMember(std::uint16_t cityRecord) const {
+  const auto it = members_.find(cityRecord);
+  return it != members_.end() ? it->second.get() : nullptr;
+}
+
+bool NameIndex::GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode) const {
+  if (cityRecord_ == nullptr) return false;
+  const CityRecord record(cityRecord_, cityRecordSize_);
+  if (!record.IsValid()) return false;
+  std::uint32_t tableIndex = 0;
+  switch (kind_) {
+    case 1:
+      tableIndex = leaf.number;
+      streetCode = leaf.type;
+      break;
+    case 3:
+      tableIndex = recordNumber_;
+      streetCode = leaf.number;
+      break;
+    case 4: {
+      if (!record.ReadFlags().partKeys || leaf.number >= record.GetPartCount()) return false;
+      const std::uint32_t key = record.GetPartKey(leaf.number);
+      // The member city's own table holds the street's part table entry.
+      const NameIndex* member = GetMember(static_cast<std::uint16_t>(key & 0xFFFF));
+      if (member == nullptr || member->cityRecord_ == nullptr || member->cityTrailing_ == nullptr) return false;
+      const CityRecord memberRecord(member->cityRecord_, member->cityRecordSize_);
+      if (!memberRecord.IsValid()) return false;
+      entry = PartTable(memberRecord, member->cityTrailing_, member->cityTrailingSize_).GetEntry(key >> 16);
+      streetCode = leaf.type;
+      return entry.IsValid();
+    }
+    default:
+      return false;
+  }
+  if (cityTrailing_ == nullptr) return false;
+  entry = PartTable(record, cityTrailing_, cityTrailingSize_).GetEntry(tableIndex);
+  return entry.IsValid();
 }

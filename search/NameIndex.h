@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/map/BlockKey.h"
 #include "search/NameIndexRecord.h"
 
 class BlockCache;
 class NavJobCallback;
+class PartTableEntry;
 
 class NameIndex {
  public:
@@ -39,6 +42,20 @@ class NameIndex {
   // sub-block.
   bool GetSubBlockKey(std::uint32_t n, BlockKey& key) const;
 
+  // Street indexes: the city record whose part table (trailing part) the leaves name, held by the
+  // opener (for example the record fetch that read it) while the index is used. Kind 3: the part
+  // table entry the index belongs to. Kind 4 (the own index of a record of part keys): leaf entry
+  // e names part key e, whose low half is a member city's record and high half its part table
+  // entry; the member's index (its city table) comes from the child map.
+  void SetCityTable(const std::uint8_t* record, std::uint32_t recordSize, const std::uint8_t* trailing,
+                    std::uint32_t trailingSize);
+  void SetRecordNumber(std::uint32_t entry) { recordNumber_ = entry; }
+  void AddMember(std::uint16_t cityRecord, std::unique_ptr<NameIndex> member);
+  const NameIndex* GetMember(std::uint16_t cityRecord) const;
+  // The part table entry and street code a leaf entry of this (top) street index names; false
+  // when the index has no city table, or the entry, part key or member is not there.
+  bool GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode) const;
+
  private:
   int kind_;
   BlockCache* cache_;
@@ -48,4 +65,10 @@ class NameIndex {
   NameIndexArea area_;
   NavJobCallback* wake_ = nullptr;
   std::uintptr_t wakeValue_ = 0;
+  const std::uint8_t* cityRecord_ = nullptr;
+  std::uint32_t cityRecordSize_ = 0;
+  const std::uint8_t* cityTrailing_ = nullptr;
+  std::uint32_t cityTrailingSize_ = 0;
+  std::uint32_t recordNumber_ = 0;
+  std::unordered_map<std::uint16_t, std::unique_ptr<NameIndex>> members_;
 };

@@ -7,6 +7,8 @@
 #include "engine/GeoCoord.h"
 #include "search/MapObjectDetailJob.h"
 #include "search/MapObjectNameJob.h"
+#include "search/NameIndex.h"
+#include "search/NameResultNode.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "tools/mapwriter/MapFileWriter.h"
@@ -262,6 +264,75 @@ TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
     expected.SetFromMapPoint(cases[i].middle);
     EXPECT_EQ(middle, expected);
     EXPECT_TRUE(job.GetPoints().empty());  // taken with the midpoint
+  }
+}
+
+// Street index hits resolved to their street: kind 1 by (table index, code), kind 3 by the index's
+// own entry and the code, kind 4 through a part key and the member city's index of the child map;
+// leaves that name nothing give an empty node without a request.
+TEST_F(MapObjectJobTest, NameResultNodeResolvesStreetIndexHits) {
+  const StreetEntry member({{{StreetMap::Link(0)}, 0, 0, 0}, {{StreetMap::Link(2)}, 0, 0, 0}});
+  ASSERT_EQ(member.codes.size(), 2u);
+  const std::uint32_t ring = member.codes[1];
+  // A record of part keys whose key 1 names entry 0 of the member (record 1); key 0 a record that
+  // has no index.
+  CityRecordSpec keys;
+  keys.number = 9;
+  keys.partKeys = true;
+  keys.x = keys.y = 100;
+  keys.keys = {(0u << 16) | 4u, (0u << 16) | 1u};
+  keys.names = {{"STARGARDER LAND"}};
+  EncodedCityRecord keysRecord;
+  CityRecordWriter writer;
+  ASSERT_TRUE(writer.Encode(keys, keysRecord)) << writer.Error();
+  auto open = [&](int kind, const EncodedCityRecord& record) {
+    auto index = std::make_unique<NameIndex>(kind, nullptr, BlockKey(), nullptr, 0);
+    index->SetCityTable(record.main.data(), static_cast<std::uint32_t>(record.main.size()), record.trailing.data(),
+                        static_cast<std::uint32_t>(record.trailing.size()));
+    return index;
+  };
+  const auto streets = open(1, member.record);
+  const auto entryStreets = open(3, member.record);
+  entryStreets->SetRecordNumber(0);
+  const auto own = open(4, keysRecord);
+  own->AddMember(1, open(4, member.record));
+  const NameIndex bare(1, nullptr, BlockKey(), nullptr, 0);
+  const struct {
+    const char* what;
+    const NameIndex* index;
+    LeafEntry leaf;
+    const char* name;  // null: empty
+  } cases[] = {
+      {"kind 1", streets.get(), {.number = 0, .type = static_cast<std::uint8_t>(ring)}, "RING"},
+      {"kind 3", entryStreets.get(), {.number = ring}, "RING"},
+      {"kind 4 through the child map", own.get(), {.number = 1, .type = static_cast<std::uint8_t>(ring)}, "RING"},
+      {"kind 4, a member without index", own.get(), {.number = 0, .type = 0}, nullptr},
+      {"kind 4, no such part key", own.get(), {.number = 2, .type = 0}, nullptr},
+      {"kind 1, no such table entry", streets.get(), {.number = 5, .type = 0}, nullptr},
+      {"kind 1, no such street", streets.get(), {.number = 0, .type = 7}, nullptr},
+      {"no city table", &bare, {.number = 0, .type = 0}, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int requests = harness.server.GetRequestCount();
+    NameResultNode node;
+    node.Start(*c.index, c.leaf, &harness.server);
+    ASSERT_TRUE(RunToDone(node));
+    NavString name;
+    GeoCoord middle;
+    MapPoint point;
+    if (c.name == nullptr) {
+      EXPECT_TRUE(node.IsEmpty());
+      EXPECT_FALSE(node.GetName(name));
+      EXPECT_FALSE(node.GetMidpoint(middle));
+      continue;
+    }
+    ASSERT_FALSE(node.IsEmpty());
+    ASSERT_TRUE(node.GetName(name));
+    EXPECT_STREQ(name.CStr(), c.name);
+    ASSERT_TRUE(node.GetMidpoint(middle, &point));
+    EXPECT_EQ(point, MapPoint(200, 350));  // halfway along both polylines of the ring
+    EXPECT_EQ(harness.server.GetRequestCount(), requests);
   }
 }
 
