@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/CityLevel.h"
+#include "search/PostcodeLevel.h"
+#include "support/MapServerFixture.h"
+#include "support/NameIndexMaps.h"
+#include "support/SearchMap.h"
+#include "tools/mapwriter/MapBlockWriter.h"
+#include "tools/mapwriter/MapFileWriter.h"
+
+namespace {
+
+CityPartSpec Part(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
+                  std::vector<std::string> names, std::int32_t x) {
+  CityPartSpec p;
+  p.kind = kind;
+  p.parentRecord = parentRecord;
+  p.parentPart = parentPart;
+  p.x = x;
+  p.y = 700000;
+  p.rect = IntRect(x - 100, 700100, x + 100, 699900);
+  for (const std::string& n : names) p.names.push_back({n});
+  return p;
+}
+
+// The area records above (10 and 11) of the search fixture; the place 20 with the parts OSTSTADT
+// (also called EAST TOWN), DATZEBERG and one named as the place, and seven part table entries;
+// the record of part keys 21 naming entries 2 and 3 of place 20; place 22 without a part table,
+// also called STARGARD; 200 places ORT 100 to ORT 299.
+std::vector<std::uint8_t> PlaceMap(std::uint8_t code) {
+  MapBlockWriter roads;
+  roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
+  MapBlockParts parts;
+  EXPECT_TRUE(roads.Build(parts));
+  MapFileWriter w;
+  w.SetRegion(3, 0);
+  w.SetLevelCount(3);
+  w.AddMapBlock(0, parts);
+  w.AddCountry(code);
+  for (const std::uint16_t area : {SearchMap::kGermany, SearchMap::kRegion}) {
+    EXPECT_TRUE(w.AddCityRecord(code, SearchMap::Record(area, false))) << w.Error();
+  }
+  CityRecordSpec city;
+  city.number = 20;
+  city.parts = {Part(2, SearchMap::kRegion, 1, {"NEUBRANDENBURG", "NB"}, 1000000),
+                Part(1, 20, 0, {"OSTSTADT", "EAST TOWN"}, 1001000), Part(3, 20, 0, {"DATZEBERG"}, 1002000),
+                Part(1, 20, 0, {"NEUBRANDENBURG"}, 1003000)};
+  const std::pair<std::uint16_t, const char*> table[] = {{0, "17033"}, {0, "17034"}, {1, "17031"}, {1, "17032"},
+                                                         {1, "17039"}, {2, "17036"}, {3, "17033"}};
+  for (const auto& [part, postcode] : table) {
+    PartTableEntrySpec e;
+    e.cityRecord = 20;
+    e.partNumber = part;
+    e.postcode = postcode;
+    city.partTable.push_back(e);
+  }
+  EXPECT_TRUE(w.AddCityRecord(code, city)) << w.Error();
+  CityRecordSpec keys;
+  keys.number = 21;
+  keys.partKeys = true;
+  keys.parentRecord = SearchMap::kRegion;
+  keys.parentPart = 1;
+  keys.x = 1000500;
+  keys.y = 700000;
+  keys.rect = IntRect(1000000, 700100, 1001000, 699900);
+  keys.keys = {20u | (2u << 16), 20u | (3u << 16)};
+  keys.names = {{"NEUBRANDENBURG-MITTE"}};
+  EXPECT_TRUE(w.AddCityRecord(code, keys)) << w.Error();
+  CityRecordSpec burg;
+  burg.number = 22;
+  burg.parts = {Part(2, SearchMap::kRegion, 1, {"BURG STARGARD", "STARGARD"}, 1010000)};
+  EXPECT_TRUE(w.AddCityRecord(code, burg)) << w.Error();
+
+  NameIndexWriter places(NameIndexWriter::kCities), postcodes(NameIndexWriter::kPostcodes);
+  const std::pair<const char*, NameIndexEntry> names[] = {
+      {"NEUBRANDENBURG", Place(20)},      {"NB", Place(20)},       {"OSTSTADT", Place(20, 1)},
+      {"EAST TOWN", Place(20, 1)},        {"DATZEBERG", Place(20, 2)}, {"NEUBRANDENBURG", Place(20, 3)},
+      {"NEUBRANDENBURG MITTE", Place(21)}, {"BURG STARGARD", Place(22)}, {"STARGARD", Place(22)}};
+  for (const auto& [name, entry] : names) EXPECT_TRUE(places.Add(name, entry));
+  for (std::uint16_t n = 100; n < 300; ++n) {
+    CityRecordSpec filler;
+    filler.number = n;
+    filler.parts = {Part(2, SearchMap::kRegion, 1, {"ORT " + std::to_string(n)}, 1020000 + n)};
+    EXPECT_TRUE(w.AddCityRecord(code, filler)) << w.Error();
+    EXPECT_TRUE(places.Add("ORT " + std::to_string(n), Place(n)));
+  }
+  for (const char* p : {"17031", "17033", "17036"}) EXPECT_TRUE(postcodes.Add(p, Place(20)));
+  EXPECT_TRUE(postcodes.Add("17094", {.single = true, .x = 1010500, .y = 700500, .cityRecord = 22, .part = 0}));
+  std::vector<std::uint8_t> placeBlock, placePages, postcodeBlock, postcodePages;
+  EXPECT_TRUE(places.Build(placeBlock, placePages));
+  EXPECT_TRUE(postcodes.Build(postcodeBlock, postcodePages));
+  EXPECT_TRUE(w.SetCountryIndexes(code, placeBlock, placePages, postcodeBlock, postcodePages)) << w.Error();
+  return w.Build();
+}
+
+struct Item {
+  std::string city, zip, suburb, exonym, order1;
+  int cluster = 0, part = 0;
+  friend bool operator==(const Item&, const Item&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Item& i) {
+  return os << "{" << i.city << " | " << i.zip << " | " << i.suburb << " | " << i.exonym << " | " << i.order1 << " | "
+            << i.cluster << "/" << i.part << "}";
+}
+
+class PlaceLevelTest : public ::testing::TestWithParam<std::uint8_t> {
+ protected:
+  std::vector<Item> Items(PlaceLevel& level, const char* text, int first = 0, int last = 20) {
+    level.SetContext(country);
+    level.SetText(text);
+    Drive(level);
+    DestinationList list;
+    level.FetchItems(&list, first, last);
+    Drive(level);
+    std::vector<Item> items;
+    for (int i = 0; i < list.GetCount(); ++i) {
+      const DestinationRecord& r = *list.GetAt(i);
+      EXPECT_EQ(r.countryCode, GetParam());
+      EXPECT_EQ(r.geocodeType, 0);
+      EXPECT_NE(r.latitude, 0.0);
+      items.push_back({r.GetCity(), r.GetZip(), r.GetCitySuburbName(), r.GetCityExonymName(), r.GetOrder1(),
+                       r.cityClusterId, r.cityAdminNumber});
+    }
+    return items;
+  }
+  void Drive(PlaceLevel& level) {
+    EXPECT_TRUE(harness.DriveUntil([&] {
+      level.Step();
+      return level.IsDone();
+    }));
+  }
+  void SetUp() override {
+    harness.h.files.SetBackgroundReads(true);
+    ChooseCountries(country, {GetParam()});
+  }
+
+  ServerHarness harness{{PlaceMap(GetParam())}};
+  DestinationList country;
+};
+
+const char* const kArea = "Mecklenburg-Vorpommern";
+
+// The display rules of the city level: the place with all its postcodes merged, a part with its
+// own, a part named as its place shown once, a part found by another of its names, another name
+// of the place, a record of part keys; countries 10, 100 and 102 show parts alone.
+TEST_P(PlaceLevelTest, CityItems) {
+  const bool alone = GetParam() == 10;
+  CityLevel level(&harness.server);
+  const struct {
+    const char* typed;
+    std::vector<Item> items;
+  } cases[] = {
+      {"neubrandenburg",
+       {{"Neubrandenburg", "1703x", "", "", kArea, 20, 0},
+        {alone ? "Neubrandenburg-Mitte" : "Neubrandenburg/Neubrandenburg-Mitte", alone ? "17031" : "1703x",
+         "Neubrandenburg-Mitte", "", kArea, 21, 0},
+        {"Neubrandenburg", "17033", "Neubrandenburg", "", kArea, 20, 3}}},
+      {"Oststadt",
+       {{alone ? "Oststadt" : "Neubrandenburg/Oststadt", "1703x", "Oststadt", "", kArea, 20, 1}}},
+      {"datze", {{alone ? "Datzeberg" : "Neubrandenburg/Datzeberg", "17036", "Datzeberg", "", kArea, 20, 2}}},
+      {"EAST",
+       {{alone ? "East Town (Oststadt)" : "East Town (Neubrandenburg/Oststadt)", "1703x", "Oststadt", "East Town",
+         kArea, 20, 1}}},
+      {"star", {{"Stargard (Burg Stargard)", "", "", "Stargard", kArea, 22, 0}}},
+      {"burg-st", {{"Burg Stargard", "", "", "", kArea, 22, 0}}},
+      {"NBX", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Items(level, c.typed), c.items);
+  }
+  // A page from 95 to 300 holds 100 items.
+  const std::vector<Item> page = Items(level, "ORT", 95, 300);
+  ASSERT_EQ(page.size(), 100u);
+  EXPECT_EQ(page.front().city, "Ort 195");
+  EXPECT_EQ(page.back().city, "Ort 294");
+}
+
+// The postcode level: a place under each postcode text of the index, its part named when all the
+// postcode's entries lie in one part; a single postcode with its own position.
+TEST_P(PlaceLevelTest, PostcodeItems) {
+  PostcodeLevel level(&harness.server);
+  const struct {
+    const char* typed;
+    std::vector<Item> items;
+  } cases[] = {
+      {"17031", {{"Neubrandenburg/Oststadt", "17031", "Oststadt", "", kArea, 20, 0}}},
+      {"17033", {{"Neubrandenburg", "17033", "", "", kArea, 20, 0}}},  // in parts 0 and 3
+      {"17094", {{"Burg Stargard", "17094", "", "", "", 22, 0}}},
+      {"1709", {{"Burg Stargard", "17094", "", "", "", 22, 0}}},
+      {"17-", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    EXPECT_EQ(Items(level, c.typed), c.items);
+  }
+  std::vector<std::string> zips;
+  for (const Item& i : Items(level, "170")) zips.push_back(i.zip);
+  EXPECT_EQ(zips, (std::vector<std::string>{"17031", "17033", "17036", "17094"}));
+}
+
+TEST(PlaceLevelMergeTest, MergedPostcodes) {
+  const struct {
+    std::vector<std::string> postcodes;
+    const char* merged;
+  } cases[] = {
+      {{}, ""},
+      {{"17033"}, "17033"},
+      {{"17031", "17032", "17039"}, "1703x"},
+      {{"17033", "17094"}, "170xx"},
+      {{"17033", "9494"}, "xxxxx"},
+      {{"9494", "94901"}, "949x"},  // up to the first one's length
+      {{"17033", "17033"}, "17033"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlaceLevel::MergePostcodes(c.postcodes), c.merged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, PlaceLevelTest, ::testing::Values(49, 10),
+                         [](const auto& info) { return "code" + std::to_string(info.param); });
+
+}  // namespace
