@@ -1,6 +1,9 @@
 #include "platform/Device.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <sstream>
 #include <type_traits>
 
+#include "platform/DevicePrograms.h"
 #include "platform/DeviceState.h"
 #include "platform/Input.h"
 #include "platform/Errors.h"
@@ -202,6 +206,18 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     number(c.doubleClickTime, 1, 5000);
   } else if (name == "double click size") {
     number(c.doubleClickSize, 0, 256);
+  } else if (name == "ui language") {
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(value.c_str(), &end, 16);
+    if (end && *end == 0 && !value.empty() && id <= 0xFFFF) c.uiLanguage = static_cast<WORD>(id);
+  } else if (name == "winsock") {
+    // "major.minor" of the highest version the device's Winsock offers; "none" for no Winsock.
+    unsigned major = 0, minor = 0;
+    if (value == "none") {
+      c.winsockVersion = 0;
+    } else if (std::sscanf(value.c_str(), "%u.%u", &major, &minor) == 2 && major <= 255 && minor <= 255) {
+      c.winsockVersion = static_cast<WORD>(major | (minor << 8));
+    }
   }
 }
 
@@ -348,6 +364,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status) {
   status->dwAvailVirtual = 16u << 20;
 }
 
+WORD GetUserDefaultUILanguage() { return GetDeviceConfig().uiLanguage; }
+
 void SystemIdleTimerReset() {
   device::Access state;
   ++state->activity.idleTimerResets;
@@ -370,6 +388,12 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
   switch (code) {
     case IOCTL_HAL_REBOOT:
       ++state->activity.reboots;
+      CountDeviceReboot();
+      if (RebootEndsProcess()) {
+        // The device goes down: the calling program ends here and never sees the call return.
+        std::fflush(nullptr);
+        _exit(0);
+      }
       return TRUE;
     case IOCTL_OEM_BACKLIGHT:
       (void)in;

@@ -17,6 +17,8 @@
 //   device id failures = 2            device id supported = 1
 //   libraries = ril.dll,gpstmc.dll    sip = 1         sip height = 80
 //   double click time = 500 (ms)      double click size = 8 (pixels, both directions)
+//   winsock = 2.2                     (the highest Winsock version; none: no Winsock)
+//   ui language = 0409                (the user-interface language identifier, hexadecimal)
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -88,6 +90,9 @@ constexpr DWORD kDeviceIdHeaderBytes = 20;
 constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytesReturned);
 
+// The device's user-interface language identifier.
+WORD GetUserDefaultUILanguage();
+
 // Outside libraries: a library that the device carries (by file name, without regard to case
 // or folder) loads; any other fails with ERROR_MOD_NOT_FOUND.
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
@@ -121,6 +126,8 @@ struct DeviceConfig {
   int sipHeight = 80;
   int doubleClickTime = 500;  // ms
   int doubleClickSize = 8;    // pixels: width and height of the rectangle a second press must hit
+  WORD winsockVersion = 0x0202;  // major in the low byte, minor in the high byte; 0: none
+  WORD uiLanguage = 0x0409;      // primary language in the low 10 bits, sub-language above
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

@@ -113,8 +113,10 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
 }  // namespace
 
 bool StartScriptRun(const std::string& scriptPath, bool headless) {
-  TestClock* clock = headless ? new TestClock : nullptr;  // the program's clock until it ends
+  // Without a script nobody would move a test clock: timers and sleeps would never end, so a
+  // headless program without one keeps the real clock.
   if (scriptPath.empty()) return true;
+  TestClock* clock = headless ? new TestClock : nullptr;  // the program's clock until it ends
   const DWORD ui = GetCurrentThreadId();
   MSG msg;
   PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the calling thread's queue, for the quit

@@ -11,7 +11,7 @@
 
 namespace ce {
 
-// Headless, installs the test clock. With a script, starts the thread that runs it against the calling
+// With a script: headless, installs the test clock; starts the thread that runs it against the calling
 // (user-interface) thread. A script that cannot be read or has a malformed line is reported on
 // stderr with its line number and ends the program with exit code 2 (WM_QUIT to the calling
 // thread); "quit" and the end of the script end it with 0. False when the script cannot be read.

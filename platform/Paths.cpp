@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/DevicePrograms.h"
 #include "platform/Errors.h"
 #include "platform/Utf8.h"
 
@@ -234,7 +235,11 @@ std::u16string GetModulePath() {
 }
 
 DWORD GetModuleFileName(HMODULE module, WCHAR* buffer, DWORD size) {
-  if (module != nullptr && module != kProgramModule) {
+  // Another program of the device is named by its process id.
+  std::u16string path;
+  const auto value = reinterpret_cast<std::uintptr_t>(module);
+  if (module != nullptr && module != kProgramModule &&
+      (value > 0xFFFFFFFFu || !IsDeviceProgram() || !device_programs::ModulePathOf(static_cast<DWORD>(value), &path))) {
     SetLastError(ERROR_INVALID_HANDLE);
     return 0;
   }
@@ -242,7 +247,7 @@ DWORD GetModuleFileName(HMODULE module, WCHAR* buffer, DWORD size) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  const std::u16string path = GetModulePath();
+  if (module == nullptr || module == kProgramModule) path = GetModulePath();
   const DWORD count = path.size() < size ? static_cast<DWORD>(path.size()) : size - 1;
   path.copy(buffer, count);
   buffer[count] = 0;

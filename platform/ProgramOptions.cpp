@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/Device.h"
+#include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
 
 namespace ce {
@@ -12,6 +13,12 @@ namespace {
 
 constexpr const char* kScreenVariable = "VELOMAR_SCREEN";
 constexpr const char* kHeadlessVariable = "VELOMAR_HEADLESS";
+constexpr const char* kScriptVariable = "VELOMAR_SCRIPT";
+
+std::string& AppliedScript() {
+  static std::string script;
+  return script;
+}
 constexpr int kMaxScreenSide = 4096;
 
 bool ParseSize(const std::string& text, int& width, int& height) {
@@ -34,6 +41,7 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
   };
   if (const char* screen = std::getenv(kScreenVariable)) ParseSize(screen, options.screenWidth, options.screenHeight);
   if (const char* headless = std::getenv(kHeadlessVariable)) options.headless = std::strcmp(headless, "1") == 0;
+  if (const char* script = std::getenv(kScriptVariable)) options.script = script;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -79,7 +87,14 @@ void ApplyProgramOptions(const ProgramOptions& options) {
     ::setenv(kScreenVariable, size.c_str(), 1);
   }
   if (options.headless) ::setenv(kHeadlessVariable, "1", 1);
+  ::unsetenv(kScriptVariable);  // handed on to one restart only
+  AppliedScript() = options.script;
   ResetDeviceConfig();  // read the device file again with the screen size given
+  JoinDevicePrograms();
+}
+
+void HandOnScript() {
+  if (!AppliedScript().empty()) ::setenv(kScriptVariable, AppliedScript().c_str(), 1);
 }
 
 }  // namespace ce

@@ -2,7 +2,8 @@
 // --script FILE, --scale N (also as --name=value). Parsed once at start-up; applying them sets the
 // device root, the screen size (over the ".device" file's, with the work area when the file gives
 // none) and headless mode, and hands the last two to the programs that CreateProcess starts (the
-// script is not handed on).
+// script is not handed on, except to the program's own restart: HandOnScript). Applying them also
+// makes the process one of the device's programs (platform/DevicePrograms.h).
 #pragma once
 
 #include <string>
@@ -24,5 +25,9 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
 
 // Sets the device root, the screen size and headless mode for this program and its children.
 void ApplyProgramOptions(const ProgramOptions& options);
+
+// The next program that CreateProcess starts runs the script of the options applied here too
+// (a program that starts itself again hands on all its device options).
+void HandOnScript();
 
 }  // namespace ce

@@ -1,5 +1,7 @@
 #include "platform/Sync.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DevicePrograms.h"
 #include "platform/Errors.h"
 #include "platform/Kernel.h"
 #include "platform/Threads.h"
@@ -59,6 +62,13 @@ std::vector<std::weak_ptr<MutexObject>>& MutexRegistry() {
 
 class MutexObject final : public kernel::KernelObject {
  public:
+  MutexObject() = default;
+  ~MutexObject() override {
+    if (presence_ >= 0) close(presence_);
+  }
+  // Keeps the name present on the device while this process has the mutex.
+  void SetPresence(int fd) { presence_ = fd; }
+
   bool IsWaitable() const override { return true; }
   bool IsSignaledFor(DWORD threadId) const override { return owner_ == 0 || owner_ == threadId; }
   void Acquire(DWORD threadId) override {
@@ -95,6 +105,7 @@ class MutexObject final : public kernel::KernelObject {
   DWORD owner_ = 0;
   DWORD count_ = 0;
   bool abandoned_ = false;
+  int presence_ = -1;
 };
 
 std::shared_ptr<MutexObject> NewMutex() {
@@ -177,6 +188,16 @@ HANDLE CreateMutex(void*, BOOL initialOwner, const WCHAR* name) {
   auto object = CreateMaybeNamed(name, candidate, existed);
   if (!object) {
     return nullptr;
+  }
+  if (object == candidate && name && *name && IsDeviceProgram()) {
+    // A program's named mutex exists on the whole device: another program holding the name
+    // makes it an existing mutex here too (ownership stays within each process).
+    bool elsewhere = false;
+    candidate->SetPresence(device_programs::JoinNamePresence('M', name, &elsewhere));
+    if (elsewhere) {
+      existed = true;
+      SetLastError(ERROR_ALREADY_EXISTS);
+    }
   }
   if (initialOwner && !existed) {
     kernel::Guard lock(kernel::Lock());

@@ -3,15 +3,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/DevicePrograms.h"
 #include "platform/Gdi.h"
 #include "platform/GdiSurfaceDc.h"
 #include "platform/Screen.h"
@@ -132,7 +135,9 @@ using WindowPtr = std::shared_ptr<Window>;
 // Window state, all under the kernel lock.
 std::unordered_map<std::uintptr_t, WindowPtr> g_windows;
 std::vector<HWND> g_topLevel;  // front first
-std::uintptr_t g_nextWindow = 0x30000;
+// Handles carry the process id above their counter, so that a handle names one window of the
+// whole device (the programs reach each other's windows by handle).
+std::uintptr_t g_nextWindow = 0;
 std::vector<std::shared_ptr<WindowClassRec>> g_classes;
 ATOM g_nextAtom = 0xC000;
 std::map<DWORD, std::weak_ptr<MessageQueue>> g_queues;
@@ -559,7 +564,64 @@ std::vector<HWND> TopLevelSnapshot() {
 
 bool OwnedByCaller(const Window& w) { return w.queue && w.queue->threadId == GetCurrentThreadId(); }
 
+std::atomic<bool> g_joined{false};
+
+// Tells the device's other programs what this process's top-level windows are now.
+void PublishTopLevel() {
+  if (!g_joined.load()) return;
+  std::vector<device_programs::WindowEntry> entries;
+  {
+    Guard lock(kernel::Lock());
+    for (HWND hwnd : g_topLevel) {
+      WindowPtr w = FindLocked(hwnd);
+      if (!w || w->destroying) continue;
+      device_programs::WindowEntry entry;
+      entry.handle = hwnd;
+      entry.processId = static_cast<DWORD>(getpid());
+      entry.threadId = w->queue ? w->queue->threadId : 0;
+      entry.visible = (w->style & WS_VISIBLE) != 0;
+      entry.className = w->cls->name;
+      entry.text = w->text;
+      entries.push_back(std::move(entry));
+    }
+  }
+  device_programs::PublishOwnWindows(entries, GetModulePath());
+}
+
+bool IsTopLevel(HWND hwnd) {
+  Guard lock(kernel::Lock());
+  WindowPtr w = FindLocked(hwnd);
+  return w && !w->parent;
+}
+
+// A window of another program of the device (never one of this process).
+bool FindRemote(HWND hwnd, device_programs::WindowEntry* entry) {
+  return g_joined.load() && hwnd && !Find(hwnd) && device_programs::FindOtherWindow(hwnd, entry);
+}
+
+// Requests from the device's other programs, on the channel's listener thread.
+void HandleDeviceRequest(device_programs::Request request, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!Find(hwnd)) return;
+  switch (request) {
+    case device_programs::Request::kPost: PostMessage(hwnd, message, wParam, lParam); break;
+    case device_programs::Request::kBringToTop: BringWindowToTop(hwnd); break;
+    case device_programs::Request::kSetForeground: SetForegroundWindow(hwnd); break;
+  }
+}
+
 }  // namespace
+
+bool JoinDevicePrograms() {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> guard(mutex);
+  if (g_joined.load()) return true;
+  if (!device_programs::Open(HandleDeviceRequest)) return false;
+  g_joined.store(true);
+  PublishTopLevel();
+  return true;
+}
+
+bool IsDeviceProgram() { return g_joined.load(); }
 
 // ---- classes ----
 
@@ -638,6 +700,7 @@ HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
       SetLastError(ERROR_INVALID_PARAMETER);
       return nullptr;
     }
+    if (g_nextWindow == 0) g_nextWindow = (static_cast<std::uintptr_t>(getpid()) << 24) + 0x30000;
     w->handle = reinterpret_cast<HWND>(g_nextWindow);
     g_nextWindow += 4;
     w->proc = w->cls->wc.lpfnWndProc;
@@ -679,6 +742,7 @@ HWND CreateWindowEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
   if (HWND p = GetParent(hwnd); p && (style & WS_CHILD)) ScreenToClient(p, &origin);
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   if (style & WS_VISIBLE) InvalidateWhole(hwnd);
+  if (!(style & WS_CHILD)) PublishTopLevel();
   return hwnd;
 }
 
@@ -706,13 +770,16 @@ BOOL DestroyWindow(HWND hwnd) {
     children = w->children;
   }
   for (HWND child : children) DestroyWindow(child);
-  Guard lock(kernel::Lock());
-  ForgetWindowLocked(*w);
-  InvalidateUncoveredLocked(was, hwnd, screen);
+  {
+    Guard lock(kernel::Lock());
+    ForgetWindowLocked(*w);
+    InvalidateUncoveredLocked(was, hwnd, screen);
+  }
+  if (!w->parent) PublishTopLevel();
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
+BOOL IsWindow(HWND hwnd) { return (Find(hwnd) != nullptr || FindRemote(hwnd, nullptr)) ? TRUE : FALSE; }
 
 LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -839,7 +906,9 @@ BOOL SetWindowText(HWND hwnd, const WCHAR* text) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+  const BOOL set = SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+  if (IsTopLevel(hwnd)) PublishTopLevel();
+  return set;
 }
 
 int GetWindowText(HWND hwnd, WCHAR* buffer, int size) {
@@ -887,6 +956,10 @@ int GetClassName(HWND hwnd, WCHAR* buffer, int size) {
 }
 
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD* processId) {
+  if (device_programs::WindowEntry remote; FindRemote(hwnd, &remote)) {
+    if (processId) *processId = remote.processId;
+    return remote.threadId;
+  }
   WindowPtr w = FindOrFail(hwnd);
   if (!w) return 0;
   if (processId) *processId = static_cast<DWORD>(getpid());
@@ -963,7 +1036,11 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
     list = g_topLevel;
   }
   for (HWND hwnd : list) {
-    if (IsWindow(hwnd) && !callback(hwnd, lParam)) break;
+    if (Find(hwnd) && !callback(hwnd, lParam)) return TRUE;
+  }
+  if (!g_joined.load()) return TRUE;
+  for (const device_programs::WindowEntry& remote : device_programs::OtherWindows()) {
+    if (!callback(remote.handle, lParam)) break;
   }
   return TRUE;
 }
@@ -971,16 +1048,20 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM lParam) {
 HWND FindWindow(const WCHAR* className, const WCHAR* windowName) {
   Guard lock(kernel::Lock());
   std::shared_ptr<WindowClassRec> cls;
-  if (className) {
-    cls = FindClassLocked(className);
-    if (!cls) return nullptr;
-  }
+  if (className) cls = FindClassLocked(className);  // no class here: only other programs may have one
   for (HWND hwnd : g_topLevel) {
     WindowPtr w = FindLocked(hwnd);
-    if (!w) continue;
+    if (!w || (className && !cls)) continue;
     if (cls && w->cls != cls) continue;
     if (windowName && !NamesEqualNoCase(w->text, windowName)) continue;
     return hwnd;
+  }
+  lock.unlock();
+  if (!g_joined.load()) return nullptr;
+  for (const device_programs::WindowEntry& remote : device_programs::OtherWindows()) {
+    if (className && !NamesEqualNoCase(remote.className, className)) continue;
+    if (windowName && !NamesEqualNoCase(remote.text, windowName)) continue;
+    return remote.handle;
   }
   return nullptr;
 }
@@ -1048,6 +1129,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
   if ((moved || sized) && !(flags & SWP_NOREDRAW)) InvalidateWhole(hwnd);
   if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+  if (!(flags & SWP_NOZORDER) && IsTopLevel(hwnd)) PublishTopLevel();
   return TRUE;
 }
 
@@ -1056,6 +1138,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
 }
 
 BOOL BringWindowToTop(HWND hwnd) {
+  if (device_programs::WindowEntry remote; FindRemote(hwnd, &remote)) {
+    return device_programs::SendRequest(remote, device_programs::Request::kBringToTop, 0, 0, 0) ? TRUE : FALSE;
+  }
   if (!SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)) return FALSE;
   WindowPtr w = Find(hwnd);
   if (w && !w->parent && OwnedByCaller(*w)) SetActiveWindow(hwnd);
@@ -1103,6 +1188,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     WindowPtr w = Find(hwnd);
     if (w && OwnedByCaller(*w)) SetActiveWindow(hwnd);
   }
+  if (!parent) PublishTopLevel();
   return was ? TRUE : FALSE;
 }
 
@@ -1278,6 +1364,9 @@ HWND GetActiveWindow() {
 BOOL SetForegroundWindow(HWND hwnd) {
   // The lowest bit asks to bring the owned windows forward too; they follow their owner anyway.
   hwnd = reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(hwnd) & ~static_cast<std::uintptr_t>(1));
+  if (device_programs::WindowEntry remote; FindRemote(hwnd, &remote)) {
+    return device_programs::SendRequest(remote, device_programs::Request::kSetForeground, 0, 0, 0) ? TRUE : FALSE;
+  }
   WindowPtr w = FindOrFail(hwnd);
   if (!w) return FALSE;
   {
@@ -1288,10 +1377,19 @@ BOOL SetForegroundWindow(HWND hwnd) {
   }
   WindowPtr top = Find(hwnd);
   if (top && OwnedByCaller(*top)) SetActiveWindow(hwnd);
+  if (g_joined.load()) {
+    PublishTopLevel();
+    device_programs::SetForeground(hwnd);
+  }
   return TRUE;
 }
 
 HWND GetForegroundWindow() {
+  // A program's window in front of the device wins over this process's own record.
+  if (g_joined.load()) {
+    const HWND device = device_programs::Foreground();
+    if (FindRemote(device, nullptr)) return device;
+  }
   Guard lock(kernel::Lock());
   return g_foreground;
 }
@@ -1333,6 +1431,12 @@ UINT RegisterWindowMessage(const WCHAR* name) {
   }
   std::u16string key;
   for (const WCHAR* c = name; *c; ++c) key += FoldNameChar(*c);
+  if (g_joined.load()) {
+    // One id for the name on the whole device.
+    const UINT id = device_programs::RegisterMessage(key);
+    if (id == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return id;
+  }
   Guard lock(kernel::Lock());
   auto it = g_registeredMessages.find(key);
   if (it != g_registeredMessages.end()) return it->second;
@@ -1353,7 +1457,17 @@ UINT RegisterWindowMessage(const WCHAR* name) {
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     for (HWND target : TopLevelSnapshot()) PostMessage(target, message, wParam, lParam);
+    if (g_joined.load()) {
+      for (const device_programs::WindowEntry& remote : device_programs::OtherWindows()) {
+        device_programs::SendRequest(remote, device_programs::Request::kPost, message, wParam, lParam);
+      }
+    }
     return TRUE;
+  }
+  if (device_programs::WindowEntry remote; FindRemote(hwnd, &remote)) {
+    if (device_programs::SendRequest(remote, device_programs::Request::kPost, message, wParam, lParam)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
   }
   std::shared_ptr<MessageQueue> queue = hwnd ? nullptr : CurrentQueue();
   Guard lock(kernel::Lock());

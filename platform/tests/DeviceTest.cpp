@@ -94,7 +94,8 @@ TEST_F(DeviceTest, MalformedConfigurationValuesKeepTheDefaults) {
   } cases[] = {{"screen = 320"},         {"screen = -5x10"},        {"screen = 99999x10"}, {"work area = 1,2,3"},
                {"os version = 5.x"},     {"memory = 10, 20"},       {"battery = 256"},     {"ac line = -1"},
                {"backlight = 9"},        {"device id = 0G12, 00"},  {"device id = 123,"},  {"device id = 01,02,03"},  {"sip = yes"},
-               {"oem info unavailable"}, {"power status ex2 = 2"}};
+               {"oem info unavailable"}, {"power status ex2 = 2"},   {"ui language = 10000"}, {"ui language = german"},
+               {"winsock = 2"},          {"winsock = 1.256"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     ce::DeviceConfig config;
@@ -111,6 +112,8 @@ TEST_F(DeviceTest, MalformedConfigurationValuesKeepTheDefaults) {
     EXPECT_EQ(config.sip, defaults.sip);
     EXPECT_EQ(config.oemInfoUnavailable, defaults.oemInfoUnavailable);
     EXPECT_EQ(config.powerStatusEx2, defaults.powerStatusEx2);
+    EXPECT_EQ(config.uiLanguage, defaults.uiLanguage);
+    EXPECT_EQ(config.winsockVersion, defaults.winsockVersion);
   }
 }
 

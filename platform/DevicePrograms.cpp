@@ -1,0 +1,383 @@
+#include "platform/DevicePrograms.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/NamedObject.h"
+
+namespace ce {
+namespace device_programs {
+namespace {
+
+constexpr std::size_t kMaxWindows = 256;
+constexpr std::size_t kMaxProcesses = 64;
+constexpr std::size_t kMaxMessages = 256;
+constexpr std::size_t kNameChars = 64;      // class names and window texts, cut to fit
+constexpr std::size_t kPathChars = 260;     // module paths, as the device's MAX_PATH
+constexpr std::size_t kMessageChars = 128;  // registered message names
+constexpr UINT kFirstMessageId = 0xC000;
+constexpr UINT kLastMessageId = 0xFFFE;
+
+struct SharedWindow {
+  std::uint32_t processId;
+  std::uint32_t threadId;
+  std::uint64_t handle;
+  std::uint32_t visible;
+  char16_t className[kNameChars];
+  char16_t text[kNameChars];
+};
+
+struct SharedProcess {
+  std::uint32_t processId;
+  char16_t modulePath[kPathChars];
+};
+
+struct SharedMessage {
+  std::uint32_t id;
+  char16_t name[kMessageChars];
+};
+
+// The directory in the shared segment; every field but the reboot counter under `lock`.
+struct Directory {
+  pthread_mutex_t lock;
+  std::uint32_t reboots;  // atomic
+  std::uint64_t foreground;
+  std::uint32_t windowCount;
+  SharedWindow windows[kMaxWindows];
+  std::uint32_t processCount;
+  SharedProcess processes[kMaxProcesses];
+  std::uint32_t messageCount;
+  SharedMessage messages[kMaxMessages];
+};
+
+void InitDirectory(void* payload, void*) {
+  std::memset(payload, 0, sizeof(Directory));
+  auto* directory = static_cast<Directory*>(payload);
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
+  pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  pthread_mutex_init(&directory->lock, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+// The directory of the current namespace, opened once per namespace and kept mapped.
+Directory* OpenDirectory() {
+  static std::mutex mutex;
+  static std::string openedFor;
+  static Directory* directory = nullptr;
+  std::lock_guard<std::mutex> guard(mutex);
+  const std::string ns = NamedObjectNamespace();
+  if (directory && openedFor == ns) return directory;
+  auto* segment = new NamedSegment;
+  if (!segment->CreateOrOpen('W', u"programs", sizeof(Directory), InitDirectory, nullptr, nullptr)) {
+    delete segment;
+    return nullptr;
+  }
+  // The robust lock must stay mapped while this process may hold it.
+  segment->KeepMappedForProcessLifetime();
+  directory = static_cast<Directory*>(segment->Payload());
+  openedFor = ns;
+  return directory;  // the segment object is kept for the life of the process
+}
+
+// A process that ended (or is only a zombie waiting to be reaped) no longer counts.
+bool Alive(std::uint32_t processId) {
+  if (processId == static_cast<std::uint32_t>(getpid())) return true;
+  if (processId == 0 || (kill(static_cast<pid_t>(processId), 0) != 0 && errno != EPERM)) return false;
+  std::ifstream stat("/proc/" + std::to_string(processId) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
+
+template <class Entry>
+void Purge(Entry* entries, std::uint32_t& count) {
+  std::uint32_t kept = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (Alive(entries[i].processId)) entries[kept++] = entries[i];
+  }
+  count = kept;
+}
+
+// Holds the directory's lock; entries of ended processes are gone while it is held.
+class Access {
+ public:
+  Access() : directory_(OpenDirectory()) {
+    if (!directory_) return;
+    if (pthread_mutex_lock(&directory_->lock) == EOWNERDEAD) {
+      // A process died while changing the directory: its entries go with the purge below.
+      pthread_mutex_consistent(&directory_->lock);
+    }
+    Purge(directory_->windows, directory_->windowCount);
+    Purge(directory_->processes, directory_->processCount);
+  }
+  ~Access() {
+    if (directory_) pthread_mutex_unlock(&directory_->lock);
+  }
+  Access(const Access&) = delete;
+  Access& operator=(const Access&) = delete;
+
+  explicit operator bool() const { return directory_ != nullptr; }
+  Directory* operator->() const { return directory_; }
+
+ private:
+  Directory* directory_;
+};
+
+template <std::size_t N>
+void CopyName(char16_t (&to)[N], std::u16string_view from) {
+  const std::size_t count = std::min(from.size(), N - 1);
+  std::copy_n(from.begin(), count, to);
+  to[count] = 0;
+}
+
+template <std::size_t N>
+std::u16string_view NameOf(const char16_t (&name)[N]) {
+  return std::u16string_view(name, std::char_traits<char16_t>::length(name));
+}
+
+WindowEntry ToEntry(const SharedWindow& w) {
+  WindowEntry entry;
+  entry.handle = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(w.handle));
+  entry.processId = w.processId;
+  entry.threadId = w.threadId;
+  entry.visible = w.visible != 0;
+  entry.className = NameOf(w.className);
+  entry.text = NameOf(w.text);
+  return entry;
+}
+
+// One request on the wire; both ends are processes of the same program build on one host.
+struct RequestRecord {
+  std::uint32_t request;
+  std::uint32_t message;
+  std::uint64_t handle;
+  std::uint64_t wParam;
+  std::int64_t lParam;
+};
+
+// The abstract socket name of a process's request socket.
+sockaddr_un SocketAddress(std::uint32_t processId, socklen_t* length) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string name = NamedObjectPath('S', u"programs") + "." + std::to_string(processId);
+  const std::size_t room = sizeof(address.sun_path) - 1;
+  if (name.size() > room) name = name.substr(name.size() - room);  // the pid and kind stay
+  std::memcpy(address.sun_path + 1, name.data(), name.size());
+  *length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+  return address;
+}
+
+std::atomic<int> g_sendSocket{-1};
+
+}  // namespace
+
+bool Open(RequestHandler handler) {
+  const int listen = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (listen < 0) return false;
+  socklen_t length = 0;
+  const sockaddr_un address = SocketAddress(static_cast<std::uint32_t>(getpid()), &length);
+  if (bind(listen, reinterpret_cast<const sockaddr*>(&address), length) != 0 || !OpenDirectory()) {
+    close(listen);
+    return false;
+  }
+  const int send = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (send < 0) {
+    close(listen);
+    return false;
+  }
+  g_sendSocket.store(send);
+  // Serves requests until the process ends.
+  std::thread([listen, handler] {
+    for (;;) {
+      RequestRecord record{};
+      const ssize_t got = recv(listen, &record, sizeof record, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) return;
+      if (got != static_cast<ssize_t>(sizeof record)) continue;
+      handler(static_cast<Request>(record.request), reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.handle)),
+              record.message, static_cast<WPARAM>(record.wParam), static_cast<LPARAM>(record.lParam));
+    }
+  }).detach();
+  return true;
+}
+
+void PublishOwnWindows(const std::vector<WindowEntry>& windows, std::u16string_view modulePath) {
+  Access directory;
+  if (!directory) return;
+  const auto self = static_cast<std::uint32_t>(getpid());
+  std::uint32_t kept = 0;
+  for (std::uint32_t i = 0; i < directory->windowCount; ++i) {
+    if (directory->windows[i].processId != self) directory->windows[kept++] = directory->windows[i];
+  }
+  directory->windowCount = kept;
+  for (const WindowEntry& w : windows) {
+    if (directory->windowCount == kMaxWindows) break;
+    SharedWindow& slot = directory->windows[directory->windowCount++];
+    slot.processId = self;
+    slot.threadId = w.threadId;
+    slot.handle = reinterpret_cast<std::uintptr_t>(w.handle);
+    slot.visible = w.visible ? 1 : 0;
+    CopyName(slot.className, w.className);
+    CopyName(slot.text, w.text);
+  }
+  SharedProcess* own = nullptr;
+  for (std::uint32_t i = 0; i < directory->processCount; ++i) {
+    if (directory->processes[i].processId == self) own = &directory->processes[i];
+  }
+  if (!own && directory->processCount < kMaxProcesses) own = &directory->processes[directory->processCount++];
+  if (own) {
+    own->processId = self;
+    CopyName(own->modulePath, modulePath);
+  }
+}
+
+std::vector<WindowEntry> OtherWindows() {
+  std::vector<WindowEntry> result;
+  Access directory;
+  if (!directory) return result;
+  const auto self = static_cast<std::uint32_t>(getpid());
+  for (std::uint32_t i = 0; i < directory->windowCount; ++i) {
+    if (directory->windows[i].processId != self) result.push_back(ToEntry(directory->windows[i]));
+  }
+  return result;
+}
+
+bool FindOtherWindow(HWND window, WindowEntry* entry) {
+  if (!window) return false;
+  Access directory;
+  if (!directory) return false;
+  const auto self = static_cast<std::uint32_t>(getpid());
+  const auto handle = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
+  for (std::uint32_t i = 0; i < directory->windowCount; ++i) {
+    const SharedWindow& w = directory->windows[i];
+    if (w.handle == handle && w.processId != self) {
+      if (entry) *entry = ToEntry(w);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SendRequest(const WindowEntry& target, Request request, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int send = g_sendSocket.load();
+  if (send < 0) return false;
+  RequestRecord record{static_cast<std::uint32_t>(request), message,
+                       static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target.handle)),
+                       static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(lParam)};
+  socklen_t length = 0;
+  const sockaddr_un address = SocketAddress(target.processId, &length);
+  ssize_t sent;
+  do {
+    sent = sendto(send, &record, sizeof record, 0, reinterpret_cast<const sockaddr*>(&address), length);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(sizeof record);
+}
+
+bool ModulePathOf(DWORD processId, std::u16string* path) {
+  Access directory;
+  if (!directory) return false;
+  for (std::uint32_t i = 0; i < directory->processCount; ++i) {
+    if (directory->processes[i].processId == processId) {
+      if (path) *path = NameOf(directory->processes[i].modulePath);
+      return true;
+    }
+  }
+  return false;
+}
+
+UINT RegisterMessage(std::u16string_view foldedName) {
+  Access directory;
+  if (!directory || foldedName.empty() || foldedName.size() >= kMessageChars) return 0;
+  for (std::uint32_t i = 0; i < directory->messageCount; ++i) {
+    if (NameOf(directory->messages[i].name) == foldedName) return directory->messages[i].id;
+  }
+  if (directory->messageCount == kMaxMessages) return 0;
+  // Derived from the name, so that the number does not depend on which program came first.
+  std::uint32_t hash = 2166136261u;
+  for (char16_t c : foldedName) hash = (hash ^ c) * 16777619u;
+  UINT id = kFirstMessageId + hash % (kLastMessageId - kFirstMessageId + 1);
+  auto used = [&](UINT candidate) {
+    for (std::uint32_t i = 0; i < directory->messageCount; ++i) {
+      if (directory->messages[i].id == candidate) return true;
+    }
+    return false;
+  };
+  while (used(id)) id = id == kLastMessageId ? kFirstMessageId : id + 1;
+  SharedMessage& slot = directory->messages[directory->messageCount++];
+  slot.id = id;
+  CopyName(slot.name, foldedName);
+  return id;
+}
+
+void SetForeground(HWND window) {
+  Access directory;
+  if (directory) directory->foreground = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+HWND Foreground() {
+  Access directory;
+  if (!directory) return nullptr;
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(directory->foreground));
+}
+
+int JoinNamePresence(char kind, std::u16string_view name, bool* existed) {
+  // Joining is serialised device-wide, so that the test for other holders and taking the
+  // shared hold happen as one step; leaving (closing, or the process ending) needs no guard.
+  const int guard = shm_open(NamedObjectPath('g', u"presence").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (guard < 0) return -1;
+  int rc;
+  do {
+    rc = flock(guard, LOCK_EX);
+  } while (rc != 0 && errno == EINTR);
+  const int fd = shm_open(NamedObjectPath(kind, name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    const bool others = flock(fd, LOCK_EX | LOCK_NB) != 0;
+    flock(fd, LOCK_SH);
+    if (existed) *existed = others;
+  }
+  flock(guard, LOCK_UN);
+  close(guard);
+  return fd;
+}
+
+}  // namespace device_programs
+
+namespace {
+std::atomic<bool> g_rebootEndsProcess{false};
+}
+
+void SetRebootEndsProcess(bool ends) { g_rebootEndsProcess.store(ends); }
+bool RebootEndsProcess() { return g_rebootEndsProcess.load(); }
+
+int DeviceRebootCount() {
+  device_programs::Directory* directory = device_programs::OpenDirectory();
+  if (!directory) return 0;
+  return static_cast<int>(std::atomic_ref<std::uint32_t>(directory->reboots).load());
+}
+
+void CountDeviceReboot() {
+  if (device_programs::Directory* directory = device_programs::OpenDirectory()) {
+    std::atomic_ref<std::uint32_t>(directory->reboots).fetch_add(1);
+  }
+}
+
+}  // namespace ce

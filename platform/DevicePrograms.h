@@ -1,0 +1,79 @@
+// The programs of one device (one namespace of named objects, platform/NamedObject.h) see each
+// other: their top-level windows, the ids of registered window messages, the existence of named
+// mutexes and the device's reboots.
+//
+// Windows stay in the process that made them; a small cross-process channel lets the others
+// reach them. Every process of the device that joined publishes its top-level windows (front
+// first, with class name, text, owning thread and visibility), its module path and the device's
+// foreground window in a shared directory, and takes requests for its windows (post a message,
+// bring to top, set foreground) on a datagram socket of its own, served by a listener thread that
+// hands them to the window services. Entries of processes that ended are dropped when the
+// directory is next used. Window handles are unique across processes (the process id is part of
+// them), so a handle names one window of the device.
+//
+// Programs join at start (ApplyProgramOptions). Processes that do not join (tests, which run by
+// the dozen on one host in a shared namespace) keep their windows, window message ids and named
+// mutexes to themselves; a test that starts programs joins after choosing a namespace of its own.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace ce {
+
+// Makes this process one of the device's programs (idempotent). False when the shared directory
+// or the request socket cannot be made; the process then stays on its own.
+bool JoinDevicePrograms();
+bool IsDeviceProgram();
+
+// Whether a reboot of the device (IOCTL_HAL_REBOOT) ends the calling process after counting it,
+// as on the device. Programs that reboot set it at start; test processes only count reboots.
+void SetRebootEndsProcess(bool ends);
+bool RebootEndsProcess();
+// Reboots of the device counted by all its processes since the namespace's objects were made.
+int DeviceRebootCount();
+// Records a reboot device-wide (called by the reboot control).
+void CountDeviceReboot();
+
+namespace device_programs {
+
+// A top-level window as the device's other processes see it.
+struct WindowEntry {
+  HWND handle = nullptr;
+  DWORD processId = 0;
+  DWORD threadId = 0;
+  bool visible = false;
+  std::u16string className;
+  std::u16string text;
+};
+
+enum class Request : std::uint32_t { kPost = 1, kBringToTop = 2, kSetForeground = 3 };
+
+// Runs on the listener thread for each request that reaches this process.
+using RequestHandler = void (*)(Request request, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+bool Open(RequestHandler handler);
+
+// Replaces this process's windows in the directory (front first) and its module path.
+void PublishOwnWindows(const std::vector<WindowEntry>& windows, std::u16string_view modulePath);
+// The windows of the other live processes, front first within each process.
+std::vector<WindowEntry> OtherWindows();
+bool FindOtherWindow(HWND window, WindowEntry* entry);
+// False when the owner cannot be reached.
+bool SendRequest(const WindowEntry& target, Request request, UINT message, WPARAM wParam, LPARAM lParam);
+// The module path of another live process of the device.
+bool ModulePathOf(DWORD processId, std::u16string* path);
+// The device-wide id of a registered message name (already folded); 0 when the table is full.
+UINT RegisterMessage(std::u16string_view foldedName);
+// The device's foreground window as last set by any process.
+void SetForeground(HWND window);
+HWND Foreground();
+
+// Process-wide presence of a named object: true in *existed when another live process of the
+// device holds the name. The returned descriptor keeps the presence until closed (-1 on failure).
+int JoinNamePresence(char kind, std::u16string_view name, bool* existed);
+
+}  // namespace device_programs
+}  // namespace ce
