@@ -3,6 +3,10 @@
 // its settings interface.
 #pragma once
 
+class PhoneModem;
+class PriorityStateTable;
+class String;
+
 // The settings interface of the connection settings.
 class ConnectionSettings {
  public:
@@ -14,6 +18,18 @@ class CommSettings : public ConnectionSettings {
   ~CommSettings() override = default;
 
   ConnectionSettings* GetSettingsInterface() { return this; }
+
+  // Wiring by the application core's connection component: the phone modem and the navigation
+  // component's status table, then the set-up; Release undoes it at shutdown.
+  virtual void SetModem(PhoneModem*) {}
+  virtual void SetStatusTable(PriorityStateTable*) {}
+  virtual bool Initialise() { return true; }
+  virtual void Release() {}
+  // Texts of the skin handed over at start; only the second one is used (the connection set-up
+  // is applied again with it).
+  virtual void SetConnectionText1(const String&) {}
+  virtual void SetConnectionText2(const String&) {}
+  virtual void SetConnectionText3(const String&) {}
 };
 
 // Makes the program's connection settings; null when they cannot be made.

@@ -3,6 +3,8 @@
 // playing, speech queue, voices) and installs a factory; the services create it on first use.
 #pragma once
 
+class String;
+
 // Playing sounds and phrases.
 class SoundPlayer {
  public:
@@ -21,6 +23,10 @@ class SoundManager : public SoundPlayer, public SpeechOutput {
 
   SoundPlayer* AsSoundPlayer() { return this; }
   SpeechOutput* AsSpeechOutput() { return this; }
+
+  // Plays a sound file of the program folder (the start sound: limit 9000, mode 1, whose meaning
+  // the voice output gives them); false when it cannot be played.
+  virtual bool Play(const String& /*file*/, int /*limit*/, int /*mode*/) { return false; }
 };
 
 // Makes the program's sound manager; null when it cannot be made.

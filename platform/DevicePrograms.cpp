@@ -82,19 +82,19 @@ Directory* OpenDirectory() {
   static std::mutex mutex;
   static std::string openedFor;
   static Directory* directory = nullptr;
+  // Every segment opened stays mapped: the robust lock must stay mapped while this process may
+  // hold it.
+  static std::vector<std::unique_ptr<NamedSegment>> segments;
   std::lock_guard<std::mutex> guard(mutex);
   const std::string ns = NamedObjectNamespace();
   if (directory && openedFor == ns) return directory;
-  auto* segment = new NamedSegment;
-  if (!segment->CreateOrOpen('W', u"programs", sizeof(Directory), InitDirectory, nullptr, nullptr)) {
-    delete segment;
-    return nullptr;
-  }
-  // The robust lock must stay mapped while this process may hold it.
+  auto segment = std::make_unique<NamedSegment>();
+  if (!segment->CreateOrOpen('W', u"programs", sizeof(Directory), InitDirectory, nullptr, nullptr)) return nullptr;
   segment->KeepMappedForProcessLifetime();
   directory = static_cast<Directory*>(segment->Payload());
   openedFor = ns;
-  return directory;  // the segment object is kept for the life of the process
+  segments.push_back(std::move(segment));
+  return directory;
 }
 
 // A process that ended (or is only a zombie waiting to be reaped) no longer counts.

@@ -1,0 +1,40 @@
+// The navigation program's application object: the skinned application (services and skin
+// manager) with the reboot-on-exit flag and the program-wide objects that the screens reach
+// through Application::Instance.
+#pragma once
+
+#include "foundation/SkinApplication.h"
+
+class AppCore;
+class UnitManager;
+
+class NavAppObject : public SkinApplication {
+ public:
+  NavAppObject() = default;
+
+  // The services and the skin manager (SkinApplication).
+  bool InitInstance() override;
+  void ExitInstance() override;
+
+  // The running program's application object, null before there is one.
+  static NavAppObject* Get();
+
+  // When set, the program reboots the device after its components were taken down.
+  bool GetRebootFlag() const { return reboot_; }
+  void SetRebootFlag(bool reboot) { reboot_ = reboot; }
+  AppCore* GetCore() const { return core_; }
+  void SetCore(AppCore* core) { core_ = core; }
+  UnitManager* GetUnitManager() const { return unitManager_; }
+  void SetUnitManager(UnitManager* manager) { unitManager_ = manager; }
+  void* GetMapSettings() const { return mapSettings_; }
+  void SetMapSettings(void* settings) { mapSettings_ = settings; }
+  void* GetDayNightSwitch() const { return dayNightSwitch_; }
+  void SetDayNightSwitch(void* dayNight) { dayNightSwitch_ = dayNight; }
+
+ private:
+  bool reboot_ = false;
+  AppCore* core_ = nullptr;
+  UnitManager* unitManager_ = nullptr;
+  void* mapSettings_ = nullptr;
+  void* dayNightSwitch_ = nullptr;
+};

@@ -1,0 +1,58 @@
+// Recording stand-ins for the components that are not built yet (navigation, GPS, position, TMC,
+// voice input, HMI, position equipment manager, dialer and the phone modems): each records its
+// calls and can be told to fail, so that the application core's orders and failure paths can be
+// watched, in tests and in the running program. Each is replaced by its real implementation in
+// the factory once that exists.
+//
+// The HMI stand-in shows the program's window (empty until the screens exist), which ends the
+// program with exit code 0 when it is closed.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/frame/AppComponents.h"
+
+// What the stand-ins are told to do. In the program it comes from VELOMAR_STANDIN, a list of
+// "fail=<name>.<operation>", "reboot" (the HMI sets the reboot flag at its start) and
+// "ril=off" (the RIL modem cannot be used), separated by commas.
+struct StandInBehaviour {
+  std::vector<std::string> failures;  // "<name>.<operation>"
+  bool rebootAtStart = false;
+  bool rilModem = true;
+  bool window = true;  // the HMI stand-in makes the program's window
+
+  // False for an unknown item.
+  static bool Parse(const char* text, StandInBehaviour& behaviour);
+  bool Fails(const std::string& name, const std::string& operation) const;
+};
+
+class StandInComponentFactory : public AppComponentFactory {
+ public:
+  // logFile (a host path, may be empty): every call is appended to it as well.
+  explicit StandInComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+
+  NavigationComponent* CreateNavigation() override;
+  HmiComponent* CreateHmi() override;
+  IAppComponent* CreatePosition() override;
+  IAppComponent* CreateGps() override;
+  DialerModule* CreateDialer() override;
+  IAppComponent* CreateTmc() override;
+  IAppComponent* CreateVoiceInput() override;
+  IAppComponent* CreatePosEquipmentManager() override;
+  PhoneModem* CreateRilModem() override;
+  PhoneModem* CreateAtModem() override;
+
+  // "<name> <operation>" per call, in order (any thread).
+  void Record(const std::string& name, const std::string& operation);
+  std::vector<std::string> Calls();
+  void ClearCalls();
+  const StandInBehaviour& Behaviour() const { return behaviour_; }
+
+ private:
+  StandInBehaviour behaviour_;
+  std::string logFile_;
+  std::mutex mutex_;
+  std::vector<std::string> calls_;
+};

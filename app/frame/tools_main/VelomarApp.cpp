@@ -1,0 +1,41 @@
+// The navigation program. Takes the device options of every program of the device:
+//   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
+// Components not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
+// app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/frame/NavApp.h"
+#include "app/frame/StandInComponents.h"
+#include "foundation/NullSkinToolkit.h"
+#include "platform/DevicePrograms.h"
+#include "platform/Paths.h"
+#include "platform/ProgramOptions.h"
+#include "platform/display/Display.h"
+
+int main(int argc, char** argv) {
+  ce::ProgramOptions options;
+  std::string error;
+  if (!ce::ParseProgramOptions(argc, argv, options, &error)) {
+    std::fprintf(stderr, "VelomarApp: %s\n", error.c_str());
+    return 2;
+  }
+  StandInBehaviour behaviour;
+  if (!StandInBehaviour::Parse(std::getenv("VELOMAR_STANDIN"), behaviour)) {
+    std::fprintf(stderr, "VelomarApp: cannot read VELOMAR_STANDIN\n");
+    return 2;
+  }
+  ce::ApplyProgramOptions(options);
+  ce::SetRebootEndsProcess(true);
+  if (!ce::display::Start(options)) return 2;
+
+  // The skin's own toolkit takes this one's place once skins load.
+  static NullSkinToolkit toolkit;
+  SkinToolkit::Install(&toolkit);
+
+  const char* log = std::getenv("VELOMAR_STANDIN_LOG");
+  StandInComponentFactory factory(behaviour, log ? log : "");
+  NavApp app(factory);
+  return WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
+}
