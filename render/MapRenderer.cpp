@@ -118,7 +118,10 @@ bool MapRenderer::DrawFrame(RenderFrame& frame, int percent) {
     return false;
   }
   if (s.perspective != 0) DrawSky(canvas, frame);
-  // Labels, icons, shields and traffic symbols are placed and drawn here once their passes exist.
+  // Labels go where nothing placed before them lies, a little beyond the view's edges.
+  const GfxRect screenRect{-5, -5, s.width + 5, s.height + 5};
+  PlaceLabels(mapRect, screenRect, frame);
+  DrawRoadNames(frame);
   canvas.End();
   return true;
 }

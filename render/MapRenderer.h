@@ -16,6 +16,7 @@
 #include "render/ChunkedPool.h"
 #include "render/DrawingView.h"
 #include "render/FrameDrawer.h"
+#include "render/PlacedLabels.h"
 #include "render/PointBuffer.h"
 #include "render/ScreenPoint.h"
 
@@ -89,6 +90,16 @@ class MapRenderer : public FrameDrawer {
   // The arrows of the last frame, with their screen rectangles.
   const std::vector<ArrowRecord>& Arrows() const { return arrows_; }
 
+  // Road names. The road step asks PrepareRoadNames before it gathers name candidates (false: no
+  // new candidates; the kept names are re-measured and re-centred there); PlaceLabels places the
+  // frame's labels after the geometry; DrawRoadNames draws them and clears the candidates.
+  bool PrepareRoadNames(const IntRect& mapRect, RenderFrame& frame);
+  void PlaceLabels(const IntRect& mapRect, const GfxRect& screenRect, RenderFrame& frame);
+  void RecheckRoadNames(const GfxRect& area, RenderFrame& frame);
+  void AddRoadNames(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void DrawRoadNames(RenderFrame& frame);
+  const std::vector<NameCandidate>& NameCandidates() const { return nameCandidates_; }
+
   // The items of one step for n items at percent: trunc(n p / 100 + 1).
   static int StepBudget(int items, int percent);
   // The visible map rectangle of a view (rotated views: the box around the turned corners),
@@ -106,16 +117,33 @@ class MapRenderer : public FrameDrawer {
   void FillThickSegment(MapCanvas& canvas, const DrawingView& view, int x1, int y1, int x2, int y2, int width);
   void DrawArea(MapCanvas& canvas, const DrawingView& view, const FlaggedPoint* points, int count);
   // Draws a segment clipped to the map rectangle and keeps it; false when nothing is visible.
+  // The clipped ends go to `clipped` (x1, y1, x2, y2) when given.
   bool DrawAndKeep(MapCanvas& canvas, const DrawingView& view, const IntRect& mapRect, int x1, int y1, int x2, int y2,
-                   int width, int segmentClass, int kind, RenderProgress& progress);
+                   int width, int segmentClass, int kind, RenderProgress& progress, int* clipped = nullptr);
   void DrawSky(MapCanvas& canvas, const RenderFrame& frame);
 
   // Builds the arrows into the list and the pool; false when a pool point could not be had.
   bool BuildArrows(const IntRect& mapRect, const MapViewSettings& settings, int behind, int ahead);
   bool AddArrowPoint(const MapListPoint& p, GfxRect& box);
+  // A map point in whole screen pixels; false when the tilted view does not show it.
+  bool ProjectAnchor(const RenderFrame& frame, std::int32_t x, std::int32_t y, std::int32_t& px,
+                     std::int32_t& py) const;
+  // The screen angle of a name along its segment: in the tilted view 0 (names lie flat) when the
+  // road's own angle is within the limit, else false.
+  bool NameAngle(const RenderFrame& frame, const RoadNameLabel& label, float tiltedLimit, float& angle) const;
+  // Measures the name at its angle and centres its rectangle on the projected anchor.
+  void PlaceName(MapCanvas& canvas, RoadNameLabel& label, std::int32_t px, std::int32_t py);
+  // Adds a drawn road segment (clipped ends for the weight, unclipped for the midpoint) to the
+  // candidate of its road's name.
+  void GatherName(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2);
+  // Whether a rectangle overlaps an arrow, a traffic icon or a named icon's text.
+  bool HitsObstacle(const GfxRect& rect) const;
 
   ChunkedPointPool arrowPoints_;
   std::vector<ArrowRecord> arrows_;
+  std::vector<NameCandidate> nameCandidates_;
+  bool gatherNames_ = false;  // in the current road step
+  IntRect anchorRect_;        // where candidate anchors may lie (the road step's)
   PointBuffer<ScreenPoint> pointsA_;
   PointBuffer<FlaggedPoint> pointsB_;
   RenderScratchBuffers* scratch_ = nullptr;  // not owned

@@ -51,8 +51,15 @@ void MapRenderer::FillThickSegment(MapCanvas& canvas, const DrawingView& view, i
 }
 
 bool MapRenderer::DrawAndKeep(MapCanvas& canvas, const DrawingView& view, const IntRect& mapRect, int x1, int y1,
-                              int x2, int y2, int width, int segmentClass, int kind, RenderProgress& progress) {
+                              int x2, int y2, int width, int segmentClass, int kind, RenderProgress& progress,
+                              int* clipped) {
   if (!mapRect.ClipLine(x1, y1, x2, y2)) return false;
+  if (clipped != nullptr) {
+    clipped[0] = x1;
+    clipped[1] = y1;
+    clipped[2] = x2;
+    clipped[3] = y2;
+  }
   FillThickSegment(canvas, view, x1, y1, x2, y2, width * 256);
   // A segment that cannot be kept is drawn in its outline but not filled.
   if (KeptSegment* kept = keptSegments_.Allocate(1)) {
@@ -180,6 +187,14 @@ void MapRenderer::DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int p
   canvas.SetPenWidth(0);
   const DrawingView view = ViewOf(frame);
   const int zoom = s.scale;
+  // Name candidates may lie a little beyond the view's sides.
+  const int reach = 10 * std::max<int>(1, s.resolution);
+  anchorRect_ = IntRect(mapRect.left - reach, mapRect.top - reach, mapRect.right + reach, mapRect.bottom + reach);
+  gatherNames_ = PrepareRoadNames(mapRect, frame);
+  if (gatherNames_) {
+    const std::uint32_t texts = scratch_->GetBlockSet()->nameLabels.GetCount();
+    if (nameCandidates_.size() < texts) nameCandidates_.resize(texts);
+  }
 
   if (!p.outlineStageDone) {
     int budget = StepBudget(p.lineItems, percent);
@@ -215,7 +230,12 @@ void MapRenderer::DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int p
         if (std::abs(current.x - previous.x) <= minimum && std::abs(current.y - previous.y) <= minimum && i != last) {
           continue;
         }
-        DrawAndKeep(canvas, view, mapRect, previous.x, previous.y, current.x, current.y, width, cls, kind, p);
+        int clipped[4];
+        if (DrawAndKeep(canvas, view, mapRect, previous.x, previous.y, current.x, current.y, width, cls, kind, p,
+                        clipped) &&
+            gatherNames_) {
+          GatherName(record, clipped, previous.x, previous.y, current.x, current.y);
+        }
         previous = current;
       }
     }

@@ -15,6 +15,7 @@
 #include "engine/LayerQueryOutput.h"
 #include "engine/map/LabelPool.h"
 #include "render/BitSet.h"
+#include "render/PlacedLabels.h"
 #include "render/RenderBufferSet.h"
 
 class MemoryPoolAdapter;
@@ -88,6 +89,8 @@ class RenderScratchBuffers : public RenderBufferSet {
 
   // The layers, the view's level set and its detail set the data was prepared for.
   std::vector<MapQueryProvider*> layerListCopy;
+  // The labels and icons placed in the last frame.
+  PlacementLists placement;
   BitSet levelSetCopy;
   BitSet detailSetCopy;
 

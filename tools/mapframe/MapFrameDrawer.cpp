@@ -31,6 +31,17 @@ constexpr PixelFormat kFormat565 = 5;
 
 }  // namespace
 
+// The map canvas adapter, remembering the texts drawn.
+class MapFrameDrawer::Canvas : public MapCanvasAdapter {
+ public:
+  using MapCanvasAdapter::MapCanvasAdapter;
+  void DrawTextInRect(const GfxRect& rect, const char* text, int angle) override {
+    texts.push_back(DrawnText{text != nullptr ? text : "", rect, angle});
+    MapCanvasAdapter::DrawTextInRect(rect, text, angle);
+  }
+  std::vector<DrawnText> texts;
+};
+
 // Counts finished requests and wakes the drawing thread.
 class MapFrameDrawer::Listener : public RenderListener {
  public:
@@ -79,7 +90,7 @@ bool MapFrameDrawer::Start(NavEngine* engine, int width, int height, std::string
   if (!fonts_->Make(error)) return false;
   surface_ = CreateDibSurface(width, height, kFormat565);
   if (surface_ == nullptr || surface_->GetBits() == nullptr) return fail("no surface");
-  canvas_ = std::make_unique<MapCanvasAdapter>(fonts_.get());
+  canvas_ = std::make_unique<Canvas>(fonts_.get());
   canvas_->SetRenderer(CreateDirectRenderer(surface_));
   if (canvas_->GetRenderer() == nullptr) return fail("no renderer");
   for (const int layer : {kRoadLayer, kAreaLayer}) {
@@ -114,6 +125,7 @@ bool MapFrameDrawer::Draw(const MapFrameView& view, int timeoutMs) {
   // The map view sets the night flag of the renderer's copy of its style before each render.
   if (MapDrawStyle* style = api_->GetStyle()) style->SetNightFlag(view.night ? 1 : 0);
   api_->ClearCanvas(canvas_.get());
+  canvas_->texts.clear();
   const MapViewSettings settings = Settings(view);
   perspective_ = view.perspective;
   IdList ids;
@@ -145,3 +157,10 @@ std::uint32_t MapFrameDrawer::PixelAt(int x, int y) const {
   const Color4 c = Pixel565::Unpack(surface_->GetBits() + y * surface_->GetStride() + 2 * x);
   return (std::uint32_t{c.red} << 16) | (std::uint32_t{c.green} << 8) | c.blue;
 }
+
+const std::vector<DrawnText>& MapFrameDrawer::Texts() const {
+  static const std::vector<DrawnText> none;
+  return canvas_ ? canvas_->texts : none;
+}
+
+MapCanvasAdapter* MapFrameDrawer::GetCanvas() const { return canvas_.get(); }

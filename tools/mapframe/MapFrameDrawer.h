@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/GeoCoord.h"
+#include "graphics/raster/GfxRect.h"
 #include "render/MapViewSettings.h"
 
 class MapCanvasAdapter;
@@ -24,6 +26,13 @@ struct MapFrameView {
   bool night = false;
   bool route = true;  // with the route layer
   bool areas = true;  // with the area layer
+};
+
+// A text the renderer drew: road names and the texts of icons.
+struct DrawnText {
+  std::string text;
+  GfxRect rect;
+  int angle = 0;
 };
 
 class MapFrameDrawer {
@@ -51,19 +60,23 @@ class MapFrameDrawer {
   // The colour at a pixel, as red, green and blue bytes of the 5:6:5 value.
   std::uint32_t PixelAt(int x, int y) const;
 
+  // The texts of the last frame, in drawing order.
+  const std::vector<DrawnText>& Texts() const;
+
   Surface* GetSurface() const { return surface_; }
-  MapCanvasAdapter* GetCanvas() const { return canvas_.get(); }
+  MapCanvasAdapter* GetCanvas() const;
   MapRenderApi* GetApi() const { return api_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
  private:
   class Listener;
+  class Canvas;
 
   NavEngine* engine_ = nullptr;
   std::unique_ptr<MapFonts> fonts_;
   Surface* surface_ = nullptr;
-  std::unique_ptr<MapCanvasAdapter> canvas_;
+  std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<Listener> listener_;
   MapRenderApi* api_ = nullptr;
   int width_ = 0;

@@ -173,6 +173,20 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
           << routeColoured << " and " << arrowColoured << " of " << onScreen << " route points";
       EXPECT_GE(routeColoured * 2, onScreen);
 
+      // Road names show up to zoom value 5: none overlaps another, each lies within the view.
+      const std::vector<DrawnText>& texts = drawer_->Texts();
+      EXPECT_GT(texts.size(), 3u);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].text);
+        const GfxRect& r = texts[i].rect;
+        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+        EXPECT_TRUE(cx >= -15 && cx <= 480 + 15 && cy >= -5 && cy <= 272 + 5) << r;
+        if (perspective) {
+          EXPECT_GE(cy, (272 / 5) * 2 - 5) << "below the horizon band";
+        }
+        for (std::size_t k = 0; k < i; ++k) EXPECT_FALSE(r.Intersects(texts[k].rect)) << texts[k].text;
+      }
+
       if (perspective) continue;
       // Away from every road and area of the map lies the background.
       MapPoint centre;

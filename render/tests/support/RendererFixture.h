@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/map/LabelPool.h"
 #include "engine/tests/support/MemoryMapStack.h"
 #include "render/BasicMapStyle.h"
 #include "render/MapRenderer.h"
@@ -108,6 +109,24 @@ class MapRendererTest : public ::testing::Test {
     f->appendedPoints = static_cast<std::uint8_t>(shape.size());
     f->lastPoint = static_cast<std::int16_t>(first + 1 + shape.size());
     f->kind = static_cast<std::uint8_t>(roadClass);
+  }
+  // A straight road between two points relative to the centre carrying a name (list B).
+  MapFeature* AddNamedRoad(int x1, int y1, int x2, int y2, const char* name, int roadClass = 3) {
+    const auto first = static_cast<std::int16_t>(Out().points.GetCount());
+    *Out().points.Next() = {frame.settings.centreX + x1, frame.settings.centreY + y1};
+    *Out().points.Next() = {frame.settings.centreX + x2, frame.settings.centreY + y2};
+    MapFeature* f = Out().features.Next();
+    f->firstPoint = first;
+    f->secondPoint = static_cast<std::int16_t>(first + 1);
+    f->lastPoint = static_cast<std::int16_t>(first + 1);
+    f->kind = static_cast<std::uint8_t>(roadClass);
+    PascalString text;
+    text.Assign(name);
+    LabelTable& names = buffers.GetBlockSet()->nameLabels;
+    int index = names.Find(text.Data());
+    if (index < 0) index = names.Add(text.Data());
+    f->SetKind16(index);
+    return f;
   }
   // A square area (with a second ring inside when asked) of the class around a centre offset.
   void AddArea(int areaClass, int dx, bool twoRings = false) {
