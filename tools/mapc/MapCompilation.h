@@ -6,7 +6,8 @@
 // Order of the default stages (MapCompiler): "read" (extracts into the network), "links" (roads
 // into links), "tile" (links into road block plans with their ids), "routing" (connections of the
 // plans), "junctions" (what the guidance reads at junctions), "roads" (plans into blocks),
-// "pois", "overview", "tables" (header, countries, level table). A stage that connects road
+// "pois", "overview", "tables" (header, countries, level table), "tmc" (derived TMC location
+// tables). A stage that connects road
 // blocks goes between "tile" and "roads" and fills the plans' connection fields; index stages go
 // after "roads".
 #pragma once
@@ -25,6 +26,7 @@
 #include "tools/mapc/RoadLinks.h"
 #include "tools/mapc/RoadNetwork.h"
 #include "tools/mapc/SearchPlaces.h"
+#include "tools/mapc/TmcLocations.h"
 #include "tools/mapwriter/MapFileWriter.h"
 
 struct MapCompilerOptions {
@@ -35,6 +37,8 @@ struct MapCompilerOptions {
   // Low 19 bits of the first block id; by default derived from where the data lies, so that
   // maps of different places get different id ranges.
   std::optional<std::uint32_t> idBase;
+  std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
+  std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
 };
 
 struct CompileSummary {
@@ -80,6 +84,7 @@ class MapCompilation {
   std::vector<RoadBlockPlan> roadBlocks;
   JunctionData junctions;  // empty until the "junctions" stage ran
   SearchPlaces places;     // empty until the "places" stage ran
+  std::vector<TmcDerivedTable> tmcTables;  // empty until the "tmc" stage ran
   MapFileWriter writer;
   CompileSummary summary;
   std::uint32_t nextBlockFileId = 1;  // low 19 bits of the next id the road stage gives out

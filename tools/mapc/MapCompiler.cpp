@@ -10,6 +10,7 @@
 #include "tools/mapc/PlaceStage.h"
 #include "tools/mapc/RoutingStage.h"
 #include "tools/mapc/SearchDataStage.h"
+#include "tools/mapc/TmcStage.h"
 
 std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
   return os << s.osmNodes << " nodes and " << s.osmWays << " ways read; " << s.roads << " roads in " << s.links
@@ -35,6 +36,8 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<OverviewStage>());
   stages_.push_back(std::make_unique<TableStage>());
   stages_.push_back(std::make_unique<SearchDataStage>());
+  // The countries are in the writer's table once "tables" ran; link ids are final since "tile".
+  InsertAfter("tables", std::make_unique<TmcStage>());
 }
 
 bool MapCompiler::InsertBefore(const std::string& name, std::unique_ptr<MapCompilerStage> stage) {

@@ -463,7 +463,7 @@ TEST_F(MapCompilerTest, StagesCanBeAddedByName) {
   EXPECT_FALSE(compiler.InsertBefore("nonsense", std::make_unique<Marker>(&log)));
   EXPECT_EQ(compiler.StageNames(),
             (std::vector<std::string>{"read", "links", "tile", "connect", "places", "routing", "junctions", "roads", "pois",
-                                      "overview", "tables", "search"}));
+                                      "overview", "tables", "tmc", "search"}));
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
   osm.Way(10, {1, 2}, {{"highway", "residential"}});

@@ -1,6 +1,6 @@
 // mapc: compiles OpenStreetMap extracts (.osm, .osm.bz2, .osm.pbf) into one map region file.
 //
-//   mapc INPUT... -o OUT.psf [--region N] [--vehicle N] [--id-base N]
+//   mapc INPUT... -o OUT.psf [--region N] [--vehicle N] [--id-base N] [--tmc-table N]
 #include <unistd.h>
 
 #include <charconv>
@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kUsage[] = "usage: mapc INPUT... -o OUT.psf [--region N] [--vehicle N] [--id-base N]\n";
+const char kUsage[] = "usage: mapc INPUT... -o OUT.psf [--region N] [--vehicle N] [--id-base N] [--tmc-table N]\n";
 
 bool ParseNumber(const char* text, std::uint32_t max, std::uint32_t& out) {
   const char* end = text + std::strlen(text);
@@ -43,6 +43,12 @@ int main(int argc, char** argv) {
         return 2;
       }
       options.idBase = n;
+    } else if (arg == "--tmc-table" && hasValue) {
+      if (!ParseNumber(argv[++i], 255, n) || n == 0) {
+        std::cerr << "mapc: --tmc-table needs a number from 1 to 255\n" << kUsage;
+        return 2;
+      }
+      options.tmcTable = static_cast<std::uint8_t>(n);
     } else if (arg == "-h" || arg == "--help") {
       std::cout << kUsage;
       return 0;
@@ -57,6 +63,7 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
+  options.tmcListing = options.output + ".tmc.txt";
 
   MapCompiler compiler;
   // Progress on a terminal: one line, rewritten, at most ten times a second.
