@@ -382,10 +382,11 @@ bool SkinCanvas::BlendBitmapPart(SkinBitmap* bitmap, const SkinRect& destination
 bool SkinCanvas::DrawTextInRect(const char* text, const SkinRect& rect, int flags, const char* breakChars,
                                 int maxLines, int angle) {
   if (!text || !*text) return false;
-  (void)breakChars;
-  (void)maxLines;
+  TextLayout layout(this);
+  layout.Build(text, font_ ? font_->GetId() : 0, pen_.colour, rect.x2 - rect.x1 + 1, breakChars,
+               (flags & kWordBreak) ? maxLines : 1);
   if (flags & kMeasureOnly) return true;
-  return DrawString(text, rect, flags & ~(kWordBreak | kMeasureOnly), angle);
+  return DrawTextLayout(&layout, rect, flags, 0, angle);
 }
 
 bool SkinCanvas::DrawTextLayout(TextLayout* layout, const SkinRect& rect, int flags, int firstLine, int angle) {

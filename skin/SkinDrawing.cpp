@@ -4,6 +4,7 @@
 #include "skin/SkinCanvas.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinFrame.h"
+#include "skin/TextLayout.h"
 
 SkinCanvas* SkinDrawing::CreateCanvas(SkinElement* owner) {
   auto* canvas = new SkinCanvas(owner);
@@ -11,7 +12,9 @@ SkinCanvas* SkinDrawing::CreateCanvas(SkinElement* owner) {
   return canvas;
 }
 
-TextLayout* SkinDrawing::CreateTextLayout(SkinCanvas*, SkinFrame*) { return nullptr; }
+TextLayout* SkinDrawing::CreateTextLayout(SkinCanvas* canvas, SkinFrame*) {
+  return canvas ? new TextLayout(canvas) : nullptr;
+}
 
 BitmapReference* SkinDrawing::CreateBitmapReference(const char* description, BitmapList* bitmaps,
                                                     bool& hasTransparentColour) {
