@@ -6,14 +6,46 @@
 #include "skin/SkinEvents.h"
 
 namespace {
+
+constexpr int kReadingOrder = 2;  // "lefttoprightbottom"
+
+// The children in reading order: each goes after the last one placed before it whose top it lies
+// at or below (by its vertical middle) and that starts left of it or above it; the first when
+// there is none. The result does not depend on the order in which the children were made.
+std::vector<SkinElement*> ReadingOrder(const std::vector<SkinElement*>& children) {
+  std::vector<SkinElement*> sorted;
+  for (SkinElement* e : children) {
+    const SkinRect r = e->GetRect();
+    const int middle = r.y1 + (r.y2 - r.y1) / 2;
+    size_t at = 0;
+    for (size_t i = sorted.size(); i > 0; --i) {
+      const SkinRect c = sorted[i - 1]->GetRect();
+      if (middle >= c.y1 && (c.x1 < r.x1 || c.y1 < r.y1)) {
+        at = i;
+        break;
+      }
+    }
+    // Those placed earlier that read after it move behind it.
+    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), e);
+  }
+  return sorted;
+}
+
 void Collect(SkinElement* element, std::vector<SkinElement*>& ring) {
   if (!element) return;
   if (!element->IsContainer()) {
     if (element->IsFocusEnabled() && element->CanFocus()) ring.push_back(element);
     return;
   }
-  for (SkinElement* child : static_cast<SkinContainer*>(element)->GetChildren()) Collect(child, ring);
+  auto* container = static_cast<SkinContainer*>(element);
+  const std::vector<SkinElement*>& children = container->GetChildren();
+  if (container->GetFocusOrder() == kReadingOrder) {
+    for (SkinElement* child : ReadingOrder(children)) Collect(child, ring);
+  } else {
+    for (SkinElement* child : children) Collect(child, ring);
+  }
 }
+
 }  // namespace
 
 int FocusRing::Enable() {

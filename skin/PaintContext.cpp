@@ -8,19 +8,44 @@
 #include "skin/SkinCanvas.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinForm.h"
-#include "skin/SkinFrame.h"
+#include "foundation/TextFunctions.h"
+#include "skin/FocusRenderer.h"
+#include "skin/SkinFrameImpl.h"
 
 namespace {
 constexpr int kOtherBufferMode = 2;  // "doublebuffer" neither "enabled" nor "dib"
-}
+constexpr int kFirstHardKey = 192, kLastHardKey = 196;  // "hk1" .. "hk5"
+constexpr unsigned kHardKeyModifier = 8;
+}  // namespace
 
 int PaintContext::Open() {
   if (!frame_) return 0;
   doubleBuffer_ = frame_->GetDoubleBufferMode() != kOtherBufferMode;
+  SkinForm* form = frame_->GetOwnForm();
+  const ce::HWND window = form ? form->GetWindow() : nullptr;
+  if (window) {
+    for (const auto& entry : frame_->GetGlobalHotKeys()) {
+      const int code = entry.first;
+      if (code < kFirstHardKey || code > kLastHardKey) continue;
+      // A key another window holds stays with it.
+      if (ce::RegisterHotKey(window, code + 1, kHardKeyModifier, static_cast<unsigned>(code + 1))) {
+        hotKeys_.push_back(code + 1);
+      }
+    }
+    hotKeyWindow_ = window;
+  }
+  if (const char* renderer = frame_->GetRootProperty("focusrenderer"); renderer && CompareTextsNoCase(renderer, "disabled") == 0) {
+    PlatformFocusFrameRenderer::Instance().SetEnabled(false);
+  }
   return 1;
 }
 
-void PaintContext::Close() { queue_.clear(); }
+void PaintContext::Close() {
+  queue_.clear();
+  for (int id : hotKeys_) ce::UnregisterHotKey(hotKeyWindow_, id);
+  hotKeys_.clear();
+  hotKeyWindow_ = nullptr;
+}
 
 void PaintContext::Queue(SkinCanvas* canvas) {
   if (canvas && std::find(queue_.begin(), queue_.end(), canvas) == queue_.end()) queue_.push_back(canvas);

@@ -13,7 +13,7 @@
 #include "skin/SkinElement.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinForm.h"
-#include "skin/SkinFrame.h"
+#include "skin/SkinFrameImpl.h"
 #include "skin/TextLayout.h"
 
 namespace {

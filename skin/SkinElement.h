@@ -169,8 +169,13 @@ class SkinElement {
   bool ScrollIntoView();
 
   // ---- Painting.
+  // Painting and invalidation are skipped while locked; the window area that asked for a paint
+  // meanwhile is kept and invalidated again when the last lock ends.
   virtual void LockPaint();
   virtual void UnlockPaint();
+  // Keeps (adds) a window area whose paint came while locked (client coordinates of the element's
+  // own window).
+  void KeepUpdateWhileLocked(const SkinRect& area);
   virtual void Paint();
   virtual void PaintBackground(SkinCanvas* canvas, bool fillPass);
   virtual void PaintContent(SkinCanvas* canvas);
@@ -341,6 +346,8 @@ class SkinElement {
   int hAlign_ = kAlignLeft;
   int vAlign_ = kAlignTop;
   int paintLockCount_ = 0;
+  bool hasLockedUpdate_ = false;
+  SkinRect lockedUpdate_;
   const char* wordBreakChars_ = nullptr;
   bool acceptsHotKeys_ = true;
   bool isContainer_ = false;

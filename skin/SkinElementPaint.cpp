@@ -7,6 +7,7 @@
 #include "skin/SkinCanvas.h"
 #include "skin/SkinDrawingFactory.h"
 #include "skin/SkinElement.h"
+#include "skin/SkinForm.h"
 #include "skin/SkinFrame.h"
 #include "skin/TextLayout.h"
 
@@ -22,6 +23,15 @@ void SkinElement::LockPaint() { ++paintLockCount_; }
 
 void SkinElement::UnlockPaint() {
   if (paintLockCount_ > 0) --paintLockCount_;
+  if (paintLockCount_ == 0 && hasLockedUpdate_) {
+    hasLockedUpdate_ = false;
+    if (form_) form_->InvalidateRect(lockedUpdate_, false);
+  }
+}
+
+void SkinElement::KeepUpdateWhileLocked(const SkinRect& area) {
+  lockedUpdate_ = hasLockedUpdate_ ? lockedUpdate_.Union(area) : area;
+  hasLockedUpdate_ = true;
 }
 
 SkinCanvas* SkinElement::EnsureCanvas() {
@@ -88,6 +98,7 @@ void SkinElement::Update() {
 }
 
 void SkinElement::Paint() {
+  if (paintLockCount_ > 0) return;
   SkinCanvas* canvas = EnsureCanvas();
   if (!canvas) return;
   canvas->BeginPaint();

@@ -5,9 +5,11 @@
 
 #include "foundation/OSMainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "platform/Windows.h"
 #include "skin/FocusManager.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinEvents.h"
+#include "skin/SkinForm.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinMessage.h"
 
@@ -83,6 +85,22 @@ int SkinFrameImpl::GetQueuedCount() {
   return static_cast<int>(eventQueue_.size());
 }
 
+void SkinFrameImpl::ValidateUnpaintableWindows() {
+  for (const auto& [number, element] : elements_) {
+    SkinForm* form = element->GetForm();
+    const ce::HWND window = form ? form->GetWindow() : nullptr;
+    if (!window || element->IsNativeWindow()) continue;
+    ce::RECT pending{};
+    if (!ce::GetUpdateRect(window, &pending, 0)) continue;
+    if (!element->IsCreated() || !element->IsLoaded() || !element->IsVisible() || !element->AncestorsVisible()) {
+      ce::ValidateRect(window, nullptr);  // showing it invalidates it again
+    } else if (element->GetPaintLockCount() > 0) {
+      element->KeepUpdateWhileLocked(SkinRect{pending.left, pending.right - 1, pending.top, pending.bottom - 1});
+      ce::ValidateRect(window, nullptr);
+    }
+  }
+}
+
 bool SkinFrameImpl::HasPendingPaint() {
   LockGuard guard(&lock_);
   return pendingPaint_ != nullptr;
@@ -122,6 +140,7 @@ void SkinFrameImpl::Process(SEV_EVENT* event) {
       auto* paint = static_cast<SEV_PAINT*>(event);
       root_->PaintRect(paint);
       paintContext_->Present();
+      ValidateUnpaintableWindows();
       break;
     }
     case kEventMouse: {

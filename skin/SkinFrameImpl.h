@@ -117,6 +117,10 @@ class SkinFrameImpl : public SkinFrame {
   void DispatchEvent(SEV_EVENT* event, bool forcePost);
   // Processes at most one event; user-interface thread.
   void ProcessEvent();
+  // After a paint pass: validates the windows whose element cannot paint (not created, not
+  // loaded, hidden), which would otherwise ask for a paint again and again; a paint-locked
+  // element's window keeps its area for when the lock ends.
+  void ValidateUnpaintableWindows();
   void PostPointerMove(int x, int y, int elementNumber);
   void PostPointerDown(int x, int y, int elementNumber);
   void PostPointerUp(int x, int y, int elementNumber);

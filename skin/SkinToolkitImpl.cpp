@@ -5,6 +5,7 @@
 #include "foundation/OSMainThreadInvoker.h"
 #include "foundation/SkinManager.h"
 #include "skin/BitmapReference.h"
+#include "skin/FocusRenderer.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinDrawing.h"
@@ -161,3 +162,11 @@ SkinElement* SkinToolkitImpl::GetFormRoot(SkinForm* form) { return form ? form->
 void SkinToolkitImpl::SetFullScreen(SkinForm* form) {
   if (form) form->SetFullScreen(true);
 }
+
+DefaultFocusRenderer* SkinToolkitImpl::CreateFocusRenderer() { return new DefaultFocusRenderer(); }
+
+void SkinToolkitImpl::DeleteFocusRenderer(DefaultFocusRenderer* renderer) { delete renderer; }
+
+FocusRendererSet* SkinToolkitImpl::CreateFocusRendererSet() { return new FocusRendererSet(); }
+
+void SkinToolkitImpl::DeleteFocusRendererSet(FocusRendererSet* set) { delete set; }

@@ -43,6 +43,11 @@ class SkinToolkitImpl : public NullSkinToolkit {
   void SetBounds(SkinElement* element, int xFrom, int xTo, int yFrom, int yTo) override;
   void SetBackground(SkinElement* element, BitmapReference* reference) override;
 
+  DefaultFocusRenderer* CreateFocusRenderer() override;
+  void DeleteFocusRenderer(DefaultFocusRenderer* renderer) override;
+  FocusRendererSet* CreateFocusRendererSet() override;
+  void DeleteFocusRendererSet(FocusRendererSet* set) override;
+
   SkinElement* GetFormRoot(SkinForm* form) override;
   void SetFullScreen(SkinForm* form) override;
 };
