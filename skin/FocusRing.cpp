@@ -104,7 +104,8 @@ SkinElement* FocusRing::OnPointer(SEV_MOUSE* event, SkinElement* element) {
   if (!enabled_) return nullptr;
   if (!event || (event->action != SEV_MOUSE::kDown && event->action != SEV_MOUSE::kDoubleClick)) return focused_;
   for (SkinElement* step = element; step; step = step->GetParent()) {
-    if (!step->IsContainer() && step->IsFocusEnabled() && step->CanFocus()) {
+    // Containers take part only when the skin enabled their focus.
+    if (step->IsFocusEnabled() && step->CanFocus()) {
       SetFocus(step);
       break;
     }

@@ -18,6 +18,8 @@ SkinContainer::SkinContainer() { Init(); }
 
 SkinContainer::SkinContainer(SkinNode* node) : ScrollableElement(node) {
   Init();
+  // Containers start without focus; the skin may give it to them.
+  if (node && HasProperty("enablefocus")) focusEnabled_ = true;
   ApplyContainerProperties(node);
 }
 

@@ -27,3 +27,15 @@ bool WriteDevicePng(const char* path, int width, int height, int channels, const
   bytes.resize(size);
   return WriteDeviceBytes(path, bytes);
 }
+
+bool ReadHostPngRgb(const char* path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path)) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}

@@ -8,3 +8,5 @@
 bool WriteDeviceBytes(const char* path, const std::vector<std::uint8_t>& bytes);
 // A PNG of 1 (grey), 3 (RGB) or 4 (RGBA) channels; pixels row by row, top row first.
 bool WriteDevicePng(const char* path, int width, int height, int channels, const std::vector<std::uint8_t>& pixels);
+// A PNG file of the host read as 8-bit RGB; false when it cannot be read.
+bool ReadHostPngRgb(const char* path, int& width, int& height, std::vector<std::uint8_t>& rgb);

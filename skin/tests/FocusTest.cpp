@@ -1,0 +1,167 @@
+// The focus ring's order and moves, the focus renderers and the hard-key hot keys of a frame.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/surface/Surface.h"
+#include "platform/Windows.h"
+#include "skin/FocusRenderer.h"
+#include "skin/FocusRing.h"
+#include "skin/HotKeyMap.h"
+#include "skin/PropertyValues.h"
+#include "skin/SkinCanvas.h"
+#include "support/FrameTest.h"
+
+namespace {
+
+class FocusTest : public FrameTest {
+ protected:
+  // The names along the ring from the focused element, as many as there are elements.
+  std::vector<std::string> Sequence(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      frame_->FocusNext(nullptr);
+      SkinElement* focused = frame_->GetFocusedElement();
+      names.push_back(focused && focused->GetName() ? focused->GetName() : "-");
+    }
+    return names;
+  }
+};
+
+TEST_F(FocusTest, ReadingOrderWhateverTheCreationOrder) {
+  const std::vector<std::vector<std::pair<const char*, SkinRect>>> orders = {
+      {{"A", {0, 9, 0, 9}}, {"B", {100, 109, 0, 9}}, {"C", {0, 9, 50, 59}}},
+      {{"C", {0, 9, 50, 59}}, {"B", {100, 109, 0, 9}}, {"A", {0, 9, 0, 9}}},
+      {{"B", {100, 109, 0, 9}}, {"C", {0, 9, 50, 59}}, {"A", {0, 9, 0, 9}}},
+  };
+  for (const auto& order : orders) {
+    SCOPED_TRACE(order[0].first);
+    SkinContainer* box = AddContainer("Box", {0, 199, 0, 199}, nullptr, Node({{"focusorder", "lefttoprightbottom"}}));
+    for (const auto& [name, rect] : order) Add(name, rect, box);
+    frame_->SetFocus(box->FindChildByName("C"));
+    EXPECT_EQ(Sequence(3), (std::vector<std::string>{"A", "B", "C"}));
+    box->Destroy();
+    delete box;
+  }
+}
+
+TEST_F(FocusTest, KeysPressesAndCandidates) {
+  Probe* a = Add("A", {0, 9, 0, 9});
+  Probe* b = Add("B", {20, 29, 0, 9}, nullptr, Node({{"disablefocus", "1"}}));
+  Probe* c = Add("C", {40, 49, 0, 9});
+  FocusManager* focus = frame_->GetFocusManager();
+  frame_->SetFocus(a);
+  // The next candidate passes over an element whose focus is disabled.
+  EXPECT_EQ(focus->NextCandidate(nullptr), c);
+  EXPECT_EQ(focus->PreviousCandidate(nullptr), c);
+  (void)b;
+
+  SEV_HOTKEY next;
+  next.key = FocusRing::kDefaultNextKey;
+  focus->DisableKeys();
+  EXPECT_EQ(focus->OnHotKey(&next), a);
+  EXPECT_FALSE(focus->IsFocusChanged());
+  focus->EnableKeys();
+  EXPECT_EQ(focus->OnHotKey(&next), c);
+
+  // A pointer up never moves the focus; a press does.
+  SEV_MOUSE up;
+  up.action = SEV_MOUSE::kUp;
+  EXPECT_EQ(focus->OnPointer(&up, a), c);
+  SEV_MOUSE down;
+  down.action = SEV_MOUSE::kDown;
+  EXPECT_EQ(focus->OnPointer(&down, a), a);
+}
+
+TEST_F(FocusTest, APressOnAnElementThatCannotTakeTheFocusFocusesItsNearestAncestorThatCan) {
+  // Containers start without focus permission; this one asks for it.
+  SkinContainer* outer = AddContainer("Outer", {0, 99, 0, 99});
+  SkinContainer* inner = AddContainer("Inner", {0, 49, 0, 49}, outer, Node({{"enablefocus", "1"}}));
+  Probe* text = Add("Text", {0, 9, 0, 9}, inner);
+  text->SetCanTakeFocus(false);
+  SEV_MOUSE down;
+  down.action = SEV_MOUSE::kDown;
+  EXPECT_EQ(frame_->GetFocusManager()->OnPointer(&down, text), inner);
+}
+
+TEST_F(FocusTest, FocusFrameSizesByPlatform) {
+  struct Case {
+    int platform;
+    int size;
+    bool drawn;
+  };
+  const Case cases[] = {{7, 4, false}, {7, 5, true}, {8, 5, true}, {1, 6, false}, {1, 7, true}, {0, 7, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("platform " + std::to_string(c.platform) + " size " + std::to_string(c.size));
+    auto* element = new SkinElement();
+    element->SetRect(0, c.size - 1, 0, c.size - 1);
+    Adopt(element, nullptr);
+    SkinCanvas* canvas = element->EnsureCanvas();
+    canvas->UseOwnSurface();
+    canvas->SetClip(SkinRect{0, c.size - 1, 0, c.size - 1});
+    Surface* surface = canvas->GetOwnSurface();
+    std::memset(surface->GetBits(), 0xFF, static_cast<size_t>(surface->GetStride()) * surface->GetHeight());
+    PlatformFocusFrameRenderer renderer(c.platform);
+    canvas->BeginPaint();
+    renderer.Draw(canvas, element);
+    canvas->EndPaint();
+    bool drawn = false;
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        std::uint16_t value = 0;
+        std::memcpy(&value, surface->GetBits() + y * surface->GetStride() + x * 2, 2);
+        drawn = drawn || value != 0xFFFF;
+      }
+    }
+    EXPECT_EQ(drawn, c.drawn);
+    // Red on platforms 7 and 8, along the edge.
+    if (c.drawn && (c.platform == 7 || c.platform == 8)) {
+      std::uint16_t corner = 0;
+      std::memcpy(&corner, surface->GetBits(), 2);
+      EXPECT_EQ(corner, 0xF800);
+    }
+  }
+}
+
+TEST_F(FocusTest, DefaultRendererDrawsOnlyWithAFillColour) {
+  auto* element = new SkinElement();
+  element->SetRect(0, 9, 0, 9);
+  Adopt(element, nullptr);
+  SkinCanvas* canvas = element->EnsureCanvas();
+  canvas->UseOwnSurface();
+  canvas->SetClip(SkinRect{0, 9, 0, 9});
+  Surface* surface = canvas->GetOwnSurface();
+  auto pixel = [&](int x, int y) {
+    std::uint16_t value = 0;
+    std::memcpy(&value, surface->GetBits() + y * surface->GetStride() + x * 2, 2);
+    return value;
+  };
+  DefaultFocusRenderer renderer;
+  canvas->BeginPaint();
+  renderer.Draw(canvas, Colour(), Colour(), SkinRect{0, 9, 0, 9}, element);
+  EXPECT_EQ(pixel(5, 5), 0);
+  renderer.focusColour.SetRgba(0, 0, 255, 255);
+  renderer.borderColour.SetRgba(255, 0, 0, 255);
+  renderer.Draw(canvas, Colour(), Colour(), SkinRect{0, 9, 0, 9}, element);
+  canvas->EndPaint();
+  EXPECT_EQ(pixel(5, 5), 0x001F);
+  EXPECT_EQ(pixel(0, 5), 0xF800);
+}
+
+TEST_F(FocusTest, HardKeysOfTheGlobalHotKeysAreRegisteredWhileTheFrameIsOpen) {
+  SkinFrameImpl frame(manager_->GetDisplay(), nullptr);
+  frame.SetText(SkinFrameImpl::kFullScreenText, "No");
+  ASSERT_TRUE(ParseHotKeyList("hk3@target.act,f5@target.other", frame.GetGlobalHotKeys()));
+  ASSERT_EQ(frame.Open(), SkinFrameImpl::kOk);
+  const ce::HWND other = frame_->GetOwnForm()->GetWindow();
+  EXPECT_FALSE(ce::RegisterHotKey(other, 1, ce::MOD_WIN, 0xC3));
+  EXPECT_TRUE(ce::RegisterHotKey(other, 2, ce::MOD_WIN, 0xC4));  // "hk4" is not among them
+  ce::UnregisterHotKey(other, 2);
+  frame.Close();
+  EXPECT_TRUE(ce::RegisterHotKey(other, 1, ce::MOD_WIN, 0xC3));
+  ce::UnregisterHotKey(other, 1);
+}
+
+}  // namespace
