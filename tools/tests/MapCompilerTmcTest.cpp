@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/map/MapCountryTable.h"
+#include "support/CompiledMap.h"
 #include "support/OsmFixture.h"
 #include "support/TmcTableCheck.h"
 #include "tools/mapc/MapCompiler.h"
@@ -104,6 +105,21 @@ TEST(MapCompilerTmcTest, ARoadWithItsJunctions) {
   EXPECT_EQ(first.code, 1);
   EXPECT_EQ(first.neighbour[1], 0);
   EXPECT_EQ(first.neighbour[0], 2);
+
+  // The road's number is what its name records show first in the country's name category: the
+  // road number a located message takes from its links.
+  const std::string path = t.osm.Folder() + "/tmc.psf";
+  ASSERT_TRUE(t.compilation->writer.WriteFile(path));
+  CompiledMap compiled;
+  ASSERT_TRUE(compiled.Load(path));
+  int numbered = 0;
+  for (const CompiledRoad& road : compiled.roads) {
+    if (road.numbers.empty()) continue;
+    EXPECT_EQ(road.category, 49);
+    EXPECT_EQ(road.preferred, road.numbers.front());
+    ++numbered;
+  }
+  EXPECT_GT(numbered, 0);
 
   // Two compiles give the same codes.
   const std::vector<TmcDerivedLocation> before = table.locations;

@@ -183,6 +183,9 @@ void CompiledMap::ReadRoadBlocks() {
             road.numbers.emplace_back(text != nullptr ? text : "");
             road.numberKinds.push_back(record.GetNameKind(t));
           }
+          std::uint8_t preferredKind = 0;
+          std::uint8_t preferredSubKind = 0;
+          if (const char* preferred = record.GetPreferredName(&preferredKind, &preferredSubKind)) road.preferred = preferred;
           roads.push_back(std::move(road));
         }
       }

@@ -25,6 +25,7 @@ struct CompiledRoad {
   std::string name;                // primary name, empty when none
   std::vector<std::string> numbers;  // typed names
   std::vector<std::uint8_t> numberKinds;
+  std::string preferred;  // the typed name the name's category shows first, empty when none
   std::uint32_t firstNodeId = 0;  // full node ids (block id << 8 | index) of the link's ends
   std::uint32_t lastNodeId = 0;
 };
