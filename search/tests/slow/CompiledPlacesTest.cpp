@@ -21,6 +21,7 @@
 #include "engine/map/PoiRecordReader.h"
 #include "search/RecordFetchJob.h"
 #include "support/MapServerFixture.h"
+#include "tools/mapc/MapCompiler.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -138,6 +139,48 @@ INSTANTIATE_TEST_SUITE_P(
         Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "VADUZ", "WAHLKREIS OBERLAND", {}, 0},
         Expectation{"liechtenstein-2013-08-03.osm.pbf", 75, "ESCHEN", "WAHLKREIS UNTERLAND", {"NENDELN"}, 1}),
     [](const auto& info) { return std::string(info.param.place).substr(0, 6); });
+
+// Road links of both compiled maps asked by link id: the name job's code pair and category code
+// name the part table entry and country of the place the link lies in, and a link outside every
+// place (the Swiss and Austrian roads of the Liechtenstein extract among them) gives none.
+TEST(CompiledLinkCodePairTest, LinksInsidePlacesNameTheirEntryAndOthersNone) {
+  for (const char* extract : {"neubrandenburg-2016.osm.bz2", "liechtenstein-2013-08-03.osm.pbf"}) {
+    SCOPED_TRACE(extract);
+    const std::string input = ExtractPath(extract);
+    if (input.empty()) GTEST_SKIP() << extract << " not found";
+    MapCompiler compiler;
+    MapCompilerOptions options;
+    options.inputs = {input};
+    std::unique_ptr<MapCompilation> c;
+    ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
+    ServerHarness server({c->writer.Build()});
+    const std::vector<std::uint32_t> ids = FullLinkIds(c->roadBlocks, c->links.size());
+    int inside = 0, outside = 0;
+    for (std::size_t l = 0; l < c->links.size(); l += 7) {
+      const RoadLink& link = c->links[l];
+      MapObjectNameJob names;
+      names.StartForLink(ids[l], &server.server);
+      ASSERT_TRUE(server.DriveUntil([&] {
+        names.Step();
+        return names.IsDone();
+      }));
+      std::uint16_t high = 0, low = 0;
+      if (link.cityRecord == 0) {
+        ++outside;
+        EXPECT_FALSE(names.GetCodePair(high, low)) << l;
+        EXPECT_EQ(names.GetCategoryCode(), MapObjectNameJob::kNone);
+        continue;
+      }
+      ++inside;
+      ASSERT_TRUE(names.GetCodePair(high, low)) << l;
+      EXPECT_EQ(high, link.cityRecord);
+      EXPECT_EQ(low, link.partTableIndex);
+      EXPECT_EQ(names.GetCategoryCode(), link.country);
+    }
+    EXPECT_GT(inside, 100);
+    EXPECT_GT(outside, 100);
+  }
+}
 
 // A POI without address tags (Marien-Apotheke) answers the postcode of the area it lies in: as its
 // ZIP text, or through the link of its nearest street, whose code pair names a part table entry.
