@@ -10,6 +10,7 @@
 
 #include "engine/map/MapBytes.h"
 #include "traffic/tests/support/TmcTableMap.h"
+#include "traffic/tmc/TmcTableOccurrence.h"
 
 namespace {
 
@@ -342,6 +343,76 @@ TEST(TmcLocationBlockTest, CorruptedRecordsAreUnusable) {
   TmcLocationView view;
   EXPECT_FALSE(view.Open(table.parts.bytes.data() + start, end - start, 200)) << "an entry past the block";
   EXPECT_FALSE(view.Open(nullptr, 10, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// Three map files: the first and the second hold table (13, 63), the second table (13, 1) too, the
+// third none.
+TEST(TmcTableCacheTest, OccurrencesOfATableAcrossTheFiles) {
+  std::vector<std::vector<std::uint8_t>> files;
+  std::vector<TmcTableParts> parts(3);
+  for (int f = 0; f < 3; ++f) {
+    MapFileWriter writer;
+    tmctable::StartFile(writer);
+    writer.AddCountry(49);
+    if (f < 2) {
+      ASSERT_TRUE(writer.AddTmcTable(49, 13, Road(5, static_cast<std::uint16_t>(1 + f)), &parts[f]));
+    }
+    if (f == 1) {
+      TmcTableSpec official = Road(2);
+      official.tableNumber = 1;
+      ASSERT_TRUE(writer.AddTmcTable(49, 13, official, &parts[2]));
+    }
+    files.push_back(writer.Build());
+  }
+  memorymap::MapStack stack(std::move(files));
+  ASSERT_TRUE(stack.Usable());
+  TmcTableCache cache;
+  TmcTableOccurrenceList* list = cache.Find(13, 63, *stack.Info(), &stack.cache);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->size(), 2u);
+  for (std::uint32_t f = 0; f < 2; ++f) {
+    const TmcTableOccurrence& o = *(*list)[f];
+    EXPECT_EQ(o.fileIndex, f);
+    EXPECT_EQ(o.mapCountry, 49u);
+    EXPECT_EQ(o.directoryKey, BlockKey(f, parts[f].directoryOffset, parts[f].directorySize));
+    EXPECT_EQ(o.indexRootKey, BlockKey(f, parts[f].rootOffset, TmcCodeIndexLoader::kNodeSize));
+    // Its loader finds the file's codes (odd in the first file, even in the second).
+    std::uint8_t value[4] = {};
+    bool found = false;
+    tmctable::Completion done;
+    EXPECT_EQ(o.loader->Begin(static_cast<std::uint16_t>(3 + f), value, &found, &done), 0);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(o.loader->Begin(static_cast<std::uint16_t>(4 - f), value, &found, &done), 0);
+    EXPECT_FALSE(found);
+  }
+  EXPECT_EQ(cache.Find(13, 63, *stack.Info(), &stack.cache), list) << "kept in the cache";
+  const TmcTableOccurrenceList* official = cache.Find(13, 1, *stack.Info(), &stack.cache);
+  ASSERT_NE(official, nullptr);
+  ASSERT_EQ(official->size(), 1u);
+  EXPECT_EQ((*official)[0]->fileIndex, 1u);
+  EXPECT_EQ(cache.Find(13, 5, *stack.Info(), &stack.cache), nullptr);
+  EXPECT_EQ(cache.Find(14, 63, *stack.Info(), &stack.cache), nullptr);
+  EXPECT_EQ(cache.Size(), 2u) << "a key without a table is not kept";
+
+  // Location block keys from the held directory, refused beyond it and without it.
+  TmcTableOccurrence& first = *(*list)[0];
+  BlockKey key;
+  EXPECT_FALSE(first.LocationBlockKey(0, key)) << "no directory held";
+  const std::uint8_t* data = nullptr;
+  BlockHandle handle = 0;
+  ASSERT_EQ(stack.cache.GetBlock(first.directoryKey, &data, &handle, 0, nullptr, {}), 0);
+  first.directory = data;
+  ASSERT_TRUE(first.LocationBlockKey(0, key));
+  EXPECT_EQ(key.offset + key.storedSize, parts[0].directoryOffset) << "one block, just before the directory";
+  EXPECT_FALSE(first.LocationBlockKey(parts[0].blockCount, key));
+  stack.cache.Release(first.directoryKey);
+  first.directory = nullptr;
+  cache.Clear();
+  EXPECT_EQ(cache.Size(), 0u);
 }
 
 }  // namespace
