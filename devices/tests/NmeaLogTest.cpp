@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 std::string DataFile(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
 
 // Plays the log into the device as fast as it reads and answers every record.
-std::vector<PositionRecord> PlayThroughDevice(const std::vector<std::string>& lines) {
+std::vector<PositionRecord> PlayThroughDevice(const std::vector<std::string>& lines,
+                                              const NmeaFeeder::Options& options = NmeaFeeder::Options()) {
   ce::TestDeviceRoot root;
   NmeaFeeder feeder(u"COM5:");
   SerialPort port(5, String(""));
@@ -35,7 +36,7 @@ std::vector<PositionRecord> PlayThroughDevice(const std::vector<std::string>& li
   PositionLog log;
   device.AttachStream(&port);
   device.Start(&log);
-  feeder.Play(lines);
+  feeder.Play(lines, options);
   EXPECT_TRUE(feeder.WaitDone(60000));
   // The device has read everything once no record came for a while.
   for (std::size_t before = 0;;) {
@@ -202,6 +203,25 @@ TEST(NmeaLogTest, CarDrivesPlayWholeAndTheMalformedLogYieldsNoValidDate) {
       }
     }
   }
+  // Garbled on the line (one byte in 97 flipped): the checksums keep every damaged RMC out, and
+  // every record that comes is one of the drive's fixes.
+  NmeaFeeder::Options garbled;
+  garbled.garbleEveryNthByte = 97;
+  const std::vector<PositionRecord> clean =
+      PlayThroughDevice(NmeaFeeder::ReadLog(DataFile("nmea/drives/neubrandenburg-sim-car38.nmea")));
+  const std::vector<PositionRecord> damaged =
+      PlayThroughDevice(NmeaFeeder::ReadLog(DataFile("nmea/drives/neubrandenburg-sim-car38.nmea")), garbled);
+  EXPECT_LT(damaged.size(), clean.size() * 2 / 3);
+  EXPECT_GT(damaged.size(), clean.size() / 4);
+  std::size_t next = 0;
+  for (const PositionRecord& r : damaged) {
+    while (next < clean.size() && TimeOf(clean[next]) != TimeOf(r)) ++next;
+    ASSERT_LT(next, clean.size()) << "a record that is not a fix of the drive: " << r;
+    EXPECT_EQ(r.latitude, clean[next].latitude);
+    EXPECT_EQ(r.longitude, clean[next].longitude);
+    EXPECT_EQ(r.speed, clean[next].speed);
+  }
+
   // Negative degrees, a date 000070, no checksums: no crash (the sanitizer build runs this too)
   // and no valid date.
   const std::vector<PositionRecord> malformed =
