@@ -2,51 +2,27 @@
 // independent decoder's answer key, and whole car drives with none lost.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/position/NmeaGpsDevice.h"
-#include "foundation/SerialPort.h"
-#include "foundation/String.h"
-#include "platform/TestDeviceRoot.h"
 #include "support/NmeaFeeder.h"
-#include "support/PositionLog.h"
 #include "tools/SharedDataFile.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
 std::string DataFile(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
 
-// Plays the log into the device as fast as it reads and answers every record.
 std::vector<PositionRecord> PlayThroughDevice(const std::vector<std::string>& lines,
                                               const NmeaFeeder::Options& options = NmeaFeeder::Options()) {
-  ce::TestDeviceRoot root;
-  NmeaFeeder feeder(u"COM5:");
-  SerialPort port(5, String(""));
-  NmeaGpsDevice device;
-  PositionLog log;
-  device.AttachStream(&port);
-  device.Start(&log);
-  feeder.Play(lines, options);
-  EXPECT_TRUE(feeder.WaitDone(60000));
-  // The device has read everything once no record came for a while.
-  for (std::size_t before = 0;;) {
-    std::this_thread::sleep_for(300ms);
-    const std::size_t now = log.Records().size();
-    if (now == before) break;
-    before = now;
-  }
-  device.Stop();
-  return log.Records();
+  const std::vector<PositionRecord> records = PlayThroughNmeaDevice(lines, options);
+  EXPECT_FALSE(lines.empty() || records.empty()) << "nothing played or no pseudo-terminal";
+  return records;
 }
 
 // One fix of the answer key.

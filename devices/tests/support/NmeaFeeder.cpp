@@ -5,6 +5,10 @@
 #include <fstream>
 
 #include "devices/position/NmeaGpsDevice.h"
+#include "foundation/SerialPort.h"
+#include "foundation/String.h"
+#include "platform/TestDeviceRoot.h"
+#include "support/PositionLog.h"
 
 NmeaFeeder::NmeaFeeder(const std::u16string& portName) : line_(portName) {}
 
@@ -81,4 +85,28 @@ void NmeaFeeder::Stop() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
   done_ = true;
+}
+
+std::vector<PositionRecord> PlayThroughNmeaDevice(const std::vector<std::string>& lines,
+                                                  const NmeaFeeder::Options& options) {
+  ce::TestDeviceRoot root;
+  NmeaFeeder feeder(u"COM5:");
+  if (!feeder.IsReady()) return {};
+  SerialPort port(5, String(""));
+  NmeaGpsDevice device;
+  PositionLog log;
+  device.AttachStream(&port);
+  device.Start(&log);
+  feeder.Play(lines, options);
+  feeder.WaitDone(600000);
+  // The device has read everything once no record came for a while.
+  for (std::size_t before = 0;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t now = log.Records().size();
+    if (now == before) break;
+    before = now;
+  }
+  feeder.Stop();
+  device.Stop();
+  return log.Records();
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/PositionRecord.h"
 #include "platform/SerialTestPort.h"
 
 class NmeaFeeder {
@@ -59,3 +60,9 @@ class NmeaFeeder {
   std::mutex mutex_;
   std::string written_;
 };
+
+// Plays the lines into a fresh NMEA device on a pseudo-terminal ("COM5:" of a private device root)
+// as fast as it reads them, and answers every record it reported, in order. Empty when no
+// pseudo-terminal could be made.
+std::vector<PositionRecord> PlayThroughNmeaDevice(const std::vector<std::string>& lines,
+                                                  const NmeaFeeder::Options& options = NmeaFeeder::Options());

@@ -2,18 +2,11 @@
 // a serial port would send it, and prints every position record the device reports, one a line:
 //   date time latitude longitude speed(km/h) course altitude(m) satellites status
 // Fields the record does not hold valid print as "-".
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "devices/position/NmeaGpsDevice.h"
-#include "foundation/SerialPort.h"
-#include "foundation/String.h"
-#include "platform/TestDeviceRoot.h"
 #include "support/NmeaFeeder.h"
-#include "support/PositionLog.h"
 
 namespace {
 
@@ -51,28 +44,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "nmeafix: no sentences in %s\n", argv[1]);
     return 1;
   }
-  // A private device whose port COM5: is the pseudo-terminal.
-  ce::TestDeviceRoot root;
-  NmeaFeeder feeder(u"COM5:");
-  if (!feeder.IsReady()) {
-    std::fprintf(stderr, "nmeafix: no pseudo-terminal\n");
+  const std::vector<PositionRecord> records = PlayThroughNmeaDevice(lines);
+  if (records.empty()) {
+    std::fprintf(stderr, "nmeafix: no record (or no pseudo-terminal)\n");
     return 1;
   }
-  SerialPort port(5, String(""));
-  NmeaGpsDevice device;
-  PositionLog log;
-  device.AttachStream(&port);
-  device.Start(&log);
-  feeder.Play(lines);
-  feeder.WaitDone(600000);
-  // Done once no record came for a while.
-  for (std::size_t before = 0;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::size_t now = log.Records().size();
-    if (now == before) break;
-    before = now;
-  }
-  device.Stop();
-  for (const PositionRecord& r : log.Records()) Print(r);
+  for (const PositionRecord& r : records) Print(r);
   return 0;
 }
