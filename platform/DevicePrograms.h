@@ -50,7 +50,8 @@ struct WindowEntry {
   std::u16string text;
 };
 
-enum class Request : std::uint32_t { kPost = 1, kBringToTop = 2, kSetForeground = 3 };
+// kBroadcast posts to every top-level window of the receiving process (the window is ignored).
+enum class Request : std::uint32_t { kPost = 1, kBringToTop = 2, kSetForeground = 3, kBroadcast = 4 };
 
 // Runs on the listener thread for each request that reaches this process.
 using RequestHandler = void (*)(Request request, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

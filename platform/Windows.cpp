@@ -599,10 +599,27 @@ bool FindRemote(HWND hwnd, device_programs::WindowEntry* entry) {
   return g_joined.load() && hwnd && !Find(hwnd) && device_programs::FindOtherWindow(hwnd, entry);
 }
 
+// Posts to every top-level window of this process in one step, so that a thread taking the
+// first copy finds the others already queued.
+void BroadcastLocally(UINT message, WPARAM wParam, LPARAM lParam) {
+  Guard lock(kernel::Lock());
+  for (HWND hwnd : g_topLevel) {
+    WindowPtr w = FindLocked(hwnd);
+    if (!w || w->destroying || !w->queue || !w->queue->alive) continue;
+    w->queue->posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(kernel::NowMs()), {}});
+    w->queue->Poke();
+  }
+}
+
 // Requests from the device's other programs, on the channel's listener thread.
 void HandleDeviceRequest(device_programs::Request request, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (request == device_programs::Request::kBroadcast) {
+    BroadcastLocally(message, wParam, lParam);
+    return;
+  }
   if (!Find(hwnd)) return;
   switch (request) {
+    case device_programs::Request::kBroadcast: break;
     case device_programs::Request::kPost: PostMessage(hwnd, message, wParam, lParam); break;
     case device_programs::Request::kBringToTop: BringWindowToTop(hwnd); break;
     case device_programs::Request::kSetForeground: SetForegroundWindow(hwnd); break;
@@ -943,6 +960,12 @@ DWORD GetClassLong(HWND hwnd, int index) {
 }
 
 int GetClassName(HWND hwnd, WCHAR* buffer, int size) {
+  if (device_programs::WindowEntry remote; buffer && size > 0 && FindRemote(hwnd, &remote)) {
+    const std::size_t count = std::min<std::size_t>(remote.className.size(), static_cast<std::size_t>(size) - 1);
+    remote.className.copy(buffer, count);
+    buffer[count] = 0;
+    return static_cast<int>(count);
+  }
   Guard lock(kernel::Lock());
   WindowPtr w = FindLocked(hwnd);
   if (!w || !buffer || size <= 0) {
@@ -1456,10 +1479,14 @@ UINT RegisterWindowMessage(const WCHAR* name) {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
-    for (HWND target : TopLevelSnapshot()) PostMessage(target, message, wParam, lParam);
+    BroadcastLocally(message, wParam, lParam);
     if (g_joined.load()) {
+      // One request per program, which posts to all its windows itself.
+      std::vector<DWORD> reached;
       for (const device_programs::WindowEntry& remote : device_programs::OtherWindows()) {
-        device_programs::SendRequest(remote, device_programs::Request::kPost, message, wParam, lParam);
+        if (std::find(reached.begin(), reached.end(), remote.processId) != reached.end()) continue;
+        reached.push_back(remote.processId);
+        device_programs::SendRequest(remote, device_programs::Request::kBroadcast, message, wParam, lParam);
       }
     }
     return TRUE;

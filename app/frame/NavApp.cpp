@@ -136,6 +136,13 @@ int WinMain(NavApp& app, ce::HINSTANCE instance, int* exitCode) {
           msg.message == app.GetRegisteredMessage()) {
         AppCore* core = app.GetCore();
         if (core && core->GetHmi()) core->GetHmi()->ReadExternalDestination();
+        // A broadcast reaches each top-level window of the program: the copies that one start
+        // posted wait behind this one, and the file is read once for them.
+        ce::MSG copy{};
+        while (ce::PeekMessage(&copy, nullptr, msg.message, msg.message, ce::PM_NOREMOVE) && copy.wParam == 0 &&
+               copy.lParam == 0) {
+          ce::PeekMessage(&copy, nullptr, msg.message, msg.message, ce::PM_REMOVE);
+        }
         continue;
       }
       ce::DispatchMessage(&msg);

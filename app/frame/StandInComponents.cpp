@@ -1,5 +1,7 @@
 #include "app/frame/StandInComponents.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -182,7 +184,8 @@ PhoneModem* StandInComponentFactory::CreateAtModem() { return new ModemStandIn(*
 void StandInComponentFactory::Record(const std::string& name, const std::string& operation) {
   std::lock_guard<std::mutex> guard(mutex_);
   calls_.push_back(name + " " + operation);
-  if (!logFile_.empty()) std::ofstream(logFile_, std::ios::app) << name << " " << operation << std::endl;
+  // Several programs may share the file: each line names its process.
+  if (!logFile_.empty()) std::ofstream(logFile_, std::ios::app) << getpid() << " " << name << " " << operation << std::endl;
 }
 
 std::vector<std::string> StandInComponentFactory::Calls() {

@@ -30,7 +30,8 @@ struct StandInBehaviour {
 
 class StandInComponentFactory : public AppComponentFactory {
  public:
-  // logFile (a host path, may be empty): every call is appended to it as well.
+  // logFile (a host path, may be empty): every call is appended to it as well, as
+  // "<process id> <name> <operation>".
   explicit StandInComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
 
   NavigationComponent* CreateNavigation() override;

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the navigator and starts it on the default device image (build/device): the program in
+# the device's program folder, the map of the default data in its MapRegions folder.
+#   ./run.sh                     in a window (F1 to F5 are the hard keys)
+#   ./run.sh --scale 2           twice the size
+#   ./run.sh --headless --script FILE
+# Further options as every program takes them: --screen WxH, --root DIR (another device image).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/ensure-packages.sh
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target VelomarApp mapc
+
+device="$PWD/build/device"
+args=("$@")
+for ((i = 0; i < ${#args[@]}; ++i)); do
+  case "${args[$i]}" in
+    --root) device="${args[$((i + 1))]:-$device}" ;;
+    --root=*) device="${args[$i]#--root=}" ;;
+  esac
+done
+program="$device/Storage/Velomar"
+mkdir -p "$program/MapRegions"
+# The program starts itself again from its program folder (after settings that need a restart).
+ln -sfn "$PWD/build/app/frame/VelomarApp" "$program/VelomarApp.exe"
+map="$program/MapRegions/neubrandenburg.psf"
+if [ ! -s "$map" ] || [ data/neubrandenburg-2016.osm.bz2 -nt "$map" ]; then
+  build/tools/mapc/mapc data/neubrandenburg-2016.osm.bz2 -o "$map"
+fi
+exec "$program/VelomarApp.exe" --root "$device" "$@"
