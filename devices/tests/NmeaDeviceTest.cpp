@@ -29,7 +29,10 @@ using namespace std::chrono_literals;
 class SpyStream : public DeviceStreamBase {
  public:
   explicit SpyStream(SerialPort& port) : port_(port) {}
-  int Open() override { return port_.Open(); }
+  int Open() override {
+    ++openCalls;
+    return port_.Open();
+  }
   int Close() override { return port_.Close(); }
   bool IsOpen() override { return port_.IsOpen(); }
   void GetName(String& name) override { port_.GetName(name); }
@@ -45,6 +48,8 @@ class SpyStream : public DeviceStreamBase {
     std::lock_guard<std::mutex> lock(mutex_);
     return writes;
   }
+
+  std::atomic<int> openCalls{0};
 
  private:
   SerialPort& port_;
@@ -196,6 +201,7 @@ TEST(NmeaDeviceTest, FailedOpensReportOnceAfterTen) {
     std::deque<int> opens;
     std::vector<int> reportsAfterOpen;  // the open count at which each report came
     std::int32_t status;
+    bool realPort = false;  // a serial port of the device that has no line behind it
   };
   std::deque<int> twentyPortFailures(20, kStreamError);
   std::deque<int> portWithSuccess(20, kStreamError);
@@ -209,21 +215,27 @@ TEST(NmeaDeviceTest, FailedOpensReportOnceAfterTen) {
       {"port failures around a success", portWithSuccess, {10, 23}, PositionRecord::kPortError},
       {"configuration failures around a success", configurationWithSuccess, {10},
        PositionRecord::kConfigurationError},
+      {"a serial port without its line", twentyPortFailures, {10}, PositionRecord::kPortError, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ce::TestClock clock;
+    ce::TestDeviceRoot root;
     ScriptedStream stream(c.opens, kStreamTimeout);
+    // The real port counts its opens through a spy around it.
+    SerialPort missing(7, String(""));
+    SpyStream spy(missing);
     NmeaGpsDevice device;
     PositionLog log;
-    device.AttachStream(&stream);
+    device.AttachStream(c.realPort ? static_cast<DeviceStream*>(&spy) : &stream);
     device.Start(&log);
     std::vector<int> reportedAt;
     const int opens = static_cast<int>(c.opens.size());
-    while (stream.openCalls < opens) {
+    auto openCalls = [&] { return c.realPort ? spy.openCalls.load() : stream.openCalls.load(); };
+    while (openCalls() < opens) {
       ASSERT_TRUE(clock.WaitForTimedWaiters(1));
       // A report comes before the wait that follows its open.
-      if (log.Records().size() > reportedAt.size()) reportedAt.push_back(stream.openCalls);
+      if (log.Records().size() > reportedAt.size()) reportedAt.push_back(openCalls());
       std::uint64_t deadline = 0;
       if (clock.NextDeadline(deadline) && deadline > clock.Now()) clock.Advance(deadline - clock.Now());
     }
