@@ -8,6 +8,8 @@
 #include <set>
 #include <tuple>
 
+#include "engine/GeoMath.h"
+
 namespace {
 
 IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
@@ -128,6 +130,9 @@ const AreaInfo* AreaAbove(const std::vector<AreaInfo>& areas, std::uint8_t level
   }
   return best;
 }
+
+// How far the address of a street outside every place's area may lie from its link (metres).
+constexpr double kAddressReach = 500;
 
 struct LinkInPlace {
   std::uint32_t link;
@@ -284,6 +289,36 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     place.parts.push_back({2, 0, n.name, NonZero(n.point), nullptr});
     out.places.push_back(std::move(place));
   }
+  // Addresses outside every place's area: their addr:city names a place of its own when no place
+  // of the country has that name (a settlement whose boundary the extract cut and whose node it
+  // lacks), at the mean of its addresses.
+  std::vector<const NetworkAddress*> outsideAddresses;
+  {
+    std::map<std::pair<std::uint8_t, std::string>, std::pair<std::int64_t, std::int64_t>> sums;
+    std::map<std::pair<std::uint8_t, std::string>, int> counts;
+    for (const NetworkAddress& a : net.addresses) {
+      if (a.city.empty() || std::any_of(out.places.begin(), out.places.end(), [&](const SearchPlace& p) { return p.Contains(a.point); })) {
+        continue;
+      }
+      outsideAddresses.push_back(&a);
+      const int country = countryOf(a.point, a.input);
+      if (country < 0) continue;
+      const auto key = std::make_pair(static_cast<std::uint8_t>(country), a.city);
+      sums[key].first += a.point.x;
+      sums[key].second += a.point.y;
+      ++counts[key];
+    }
+    for (const auto& [key, sum] : sums) {
+      if (out.PlaceNamed(key.second, key.first) != nullptr) continue;
+      const MapPoint point(static_cast<int>(sum.first / counts[key]), static_cast<int>(sum.second / counts[key]));
+      if (countryOf(point, 0) != key.first && countryRings) continue;
+      SearchPlace place;
+      place.country = key.first;
+      place.rect = IntRect(point.x, point.y, point.x, point.y);
+      place.parts.push_back({2, 0, key.second, NonZero(point), nullptr});
+      out.places.push_back(std::move(place));
+    }
+  }
   std::stable_sort(out.places.begin(), out.places.end(), [](const SearchPlace& a, const SearchPlace& b) {
     return std::tie(a.country, a.parts[0].name) < std::tie(b.country, b.parts[0].name);
   });
@@ -352,12 +387,21 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     const RoadLink& link = c.links[l];
     if (net.roads[link.road].name.empty()) continue;
     const MapPoint& middle = link.points[link.points.size() / 2];
-    for (std::size_t i = 0; i < out.places.size(); ++i) {
-      if (out.places[i].country == link.country && out.places[i].Contains(middle)) {
-        placeLinks[i].push_back({l, {}});
-        break;
+    const SearchPlace* place = out.PlaceAt(middle, link.country);
+    if (place == nullptr) {
+      // Outside every area: the place that the city of the street's nearest address names, when
+      // that address lies within reach.
+      const double reach = kAddressReach / std::max(0.1, MercatorLatitudeCosine(middle.y));
+      const NetworkAddress* nearest = nullptr;
+      for (const NetworkAddress* a : outsideAddresses) {
+        if (a->street == net.roads[link.road].name && Distance2(a->point, middle) <= reach * reach &&
+            (nearest == nullptr || Distance2(a->point, middle) < Distance2(nearest->point, middle))) {
+          nearest = a;
+        }
       }
+      if (nearest != nullptr) place = out.PlaceNamed(nearest->city, link.country);
     }
+    if (place != nullptr) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
   }
   // Postcode areas with their rectangles.
   std::vector<AreaInfo> postcodeAreas;
@@ -367,11 +411,13 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   // Addresses by place and street.
   std::vector<std::map<std::string, std::vector<const NetworkAddress*>>> placeAddresses(out.places.size());
   for (const NetworkAddress& a : net.addresses) {
-    for (std::size_t i = 0; i < out.places.size(); ++i) {
-      if (out.places[i].Contains(a.point)) {
-        if (!MapPostcode(a.postcode, out.places[i].country).empty()) placeAddresses[i][a.street].push_back(&a);
-        break;
-      }
+    const SearchPlace* place = nullptr;
+    for (const SearchPlace& p : out.places) {
+      if (p.Contains(a.point)) place = &p;
+    }
+    if (place == nullptr && !a.city.empty()) place = out.PlaceNamed(a.city, static_cast<std::uint8_t>(std::max(0, countryOf(a.point, a.input))));
+    if (place != nullptr && !MapPostcode(a.postcode, place->country).empty()) {
+      placeAddresses[static_cast<std::size_t>(place - out.places.data())][a.street].push_back(&a);
     }
   }
   auto middleOf = [&](std::uint32_t l) { return c.links[l].points[c.links[l].points.size() / 2]; };

@@ -177,6 +177,30 @@ TEST_F(MapCompilerPlacesTest, StreetsOfThePartTableAndCodePairs) {
   }
 }
 
+// An address far from every place's area names a city the extract has no place of: a place of
+// its own, whose street is the road of the address's street nearby.
+TEST_F(MapCompilerPlacesTest, AddressesOutsideEveryPlaceMakeTheirCity) {
+  osm.Node(30, -20, 50);
+  osm.Node(31, -20, 55);
+  osm.Way(13, {30, 31}, {{"highway", "residential"}, {"name", "Waldweg"}});
+  osm.Node(32, -21, 52, {{"addr:street", "Waldweg"}, {"addr:housenumber", "3"}, {"addr:city", "Heide"},
+                         {"addr:postcode", "17099"}});
+  Compile();
+  const SearchPlace* heide = Named("HEIDE");
+  ASSERT_NE(heide, nullptr);
+  EXPECT_EQ(heide->area, nullptr);
+  EXPECT_EQ(heide->parts[0].point, OsmFixture::Point(-21, 52));
+  ASSERT_EQ(heide->partTable.size(), 1u);
+  EXPECT_EQ(heide->partTable[0].postcode, "17099");
+  ASSERT_EQ(heide->partTable[0].streets.size(), 1u);
+  EXPECT_EQ(heide->partTable[0].streets[0].name, "WALDWEG");
+  for (const RoadLink& link : compilation->links) {
+    if (compilation->network.roads[link.road].name == "WALDWEG") {
+      EXPECT_EQ(link.cityRecord, heide->record);
+    }
+  }
+}
+
 // A postcode area around the town; POIs with and without address tags in and outside places.
 TEST_F(MapCompilerPlacesTest, PoiAddressesComeFromTagsPlacesPostcodeAreasAndTheNearestStreet) {
   osm.Node(120, 1, -1);

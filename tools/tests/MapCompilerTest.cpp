@@ -208,7 +208,10 @@ TEST_F(MapCompilerTest, PoisKeepCategoryNameAddressAndPhone) {
   EXPECT_EQ(fuel.houseNumber, "12");
   EXPECT_EQ(fuel.street, "IHLENFELDER STRA\xdf" "E");
   EXPECT_EQ(fuel.zip, "17034");
-  EXPECT_EQ(fuel.city, "NEUBRANDENBURG");
+  // Its addr:city names no place of the extract: the address makes a place of that name, and the
+  // POI names it in its block's city table.
+  EXPECT_EQ(fuel.city, "");
+  EXPECT_NE(fuel.cityRecord, 0);
   EXPECT_EQ(fuel.phone, "+49 395 555 1234");
   EXPECT_TRUE(Near(MapPoint(fuel.x, fuel.y), OsmFixture::Point(0, 0)));
   EXPECT_EQ(byCategory[25].houseNumber, "7a");

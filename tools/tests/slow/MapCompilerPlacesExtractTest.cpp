@@ -1,6 +1,7 @@
 // The places the map compiler finds in the two real extracts, checked link by link: every named
 // link whose middle lies in a place's area carries the code pair of an entry of that place whose
-// streets list it, and the place's country; links outside every place (the Swiss and Austrian
+// streets list it, and the place's country; outside every area only a place without area (named by
+// the addresses of the street) may list a link; links outside every place (the Swiss and Austrian
 // roads of the Liechtenstein extract among them) carry none; no stored name holds a dash or a
 // typographic quote that no key types.
 #include <gtest/gtest.h>
@@ -33,6 +34,17 @@ TEST_P(MapCompilerPlacesExtractTest, NamedLinksInsidePlacesCarryTheirEntry) {
     EXPECT_TRUE(Typeable(name)) << name;
     const MapPoint& middle = link.points[link.points.size() / 2];
     const SearchPlace* place = places.PlaceAt(middle, link.country);
+    // Outside every area a street may still belong to the place its addresses name, but never
+    // outside the countries the file holds completely.
+    bool inCountry = false;
+    for (const NetworkCountry& country : c->network.countries) {
+      inCountry = inCountry || country.rings.empty() || RingsContain(country.rings, middle);
+    }
+    if (place == nullptr && link.cityRecord != 0 && inCountry && !name.empty()) {
+      for (const SearchPlace& p : places.places) {
+        if (p.record == link.cityRecord && p.area == nullptr) place = &p;
+      }
+    }
     if (place == nullptr || name.empty()) {
       EXPECT_EQ(link.cityRecord, 0) << name;
       ++outside;
