@@ -17,6 +17,15 @@ class PoiTypeInfo {
   // Lowest and highest scale at which the type is drawn (65535 = unbounded).
   virtual std::uint16_t GetZoomMin() const = 0;
   virtual std::uint16_t GetZoomMax() const = 0;
+  // What the map renderer reads to place a type's icons: whether the type is shown at all, its
+  // icon (-1 none) and the offsets of its label's rectangle from the icon's, edge by edge (an
+  // empty rectangle: the label takes the icon's rectangle).
+  virtual bool IsVisible() const { return true; }
+  virtual std::int32_t GetIconId() const { return -1; }
+  virtual void GetLabelOffsets(int& left, int& top, int& right, int& bottom) const {
+    left = top = 0;
+    right = bottom = -1;
+  }
 };
 
 class PoiTypeCatalog {

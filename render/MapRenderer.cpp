@@ -121,7 +121,14 @@ bool MapRenderer::DrawFrame(RenderFrame& frame, int percent) {
   // Labels go where nothing placed before them lies, a little beyond the view's edges.
   const GfxRect screenRect{-5, -5, s.width + 5, s.height + 5};
   PlaceLabels(mapRect, screenRect, frame);
+  DrawNamedIcons(frame, true, false);
   DrawRoadNames(frame);
+  DrawPoiIcons(frame);
+  DrawShields(frame);
+  DrawTrafficIcons(frame);
+  DrawNamedIcons(frame, false, true);
+  DrawSpecialItems(frame);
+  if (s.OverlayFlag()) DrawOverlay(frame);
   canvas.End();
   return true;
 }

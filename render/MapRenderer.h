@@ -26,6 +26,7 @@ class MapDrawStyle;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
+struct RoadIconVariant;
 class TtiEventCatalog;
 struct MapViewSettings;
 struct RenderProgress;
@@ -100,6 +101,30 @@ class MapRenderer : public FrameDrawer {
   void DrawRoadNames(RenderFrame& frame);
   const std::vector<NameCandidate>& NameCandidates() const { return nameCandidates_; }
 
+  // Road number shields: the road step asks PrepareShields before it gathers shield candidates.
+  bool PrepareShields(const IntRect& mapRect, RenderFrame& frame);
+  void RecheckShields(RenderFrame& frame);
+  void AddShields(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void DrawShields(RenderFrame& frame);
+  // The size of a shield text's image (false without one); the variant of a text (null without a
+  // road icon set, a text or a definition).
+  bool ShieldIconSize(const TextRecord& text, int& width, int& height);
+  const RoadIconVariant* ShieldIconVariant(const TextRecord& text);
+  const std::vector<ShieldCandidate>& ShieldCandidates() const { return shieldCandidates_; }
+
+  // Traffic, POI, named and special icons.
+  void RecheckTrafficIcons(const IntRect& mapRect, RenderFrame& frame);
+  void AddTrafficIcons(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void RecheckIcons(bool withNames, const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void AddPoiIcons(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void AddNamedIcons(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  void DrawNamedIcons(RenderFrame& frame, bool icons, bool texts);
+  void DrawPoiIcons(RenderFrame& frame);
+  void DrawTrafficIcons(RenderFrame& frame);
+  void DrawSpecialItems(RenderFrame& frame);
+  // Draws nothing: the hook of the overlay flag.
+  void DrawOverlay(RenderFrame&) {}
+
   // The items of one step for n items at percent: trunc(n p / 100 + 1).
   static int StepBudget(int items, int percent);
   // The visible map rectangle of a view (rotated views: the box around the turned corners),
@@ -136,13 +161,16 @@ class MapRenderer : public FrameDrawer {
   // Adds a drawn road segment (clipped ends for the weight, unclipped for the midpoint) to the
   // candidate of its road's name.
   void GatherName(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2);
+  void GatherShield(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2);
   // Whether a rectangle overlaps an arrow, a traffic icon or a named icon's text.
   bool HitsObstacle(const GfxRect& rect) const;
 
   ChunkedPointPool arrowPoints_;
   std::vector<ArrowRecord> arrows_;
   std::vector<NameCandidate> nameCandidates_;
+  std::vector<ShieldCandidate> shieldCandidates_;
   bool gatherNames_ = false;  // in the current road step
+  bool gatherShields_ = false;
   IntRect anchorRect_;        // where candidate anchors may lie (the road step's)
   PointBuffer<ScreenPoint> pointsA_;
   PointBuffer<FlaggedPoint> pointsB_;

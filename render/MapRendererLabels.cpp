@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <ostream>
+#include <type_traits>
 
 #include "engine/map/LabelPool.h"
 #include "render/MapCanvas.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr int kPlacementFont = 2;
 constexpr int kRoadNameFont = 101;
+constexpr int kNamedIconFont = 100;
 constexpr int kRoadNameLabel = 2;      // label kind of road names in the style
 constexpr int kLastNameZoom = 5;       // road names only up to this zoom value
 constexpr float kTiltedNewLimit = 20;  // degrees a road may turn from the horizontal in 3D for a new name
@@ -132,33 +134,65 @@ bool MapRenderer::PrepareRoadNames(const IntRect& mapRect, RenderFrame& frame) {
   return static_cast<int>(names.size()) < limit;
 }
 
-void MapRenderer::GatherName(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2) {
-  if ((record.flags & MapFeature::kKindMask) != kNameFlag || record.label < 0) return;
-  const LabelTable& texts = scratch_->GetBlockSet()->nameLabels;
-  const auto index = static_cast<std::uint32_t>(record.label);
-  if (index >= texts.GetCapacity() || index >= nameCandidates_.size()) return;
-  const std::uint8_t* text = texts.Get(index);
-  if (text == nullptr) return;
-  // The weight grows with the drawn length and falls with the road's class.
+namespace {
+
+// The weight of a drawn segment for its road's labels: its clipped length squared (saturating),
+// divided by a figure that grows with the road's class (two classes more for flag 0x04).
+std::uint32_t SegmentWeight(const MapFeature& record, const int clipped[4]) {
   const std::int64_t dx = std::llabs(std::int64_t{clipped[2]} - clipped[0]);
   const std::int64_t dy = std::llabs(std::int64_t{clipped[3]} - clipped[1]);
   const std::uint64_t squared =
       dx < 0xFFFF && dy < 0xFFFF ? static_cast<std::uint64_t>(dx * dx + dy * dy) : std::uint64_t{0xFFFFFFFF};
   const int s = (record.flags & kHeavierFlag) != 0 ? 1 : 0;
-  const std::uint64_t divisor = static_cast<std::uint64_t>(2 * (record.kind + 2 * s) + 1);
-  const auto weight = static_cast<std::uint32_t>(std::min<std::uint64_t>(squared, 0xFFFFFFFF) / divisor);
-  NameCandidate& c = nameCandidates_[index];
+  const auto divisor = static_cast<std::uint64_t>(2 * (record.kind + 2 * s) + 1);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(squared, 0xFFFFFFFF) / divisor);
+}
+
+std::uint32_t SaturatedSum(std::uint32_t a, std::uint32_t b) {
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{a} + b, 0xFFFFFFFF));
+}
+
+}  // namespace
+
+namespace {
+
+// Adds a drawn segment to the candidate of its record's text: its text on the first contribution,
+// the segment's midpoint as anchor when it lies in the anchor rectangle and outweighs the best so
+// far (a name also keeps the segment itself), its weight to the total.
+template <typename Candidate>
+void Gather(std::vector<Candidate>& candidates, const LabelTable& texts, const IntRect& anchorRect,
+            const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2) {
+  if (record.label < 0) return;
+  const auto index = static_cast<std::uint32_t>(record.label);
+  if (index >= texts.GetCapacity() || index >= candidates.size()) return;
+  const std::uint8_t* text = texts.Get(index);
+  if (text == nullptr) return;
+  const std::uint32_t weight = SegmentWeight(record, clipped);
+  Candidate& c = candidates[index];
   if (c.total == 0) c.label.text = Copy(text);
   const std::int32_t mx = static_cast<std::int32_t>((std::int64_t{x1} + x2) / 2);
   const std::int32_t my = static_cast<std::int32_t>((std::int64_t{y1} + y2) / 2);
-  if (anchorRect_.ContainsPoint(mx, my) && (c.best == 0 || c.best < weight)) {
+  if (anchorRect.ContainsPoint(mx, my) && (c.best == 0 || c.best < weight)) {
     c.label.anchorX = mx;
     c.label.anchorY = my;
-    c.label.from = MapListPoint{x1, y1};
-    c.label.to = MapListPoint{x2, y2};
+    if constexpr (std::is_same_v<Candidate, NameCandidate>) {
+      c.label.from = MapListPoint{x1, y1};
+      c.label.to = MapListPoint{x2, y2};
+    }
     c.best = weight;
   }
-  c.total = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{c.total} + weight, 0xFFFFFFFF));
+  c.total = SaturatedSum(c.total, weight);
+}
+
+}  // namespace
+
+void MapRenderer::GatherName(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2) {
+  if ((record.flags & MapFeature::kKindMask) != kNameFlag) return;
+  Gather(nameCandidates_, scratch_->GetBlockSet()->nameLabels, anchorRect_, record, clipped, x1, y1, x2, y2);
+}
+
+void MapRenderer::GatherShield(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2) {
+  Gather(shieldCandidates_, scratch_->GetBlockSet()->numberLabels, anchorRect_, record, clipped, x1, y1, x2, y2);
 }
 
 bool MapRenderer::HitsObstacle(const GfxRect& rect) const {
@@ -249,6 +283,18 @@ void MapRenderer::PlaceLabels(const IntRect& mapRect, const GfxRect& screenRect,
   // Nothing is placed in the upper 40 percent of the tilted view, near the horizon.
   GfxRect area = screenRect;
   if (frame.settings.perspective != 0) area.top += (frame.settings.height / 5) * 2;
+  RecheckTrafficIcons(mapRect, frame);
+  AddTrafficIcons(mapRect, area, frame);
+  RecheckIcons(false, mapRect, area, frame);
+  AddPoiIcons(mapRect, area, frame);
+  canvas.SelectFont(kNamedIconFont);
+  // Named icons keep their place a little further left, where their texts reach out of view.
+  GfxRect namedArea = screenRect;
+  namedArea.left -= 40;
+  RecheckIcons(true, mapRect, namedArea, frame);
+  AddNamedIcons(mapRect, area, frame);
+  RecheckShields(frame);
+  AddShields(mapRect, area, frame);
   canvas.SelectFont(kRoadNameFont);
   GfxRect wider = area;
   wider.left -= 10;

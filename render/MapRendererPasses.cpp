@@ -190,6 +190,11 @@ void MapRenderer::DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int p
   // Name candidates may lie a little beyond the view's sides.
   const int reach = 10 * std::max<int>(1, s.resolution);
   anchorRect_ = IntRect(mapRect.left - reach, mapRect.top - reach, mapRect.right + reach, mapRect.bottom + reach);
+  gatherShields_ = icons_ != nullptr && PrepareShields(mapRect, frame);
+  if (gatherShields_) {
+    const std::uint32_t texts = scratch_->GetBlockSet()->numberLabels.GetCount();
+    if (shieldCandidates_.size() < texts) shieldCandidates_.resize(texts);
+  }
   gatherNames_ = PrepareRoadNames(mapRect, frame);
   if (gatherNames_) {
     const std::uint32_t texts = scratch_->GetBlockSet()->nameLabels.GetCount();
@@ -232,9 +237,12 @@ void MapRenderer::DrawRoadStep(const IntRect& mapRect, RenderFrame& frame, int p
         }
         int clipped[4];
         if (DrawAndKeep(canvas, view, mapRect, previous.x, previous.y, current.x, current.y, width, cls, kind, p,
-                        clipped) &&
-            gatherNames_) {
-          GatherName(record, clipped, previous.x, previous.y, current.x, current.y);
+                        clipped)) {
+          if (gatherShields_ && record.LabelKind() == MapFeature::kNumberLabel) {
+            GatherShield(record, clipped, previous.x, previous.y, current.x, current.y);
+          } else if (gatherNames_) {
+            GatherName(record, clipped, previous.x, previous.y, current.x, current.y);
+          }
         }
         previous = current;
       }

@@ -52,10 +52,25 @@ struct TrafficIcon {
   std::uint8_t routeFlag = 0;
 };
 
+// A road number shield: its text record (length byte, shield group, shield type, characters).
+struct ShieldLabel {
+  TextRecord text;
+  std::int32_t anchorX = 0;
+  std::int32_t anchorY = 0;
+  GfxRect rect;
+};
+
+struct ShieldCandidate {
+  std::uint32_t total = 0;
+  std::uint32_t best = 0;
+  ShieldLabel label;
+};
+
 struct PlacementLists {
   std::vector<PlacedIcon> specialItems;
   std::vector<PlacedIcon> poiIcons;
   std::vector<TrafficIcon> trafficIcons;
+  std::vector<ShieldLabel> shields;
   std::vector<PlacedIcon> namedIcons;
   std::vector<RoadNameLabel> roadNames;
 };

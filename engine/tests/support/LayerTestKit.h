@@ -45,16 +45,28 @@ struct PoiType : PoiTypeInfo {
   std::uint8_t GetPriority() const override { return priority; }
   std::uint16_t GetZoomMin() const override { return zoomMin; }
   std::uint16_t GetZoomMax() const override { return zoomMax; }
+  bool IsVisible() const override { return visible; }
+  std::int32_t GetIconId() const override { return iconId; }
+  void GetLabelOffsets(int& left, int& top, int& right, int& bottom) const override {
+    left = labelOffsets[0];
+    top = labelOffsets[1];
+    right = labelOffsets[2];
+    bottom = labelOffsets[3];
+  }
   std::uint8_t priority;
   std::uint16_t zoomMin;
   std::uint16_t zoomMax;
+  bool visible = true;
+  std::int32_t iconId = -1;
+  int labelOffsets[4] = {0, 0, -1, -1};  // empty: the label takes the icon's rectangle
 };
 
 // POI types by key (the second key word is not used, as in the map view's table).
 class PoiCatalog : public PoiTypeCatalog {
  public:
-  void Add(std::uint32_t key, std::uint8_t drawLevel, std::uint16_t minimum, std::uint16_t maximum) {
+  PoiType& Add(std::uint32_t key, std::uint8_t drawLevel, std::uint16_t minimum, std::uint16_t maximum) {
     types_.push_back({key, std::make_unique<PoiType>(drawLevel, minimum, maximum)});
+    return *types_.back().type;
   }
   // A POI category of the map (key 0x03000000 + code).
   void AddCategory(std::uint16_t code, std::uint8_t drawLevel, std::uint16_t minimum = 1,
@@ -63,6 +75,7 @@ class PoiCatalog : public PoiTypeCatalog {
   }
   const PoiTypeInfo* FindByCode(std::uint32_t key, std::uint32_t) override {
     std::lock_guard<std::recursive_mutex> hold(mutex_);
+    ++lookups;
     for (const auto& t : types_) {
       if (t.key == key) return t.type.get();
     }
@@ -79,6 +92,7 @@ class PoiCatalog : public PoiTypeCatalog {
   }
   void Unlock() override { mutex_.unlock(); }
   int holds = 0;
+  int lookups = 0;
 
  private:
   struct Entry {

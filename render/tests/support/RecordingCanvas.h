@@ -30,14 +30,20 @@ class RecordingCanvas : public MapCanvas {
   void FillPolygonFloat(const FloatPoint2*, int count) override { Log("polygonf", count); }
   void DrawPolyline(const ScreenPoint*, int count) override { Log("polyline", count); }
   void DrawPolylineCopy(const ScreenPoint*, int count) override { Log("polyline", count); }
-  void FillFlaggedPolygon(const FlaggedPoint*, int count) override { Log("flagged", count); }
+  void FillFlaggedPolygon(const FlaggedPoint* points, int count) override {
+    lastFlagged.assign(points, points + count);
+    Log("flagged", count);
+  }
   void FillPolygonRings(const FlaggedPoint* points, int count) override {
     int rings = 0;
     for (int i = 0; i < count; ++i) rings += points[i].EndOfRing() ? 1 : 0;
     Log("rings", count, rings);
   }
   void FillPolygonRingsFloat(const FloatPoint2*, const bool*, int count) override { Log("ringsf", count); }
-  void DrawTextInRect(const GfxRect&, const char* text, int angle) override { Log(std::string("text ") + text, angle); }
+  void DrawTextInRect(const GfxRect& rect, const char* text, int angle) override {
+    textRects.push_back(rect);
+    Log(std::string("text ") + text, angle);
+  }
   bool DrawImage(const MapIcon*, int x, int y) override {
     Log("image", x, y);
     return true;
@@ -83,6 +89,8 @@ class RecordingCanvas : public MapCanvas {
   std::vector<std::string> calls;
   std::vector<ScreenPoint> lastPolygon;
   std::vector<std::vector<ScreenPoint>> polygons;  // every polygon filled, in order
+  std::vector<FlaggedPoint> lastFlagged;
+  std::vector<GfxRect> textRects;  // of every text drawn, in order
   std::atomic<int> prepared{0};
 
  private:
