@@ -1,13 +1,15 @@
 // Whole map frames as the map view draws them: the real engine following the route of a recorded
 // drive over the compiled Neubrandenburg extract, its render engine drawing with the program's
 // style through the map canvas adapter into a 480 x 272 5:6:5 surface, areas, roads and the route
-// around the town centre at three zoom values (2, 5 and 12 metres per pixel).
+// around the town centre at three zoom values (2, 5 and 12 metres per pixel), road names up to 5.
 //
 // BM_PreparedFrame moves the map a few pixels within the area the layers prepared, the usual frame
 // while driving: no layer is asked again, the time is the drawing. BM_RebuiltFrame jumps between
 // two places 6 km apart, so every frame rebuilds the layers' data from the warm block cache.
-// A frame is timed from the request to its completion on the render worker (real time). Each
-// view's last frame is written as MapRenderBench-<view>-<zoom>.png beside the program.
+// A frame is timed from the request to its completion on the render worker (real time); the
+// counters split the renderer's own drawing into geometry (areas, roads, route, arrows, sky) and
+// labels (placement and drawing of names, shields and icons). Each view's last frame is written
+// as MapRenderBench-<view>-<zoom>.png beside the program.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -89,6 +91,13 @@ GeoCoord Moved(const GeoCoord& at, int zoom, int east, int north) {
   return GeoCoord(at.latitude + north * zoom / kMetresPerDegree, at.longitude + east * zoom / metresPerLongitude);
 }
 
+// Per frame: the renderer's drawing time split into geometry and labels (milliseconds).
+void Shares(benchmark::State& state, double drawing, double labels, int frames) {
+  if (frames == 0) return;
+  state.counters["geometry_ms"] = (drawing - labels) / frames;
+  state.counters["labels_ms"] = labels / frames;
+}
+
 void WriteLastFrame(MapFrameDrawer& drawer, const std::string& view, int zoom) {
   drawer.WritePng((ProgramFolder() / ("MapRenderBench-" + view + "-" + std::to_string(zoom) + ".png")).string());
 }
@@ -105,6 +114,7 @@ void BM_PreparedFrame(benchmark::State& state) {
   view.centre = kMarketPlace;
   town.drawer->Draw(view);  // prepares the layers' data around the centre
   int step = 0;
+  double drawing = 0, labels = 0;
   for (auto _ : state) {
     // A few pixels to and fro: well within the prepared area.
     view.centre = Moved(kMarketPlace, view.zoom, (step % 4) * 3, (step % 3) * 2);
@@ -113,7 +123,10 @@ void BM_PreparedFrame(benchmark::State& state) {
       state.SkipWithError("a frame did not finish");
       return;
     }
+    drawing += town.drawer->DrawingMs();
+    labels += town.drawer->LabelMs();
   }
+  Shares(state, drawing, labels, step);
   WriteLastFrame(*town.drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
 }
 
@@ -132,13 +145,17 @@ void BM_RebuiltFrame(benchmark::State& state) {
     town.drawer->Draw(view);
   }
   int step = 0;
+  double drawing = 0, labels = 0;
   for (auto _ : state) {
     view.centre = step++ % 2 == 0 ? kWestOfTheCentre : kMarketPlace;
     if (!town.drawer->Draw(view)) {
       state.SkipWithError("a frame did not finish");
       return;
     }
+    drawing += town.drawer->DrawingMs();
+    labels += town.drawer->LabelMs();
   }
+  Shares(state, drawing, labels, step);
   WriteLastFrame(*town.drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
 }
 

@@ -32,14 +32,46 @@ constexpr PixelFormat kFormat565 = 5;
 }  // namespace
 
 // The map canvas adapter, remembering the texts drawn.
+// The map canvas adapter, remembering the texts drawn and timing the frame's drawing steps and
+// its labels (from the placement's first font choice to the end of its step).
 class MapFrameDrawer::Canvas : public MapCanvasAdapter {
  public:
+  using Clock = std::chrono::steady_clock;
   using MapCanvasAdapter::MapCanvasAdapter;
+
   void DrawTextInRect(const GfxRect& rect, const char* text, int angle) override {
     texts.push_back(DrawnText{text != nullptr ? text : "", rect, angle});
     MapCanvasAdapter::DrawTextInRect(rect, text, angle);
   }
+  void Begin() override {
+    stepStart = Clock::now();
+    inLabels = false;
+    MapCanvasAdapter::Begin();
+  }
+  void End() override {
+    MapCanvasAdapter::End();
+    const Clock::time_point now = Clock::now();
+    drawing += now - stepStart;
+    if (inLabels) labels += now - labelStart;
+  }
+  void SelectFont(int font) override {
+    // The placement of labels starts with the placement font.
+    if (font == kPlacementFont && !inLabels) {
+      inLabels = true;
+      labelStart = Clock::now();
+    }
+    MapCanvasAdapter::SelectFont(font);
+  }
+  void Reset() {
+    texts.clear();
+    drawing = labels = Clock::duration::zero();
+  }
+
+  static constexpr int kPlacementFont = 2;
   std::vector<DrawnText> texts;
+  Clock::time_point stepStart, labelStart;
+  Clock::duration drawing{}, labels{};
+  bool inLabels = false;
 };
 
 // Counts finished requests and wakes the drawing thread.
@@ -125,7 +157,7 @@ bool MapFrameDrawer::Draw(const MapFrameView& view, int timeoutMs) {
   // The map view sets the night flag of the renderer's copy of its style before each render.
   if (MapDrawStyle* style = api_->GetStyle()) style->SetNightFlag(view.night ? 1 : 0);
   api_->ClearCanvas(canvas_.get());
-  canvas_->texts.clear();
+  canvas_->Reset();
   const MapViewSettings settings = Settings(view);
   perspective_ = view.perspective;
   IdList ids;
@@ -164,3 +196,11 @@ const std::vector<DrawnText>& MapFrameDrawer::Texts() const {
 }
 
 MapCanvasAdapter* MapFrameDrawer::GetCanvas() const { return canvas_.get(); }
+
+double MapFrameDrawer::DrawingMs() const {
+  return canvas_ ? std::chrono::duration<double, std::milli>(canvas_->drawing).count() : 0.0;
+}
+
+double MapFrameDrawer::LabelMs() const {
+  return canvas_ ? std::chrono::duration<double, std::milli>(canvas_->labels).count() : 0.0;
+}

@@ -60,6 +60,10 @@ class MapFrameDrawer {
   // The colour at a pixel, as red, green and blue bytes of the 5:6:5 value.
   std::uint32_t PixelAt(int x, int y) const;
 
+  // Milliseconds the renderer drew the last frame (its steps on the worker, without the layers'
+  // queries), and of that the placement and drawing of labels and icons.
+  double DrawingMs() const;
+  double LabelMs() const;
   // The texts of the last frame, in drawing order.
   const std::vector<DrawnText>& Texts() const;
 
