@@ -1,5 +1,7 @@
 #include "search/SearchInputFactory.h"
 
+#include "search/AddressInput.h"
+
 SearchInputFactory& SearchInputFactory::Instance() {
   static SearchInputFactory instance;
   return instance;
@@ -23,4 +25,10 @@ void SearchInputFactory::SetLockFactory(LockFactory* factory) {
 LockFactory* SearchInputFactory::GetLockFactory() const {
   std::lock_guard<std::mutex> hold(mutex_);
   return lockFactory_;
+}
+
+SearchInput* SearchInputFactory::Create(int type) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (type != 5 || resolver_ == nullptr || lockFactory_ == nullptr) return nullptr;
+  return new AddressInput(resolver_, lockFactory_);
 }

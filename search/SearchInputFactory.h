@@ -10,6 +10,7 @@
 
 class LockFactory;
 class RoutePointResolver;
+class SearchInput;
 
 class SearchInputFactory : public ResolverSlot, public SearchInputAccess {
  public:
@@ -20,6 +21,9 @@ class SearchInputFactory : public ResolverSlot, public SearchInputAccess {
   RoutePointResolver* GetResolver() override;
   void SetLockFactory(LockFactory* factory) override;
   LockFactory* GetLockFactory() const;
+  // A new input of the type (5: the address input) over the registered resolver and lock factory,
+  // owned by the caller; null for another type or while either is missing.
+  SearchInput* Create(int type);
 
  private:
   SearchInputFactory() = default;

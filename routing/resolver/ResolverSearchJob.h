@@ -36,6 +36,9 @@ class ResolverInputJob {
   // Waiting for the user's next input: the resolver's worker sleeps until it is woken
   // (RoutePointResolver::Wake or QueueJob).
   virtual bool IsWaitingForInput() { return false; }
+  // Called on the worker after each step of the job, once the resolver's locks are left: the job
+  // tells its listeners here.
+  virtual void AfterStep() {}
 };
 
 // Makes the searches; each answers null when it cannot start one. Every search reads through the

@@ -331,6 +331,7 @@ void RoutePointResolver::StopSearch() {
 bool RoutePointResolver::Step() {
   Outcome outcome;
   bool worked = false;
+  ResolverInputJob* stepped = nullptr;
   {
     ScopedLock guard(stepLock_.get());
     switch (state_) {
@@ -363,6 +364,7 @@ bool RoutePointResolver::Step() {
           worked = true;
         } else if (!stepping_->IsWaitingForInput()) {
           stepping_->Step();
+          stepped = stepping_;
           worked = true;
         }
         // A job waiting for input is not stepped again until someone wakes the worker.
@@ -373,6 +375,7 @@ bool RoutePointResolver::Step() {
     }
   }
   Deliver(outcome);
+  if (stepped != nullptr) stepped->AfterStep();
   return worked;
 }
 

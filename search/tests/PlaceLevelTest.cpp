@@ -7,94 +7,8 @@
 #include "search/PostcodeLevel.h"
 #include "support/MapServerFixture.h"
 #include "support/NameIndexMaps.h"
-#include "support/SearchMap.h"
-#include "tools/mapwriter/MapBlockWriter.h"
-#include "tools/mapwriter/MapFileWriter.h"
 
 namespace {
-
-CityPartSpec Part(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
-                  std::vector<std::string> names, std::int32_t x) {
-  CityPartSpec p;
-  p.kind = kind;
-  p.parentRecord = parentRecord;
-  p.parentPart = parentPart;
-  p.x = x;
-  p.y = 700000;
-  p.rect = IntRect(x - 100, 700100, x + 100, 699900);
-  for (const std::string& n : names) p.names.push_back({n});
-  return p;
-}
-
-// The area records above (10 and 11) of the search fixture; the place 20 with the parts OSTSTADT
-// (also called EAST TOWN), DATZEBERG and one named as the place, and seven part table entries;
-// the record of part keys 21 naming entries 2 and 3 of place 20; place 22 without a part table,
-// also called STARGARD; 200 places ORT 100 to ORT 299.
-std::vector<std::uint8_t> PlaceMap(std::uint8_t code) {
-  MapBlockWriter roads;
-  roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
-  MapBlockParts parts;
-  EXPECT_TRUE(roads.Build(parts));
-  MapFileWriter w;
-  w.SetRegion(3, 0);
-  w.SetLevelCount(3);
-  w.AddMapBlock(0, parts);
-  w.AddCountry(code);
-  for (const std::uint16_t area : {SearchMap::kGermany, SearchMap::kRegion}) {
-    EXPECT_TRUE(w.AddCityRecord(code, SearchMap::Record(area, false))) << w.Error();
-  }
-  CityRecordSpec city;
-  city.number = 20;
-  city.parts = {Part(2, SearchMap::kRegion, 1, {"NEUBRANDENBURG", "NB"}, 1000000),
-                Part(1, 20, 0, {"OSTSTADT", "EAST TOWN"}, 1001000), Part(3, 20, 0, {"DATZEBERG"}, 1002000),
-                Part(1, 20, 0, {"NEUBRANDENBURG"}, 1003000)};
-  const std::pair<std::uint16_t, const char*> table[] = {{0, "17033"}, {0, "17034"}, {1, "17031"}, {1, "17032"},
-                                                         {1, "17039"}, {2, "17036"}, {3, "17033"}};
-  for (const auto& [part, postcode] : table) {
-    PartTableEntrySpec e;
-    e.cityRecord = 20;
-    e.partNumber = part;
-    e.postcode = postcode;
-    city.partTable.push_back(e);
-  }
-  EXPECT_TRUE(w.AddCityRecord(code, city)) << w.Error();
-  CityRecordSpec keys;
-  keys.number = 21;
-  keys.partKeys = true;
-  keys.parentRecord = SearchMap::kRegion;
-  keys.parentPart = 1;
-  keys.x = 1000500;
-  keys.y = 700000;
-  keys.rect = IntRect(1000000, 700100, 1001000, 699900);
-  keys.keys = {20u | (2u << 16), 20u | (3u << 16)};
-  keys.names = {{"NEUBRANDENBURG-MITTE"}};
-  EXPECT_TRUE(w.AddCityRecord(code, keys)) << w.Error();
-  CityRecordSpec burg;
-  burg.number = 22;
-  burg.parts = {Part(2, SearchMap::kRegion, 1, {"BURG STARGARD", "STARGARD"}, 1010000)};
-  EXPECT_TRUE(w.AddCityRecord(code, burg)) << w.Error();
-
-  NameIndexWriter places(NameIndexWriter::kCities), postcodes(NameIndexWriter::kPostcodes);
-  const std::pair<const char*, NameIndexEntry> names[] = {
-      {"NEUBRANDENBURG", Place(20)},      {"NB", Place(20)},       {"OSTSTADT", Place(20, 1)},
-      {"EAST TOWN", Place(20, 1)},        {"DATZEBERG", Place(20, 2)}, {"NEUBRANDENBURG", Place(20, 3)},
-      {"NEUBRANDENBURG MITTE", Place(21)}, {"BURG STARGARD", Place(22)}, {"STARGARD", Place(22)}};
-  for (const auto& [name, entry] : names) EXPECT_TRUE(places.Add(name, entry));
-  for (std::uint16_t n = 100; n < 300; ++n) {
-    CityRecordSpec filler;
-    filler.number = n;
-    filler.parts = {Part(2, SearchMap::kRegion, 1, {"ORT " + std::to_string(n)}, 1020000 + n)};
-    EXPECT_TRUE(w.AddCityRecord(code, filler)) << w.Error();
-    EXPECT_TRUE(places.Add("ORT " + std::to_string(n), Place(n)));
-  }
-  for (const char* p : {"17031", "17033", "17036"}) EXPECT_TRUE(postcodes.Add(p, Place(20)));
-  EXPECT_TRUE(postcodes.Add("17094", {.single = true, .x = 1010500, .y = 700500, .cityRecord = 22, .part = 0}));
-  std::vector<std::uint8_t> placeBlock, placePages, postcodeBlock, postcodePages;
-  EXPECT_TRUE(places.Build(placeBlock, placePages));
-  EXPECT_TRUE(postcodes.Build(postcodeBlock, postcodePages));
-  EXPECT_TRUE(w.SetCountryIndexes(code, placeBlock, placePages, postcodeBlock, postcodePages)) << w.Error();
-  return w.Build();
-}
 
 struct Item {
   std::string city, zip, suburb, exonym, order1;
@@ -138,7 +52,7 @@ class PlaceLevelTest : public ::testing::TestWithParam<std::uint8_t> {
     ChooseCountries(country, {GetParam()});
   }
 
-  ServerHarness harness{{PlaceMap(GetParam())}};
+  ServerHarness harness{{BuildPlaceMap(GetParam())}};
   DestinationList country;
 };
 

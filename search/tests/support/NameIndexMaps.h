@@ -28,3 +28,12 @@ void ChooseCountries(DestinationList& list, const std::vector<std::int16_t>& cod
 
 // A kind-0 leaf entry: place record number and part number.
 NameIndexEntry Place(std::uint32_t record, std::uint32_t part = 0);
+
+// Places with their records: the area records above (10 and 11) of the search fixture; the place
+// 20 NEUBRANDENBURG (also NB) with the parts OSTSTADT (also EAST TOWN), DATZEBERG and one named as
+// the place, and seven part table entries (17033 and 17034 in part 0, 17031, 17032 and 17039 in
+// part 1, 17036 in part 2, 17033 in part 3); the record of part keys 21 NEUBRANDENBURG-MITTE
+// naming entries 2 and 3 of place 20; place 22 BURG STARGARD (also STARGARD) without a part
+// table; 200 places ORT 100 to ORT 299. Postcodes 17031, 17033 and 17036 name place 20, 17094 is
+// a single postcode of place 22.
+std::vector<std::uint8_t> BuildPlaceMap(std::uint8_t code);

@@ -1,0 +1,78 @@
+// The base of the destination inputs: a job that the route point resolver steps on its worker,
+// its listeners and the busy and result-ready flags (under the input's base lock). A started
+// operation makes the input busy until the job step after its notification; the notifications are
+// made after the resolver's step, with the resolver's locks left, over a copy of the listener
+// list (a listener may read the results at once, but must not add or remove listeners).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Lockable.h"
+#include "engine/NavJob.h"
+#include "routing/resolver/ResolverSearchJob.h"
+
+class LockFactory;
+class RoutePointResolver;
+
+class SearchInputListener {
+ public:
+  virtual ~SearchInputListener() = default;
+  virtual void OnResultReady() = 0;
+  virtual void OnItemsReady() = 0;
+};
+
+class SearchInput : public ResolverInputJob {
+ public:
+  SearchInput(RoutePointResolver* resolver, LockFactory* locks);
+  ~SearchInput() override;
+  SearchInput(const SearchInput&) = delete;
+  SearchInput& operator=(const SearchInput&) = delete;
+
+  void AddListener(SearchInputListener* listener);
+  // Removes its first occurrence.
+  void RemoveListener(SearchInputListener* listener);
+  void ClearBusy();
+  bool IsBusy() const;
+  bool IsResultReady() const;
+
+  bool IsDone() override { return done_; }
+  void AfterStep() override;
+
+ protected:
+  enum Notice : int { kNoNotice = 0, kResultNotice = 1, kItemsNotice = 2 };
+  // The job starts: not ready, busy, queued on the resolver.
+  void BeginJob();
+  void SetJobDone(bool done) { done_ = done; }
+  // Told on the worker after the step (AfterStep).
+  void QueueNotice(int notice);
+  RoutePointResolver* GetResolver() const { return resolver_; }
+  LockFactory* GetLockFactory() const { return locks_; }
+  // Wakes the resolver's worker when map data a level waits for has come.
+  NavJobCallback* GetWake() { return &wake_; }
+  // True once after each wake: the job is stepped again to look at what came.
+  bool TakeWake() { return wake_.woken.exchange(false); }
+
+ private:
+  class Wake : public NavJobCallback {
+   public:
+    explicit Wake(RoutePointResolver* resolver) : resolver_(resolver) {}
+    void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override;
+    std::atomic<bool> woken{false};
+
+   private:
+    RoutePointResolver* resolver_;
+  };
+
+  RoutePointResolver* resolver_;
+  LockFactory* locks_;
+  std::unique_ptr<Lockable> baseLock_;
+  std::vector<SearchInputListener*> listeners_;
+  bool busy_ = false;
+  bool ready_ = false;
+  int notice_ = kNoNotice;  // under the base lock
+  std::atomic<bool> done_{true};
+  Wake wake_;
+};
