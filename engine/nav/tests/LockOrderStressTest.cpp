@@ -43,6 +43,9 @@
 #include "routing/calc/RouteCalculator.h"
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
+#include "routing/resolver/RoutePointResolver.h"
+#include "search/AddressInput.h"
+#include "search/SearchInputFactory.h"
 #include "support/EngineOnHost.h"
 #include "support/LockOrderChecker.h"
 #include "support/OsmFixture.h"
@@ -322,6 +325,41 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 
+  // A destination screen: the address input typed, set and fetched on the place and postcode
+  // levels, cancelled now and then; its job is stepped under the resolver's step lock and its
+  // listeners are told after it.
+  std::unique_ptr<AddressInput> address(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
+  ASSERT_NE(address, nullptr);
+  DestinationList addressCountries;
+  std::vector<std::uint16_t> countryCodes;
+  engine->GetRoutePointResolver()->CollectCountryCodes(countryCodes);
+  for (const std::uint16_t code : countryCodes) {
+    DestinationRecord country;
+    country.countryCode = static_cast<std::int16_t>(code);
+    addressCountries.AddCopy(country);
+  }
+  Spawn("address", [&](std::mt19937& random) {
+    const char* texts[] = {"T", "TOWN", "1", "X"};
+    switch (random() % 6) {
+      case 0:
+        address->SelectLevel(2 + static_cast<int>(random() % 2), &addressCountries);
+        break;
+      case 1:
+        address->SetLevelText(texts[random() % 4]);
+        break;
+      case 2:
+        address->FetchItems(0, 10);
+        break;
+      case 3:
+        address->Cancel();
+        break;
+      default:
+        address->TypeChar(static_cast<std::uint8_t>('A' + random() % 26));
+        break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
+  });
+
   // Guidance switches from the screens.
   Spawn("guidance", [&](std::mt19937& random) {
     switch (random() % 6) {
@@ -376,6 +414,13 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     SCOPED_TRACE(names[i]);
     EXPECT_GT(counts[i].load(), 0);
   }
+  // The address input goes once the resolver no longer holds its job.
+  address->Cancel();
+  for (int i = 0; i < 3000 && engine->GetRoutePointResolver()->QueuedJobCount() > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(engine->GetRoutePointResolver()->QueuedJobCount(), 0);
+  address.reset();
   // The render engine goes before its canvas and listener.
   EXPECT_EQ(engine->DestroyMapRenderer(renderer), 1);
   EXPECT_GT(rendered.Done() + rendered.Cancelled(), 0);  // the render worker completed requests
