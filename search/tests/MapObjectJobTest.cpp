@@ -9,6 +9,9 @@
 #include "search/MapObjectNameJob.h"
 #include "search/NameIndex.h"
 #include "search/NameResultNode.h"
+#include "search/CharTrieNode.h"
+#include "search/SpellerNode.h"
+#include "tools/mapwriter/NameIndexWriter.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "tools/mapwriter/MapFileWriter.h"
@@ -268,8 +271,9 @@ TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
 }
 
 // Street index hits resolved to their street: kind 1 by (table index, code), kind 3 by the index's
-// own entry and the code, kind 4 through a part key and the member city's index of the child map;
-// leaves that name nothing give an empty node without a request.
+// own entry and the code, kind 4 through a part key and the member city's index of the child map
+// (also for the hit of a kind-4 index typed through the speller); leaves that name nothing give an
+// empty node without a request.
 TEST_F(MapObjectJobTest, NameResultNodeResolvesStreetIndexHits) {
   const StreetEntry member({{{StreetMap::Link(0)}, 0, 0, 0}, {{StreetMap::Link(2)}, 0, 0, 0}});
   ASSERT_EQ(member.codes.size(), 2u);
@@ -296,6 +300,35 @@ TEST_F(MapObjectJobTest, NameResultNodeResolvesStreetIndexHits) {
   entryStreets->SetRecordNumber(0);
   const auto own = open(4, keysRecord);
   own->AddMember(1, open(4, member.record));
+  // The own index of the record of part keys, typed: its leaf for RING names part key 1.
+  NameIndexWriter ownWriter(NameIndexWriter::kPartKeyStreets);
+  ASSERT_TRUE(ownWriter.Add("RING", {.number = 1, .type = static_cast<std::uint8_t>(ring), .value = 2}));
+  std::vector<std::uint8_t> ownBlock, ownPages;
+  ASSERT_TRUE(ownWriter.Build(ownBlock, ownPages));
+  NameIndex typed(4, &harness.cache, BlockKey(), ownBlock.data(), static_cast<std::uint32_t>(ownBlock.size()));
+  typed.SetCityTable(keysRecord.main.data(), static_cast<std::uint32_t>(keysRecord.main.size()), nullptr, 0);
+  typed.AddMember(1, open(4, member.record));
+  SpellerNode root;
+  root.AddSource(MakeIndexNode(nullptr, 0, &typed, 0).release());
+  SpellerNode* node = &root;
+  for (const char c : std::string("RING")) {
+    SpellerNode* child = nullptr;
+    ASSERT_EQ(node->Advance(static_cast<std::uint8_t>(c), &child), 0);
+    ASSERT_TRUE(child != nullptr && !child->IsDeadEnd());
+    node = child;
+  }
+  std::vector<SpellerHit> hits;
+  node->CollectHits(hits);
+  ASSERT_EQ(hits.size(), 1u);
+  {
+    NameResultNode result;
+    result.Start(*hits[0].root->GetIndex(), hits[0].entry, &harness.server);
+    ASSERT_TRUE(RunToDone(result));
+    NavString name;
+    ASSERT_TRUE(result.GetName(name));
+    EXPECT_STREQ(name.CStr(), "RING");
+  }
+  root.ReleaseSources();
   const NameIndex bare(1, nullptr, BlockKey(), nullptr, 0);
   const struct {
     const char* what;
