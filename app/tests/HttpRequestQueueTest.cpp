@@ -325,6 +325,43 @@ TEST_F(HttpRequestQueueTest, BrokenResponsesDropTheRequestAndTheQueueGoesOnOnANe
   }
 }
 
+TEST_F(HttpRequestQueueTest, ResponsesThatEndTheConnectionAreFollowedByANewOne) {
+  // A response that says "Connection: close", or whose body only the connection's end delimits,
+  // is read whole; the next request goes out on a new connection, and nothing is an error.
+  struct Case {
+    const char* name;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"connection close", kOk + "\r\nConnection: close\r\nContent-Length: 5\r\n\r\nfirst"},
+      {"body until the end", kOk + "\r\n\r\nfirst"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Journal journal;
+    ConnectionLog connection(journal);
+    HttpTestServer server([&](HttpTestServer& s, int index, ce::StreamSocket& socket) {
+      if (index == 0) {
+        if (s.ReadRequest(index, socket)) LoopbackServer::SendAll(socket, c.reply);
+        return;  // closes the connection
+      }
+      while (s.ReadRequest(index, socket)) LoopbackServer::SendAll(socket, LengthResponse("second"));
+    });
+    OnlineServiceHolderAdapter holder;
+    holder.Open("127.0.0.1", server.Port(), &connection);
+    ASSERT_TRUE(journal.WaitFor(1));
+    ResponseLog first(journal, "first"), second(journal, "second");
+    holder.GetClient().Enqueue(new TestRequest("GET /1 HTTP/1.1", "", &first, nullptr));
+    ASSERT_TRUE(journal.WaitFor(2));
+    holder.GetClient().Enqueue(new TestRequest("GET /2 HTTP/1.1", "", &second, nullptr));
+    ASSERT_TRUE(journal.WaitFor(3));
+    holder.GetClient().Stop();
+    EXPECT_EQ(journal.Entries(), (std::vector<std::string>{"connected", "first " + kOk + " [first]",
+                                                          "second " + kOk + " [second]", "closed"}));
+    EXPECT_EQ(server.Connections(), 2);
+  }
+}
+
 TEST_F(HttpRequestQueueTest, StopEndsAWaitForAServerThatNeverAnswers) {
   HttpTestServer server([](HttpTestServer& s, int index, ce::StreamSocket& socket) {
     s.ReadRequest(index, socket);
