@@ -10,45 +10,10 @@
 #include "search/AddressInput.h"
 #include "search/SearchInputFactory.h"
 #include "support/MapServerFixture.h"
+#include "support/InputListener.h"
 #include "support/NameIndexMaps.h"
 
 namespace {
-
-// Counts the notifications; what an editing call answers from inside one.
-class Listener : public SearchInputListener {
- public:
-  void OnResultReady() override { Note(results); }
-  void OnItemsReady() override { Note(items); }
-  // Waits until the count reaches n.
-  bool WaitFor(const int& count, int n) {
-    std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(10), [&] { return count >= n; });
-  }
-  int Results() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return results;
-  }
-  int results = 0, items = 0;
-  int answerInside = 1;  // what TypeChar answered inside the last notification
-  AddressInput* input = nullptr;
-  RoutePointResolver* resolver = nullptr;
-  bool resolverRefused = false;  // the resolver's own requests, inside the last notification
-  std::mutex mutex;
-  std::condition_variable cv;
-
- private:
-  void Note(int& count) {
-    if (input != nullptr) answerInside = input->TypeChar('X');
-    if (resolver != nullptr) {
-      std::vector<RoutePoint*> output;
-      DestinationRecord destination;
-      resolverRefused = !resolver->StartPrefixSearch(1, &output, nullptr) && !resolver->Resolve(destination, &output, nullptr);
-    }
-    std::lock_guard<std::mutex> lock(mutex);
-    ++count;
-    cv.notify_all();
-  }
-};
 
 // A real resolver with its worker over the place map; the input comes from the factory.
 class AddressInputTest : public ::testing::Test {
@@ -81,7 +46,7 @@ class AddressInputTest : public ::testing::Test {
   // Starts an edit, waits for its result and for the busy flag to clear.
   void Edit(int answer) {
     ASSERT_EQ(answer, 0);
-    ASSERT_TRUE(listener.WaitFor(listener.results, ++results));
+    ASSERT_TRUE(listener.WaitForResults(++results));
     WaitIdle();
   }
   void WaitIdle() {
@@ -100,7 +65,7 @@ class AddressInputTest : public ::testing::Test {
   }
   std::vector<std::string> Fetch(int first, int last) {
     EXPECT_EQ(input->FetchItems(first, last), 0);
-    EXPECT_TRUE(listener.WaitFor(listener.items, ++items));
+    EXPECT_TRUE(listener.WaitForItems(++items));
     WaitIdle();
     DestinationList list;
     EXPECT_EQ(input->GetItemList(list), 0);
@@ -119,7 +84,7 @@ class AddressInputTest : public ::testing::Test {
   std::thread reader;
   RoutePointResolver resolver;
   std::unique_ptr<AddressInput> input;
-  Listener listener;
+  InputListener listener;
   DestinationList germany;
   int results = 0, items = 0;
 };
@@ -128,17 +93,24 @@ class AddressInputTest : public ::testing::Test {
 // from inside the notification, answer -2; the results are read once it has come. Then the items.
 TEST_F(AddressInputTest, EditsNotifyOnceWithTheNextCharacters) {
   ASSERT_EQ(input->SelectLevel(3, &germany), 0);
-  listener.input = input.get();
-  listener.resolver = &resolver;
+  // Inside a notification: an edit is refused (the input is busy until the next step), and so
+  // are the resolver's own requests (the input's job still runs).
+  int answerInside = 1;
+  bool resolverRefused = false;
+  listener.inside = [&] {
+    answerInside = input->TypeChar('X');
+    std::vector<RoutePoint*> output;
+    DestinationRecord destination;
+    resolverRefused = !resolver.StartPrefixSearch(1, &output, nullptr) && !resolver.Resolve(destination, &output, nullptr);
+  };
   const int first = input->TypeChar('n');
   EXPECT_EQ(input->TypeChar('e'), -2);
   std::vector<std::uint8_t> early;
   EXPECT_EQ(input->GetNextChars(early), -2);
   Edit(first);
-  EXPECT_EQ(listener.answerInside, -2);
-  EXPECT_TRUE(listener.resolverRefused);  // the input's job still runs
-  listener.input = nullptr;
-  listener.resolver = nullptr;
+  listener.inside = nullptr;
+  EXPECT_EQ(answerInside, -2);
+  EXPECT_TRUE(resolverRefused);
   EXPECT_EQ(Text(3), "N");
   EXPECT_EQ(Next(), "BE");
   EXPECT_EQ(Count(), 4);  // NEUBRANDENBURG (place and part), NEUBRANDENBURG MITTE, NB
@@ -186,7 +158,7 @@ TEST_F(AddressInputTest, CountriesLevelsAndRefusals) {
   Edit(input->ListCandidates());
   EXPECT_EQ(Next(), "E");
   EXPECT_EQ(input->FetchItems(0, 5), 0);
-  ASSERT_TRUE(listener.WaitFor(listener.items, 1));
+  ASSERT_TRUE(listener.WaitForItems(++items));
   WaitIdle();
   DestinationList countries;
   ASSERT_EQ(input->GetItemList(countries), 0);

@@ -1,0 +1,152 @@
+// The address input of the search input factory over the two compiled extracts loaded together,
+// on a real route point resolver: the country, then places typed letter by letter (every result
+// lists the next letter), their items with merged postcodes and the area above, postcodes.
+// Expectations from the OSM input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "routing/resolver/RoutePointResolver.h"
+#include "search/AddressInput.h"
+#include "search/SearchInputFactory.h"
+#include "support/InputListener.h"
+#include "support/MapServerFixture.h"
+#include "tools/tests/support/CompiledExtract.h"
+
+namespace {
+
+class CompiledAddressInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CompiledExtract a = CompileExtract("neubrandenburg-2016.osm.bz2");
+    const CompiledExtract b = CompileExtract("liechtenstein-2013-08-03.osm.pbf");
+    if (a.bytes.empty() || b.bytes.empty()) GTEST_SKIP() << a.error << b.error;
+    harness = std::make_unique<ServerHarness>(std::vector<std::vector<std::uint8_t>>{a.bytes, b.bytes});
+    harness->h.files.SetBackgroundReads(true);
+    reader = std::thread([this] {
+      while (!stop) {
+        harness->CompleteReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    resolver.SetMapFiles(harness->h.set.GetInfo());
+    resolver.SetBlockCache(&harness->cache);
+    resolver.SetResolverSlot(&SearchInputFactory::Instance());
+    ASSERT_TRUE(resolver.Init(&harness->workers, &harness->locks));
+    SearchInputFactory::Instance().SetLockFactory(&harness->locks);
+    input.reset(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
+    ASSERT_NE(input, nullptr);
+    input->AddListener(&listener);
+    input->SetLevelOption(0, {{49, "DEUTSCHLAND"}, {75, "LIECHTENSTEIN"}, {41, "SCHWEIZ"}, {43, "\xD6STERREICH"}});
+  }
+  void TearDown() override {
+    if (!harness) return;
+    resolver.Shutdown();
+    SearchInputFactory::Instance().SetLockFactory(nullptr);
+    input.reset();
+    stop = true;
+    reader.join();
+  }
+  void Edit(int answer) {
+    ASSERT_EQ(answer, 0);
+    ASSERT_TRUE(listener.WaitForResults(++results));
+    for (int i = 0; i < 100000 && input->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  std::string Next() {
+    std::vector<std::uint8_t> chars;
+    EXPECT_EQ(input->GetNextChars(chars), 0);
+    return std::string(chars.begin(), chars.end());
+  }
+  void Fetch(DestinationList& list, int first = 0, int last = 100) {
+    ASSERT_EQ(input->FetchItems(first, last), 0);
+    ASSERT_TRUE(listener.WaitForItems(++items));
+    for (int i = 0; i < 100000 && input->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    list.RemoveAll();
+    ASSERT_EQ(input->GetItemList(list), 0);
+  }
+  // The country whose name is given, chosen on level 0.
+  void Choose(const char* name, DestinationList& chosen) {
+    ASSERT_EQ(input->SelectLevel(0, nullptr), 0);
+    Edit(input->SetLevelText(name));
+    Fetch(chosen, 0, 10);
+    ASSERT_EQ(chosen.GetCount(), 1);
+  }
+  const DestinationRecord* Find(const DestinationList& list, const std::string& city) {
+    for (int i = 0; i < list.GetCount(); ++i) {
+      if (list.GetAt(i)->GetCity() == city) return list.GetAt(i);
+    }
+    return nullptr;
+  }
+  std::string Cities(const DestinationList& list) {
+    std::string all;
+    for (int i = 0; i < list.GetCount(); ++i) all += std::string(list.GetAt(i)->GetCity()) + "; ";
+    return all;
+  }
+
+  std::unique_ptr<ServerHarness> harness;
+  std::atomic<bool> stop{false};
+  std::thread reader;
+  RoutePointResolver resolver;
+  std::unique_ptr<AddressInput> input;
+  InputListener listener;
+  int results = 0, items = 0;
+};
+
+TEST_F(CompiledAddressInputTest, NeubrandenburgTypedLetterByLetter) {
+  DestinationList germany;
+  Choose("DEUTSCHLAND", germany);
+  EXPECT_EQ(germany.GetAt(0)->countryCode, 49);
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  const std::string name = "NEUBRANDENBURG";
+  Edit(input->SetLevelText(""));
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    EXPECT_NE(Next().find(name[i]), std::string::npos) << name.substr(0, i);
+    Edit(input->TypeChar(static_cast<std::uint8_t>(name[i])));
+  }
+  DestinationList list;
+  Fetch(list);
+  const DestinationRecord* city = Find(list, "Neubrandenburg");
+  ASSERT_NE(city, nullptr) << Cities(list);
+  EXPECT_EQ(city->cityAdminNumber, 0);
+  EXPECT_NE(std::string(city->GetZip()).find("170"), std::string::npos) << city->GetZip();
+  EXPECT_STRNE(city->GetOrder1(), "");
+  RecordProperty("zip", city->GetZip());
+  RecordProperty("order1", city->GetOrder1());
+
+  // A district: the place's name and the district's.
+  Edit(input->SetLevelText("DATZEBERG"));
+  Fetch(list);
+  EXPECT_NE(Find(list, "Neubrandenburg/Datzeberg"), nullptr) << Cities(list);
+
+  // On the postcode level, 17094 lists Burg Stargard.
+  ASSERT_EQ(input->SelectLevel(2, &germany), 0);
+  Edit(input->SetLevelText("17094"));
+  Fetch(list);
+  EXPECT_NE(Find(list, "Burg Stargard"), nullptr) << Cities(list);
+}
+
+TEST_F(CompiledAddressInputTest, SchaanAndVaduz) {
+  DestinationList liechtenstein;
+  Choose("LIECHTENSTEIN", liechtenstein);
+  EXPECT_EQ(liechtenstein.GetAt(0)->countryCode, 75);
+  DestinationList list;
+  ASSERT_EQ(input->SelectLevel(2, &liechtenstein), 0);
+  Edit(input->SetLevelText("9494"));
+  Fetch(list);
+  EXPECT_NE(Find(list, "Schaan"), nullptr) << Cities(list);
+  ASSERT_EQ(input->SelectLevel(3, &liechtenstein), 0);
+  Edit(input->SetLevelText("SCHAAN"));
+  Fetch(list);
+  EXPECT_NE(Find(list, "Schaan"), nullptr) << Cities(list);
+  Edit(input->SetLevelText("VADUZ"));
+  Fetch(list);
+  const DestinationRecord* vaduz = Find(list, "Vaduz");
+  ASSERT_NE(vaduz, nullptr) << Cities(list);
+  EXPECT_STREQ(vaduz->GetOrder1(), "Wahlkreis Oberland");
+}
+
+}  // namespace
