@@ -10,6 +10,8 @@
 #include "foundation/SoundManager.h"
 #include "foundation/String.h"
 #include "foundation/TimerManager.h"
+#include "platform/Windows.h"
+#include "skin/SkinForm.h"
 
 namespace {
 
@@ -107,7 +109,14 @@ bool AppCore::DoStart() {
     }
   }
   if (SoundManager* sound = navigation_->GetSoundManager()) sound->Play(String("Audio\\StartUp.wav"), 9000, 1);
-  if (skin) skin->DestroyPopupFrame();
+  if (skin) {
+    skin->DestroyPopupFrame();
+    // The active form's window comes to the front once the splash is gone.
+    if (SkinForm* form = skin->GetActiveForm(); form && form->GetWindow()) {
+      ce::SetActiveWindow(form->GetWindow());
+      ce::SetForegroundWindow(form->GetWindow());
+    }
+  }
   started_ = true;
   return true;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -16,6 +17,9 @@
 #include "app/frame/NavAppObject.h"
 #include "app/frame/StandInComponents.h"
 #include "foundation/AppServices.h"
+#include "foundation/CommSettings.h"
+#include "foundation/NullSkinToolkit.h"
+#include "foundation/SkinManager.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SoundManager.h"
 #include "foundation/String.h"
@@ -48,6 +52,45 @@ class RecordingSoundManager : public SoundManager {
 };
 
 SoundManager* MakeRecordingSoundManager() { return new RecordingSoundManager; }
+
+// What the connection settings were told.
+std::vector<std::string> g_connection;
+
+class RecordingCommSettings : public CommSettings {
+ public:
+  void SetModem(PhoneModem* modem) override { g_connection.push_back(modem ? "modem" : "no modem"); }
+  void SetStatusTable(PriorityStateTable* table) override { g_connection.push_back(table ? "table" : "no table"); }
+  bool Initialise() override {
+    g_connection.push_back("initialise");
+    return true;
+  }
+  void Release() override { g_connection.push_back("release"); }
+  void SetConnectionText1(const String& text) override { Text(1, text); }
+  void SetConnectionText2(const String& text) override { Text(2, text); }
+  void SetConnectionText3(const String& text) override { Text(3, text); }
+
+ private:
+  static void Text(int which, const String& text) {
+    g_connection.push_back("text" + std::to_string(which) + " " + String(kEncodingNarrow, text).GetNarrow());
+  }
+};
+
+CommSettings* MakeRecordingCommSettings() { return new RecordingCommSettings; }
+
+// A toolkit whose main frame has only skin texts.
+class TextOnlyToolkit : public NullSkinToolkit {
+ public:
+  explicit TextOnlyToolkit(std::map<int, std::string> texts) : texts_(std::move(texts)) { SkinToolkit::Install(this); }
+  ~TextOnlyToolkit() override { SkinToolkit::Install(nullptr); }
+  SkinFrame* CreateFrame(DisplayEnvironment&, void*, bool) override { return reinterpret_cast<SkinFrame*>(&texts_); }
+  const char* GetText(SkinFrame*, int number) override {
+    auto it = texts_.find(number);
+    return it == texts_.end() ? nullptr : it->second.c_str();
+  }
+
+ private:
+  std::map<int, std::string> texts_;
+};
 
 // The stand-ins, with a navigation component that notes the version in the settings when it is
 // created.
@@ -318,4 +361,32 @@ TEST_F(AppStartTest, AnotherInstanceWithoutWindowIsWaitedForThreeSeconds) {
   EXPECT_EQ(app.GetCore(), nullptr);
   ce::SetThreadPriority(self, ce::THREAD_PRIORITY_NORMAL);
   ce::CloseHandle(other);
+}
+
+// The connection component hands the connection settings the modem and the navigation
+// component's status table, and the skin's connection texts that are not empty.
+TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
+  g_connection.clear();
+  AppServices::SetCommSettingsFactory(MakeRecordingCommSettings);
+  TextOnlyToolkit toolkit({{20080, "first"}, {20081, ""}, {20082, "third"}});
+  StandInBehaviour behaviour;
+  behaviour.window = false;
+  StandInComponentFactory factory(behaviour);
+  NavAppObject application;
+  ASSERT_TRUE(application.InitInstance());
+  SkinManager::Instance()->CreateMainFrame();
+  {
+    AppCore core(factory);
+    ASSERT_TRUE(core.Create());
+    ASSERT_TRUE(core.DoStart());
+    EXPECT_TRUE(core.IsStarted());
+    EXPECT_EQ(g_connection, (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
+    EXPECT_FALSE(core.IsDialerAvailable());
+    core.Shutdown();
+    EXPECT_FALSE(core.IsStarted());
+    EXPECT_EQ(g_connection.back(), "release");
+  }
+  SkinManager::Instance()->DestroyMainFrame();
+  application.ExitInstance();
+  AppServices::SetCommSettingsFactory(nullptr);
 }
