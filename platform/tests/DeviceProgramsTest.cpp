@@ -23,6 +23,7 @@
 #include "platform/Sync.h"
 #include "platform/Windows.h"
 #include "platform/Winsock.h"
+#include "support/Within.h"
 
 using namespace ce;
 
@@ -94,14 +95,7 @@ std::vector<HWND> AllWindows() {
   return windows;
 }
 
-template <class Condition>
-bool Within(int ms, Condition condition) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using ce::testing::Within;
 
 LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

@@ -24,19 +24,13 @@
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "platform/tests/support/Within.h"
 
 namespace {
 
 constexpr char16_t kProgram[] = u"\\Storage\\Velomar\\VelomarApp.exe";
 
-template <class Condition>
-bool Within(int ms, Condition condition) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return condition();
-}
+using ce::testing::Within;
 
 bool ProcessGone(ce::DWORD processId) {
   if (kill(static_cast<pid_t>(processId), 0) != 0) return true;
