@@ -98,3 +98,27 @@ TEST(ProgramOptionsTest, TheScreenOptionOverridesTheDeviceFileAndIsInherited) {
   ResetDeviceConfig();
   std::filesystem::remove_all(root);
 }
+
+// The script goes to no started program, except to the one restart that the program asks for;
+// that program does not hand it on further by itself.
+TEST(ProgramOptionsTest, TheScriptIsHandedOnlyToARestart) {
+  const std::string before = GetDeviceRoot();
+  ProgramOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--root", before, "--headless", "--script", "run.txt"}, options, error)) << error;
+  ApplyProgramOptions(options);
+  ProgramOptions child;
+  ASSERT_TRUE(Parse({}, child, error));
+  EXPECT_TRUE(child.script.empty());
+  HandOnScript();
+  ProgramOptions restarted;
+  ASSERT_TRUE(Parse({}, restarted, error));
+  EXPECT_EQ(restarted.script, "run.txt");
+  ApplyProgramOptions(restarted);
+  ProgramOptions next;
+  ASSERT_TRUE(Parse({}, next, error));
+  EXPECT_TRUE(next.script.empty());
+  ::unsetenv("VELOMAR_HEADLESS");
+  SetDeviceRoot(before);
+  ResetDeviceConfig();
+}
