@@ -1,17 +1,24 @@
-// Route calculation on the Neubrandenburg extract compiled by the map compiler: per-route time
-// and settled links per second of the calculator (through the calculation service, start and
-// target matched to their nearest roads), and beside it the same queries answered by routino
-// (its database built from the same extract by bench/routino.sh), in one run.
+// Route calculation on the compiled OpenStreetMap extracts (Neubrandenburg, Liechtenstein) beside
+// routino for the same queries, in one run:
+//   Warm     the calculator through the calculation service (calculation type 4, start and target
+//            matched to their nearest drivable roads) with the map blocks already decoded;
+//   Cold     the same on a freshly opened map, every block decoded when the search reaches it;
+//   Routino  routino's own route search time, read from `routino-router --logtime` (the sum of its
+//            timed search steps; its database prepared once by bench/routino.sh). The wall time of
+//            the whole routino-router process (start, database opening, closest points, search) is
+//            only an extra counter, `process_ms`.
+// Settled links per second count the links the search expanded. After the benchmarks a table gives
+// each query's medians and the ratios of the project's medians to routino's.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,38 +26,31 @@
 #include "engine/GeoCoord.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
+#include "support/RouteCalcQueries.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
-struct Query {
-  const char* name;
-  double fromLat, fromLon, toLat, toLon;
-};
+using Clock = std::chrono::steady_clock;
 
-const Query kQueries[] = {
-    {"SouthWestToNorthWest", 53.4371346, 13.1700568, 53.6058967, 13.1087246},
-    {"CentreToDatzeberg", 53.5575, 13.2610, 53.5700, 13.2900},
-    {"OststadtToReitbahn", 53.5530, 13.2930, 53.5450, 13.2400},
-    {"BrodaToWeitin", 53.5700, 13.2300, 53.5250, 13.2900},
-    {"MonckeshofToLindenberg", 53.5850, 13.2700, 53.5380, 13.2850},
-    {"CentreToBurgStargard", 53.5575, 13.2610, 53.4950, 13.3100},
-    {"NeuendorfToTollenseSouth", 53.5900, 13.3300, 53.4700, 13.1800},
-};
+std::string TempDir() {
+  return (std::filesystem::temp_directory_path() / ("velomar_calc_bench_" + std::to_string(::getpid()))).string();
+}
 
-const char kExtract[] = "neubrandenburg-2016.osm.bz2";
-
-std::string TempDir() { return (std::filesystem::temp_directory_path() / ("velomar_calc_bench_" + std::to_string(::getpid()))).string(); }
-
+// A compiled extract opened with the calculator, its service and a map data server.
 struct Town {
   CalcHarness h;
   TestLockFactory locks;
   TestWorkerFactory workers;
   MapDataServer server;
-  std::vector<std::uint32_t> fromLinks, toLinks;
-  std::vector<MapPoint> from, to;
   bool ok = false;
 
+  explicit Town(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty() || !h.map.Open(bytes) || !h.Start(false)) return;
+    server.SetMapFiles(h.map.Info());
+    server.SetBlockCache(h.map.Cache());
+    ok = server.CreateServices(&locks, &workers) && server.Connect();
+  }
   ~Town() {
     server.Disconnect();
     server.CancelAll();
@@ -68,106 +68,204 @@ struct Town {
     MapDataServer::FreeResultArray(results);
     return link;
   }
-};
 
-Town& TheTown() {
-  static Town* town = [] {
-    auto* t = new Town;
-    const CompiledExtract map = CompileExtract(kExtract);
-    if (map.bytes.empty() || !t->h.map.Open(map.bytes) || !t->h.Start(false)) return t;
-    t->server.SetMapFiles(t->h.map.Info());
-    t->server.SetBlockCache(t->h.map.Cache());
-    if (!t->server.CreateServices(&t->locks, &t->workers) || !t->server.Connect()) return t;
-    for (const Query& q : kQueries) {
-      MapPoint a, b;
-      a.SetFromGeoCoord(GeoCoord(q.fromLat, q.fromLon));
-      b.SetFromGeoCoord(GeoCoord(q.toLat, q.toLon));
-      t->from.push_back(a);
-      t->to.push_back(b);
-      t->fromLinks.push_back(t->Nearest(a));
-      t->toLinks.push_back(t->Nearest(b));
-    }
-    t->ok = true;
-    return t;
-  }();
-  return *town;
-}
-
-void BM_RouteCalculator(benchmark::State& state) {
-  Town& t = TheTown();
-  if (!t.ok) {
-    state.SkipWithError("the extract could not be compiled or opened");
-    return;
-  }
-  const std::size_t i = static_cast<std::size_t>(state.range(0));
-  CalcRequester req;
-  req.start = t.from[i];
-  req.startLink = t.fromLinks[i];
-  const WaypointLinkEntry target{50, 2, t.toLinks[i]};
-  const WaypointLinkEntry* list[] = {&target};
-  RouteOptions options;
-  options.optimisation = RouteOptions::kFastest;
-  std::uint64_t settled = 0;
-  std::int64_t metres = 0, seconds = 0;
-  for (auto _ : state) {
+  struct Outcome {
+    bool ok = false;
+    std::uint64_t expansions = 0;
+    std::int64_t metres = 0;
+  };
+  // One fastest route of the calculation type the program uses.
+  Outcome Route(const MapPoint& from, std::uint32_t fromLink, const MapPoint& to, std::uint32_t toLink) {
+    CalcRequester req;
+    req.start = from;
+    req.startLink = fromLink;
+    const WaypointLinkEntry target{50, 2, toLink};
+    const WaypointLinkEntry* list[] = {&target};
+    RouteOptions options;
+    options.optimisation = RouteOptions::kFastest;
     int id = 0;
-    t.h.service.RequestRoute(5, t.from[i], t.to[i], 4, {list, 1}, &options, &req, &req, &req, &id);
-    t.h.RunUntilIdle();
-    settled += t.h.calc.GetLastExpansionCount();
+    Outcome out;
+    h.service.RequestRoute(5, from, to, 4, {list, 1}, &options, &req, &req, &req, &id);
+    h.RunUntilIdle();
+    out.expansions = h.calc.GetLastExpansionCount();
     for (auto& [status, route] : req.results) {
       if (status == 0 && route != nullptr) {
-        if (const TraceLinkEntry* e = route->FindLinkEntry(route->startLink)) {
-          metres = e->Cost();
-          seconds = static_cast<std::int64_t>(e->time * route->minimumTime * 1.2);
-        }
+        out.ok = true;
+        if (const TraceLinkEntry* e = route->FindLinkEntry(route->startLink)) out.metres = e->Cost();
       }
-      t.h.service.DiscardRoute(route);
+      h.service.DiscardRoute(route);
     }
-    req.results.clear();
+    return out;
+  }
+};
+
+// An extract's compiled bytes, its warm town and the queries' points and links.
+struct Place {
+  const RouteCalcExtract* extract = nullptr;
+  std::vector<std::uint8_t> bytes;
+  std::unique_ptr<Town> warm;
+  std::vector<MapPoint> from, to;
+  std::vector<std::uint32_t> fromLinks, toLinks;
+  std::string routinoDir;
+  bool routinoReady = false;
+};
+
+Place& PlaceOf(std::size_t e) {
+  static std::map<std::size_t, std::unique_ptr<Place>> places;
+  std::unique_ptr<Place>& place = places[e];
+  if (place) return *place;
+  place = std::make_unique<Place>();
+  Place& p = *place;
+  p.extract = &kRouteCalcExtracts[e];
+  p.bytes = CompileExtract(p.extract->file).bytes;
+  p.warm = std::make_unique<Town>(p.bytes);
+  if (!p.warm->ok) return p;
+  for (std::size_t i = 0; i < p.extract->count; ++i) {
+    const RouteCalcQuery& q = p.extract->queries[i];
+    MapPoint a, b;
+    a.SetFromGeoCoord(GeoCoord(q.fromLat, q.fromLon));
+    b.SetFromGeoCoord(GeoCoord(q.toLat, q.toLon));
+    p.from.push_back(a);
+    p.to.push_back(b);
+    p.fromLinks.push_back(p.warm->Nearest(a));
+    p.toLinks.push_back(p.warm->Nearest(b));
+  }
+  // Every block the queries reach is decoded before the warm runs.
+  for (std::size_t i = 0; i < p.extract->count; ++i) p.warm->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
+  p.routinoDir = TempDir() + "/" + p.extract->name;
+  const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " +
+                          ExtractPath(p.extract->file);
+  p.routinoReady = std::system(cmd.c_str()) == 0;
+  return p;
+}
+
+// Per query: the milliseconds of every iteration, by kind.
+std::map<std::string, std::vector<double>>& Samples() {
+  static std::map<std::string, std::vector<double>> samples;
+  return samples;
+}
+
+std::string Key(const char* kind, std::size_t e, std::size_t q) {
+  return std::string(kRouteCalcExtracts[e].name) + "/" + kRouteCalcExtracts[e].queries[q].name + "/" + kind;
+}
+
+double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_Warm(benchmark::State& state) {
+  const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
+  Place& p = PlaceOf(e);
+  if (!p.warm || !p.warm->ok) return state.SkipWithError("the extract could not be compiled or opened");
+  std::uint64_t settled = 0;
+  std::int64_t metres = 0;
+  std::vector<double>& samples = Samples()[Key("warm", e, q)];
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const Town::Outcome r = p.warm->Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q]);
+    samples.push_back(Milliseconds(Clock::now() - start));
+    if (!r.ok) return state.SkipWithError("no route");
+    settled += r.expansions;
+    metres = r.metres;
   }
   state.counters["settled_links_per_s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
   state.counters["metres"] = static_cast<double>(metres);
-  state.counters["seconds"] = static_cast<double>(seconds);
-  state.SetLabel(kQueries[i].name);
+  state.SetLabel(Key("warm", e, q));
 }
 
-// routino-router for the same query (a process per route, as routino is used).
-void BM_Routino(benchmark::State& state) {
-  static const std::string dir = TempDir() + "/routino";
-  static const bool prepared = [] {
-    const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + dir + " " + ExtractPath(kExtract);
-    return std::system(cmd.c_str()) == 0;
-  }();
-  if (!prepared) {
-    state.SkipWithError("routino's database could not be built (is the routino package installed?)");
-    return;
-  }
-  const Query& q = kQueries[state.range(0)];
-  char cmd[512];
-  std::snprintf(cmd, sizeof cmd, "%s/bench/routino.sh route %s quickest %.7f %.7f %.7f %.7f", VELOMAR_SOURCE_DIR, dir.c_str(),
-                q.fromLat, q.fromLon, q.toLat, q.toLon);
-  long metres = 0, seconds = 0;
+void BM_Cold(benchmark::State& state) {
+  const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
+  Place& p = PlaceOf(e);
+  if (!p.warm || !p.warm->ok) return state.SkipWithError("the extract could not be compiled or opened");
+  std::vector<double>& samples = Samples()[Key("cold", e, q)];
+  std::uint64_t settled = 0;
   for (auto _ : state) {
-    FILE* p = ::popen(cmd, "r");
-    if (p == nullptr) {
-      state.SkipWithError("routino-router could not be started");
-      return;
-    }
-    if (std::fscanf(p, "%ld %ld", &metres, &seconds) != 2) metres = seconds = 0;
-    ::pclose(p);
+    state.PauseTiming();
+    auto town = std::make_unique<Town>(p.bytes);
+    state.ResumeTiming();
+    const Clock::time_point start = Clock::now();
+    const Town::Outcome r = town->Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q]);
+    samples.push_back(Milliseconds(Clock::now() - start));
+    state.PauseTiming();
+    town.reset();
+    state.ResumeTiming();
+    if (!r.ok) return state.SkipWithError("no route");
+    settled += r.expansions;
   }
-  state.counters["metres"] = static_cast<double>(metres);
-  state.counters["seconds"] = static_cast<double>(seconds);
-  state.SetLabel(q.name);
+  state.counters["settled_links_per_s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
+  state.SetLabel(Key("cold", e, q));
+}
+
+// routino-router's own search time for the query, as manual time; a process per route.
+void BM_Routino(benchmark::State& state) {
+  const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
+  Place& p = PlaceOf(e);
+  if (!p.routinoReady) return state.SkipWithError("routino's database could not be built (is routino installed?)");
+  const RouteCalcQuery& query = p.extract->queries[q];
+  char cmd[512];
+  std::snprintf(cmd, sizeof cmd, "%s/bench/routino.sh search %s quickest %.7f %.7f %.7f %.7f", VELOMAR_SOURCE_DIR,
+                p.routinoDir.c_str(), query.fromLat, query.fromLon, query.toLat, query.toLon);
+  std::vector<double>& samples = Samples()[Key("routino", e, q)];
+  double process = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    FILE* pipe = ::popen(cmd, "r");
+    long micros = -1;
+    if (pipe == nullptr || std::fscanf(pipe, "%ld", &micros) != 1) micros = -1;
+    if (pipe != nullptr) ::pclose(pipe);
+    process += Milliseconds(Clock::now() - start);
+    if (micros < 0) return state.SkipWithError("routino found no route");
+    samples.push_back(static_cast<double>(micros) / 1000.0);
+    state.SetIterationTime(static_cast<double>(micros) / 1e6);
+  }
+  state.counters["process_ms"] = benchmark::Counter(process, benchmark::Counter::kAvgIterations);
+  state.SetLabel(Key("routino", e, q));
 }
 
 void Queries(benchmark::internal::Benchmark* b) {
-  for (std::size_t i = 0; i < std::size(kQueries); ++i) b->Arg(static_cast<int>(i));
+  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
+    for (std::size_t q = 0; q < kRouteCalcExtracts[e].count; ++q) b->Args({static_cast<int>(e), static_cast<int>(q)});
+  }
 }
 
-BENCHMARK(BM_RouteCalculator)->Apply(Queries)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Routino)->Apply(Queries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Warm)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_Cold)->Apply(Queries)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Routino)->Apply(Queries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The medians of every query and the ratios to routino's search.
+void PrintTable() {
+  std::printf("\n%-15s %-26s %9s %9s %9s %10s %10s\n", "extract", "query", "warm ms", "cold ms", "routino", "warm/rout",
+              "cold/rout");
+  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
+    std::vector<double> warms, colds, routinos;
+    for (std::size_t q = 0; q < kRouteCalcExtracts[e].count; ++q) {
+      const double w = Median(Samples()[Key("warm", e, q)]);
+      const double c = Median(Samples()[Key("cold", e, q)]);
+      const double r = Median(Samples()[Key("routino", e, q)]);
+      warms.push_back(w);
+      colds.push_back(c);
+      routinos.push_back(r);
+      std::printf("%-15s %-26s %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
+                  kRouteCalcExtracts[e].queries[q].name, w, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
+    }
+    const double w = Median(warms), c = Median(colds), r = Median(routinos);
+    std::printf("%-15s %-26s %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name, "median of the queries", w,
+                c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintTable();
+  return 0;
+}
