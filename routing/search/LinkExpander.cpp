@@ -199,10 +199,7 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
   return true;
 }
 
-void LinkExpander::ForgetSlot(int k) {
-  if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
-  slotBlocks_[k] = nullptr;
-}
+void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }
 
 bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                             ExpansionRecord* out, bool checked) {
@@ -248,7 +245,8 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
     // Travelled towards the node: against its drawing order when the node is its start.
     if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && record[6] == nodeIndex)
       successor |= link_id::kDirectionBit;
-    if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
+    // The slot's hold of an external block stays: the slot's next external link is often in it
+    // again, and Acquire lets go of it when another block is taken.
     slotBlocks_[k] = nodeBlock_;
     return Evaluate(current, successor, nodeBlock_, out, checked);
   }
@@ -256,10 +254,12 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
   out->link = successor;
   RoutingBlock* block = slotBlocks_[k];
   if (block == nullptr || block->blockId != link_id::BlockId(successor)) {
-    if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
-    block = registry_ ? registry_->Find(link_id::BlockId(successor)) : nullptr;
+    block = slotHeld_[k] != nullptr && slotHeld_[k]->blockId == link_id::BlockId(successor)
+                ? slotHeld_[k]
+                : (registry_ ? registry_->Find(link_id::BlockId(successor)) : nullptr);
     slotBlocks_[k] = block;
   }
+  if (block == nullptr && slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
   if (block == nullptr) {
     out->SetState(kUnusable);
     return true;
@@ -306,6 +306,10 @@ void LinkExpander::ReleaseHeld() {
     if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
   }
   pendingHolder_ = Holder::kNone;
+  EndLink();
+}
+
+void LinkExpander::EndLink() {
   nodeRecord_ = MapNodeRecord();
   nodeId_ = 0;
   ownSlot_ = kNoSlot;

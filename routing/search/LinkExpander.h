@@ -10,7 +10,9 @@
 // Blocks the expander works with: the current block (of the link being expanded), the node block
 // and one block per successor slot. Pointers stay as a look-up cache between links; every
 // acquisition the expander makes is remembered and released by ReleaseHeld, Reset or Release, so
-// the loader's counts stay balanced.
+// the loader's counts stay balanced. A holder keeps its block from link to link and lets go of it
+// when it takes another one: the loader's lock is taken when the blocks change, not for every
+// link the search expands.
 //
 // The search calls this the expansion context: SeedLink, BeginLink (find the end node),
 // ReadNode (read the node's links), ExpandSlot / ExpandSlotUnchecked (evaluate a successor, seed
@@ -95,6 +97,9 @@ class LinkExpander : public RoutingBlockWaiter {
   Acquisition AcquireCurrent(ExpansionRecord* r);
   // Releases every acquisition (current, node and slot blocks) and clears the node data.
   void ReleaseHeld();
+  // Clears the node data after a link; the blocks stay acquired for the next links (a search
+  // mostly goes on in the blocks it just used), until ReleaseHeld, Reset or Release.
+  void EndLink();
   // Releases the acquisition made by the search's pending request (the block it waited for is
   // no longer wanted).
   void ReleasePending();

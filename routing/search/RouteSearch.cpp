@@ -207,7 +207,7 @@ int RouteSearch::Run(bool seeding) {
         break;
       }
       case kNextLink: {
-        expander_->ReleaseHeld();
+        expander_->EndLink();
         cursor_.Clear(kLoadBlock);
         cursor_.kind = SearchCursor::kMainCursor;
         for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
@@ -218,11 +218,13 @@ int RouteSearch::Run(bool seeding) {
             cursor_.link = seeds_[seedIndex_].link;
             break;
           }
+          expander_->ReleaseHeld();
           if (!ChooseNext(&next)) return kNothingToSearch;
           cursor_.link = next;
           return kComplete;
         }
         if (!ChooseNext(&next)) {
+          expander_->ReleaseHeld();
           cursor_.Clear(kStart);
           return kComplete;
         }
