@@ -2,6 +2,8 @@
 // routino for the same queries, in one run:
 //   Warm     the calculator through the calculation service (calculation type 4, start and target
 //            matched to their nearest drivable roads) with the map blocks already decoded;
+//   WarmHostLocks  the same with the calculator's and its service's locks made by the program's
+//            own host (app/LockFactoryAdapter) instead of the tests' locks;
 //   Cold     the same on a freshly opened map, every block decoded when the search reaches it;
 //   Routino  routino's own route search time, read from `routino-router --logtime` (the sum of its
 //            timed search steps; its database prepared once by bench/routino.sh). The wall time of
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "engine/GeoCoord.h"
+#include "app/LockFactoryAdapter.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
 #include "support/RouteCalcQueries.h"
@@ -45,7 +48,9 @@ struct Town {
   MapDataServer server;
   bool ok = false;
 
-  explicit Town(const std::vector<std::uint8_t>& bytes) {
+  // hostLocks: the calculator and its service on the program's own locks (else the tests' locks).
+  explicit Town(const std::vector<std::uint8_t>& bytes, LockFactory* hostLocks = nullptr) {
+    if (hostLocks != nullptr) h.lockFactory = hostLocks;
     if (bytes.empty() || !h.map.Open(bytes) || !h.Start(false)) return;
     server.SetMapFiles(h.map.Info());
     server.SetBlockCache(h.map.Cache());
@@ -104,6 +109,7 @@ struct Place {
   const RouteCalcExtract* extract = nullptr;
   std::vector<std::uint8_t> bytes;
   std::unique_ptr<Town> warm;
+  std::unique_ptr<Town> host;  // on the program's locks
   std::vector<MapPoint> from, to;
   std::vector<std::uint32_t> fromLinks, toLinks;
   std::string routinoDir;
@@ -132,6 +138,11 @@ Place& PlaceOf(std::size_t e) {
   }
   // Every block the queries reach is decoded before the warm runs.
   for (std::size_t i = 0; i < p.extract->count; ++i) p.warm->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
+  static LockFactoryAdapter hostLocks;
+  p.host = std::make_unique<Town>(p.bytes, &hostLocks);
+  for (std::size_t i = 0; i < p.extract->count && p.host->ok; ++i) {
+    p.host->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
+  }
   p.routinoDir = TempDir() + "/" + p.extract->name;
   const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " +
                           ExtractPath(p.extract->file);
@@ -169,6 +180,21 @@ void BM_Warm(benchmark::State& state) {
   state.counters["settled_links_per_s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
   state.counters["metres"] = static_cast<double>(metres);
   state.SetLabel(Key("warm", e, q));
+}
+
+// The warm calculation with the calculator's and its service's locks from the program's host.
+void BM_WarmHostLocks(benchmark::State& state) {
+  const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
+  Place& p = PlaceOf(e);
+  if (!p.host || !p.host->ok) return state.SkipWithError("the extract could not be compiled or opened");
+  std::vector<double>& samples = Samples()[Key("host", e, q)];
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    const Town::Outcome r = p.host->Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q]);
+    samples.push_back(Milliseconds(Clock::now() - start));
+    if (!r.ok) return state.SkipWithError("no route");
+  }
+  state.SetLabel(Key("host", e, q));
 }
 
 void BM_Cold(benchmark::State& state) {
@@ -227,6 +253,7 @@ void Queries(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Warm)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_WarmHostLocks)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_Cold)->Apply(Queries)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Routino)->Apply(Queries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -239,23 +266,25 @@ double Median(std::vector<double> v) {
 
 // The medians of every query and the ratios to routino's search.
 void PrintTable() {
-  std::printf("\n%-15s %-26s %9s %9s %9s %10s %10s\n", "extract", "query", "warm ms", "cold ms", "routino", "warm/rout",
-              "cold/rout");
+  std::printf("\n%-15s %-26s %9s %9s %9s %9s %10s %10s\n", "extract", "query", "warm ms", "host ms", "cold ms",
+              "routino", "warm/rout", "cold/rout");
   for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
-    std::vector<double> warms, colds, routinos;
+    std::vector<double> warms, hosts, colds, routinos;
     for (std::size_t q = 0; q < kRouteCalcExtracts[e].count; ++q) {
       const double w = Median(Samples()[Key("warm", e, q)]);
+      const double hl = Median(Samples()[Key("host", e, q)]);
       const double c = Median(Samples()[Key("cold", e, q)]);
       const double r = Median(Samples()[Key("routino", e, q)]);
       warms.push_back(w);
+      hosts.push_back(hl);
       colds.push_back(c);
       routinos.push_back(r);
-      std::printf("%-15s %-26s %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
-                  kRouteCalcExtracts[e].queries[q].name, w, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
+      std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
+                  kRouteCalcExtracts[e].queries[q].name, w, hl, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
     }
-    const double w = Median(warms), c = Median(colds), r = Median(routinos);
-    std::printf("%-15s %-26s %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name, "median of the queries", w,
-                c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
+    const double w = Median(warms), hl = Median(hosts), c = Median(colds), r = Median(routinos);
+    std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
+                "median of the queries", w, hl, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
   }
 }
 

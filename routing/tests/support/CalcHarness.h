@@ -68,10 +68,10 @@ class CalcHarness {
     calc.SetBlockCache(map.Cache());
     calc.SetMapFilesInfo(map.Info());
     calc.SetWorker(&calcWorker);
-    calc.SetLockFactory(&locks);
+    calc.SetLockFactory(lockFactory);
     if (!calc.Init()) return false;
     service.SetCalculator(&calc);
-    service.SetLockFactory(&locks);
+    service.SetLockFactory(lockFactory);
     service.SetWorker(&serviceWorker);
     service.Init();
     return true;
@@ -93,6 +93,7 @@ class CalcHarness {
   RoutingNetworkWriter net;
   RoutingMap map;
   TestLockFactory locks;
+  LockFactory* lockFactory = &locks;  // the calculator's and the service's; set before Start
   ManualWorker calcWorker, serviceWorker;
   RouteCalculator calc;
   RouteCalculationService service;
