@@ -30,6 +30,11 @@ std::int32_t RoutingBlockLoader::GetListedCount() const { return list_ ? list_->
 bool RoutingBlockLoader::Acquire(RoutingBlock* block, int* requestId, RoutingBlockWaiter* waiter) {
   if (block == nullptr) return false;
   ScopedLock guard(lock_);
+  return AcquireLocked(block, requestId, waiter);
+}
+
+bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, RoutingBlockWaiter* waiter) {
+  if (block == nullptr) return false;
   ++block->acquireCount;
   switch (block->dataStatus) {
     case RoutingBlock::kLoading: {
@@ -87,6 +92,11 @@ bool RoutingBlockLoader::Acquire(RoutingBlock* block, int* requestId, RoutingBlo
 int RoutingBlockLoader::Release(RoutingBlock* block) {
   if (block == nullptr) return 0;
   ScopedLock guard(lock_);
+  return ReleaseLocked(block);
+}
+
+int RoutingBlockLoader::ReleaseLocked(RoutingBlock* block) {
+  if (block == nullptr) return 0;
   if (block->acquireCount > 0) {
     if (--block->acquireCount == 0 && block->dataStatus == RoutingBlock::kLoaded) {
       block->dataStatus = RoutingBlock::kCached;

@@ -54,6 +54,11 @@ class RoutingBlockLoader : public NavJobCallback {
   bool Acquire(RoutingBlock* block, int* requestId, RoutingBlockWaiter* waiter);
   // One acquisition less; at 0 a block that is not loading becomes cached. Answers the count.
   int Release(RoutingBlock* block);
+  // The same for a caller that holds the loader's lock already (a route search step holds it
+  // for the whole step rather than once per block it touches).
+  bool AcquireLocked(RoutingBlock* block, int* requestId, RoutingBlockWaiter* waiter);
+  int ReleaseLocked(RoutingBlock* block);
+  Lockable* GetLock() const { return lock_; }
   // Withdraws the pending acquisition with that id: the block is released, leaves the list and
   // its wait at the block cache is cancelled; no waiter call follows.
   void CancelPending(int requestId);

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "engine/LinkId.h"
+#include "engine/Lockable.h"
 #include "routing/WorkerWakeTarget.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockLoader.h"
@@ -20,6 +21,22 @@ std::ostream& operator<<(std::ostream& os, const ExpansionRecord& r) {
 }
 
 LinkExpander::~LinkExpander() = default;
+
+LinkExpander::StepHold::StepHold(LinkExpander* expander) : expander_(expander) {
+  if (expander_ == nullptr || expander_->loader_ == nullptr || expander_->stepHeld_) {
+    expander_ = nullptr;
+    return;
+  }
+  lock_ = expander_->loader_->GetLock();
+  if (lock_ != nullptr) lock_->Lock();
+  expander_->stepHeld_ = true;
+}
+
+LinkExpander::StepHold::~StepHold() {
+  if (expander_ == nullptr) return;
+  expander_->stepHeld_ = false;
+  if (lock_ != nullptr) lock_->Unlock();
+}
 
 void LinkExpander::SetSearchLabel(RoutingBlock* block, unsigned directedIndex, std::uint32_t cost, int nextSlot) {
   if (block == nullptr || block->labels == nullptr || directedIndex >= search_label::kLabelsPerBlock) return;
@@ -73,7 +90,10 @@ LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder hold
   } else {
     if (*held != nullptr) ReleaseHolder(holder, slot);
     int requestId = 0;
-    if (loader_ == nullptr || !loader_->Acquire(block, &requestId, this)) return Acquisition::kFailed;
+    if (loader_ == nullptr) return Acquisition::kFailed;
+    const bool acquired =
+        stepHeld_ ? loader_->AcquireLocked(block, &requestId, this) : loader_->Acquire(block, &requestId, this);
+    if (!acquired) return Acquisition::kFailed;
     *held = block;
     if (block->dataStatus == RoutingBlock::kLoading) {
       r->requestId = requestId;
@@ -91,7 +111,13 @@ LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder hold
 
 void LinkExpander::ReleaseHolder(Holder holder, int slot) {
   RoutingBlock** held = holder == Holder::kCurrent ? &currentHeld_ : holder == Holder::kNode ? &nodeHeld_ : &slotHeld_[slot];
-  if (*held != nullptr && loader_ != nullptr) loader_->Release(*held);
+  if (*held != nullptr && loader_ != nullptr) {
+    if (stepHeld_) {
+      loader_->ReleaseLocked(*held);
+    } else {
+      loader_->Release(*held);
+    }
+  }
   *held = nullptr;
   if (pendingHolder_ == holder && (holder != Holder::kSlot || pendingSlot_ == slot)) pendingHolder_ = Holder::kNone;
 }

@@ -27,6 +27,7 @@
 #include "routing/search/ExpansionRecord.h"
 
 class LinkCostEvaluator;
+class Lockable;
 class RouteCalcStatusSink;
 class RouteSearch;
 class RoutingBlock;
@@ -48,6 +49,20 @@ class LinkExpander : public RoutingBlockWaiter {
 
   void SetRegistry(RoutingBlockRegistry* registry) { registry_ = registry; }
   void SetLoader(RoutingBlockLoader* loader) { loader_ = loader; }
+
+  // Holds the loader's lock for one step of the search: the acquisitions and releases made in the
+  // step take no lock of their own (the calculator, which runs the step, holds the same lock).
+  class StepHold {
+   public:
+    explicit StepHold(LinkExpander* expander);
+    ~StepHold();
+    StepHold(const StepHold&) = delete;
+    StepHold& operator=(const StepHold&) = delete;
+
+   private:
+    LinkExpander* expander_;
+    Lockable* lock_ = nullptr;
+  };
   void SetEvaluator(const LinkCostEvaluator* evaluator) { evaluator_ = evaluator; }
   void SetSearch(RouteSearch* search) { search_ = search; }
   void SetStatusSink(RouteCalcStatusSink* sink) { statusSink_ = sink; }
@@ -136,6 +151,7 @@ class LinkExpander : public RoutingBlockWaiter {
   RoutingBlock* nodeBlock_ = nullptr;
   std::array<RoutingBlock*, kMaxSlots> slotBlocks_{};
   RoutingBlockLoader* loader_ = nullptr;
+  bool stepHeld_ = false;  // a StepHold holds the loader's lock
   bool ignoreRestrictions_ = false;
   RouteSearch* search_ = nullptr;
   RouteCalcStatusSink* statusSink_ = nullptr;

@@ -135,6 +135,7 @@ void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
 
 int RouteSearch::Run(bool seeding) {
   if (expander_ == nullptr) return Fail();
+  const LinkExpander::StepHold hold(expander_);
   if (dataArrived_.load() && !OnDataArrived(seeding)) return Fail();
   passes_ = 0;
   for (;;) {

@@ -211,6 +211,26 @@ TEST_P(RouteSearchVariantTest, YieldsAfterAThousandPassesAndGoesOn) {
   EXPECT_EQ(net.Labels(), expected);
 }
 
+// The loader's lock (the calculator's) is held for each step of the search, not taken again for
+// every block acquired and released at each link: far fewer lock rounds than links expanded.
+TEST_P(RouteSearchVariantTest, TheLoadersLockIsTakenPerStepNotPerLink) {
+  GridNetwork net(12);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 100);
+  const auto expected = net.Reference(seeds);
+  auto search = net.MakeSearch(GetParam());
+  auto* lock = static_cast<TestLock*>(net.map.CalcLock());
+  const int before = lock->locks.load();
+  int waits = 0, yields = 0;
+  ASSERT_EQ(net.Run(*search, seeds, &waits, &yields), RouteSearch::kComplete);
+  const int rounds = lock->locks.load() - before;
+  EXPECT_GT(search->GetExpansionCount(), 200u);
+  EXPECT_LT(rounds, static_cast<int>(search->GetExpansionCount()) / 4)
+      << rounds << " lock rounds for " << search->GetExpansionCount() << " links, " << waits << " waits, " << yields
+      << " yields";
+  EXPECT_EQ(net.Labels(), expected);
+}
+
 TEST_P(RouteSearchVariantTest, SeedPercentagesScaleTheFirstTransitions) {
   for (std::uint8_t percent : {0, 40, 100}) {
     SCOPED_TRACE(static_cast<int>(percent));
