@@ -131,6 +131,9 @@ const AreaInfo* AreaAbove(const std::vector<AreaInfo>& areas, std::uint8_t level
   return best;
 }
 
+// Parts of a place: the city-name index keeps a part number in 12 bits.
+constexpr std::size_t kMaxParts = 4096;
+
 // How far the address of a street outside every place's area may lie from its link (metres).
 constexpr double kAddressReach = 500;
 
@@ -256,6 +259,7 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     std::stable_sort(inside.begin(), inside.end(),
                      [](const AreaInfo* a, const AreaInfo* b) { return a->boundary->adminLevel < b->boundary->adminLevel; });
     for (const AreaInfo* d : inside) {
+      if (place.parts.size() >= kMaxParts) break;
       SearchPart part{1, 0, d->boundary->name, NonZero(d->point), d->boundary};
       part.parent = place.PartAt(d->point);
       place.parts.push_back(std::move(part));
@@ -268,7 +272,7 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       if (place.Contains(n.point)) holder = &place;
     }
     if (holder != nullptr) {
-      if (n.name == holder->parts[0].name || holder->parts.size() >= 4095) continue;
+      if (n.name == holder->parts[0].name || holder->parts.size() >= kMaxParts) continue;
       if (std::any_of(holder->parts.begin(), holder->parts.end(), [&](const SearchPart& p) { return p.name == n.name; })) continue;
       SearchPart part{3, 0, n.name, NonZero(n.point), nullptr};
       part.parent = 0;

@@ -122,7 +122,11 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
           const std::uint32_t code = encoded.streetIndexes[e][s];
           const std::string key = IndexKey(street.name, place.country);
           if (key.empty()) continue;
-          if (!streets.Add(key, {.number = static_cast<std::uint32_t>(e), .type = static_cast<std::uint8_t>(code), .value = street.key}) ||
+          // The street index keeps the entry number in 12 bits; an entry beyond is found through
+          // its own index only.
+          if ((e <= 0xFFF && !streets.Add(key, {.number = static_cast<std::uint32_t>(e),
+                                                .type = static_cast<std::uint8_t>(code),
+                                                .value = street.key})) ||
               !entryStreets.Add(key, {.number = code, .value = street.key})) {
             error = "street " + street.name + ": " + streets.Error() + entryStreets.Error();
             return false;
