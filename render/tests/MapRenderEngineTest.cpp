@@ -306,8 +306,10 @@ TEST_F(MapRenderEngineTest, DeferMovesTheKeysRequestsBack) {
   }
   EXPECT_EQ(engine->DeferRequestsOfKey(&canvas), 0);
   EXPECT_EQ(engine->CancelRequest(&other, nullptr, true, true), 0);
+  // The next request may already have asked the layer, which then waits for its report: a wake
+  // alone would leave it waiting for ever.
   roads.SetWaits(1, false);
-  engine->Wake();
+  roads.Report();
   ASSERT_TRUE(WaitFor([&] { return listener.Done() == 3; }));
   EXPECT_EQ(listener.headings, (std::vector<int>{2, 1, 3}));
 }
