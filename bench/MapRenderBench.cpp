@@ -91,11 +91,27 @@ GeoCoord Moved(const GeoCoord& at, int zoom, int east, int north) {
   return GeoCoord(at.latitude + north * zoom / kMetresPerDegree, at.longitude + east * zoom / metresPerLongitude);
 }
 
-// Per frame: the renderer's drawing time split into geometry and labels (milliseconds).
-void Shares(benchmark::State& state, double drawing, double labels, int frames) {
-  if (frames == 0) return;
-  state.counters["geometry_ms"] = (drawing - labels) / frames;
-  state.counters["labels_ms"] = labels / frames;
+// Draws the benchmark's frames, each centred where centreOf(frame number) says, and reports the
+// renderer's drawing per frame split into geometry and labels (milliseconds); false after a
+// frame that did not finish.
+template <typename CentreOf>
+bool TimeFrames(benchmark::State& state, MapFrameDrawer& drawer, MapFrameView& view, CentreOf centreOf) {
+  int frames = 0;
+  double drawing = 0, labels = 0;
+  for (auto _ : state) {
+    view.centre = centreOf(frames++);
+    if (!drawer.Draw(view)) {
+      state.SkipWithError("a frame did not finish");
+      return false;
+    }
+    drawing += drawer.DrawingMs();
+    labels += drawer.LabelMs();
+  }
+  if (frames > 0) {
+    state.counters["geometry_ms"] = (drawing - labels) / frames;
+    state.counters["labels_ms"] = labels / frames;
+  }
+  return true;
 }
 
 void WriteLastFrame(MapFrameDrawer& drawer, const std::string& view, int zoom) {
@@ -113,20 +129,12 @@ void BM_PreparedFrame(benchmark::State& state) {
   view.perspective = state.range(1) != 0;
   view.centre = kMarketPlace;
   town.drawer->Draw(view);  // prepares the layers' data around the centre
-  int step = 0;
-  double drawing = 0, labels = 0;
-  for (auto _ : state) {
-    // A few pixels to and fro: well within the prepared area.
-    view.centre = Moved(kMarketPlace, view.zoom, (step % 4) * 3, (step % 3) * 2);
-    ++step;
-    if (!town.drawer->Draw(view)) {
-      state.SkipWithError("a frame did not finish");
-      return;
-    }
-    drawing += town.drawer->DrawingMs();
-    labels += town.drawer->LabelMs();
+  // A few pixels to and fro: well within the prepared area.
+  if (!TimeFrames(state, *town.drawer, view, [&](int step) {
+        return Moved(kMarketPlace, view.zoom, (step % 4) * 3, (step % 3) * 2);
+      })) {
+    return;
   }
-  Shares(state, drawing, labels, step);
   WriteLastFrame(*town.drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
 }
 
@@ -144,18 +152,9 @@ void BM_RebuiltFrame(benchmark::State& state) {
     view.centre = at;
     town.drawer->Draw(view);
   }
-  int step = 0;
-  double drawing = 0, labels = 0;
-  for (auto _ : state) {
-    view.centre = step++ % 2 == 0 ? kWestOfTheCentre : kMarketPlace;
-    if (!town.drawer->Draw(view)) {
-      state.SkipWithError("a frame did not finish");
-      return;
-    }
-    drawing += town.drawer->DrawingMs();
-    labels += town.drawer->LabelMs();
+  if (!TimeFrames(state, *town.drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
+    return;
   }
-  Shares(state, drawing, labels, step);
   WriteLastFrame(*town.drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
 }
 

@@ -150,6 +150,8 @@ class MapRenderer : public FrameDrawer {
   // Builds the arrows into the list and the pool; false when a pool point could not be had.
   bool BuildArrows(const IntRect& mapRect, const MapViewSettings& settings, int behind, int ahead);
   bool AddArrowPoint(const MapListPoint& p, GfxRect& box);
+  bool Walk(int record, int length, bool skipFlagged, bool forward, MapListPoint& point, int& outRecord,
+            int& outIndex) const;
   // A map point in whole screen pixels; false when the tilted view does not show it.
   bool ProjectAnchor(const RenderFrame& frame, std::int32_t x, std::int32_t y, std::int32_t& px,
                      std::int32_t& py) const;
@@ -162,6 +164,8 @@ class MapRenderer : public FrameDrawer {
   // candidate of its road's name.
   void GatherName(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2);
   void GatherShield(const MapFeature& record, const int clipped[4], int x1, int y1, int x2, int y2);
+  // Pen, brush and font of a label kind: text colour on a solid back colour.
+  void SetLabelTools(MapCanvas& canvas, int kind, int font);
   // Whether a rectangle overlaps an arrow, a traffic icon or a named icon's text.
   bool HitsObstacle(const GfxRect& rect) const;
 

@@ -50,50 +50,16 @@ std::ostream& operator<<(std::ostream& os, const ArrowRecord& a) {
 
 bool MapRenderer::WalkForward(int record, int length, bool skipFlagged, MapListPoint& point, int& outRecord,
                               int& outIndex) const {
-  if (scratch_ == nullptr || !scratch_->HasPools()) return false;
-  const FixedList<RouteRun>& records = *scratch_->GetRouteSegments();
-  const FixedList<MapListPoint>& points = *scratch_->GetRoutePoints();
-  const int count = static_cast<int>(records.GetCount());
-  if (record < 0 || record >= count || !CheckRouteRange(records[static_cast<std::uint32_t>(record)], points.GetCount())) {
-    return false;
-  }
-  const RouteRun& first = records[static_cast<std::uint32_t>(record)];
-  if (length == 0) {
-    point = points[static_cast<std::uint32_t>(first.firstPoint)];
-    outRecord = record;
-    outIndex = first.firstPoint;
-    return true;
-  }
-  std::int64_t remaining = length;
-  int lastRecord = record;
-  for (int r = record; r < count; ++r) {
-    const RouteRun& run = records[static_cast<std::uint32_t>(r)];
-    if ((skipFlagged && (run.flags & RouteRun::kPassOver) != 0) || !CheckRouteRange(run, points.GetCount())) continue;
-    lastRecord = r;
-    for (int i = run.firstPoint; i < run.lastPoint; ++i) {
-      const MapListPoint& a = points[static_cast<std::uint32_t>(i)];
-      const MapListPoint& b = points[static_cast<std::uint32_t>(i + 1)];
-      const std::int64_t step = StepLength(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
-      if (remaining > step) {
-        remaining -= step;
-        continue;
-      }
-      point = remaining == step ? b : Along(a, b, remaining, step);
-      outRecord = r;
-      outIndex = i;
-      return true;
-    }
-  }
-  // The route ended first: its last point.
-  const RouteRun& run = records[static_cast<std::uint32_t>(lastRecord)];
-  point = points[static_cast<std::uint32_t>(run.lastPoint)];
-  outRecord = lastRecord;
-  outIndex = std::max<int>(run.firstPoint, run.lastPoint - 1);
-  return true;
+  return Walk(record, length, skipFlagged, true, point, outRecord, outIndex);
 }
 
 bool MapRenderer::WalkBackward(int record, int length, bool skipFlagged, MapListPoint& point, int& outRecord,
                                int& outIndex) const {
+  return Walk(record, length, skipFlagged, false, point, outRecord, outIndex);
+}
+
+bool MapRenderer::Walk(int record, int length, bool skipFlagged, bool forward, MapListPoint& point, int& outRecord,
+                       int& outIndex) const {
   if (scratch_ == nullptr || !scratch_->HasPools()) return false;
   const FixedList<RouteRun>& records = *scratch_->GetRouteSegments();
   const FixedList<MapListPoint>& points = *scratch_->GetRoutePoints();
@@ -101,38 +67,41 @@ bool MapRenderer::WalkBackward(int record, int length, bool skipFlagged, MapList
   if (record < 0 || record >= count || !CheckRouteRange(records[static_cast<std::uint32_t>(record)], points.GetCount())) {
     return false;
   }
-  const RouteRun& last = records[static_cast<std::uint32_t>(record)];
+  const int step = forward ? 1 : -1;
+  // The walk's first point in a record (its first point forwards, its last backwards).
+  auto start = [forward](const RouteRun& run) -> int { return forward ? run.firstPoint : run.lastPoint; };
+  auto finish = [forward](const RouteRun& run) -> int { return forward ? run.lastPoint : run.firstPoint; };
   if (length == 0) {
-    point = points[static_cast<std::uint32_t>(last.lastPoint)];
+    outIndex = start(records[static_cast<std::uint32_t>(record)]);
+    point = points[static_cast<std::uint32_t>(outIndex)];
     outRecord = record;
-    outIndex = last.lastPoint;
     return true;
   }
   std::int64_t remaining = length;
-  int firstRecord = record;
-  for (int r = record; r >= 0; --r) {
+  int reached = record;
+  for (int r = record; r >= 0 && r < count; r += step) {
     const RouteRun& run = records[static_cast<std::uint32_t>(r)];
     if ((skipFlagged && (run.flags & RouteRun::kPassOver) != 0) || !CheckRouteRange(run, points.GetCount())) continue;
-    firstRecord = r;
-    for (int i = run.lastPoint; i > run.firstPoint; --i) {
+    reached = r;
+    for (int i = start(run); i != finish(run); i += step) {
       const MapListPoint& a = points[static_cast<std::uint32_t>(i)];
-      const MapListPoint& b = points[static_cast<std::uint32_t>(i - 1)];
-      const std::int64_t step = StepLength(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
-      if (remaining > step) {
-        remaining -= step;
+      const MapListPoint& b = points[static_cast<std::uint32_t>(i + step)];
+      const std::int64_t piece = StepLength(std::int64_t{b.x} - a.x, std::int64_t{b.y} - a.y);
+      if (remaining > piece) {
+        remaining -= piece;
         continue;
       }
-      point = remaining == step ? b : Along(a, b, remaining, step);
+      point = remaining == piece ? b : Along(a, b, remaining, piece);
       outRecord = r;
       outIndex = i;
       return true;
     }
   }
-  // The route began first: its first point.
-  const RouteRun& run = records[static_cast<std::uint32_t>(firstRecord)];
-  point = points[static_cast<std::uint32_t>(run.firstPoint)];
-  outRecord = firstRecord;
-  outIndex = run.firstPoint;
+  // The route ended (or began) first: its last (first) point.
+  const RouteRun& run = records[static_cast<std::uint32_t>(reached)];
+  point = points[static_cast<std::uint32_t>(finish(run))];
+  outRecord = reached;
+  outIndex = forward ? std::max<int>(run.firstPoint, run.lastPoint - 1) : run.firstPoint;
   return true;
 }
 

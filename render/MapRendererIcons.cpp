@@ -356,15 +356,7 @@ void MapRenderer::AddNamedIcons(const IntRect& mapRect, const GfxRect& area, Ren
 void MapRenderer::DrawNamedIcons(RenderFrame& frame, bool drawIcons, bool drawTexts) {
   if (scratch_ == nullptr || !scratch_->HasPools() || icons_ == nullptr || frame.canvas == nullptr) return;
   MapCanvas& canvas = *frame.canvas;
-  Colour text, back;
-  style_->GetLabelTextColour(kIconTextLabel, text);
-  style_->GetLabelBackColour(kIconTextLabel, back);
-  canvas.SetPenColor(text);
-  canvas.SelectFont(kNamedIconFont);
-  canvas.SetPenWidth(0);
-  canvas.SetPenStyle(MapCanvas::kStyleSolid);
-  canvas.SetBrushColor(back);
-  canvas.SetBrushStyle(MapCanvas::kStyleSolid);
+  SetLabelTools(canvas, kIconTextLabel, kNamedIconFont);
   IconRegistryLock hold(icons_);
   const std::vector<PlacedIcon>& list = scratch_->placement.namedIcons;
   for (auto it = list.rbegin(); it != list.rend(); ++it) {

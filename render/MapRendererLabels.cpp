@@ -306,15 +306,7 @@ void MapRenderer::PlaceLabels(const IntRect& mapRect, const GfxRect& screenRect,
 void MapRenderer::DrawRoadNames(RenderFrame& frame) {
   if (scratch_ == nullptr || !scratch_->HasPools() || nameCandidates_.empty() || frame.canvas == nullptr) return;
   MapCanvas& canvas = *frame.canvas;
-  Colour text, back;
-  style_->GetLabelTextColour(kRoadNameLabel, text);
-  style_->GetLabelBackColour(kRoadNameLabel, back);
-  canvas.SetPenColor(text);
-  canvas.SelectFont(kRoadNameFont);
-  canvas.SetPenWidth(0);
-  canvas.SetPenStyle(MapCanvas::kStyleSolid);
-  canvas.SetBrushColor(back);
-  canvas.SetBrushStyle(MapCanvas::kStyleSolid);
+  SetLabelTools(canvas, kRoadNameLabel, kRoadNameFont);
   for (const RoadNameLabel& label : scratch_->placement.roadNames) {
     if (const char* characters = Characters(label.text)) {
       canvas.DrawTextInRect(label.rect, characters, static_cast<int>(label.angle));
@@ -322,4 +314,16 @@ void MapRenderer::DrawRoadNames(RenderFrame& frame) {
   }
   // A new frame gathers its candidates from nothing.
   for (NameCandidate& c : nameCandidates_) c.total = c.best = 0;
+}
+
+void MapRenderer::SetLabelTools(MapCanvas& canvas, int kind, int font) {
+  Colour text, back;
+  style_->GetLabelTextColour(kind, text);
+  style_->GetLabelBackColour(kind, back);
+  canvas.SetPenColor(text);
+  canvas.SelectFont(font);
+  canvas.SetPenWidth(0);
+  canvas.SetPenStyle(MapCanvas::kStyleSolid);
+  canvas.SetBrushColor(back);
+  canvas.SetBrushStyle(MapCanvas::kStyleSolid);
 }
