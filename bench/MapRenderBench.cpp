@@ -118,44 +118,47 @@ void WriteLastFrame(MapFrameDrawer& drawer, const std::string& view, int zoom) {
   drawer.WritePng((ProgramFolder() / ("MapRenderBench-" + view + "-" + std::to_string(zoom) + ".png")).string());
 }
 
-void BM_PreparedFrame(benchmark::State& state) {
+// The town and the view of a benchmark's arguments (zoom value, tilted); null after reporting why
+// there is no town.
+Town* TownAndView(benchmark::State& state, MapFrameView& view) {
   Town& town = Town::Get();
   if (!town.drawer) {
     state.SkipWithError(town.error.c_str());
-    return;
+    return nullptr;
   }
-  MapFrameView view;
   view.zoom = static_cast<int>(state.range(0));
   view.perspective = state.range(1) != 0;
+  return &town;
+}
+
+void BM_PreparedFrame(benchmark::State& state) {
+  MapFrameView view;
+  Town* town = TownAndView(state, view);
+  if (town == nullptr) return;
   view.centre = kMarketPlace;
-  town.drawer->Draw(view);  // prepares the layers' data around the centre
+  town->drawer->Draw(view);  // prepares the layers' data around the centre
   // A few pixels to and fro: well within the prepared area.
-  if (!TimeFrames(state, *town.drawer, view, [&](int step) {
+  if (!TimeFrames(state, *town->drawer, view, [&](int step) {
         return Moved(kMarketPlace, view.zoom, (step % 4) * 3, (step % 3) * 2);
       })) {
     return;
   }
-  WriteLastFrame(*town.drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
+  WriteLastFrame(*town->drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
 }
 
 void BM_RebuiltFrame(benchmark::State& state) {
-  Town& town = Town::Get();
-  if (!town.drawer) {
-    state.SkipWithError(town.error.c_str());
-    return;
-  }
   MapFrameView view;
-  view.zoom = static_cast<int>(state.range(0));
-  view.perspective = state.range(1) != 0;
+  Town* town = TownAndView(state, view);
+  if (town == nullptr) return;
   // Both places once, so that their blocks are in the cache.
   for (const GeoCoord& at : {kWestOfTheCentre, kMarketPlace}) {
     view.centre = at;
-    town.drawer->Draw(view);
+    town->drawer->Draw(view);
   }
-  if (!TimeFrames(state, *town.drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
+  if (!TimeFrames(state, *town->drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
     return;
   }
-  WriteLastFrame(*town.drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
+  WriteLastFrame(*town->drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
 }
 
 void Views(benchmark::internal::Benchmark* b) {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "engine/map/LabelPool.h"
+#include "render/CandidateOrder.h"
 #include "render/MapCanvas.h"
 #include "render/MapDrawStyle.h"
 #include "render/MapProjection.h"
@@ -247,11 +248,7 @@ void MapRenderer::AddRoadNames(const IntRect& mapRect, const GfxRect& area, Rend
   if (frame.settings.scale > kLastNameZoom || scratch_->GetBlockSet()->nameLabels.GetCount() == 0 || limit == 0) return;
   MapCanvas& canvas = *frame.canvas;
   canvas.SelectFont(kRoadNameFont);
-  // Heaviest first; equal weights keep their text order, so frames are the same every time.
-  std::vector<std::size_t> order(nameCandidates_.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return nameCandidates_[a].total > nameCandidates_[b].total; });
+  const std::vector<std::size_t> order = HeaviestFirst(nameCandidates_);
   if (order.empty() || (nameCandidates_[order[0]].total == 0 && names.empty())) return;
   for (const std::size_t i : order) {
     if (static_cast<int>(names.size()) >= limit) break;

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/map/LabelPool.h"
+#include "render/CandidateOrder.h"
 #include "render/IconRegistry.h"
 #include "render/MapCanvas.h"
 #include "render/MapIcon.h"
@@ -106,10 +107,7 @@ void MapRenderer::AddShields(const IntRect& mapRect, const GfxRect& area, Render
   std::vector<ShieldLabel>& shields = scratch_->placement.shields;
   const int limit = scratch_->GetLimits().shields;
   if (icons_ == nullptr || frame.settings.scale > kLastShieldZoom || limit == 0) return;
-  std::vector<std::size_t> order(shieldCandidates_.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return shieldCandidates_[a].total > shieldCandidates_[b].total; });
+  const std::vector<std::size_t> order = HeaviestFirst(shieldCandidates_);
   if (order.empty() || (shieldCandidates_[order[0]].total == 0 && shields.empty())) return;
   for (const std::size_t i : order) {
     if (static_cast<int>(shields.size()) >= limit) break;
