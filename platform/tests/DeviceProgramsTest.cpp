@@ -55,6 +55,11 @@ class DemoProgram {
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
   }
 
+  std::string Output() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return output_;
+  }
+
   bool WaitForLine(const std::string& line) {
     for (int i = 0; i < 1000; ++i) {
       {
@@ -161,9 +166,11 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
       reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(right) | 1)));
   EXPECT_TRUE(Within(5000, [&] { return GetForegroundWindow() == right; }));
 
-  // Closed, the program ends and its windows are gone for everyone.
+  // Closed, the program ends and its windows are gone for everyone (once its worker, which
+  // paints half a second in, is done: the demo does not wait for it at exit).
+  EXPECT_TRUE(demo.WaitForLine("worker painted"));
   EXPECT_TRUE(PostMessage(left, WM_CLOSE, 0, 0));
-  EXPECT_EQ(demo.Close(), 0);
+  EXPECT_EQ(demo.Close(), 0) << demo.Output();
   EXPECT_TRUE(Within(5000, [&] { return !IsWindow(left); }));
   EXPECT_EQ(AllWindows(), std::vector<HWND>{own});
   EXPECT_EQ(FindWindow(u"WindowDemo", nullptr), nullptr);
