@@ -29,6 +29,7 @@
 #include "app/LockFactoryAdapter.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
+#include "support/NearestDrivableLink.h"
 #include "support/RouteCalcQueries.h"
 #include "tools/tests/support/CompiledExtract.h"
 
@@ -60,19 +61,7 @@ struct Town {
     server.Disconnect();
     server.CancelAll();
   }
-  std::uint32_t Nearest(const MapPoint& p) {
-    struct NoCallback : NavJobCallback {
-      void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}
-    } callback;
-    int flag = 0, id = 0;
-    NearestRoadResultArray* results = nullptr;
-    // Cars start and end on roads they may drive, not on the footway beside one.
-    server.SubmitNearestRoad(p, MapDataServer::kNoHeading, MapDataServer::kDrivableRoadsOnly, &flag, &results, &callback,
-                             &id, 0, 0);
-    const std::uint32_t link = results != nullptr && !results->empty() ? results->front().linkId : 0;
-    MapDataServer::FreeResultArray(results);
-    return link;
-  }
+  std::uint32_t Nearest(const MapPoint& p) { return NearestDrivableLink(server, p); }
 
   struct Outcome {
     bool ok = false;

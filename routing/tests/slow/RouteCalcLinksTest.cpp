@@ -15,6 +15,7 @@
 #include "engine/GeoCoord.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "support/CalcHarness.h"
+#include "support/NearestDrivableLink.h"
 #include "support/RouteCalcQueries.h"
 #include "tools/tests/support/CompiledExtract.h"
 
@@ -52,18 +53,7 @@ std::string RoutesOf(const RouteCalcExtract& extract, std::string& error) {
     error = "no map data server";
     return {};
   }
-  auto nearest = [&](const MapPoint& p) {
-    struct NoCallback : NavJobCallback {
-      void OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) override {}
-    } callback;
-    int flag = 0, id = 0;
-    NearestRoadResultArray* results = nullptr;
-    server.SubmitNearestRoad(p, MapDataServer::kNoHeading, MapDataServer::kDrivableRoadsOnly, &flag, &results, &callback,
-                             &id, 0, 0);
-    const std::uint32_t link = results != nullptr && !results->empty() ? results->front().linkId : 0;
-    MapDataServer::FreeResultArray(results);
-    return link;
-  };
+  auto nearest = [&](const MapPoint& p) { return NearestDrivableLink(server, p); };
   std::ostringstream out;
   for (std::size_t i = 0; i < extract.count; ++i) {
     const RouteCalcQuery& q = extract.queries[i];
