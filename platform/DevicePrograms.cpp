@@ -18,6 +18,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/NamedObject.h"
 
@@ -108,11 +110,27 @@ bool Alive(std::uint32_t processId) {
   return close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
 }
 
+// Each process is looked at once per purge, however many entries it has.
+class LivenessCache {
+ public:
+  bool Alive(std::uint32_t processId) {
+    for (const auto& [id, alive] : known_) {
+      if (id == processId) return alive;
+    }
+    const bool alive = device_programs::Alive(processId);
+    known_.emplace_back(processId, alive);
+    return alive;
+  }
+
+ private:
+  std::vector<std::pair<std::uint32_t, bool>> known_;
+};
+
 template <class Entry>
-void Purge(Entry* entries, std::uint32_t& count) {
+void Purge(Entry* entries, std::uint32_t& count, LivenessCache& liveness) {
   std::uint32_t kept = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
-    if (Alive(entries[i].processId)) entries[kept++] = entries[i];
+    if (liveness.Alive(entries[i].processId)) entries[kept++] = entries[i];
   }
   count = kept;
 }
@@ -126,8 +144,9 @@ class Access {
       // A process died while changing the directory: its entries go with the purge below.
       pthread_mutex_consistent(&directory_->lock);
     }
-    Purge(directory_->windows, directory_->windowCount);
-    Purge(directory_->processes, directory_->processCount);
+    LivenessCache liveness;
+    Purge(directory_->windows, directory_->windowCount, liveness);
+    Purge(directory_->processes, directory_->processCount, liveness);
   }
   ~Access() {
     if (directory_) pthread_mutex_unlock(&directory_->lock);

@@ -29,6 +29,11 @@ namespace ce {
 bool JoinDevicePrograms();
 bool IsDeviceProgram();
 
+// The window that a program of the device brought to the foreground last (while it exists), else
+// this process's own foreground window. GetForegroundWindow stays this program's own: each program
+// shows its own screen.
+HWND GetDeviceForegroundWindow();
+
 // Whether a reboot of the device (IOCTL_HAL_REBOOT) ends the calling process after counting it,
 // as on the device. Programs that reboot set it at start; test processes only count reboots.
 void SetRebootEndsProcess(bool ends);

@@ -1408,13 +1408,16 @@ BOOL SetForegroundWindow(HWND hwnd) {
 }
 
 HWND GetForegroundWindow() {
-  // A program's window in front of the device wins over this process's own record.
-  if (g_joined.load()) {
-    const HWND device = device_programs::Foreground();
-    if (FindRemote(device, nullptr)) return device;
-  }
   Guard lock(kernel::Lock());
   return g_foreground;
+}
+
+HWND GetDeviceForegroundWindow() {
+  if (g_joined.load()) {
+    const HWND device = device_programs::Foreground();
+    if (Find(device) || FindRemote(device, nullptr)) return device;
+  }
+  return GetForegroundWindow();
 }
 
 HWND SetCapture(HWND hwnd) {

@@ -164,7 +164,8 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
   EXPECT_TRUE(BringWindowToTop(right));
   EXPECT_TRUE(SetForegroundWindow(
       reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(right) | 1)));
-  EXPECT_TRUE(Within(5000, [&] { return GetForegroundWindow() == right; }));
+  EXPECT_TRUE(Within(5000, [&] { return GetDeviceForegroundWindow() == right; }));
+  EXPECT_EQ(GetForegroundWindow(), own) << "this program's own foreground stays";
 
   // Closed, the program ends and its windows are gone for everyone (once its worker, which
   // paints half a second in, is done: the demo does not wait for it at exit).
@@ -176,7 +177,7 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
   EXPECT_EQ(FindWindow(u"WindowDemo", nullptr), nullptr);
   EXPECT_FALSE(PostMessage(left, WM_KEYDOWN, 65, 0));
   EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
-  EXPECT_EQ(GetForegroundWindow(), own) << "the ended program's window no longer counts";
+  EXPECT_EQ(GetDeviceForegroundWindow(), own) << "the ended program's window no longer counts";
   DestroyWindow(own);
 }
 

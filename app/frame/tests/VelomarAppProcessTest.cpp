@@ -162,12 +162,12 @@ TEST_F(VelomarAppProcessTest, ASecondStartRaisesTheFirstAndEnds) {
   const ce::HWND probe = ce::CreateWindowEx(0, u"Probe", u"probe", ce::WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
                                             nullptr, nullptr);
   ce::SetForegroundWindow(probe);
-  ASSERT_EQ(ce::GetForegroundWindow(), probe);
+  ASSERT_EQ(ce::GetDeviceForegroundWindow(), probe);
 
   const Run second = Start(u"--headless");
   EXPECT_EQ(Finish(second), 0);
   EXPECT_TRUE(LogOf(second.id).empty()) << "the second start made no component";
-  EXPECT_TRUE(Within(5000, [&] { return ce::GetForegroundWindow() == window; }));
+  EXPECT_TRUE(Within(5000, [&] { return ce::GetDeviceForegroundWindow() == window; }));
   EXPECT_TRUE(Within(5000, [&] { return Logged(first.id, "hmi read destination"); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto calls = LogOf(first.id);
