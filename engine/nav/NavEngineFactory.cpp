@@ -41,6 +41,7 @@
 #include "routing/request/RouteRequestManager.h"
 #include "routing/request/RoutingManagerRequestPort.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "search/DestinationSearchJobs.h"
 #include "search/SearchInputFactory.h"
 #include "traffic/sources/OnlineTrafficSource.h"
 #include "traffic/sources/SegmentTrafficSource.h"
@@ -226,6 +227,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   resolver->SetMapFiles(mapFiles);
   resolver->SetBlockCache(cache);
   resolver->SetResolverSlot(&SearchInputFactory::Instance());
+  resolver->SetSearchJobFactory(&DestinationSearchJobs::Instance());
   resolver->Init(workers, locks);
 
   // 20.

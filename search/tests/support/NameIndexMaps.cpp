@@ -76,13 +76,20 @@ CityPartSpec PlacePart(std::uint8_t kind, std::uint16_t parentRecord, std::uint1
 
 std::vector<std::uint8_t> BuildPlaceMap(std::uint8_t code) {
   MapBlockWriter roads;
-  roads.AddRoad(roads.AddNode(0, 0), roads.AddNode(100, 0), {.name = "X"});
+  const int a = roads.AddNode(1001000, 700000), b = roads.AddNode(1001200, 700000), c = roads.AddNode(1001200, 700400);
+  EXPECT_EQ(roads.AddRoad(a, b, {.name = "MARKTPLATZ", .codePair = MapCodePair{20, 2}}), 0);
+  EXPECT_EQ(roads.AddRoad(b, c, {.name = "LANDSTRASSE"}), 1);
+  EXPECT_EQ(roads.AddRoad(c, a, {.name = "BAHNHOFSTRASSE", .codePair = MapCodePair{20, 0}}), 2);
+  EXPECT_EQ(roads.AddRoad(a, c, {.name = "RINGSTRASSE", .codePair = MapCodePair{20, 6}}), 3);
+  EXPECT_EQ(roads.AddRoad(b, a, {.name = "FELDWEG", .codePair = MapCodePair{99, 0}}), 4);
+  roads.SetNameCategory(code);
   MapBlockParts parts;
   EXPECT_TRUE(roads.Build(parts));
   MapFileWriter w;
   w.SetRegion(3, 0);
   w.SetLevelCount(3);
-  w.AddMapBlock(0, parts);
+  w.SetBlockIdBase(kPlaceMapBlock);
+  EXPECT_EQ(w.AddMapBlock(0, parts), kPlaceMapBlock);
   w.AddCountry(code);
   for (const std::uint16_t area : {SearchMap::kGermany, SearchMap::kRegion}) {
     EXPECT_TRUE(w.AddCityRecord(code, SearchMap::Record(area, false))) << w.Error();

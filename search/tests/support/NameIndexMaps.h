@@ -29,6 +29,11 @@ void ChooseCountries(DestinationList& list, const std::vector<std::int16_t>& cod
 // A kind-0 leaf entry: place record number and part number.
 NameIndexEntry Place(std::uint32_t record, std::uint32_t part = 0);
 
+// The block of the place map's roads: MARKTPLATZ (element 0, in part table entry 2 of place 20),
+// LANDSTRASSE (1, in no place), BAHNHOFSTRASSE (2, entry 0), RINGSTRASSE (3, entry 6, whose part
+// is named as the place) and FELDWEG (4, of a place record 99 that no file holds).
+constexpr std::uint32_t kPlaceMapBlock = 400;
+
 // Places with their records: the area records above (10 and 11) of the search fixture; the place
 // 20 NEUBRANDENBURG (also NB) with the parts OSTSTADT (also EAST TOWN), DATZEBERG and one named as
 // the place, and seven part table entries (17033 and 17034 in part 0, 17031, 17032 and 17039 in
