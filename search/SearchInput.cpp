@@ -27,43 +27,27 @@ void SearchInput::RemoveListener(SearchInputListener* listener) {
   if (it != listeners_.end()) listeners_.erase(it);
 }
 
-void SearchInput::ClearBusy() {
-  ScopedLock guard(baseLock_.get());
-  busy_ = false;
-}
+void SearchInput::ClearBusy() { busy_ = false; }
 
-bool SearchInput::IsBusy() const {
-  ScopedLock guard(baseLock_.get());
-  return busy_;
-}
+bool SearchInput::IsBusy() const { return busy_; }
 
-bool SearchInput::IsResultReady() const {
-  ScopedLock guard(baseLock_.get());
-  return ready_;
-}
+bool SearchInput::IsResultReady() const { return ready_; }
 
 void SearchInput::BeginJob() {
-  {
-    ScopedLock guard(baseLock_.get());
-    ready_ = false;
-    busy_ = true;
-    notice_ = kNoNotice;
-  }
+  ready_ = false;
+  busy_ = true;
+  notice_ = kNoNotice;
   done_ = false;
   if (resolver_ != nullptr) resolver_->QueueJob(this);
 }
 
-void SearchInput::QueueNotice(int notice) {
-  ScopedLock guard(baseLock_.get());
-  notice_ = notice;
-}
+void SearchInput::QueueNotice(int notice) { notice_ = notice; }
 
 void SearchInput::AfterStep() {
-  ScopedLock guard(baseLock_.get());
-  const int notice = notice_;
-  notice_ = kNoNotice;
+  const int notice = notice_.exchange(kNoNotice);
   if (notice == kNoNotice) return;
   ready_ = true;
+  ScopedLock guard(baseLock_.get());
   // Over a copy: a listener's call must not disturb the walk.
   const std::vector<SearchInputListener*> listeners = listeners_;
   for (SearchInputListener* listener : listeners) {

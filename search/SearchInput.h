@@ -1,8 +1,9 @@
 // The base of the destination inputs: a job that the route point resolver steps on its worker,
-// its listeners and the busy and result-ready flags (under the input's base lock). A started
+// its listeners (under the input's base lock) and the busy and result-ready flags. A started
 // operation makes the input busy until the job step after its notification; the notifications are
-// made after the resolver's step, with the resolver's locks left, over a copy of the listener
-// list (a listener may read the results at once, but must not add or remove listeners).
+// made after the resolver's step, with the resolver's locks left, under the base lock over a copy
+// of the listener list (a listener may read the results at once or start the resolver's work, but
+// must not add or remove listeners). The job's steps never take the base lock.
 #pragma once
 
 #include <atomic>
@@ -70,9 +71,9 @@ class SearchInput : public ResolverInputJob {
   LockFactory* locks_;
   std::unique_ptr<Lockable> baseLock_;
   std::vector<SearchInputListener*> listeners_;
-  bool busy_ = false;
-  bool ready_ = false;
-  int notice_ = kNoNotice;  // under the base lock
+  std::atomic<bool> busy_{false};
+  std::atomic<bool> ready_{false};
+  std::atomic<int> notice_{kNoNotice};
   std::atomic<bool> done_{true};
   Wake wake_;
 };

@@ -36,10 +36,11 @@
 //   7. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
 //      calls its listeners, its routes' holders or the controller, so leg -> route is the only
 //      nesting, and the controller is called after the route lock is released
-//   8. the route point resolver's step lock, then its queue lock; an address input's lock (its job
-//      is stepped under the step lock and steps its levels, which read the map data below). The
-//      input's base lock (listeners and flags) is taken with none of these held, and the input's
-//      listeners are told after the resolver's step, with its locks left.
+//   8. an address input's base lock (its listeners are told under it, after the resolver's step,
+//      and may start the resolver's or the input's work), then the route point resolver's step
+//      lock, then its queue lock; an address input's lock (its job is stepped under the step lock
+//      and steps its levels, which read the map data below). The input's steps never take its base
+//      lock.
 //   9. the map data: map-data server request lock, block cache main lock, memory budget lock,
 //      block cache release lock, map file set lock.
 // No component calls out (listeners, waiter wakes, holder notifications) while it holds its own

@@ -37,11 +37,12 @@ class AddressInputTest : public ::testing::Test {
     ChooseCountries(germany, {49});
   }
   void TearDown() override {
+    // The reader goes first: a block it delivers wakes the resolver's worker.
+    stop = true;
+    reader.join();
     resolver.Shutdown();
     SearchInputFactory::Instance().SetLockFactory(nullptr);
     input.reset();
-    stop = true;
-    reader.join();
   }
   // Starts an edit, waits for its result and for the busy flag to clear.
   void Edit(int answer) {

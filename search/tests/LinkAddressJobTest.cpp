@@ -124,9 +124,9 @@ TEST_F(LinkAddressJobTest, TheResolversLinkSearch) {
   ASSERT_TRUE(listener.WaitFor(2));
   EXPECT_EQ(listener.events[1], ResolutionListener::kNothingFound);
   EXPECT_TRUE(output.empty());
-  resolver.Shutdown();
   stop = true;
   reader.join();
+  resolver.Shutdown();
 }
 
 }  // namespace

@@ -45,11 +45,12 @@ class CompiledAddressInputTest : public ::testing::Test {
   }
   void TearDown() override {
     if (!harness) return;
+    // The reader goes first: a block it delivers wakes the resolver's worker.
+    stop = true;
+    reader.join();
     resolver.Shutdown();
     SearchInputFactory::Instance().SetLockFactory(nullptr);
     input.reset();
-    stop = true;
-    reader.join();
   }
   void Edit(int answer) {
     ASSERT_EQ(answer, 0);
