@@ -3,11 +3,12 @@
 #pragma once
 
 #include "engine/DecompressAdapter.h"
+#include "foundation/ZlibGrowing.h"
 
 class ZlibDecompressAdapter : public DecompressAdapter {
  public:
-  static constexpr std::uint32_t kInitialSize = 65536;
-  static constexpr std::uint32_t kSizeLimit = 1048576;  // a doubled size reaching this gives up
+  static constexpr std::uint32_t kInitialSize = zlib_growing::kInitialSize;
+  static constexpr std::uint32_t kSizeLimit = zlib_growing::kSizeLimit;
 
   int Uncompress(std::uint8_t*& buffer, std::uint32_t& size, const std::uint8_t* source,
                  std::uint32_t sourceLength) override;

@@ -227,6 +227,8 @@ class SkinElement {
   void DetachForm(int flag);
   void SetOwnsForm(bool owns) { ownsForm_ = owns; }
   SkinNode* GetNode() const { return node_; }
+  // Reads the node's element properties again (the loader, once the System block is complete).
+  void ReapplyNodeProperties() { ApplyNodeProperties(); }
 
   // ---- State.
   bool IsCreated() const { return created_; }

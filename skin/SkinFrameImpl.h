@@ -97,6 +97,10 @@ class SkinFrameImpl : public SkinFrame {
   // removal, 4 next, 5 previous).
   void NotifyFocusChange(int reason);
 
+  // The folder of the main skin file (with its trailing backslash); file names of the skin are
+  // searched there too.
+  void SetFolder(const std::string& folder) { folder_ = folder; }
+  const std::string& GetFolder() const { return folder_; }
   // The Fonts and Bitmaps sections; their file names resolve through the frame's resolver.
   FontList& GetFonts() { return fonts_; }
   BitmapList& GetBitmaps() { return bitmaps_; }
@@ -161,6 +165,7 @@ class SkinFrameImpl : public SkinFrame {
   StopWatch idleWatch_;
   int doubleBufferMode_ = 0;
   BitmapList::PathResolver resolve_;
+  std::string folder_;
   BitmapList bitmaps_;
   FontList fonts_;
   std::unique_ptr<PaintContext> paintContext_;

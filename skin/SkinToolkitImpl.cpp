@@ -6,6 +6,9 @@
 #include "foundation/SkinManager.h"
 #include "skin/BitmapReference.h"
 #include "skin/FocusRenderer.h"
+#include "skin/FormManager.h"
+#include "skin/SkinElementFactory.h"
+#include "skin/SkinFormNode.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinDrawing.h"
@@ -170,3 +173,31 @@ void SkinToolkitImpl::DeleteFocusRenderer(DefaultFocusRenderer* renderer) { dele
 FocusRendererSet* SkinToolkitImpl::CreateFocusRendererSet() { return new FocusRendererSet(); }
 
 void SkinToolkitImpl::DeleteFocusRendererSet(FocusRendererSet* set) { delete set; }
+
+FormManager* SkinToolkitImpl::CreateFormManager() { return new FormManager(); }
+
+void SkinToolkitImpl::DeleteFormManager(FormManager* manager) { delete manager; }
+
+void SkinToolkitImpl::LoadSkinFile(FormManager* manager, const char* name, SkinFrame* frame, int argument) {
+  if (manager && frame) manager->LoadSkinFile(name, AsFrame(frame), argument);
+}
+
+bool SkinToolkitImpl::BuildForm(FormManager* manager, const char* name, ElementFactory* factory, int argument,
+                                SkinFrame* frame, SkinElement* parent) {
+  if (!manager || !frame) return false;
+  return manager->BuildForm(name, static_cast<SkinElementFactory*>(factory), nullptr, nullptr, AsFrame(frame), parent,
+                            argument != 0, true, nullptr);
+}
+
+bool SkinToolkitImpl::DestroyForm(FormManager* manager, const char* name, SkinFrame* frame, int argument) {
+  return manager && frame && manager->DestroyForm(name, AsFrame(frame), argument != 0);
+}
+
+SkinElement* SkinToolkitImpl::FindFormElement(SkinFrame* frame, const char* formName) {
+  SkinNode* node = frame ? frame->FindFormNode(formName) : nullptr;
+  return node && node->IsFormNode() ? static_cast<SkinFormNode*>(node)->GetBuiltRoot() : nullptr;
+}
+
+ElementFactory* SkinToolkitImpl::CreateElementFactory(DefaultFocusRenderer*) { return new SkinElementFactory(); }
+
+void SkinToolkitImpl::DeleteElementFactory(ElementFactory* factory) { delete factory; }

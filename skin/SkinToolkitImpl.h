@@ -48,6 +48,16 @@ class SkinToolkitImpl : public NullSkinToolkit {
   FocusRendererSet* CreateFocusRendererSet() override;
   void DeleteFocusRendererSet(FocusRendererSet* set) override;
 
+  FormManager* CreateFormManager() override;
+  void DeleteFormManager(FormManager* manager) override;
+  void LoadSkinFile(FormManager* manager, const char* name, SkinFrame* frame, int argument) override;
+  bool BuildForm(FormManager* manager, const char* name, ElementFactory* factory, int argument, SkinFrame* frame,
+                 SkinElement* parent) override;
+  bool DestroyForm(FormManager* manager, const char* name, SkinFrame* frame, int argument) override;
+  SkinElement* FindFormElement(SkinFrame* frame, const char* formName) override;
+  ElementFactory* CreateElementFactory(DefaultFocusRenderer* focusRenderer) override;
+  void DeleteElementFactory(ElementFactory* factory) override;
+
   SkinElement* GetFormRoot(SkinForm* form) override;
   void SetFullScreen(SkinForm* form) override;
 };

@@ -4,8 +4,18 @@
 
 #include "foundation/File.h"
 #include "foundation/String.h"
+#include "platform/Files.h"
+
+#include <string>
 
 bool WriteDeviceBytes(const char* path, const std::vector<std::uint8_t>& bytes) {
+  // The folders on the way are made first.
+  const std::string whole(path);
+  for (size_t slash = whole.find('\\', 1); slash != std::string::npos; slash = whole.find('\\', slash + 1)) {
+    const std::string folder = whole.substr(0, slash);
+    const std::u16string wide(folder.begin(), folder.end());
+    ce::CreateDirectory(wide.c_str(), nullptr);
+  }
   File file{String(path)};
   if (file.Open() != 0) return false;
   std::uint32_t written = 0;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-// Writes the bytes to a device path ("\\name"); false on failure.
+// Writes the bytes to a device path ("\\folder\\name", folders made as needed); false on failure.
 bool WriteDeviceBytes(const char* path, const std::vector<std::uint8_t>& bytes);
 // A PNG of 1 (grey), 3 (RGB) or 4 (RGBA) channels; pixels row by row, top row first.
 bool WriteDevicePng(const char* path, int width, int height, int channels, const std::vector<std::uint8_t>& pixels);
