@@ -124,6 +124,17 @@ int SkinManager::LoadForm(const char* formName, ElementFactory* factory, int arg
   return built ? kOk : kFailed;
 }
 
+int SkinManager::LoadForm(FormBuildRequest request) {
+  if (!mainFrame_) return kNoMainFrame;
+  SkinToolkit* toolkit = SkinToolkit::Get();
+  if (!request.parent) request.parent = toolkit->GetRoot(mainFrame_);
+  ElementFactory* temporary = nullptr;
+  if (!request.factory) request.factory = temporary = toolkit->CreateElementFactory(::GetDefaultFocusRenderer());
+  const bool built = toolkit->BuildFormRequest(formManager_, request, mainFrame_);
+  if (temporary) toolkit->DeleteElementFactory(temporary);
+  return built ? kOk : kFailed;
+}
+
 int SkinManager::UnloadForm(const char* formName, int argument) {
   if (!mainFrame_) return kNoMainFrame;
   return SkinToolkit::Get()->DestroyForm(formManager_, formName, mainFrame_, argument) ? kOk : kFailed;

@@ -15,6 +15,7 @@
 #include "foundation/DisplayEnvironment.h"
 #include "foundation/HashMap.h"
 #include "foundation/NamedObjectRegistry.h"
+#include "foundation/SkinToolkit.h"
 
 class ActionTarget;
 class BitmapReference;
@@ -75,6 +76,9 @@ class SkinManager {
   // Builds the named form into the main frame under the parent (null: the root), with a temporary
   // element factory when none is given: 0, 3 when it could not be built, 6 without a main frame.
   int LoadForm(const char* formName, ElementFactory* factory, int argument, SkinElement* parent);
+  // With the form object, message handler, focus flag and rectangle of the request (its factory
+  // null: a default factory for the call; its parent null: the main frame's root).
+  int LoadForm(FormBuildRequest request);
   // 0, 3 when it could not be removed, 6 without a main frame.
   int UnloadForm(const char* formName, int argument);
   SkinForm* GetActiveForm();

@@ -19,6 +19,22 @@ class SkinElement;
 class SkinFont;
 class SkinForm;
 class SkinFrame;
+class SkinMessageHandler;
+struct DisplayRect;
+
+// A form to build with everything the screens give: the form object bound to the form's root,
+// a message handler added to it, whether to repaint and to focus, and a rectangle that applies
+// when the form has no coordinates of its own (it receives the one in use).
+struct FormBuildRequest {
+  const char* name = nullptr;
+  ElementFactory* factory = nullptr;
+  SkinForm* form = nullptr;
+  SkinMessageHandler* handler = nullptr;
+  SkinElement* parent = nullptr;
+  bool repaint = false;
+  bool focus = true;
+  DisplayRect* rect = nullptr;
+};
 
 class SkinToolkit {
  public:
@@ -85,6 +101,10 @@ class SkinToolkit {
   virtual void LoadSkinFile(FormManager* manager, const char* name, SkinFrame* frame, int argument) = 0;
   virtual bool BuildForm(FormManager* manager, const char* name, ElementFactory* factory, int argument,
                          SkinFrame* frame, SkinElement* parent) = 0;
+  // The whole request; a toolkit without it builds the short way.
+  virtual bool BuildFormRequest(FormManager* manager, const FormBuildRequest& request, SkinFrame* frame) {
+    return BuildForm(manager, request.name, request.factory, request.repaint ? 1 : 0, frame, request.parent);
+  }
   virtual bool DestroyForm(FormManager* manager, const char* name, SkinFrame* frame, int argument) = 0;
   // The application's element factory, made with the default focus renderer.
   virtual ElementFactory* CreateElementFactory(DefaultFocusRenderer* focusRenderer) = 0;

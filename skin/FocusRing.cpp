@@ -33,6 +33,8 @@ std::vector<SkinElement*> ReadingOrder(const std::vector<SkinElement*>& children
 
 void Collect(SkinElement* element, std::vector<SkinElement*>& ring) {
   if (!element) return;
+  // A destroyed element (its frame left already) can never take the focus again.
+  if (!element->IsCreated()) return;
   if (!element->IsContainer()) {
     if (element->IsFocusEnabled() && element->CanFocus()) ring.push_back(element);
     return;

@@ -33,6 +33,10 @@ SkinFrameImpl::~SkinFrameImpl() {
   if (ownsFocusManager_) delete focusManager_;
   focusManager_ = nullptr;
   SkinNode* rootNode = root_->GetNode();
+  if (form_) {
+    root_->DetachForm(0);
+    form_->Detach(0);
+  }
   // The root goes with all elements; they leave the registry as they go.
   delete root_;
   root_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "foundation/DisplayEnvironment.h"
 #include "foundation/OSMainThreadInvoker.h"
 #include "foundation/SkinManager.h"
 #include "skin/BitmapReference.h"
@@ -187,6 +188,17 @@ bool SkinToolkitImpl::BuildForm(FormManager* manager, const char* name, ElementF
   if (!manager || !frame) return false;
   return manager->BuildForm(name, static_cast<SkinElementFactory*>(factory), nullptr, nullptr, AsFrame(frame), parent,
                             argument != 0, true, nullptr);
+}
+
+bool SkinToolkitImpl::BuildFormRequest(FormManager* manager, const FormBuildRequest& request, SkinFrame* frame) {
+  if (!manager || !frame) return false;
+  SkinRect rect;
+  if (request.rect) rect = SkinRect{request.rect->xFrom, request.rect->xTo, request.rect->yFrom, request.rect->yTo};
+  const bool built = manager->BuildForm(request.name, static_cast<SkinElementFactory*>(request.factory), request.form,
+                                        request.handler, AsFrame(frame), request.parent, request.repaint,
+                                        request.focus, request.rect ? &rect : nullptr);
+  if (request.rect) *request.rect = DisplayRect{rect.x1, rect.x2, rect.y1, rect.y2};
+  return built;
 }
 
 bool SkinToolkitImpl::DestroyForm(FormManager* manager, const char* name, SkinFrame* frame, int argument) {

@@ -53,6 +53,7 @@ class SkinToolkitImpl : public NullSkinToolkit {
   void LoadSkinFile(FormManager* manager, const char* name, SkinFrame* frame, int argument) override;
   bool BuildForm(FormManager* manager, const char* name, ElementFactory* factory, int argument, SkinFrame* frame,
                  SkinElement* parent) override;
+  bool BuildFormRequest(FormManager* manager, const FormBuildRequest& request, SkinFrame* frame) override;
   bool DestroyForm(FormManager* manager, const char* name, SkinFrame* frame, int argument) override;
   SkinElement* FindFormElement(SkinFrame* frame, const char* formName) override;
   ElementFactory* CreateElementFactory(DefaultFocusRenderer* focusRenderer) override;

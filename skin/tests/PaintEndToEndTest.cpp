@@ -3,12 +3,9 @@
 // Windows whose element cannot paint do not ask for paints for ever.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/Png.h"
-#include "platform/Screen.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "skin/FocusRenderer.h"
@@ -107,22 +104,7 @@ TEST_F(PaintEndToEndTest, AFrameAnswersItsWindowsPaintWithAScreenshotOfItsElemen
   ce::RECT pending{};
   EXPECT_FALSE(ce::GetUpdateRect(window, &pending, 0));
 
-  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
-  const std::string golden = std::string(VELOMAR_SOURCE_DIR) + "/skin/tests/data/painted_frame.png";
-  if (std::getenv("VELOMAR_UPDATE_GOLDEN")) ASSERT_TRUE(ce::WriteScreenPng(golden));
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  ASSERT_TRUE(ReadHostPngRgb(golden.c_str(), width, height, rgb)) << golden;
-  ASSERT_EQ(width * height, static_cast<int>(screen.size()));
-  int different = 0;
-  for (size_t i = 0; i < screen.size(); ++i) {
-    const ce::COLORREF c = screen[i];
-    if ((c & 0xFF) != rgb[i * 3] || ((c >> 8) & 0xFF) != rgb[i * 3 + 1] || ((c >> 16) & 0xFF) != rgb[i * 3 + 2]) {
-      ++different;
-    }
-  }
-  EXPECT_EQ(different, 0);
+  EXPECT_EQ(ScreenDifferences("painted_frame.png"), 0);
 }
 
 TEST_F(PaintEndToEndTest, AWindowWhoseElementCannotPaintIsNotAskedAgain) {

@@ -19,6 +19,7 @@
 #include "skin/SkinText.h"
 #include "support/DeviceImages.h"
 #include "support/FrameTest.h"
+#include "tools/fontgen/BitmapFontGenerator.h"
 
 namespace {
 
@@ -328,6 +329,45 @@ TEST(ElementFactoryTest, ClassNames) {
   std::unique_ptr<SkinContainer> plain(factory.CreateContainer(nullptr));
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->GetKind(), 1);
+}
+
+TEST_F(LoadingTest, TheSkinManagerLoadsAMainFrameAndShowsABuiltForm) {
+  BitmapFontOptions options;
+  options.cellHeight = 14;
+  BitmapFontFiles files;
+  std::string error;
+  ASSERT_TRUE(GenerateBitmapFont(options, &files, &error)) << error;
+  ASSERT_TRUE(WriteDeviceBytes("\\Skins\\sans.bf", files.main));
+  Write("\\Skins\\screen.skn", R"(System { framename : Screen; bgcolor : 230,230,230; }
+Strings { 10 : "From the strings"; }
+Fonts { 0 : "Tahoma,12"; 1 : "sans.bf"; }
+Defines { accent : "200,0,0"; }
+Skins
+{
+  Page
+  {
+    coordinates : 0,0,320,240;
+    Title { class : skintext; font : 1; textid : 10; coordinates : 10,10,300,20; textcolor : 0,0,0; }
+    Box { class : skincontainer; coordinates : 10,40,140,60; border : 3; bordercolor : $accent$;
+          bgcolor : 255,255,255; bgmode : opaque; }
+    Inner { class : skintext; font : 1; text : "Bordered"; coordinates : 170,40,140,60; textcolor : $accent$;
+            border : 1; bordercolor : 0,0,0; bgcolor : 255,255,200; bgmode : opaque; }
+  }
+}
+)");
+  ASSERT_EQ(manager_->LoadMainFrame("\\Skins\\screen.skn", 0), SkinManager::kOk);
+  auto* frame = static_cast<SkinFrameImpl*>(manager_->GetMainFrame());
+  ASSERT_TRUE(frame->IsOpened());
+  EXPECT_STREQ(manager_->GetText(10), "From the strings");
+  FormBuildRequest request;
+  request.name = "Page";
+  request.repaint = true;
+  ASSERT_EQ(manager_->LoadForm(request), SkinManager::kOk);
+  ASSERT_NE(manager_->FindNodeElement("Page"), nullptr);
+  ce::RunUntilIdle();
+  EXPECT_EQ(ScreenDifferences("loaded_form.png"), 0);
+  EXPECT_EQ(manager_->UnloadForm("Page", 1), SkinManager::kOk);
+  EXPECT_EQ(manager_->FindNodeElement("Page"), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "foundation/File.h"
 #include "foundation/String.h"
 #include "platform/Files.h"
+#include "platform/Png.h"
+#include "platform/Screen.h"
+
+#include <cstdlib>
 
 #include <string>
 
@@ -48,4 +52,24 @@ bool ReadHostPngRgb(const char* path, int& width, int& height, std::vector<std::
   width = static_cast<int>(image.width);
   height = static_cast<int>(image.height);
   return true;
+}
+
+int ScreenDifferences(const char* goldenName) {
+  const std::string golden = std::string(VELOMAR_SOURCE_DIR) + "/skin/tests/data/" + goldenName;
+  if (std::getenv("VELOMAR_UPDATE_GOLDEN") && !ce::WriteScreenPng(golden)) return -1;
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  if (!ReadHostPngRgb(golden.c_str(), width, height, rgb) || width * height != static_cast<int>(screen.size())) {
+    return -1;
+  }
+  int different = 0;
+  for (size_t i = 0; i < screen.size(); ++i) {
+    const ce::COLORREF c = screen[i];
+    if ((c & 0xFF) != rgb[i * 3] || ((c >> 8) & 0xFF) != rgb[i * 3 + 1] || ((c >> 16) & 0xFF) != rgb[i * 3 + 2]) {
+      ++different;
+    }
+  }
+  return different;
 }

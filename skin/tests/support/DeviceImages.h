@@ -10,3 +10,7 @@ bool WriteDeviceBytes(const char* path, const std::vector<std::uint8_t>& bytes);
 bool WriteDevicePng(const char* path, int width, int height, int channels, const std::vector<std::uint8_t>& pixels);
 // A PNG file of the host read as 8-bit RGB; false when it cannot be read.
 bool ReadHostPngRgb(const char* path, int& width, int& height, std::vector<std::uint8_t>& rgb);
+// The screen's pixels that differ from the golden PNG of that name in skin/tests/data; -1 when
+// the golden cannot be read or has another size. With VELOMAR_UPDATE_GOLDEN set in the
+// environment the screen is written as the golden first.
+int ScreenDifferences(const char* goldenName);

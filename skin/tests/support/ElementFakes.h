@@ -100,7 +100,10 @@ class RecordingForm : public SkinForm {
     log_.push_back("form end load");
     windowCreated = false;
   }
-  void Detach(int) override { log_.push_back("form detach"); }
+  void Detach(int flag) override {
+    log_.push_back("form detach");
+    SkinForm::Detach(flag);
+  }
   bool OnElementLoaded() override { return loadAnswer; }
   void OnUserEvent(SEV_USER*) override { log_.push_back("form user event"); }
   void SetWindowText(const char* text) override { log_.push_back(std::string("form title ") + (text ? text : "<null>")); }
