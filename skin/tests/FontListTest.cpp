@@ -7,7 +7,6 @@
 #include "skin/BitmapList.h"
 #include "skin/FontList.h"
 #include "support/DeviceImages.h"
-#include "tools/fontgen/BitmapFontGenerator.h"
 
 namespace {
 
@@ -77,13 +76,7 @@ TEST(FontListTest, BitmapFontNeedsImagesAndAResolvableFile) {
 
 TEST(FontListTest, GeneratedBitmapFontFilesLoad) {
   ce::TestDeviceRoot device;
-  BitmapFontOptions options;
-  options.cellHeight = 14;
-  BitmapFontFiles files;
-  std::string error;
-  ASSERT_TRUE(GenerateBitmapFont(options, &files, &error)) << error;
-  ASSERT_TRUE(WriteDeviceBytes("\\sans.bf", files.main));
-  ASSERT_TRUE(WriteDeviceBytes("\\sans_outline.bf", files.outline));
+  ASSERT_TRUE(WriteGeneratedFont("\\sans.bf", "\\sans_outline.bf"));
   ASSERT_TRUE(WriteDeviceBytes("\\broken.bf", {1, 2, 3}));
   BitmapList bitmaps([](const char* name) { return std::string("\\") + name; });
   auto resolve = [](const char* name) { return std::string("\\") + name; };

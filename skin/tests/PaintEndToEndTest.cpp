@@ -13,7 +13,6 @@
 #include "skin/SkinText.h"
 #include "support/DeviceImages.h"
 #include "support/FrameTest.h"
-#include "tools/fontgen/BitmapFontGenerator.h"
 
 namespace {
 
@@ -68,12 +67,7 @@ class PaintEndToEndTest : public FrameTest {
 };
 
 TEST_F(PaintEndToEndTest, AFrameAnswersItsWindowsPaintWithAScreenshotOfItsElements) {
-  BitmapFontOptions options;
-  options.cellHeight = 14;
-  BitmapFontFiles files;
-  std::string error;
-  ASSERT_TRUE(GenerateBitmapFont(options, &files, &error)) << error;
-  ASSERT_TRUE(WriteDeviceBytes("\\sans.bf", files.main));
+  ASSERT_TRUE(WriteGeneratedFont("\\sans.bf"));
   frame_->SetPathResolver([](const char* name) { return std::string("\\") + name; });
   ASSERT_TRUE(frame_->AddFont(0, "Tahoma,12"));
   ASSERT_TRUE(frame_->AddFont(1, "sans.bf"));

@@ -19,7 +19,6 @@
 #include "skin/SkinText.h"
 #include "support/DeviceImages.h"
 #include "support/FrameTest.h"
-#include "tools/fontgen/BitmapFontGenerator.h"
 
 namespace {
 
@@ -332,12 +331,7 @@ TEST(ElementFactoryTest, ClassNames) {
 }
 
 TEST_F(LoadingTest, TheSkinManagerLoadsAMainFrameAndShowsABuiltForm) {
-  BitmapFontOptions options;
-  options.cellHeight = 14;
-  BitmapFontFiles files;
-  std::string error;
-  ASSERT_TRUE(GenerateBitmapFont(options, &files, &error)) << error;
-  ASSERT_TRUE(WriteDeviceBytes("\\Skins\\sans.bf", files.main));
+  ASSERT_TRUE(WriteGeneratedFont("\\Skins\\sans.bf"));
   Write("\\Skins\\screen.skn", R"(System { framename : Screen; bgcolor : 230,230,230; }
 Strings { 10 : "From the strings"; }
 Fonts { 0 : "Tahoma,12"; 1 : "sans.bf"; }

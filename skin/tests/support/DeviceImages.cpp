@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "foundation/File.h"
+#include "tools/fontgen/BitmapFontGenerator.h"
 #include "foundation/String.h"
 #include "platform/Files.h"
 #include "platform/Png.h"
@@ -72,4 +73,13 @@ int ScreenDifferences(const char* goldenName) {
     }
   }
   return different;
+}
+
+bool WriteGeneratedFont(const char* path, const char* outlinePath) {
+  BitmapFontOptions options;
+  options.cellHeight = 14;
+  BitmapFontFiles files;
+  std::string error;
+  if (!GenerateBitmapFont(options, &files, &error)) return false;
+  return WriteDeviceBytes(path, files.main) && (!outlinePath || WriteDeviceBytes(outlinePath, files.outline));
 }

@@ -14,3 +14,6 @@ bool ReadHostPngRgb(const char* path, int& width, int& height, std::vector<std::
 // the golden cannot be read or has another size. With VELOMAR_UPDATE_GOLDEN set in the
 // environment the screen is written as the golden first.
 int ScreenDifferences(const char* goldenName);
+// A bitmap font made by the font generator (cells 14 high) at the device path, and its outline
+// file when a second path is given; false when either cannot be made or written.
+bool WriteGeneratedFont(const char* path, const char* outlinePath = nullptr);
