@@ -2,6 +2,17 @@
 // the map. It carries the address texts in fixed fields, the coordinates, the map identifiers of
 // the city, the POI data, a ranking value for sorting search hits and the map objects it was
 // matched to. It converts to and from DestinationRecord, the application's form of a destination.
+//
+// What the destination search calls the fields:
+//   score                  rank
+//   alternative city name  suburb (SetAltCityName)
+//   second city name       the map city text (SetMapCityText)
+//   second area name       SetAreaText2
+//   info texts             SetInfo1, SetInfo2
+//   POI type, attribute    poiTypeId, poiValue
+//   map file index         slot
+//   id list                sguIds
+// DestinationRecord names: id list = sguNumbers, crossing flag = forceSideStreet.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "search/AddressInput.h"
 #include "search/SearchInputFactory.h"
 #include "support/MapServerFixture.h"
-#include "support/InputListener.h"
+#include "support/InputOnResolver.h"
 #include "support/NameIndexMaps.h"
 
 namespace {
@@ -19,57 +19,15 @@ namespace {
 class AddressInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    harness.h.files.SetBackgroundReads(true);
-    reader = std::thread([this] {
-      while (!stop) {
-        harness.CompleteReads();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-      }
-    });
-    resolver.SetMapFiles(harness.h.set.GetInfo());
-    resolver.SetBlockCache(&harness.cache);
-    resolver.SetResolverSlot(&SearchInputFactory::Instance());
-    ASSERT_TRUE(resolver.Init(&harness.workers, &harness.locks));
-    SearchInputFactory::Instance().SetLockFactory(&harness.locks);
-    input.reset(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
-    ASSERT_NE(input, nullptr);
-    input->AddListener(&listener);
+    ASSERT_TRUE(env.IsReady());
     ChooseCountries(germany, {49});
   }
-  void TearDown() override {
-    // The reader goes first: a block it delivers wakes the resolver's worker.
-    stop = true;
-    reader.join();
-    resolver.Shutdown();
-    SearchInputFactory::Instance().SetLockFactory(nullptr);
-    input.reset();
-  }
-  // Starts an edit, waits for its result and for the busy flag to clear.
-  void Edit(int answer) {
-    ASSERT_EQ(answer, 0);
-    ASSERT_TRUE(listener.WaitForResults(++results));
-    WaitIdle();
-  }
-  void WaitIdle() {
-    for (int i = 0; i < 10000 && input->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    EXPECT_FALSE(input->IsBusy());
-  }
-  std::string Next() {
-    std::vector<std::uint8_t> chars;
-    EXPECT_EQ(input->GetNextChars(chars), 0);
-    return std::string(chars.begin(), chars.end());
-  }
-  int Count() {
-    int count = -1;
-    EXPECT_EQ(input->GetResult(&count), 0);
-    return count;
-  }
+  void Edit(int answer) { ASSERT_TRUE(env.Edit(answer)); }
+  std::string Next() { return env.Next(); }
+  int Count() { return env.Count(); }
   std::vector<std::string> Fetch(int first, int last) {
-    EXPECT_EQ(input->FetchItems(first, last), 0);
-    EXPECT_TRUE(listener.WaitForItems(++items));
-    WaitIdle();
     DestinationList list;
-    EXPECT_EQ(input->GetItemList(list), 0);
+    EXPECT_TRUE(env.Fetch(list, first, last));
     std::vector<std::string> names;
     for (int i = 0; i < list.GetCount(); ++i) names.push_back(list.GetAt(i)->GetCity());
     return names;
@@ -81,13 +39,11 @@ class AddressInputTest : public ::testing::Test {
   }
 
   ServerHarness harness{{BuildPlaceMap(49)}};
-  std::atomic<bool> stop{false};
-  std::thread reader;
-  RoutePointResolver resolver;
-  std::unique_ptr<AddressInput> input;
-  InputListener listener;
+  InputOnResolver env{harness};
+  std::unique_ptr<AddressInput>& input = env.input;
+  RoutePointResolver& resolver = env.resolver;
+  InputListener& listener = env.listener;
   DestinationList germany;
-  int results = 0, items = 0;
 };
 
 // An edit makes the input busy until the step after its notification: a second edit, and one
@@ -158,11 +114,8 @@ TEST_F(AddressInputTest, CountriesLevelsAndRefusals) {
   EXPECT_EQ(Count(), 1);
   Edit(input->ListCandidates());
   EXPECT_EQ(Next(), "E");
-  EXPECT_EQ(input->FetchItems(0, 5), 0);
-  ASSERT_TRUE(listener.WaitForItems(++items));
-  WaitIdle();
   DestinationList countries;
-  ASSERT_EQ(input->GetItemList(countries), 0);
+  ASSERT_TRUE(env.Fetch(countries, 0, 5));
   ASSERT_EQ(countries.GetCount(), 1);
   EXPECT_EQ(countries.GetAt(0)->countryCode, 49);
   // Levels without objects yet.

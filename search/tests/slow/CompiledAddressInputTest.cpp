@@ -13,7 +13,7 @@
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/AddressInput.h"
 #include "search/SearchInputFactory.h"
-#include "support/InputListener.h"
+#include "support/InputOnResolver.h"
 #include "support/MapServerFixture.h"
 #include "tools/tests/support/CompiledExtract.h"
 
@@ -26,49 +26,15 @@ class CompiledAddressInputTest : public ::testing::Test {
     const CompiledExtract b = CompileExtract("liechtenstein-2013-08-03.osm.pbf");
     if (a.bytes.empty() || b.bytes.empty()) GTEST_SKIP() << a.error << b.error;
     harness = std::make_unique<ServerHarness>(std::vector<std::vector<std::uint8_t>>{a.bytes, b.bytes});
-    harness->h.files.SetBackgroundReads(true);
-    reader = std::thread([this] {
-      while (!stop) {
-        harness->CompleteReads();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-      }
-    });
-    resolver.SetMapFiles(harness->h.set.GetInfo());
-    resolver.SetBlockCache(&harness->cache);
-    resolver.SetResolverSlot(&SearchInputFactory::Instance());
-    ASSERT_TRUE(resolver.Init(&harness->workers, &harness->locks));
-    SearchInputFactory::Instance().SetLockFactory(&harness->locks);
-    input.reset(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
-    ASSERT_NE(input, nullptr);
-    input->AddListener(&listener);
+    env = std::make_unique<InputOnResolver>(*harness);
+    ASSERT_TRUE(env->IsReady());
+    input = env->input.get();
     input->SetLevelOption(0, {{49, "DEUTSCHLAND"}, {75, "LIECHTENSTEIN"}, {41, "SCHWEIZ"}, {43, "\xD6STERREICH"}});
   }
-  void TearDown() override {
-    if (!harness) return;
-    // The reader goes first: a block it delivers wakes the resolver's worker.
-    stop = true;
-    reader.join();
-    resolver.Shutdown();
-    SearchInputFactory::Instance().SetLockFactory(nullptr);
-    input.reset();
-  }
-  void Edit(int answer) {
-    ASSERT_EQ(answer, 0);
-    ASSERT_TRUE(listener.WaitForResults(++results));
-    for (int i = 0; i < 100000 && input->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
-  }
-  std::string Next() {
-    std::vector<std::uint8_t> chars;
-    EXPECT_EQ(input->GetNextChars(chars), 0);
-    return std::string(chars.begin(), chars.end());
-  }
-  void Fetch(DestinationList& list, int first = 0, int last = 100) {
-    ASSERT_EQ(input->FetchItems(first, last), 0);
-    ASSERT_TRUE(listener.WaitForItems(++items));
-    for (int i = 0; i < 100000 && input->IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
-    list.RemoveAll();
-    ASSERT_EQ(input->GetItemList(list), 0);
-  }
+  void TearDown() override { env.reset(); }
+  void Edit(int answer) { ASSERT_TRUE(env->Edit(answer)); }
+  std::string Next() { return env->Next(); }
+  void Fetch(DestinationList& list, int first = 0, int last = 100) { ASSERT_TRUE(env->Fetch(list, first, last)); }
   // The country whose name is given, chosen on level 0.
   void Choose(const char* name, DestinationList& chosen) {
     ASSERT_EQ(input->SelectLevel(0, nullptr), 0);
@@ -89,12 +55,8 @@ class CompiledAddressInputTest : public ::testing::Test {
   }
 
   std::unique_ptr<ServerHarness> harness;
-  std::atomic<bool> stop{false};
-  std::thread reader;
-  RoutePointResolver resolver;
-  std::unique_ptr<AddressInput> input;
-  InputListener listener;
-  int results = 0, items = 0;
+  std::unique_ptr<InputOnResolver> env;
+  AddressInput* input = nullptr;
 };
 
 TEST_F(CompiledAddressInputTest, NeubrandenburgTypedLetterByLetter) {
