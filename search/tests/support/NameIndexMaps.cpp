@@ -33,6 +33,7 @@ std::vector<std::uint8_t> BuildIndexedMap(const std::vector<IndexedCountry>& cou
   for (const IndexedCountry& c : countries) {
     MapCountrySpec spec;
     spec.code = c.code;
+    spec.flags = c.flags;
     std::vector<std::uint8_t> placeSubBlocks, postcodeSubBlocks;
     spec.placeNameIndex = BuildIndex(NameIndexWriter::kCities, c.places, c.placeAreaLimit, placeSubBlocks);
     spec.postcodeIndex = BuildIndex(NameIndexWriter::kPostcodes, c.postcodes, NameIndexWriter::kMaxNodeArea,

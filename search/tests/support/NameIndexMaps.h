@@ -18,6 +18,7 @@ struct IndexedCountry {
   IndexNames postcodes{};
   // Places only: a smaller node area puts most names into sub-blocks.
   std::uint32_t placeAreaLimit = NameIndexWriter::kMaxNodeArea;
+  std::uint8_t flags = 0;  // of the country record
 };
 
 // One map file (world region 3) with a road block and the countries.
