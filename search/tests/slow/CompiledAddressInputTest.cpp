@@ -10,7 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "engine/RoutePoint.h"
+#include "engine/map/MapCountryTable.h"
+#include "engine/map/MapFileEntry.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "search/CityRecord.h"
+#include "search/DestinationSearchJobs.h"
+#include "search/MapObjectNameJob.h"
+#include "search/MapObjectReference.h"
+#include "search/PlaceLevel.h"
+#include "search/RecordFetchJob.h"
 #include "search/AddressInput.h"
 #include "search/SearchInputFactory.h"
 #include "support/InputOnResolver.h"
@@ -18,6 +27,19 @@
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
+
+// The resolver's one final event.
+class Resolution : public ResolutionListener {
+ public:
+  void OnResolution(int event, int) override {
+    if (event != kProgress) done = true;
+  }
+  bool Wait() {
+    for (int i = 0; i < 20000 && !done; ++i) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    return done;
+  }
+  std::atomic<bool> done{false};
+};
 
 class CompiledAddressInputTest : public ::testing::Test {
  protected:
@@ -110,6 +132,60 @@ TEST_F(CompiledAddressInputTest, SchaanAndVaduz) {
   const DestinationRecord* vaduz = Find(list, "Vaduz");
   ASSERT_NE(vaduz, nullptr) << Cities(list);
   EXPECT_STREQ(vaduz->GetOrder1(), "Wahlkreis Oberland");
+}
+
+// The resolver's link search on a link of a street of Neubrandenburg's part table: that street,
+// its place and the entry's postcode.
+TEST_F(CompiledAddressInputTest, TheLinkSearchOnARealStreet) {
+  DestinationList germany, list;
+  Choose("DEUTSCHLAND", germany);
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  Edit(input->SetLevelText("NEUBRANDENBURG"));
+  Fetch(list);
+  const DestinationRecord* city = Find(list, "Neubrandenburg");
+  ASSERT_NE(city, nullptr) << Cities(list);
+  const MapFileEntry* file = harness->h.set.GetInfo()->GetEntries().GetAt(0);
+  const std::uint8_t* country = MapCountryTable::FindByCode(file->GetCountryTable(), file->GetCountryTableSize(), 49);
+  RecordFetchJob fetch;
+  fetch.Start(city->cityClusterId, 0, country, &harness->server);
+  ASSERT_TRUE(harness->DriveUntil([&] {
+    fetch.Step();
+    return fetch.IsDone();
+  }));
+  const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+  const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
+  int checked = 0;
+  for (std::uint32_t e = 0; e < table.GetCount() && checked < 5; e += 7) {
+    SCOPED_TRACE(e);
+    const PartTableEntry entry = table.GetEntry(e);
+    ObjectReference street;
+    if (!DecodeStreetReference(entry, 0, street) || street.elements.empty()) continue;
+    MapObjectNameJob name;
+    name.Start(0, entry, &harness->server);
+    ASSERT_TRUE(harness->DriveUntil([&] {
+      name.Step();
+      return name.IsDone();
+    }));
+    char postcode[PartTableEntry::kPostcodeCapacity] = {};
+    entry.GetPostcode(postcode);
+
+    env->resolver.SetSearchJobFactory(&DestinationSearchJobs::Instance());
+    std::vector<RoutePoint*> output;
+    Resolution done;
+    for (int i = 0; i < 1000 && env->resolver.GetState() != RoutePointResolver::kIdle; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(env->resolver.StartPrefixSearch(street.elements[0], &output, &done));
+    ASSERT_TRUE(done.Wait());
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_STREQ(output[0]->GetStreet(), PlaceLevel::TitleCased(name.GetName().CStr()).c_str());
+    EXPECT_EQ(std::string(output[0]->GetCity()).rfind("Neubrandenburg", 0), 0u) << output[0]->GetCity();
+    EXPECT_STREQ(output[0]->GetZip(), postcode);
+    EXPECT_NE(output[0]->latitude, 0.0);
+    delete output[0];
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
