@@ -14,6 +14,7 @@
 #include "skin/FormManager.h"
 #include "skin/KeyNames.h"
 #include "skin/SkinElementFactory.h"
+#include "skin/SkinForm.h"
 #include "skin/SkinFormNode.h"
 #include "skin/SkinResourcePath.h"
 #include "skin/SkinText.h"
@@ -306,6 +307,42 @@ TEST_F(FormBuildTest, BrokenAndSelfReferringFormsAreRefused) {
   EXPECT_EQ(static_cast<SkinContainer*>(broken)->GetChildCount(), 1);
   EXPECT_FALSE(forms_.BuildForm("Unknown", &factory_, nullptr, nullptr, real(), root, false, false, nullptr));
   EXPECT_FALSE(forms_.BuildForm("Main", nullptr, nullptr, nullptr, real(), root, false, false, nullptr));
+}
+
+// A factory whose form roots log the form-shown notices they get.
+class NoticeFactory : public SkinElementFactory {
+ public:
+  class Root : public SkinContainer {
+   public:
+    explicit Root(std::vector<int>& notices) : notices_(notices) {}
+    void NotifyFormShown(int how) override {
+      notices_.push_back(how);
+      SkinContainer::NotifyFormShown(how);
+    }
+
+   private:
+    std::vector<int>& notices_;
+  };
+  SkinContainer* CreateContainer(SkinNode* node) override {
+    return node && node->IsFormNode() ? new Root(notices) : SkinElementFactory::CreateContainer(node);
+  }
+  std::vector<int> notices;
+};
+
+TEST_F(FormBuildTest, TheFormShownNoticeTellsNewFromReused) {
+  NoticeFactory factory;
+  SkinContainer* root = real()->GetRootContainer();
+  ASSERT_TRUE(forms_.BuildForm("Free", &factory, nullptr, nullptr, real(), root, false, false, nullptr));
+  ASSERT_TRUE(forms_.BuildForm("Free", &factory, nullptr, nullptr, real(), root, false, false, nullptr));
+  EXPECT_EQ(factory.notices, (std::vector<int>{1, 2}));
+  // A screen's form object is bound to the root it gets.
+  SkinForm screen;
+  ASSERT_TRUE(forms_.BuildForm("Free", &factory, &screen, nullptr, real(), root, false, false, nullptr));
+  SkinElement* built = static_cast<SkinFormNode*>(real()->FindFormNode("Free"))->GetBuiltRoot();
+  EXPECT_EQ(screen.GetElement(), built);
+  EXPECT_EQ(built->GetForm(), &screen);
+  EXPECT_TRUE(forms_.DestroyForm("Free", real(), false));
+  EXPECT_EQ(screen.GetElement(), nullptr);
 }
 
 TEST(ElementFactoryTest, ClassNames) {
