@@ -10,6 +10,16 @@
 
 #include "engine/NavJob.h"
 
+// A postcode position of the postcode index (mode 2).
+struct PostcodeMatch {
+  static constexpr std::uint8_t kPosition = 0x04;  // the match is a position of a single postcode
+  static constexpr std::uint8_t kMore = 0x20;      // another position of this postcode follows
+  std::uint8_t flags = 0;
+  std::int32_t x = 0;  // map units
+  std::int32_t y = 0;
+  std::string text;    // the postcode
+};
+
 // Searches the place-name index (mode 0) or the postcode index (modes 1, 2) of one map country.
 class CityNameSearch : public NavJob {
  public:
@@ -22,6 +32,8 @@ class CityNameSearch : public NavJob {
   virtual const std::vector<std::uint32_t>& GetKeys() const = 0;
   virtual int GetFirstClassCount() const = 0;
   virtual int GetTwoClassCount() const = 0;
+  // Mode 2, after state 12: the postcode positions in the order found.
+  virtual const std::vector<PostcodeMatch>& GetPostcodeMatches() const = 0;
 };
 
 // Resolves a candidate key to the key of the place that contains it.

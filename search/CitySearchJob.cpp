@@ -27,10 +27,21 @@ void AddNames(const NameList& list, const char* main, std::vector<std::string>& 
 
 CitySearchJob::~CitySearchJob() {
   for (RoutePoint* point : results_) delete point;
+  for (RoutePoint* point : zipPointList_) delete point;
 }
 
-void CitySearchJob::Start(const DestinationRecord& destination, std::uint32_t key, std::uint16_t resolvedNumber,
-                          const char* zip, int fileIndex, std::uint8_t countryCode, MapDataServer* server) {
+RoutePoint* CitySearchJob::NewPoint(std::int16_t countryCode) {
+  auto* point = new RoutePoint;
+  point->slot = fileIndex_;
+  point->countryCode = countryCode;
+  point->cityClusterId = static_cast<std::int16_t>(key_ & 0xFFFF);
+  point->cityAdminNumber = static_cast<std::int16_t>(key_ >> 16);
+  return point;
+}
+
+void CitySearchJob::Start(DestinationRecord& destination, std::uint32_t key, std::uint16_t resolvedNumber,
+                          const char* zip, bool zipPoints, int fileIndex, std::uint8_t countryCode,
+                          MapDataServer* server) {
   NavJob::Start(server);
   key_ = key;
   resolvedNumber_ = resolvedNumber;
@@ -43,11 +54,11 @@ void CitySearchJob::Start(const DestinationRecord& destination, std::uint32_t ke
   partKeys_.clear();
   hasPartKeys_ = false;
   heldRecord_ = -1;
-  current_ = std::make_unique<RoutePoint>();
-  current_->slot = fileIndex;
-  current_->countryCode = destination.countryCode;
-  current_->cityClusterId = static_cast<std::int16_t>(key & 0xFFFF);
-  current_->cityAdminNumber = static_cast<std::int16_t>(key >> 16);
+  zipPoints_ = false;
+  pointIndex_ = 0;
+  for (RoutePoint* point : zipPointList_) delete point;
+  zipPointList_.clear();
+  current_.reset(NewPoint(destination.countryCode));
 
   const MapFilesInfo* files = GetMapFiles();
   const MapFileEntry* file =
@@ -59,8 +70,31 @@ void CitySearchJob::Start(const DestinationRecord& destination, std::uint32_t ke
     SetDone();
     return;
   }
+  if (zipPoints) {
+    destination.GetPoiTypeRanges().Add(PoiTypeRange::Of(kPostcodePoiType, kPostcodePoiType));
+    if (tasks_ == nullptr) {
+      SetDone();
+      return;
+    }
+    zipTask_ = std::make_unique<ZipPointsTask>(*tasks_);
+    zipTask_->Start(wantedZip_, key, fileIndex, countryEntry_, server, &zipPointList_);
+    SetStep2();
+    return;
+  }
   fetch_ = std::make_unique<RecordFetchJob>();
   fetch_->Start(key & 0xFFFF, static_cast<std::uint32_t>(fileIndex), countryEntry_, server);
+}
+
+void CitySearchJob::TakeZipPoint() {
+  const RoutePoint* point = zipPointList_[pointIndex_];
+  zipPoints_ = true;
+  current_->SetZip(point->GetZip());
+  current_->latitude = point->latitude;
+  current_->longitude = point->longitude;
+  areaJob_ = std::make_unique<CityRecordTask>();
+  areaJob_->Start(resolvedNumber_, static_cast<std::uint32_t>(fileIndex_), countryEntry_, GetBoundServer());
+  areaWalk_.Start(key_, fileIndex_, countryEntry_, GetBoundServer());
+  SetStep3();
 }
 
 void CitySearchJob::Step() {
@@ -73,6 +107,15 @@ void CitySearchJob::Step() {
     if (!fetch_->IsDone()) return;
     ReadPlace();
     if (IsDone()) return;
+  }
+  if (IsStep2()) {
+    zipTask_->Step();
+    if (!zipTask_->IsDone()) return;
+    if (pointIndex_ >= zipPointList_.size()) {
+      SetDone();
+      return;
+    }
+    TakeZipPoint();
   }
   if (IsStep3()) {
     areaWalk_.Step();
@@ -95,6 +138,15 @@ void CitySearchJob::Step() {
     }
     names_.insert(names_.end(), areaWalk_.GetOtherNames().begin(), areaWalk_.GetOtherNames().end());
     results_.push_back(current_.release());
+    if (zipPoints_) {
+      if (++pointIndex_ < zipPointList_.size()) {
+        current_.reset(NewPoint(results_.front()->countryCode));
+        SetStep2();
+      } else {
+        SetDone();
+      }
+      return;
+    }
     if (hasPartKeys_) {
       NextPartKey();
     } else {
@@ -211,6 +263,7 @@ void CitySearchJob::Finish() {
 }
 
 void CitySearchJob::Restart() {
+  if (zipTask_ != nullptr) zipTask_->Restart();
   areaWalk_.Restart();
   if (fetch_ != nullptr) fetch_->Restart();
   if (areaJob_ != nullptr) areaJob_->Restart();

@@ -11,8 +11,10 @@
 
 #include "engine/NavJob.h"
 #include "search/CityAreaWalkTask.h"
+#include "search/CityCandidateTasks.h"
 #include "search/CityRecordTask.h"
 #include "search/RecordFetchJob.h"
+#include "search/ZipPointsTask.h"
 
 class DestinationRecord;
 class RoutePoint;
@@ -21,26 +23,40 @@ class CitySearchJob : public NavJob {
  public:
   static constexpr int kZipSize = 12;
 
-  CitySearchJob() = default;
+  // tasks: what searches the postcode positions in ZIP-points mode (without it that mode finds
+  // none).
+  explicit CitySearchJob(CityCandidateTasks* tasks = nullptr) : tasks_(tasks) {}
   ~CitySearchJob() override;
 
   NavJob* GetInterface() override { return this; }
   // key: low half the place record number, high half the part number; resolvedNumber: the record
-  // of the place that contains it; zip: the typed postcode.
-  void Start(const DestinationRecord& destination, std::uint32_t key, std::uint16_t resolvedNumber, const char* zip,
-             int fileIndex, std::uint8_t countryCode, MapDataServer* server);
+  // of the place that contains it; zip: the typed postcode; zipPoints: one result per position of
+  // that postcode inside the place. destination is the caller's working copy: ZIP-points mode adds
+  // the postcode POI type to its ranges.
+  static constexpr std::uint32_t kPostcodePoiType = 3u << 24 | 36;
+  void Start(DestinationRecord& destination, std::uint32_t key, std::uint16_t resolvedNumber, const char* zip,
+             bool zipPoints, int fileIndex, std::uint8_t countryCode, MapDataServer* server);
   void Step() override;
   void Restart() override;
 
   // After state 12: the results pass to the caller, who deletes them.
   std::vector<RoutePoint*> TakeResults();
   const std::vector<std::string>& GetNames() const { return names_; }
+  bool IsZipPoints() const { return zipPoints_; }
 
  private:
   void ReadPlace();
   void NextPartKey();
   void MergePostcodes();
   void Finish();
+  void TakeZipPoint();
+  RoutePoint* NewPoint(std::int16_t countryCode);
+
+  CityCandidateTasks* tasks_;
+  bool zipPoints_ = false;
+  std::size_t pointIndex_ = 0;
+  std::vector<RoutePoint*> zipPointList_;
+  std::unique_ptr<ZipPointsTask> zipTask_;
 
   int fileIndex_ = 0;
   std::uint32_t key_ = 0;

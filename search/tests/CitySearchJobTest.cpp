@@ -11,6 +11,7 @@
 #include "engine/MapPoint.h"
 #include "engine/RoutePoint.h"
 #include "routing/DestinationRecord.h"
+#include "search/CityCandidateTasks.h"
 #include "search/CitySearchJob.h"
 #include "support/MapServerFixture.h"
 #include "support/SearchMap.h"
@@ -38,7 +39,7 @@ Results Search(ServerHarness& server, std::uint32_t key, std::uint16_t resolved,
   DestinationRecord destination;
   destination.countryCode = 49;
   CitySearchJob job;
-  job.Start(destination, key, resolved, zip, file, country, &server.server);
+  job.Start(destination, key, resolved, zip, false, file, country, &server.server);
   EXPECT_TRUE(Drive(server, job));
   Results results;
   for (RoutePoint* p : job.TakeResults()) results.points.emplace_back(p);
@@ -198,6 +199,80 @@ TEST(CitySearchJobTest, MergesThePostcodesAndPlacesAPointWithoutPosition) {
     EXPECT_STREQ(r.points[0]->GetCity(), "ORT");
     EXPECT_DOUBLE_EQ(r.points[0]->latitude, c.position.latitude);
     EXPECT_DOUBLE_EQ(r.points[0]->longitude, c.position.longitude);
+  }
+}
+
+// Postcode positions found for the typed postcode, whatever the index.
+class PostcodePositions : public CityCandidateTasks {
+ public:
+  std::vector<PostcodeMatch> matches;
+  std::string searched;
+
+  class Search : public CityNameSearch {
+   public:
+    explicit Search(PostcodePositions& owner) : owner_(owner) {}
+    void Start(const char* text, int mode, int, int, const std::uint8_t*, MapDataServer* server) override {
+      NavJob::Start(server);
+      owner_.searched = std::string(text) + "/" + std::to_string(mode);
+    }
+    void Step() override { IsStarted() ? SetStep2() : SetDone(); }
+    void Restart() override { SetStarted(); }
+    const std::vector<std::uint32_t>& GetKeys() const override { return keys_; }
+    int GetFirstClassCount() const override { return 0; }
+    int GetTwoClassCount() const override { return 0; }
+    const std::vector<PostcodeMatch>& GetPostcodeMatches() const override { return owner_.matches; }
+
+   private:
+    PostcodePositions& owner_;
+    std::vector<std::uint32_t> keys_;
+  };
+  std::unique_ptr<CityNameSearch> CreateNameSearch() override { return std::make_unique<Search>(*this); }
+  std::unique_ptr<CityKeyFetch> CreateKeyFetch() override { return nullptr; }
+  std::unique_ptr<CityNameRead> CreateNameRead() override { return nullptr; }
+};
+
+TEST(CitySearchJobTest, OnePointPerPositionOfThePostcode) {
+  constexpr std::uint8_t kAt = PostcodeMatch::kPosition;
+  constexpr std::uint8_t kMore = PostcodeMatch::kMore;
+  const PostcodeMatch a{kAt, 1100, 2100, "17033"}, b{kAt | kMore, 1200, 2200, "17034"}, c{kAt, 1300, 2300, "17035"};
+  const PostcodeMatch notAPosition{0, 1, 1, "1703"};
+  const struct {
+    const char* name;
+    std::vector<PostcodeMatch> matches;
+    std::vector<PostcodeMatch> points;
+  } cases[] = {
+      {"each position", {a, c}, {a, c}},
+      {"a position with more of its postcode", {b, notAPosition, c}, {b, c}},
+      {"the walk ends at a match that is no position", {a, notAPosition, c}, {a}},
+      {"none", {}, {}},
+  };
+  PairOfMaps maps;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PostcodePositions positions;
+    positions.matches = c.matches;
+    DestinationRecord destination;
+    destination.countryCode = 49;
+    CitySearchJob job(&positions);
+    job.Start(destination, Key(20), 20, "1703", true, 0, SearchMap::kCountry, &maps.server.server);
+    EXPECT_EQ(destination.GetPoiTypeRanges().GetSize(), 1);
+    EXPECT_EQ(destination.GetPoiTypeRanges().GetAt(0),
+              PoiTypeRange::Of(CitySearchJob::kPostcodePoiType, CitySearchJob::kPostcodePoiType));
+    ASSERT_TRUE(Drive(maps.server, job));
+    EXPECT_EQ(positions.searched, "1703/2");
+    std::vector<std::unique_ptr<RoutePoint>> points;
+    for (RoutePoint* p : job.TakeResults()) points.emplace_back(p);
+    ASSERT_EQ(points.size(), c.points.size());
+    EXPECT_EQ(job.IsZipPoints(), !c.points.empty());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const GeoCoord at = At(c.points[i].x, c.points[i].y);
+      EXPECT_EQ(Text(points[i]->GetZip()), c.points[i].text);
+      EXPECT_DOUBLE_EQ(points[i]->latitude, at.latitude);
+      EXPECT_DOUBLE_EQ(points[i]->longitude, at.longitude);
+      EXPECT_STREQ(points[i]->GetCity(), "NEUBRANDENBURG");
+      EXPECT_STREQ(points[i]->GetOrder1Area(), "MECKLENBURG-VORPOMMERN");
+      EXPECT_EQ(points[i]->countryCode, 49);
+    }
   }
 }
 

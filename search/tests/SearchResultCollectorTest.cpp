@@ -75,10 +75,12 @@ class ScriptedTasks : public CityCandidateTasks {
     const std::vector<std::uint32_t>& GetKeys() const override { return script_.keys; }
     int GetFirstClassCount() const override { return script_.first; }
     int GetTwoClassCount() const override { return script_.two; }
+    const std::vector<PostcodeMatch>& GetPostcodeMatches() const override { return none_; }
 
    private:
     ScriptedTasks& owner_;
     Script script_;
+    std::vector<PostcodeMatch> none_;
   };
 
   class Fetch : public CityKeyFetch {
