@@ -1,0 +1,88 @@
+// The key fetch and the name read of place candidates over the writer-made search map (records
+// 10 region, 20 place with parts, 21 record of part keys), read in the background.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/map/MapCountryTable.h"
+#include "engine/map/MapFileEntry.h"
+#include "search/CityKeyFetchTask.h"
+#include "search/NameListReadTask.h"
+#include "support/MapServerFixture.h"
+#include "support/SearchMap.h"
+
+namespace {
+
+constexpr std::uint32_t Key(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
+
+struct SearchMapServer {
+  SearchMapServer() : server(std::vector<std::vector<std::uint8_t>>{SearchMap::Build({}, writer)}) {
+    server.h.files.SetBackgroundReads(true);
+  }
+  const std::uint8_t* Country() const {
+    const MapFileEntry* e = server.h.set.GetInfo()->GetEntries().GetAt(0);
+    return MapCountryTable::FindByCode(e->GetCountryTable(), e->GetCountryTableSize(), SearchMap::kCountry);
+  }
+  bool Drive(NavJob& job) {
+    for (int round = 0; round < 1000; ++round) {
+      job.Step();
+      if (job.IsDone()) return true;
+      server.CompleteReads();
+    }
+    return false;
+  }
+  MapFileWriter writer;
+  ServerHarness server;
+};
+
+TEST(CityCandidateTaskTest, KeyFetchClimbsToThePlaceWithinTheRecord) {
+  const struct {
+    const char* name;
+    std::uint32_t key;
+    std::uint32_t resolved;
+  } cases[] = {
+      {"the place", Key(20), Key(20)},
+      {"a district", Key(20, 1), Key(20)},
+      {"a part of kind 3", Key(20, 2), Key(20)},
+      {"a record of part keys", Key(21), Key(21)},
+      {"a chain that leaves the record stops there", Key(10, 1), Key(10, 2)},
+      {"a part the record lacks", Key(20, 9), Key(20, 9)},
+      {"a record not in the index", Key(999, 1), Key(999, 1)},
+  };
+  SearchMapServer map;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CityKeyFetchTask task;
+    task.Start(c.key, 0, map.Country(), &map.server.server);
+    ASSERT_TRUE(map.Drive(task));
+    EXPECT_EQ(task.GetKey(), c.resolved);
+    EXPECT_EQ(task.GetFileIndex(), 0);
+  }
+}
+
+TEST(CityCandidateTaskTest, NameReadGivesThePartsNames) {
+  const struct {
+    const char* name;
+    std::uint32_t key;
+    const char* main;
+    std::vector<std::string> others;
+  } cases[] = {
+      {"the place", Key(20), "NEUBRANDENBURG", {"NB"}},
+      {"a district", Key(20, 1), "OSTSTADT", {}},
+      {"a record of part keys", Key(21), "NEUBRANDENBURG-MITTE", {}},
+      {"a part the record lacks", Key(20, 9), nullptr, {}},
+      {"a record not in the index", Key(999), nullptr, {}},
+  };
+  SearchMapServer map;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NameListReadTask task;
+    task.Start(c.key, 0, map.Country(), &map.server.server);
+    ASSERT_TRUE(map.Drive(task));
+    EXPECT_EQ(std::string(task.GetMainName() != nullptr ? task.GetMainName() : "-"), c.main != nullptr ? c.main : "-");
+    EXPECT_EQ(task.GetOtherNames(), c.others);
+  }
+}
+
+}  // namespace
