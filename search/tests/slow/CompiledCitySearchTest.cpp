@@ -1,0 +1,132 @@
+// The place search job on the compiled Neubrandenburg and Liechtenstein maps loaded together:
+// each place (and a district) resolves in its own file to a route point near its rectangle, with
+// the area above it from the OpenStreetMap input and a postcode merged from its part table.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+#include "engine/MapPoint.h"
+#include "engine/RoutePoint.h"
+#include "engine/map/MapCountryTable.h"
+#include "engine/map/MapFileEntry.h"
+#include "routing/DestinationRecord.h"
+#include "search/CityRecord.h"
+#include "search/CitySearchJob.h"
+#include "search/RecordFetchJob.h"
+#include "support/MapServerFixture.h"
+#include "tools/tests/support/CompiledExtract.h"
+
+namespace {
+
+class CompiledCitySearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CompiledExtract a = CompileExtract("neubrandenburg-2016.osm.bz2");
+    const CompiledExtract b = CompileExtract("liechtenstein-2013-08-03.osm.pbf");
+    if (a.bytes.empty() || b.bytes.empty()) GTEST_SKIP() << a.error << b.error;
+    server = std::make_unique<ServerHarness>(std::vector<std::vector<std::uint8_t>>{a.bytes, b.bytes});
+    server->h.files.SetBackgroundReads(true);
+  }
+  bool Finish(NavJob& job) {
+    return server->DriveUntil([&] {
+      job.Step();
+      return job.IsDone();
+    });
+  }
+  const std::uint8_t* Country(std::uint32_t file, std::uint8_t code) const {
+    const MapFileEntry* e = server->h.set.GetInfo()->GetEntries().GetAt(file);
+    return MapCountryTable::FindByCode(e->GetCountryTable(), e->GetCountryTableSize(), code);
+  }
+
+  std::unique_ptr<ServerHarness> server;
+};
+
+TEST_F(CompiledCitySearchTest, EachPlaceResolvesInItsOwnFile) {
+  const struct {
+    std::uint32_t file;
+    std::uint8_t country;
+    const char* place;
+    const char* part;  // a district of it, or null for the place itself
+    const char* order1;
+    const char* zip;  // the merged postcode (17033, 17034 and 17036 give 1703x)
+  } cases[] = {
+      {0, 49, "NEUBRANDENBURG", nullptr, "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      {0, 49, "NEUBRANDENBURG", "OSTSTADT", "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      {1, 75, "VADUZ", nullptr, "WAHLKREIS OBERLAND", "9490"},
+      {1, 75, "SCHAAN", nullptr, "WAHLKREIS OBERLAND", "9494"},
+      {1, 75, "ESCHEN", "NENDELN", "WAHLKREIS UNTERLAND", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.place) + (c.part ? std::string("/") + c.part : ""));
+    const std::uint8_t* country = Country(c.file, c.country);
+    ASSERT_NE(country, nullptr);
+    // The place's record and part, its rectangle and the postcodes of its part table.
+    std::uint16_t number = 0, part = 0;
+    IntRect rect;
+    std::vector<std::string> postcodes;
+    for (std::uint16_t n = 1; number == 0; ++n) {
+      RecordFetchJob fetch;
+      fetch.Start(n, c.file, country, &server->server);
+      ASSERT_TRUE(Finish(fetch));
+      ASSERT_NE(fetch.GetRecord(), nullptr) << "no record of the place";
+      const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+      const char* name = record.GetPartEntry(0).GetNameList().First();
+      if (name == nullptr || std::string(name) != c.place) continue;
+      number = n;
+      rect = record.GetPartEntry(0).GetRect();
+      for (std::uint32_t i = 1; c.part != nullptr && i < record.GetPartCount(); ++i) {
+        const char* partName = record.GetPartEntry(i).GetNameList().First();
+        if (partName != nullptr && std::string(partName) == c.part) part = static_cast<std::uint16_t>(i);
+      }
+      if (fetch.GetTrailing() == nullptr) continue;
+      const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
+      for (std::uint32_t e = 0; e < table.GetCount(); ++e) {
+        char text[PartTableEntry::kPostcodeCapacity] = {};
+        if (table.GetEntry(e).GetPostcode(text) && text[0] != 0) postcodes.emplace_back(text);
+      }
+    }
+    ASSERT_TRUE(c.part == nullptr || part != 0) << "no such part";
+
+    DestinationRecord destination;
+    destination.countryCode = c.country;
+    CitySearchJob job;
+    job.Start(destination, number | (std::uint32_t{part} << 16), number, "", false, static_cast<int>(c.file),
+              c.country, &server->server);
+    ASSERT_TRUE(Finish(job));
+    std::vector<std::unique_ptr<RoutePoint>> points;
+    for (RoutePoint* p : job.TakeResults()) points.emplace_back(p);
+    ASSERT_EQ(points.size(), 1u);
+    const RoutePoint& point = *points[0];
+    EXPECT_STREQ(point.GetCity(), c.place);
+    EXPECT_STREQ(point.GetOrder1Area(), c.order1);
+    if (c.part != nullptr) {
+      EXPECT_STREQ(point.GetMapCityText(), c.part);
+    }
+    // Near the place: within 5 km of its rectangle (a district's point lies in the town).
+    MapPoint at;
+    at.SetFromGeoCoord(GeoCoord(point.latitude, point.longitude));
+    EXPECT_TRUE(rect.ContainsPointWithMargin(at.x, at.y, 5000)) << at.x << " " << at.y;
+    // The merged postcode keeps every character the table's postcodes agree on.
+    const std::string merged = point.GetZip();
+    EXPECT_EQ(merged, c.zip);
+    if (postcodes.empty()) {
+      EXPECT_EQ(merged, "");
+      continue;
+    }
+    for (const std::string& code : postcodes) {
+      SCOPED_TRACE(code);
+      ASSERT_EQ(merged.size(), postcodes[0].size());
+      for (std::size_t j = 0; j < std::min(merged.size(), code.size()); ++j) {
+        EXPECT_TRUE(merged[j] == 'x' || merged[j] == code[j]) << merged;
+        if (code[j] != postcodes[0][j]) {
+          EXPECT_EQ(merged[j], 'x') << merged;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
