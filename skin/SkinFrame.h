@@ -40,6 +40,7 @@ class SkinFrame {
   virtual SkinElement* GetFocusedElement() = 0;
   virtual void SetFocus(SkinElement* element) = 0;
   virtual void FocusNext(SkinElement* from) = 0;
+  virtual void FocusPrevious(SkinElement* from) = 0;
   // To the previous element of the focus ring when it has the same parent, else to the next.
   virtual void MoveFocusAway() = 0;
   // When the element is the one that had the focus before the last change, the focused element

@@ -90,7 +90,7 @@ class SkinFrameImpl : public SkinFrame {
   const char* GetRootProperty(const char* name);
   SkinElement* HitTest(int x, int y, bool skipDisabled);
 
-  void FocusPrevious(SkinElement* from);
+  void FocusPrevious(SkinElement* from) override;
   // The element leaves the focus (a form is taken out of the tree).
   void RemoveFromFocus(SkinElement* element, int flag);
   // Tells the old and the new focused element (reasons: 1 pointer, 2 focus key, 3 direct or

@@ -7,11 +7,14 @@
 
 #include "graphics/surface/Surface.h"
 #include "platform/Windows.h"
+#include "skin/FocusElement.h"
 #include "skin/FocusRenderer.h"
 #include "skin/FocusRing.h"
 #include "skin/HotKeyMap.h"
+#include "skin/KeyNames.h"
 #include "skin/PropertyValues.h"
 #include "skin/SkinCanvas.h"
+#include "skin/SkinMessage.h"
 #include "support/FrameTest.h"
 
 namespace {
@@ -84,6 +87,40 @@ TEST_F(FocusTest, APressOnAnElementThatCannotTakeTheFocusFocusesItsNearestAncest
   SEV_MOUSE down;
   down.action = SEV_MOUSE::kDown;
   EXPECT_EQ(frame_->GetFocusManager()->OnPointer(&down, text), inner);
+}
+
+TEST_F(FocusTest, AFocusElementMovesTheFocusOnTheReleaseOfItsKeys) {
+  auto* field = new FocusElement(Node({{"kfocusnext", "down"}, {"kfocusprev", "up"}}));
+  field->SetName("Field");
+  field->SetRect(0, 9, 0, 9);
+  Adopt(field, nullptr);
+  Probe* after = Add("After", {20, 29, 0, 9});
+  Probe* before = Add("Before", {40, 49, 0, 9});
+  (void)before;
+  EXPECT_EQ(field->GetKind(), FocusElement::kKind);
+  frame_->SetFocus(field);
+  struct Case {
+    const char* key;
+    int down;
+    bool consumed;
+    const char* focused;
+  };
+  const Case cases[] = {{"down", 1, false, "Field"}, {"down", 0, true, "After"}, {"enter", 0, false, "After"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.down ? " pressed" : " released"));
+    KeyMessage key(KeyNameToCode(c.key), c.down, 0, nullptr, nullptr, 0);
+    EXPECT_EQ(field->HandleMessage(&key), c.consumed);
+    EXPECT_STREQ(frame_->GetFocusedElement()->GetName(), c.focused);
+  }
+  frame_->SetFocus(field);
+  KeyMessage up(KeyNameToCode("up"), 0, 0, nullptr, nullptr, 0);
+  EXPECT_TRUE(field->HandleMessage(&up));
+  EXPECT_NE(frame_->GetFocusedElement(), field);
+  EXPECT_NE(frame_->GetFocusedElement(), after);  // backwards, round the ring
+  // Without keys nothing is consumed.
+  FocusElement plain;
+  KeyMessage any(KeyNameToCode("down"), 0, 0, nullptr, nullptr, 0);
+  EXPECT_FALSE(plain.HandleMessage(&any));
 }
 
 TEST_F(FocusTest, FocusFrameSizesByPlatform) {

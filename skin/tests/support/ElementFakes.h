@@ -53,6 +53,7 @@ class RecordingFrame : public SkinFrame {
   SkinElement* GetFocusedElement() override { return focused; }
   void SetFocus(SkinElement* element) override;
   void FocusNext(SkinElement* from) override;
+  void FocusPrevious(SkinElement* from) override { log_.push_back("focus previous from " + NameOf(from)); }
   void MoveFocusAway() override;
   void ReplacePreviousFocus(SkinElement* element) override {
     if (previous == element) previous = focused;
