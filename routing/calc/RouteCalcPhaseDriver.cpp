@@ -139,7 +139,8 @@ RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::UseBlock(RoutingBlock* block) {
   RoutingBlockLoader* loader = registry_->GetLoader();
   if (loader == nullptr) return block->HasData() ? Use::kReady : Use::kFailed;
   int request = 0;
-  if (!loader->Acquire(block, &request, this)) return Use::kFailed;
+  const bool acquired = walkHeld_ ? loader->AcquireLocked(block, &request, this) : loader->Acquire(block, &request, this);
+  if (!acquired) return Use::kFailed;
   if (block->dataStatus == RoutingBlock::kLoading) {
     awaited_ = block;
     pending_ = true;
@@ -147,7 +148,11 @@ RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::UseBlock(RoutingBlock* block) {
     return Use::kPending;
   }
   if (!block->HasData()) {
-    loader->Release(block);
+    if (walkHeld_) {
+      loader->ReleaseLocked(block);
+    } else {
+      loader->Release(block);
+    }
     return Use::kFailed;
   }
   return Use::kReady;
@@ -280,23 +285,26 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
       SetPhase(kAllEntries);
       return 1;
     }
-    case kAllEntries: {
-      if (walking_) {
-        const int r = Walk(false);
-        if (r != 0) return r;
-        Distribute();
-        walking_ = false;
+    case kAllEntries:
+      // One step walks stretch after stretch: it ends when a block has to load, when no stretch
+      // is left or at every thousandth stretch, which yields to the worker (progress, other
+      // work). A return to the worker per stretch cost a scheduler round each.
+      for (;;) {
+        if (walking_) {
+          const int r = Walk(false);
+          if (r != 0) return r;
+          Distribute();
+          walking_ = false;
+        }
+        if (!NextStretch()) {
+          SetPhase(kIdle);
+          return 0;
+        }
+        if (++yieldCounter_ >= kStretchesPerYield) {
+          yieldCounter_ = 0;
+          return 2;
+        }
       }
-      if (!NextStretch()) {
-        SetPhase(kIdle);
-        return 0;
-      }
-      if (++yieldCounter_ >= kStretchesPerYield) {
-        yieldCounter_ = 0;
-        return 2;
-      }
-      return 1;
-    }
     default:
       return 0;
   }
@@ -430,8 +438,18 @@ void RouteCalcPhaseDriver::EndChain(TraceLinkEntry* joined) {
 
 int RouteCalcPhaseDriver::Walk(bool withStatistics) {
   RoutingBlockLoader* loader = registry_->GetLoader();
+  // A walked link uses up to three blocks: the loader's lock is held once for the whole walk
+  // instead of once per acquisition and release.
+  const ScopedLock hold(loader != nullptr ? loader->GetLock() : nullptr);
+  struct WalkHold {
+    bool& held;
+    explicit WalkHold(bool& h) : held(h) { held = true; }
+    ~WalkHold() { held = false; }
+    WalkHold(const WalkHold&) = delete;
+    WalkHold& operator=(const WalkHold&) = delete;
+  } walkHold(walkHeld_);
   auto release = [&](RoutingBlock* b) {
-    if (loader != nullptr) loader->Release(b);
+    if (loader != nullptr) loader->ReleaseLocked(b);
   };
   auto broken = [&]() {
     if (withStatistics) Report(4);

@@ -111,6 +111,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   WorkerWakeTarget* wakeTarget_ = nullptr;
   RouteCalcStatusSink* statusSink_ = nullptr;
   Lockable* lock_ = nullptr;
+  bool walkHeld_ = false;  // Walk holds the loader's lock: UseBlock takes it no more
   RouteTraceRegistry* route_ = nullptr;
   const RouteOptions* options_ = nullptr;
   std::vector<TraceRoutePoint> targets_;
