@@ -92,6 +92,37 @@ TEST_F(GridCalc, RouteFromAToBEndsWithStatusZeroAndTheWholeProgress) {
   }
 }
 
+// The walk over all entries of the route's blocks goes on from stretch to stretch within one
+// worker step (a step per stretch cost a scheduler round each); it yields only every thousandth.
+TEST_F(GridCalc, TheEntryWalkTakesOneWorkerStepForManyStretches) {
+  const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
+  const WaypointLinkEntry t = Target(target);
+  entries = {&t};
+  int id = 0;
+  ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {entries.data(), 1}, &options_, &req, &req,
+                                     &req, &id));
+  RouteCalcPhaseDriver& driver = h.calc.GetDriver();
+  int entrySteps = 0, walked = 0;
+  for (int i = 0; i < 2000000 && req.results.empty(); ++i) {
+    const bool inEntries = driver.GetPhase() == RouteCalcPhaseDriver::kAllEntries;
+    const bool s = h.service.Step();
+    const bool c = h.calc.Step();
+    if (inEntries) {
+      ++entrySteps;
+      walked = std::max(walked, driver.GetWalkedCount());
+    }
+    if (!s && !c) {
+      if (h.map.PendingReads() == 0) break;
+      h.map.Drive();
+    }
+  }
+  ASSERT_EQ(req.results.size(), 1u);
+  ASSERT_EQ(req.results[0].first, 0);
+  EXPECT_GT(walked, 50);
+  EXPECT_LT(entrySteps, walked / 4) << entrySteps << " worker steps for " << walked << " walked entries";
+  h.service.DiscardRoute(req.results[0].second);
+}
+
 TEST_F(GridCalc, FailuresReportTheirStatus) {
   struct Case {
     const char* name;
