@@ -16,7 +16,10 @@ using Orientation = GraphicsLib_GlyphSet::Orientation;
 constexpr int kNoLeading = -32766;
 
 // The spacing values of a walk: the base advance and each glyph's offsets, as they are (horizontal)
-// or only their x values turned by the angle (rotated).
+// or only their x values turned by the angle (rotated). An offset of kNoLeading (an accent has no
+// leading offset of its own) stays kNoLeading when turned: turning it would make a huge offset that
+// the maxima no longer pass over, and at a small negative angle its y moved the rest of the text
+// down by several pixels after every accented letter.
 struct Spacing {
   const GraphicsLib_GlyphSet* set = nullptr;
   Orientation entry;  // the entry the offsets come from
@@ -33,6 +36,11 @@ struct Spacing {
   bool Turn(bool found, int* x, int* y) const {
     if (found && turned) {
       const int t = *x;
+      if (t <= kNoLeading) {
+        *x = kNoLeading;
+        *y = kNoLeading;
+        return found;
+      }
       *x = (t * cos64) >> 6;
       *y = (t * sin64) >> 6;
     }

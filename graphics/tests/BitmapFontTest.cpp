@@ -503,4 +503,37 @@ TEST_F(BitmapFontTest, TurnedTextUsesTheUprightSpacingAndTheTurnedCells) {
   EXPECT_FALSE(MeasureTextRotated(*font_, nullptr, ab, 1, &width, &height, 10));
 }
 
+// An accent without a leading offset of its own (as generated fonts have them) must not move the
+// letters after it: at every angle the b of "a, diaeresis, b" sits where the b of "ab" does, and
+// the text measures the same. The marker of the missing offset used to be turned like a real
+// offset, which at small negative angles dropped the rest of a road name by several pixels.
+TEST_F(BitmapFontTest, AnAccentWithoutLeadingOffsetKeepsTheTurnedLineStraight) {
+  FontSpec spec = LetterFont();
+  spec.codes.push_back(0xFF09);
+  spec.entries[0].leading.push_back({-32766, -32766});
+  spec.entries[0].trailing.push_back({0, 0});
+  MakeFont(spec);
+  const std::uint16_t plain[] = {'a', 'b', 0};
+  const std::uint16_t accented[] = {'a', 0xFF09, 'b', 0};
+  const GfxRect rect{100, 100, 199, 199};
+  for (const int angle : {-1, -3, -30, -89, 1, 30, 120, -150, 180}) {
+    SCOPED_TRACE(angle);
+    RecordingRenderer without;
+    RecordingRenderer with;
+    ASSERT_TRUE(DrawTextRotated(*font_, &without, plain, rect, 1, angle));
+    ASSERT_TRUE(DrawTextRotated(*font_, &with, accented, rect, 1, angle));
+    ASSERT_EQ(without.calls.size(), 2u);
+    ASSERT_EQ(with.calls.size(), 3u);
+    EXPECT_EQ(with.calls[0], without.calls[0]) << "a";
+    EXPECT_EQ(with.calls[1].x, without.calls[0].x) << "the accent on the a";
+    EXPECT_EQ(with.calls[1].y, without.calls[0].y) << "the accent on the a";
+    EXPECT_EQ(with.calls[2], without.calls[1]) << "b";
+    int size[2][2] = {};
+    ASSERT_TRUE(MeasureTextRotated(*font_, nullptr, plain, 1, &size[0][0], &size[0][1], angle));
+    ASSERT_TRUE(MeasureTextRotated(*font_, nullptr, accented, 1, &size[1][0], &size[1][1], angle));
+    EXPECT_EQ(size[1][0], size[0][0]);
+    EXPECT_EQ(size[1][1], size[0][1]);
+  }
+}
+
 }  // namespace
