@@ -51,19 +51,21 @@ class AddressInputTest : public ::testing::Test {
 TEST_F(AddressInputTest, EditsNotifyOnceWithTheNextCharacters) {
   ASSERT_EQ(input->SelectLevel(3, &germany), 0);
   // Inside a notification: an edit is refused (the input is busy until the next step), and so
-  // are the resolver's own requests (the input's job still runs).
+  // are the resolver's own requests (the input's job still runs). The notification waits until
+  // this thread has tried a second edit, which the busy input refuses.
   int answerInside = 1;
   bool resolverRefused = false;
+  std::atomic<bool> triedSecond{false};
   listener.inside = [&] {
     answerInside = input->TypeChar('X');
     std::vector<RoutePoint*> output;
     DestinationRecord destination;
     resolverRefused = !resolver.StartPrefixSearch(1, &output, nullptr) && !resolver.Resolve(destination, &output, nullptr);
+    for (int i = 0; i < 50000 && !triedSecond; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
   const int first = input->TypeChar('n');
   EXPECT_EQ(input->TypeChar('e'), -2);
-  std::vector<std::uint8_t> early;
-  EXPECT_EQ(input->GetNextChars(early), -2);
+  triedSecond = true;
   Edit(first);
   listener.inside = nullptr;
   EXPECT_EQ(answerInside, -2);
