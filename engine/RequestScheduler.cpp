@@ -137,6 +137,25 @@ bool RequestScheduler::Finish(bool done) {
   return more;
 }
 
+void RequestScheduler::ReleaseAll() {
+  {
+    ScopedLock hold(lock_);
+    for (QueuedRequest** slot : {&aborted_, &active_}) {
+      if (*slot == nullptr) continue;
+      (*slot)->aborted = 1;
+      calls_.push_back({CallKind::kReleased, *slot, 0});
+      calls_.push_back({CallKind::kAborted, *slot, 0});
+      *slot = nullptr;
+    }
+    if (pending_ != nullptr) {
+      calls_.push_back({CallKind::kReleased, pending_, 0});
+      calls_.push_back({CallKind::kDropped, pending_, 0});
+      pending_ = nullptr;
+    }
+  }
+  MakeCalls();
+}
+
 void RequestScheduler::MakeCalls() {
   {
     ScopedLock hold(lock_);

@@ -68,6 +68,9 @@ class RequestScheduler {
   // Called by the worker after each step: retires an aborted request (promoting a pending one), or
   // completes the active one when done. True when an active request remains to be worked on.
   bool Finish(bool done);
+  // Empties every slot and hands each request back once: the active and the aborted one as
+  // aborted, the pending one as dropped (for a teardown after the worker has stopped).
+  void ReleaseAll();
 
  private:
   enum class CallKind : std::uint8_t { kActivated, kReleased, kCompleted, kAborted, kDropped, kWake, kPause };

@@ -41,6 +41,11 @@
 //      lock, then its queue lock; an address input's lock (its job is stepped under the step lock
 //      and steps its levels, which read the map data below). The input's steps never take its base
 //      lock.
+//      The TMC location resolver's matcher lock: its worker holds it for a matcher step, which reads
+//      the map data below; the block cache's completions take it with none of the map-data locks
+//      held. The resolver's scheduler lock is never held while another lock is taken: the client's
+//      progress calls and the abort of a fatal status come after the step left the matcher lock,
+//      and the scheduler's listener calls (an abort cancels the matcher) are made with its lock left.
 //   9. the map data: map-data server request lock, block cache main lock, memory budget lock,
 //      block cache release lock, map file set lock.
 // No component calls out (listeners, waiter wakes, holder notifications) while it holds its own
@@ -150,6 +155,7 @@ class NavEngine : public NavEngineApi {
   RouteRequestManager* GetRouteRequestManager() const { return requestManager_; }
   const std::vector<EngineComponent*>& GetComponents() const { return components_; }
   const std::vector<TrafficSource*>& GetTrafficSources() const { return trafficSources_; }
+  TmcLocationResolver* GetTmcLocationResolver() const { return tmcResolver_.get(); }
   SpeedWarningRule* GetSpeedWarningRule() const { return speedWarning_; }
   void SetSpeedWarningRule(SpeedWarningRule* rule) { speedWarning_ = rule; }
   OnlineTrafficSource* GetOnlineSource() const;

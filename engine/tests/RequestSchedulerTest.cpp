@@ -202,6 +202,45 @@ TEST(RequestSchedulerTest, SecondAbortDropsThePending) {
   EXPECT_EQ(q.TakeLog(), Log());
 }
 
+// A teardown hands every request in the slots back once and leaves them empty.
+TEST(RequestSchedulerTest, ReleaseAllHandsBackEverySlotOnce) {
+  struct Case {
+    const char* name;
+    bool abort;        // a leaves the active slot for the aborted slot
+    bool submitAfter;  // b is submitted after that (pending behind the abort)
+    Log calls;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, {}},
+      {"an active request", false, false, {"released a", "aborted a"}},
+      {"an aborted request alone", true, false, {"released a", "aborted a"}},
+      {"an aborted and a pending request", true, true, {"released a", "aborted a", "released b", "dropped b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingQueue q;
+    NamedRequest a("a", 5);
+    NamedRequest b("b");
+    if (!c.calls.empty()) {
+      ASSERT_TRUE(q.Submit(&a));
+      if (c.abort) q.AbortActive();
+      if (c.submitAfter) {
+        ASSERT_TRUE(q.Submit(&b));
+      }
+    }
+    q.TakeLog();
+    q.GetScheduler().ReleaseAll();
+    EXPECT_EQ(q.TakeLog(), c.calls);
+    EXPECT_FALSE(q.GetScheduler().HasActive());
+    EXPECT_FALSE(q.GetScheduler().HasAborted());
+    EXPECT_FALSE(q.GetScheduler().HasPending());
+    EXPECT_EQ(a.aborted, c.calls.empty() ? 0 : 1);
+    q.GetScheduler().ReleaseAll();  // each request once only
+    EXPECT_FALSE(q.ProcessOne());
+    EXPECT_EQ(q.TakeLog(), Log());
+  }
+}
+
 // The worker may step while the activation call of a request is still being made (it is made
 // with the lock left): the request is neither worked on nor retired before its listener set it up,
 // also when the listener aborts it at once.

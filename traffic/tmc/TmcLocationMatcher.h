@@ -26,29 +26,16 @@
 #include "engine/map/BlockRef.h"
 #include "engine/map/ObjectIndexLookup.h"
 #include "traffic/tmc/LocationCursor.h"
+#include "traffic/tmc/DataReadyListener.h"
 #include "traffic/tmc/LocationRecordRef.h"
 #include "traffic/tmc/TmcLinkMeasure.h"
+#include "traffic/tmc/TmcLocationRequest.h"
 #include "traffic/tmc/TmcTableOccurrence.h"
 
 class Lockable;
 class MapFilesInfo;
 class TmcMessageRecord;
 class TrafficMessage;
-
-// Told that a waiting step can go on.
-class DataReadyListener {
- public:
-  virtual ~DataReadyListener() = default;
-  virtual void OnDataReady() = 0;
-};
-
-// What the matcher needs of a location request: the record it works on and the status it reports.
-class TmcLocationRequest {
- public:
-  virtual ~TmcLocationRequest() = default;
-  virtual TmcMessageRecord* CurrentRecord() = 0;
-  std::int32_t status = 0;
-};
 
 class TmcLocationMatcher {
  public:

@@ -52,6 +52,11 @@
 #include "tools/mapc/MapCompiler.h"
 #include "traffic/sources/SegmentItem.h"
 #include "traffic/sources/SegmentTrafficSource.h"
+#include "traffic/sources/TmcLocationResolver.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/tmc/TmcLocationClient.h"
+#include "traffic/tmc/TmcLocationRequest.h"
+#include "traffic/tmc/TmcMessageRecord.h"
 
 namespace {
 
@@ -132,6 +137,49 @@ class ScreenObserver : public Observer {
   std::atomic<std::int64_t> sink{0};
 };
 
+// A batch of TMC records that owns its records, and the sender that withdraws failed records and
+// deletes each batch handed back, as the message sources do.
+class TmcBatch : public TmcLocationRequest {
+ public:
+  TmcBatch(int count, std::uint16_t code, TmcLocationClient* sender) {
+    for (int i = 0; i < count; ++i) {
+      auto record = std::make_unique<TmcMessageRecord>();
+      record->ltc = 13;
+      record->ltn = 63;
+      record->loc = static_cast<std::uint16_t>(code + i);
+      record->le = 1;
+      record->message = std::make_unique<TrafficMessage>();
+      record->message->detail = std::make_unique<TrafficMessageDetail>();
+      list.push_back(record.get());
+      owned.push_back(std::move(record));
+    }
+    records = &list;
+    current = list.front();
+    client = sender;
+  }
+  std::vector<std::unique_ptr<TmcMessageRecord>> owned;
+  std::vector<TmcMessageRecord*> list;
+};
+
+class TmcSender : public TmcLocationClient {
+ public:
+  void OnProgress(std::int32_t status, TmcLocationRequest* request) override {
+    if (status != 0 && status != 6 && request->current != nullptr) request->current->withdrawn = 1;
+    ++progress;
+  }
+  void OnCompleted(TmcLocationRequest* request) override {
+    ++completed;
+    delete request;
+  }
+  void OnAborted(TmcLocationRequest* request) override {
+    ++aborted;
+    delete request;
+  }
+  std::atomic<int> progress{0};
+  std::atomic<int> completed{0};
+  std::atomic<int> aborted{0};
+};
+
 class LockOrderStressTest : public ::testing::Test {
  protected:
   LockOrderStressTest() : h(GridTown()) {
@@ -157,8 +205,10 @@ class LockOrderStressTest : public ::testing::Test {
     });
   }
 
-  // The wrapped host locks outlive the engine, which goes with h.
+  // The wrapped host locks outlive the engine, which goes with h; so does the TMC sender, to which
+  // the engine's teardown hands back the batches it still holds.
   LockOrderChecker checker;
+  TmcSender tmcSender;
   std::unique_ptr<Lockable> engineLock;
   std::unique_ptr<Lockable> guidanceLock;
   EngineOnHost h;
@@ -298,6 +348,22 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
+  });
+
+  // TMC batches for the location resolver, whose worker steps the matcher over the map data,
+  // aborted now and then by their sender.
+  TmcLocationResolver* tmc = engine->GetTmcLocationResolver();
+  ASSERT_NE(tmc, nullptr);
+  ASSERT_TRUE(checker.Name(tmc->GetMatcherLock(), "tmcMatcher"));
+  ASSERT_TRUE(checker.Name(tmc->GetScheduler().GetLockable(), "tmcScheduler"));
+  Spawn("tmc", [&](std::mt19937& random) {
+    if (random() % 4 == 0) {
+      tmc->AbortActive();
+    } else if (!tmc->GetScheduler().HasWaitingRequest()) {
+      auto* batch = new TmcBatch(1 + static_cast<int>(random() % 4), static_cast<std::uint16_t>(1 + random() % 50), &tmcSender);
+      if (!tmc->Submit(batch)) delete batch;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 
   // A map screen: render requests over the town, cancelled now and then, drawn by a render engine
@@ -454,6 +520,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // held), and the calculation service cancels with its lock left (the calculator asks the
   // service for the start under its own lock).
   EXPECT_TRUE(others.empty()) << "engine locks taken in both orders:" << others;
+  EXPECT_GT(tmcSender.progress.load(), 0) << "the location resolver dealt with no record";
   RecordProperty("lockEdges", checker.EdgeCount());
   RecordProperty("routesReady", screen.ready.load());
 
