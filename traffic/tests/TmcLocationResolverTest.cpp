@@ -163,19 +163,32 @@ TEST_F(TmcLocationResolverTest, WaitsAndAbortsWhileWaiting) {
   const int kDone = TmcLocationMatcher::kRecordDone;
   Batch a(2, &client);
   Batch b(1, &client);
+  Batch c(1, &client);
   resolver.script = {kWait, kDone, kWait};
   ASSERT_TRUE(resolver.Submit(a.request.get()));
   EXPECT_FALSE(resolver.Submit(b.request.get())) << "one request at a time";
   EXPECT_FALSE(resolver.ProcessOne()) << "waiting for map data: the worker sleeps";
   EXPECT_TRUE(resolver.ProcessOne());  // the data came: the record is located
   EXPECT_FALSE(resolver.ProcessOne());  // the second record waits
-  // A read's completion stores a failure for the waiting record: reported at the next step.
+  // A read's completion stores a failure for the waiting record: reported at the next step, which
+  // ends the list.
   a.request->status = 3;
-  resolver.AbortActive();  // a sender stops meanwhile
-  ASSERT_TRUE(resolver.Submit(b.request.get())) << "b waits behind the abort";
-  EXPECT_TRUE(resolver.ProcessOne());  // retires a, promotes b
+  EXPECT_FALSE(resolver.ProcessOne());
+  EXPECT_EQ(a.owned[1]->withdrawn, 1);
+  EXPECT_EQ(a.request->status, 0);
+  EXPECT_EQ(client.Take(), Log({"progress 0", "progress 3", "completed"}));
+
+  // A sender aborts while the worker waits; a request submitted meanwhile follows the retired one.
+  resolver.script = {kWait};
+  ASSERT_TRUE(resolver.Submit(b.request.get()));
+  EXPECT_FALSE(resolver.ProcessOne());
+  resolver.AbortActive();
+  EXPECT_EQ(b.request->aborted, 1);
+  ASSERT_TRUE(resolver.Submit(c.request.get())) << "c waits behind the abort";
+  EXPECT_EQ(client.Take(), Log()) << "retired only at the worker's next step";
+  EXPECT_TRUE(resolver.ProcessOne());  // retires b, promotes c
   Drain();
-  EXPECT_EQ(client.Take(), Log({"progress 0", "aborted", "progress 0", "completed"}));
+  EXPECT_EQ(client.Take(), Log({"aborted", "progress 0", "completed"}));
 }
 
 TEST_F(TmcLocationResolverTest, ObserversStandInForAMissingClient) {
