@@ -153,6 +153,7 @@ int HostMapFileList::GetSize(std::uint32_t index, std::uint64_t& size) {
   return result;
 }
 
+// Reads finish within Read: none is ever in progress, and no report follows.
 int HostMapFileList::CancelRead(std::uint32_t /*index*/) { return kDone; }
 
 void HostMapFileList::Sleep(std::uint32_t milliseconds) { ce::Sleep(milliseconds); }

@@ -37,7 +37,10 @@ class MapFileList {
                     std::uint32_t size, std::uint32_t* bytesWritten, std::uint32_t flag) = 0;
   // Size of the file: 0, or 4 on failure (not used by the engine).
   virtual int GetSize(std::uint32_t index, std::uint64_t& size) = 0;
-  // Cancels the file's read in progress; 0.
+  // Cancels the file's read in progress. Once it returns the host writes no more to the read's
+  // destination. 0 when no report of the read follows; 2 when the host was already reporting the
+  // read's end: that report (MapFileReadListener::OnReadComplete) still comes, and the engine must
+  // not take it for the report of the file's next read.
   virtual int CancelRead(std::uint32_t index) = 0;
   // Waits that long on the calling thread.
   virtual void Sleep(std::uint32_t milliseconds) = 0;

@@ -128,6 +128,7 @@ void MapFileSet::Open() {
     entry.SetOpen(true);
   }
   queues_.assign(info_.entries.GetCount(), {});
+  lateReports_.assign(info_.entries.GetCount(), false);
 
   CollectRegionVehicleTypes();
 
@@ -188,6 +189,7 @@ void MapFileSet::Close() {
     entry.FreeData();
     entry.SetOpen(false);
     entry.SetReadPending(false);
+    lateReports_[i] = false;
     // Queued reads are dropped without a listener call: the engine is going away.
     for (MapReadRequest* request : queues_[i]) ReturnRequest(request);
     queues_[i].clear();
@@ -267,7 +269,8 @@ int MapFileSet::SubmitRead(const MapReadRequest& params, MapReadRequest** handle
   request->orderWord = params.orderWord;
   request->transferred_ = 0;
   std::list<MapReadRequest*>& queue = queues_[params.fileIndex];
-  if (queue.empty()) {
+  // Behind the late report of a cancelled read the read waits in the queue.
+  if (queue.empty() && !lateReports_[params.fileIndex]) {
     const int result = ExecuteRead(request);
     if (result != kMapDataPending) {
       ReturnRequest(request);
@@ -298,28 +301,42 @@ void MapFileSet::OnReadComplete(std::uint32_t fileIndex, int status) {
   {
     ScopedLock guard(lock_);
     MapFileEntry* entry = info_.entries.At(fileIndex);
-    if (entry == nullptr || fileIndex >= queues_.size() || queues_[fileIndex].empty()) return;
-    MapReadRequest* head = queues_[fileIndex].front();
-    // A report that belongs to no running read (for example one that was cancelled) is ignored.
-    if (!head->atHost_) return;
-    queues_[fileIndex].pop_front();
-    entry->SetReadPending(false);
-    int result = kMapDataReady;
-    if (status == MapFileList::kDone) {
-      const std::uint32_t count = head->bytesRead != nullptr ? *head->bytesRead : head->transferred_;
-      if (count < head->size) result = kMapDataDamaged;
-    } else if (status == MapFileList::kBadIndex) {
-      result = kMapDataReadFailed;
+    if (entry == nullptr || fileIndex >= queues_.size()) return;
+    if (lateReports_[fileIndex]) {
+      // The report of a read that was cancelled while the host was reporting it. It completes
+      // nothing; the file's next read has waited for it and starts now.
+      lateReports_[fileIndex] = false;
+      entry->SetReadPending(false);
+      ProcessQueue(fileIndex, done);
     } else {
-      files_->Close(fileIndex);
-      entry->SetOpen(false);
-      result = kMapDataReadFailed;
+      CompleteHead(fileIndex, status, done);
     }
-    done.push_back({head->listener, head->handle, head->userValue, result});
-    ReturnRequest(head);
-    ProcessQueue(fileIndex, done);
   }
   Deliver(done);
+}
+
+void MapFileSet::CompleteHead(std::uint32_t fileIndex, int status, std::vector<Completion>& done) {
+  MapFileEntry* entry = info_.entries.At(fileIndex);
+  if (queues_[fileIndex].empty()) return;
+  MapReadRequest* head = queues_[fileIndex].front();
+  // A report that belongs to no running read is ignored.
+  if (!head->atHost_) return;
+  queues_[fileIndex].pop_front();
+  entry->SetReadPending(false);
+  int result = kMapDataReady;
+  if (status == MapFileList::kDone) {
+    const std::uint32_t count = head->bytesRead != nullptr ? *head->bytesRead : head->transferred_;
+    if (count < head->size) result = kMapDataDamaged;
+  } else if (status == MapFileList::kBadIndex) {
+    result = kMapDataReadFailed;
+  } else {
+    files_->Close(fileIndex);
+    entry->SetOpen(false);
+    result = kMapDataReadFailed;
+  }
+  done.push_back({head->listener, head->handle, head->userValue, result});
+  ReturnRequest(head);
+  ProcessQueue(fileIndex, done);
 }
 
 int MapFileSet::CancelRead(MapReadRequest* handle) {
@@ -334,8 +351,13 @@ int MapFileSet::CancelRead(MapReadRequest* handle) {
     if (it == queue.end()) return 0;
     const bool wasHead = it == queue.begin();
     if (wasHead && handle->atHost_) {
-      files_->CancelRead(file);
-      info_.entries.At(file)->SetReadPending(false);
+      if (files_->CancelRead(file) == MapFileList::kPending) {
+        // The host is already reporting this read: the report names only the file, so the next
+        // read must not reach the host before it (the flag stays set until it comes).
+        lateReports_[file] = true;
+      } else {
+        info_.entries.At(file)->SetReadPending(false);
+      }
     }
     queue.erase(it);
     ReturnRequest(handle);

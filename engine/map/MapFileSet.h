@@ -17,7 +17,10 @@
 // kMapDataDamaged and leaves the file open.
 // Listener calls are made after the set's lock is left, so a listener may take its own lock
 // (which comes before the set's lock in the lock order) without risk of deadlock.
-// The host does not report a read that the set cancelled (MapFileList::CancelRead ends it).
+// A report names only the file, so a file has at most one read at the host and one report to
+// come. A read cancelled while the host is already reporting it (MapFileList::CancelRead answers
+// 2) keeps the file's read-pending flag: the file's next read starts only once that late report
+// has come, and the report completes nothing.
 #pragma once
 
 #include <cstdint>
@@ -93,12 +96,14 @@ class MapFileSet : public MapFileReadListener {
   void CollectRegionVehicleTypes();
   int ExecuteRead(MapReadRequest* request);
   void ProcessQueue(std::uint32_t file, std::vector<Completion>& done);
+  void CompleteHead(std::uint32_t file, int status, std::vector<Completion>& done);
   MapReadRequest* TakeRequest();
   void ReturnRequest(MapReadRequest* request);
   static void Deliver(const std::vector<Completion>& done);
 
   bool opened_ = false;
   std::vector<std::list<MapReadRequest*>> queues_;  // one per entry; head = running or next
+  std::vector<bool> lateReports_;  // per entry: the report of a cancelled read is still to come
   MapFileList* files_ = nullptr;
   MapFilesInfo info_;
   std::deque<MapReadRequest> requestPool_;  // requests never move; free ones are listed below

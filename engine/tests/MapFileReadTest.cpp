@@ -1,5 +1,6 @@
 // Reads through the map file set: per-file queues, retries on the test clock, failure after ten
-// attempts, background reads, cancelling, and reads beyond the end of a file.
+// attempts, background reads, cancelling (also while the host reports the read), and reads beyond
+// the end of a file.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -170,6 +171,61 @@ TEST_F(MapFileReadTest, CancellingWaitingAndRunningReads) {
   EXPECT_EQ(listener.calls[0].userValue, 2u);
   EXPECT_EQ(out[2], contents[3]);
   EXPECT_EQ(reader.Cancel(nullptr), 0);
+}
+
+// A host reports a background read by file only. When the running read is cancelled while the
+// host is already reporting it, that late report must not complete the file's next read, whose
+// bytes the host has not yet copied: the next read waits for the late report.
+TEST_F(MapFileReadTest, LateReportOfACancelledReadCompletesNothing) {
+  struct Case {
+    const char* name;
+    bool nextQueuedBefore;  // the next read waits behind the cancelled one, else comes after the cancel
+    int lateStatus;
+  };
+  const Case cases[] = {
+      {"next read queued behind it", true, MapFileList::kDone},
+      {"next read submitted after the cancel", false, MapFileList::kDone},
+      {"late report of a failure", true, MapFileList::kFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MapSetHarness fresh;
+    fresh.files.AddFile(h.files.Bytes(0));
+    fresh.Open();
+    MapFileReader r(&fresh.set);
+    RecordingWaiter heard;
+    r.SetListener(&heard);
+    const MapFileEntry& entry = *fresh.set.GetInfo()->GetEntries().GetAt(0);
+    fresh.files.SetBackgroundReads(true);
+    std::vector<std::uint8_t> first = Buffer();
+    std::vector<std::uint8_t> next = Buffer();
+    MapReadRequest* firstHandle = nullptr;
+    MapReadRequest* nextHandle = nullptr;
+    ASSERT_EQ(r.Read(blocks[1], first.data(), &firstHandle, 1, 0), kMapDataPending);
+    if (c.nextQueuedBefore) {
+      ASSERT_EQ(r.Read(blocks[2], next.data(), &nextHandle, 2, 0), kMapDataPending);
+    }
+
+    int status = c.lateStatus;
+    ASSERT_TRUE(fresh.files.TakeRead(0, status));  // the host is reporting the first read...
+    EXPECT_EQ(r.Cancel(firstHandle), 1);           // ...when it is cancelled
+    if (!c.nextQueuedBefore) {
+      ASSERT_EQ(r.Read(blocks[2], next.data(), &nextHandle, 2, 0), kMapDataPending);
+    }
+    EXPECT_EQ(fresh.files.PendingReads(), 0u) << "the next read waits for the late report";
+    EXPECT_TRUE(entry.IsReadPending());
+
+    fresh.files.ReportRead(0, status);
+    EXPECT_TRUE(heard.calls.empty()) << "the late report completes nothing";
+    ASSERT_EQ(fresh.files.PendingReads(), 1u);
+    fresh.files.CompleteRead(0);
+    ASSERT_EQ(heard.calls.size(), 1u);
+    EXPECT_EQ(heard.calls[0].handle, reinterpret_cast<std::uintptr_t>(nextHandle));
+    EXPECT_EQ(heard.calls[0].result, std::uintptr_t{kMapDataReady});
+    EXPECT_EQ(next, contents[2]);
+    EXPECT_FALSE(entry.IsReadPending());
+    EXPECT_TRUE(entry.IsOpen());
+  }
 }
 
 TEST_F(MapFileReadTest, ReportWithoutARunningReadIsIgnored) {

@@ -299,10 +299,9 @@ namespace {
 
 // The level is stepped on a worker and called from an interface thread under one lock, as the
 // address input does; blocks arrive on a third thread, which only records them and wakes the
-// worker. Operations cancelled at any point leave a level that works afterwards. A cancel that
-// withdraws reads waits for a report the host is making (the stand-in host reports a read after
-// leaving its own lock, and the map file set cannot tell a late report of a cancelled read from
-// one of the file's next read).
+// worker. Operations cancelled at any point leave a level that works afterwards, also when a
+// cancel withdraws a read that the host is reporting (the stand-in host reports a read after
+// leaving its own lock).
 TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
   DestinationList germany;
   ChooseCountries(germany, {49});
@@ -314,7 +313,7 @@ TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
     TestLevel level(1, &harness.server);
     level.SetContext(germany);
     level.SetWakeListener(&wake, 1);
-    std::mutex lock, host;
+    std::mutex lock;
     std::atomic<bool> stop{false};
     std::thread worker([&] {
       while (!stop) {
@@ -327,23 +326,18 @@ TEST(AddressLevelThreadTest, ReportsOnTheReaderThreadWhileTheInterfaceCancels) {
     });
     std::thread reader([&] {
       while (!stop) {
-        {
-          std::lock_guard<std::mutex> reporting(host);
-          harness.CompleteReads();
-        }
+        harness.CompleteReads();
         std::this_thread::sleep_for(std::chrono::microseconds(20 + 10 * round));
       }
     });
     const char* texts[] = {"ZZ1012", "NEU", "ZZ1039", "BURG"};
     for (int i = 0; i < 8; ++i) {
       {
-        std::lock_guard<std::mutex> reporting(host);
         std::lock_guard<std::mutex> guard(lock);
         if (i % 3 == 0) level.Reset();
         level.SetText(texts[i % 4]);
       }
       std::this_thread::sleep_for(std::chrono::microseconds(30 * (i + round)));
-      std::lock_guard<std::mutex> reporting(host);
       std::lock_guard<std::mutex> guard(lock);
       level.Restart();
     }

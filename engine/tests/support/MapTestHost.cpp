@@ -58,19 +58,25 @@ int FakeMapFileList::Read(std::uint32_t index, void* destination, std::uint32_t 
   return CopyOut(file, static_cast<std::uint8_t*>(destination), offsetLow, size, bytesRead);
 }
 
-void FakeMapFileList::CompleteRead(std::uint32_t index, int status) {
-  {
-    std::lock_guard<std::mutex> guard(mutex_);
-    const auto it = std::find_if(pending_.begin(), pending_.end(), [index](const Pending& p) { return p.index == index; });
-    if (it == pending_.end()) return;
-    const Pending p = *it;
-    pending_.erase(it);
-    if (status == kDone && CopyOut(files_[index], p.destination, p.offset, p.size, p.bytesRead) != kDone) {
-      status = kFailed;
-    }
+bool FakeMapFileList::TakeRead(std::uint32_t index, int& status) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  const auto it = std::find_if(pending_.begin(), pending_.end(), [index](const Pending& p) { return p.index == index; });
+  if (it == pending_.end()) return false;
+  const Pending p = *it;
+  pending_.erase(it);
+  ++reporting_[index];
+  if (status == kDone && CopyOut(files_[index], p.destination, p.offset, p.size, p.bytesRead) != kDone) {
+    status = kFailed;
   }
+  return true;
+}
+
+void FakeMapFileList::ReportRead(std::uint32_t index, int status) {
   // Reported without the list's own lock, as a host does: the set may read again from the call.
   if (listener_ != nullptr) listener_->OnReadComplete(index, status);
+  // Only now is the report made: until then a cancel of the read must hear that it still comes.
+  std::lock_guard<std::mutex> guard(mutex_);
+  --reporting_[index];
 }
 
 int FakeMapFileList::GetSize(std::uint32_t index, std::uint64_t& size) {
@@ -85,10 +91,11 @@ int FakeMapFileList::CancelRead(std::uint32_t index) {
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
     if (it->index == index) {
       pending_.erase(it);
-      break;
+      return kDone;
     }
   }
-  return kDone;
+  // Not waiting any more: when a report of the file is being made, it is this read's.
+  return reporting_[index] > 0 ? kPending : kDone;
 }
 
 void FakeMapFileList::Sleep(std::uint32_t milliseconds) {

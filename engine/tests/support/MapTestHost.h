@@ -44,7 +44,15 @@ class FakeMapFileList : public MapFileList {
   void SetBackgroundReads(bool on) { background_ = on; }
   // Finishes the oldest background read of the file: copies the bytes (on success) and reports the
   // status to the listener.
-  void CompleteRead(std::uint32_t index, int status = 0);
+  void CompleteRead(std::uint32_t index, int status = 0) {
+    if (TakeRead(index, status)) ReportRead(index, status);
+  }
+  // The two halves of CompleteRead, for a test that acts between them as another thread may:
+  // TakeRead takes the oldest background read of the file off the list and copies its bytes (on
+  // success; status becomes the report's status), false when the file has none; ReportRead makes
+  // the report. A CancelRead between them answers that the report still comes.
+  bool TakeRead(std::uint32_t index, int& status);
+  void ReportRead(std::uint32_t index, int status);
   std::size_t PendingReads() const {
     std::lock_guard<std::mutex> guard(mutex_);
     return pending_.size();
@@ -94,6 +102,7 @@ class FakeMapFileList : public MapFileList {
   std::vector<File> files_;
   mutable std::mutex mutex_;  // background reads may be finished from another thread
   std::deque<Pending> pending_;
+  std::map<std::uint32_t, int> reporting_;  // per file: reads taken whose report has not yet been made
   bool background_ = false;
   MapFileReadListener* listener_ = nullptr;
   TestClock* clock_;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -78,17 +79,23 @@ class MemoryMapFiles : public MapFileList {
   }
   int reads = 0;
 
-  // Finishes the oldest waiting read; false when none waits. Any thread may call it.
+  // Finishes the oldest waiting read; false when none waits. Any thread may call it. The bytes
+  // are copied under the list's lock, so once a cancel returns nothing writes to the read's
+  // destination; the report is made after leaving it.
   bool CompleteOne() {
     WaitingRead r;
+    int status = kFailed;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       if (pending_.empty()) return false;
       r = pending_.front();
       pending_.pop_front();
+      status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
+      ++reporting_[r.index];
     }
-    const int status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
     if (listener_ != nullptr) listener_->OnReadComplete(r.index, status);
+    std::lock_guard<std::mutex> hold(mutex_);
+    --reporting_[r.index];
     return true;
   }
   void CompleteAll() {
@@ -119,11 +126,15 @@ class MemoryMapFiles : public MapFileList {
     size = files_[index].size();
     return kDone;
   }
+  // A read that no longer waits is being reported: its report still comes.
   int CancelRead(std::uint32_t index) override {
     std::lock_guard<std::mutex> hold(mutex_);
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [&](const WaitingRead& r) { return r.index == index; }),
-                   pending_.end());
-    return kDone;
+    const auto it = std::find_if(pending_.begin(), pending_.end(), [&](const WaitingRead& r) { return r.index == index; });
+    if (it != pending_.end()) {
+      pending_.erase(it);
+      return kDone;
+    }
+    return reporting_[index] > 0 ? kPending : kDone;
   }
   void Sleep(std::uint32_t) override {}
 
@@ -148,6 +159,7 @@ class MemoryMapFiles : public MapFileList {
   std::vector<std::vector<std::uint8_t>> files_;
   mutable std::mutex mutex_;
   std::deque<WaitingRead> pending_;
+  std::map<std::uint32_t, int> reporting_;  // per file: reads taken whose report has not yet been made
   MapFileReadListener* listener_ = nullptr;
   bool deferred_ = false;
 };
