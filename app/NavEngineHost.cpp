@@ -1,9 +1,16 @@
 #include "app/NavEngineHost.h"
 
+#include "app/SettingsAccess.h"
 #include "engine/NavEngineParams.h"
+#include "engine/nav/NavEngine.h"
+#include "engine/nav/NavEngineFactory.h"
 
 NavEngineHost::NavEngineHost(SettingsAccess* settings, std::u16string settingsFilePath, std::u16string programFolder)
-    : paths_(settings, std::move(settingsFilePath), std::move(programFolder)), language_(kDefaultLanguageCode) {}
+    : settings_(settings),
+      paths_(settings, std::move(settingsFilePath), std::move(programFolder)),
+      language_(kDefaultLanguageCode) {}
+
+NavEngineHost::~NavEngineHost() { Stop(); }
 
 void NavEngineHost::FillParams(NavEngineParams& params) {
   params.storage = &paths_;
@@ -17,4 +24,48 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.workerFactory = &workerFactory_;
   params.uiCalls = &calls_;
   params.ticks = &clock_;
+}
+
+NavEngineHost::SpeedWarning NavEngineHost::SpeedWarningFor(std::uint32_t speedLimit, int unitMode) {
+  const bool imperial = unitMode == 1;
+  SpeedWarning warning{speedLimit > 1, 0xFFFF, imperial ? 2 : 1};
+  if (warning.enabled) warning.tolerance = static_cast<std::int32_t>(speedLimit - 1) * (imperial ? 3 : 5);
+  return warning;
+}
+
+bool NavEngineHost::Create() {
+  if (engine_ != nullptr) return true;
+  if (!Configure()) return false;
+  // The block only carries pointers: the engine keeps its own copies, the services stay here.
+  NavEngineParams params;
+  FillParams(params);
+  NavEngineApi* api = CreateNavEngine(&params);
+  if (api == nullptr) return false;
+  engine_ = api->GetSelf();
+  engine_->Initialize();
+  positionFeed_.SetTarget(engine_->GetPositionDispatcher());
+  return true;
+}
+
+bool NavEngineHost::Start(bool tmcAvailable, int unitMode) {
+  if (engine_ == nullptr) return false;
+  std::uint32_t speedLimit = 0;
+  if (settings_ != nullptr) settings_->ReadDword(u"CommonSettings", u"SpeedLimit", speedLimit, 0);
+  const SpeedWarning warning = SpeedWarningFor(speedLimit, unitMode);
+  engine_->EnableSpeedWarning(warning.enabled);
+  engine_->SetSpeedWarningTolerance(warning.tolerance);
+  engine_->SetSpeedWarningToleranceUnit(warning.unit);
+  const int bound = engine_->BindTrafficSources(tmcAvailable);
+  tmcInput_.SetTarget(engine_->GetTmcInput());
+  return (bound & 1) != 0;
+}
+
+void NavEngineHost::Stop() {
+  // Both feeds run on device threads. The TMC adapter forwards under its lock, so clearing its
+  // target waits for a forward in progress; the position feed counts the fixes on their way.
+  positionFeed_.ClearTargetAndWait();
+  tmcInput_.SetTarget(nullptr);
+  if (engine_ == nullptr) return;
+  engine_->GetSelf()->Destroy();
+  engine_ = nullptr;
 }

@@ -2,6 +2,7 @@
 // adapter, configures the storage folders and fills the engine's parameter block with them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "app/CriticalSectionLockable.h"
@@ -12,10 +13,14 @@
 #include "app/MemoryStatusAdapter.h"
 #include "app/NavEnginePaths.h"
 #include "app/PositionFeedAdapter.h"
+#include "app/RandomSourceAdapter.h"
 #include "app/TickCountAdapter.h"
+#include "app/TimerServiceAdapter.h"
+#include "app/TmcInputAdapter.h"
 #include "app/ZlibDecompressAdapter.h"
 #include "engine/LanguageInfo.h"
 
+class NavEngine;
 class NavEngineParams;
 class SettingsAccess;
 
@@ -27,6 +32,29 @@ class NavEngineHost {
   NavEngineHost(SettingsAccess* settings, std::u16string settingsFilePath, std::u16string programFolder);
   NavEngineHost(const NavEngineHost&) = delete;
   NavEngineHost& operator=(const NavEngineHost&) = delete;
+  ~NavEngineHost();
+
+  // What the engine's speed warning is told at start.
+  struct SpeedWarning {
+    bool enabled;
+    std::int32_t tolerance;  // 65535 while off
+    std::int32_t unit;       // 1 km/h, 2 mph
+  };
+  // The warning for the stored SpeedLimit index: index 0 and 1 are off; from 2 the tolerance is
+  // (index - 1) steps of 5 km/h, or of 3 mph in unit mode 1 (imperial).
+  static SpeedWarning SpeedWarningFor(std::uint32_t speedLimit, int unitMode);
+
+  // Configures the folders, fills the parameter block, creates and initialises the engine and
+  // feeds it the positions. False when the folders or the engine cannot be had.
+  bool Create();
+  // Configures the speed warning (unitMode: the unit manager's mode), binds the traffic sources
+  // and feeds the TMC data to the engine. Returns the lowest bit of the binding's result.
+  bool Start(bool tmcAvailable, int unitMode);
+  // Ends the engine. Neither feed reaches it any more once Stop begins to destroy it, even when
+  // fixes and TMC events keep arriving on their threads.
+  void Stop();
+  // The engine between Create and Stop, else null.
+  NavEngine* GetEngine() const { return engine_; }
 
   // Binds the storage folders and collects the map region files (once, at start).
   bool Configure() { return paths_.Configure(); }
@@ -38,10 +66,15 @@ class NavEngineHost {
   NavEnginePaths& GetPaths() { return paths_; }
   MainThreadCallQueue& GetCallQueue() { return calls_; }
   PositionFeedAdapter& GetPositionFeed() { return positionFeed_; }
+  TmcInputAdapter& GetTmcInputAdapter() { return tmcInput_; }
+  RandomSourceAdapter& GetRandomSource() { return random_; }
+  TimerServiceAdapter& GetTimerService() { return timerService_; }
   Lockable& GetSharedLock() { return sharedLock_; }
   Lockable& GetGuidanceLock() { return guidanceLock_; }
 
  private:
+  SettingsAccess* settings_;
+  NavEngine* engine_ = nullptr;
   PositionFeedAdapter positionFeed_;
   CriticalSectionLockable sharedLock_;
   NavEnginePaths paths_;
@@ -54,4 +87,7 @@ class NavEngineHost {
   WorkerFactoryAdapter workerFactory_;
   MainThreadCallQueue calls_;
   TickCountAdapter clock_;
+  TmcInputAdapter tmcInput_;
+  RandomSourceAdapter random_;
+  TimerServiceAdapter timerService_;
 };

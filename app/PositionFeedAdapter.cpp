@@ -1,6 +1,7 @@
 #include "app/PositionFeedAdapter.h"
 
 #include <cmath>
+#include <thread>
 
 #include "engine/GeoMath.h"
 #include "engine/GpsFix.h"
@@ -41,10 +42,17 @@ void PositionFeedAdapter::BuildFix(const PositionRecord& r, GpsFix& fix) {
 }
 
 void PositionFeedAdapter::OnPosition(const PositionRecord& record) {
-  GpsFixHandler* target = GetTarget();
-  if (target == nullptr) return;
   if (record.fixStatus != 1 && record.fixStatus != 2) return;
-  GpsFix fix;
-  BuildFix(record, fix);
-  target->HandleFix(&fix);
+  ++inFlight_;
+  if (GpsFixHandler* target = GetTarget()) {
+    GpsFix fix;
+    BuildFix(record, fix);
+    target->HandleFix(&fix);
+  }
+  --inFlight_;
+}
+
+void PositionFeedAdapter::ClearTargetAndWait() {
+  SetTarget(nullptr);
+  while (inFlight_.load() != 0) std::this_thread::yield();
 }

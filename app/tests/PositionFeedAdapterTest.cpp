@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app/PositionFeedAdapter.h"
@@ -77,6 +80,45 @@ TEST(PositionFeedAdapterTest, BuildsTheEnginesFix) {
   PositionFeedAdapter::BuildFix(unset, fix);
   EXPECT_FALSE(fix.utc.IsValid());
   EXPECT_EQ(fix.utc.month, 0);
+}
+
+
+// A fix already past the target's read when the target is cleared still runs in the engine:
+// clearing has to wait for it, or the engine could be destroyed under it.
+TEST(PositionFeedAdapterShutdownTest, ClearingWaitsForAFixInFlight) {
+  class BlockingHandler : public GpsFixHandler {
+   public:
+    void HandleFix(GpsFix*) override {
+      inside = true;
+      while (!release) std::this_thread::yield();
+      ++handled;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> handled{0};
+  } handler;
+  PositionFeedAdapter feed;
+  feed.SetTarget(&handler);
+  std::thread device([&] { feed.OnPosition(Record(1)); });
+  while (!handler.inside) std::this_thread::yield();
+
+  std::atomic<bool> cleared{false};
+  std::thread shutdown([&] {
+    feed.ClearTargetAndWait();
+    cleared = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(cleared) << "cleared while a fix was still inside the handler";
+  EXPECT_EQ(feed.GetTarget(), nullptr);
+  handler.release = true;
+  shutdown.join();
+  device.join();
+  EXPECT_TRUE(cleared);
+
+  // Later fixes are dropped; a feed with nothing in flight clears at once.
+  feed.OnPosition(Record(2));
+  EXPECT_EQ(handler.handled, 1);
+  feed.ClearTargetAndWait();
 }
 
 }  // namespace
