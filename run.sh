@@ -23,6 +23,9 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
 done
 program="$device/Storage/Velomar"
 mkdir -p "$program/MapRegions"
+# The image holds a storage card ("SD"): without one the navigation host waits for a card at start.
+mkdir -p "$device/SD"
+grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$PWD/build/app/frame/VelomarApp" "$program/VelomarApp.exe"
 map="$program/MapRegions/neubrandenburg.psf"

@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Sync.h"
+#include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
@@ -63,6 +64,7 @@ class VelomarAppProcessTest : public ::testing::Test {
     const std::filesystem::path folder = std::filesystem::path(root_.HostFolder()) / "Storage" / "Velomar";
     std::filesystem::create_directories(folder);
     std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, folder / "VelomarApp.exe");
+    ce::AddStorageCard(u"SD");  // the engine's host does not wait for a card
     log_ = root_.HostFolder() + "/standins.log";
     ::setenv("VELOMAR_STANDIN_LOG", log_.c_str(), 1);
   }
@@ -227,7 +229,7 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
   EXPECT_EQ(Finish(run), 0);
   EXPECT_EQ(ce::DeviceRebootCount(), reboots + 1);
   const auto calls = LogOf(run.id);
-  for (const char* destroyed : {"equipment destroy", "hmi destroy", "navigation destroy", "voice input destroy",
+  for (const char* destroyed : {"equipment destroy", "hmi destroy", "voice input destroy",
                                 "ril modem close"}) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), destroyed), calls.end()) << destroyed;
   }

@@ -1,11 +1,12 @@
 // The navigation program. Takes the device options of every program of the device:
 //   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
-// Components not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
+// The navigation component runs the engine; components not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
 // app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/StandInComponents.h"
 #include "foundation/NullSkinToolkit.h"
@@ -13,6 +14,17 @@
 #include "platform/Paths.h"
 #include "platform/ProgramOptions.h"
 #include "platform/display/Display.h"
+
+namespace {
+
+// The stand-ins, with the real navigation component in place of its stand-in.
+class ProgramComponentFactory : public StandInComponentFactory {
+ public:
+  using StandInComponentFactory::StandInComponentFactory;
+  NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -35,7 +47,7 @@ int main(int argc, char** argv) {
   SkinToolkit::Install(&toolkit);
 
   const char* log = std::getenv("VELOMAR_STANDIN_LOG");
-  StandInComponentFactory factory(behaviour, log ? log : "");
+  ProgramComponentFactory factory(behaviour, log ? log : "");
   NavApp app(factory);
   return WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
 }
