@@ -62,16 +62,6 @@ class RecordingClient : public TmcLocationClient, public RequestActivationObserv
   Log log;
 };
 
-class NoThread : public WorkerHandle {
- public:
-  bool Start() override { return true; }
-  bool Stop() override { return true; }
-  void Pause() override {}
-  void Wake() override {}
-  void WaitForWake(unsigned int) override {}
-  void SetPriority(int) override {}
-};
-
 // Answers of the matcher from a script: a number below 10 is the answer, 10 + s stores status s.
 class ScriptedResolver : public TmcLocationResolver {
  public:
@@ -105,7 +95,7 @@ struct Batch {
 class TmcLocationResolverTest : public ::testing::Test {
  protected:
   TmcLocationResolverTest() : resolver(&locks) {
-    resolver.SetWorker(new NoThread);
+    resolver.SetWorker(new memorymap::IdleWorker);
     EXPECT_TRUE(resolver.Start());
   }
   // Steps the worker until it would sleep.
@@ -227,7 +217,7 @@ TEST_F(TmcLocationResolverTest, StopHandsEveryRequestBackOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScriptedResolver r(&locks);
-    r.SetWorker(new NoThread);
+    r.SetWorker(new memorymap::IdleWorker);
     ASSERT_TRUE(r.Start());
     Batch a(1, &client);
     Batch b(1, &client);
