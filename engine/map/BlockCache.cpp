@@ -24,6 +24,8 @@ struct BlockCache::Entry {
   int dueCalls = 0;                        // booked successful calls not begun (their references)
   int openCalls = 0;                       // booked calls not ended
   bool returnAfterCalls = false;           // failed: back to the pool once its calls have ended
+  bool reportDue = false;                  // withdrawn after its read finished: back to the pool
+                                           // once that read's report has come
 };
 
 namespace {
@@ -125,6 +127,7 @@ void BlockCache::ReturnEntry(Entry* entry) {
   entry->dueCalls = 0;
   entry->openCalls = 0;
   entry->returnAfterCalls = false;
+  entry->reportDue = false;
   freeEntries_.push_back(entry);
 }
 
@@ -252,6 +255,12 @@ void BlockCache::OnBlockLoaded(MapReadRequest* request, BlockHandle handle, int 
     ScopedLock guard(mainLock_);
     ProcessDeferredReleases();
     Entry* entry = reinterpret_cast<Entry*>(handle);
+    if (entry != nullptr && entry->reportDue && entry->request == request) {
+      // The report of a read withdrawn after it had finished: only now may the entry (and with
+      // it the request) serve another load, or this report would finish that load.
+      ReturnEntry(entry);
+      return;
+    }
     // A report for a load that was withdrawn meanwhile is ignored.
     if (entry == nullptr || !entry->live || !entry->loading || entry->request != request) return;
     entry->loading = false;
@@ -395,11 +404,19 @@ bool BlockCache::CancelWait(BlockHandle handle, NavJobCallback* waiter) {
     MapReadRequest* request = entry->request;
     ForgetEntry(entry);
     if (!entry->key.IsCompressed()) Park(entry);
-    ReturnEntry(entry);
+    entry->live = false;
+    entry->loading = false;
+    entry->waiters.clear();
     const std::uint64_t outer = tCancelFrame;
     frame = ++tLastFrame;
     tCancelFrame = frame;
-    reader_->Cancel(request);
+    // A read that is no longer queued has finished, and its report is on its way (on another
+    // thread, or later in this one's): the entry waits for it before it is used again.
+    if (reader_->Cancel(request) == 1) {
+      ReturnEntry(entry);
+    } else {
+      entry->reportDue = true;
+    }
     tCancelFrame = outer;
   }
   // Reads that the cancel finished meanwhile have their waiters told now, outside the lock.

@@ -268,6 +268,40 @@ TEST_F(MapBlockCacheTest, CancelWaitWithdrawsOnlyTheNamedWaiter) {
   EXPECT_EQ(first.calls.size(), 1u);
 }
 
+// A waiter withdraws from a read that has finished but whose report has not reached the cache
+// yet, and a new load follows at once. The new load reuses the withdrawn load's entry and read
+// request unless the cache waits for the late report, which would then finish the new load before
+// its bytes are read.
+TEST_F(MapBlockCacheTest, LateReportOfAWithdrawnLoadFinishesNoOtherLoad) {
+  Build({{Pattern(2000, 1), false}, {Pattern(2000, 2), false}, {Pattern(2000, 3), false}});
+  h.files.SetBackgroundReads(true);
+  RecordingWaiter first, second, third;
+  const std::uint8_t* d1 = nullptr;
+  const std::uint8_t* d2 = nullptr;
+  const std::uint8_t* d3 = nullptr;
+  BlockHandle h1 = 0, h2 = 0, h3 = 0;
+  ASSERT_EQ(Get(keys[0], &d1, &h1, 1, &first), kMapDataPending);
+  ASSERT_EQ(Get(keys[1], &d2, &h2, 2, &second), kMapDataPending);  // queued behind the first
+  first.onCall = [&](const RecordingWaiter::Call&) {
+    // The second read has finished within the first one's report; its own report comes next.
+    cache.CancelWait(h2, &second);
+    h.files.SetBackgroundReads(true);
+    EXPECT_EQ(Get(keys[2], &d3, &h3, 3, &third), kMapDataPending);
+  };
+  h.files.SetBackgroundReads(false);
+  h.files.CompleteRead(0);
+  ASSERT_EQ(first.calls.size(), 1u);
+  EXPECT_TRUE(second.calls.empty());
+  EXPECT_TRUE(third.calls.empty()) << "the third block's read is still at the host";
+  ASSERT_EQ(h.files.PendingReads(), 1u);
+  h.files.CompleteRead(0);
+  ASSERT_EQ(third.calls.size(), 1u);
+  EXPECT_EQ(third.calls[0].result, std::uintptr_t{kMapDataReady});
+  EXPECT_TRUE(Holds(d3, 2));
+  cache.Release(keys[0]);
+  cache.Release(keys[2]);
+}
+
 TEST_F(MapBlockCacheTest, ReleaseByDataOfAStrangePointerLeavesItSet) {
   Build({{Pattern(100, 1), false}});
   std::uint8_t local = 0;
