@@ -9,43 +9,8 @@ namespace {
 
 constexpr int kReadingOrder = 2;  // "lefttoprightbottom"
 
-// The children in reading order: each goes after the last one placed before it whose top it lies
-// at or below (by its vertical middle) and that starts left of it or above it; the first when
-// there is none. The result does not depend on the order in which the children were made.
-std::vector<SkinElement*> ReadingOrder(const std::vector<SkinElement*>& children) {
-  std::vector<SkinElement*> sorted;
-  for (SkinElement* e : children) {
-    const SkinRect r = e->GetRect();
-    const int middle = r.y1 + (r.y2 - r.y1) / 2;
-    size_t at = 0;
-    for (size_t i = sorted.size(); i > 0; --i) {
-      const SkinRect c = sorted[i - 1]->GetRect();
-      if (middle >= c.y1 && (c.x1 < r.x1 || c.y1 < r.y1)) {
-        at = i;
-        break;
-      }
-    }
-    // Those placed earlier that read after it move behind it.
-    sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(at), e);
-  }
-  return sorted;
-}
-
-void Collect(SkinElement* element, std::vector<SkinElement*>& ring) {
-  if (!element) return;
-  // A destroyed element (its frame left already) can never take the focus again.
-  if (!element->IsCreated()) return;
-  if (!element->IsContainer()) {
-    if (element->IsFocusEnabled() && element->CanFocus()) ring.push_back(element);
-    return;
-  }
-  auto* container = static_cast<SkinContainer*>(element);
-  const std::vector<SkinElement*>& children = container->GetChildren();
-  if (container->GetFocusOrder() == kReadingOrder) {
-    for (SkinElement* child : ReadingOrder(children)) Collect(child, ring);
-  } else {
-    for (SkinElement* child : children) Collect(child, ring);
-  }
+int FocusOrderOf(const SkinElement* element) {
+  return element && element->IsContainer() ? static_cast<const SkinContainer*>(element)->GetFocusOrder() : 0;
 }
 
 }  // namespace
@@ -55,26 +20,92 @@ int FocusRing::Enable() {
   return 0;
 }
 
-std::vector<SkinElement*> FocusRing::Ring() const {
-  std::vector<SkinElement*> ring;
-  for (SkinElement* root : roots_) Collect(root, ring);
-  return ring;
+FocusRing::FocusNode* FocusRing::FindNode(const SkinElement* element) const {
+  if (!element) return nullptr;
+  for (const auto& node : nodes_) {
+    if (node->element == element) return node.get();
+  }
+  return nullptr;
 }
 
-SkinElement* FocusRing::Step(SkinElement* from, int direction) {
-  const std::vector<SkinElement*> ring = Ring();
-  if (ring.empty()) return nullptr;
+void FocusRing::LinkAfter(SkinElement* element, SkinElement* after) {
+  FocusNode* before = FindNode(after);
+  if (!before || FindNode(element)) return;
+  FocusNode* following = FindNode(before->next);
+  nodes_.push_back(std::make_unique<FocusNode>(FocusNode{element, before->next, after}));
+  if (following) following->previous = element;
+  before->next = element;
+}
+
+void FocusRing::Unlink(SkinElement* element) {
+  auto it = std::find_if(nodes_.begin(), nodes_.end(), [element](const auto& node) { return node->element == element; });
+  if (it == nodes_.end()) return;
+  FocusNode* node = it->get();
+  if (node->next != element) {
+    if (FocusNode* previous = FindNode(node->previous)) previous->next = node->next;
+    if (FocusNode* next = FindNode(node->next)) next->previous = node->previous;
+  }
+  nodes_.erase(it);
+}
+
+SkinElement* FocusRing::ReadingPredecessor(SkinElement* element) const {
+  SkinElement* parent = element->GetParent();
+  if (!FindNode(parent)) return parent;
+  // The walk starts at the parent's child that comes last in the ring and goes backwards.
+  SkinElement* start = parent;
+  size_t steps = 0;
+  for (SkinElement* e = FindNode(parent)->next; e != parent && steps++ < nodes_.size(); e = FindNode(e)->next) {
+    if (e != element && e->GetParent() == parent) start = e;
+  }
+  const SkinRect r = element->GetRect();
+  const int middle = r.y1 + (r.y2 - r.y1) / 2;
+  steps = 0;
+  for (SkinElement* c = start; c != parent && steps++ < nodes_.size(); c = FindNode(c)->previous) {
+    if (c == element || c->GetParent() != parent) continue;
+    const SkinRect other = c->GetRect();
+    if (middle >= other.y1 && (other.x1 < r.x1 || other.y1 < r.y1)) return c;
+  }
+  return parent;
+}
+
+SkinElement* FocusRing::LastDescendant(SkinElement* element) const {
+  SkinElement* last = element;
+  for (size_t depth = 0; depth < nodes_.size(); ++depth) {
+    SkinElement* child = nullptr;
+    size_t steps = 0;
+    for (SkinElement* e = FindNode(last)->next; e != last && steps++ < nodes_.size(); e = FindNode(e)->next) {
+      if (e->GetParent() == last) child = e;
+    }
+    if (!child) break;
+    last = child;
+  }
+  return last;
+}
+
+SkinElement* FocusRing::Candidate(SkinElement* from, bool forward) const {
   if (!from) from = focused_;
-  auto it = std::find(ring.begin(), ring.end(), from);
-  if (it == ring.end()) return direction > 0 ? ring.front() : ring.back();
-  const int size = static_cast<int>(ring.size());
-  const int index = static_cast<int>(it - ring.begin());
-  return ring[(index + direction + size) % size];
+  SkinElement* start = from;
+  SkinElement* e = nullptr;
+  if (const FocusNode* node = FindNode(from)) {
+    e = forward ? node->next : node->previous;
+  } else {
+    // Without a place in the ring the walk covers the whole ring from the first registered element.
+    if (nodes_.empty()) return focused_;
+    start = nullptr;
+    e = forward ? nodes_.front()->element : nodes_.front()->previous;
+  }
+  for (size_t steps = 0; steps < nodes_.size() && e && e != start; ++steps) {
+    // A destroyed element (its frame left already) can never take the focus again.
+    if (e->IsCreated() && e->IsFocusEnabled() && e->CanFocus()) return e;
+    const FocusNode* node = FindNode(e);
+    e = node ? (forward ? node->next : node->previous) : nullptr;
+  }
+  return focused_;
 }
 
-SkinElement* FocusRing::NextCandidate(SkinElement* from) { return Step(from, 1); }
+SkinElement* FocusRing::NextCandidate(SkinElement* from) { return Candidate(from, true); }
 
-SkinElement* FocusRing::PreviousCandidate(SkinElement* from) { return Step(from, -1); }
+SkinElement* FocusRing::PreviousCandidate(SkinElement* from) { return Candidate(from, false); }
 
 void FocusRing::SetFocus(SkinElement* element) {
   focusChanged_ = element != focused_;
@@ -115,15 +146,71 @@ SkinElement* FocusRing::OnPointer(SEV_MOUSE* event, SkinElement* element) {
   return focused_;
 }
 
-void FocusRing::Register(SkinElement* element, SkinElement*, bool) {
+void FocusRing::Register(SkinElement* element, SkinElement* after, bool recursive) {
   if (!enabled_ || !element) return;
-  if (std::find(roots_.begin(), roots_.end(), element) == roots_.end()) roots_.push_back(element);
+  if (!FindNode(element)) {
+    SkinElement* parent = element->GetParent();
+    if (!after && nodes_.empty()) {
+      nodes_.push_back(std::make_unique<FocusNode>(FocusNode{element, element, element}));
+    } else {
+      if (!after && parent && parent->IsContainer() && FocusOrderOf(parent) == kReadingOrder) {
+        after = ReadingPredecessor(element);
+      }
+      if (!FindNode(after)) after = nodes_.back()->element;
+      LinkAfter(element, after);
+    }
+  }
+  if (!recursive || !element->IsContainer()) return;
+  auto* container = static_cast<SkinContainer*>(element);
+  const bool reading = container->GetFocusOrder() == kReadingOrder;
+  // Each child goes right after the one registered before it, so that the children of an
+  // earlier child end up behind its later siblings.
+  SkinElement* previous = element;
+  for (SkinElement* child : container->GetChildren()) {
+    Register(child, reading ? nullptr : previous, true);
+    previous = child;
+  }
 }
 
-void FocusRing::Unregister(SkinElement* element, bool) {
-  roots_.erase(std::remove(roots_.begin(), roots_.end(), element), roots_.end());
-  if (focused_ == element) focused_ = nullptr;
+void FocusRing::Unregister(SkinElement* element, bool recursive) {
+  if (!element) return;
+  if (recursive && element->IsContainer()) {
+    for (SkinElement* child : static_cast<SkinContainer*>(element)->GetChildren()) Unregister(child, true);
+  }
+  if (focused_ == element) {
+    SetFocus(nullptr);
+    previous_ = nullptr;
+  }
   if (previous_ == element) previous_ = nullptr;
+  Unlink(element);
+}
+
+void FocusRing::Reposition(SkinElement* element) {
+  if (!element || FocusOrderOf(element->GetParent()) != kReadingOrder || !FindNode(element)) return;
+  if (!element->IsContainer()) {
+    Unlink(element);
+    SkinElement* after = ReadingPredecessor(element);
+    LinkAfter(element, FindNode(after) ? after : nodes_.back()->element);
+    return;
+  }
+  // A container moves together with the part of the ring that holds its descendants.
+  SkinElement* last = LastDescendant(element);
+  FocusNode* first = FindNode(element);
+  FocusNode* end = FindNode(last);
+  if (end->next == element) return;  // the whole ring
+  SkinElement* formerPrevious = first->previous;
+  FindNode(first->previous)->next = end->next;
+  FindNode(end->next)->previous = first->previous;
+  first->previous = end->next = nullptr;
+  SkinElement* after = ReadingPredecessor(element);
+  if (after != element->GetParent() && after->IsContainer()) after = LastDescendant(after);
+  FocusNode* before = FindNode(after);
+  if (!before) before = FindNode(formerPrevious);
+  SkinElement* following = before->next;
+  before->next = element;
+  first->previous = before->element;
+  end->next = following;
+  FindNode(following)->previous = last;
 }
 
 void FocusRing::SetKeys(int previous, int next, int up, int down) {

@@ -1,7 +1,10 @@
-// The frame's focus manager: the focusable elements of the registered trees in depth-first
-// order form the ring, so that next and previous follow the order in which the skin lists them.
+// The frame's focus manager: every registered element has a node linking it to the element
+// before and after it, and these links form the ring that next and previous walk. Containers
+// place their children by their focus order: in registration order, or in reading order
+// ("lefttoprightbottom"), where moving an element moves its part of the ring with it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "skin/FocusManager.h"
@@ -28,7 +31,7 @@ class FocusRing : public FocusManager {
   void SetKeys(int previous, int next, int up, int down) override;
   SkinElement* NextCandidate(SkinElement* from) override;
   SkinElement* PreviousCandidate(SkinElement* from) override;
-  void Reposition(SkinElement*) override {}
+  void Reposition(SkinElement* element) override;
 
   SkinElement* GetFocused() const override { return focused_; }
   SkinElement* GetPrevious() const override { return previous_; }
@@ -36,11 +39,24 @@ class FocusRing : public FocusManager {
   bool IsFocusChanged() const override { return focusChanged_; }
 
  private:
-  // The focusable elements in ring order.
-  std::vector<SkinElement*> Ring() const;
-  SkinElement* Step(SkinElement* from, int direction);
+  struct FocusNode {
+    SkinElement* element;
+    SkinElement* next;
+    SkinElement* previous;
+  };
 
-  std::vector<SkinElement*> roots_;
+  FocusNode* FindNode(const SkinElement* element) const;
+  // Links a new node for the element right after another registered element.
+  void LinkAfter(SkinElement* element, SkinElement* after);
+  // Joins the element's neighbours and drops its node.
+  void Unlink(SkinElement* element);
+  // The child of the element's parent after which the element reads (the parent when none).
+  SkinElement* ReadingPredecessor(SkinElement* element) const;
+  // The last element of the ring part that holds the container's descendants.
+  SkinElement* LastDescendant(SkinElement* element) const;
+  SkinElement* Candidate(SkinElement* from, bool forward) const;
+
+  std::vector<std::unique_ptr<FocusNode>> nodes_;
   SkinElement* focused_ = nullptr;
   SkinElement* previous_ = nullptr;
   bool enabled_ = false;

@@ -7,6 +7,7 @@
 #include "foundation/TextFunctions.h"
 #include "foundation/ThreadBinding.h"
 #include "skin/BitmapReference.h"
+#include "skin/FocusManager.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinDrawingFactory.h"
 #include "skin/SkinEvents.h"
@@ -121,6 +122,8 @@ int SkinElement::Create() {
       // A create that failed after this point (the window) is tried again later: register and
       // join once, so that no second registry entry or group handler is left behind.
       if (number_ == -1) frame_->RegisterElement(this, false);
+      // Elements created after their container joined the ring take their place in it now.
+      if (FocusManager* focus = frame_->GetFocusManager()) focus->Register(this, nullptr, false);
       if (form_) form_->SetPaintContext(frame_->GetPaintContext());
       if (groupKind_ >= 0 && groupId_ >= 0 && !group_) frame_->JoinGroup(this);
     }

@@ -44,7 +44,7 @@ class SkinFrame {
   // To the previous element of the focus ring when it has the same parent, else to the next.
   virtual void MoveFocusAway() = 0;
   // When the element is the one that had the focus before the last change, the focused element
-  // takes its place.
+  // takes its place; an element without the focus leaves the focus ring.
   virtual void ReplacePreviousFocus(SkinElement* element) = 0;
   // The focus manager drops every reference to the element (focused, previous, ring) and tells
   // nobody: the element is being deleted.

@@ -319,7 +319,10 @@ void SkinFrameImpl::RemoveFromFocus(SkinElement* element, int flag) {
 }
 
 void SkinFrameImpl::ReplacePreviousFocus(SkinElement* element) {
-  if (focusManager_ && focusManager_->GetPrevious() == element) focusManager_->SetPrevious(focusManager_->GetFocused());
+  if (!focusManager_) return;
+  if (focusManager_->GetPrevious() == element) focusManager_->SetPrevious(focusManager_->GetFocused());
+  // The element leaves the frame: its place in the ring goes with it.
+  if (focusManager_->GetFocused() != element) focusManager_->Unregister(element, false);
 }
 
 void SkinFrameImpl::ForgetFocus(SkinElement* element) {

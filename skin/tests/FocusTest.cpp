@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,124 @@ TEST_F(FocusTest, ReadingOrderWhateverTheCreationOrder) {
     for (const auto& [name, rect] : order) Add(name, rect, box);
     frame_->SetFocus(box->FindChildByName("C"));
     EXPECT_EQ(Sequence(3), (std::vector<std::string>{"A", "B", "C"}));
+    box->Destroy();
+    delete box;
+  }
+}
+
+// A container "Box" (0..299 square) holding the listed elements; parent null means the box.
+struct TreeItem {
+  const char* name;
+  const char* parent;
+  SkinRect rect;
+  bool container;
+};
+
+TEST_F(FocusTest, RingOrderOfATreeRegisteredAsAWhole) {
+  struct Case {
+    const char* label;
+    const char* focusOrder;
+    std::vector<TreeItem> items;
+    std::vector<std::string> sequence;
+  };
+  const std::vector<TreeItem> nested = {
+      {"A", nullptr, {0, 49, 0, 49}, true},
+      {"a1", "A", {0, 9, 0, 9}, false},
+      {"a2", "A", {20, 29, 0, 9}, false},
+      {"B", nullptr, {100, 109, 0, 9}, false},
+  };
+  const std::vector<Case> cases = {
+      // Each child goes right after its earlier sibling, ahead of that sibling's own children.
+      {"registration order", nullptr, nested, {"B", "a1", "a2"}},
+      {"insert", "insert", nested, {"B", "a1", "a2"}},
+      {"reading order, flat",
+       "lefttoprightbottom",
+       {{"C", nullptr, {0, 9, 50, 59}, false},
+        {"B", nullptr, {100, 109, 0, 9}, false},
+        {"A", nullptr, {0, 9, 0, 9}, false}},
+       {"A", "B", "C"}},
+      {"reading order, nested",
+       "lefttoprightbottom",
+       {{"A", nullptr, {0, 49, 0, 49}, true},
+        {"a1", "A", {0, 9, 0, 9}, false},
+        {"a2", "A", {20, 29, 0, 9}, false},
+        {"B", nullptr, {100, 109, 0, 9}, false},
+        {"C", nullptr, {0, 9, 100, 109}, false}},
+       {"B", "C", "a1", "a2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* box = c.focusOrder ? new SkinContainer(Node({{"focusorder", c.focusOrder}})) : new SkinContainer();
+    box->SetName("Box");
+    box->SetRect(0, 299, 0, 299);
+    std::map<std::string, SkinContainer*> containers{{"Box", box}};
+    for (const TreeItem& item : c.items) {
+      SkinElement* element = nullptr;
+      if (item.container) {
+        auto* container = new SkinContainer();
+        container->SetName(item.name);
+        container->SetRect(item.rect.x1, item.rect.x2, item.rect.y1, item.rect.y2);
+        containers[item.name] = container;
+        element = container;
+      } else {
+        element = new Probe(log_, item.name, item.rect);
+      }
+      containers[item.parent ? item.parent : "Box"]->AddChild(element);
+    }
+    // As a form is shown: the whole tree joins the ring before it is created.
+    root_->AddChild(box);
+    frame_->GetFocusManager()->Register(box, nullptr, true);
+    ASSERT_EQ(box->Create(), SkinElement::kCreated);
+    box->OnLoaded();
+    frame_->SetFocus(box->FindChildByName(c.sequence.back().c_str()));
+    EXPECT_EQ(Sequence(static_cast<int>(c.sequence.size())), c.sequence);
+    box->Destroy();
+    delete box;
+  }
+}
+
+TEST_F(FocusTest, MovingAnElementOfAReadingOrderContainerMovesItsPlaceInTheRing) {
+  struct Case {
+    const char* label;
+    std::vector<TreeItem> items;  // created one after the other
+    const char* moved;
+    int x, y;
+    std::vector<std::string> before, after;
+  };
+  const std::vector<Case> cases = {
+      {"element",
+       {{"A", nullptr, {0, 9, 0, 9}, false},
+        {"B", nullptr, {100, 109, 0, 9}, false},
+        {"C", nullptr, {0, 9, 50, 59}, false}},
+       "A", 200, 60,
+       {"A", "B", "C"},
+       {"B", "C", "A"}},
+      // The container takes its children along.
+      {"container",
+       {{"B", nullptr, {100, 109, 0, 9}, false},
+        {"A", nullptr, {0, 49, 50, 99}, true},
+        {"a1", "A", {0, 9, 0, 9}, false}},
+       "A", 0, 0,
+       {"B", "a1"},
+       {"a1", "B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SkinContainer* box = AddContainer("Box", {0, 299, 0, 299}, nullptr, Node({{"focusorder", "lefttoprightbottom"}}));
+    std::map<std::string, SkinContainer*> containers{{"Box", box}};
+    for (const TreeItem& item : c.items) {
+      SkinContainer* parent = containers[item.parent ? item.parent : "Box"];
+      if (item.container) {
+        containers[item.name] = AddContainer(item.name, item.rect, parent);
+      } else {
+        Add(item.name, item.rect, parent);
+      }
+    }
+    frame_->SetFocus(box->FindChildByName(c.before.back().c_str()));
+    EXPECT_EQ(Sequence(static_cast<int>(c.before.size())), c.before);
+    box->FindChildByName(c.moved)->Move(c.x, c.y);
+    frame_->SetFocus(box->FindChildByName(c.after.back().c_str()));
+    EXPECT_EQ(Sequence(static_cast<int>(c.after.size())), c.after);
     box->Destroy();
     delete box;
   }
