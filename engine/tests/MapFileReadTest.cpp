@@ -12,6 +12,17 @@
 
 namespace {
 
+// A set of its own over a copy of a file, for one case of a table.
+struct FreshSet : MapSetHarness {
+  explicit FreshSet(const std::vector<std::uint8_t>& bytes) {
+    files.AddFile(bytes);
+    Open();
+    reader.SetListener(&heard);
+  }
+  MapFileReader reader{&set};
+  RecordingWaiter heard;
+};
+
 class MapFileReadTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -88,16 +99,13 @@ TEST_F(MapFileReadTest, RetriesWithPausesOnTheTestClock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MapSetHarness fresh;
-    fresh.files.AddFile(h.files.Bytes(0));
-    fresh.Open();
-    MapFileReader r(&fresh.set);
+    FreshSet fresh(h.files.Bytes(0));
     fresh.files.ScriptReads(0, c.script);
     const int opensBefore = fresh.files.opens;
     const std::uint32_t clockBefore = fresh.clock.now;
     std::vector<std::uint8_t> out = Buffer();
     MapReadRequest* request = nullptr;
-    EXPECT_EQ(r.Read(blocks[2], out.data(), &request, 0, 0), c.result);
+    EXPECT_EQ(fresh.reader.Read(blocks[2], out.data(), &request, 0, 0), c.result);
     EXPECT_EQ(fresh.files.sleeps, std::vector<std::uint32_t>(c.pauses, 1000));
     EXPECT_EQ(fresh.clock.now - clockBefore, 1000 * c.pauses);
     EXPECT_EQ(fresh.files.opens - opensBefore, c.reopens);
@@ -189,12 +197,9 @@ TEST_F(MapFileReadTest, LateReportOfACancelledReadCompletesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MapSetHarness fresh;
-    fresh.files.AddFile(h.files.Bytes(0));
-    fresh.Open();
-    MapFileReader r(&fresh.set);
-    RecordingWaiter heard;
-    r.SetListener(&heard);
+    FreshSet fresh(h.files.Bytes(0));
+    MapFileReader& r = fresh.reader;
+    RecordingWaiter& heard = fresh.heard;
     const MapFileEntry& entry = *fresh.set.GetInfo()->GetEntries().GetAt(0);
     fresh.files.SetBackgroundReads(true);
     std::vector<std::uint8_t> first = Buffer();
