@@ -65,7 +65,7 @@ struct TmcTableParts {
   std::uint32_t rootOffset = 0;
   std::uint32_t depth = 0;
   std::uint32_t blockCount = 0;
-  // Where each location went, in the order of the spec.
+  // Where each location went, in the order the table lists them.
   struct Placed {
     std::uint16_t code;
     std::uint16_t block;
@@ -92,7 +92,7 @@ class TmcTableWriter {
 
  private:
   struct Block {
-    std::size_t first = 0;  // index of its first location in the spec
+    std::size_t first = 0;  // index of its first location in the table given
     std::size_t count = 0;
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint8_t> entryOf;  // entry index of each of its locations
