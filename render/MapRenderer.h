@@ -96,8 +96,9 @@ class MapRenderer : public FrameDrawer {
   // frame's labels after the geometry; DrawRoadNames draws them and clears the candidates.
   bool PrepareRoadNames(const IntRect& mapRect, RenderFrame& frame);
   void PlaceLabels(const IntRect& mapRect, const GfxRect& screenRect, RenderFrame& frame);
-  void RecheckRoadNames(const GfxRect& area, RenderFrame& frame);
-  void AddRoadNames(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame);
+  // `area` bounds the names' centres, `view` the whole of each name.
+  void RecheckRoadNames(const GfxRect& area, const GfxRect& view, RenderFrame& frame);
+  void AddRoadNames(const IntRect& mapRect, const GfxRect& area, const GfxRect& view, RenderFrame& frame);
   void DrawRoadNames(RenderFrame& frame);
   const std::vector<NameCandidate>& NameCandidates() const { return nameCandidates_; }
 

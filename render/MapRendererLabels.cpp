@@ -36,6 +36,12 @@ bool Contains(const GfxRect& r, std::int32_t x, std::int32_t y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
+// Whether the whole of `inner` lies within `outer`.
+bool Within(const GfxRect& outer, const GfxRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
 TextRecord Copy(const std::uint8_t* record) {
   if (record == nullptr || record[0] == 0) return {};
   return TextRecord(record, record + record[0]);
@@ -210,7 +216,7 @@ bool MapRenderer::HitsObstacle(const GfxRect& rect) const {
   return false;
 }
 
-void MapRenderer::RecheckRoadNames(const GfxRect& area, RenderFrame& frame) {
+void MapRenderer::RecheckRoadNames(const GfxRect& area, const GfxRect& view, RenderFrame& frame) {
   std::vector<RoadNameLabel>& names = scratch_->placement.roadNames;
   const LabelTable& texts = scratch_->GetBlockSet()->nameLabels;
   const int limit = scratch_->GetLimits().roadNames;
@@ -224,7 +230,7 @@ void MapRenderer::RecheckRoadNames(const GfxRect& area, RenderFrame& frame) {
     RoadNameLabel& label = names[i];
     const std::int32_t cx = (label.rect.left + label.rect.right) / 2;
     const std::int32_t cy = (label.rect.top + label.rect.bottom) / 2;
-    bool keep = Contains(area, cx, cy) && !HitsObstacle(label.rect);
+    bool keep = Contains(area, cx, cy) && Within(view, label.rect) && !HitsObstacle(label.rect);
     for (std::size_t k = 0; k < kept && keep; ++k) keep = !Overlap(label.rect, names[k].rect);
     // A road whose name is no longer among the frame's texts has left the data: its name goes.
     if (keep) {
@@ -242,7 +248,8 @@ void MapRenderer::RecheckRoadNames(const GfxRect& area, RenderFrame& frame) {
   names.resize(kept);
 }
 
-void MapRenderer::AddRoadNames(const IntRect& mapRect, const GfxRect& area, RenderFrame& frame) {
+void MapRenderer::AddRoadNames(const IntRect& mapRect, const GfxRect& area, const GfxRect& view,
+                               RenderFrame& frame) {
   std::vector<RoadNameLabel>& names = scratch_->placement.roadNames;
   const int limit = scratch_->GetLimits().roadNames;
   if (frame.settings.scale > kLastNameZoom || scratch_->GetBlockSet()->nameLabels.GetCount() == 0 || limit == 0) return;
@@ -266,7 +273,7 @@ void MapRenderer::AddRoadNames(const IntRect& mapRect, const GfxRect& area, Rend
     RoadNameLabel label = c.label;
     if (!NameAngle(frame, label, kTiltedNewLimit, label.angle)) continue;
     PlaceName(canvas, label, px, py);
-    bool free = !HitsObstacle(label.rect);
+    bool free = Within(view, label.rect) && !HitsObstacle(label.rect);
     for (const RoadNameLabel& n : names) free = free && !Overlap(label.rect, n.rect);
     if (free) names.push_back(std::move(label));
   }
@@ -296,8 +303,10 @@ void MapRenderer::PlaceLabels(const IntRect& mapRect, const GfxRect& screenRect,
   GfxRect wider = area;
   wider.left -= 10;
   wider.right += 10;
-  RecheckRoadNames(wider, frame);
-  AddRoadNames(mapRect, area, frame);
+  // A road name is read as a whole: one cut off by the edge of the view is not shown at all.
+  const GfxRect view{0, std::max(0, area.top), frame.settings.width, frame.settings.height};
+  RecheckRoadNames(wider, view, frame);
+  AddRoadNames(mapRect, area, view, frame);
 }
 
 void MapRenderer::DrawRoadNames(RenderFrame& frame) {

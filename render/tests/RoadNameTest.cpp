@@ -74,6 +74,49 @@ TEST_F(RoadNameTest, NamesAreAlongTheirRoadAndDoNotOverlap) {
   EXPECT_GE(IndexOf("font 101"), 0);
 }
 
+TEST_F(RoadNameTest, ANameIsShownOnlyWhereItFitsWholeInTheView) {
+  // The view is 480 x 272 pixels, one map unit a pixel, names 10 x 10 pixels around their
+  // anchor; a name whose centre lies in the view may still reach over its edge.
+  struct Case {
+    const char* what;
+    int x1, y1, x2, y2;  // the road, relative to the centre
+    int pan;             // map units the view then moves east, negative west (0: one frame)
+    bool shown;          // in the (last) frame
+  };
+  const Case cases[] = {
+      {"right edge, just inside", 235, -50, 235, 50, 0, true},
+      {"right edge, a pixel over", 236, -50, 236, 50, 0, false},
+      {"left edge, just inside", -235, -50, -235, 50, 0, true},
+      {"left edge, a pixel over", -236, -50, -236, 50, 0, false},
+      {"top edge, just inside", -50, 131, 50, 131, 0, true},
+      {"top edge, a pixel over", -50, 132, 50, 132, 0, false},
+      {"bottom edge, a pixel over", -50, -132, 50, -132, 0, false},
+      {"kept name panned to the edge", 230, -50, 230, 50, -5, true},
+      {"kept name panned over the edge", 230, -50, 230, 50, -6, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Out().features.Clear();
+    Out().points.Clear();
+    buffers.placement.roadNames.clear();
+    frame.settings.centreX = 100000;
+    AddNamedRoad(c.x1, c.y1, c.x2, c.y2, "Edge Road");
+    canvas.Clear();
+    ASSERT_GT(DrawAll(), 0);
+    if (c.pan != 0) {
+      ASSERT_EQ(Names().size(), 1u) << "shown before the view moves";
+      frame.settings.centreX += c.pan;
+      canvas.Clear();
+      ASSERT_GT(DrawAll(), 0);
+    }
+    EXPECT_EQ(Names().size(), c.shown ? 1u : 0u);
+    EXPECT_EQ(DrawnNames().size(), c.shown ? 1u : 0u);
+    for (const RoadNameLabel& n : Names()) {
+      EXPECT_TRUE(n.rect.left >= 0 && n.rect.top >= 0 && n.rect.right <= 480 && n.rect.bottom <= 272) << n;
+    }
+  }
+}
+
 TEST_F(RoadNameTest, CandidateWeightsAreClearedAfterAFrame) {
   AddNamedRoad(-100, 0, 100, 0, "Long Road");
   AddNamedRoad(-100, 50, 100, 50, "Other Road");

@@ -109,6 +109,20 @@ class MapFramePictureTest : public ::testing::Test {
     ASSERT_TRUE(drawer_->Draw(view)) << name;
     EXPECT_TRUE(drawer_->WritePng("map-pictures/" + name + ".png"));
   }
+  // No text of the last frame overlaps another, and each lies whole within the view (in the
+  // tilted view below the horizon band).
+  void ExpectTextsApartAndInView(bool perspective) {
+    const std::vector<DrawnText>& texts = drawer_->Texts();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(texts[i].text);
+      const GfxRect& r = texts[i].rect;
+      EXPECT_TRUE(r.left >= 0 && r.right <= 480 && r.top >= 0 && r.bottom <= 272) << r;
+      if (perspective) {
+        EXPECT_GE(r.top, (272 / 5) * 2 - 5) << "below the horizon band";
+      }
+      for (std::size_t k = 0; k < i; ++k) EXPECT_FALSE(r.Intersects(texts[k].rect)) << texts[k].text;
+    }
+  }
   // The pixel of a map point in the last frame; false when it is not on the surface.
   bool Pixel(const MapPoint& p, std::uint32_t& colour) {
     std::int32_t x = 0, y = 0;
@@ -173,19 +187,9 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
           << routeColoured << " and " << arrowColoured << " of " << onScreen << " route points";
       EXPECT_GE(routeColoured * 2, onScreen);
 
-      // Road names show up to zoom value 5: none overlaps another, each lies within the view.
-      const std::vector<DrawnText>& texts = drawer_->Texts();
-      EXPECT_GT(texts.size(), 3u);
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        SCOPED_TRACE(texts[i].text);
-        const GfxRect& r = texts[i].rect;
-        const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        EXPECT_TRUE(cx >= -15 && cx <= 480 + 15 && cy >= -5 && cy <= 272 + 5) << r;
-        if (perspective) {
-          EXPECT_GE(cy, (272 / 5) * 2 - 5) << "below the horizon band";
-        }
-        for (std::size_t k = 0; k < i; ++k) EXPECT_FALSE(r.Intersects(texts[k].rect)) << texts[k].text;
-      }
+      // Road names show up to zoom value 5.
+      EXPECT_GT(drawer_->Texts().size(), 3u);
+      ExpectTextsApartAndInView(perspective);
 
       if (perspective) continue;
       // Away from every road and area of the map lies the background.
@@ -265,6 +269,9 @@ TEST_F(MapFramePictureTest, AManoeuvreArrowLiesOnTheRoute) {
     for (int x = 0; x < 480; ++x) innerPixels += drawer_->PixelAt(x, y) == Reduced(inner);
   }
   EXPECT_GT(innerPixels, 50) << "the arrow's inner colour";
+  // Close up the names of the streets around it show, whole.
+  EXPECT_GT(drawer_->Texts().size(), 3u);
+  ExpectTextsApartAndInView(false);
 }
 
 TEST_F(MapFramePictureTest, TheTollenseseeIsWater) {
