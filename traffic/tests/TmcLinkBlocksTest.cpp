@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/map/MapBlock.h"
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "traffic/tmc/TmcLinkBlocks.h"
 
@@ -45,7 +46,7 @@ TEST_F(TmcLinkBlocksTest, PointsAtEitherEnd) {
       {0, true, true, {1000, 1000}, {1100, 1050}},
       {0, false, true, {1200, 1000}, {1100, 1050}},
       {1, true, true, {1200, 1000}, {1300, 1000}},
-      {1, false, false, {}, {}},  // its end is a node of another block
+      {1, false, true, {1300, 1000}, {1200, 1000}},  // its end is a node of another block
       {2, true, true, {1200, 1000}, {1100, 990}},
       {2, false, true, {1000, 1000}, {1100, 990}},
       {3, true, false, {}, {}},   // no such element
@@ -68,6 +69,21 @@ TEST_F(TmcLinkBlocksTest, PointsAtEitherEnd) {
   EXPECT_FALSE(cut.LinkPoints(0, true, point, neighbour));
   cut.SetGeometry(nullptr, 0);
   EXPECT_FALSE(cut.LinkPoints(0, true, point, neighbour));
+}
+
+TEST_F(TmcLinkBlocksTest, ExternalEndClaimedAsLocalNodeIsRefused) {
+  // Element 1's last node is in another block: its node byte indexes the word table. A polyline
+  // flagged to take that end from this block's node table must not be read with that byte.
+  const MapPolyline polyline = MapBlock(parts.geometry.data(), static_cast<std::uint32_t>(parts.geometry.size()))
+                                   .GetElementView(1)
+                                   .GetPayload(nullptr);
+  ASSERT_TRUE(polyline.IsValid());
+  ASSERT_FALSE(polyline.LastIsNode());
+  parts.geometry[static_cast<std::size_t>(polyline.Data() - parts.geometry.data())] |= MapPolyline::kLastIsNode;
+  MapPoint point, neighbour;
+  EXPECT_FALSE(blocks.LinkPoints(1, true, point, neighbour));
+  EXPECT_FALSE(blocks.LinkPoints(1, false, point, neighbour));
+  EXPECT_TRUE(blocks.LinkPoints(0, true, point, neighbour));
 }
 
 TEST_F(TmcLinkBlocksTest, Names) {

@@ -18,14 +18,19 @@ bool TmcLinkBlocks::LinkPoints(std::uint32_t element, bool atStart, MapPoint& po
     return false;
   }
   const MapAttributeEntry record = MapAttributeEntry::Decode(attributes_ + entriesAt + MapAttributeEntry::kSize * element);
-  if (atStart ? record.FirstNodeExternal() : record.LastNodeExternal()) return false;
   const MapBlock block(geometry_, geometrySize_);
   if (!block.IsValid()) return false;
   const MapElement view = block.GetElementView(element);
   if (!view.IsValid()) return false;
   const MapPolyline polyline = view.GetPayload(nullptr);
+  if (!polyline.IsValid()) return false;
+  // An end at a node of another block carries its point in the polyline itself; its node byte
+  // indexes the word table, so a polyline that claims that end is a node of this block is damaged.
+  const bool drawnFirstExternal = polyline.SwapsNodes() ? record.LastNodeExternal() : record.FirstNodeExternal();
+  const bool drawnLastExternal = polyline.SwapsNodes() ? record.FirstNodeExternal() : record.LastNodeExternal();
+  if ((drawnFirstExternal && polyline.FirstIsNode()) || (drawnLastExternal && polyline.LastIsNode())) return false;
   std::vector<MapPoint> points;
-  if (!polyline.IsValid() || !block.GetPolylinePoints(polyline, record.firstNode, record.lastNode, points) ||
+  if (!block.GetPolylinePoints(polyline, record.firstNode, record.lastNode, points) ||
       points.size() < 2) {
     return false;
   }

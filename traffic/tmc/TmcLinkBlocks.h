@@ -27,8 +27,9 @@ class TmcLinkBlocks {
   }
 
   // The element's first point (atStart) or last point in drawing order, and the shape point next
-  // to it. False when the element or its attribute record is missing, when that end is a node of
-  // another block (its byte indexes the word table, not the node table), or when a point is absent.
+  // to it. An end at a node of another block is taken from the polyline's stored point. False when
+  // the element or its attribute record is missing, when a point is absent, or when the polyline
+  // names a node of this block for an end the attribute record puts in another block.
   bool LinkPoints(std::uint32_t element, bool atStart, MapPoint& point, MapPoint& neighbour) const;
 
   // The element's preferred typed name (null when none) and its primary name, title-cased and cut
