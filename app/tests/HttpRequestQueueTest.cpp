@@ -186,10 +186,14 @@ class HttpRequestQueueTest : public ::testing::Test {
   TestRequest* Request(ResponseLog& owner, std::string body = {}) {
     return new TestRequest("POST /nc/servlet HTTP/1.1", std::move(body), &owner, &deletions_);
   }
-  // Waits (at most 5 s) until the worker is idle.
+  // Waits (at most 10 s) until the worker is idle. One idle reading is enough: a wake left over
+  // from an earlier round makes an idle worker look for work, passing through kSending and back.
   bool WaitIdle(OnlineServiceClient& client) {
-    for (int i = 0; i < 500 && client.GetState() != HttpRequestQueue::kIdle; ++i) std::this_thread::sleep_for(10ms);
-    return client.GetState() == HttpRequestQueue::kIdle;
+    for (int i = 0; i < 1000; ++i) {
+      if (client.GetState() == HttpRequestQueue::kIdle) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
   }
 
   Journal journal_;

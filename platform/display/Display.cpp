@@ -118,6 +118,14 @@ class Window {
                                                pixels.width * scale, pixels.height * scale, SDL_WINDOW_SHOWN)
                             : nullptr;
     if (!window) std::fprintf(stderr, "display: %s\n", SDL_GetError());
+    // Text input and the key table are in place before Start returns: an event pushed right
+    // after it (a script's first key, a test's synthetic text) is neither refused nor mapped
+    // with a half-loaded table.
+    std::map<std::string, BYTE> loadedKeys;
+    if (window) {
+      SDL_StartTextInput();
+      loadedKeys = LoadKeyTable();
+    }
     {
       std::lock_guard<std::mutex> guard(mutex_);
       ok_ = window != nullptr;
@@ -128,8 +136,7 @@ class Window {
       if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return;
     }
-    SDL_StartTextInput();
-    const std::map<std::string, BYTE> keys = LoadKeyTable();
+    const std::map<std::string, BYTE> keys = std::move(loadedKeys);
     HWND foreground = nullptr;
     bool dirty = true;
     while (!stop_) {
@@ -213,8 +220,9 @@ class Window {
       shown_ = image;
       shownWidth_ = static_cast<std::size_t>(pixels.width);
       shownHeight_ = static_cast<std::size_t>(pixels.height);
+      // Counted with the pixels: whoever sees the frame's pixels also sees it counted.
+      ++frames_;
     }
-    ++frames_;
   }
 
   std::thread thread_;

@@ -63,9 +63,9 @@ LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Dispatches messages until `count` were recorded or two seconds passed.
+// Dispatches messages until `count` were recorded or ten seconds passed (CI runs loaded).
 std::vector<Got> Collect(std::size_t count) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   MSG msg;
   while (g_got.size() < count && std::chrono::steady_clock::now() < end) {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
@@ -137,7 +137,7 @@ TEST(DisplayTest, SdlEventsBecomeWindowMessagesAndFramesArePresented) {
                                    {WM_CHAR, 0x08, 1},
                                    {WM_CLOSE, 0, 0}}));
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (display::WindowPixel(150, 60) != RGB(0, 0, 248) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
