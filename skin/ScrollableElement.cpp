@@ -26,8 +26,13 @@ ScrollableElement::ScrollableElement() = default;
 ScrollableElement::ScrollableElement(SkinNode* node) : SkinElement(node) { ReadScrollProperties(); }
 
 ScrollableElement::~ScrollableElement() {
+  // A bar may outlive its owner (forms destroy their elements in any order).
+  const std::vector<SkinElement*> bars = AllBars();
   verticalBars_.clear();
   horizontalBars_.clear();
+  for (SkinElement* bar : bars) {
+    if (auto* receiver = dynamic_cast<ScrollStateReceiver*>(bar)) receiver->OnOwnerGone(this);
+  }
 }
 
 void ScrollableElement::ReadScrollProperties() {

@@ -8,12 +8,15 @@
 #include "skin/SkinElement.h"
 
 class ScrollMessage;
+class ScrollableElement;
 
-// What a scroll bar takes from the element it scrolls: the scroll state of its direction.
+// What a scroll bar takes from the element it scrolls: the scroll state of its direction, and
+// word that the element is going, so that the bar never reaches it afterwards.
 class ScrollStateReceiver {
  public:
   virtual ~ScrollStateReceiver() = default;
   virtual void SetScrollState(int total, int position, int page, int line, int focusPosition) = 0;
+  virtual void OnOwnerGone(ScrollableElement*) {}
 };
 
 class ScrollableElement : public SkinElement {

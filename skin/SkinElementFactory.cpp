@@ -1,6 +1,8 @@
 #include "skin/SkinElementFactory.h"
 
 #include "foundation/TextFunctions.h"
+#include "skin/LogicalScrollBar.h"
+#include "skin/SimpleScrollBar.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinNode.h"
 #include "skin/SkinText.h"
@@ -33,5 +35,7 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   const char* name = ClassOf(node);
   if (!name) return nullptr;
   if (Is(name, "skintext") || Is(name, "skindynamictext")) return new SkinText(node);
+  if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);
+  if (Is(name, "simplescrollbar")) return new SimpleScrollBar(node);
   return nullptr;
 }
