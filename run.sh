@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp mapc
+cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen
 
 device="$PWD/build/device"
 args=("$@")
@@ -28,6 +28,8 @@ mkdir -p "$device/SD"
 grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$PWD/build/app/frame/VelomarApp" "$program/VelomarApp.exe"
+# The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
+build/tools/skingen/skingen --source data/skin --out "$program"
 map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ data/neubrandenburg-2016.osm.bz2 -nt "$map" ]; then
   build/tools/mapc/mapc data/neubrandenburg-2016.osm.bz2 -o "$map"

@@ -12,6 +12,9 @@ namespace ce {
 // bits (a 5:6:5 value unpacked as BitBlt does) and enlarged to a square of scale x scale pixels;
 // false when the handle is not a bitmap, the scale is below 1 or the file cannot be written.
 bool WriteBitmapPng(HBITMAP bitmap, const std::string& path, int scale = 1);
+// Writes a 32-bit bitmap (bytes blue, green, red, alpha) as 8-bit RGBA, alpha as stored; false
+// for any other format or when the file cannot be written.
+bool WriteBitmapPngWithAlpha(HBITMAP bitmap, const std::string& path);
 // A screenshot: the whole screen as it shows (platform/Screen.h Compose).
 bool WriteScreenPng(const std::string& path);
 

@@ -101,8 +101,10 @@ std::string ResolveSkinFilePath(const char* name, const char* frameFolder) {
       candidates.push_back(folder + wanted);
     };
     if (frameFolder && *frameFolder) group(frameFolder);
-    String program;
-    program.AssignModuleFolder();
+    String module;
+    module.AssignModuleFolder();
+    // The module folder comes as wide text; the search works on narrow paths.
+    const String program(kEncodingNarrow, module);
     group(program.GetNarrow() ? program.GetNarrow() : "\\");
     for (const std::string& candidate : candidates) {
       if (Exists(candidate)) {

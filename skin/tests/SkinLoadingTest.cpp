@@ -224,6 +224,9 @@ TEST_F(LoadingTest, SearchOrderOfTheFolders) {
   ResetSkinFileSearch();
   EXPECT_EQ(ResolveSkinFilePath("b.png", "\\F\\"), "\\F\\Skin240x320\\b.png");
   EXPECT_EQ(ResolveSkinFilePath("none.png", "\\F\\"), "");
+  // Last, the program's own folder (that of its module path).
+  Write("\\Storage\\Velomar\\SkinP\\program.png", "x");
+  EXPECT_EQ(ResolveSkinFilePath("program.png", "\\F\\"), "\\Storage\\Velomar\\SkinP\\program.png");
   UseSmallScreen();
 }
 

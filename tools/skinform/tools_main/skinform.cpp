@@ -1,0 +1,102 @@
+// skinform: a picture of skin forms as the device's screen shows them.
+//   skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--tap ELEMENT]...
+//            [--focus ELEMENT] -o FILE.png FORM[@AREA]...
+// The skin is the one of the device root's program folder (\Storage\Velomar\, default device
+// root as the programs choose it), "VMSkin.skn" in language folder "res\gb\" unless given. Each
+// FORM is built in order; @AREA puts it into a screen area: mainmenu (text 100), menu (101),
+// main (102), keyboard (103). Taps and focus follow once all forms are shown.
+//   skinform --screen 320x240 -o menu.png MainMenu@mainmenu MainMenuArea1@main
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "tools/skinform/SkinFormSession.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--tap ELEMENT]...\n"
+               "                [--focus ELEMENT] -o FILE.png FORM[@mainmenu|@menu|@main|@keyboard]...\n");
+  return 2;
+}
+
+int AreaText(const std::string& name) {
+  if (name == "mainmenu") return 100;
+  if (name == "menu") return 101;
+  if (name == "main") return 102;
+  if (name == "keyboard") return 103;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, out, skin = "VMSkin.skn", language = "res\\gb\\", focus;
+  int width = 480, height = 272;
+  std::vector<std::string> taps;
+  std::vector<SkinFormPlacement> forms;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--root" && hasValue) {
+      root = argv[++i];
+    } else if (arg == "--screen" && hasValue) {
+      if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 1 || height < 1) return Usage();
+    } else if (arg == "--skin" && hasValue) {
+      skin = argv[++i];
+    } else if (arg == "--language" && hasValue) {
+      language = argv[++i];
+    } else if (arg == "--tap" && hasValue) {
+      taps.push_back(argv[++i]);
+    } else if (arg == "--focus" && hasValue) {
+      focus = argv[++i];
+    } else if (arg == "-o" && hasValue) {
+      out = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-') {
+      SkinFormPlacement placement;
+      const size_t at = arg.find('@');
+      placement.form = arg.substr(0, at);
+      if (at != std::string::npos && (placement.areaText = AreaText(arg.substr(at + 1))) < 0) return Usage();
+      if (at == std::string::npos) placement.areaText = 0;
+      forms.push_back(placement);
+    } else {
+      return Usage();
+    }
+  }
+  if (out.empty() || forms.empty()) return Usage();
+  ce::UseDeviceRoot(root);
+
+  std::string error;
+  int status = 0;
+  {
+    SkinFormSession session(width, height);
+    if (!session.LoadSkin(skin, language, &error)) {
+      std::fprintf(stderr, "skinform: %s\n", error.c_str());
+      return 1;
+    }
+    for (const SkinFormPlacement& placement : forms) {
+      // A form that lacks elements is still shown: the picture says what is there.
+      if (!session.ShowForm(placement, &error)) {
+        std::fprintf(stderr, "skinform: %s\n", error.c_str());
+        status = 1;
+      }
+    }
+    for (const std::string& tap : taps) {
+      if (!session.Tap(tap, &error)) {
+        std::fprintf(stderr, "skinform: %s\n", error.c_str());
+        status = 1;
+      }
+    }
+    if (!focus.empty() && !session.Focus(focus, &error)) {
+      std::fprintf(stderr, "skinform: %s\n", error.c_str());
+      status = 1;
+    }
+    if (!session.WritePng(out, &error)) {
+      std::fprintf(stderr, "skinform: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  return status;
+}

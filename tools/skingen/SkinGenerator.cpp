@@ -1,0 +1,154 @@
+#include "tools/skingen/SkinGenerator.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "graphics/surface/Surface.h"
+#include "platform/Png.h"
+#include "tools/fontgen/BitmapFontGenerator.h"
+#include "tools/skingen/SkinArtwork.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// The icons on the dark bar and on the white tiles.
+constexpr ArtColour kIconOnBar{236, 241, 246};
+constexpr ArtColour kIconOnTile{22, 90, 178};
+
+bool Fail(std::string* error, const std::string& message) {
+  if (error) *error = message;
+  return false;
+}
+
+bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+// Copies every skin file and text of the source tree (not its README) to the same place below
+// the output folder.
+bool CopySources(const fs::path& source, const fs::path& output, std::string* error) {
+  std::error_code failed;
+  std::vector<fs::path> files;
+  for (fs::recursive_directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
+    if (!it->is_regular_file()) continue;
+    const std::string extension = it->path().extension().string();
+    if (extension == ".skn" || extension == ".txt") files.push_back(it->path());
+  }
+  if (failed) return Fail(error, "cannot read the skin sources in " + source.string());
+  if (files.empty()) return Fail(error, "no skin files in " + source.string());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const fs::path target = output / fs::relative(file, source);
+    fs::create_directories(target.parent_path(), failed);
+    if (failed || !fs::copy_file(file, target, fs::copy_options::overwrite_existing, failed) || failed) {
+      return Fail(error, "cannot copy " + file.string());
+    }
+  }
+  return true;
+}
+
+bool WriteFonts(const fs::path& output, std::string* error) {
+  for (const SkinFontSpec& spec : DefaultSkinFonts()) {
+    BitmapFontOptions options;
+    options.fontPath = spec.face;
+    options.cellHeight = spec.cellHeight;
+    if (spec.anyAngle) {
+      // Road names lie at their road's angle brought into -90 to 90 degrees; the nearest strip
+      // draws them, so every 10 degrees keeps each road within 5 of one. 0 is among them, which
+      // rotated drawing needs.
+      options.angles.clear();
+      for (int angle = -90; angle <= 90; angle += 10) options.angles.push_back(angle);
+    }
+    BitmapFontFiles files;
+    std::string message;
+    if (!GenerateBitmapFont(options, &files, &message)) return Fail(error, std::string(spec.file) + ": " + message);
+    if (!WriteBytes(output / spec.file, files.main) ||
+        (spec.outlineFile != nullptr && !WriteBytes(output / spec.outlineFile, files.outline))) {
+      return Fail(error, std::string("cannot write ") + spec.file);
+    }
+  }
+  return true;
+}
+
+bool WritePng(Surface* surface, const fs::path& path, bool alpha, std::string* error) {
+  if (surface == nullptr) return Fail(error, "cannot draw " + path.filename().string());
+  const bool written = alpha ? ce::WriteBitmapPngWithAlpha(surface->GetBitmapHandle(), path.string())
+                             : ce::WriteBitmapPng(surface->GetBitmapHandle(), path.string());
+  return written || Fail(error, "cannot write " + path.string());
+}
+
+bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
+                      std::string* error) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) return Fail(error, "cannot make " + folder.string());
+  return WritePng(DrawButtonLooks(ButtonLook::kMainMenuBar, size.barButtonWidth, size.barButtonHeight).get(),
+                  folder / "MMButton.png", false, error) &&
+         WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, size.menuButtonWidth, size.menuButtonHeight).get(),
+                  folder / "MenuButton.png", false, error) &&
+         WritePng(DrawButtonLooks(ButtonLook::kTile, size.tileWidth, size.tileHeight).get(), folder / "Tile.png", false,
+                  error) &&
+         WritePng(DrawIconStrip(size.iconSize, kIconOnBar).get(), folder / "MMIcons.png", true, error) &&
+         WritePng(DrawIconStrip(size.iconSize, kIconOnTile).get(), folder / "TileIcons.png", true, error) &&
+         WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
+                  folder / "SplashScreen.png", false, error);
+}
+
+}  // namespace
+
+const std::vector<SkinScreenSize>& DefaultSkinSizes() {
+  static const std::vector<SkinScreenSize> sizes = {
+      {480, 272, 80, 56, 116, 44, 228, 68, 28},
+      {320, 240, 52, 48, 76, 44, 150, 56, 24},
+      {240, 320, 40, 56, 116, 44, 111, 90, 28},
+  };
+  return sizes;
+}
+
+std::string SkinSizeFolder(const SkinScreenSize& size) {
+  return "Skin" + std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+const std::vector<SkinFontSpec>& DefaultSkinFonts() {
+  static const std::vector<SkinFontSpec> fonts = {
+      {"VMSans16.bf", nullptr, kSans, 16, false},
+      {"VMSansBold16.bf", nullptr, kSansBold, 16, false},
+      {"VMSansBold22.bf", nullptr, kSansBold, 22, false},
+      {"VMSans13.bf", nullptr, kSans, 13, false},
+      {"VMSansBold13.bf", nullptr, kSansBold, 13, false},
+      {"VMMapSans12.bf", "VMMapSans12o.bf", kSans, 12, false},
+      {"VMMapSans11.bf", nullptr, kSans, 11, false},
+      {"VMMapSansBold11.bf", nullptr, kSansBold, 11, false},
+      {"VMRoadBold11.bf", "VMRoadBold11o.bf", kSansBold, 11, true},
+  };
+  return fonts;
+}
+
+bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& outputFolder, std::string* error) {
+  const fs::path output(outputFolder);
+  std::error_code failed;
+  fs::create_directories(output, failed);
+  if (failed) return Fail(error, "cannot make " + outputFolder);
+  if (!CopySources(sourceFolder, output, error) || !WriteFonts(output, error)) return false;
+  // The splash title's font is made here and not shipped.
+  BitmapFontOptions title;
+  title.fontPath = kSansBold;
+  title.cellHeight = 36;
+  BitmapFontFiles titleFont;
+  std::string message;
+  if (!GenerateBitmapFont(title, &titleFont, &message)) return Fail(error, "splash title font: " + message);
+  for (const SkinScreenSize& size : DefaultSkinSizes()) {
+    if (!WriteSizeBitmaps(size, output / SkinSizeFolder(size), titleFont.main, error)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,398 @@
+// The default skin as the program meets it: generated twice with the same bytes, then for each
+// screen size loaded through the skin manager from a device's program folder, with every text,
+// font, bitmap, form and button action that the screens need, the forms built, the screen areas
+// inside the screen, and the main menu drawn as a picture (skin-pictures/ of the test's folder).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/Colour.h"
+#include "foundation/SkinApplication.h"
+#include "foundation/SkinManager.h"
+#include "graphics/render/CombinedRenderers.h"
+#include "graphics/surface/DibSurface.h"
+#include "platform/Paths.h"
+#include "platform/Screen.h"
+#include "platform/TestDeviceRoot.h"
+#include "skin/BitmapReference.h"
+#include "skin/FocusRenderer.h"
+#include "skin/HotKeyMap.h"
+#include "skin/KeyNames.h"
+#include "skin/SkinBitmap.h"
+#include "skin/SkinContainer.h"
+#include "skin/SkinFont.h"
+#include "skin/SkinFormNode.h"
+#include "skin/SkinFrameImpl.h"
+#include "skin/SkinResourcePath.h"
+#include "tools/skingen/SkinArtwork.h"
+#include "tools/skingen/SkinGenerator.h"
+#include "tools/skinform/SkinFormSession.h"
+
+namespace fs = std::filesystem;
+
+void PrintTo(const SkinScreenSize& size, std::ostream* out) { *out << size.width << "x" << size.height; }
+
+namespace {
+
+const std::string kSources = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
+
+std::map<std::string, std::string> ReadTree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), root).string()] =
+        std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return files;
+}
+
+TEST(DefaultSkinGeneration, TwoRunsWriteTheSameFiles) {
+  const fs::path base = fs::temp_directory_path() / ("velomar-skingen-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  std::string error;
+  ASSERT_TRUE(GenerateDefaultSkin(kSources, (base / "first").string(), &error)) << error;
+  ASSERT_TRUE(GenerateDefaultSkin(kSources, (base / "second").string(), &error)) << error;
+  const auto first = ReadTree(base / "first");
+  const auto second = ReadTree(base / "second");
+  fs::remove_all(base);
+  EXPECT_EQ(first.size(), second.size());
+  for (const auto& [name, bytes] : first) {
+    auto other = second.find(name);
+    ASSERT_NE(other, second.end()) << name;
+    EXPECT_TRUE(bytes == other->second) << name << " differs between runs";
+  }
+  // What the program and the licence need is there.
+  for (const char* name : {"VMCommon.skn", "VMForms.skn", "DejaVu-LICENSE.txt", "VMSans16.bf", "VMRoadBold11o.bf",
+                           "res/gb/VMTexts.skn", "Skin480x272/VMSkin.skn", "Skin320x240/SplashScreen.png",
+                           "Skin240x320/MMIcons.png"}) {
+    EXPECT_EQ(first.count(name), 1u) << name;
+  }
+  EXPECT_EQ(first.count("README.md"), 0u);
+}
+
+TEST(DefaultSkinGeneration, AMissingSourceFolderFailsWithAMessage) {
+  std::string error;
+  const fs::path out = fs::temp_directory_path() / ("velomar-skingen-none-" + std::to_string(::getpid()));
+  EXPECT_FALSE(GenerateDefaultSkin("/nonexistent/skin", out.string(), &error));
+  EXPECT_NE(error.find("/nonexistent/skin"), std::string::npos) << error;
+  fs::remove_all(out);
+}
+
+// ---- The skin on a device.
+
+// Element classes that later work brings to the toolkit; until then the forms are built without
+// those elements.
+const std::set<std::string> kLaterClasses = {"RadioButton", "skinbutton", "textlistbox"};
+
+struct ExpectedButton {
+  const char* form;
+  const char* element;
+  const char* elementClass;
+  int id;
+  const char* action;
+};
+
+std::vector<ExpectedButton> MainMenuButtons(const char* form, const char* prefix) {
+  const std::string p(prefix);
+  // The names outlive the test: they are kept in a static store.
+  static std::vector<std::unique_ptr<std::string>> names;
+  auto name = [&](const char* rest) { return names.emplace_back(std::make_unique<std::string>(p + rest))->c_str(); };
+  return {
+      {form, name("Menu"), "RadioButton", 211, "MainMenu.211"},
+      {form, name("Destination"), "RadioButton", 7, "MainMenu.7"},
+      {form, name("Navigation"), "RadioButton", 3, "MainMenu.3"},
+      {form, name("Map"), "RadioButton", 4, "MainMenu.4"},
+      {form, name("Settings"), "RadioButton", 5, "MainMenu.5"},
+      {form, name("Quit"), "skinbutton", 1, "MainMenu.1"},
+  };
+}
+
+std::vector<ExpectedButton> AllButtons() {
+  std::vector<ExpectedButton> all = MainMenuButtons("MainMenu", "MM");
+  const auto small = MainMenuButtons("MainMenuSmall", "MMS");
+  all.insert(all.end(), small.begin(), small.end());
+  const std::vector<ExpectedButton> overlays = {
+      {"MainMenuArea1", "MA1Navigation", "skinbutton", 26, "MainMenu.3"},
+      {"MainMenuArea2", "MA2Navigation", "skinbutton", 26, "MainMenu.3"},
+      {"CSMOkCancelMenu", "CSMOk", "skinbutton", 1, "CSM.100"},
+      {"CSMOkCancelMenu", "CSMCancel", "skinbutton", 2, "CSM.101"},
+      {"SystemMessageDefaultMenu", "SystemContinue", "skinbutton", 1, "SystemHandling.continue"},
+      {"OkCancelMenu", "OpenFileOk", "skinbutton", 1, "OpenFile.Open_Ok"},
+      {"OkCancelMenu", "OpenFileCancel", "skinbutton", 2, "OpenFile.Open_Cancel"},
+  };
+  all.insert(all.end(), overlays.begin(), overlays.end());
+  return all;
+}
+
+// Every form the screens open, with the area the skin host puts it in.
+const std::vector<SkinFormPlacement> kForms = {
+    {"MainMenu", 100},
+    {"MainMenuSmall", 100},
+    {"MainMenuArea1", 102},
+    {"MainMenuArea2", 102},
+    {"MainMenuNoFunctionArea", 102},
+    {"CSMOkCancelMenu", 101},
+    {"CSMMessageArea", 102},
+    {"SystemMessageDefaultMenu", 101},
+    {"SystemMessageArea", 102},
+    {"StorageCardOut", 102},
+    {"OkCancelMenu", 101},
+    {"OpenFileArea", 102},
+    {"DestinationPlaceholderMenu", 101},
+    {"DestinationPlaceholderArea", 102},
+    {"NavigationPlaceholderMenu", 101},
+    {"NavigationPlaceholderArea", 102},
+    {"MapPlaceholderMenu", 101},
+    {"MapPlaceholderArea", 102},
+    {"SettingsPlaceholderMenu", 101},
+    {"SettingsPlaceholderArea", 102},
+};
+
+class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
+ protected:
+  void SetUp() override {
+    ResetSkinFileSearch();
+    std::string error;
+    program_ = ce::MapDevicePath(u"\\Storage\\Velomar");
+    ASSERT_TRUE(GenerateDefaultSkin(kSources, program_, &error)) << error;
+    session_ = std::make_unique<SkinFormSession>(GetParam().width, GetParam().height);
+    ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
+    manager_ = session_->Manager();
+    frame_ = static_cast<SkinFrameImpl*>(manager_->GetMainFrame());
+  }
+
+  void TearDown() override {
+    session_.reset();
+    ResetSkinFileSearch();
+  }
+
+  SkinFormNode* Form(const char* name) { return static_cast<SkinFormNode*>(frame_->FindFormNode(name)); }
+
+  SkinNode* Element(const char* form, const char* name) {
+    SkinFormNode* node = Form(form);
+    if (node == nullptr) return nullptr;
+    for (const auto& element : node->GetElementNodes()) {
+      if (element->name && std::string(element->name) == name) return element.get();
+    }
+    return nullptr;
+  }
+
+  std::string Label() const {
+    return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+  }
+
+  ce::TestDeviceRoot device_;
+  std::string program_;
+  std::unique_ptr<SkinFormSession> session_;
+  SkinManager* manager_ = nullptr;
+  SkinFrameImpl* frame_ = nullptr;
+};
+
+TEST_P(DefaultSkinOnDevice, TextsForTheAreasUnitsAndVoice) {
+  // Areas 100 to 102 inside the screen, none overlapping another; 103 inside the screen.
+  struct Area {
+    int text, x1, x2, y1, y2;
+  };
+  std::vector<Area> areas;
+  for (int text : {100, 101, 102, 103}) {
+    Area a{text, 0, 0, 0, 0};
+    ASSERT_TRUE(session_->AreaOf(text, a.x1, a.x2, a.y1, a.y2)) << "text " << text;
+    EXPECT_GE(a.x1, 0) << text;
+    EXPECT_GE(a.y1, 0) << text;
+    EXPECT_LT(a.x2, GetParam().width) << text;
+    EXPECT_LT(a.y2, GetParam().height) << text;
+    if (text != 103) areas.push_back(a);
+  }
+  for (size_t i = 0; i < areas.size(); ++i) {
+    for (size_t j = i + 1; j < areas.size(); ++j) {
+      const bool apart = areas[i].x2 < areas[j].x1 || areas[j].x2 < areas[i].x1 || areas[i].y2 < areas[j].y1 ||
+                         areas[j].y2 < areas[i].y1;
+      EXPECT_TRUE(apart) << "areas " << areas[i].text << " and " << areas[j].text << " overlap";
+    }
+  }
+  // Touch targets: the menu strip and the main-menu bar are at least 40 pixels high.
+  EXPECT_GE(areas[0].y2 - areas[0].y1 + 1, 40);
+  EXPECT_GE(areas[1].y2 - areas[1].y1 + 1, 40);
+
+  ASSERT_NE(manager_->GetText(7000), nullptr);
+  EXPECT_STREQ(manager_->GetText(7000), "NoVoicePrompter");
+  for (int text : {50300, 50301, 50302, 50303, 50310, 50311, 50312, 50313}) {
+    ASSERT_NE(manager_->GetText(text), nullptr) << text;
+    EXPECT_STRNE(manager_->GetText(text), "") << text;
+  }
+  // No text 998: the frame goes full screen.
+  EXPECT_EQ(manager_->GetText(998), nullptr);
+}
+
+TEST_P(DefaultSkinOnDevice, FontsAndTheMapsRotatedText) {
+  SurfacePtr surface(CreateDibSurface(200, 200, PixelFormats::kRgb565));
+  ASSERT_NE(surface.get(), nullptr);
+  std::unique_ptr<Renderer, void (*)(Renderer*)> renderer(CreateCombinedRenderer(surface.get()),
+                                                           [](Renderer* r) { r->Release(); });
+  ASSERT_NE(renderer, nullptr);
+  renderer->Begin();
+  for (int number : {0, 1, 3, 4, 5, 2, 8, 32, 100, 101}) {
+    SkinFont* font = manager_->GetFont(number);
+    ASSERT_NE(font, nullptr) << "font " << number;
+    EXPECT_TRUE(font->IsBitmapFont()) << "font " << number;
+    EXPECT_GT(font->GetHeight(), 0) << "font " << number;
+  }
+  // The map draws these along roads: turned text needs a strip of exactly 0 degrees.
+  for (int number : {2, 8, 32, 100, 101}) {
+    SkinFont* font = manager_->GetFont(number);
+    for (int angle : {0, 30, -45, 90}) {
+      EXPECT_TRUE(font->DrawText(renderer.get(), angle, "Stargarder Str.", 10, 190, 10, 190, 0))
+          << "font " << number << " at " << angle;
+    }
+  }
+  renderer->End();
+  // Edit fields take a system font.
+  SkinFont* edit = manager_->GetFont(20);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_FALSE(edit->IsBitmapFont());
+}
+
+TEST_P(DefaultSkinOnDevice, FrameSettingsKeysAndHotKeys) {
+  DefaultKeys* keys = GetDefaultKeys();
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(keys->push, static_cast<std::uint32_t>(KeyNameToCode("enter")));
+  EXPECT_EQ(keys->up, static_cast<std::uint32_t>(KeyNameToCode("up")));
+  EXPECT_EQ(keys->down, static_cast<std::uint32_t>(KeyNameToCode("down")));
+  EXPECT_EQ(keys->select, static_cast<std::uint32_t>(KeyNameToCode("select")));
+  DefaultFocusRenderer* focus = GetDefaultFocusSettings();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus->focusColour.set);
+  EXPECT_TRUE(focus->borderColour.set);
+  EXPECT_EQ(focus->borderWidth, 3);
+  EXPECT_STREQ(frame_->GetRootContainer()->GetName(), "Velomar");
+  const std::map<std::string, std::string> hotKeys = {
+      {"hk1", "7"}, {"hk2", "3"}, {"hk3", "4"}, {"hk4", "5"}, {"hk5", "211"}};
+  for (const auto& [key, action] : hotKeys) {
+    HotKeyRecord record;
+    ASSERT_TRUE(frame_->GetGlobalHotKeys().Find(KeyNameToCode(key.c_str()), record)) << key;
+    EXPECT_EQ(record.target, "MainMenu") << key;
+    EXPECT_EQ(record.action, action) << key;
+  }
+}
+
+TEST_P(DefaultSkinOnDevice, ButtonsOfTheScreensWithTheirActions) {
+  for (const ExpectedButton& button : AllButtons()) {
+    SCOPED_TRACE(std::string(button.form) + " " + button.element);
+    SkinNode* node = Element(button.form, button.element);
+    ASSERT_NE(node, nullptr);
+    // The main-menu form records radio buttons by this exact class name.
+    EXPECT_STREQ(node->GetProperty("class"), button.elementClass);
+    EXPECT_EQ(node->id, button.id);
+    EXPECT_STREQ(node->GetProperty("action"), button.action);
+    if (std::string(button.elementClass) == "RadioButton") {
+      EXPECT_EQ(node->groupId, 1);
+    }
+  }
+  ASSERT_NE(Element("MainMenuArea1", "MA1Navigation"), nullptr);
+  ASSERT_NE(Element("CSMMessageArea", "CSMMessage"), nullptr);
+  SkinNode* list = Element("OpenFileArea", "FileListBox");
+  ASSERT_NE(list, nullptr);
+  EXPECT_STREQ(list->GetProperty("class"), "textlistbox");
+  // The storage-card screen has no way out: the device restarts.
+  SkinFormNode* card = Form("StorageCardOut");
+  ASSERT_NE(card, nullptr);
+  for (const auto& element : card->GetElementNodes()) EXPECT_EQ(element->GetProperty("action"), std::string());
+}
+
+TEST_P(DefaultSkinOnDevice, EveryFormBuildsWithItsElements) {
+  for (const SkinFormPlacement& placement : kForms) {
+    SCOPED_TRACE(placement.form);
+    SkinFormNode* node = Form(placement.form.c_str());
+    ASSERT_NE(node, nullptr);
+    std::string error;
+    session_->ShowForm(placement, &error);
+    auto* root = static_cast<SkinContainer*>(manager_->FindNodeElement(placement.form.c_str()));
+    ASSERT_NE(root, nullptr);
+    for (const auto& element : node->GetElementNodes()) {
+      const std::string elementClass = element->GetProperty("class");
+      if (root->FindChildByName(element->name) == nullptr) {
+        EXPECT_EQ(kLaterClasses.count(elementClass), 1u) << element->name << " of class " << elementClass;
+      }
+    }
+    EXPECT_EQ(manager_->UnloadForm(placement.form.c_str(), 0), SkinManager::kOk);
+  }
+}
+
+// Every bitmap reference of every element resolves, lies inside its image, and the state looks
+// of a button have the button's size.
+TEST_P(DefaultSkinOnDevice, BitmapsResolveAndFitTheirButtons) {
+  const std::regex image(R"([A-Za-z]+\.png)");
+  int checked = 0;
+  for (const SkinFormPlacement& placement : kForms) {
+    SkinFormNode* form = Form(placement.form.c_str());
+    ASSERT_NE(form, nullptr);
+    for (const auto& element : form->GetElementNodes()) {
+      for (const char* property : {"enabled", "pushed", "focussed", "disabled", "selected", "icon"}) {
+        const std::string value = element->GetProperty(property);
+        if (value.empty()) continue;
+        SCOPED_TRACE(placement.form + " " + element->name + " " + property + ": " + value);
+        ASSERT_TRUE(std::regex_search(value, image));
+        std::unique_ptr<BitmapReference> ref(manager_->CreateBitmapRef(value.c_str()));
+        ASSERT_NE(ref, nullptr);
+        ASSERT_NE(ref->GetBitmap(), nullptr);
+        const SkinRect& source = ref->GetSource();
+        EXPECT_GE(source.x1, 0);
+        EXPECT_GE(source.y1, 0);
+        EXPECT_LT(source.x2, ref->GetBitmap()->GetWidth());
+        EXPECT_LT(source.y2, ref->GetBitmap()->GetHeight());
+        if (std::string(property) != "icon" && element->hasRect) {
+          EXPECT_EQ(source.x2 - source.x1, element->rect.x2 - element->rect.x1);
+          EXPECT_EQ(source.y2 - source.y1, element->rect.y2 - element->rect.y1);
+        } else if (element->hasRect) {
+          const SkinRect& at = ref->GetDestination();
+          EXPECT_LE(at.x2, element->rect.x2 - element->rect.x1);
+          EXPECT_LE(at.y2, element->rect.y2 - element->rect.y1);
+        }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// The main menu above the main-menu screen, as people look at it.
+TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
+  std::string error;
+  session_->ShowForm({"MainMenu", 100}, &error);
+  session_->ShowForm({"MainMenuArea1", 102}, &error);
+  // The main-menu screen's own button is the checked one.
+  session_->Tap("MMMenu", &error);
+  fs::create_directories("skin-pictures");
+  const std::string picture = "skin-pictures/mainmenu-" + Label() + ".png";
+  ASSERT_TRUE(session_->WritePng(picture, &error)) << error;
+  // The dark bar below the light page, the picture as wide and high as the screen.
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  ASSERT_EQ(screen.size(), static_cast<size_t>(GetParam().width * GetParam().height));
+  int x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  ASSERT_TRUE(session_->AreaOf(100, x1, x2, y1, y2));
+  auto luminance = [&](int x, int y) {
+    const ce::COLORREF c = screen[static_cast<size_t>(y) * GetParam().width + x];
+    return (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF);
+  };
+  EXPECT_LT(luminance(x1, y2), 200) << "the main-menu bar";
+  EXPECT_GT(luminance(x1, 0), 600) << "the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DefaultSkinOnDevice, ::testing::ValuesIn(DefaultSkinSizes()),
+                         [](const ::testing::TestParamInfo<SkinScreenSize>& info) {
+                           return "Screen" + std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+}  // namespace

@@ -1,0 +1,33 @@
+// skingen: writes the default skin (sources, bitmaps, fonts) into a program folder.
+//   skingen [--source DIR] --out DIR
+// The source folder defaults to data/skin of this source tree.
+#include <cstdio>
+#include <string>
+
+#include "tools/skingen/SkinGenerator.h"
+
+int main(int argc, char** argv) {
+  std::string source = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
+  std::string out;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string arg = argv[i];
+    if (arg == "--source") {
+      source = argv[i + 1];
+    } else if (arg == "--out") {
+      out = argv[i + 1];
+    } else {
+      out.clear();
+      break;
+    }
+  }
+  if (out.empty() || argc % 2 == 0) {
+    std::fprintf(stderr, "usage: skingen [--source DIR] --out DIR\n");
+    return 2;
+  }
+  std::string error;
+  if (!GenerateDefaultSkin(source, out, &error)) {
+    std::fprintf(stderr, "skingen: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
