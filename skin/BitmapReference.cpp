@@ -155,3 +155,10 @@ void BitmapReference::SetOffset(int dx, int dy) {
   offsetX_ = dx;
   offsetY_ = dy;
 }
+
+void BitmapReference::SetTransparentColour(const Colour& colour) {
+  transparentColour_ = colour;
+  if (bitmap_ && bitmap_->GetRegion()) {
+    bitmap_->GetRegion()->SetTransparentColour(colour.set ? &transparentColour_ : nullptr);
+  }
+}

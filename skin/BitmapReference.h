@@ -35,6 +35,8 @@ class BitmapReference {
   void SetPosition(int x, int y);
   void SetSourcePosition(int x, int y);
   void SetOffset(int dx, int dy);
+  // Leaves this colour out when drawing (buttons key their look bitmaps with the enabled one's).
+  void SetTransparentColour(const Colour& colour);
 
   int GetBitmapId() const { return bitmapId_; }
   SkinBitmap* GetBitmap() const { return bitmap_.get(); }

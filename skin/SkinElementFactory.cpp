@@ -2,10 +2,18 @@
 
 #include "foundation/TextFunctions.h"
 #include "skin/LogicalScrollBar.h"
+#include "skin/NStateButton.h"
+#include "skin/NStateIcon.h"
+#include "skin/NStateIconAnimation.h"
+#include "skin/ProgressBar.h"
+#include "skin/RadioButton.h"
 #include "skin/SimpleScrollBar.h"
+#include "skin/SkinButton.h"
 #include "skin/SkinContainer.h"
+#include "skin/SkinIcon.h"
 #include "skin/SkinNode.h"
 #include "skin/SkinText.h"
+#include "skin/UniversalButton.h"
 
 namespace {
 
@@ -34,6 +42,22 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (SkinContainer* container = CreateContainer(node)) return container;
   const char* name = ClassOf(node);
   if (!name) return nullptr;
+  // In table order: the first name that matches decides.
+  if (Is(name, "universalbutton")) return new UniversalButton(node, true, true);
+  if (Is(name, "doubleclickbutton")) return new UniversalButton(node, true, false);
+  if (Is(name, "secondmeaningbutton")) return new UniversalButton(node, false, true);
+  if (Is(name, "skinbutton") || Is(name, "pushbutton")) return new SkinButton(node, true);
+  if (Is(name, "radiobutton")) return new RadioButton(node);
+  if (Is(name, "letterradiobutton")) return new LetterRadioButton(node);
+  if (Is(name, "nstatebutton")) return new NStateButton(node, 0);
+  if (Is(name, "togglebutton")) return new ToggleButton(node);
+  if (Is(name, "tristatebutton")) return new TriStateButton(node);
+  if (Is(name, "skinicon")) return new SkinIcon(node, true);
+  if (Is(name, "nstateicon")) return new NStateIcon(node, 0);
+  if (Is(name, "tristateicon")) return new TriStateIcon(node);
+  if (Is(name, "twostateicon")) return new TwoStateIcon(node);
+  if (Is(name, "progressbar")) return new ProgressBar(node);
+  if (Is(name, "nstateiconanimation")) return new NStateIconAnimation(node);
   if (Is(name, "skintext") || Is(name, "skindynamictext")) return new SkinText(node);
   if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);
   if (Is(name, "simplescrollbar")) return new SimpleScrollBar(node);

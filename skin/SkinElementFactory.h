@@ -1,7 +1,7 @@
 // Turns description nodes into elements by their "class" property (names compared ignoring
 // case). Applications derive from it to add classes; a derived factory asks this one first.
-// Classes of later parts of the toolkit (buttons, icons, lists, scroll bars, drop-downs) are not
-// made here yet: their names give null, as an unknown class does.
+// Lists, scroll bars and drop-downs are not made here yet: their names give null, as an unknown
+// class does.
 #pragma once
 
 class SkinContainer;

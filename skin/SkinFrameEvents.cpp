@@ -128,6 +128,10 @@ void SkinFrameImpl::Process(SEV_EVENT* event) {
       mouse->x += root_->GetViewportX();
       mouse->y += root_->GetViewportY();
     }
+    // A real pointer event of a window bound to a container (the frame's own window, a form's
+    // window) is meant for whatever lies under the point: routed to the container itself it would
+    // never reach a button.
+    if (element && element->IsContainer() && !mouse->relative) element = nullptr;
     if (focusManager_) {
       SkinElement* under = element ? element : root_->HitTestChildren(mouse->x, mouse->y, true);
       focusManager_->OnPointer(mouse, under);

@@ -212,6 +212,8 @@ void SkinFrameImpl::JoinGroup(SkinElement* element) {
 
 void SkinFrameImpl::LeaveGroup(SkinElement* element) {
   if (!element || !element->GetGroup()) return;
+  // A radio group must not keep a departed button as its checked one.
+  if (auto* group = dynamic_cast<PointerMessageHandler*>(element->GetGroup())) group->RemoveMember(element);
   element->RemoveHandler(element->GetGroup());
   element->SetGroup(nullptr);
 }

@@ -355,7 +355,7 @@ TEST(ElementFactoryTest, ClassNames) {
     int kind;  // -1: none
   };
   for (const Case& c : {Case{"skincontainer", 1}, Case{"SkinContainer", 1}, Case{"SkinText", 3},
-                        Case{"SKINDYNAMICTEXT", 3}, Case{"SkinButton", -1}, Case{"PUSHBUTTON", -1},
+                        Case{"SKINDYNAMICTEXT", 3}, Case{"SkinButton", 4}, Case{"PUSHBUTTON", 4},
                         Case{"launchfromregistrybutton", -1}, Case{"", -1}}) {
     SCOPED_TRACE(c.className);
     SkinNode node(nullptr);
