@@ -10,9 +10,9 @@ TmcInput* TmcInputAdapter::GetTarget() {
   return target_;
 }
 
-void TmcInputAdapter::OnData(std::uint32_t value) {
+void TmcInputAdapter::OnData(TmcRecordList* records) {
   LockGuard guard(&lock_);
-  if (target_ != nullptr) target_->OnData(value);
+  if (target_ != nullptr) target_->OnData(records);
 }
 
 void TmcInputAdapter::OnEvent(std::uint32_t value) {

@@ -14,7 +14,7 @@ class TmcInputAdapter;
 class TmcInputListener {
  public:
   virtual ~TmcInputListener() = default;
-  virtual void OnData(std::uint32_t value) = 0;
+  virtual void OnData(TmcRecordList* records) = 0;
   virtual TmcInputAdapter* GetAdapter() = 0;
 };
 
@@ -31,7 +31,7 @@ class TmcInputAdapter : public TmcInputListener, public TmcInputEvents {
   void SetTarget(TmcInput* target);
   TmcInput* GetTarget();
 
-  void OnData(std::uint32_t value) override;
+  void OnData(TmcRecordList* records) override;
   TmcInputAdapter* GetAdapter() override { return this; }
   void OnEvent(std::uint32_t value) override;
   void OnEventWithParam(std::uint32_t value, std::uint32_t param) override;

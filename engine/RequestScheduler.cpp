@@ -67,9 +67,28 @@ void RequestScheduler::Activate(QueuedRequest* request) {
   calls_.push_back({CallKind::kWake, nullptr, 0});
 }
 
-bool RequestScheduler::Submit(QueuedRequest* request) {
+bool RequestScheduler::Reserve(const void* owner) {
+  ScopedLock hold(lock_);
+  if (owner == nullptr) return false;
+  if (reservedBy_ != nullptr && reservedBy_ != owner) return false;
+  const bool waiting = aborted_ != nullptr ? pending_ != nullptr : active_ != nullptr;
+  if (waiting) return false;
+  reservedBy_ = owner;
+  return true;
+}
+
+void RequestScheduler::Unreserve(const void* owner) {
+  ScopedLock hold(lock_);
+  if (owner != nullptr && reservedBy_ == owner) reservedBy_ = nullptr;
+}
+
+bool RequestScheduler::Submit(QueuedRequest* request, const void* owner) {
   {
     ScopedLock hold(lock_);
+    if (reservedBy_ != nullptr) {
+      if (reservedBy_ != owner) return false;
+      reservedBy_ = nullptr;
+    }
     if (request == nullptr) return false;
     if (aborted_ != nullptr) {
       // The worker is busy retiring the aborted request; this one follows it.

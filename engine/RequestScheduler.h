@@ -61,8 +61,17 @@ class RequestScheduler {
   QueuedRequest* PeekWaiting(bool& isActive) const;
 
   // Makes the request active (and wakes the worker), or pending while an abort is being retired.
-  // False when the slot it needs is taken; the caller then keeps ownership.
-  bool Submit(QueuedRequest* request);
+  // False when the slot it needs is taken, or another sender holds the reservation; the caller
+  // then keeps ownership.
+  bool Submit(QueuedRequest* request) { return Submit(request, nullptr); }
+  // As Submit for the sender owner; its reservation ends either way.
+  bool Submit(QueuedRequest* request, const void* owner);
+  // Keeps the scheduler free for owner's next Submit, so that a sender that found it free is not
+  // refused by another sender submitting in between. False (nothing reserved) when a request
+  // waits or another sender holds the reservation; true again for the holder.
+  bool Reserve(const void* owner);
+  // Ends owner's reservation; nothing when owner does not hold it.
+  void Unreserve(const void* owner);
   // Moves the active request to the aborted slot; while one is being aborted, drops the pending one.
   void AbortActive();
   // Called by the worker after each step: retires an aborted request (promoting a pending one), or
@@ -100,4 +109,5 @@ class RequestScheduler {
   std::uint32_t activationMade_ = 0;
   std::vector<Call> calls_;
   bool making_ = false;
+  const void* reservedBy_ = nullptr;
 };

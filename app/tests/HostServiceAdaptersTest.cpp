@@ -225,7 +225,9 @@ TEST(XmlParserAdapterTest, TwoThreadsParsingAtOnceEachHearOnlyTheirOwnDocument) 
 
 class RecordingTmcInput : public TmcInput {
  public:
-  void OnData(std::uint32_t v) override { log.push_back("data " + std::to_string(v)); }
+  void OnData(TmcRecordList* records) override {
+    log.push_back("data " + std::to_string(records != nullptr ? records->size() : 0));
+  }
   void OnEvent(std::uint32_t v) override { log.push_back("event " + std::to_string(v)); }
   void OnEventWithParam(std::uint32_t v, std::uint32_t p) override {
     log.push_back("event " + std::to_string(v) + "," + std::to_string(p));
@@ -237,20 +239,21 @@ TEST(TmcInputAdapterTest, ForwardsToTheTargetAndIsANoOpWithoutOne) {
   TmcInputAdapter adapter;
   TmcInputListener* listener = &adapter;
   TmcInputEvents* events = &adapter;
-  listener->OnData(1);  // no target yet
+  TmcRecordList five(5, nullptr);
+  listener->OnData(&five);  // no target yet
   events->OnEvent(2);
   events->OnEventWithParam(3, 4);
   EXPECT_EQ(listener->GetAdapter(), &adapter);
 
   RecordingTmcInput input;
   adapter.SetTarget(&input);
-  listener->OnData(5);
+  listener->OnData(&five);
   events->OnEvent(6);
   events->OnEventWithParam(7, 8);
   EXPECT_EQ(input.log, std::vector<std::string>({"data 5", "event 6", "event 7,8"}));
 
   adapter.SetTarget(nullptr);
-  listener->OnData(9);
+  listener->OnData(nullptr);
   EXPECT_EQ(input.log.size(), 3u);
 }
 

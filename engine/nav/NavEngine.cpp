@@ -22,6 +22,7 @@
 #include "routing/request/RoutingManagerRequestPort.h"
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/SearchInputFactory.h"
+#include "traffic/sources/MessageSource.h"
 #include "traffic/sources/OnlineTrafficSource.h"
 #include "traffic/sources/SegmentTrafficSource.h"
 #include "traffic/sources/TmcLocationResolver.h"
@@ -167,7 +168,14 @@ int NavEngine::TearDown() {
     SearchInputFactory::Instance().SetLockFactory(nullptr);
   }
 
-  // 3.
+  // 3. The message sources stop their batches and forget the resolver first: a radio delivery or
+  // an online reply that arrives from here on finds no resolver and locates nothing.
+  for (TrafficSource* source : trafficSources_) {
+    if (auto* messages = dynamic_cast<MessageSource*>(source)) {
+      messages->Stop();
+      messages->DetachResolver();
+    }
+  }
   if (tmcResolver_) {
     tmcResolver_->Stop();
     tmcResolver_.reset();

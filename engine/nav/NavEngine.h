@@ -9,6 +9,10 @@
 //      map-data locks below; render listeners are called with it held)
 //   1. engineLock (the host's; the position dispatcher holds it while it runs the position
 //      listeners; the position handler takes it too)
+//   1a. the radio (TMC) traffic source's lock: a delivery holds it while it files its records (its
+//      book's lock) and submits its batch (the TMC location resolver's scheduler lock). The
+//      scheduler may make owed listener calls on the submitting thread: a finished batch of either
+//      message source is then merged here (that source's book lock, released, then lock 2).
 //   2. the guidance snapshot's lock (the host's guidanceLock; also the traffic store's lock). The
 //      route request manager takes it first in every operation and callback, and never takes
 //      engineLock while holding it; it releases it before it calls the routing manager, the
@@ -19,6 +23,10 @@
 //      The segment traffic source's item-set lock is taken with at most this lock held (a source
 //      removed during another source's batch clears its items under it) and takes no other lock:
 //      the set releases it before its batch takes the store's lock.
+//      The online traffic source's lock and the stored source's come after it (a reply is processed
+//      under engineLock and the store's lock), then a message book's lock (records filed while a
+//      reply is parsed). A message book's lock is never held while the store's lock is requested:
+//      a merge or clear leaves the book's lock before it applies its batch under the store's lock.
 //   3. the guidance updater's update lock
 //   4. the routing manager's job lock (shared to use the job, exclusive to replace it). The job's
 //      legs tell the route follower of their routes while the job is held, so the follower never

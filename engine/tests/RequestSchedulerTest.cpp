@@ -105,6 +105,33 @@ class RecordingQueue : public RequestQueueBase, public RequestWorker {
 
 using Log = std::vector<std::string>;
 
+// A sender that found the scheduler free keeps it until its own Submit: another sender is refused
+// in between, the reservation ends with the holder's Submit or Unreserve.
+TEST(RequestSchedulerTest, AReservationKeepsTheSchedulerForItsHolder) {
+  RecordingQueue q;
+  RequestScheduler& s = q.GetScheduler();
+  NamedRequest a("a");
+  NamedRequest b("b");
+  int holder = 0;
+  int other = 0;
+  ASSERT_TRUE(s.Reserve(&holder));
+  EXPECT_TRUE(s.Reserve(&holder)) << "again for the holder";
+  EXPECT_FALSE(s.Reserve(&other));
+  EXPECT_FALSE(s.Submit(&b, &other));
+  EXPECT_FALSE(s.Submit(&b)) << "a sender without reservation waits too";
+  s.Unreserve(&other);  // not its reservation: nothing
+  EXPECT_FALSE(s.Reserve(&other));
+  ASSERT_TRUE(s.Submit(&a, &holder));
+  EXPECT_FALSE(s.Reserve(&other)) << "a request waits";
+  EXPECT_FALSE(s.Reserve(&holder));
+  EXPECT_FALSE(q.ProcessOne());
+  EXPECT_TRUE(s.Reserve(&other));
+  s.Unreserve(&other);
+  EXPECT_TRUE(s.Submit(&b));
+  q.ProcessOne();
+  EXPECT_EQ(q.TakeLog(), Log({"activated a", "step a", "completed a", "activated b", "step b", "completed b"}));
+}
+
 TEST(RequestSchedulerTest, SubmitAndComplete) {
   RecordingQueue q;
   NamedRequest a("a", 2);

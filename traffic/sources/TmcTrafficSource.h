@@ -1,22 +1,19 @@
-// The RDS-TMC traffic source. The host's TMC receiver feeds it through its TmcInput; decoding the
-// TMC groups into messages comes with the traffic subsystem, so for now the source counts what
-// arrives and delivers nothing.
+// The traffic source of the RDS-TMC radio receiver. The receiver binding delivers decoded TMC
+// messages as records through the source's TmcInput; the source normalises their location table
+// key, gives each a message, files them in its book and runs a batch over them. The binding can also
+// withdraw, or renew the validity of, every message of one service level.
+//
+// Locks: a delivery holds the source lock for its whole work (filing and the batch); cancellation
+// and validity take only the book's lock and then the store's.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "engine/TmcInput.h"
-#include "traffic/sources/TrafficSource.h"
+#include "traffic/sources/MessageBook.h"
+#include "traffic/sources/MessageSource.h"
 
-class EngineStorage;
-class LockFactory;
-class Lockable;
-class TmcLocationResolver;
-class TtiEventCatalog;
-
-class TmcTrafficSource : public TrafficSource {
+class TmcTrafficSource : public TmcMessageSource, public TmcInput {
  public:
   static constexpr std::int32_t kSourceId = 32;
   static constexpr std::int32_t kCompatibleMask = 96;
@@ -24,36 +21,24 @@ class TmcTrafficSource : public TrafficSource {
   TmcTrafficSource(std::int32_t sourceId, std::int32_t compatibleMask, TrafficSourceManager* manager,
                    TmcLocationResolver* resolver, TtiEventCatalog* eventTypes, LockFactory* lockFactory,
                    EngineStorage* storage);
+  // The book goes without telling the manager: the manager removed the source (and so its
+  // messages) before.
   ~TmcTrafficSource() override;
 
   // The receiver's way in.
-  TmcInput* GetTmcInput() { return &input_; }
-  std::uint32_t GetReceivedCount() const { return received_.load(); }
+  TmcInput* GetTmcInput() { return this; }
+  TmcMessageBook& GetTmcBook() { return book_; }
 
-  // TrafficSource: the source delivers no messages yet, so it has none to drop.
+  // TrafficSource: the radio source never restarts itself.
   int Start(TrafficArea*) override { return 0; }
-  void Stop() override {}
-  void ClearMessages() override {}
   int LoadLastReply() override { return 0; }
   void ResetConnection() override {}
-  void HandBackMessage(std::int32_t) override {}
+
+  // TmcInput: deliveries, cancellation and validity by service mask.
+  void OnData(TmcRecordList* records) override;
+  void OnEvent(std::uint32_t serviceMask) override;
+  void OnEventWithParam(std::uint32_t serviceMask, std::uint32_t seconds) override;
 
  private:
-  class Input : public TmcInput {
-   public:
-    explicit Input(TmcTrafficSource* owner) : owner_(owner) {}
-    void OnData(std::uint32_t) override { ++owner_->received_; }
-    void OnEvent(std::uint32_t) override { ++owner_->received_; }
-    void OnEventWithParam(std::uint32_t, std::uint32_t) override { ++owner_->received_; }
-
-   private:
-    TmcTrafficSource* owner_;
-  };
-
-  TmcLocationResolver* resolver_;
-  TtiEventCatalog* eventTypes_;
-  EngineStorage* storage_;
-  std::unique_ptr<Lockable> lock_;
-  std::atomic<std::uint32_t> received_{0};
-  Input input_{this};
+  TmcMessageBook book_;
 };

@@ -110,7 +110,8 @@ TEST_F(NavEngineHostLifecycleTest, FeedsThatKeepArrivingDuringStopNeverReachADes
     devices.emplace_back([&] {
       TmcInputAdapter& tmc = host.GetTmcInputAdapter();
       for (std::uint32_t value = 0; !stop; ++value) {
-        tmc.OnData(value);
+        TmcRecordList none;
+        tmc.OnData(&none);
         tmc.OnEvent(value & 7);
         tmc.OnEventWithParam(value & 7, value);
       }
