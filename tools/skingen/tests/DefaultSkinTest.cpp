@@ -93,7 +93,7 @@ TEST(DefaultSkinGeneration, AMissingSourceFolderFailsWithAMessage) {
 
 // Element classes that later work brings to the toolkit; until then the forms are built without
 // those elements.
-const std::set<std::string> kLaterClasses = {"RadioButton", "skinbutton", "textlistbox"};
+const std::set<std::string> kLaterClasses = {"textlistbox"};
 
 struct ExpectedButton {
   const char* form;
@@ -387,6 +387,16 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   };
   EXPECT_LT(luminance(x1, y2), 200) << "the main-menu bar";
   EXPECT_GT(luminance(x1, 0), 600) << "the page";
+  // The tapped first cell shows the blue of the selected look, the second one does not.
+  auto blueness = [&](int x, int y) {
+    const ce::COLORREF c = screen[static_cast<size_t>(y) * GetParam().width + x];
+    return static_cast<int>((c >> 16) & 0xFF) - static_cast<int>(c & 0xFF);
+  };
+  // Six cells centred in the bar.
+  const int cell = GetParam().barButtonWidth;
+  const int first = x1 + (x2 - x1 + 1 - 6 * cell) / 2;
+  EXPECT_GT(blueness(first + 8, y1 + 8), 100) << "the checked button";
+  EXPECT_LT(blueness(first + cell + 8, y1 + 8), 60) << "the next button";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DefaultSkinOnDevice, ::testing::ValuesIn(DefaultSkinSizes()),
