@@ -18,6 +18,7 @@ struct PostcodeMatch {
   std::int32_t x = 0;  // map units
   std::int32_t y = 0;
   std::string text;    // the postcode
+  std::uint16_t cityRecord = 0;  // the place the position lies in
 };
 
 // Searches the place-name index (mode 0) or the postcode index (modes 1, 2) of one map country.

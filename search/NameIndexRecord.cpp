@@ -77,6 +77,24 @@ std::uint32_t NameIndexRecord::LeafEntrySize(int indexKind, const NameIndexArea&
   return size != 0 && Fits(area, offset, size) ? size : 0;
 }
 
+std::uint32_t NameIndexRecord::LeafRecordSize(int indexKind, const NameIndexArea& area, std::uint32_t offset,
+                                              std::uint32_t& entries) {
+  entries = 0;
+  if (KindAt(area, offset) != kLeaf) return 0;
+  for (std::uint32_t at = offset;;) {
+    const bool first = entries == 0;
+    const std::uint32_t size = LeafEntrySize(indexKind, area, at, first);
+    if (size == 0) {
+      entries = 0;
+      return 0;
+    }
+    ++entries;
+    const bool more = MoreEntries(indexKind, area.data + at, first);
+    at += size;
+    if (!more) return at - offset;
+  }
+}
+
 bool NameIndexRecord::ReadLeaf(int indexKind, const NameIndexArea& area, std::uint32_t offset,
                                std::vector<LeafEntry>& out) {
   out.clear();

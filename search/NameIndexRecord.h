@@ -73,6 +73,10 @@ class NameIndexRecord {
   static bool ReadLeaf(int indexKind, const NameIndexArea& area, std::uint32_t offset, std::vector<LeafEntry>& out);
   // The size of the leaf entry at offset (its first entry when first is true); 0 when it leaves the area.
   static std::uint32_t LeafEntrySize(int indexKind, const NameIndexArea& area, std::uint32_t offset, bool first);
+  // The size of the whole leaf record at offset (every entry of its chain) and, in entries, their
+  // number; 0 when the record is no leaf or leaves the area.
+  static std::uint32_t LeafRecordSize(int indexKind, const NameIndexArea& area, std::uint32_t offset,
+                                      std::uint32_t& entries);
 };
 
 // The index block: its sub-block table and its node area.

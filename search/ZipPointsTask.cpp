@@ -10,12 +10,15 @@ void ZipPointsTask::Start(const char* zip, std::uint32_t key, int fileIndex, con
   NavJob::Start(server);
   output_ = output;
   zip_ = zip != nullptr ? zip : "";
+  record_ = static_cast<std::uint16_t>(key & 0xFFFF);
   search_ = factory_.CreateNameSearch();
   search_->Start(zip_.c_str(), 2, fileIndex, 1, countryEntry, server);
   fetch_.Start(key & 0xFFFF, static_cast<std::uint32_t>(fileIndex), countryEntry, server);
 }
 
 void ZipPointsTask::AddPoint(const PostcodeMatch& match) {
+  // A postcode shared by several places lists the positions of each: only this place's count.
+  if (match.cityRecord != 0 && match.cityRecord != record_) return;
   auto* point = new RoutePoint;
   point->SetZip(match.text.c_str());
   GeoCoord coord;

@@ -29,6 +29,7 @@ class ZipPointsTask : public NavJob {
 
   CityCandidateTasks& factory_;
   std::string zip_;
+  std::uint16_t record_ = 0;
   std::vector<RoutePoint*>* output_ = nullptr;
   std::unique_ptr<CityNameSearch> search_;
   RecordFetchJob fetch_;

@@ -15,6 +15,9 @@
 #include "routing/DestinationRecord.h"
 #include "search/CityRecord.h"
 #include "search/CitySearchJob.h"
+#include "search/IndexCandidateTasks.h"
+#include "search/SearchResultCollector.h"
+#include "search/names/NameEditDistance.h"
 #include "search/RecordFetchJob.h"
 #include "support/MapServerFixture.h"
 #include "tools/tests/support/CompiledExtract.h"
@@ -125,6 +128,107 @@ TEST_F(CompiledCitySearchTest, EachPlaceResolvesInItsOwnFile) {
           EXPECT_EQ(merged[j], 'x') << merged;
         }
       }
+    }
+  }
+}
+
+// The place candidates of a whole address, found by the collector in the place-name and postcode
+// indexes of both files, resolve to the place's record in its own file, and the place search job
+// makes the place's route point from the first of them.
+TEST_F(CompiledCitySearchTest, TheCollectorResolvesTypedPlacesAndPostcodesInTheirOwnFile) {
+  const struct {
+    std::int16_t country;
+    int mode;
+    const char* city;
+    const char* zip;
+    std::uint32_t file;  // of the first resolved hit
+    const char* place;   // its name
+    const char* order1;
+    const char* merged;  // its merged postcode
+  } cases[] = {
+      {49, SearchResultCollector::kCityName, "NEUBRANDENBURG", "", 0, "NEUBRANDENBURG",
+       "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      // One letter missing: distance 128 to the name, kept by the name check.
+      {49, SearchResultCollector::kCityName, "NEUBRANDENBUG", "", 0, "NEUBRANDENBURG",
+       "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      // A district resolves to the town.
+      {49, SearchResultCollector::kCityName, "OSTSTADT", "", 0, "NEUBRANDENBURG",
+       "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      {-1, SearchResultCollector::kCityName, "NEUBRANDENBURG", "", 0, "NEUBRANDENBURG",
+       "LANDKREIS MECKLENBURGISCHE SEENPLATTE", "1703x"},
+      {-1, SearchResultCollector::kCityName, "VADUZ", "", 1, "VADUZ", "WAHLKREIS OBERLAND", "9490"},
+      {-1, SearchResultCollector::kZip, "", "17033", 0, "NEUBRANDENBURG", "LANDKREIS MECKLENBURGISCHE SEENPLATTE",
+       "17033"},
+      {75, SearchResultCollector::kZip, "", "9494", 1, "SCHAAN", "WAHLKREIS OBERLAND", "9494"},
+      {-1, SearchResultCollector::kZip, "", "9494", 1, "SCHAAN", "WAHLKREIS OBERLAND", "9494"},
+  };
+  IndexCandidateTasks tasks;
+  std::vector<std::uint16_t> table(kNameDistanceSize * kNameDistanceSize);
+  FillNameDistanceBorders(table.data());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.city) + "/" + c.zip + " in " + std::to_string(c.country));
+    DestinationRecord work;
+    work.countryCode = c.country;
+    work.SetCity(c.city);
+    work.SetZip(c.zip);
+    const DestinationRecord upper = work;
+    SearchResultCollector collector(tasks);
+    collector.Start(work, &upper, c.mode, table.data(), &server->server);
+    ASSERT_TRUE(Finish(collector));
+    const std::vector<SearchHit> resolved = collector.GetResolvedHits();
+    ASSERT_FALSE(resolved.empty());
+    if (c.country == -1) {
+      EXPECT_EQ(collector.GetTaskCount(), 2u);  // the one country of each file
+    }
+    // Every hit resolves within the file it was found in, to a place of that file.
+    const std::vector<SearchHit> candidates = collector.GetCandidates();
+    ASSERT_EQ(candidates.size(), resolved.size());
+    for (std::size_t i = 0; i < resolved.size(); ++i) {
+      EXPECT_EQ(resolved[i].mapFile, candidates[i].mapFile);
+      EXPECT_EQ(resolved[i].countryCode, candidates[i].countryCode);
+      EXPECT_EQ(resolved[i].countryCode, resolved[i].mapFile == 0 ? 49 : 75);
+    }
+    const SearchHit& first = resolved[0];
+    EXPECT_EQ(first.mapFile, static_cast<int>(c.file));
+    RecordFetchJob fetch;
+    fetch.Start(first.RecordNumber(), static_cast<std::uint32_t>(first.mapFile), first.countryEntry, &server->server);
+    ASSERT_TRUE(Finish(fetch));
+    ASSERT_NE(fetch.GetRecord(), nullptr);
+    const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+    const char* name = record.GetPartEntry(first.PartNumber()).GetNameList().First();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, c.place);
+
+    DestinationRecord destination = work;
+    CitySearchJob job;
+    job.Start(destination, first.key, first.RecordNumber(), c.zip, false, first.mapFile, first.countryCode,
+              &server->server);
+    ASSERT_TRUE(Finish(job));
+    std::vector<std::unique_ptr<RoutePoint>> points;
+    for (RoutePoint* p : job.TakeResults()) points.emplace_back(p);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_STREQ(points[0]->GetCity(), c.place);
+    EXPECT_STREQ(points[0]->GetOrder1Area(), c.order1);
+    EXPECT_STREQ(points[0]->GetZip(), c.merged);
+    MapPoint at;
+    at.SetFromGeoCoord(GeoCoord(points[0]->latitude, points[0]->longitude));
+    EXPECT_TRUE(record.GetPartEntry(0).GetRect().ContainsPointWithMargin(at.x, at.y, 5000)) << at.x << " " << at.y;
+    if (c.mode != SearchResultCollector::kZip) continue;
+
+    // The postcode's own positions in the place: each named after the place, with the postcode.
+    CitySearchJob zipJob(&tasks);
+    zipJob.Start(destination, first.key, first.RecordNumber(), c.zip, true, first.mapFile, first.countryCode,
+                 &server->server);
+    ASSERT_TRUE(Finish(zipJob));
+    std::vector<std::unique_ptr<RoutePoint>> zipPoints;
+    for (RoutePoint* p : zipJob.TakeResults()) zipPoints.emplace_back(p);
+    EXPECT_TRUE(zipJob.IsZipPoints());
+    ASSERT_FALSE(zipPoints.empty());
+    for (const auto& p : zipPoints) {
+      EXPECT_STREQ(p->GetZip(), c.zip);
+      EXPECT_STREQ(p->GetCity(), c.place);
+      at.SetFromGeoCoord(GeoCoord(p->latitude, p->longitude));
+      EXPECT_TRUE(record.GetPartEntry(0).GetRect().ContainsPointWithMargin(at.x, at.y, 5000)) << at.x << " " << at.y;
     }
   }
 }
