@@ -19,7 +19,10 @@ class ServerRequest {
   // The outputs of the requests the search jobs make.
   struct Outputs {
     Outputs() = default;
-    ~Outputs() { MapDataServer::FreeElementLists(points); }
+    ~Outputs() {
+      MapDataServer::FreeElementLists(points);
+      MapDataServer::FreeLinkShapeResults(links, weights);
+    }
     Outputs(const Outputs&) = delete;
     Outputs& operator=(const Outputs&) = delete;
 
@@ -27,6 +30,9 @@ class ServerRequest {
     MapNameRecordCopy record;
     MapPointList* points = nullptr;
     std::uint32_t polylineCount = 0;
+    RunTableCopy runs;            // type 7
+    IdList* links = nullptr;      // link shape
+    ByteArray* weights = nullptr;
   };
 
   ServerRequest() = default;

@@ -74,6 +74,8 @@ class RunTableCopy {
   const RunTable& Table() const { return table_; }
   // Offset of entry i's item from the start of the part; -1 for an empty entry.
   int ItemOffset(std::uint32_t i) const;
+  // The end of the copied part: run items are read before it.
+  const std::uint8_t* End() const { return bytes_.data() + bytes_.size(); }
 
  private:
   std::vector<std::uint8_t> bytes_;

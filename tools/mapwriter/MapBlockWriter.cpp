@@ -26,7 +26,10 @@ int MapBlockWriter::AddNode(std::int32_t x, std::int32_t y) {
 
 int MapBlockWriter::AddElement(const MapElementSpec& element) {
   elements_.push_back(element);
-  return static_cast<int>(elements_.size() - 1);
+  const int index = static_cast<int>(elements_.size() - 1);
+  if (!pendingRuns_.empty()) houseRuns_[index] = std::move(pendingRuns_);
+  pendingRuns_.clear();
+  return index;
 }
 
 namespace {
@@ -144,6 +147,7 @@ bool MapBlockWriter::RoadElement(const RoadSpec& road, std::vector<MapPoint> poi
   }
   e.entry.SetLength(road.length != 0 ? road.length : PolylineLength(p.points));
   e.polylines.push_back(std::move(p));
+  pendingRuns_ = road.houseNumbers;
   return true;
 }
 
@@ -212,8 +216,29 @@ void MapBlockWriter::SetCodePairs(std::uint32_t defaultPair, const std::vector<s
   hasPairs_ = true;
 }
 
-void MapBlockWriter::AddRunItem(bool shortItem, std::uint32_t step, const std::vector<std::uint8_t>& body) {
-  runItems_.push_back(RunItem{shortItem, step, body});
+void MapBlockWriter::AddRunItem(bool shortItem, std::uint32_t step, const std::vector<std::uint8_t>& body,
+                                std::uint8_t flags) {
+  runItems_.push_back(RunItem{shortItem, step, body, static_cast<std::uint8_t>(flags & 0x0E)});
+}
+
+bool MapBlockWriter::AddHouseNumberItems() {
+  if (houseRuns_.empty()) return true;
+  if (!runItems_.empty()) return Fail("house numbers and other run items in one block");
+  // Each element's first item steps from the previous element's; its further items step 0.
+  int previous = 0;
+  for (const auto& [element, runs] : houseRuns_) {
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      RunItem item{};
+      if (!EncodeHouseNumberRun(runs[i], item.shortItem, item.flags, item.body)) {
+        return Fail("house numbers beyond the run items' range");
+      }
+      item.step = i == 0 ? static_cast<std::uint32_t>(element - previous) : 0;
+      runItems_.push_back(std::move(item));
+    }
+    previous = element;
+  }
+  houseRuns_.clear();
+  return true;
 }
 
 bool MapBlockWriter::Fail(const std::string& why) {
@@ -554,6 +579,7 @@ bool MapBlockWriter::BuildNames(MapBlockParts& out) {
   }
   if (n.size() > 0xFFFF) return Fail("a name part beyond 65535 bytes");
   WriteU16Le(n.data() + 1, static_cast<std::uint16_t>(n.size()));
+  if (!AddHouseNumberItems()) return false;
   for (const RunItem& item : runItems_) {
     const std::size_t body = item.shortItem ? 2 : 5;
     std::uint8_t stepNibble = 0;
@@ -564,7 +590,7 @@ bool MapBlockWriter::BuildNames(MapBlockParts& out) {
     } else {
       stepNibble = 15;
     }
-    n.push_back(static_cast<std::uint8_t>((item.shortItem ? 1 : 0) | (stepNibble << 4)));
+    n.push_back(static_cast<std::uint8_t>((item.shortItem ? 1 : 0) | item.flags | (stepNibble << 4)));
     for (std::size_t i = 0; i < body; ++i) n.push_back(i < item.body.size() ? item.body[i] : 0);
     if (stepNibble == 14) n.push_back(static_cast<std::uint8_t>(item.step));
   }

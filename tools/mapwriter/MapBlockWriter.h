@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -24,6 +25,7 @@
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
 #include "engine/map/MapAttributeEntry.h"
+#include "tools/mapwriter/HouseNumberRuns.h"
 
 struct MapBlockParts {
   std::vector<std::uint8_t> geometry;
@@ -150,6 +152,7 @@ struct RoadSpec {
   std::vector<MapLaneGroup> lanes{};     // lane items, first to last along the link
   std::vector<MapLabelledName> labels{};  // labelled names (road numbers by direction of travel)
   std::optional<MapCodePair> codePair{};  // the block holds at most kMaxCodePairs distinct pairs
+  std::vector<MapHouseNumberRun> houseNumbers{};  // runs of the element's sides (name part run list)
 };
 
 // The attribute items of lane groups (type 3 each, chained); false with a reason when a group
@@ -199,7 +202,9 @@ class MapBlockWriter {
   void SetCodePairs(std::uint32_t defaultPair, const std::vector<std::uint32_t>& pairs);
   // A run list item: short (3 bytes) or long (6), its step (0-13 in the item, larger steps in
   // the extra byte; 257 or more ends the list) and its body bytes after byte 0.
-  void AddRunItem(bool shortItem, std::uint32_t step, const std::vector<std::uint8_t>& body = {});
+  // flags: bits 1-3 of byte 0. Not together with roads that carry house numbers.
+  void AddRunItem(bool shortItem, std::uint32_t step, const std::vector<std::uint8_t>& body = {},
+                  std::uint8_t flags = 0);
 
   void SetCompactElementTable(bool on) { compact_ = on; }
   void SetPartByte(std::uint8_t value) { partByte_ = value; }
@@ -219,7 +224,9 @@ class MapBlockWriter {
     bool shortItem;
     std::uint32_t step;
     std::vector<std::uint8_t> body;
+    std::uint8_t flags = 0;
   };
+  bool AddHouseNumberItems();
 
   bool Fail(const std::string& why);
   // The road's element and its one polyline from the given points; false when its lanes cannot
@@ -245,6 +252,8 @@ class MapBlockWriter {
   std::vector<std::uint32_t> pairs_;
   bool hasPairs_ = false;
   std::vector<RunItem> runItems_;
+  std::vector<MapHouseNumberRun> pendingRuns_;  // of the road element being added
+  std::map<int, std::vector<MapHouseNumberRun>> houseRuns_;  // by element
   bool compact_ = false;
   std::uint8_t partByte_ = 0;
   std::string error_;
