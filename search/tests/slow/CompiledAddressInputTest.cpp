@@ -24,6 +24,8 @@
 #include "search/SearchInputFactory.h"
 #include "support/InputOnResolver.h"
 #include "support/MapServerFixture.h"
+#include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/RoadBlocks.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -186,6 +188,40 @@ TEST_F(CompiledAddressInputTest, TheLinkSearchOnARealStreet) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// Named roads of the Liechtenstein extract that lie in no place (Swiss and Austrian roads across
+// the border) carry no code pair: the link search ends there without a result.
+TEST(CompiledLinkSearchTest, ARoadOutsideEveryPlaceGivesNoResult) {
+  const std::string input = ExtractPath("liechtenstein-2013-08-03.osm.pbf");
+  if (input.empty()) GTEST_SKIP() << "extract not found";
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {input};
+  std::unique_ptr<MapCompilation> c;
+  ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
+  ServerHarness harness({c->writer.Build()});
+  InputOnResolver env(harness);
+  ASSERT_TRUE(env.IsReady());
+  env.resolver.SetSearchJobFactory(&DestinationSearchJobs::Instance());
+  const std::vector<std::uint32_t> ids = FullLinkIds(c->roadBlocks, c->links.size());
+  int tried = 0;
+  for (std::size_t l = 0; l < c->links.size() && tried < 5; ++l) {
+    const RoadLink& link = c->links[l];
+    if (link.cityRecord != 0 || c->network.roads[link.road].name.empty()) continue;
+    SCOPED_TRACE(c->network.roads[link.road].name + " in country " + std::to_string(link.country));
+    ++tried;
+    for (int i = 0; i < 1000 && env.resolver.GetState() != RoutePointResolver::kIdle; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::vector<RoutePoint*> output;
+    Resolution done;
+    ASSERT_TRUE(env.resolver.StartPrefixSearch(ids[l], &output, &done));
+    ASSERT_TRUE(done.Wait());
+    EXPECT_TRUE(output.empty());
+    for (RoutePoint* p : output) delete p;
+  }
+  EXPECT_EQ(tried, 5);
 }
 
 }  // namespace
