@@ -300,6 +300,7 @@ class SkinElement {
   const Colour& GetSelectedTextColour() const { return selectedTextColour_; }
   int GetMinWidth() const { return minWidth_; }
   int GetMinHeight() const { return minHeight_; }
+  void SetMinHeight(int height) { minHeight_ = height; }
   int GetCreatedX() const { return createdX_; }
   int GetCreatedY() const { return createdY_; }
   int GetMoveBehaviour() const { return moveBehaviour_; }

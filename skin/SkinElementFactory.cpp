@@ -1,6 +1,7 @@
 #include "skin/SkinElementFactory.h"
 
 #include "foundation/TextFunctions.h"
+#include "skin/LauncherButton.h"
 #include "skin/LogicalScrollBar.h"
 #include "skin/NStateButton.h"
 #include "skin/NStateIcon.h"
@@ -47,6 +48,7 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "doubleclickbutton")) return new UniversalButton(node, true, false);
   if (Is(name, "secondmeaningbutton")) return new UniversalButton(node, false, true);
   if (Is(name, "skinbutton") || Is(name, "pushbutton")) return new SkinButton(node, true);
+  if (Is(name, "launcherbutton")) return new LauncherButton(node, true);
   if (Is(name, "radiobutton")) return new RadioButton(node);
   if (Is(name, "letterradiobutton")) return new LetterRadioButton(node);
   if (Is(name, "nstatebutton")) return new NStateButton(node, 0);

@@ -8,7 +8,9 @@
 #include "skin/BitmapReference.h"
 #include "skin/FocusRenderer.h"
 #include "skin/FormManager.h"
+#include "skin/NativeEditForm.h"
 #include "skin/SkinElementFactory.h"
+#include "skin/SkinExtElementFactory.h"
 #include "skin/SkinFormNode.h"
 #include "skin/SkinBitmap.h"
 #include "skin/SkinContainer.h"
@@ -50,6 +52,8 @@ void SkinToolkitImpl::Uninstall() {
 }
 
 ce::WNDPROC SkinToolkitImpl::FrameWindowProc() { return SkinForm::StaticWindowProc; }
+
+ce::WNDPROC SkinToolkitImpl::EditSubclassProc() { return NativeEditForm::SubclassProc; }
 
 SkinFrame* SkinToolkitImpl::CreateFrame(DisplayEnvironment& display, void*, bool) {
   return new SkinFrameImpl(display, nullptr);
@@ -210,6 +214,6 @@ SkinElement* SkinToolkitImpl::FindFormElement(SkinFrame* frame, const char* form
   return node && node->IsFormNode() ? static_cast<SkinFormNode*>(node)->GetBuiltRoot() : nullptr;
 }
 
-ElementFactory* SkinToolkitImpl::CreateElementFactory(DefaultFocusRenderer*) { return new SkinElementFactory(); }
+ElementFactory* SkinToolkitImpl::CreateElementFactory(DefaultFocusRenderer*) { return new SkinExtElementFactory(); }
 
 void SkinToolkitImpl::DeleteElementFactory(ElementFactory* factory) { delete factory; }

@@ -12,6 +12,7 @@ class SkinToolkitImpl : public NullSkinToolkit {
   static void Uninstall();
 
   ce::WNDPROC FrameWindowProc() override;
+  ce::WNDPROC EditSubclassProc() override;
 
   SkinFrame* CreateFrame(DisplayEnvironment& display, void* parent, bool popup) override;
   void DeleteFrame(SkinFrame* frame) override;
