@@ -2,6 +2,7 @@
 
 #include "foundation/SkinManager.h"
 #include "foundation/TextFunctions.h"
+#include "skin/SkinScrollBarButton.h"
 
 namespace {
 bool Is(const char* value, const char* word) { return value && CompareTextsNoCase(value, word) == 0; }
@@ -31,6 +32,16 @@ LogicalScrollBar::LogicalScrollBar(SkinNode* node) : SkinElement(node) {
 
 LogicalScrollBar::~LogicalScrollBar() {
   if (owner_) owner_->RemoveBar(this);
+  ReleaseIndicators();
+}
+
+void LogicalScrollBar::ReleaseIndicators() {
+  // Scroll-bar buttons keep the bar they registered with; they must not reach it once it is gone.
+  for (SkinElement* indicator : {firstIndicator_, secondIndicator_}) {
+    if (auto* button = dynamic_cast<SkinScrollBarButton*>(indicator)) button->ForgetBar(this);
+  }
+  firstIndicator_ = nullptr;
+  secondIndicator_ = nullptr;
 }
 
 int LogicalScrollBar::Create() {
@@ -65,8 +76,7 @@ void LogicalScrollBar::FindPartners() {
 void LogicalScrollBar::Destroy() {
   if (owner_) owner_->RemoveBar(this);
   owner_ = nullptr;
-  firstIndicator_ = nullptr;
-  secondIndicator_ = nullptr;
+  ReleaseIndicators();
   SkinElement::Destroy();
 }
 
@@ -211,4 +221,11 @@ bool LogicalScrollBar::AskOwnerUnits(int which, int& units) {
   return orientation_ == kHorizontal ? owner_->GetHorizontalStep(which, units) : owner_->GetVerticalStep(which, units);
 }
 
-void LogicalScrollBar::SetUnits(int, int) {}
+void LogicalScrollBar::SetUnits(int value, int which) {
+  if (which == 0 || which == 1) {
+    if (auto* button = dynamic_cast<SkinScrollBarButton*>(firstIndicator_)) button->SetUnits(value);
+  }
+  if (which == 0 || which == 2) {
+    if (auto* button = dynamic_cast<SkinScrollBarButton*>(secondIndicator_)) button->SetUnits(value);
+  }
+}

@@ -75,6 +75,7 @@ class LogicalScrollBar : public SkinElement, public ScrollStateReceiver {
   void HideIndicators();
   // Owner and indicators by name, popup frame first; only what is still missing.
   void FindPartners();
+  void ReleaseIndicators();
 
   int orientation_ = kVertical;
   int state_ = kUnknown;

@@ -13,6 +13,7 @@
 #include "skin/SkinContainer.h"
 #include "skin/SkinIcon.h"
 #include "skin/SkinNode.h"
+#include "skin/SkinScrollBarButton.h"
 #include "skin/SkinText.h"
 #include "skin/UniversalButton.h"
 
@@ -63,5 +64,6 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "skintext") || Is(name, "skindynamictext")) return new SkinText(node);
   if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);
   if (Is(name, "simplescrollbar")) return new SimpleScrollBar(node);
+  if (Is(name, "skinscrollbarbutton")) return new SkinScrollBarButton(node);
   return nullptr;
 }

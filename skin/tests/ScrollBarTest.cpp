@@ -2,6 +2,7 @@
 // state, and dragging the thumb or tapping the track scrolls a container with a viewport.
 #include "skin/LogicalScrollBar.h"
 #include "skin/SimpleScrollBar.h"
+#include "skin/SkinScrollBarButton.h"
 #include "skin/SkinElementFactory.h"
 #include "skin/SkinMessage.h"
 #include "support/FrameTest.h"
@@ -191,9 +192,50 @@ TEST_F(ScrollBarTest, DraggingTheThumbAndTappingTheTrackScrollTheContainer) {
   EXPECT_EQ(view->GetViewportY(), 257);
 }
 
-TEST_F(ScrollBarTest, TheFactoryMakesBothBars) {
+TEST_F(ScrollBarTest, ScrollBarButtonsAreTheBarsIndicatorsAndStepItsOwner) {
+  auto* view = new SkinContainer(Node({{"viewport", "enabled"}}));
+  view->SetName("View");
+  view->SetRect(0, 49, 0, 99);
+  view->AddChild(new Probe(log_, "Column", {0, 49, 0, 399}));
+  Adopt(view, nullptr);
+  auto* bar = AddBar<SimpleScrollBar>({100, 109, 20, 79}, {{"scrollbarowner", "View"}});
+  auto* up = new SkinScrollBarButton(Node({{"scrollbar", "Bar"}, {"type", "up"}}));
+  up->SetRect(100, 109, 0, 19);
+  Adopt(up, nullptr);
+  auto* down = new SkinScrollBarButton(Node({{"scrollbar", "Bar"}, {"type", "Down"}}));
+  down->SetRect(100, 109, 80, 99);
+  Adopt(down, nullptr);
+  ASSERT_EQ(bar->GetFirstIndicator(), up);
+  ASSERT_EQ(bar->GetSecondIndicator(), down);
+  view->RecalcViewport();
+  EXPECT_FALSE(up->IsEnabled()) << "at the top nothing lies above";
+
+  Tap(105, 90);
+  EXPECT_EQ(view->GetViewportY(), 1);
+  EXPECT_TRUE(up->IsEnabled());
+  bar->SetUnits(40, 2);
+  Tap(105, 90);
+  EXPECT_EQ(view->GetViewportY(), 41);
+  Tap(105, 10);
+  EXPECT_EQ(view->GetViewportY(), 40);
+  bar->SetUnits(500, 0);
+  Tap(105, 90);
+  EXPECT_EQ(view->GetViewportY(), 300) << "never past the last page";
+  EXPECT_FALSE(down->IsEnabled());
+
+  // The bar going first leaves the buttons without it.
+  bar->Destroy();
+  delete bar;
+  EXPECT_EQ(up->GetBar(), nullptr);
+  EXPECT_EQ(down->GetBar(), nullptr);
+  Tap(105, 10);
+  EXPECT_EQ(view->GetViewportY(), 300);
+}
+
+TEST_F(ScrollBarTest, TheFactoryMakesTheBarsAndTheirButtons) {
   SkinElementFactory factory;
-  for (const auto& [name, kind] : {std::pair{"LogicalScrollBar", 31}, std::pair{"simplescrollbar", 32}}) {
+  for (const auto& [name, kind] : {std::pair{"LogicalScrollBar", 31}, std::pair{"simplescrollbar", 32},
+                                   std::pair{"SkinScrollBarButton", 33}}) {
     TestNode node(Properties{{"class", name}});
     std::unique_ptr<SkinElement> element(factory.CreateElement(&node));
     ASSERT_NE(element, nullptr) << name;
