@@ -21,6 +21,7 @@
 #include "foundation/SkinManager.h"
 #include "graphics/render/CombinedRenderers.h"
 #include "graphics/surface/DibSurface.h"
+#include "platform/DebugOutput.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "platform/TestDeviceRoot.h"
@@ -167,7 +168,14 @@ class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
     program_ = ce::MapDevicePath(u"\\Storage\\Velomar");
     ASSERT_TRUE(GenerateDefaultSkin(kSources, program_, &error)) << error;
     session_ = std::make_unique<SkinFormSession>(GetParam().width, GetParam().height);
-    ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
+    {
+      // The loader reports files it cannot read and syntax errors here; the skin has none.
+      ce::DebugOutputCapture capture;
+      ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
+      for (const std::u16string& text : capture.Texts(ce::DebugOutputCapture::kDebugger)) {
+        ADD_FAILURE() << std::string(text.begin(), text.end());
+      }
+    }
     manager_ = session_->Manager();
     frame_ = static_cast<SkinFrameImpl*>(manager_->GetMainFrame());
   }
@@ -364,6 +372,12 @@ TEST_P(DefaultSkinOnDevice, BitmapsResolveAndFitTheirButtons) {
     }
   }
   EXPECT_GT(checked, 100);
+  // The splash image is found for the screen and is as large as it.
+  std::unique_ptr<BitmapReference> splash(manager_->CreateBitmapRef("SplashScreen.png"));
+  ASSERT_NE(splash, nullptr);
+  ASSERT_NE(splash->GetBitmap(), nullptr);
+  EXPECT_EQ(splash->GetBitmap()->GetWidth(), GetParam().width);
+  EXPECT_EQ(splash->GetBitmap()->GetHeight(), GetParam().height);
 }
 
 // The main menu above the main-menu screen, as people look at it.
