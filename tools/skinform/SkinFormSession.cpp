@@ -15,6 +15,7 @@
 #include "platform/Threads.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinEvents.h"
+#include "skin/SkinResourcePath.h"
 #include "skin/SkinToolkitImpl.h"
 
 namespace {
@@ -59,6 +60,11 @@ bool SkinFormSession::LoadSkin(const std::string& skinFile, const std::string& l
   // As the program does: its own folder and the language's folder are searched first.
   const std::string program = ProgramFolder();
   manager_->SetSkinTexts(program.c_str(), languageFolder.c_str());
+  // The skin manager makes a frame even for a file it cannot find: look first.
+  ResetSkinFileSearch();
+  if (ResolveSkinFilePath(skinFile.c_str(), nullptr).empty()) {
+    return Fail(error, "no " + skinFile + " in " + program + " or its resolution folders");
+  }
   if (manager_->LoadMainFrame(skinFile.c_str(), 0) != SkinManager::kOk || manager_->GetMainFrame() == nullptr) {
     return Fail(error, "cannot load " + skinFile + " from " + program);
   }
