@@ -1,6 +1,10 @@
 #include "search/DestinationSearchJobs.h"
 
+#include "routing/DestinationRecord.h"
+#include "routing/resolver/RoutePointResolver.h"
 #include "search/LinkAddressJob.h"
+#include "search/NearbySearchJob.h"
+#include "search/PlaceSearchJob.h"
 
 namespace {
 
@@ -19,7 +23,53 @@ class LinkAddressSearch : public ResolverSearchJob {
   LinkAddressJob job_;
 };
 
+class PlaceSearch : public ResolverSearchJob {
+ public:
+  PlaceSearch(CityCandidateTasks* tasks, std::uint16_t* table, const DestinationRecord& destination,
+              MapDataServer* server, std::vector<RoutePoint*>* output)
+      : job_(tasks, table) {
+    job_.Start(destination, server, output);
+  }
+  void Step() override { job_.Step(); }
+  bool IsDone() override { return job_.IsDone(); }
+  void Stop() override { job_.Restart(); }
+  int GetProgress() override { return job_.GetProgress(); }
+
+ private:
+  PlaceSearchJob job_;
+};
+
+class NearbySearch : public ResolverSearchJob {
+ public:
+  NearbySearch(const DestinationRecord& destination, MapDataServer* server, std::vector<RoutePoint*>* output,
+               const PositionSample& around)
+      : destination_(destination) {
+    job_.Start(&destination_, server, output, around);
+  }
+  void Step() override { job_.Step(); }
+  bool IsDone() override { return job_.IsDone(); }
+  void Stop() override { job_.Restart(); }
+  int GetProgress() override { return job_.GetProgress(); }
+
+ private:
+  DestinationRecord destination_;  // the job reads its POI type ranges
+  NearbySearchJob job_;
+};
+
 }  // namespace
+
+ResolverSearchJob* DestinationSearchJobs::CreatePlaceJob(RoutePointResolver* resolver,
+                                                         const DestinationRecord& destination, MapDataServer* server,
+                                                         std::vector<RoutePoint*>* output) {
+  std::uint16_t* table = resolver != nullptr ? resolver->GetNameCostTable().Cells() : nullptr;
+  return new PlaceSearch(cityTasks_, table, destination, server, output);
+}
+
+ResolverSearchJob* DestinationSearchJobs::CreateNearbyJob(RoutePointResolver*, const DestinationRecord& destination,
+                                                          MapDataServer* server, std::vector<RoutePoint*>* output,
+                                                          const PositionSample& around) {
+  return new NearbySearch(destination, server, output, around);
+}
 
 DestinationSearchJobs& DestinationSearchJobs::Instance() {
   static DestinationSearchJobs instance;

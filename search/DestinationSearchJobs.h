@@ -1,9 +1,11 @@
 // The searches the route point resolver runs for the destination search: the link address of a
-// link reference; the address, place and nearby searches are not made yet (the resolver refuses
-// those requests).
+// link reference, the place search (POIs by name in a place) and the nearby search (POIs around a
+// position); the address search is not made yet (the resolver refuses those requests).
 #pragma once
 
 #include "routing/resolver/ResolverSearchJob.h"
+
+class CityCandidateTasks;
 
 class DestinationSearchJobs : public ResolverSearchJobFactory {
  public:
@@ -13,15 +15,21 @@ class DestinationSearchJobs : public ResolverSearchJobFactory {
                                       std::vector<RoutePoint*>*) override {
     return nullptr;
   }
-  ResolverSearchJob* CreatePlaceJob(RoutePointResolver*, const DestinationRecord&, MapDataServer*,
-                                    std::vector<RoutePoint*>*) override {
-    return nullptr;
-  }
-  ResolverSearchJob* CreateNearbyJob(RoutePointResolver*, const DestinationRecord&, MapDataServer*,
-                                     std::vector<RoutePoint*>*, const PositionSample&) override {
-    return nullptr;
-  }
+  // A PlaceSearchJob; its place candidates come from the name searches of SetCityTasks.
+  ResolverSearchJob* CreatePlaceJob(RoutePointResolver* resolver, const DestinationRecord& destination,
+                                    MapDataServer* server, std::vector<RoutePoint*>* output) override;
+  // A NearbySearchJob around the sample's position.
+  ResolverSearchJob* CreateNearbyJob(RoutePointResolver* resolver, const DestinationRecord& destination,
+                                     MapDataServer* server, std::vector<RoutePoint*>* output,
+                                     const PositionSample& around) override;
   // A LinkAddressJob for the link.
   ResolverSearchJob* CreatePrefixJob(RoutePointResolver* resolver, std::uint32_t linkReference, MapDataServer* server,
                                      std::vector<RoutePoint*>* output) override;
+
+  // The name searches of the place candidates (not owned; null: the place search finds only places
+  // given by id).
+  void SetCityTasks(CityCandidateTasks* tasks) { cityTasks_ = tasks; }
+
+ private:
+  CityCandidateTasks* cityTasks_ = nullptr;
 };

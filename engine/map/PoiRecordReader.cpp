@@ -56,10 +56,22 @@ bool PoiBlock::GetCity(std::uint32_t i, std::uint16_t& cityRecord, std::uint16_t
   cityRecord = partNumber = 0;
   if (!IsValid()) return false;
   const std::uint64_t at = kHeadSize + 2ull * RecordCount() + 3ull * CategoryCount() + 3ull * LinkCount() + 4ull * i;
-  if (at + 4 > size_) return false;
+  if (at + 4 > size_ || i >= CityCount()) return false;
   cityRecord = ReadU16Le(data_ + at);
   partNumber = ReadU16Le(data_ + at + 2);
   return true;
+}
+
+std::uint32_t PoiBlock::CityCount() const {
+  if (!IsValid()) return 0;
+  const std::uint64_t begin = kHeadSize + 2ull * RecordCount() + 3ull * CategoryCount() + 3ull * LinkCount();
+  // The table ends where the first record begins (or with the block when there is none).
+  std::uint64_t end = size_;
+  for (std::uint32_t r = 0; r < RecordCount(); ++r) {
+    const std::uint64_t offset = ReadU16Le(data_ + kHeadSize + 2 * r);
+    if (offset >= begin && offset < end) end = offset;
+  }
+  return end > begin ? static_cast<std::uint32_t>((end - begin) / 4) : 0;
 }
 
 std::uint16_t PoiBlockCategoryCode(const PoiBlock& block, std::uint32_t i) { return block.CategoryCode(i); }
@@ -126,6 +138,8 @@ bool HeadInside(const std::uint8_t* record, const PoiBlock& block) {
 std::uint8_t PoiRecordReader::GetCityIndex() const {
   return HeadInside(record_, block_) ? record_[1] : kExtraTextMarker;
 }
+
+std::uint8_t PoiRecordReader::GetFlags() const { return HeadInside(record_, block_) ? record_[0] : 0; }
 
 bool PoiRecordReader::GetLinkId(std::uint32_t& link) const {
   link = 0;

@@ -47,7 +47,9 @@ class PoiBlock {
   std::uint8_t CountryCode() const { return IsValid() ? data_[11] : 0; }
   // Link table entry i (the link id without its low byte); false when it lies outside the block.
   bool GetLink(std::uint32_t i, std::uint32_t& high) const;
-  // City table entry i; false when it lies outside the block.
+  // Entries of the city table, which ends where the first record begins.
+  std::uint32_t CityCount() const;
+  // City table entry i; false beyond the table or the block.
   bool GetCity(std::uint32_t i, std::uint16_t& cityRecord, std::uint16_t& partNumber) const;
 
   const std::uint8_t* Data() const { return data_; }
@@ -87,6 +89,8 @@ class PoiRecordReader {
   // Byte 1: the block's city table index, kExtraTextMarker when the record names its own city.
   // 255 too when the record does not lie inside the block.
   std::uint8_t GetCityIndex() const;
+  // Byte 0; 0 when the record does not lie inside the block.
+  std::uint8_t GetFlags() const;
   // The POI's road link from the block's link table (bytes 6 and 7 of a record without street and
   // ZIP texts); false for a record with those texts or an index beyond the table.
   bool GetLinkId(std::uint32_t& link) const;

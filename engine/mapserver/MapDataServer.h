@@ -90,6 +90,8 @@ class MapDataServer : public NavJobCallback, public WorkerTask {
 
   const MapFilesInfo* GetMapFiles() const { return files_; }
   BlockCache* GetBlockCache() const { return cache_; }
+  // The lock of the index searches; stepped jobs that walk an index of their own take it too.
+  Lockable* GetSearchLock() const { return searchLock_.get(); }
   int NextRequestId();
 
   // ---- Submit operations (results: see the header comment). The operations the guidance layers

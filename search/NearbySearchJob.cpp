@@ -1,0 +1,211 @@
+#include "search/NearbySearchJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/GeoCoord.h"
+#include "engine/PositionSample.h"
+#include "engine/RoutePoint.h"
+#include "routing/DestinationRecord.h"
+#include "search/PhoneNumberFormat.h"
+
+namespace {
+
+std::int32_t ToCoordinate(double value) {
+  if (value >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
+  if (value <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+bool Wanted(const DestinationRecord& destination, std::uint32_t category) {
+  const PoiTypeRangeList& ranges = destination.GetPoiTypeRanges();
+  for (int i = ranges.GetSize() - 1; i >= 0; --i) {
+    if (ranges.GetAt(i).lower <= category && category <= ranges.GetAt(i).upper) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FillPoiRoutePoint(const PoiAddressJob& job, RoutePoint& point) {
+  const PoiRecordReader& reader = job.GetReader();
+  point.SetName(reader.name);
+  GeoCoord position;
+  position.SetFromMapPoint(MapPoint(reader.GetX(), reader.GetY()));
+  point.latitude = position.latitude;
+  point.longitude = position.longitude;
+  point.poiTypeId = static_cast<std::int32_t>(job.GetCategoryId());
+  if (reader.GetFlags() & PoiRecordReader::kFlagValue) point.poiValue = static_cast<std::int32_t>(reader.value);
+  point.SetHouseNumber(reader.houseNumber);
+  if (const char* street = job.GetStreet()) point.SetStreet(street);
+  if (const char* city = job.GetCity()) point.SetCity(city);
+  if (const char* zip = job.GetZip()) point.SetZip(zip);
+  if (const char* area = job.GetAreaName()) point.SetAltCityName(area);
+  if (const char* order1 = job.GetOrder1()) point.SetOrder1Area(order1);
+  point.countryCode = job.GetCountryCode();
+  point.slot = static_cast<std::int32_t>(job.GetFileIndex());
+}
+
+NearbySearchJob::NearbySearchJob() = default;
+NearbySearchJob::~NearbySearchJob() = default;
+
+IntRect NearbySearchJob::SearchRect(MapPoint centre, int radiusKm) {
+  // Within a hair of the poles the cosine's integer is 0: take the smallest divisor instead.
+  const auto divisor = static_cast<std::uint32_t>(std::max(1.0, centre.GetCosLat() * 65536.0));
+  const std::uint32_t perKm = 65536000u / divisor;
+  const double d = static_cast<double>(perKm) * radiusKm;
+  return IntRect(ToCoordinate(centre.x - d), ToCoordinate(centre.y + d), ToCoordinate(centre.x + d),
+                 ToCoordinate(centre.y - d));
+}
+
+void NearbySearchJob::Start(const DestinationRecord* destination, MapDataServer* server,
+                            std::vector<RoutePoint*>* results, const PositionSample& centre) {
+  Restart();
+  NavJob::Start(server);
+  destination_ = destination;
+  results_ = results;
+  centre_ = MapPoint();
+  centre_.SetFromGeoCoord(centre.position);
+  progress_ = 0;
+  searches_ = 0;
+  hits_.clear();
+  addressJob_.reset();
+  if (destination == nullptr) {
+    SetDone();
+    return;
+  }
+  autoRadius_ = destination->poiDistance == 0;
+  radiusKm_ = autoRadius_ ? kAutoRadiusKm : destination->poiDistance;
+  StartListing();
+}
+
+void NearbySearchJob::StartListing() {
+  ++searches_;
+  blocks_.clear();
+  rect_ = SearchRect(centre_, radiusKm_);
+  blockList_.Start(rect_, &blocks_, GetBoundServer());
+  SetStarted();
+}
+
+void NearbySearchJob::Restart() {
+  if (!blockList_.IsDone()) blockList_.Restart();
+  blockRead_.Restart();
+  if (addressJob_) addressJob_->Restart();
+  SetStarted();
+}
+
+void NearbySearchJob::Step() {
+  if (IsStarted()) {
+    blockList_.Step();
+    if (!blockList_.IsDone()) return;
+    if (blocks_.empty()) {
+      SetDone();
+      return;
+    }
+    blockIndex_ = 0;
+    blockRead_.Start(blocks_[0], GetBoundServer());
+    SetStep2();
+  }
+  while (IsStep2()) {
+    blockRead_.Step();
+    if (!blockRead_.IsDone()) return;
+    const PoiBlock block(blockRead_.GetData(), blockRead_.GetSize());
+    if (block.IsValid()) ScanBlock(block, blockIndex_, blocks_[blockIndex_].fileIndex);
+    if (++blockIndex_ < blocks_.size()) {
+      blockRead_.Start(blocks_[blockIndex_], GetBoundServer());
+      continue;
+    }
+    if (hits_.empty()) {
+      // Nothing near: with the automatic radius, once more at 200 km.
+      if (autoRadius_) {
+        autoRadius_ = false;
+        radiusKm_ = kWiderRadiusKm;
+        StartListing();
+      } else {
+        SetDone();
+      }
+      return;
+    }
+    std::stable_sort(hits_.begin(), hits_.end(), PlaceCandidate::Compare);
+    if (hits_.size() > kMaxHits) hits_.resize(kMaxHits);
+    hitIndex_ = 0;
+    blockRead_.Start(blocks_[static_cast<std::size_t>(hits_[0].blockNumber)], GetBoundServer());
+    SetStep3();
+  }
+  for (;;) {
+    if (IsStep3()) {
+      if (hitIndex_ >= hits_.size()) {
+        hits_.clear();
+        if (results_ != nullptr) {
+          for (RoutePoint* p : *results_) p->TitleCaseTexts();
+        }
+        SetDone();
+        return;
+      }
+      blockRead_.Step();
+      if (!blockRead_.IsDone()) return;
+      const PoiBlock block(blockRead_.GetData(), blockRead_.GetSize());
+      const PlaceCandidate& hit = hits_[hitIndex_];
+      addressJob_ = std::make_unique<PoiAddressJob>();
+      addressJob_->Start(block.GetRecord(static_cast<std::uint32_t>(hit.recordIndex)), hit.category, block,
+                         hit.fileIndex, GetBoundServer());
+      SetStep4();
+    }
+    if (IsStep4()) {
+      addressJob_->Step();
+      if (!addressJob_->IsDone()) return;
+      MakeResult();
+      addressJob_.reset();
+      ++hitIndex_;
+      progress_ = std::max(progress_, static_cast<int>(100 * hitIndex_ / hits_.size()));
+      if (hitIndex_ < hits_.size()) {
+        blockRead_.Start(blocks_[static_cast<std::size_t>(hits_[hitIndex_].blockNumber)], GetBoundServer());
+      }
+      SetStep3();
+      continue;
+    }
+    return;
+  }
+}
+
+void NearbySearchJob::ScanBlock(const PoiBlock& block, std::uint32_t blockIndex, std::uint32_t fileIndex) {
+  PoiRecordReader reader;
+  for (std::uint32_t g = 0; g < block.CategoryCount(); ++g) {
+    const std::uint32_t category = (3u << 24) | block.CategoryCode(g);
+    if (!Wanted(*destination_, category)) continue;
+    const std::uint32_t first = block.CategoryFirstRecord(g);
+    for (std::uint32_t r = first; r < first + block.CategoryRecordCount(g); ++r) {
+      const std::uint8_t* record = block.GetRecord(r);
+      if (record == nullptr) continue;
+      reader.SetRecord(record, block);
+      if (reader.GetFlags() & PoiRecordReader::kFlagHidden) continue;
+      MapPoint position(reader.GetX(), reader.GetY());
+      if (position.DistanceCm(centre_) / 100 >= static_cast<std::int64_t>(radiusKm_) * 1000) continue;
+      PlaceCandidate hit;
+      hit.dx = static_cast<int>((static_cast<double>(position.x) - centre_.x) * 0.01);
+      hit.dy = static_cast<int>((static_cast<double>(position.y) - centre_.y) * 0.01);
+      const std::int64_t square = std::int64_t{hit.dx} * hit.dx + std::int64_t{hit.dy} * hit.dy;
+      hit.score = static_cast<int>(std::min<std::int64_t>(square, std::numeric_limits<int>::max()));
+      hit.blockNumber = static_cast<int>(blockIndex);
+      hit.category = category;
+      hit.recordIndex = static_cast<int>(r);
+      hit.fileIndex = static_cast<std::uint16_t>(fileIndex);
+      hits_.push_back(hit);
+    }
+  }
+}
+
+void NearbySearchJob::MakeResult() {
+  if (results_ == nullptr) return;
+  const PoiRecordReader& reader = addressJob_->GetReader();
+  if (reader.GetFlags() & PoiRecordReader::kFlagHidden) return;
+  auto* point = new RoutePoint;
+  FillPoiRoutePoint(*addressJob_, *point);
+  point->rank = hits_[hitIndex_].score;
+  // Only the formatted number: the telephone text stays empty in nearby results.
+  char phone[kPhoneTextSize];
+  FormatPhoneNumber(addressJob_->GetCountryCode(), reader.phone, phone);
+  point->SetInfo1(phone);
+  results_->push_back(point);
+}
