@@ -269,10 +269,11 @@ void PlaceSearchJob::MakeResult() {
   point->SetInfo1(phone);
   point->SetInfo2(reader.phone);
   // A place without names keeps its sentinel distance: the sum saturates instead of wrapping.
-  const int placeScore = SaturatingAdd(hit.nameDistance, hit.cityClass);
-  point->rank = SaturatingAdd(ScoreResult(workTable_, upperDest_, placeScore, *point), hit.score);
+  point->rank = SaturatingAdd(ScoreResult(workTable_, upperDest_, PlaceScore(hit), *point), hit.score);
   results_->push_back(point);
 }
+
+int PlaceSearchJob::PlaceScore(const PlaceCandidate& hit) { return SaturatingAdd(hit.nameDistance, hit.cityClass); }
 
 int PlaceSearchJob::ScoreResult(std::uint16_t* table, const DestinationRecord& upperDest, int score,
                                 const RoutePoint& r) {

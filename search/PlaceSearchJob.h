@@ -41,6 +41,9 @@ class PlaceSearchJob : public NavJob {
   void Restart() override;
   int GetProgress() const { return progress_; }
 
+  // A hit's place part of the score: name distance and city class, saturated (a place without
+  // names has the largest distance).
+  static int PlaceScore(const PlaceCandidate& hit);
   // The rank of a result against what was typed (city, ZIP and name of the upper-cased
   // destination), from the hit's place score.
   static int ScoreResult(std::uint16_t* workTable, const DestinationRecord& upperDest, int score,
