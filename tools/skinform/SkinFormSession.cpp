@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/Png.h"
 #include "platform/Threads.h"
+#include "skin/RadioButton.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinEvents.h"
 #include "skin/SkinResourcePath.h"
@@ -143,6 +144,14 @@ bool SkinFormSession::Focus(const std::string& element, std::string* error) {
   SkinElement* found = manager_ ? manager_->FindElement(element.c_str()) : nullptr;
   if (found == nullptr) return Fail(error, "no element " + element);
   manager_->SetFocus(found);
+  ce::RunUntilIdle();
+  return true;
+}
+
+bool SkinFormSession::Select(const std::string& element, std::string* error) {
+  auto* button = dynamic_cast<RadioButton*>(manager_ ? manager_->FindElement(element.c_str()) : nullptr);
+  if (button == nullptr) return Fail(error, "no radio button " + element);
+  button->Select(true);
   ce::RunUntilIdle();
   return true;
 }

@@ -40,6 +40,9 @@ class SkinFormSession {
   // idle; false when no shown element has the name.
   bool Tap(const std::string& element, std::string* error);
   bool Focus(const std::string& element, std::string* error);
+  // Checks the named radio button as the program's main menu does (no tap, no focus); false when
+  // no shown radio button has the name.
+  bool Select(const std::string& element, std::string* error);
   // The area rectangle of a skin text "x,y,width,height" as x1, x2, y1, y2; false when the text
   // is missing or has fewer than four numbers.
   bool AreaOf(int text, int& x1, int& x2, int& y1, int& y2);

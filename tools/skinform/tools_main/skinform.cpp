@@ -1,10 +1,11 @@
 // skinform: a picture of skin forms as the device's screen shows them.
-//   skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--tap ELEMENT]...
-//            [--focus ELEMENT] -o FILE.png FORM[@AREA]...
+//   skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--select RADIOBUTTON]...
+//            [--tap ELEMENT]... [--focus ELEMENT] -o FILE.png FORM[@AREA]...
 // The skin is the one of the device root's program folder (\Storage\Velomar\, default device
 // root as the programs choose it), "VMSkin.skn" in language folder "res\gb\" unless given. Each
 // FORM is built in order; @AREA puts it into a screen area: mainmenu (text 100), menu (101),
-// main (102), keyboard (103). Taps and focus follow once all forms are shown.
+// main (102), keyboard (103). Once all forms are shown, the radio buttons are checked as the
+// main menu checks them, then the taps and the focus follow.
 //   skinform --screen 320x240 -o menu.png MainMenu@mainmenu MainMenuArea1@main
 #include <cstdio>
 #include <string>
@@ -17,8 +18,8 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--tap ELEMENT]...\n"
-               "                [--focus ELEMENT] -o FILE.png FORM[@mainmenu|@menu|@main|@keyboard]...\n");
+               "usage: skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--select RADIOBUTTON]...\n"
+               "                [--tap ELEMENT]... [--focus ELEMENT] -o FILE.png FORM[@mainmenu|@menu|@main|@keyboard]...\n");
   return 2;
 }
 
@@ -35,7 +36,7 @@ int AreaText(const std::string& name) {
 int main(int argc, char** argv) {
   std::string root, out, skin = "VMSkin.skn", language = "res\\gb\\", focus;
   int width = 480, height = 272;
-  std::vector<std::string> taps;
+  std::vector<std::string> taps, selects;
   std::vector<SkinFormPlacement> forms;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
       skin = argv[++i];
     } else if (arg == "--language" && hasValue) {
       language = argv[++i];
+    } else if (arg == "--select" && hasValue) {
+      selects.push_back(argv[++i]);
     } else if (arg == "--tap" && hasValue) {
       taps.push_back(argv[++i]);
     } else if (arg == "--focus" && hasValue) {
@@ -79,6 +82,12 @@ int main(int argc, char** argv) {
     for (const SkinFormPlacement& placement : forms) {
       // A form that lacks elements is still shown: the picture says what is there.
       if (!session.ShowForm(placement, &error)) {
+        std::fprintf(stderr, "skinform: %s\n", error.c_str());
+        status = 1;
+      }
+    }
+    for (const std::string& select : selects) {
+      if (!session.Select(select, &error)) {
         std::fprintf(stderr, "skinform: %s\n", error.c_str());
         status = 1;
       }

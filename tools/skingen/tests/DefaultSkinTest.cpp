@@ -385,8 +385,8 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   std::string error;
   session_->ShowForm({"MainMenu", 100}, &error);
   session_->ShowForm({"MainMenuArea1", 102}, &error);
-  // The main-menu screen's own button is the checked one.
-  session_->Tap("MMMenu", &error);
+  // The main-menu screen's own button is the checked one, as the main menu checks it.
+  ASSERT_TRUE(session_->Select("MMMenu", &error)) << error;
   fs::create_directories("skin-pictures");
   const std::string picture = "skin-pictures/mainmenu-" + Label() + ".png";
   ASSERT_TRUE(session_->WritePng(picture, &error)) << error;
@@ -401,7 +401,7 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   };
   EXPECT_LT(luminance(x1, y2), 200) << "the main-menu bar";
   EXPECT_GT(luminance(x1, 0), 600) << "the page";
-  // The tapped first cell shows the blue of the selected look, the second one does not.
+  // The checked first cell shows the blue of the selected look, the second one does not.
   auto blueness = [&](int x, int y) {
     const ce::COLORREF c = screen[static_cast<size_t>(y) * GetParam().width + x];
     return static_cast<int>((c >> 16) & 0xFF) - static_cast<int>(c & 0xFF);

@@ -61,7 +61,7 @@ class SkinFormProgramTest : public ::testing::Test {
 
 TEST_F(SkinFormProgramTest, DrawsTheNamedFormsAtTheScreenSize) {
   const fs::path picture = folder_ / "menu.png";
-  const ProgramRun run = RunSkinForm(Root() + " --screen 320x240 --tap MMSettings --focus OpenFileOk -o " +
+  const ProgramRun run = RunSkinForm(Root() + " --screen 320x240 --select MMSettings --tap MMMap --focus OpenFileOk -o " +
                                   picture.string() + " MainMenu@mainmenu OkCancelMenu@menu StorageCardOut@main",
                               folder_);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
