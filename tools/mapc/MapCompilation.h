@@ -57,6 +57,9 @@ struct CompileSummary {
   std::uint64_t streets = 0;       // street references of the part tables
   std::uint64_t recordBytes = 0;   // area records (with their street indexes)
   std::uint64_t indexBytes = 0;    // name indexes: city-name and postcode indexes, street indexes
+  std::uint64_t houseNumbers = 0;       // addresses with a number placed on a link of their street
+  std::uint64_t houseNumbersLeft = 0;   // addresses with a number whose street is no named road near them
+  std::vector<std::string> unmatchedStreets;  // the streets of those, each once
   std::vector<std::pair<std::string, double>> stageSeconds;  // each stage's time
   RestrictionCounts restrictions;
   std::uint32_t firstBlockId = 0;  // low 19 bits of the id range

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/JunctionStage.h"
 #include "tools/mapc/MapCompilerStages.h"
 #include "tools/mapc/PlaceStage.h"
@@ -21,6 +22,8 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << s.restrictions.viaWay << " via ways and " << s.restrictions.conditional << " conditional left out, "
             << s.restrictions.unusable << " unusable)"
             << "; " << s.places << " places with " << s.streets << " streets"
+            << "; " << s.houseNumbers << " house numbers on their streets, " << s.houseNumbersLeft
+            << " without a named road near them"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 
@@ -31,6 +34,7 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<PlaceStage>());
   stages_.push_back(std::make_unique<RoutingStage>());
   stages_.push_back(std::make_unique<JunctionStage>());
+  stages_.push_back(std::make_unique<HouseNumberStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());

@@ -353,7 +353,8 @@ class Collector : public osmium::handler::Handler {
   void AddAddress(const MapPoint& point) {
     NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
                      MapNameFromUtf8(tags_.Get("addr:city")), point};
-    if (a.street.empty() || (tags_.Get("addr:housenumber").empty() && a.postcode.empty())) return;
+    a.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
+    if (a.street.empty() || (a.houseNumber.empty() && a.postcode.empty())) return;
     network_.addresses.push_back(std::move(a));
   }
 

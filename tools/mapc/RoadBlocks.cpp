@@ -57,6 +57,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   spec.endSector = Sector(p.back(), p[j]);
   spec.name = road.name;
   if (link.cityRecord != 0) spec.codePair = MapCodePair{link.cityRecord, link.partTableIndex};
+  spec.houseNumbers = link.houseNumbers;
   for (const std::string& ref : road.refs) spec.numbers.push_back(MapTypedName{2, 255, ref});
   return spec;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/mapc/RoadNetwork.h"
+#include "tools/mapwriter/HouseNumberRuns.h"
 
 struct RoadLink {
   std::uint32_t road = 0;       // index into RoadNetwork::roads
@@ -22,6 +23,8 @@ struct RoadLink {
   // part table entry of its street there; record 0 = none.
   std::uint16_t cityRecord = 0;
   std::uint16_t partTableIndex = 0;
+  // House-number runs of its two sides (the "housenumbers" stage).
+  std::vector<MapHouseNumberRun> houseNumbers{};
 };
 
 std::ostream& operator<<(std::ostream& os, const RoadLink& link);

@@ -125,6 +125,7 @@ struct NetworkAddress {
   std::string postcode;  // as tagged (map text)
   std::string city;      // map text, upper case
   MapPoint point;
+  std::string houseNumber{};  // as tagged (map text); empty when it has none
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).

@@ -1,0 +1,56 @@
+// House numbers of addresses on the links of their streets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/OsmFixture.h"
+#include "tools/mapc/HouseNumberStage.h"
+#include "tools/mapc/MapCompiler.h"
+
+namespace {
+
+TEST(MapCompilerHouseNumberTest, LeadingNumbers) {
+  EXPECT_EQ(LeadingNumber("12"), 12u);
+  EXPECT_EQ(LeadingNumber("12a"), 12u);
+  EXPECT_EQ(LeadingNumber("71-75"), 71u);
+  EXPECT_EQ(LeadingNumber("a"), 0u);
+  EXPECT_EQ(LeadingNumber(""), 0u);
+  EXPECT_EQ(LeadingNumber("99999999"), 0u);
+}
+
+// A street drawn west to east with odd numbers growing eastwards on its north side and even ones
+// growing westwards on its south side; an address of a street that does not exist, one too far
+// from its street.
+TEST(MapCompilerHouseNumberTest, EachLinkSideGetsARunOfItsNumbers) {
+  OsmFixture osm;
+  osm.Node(1, 0, 0);
+  osm.Node(2, 0, 10);
+  osm.Way(10, {1, 2}, {{"highway", "residential"}, {"name", "Lange Stra\u00dfe"}});
+  std::int64_t id = 100;
+  for (int n = 1; n <= 9; n += 2) {
+    osm.Node(id++, 0.3, n, {{"addr:street", "Lange Stra\u00dfe"}, {"addr:housenumber", std::to_string(n)}});
+  }
+  for (int n = 2; n <= 10; n += 2) {
+    osm.Node(id++, -0.3, 11 - n, {{"addr:street", "Lange Stra\u00dfe"}, {"addr:housenumber", std::to_string(n) + "a"}});
+  }
+  osm.Node(id++, 0.3, 5, {{"addr:street", "Kurze Gasse"}, {"addr:housenumber", "5"}});
+  osm.Node(id++, 10, 5, {{"addr:street", "Lange Stra\u00dfe"}, {"addr:housenumber", "11"}});
+  osm.Node(id++, 0.3, 6, {{"addr:street", "Lange Stra\u00dfe"}, {"addr:postcode", "17033"}});  // no number
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {osm.Write("numbers.osm")};
+  std::unique_ptr<MapCompilation> c;
+  ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
+  ASSERT_EQ(c->links.size(), 1u);
+  std::vector<MapHouseNumberRun> runs = c->links[0].houseNumbers;
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.side < b.side; });
+  EXPECT_EQ(runs, (std::vector<MapHouseNumberRun>{{.first = 2, .last = 10, .side = 0, .direction = true},
+                                                  {.first = 1, .last = 9, .side = 1, .direction = false}}));
+  EXPECT_EQ(c->summary.houseNumbers, 10u);
+  EXPECT_EQ(c->summary.houseNumbersLeft, 2u);
+  ASSERT_EQ(c->summary.unmatchedStreets.size(), 2u);
+  EXPECT_EQ(c->summary.unmatchedStreets[0], "KURZE GASSE");
+  EXPECT_EQ(c->summary.unmatchedStreets[1], c->network.roads[0].name);
+}
+
+}  // namespace
