@@ -23,6 +23,7 @@
 #include "search/NameIndex.h"
 #include "search/NameIndexRecord.h"
 #include "search/RecordFetchJob.h"
+#include "search/StreetNameIndexTask.h"
 #include "search/SpellerNode.h"
 #include "search/names/NameNormalizer.h"
 #include "support/MapServerFixture.h"
@@ -224,6 +225,50 @@ TEST_F(CompiledNameIndexTest, EveryStreetOfNeubrandenburgLeadsToItsEntries) {
       return std::find(places.begin(), places.end(), std::pair<std::uint32_t, std::uint32_t>(h.entry.number, h.entry.type)) !=
              places.end();
     })) << name;
+  }
+}
+
+// The street index of Neubrandenburg searched in one go, as a whole typed address asks: the
+// exact name in the first pass, one letter short in the second; the leaves name part table
+// entries that hold the street.
+TEST_F(CompiledNameIndexTest, TheApproximateSearchFindsAStreetSpeltExactlyOrNearly) {
+  Open("neubrandenburg-2016.osm.bz2", 49);
+  if (server == nullptr) return;
+  std::uint16_t number = 0;
+  for (const PlaceName& p : Places()) {
+    if (p.name == "NEUBRANDENBURG" && p.part == 0) number = p.record;
+  }
+  ASSERT_NE(number, 0);
+  RecordFetchJob fetch;
+  fetch.Start(number, 0, country, &server->server);
+  ASSERT_TRUE(Run(fetch));
+  const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+  std::uint32_t offset = 0;
+  std::uint16_t size = 0;
+  record.GetPartEntry(0).GetStreetIndex(offset, size);
+  BlockKey key;
+  const std::uint8_t* block = Read(fetch.GetLookup().GetLocation().offset + offset, size, key);
+  const struct {
+    const char* text;
+    bool firstPass;
+  } cases[] = {{"GREIFSTRASSE", true}, {"GREIFSTRASE", false}, {"GREIFSTR", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    StreetNameIndexTask task;
+    task.Start(c.text, 200, block, size, key, false, true, &StreetLeafEntrySize, &server->server, true);
+    ASSERT_TRUE(Run(task));
+    const std::vector<std::string>& names = task.GetNames();
+    const auto at = std::find(names.begin(), names.end(), "GREIFSTRASSE");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(task.GetPassOneCount() > 0, c.firstPass);
+    if (c.firstPass) {
+      EXPECT_LT(static_cast<std::uint32_t>(at - names.begin()), task.GetPassOneCount());
+    }
+    // The leaf names an entry of the part table.
+    std::vector<LeafEntry> entries;
+    ASSERT_TRUE(task.GetHits().ReadLeaf(1, static_cast<int>(at - names.begin()), entries));
+    const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
+    for (const LeafEntry& e : entries) EXPECT_LT(e.number, table.GetCount());
   }
 }
 
