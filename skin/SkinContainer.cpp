@@ -469,7 +469,7 @@ void SkinContainer::RoutePointerEvent(SkinElement* element, SEV_MOUSE* event) {
       }
     } else if (event->action == SEV_MOUSE::kMove) {
       SetHover(nullptr);
-      if (!state.dragOver && state.pressed) {
+      if (!state.dragOver && state.pressed && state.pressed->IsPressed()) {
         state.dragOver = state.pressed;
         state.dragOver->SetDragTarget(true);
       }
@@ -508,7 +508,7 @@ void SkinContainer::RoutePointerEvent(SkinElement* element, SEV_MOUSE* event) {
     case SEV_MOUSE::kMove:
       SetHover(element);
       element->OnPointerMove(x, y);
-      if (!state.dragOver && state.pressed) {
+      if (!state.dragOver && state.pressed && state.pressed->IsPressed()) {
         state.dragOver = state.pressed;
         state.dragOver->SetDragTarget(true);
       }

@@ -1,7 +1,9 @@
 #include "skin/SkinElementFactory.h"
 
 #include "foundation/TextFunctions.h"
+#include "skin/BitmapScrollBarFiller.h"
 #include "skin/LauncherButton.h"
+#include "skin/ListBoxButton.h"
 #include "skin/LogicalScrollBar.h"
 #include "skin/NStateButton.h"
 #include "skin/NStateIcon.h"
@@ -9,13 +11,16 @@
 #include "skin/ProgressBar.h"
 #include "skin/RadioButton.h"
 #include "skin/SimpleScrollBar.h"
+#include "skin/SimpleScrollBarFiller.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinIcon.h"
 #include "skin/SkinNode.h"
 #include "skin/SkinScrollBarButton.h"
 #include "skin/SkinText.h"
+#include "skin/TextListBox.h"
 #include "skin/UniversalButton.h"
+#include "skin/VirtualDataTextListBox.h"
 
 namespace {
 
@@ -50,6 +55,7 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "secondmeaningbutton")) return new UniversalButton(node, false, true);
   if (Is(name, "skinbutton") || Is(name, "pushbutton")) return new SkinButton(node, true);
   if (Is(name, "launcherbutton")) return new LauncherButton(node, true);
+  if (Is(name, "listboxbutton") || Is(name, "scrollbarbutton")) return new ListBoxButton(node);
   if (Is(name, "radiobutton")) return new RadioButton(node);
   if (Is(name, "letterradiobutton")) return new LetterRadioButton(node);
   if (Is(name, "nstatebutton")) return new NStateButton(node, 0);
@@ -62,6 +68,10 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "progressbar")) return new ProgressBar(node);
   if (Is(name, "nstateiconanimation")) return new NStateIconAnimation(node);
   if (Is(name, "skintext") || Is(name, "skindynamictext")) return new SkinText(node);
+  if (Is(name, "textlistbox")) return new TextListBox(node);
+  if (Is(name, "virtualdatatextlistbox")) return new VirtualDataTextListBox(node);
+  if (Is(name, "simplescrollbarfiller")) return new SimpleScrollBarFiller(node);
+  if (Is(name, "bitmapscrollbarfiller")) return new BitmapScrollBarFiller(node);
   if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);
   if (Is(name, "simplescrollbar")) return new SimpleScrollBar(node);
   if (Is(name, "skinscrollbarbutton")) return new SkinScrollBarButton(node);
