@@ -24,6 +24,12 @@
 #include "search/NameIndexRecord.h"
 #include "search/RecordFetchJob.h"
 #include "search/StreetNameIndexTask.h"
+#include "search/StreetRecordTask.h"
+#include "search/MapObjectReference.h"
+#include "search/MapObjectDetailJob.h"
+#include "engine/GeoCoord.h"
+#include "engine/RoutePoint.h"
+#include <cmath>
 #include "search/SpellerNode.h"
 #include "search/names/NameNormalizer.h"
 #include "support/MapServerFixture.h"
@@ -270,6 +276,65 @@ TEST_F(CompiledNameIndexTest, TheApproximateSearchFindsAStreetSpeltExactlyOrNear
     const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
     for (const LeafEntry& e : entries) EXPECT_LT(e.number, table.GetCount());
   }
+}
+
+// A street of the part table turned into a route point: Greifstrasse with its entry's postcode,
+// the town's area walk, a reference to its first link and a position on that link.
+TEST_F(CompiledNameIndexTest, TheStreetRecordOfGreifstrasse) {
+  Open("neubrandenburg-2016.osm.bz2", 49);
+  if (server == nullptr) return;
+  std::uint16_t number = 0;
+  for (const PlaceName& p : Places()) {
+    if (p.name == "NEUBRANDENBURG" && p.part == 0) number = p.record;
+  }
+  RecordFetchJob fetch;
+  fetch.Start(number, 0, country, &server->server);
+  ASSERT_TRUE(Run(fetch));
+  const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+  const PartTable table(record, fetch.GetTrailing(), fetch.GetTrailingSize());
+  int found = 0;
+  for (std::uint32_t e = 0; e < table.GetCount(); ++e) {
+    const PartTableEntry entry = table.GetEntry(e);
+    std::uint32_t refsSize = 0;
+    const std::uint8_t* refs = entry.GetStreets(refsSize);
+    for (std::uint32_t s = 0; s < ObjectReferenceCount(refs, refsSize); ++s) {
+      MapObjectNameJob names;
+      names.Start(s, entry, &server->server);
+      ASSERT_TRUE(Run(names));
+      if (Key(names.GetName().CStr()) != "GREIFSTRASSE") continue;
+      ++found;
+      StreetRecordTask task;
+      task.Start(s, entry, 0, country, &server->server);
+      ASSERT_TRUE(Run(task));
+      const RoutePoint* point = task.GetRoutePoint();
+      ASSERT_NE(point, nullptr);
+      EXPECT_STREQ(point->GetStreet(), names.GetName().CStr());
+      char postcode[PartTableEntry::kPostcodeCapacity] = {};
+      entry.GetPostcode(postcode);
+      EXPECT_STREQ(point->GetZip(), postcode);
+      EXPECT_EQ(point->countryCode, 49);
+      ObjectReference street;
+      ASSERT_TRUE(DecodeStreetReference(entry, s, street));
+      ASSERT_EQ(point->GetMapReferences().size(), 1u);
+      EXPECT_EQ(static_cast<std::uint32_t>(point->GetMapReferences()[0].c), street.elements.front());
+      // On the first link: its geometry passes within a unit of the point.
+      MapObjectDetailJob link;
+      link.StartForLink(street.elements.front(), &server->server);
+      ASSERT_TRUE(Run(link));
+      MapPoint at;
+      at.SetFromGeoCoord(GeoCoord(point->latitude, point->longitude));
+      double nearest = 1e9;
+      const MapPointList& p = link.GetPoints();
+      for (std::size_t i = 1; i < p.size(); ++i) {
+        const double dx = double(p[i].x) - p[i - 1].x, dy = double(p[i].y) - p[i - 1].y;
+        const double l2 = dx * dx + dy * dy;
+        const double t = l2 > 0 ? std::clamp(((double(at.x) - p[i - 1].x) * dx + (double(at.y) - p[i - 1].y) * dy) / l2, 0.0, 1.0) : 0;
+        nearest = std::min(nearest, std::hypot(at.x - (p[i - 1].x + t * dx), at.y - (p[i - 1].y + t * dy)));
+      }
+      EXPECT_LE(nearest, 2.0);
+    }
+  }
+  EXPECT_GE(found, 1);
 }
 
 }  // namespace
