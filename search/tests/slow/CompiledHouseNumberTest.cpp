@@ -14,6 +14,7 @@
 #include "engine/GeoCoord.h"
 #include "engine/MapPoint.h"
 #include "engine/RoutePoint.h"
+#include "search/CrossingTask.h"
 #include "search/HouseNumberTask.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/HouseNumberStage.h"
@@ -135,6 +136,54 @@ TEST(CompiledHouseNumberTest, ImPardiel26InSchaan) {
     EXPECT_LE(d, 100);
   }
   EXPECT_GE(checked, 1);
+}
+
+// The crossing of Friedrich-Engels-Ring and Demminer Strasse, found from a link of the ring, lies
+// within 30 m of a node the two roads share in the OpenStreetMap input.
+TEST(CompiledCrossingTest, FriedrichEngelsRingAndDemminerStrasse) {
+  Compiled m;
+  if (!Compile("neubrandenburg-2016.osm.bz2", m)) GTEST_SKIP() << "extract not found";
+  std::string ring, demminer;
+  for (const auto& [name, links] : m.byName) {
+    if (name.rfind("FRIEDRICH", 0) == 0 && name.find("ENGELS") != std::string::npos && name.find("RING") != std::string::npos) ring = name;
+    if (name.rfind("DEMMINER STRA", 0) == 0) demminer = name;
+  }
+  ASSERT_FALSE(ring.empty());
+  ASSERT_FALSE(demminer.empty());
+  std::vector<MapPoint> shared;
+  for (const std::uint32_t a : m.byName[ring]) {
+    for (const std::uint32_t b : m.byName[demminer]) {
+      const RoadLink& x = m.c->links[a];
+      const RoadLink& y = m.c->links[b];
+      for (const std::uint32_t n : {x.firstNode, x.lastNode}) {
+        if (n == y.firstNode || n == y.lastNode) shared.push_back(m.c->network.nodes[n]);
+      }
+    }
+  }
+  ASSERT_FALSE(shared.empty());
+  std::vector<RoutePoint*> results;
+  results.push_back(new RoutePoint);
+  results.back()->SetStreet(ring.c_str());
+  results.back()->SetSideStreet("DEMMINER STRASSE");
+  ObjectReference street;
+  street.elements = {m.ids[m.byName[ring].front()]};
+  CrossingTask task;
+  task.Start(&results, street, &m.server->server);
+  ASSERT_TRUE(m.server->DriveUntil([&] {
+    task.Step();
+    return task.IsDone();
+  }));
+  ASSERT_FALSE(results.empty());
+  double best = 1e9;
+  for (const RoutePoint* p : results) {
+    EXPECT_EQ(std::string(p->GetStreet()), (ring + "/" + demminer).substr(0, RoutePoint::kTextSize - 1));
+    MapPoint at;
+    at.SetFromGeoCoord(GeoCoord(p->latitude, p->longitude));
+    for (const MapPoint& n : shared) best = std::min(best, std::hypot(double(at.x) - n.x, double(at.y) - n.y) * at.GetCosLat());
+  }
+  std::cout << results.size() << " crossings; the nearest within " << best << " m of a shared node\n";
+  EXPECT_LE(best, 30.0);
+  for (RoutePoint* p : results) delete p;
 }
 
 }  // namespace
