@@ -23,6 +23,7 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.lockFactory = &lockFactory_;
   params.workerFactory = &workerFactory_;
   params.uiCalls = &calls_;
+  params.roadIcons = roadIcons_.GetRoadIconSet();
   params.ticks = &clock_;
 }
 
@@ -55,6 +56,7 @@ bool NavEngineHost::Start(bool tmcAvailable, int unitMode) {
   engine_->EnableSpeedWarning(warning.enabled);
   engine_->SetSpeedWarningTolerance(warning.tolerance);
   engine_->SetSpeedWarningToleranceUnit(warning.unit);
+  roadIcons_.Load();
   const int bound = engine_->BindTrafficSources(tmcAvailable);
   tmcInput_.SetTarget(engine_->GetTmcInput());
   return (bound & 1) != 0;
@@ -65,6 +67,7 @@ void NavEngineHost::Stop() {
   // target waits for a forward in progress; the position feed counts the fixes on their way.
   positionFeed_.ClearTargetAndWait();
   tmcInput_.SetTarget(nullptr);
+  roadIcons_.Clear();
   if (engine_ == nullptr) return;
   engine_->GetSelf()->Destroy();
   engine_ = nullptr;

@@ -14,6 +14,7 @@
 #include "app/NavEnginePaths.h"
 #include "app/PositionFeedAdapter.h"
 #include "app/RandomSourceAdapter.h"
+#include "app/RoadIconFile.h"
 #include "app/TickCountAdapter.h"
 #include "app/TimerServiceAdapter.h"
 #include "app/TmcInputAdapter.h"
@@ -55,6 +56,8 @@ class NavEngineHost {
   void Stop();
   // The engine between Create and Stop, else null.
   NavEngine* GetEngine() const { return engine_; }
+  // The road number shields of the screens and the map.
+  RoadIconSet* GetRoadIconSet() { return roadIcons_.GetRoadIconSet(); }
 
   // Binds the storage folders and collects the map region files (once, at start).
   bool Configure() { return paths_.Configure(); }
@@ -86,6 +89,7 @@ class NavEngineHost {
   LockFactoryAdapter lockFactory_;
   WorkerFactoryAdapter workerFactory_;
   MainThreadCallQueue calls_;
+  RoadIconFile roadIcons_;
   TickCountAdapter clock_;
   TmcInputAdapter tmcInput_;
   RandomSourceAdapter random_;

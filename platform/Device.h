@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Types.h"
 
 namespace ce {
@@ -87,7 +88,6 @@ constexpr DWORD kBacklightQuery = 9;
 // gets the size needed in its first word (when it holds a word) and ERROR_INSUFFICIENT_BUFFER.
 constexpr DWORD kDeviceIdHeaderBytes = 20;
 // Errors: ERROR_NOT_SUPPORTED for a control the device lacks, ERROR_INVALID_PARAMETER.
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* bytesReturned);
 
 // The device's user-interface language identifier.
@@ -128,6 +128,10 @@ struct DeviceConfig {
   int doubleClickSize = 8;    // pixels: width and height of the rectangle a second press must hit
   WORD winsockVersion = 0x0202;  // major in the low byte, minor in the high byte; 0: none
   WORD uiLanguage = 0x0409;      // primary language in the low 10 bits, sub-language above
+  // The device's status port "BTU0:" answers IOCTL_BTU_STATUS (platform/Serial.h) with this
+  // 8-byte record; false: the control fails.
+  bool btuStatusAnswers = true;
+  std::vector<BYTE> btuStatus = std::vector<BYTE>(8, 0);
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device
@@ -155,6 +159,7 @@ struct DeviceActivity {
   int oemInfoRequests = 0;
   int deviceIdRequests = 0;
   int loadedLibraries = 0;  // libraries loaded and not yet freed
+  std::string btuOutput;    // the bytes written to the device's port "BTU4:"
 };
 DeviceActivity GetDeviceActivity();
 

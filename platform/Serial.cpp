@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/Device.h"
+#include "platform/DeviceState.h"
 #include "platform/Errors.h"
 #include "platform/Kernel.h"
 #include "platform/Registry.h"
@@ -61,6 +63,10 @@ std::map<std::string, SimulatedLines> gLines;
 std::mutex gOpenMutex;
 std::set<std::u16string> gOpenPorts;
 
+// The device's own ports (see Serial.h).
+constexpr const char16_t* kStatusPort = u"BTU0";
+constexpr const char16_t* kSwitchPort = u"BTU4";
+
 class CommObject : public kernel::KernelObject {
  public:
   CommObject(int fd, int wakeFd, std::u16string key, std::string host, bool simulated)
@@ -68,6 +74,7 @@ class CommObject : public kernel::KernelObject {
   ~CommObject() override {
     close(fd);
     close(wakeFd);
+    if (peerFd >= 0) close(peerFd);
     std::lock_guard<std::mutex> lock(gOpenMutex);
     gOpenPorts.erase(key);
   }
@@ -77,6 +84,8 @@ class CommObject : public kernel::KernelObject {
   const std::u16string key;
   const std::string host;
   const bool simulatedLines;
+  // A built-in port's own pseudo-terminal side (the port itself is the other side), else -1.
+  int peerFd = -1;
 
   std::mutex mutex;  // guards the fields below
   DWORD mask = 0;
@@ -274,17 +283,75 @@ SimulatedOutputLines GetSimulatedOutputLines(const std::string& hostDevice) {
   return {lines.dtr, lines.rts, lines.breakOn};
 }
 
+namespace {
+
+// A fresh pseudo-terminal for a built-in port: answers its own side and names the port's side in
+// `host`; -1 when none can be had.
+int OpenBuiltInPeer(std::string& host) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return -1;
+  char name[128] = {};
+  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof(name)) != 0) {
+    close(master);
+    return -1;
+  }
+  const int flags = fcntl(master, F_GETFL);
+  fcntl(master, F_SETFL, flags | O_NONBLOCK);
+  // Raw, so the port's bytes arrive as written.
+  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (slave >= 0) {
+    termios raw{};
+    if (tcgetattr(slave, &raw) == 0) {
+      cfmakeraw(&raw);
+      tcsetattr(slave, TCSANOW, &raw);
+    }
+    close(slave);
+  }
+  host = name;
+  return master;
+}
+
+// Moves what the switch port wrote into the device's activity record.
+void CollectSwitchOutput(CommObject& port) {
+  char bytes[256];
+  std::string got;
+  for (;;) {
+    const ssize_t n = ::read(port.peerFd, bytes, sizeof(bytes));
+    if (n <= 0) break;
+    got.append(bytes, static_cast<std::size_t>(n));
+  }
+  if (got.empty()) return;
+  device::Access state;
+  state->activity.btuOutput += got;
+}
+
+}  // namespace
+
 HANDLE CreateCommFile(const WCHAR* deviceName, DWORD, DWORD, DWORD) {
   if (deviceName == nullptr || *deviceName == 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
   const std::u16string key = PortKey(deviceName);
-  const std::string host = FindSerialHostDevice(deviceName);
+  std::string host = FindSerialHostDevice(deviceName);
+  int peerFd = -1;
+  if (host.empty() && (key == kStatusPort || key == kSwitchPort)) {
+    peerFd = OpenBuiltInPeer(host);
+    if (peerFd < 0) {
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   if (host.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
+  struct PeerCloser {
+    int& fd;
+    ~PeerCloser() {
+      if (fd >= 0) close(fd);
+    }
+  } peerCloser{peerFd};
   {
     std::lock_guard<std::mutex> lock(gOpenMutex);
     if (!gOpenPorts.insert(key).second) {
@@ -319,6 +386,8 @@ HANDLE CreateCommFile(const WCHAR* deviceName, DWORD, DWORD, DWORD) {
   int bits = 0;
   const bool simulated = ioctl(fd, TIOCMGET, &bits) != 0;
   auto object = std::make_shared<CommObject>(fd, wakeFd, key, host, simulated);
+  object->peerFd = peerFd;
+  peerFd = -1;
   DCB& dcb = object->dcb;
   dcb.DCBlength = sizeof(DCB);
   dcb.BaudRate = BaudOf(cfgetospeed(&settings));
@@ -497,6 +566,11 @@ BOOL WriteComm(HANDLE port, const void* buffer, DWORD toWrite, DWORD* written) {
     }
   }
   if (written != nullptr) *written = done;
+  if (object->peerFd >= 0 && object->key == kSwitchPort) {
+    // The bytes are in the terminal once written; a short wait lets them through its queue.
+    tcdrain(object->fd);
+    CollectSwitchOutput(*object);
+  }
   return TRUE;
 }
 
@@ -618,10 +692,17 @@ BOOL EscapeCommFunction(HANDLE port, DWORD function) {
   }
 }
 
-BOOL CommDeviceIoControl(HANDLE port, DWORD, const void*, DWORD, void*, DWORD, DWORD* returned) {
+BOOL CommDeviceIoControl(HANDLE port, DWORD code, const void*, DWORD, void* out, DWORD outSize, DWORD* returned) {
   if (returned != nullptr) *returned = 0;
-  if (!Comm(port)) return FALSE;
-  return Fail(ERROR_NOT_SUPPORTED);
+  auto object = Comm(port);
+  if (!object) return FALSE;
+  if (object->peerFd < 0 || object->key != kStatusPort || code != IOCTL_BTU_STATUS) return Fail(ERROR_NOT_SUPPORTED);
+  const DeviceConfig config = GetDeviceConfig();
+  if (!config.btuStatusAnswers) return Fail(ERROR_GEN_FAILURE);
+  if (out == nullptr || outSize < config.btuStatus.size()) return Fail(ERROR_INSUFFICIENT_BUFFER);
+  std::memcpy(out, config.btuStatus.data(), config.btuStatus.size());
+  if (returned != nullptr) *returned = static_cast<DWORD>(config.btuStatus.size());
+  return TRUE;
 }
 
 }  // namespace ce

@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "platform/Errors.h"
 #include "platform/Types.h"
 
 namespace ce {
@@ -116,7 +117,6 @@ constexpr DWORD PURGE_RXABORT = 0x2;
 constexpr DWORD PURGE_TXCLEAR = 0x4;
 constexpr DWORD PURGE_RXCLEAR = 0x8;
 
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
 constexpr DWORD ERROR_OPERATION_ABORTED = 995;
 
 // Opens a port by its device name ("COM3:"; case does not matter, the colon may be left out). A
@@ -147,7 +147,12 @@ BOOL GetCommMask(HANDLE port, DWORD* mask);
 BOOL WaitCommEvent(HANDLE port, DWORD* eventMask, void* overlapped);
 BOOL GetCommModemStatus(HANDLE port, DWORD* status);
 BOOL EscapeCommFunction(HANDLE port, DWORD function);
-// Device-specific controls: the ports know none (FALSE, ERROR_NOT_SUPPORTED).
+// The device's own ports, there without a registry entry: "BTU0:", the status device, which
+// answers IOCTL_BTU_STATUS (no input, 8 bytes out) with the record of DeviceConfig::btuStatus, and
+// "BTU4:", a switch port whose written bytes DeviceActivity::btuOutput keeps.
+constexpr DWORD IOCTL_BTU_STATUS = 0xC1B02008;
+// Device-specific controls: only the status device knows one; others fail with
+// ERROR_NOT_SUPPORTED.
 BOOL CommDeviceIoControl(HANDLE port, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                          DWORD* returned);
 

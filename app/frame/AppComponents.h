@@ -4,11 +4,24 @@
 // replaced by its real implementation (or a test's recording one) on its own.
 #pragma once
 
+#include <cstdint>
+
+#include "app/frame/standins/VoicePrompter.h"
+
 class AppCore;
+class BtuComponent;
+class LevelSource;
+class NavEngineHost;
 class PhoneModem;
+class PositionFeedAdapter;
+class PositionManager;
 class PositionRecord;
 class PriorityStateTable;
 class SoundManager;
+class SoundPlayer;
+class TmcInputEvents;
+class TmcInputListener;
+class TmcService;
 
 class IAppComponent {
  public:
@@ -25,11 +38,42 @@ class IAppComponent {
 // The navigation-library host with the guidance-side services.
 class NavigationComponent : public IAppComponent {
  public:
-  virtual SoundManager* GetSoundManager() = 0;
+  // The engine's position feed (a position listener); null without a host.
+  virtual PositionFeedAdapter* GetPositionFeed() { return nullptr; }
+  virtual NavEngineHost* GetEngineHost() { return nullptr; }
   // The status table of six slots that the connection settings report into.
   virtual PriorityStateTable* GetStatusTable() = 0;
+  virtual SoundPlayer* GetSoundPlayer() { return nullptr; }
+  virtual SoundManager* GetSoundManager() = 0;
+  // The speed-dependent volume's level interface; null without one.
+  virtual LevelSource* GetSpeedVolumeControl() { return nullptr; }
+  virtual BtuComponent* GetBtuComponent() { return nullptr; }
+  // Takes the prompter over (deleted in Destroy or when replaced); a component without guidance
+  // deletes it at once.
+  virtual void SetVoicePrompter(VoicePrompter* prompter) { delete prompter; }
+  // The two interfaces of the host's TMC input adapter; null without a host.
+  virtual TmcInputListener* GetTmcInputAdapter() { return nullptr; }
+  virtual TmcInputEvents* GetTmcInputEvents() { return nullptr; }
   // Empties the icon registry of the library host (at shutdown, before the components go).
   virtual void ClearIconRegistry() = 0;
+};
+
+// The position devices' side: the position manager and the track replay.
+class PositionComponent : public IAppComponent {
+ public:
+  // Null when there is none.
+  virtual PositionManager* GetPositionManager() { return nullptr; }
+  // Makes the track replay the position manager's device with the track file (an 8-bit path) and
+  // the interval in milliseconds; `value` is not used.
+  virtual void StartTrackReplay(const char* /*trackFile*/, int /*value*/, int /*interval*/) {}
+};
+
+// The RDS-TMC receiver and the TMC service.
+class TmcComponent : public IAppComponent {
+ public:
+  virtual TmcService* GetTmcService() { return nullptr; }
+  virtual bool IsReceiverOpen() { return false; }
+  virtual std::uint32_t GetReceiverState() { return 0; }
 };
 
 // The screen component: skin host, screens, action targets.
@@ -56,10 +100,10 @@ class AppComponentFactory {
   virtual ~AppComponentFactory() = default;
   virtual NavigationComponent* CreateNavigation() = 0;
   virtual HmiComponent* CreateHmi() = 0;
-  virtual IAppComponent* CreatePosition() = 0;
+  virtual PositionComponent* CreatePosition() = 0;
   virtual IAppComponent* CreateGps() = 0;
   virtual DialerModule* CreateDialer() = 0;
-  virtual IAppComponent* CreateTmc() = 0;
+  virtual TmcComponent* CreateTmc() = 0;
   virtual IAppComponent* CreateVoiceInput() = 0;
   virtual IAppComponent* CreatePosEquipmentManager() = 0;
   virtual PhoneModem* CreateRilModem() = 0;

@@ -131,9 +131,9 @@ void AppCore::Shutdown() {
   if (navigation_) navigation_->ClearIconRegistry();
   // The voice-input component is destroyed last: it was created and started like the others,
   // and what it acquired is released before it is deleted.
-  for (IAppComponent* component : {static_cast<IAppComponent*>(hmi_), position_, gps_,
+  for (IAppComponent* component : {static_cast<IAppComponent*>(hmi_), static_cast<IAppComponent*>(position_), gps_,
                                    static_cast<IAppComponent*>(navigation_), static_cast<IAppComponent*>(&connection_),
-                                   static_cast<IAppComponent*>(dialer_), tmc_, voiceInput_}) {
+                                   static_cast<IAppComponent*>(dialer_), static_cast<IAppComponent*>(tmc_), voiceInput_}) {
     if (component) component->Destroy(*this);
   }
   if (modem_) modem_->Close();

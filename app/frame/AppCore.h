@@ -48,6 +48,8 @@ class AppCore : public Timer {
   void SetApplication(NavApp* application) { application_ = application; }
   NavApp* GetApplication() const { return application_; }
   NavigationComponent* GetNavigation() const { return navigation_; }
+  PositionComponent* GetPosition() const { return position_; }
+  TmcComponent* GetTmc() const { return tmc_; }
   HmiComponent* GetHmi() const { return hmi_; }
   PhoneModem* GetModem() const { return modem_; }
   ConnectionComponent& GetConnection() { return connection_; }
@@ -60,7 +62,7 @@ class AppCore : public Timer {
   bool started_ = false;
   NavigationComponent* navigation_ = nullptr;
   HmiComponent* hmi_ = nullptr;
-  IAppComponent* position_ = nullptr;
+  PositionComponent* position_ = nullptr;
   ServiceRegistry deviceRegistry_{"CommonSettings", "PosDevice"};
   ServiceRegistry streamRegistry_{"CommonSettings", "PosDeviceStream"};
   IAppComponent* gps_ = nullptr;
@@ -70,7 +72,7 @@ class AppCore : public Timer {
   ServiceRegistry equipmentRegistry_{"PosEquipmentConfig", "PosEquipment"};
   IAppComponent* equipmentManager_ = nullptr;
   DialerModule* dialer_ = nullptr;
-  IAppComponent* tmc_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
   IAppComponent* voiceInput_ = nullptr;
   ExitHandler* exitHandler_ = nullptr;
   bool timerArmed_ = false;

@@ -4,41 +4,122 @@
 
 #include "app/NavEngineHost.h"
 #include "app/SettingsStoreAccess.h"
+#include "app/frame/AppCore.h"
 #include "app/frame/UnitManager.h"
+#include "app/frame/standins/PositionManager.h"
+#include "app/frame/standins/VoicePrompter.h"
+#include "engine/nav/NavEngine.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
+#include "foundation/SoundManager.h"
 #include "foundation/String.h"
+#include "foundation/TimerManager.h"
 
-EngineNavigationComponent::EngineNavigationComponent() = default;
+EngineNavigationComponent::EngineNavigationComponent(PowerEnvironment* environment) : powerSave_(environment) {}
 
-EngineNavigationComponent::~EngineNavigationComponent() = default;
-
-bool EngineNavigationComponent::Create(AppCore&) {
-  if (host_ != nullptr) return host_->GetEngine() != nullptr || host_->Create();
-  AppServices* services = AppServices::Get();
-  SettingsStore* store = services != nullptr ? services->GetSettingsStore() : nullptr;
-  std::u16string settingsFile;
-  if (store != nullptr && store->GetRegistryFile().GetWide() != nullptr) settingsFile = store->GetRegistryFile().GetWide();
-  String programFolder;
-  programFolder.AssignModuleFolder();
-  settings_ = std::make_unique<SettingsStoreAccess>(store);
-  host_ = std::make_unique<NavEngineHost>(settings_.get(), settingsFile,
-                                          programFolder.GetWide() != nullptr ? programFolder.GetWide() : u"\\");
-  return host_->Create();
+EngineNavigationComponent::~EngineNavigationComponent() {
+  delete prompter_;
+  if (expiryAdded_) TimerManager::Instance()->Remove(&expiryTimer_);
 }
 
-bool EngineNavigationComponent::Start(AppCore&) {
-  if (host_ == nullptr) return false;
-  // No TMC receiver is opened by the program yet.
+std::u16string EngineNavigationComponent::TtsFolder(const std::u16string& programFolder) {
+  if (programFolder.empty() || (programFolder.back() != u'\\' && programFolder.back() != u'/')) {
+    return programFolder + u"\\TTS\\";
+  }
+  return programFolder + u"TTS\\";
+}
+
+bool EngineNavigationComponent::Create(AppCore& core) {
+  String programFolder;
+  programFolder.AssignModuleFolder();
+  const std::u16string program = programFolder.GetWide() != nullptr ? programFolder.GetWide() : u"\\";
+  if (host_ == nullptr) {
+    AppServices* services = AppServices::Get();
+    SettingsStore* store = services != nullptr ? services->GetSettingsStore() : nullptr;
+    std::u16string settingsFile;
+    if (store != nullptr && store->GetRegistryFile().GetWide() != nullptr) settingsFile = store->GetRegistryFile().GetWide();
+    settings_ = std::make_unique<SettingsStoreAccess>(store);
+    host_ = std::make_unique<NavEngineHost>(settings_.get(), settingsFile, program);
+  }
+  if (host_->GetEngine() == nullptr && !host_->Create()) return false;
+
+  btu_.Open();
+  if (SoundManager* sound = GetSoundManager()) {
+    sound->SetOutputSwitch(&btu_);
+    sound->LoadTtsLingware(String(TtsFolder(program).c_str()));
+  }
+  if (SoundPlayer* player = GetSoundPlayer()) player->SetOutputSwitch(&btu_);
+  switchHandedOut_ = true;
+
+  powerSave_.SetGuidance(host_->GetEngine()->GetGuidanceInfo());
+  PositionComponent* position = core.GetPosition();
+  positions_ = position != nullptr ? position->GetPositionManager() : nullptr;
+  powerSave_.SetPositionManager(positions_);
+  if (positions_ != nullptr) {
+    positions_->AddListener(&speedVolume_);
+    positions_->AddListener(&host_->GetPositionFeed());
+  }
+  expiryTimer_.SetEngine(host_->GetEngine());
+  return true;
+}
+
+bool EngineNavigationComponent::Start(AppCore& core) {
+  if (host_ == nullptr || host_->GetEngine() == nullptr) return false;
+  TmcComponent* tmc = core.GetTmc();
   const UnitManager* units = UnitManager::Instance();
-  return host_->Start(false, units != nullptr ? units->GetUnitMode() : 0);
+  const bool started = host_->Start(tmc != nullptr && tmc->IsReceiverOpen(), units != nullptr ? units->GetUnitMode() : 0);
+  if (!expiryAdded_) expiryAdded_ = TimerManager::Instance()->Add(&expiryTimer_);
+  powerSave_.Start();
+  return started;
 }
 
 void EngineNavigationComponent::Destroy(AppCore&) {
+  powerSave_.Stop();
+  if (expiryAdded_) TimerManager::Instance()->Remove(&expiryTimer_);
+  expiryAdded_ = false;
+  expiryTimer_.SetEngine(nullptr);
+  if (positions_ != nullptr && host_ != nullptr) {
+    positions_->RemoveListener(&host_->GetPositionFeed());
+    positions_->RemoveListener(&speedVolume_);
+  }
+  positions_ = nullptr;
+  powerSave_.SetPositionManager(nullptr);
+  SetVoicePrompter(nullptr);
+  powerSave_.SetGuidance(nullptr);
+  if (switchHandedOut_) {
+    if (SoundManager* sound = GetSoundManager()) sound->SetOutputSwitch(nullptr);
+    if (SoundPlayer* player = GetSoundPlayer()) player->SetOutputSwitch(nullptr);
+    switchHandedOut_ = false;
+    btu_.Close();
+  }
   if (host_ != nullptr) host_->Stop();
+}
+
+PositionFeedAdapter* EngineNavigationComponent::GetPositionFeed() {
+  return host_ != nullptr ? &host_->GetPositionFeed() : nullptr;
+}
+
+SoundPlayer* EngineNavigationComponent::GetSoundPlayer() {
+  AppServices* services = AppServices::Get();
+  return services != nullptr ? services->GetSoundPlayer() : nullptr;
 }
 
 SoundManager* EngineNavigationComponent::GetSoundManager() {
   AppServices* services = AppServices::Get();
   return services != nullptr ? services->GetSoundManager() : nullptr;
+}
+
+void EngineNavigationComponent::SetVoicePrompter(VoicePrompter* prompter) {
+  if (prompter == prompter_) return;
+  powerSave_.SetVoicePrompter(prompter);
+  delete prompter_;
+  prompter_ = prompter;
+}
+
+TmcInputListener* EngineNavigationComponent::GetTmcInputAdapter() {
+  return host_ != nullptr ? &host_->GetTmcInputAdapter() : nullptr;
+}
+
+TmcInputEvents* EngineNavigationComponent::GetTmcInputEvents() {
+  return host_ != nullptr ? &host_->GetTmcInputAdapter() : nullptr;
 }

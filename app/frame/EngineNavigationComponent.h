@@ -1,35 +1,67 @@
 // The navigation component of the program: hosts the navigation engine (NavEngineHost) over the
-// program's settings, creates it with the components, starts it with them and ends it when the
-// components go. It also keeps the status table of six slots.
+// program's settings and owns what works beside it: the status table of six slots, the
+// power-save manager (with the voice prompter), the switch of the outside sound output (BTU4:),
+// the speed-dependent volume and the traffic expiry timer. It creates the engine with the
+// components, starts it with them and ends it when the components go.
 #pragma once
 
 #include <memory>
 
 #include "app/frame/AppComponents.h"
+#include "app/frame/BtuComponent.h"
+#include "app/frame/EngineClockTimer.h"
+#include "app/frame/PowerSaveManager.h"
+#include "app/frame/standins/SpeedVolumeControl.h"
 #include "skin/PriorityStateTable.h"
 
 class NavEngineHost;
+class PowerEnvironment;
 class SettingsStoreAccess;
 
 class EngineNavigationComponent : public NavigationComponent {
  public:
-  EngineNavigationComponent();
+  // The power-save manager's environment: the program's when null.
+  explicit EngineNavigationComponent(PowerEnvironment* environment = nullptr);
   ~EngineNavigationComponent() override;
 
+  // The engine on its host; then the sound output's switch, the text-to-speech folder, the
+  // power-save manager on the guidance and the speed-dependent volume and the engine's position
+  // feed on the position manager. False when the engine cannot be had.
   bool Create(AppCore& core) override;
+  // Undoes Create and Start in reverse; the engine ends last.
   void Destroy(AppCore& core) override;
+  // The engine with the TMC receiver's state and the unit mode, the expiry timer and the
+  // power-save manager; the engine's answer.
   bool Start(AppCore& core) override;
 
-  SoundManager* GetSoundManager() override;
+  PositionFeedAdapter* GetPositionFeed() override;
+  NavEngineHost* GetEngineHost() override { return host_.get(); }
   PriorityStateTable* GetStatusTable() override { return &statusTable_; }
+  SoundPlayer* GetSoundPlayer() override;
+  SoundManager* GetSoundManager() override;
+  LevelSource* GetSpeedVolumeControl() override { return speedVolume_.AsLevelSource(); }
+  BtuComponent* GetBtuComponent() override { return &btu_; }
+  void SetVoicePrompter(VoicePrompter* prompter) override;
+  TmcInputListener* GetTmcInputAdapter() override;
+  TmcInputEvents* GetTmcInputEvents() override;
   // The host keeps no icon registry yet: nothing to empty.
   void ClearIconRegistry() override {}
 
-  // Null before Create.
-  NavEngineHost* GetEngineHost() { return host_.get(); }
+  PowerSaveManager& GetPowerSaveManager() { return powerSave_; }
+  SpeedVolumeControl& GetSpeedVolume() { return speedVolume_; }
+  // The text-to-speech folder of a program folder.
+  static std::u16string TtsFolder(const std::u16string& programFolder);
 
  private:
   std::unique_ptr<SettingsStoreAccess> settings_;
   std::unique_ptr<NavEngineHost> host_;
   PriorityStateTable statusTable_{6};
+  PowerSaveManager powerSave_;
+  BtuComponent btu_;
+  SpeedVolumeControl speedVolume_;
+  EngineClockTimer expiryTimer_;
+  VoicePrompter* prompter_ = nullptr;
+  PositionManager* positions_ = nullptr;
+  bool switchHandedOut_ = false;
+  bool expiryAdded_ = false;
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/frame/NavAppObject.h"
+#include "app/frame/standins/VoicePrompter.h"
 #include "foundation/AppServices.h"
 #include "foundation/PhoneModem.h"
 #include "foundation/SkinManager.h"
@@ -46,6 +47,10 @@ class NavigationStandIn : public StandIn<NavigationComponent> {
   }
   PriorityStateTable* GetStatusTable() override { return &statusTable_; }
   void ClearIconRegistry() override { factory_.Record(name_, "clear icons"); }
+  void SetVoicePrompter(VoicePrompter* prompter) override {
+    factory_.Record(name_, "voice prompter");
+    delete prompter;
+  }
 
  private:
   PriorityStateTable statusTable_{6};
@@ -170,10 +175,10 @@ StandInComponentFactory::StandInComponentFactory(StandInBehaviour behaviour, std
 
 NavigationComponent* StandInComponentFactory::CreateNavigation() { return new NavigationStandIn(*this, "navigation"); }
 HmiComponent* StandInComponentFactory::CreateHmi() { return new HmiStandIn(*this, "hmi"); }
-IAppComponent* StandInComponentFactory::CreatePosition() { return new StandIn<IAppComponent>(*this, "position"); }
+PositionComponent* StandInComponentFactory::CreatePosition() { return new StandIn<PositionComponent>(*this, "position"); }
 IAppComponent* StandInComponentFactory::CreateGps() { return new StandIn<IAppComponent>(*this, "gps"); }
 DialerModule* StandInComponentFactory::CreateDialer() { return new DialerStandIn(*this, "dialer"); }
-IAppComponent* StandInComponentFactory::CreateTmc() { return new StandIn<IAppComponent>(*this, "tmc"); }
+TmcComponent* StandInComponentFactory::CreateTmc() { return new StandIn<TmcComponent>(*this, "tmc"); }
 IAppComponent* StandInComponentFactory::CreateVoiceInput() { return new StandIn<IAppComponent>(*this, "voice input"); }
 IAppComponent* StandInComponentFactory::CreatePosEquipmentManager() {
   return new StandIn<IAppComponent>(*this, "equipment");

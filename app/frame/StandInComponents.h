@@ -36,10 +36,10 @@ class StandInComponentFactory : public AppComponentFactory {
 
   NavigationComponent* CreateNavigation() override;
   HmiComponent* CreateHmi() override;
-  IAppComponent* CreatePosition() override;
+  PositionComponent* CreatePosition() override;
   IAppComponent* CreateGps() override;
   DialerModule* CreateDialer() override;
-  IAppComponent* CreateTmc() override;
+  TmcComponent* CreateTmc() override;
   IAppComponent* CreateVoiceInput() override;
   IAppComponent* CreatePosEquipmentManager() override;
   PhoneModem* CreateRilModem() override;

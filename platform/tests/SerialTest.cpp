@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/Device.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
 #include "platform/Serial.h"
@@ -246,6 +247,41 @@ TEST_F(SerialTest, ClosingTheHandleEndsAWait) {
   EXPECT_LT(MsSince(start), 1000);
   EXPECT_EQ(waitResult.load(), FALSE);
   EXPECT_FALSE(SetCommMask(port, 0));  // stale handle
+}
+
+// The device's own status and switch ports need no registry entry: the status port answers its
+// control with the configured record, or fails when told to; the switch port keeps what it got.
+TEST_F(SerialTest, TheDevicesOwnStatusAndSwitchPorts) {
+  DeviceConfig config;
+  config.btuStatus = {1, 2, 3, 4, 32, 0, 0, 0};
+  SetDeviceConfig(config);
+  HANDLE status = OpenPort(u"BTU0:");
+  ASSERT_NE(status, INVALID_HANDLE_VALUE);
+  BYTE record[8] = {};
+  DWORD returned = 0;
+  ASSERT_TRUE(CommDeviceIoControl(status, IOCTL_BTU_STATUS, nullptr, 0, record, sizeof record, &returned));
+  EXPECT_EQ(returned, 8u);
+  EXPECT_EQ(record[4], 32);
+  EXPECT_FALSE(CommDeviceIoControl(status, 0x1234, nullptr, 0, record, sizeof record, &returned));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  config.btuStatusAnswers = false;
+  SetDeviceConfig(config);
+  EXPECT_FALSE(CommDeviceIoControl(status, IOCTL_BTU_STATUS, nullptr, 0, record, sizeof record, &returned));
+  EXPECT_EQ(returned, 0u);
+  EXPECT_EQ(OpenPort(u"BTU0:"), INVALID_HANDLE_VALUE);  // one handle at a time
+  CloseHandle(status);
+
+  HANDLE sw = OpenPort(u"btu4");
+  ASSERT_NE(sw, INVALID_HANDLE_VALUE);
+  const BYTE bytes[] = {1, 0, 1};
+  DWORD written = 0;
+  ASSERT_TRUE(WriteComm(sw, bytes, sizeof bytes, &written));
+  EXPECT_EQ(written, 3u);
+  EXPECT_EQ(GetDeviceActivity().btuOutput, std::string("\x01\x00\x01", 3));
+  EXPECT_FALSE(CommDeviceIoControl(sw, IOCTL_BTU_STATUS, nullptr, 0, record, sizeof record, &returned));
+  CloseHandle(sw);
+  ResetDeviceConfig();
+  EXPECT_EQ(OpenPort(u"BTU1:"), INVALID_HANDLE_VALUE);
 }
 
 }  // namespace

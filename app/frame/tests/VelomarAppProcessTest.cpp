@@ -229,7 +229,7 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
   EXPECT_EQ(Finish(run), 0);
   EXPECT_EQ(ce::DeviceRebootCount(), reboots + 1);
   const auto calls = LogOf(run.id);
-  for (const char* destroyed : {"equipment destroy", "hmi destroy", "voice input destroy",
+  for (const char* destroyed : {"equipment destroy", "hmi destroy", "dialer destroy",
                                 "ril modem close"}) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), destroyed), calls.end()) << destroyed;
   }
@@ -239,11 +239,11 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
 
 // A failing start ends the program by itself with 0, and nothing starts again.
 TEST_F(VelomarAppProcessTest, AFailingStartEndsTheProgramWithoutRestart) {
-  ::setenv("VELOMAR_STANDIN", "fail=tmc.start", 1);
+  ::setenv("VELOMAR_STANDIN", "fail=dialer.start", 1);
   const Run run = Start(u"--headless");
   EXPECT_EQ(Finish(run), 0);
   const auto calls = LogOf(run.id);
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "tmc start"), calls.end());
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "dialer start"), calls.end());
   EXPECT_EQ(std::find(calls.begin(), calls.end(), "hmi start"), calls.end());
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(WindowOf(0), nullptr);

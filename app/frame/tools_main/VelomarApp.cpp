@@ -1,14 +1,19 @@
 // The navigation program. Takes the device options of every program of the device:
 //   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
-// The navigation component runs the engine; components not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
+// The navigation, GPS, position, TMC and voice-input components are the program's own; the others
+// not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
 // app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
+#include "app/frame/GpsComponent.h"
 #include "app/frame/NavApp.h"
+#include "app/frame/RadioTmcComponent.h"
 #include "app/frame/StandInComponents.h"
+#include "app/frame/VoiceInputComponent.h"
 #include "foundation/NullSkinToolkit.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
@@ -17,11 +22,15 @@
 
 namespace {
 
-// The stand-ins, with the real navigation component in place of its stand-in.
+// The stand-ins, with the real components in place of theirs.
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
   using StandInComponentFactory::StandInComponentFactory;
   NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
+  IAppComponent* CreateGps() override { return new GpsComponent; }
+  PositionComponent* CreatePosition() override { return new DevicePositionComponent; }
+  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
+  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
 };
 
 }  // namespace

@@ -1,0 +1,31 @@
+// Publishes the byte channels of the position devices in the application core's stream
+// registry: the receiver port GPS1: (ids 0 and 5) and the Bluetooth GPS stream (id 3). It also
+// holds the port COM1:, which nothing opens or publishes.
+#pragma once
+
+#include "app/frame/AppComponents.h"
+#include "app/frame/standins/BluetoothGpsStream.h"
+#include "foundation/SerialPort.h"
+
+class GpsComponent : public IAppComponent {
+ public:
+  // Stream registry ids.
+  static constexpr int kGpsPortId = 0;
+  static constexpr int kGpsPortAliasId = 5;
+  static constexpr int kBluetoothId = 3;
+
+  GpsComponent();
+  ~GpsComponent() override;
+
+  bool Create(AppCore& core) override;
+  void Destroy(AppCore& core) override;
+  bool Start(AppCore&) override { return true; }
+
+  SerialPort& GetGpsPort() { return gpsPort_; }
+  BluetoothGpsStream& GetBluetoothStream() { return bluetooth_; }
+
+ private:
+  SerialPort gpsPort_;
+  BluetoothGpsStream bluetooth_;
+  SerialPort* comPort_;
+};

@@ -1,0 +1,173 @@
+// The device-side components of the application core: what they publish in the core's
+// registries, the TMC component's receiver and its wiring to the engine host's TMC input, the
+// track replay, and the switch of the outside sound output on the device's port BTU4:.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/TmcInputAdapter.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/BtuComponent.h"
+#include "app/frame/DevicePositionComponent.h"
+#include "app/frame/GpsComponent.h"
+#include "app/frame/RadioTmcComponent.h"
+#include "app/frame/StandInComponents.h"
+#include "app/frame/VoiceInputComponent.h"
+#include "app/frame/standins/RdsTmcReceiver.h"
+#include "devices/position/NmeaGpsDevice.h"
+#include "foundation/SerialPort.h"
+#include "platform/Device.h"
+#include "platform/TestDeviceRoot.h"
+
+namespace {
+
+class DeviceComponentsTest : public testing::Test {
+ protected:
+  ce::TestDeviceRoot root_;
+  StandInComponentFactory factory_;
+  AppCore core_{factory_};
+};
+
+TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderTheirIds) {
+  GpsComponent gps;
+  ASSERT_TRUE(gps.Create(core_));
+  ServiceRegistry& streams = core_.GetStreamRegistry();
+  EXPECT_EQ(streams.Count(), 3);
+  DeviceStream* port = &gps.GetGpsPort();
+  EXPECT_EQ(streams.Find(0), port);
+  EXPECT_EQ(streams.Find(5), port);
+  EXPECT_EQ(streams.Find(3), static_cast<DeviceStream*>(&gps.GetBluetoothStream()));
+  String name;
+  gps.GetGpsPort().GetName(name);
+  EXPECT_STREQ(String(kEncodingNarrow, name).GetNarrow(), "GPS1:");
+  EXPECT_TRUE(gps.Start(core_));
+
+  DevicePositionComponent position;
+  ASSERT_TRUE(position.Create(core_));
+  ServiceRegistry& devices = core_.GetDeviceRegistry();
+  EXPECT_EQ(devices.Count(), 3);
+  EXPECT_NE(devices.Find(1), nullptr);
+  EXPECT_EQ(devices.Find(2), static_cast<PositionDevice*>(&position.GetTrackReplay()));
+  ASSERT_NE(position.GetNmeaDevice(), nullptr);
+  EXPECT_EQ(devices.Find(4), static_cast<PositionDevice*>(position.GetNmeaDevice()));
+  EXPECT_NE(position.GetPositionManager(), nullptr);
+
+  // The track replay becomes the position manager's running device.
+  position.StartTrackReplay("\\Nav\\Tracks\\a.trk", 7, 500);
+  EXPECT_EQ(position.GetPositionManager()->GetDevice(), &position.GetTrackReplay());
+  EXPECT_TRUE(position.GetPositionManager()->IsRunning());
+  EXPECT_EQ(position.GetTrackReplay().GetTrackFile(), "\\Nav\\Tracks\\a.trk");
+  EXPECT_EQ(position.GetTrackReplay().GetInterval(), 500);
+
+  position.Destroy(core_);
+  EXPECT_FALSE(position.GetPositionManager()->IsRunning());
+  EXPECT_EQ(position.GetNmeaDevice(), nullptr);
+  EXPECT_EQ(devices.Find(4), nullptr) << "the deleted receiver stays out of the registry";
+  gps.Destroy(core_);
+}
+
+TEST_F(DeviceComponentsTest, TmcComponentOpensTheReceiverWhereTheDeviceCarriesItsLibrary) {
+  struct Case {
+    bool library;
+    bool open;
+    std::uint32_t state;
+  };
+  for (const Case& c : {Case{false, false, 0}, Case{true, true, RdsTmcReceiver::kTuned}}) {
+    SCOPED_TRACE(c.library ? "with gpstmc.dll" : "without gpstmc.dll");
+    ce::DeviceConfig config;
+    if (c.library) config.libraries = {u"gpstmc.dll"};
+    ce::SetDeviceConfig(config);
+    RadioTmcComponent tmc;
+    EXPECT_FALSE(tmc.IsReceiverOpen());
+    EXPECT_TRUE(tmc.Create(core_)) << "Create succeeds whatever the receiver answers";
+    EXPECT_EQ(tmc.IsReceiverOpen(), c.open);
+    EXPECT_EQ(tmc.GetReceiverState(), c.state);
+    tmc.Destroy(core_);
+    EXPECT_FALSE(tmc.IsReceiverOpen());
+    EXPECT_EQ(tmc.GetReceiverState(), 0u);
+  }
+  ce::ResetDeviceConfig();
+}
+
+// The TMC input adapter the navigation component would give out, recording what reaches it.
+class RecordingTmcInput : public TmcInput {
+ public:
+  void OnData(std::uint32_t value) override { calls += "d" + std::to_string(value) + " "; }
+  void OnEvent(std::uint32_t value) override { calls += "e" + std::to_string(value) + " "; }
+  void OnEventWithParam(std::uint32_t value, std::uint32_t param) override {
+    calls += "p" + std::to_string(value) + "," + std::to_string(param) + " ";
+  }
+  std::string calls;
+};
+
+TEST_F(DeviceComponentsTest, TmcComponentFeedsTheHostsTmcInputFromStartUntilDestroy) {
+  ce::DeviceConfig config;
+  config.libraries = {u"gpstmc.dll"};
+  ce::SetDeviceConfig(config);
+  TmcInputAdapter adapter;
+  RecordingTmcInput input;
+  adapter.SetTarget(&input);
+  RadioTmcComponent tmc;
+  ASSERT_TRUE(tmc.Create(core_));
+  RdsTmcReceiver* receiver = tmc.GetReceiver();
+  ASSERT_NE(receiver, nullptr);
+  receiver->Deliver(1);  // no listener yet
+  // Start takes the adapter from the core's navigation component (the program's test of the
+  // whole core shows that); the stand-in here has none, so the service gets it directly.
+  tmc.GetTmcService()->AddListener(&adapter);
+  tmc.GetTmcService()->SetEventSink(&adapter);
+  receiver->Deliver(2);
+  receiver->Raise(3, 0);
+  receiver->Raise(4, 9);
+  EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
+  tmc.GetTmcService()->RemoveListener(&adapter);
+  tmc.Destroy(core_);
+  receiver->Deliver(5);
+  receiver->Raise(6, 0);
+  EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
+  ce::ResetDeviceConfig();
+}
+
+TEST_F(DeviceComponentsTest, VoiceInputComponentHoldsItsServiceAndDoesNothingElse) {
+  VoiceInputComponent voice;
+  EXPECT_TRUE(voice.Create(core_));
+  EXPECT_TRUE(voice.Start(core_));
+  voice.Destroy(core_);
+}
+
+// The switch writes 1 before the sound and 0 after it on BTU4:; disabled, On writes nothing.
+TEST_F(DeviceComponentsTest, BtuComponentSwitchesTheOutputOnItsPort) {
+  ce::SetDeviceConfig(ce::DeviceConfig{});
+  struct Step {
+    const char* what;
+    int enabled;  // -1: unchanged
+    bool on;      // On, else Off
+    int result;
+    const char* output;  // all bytes so far
+  };
+  const Step steps[] = {
+      {"on", -1, true, 0, "\x01"},
+      {"off", -1, false, 0, "\x01\x00"},
+      {"disabled on", 0, true, 0, "\x01\x00"},
+      {"disabled off", -1, false, 0, "\x01\x00\x00"},
+      {"enabled again", 1, true, 0, "\x01\x00\x00\x01"},
+  };
+  BtuComponent btu;
+  EXPECT_TRUE(btu.IsEnabled());
+  EXPECT_EQ(btu.On(), 3) << "closed port";
+  ASSERT_EQ(btu.Open(), 0);
+  std::size_t length = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.enabled >= 0) btu.SetEnabled(static_cast<std::uint8_t>(step.enabled));
+    EXPECT_EQ(step.on ? btu.On() : btu.Off(), step.result);
+    length += step.on && !btu.IsEnabled() ? 0 : 1;
+    EXPECT_EQ(ce::GetDeviceActivity().btuOutput, std::string(step.output, length));
+  }
+  btu.Close();
+  EXPECT_FALSE(btu.IsOpen());
+  EXPECT_EQ(ce::GetDeviceActivity().btuOutput, std::string("\x01\x00\x00\x01\x00", 5)) << "Close writes 0";
+  ce::ResetDeviceConfig();
+}
+
+}  // namespace

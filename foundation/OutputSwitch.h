@@ -1,0 +1,15 @@
+// Switches an outside sound output (an amplifier or a car kit) on before the program plays and
+// off after it; the sound services call it around their output.
+#pragma once
+
+#include <cstdint>
+
+class OutputSwitch {
+ public:
+  virtual ~OutputSwitch() = default;
+  // 0 when the output was switched.
+  virtual int On() = 0;
+  virtual int Off() = 0;
+  // While disabled, On switches nothing.
+  virtual void SetEnabled(std::uint8_t enabled) = 0;
+};
