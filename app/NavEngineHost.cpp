@@ -15,6 +15,7 @@ NavEngineHost::~NavEngineHost() { Stop(); }
 void NavEngineHost::FillParams(NavEngineParams& params) {
   params.storage = &paths_;
   params.engineLock = &sharedLock_;
+  params.onlineService = &online_;
   params.guidanceLock = &guidanceLock_;
   params.decompressor = &decompression_;
   params.freeMemory = &memoryStatus_;
@@ -68,6 +69,8 @@ void NavEngineHost::Stop() {
   positionFeed_.ClearTargetAndWait();
   tmcInput_.SetTarget(nullptr);
   roadIcons_.Clear();
+  // The online connection's worker must not call into the engine once it goes.
+  online_.GetClient().Stop();
   if (engine_ == nullptr) return;
   engine_->GetSelf()->Destroy();
   engine_ = nullptr;

@@ -12,6 +12,7 @@
 #include "app/MainThreadCallQueue.h"
 #include "app/MemoryStatusAdapter.h"
 #include "app/NavEnginePaths.h"
+#include "app/OnlineServiceHolderAdapter.h"
 #include "app/PositionFeedAdapter.h"
 #include "app/RandomSourceAdapter.h"
 #include "app/RoadIconFile.h"
@@ -70,6 +71,7 @@ class NavEngineHost {
   MainThreadCallQueue& GetCallQueue() { return calls_; }
   PositionFeedAdapter& GetPositionFeed() { return positionFeed_; }
   TmcInputAdapter& GetTmcInputAdapter() { return tmcInput_; }
+  OnlineServiceHolderAdapter& GetOnlineService() { return online_; }
   RandomSourceAdapter& GetRandomSource() { return random_; }
   TimerServiceAdapter& GetTimerService() { return timerService_; }
   Lockable& GetSharedLock() { return sharedLock_; }
@@ -80,6 +82,7 @@ class NavEngineHost {
   NavEngine* engine_ = nullptr;
   PositionFeedAdapter positionFeed_;
   CriticalSectionLockable sharedLock_;
+  OnlineServiceHolderAdapter online_;
   NavEnginePaths paths_;
   CriticalSectionLockable guidanceLock_;
   ZlibDecompressAdapter decompression_;

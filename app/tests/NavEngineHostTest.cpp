@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/NavEngineHost.h"
+#include "render/RoadIconSet.h"
 #include "engine/EngineStorage.h"
 #include "engine/LockFactory.h"
 #include "engine/MapFileList.h"
@@ -32,6 +33,9 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   host.FillParams(params);
   ASSERT_TRUE(params.Validate());
   EXPECT_STREQ(params.language->GetCode(), "gb");
+  EXPECT_EQ(params.onlineService, &host.GetOnlineService());
+  ASSERT_EQ(params.roadIcons, host.GetRoadIconSet());
+  EXPECT_EQ(params.roadIcons->FindDefinition(101), nullptr) << "no road icon file is read yet";
   ce::DeviceConfig device = ce::GetDeviceConfig();
   device.availablePhysical = 12345678;
   ce::SetDeviceConfig(device);

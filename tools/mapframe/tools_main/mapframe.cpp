@@ -1,20 +1,24 @@
 // mapframe: draws one map frame of a map file through the whole engine, render engine and map
 // canvas adapter into a PNG.
-//   mapframe [MAP] [--centre LAT,LON] [--zoom N] [--heading D] [--3d] [--night] [--size WxH]
-//            [--route LAT,LON:LAT,LON] [--cache FILE] -o FILE.png
+//   mapframe [MAP | --root DIR] [--centre LAT,LON] [--zoom N] [--heading D] [--3d] [--night]
+//            [--size WxH] [--route LAT,LON:LAT,LON] [--cache FILE] -o FILE.png
+// With --root the engine runs through the program's host over that device image (as VelomarApp
+// runs it), else through the drive session on the map file.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "engine/nav/NavEngine.h"
 #include "tools/drivelog/DriveSession.h"
+#include "tools/mapframe/HostMapSession.h"
 #include "tools/mapframe/MapFrameDrawer.h"
 
 namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: mapframe [MAP] [--centre LAT,LON] [--zoom N] [--heading D] [--3d] [--night] [--size WxH]\n"
-               "                [--route LAT,LON:LAT,LON] [--cache FILE] -o FILE.png\n");
+               "usage: mapframe [MAP | --root DIR] [--centre LAT,LON] [--zoom N] [--heading D] [--3d] [--night]\n"
+               "                [--size WxH] [--route LAT,LON:LAT,LON] [--cache FILE] -o FILE.png\n");
   return 2;
 }
 
@@ -54,7 +58,7 @@ bool DriveToRouteStart(DriveSession& session, const GeoCoord& from, const GeoCoo
 
 int main(int argc, char** argv) {
   std::string map = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
-  std::string out, cache;
+  std::string out, cache, root;
   MapFrameView view;
   view.centre = GeoCoord(53.5575, 13.2610);  // the market place of the default map
   view.route = false;
@@ -96,6 +100,8 @@ int main(int argc, char** argv) {
         return Usage();
       }
       view.route = true;
+    } else if (arg == "--root") {
+      if (!value(root)) return Usage();
     } else if (arg == "--cache") {
       if (!value(cache)) return Usage();
     } else if (arg == "-o") {
@@ -110,20 +116,35 @@ int main(int argc, char** argv) {
   if (view.route && !centreGiven) view.centre = routeFrom;
 
   DriveSession session;
-  if (!session.OpenMap(map, cache) || !session.Start()) {
-    std::fprintf(stderr, "mapframe: %s\n", session.Error().c_str());
-    return 1;
-  }
-  if (view.route && !DriveToRouteStart(session, routeFrom, routeTo)) {
-    std::fprintf(stderr, "mapframe: no route: %s\n", session.Error().c_str());
-    session.Stop();
-    return 1;
+  HostMapSession hosted;
+  NavEngine* engine = nullptr;
+  if (!root.empty()) {
+    if (!hosted.Start(root)) {
+      std::fprintf(stderr, "mapframe: %s\n", hosted.Error().c_str());
+      return 1;
+    }
+    if (view.route && !hosted.Route(routeFrom, routeTo)) {
+      std::fprintf(stderr, "mapframe: no route: %s\n", hosted.Error().c_str());
+      return 1;
+    }
+    engine = hosted.GetEngine();
+  } else {
+    if (!session.OpenMap(map, cache) || !session.Start()) {
+      std::fprintf(stderr, "mapframe: %s\n", session.Error().c_str());
+      return 1;
+    }
+    if (view.route && !DriveToRouteStart(session, routeFrom, routeTo)) {
+      std::fprintf(stderr, "mapframe: no route: %s\n", session.Error().c_str());
+      session.Stop();
+      return 1;
+    }
+    engine = session.GetEngine();
   }
   int result = 0;
   {
     MapFrameDrawer drawer;
     std::string error;
-    if (!drawer.Start(session.GetEngine(), width, height, &error)) {
+    if (!drawer.Start(engine, width, height, &error)) {
       std::fprintf(stderr, "mapframe: %s\n", error.c_str());
       result = 1;
     } else if (!drawer.Draw(view)) {
@@ -135,5 +156,6 @@ int main(int argc, char** argv) {
     }
   }
   session.Stop();
+  hosted.Stop();
   return result;
 }
