@@ -42,6 +42,7 @@ bool EngineNavigationComponent::Create(AppCore& core) {
     host_ = std::make_unique<NavEngineHost>(settings_.get(), settingsFile, program);
   }
   if (host_->GetEngine() == nullptr && !host_->Create()) return false;
+  if (switchHandedOut_) return true;  // wired by an earlier Create
 
   btu_.Open();
   if (SoundManager* sound = GetSoundManager()) {
