@@ -29,9 +29,9 @@ void RdsTmcReceiver::SetEventSink(TmcInputEvents* sink) {
 }
 
 // Both are handed on under the receiver's lock, so a Close or a new sink waits for them.
-void RdsTmcReceiver::Deliver(std::uint32_t value) {
+void RdsTmcReceiver::Deliver(TmcRecordList* records) {
   std::lock_guard<std::mutex> guard(mutex_);
-  if (library_ != nullptr && listener_ != nullptr) listener_->OnReceiverData(value);
+  if (library_ != nullptr && listener_ != nullptr) listener_->OnReceiverData(records);
 }
 
 void RdsTmcReceiver::Raise(std::uint32_t event, std::uint32_t param) {

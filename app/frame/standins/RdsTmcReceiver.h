@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "engine/TmcInput.h"
 #include "platform/Types.h"
 
 class TmcInputEvents;
@@ -14,7 +15,8 @@ class TmcInputEvents;
 class TmcReceiverListener {
  public:
   virtual ~TmcReceiverListener() = default;
-  virtual void OnReceiverData(std::uint32_t value) = 0;
+  // The receiver empties the list afterwards; its records are the listener's.
+  virtual void OnReceiverData(TmcRecordList* records) = 0;
 };
 
 class RdsTmcReceiver {
@@ -31,8 +33,9 @@ class RdsTmcReceiver {
   std::uint32_t GetState() { return IsOpen() ? kTuned : 0; }
   void SetEventSink(TmcInputEvents* sink);
 
-  // What the radio received; nothing happens while the receiver is closed.
-  void Deliver(std::uint32_t value);
+  // What the radio received; nothing happens while the receiver is closed (the records stay the
+  // caller's then).
+  void Deliver(TmcRecordList* records);
   void Raise(std::uint32_t event, std::uint32_t param);
 
  private:

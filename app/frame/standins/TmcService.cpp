@@ -41,7 +41,7 @@ int TmcService::GetListenerCount() {
   return static_cast<int>(listeners_.size());
 }
 
-void TmcService::OnReceiverData(std::uint32_t value) {
+void TmcService::OnReceiverData(TmcRecordList* records) {
   std::lock_guard<std::mutex> guard(mutex_);
-  for (TmcInputListener* listener : listeners_) listener->OnData(value);
+  for (TmcInputListener* listener : listeners_) listener->OnData(records);
 }

@@ -23,7 +23,7 @@ class TmcService : public TmcReceiverListener {
   int GetListenerCount();
   TmcReceiverListener* AsReceiverListener() { return this; }
 
-  void OnReceiverData(std::uint32_t value) override;
+  void OnReceiverData(TmcRecordList* records) override;
 
  private:
   std::mutex mutex_;

@@ -92,7 +92,7 @@ TEST_F(DeviceComponentsTest, TmcComponentOpensTheReceiverWhereTheDeviceCarriesIt
 // The TMC input adapter the navigation component would give out, recording what reaches it.
 class RecordingTmcInput : public TmcInput {
  public:
-  void OnData(std::uint32_t value) override { calls += "d" + std::to_string(value) + " "; }
+  void OnData(TmcRecordList* records) override { calls += "d" + std::to_string(records->size()) + " "; }
   void OnEvent(std::uint32_t value) override { calls += "e" + std::to_string(value) + " "; }
   void OnEventWithParam(std::uint32_t value, std::uint32_t param) override {
     calls += "p" + std::to_string(value) + "," + std::to_string(param) + " ";
@@ -111,18 +111,20 @@ TEST_F(DeviceComponentsTest, TmcComponentFeedsTheHostsTmcInputFromStartUntilDest
   ASSERT_TRUE(tmc.Create(core_));
   RdsTmcReceiver* receiver = tmc.GetReceiver();
   ASSERT_NE(receiver, nullptr);
-  receiver->Deliver(1);  // no listener yet
+  TmcRecordList none;
+  TmcRecordList two(2, nullptr);
+  receiver->Deliver(&two);  // no listener yet
   // Start takes the adapter from the core's navigation component (the program's test of the
   // whole core shows that); the stand-in here has none, so the service gets it directly.
   tmc.GetTmcService()->AddListener(&adapter);
   tmc.GetTmcService()->SetEventSink(&adapter);
-  receiver->Deliver(2);
+  receiver->Deliver(&two);
   receiver->Raise(3, 0);
   receiver->Raise(4, 9);
   EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
   tmc.GetTmcService()->RemoveListener(&adapter);
   tmc.Destroy(core_);
-  receiver->Deliver(5);
+  receiver->Deliver(&none);
   receiver->Raise(6, 0);
   EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
   ce::ResetDeviceConfig();

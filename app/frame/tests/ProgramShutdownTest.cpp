@@ -73,7 +73,8 @@ class FeedingPositionComponent : public DevicePositionComponent {
     if (receiver != nullptr) {
       threads_.emplace_back([this, receiver] {
         for (std::uint32_t value = 1; !stop_; ++value) {
-          receiver->Deliver(value);
+          TmcRecordList none;  // a delivery without records
+          receiver->Deliver(&none);
           receiver->Raise(value & 7, value & 1 ? value : 0);
           ++seen_.tmcValues;
         }
