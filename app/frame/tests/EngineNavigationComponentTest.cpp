@@ -7,6 +7,7 @@
 #include "app/frame/NavAppObject.h"
 #include "app/frame/StandInComponents.h"
 #include "engine/nav/NavEngine.h"
+#include "foundation/TimerManager.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
 
@@ -36,6 +37,7 @@ TEST(EngineNavigationComponentTest, CreatesStartsAndEndsTheEngine) {
   EXPECT_EQ(host->GetPositionFeed().GetTarget(), nullptr);
   EXPECT_EQ(host->GetTmcInputAdapter().GetTarget(), nullptr);
   navigation.Destroy(core);  // twice is harmless
+  TimerManager::DestroyInstance();
 }
 
 }  // namespace

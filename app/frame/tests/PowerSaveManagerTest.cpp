@@ -32,6 +32,8 @@ PositionRecord Fix(int status, int movingState) {
 class PowerSaveManagerTest : public testing::Test {
  protected:
   void SetUp() override {
+    // A timer manager left by an earlier test in this process would run on the real clock.
+    TimerManager::DestroyInstance();
     ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
     environment_.texts = {{8009, "1"}};
     environment_.backlight = kBright;

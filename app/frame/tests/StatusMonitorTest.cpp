@@ -35,7 +35,11 @@ PositionRecord Fix(int status, int movingState = 2, bool simulated = false) {
 // run on the real clock; those on the test clock keep the port held elsewhere (query off).
 class StatusMonitorBase : public testing::Test {
  protected:
-  void SetUp() override { ThreadBinding::SetUiThread(ce::GetCurrentThreadId()); }
+  void SetUp() override {
+    // A timer manager left by an earlier test in this process would run on the real clock.
+    TimerManager::DestroyInstance();
+    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+  }
   void TearDown() override {
     TimerManager::DestroyInstance();
     ThreadBinding::SetUiThread(0);
