@@ -55,12 +55,12 @@ int HardKeyListBox::Create() {
 }
 
 void HardKeyListBox::ConfirmToOwner(const char* text) {
-  if (popupOwner_) popupOwner_->OnListSelectionChanged(selected_, 0, text ? text : "");
+  if (popupOwner_) popupOwner_->OnSelectionChanged(selected_, false, text ? text : "");
 }
 
 void HardKeyListBox::Execute(bool notifyOwner) {
   Select(selected_, false);
-  if (notifyOwner && popupOwner_) popupOwner_->OnListFocusMoved(nullptr, 0);
+  if (notifyOwner && popupOwner_) popupOwner_->OnFocusMoved(nullptr, 0);
   SkinMessage message(SkinMessage::kTapAction, action_.TargetOrNull(), action_.ActionOrNull());
   SendMessage(&message);
 }
@@ -297,15 +297,15 @@ void HardKeyListBox::OnDragOver(int x, int y, SkinElement* under) {
 
 void HardKeyListBox::OnFocusLost(SkinElement* next, int reason, bool wasActive) {
   ScrollingTextList::OnFocusLost(next, reason, wasActive);
-  if (popupOwner_) popupOwner_->OnListFocusMoved(next, reason);
+  if (popupOwner_) popupOwner_->OnFocusMoved(next, reason);
 }
 
 void HardKeyListBox::OnButtonFocusLost(SkinElement* next, int reason) {
-  if (popupOwner_) popupOwner_->OnListFocusMoved(next, reason);
+  if (popupOwner_) popupOwner_->OnFocusMoved(next, reason);
 }
 
 void HardKeyListBox::OnFillerFocusLost(SkinElement* next, int reason) {
-  if (popupOwner_) popupOwner_->OnListFocusMoved(next, reason);
+  if (popupOwner_) popupOwner_->OnFocusMoved(next, reason);
 }
 
 SkinRect HardKeyListBox::ExtentWithParts() {
@@ -317,7 +317,7 @@ SkinRect HardKeyListBox::ExtentWithParts() {
 }
 
 void HardKeyListBox::ShowScrollBars(bool redraw) {
-  if (!barsShown_ && popupOwner_) popupOwner_->OnPopupWidth(ExtentWithParts().Width());
+  if (!barsShown_ && popupOwner_) popupOwner_->SetPopupWidth(ExtentWithParts().Width());
   ScrollingTextList::ShowScrollBars(redraw);
 }
 
@@ -325,5 +325,5 @@ void HardKeyListBox::HideScrollBars(bool redraw) {
   ScrollingTextList::HideScrollBars(redraw);
   if (!popupOwner_) return;
   const SkinRect extent = ExtentWithParts();
-  popupOwner_->OnPopupWidth(extent.x1 == GetX() && !widthIncludesBar_ ? GetWidth() : extent.Width());
+  popupOwner_->SetPopupWidth(extent.x1 == GetX() && !widthIncludesBar_ ? GetWidth() : extent.Width());
 }

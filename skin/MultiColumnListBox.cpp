@@ -109,7 +109,7 @@ bool MultiColumnListBox::Relayout(bool redraw) {
       }
       if (full != GetHeight() || pageCount_ == 1) {
         SetHeight(full);
-        if (popupOwner_) popupOwner_->OnPopupHeight(full);
+        if (popupOwner_) popupOwner_->SetPopupHeight(full);
         PlaceBottomParts();
         changed = true;
       }
@@ -117,7 +117,7 @@ bool MultiColumnListBox::Relayout(bool redraw) {
     } else {
       if (automaticHeight_ && full != GetHeight()) {
         SetHeight(full);
-        if (popupOwner_) popupOwner_->OnPopupHeight(full);
+        if (popupOwner_) popupOwner_->SetPopupHeight(full);
         changed = true;
       }
       firstVisible_ = 0;
@@ -132,7 +132,7 @@ bool MultiColumnListBox::Relayout(bool redraw) {
   } else if (automaticHeight_ && GetHeight() > 1) {
     Hide(redraw);
     SetHeight(1);
-    if (popupOwner_) popupOwner_->OnPopupHeight(0);
+    if (popupOwner_) popupOwner_->SetPopupHeight(0);
     return true;
   } else {
     HideScrollBars(redraw);

@@ -7,9 +7,11 @@ class SkinElement;
 class PopupListInterface {
  public:
   virtual ~PopupListInterface() = default;
-  virtual void OnListSelectionChanged(int index, int flag, const char* text) = 0;
-  // The focus went to that element (null: the list was executed and the popup should close).
-  virtual void OnListFocusMoved(SkinElement* next, int reason) = 0;
-  virtual void OnPopupWidth(int width) = 0;
-  virtual void OnPopupHeight(int height) = 0;
+  // useEmptyText: show no text whatever the text given.
+  virtual void OnSelectionChanged(int index, bool useEmptyText, const char* text) = 0;
+  // The focus went to that element (null with reason 0: the list was executed, the popup closes).
+  virtual void OnFocusMoved(SkinElement* next, int reason) = 0;
+  virtual void SetPopupWidth(int width) = 0;
+  virtual void SetPopupHeight(int height) = 0;
+  virtual int GetValue() { return -1; }
 };

@@ -18,6 +18,7 @@
 #include "skin/SkinNode.h"
 #include "skin/SkinScrollBarButton.h"
 #include "skin/SkinText.h"
+#include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
 #include "skin/UniversalButton.h"
 #include "skin/VirtualDataTextListBox.h"
@@ -70,6 +71,7 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "skintext") || Is(name, "skindynamictext")) return new SkinText(node);
   if (Is(name, "textlistbox")) return new TextListBox(node);
   if (Is(name, "virtualdatatextlistbox")) return new VirtualDataTextListBox(node);
+  if (Is(name, "textdropdownbox")) return new TextDropDownBox(node);
   if (Is(name, "simplescrollbarfiller")) return new SimpleScrollBarFiller(node);
   if (Is(name, "bitmapscrollbarfiller")) return new BitmapScrollBarFiller(node);
   if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);

@@ -122,7 +122,7 @@ bool TextListBox::RemoveEntry(int index, bool redraw) {
   if (index < 0 || index >= static_cast<int>(store_.size())) return false;
   if (index == selected_) {
     if (store_.size() == 1) selected_ = -1;
-    if (popupOwner_) popupOwner_->OnListSelectionChanged(selected_, 0, "");
+    if (popupOwner_) popupOwner_->OnSelectionChanged(selected_, false, "");
     SkinMessage message(kSelectionMessage);
     SendMessage(&message);
   } else if (index < selected_) {

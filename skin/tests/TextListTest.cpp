@@ -106,14 +106,14 @@ class RecordingProvider : public ListDataProvider {
 // A drop-down as its popup list sees it.
 class RecordingOwner : public PopupListInterface {
  public:
-  void OnListSelectionChanged(int index, int flag, const char* text) override {
-    calls.push_back("selected " + std::to_string(index) + " " + std::to_string(flag) + " " + (text ? text : "<null>"));
+  void OnSelectionChanged(int index, bool flag, const char* text) override {
+    calls.push_back("selected " + std::to_string(index) + " " + std::to_string(flag ? 1 : 0) + " " + (text ? text : "<null>"));
   }
-  void OnListFocusMoved(SkinElement* next, int) override {
+  void OnFocusMoved(SkinElement* next, int) override {
     calls.push_back(std::string("focus ") + (next && next->GetName() ? next->GetName() : "none"));
   }
-  void OnPopupWidth(int width) override { calls.push_back("width " + std::to_string(width)); }
-  void OnPopupHeight(int height) override { calls.push_back("height " + std::to_string(height)); }
+  void SetPopupWidth(int width) override { calls.push_back("width " + std::to_string(width)); }
+  void SetPopupHeight(int height) override { calls.push_back("height " + std::to_string(height)); }
   Lines calls;
 };
 
