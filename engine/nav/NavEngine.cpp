@@ -159,6 +159,10 @@ int NavEngine::TearDown() {
   dispatcher_.SetWorker(nullptr);
   dispatcherWorker_.reset();
 
+  // 1a. The search service's map item workers stop before the resolver that completes their
+  // items and the map stack they read.
+  search_.ShutdownWorkers();
+
   // 2. The resolver stops its worker and lets go of its map data.
   if (resolver_) {
     resolver_->Shutdown();

@@ -13,6 +13,8 @@
 //      book's lock) and submits its batch (the TMC location resolver's scheduler lock). The
 //      scheduler may make owed listener calls on the submitting thread: a finished batch of either
 //      message source is then merged here (that source's book lock, released, then lock 2).
+//   1a. the traffic map item worker's lock (its search reads the traffic store under the snapshot's
+//      lock below; its listener is told after it left its own)
 //   2. the guidance snapshot's lock (the host's guidanceLock; also the traffic store's lock). The
 //      route request manager takes it first in every operation and callback, and never takes
 //      engineLock while holding it; it releases it before it calls the routing manager, the
@@ -49,6 +51,11 @@
 //      lock, then its queue lock; an address input's lock (its job is stepped under the step lock
 //      and steps its levels, which read the map data below). The input's steps never take its base
 //      lock.
+//      A POI map item worker's worker lock comes before the resolver's step lock (its step starts
+//      the resolver's link searches; the resolver reports one after leaving its locks, and the
+//      report takes the worker lock); the worker's request lock is taken alone or under the worker
+//      lock, its index cursor's lock under the worker lock or alone on the block cache's delivery,
+//      both before the map data. Its listener is told with no lock of the worker held.
 //      The TMC location resolver's matcher lock: its worker holds it for a matcher step, which reads
 //      the map data below; the block cache's completions take it with none of the map-data locks
 //      held. The resolver's scheduler lock is never held while another lock is taken: the client's

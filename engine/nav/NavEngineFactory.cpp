@@ -204,6 +204,8 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   engine->resolver_ = std::make_unique<RoutePointResolver>();
   RoutePointResolver* resolver = engine->resolver_.get();
   dispatcher.AddListener(resolver);
+  // The POI map item worker completes its items' addresses through the resolver's link search.
+  engine->search_.SetResolver(resolver);
 
   // 17.
   routingManager->SetCalculationStorage(storage->GetStorage(kStorageRouting));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "engine/map/MapFileName.h"
 #include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/JunctionStage.h"
 #include "tools/mapc/MapCompilerStages.h"
@@ -87,7 +88,12 @@ bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& sum
   std::unique_ptr<MapCompilation> compilation;
   if (!Run(options, compilation)) return false;
   if (progress_) progress_("writing " + options.output);
-  const std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  // The file's name and data value from the first input's file name.
+  if (!options.inputs.empty() && bytes.size() >= kMapFileHeaderSize) {
+    const MapFileName name = MapFileName::ForInput(options.inputs.front());
+    MapFileName::Write(bytes.data(), name.name, name.dataValue);
+  }
   std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) {

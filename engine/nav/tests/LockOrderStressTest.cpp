@@ -29,6 +29,7 @@
 #include "engine/GeoMath.h"
 #include "engine/MapPoint.h"
 #include "engine/Observer.h"
+#include "engine/PoiTypeCatalog.h"
 #include "engine/ScopedLock.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/ObjectIdMap.h"
@@ -45,10 +46,13 @@
 #include "routing/request/RouteRequestManager.h"
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/AddressInput.h"
+#include "search/MapItemProvider.h"
 #include "search/SearchInputFactory.h"
+#include "search/SearchServiceHolder.h"
 #include "support/EngineOnHost.h"
 #include "support/LockOrderChecker.h"
 #include "support/OsmFixture.h"
+#include "engine/tests/support/TtiCatalogDouble.h"
 #include "tools/mapc/MapCompiler.h"
 #include "traffic/sources/SegmentItem.h"
 #include "traffic/sources/SegmentTrafficSource.h"
@@ -180,6 +184,32 @@ class TmcSender : public TmcLocationClient {
   std::atomic<int> aborted{0};
 };
 
+// Every POI category of the map shown at the map view's scales, for the POI map item worker.
+class TapCategories : public PoiTypeCatalog {
+ public:
+  struct Type : PoiTypeInfo {
+    const char* GetName() const override { return "any"; }
+    std::uint8_t GetPriority() const override { return 0; }
+    std::uint16_t GetZoomMin() const override { return 1; }
+    std::uint16_t GetZoomMax() const override { return 50; }
+  };
+  const PoiTypeInfo* FindByCode(std::uint32_t, std::uint32_t) override { return &type_; }
+  const PoiTypeInfo* GetTypeAt(std::int32_t i) override { return i == 0 ? &type_ : nullptr; }
+  std::int32_t GetCount() override { return 1; }
+  void Lock() override {}
+  void Unlock() override {}
+
+ private:
+  Type type_;
+};
+
+// Takes the map item reports.
+class TapListener : public MapItemListener {
+ public:
+  void OnResults(MapItemProvider*, const DynMapItemArray& items, int) override { found += static_cast<int>(items.size()); }
+  std::atomic<int> found{0};
+};
+
 class LockOrderStressTest : public ::testing::Test {
  protected:
   LockOrderStressTest() : h(GridTown()) {
@@ -188,6 +218,9 @@ class LockOrderStressTest : public ::testing::Test {
     h.params.engineLock = engineLock.get();
     h.params.guidanceLock = guidanceLock.get();
     h.params.lockFactory = checker.Factory(h.params.lockFactory);
+    tapEvents.Add(1);
+    h.params.poiLayers = &tapCategories;
+    h.params.ttiLayers = &tapEvents;
   }
 
   // Runs body on a thread of its own until stop is set, counting its rounds.
@@ -211,6 +244,9 @@ class LockOrderStressTest : public ::testing::Test {
   TmcSender tmcSender;
   std::unique_ptr<Lockable> engineLock;
   std::unique_ptr<Lockable> guidanceLock;
+  TapCategories tapCategories;
+  ttidouble::TtiCatalog tapEvents;
+  TapListener taps;  // outlives the engine, whose POI worker may still report while it stops
   EngineOnHost h;
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -423,6 +459,26 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         address->TypeChar(static_cast<std::uint8_t>('A' + random() % 26));
         break;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
+  });
+
+  // Taps on the map: the POIs (their addresses completed through the resolver, which the address
+  // input and the route requests keep busy) and the traffic messages under the tapped spot,
+  // cancelled now and then.
+  MapItemProvider* poiItems = engine->GetSearchService()->GetPoiItemWorker();
+  MapItemProvider* trafficItems = engine->GetSearchService()->GetTrafficItemWorker();
+  ASSERT_NE(poiItems, nullptr);
+  ASSERT_NE(trafficItems, nullptr);
+  const IntRect townExtent = engine->GetMapFileSet().GetInfo()->GetEntries().GetAt(0)->GetHeader()->bounds;
+  Spawn("map taps", [&](std::mt19937& random) {
+    const std::int32_t width = std::max(1, townExtent.right - townExtent.left);
+    const std::int32_t height = std::max(1, townExtent.top - townExtent.bottom);
+    const std::int32_t x = townExtent.left + static_cast<std::int32_t>(random() % static_cast<unsigned>(width));
+    const std::int32_t y = townExtent.bottom + static_cast<std::int32_t>(random() % static_cast<unsigned>(height));
+    const IntRect tap(x - 200, y + 200, x + 200, y - 200);
+    poiItems->Search(tap, {10, static_cast<std::uint16_t>(5 + random() % 60)}, &taps);
+    trafficItems->Search(tap, {10, 20}, &taps);
+    if (random() % 5 == 0) poiItems->Cancel();
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 

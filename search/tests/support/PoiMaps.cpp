@@ -61,6 +61,8 @@ void AddRoads(MapFileWriter& w, std::uint32_t base, bool town) {
 std::vector<std::uint8_t> PoiMaps::Town(const std::vector<PoiBlockFixture>& blocks) {
   MapFileWriter w;
   AddRoads(w, kRoadBlock, true);
+  // The file's bounds (which the index walks test first) hold every POI block, not only the roads.
+  w.SetBounds(IntRect(kTownX - 300000, kTownY + 300000, kTownX + 300000, kTownY - 300000));
   for (const PoiBlockFixture& b : blocks) {
     if (b.country != kCountry) w.AddCountry(b.country);
   }

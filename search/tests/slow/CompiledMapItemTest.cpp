@@ -1,0 +1,193 @@
+// The search service on the compiled Neubrandenburg and Liechtenstein maps loaded together: the
+// questions about the map files answered from both, and the POIs under a tap on Neubrandenburg's
+// Marktplatz listed with the addresses the resolver completes, against the OpenStreetMap input.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/GeoCoord.h"
+#include "engine/MapPoint.h"
+#include "engine/PoiTypeCatalog.h"
+#include "foundation/TextFunctions.h"
+#include "engine/map/MapFeature.h"
+#include "engine/map/MapFileEntry.h"
+#include "routing/resolver/RoutePointResolver.h"
+#include "search/DestinationSearchJobs.h"
+#include "search/MapItemProvider.h"
+#include "search/SearchServiceHolder.h"
+#include "support/MapServerFixture.h"
+#include "tools/mapc/OsmExtractReader.h"
+#include "tools/mapc/RoadNetwork.h"
+#include "tools/tests/support/CompiledExtract.h"
+
+namespace {
+
+// Every category of the map, level 0, shown up to scale 50.
+class AllCategories : public PoiTypeCatalog {
+ public:
+  struct Type : PoiTypeInfo {
+    const char* GetName() const override { return "any"; }
+    std::uint8_t GetPriority() const override { return 0; }
+    std::uint16_t GetZoomMin() const override { return 1; }
+    std::uint16_t GetZoomMax() const override { return 50; }
+    std::int32_t GetIconId() const override { return 1; }
+  };
+  const PoiTypeInfo* FindByCode(std::uint32_t key, std::uint32_t) override {
+    return key >= MapItem::kPoiKeyBase && key < MapItem::kPoiKeyBase + 36 ? &type_ : nullptr;
+  }
+  const PoiTypeInfo* GetTypeAt(std::int32_t i) override { return i == 0 ? &type_ : nullptr; }
+  std::int32_t GetCount() override { return 1; }
+  void Lock() override {}
+  void Unlock() override {}
+
+ private:
+  Type type_;
+};
+
+class Reports : public MapItemListener {
+ public:
+  void OnResults(MapItemProvider*, const DynMapItemArray& found, int s) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    items = found;
+    status = s;
+    cv.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return cv.wait_for(lock, std::chrono::seconds(60), [&] { return status == 1 || status == 3; });
+  }
+  std::mutex mutex;
+  std::condition_variable cv;
+  DynMapItemArray items;
+  int status = -1;
+};
+
+class CompiledMapItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const CompiledExtract a = CompileExtract("neubrandenburg-2016.osm.bz2");
+    const CompiledExtract b = CompileExtract("liechtenstein-2013-08-03.osm.pbf");
+    if (a.bytes.empty() || b.bytes.empty()) GTEST_SKIP() << a.error << b.error;
+    server = std::make_unique<ServerHarness>(std::vector<std::vector<std::uint8_t>>{a.bytes, b.bytes});
+    server->h.files.SetBackgroundReads(true);
+    holder.Bind(nullptr, &server->h.set, &server->cache, &server->locks, &server->workers, nullptr, nullptr);
+  }
+  void TearDown() override {
+    holder.ShutdownWorkers();
+    stop = true;
+    if (reader.joinable()) reader.join();
+    if (resolver) resolver->Shutdown();
+  }
+
+  std::unique_ptr<ServerHarness> server;
+  SearchServiceHolder holder;
+  std::unique_ptr<RoutePointResolver> resolver;
+  std::thread reader;
+  std::atomic<bool> stop{false};
+};
+
+TEST_F(CompiledMapItemTest, QuestionsAboutBothFiles) {
+  IntRect extent;
+  ASSERT_TRUE(holder.GetMapFilesExtent(extent));
+  // Neubrandenburg lies north-east of Liechtenstein: the extent holds both.
+  MapPoint nb, vaduz;
+  nb.SetFromGeoCoord(GeoCoord(53.5574, 13.2612));
+  vaduz.SetFromGeoCoord(GeoCoord(47.1410, 9.5209));
+  EXPECT_TRUE(extent.ContainsPoint(nb.x, nb.y));
+  EXPECT_TRUE(extent.ContainsPoint(vaduz.x, vaduz.y));
+  char name[64];
+  int length = 5;
+  EXPECT_FALSE(holder.GetFirstFileName(name, length));
+  EXPECT_EQ(length, 20);
+  length = sizeof name;
+  ASSERT_TRUE(holder.GetFirstFileName(name, length));
+  EXPECT_STREQ(name, "NEUBRANDENBURG_2016");
+  const MapFileHeader* header = server->h.set.GetInfo()->GetEntries().GetAt(0)->GetHeader();
+  EXPECT_EQ(holder.GetFirstFileRegion(), header->worldRegion << 8 | header->vehicleType);
+  std::vector<MapFileCountries> files;
+  holder.CollectFileCountries(files);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].name, "NEUBRANDENBURG_2016");
+  EXPECT_EQ(files[0].dataValue, 20160000u);
+  EXPECT_TRUE(files[0].flagBit3);
+  EXPECT_EQ(files[0].codes, (std::vector<std::int32_t>{49}));
+  EXPECT_EQ(files[1].name, "LIECHTENSTEIN_2013");
+  EXPECT_EQ(files[1].dataValue, 20130803u);
+  EXPECT_NE(std::find(files[1].codes.begin(), files[1].codes.end(), 75), files[1].codes.end());
+  std::vector<int> pairs;
+  holder.GetRegionVehiclePairs(pairs);
+  EXPECT_EQ(pairs.size(), 2u);  // both files serve the same world region and vehicle type
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> subEntries;
+  holder.CollectCountrySubEntries(subEntries);
+  EXPECT_FALSE(subEntries.empty());
+  std::int32_t x = 0, y = 0;
+  EXPECT_FALSE(holder.GetRoutePosition(x, y));
+}
+
+TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
+  reader = std::thread([this] {
+    while (!stop) {
+      server->CompleteReads();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  });
+  resolver = std::make_unique<RoutePointResolver>();
+  resolver->SetMapFiles(server->h.set.GetInfo());
+  resolver->SetBlockCache(&server->cache);
+  resolver->SetSearchJobFactory(&DestinationSearchJobs::Instance());
+  ASSERT_TRUE(resolver->Init(&server->workers, &server->locks));
+  AllCategories categories;
+  holder.SetPoiLayers(&categories);
+  holder.SetResolver(resolver.get());
+  MapItemProvider* pois = holder.GetPoiItemWorker();
+  ASSERT_NE(pois, nullptr);
+  EXPECT_EQ(holder.GetPoiItemWorker(), pois);
+
+  // The map view's tap square: 38 x 38 pixels at 4 map units a pixel around the tapped point, the
+  // Marien-Apotheke at the Marktplatz.
+  MapPoint tap;
+  tap.SetFromGeoCoord(GeoCoord(53.5569484, 13.2592962));
+  const int s = 4;
+  const int left = tap.x - (38 * s + 1) / 2, top = tap.y + (38 * s + 1) / 2;
+  const IntRect rect(left, top, left + 38 * s, top - 38 * s);
+
+  RoadNetwork network;
+  OsmExtractReader osm;
+  ASSERT_TRUE(osm.Read({ExtractPath("neubrandenburg-2016.osm.bz2")}, network)) << osm.Error();
+  std::multiset<std::string> inside;
+  for (const NetworkPoi& p : network.pois) {
+    if (p.category != 0 && rect.ContainsPointWithMargin(p.point.x, p.point.y, -2)) inside.insert(p.name);
+  }
+  ASSERT_FALSE(inside.empty());
+
+  Reports reports;
+  ASSERT_TRUE(pois->Search(rect, {static_cast<std::uint16_t>(s), 10}, &reports));
+  ASSERT_TRUE(reports.Wait());
+  EXPECT_EQ(reports.status, MapItemListener::kItems);
+  std::multiset<std::string> listed;
+  int completed = 0;
+  for (const DynMapItem& item : reports.items) {
+    std::string upper = item.destination.GetName();
+    for (char& c : upper) c = static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(c)));
+    listed.insert(upper);
+    if (item.destination.GetStreet()[0] != 0 && item.destination.GetZip()[0] != 0) ++completed;
+  }
+  // Every input POI well inside the square is listed (names compare in upper case; sharp s kept).
+  for (const std::string& name : inside) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(c)));
+    EXPECT_NE(listed.count(upper), 0u) << name;
+  }
+  EXPECT_EQ(completed, static_cast<int>(reports.items.size()));
+  RecordProperty("listed", static_cast<int>(reports.items.size()));
+}
+
+}  // namespace
