@@ -21,6 +21,7 @@
 #include "routing/DestinationRecord.h"
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/DestinationSearchJobs.h"
+#include "search/MapItemProvider.h"
 #include "search/NearbySearchJob.h"
 #include "search/PlaceSearchJob.h"
 #include "search/SearchServiceHolder.h"
