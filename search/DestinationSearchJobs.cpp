@@ -2,6 +2,7 @@
 
 #include "routing/DestinationRecord.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "search/IndexCandidateTasks.h"
 #include "search/LinkAddressJob.h"
 #include "search/NearbySearchJob.h"
 #include "search/PlaceSearchJob.h"
@@ -72,7 +73,13 @@ ResolverSearchJob* DestinationSearchJobs::CreateNearbyJob(RoutePointResolver*, c
 }
 
 DestinationSearchJobs& DestinationSearchJobs::Instance() {
-  static DestinationSearchJobs instance;
+  // The place search finds its place candidates through the map's place-name and postcode indexes.
+  static IndexCandidateTasks tasks;
+  static DestinationSearchJobs instance = [] {
+    DestinationSearchJobs jobs;
+    jobs.SetCityTasks(&tasks);
+    return jobs;
+  }();
   return instance;
 }
 

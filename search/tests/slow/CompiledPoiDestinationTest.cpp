@@ -228,6 +228,24 @@ TEST_F(CompiledPoiDestinationTest, APoiByNameInItsTown) {
     }
     for (RoutePoint* p : output) delete p;
   }
+  // The town typed by name: its candidates from the place-name index.
+  DestinationRecord typed;
+  typed.poiSearchType = DestinationRecord::kSearchPlace;
+  typed.countryCode = 49;
+  typed.SetCity("Neubrandenburg");
+  typed.SetName("Marien-Apotheke");
+  typed.GetPoiTypeRanges().Add(PoiTypeRange::Of(Category(11), Category(11)));
+  std::vector<RoutePoint*> output;
+  for (int w = 0; w < 5000 && resolver->GetState() != RoutePointResolver::kIdle; ++w) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(resolver->Resolve(typed, &output, &listener));
+  ASSERT_TRUE(listener.WaitFor(std::size(cases) + 1));
+  ASSERT_FALSE(output.empty());
+  EXPECT_STREQ(output[0]->GetName(), "Marien-Apotheke");
+  EXPECT_STREQ(output[0]->GetCity(), "Neubrandenburg");
+  EXPECT_STREQ(output[0]->GetZip(), "17033");
+  for (RoutePoint* p : output) delete p;
 }
 
 }  // namespace
