@@ -97,12 +97,6 @@ class Board {
     }
   }
 
-  // A band of the given width along the rounded rectangle's edge, inside it.
-  void RoundFrame(double x, double y, double w, double h, double r, double width, ArtColour colour, ArtColour inner) {
-    RoundRect(x, y, w, h, r, colour, colour);
-    RoundRect(x + width, y + width, w - 2 * width, h - 2 * width, std::max(0.0, r - width), inner, inner);
-  }
-
   // Averages each block of the board into the 24-bit surface (blue, green, red bytes), at row
   // offset top.
   void ReduceInto(Surface* target, int top) const {
