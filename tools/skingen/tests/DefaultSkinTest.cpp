@@ -12,7 +12,6 @@
 #include <map>
 #include <memory>
 #include <regex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -91,10 +90,6 @@ TEST(DefaultSkinGeneration, AMissingSourceFolderFailsWithAMessage) {
 }
 
 // ---- The skin on a device.
-
-// Element classes that later work brings to the toolkit; until then the forms are built without
-// those elements.
-const std::set<std::string> kLaterClasses = {"textlistbox"};
 
 struct ExpectedButton {
   const char* form;
@@ -328,10 +323,8 @@ TEST_P(DefaultSkinOnDevice, EveryFormBuildsWithItsElements) {
     auto* root = static_cast<SkinContainer*>(manager_->FindNodeElement(placement.form.c_str()));
     ASSERT_NE(root, nullptr);
     for (const auto& element : node->GetElementNodes()) {
-      const std::string elementClass = element->GetProperty("class");
-      if (root->FindChildByName(element->name) == nullptr) {
-        EXPECT_EQ(kLaterClasses.count(elementClass), 1u) << element->name << " of class " << elementClass;
-      }
+      EXPECT_NE(root->FindChildByName(element->name), nullptr)
+          << element->name << " of class " << element->GetProperty("class") << " was not made";
     }
     EXPECT_EQ(manager_->UnloadForm(placement.form.c_str(), 0), SkinManager::kOk);
   }
