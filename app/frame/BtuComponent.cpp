@@ -1,8 +1,7 @@
 #include "app/frame/BtuComponent.h"
 
-#include "foundation/String.h"
 
-BtuComponent::BtuComponent() : port_(kPortNumber, String("BTU")) {}
+BtuComponent::BtuComponent() : port_("BTU", kPortNumber) {}
 
 BtuComponent::~BtuComponent() {
   if (port_.IsOpen()) port_.Close();

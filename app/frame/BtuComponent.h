@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "foundation/OutputSwitch.h"
-#include "foundation/SerialPort.h"
+#include "app/frame/ControlPort.h"
 
 class BtuComponent : public OutputSwitch {
  public:
@@ -34,5 +34,5 @@ class BtuComponent : public OutputSwitch {
   int WriteByte(std::uint8_t value);
 
   std::uint8_t enabled_ = 1;
-  SerialPort port_;
+  ControlPort port_;
 };

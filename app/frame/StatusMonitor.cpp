@@ -28,7 +28,7 @@ std::uint16_t DeviceStatusCode(std::uint32_t report) {
 }  // namespace
 
 StatusMonitor::StatusMonitor(PowerEnvironment* environment)
-    : Timer(kIntervalMs, true), port_(0, String("BTU")), keepAlive_(environment) {}
+    : Timer(kIntervalMs, true), port_("BTU", 0), keepAlive_(environment) {}
 
 StatusMonitor::~StatusMonitor() {
   Stop();

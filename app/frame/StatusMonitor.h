@@ -13,7 +13,7 @@
 #include "app/PositionRecord.h"
 #include "app/frame/KeepAliveMonitor.h"
 #include "foundation/CriticalSection.h"
-#include "foundation/SerialPort.h"
+#include "app/frame/ControlPort.h"
 #include "foundation/StopWatch.h"
 #include "foundation/Timer.h"
 #include "skin/ValueListener.h"
@@ -54,7 +54,7 @@ class StatusMonitor : public Timer, public PositionListener, public ValueListene
   StopWatch lastFix_;
   PriorityStateTable* table_ = nullptr;
   CriticalSection lock_;
-  SerialPort port_;
+  ControlPort port_;
   KeepAliveMonitor keepAlive_;
   PositionManager* positions_ = nullptr;
   bool timerAdded_ = false;
