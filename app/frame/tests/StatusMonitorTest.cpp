@@ -31,8 +31,8 @@ PositionRecord Fix(int status, int movingState = 2, bool simulated = false) {
   return record;
 }
 
-// The status port's open waits for its line set-up in device time, so the tests that open it
-// run on the real clock; those on the test clock keep the port held elsewhere (query off).
+// The tests of the device status query run on the real clock; those on the test clock keep the
+// status port held elsewhere, so the monitor's query is off.
 class StatusMonitorBase : public testing::Test {
  protected:
   void SetUp() override {
