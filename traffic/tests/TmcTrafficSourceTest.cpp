@@ -9,17 +9,21 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/EngineWorker.h"
+#include "app/XmlParserAdapter.h"
+#include "traffic/online/MemoryCharSource.h"
 #include "support/MessageSourceTestSupport.h"
 #include "support/TmcMatcherMap.h"
 #include "support/TmcTestReceiver.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/sources/MessageBook.h"
 #include "traffic/sources/TmcTrafficSource.h"
+#include "traffic/tmc/MessageXmlHandler.h"
 #include "traffic/tmc/TmcMessageRecord.h"
 
 namespace {
@@ -440,6 +444,107 @@ TEST_F(TmcTrafficSourceOnMapTest, RadioMessagesArePlacedOnTheMap) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0]->detail->situationKey, l2->code);
   EXPECT_EQ(messages[0]->events[0].value, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// An online source as far as the pipeline goes: replies are parsed into its book and processed
+// under the store's lock, as the online source does.
+class XmlFedSource : public OnlineMessageSource {
+ public:
+  XmlFedSource(std::int32_t id, std::int32_t mask, TrafficSourceManager* manager, TmcLocationResolver* resolver,
+               TtiEventCatalog* catalog, LockFactory* locks, EngineStorage* storage)
+      : OnlineMessageSource(id, mask, manager, resolver, catalog, locks, storage), book_(locks) {
+    SetBook(&book_);
+  }
+  ~XmlFedSource() override { SetBook(nullptr); }
+  int LoadLastReply() override { return 0; }
+  void ResetConnection() override {}
+
+  void Feed(XmlParser& parser, const std::string& document) {
+    manager->Lock();
+    MemoryCharSource source(document.c_str(), static_cast<std::uint32_t>(document.size()));
+    parser.Parse(&source, GetXmlHandler(), GetXmlHandler());
+    ProcessPending();
+    manager->Unlock();
+  }
+
+ private:
+  OnlineMessageBook book_;
+};
+
+std::string OnlineDocument(int first, int count) {
+  std::string text = "<tmc ts=\"20261212_093015\"><mb c=\"" + std::to_string(count) + "\">";
+  for (int id = first; id < first + count; ++id) {
+    text += "<md mId=\"" + std::to_string(id) + "\" v=\"1\" ltc=\"13\" ltn=\"63\" ltv=\"A\" le=\"1\" ld=\"0\" loc=\"" +
+            std::to_string(5000 + id) + "\" crt=\"20261212093015\" ext=\"20261212110000\"><evd i=\"0\" ec=\"101\" " +
+            "eq=\"2\"/></md>";
+  }
+  return text + "</mb></tmc>";
+}
+
+// The receiver delivers from the user-interface thread and from its own while replies of an online
+// source are merged: no deadlock, and every record is merged, pending or dropped as busy.
+TEST(TmcTrafficSourceRaceTest, RadioDeliveriesWhileOnlineRepliesMerge) {
+  memorymap::Locks locks;
+  ttidouble::TtiCatalog catalog;
+  FillTrafficCatalog(catalog);
+  TrafficStack stack;
+  ScriptedResolver resolver(&locks);
+  WorkerFactoryAdapter workers;
+  resolver.SetWorker(workers.CreateWorker(&resolver));
+  ASSERT_TRUE(resolver.Start());
+  XmlParserAdapter parser;
+  // Ids that keep each other registered, so that every merged record stays in its book.
+  TmcTrafficSource radio(32, 96 | 1, &stack.manager, &resolver, &catalog, &locks, &stack.clock);
+  XmlFedSource online(1, 69 | 32, &stack.manager, &resolver, &catalog, &locks, &stack.clock);
+  StatusLog radioStatus;
+  StatusLog onlineStatus;
+  radio.statusListener = &radioStatus;
+  online.statusListener = &onlineStatus;
+  TmcTestReceiver receiver(&radio);
+  constexpr int kRounds = 60;
+  std::atomic<int> dropped{0};
+  std::mutex deliveries;  // the binding delivers one list at a time
+  auto deliver = [&](std::uint16_t loc) {
+    std::lock_guard<std::mutex> one(deliveries);
+    const int busy = radioStatus.Count(10);
+    receiver.Deliver({Jam(loc)});
+    if (radioStatus.Count(10) > busy) ++dropped;
+  };
+  std::thread uiThread([&] {
+    for (int i = 0; i < kRounds; ++i) deliver(static_cast<std::uint16_t>(100 + i));
+  });
+  std::thread receiverThread([&] {
+    for (int i = 0; i < kRounds; ++i) deliver(static_cast<std::uint16_t>(1000 + i));
+  });
+  std::thread replies([&] {
+    for (int i = 0; i < kRounds; ++i) online.Feed(parser, OnlineDocument(1 + 5 * i, 5));
+  });
+  uiThread.join();
+  receiverThread.join();
+  replies.join();
+  // The records an online reply left pending while the resolver was busy form later batches.
+  for (int i = 0; i < 20000 && online.GetBook()->GetPendingCount() > 0; ++i) {
+    if (!resolver.GetScheduler().HasWaitingRequest()) online.Feed(parser, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < 20000 && resolver.GetScheduler().HasWaitingRequest(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < 20000 && radio.GetState() + online.GetState() != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  resolver.Stop();
+  EXPECT_EQ(radio.GetBook()->GetActiveCount() + dropped.load(), 2 * kRounds);
+  EXPECT_EQ(online.GetBook()->GetActiveCount() + online.GetBook()->GetPendingCount(), 5 * kRounds);
+  EXPECT_EQ(static_cast<int>(stack.StoreIds().size()),
+            radio.GetBook()->GetActiveCount() + online.GetBook()->GetActiveCount());
+  stack.manager.RemoveSource(&radio);
+  stack.manager.RemoveSource(&online);
+  EXPECT_TRUE(stack.StoreIds().empty());
 }
 
 }  // namespace
