@@ -11,8 +11,8 @@
 
 #include "engine/tests/support/MemoryMapStack.h"
 #include "engine/tests/support/TtiCatalogDouble.h"
-#include "support/TrafficSourceTestSupport.h"
-#include "support/TrafficTestSupport.h"
+#include "traffic/tests/support/TrafficSourceTestSupport.h"
+#include "traffic/tests/support/TrafficTestSupport.h"
 #include "traffic/sources/TmcLocationResolver.h"
 #include "traffic/sources/TrafficInfoHub.h"
 #include "traffic/sources/TrafficSourceManager.h"
