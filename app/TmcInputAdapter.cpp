@@ -1,5 +1,7 @@
 #include "app/TmcInputAdapter.h"
 
+#include "traffic/tmc/TmcMessageRecord.h"
+
 void TmcInputAdapter::SetTarget(TmcInput* target) {
   LockGuard guard(&lock_);
   target_ = target;
@@ -12,7 +14,12 @@ TmcInput* TmcInputAdapter::GetTarget() {
 
 void TmcInputAdapter::OnData(TmcRecordList* records) {
   LockGuard guard(&lock_);
-  if (target_ != nullptr) target_->OnData(records);
+  if (target_ != nullptr) {
+    target_->OnData(records);
+  } else if (records != nullptr) {
+    // The receiver has handed the records over: without an engine they go here.
+    for (TmcMessageRecord* record : *records) delete record;
+  }
 }
 
 void TmcInputAdapter::OnEvent(std::uint32_t value) {

@@ -1,6 +1,7 @@
 // Carries the TMC receiver's data and events to the engine's TMC input. The target is set when
 // the engine starts and cleared before it is destroyed; clearing waits for a forward in progress,
-// and later forwards are no-ops.
+// and later forwards are no-ops (the records of a delivery without a target are deleted: the
+// receiver has let go of them).
 #pragma once
 
 #include <cstdint>

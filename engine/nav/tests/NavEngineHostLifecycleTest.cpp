@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
 #include "support/EngineOnHost.h"
+#include "traffic/tmc/TmcMessageRecord.h"
 
 namespace {
 
@@ -110,8 +111,20 @@ TEST_F(NavEngineHostLifecycleTest, FeedsThatKeepArrivingDuringStopNeverReachADes
     devices.emplace_back([&] {
       TmcInputAdapter& tmc = host.GetTmcInputAdapter();
       for (std::uint32_t value = 0; !stop; ++value) {
-        TmcRecordList none;
-        tmc.OnData(&none);
+        // Real records: the engine's source files or drops them, the adapter without an engine
+        // deletes them; none may leak or reach a destroyed engine.
+        TmcRecordList records;
+        for (int i = 0; i < 3; ++i) {
+          auto* record = new TmcMessageRecord;
+          record->ltc = 13;
+          record->ltn = 63;
+          record->loc = static_cast<std::uint16_t>(value + i);
+          record->serviceLevel = 4;
+          record->events.Add(TmcEventEntry{101, 2, 0, -1, 0});
+          records.push_back(record);
+        }
+        records.push_back(nullptr);
+        tmc.OnData(&records);
         tmc.OnEvent(value & 7);
         tmc.OnEventWithParam(value & 7, value);
       }
