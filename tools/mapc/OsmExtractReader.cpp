@@ -69,6 +69,11 @@ class Collector : public osmium::handler::Handler {
     if (n.location().valid()) {
       AddPlaceNode(n.id(), ToMapPoint(n.location()));
       AddAddress(ToMapPoint(n.location()));
+      // The ends of address interpolation lines are numbered nodes.
+      const std::string_view number = tags_.Get("addr:housenumber");
+      if (!number.empty() && !tags_.Get("addr:street").empty()) {
+        numberedNodes_[n.id()] = {MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(number)};
+      }
     }
     const std::uint16_t category = PoiCategoryOf(tags_);
     if (category == 0 || !n.location().valid() || !poiNodes_.insert(n.id()).second) return;
@@ -89,6 +94,7 @@ class Collector : public osmium::handler::Handler {
         if (r.location().valid()) line.push_back(ToMapPoint(r.location()));
       }
     }
+    if (!tags_.Get("addr:interpolation").empty()) AddInterpolation(w);
     const bool address = !tags_.Get("addr:street").empty();
     if (const std::uint16_t category = PoiCategoryOf(tags_); category != 0 || address) {
       double sx = 0, sy = 0;
@@ -350,6 +356,45 @@ class Collector : public osmium::handler::Handler {
     if (!node.name.empty() && placeNodes_.insert(id).second) network_.placeNodes.push_back(std::move(node));
   }
 
+  // The numbers between the numbered end nodes of an interpolation line (odd, even or all), spread
+  // along it by length.
+  void AddInterpolation(const osmium::Way& w) {
+    const std::string_view kind = tags_.Get("addr:interpolation");
+    const int step = kind == "all" ? 1 : (kind == "odd" || kind == "even") ? 2 : 0;
+    const auto& nodes = w.nodes();
+    if (step == 0 || nodes.size() < 2) return;
+    const auto first = numberedNodes_.find(nodes.front().ref());
+    const auto last = numberedNodes_.find(nodes.back().ref());
+    if (first == numberedNodes_.end() || last == numberedNodes_.end() || first->second.first != last->second.first) return;
+    const long a = std::atol(first->second.second.c_str());
+    const long b = std::atol(last->second.second.c_str());
+    if (a <= 0 || b <= 0 || a == b || std::labs(b - a) > 2000 || std::labs(b - a) % step != 0) return;
+    std::vector<MapPoint> points;
+    std::vector<double> at{0};
+    for (const osmium::NodeRef& r : nodes) {
+      if (!r.location().valid()) return;
+      points.push_back(ToMapPoint(r.location()));
+      if (points.size() > 1) {
+        const MapPoint& p = points[points.size() - 2];
+        at.push_back(at.back() + std::hypot(double(points.back().x) - p.x, double(points.back().y) - p.y));
+      }
+    }
+    const long direction = b > a ? step : -step;
+    for (long k = a + direction; k != b; k += direction) {
+      const double target = at.back() * static_cast<double>(k - a) / static_cast<double>(b - a);
+      std::size_t i = 1;
+      while (i + 1 < at.size() && at[i] < target) ++i;
+      const double span = at[i] - at[i - 1];
+      const double t = span > 0 ? (target - at[i - 1]) / span : 0;
+      const MapPoint point(static_cast<int>(std::lround(points[i - 1].x + t * (points[i].x - points[i - 1].x))),
+                           static_cast<int>(std::lround(points[i - 1].y + t * (points[i].y - points[i - 1].y))));
+      NetworkAddress address{input_, first->second.first, "", "", point};
+      address.houseNumber = std::to_string(k);
+      address.interpolated = true;
+      network_.addresses.push_back(std::move(address));
+    }
+  }
+
   void AddAddress(const MapPoint& point) {
     NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
                      MapNameFromUtf8(tags_.Get("addr:city")), point};
@@ -380,6 +425,8 @@ class Collector : public osmium::handler::Handler {
   std::unordered_map<osmium::object_id_type, std::uint32_t> nodeIndex_;
   std::unordered_set<osmium::object_id_type> ways_;
   std::unordered_set<osmium::object_id_type> poiNodes_;
+  // Nodes with a street and a house number: (street, number).
+  std::unordered_map<osmium::object_id_type, std::pair<std::string, std::string>> numberedNodes_;
   std::unordered_set<osmium::object_id_type> areaIds_;
   std::unordered_set<osmium::object_id_type> restrictions_;
   std::unordered_set<osmium::object_id_type> boundaryIds_;

@@ -126,6 +126,7 @@ struct NetworkAddress {
   std::string city;      // map text, upper case
   MapPoint point;
   std::string houseNumber{};  // as tagged (map text); empty when it has none
+  bool interpolated = false;  // made between the numbered ends of an interpolation line
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).

@@ -15,6 +15,7 @@
 #include "routing/DestinationRecord.h"
 #include "search/CityRecord.h"
 #include "search/CitySearchJob.h"
+#include "search/CityNameSearchTask.h"
 #include "search/IndexCandidateTasks.h"
 #include "search/SearchResultCollector.h"
 #include "search/names/NameEditDistance.h"
@@ -229,6 +230,39 @@ TEST_F(CompiledCitySearchTest, TheCollectorResolvesTypedPlacesAndPostcodesInThei
       EXPECT_STREQ(p->GetCity(), c.place);
       at.SetFromGeoCoord(GeoCoord(p->latitude, p->longitude));
       EXPECT_TRUE(record.GetPartEntry(0).GetRect().ContainsPointWithMargin(at.x, at.y, 5000)) << at.x << " " << at.y;
+    }
+  }
+}
+
+// The place-name and postcode search of one map country on its own: the name, the name one letter
+// short, and 17094 in ZIP mode, whose places include Burg Stargard.
+TEST_F(CompiledCitySearchTest, TheNameSearchOfOneCountry) {
+  const struct {
+    const char* text;
+    int mode;
+    const char* place;  // the part-0 name of one of the keys' records
+  } cases[] = {{"NEUBRANDENBURG", 0, "NEUBRANDENBURG"}, {"NEUBRANDENBUG", 0, "NEUBRANDENBURG"},
+               {"17094", 1, "BURG STARGARD"}, {"17094", 2, "BURG STARGARD"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " mode " + std::to_string(c.mode));
+    CityNameSearchTask task;
+    task.Start(c.text, c.mode, 0, 1, Country(0, 49), &server->server);
+    ASSERT_TRUE(Finish(task));
+    ASSERT_FALSE(task.GetKeys().empty());
+    bool found = false;
+    for (const std::uint32_t key : task.GetKeys()) {
+      RecordFetchJob fetch;
+      fetch.Start(key & 0xFFFF, 0, Country(0, 49), &server->server);
+      ASSERT_TRUE(Finish(fetch));
+      if (fetch.GetRecord() == nullptr) continue;
+      const CityRecord record(fetch.GetRecord(), fetch.GetRecordSize());
+      const char* name = record.GetPartEntry(0).GetNameList().First();
+      if (name != nullptr && std::string(name) == c.place) found = true;
+    }
+    EXPECT_TRUE(found);
+    if (c.mode == 2) {
+      EXPECT_FALSE(task.GetPostcodeMatches().empty());
+      for (const PostcodeMatch& m : task.GetPostcodeMatches()) EXPECT_EQ(m.text, "17094");
     }
   }
 }

@@ -94,7 +94,7 @@ TEST(CompiledHouseNumberTest, RandomAddressesOfNeubrandenburgLandNearTheirPositi
   if (!Compile("neubrandenburg-2016.osm.bz2", m)) GTEST_SKIP() << "extract not found";
   std::vector<const NetworkAddress*> candidates;
   for (const NetworkAddress& a : m.c->network.addresses) {
-    if (LeadingNumber(a.houseNumber) != 0 && m.byName.contains(a.street)) candidates.push_back(&a);
+    if (!a.interpolated && LeadingNumber(a.houseNumber) != 0 && m.byName.contains(a.street)) candidates.push_back(&a);
   }
   ASSERT_GE(candidates.size(), 500u);
   std::mt19937 random(74);
