@@ -7,6 +7,7 @@
 
 #include "engine/map/MapCountryTable.h"
 #include "engine/map/MapFileEntry.h"
+#include "search/CityAreaWalkTask.h"
 #include "search/CityKeyFetchTask.h"
 #include "search/NameListReadTask.h"
 #include "support/MapServerFixture.h"
@@ -58,6 +59,31 @@ TEST(CityCandidateTaskTest, KeyFetchClimbsToThePlaceWithinTheRecord) {
     ASSERT_TRUE(map.Drive(task));
     EXPECT_EQ(task.GetKey(), c.resolved);
     EXPECT_EQ(task.GetFileIndex(), 0);
+  }
+}
+
+// The areas between a part and the place above it: a walk from two levels below gives both names,
+// the upper one next to the place; a walk from a place gives none.
+TEST(CityCandidateTaskTest, AreaWalkNamesTheAreasBetweenAPartAndItsPlace) {
+  const struct {
+    const char* name;
+    std::uint32_t key;
+    const char* upper;
+    const char* lower;
+  } cases[] = {
+      {"two levels below", Key(SearchMap::kRegion, 1), "MECKLENBURG-VORPOMMERN", "MECKLENBURGISCHE SEENPLATTE"},
+      {"one level below", Key(SearchMap::kRegion, 2), "MECKLENBURG-VORPOMMERN", nullptr},
+      {"a place", Key(SearchMap::kCity), nullptr, nullptr},
+      {"a record not in the index", Key(999, 1), nullptr, nullptr},
+  };
+  SearchMapServer map;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CityAreaWalkTask walk;
+    walk.Start(c.key, 0, map.Country(), &map.server.server);
+    ASSERT_TRUE(map.Drive(walk));
+    EXPECT_EQ(walk.GetUpperName() ? std::string(walk.GetUpperName()) : "-", c.upper ? c.upper : "-");
+    EXPECT_EQ(walk.GetLowerName() ? std::string(walk.GetLowerName()) : "-", c.lower ? c.lower : "-");
   }
 }
 

@@ -87,5 +87,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << options.output << ": " << summary << "\n";
+  for (const std::string& street : summary.unmatchedStreets) std::cout << "house numbers without a road: " << street << "\n";
   return 0;
 }
