@@ -1,6 +1,8 @@
 // The online connection's request queue on a real socket against a server on 127.0.0.1: the
 // worker connects, sends the queued requests over one persistent connection, hands each response
 // to its request's listener and recovers from broken servers.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -409,8 +411,12 @@ TEST_F(HttpRequestQueueTest, PauseAndOpenFromInsideCallbacks) {
   client->Enqueue(Request(first));
   client->Enqueue(Request(queued));
   ASSERT_TRUE(journal_.WaitFor(4));
-  EXPECT_EQ(journal_.Entries(),
-            (std::vector<std::string>{"connected", "first " + kOk + " [one]", "queued cancelled", "closed"}));
+  std::vector<std::string> paused = journal_.Entries();
+  ASSERT_EQ(paused.size(), 4u);
+  // The second request is cancelled by the pause, or refused at once when the pause came before
+  // it was queued: either way before or after the close, which the worker does meanwhile.
+  std::sort(paused.begin() + 2, paused.end());
+  EXPECT_EQ(paused, (std::vector<std::string>{"connected", "first " + kOk + " [one]", "closed", "queued cancelled"}));
   EXPECT_TRUE(client->IsStopping());
 
   // Opened again from outside, then from inside the connected call: each Open closes the
