@@ -155,6 +155,8 @@ bool StandInBehaviour::Parse(const char* text, StandInBehaviour& behaviour) {
       behaviour.rebootAtStart = true;
     } else if (item == "ril=off") {
       behaviour.rilModem = false;
+    } else if (item == "hmi") {
+      behaviour.hmiStandIn = true;
     } else {
       return false;
     }

@@ -15,13 +15,15 @@
 #include "app/frame/AppComponents.h"
 
 // What the stand-ins are told to do. In the program it comes from VELOMAR_STANDIN, a list of
-// "fail=<name>.<operation>", "reboot" (the HMI sets the reboot flag at its start) and
-// "ril=off" (the RIL modem cannot be used), separated by commas.
+// "fail=<name>.<operation>", "reboot" (the HMI sets the reboot flag at its start), "ril=off" (the
+// RIL modem cannot be used) and "hmi" (the program uses the HMI stand-in in place of its screens),
+// separated by commas.
 struct StandInBehaviour {
   std::vector<std::string> failures;  // "<name>.<operation>"
   bool rebootAtStart = false;
   bool rilModem = true;
   bool window = true;  // the HMI stand-in makes the program's window
+  bool hmiStandIn = false;
 
   // False for an unknown item.
   static bool Parse(const char* text, StandInBehaviour& behaviour);

@@ -325,7 +325,10 @@ bool ScreenManager::HideOverlay(IFunctionUnit* unit) {
     return result;
   }
   if (locked_) Unlock();
-  if (!pending_) return true;
+  if (!pending_) {
+    // Nothing was shown under the overlays: the last one must not stay on the screen.
+    return GetCurrentScreen() == unit ? SwitchTo(nullptr, unit) : true;
+  }
   const bool result = SwitchTo(pending_, GetCurrentScreen());
   MakePending(nullptr);
   SelectButtonOf(GetCurrentScreen());

@@ -84,6 +84,7 @@ class SkinHost : public ISkinHost, public Timer {
   AppElementFactory& GetAppElementFactory() { return elementFactory_; }
   MainMenuHandler& GetMainMenuHandler() { return handler_; }
   ScreenManager* GetScreenManagerObject() const { return screenManager_; }
+  void SetSettings(SettingsAccess* settings) { settings_ = settings; }
   // The HMI component that owns the host.
   void SetOwner(void* component) { owner_ = component; }
   void* GetOwner() const { return owner_; }

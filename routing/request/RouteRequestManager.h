@@ -36,6 +36,11 @@ class RouteJobBase {
   bool GetCollect() const { return collect; }
   bool IsCollected(bool flag) const { return flag ? collect : true; }
   bool WantsOnlineService() const { return true; }
+  // A message for the user about the job (shown on the CSM screen), or null when there is none;
+  // the route jobs of this engine have none.
+  virtual const char* GetMessageText() { return nullptr; }
+  // The user confirmed the message.
+  virtual void AcknowledgeMessage() {}
 
   bool stopped = true;
   RequestRoutingManager* routingManager = nullptr;

@@ -67,6 +67,8 @@ class VelomarAppProcessTest : public ::testing::Test {
     ce::AddStorageCard(u"SD");  // the engine's host does not wait for a card
     log_ = root_.HostFolder() + "/standins.log";
     ::setenv("VELOMAR_STANDIN_LOG", log_.c_str(), 1);
+    // The recording HMI: these tests watch the start, not the screens.
+    ::setenv("VELOMAR_STANDIN", "hmi", 1);
   }
   void TearDown() override {
     for (ce::DWORD process : started_) {
@@ -219,7 +221,7 @@ TEST_F(VelomarAppProcessTest, ExitCode99StartsTheProgramAgainAndOtherCodesDoNot)
 // With the reboot flag set, the device reboots after the components were destroyed, and the
 // program ends there: the components are never deleted.
 TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsTheProgram) {
-  ::setenv("VELOMAR_STANDIN", "reboot", 1);
+  ::setenv("VELOMAR_STANDIN", "hmi,reboot", 1);
   const int reboots = ce::DeviceRebootCount();
   const Run run = Start(u"--headless");
   const ce::HWND window = WaitUntilRunning(run.id);
@@ -239,7 +241,7 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
 
 // A failing start ends the program by itself with 0, and nothing starts again.
 TEST_F(VelomarAppProcessTest, AFailingStartEndsTheProgramWithoutRestart) {
-  ::setenv("VELOMAR_STANDIN", "fail=dialer.start", 1);
+  ::setenv("VELOMAR_STANDIN", "hmi,fail=dialer.start", 1);
   const Run run = Start(u"--headless");
   EXPECT_EQ(Finish(run), 0);
   const auto calls = LogOf(run.id);

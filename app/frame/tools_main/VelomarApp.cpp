@@ -1,7 +1,8 @@
 // The navigation program. Takes the device options of every program of the device:
 //   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
-// The navigation, GPS, position, TMC and voice-input components are the program's own; the others
-// not built yet are recording stand-ins; VELOMAR_STANDIN tells them what to do (see
+// The navigation, GPS, position, TMC and voice-input components are the program's own, and the
+// screen component shows the skin; the others not built yet are recording stand-ins;
+// VELOMAR_STANDIN tells them what to do (see
 // app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +11,16 @@
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/GpsComponent.h"
+#include "app/frame/HmiComponentImpl.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/RadioTmcComponent.h"
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
-#include "foundation/NullSkinToolkit.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
 #include "platform/ProgramOptions.h"
 #include "platform/display/Display.h"
+#include "skin/SkinToolkitImpl.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ class ProgramComponentFactory : public StandInComponentFactory {
   PositionComponent* CreatePosition() override { return new DevicePositionComponent; }
   TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
   IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
+  HmiComponent* CreateHmi() override {
+    return Behaviour().hmiStandIn ? StandInComponentFactory::CreateHmi() : new HmiComponentImpl;
+  }
 };
 
 }  // namespace
@@ -51,9 +56,7 @@ int main(int argc, char** argv) {
   ce::SetRebootEndsProcess(true);
   if (!ce::display::Start(options)) return 2;
 
-  // The skin's own toolkit takes this one's place once skins load.
-  static NullSkinToolkit toolkit;
-  SkinToolkit::Install(&toolkit);
+  SkinToolkitImpl::Install();
 
   const char* log = std::getenv("VELOMAR_STANDIN_LOG");
   ProgramComponentFactory factory(behaviour, log ? log : "");

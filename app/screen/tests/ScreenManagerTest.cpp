@@ -152,6 +152,17 @@ TEST_F(ScreenManagerTest, OverlaysOfEqualPriorityKeepTheFirstOnTop) {
   EXPECT_EQ(Current(), "A");
 }
 
+TEST_F(ScreenManagerTest, TheLastOverlayGoesAlsoWhenNothingWasShownUnderIt) {
+  RecordingUnit* overlay = Unit('O');
+  overlay->SetOverlay(5, false);
+  EXPECT_EQ(Current(), "O");
+  TakeLog();
+  overlay->ClearOverlay();
+  EXPECT_EQ(Current(), "-");
+  EXPECT_EQ(TakeLog(), (Log{"O leave", "O destroy menu 1", "O destroy area 2"}));
+  EXPECT_EQ(overlay->LiveForms(), 0);
+}
+
 TEST_F(ScreenManagerTest, AModalOverlayLocksTheMainMenuUntilANonModalTopOrTheEnd) {
   Run("X");
   RecordingUnit* modal = Unit('M');

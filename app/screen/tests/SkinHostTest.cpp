@@ -120,6 +120,8 @@ TEST_F(SkinHostTest, ElementsAreFoundEnabledAndCollectedByForm) {
 TEST_F(SkinHostTest, TheStorageCardWatchCountsIdleSecondsWithoutForms) {
   SkinHost& host = MakeHost();
   ce::TestClock clock;
+  // The timer manager's tick is made anew on the test clock.
+  TimerManager::DestroyInstance();
   RecordingTarget system(log_, "SystemHandling");
   RecordingTarget mainMenu(log_, "MainMenu");
   skin_->RegisterActionTarget("SystemHandling", &system);
@@ -150,6 +152,7 @@ TEST_F(SkinHostTest, TheStorageCardWatchCountsIdleSecondsWithoutForms) {
   EXPECT_EQ(seconds(6), (std::vector<std::string>{"4: SystemHandling StorageCardOut",
                                                   "5: SystemHandling StorageCardOut", "6: reboot", "6: MainMenu 1"}));
   timers->Remove(&host);
+  TimerManager::DestroyInstance();
   skin_->UnregisterActionTarget("SystemHandling");
   skin_->UnregisterActionTarget("MainMenu");
 }

@@ -52,6 +52,14 @@ inline const char kFixtureForms[] = R"(Skins
   Sized { coordinates : 10,50,100,60; Label { class : skintext; id : 11; text : sized; } }
   Free { Label { class : skintext; id : 12; text : free; } Other { class : skintext; id : 13; text : other; } }
   MenuForm { Label { class : skintext; id : 14; text : menu; } }
+  MainMenuArea1 { Tile { class : skincontainer; id : 26; enablefocus : 1; coordinates : 0,0,50,50; } }
+  MainMenuArea2 { Label { class : skintext; id : 21; text : simulated; } }
+  MainMenuNoFunctionArea { Label { class : skintext; id : 22; text : none; } }
+  SystemMessageDefaultMenu { Continue { class : skintext; id : 31; text : continue; } }
+  SystemMessageArea { Label { class : skintext; id : 32; text : battery; } }
+  StorageCardOut { Label { class : skintext; id : 33; text : card; } }
+  CSMOkCancelMenu { Ok { class : skintext; id : 41; text : ok; } }
+  CSMMessageArea { CSMMessage { class : skintext; id : 42; text : none; } }
 }
 )";
 

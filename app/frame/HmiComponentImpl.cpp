@@ -1,0 +1,193 @@
+#include "app/frame/HmiComponentImpl.h"
+
+#include "app/SettingsStoreAccess.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/EngineNavigationComponent.h"
+#include "app/frame/LanguageSettings.h"
+#include "app/frame/NavApp.h"
+#include "app/frame/NavAppObject.h"
+#include "app/frame/UnitManager.h"
+#include "app/NavEngineHost.h"
+#include "app/screen/RebootRequest.h"
+#include "app/screen/ScreenManager.h"
+#include "engine/nav/NavEngine.h"
+#include "foundation/AppServices.h"
+#include "foundation/SettingsStore.h"
+#include "foundation/SkinManager.h"
+#include "foundation/TextFunctions.h"
+#include "foundation/TimerManager.h"
+
+namespace {
+
+// The targets of later screens, registered in this order after the screens' own.
+constexpr const char* kStandInTargets[] = {"MapTurnToggle", "CallCenterButton", "OpenKeyboard", "ListMaintenance",
+                                           "OpenFile",      "NavigationMenu",   "MapMenu",      "RdsTmc",
+                                           "LastPromptRepeat"};
+
+void SetApplicationRebootFlag(bool reboot) {
+  if (NavAppObject* application = NavAppObject::Get()) application->SetRebootFlag(reboot);
+}
+
+// The folder part of a device path, with its backslash.
+String FolderOf(const String& path) {
+  std::u16string wide = path.GetWide() ? path.GetWide() : u"";
+  const std::size_t slash = wide.find_last_of(u'\\');
+  String folder;
+  folder.AssignWide(slash == std::u16string::npos ? u"" : wide.substr(0, slash + 1).c_str());
+  return folder;
+}
+
+}  // namespace
+
+HmiComponentImpl::HmiComponentImpl() {
+  for (const char* name : kStandInTargets) standInTargets_.push_back(std::make_unique<RecordingActionTarget>(name));
+}
+
+HmiComponentImpl::~HmiComponentImpl() { RebootRequest::Install(nullptr); }
+
+NavEngineApi* HmiComponentImpl::EngineOf(AppCore& core) {
+  auto* navigation = dynamic_cast<EngineNavigationComponent*>(core.GetNavigation());
+  NavEngineHost* host = navigation ? navigation->GetEngineHost() : nullptr;
+  return host ? host->GetEngine() : nullptr;
+}
+
+void HmiComponentImpl::PreCreate(AppCore& core) {
+  AppServices* services = AppServices::Get();
+  SettingsStore* store = services ? services->GetSettingsStore() : nullptr;
+  settings_ = std::make_unique<SettingsStoreAccess>(store);
+  String programFolder;
+  programFolder.AssignModuleFolder();
+  const String settingsFolder = store ? FolderOf(store->GetRegistryFile()) : programFolder;
+  language_ = std::make_unique<LanguageSettings>(*settings_, settingsFolder, programFolder);
+  language_->Apply(0);
+  if (SkinManager* skin = SkinManager::Instance()) {
+    const char* first = programFolder.GetNarrow();
+    const char* second = language_->GetResourcePath().GetNarrow();
+    skin->SetSkinTexts(first ? first : "", second ? second : "");
+  }
+  host_.SetSettings(settings_.get());
+  host_.ShowSplash(core.GetApplication());
+}
+
+void HmiComponentImpl::RegisterTargets() {
+  SkinManager* skin = SkinManager::Instance();
+  if (!skin) return;
+  skin->RegisterActionTarget("DestinationSC", &destination_);
+  skin->RegisterActionTarget("NavigationSC", &navigation_);
+  skin->RegisterActionTarget("SettingSC", &settingsScreen_);
+  skin->RegisterActionTarget(CsmScreen::kTargetName, &csm_);
+  skin->RegisterActionTarget(SystemMessageScreen::kTargetName, &systemMessages_);
+  for (const auto& target : standInTargets_) skin->RegisterActionTarget(target->GetName(), target.get());
+}
+
+void HmiComponentImpl::UnregisterTargets() {
+  SkinManager* skin = SkinManager::Instance();
+  if (!skin) return;
+  for (const char* name : {"DestinationSC", "NavigationSC", "SettingSC", "CSM", "SystemHandling"}) {
+    if (skin->FindActionTarget(name)) skin->UnregisterActionTarget(name);
+  }
+  for (const auto& target : standInTargets_) {
+    if (skin->FindActionTarget(target->GetName()) == target.get()) skin->UnregisterActionTarget(target->GetName());
+  }
+}
+
+bool HmiComponentImpl::Create(AppCore& core) {
+  RebootRequest::Install(SetApplicationRebootFlag);
+  engine_ = EngineOf(core);
+  host_.GetAppElementFactory().SetNavigationSource(engine_);
+  host_.GetMainMenuHandler().SetNavEngine(engine_);
+  host_.SetOwner(this);
+  if (!host_.Init()) return false;
+  IScreenManager* screens = host_.GetScreenManager();
+  SkinManager* skin = SkinManager::Instance();
+
+  const char* star = skin ? skin->GetSkinOption("lastpromptwithstar") : nullptr;
+  eventHandler_.SetSuppressRepeat(star && CompareTextsNoCase(star, "yes") == 0);
+  RegisterTargets();
+
+  if (settings_) {
+    units_ = std::make_unique<UnitManager>(*settings_);
+    units_->Load();
+    if (NavAppObject* application = NavAppObject::Get()) application->SetUnitManager(units_.get());
+  }
+
+  settingsScreen_.SetSkinHost(&host_);
+  settingsScreen_.Activate(nullptr);
+  screens->RegisterScreen(5, &settingsScreen_);
+  screens->RegisterObject(4, &settingsScreen_);
+
+  destination_.SetSkinHost(&host_);
+  screens->RegisterScreen(2, &destination_);
+  screens->RegisterScreen(217, &destination_);
+  screens->RegisterScreen(7, &destination_);
+  screens->RegisterObject(1, &destination_);
+
+  navigation_.SetSkinHost(&host_);
+  navigation_.Activate(nullptr);
+  screens->RegisterScreen(3, &navigation_);
+  screens->RegisterObject(2, &navigation_);
+
+  map_.SetSkinHost(&host_);
+  map_.Activate(nullptr);
+  screens->RegisterScreen(4, &map_);
+  screens->RegisterObject(3, &map_);
+
+  destination_.Activate(nullptr);
+
+  csm_.SetSkinHost(&host_);
+  csm_.SetNavEngine(engine_);
+  csm_.Activate(nullptr);
+  systemMessages_.SetSkinHost(&host_);
+  systemMessages_.Activate(nullptr);
+
+  mainArea_.SetSkinHost(&host_);
+  mainArea_.SetNavEngine(engine_);
+  mainArea_.SetDestinationController(&destination_);
+  mainArea_.Activate(nullptr);
+  screens->RegisterScreen(MainMenuArea1::kScreenId, &mainArea_);
+
+  eventHandler_.SetCore(&core);
+  eventHandler_.SetEngine(engine_);
+  if (skin) {
+    skin->SetListener(&eventHandler_);
+    listening_ = true;
+  }
+
+  // The prompters come with the voice output; the choice is kept until then.
+  prompter_ = VoicePrompterChoice::ForSkinText(skin ? skin->GetText(7000) : nullptr);
+  return true;
+}
+
+bool HmiComponentImpl::Start(AppCore&) {
+  for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&settingsScreen_, &navigation_, &map_, &destination_,
+                                                                 &csm_, &systemMessages_, &mainArea_}) {
+    unit->Start();
+  }
+  timerAdded_ = TimerManager::Instance()->Add(&host_);
+  if (IScreenManager* screens = host_.GetScreenManager()) {
+    screens->Activate(&destination_, true, false);
+    screens->SetHomeScreen(&map_);
+  }
+  return true;
+}
+
+void HmiComponentImpl::Destroy(AppCore&) {
+  if (timerAdded_) TimerManager::Instance()->Remove(&host_);
+  timerAdded_ = false;
+  UnregisterTargets();
+  host_.GetAppElementFactory().SetNavigationSource(nullptr);
+  host_.GetMainMenuHandler().SetNavEngine(nullptr);
+  SkinManager* skin = SkinManager::Instance();
+  if (skin && listening_) skin->SetListener(nullptr);
+  listening_ = false;
+  if (host_.IsInitialised()) {
+    for (FunctionUnit* unit :
+         std::initializer_list<FunctionUnit*>{&settingsScreen_, &destination_, &navigation_, &map_, &mainArea_}) {
+      unit->Deactivate();
+    }
+    host_.Exit();
+  }
+  if (NavAppObject* application = NavAppObject::Get(); application && application->GetUnitManager() == units_.get()) {
+    application->SetUnitManager(nullptr);
+  }
+}

@@ -1,0 +1,45 @@
+#include "app/frame/VoicePrompterChoice.h"
+
+#include <cstring>
+
+namespace {
+
+struct Entry {
+  const char* name;
+  VoicePrompterChoice choice;
+};
+
+constexpr VoicePrompterChoice kGerman{"GermanVoicePrompter", "de-DE", -1, false};
+
+// In the order of comparison.
+constexpr Entry kPrompters[] = {
+    {"NoVoicePrompter", {nullptr, nullptr, -1, false}},
+    {"EnglishVoicePrompter", {"EnglishVoicePrompter", "en-GB", -1, true}},
+    {"FrenchVoicePrompter", {"FrenchVoicePrompter", "fr-FR", -1, false}},
+    {"ItalianVoicePrompter", {"ItalianVoicePrompter", "it-IT", -1, true}},
+    {"SpanishVoicePrompter", {"SpanishVoicePrompter", "es-ES", -1, true}},
+    {"DanishVoicePrompter", {"DanishVoicePrompter", nullptr, 0, true}},
+    {"SwedishVoicePrompter", {"DanishVoicePrompter", nullptr, 1, true}},
+    {"NorwegianVoicePrompter", {"DanishVoicePrompter", nullptr, 2, true}},
+    {"PortugueseVoicePrompter", {"PortugueseVoicePrompter", nullptr, -1, false}},
+    {"NetherlandVoicePrompter", {"NetherlandVoicePrompter", "nl-NL", -1, false}},
+    {"FinnishVoicePrompter", {"FinnishVoicePrompter", nullptr, -1, false}},
+    {"GreekVoicePrompter", {"GreekVoicePrompter", nullptr, -1, false}},
+    {"RussianVoicePrompter", {"RussianVoicePrompter", nullptr, -1, false}},
+    {"CzechVoicePrompter", {"CzechVoicePrompter", nullptr, -1, false}},
+    {"PolishVoicePrompter", {"PolishVoicePrompter", nullptr, -1, false}},
+    {"TurkishVoicePrompter", {"TurkishVoicePrompter", nullptr, -1, false}},
+    {"USEnglishVoicePrompter", {"USEnglishVoicePrompter", "en-GB", -1, false}},
+};
+
+constexpr std::size_t kComparedCharacters = 7;
+
+}  // namespace
+
+VoicePrompterChoice VoicePrompterChoice::ForSkinText(const char* text) {
+  if (!text) return kGerman;
+  for (const Entry& entry : kPrompters) {
+    if (std::strncmp(text, entry.name, kComparedCharacters) == 0) return entry.choice;
+  }
+  return kGerman;
+}

@@ -1,0 +1,56 @@
+// Skin text 7000 names the voice prompter; only its first seven characters are compared.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/frame/VoicePrompterChoice.h"
+
+namespace {
+
+std::string Or(const char* text, const char* none) { return text ? text : none; }
+
+TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
+  struct Case {
+    const char* text;
+    const char* prompter;
+    const char* tag;
+    int table;
+    bool units;
+  };
+  const Case cases[] = {
+      {nullptr, "GermanVoicePrompter", "de-DE", -1, false},
+      {"NoVoicePrompter", nullptr, nullptr, -1, false},
+      {"NoVoice", nullptr, nullptr, -1, false},
+      {"EnglishVoicePrompter", "EnglishVoicePrompter", "en-GB", -1, true},
+      {"EnglishSomethingElse", "EnglishVoicePrompter", "en-GB", -1, true},
+      {"Englis", "GermanVoicePrompter", "de-DE", -1, false},
+      {"FrenchVoicePrompter", "FrenchVoicePrompter", "fr-FR", -1, false},
+      {"ItalianVoicePrompter", "ItalianVoicePrompter", "it-IT", -1, true},
+      {"SpanishVoicePrompter", "SpanishVoicePrompter", "es-ES", -1, true},
+      {"DanishVoicePrompter", "DanishVoicePrompter", nullptr, 0, true},
+      {"SwedishVoicePrompter", "DanishVoicePrompter", nullptr, 1, true},
+      {"NorwegianVoicePrompter", "DanishVoicePrompter", nullptr, 2, true},
+      {"PortugueseVoicePrompter", "PortugueseVoicePrompter", nullptr, -1, false},
+      {"NetherlandVoicePrompter", "NetherlandVoicePrompter", "nl-NL", -1, false},
+      {"FinnishVoicePrompter", "FinnishVoicePrompter", nullptr, -1, false},
+      {"GreekVoicePrompter", "GreekVoicePrompter", nullptr, -1, false},
+      {"RussianVoicePrompter", "RussianVoicePrompter", nullptr, -1, false},
+      {"CzechVoicePrompter", "CzechVoicePrompter", nullptr, -1, false},
+      {"PolishVoicePrompter", "PolishVoicePrompter", nullptr, -1, false},
+      {"TurkishVoicePrompter", "TurkishVoicePrompter", nullptr, -1, false},
+      {"USEnglishVoicePrompter", "USEnglishVoicePrompter", "en-GB", -1, false},
+      {"englishVoicePrompter", "GermanVoicePrompter", "de-DE", -1, false},
+      {"", "GermanVoicePrompter", "de-DE", -1, false},
+      {"KlingonVoicePrompter", "GermanVoicePrompter", "de-DE", -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Or(c.text, "(missing)"));
+    const VoicePrompterChoice choice = VoicePrompterChoice::ForSkinText(c.text);
+    EXPECT_EQ(Or(choice.prompter, "none"), Or(c.prompter, "none"));
+    EXPECT_EQ(Or(choice.voiceTag, "none"), Or(c.tag, "none"));
+    EXPECT_EQ(choice.languageTable, c.table);
+    EXPECT_EQ(choice.takesUnitManager, c.units);
+  }
+}
+
+}  // namespace
