@@ -1,5 +1,8 @@
 #include "app/frame/HmiComponentImpl.h"
 
+#include <cstdio>
+
+#include "app/AnsiText.h"
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/EngineNavigationComponent.h"
@@ -37,6 +40,12 @@ String FolderOf(const String& path) {
   return folder;
 }
 
+std::string Narrow(const String& text) {
+  if (const char16_t* wide = text.GetWide()) return NarrowAnsi(wide);
+  const char* narrow = text.GetNarrow();
+  return narrow ? narrow : "";
+}
+
 }  // namespace
 
 HmiComponentImpl::HmiComponentImpl() {
@@ -61,9 +70,7 @@ void HmiComponentImpl::PreCreate(AppCore& core) {
   language_ = std::make_unique<LanguageSettings>(*settings_, settingsFolder, programFolder);
   language_->Apply(0);
   if (SkinManager* skin = SkinManager::Instance()) {
-    const char* first = programFolder.GetNarrow();
-    const char* second = language_->GetResourcePath().GetNarrow();
-    skin->SetSkinTexts(first ? first : "", second ? second : "");
+    skin->SetSkinTexts(Narrow(programFolder).c_str(), Narrow(language_->GetResourceFolder()).c_str());
   }
   host_.SetSettings(settings_.get());
   host_.ShowSplash(core.GetApplication());
@@ -97,7 +104,10 @@ bool HmiComponentImpl::Create(AppCore& core) {
   host_.GetAppElementFactory().SetNavigationSource(engine_);
   host_.GetMainMenuHandler().SetNavEngine(engine_);
   host_.SetOwner(this);
-  if (!host_.Init()) return false;
+  if (!host_.Init()) {
+    std::fprintf(stderr, "VelomarApp: the skin VMSkin.skn cannot be loaded\n");
+    return false;
+  }
   IScreenManager* screens = host_.GetScreenManager();
   SkinManager* skin = SkinManager::Instance();
 

@@ -64,7 +64,9 @@ bool SkinHost::Init() {
   if (!skin) return false;
   const std::string file = skinFolder_ + kSkinFile;
   const int loaded = skin->LoadMainFrame(file.c_str(), 0);
-  ce::Sleep(1);
+  // Gives the processor away after the long load; a timed sleep would stall a scripted start,
+  // whose clock moves only when every thread waits.
+  ce::Sleep(0);
   if (loaded != SkinManager::kOk || !skin->GetMainFrame()) return false;
 
   int x = 0, y = 0, width = 0, height = 0;

@@ -1,0 +1,191 @@
+// VelomarApp end to end, headless, on a copy of the default device image at the three screen
+// sizes of the default skin: after the splash the main menu shows the destination screen; a tap on
+// the map button shows the map screen with that button selected; a hard key of the skin's global
+// hot keys switches back; a tap on quit ends the program with exit code 0. The screenshots are
+// kept in the build folder (main-menu-screens/<size>/) for people to look at. The windowed start
+// (SDL with the dummy video driver) answers a synthetic click.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  bool Read(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+  }
+  // Pixels of the rectangle (x, y, width, height) that differ from the other picture's.
+  int Differences(const Picture& other, int x, int y, int w, int h) const {
+    if (other.width != width || other.height != height) return -1;
+    int count = 0;
+    for (int row = y; row < y + h && row < height; ++row) {
+      for (int column = x; column < x + w && column < width; ++column) {
+        const std::size_t at = (static_cast<std::size_t>(row) * width + column) * 3;
+        if (rgb[at] != other.rgb[at] || rgb[at + 1] != other.rgb[at + 1] || rgb[at + 2] != other.rgb[at + 2]) ++count;
+      }
+    }
+    return count;
+  }
+};
+
+// The default skin's layout of one size: the main area and the main menu's map and quit buttons.
+struct Size {
+  const char* name;
+  int width, height;
+  int mainX, mainY, mainWidth, mainHeight;
+  int mapX, mapY, mapWidth, mapHeight;
+  int quitX, quitY;
+};
+
+// Runs a program; its exit code, or -1 when it did not end within the time (it is killed then).
+int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int seconds) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+  for (const std::string& variable : environment) variables.push_back(variable);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t child = 0;
+  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int status = 0;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class MainMenuEndToEndTest : public ::testing::Test {
+ protected:
+  // The default device image (program, default skin, storage card) in a fresh folder; the map is
+  // left out: the screens do not need it.
+  static void SetUpTestSuite() {
+    image_ = fs::temp_directory_path() / ("velomar-e2e-" + std::to_string(getpid()));
+    const fs::path program = image_ / "Storage" / "Velomar";
+    fs::create_directories(program / "MapRegions");
+    fs::create_directories(image_ / "SD");
+    std::ofstream(image_ / ".storagecards") << "SD\n";
+    fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
+    skinMade_ = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
+                     program.string()},
+                    {}, 120) == 0;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(image_, ignored);
+  }
+
+  // A copy of the image for one run, so that no run sees another's settings.
+  fs::path CopyOfImage(const std::string& name) {
+    const fs::path copy = image_.string() + "-" + name;
+    fs::remove_all(copy);
+    fs::copy(image_, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    copies_.push_back(copy);
+    return copy;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    for (const fs::path& copy : copies_) fs::remove_all(copy, ignored);
+  }
+
+  static fs::path image_;
+  static bool skinMade_;
+  std::vector<fs::path> copies_;
+};
+
+fs::path MainMenuEndToEndTest::image_;
+bool MainMenuEndToEndTest::skinMade_ = false;
+
+TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) {
+  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  const Size sizes[] = {
+      {"480x272", 480, 272, 0, 0, 480, 168, 240, 216, 80, 56, 440, 244},
+      {"320x240", 320, 240, 0, 0, 320, 144, 160, 192, 52, 48, 290, 216},
+      {"240x320", 240, 320, 0, 0, 240, 216, 120, 264, 40, 56, 220, 292},
+  };
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(size.name);
+    const fs::path root = CopyOfImage(size.name);
+    const fs::path shots = fs::current_path() / "main-menu-screens" / size.name;
+    fs::create_directories(shots);
+    for (const char* file : {"start.png", "map.png", "hardkey.png", "after-quit.png"}) fs::remove(shots / file);
+    const fs::path script = root / "run.script";
+    std::ofstream(script) << "wait 1\nidle\nshot " << (shots / "start.png").string() << "\n"
+                          << "tap " << size.mapX + size.mapWidth / 2 << " " << size.mapY + size.mapHeight / 2 << "\n"
+                          << "idle\nshot " << (shots / "map.png").string() << "\n"
+                          << "key hk1\nidle\nshot " << (shots / "hardkey.png").string() << "\n"
+                          << "tap " << size.quitX << " " << size.quitY << "\n"
+                          << "wait 2000\nshot " << (shots / "after-quit.png").string() << "\n";
+    const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--headless", "--root",
+                          root.string(), "--screen", size.name, "--script", script.string()},
+                         {}, 120);
+    EXPECT_EQ(code, 0);
+    // A shot after the quit finds no screen (or none to finish): only a program that did not end
+    // leaves a whole picture.
+    Picture afterQuit;
+    EXPECT_FALSE(afterQuit.Read(shots / "after-quit.png") && afterQuit.width == size.width)
+        << "quit did not end the program";
+    Picture start, map, hardKey;
+    ASSERT_TRUE(start.Read(shots / "start.png"));
+    ASSERT_TRUE(map.Read(shots / "map.png"));
+    ASSERT_TRUE(hardKey.Read(shots / "hardkey.png"));
+    EXPECT_EQ(start.width, size.width);
+    EXPECT_EQ(start.height, size.height);
+    // The map screen's placeholder replaced the destination's, and the map button looks selected.
+    EXPECT_GT(map.Differences(start, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
+    EXPECT_GT(map.Differences(start, size.mapX, size.mapY, size.mapWidth, size.mapHeight), 0);
+    // The hard key "hk1" of the skin's global keys shows the destination screen again.
+    EXPECT_EQ(hardKey.Differences(start, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
+  }
+}
+
+TEST_F(MainMenuEndToEndTest, TheWindowedStartAnswersASyntheticClick) {
+  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  const fs::path root = CopyOfImage("window");
+  const fs::path shots = fs::current_path() / "main-menu-screens" / "window";
+  fs::create_directories(shots);
+  fs::remove(shots / "after-quit.png");
+  const fs::path script = root / "window.script";
+  // In a window "wait" takes real time: generous, for a loaded machine.
+  std::ofstream(script) << "wait 3000\nidle\ntap 440 244\nwait 3000\nshot " << (shots / "after-quit.png").string()
+                        << "\n";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                        "--screen", "480x272", "--script", script.string()},
+                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 120);
+  EXPECT_EQ(code, 0);
+  Picture afterQuit;
+  EXPECT_FALSE(afterQuit.Read(shots / "after-quit.png") && afterQuit.width == 480)
+      << "the click on quit was not answered";
+}
+
+}  // namespace
