@@ -79,6 +79,9 @@ void BM_StartToMainMenu(benchmark::State& state) {
   const std::string program = (image.Root() / "Storage" / "Velomar" / "VelomarApp.exe").string();
   const char* argv[] = {program.c_str(), "--headless", "--root", root.c_str(), "--screen", "480x272",
                         "--script", scriptPath.c_str(), nullptr};
+  // A device of its own: a navigator running on this machine must not take the start for a second
+  // instance of itself.
+  setenv("VELOMAR_IPC_NAMESPACE", ("velomar-start-bench-" + std::to_string(getpid())).c_str(), 1);
   for (auto _ : state) {
     fs::remove(shot);
     const auto begin = std::chrono::steady_clock::now();

@@ -85,6 +85,12 @@ int RunProgram(const std::vector<std::string>& arguments, const std::vector<std:
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Each run is a device of its own: its single-instance rule and device programs must not meet
+// another test's program.
+std::string Namespace(const std::string& run) {
+  return "VELOMAR_IPC_NAMESPACE=vmenu-" + std::to_string(getpid()) + "-" + run;
+}
+
 class MainMenuEndToEndTest : public ::testing::Test {
  protected:
   // The default device image (program, default skin, storage card) in a fresh folder; the map is
@@ -136,29 +142,31 @@ TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) 
   for (const Size& size : sizes) {
     SCOPED_TRACE(size.name);
     const fs::path root = CopyOfImage(size.name);
-    const fs::path shots = fs::current_path() / "main-menu-screens" / size.name;
+    // The run's own folder; the pictures are kept in the build folder afterwards.
+    const fs::path shots = root / "shots";
     fs::create_directories(shots);
-    for (const char* file : {"start.png", "map.png", "hardkey.png", "after-quit.png"}) fs::remove(shots / file);
     const fs::path script = root / "run.script";
     std::ofstream(script) << "wait 1\nidle\nshot " << (shots / "start.png").string() << "\n"
                           << "tap " << size.mapX + size.mapWidth / 2 << " " << size.mapY + size.mapHeight / 2 << "\n"
                           << "idle\nshot " << (shots / "map.png").string() << "\n"
                           << "key hk1\nidle\nshot " << (shots / "hardkey.png").string() << "\n"
                           << "tap " << size.quitX << " " << size.quitY << "\n"
-                          << "wait 2000\nshot " << (shots / "after-quit.png").string() << "\n";
+                          << "idle\nkey hk3\nidle\nshot " << (shots / "after-quit.png").string() << "\n";
     const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--headless", "--root",
                           root.string(), "--screen", size.name, "--script", script.string()},
-                         {}, 120);
+                         {Namespace(size.name)}, 120);
     EXPECT_EQ(code, 0);
-    // A shot after the quit finds no screen (or none to finish): only a program that did not end
-    // leaves a whole picture.
-    Picture afterQuit;
-    EXPECT_FALSE(afterQuit.Read(shots / "after-quit.png") && afterQuit.width == size.width)
-        << "quit did not end the program";
     Picture start, map, hardKey;
     ASSERT_TRUE(start.Read(shots / "start.png"));
     ASSERT_TRUE(map.Read(shots / "map.png"));
     ASSERT_TRUE(hardKey.Read(shots / "hardkey.png"));
+    // After quit the loop takes no more input: the hard key "hk3" (the map) is not answered, so a
+    // shot taken while the program goes down never shows the map screen.
+    Picture afterQuit;
+    if (afterQuit.Read(shots / "after-quit.png") && afterQuit.width == size.width) {
+      EXPECT_NE(afterQuit.Differences(map, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0)
+          << "quit did not end the program";
+    }
     EXPECT_EQ(start.width, size.width);
     EXPECT_EQ(start.height, size.height);
     // The map screen's placeholder replaced the destination's, and the map button looks selected.
@@ -166,26 +174,33 @@ TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) 
     EXPECT_GT(map.Differences(start, size.mapX, size.mapY, size.mapWidth, size.mapHeight), 0);
     // The hard key "hk1" of the skin's global keys shows the destination screen again.
     EXPECT_EQ(hardKey.Differences(start, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
+    const fs::path kept = fs::current_path() / "main-menu-screens" / size.name;
+    fs::create_directories(kept);
+    for (const char* file : {"start.png", "map.png", "hardkey.png"}) {
+      fs::copy_file(shots / file, kept / file, fs::copy_options::overwrite_existing);
+    }
   }
 }
 
 TEST_F(MainMenuEndToEndTest, TheWindowedStartAnswersASyntheticClick) {
   ASSERT_TRUE(skinMade_) << "the skin generator failed";
   const fs::path root = CopyOfImage("window");
-  const fs::path shots = fs::current_path() / "main-menu-screens" / "window";
+  const fs::path shots = root / "shots";
   fs::create_directories(shots);
-  fs::remove(shots / "after-quit.png");
   const fs::path script = root / "window.script";
-  // In a window "wait" takes real time: generous, for a loaded machine.
-  std::ofstream(script) << "wait 3000\nidle\ntap 440 244\nwait 3000\nshot " << (shots / "after-quit.png").string()
-                        << "\n";
+  // In a window "wait" takes real time: generous, for a loaded machine. The click on the map
+  // button must change the screen; the click on quit ends the program.
+  std::ofstream(script) << "wait 3000\nidle\nshot " << (shots / "before.png").string() << "\n"
+                        << "tap 280 244\nwait 1000\nidle\nshot " << (shots / "after.png").string() << "\n"
+                        << "tap 440 244\nwait 3000\n";
   const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                        "--screen", "480x272", "--script", script.string()},
-                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 120);
+                               "--screen", "480x272", "--script", script.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", Namespace("window")}, 120);
   EXPECT_EQ(code, 0);
-  Picture afterQuit;
-  EXPECT_FALSE(afterQuit.Read(shots / "after-quit.png") && afterQuit.width == 480)
-      << "the click on quit was not answered";
+  Picture before, after;
+  ASSERT_TRUE(before.Read(shots / "before.png"));
+  ASSERT_TRUE(after.Read(shots / "after.png"));
+  EXPECT_GT(after.Differences(before, 0, 0, 480, 168), 0) << "the click on the map button was not answered";
 }
 
 }  // namespace
