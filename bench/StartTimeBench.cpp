@@ -72,8 +72,9 @@ void BM_StartToMainMenu(benchmark::State& state) {
   }
   const fs::path shot = image.Root() / "mainmenu.png";
   const fs::path script = image.Root() / "start.script";
-  // The start runs from a 1 ms timer on the first pass of the loop: wait for it, then until idle.
-  std::ofstream(script) << "wait 1\nidle\nshot " << shot.string() << "\nquit\n";
+  // The start runs from a 1 ms timer on the first pass of the loop, and the components' start waits
+  // for the BTU serial port to settle: the script's clock moves through both, then until idle.
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << shot.string() << "\nquit\n";
   const std::string root = image.Root().string();
   const std::string scriptPath = script.string();
   const std::string program = (image.Root() / "Storage" / "Velomar" / "VelomarApp.exe").string();

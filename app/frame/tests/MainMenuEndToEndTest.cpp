@@ -146,7 +146,9 @@ TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) 
     const fs::path shots = root / "shots";
     fs::create_directories(shots);
     const fs::path script = root / "run.script";
-    std::ofstream(script) << "wait 1\nidle\nshot " << (shots / "start.png").string() << "\n"
+    // The start runs from a 1 ms timer; the start of the components then waits for the BTU serial
+    // port to settle (a timed sleep): the script's clock moves through both before the first shot.
+    std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (shots / "start.png").string() << "\n"
                           << "tap " << size.mapX + size.mapWidth / 2 << " " << size.mapY + size.mapHeight / 2 << "\n"
                           << "idle\nshot " << (shots / "map.png").string() << "\n"
                           << "key hk1\nidle\nshot " << (shots / "hardkey.png").string() << "\n"
