@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "traffic/tests/support/TmcMatcherMap.h"
 #include "traffic/tmc/TmcLocationMatcher.h"
 #include "traffic/tmc/TmcMessageRecord.h"
+#include "tools/mapwriter/TmcTableWriter.h"
 
 namespace {
 
@@ -29,7 +32,9 @@ class Wakes : public DataReadyListener {
 
 class TmcLocationMatcherTest : public ::testing::Test {
  protected:
-  TmcLocationMatcherTest() : matcher(map.stack->Info(), &map.stack->cache) {
+  TmcLocationMatcherTest() : TmcLocationMatcherTest(std::make_unique<TmcMatcherMap>()) {}
+  explicit TmcLocationMatcherTest(std::unique_ptr<TmcMatcherMap> drawn)
+      : owned(std::move(drawn)), map(*owned), matcher(map.stack->Info(), &map.stack->cache) {
     matcher.Start(&lock);
     matcher.SetListener(&wakes);
   }
@@ -69,7 +74,8 @@ class TmcLocationMatcherTest : public ::testing::Test {
     return map.compilation->network.nodes[l.nodes[d].front()];
   }
 
-  TmcMatcherMap map;
+  std::unique_ptr<TmcMatcherMap> owned;
+  TmcMatcherMap& map;
   memorymap::RecursiveLock lock;
   Wakes wakes;
   OneRecord request;
@@ -166,6 +172,28 @@ TEST_F(TmcLocationMatcherTest, AnExtentLongerThanTheRoad) {
   EXPECT_STREQ(record->message->detail->startLocation, previous->name.c_str());
 }
 
+// A road with a name and no number gives its primary name as the road number, not preferred; a
+// message that does not matter for routing is located without length, speeds or delay.
+TEST_F(TmcLocationMatcherTest, ANamedRoadAndAMessageWithoutClassValues) {
+  const std::vector<const TmcDerivedLocation*> ring = map.Road("RINGSTRASSE");  // names are kept in capitals
+  ASSERT_EQ(ring.size(), 3u);
+  auto named = Record(ring[1]->code, 1, 1);
+  ASSERT_EQ(Run(named.get()), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+  EXPECT_STREQ(named->message->detail->roadNumber, "Ringstrasse") << "title-cased";
+  EXPECT_EQ(named->message->detail->roadNumberPreferred, 0);
+  EXPECT_GT(named->message->detail->length, 0u);
+
+  auto plain = Record(ring[1]->code, 1, 1);
+  plain->message->detail->classValues.RemoveAll();
+  ASSERT_EQ(Run(plain.get()), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+  const TrafficMessageDetail& detail = *plain->message->detail;
+  EXPECT_EQ(Links(detail), Links(*named->message->detail));
+  EXPECT_EQ(detail.length, 0u);
+  EXPECT_EQ(detail.freeFlowSpeed, 0u);
+  EXPECT_EQ(detail.expectedSpeed, 0u);
+  EXPECT_EQ(detail.delay, 0u);
+}
+
 TEST_F(TmcLocationMatcherTest, FailuresCostTheRecordOnly) {
   struct Case {
     const char* what;
@@ -201,41 +229,277 @@ namespace {
 TEST_F(TmcLocationMatcherTest, CancelAtEveryWait) {
   const TmcDerivedLocation* l2 = map.Find("B1", "L2");
   ASSERT_NE(l2, nullptr);
+  const std::vector<std::uint8_t> bytes = map.compilation->writer.Build();
   int cancels = 0;
   for (int waitToCancel = 1; waitToCancel < 40; ++waitToCancel) {
     SCOPED_TRACE(waitToCancel);
-    map.stack->budget.Clear();  // nothing parked: every read waits
+    MatcherOnOwnStack own(memorymap::OneFile(bytes), &lock);
     auto record = Record(l2->code, 1, 1);
     request.record = record.get();
     request.status = 0;
-    map.stack->files.SetDeferred(true);
+    own.stack.files.SetDeferred(true);
     int waits = 0;
     int answer = 0;
     for (int i = 0; i < 10000; ++i) {
-      answer = matcher.Step(&request);
+      answer = own.matcher.Step(&request);
       if (answer != TmcLocationMatcher::kWaiting) {
         if (answer >= TmcLocationMatcher::kRecordDone) break;
         continue;
       }
       if (++waits == waitToCancel) break;
-      map.stack->files.CompleteOne();
+      own.stack.files.CompleteOne();
     }
     const bool cancelled = answer == TmcLocationMatcher::kWaiting;
     if (cancelled) {
       ++cancels;
-      matcher.Cancel();
-      EXPECT_EQ(matcher.GetState(), 0);
-      EXPECT_FALSE(matcher.IsWaiting());
-      map.stack->files.CompleteAll();
+      own.matcher.Cancel();
+      EXPECT_EQ(own.matcher.GetState(), 0);
+      EXPECT_FALSE(own.matcher.IsWaiting());
+      own.stack.files.CompleteAll();
     }
-    map.stack->files.SetDeferred(false);
+    own.stack.files.SetDeferred(false);
     auto next = Record(l2->code, 1, 1);
+    request.record = next.get();
     request.status = 0;
-    ASSERT_EQ(Run(next.get()), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+    answer = 0;
+    for (int i = 0; i < 10000 && answer < TmcLocationMatcher::kRecordDone; ++i) answer = own.matcher.Step(&request);
+    ASSERT_EQ(answer, TmcLocationMatcher::kRecordDone) << "status " << request.status;
     EXPECT_EQ(Links(*next->message->detail), Reversed(l2->links[1]));
+    EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
     if (!cancelled) break;  // the record had fewer waits
   }
   EXPECT_GT(cancels, 5) << "waits for index nodes, location blocks, object pages and parts";
+}
+
+// A read that fails at any wait of a record ends that record with a status that costs the record
+// alone (1 to 5), with every block given back. The file set gives up a file whose read failed, so
+// the next record ends with a status too, holding nothing either. Each case on a map of its own.
+TEST_F(TmcLocationMatcherTest, AFailedReadAtEveryWaitCostsTheRecordOnly) {
+  const TmcDerivedLocation* l2 = map.Find("B1", "L2");
+  ASSERT_NE(l2, nullptr);
+  const std::vector<std::uint8_t> bytes = map.compilation->writer.Build();
+  int failures = 0;
+  for (int waitToFail = 1; waitToFail < 40; ++waitToFail) {
+    SCOPED_TRACE(waitToFail);
+    MatcherOnOwnStack own(memorymap::OneFile(bytes), &lock);
+    memorymap::MapStack& stack = own.stack;
+    TmcLocationMatcher& fresh = own.matcher;
+    auto record = Record(l2->code, 1, 1);
+    request.record = record.get();
+    request.status = 0;
+    stack.files.SetDeferred(true);
+    int waits = 0;
+    int answer = 0;
+    for (int i = 0; i < 10000; ++i) {
+      answer = fresh.Step(&request);
+      if (answer == TmcLocationMatcher::kWaiting) {
+        ASSERT_TRUE(stack.files.CompleteOne(++waits == waitToFail));
+        // The failure the read's completion stored waits in the request, as the resolver finds it.
+        if (request.status != 0) answer = TmcLocationMatcher::kStatusStored;
+      }
+      if (answer >= TmcLocationMatcher::kRecordDone) break;
+    }
+    stack.files.SetDeferred(false);
+    if (waits < waitToFail) break;  // the record had fewer waits
+    ++failures;
+    EXPECT_EQ(answer, TmcLocationMatcher::kStatusStored);
+    EXPECT_GE(request.status, 1);
+    EXPECT_LE(request.status, 5);
+    EXPECT_EQ(fresh.GetState(), 0);
+    EXPECT_FALSE(fresh.IsWaiting());
+    auto next = Record(l2->code, 1, 1);
+    request.record = next.get();
+    request.status = 0;
+    for (int i = 0; i < 10000; ++i) {
+      answer = fresh.Step(&request);
+      if (answer >= TmcLocationMatcher::kRecordDone) break;
+    }
+    EXPECT_LT(request.status, 6) << "the request goes on";
+    EXPECT_EQ(HeldBlocks(stack), 0u) << "every block given back";
+  }
+  EXPECT_GT(failures, 5) << "failed reads of index nodes, location blocks, object pages and parts";
+}
+
+}  // namespace
+
+namespace {
+
+// Metres of each road link of a compilation by its link id (direction bit cleared).
+std::map<std::uint32_t, std::uint32_t> LinkLengths(const MapCompilation& c) {
+  std::map<std::uint32_t, std::uint32_t> out;
+  for (const RoadBlockPlan& plan : c.roadBlocks) {
+    for (std::size_t e = 0; e < plan.links.size(); ++e) out[plan.id << 8 | static_cast<std::uint32_t>(e)] = c.links[plan.links[e]].length;
+  }
+  return out;
+}
+constexpr std::uint32_t kDirectionBit = 1u << 27;
+
+// The links of an extent: the d-lists of the locations from the primary back to the one before
+// the secondary, each read from its end, as the matcher adds them.
+std::vector<std::uint32_t> ExtentLinks(const std::vector<const TmcDerivedLocation*>& order, std::size_t primary,
+                                       std::size_t extent, int d) {
+  std::vector<std::uint32_t> out;
+  for (std::size_t k = 0; k < extent; ++k) {
+    const std::vector<std::uint32_t>& own = order[primary - k]->links[d];
+    out.insert(out.end(), own.rbegin(), own.rend());
+  }
+  return out;
+}
+
+class TmcLongRoadTest : public TmcLocationMatcherTest {
+ protected:
+  TmcLongRoadTest() : TmcLocationMatcherTest(std::make_unique<TmcMatcherMap>(300)) {}
+};
+
+// Extents of three steps from every location of a road of more locations than one location block
+// holds, in both directions: the walk crosses location blocks (a reference entry costs a code
+// lookup) and map blocks; links, end links, names and length are those of the locations passed.
+TEST_F(TmcLongRoadTest, ExtentsAcrossLocationAndMapBlockBorders) {
+  const std::vector<const TmcDerivedLocation*> road = map.Road("B9");
+  ASSERT_GT(road.size(), std::size_t{128}) << "more locations than one location block holds";
+  const std::map<std::uint32_t, std::uint32_t> lengths = LinkLengths(*map.compilation);
+  constexpr std::size_t kExtent = 3;
+  int crossings = 0;
+  for (const int d : {1, 0}) {
+    // Direction 1 travels the road in its order, so a location's upstream neighbour is the one before.
+    std::vector<const TmcDerivedLocation*> order = road;
+    if (d == 0) order.assign(road.rbegin(), road.rend());
+    for (std::size_t i = kExtent; i < order.size(); ++i) {
+      SCOPED_TRACE("direction " + std::to_string(d) + ", location " + order[i]->name);
+      ASSERT_EQ(order[i]->neighbour[d], order[i - 1]->code);
+      auto record = Record(order[i]->code, kExtent, static_cast<std::uint8_t>(d));
+      ASSERT_EQ(Run(record.get(), i % 16 == 0), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+      const TrafficMessageDetail& detail = *record->message->detail;
+      const std::vector<std::uint32_t> expected = ExtentLinks(order, i, kExtent, d);
+      EXPECT_EQ(Links(detail), expected);
+      EXPECT_EQ(detail.lastLink, order[i]->links[d].back());
+      EXPECT_EQ(detail.firstLink, order[i - kExtent + 1]->links[d].front());
+      EXPECT_STREQ(detail.endLocation, order[i]->name.c_str());
+      EXPECT_STREQ(detail.startLocation, order[i - kExtent]->name.c_str());
+      std::uint32_t metres = 0;
+      std::set<std::uint32_t> blocks;
+      for (const std::uint32_t link : expected) {
+        metres += lengths.at(link & ~kDirectionBit);
+        blocks.insert(link >> 8 & 0xE7FFFF);
+      }
+      EXPECT_NEAR(detail.length, metres, metres / 100 + 2);
+      if (blocks.size() > 1) ++crossings;
+    }
+  }
+  EXPECT_GT(crossings, 0) << "some extents cross a map block border";
+
+  // An extent longer than the chain of neighbours: the walk ends at the road's first end.
+  const std::size_t primary = 200;
+  auto record = Record(road[primary]->code, 255, 1);
+  ASSERT_EQ(Run(record.get(), true), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+  EXPECT_EQ(Links(*record->message->detail), ExtentLinks(road, primary, primary + 1, 1));
+  EXPECT_EQ(record->message->detail->firstLink, road[1]->links[1].front()) << "from the location before the last";
+  EXPECT_STREQ(record->message->detail->startLocation, road.front()->name.c_str());
+}
+
+// One location stored in two map files, the west piece of B 9 in the first and the east piece in
+// the second, under a table both files list. The location at the border is found in the first
+// file; its also-in-other-files flag makes the matcher look it up in the second too, and the
+// records of both are joined before links are taken. A code only the second file has is found
+// there after the first file's index said no. Every block is given back after each record.
+TEST(TmcLocationInTwoFilesTest, RecordsOfBothFilesAreJoined) {
+  TmcMatcherMap west(4, 100, 0);
+  TmcMatcherMap east(4, 5000, 10);
+  const std::vector<const TmcDerivedLocation*> w = west.Road("B9");
+  const std::vector<const TmcDerivedLocation*> e = east.Road("B9");
+  ASSERT_GE(w.size(), 3u);
+  ASSERT_GE(e.size(), 3u);
+  const std::uint16_t border = w.back()->code;
+  constexpr std::uint16_t kEastCodes = 500;  // the east piece's own codes move up by this
+  auto eastCode = [&](std::uint16_t code) -> std::uint16_t {
+    if (code == 0) return 0;
+    return code == e.front()->code ? border : static_cast<std::uint16_t>(code + kEastCodes);
+  };
+  auto spec = [](const std::vector<const TmcDerivedLocation*>& locations, auto&& codeOf, std::uint16_t shared) {
+    TmcTableSpec table;
+    table.tableNumber = 64;
+    for (const TmcDerivedLocation* l : locations) {
+      TmcLocationSpec s;
+      s.code = codeOf(l->code);
+      for (const int d : {0, 1}) {
+        for (std::size_t k = 0; k < l->links[d].size(); ++k) {
+          const std::uint32_t id = l->links[d][k];
+          s.links[d].push_back({id >> 8 & 0xE7FFFF, static_cast<std::uint8_t>(id & 0xFF), (id & kDirectionBit) == 0,
+                                static_cast<bool>(l->pointLinks[d][k])});
+        }
+        s.primary[d] = static_cast<std::uint8_t>(s.links[d].size());
+        s.neighbour[d] = codeOf(l->neighbour[d]);
+      }
+      s.name = l->name;
+      s.inOtherFiles = s.code == shared;
+      table.locations.push_back(s);
+    }
+    return table;
+  };
+  auto same = [](std::uint16_t code) { return code; };
+  for (TmcMatcherMap* piece : {&west, &east}) {
+    const TmcTableSpec table = piece == &west ? spec(w, same, border) : spec(e, eastCode, border);
+    ASSERT_TRUE(piece->compilation->writer.AddTmcTable(piece->Table().country, piece->Table().tmcCountry, table))
+        << piece->compilation->writer.Error();
+  }
+  const std::vector<std::uint8_t> westBytes = west.compilation->writer.Build();
+  const std::vector<std::uint8_t> eastBytes = east.compilation->writer.Build();
+  memorymap::RecursiveLock lock;
+  OneRecord request;
+  // Each case on a stack of its own: nothing is cached, and at its end nothing may be held.
+  auto run = [&](TmcMessageRecord* record, bool later, MatcherOnOwnStack& own) {
+    request.record = record;
+    request.status = 0;
+    own.stack.files.SetDeferred(later);
+    int answer = 0;
+    for (int i = 0; i < 10000; ++i) {
+      answer = own.matcher.Step(&request);
+      if (answer == TmcLocationMatcher::kWaiting) {
+        if (!own.stack.files.CompleteOne()) ADD_FAILURE() << "waiting without a read";
+        continue;
+      }
+      if (answer >= TmcLocationMatcher::kRecordDone) break;
+    }
+    own.stack.files.SetDeferred(false);
+    return answer;
+  };
+  auto reversed = [](const std::vector<std::uint32_t>& links) { return std::vector<std::uint32_t>(links.rbegin(), links.rend()); };
+  auto cat = [](std::vector<std::uint32_t> a, const std::vector<std::uint32_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t code;
+    std::uint8_t extent;
+    std::uint8_t direction;
+    std::vector<std::uint32_t> links;
+  };
+  const TmcDerivedLocation& wb = *w.back();
+  const TmcDerivedLocation& ef = *e.front();
+  const Case cases[] = {
+      // The first file's record leads (it was found first), the second file's follows; the walk
+      // goes on from the first file's record to its upstream neighbour.
+      {"the border location, two steps west", border, 2, 1,
+       cat(cat(reversed(wb.links[1]), reversed(ef.links[1])), reversed(w[w.size() - 2]->links[1]))},
+      {"the border location, eastwards traffic", border, 1, 0, cat(reversed(wb.links[0]), reversed(ef.links[0]))},
+      {"a location of the second file only", eastCode(e[2]->code), 1, 1, reversed(e[2]->links[1])},
+  };
+  for (const bool later : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (later ? ", reads later" : ", reads at once"));
+      MatcherOnOwnStack own({westBytes, eastBytes}, &lock);
+      ASSERT_TRUE(own.stack.Usable());
+      auto record = MatcherRecord(c.code, c.extent, c.direction);
+      record->ltn = 64;
+      ASSERT_EQ(run(record.get(), later, own), TmcLocationMatcher::kRecordDone) << "status " << request.status;
+      const TrafficMessageDetail& detail = *record->message->detail;
+      std::vector<std::uint32_t> links;
+      for (int i = 0; i < detail.links.GetSize(); ++i) links.push_back(detail.links[i]);
+      EXPECT_EQ(links, c.links);
+      EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // matcher on the host's worker thread with map reads completed later from another thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -319,6 +320,78 @@ TEST_F(TmcLocationResolverOnHostTest, AbortAndStopWhileAReadWaits) {
     EXPECT_EQ(client.Take(), Log({"aborted"}));
     EXPECT_FALSE(resolver.GetScheduler().HasWaitingRequest());
     EXPECT_FALSE(resolver.GetScheduler().HasAborted());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A sender's AbortActive, or the resolver's Stop, at each wait of a two-record batch, on the host's
+// worker: the request comes back once as aborted (after the awaited read arrived, for an abort),
+// no block stays held, and the resolver goes on with the next batch (after a new start, for a
+// stop).
+TEST_F(TmcLocationResolverOnHostTest, AbortOrStopAtEveryWait) {
+  const TmcDerivedLocation* l2 = map.Find("B1", "L2");
+  const TmcDerivedLocation* l3 = map.Find("B1", "L3");
+  ASSERT_NE(l2, nullptr);
+  ASSERT_NE(l3, nullptr);
+  const std::vector<std::uint8_t> bytes = map.compilation->writer.Build();
+  for (const bool stop : {false, true}) {
+    int interrupted = 0;
+    for (int wait = 1; wait < 80; ++wait) {
+      SCOPED_TRACE(std::string(stop ? "stop" : "abort") + " at wait " + std::to_string(wait));
+      // A stack and a resolver of their own: nothing cached, every read waits.
+      memorymap::MapStack stack(memorymap::OneFile(bytes));
+      stack.files.SetDeferred(true);
+      TmcLocationResolver own(stack.Info(), &locks, &stack.cache);
+      own.SetWorker(workers.CreateWorker(&own));
+      ASSERT_TRUE(own.Start());
+      std::vector<std::unique_ptr<TmcMessageRecord>> owned;
+      owned.push_back(MatcherRecord(l2->code, 1, 1));
+      owned.push_back(MatcherRecord(l3->code, 1, 0));
+      std::vector<TmcMessageRecord*> records{owned[0].get(), owned[1].get()};
+      TmcLocationRequest request(&records, &client);
+      ASSERT_TRUE(own.Submit(&request));
+      // Complete the reads before the chosen one; the worker then sleeps on it (or has finished).
+      bool reached = false;
+      for (int done = 0; !reached;) {
+        for (int i = 0; i < 10000 && stack.files.Pending() == 0 && !client.Has("completed"); ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (stack.files.Pending() == 0) break;  // the batch had fewer waits
+        if (++done == wait) {
+          reached = true;
+        } else {
+          stack.files.CompleteOne();
+        }
+      }
+      if (reached) {
+        ++interrupted;
+        if (stop) {
+          own.Stop();
+        } else {
+          own.AbortActive();
+          for (int i = 0; i < 20000 && !client.Has("aborted"); ++i) {
+            if (!stack.files.CompleteOne()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }
+        const Log calls = client.Take();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back(), "aborted");
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("aborted")), 1);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("completed")), 0);
+        EXPECT_FALSE(own.GetScheduler().HasWaitingRequest());
+        EXPECT_FALSE(own.GetScheduler().HasAborted());
+      } else {
+        EXPECT_EQ(client.Take(), Log({"progress 0", "progress 0", "completed"}));
+      }
+      own.Stop();
+      stack.files.CompleteAll();
+      EXPECT_EQ(HeldBlocks(stack), 0u) << "every block given back";
+      if (!reached) break;
+    }
+    EXPECT_GE(interrupted, 5) << "waits for index nodes, location blocks, object pages and parts";
   }
 }
 

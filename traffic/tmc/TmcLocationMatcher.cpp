@@ -31,9 +31,17 @@ void TmcLocationMatcher::Link::Decode(std::uint32_t linkId) {
   direction = static_cast<std::uint8_t>((linkId >> 27) & 1);
 }
 
-void TmcLocationMatcher::Callback::OnDataReady(std::uintptr_t, std::uintptr_t userValue, std::uintptr_t result) {
+void TmcLocationMatcher::Callback::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {
   ScopedLock hold(matcher_->lock_);
   const bool wasWaiting = matcher_->waiting_;
+  if (!wasWaiting) {
+    // A call that had begun on the cache's thread when a cancel withdrew its wait: nobody wants
+    // it, and a block it brings goes back.
+    if ((kind_ == kLocationBlock || kind_ == kBlockLoaded) && result == kMapDataReady) {
+      matcher_->cache_->CancelWait(handle, this);
+    }
+    return;
+  }
   matcher_->waiting_ = false;
   const int answer = matcher_->Completed(kind_, userValue, static_cast<int>(result));
   if (wasWaiting && answer != kWaiting && matcher_->listener_ != nullptr) matcher_->listener_->OnDataReady();
@@ -52,6 +60,7 @@ bool TmcLocationMatcher::Start(Lockable* lock) {
 void TmcLocationMatcher::Stop() {
   ScopedLock hold(lock_);
   ReleaseAll();
+  objectLookup_.Cancel();  // the index pages its last walk kept
   tables_.Clear();
   waiting_ = false;
   state_ = 0;
@@ -70,6 +79,8 @@ void TmcLocationMatcher::Cancel() {
       // Only the waiter that asked is withdrawn; the other call does nothing.
       cache_->CancelWait(loadHandle_, &blockCallback_);
       cache_->CancelWait(loadHandle_, &locationBlockCallback_);
+      if (loadTarget_ != nullptr) *loadTarget_ = nullptr;  // the withdrawn wait's reference is gone
+      loadTarget_ = nullptr;
     }
     waiting_ = false;
   }
@@ -214,6 +225,7 @@ int TmcLocationMatcher::LoadBlock(const BlockKey& key, const std::uint8_t** data
   NavJobCallback* callback = kind == kLocationBlock ? static_cast<NavJobCallback*>(&locationBlockCallback_)
                                                     : static_cast<NavJobCallback*>(&blockCallback_);
   waiting_ = true;
+  loadTarget_ = data;
   const int result = cache_->GetBlock(key, data, &loadHandle_, user, callback, kBlockTag);
   if (result == kMapDataPending) return kWaiting;
   waiting_ = false;
@@ -282,6 +294,12 @@ int TmcLocationMatcher::LookupCode(std::uint16_t code, bool primary, int next) {
 }
 
 int TmcLocationMatcher::Completed(int kind, std::uintptr_t user, int result) {
+  if (kind == kLocationBlock || kind == kBlockLoaded) {
+    // A failed read holds nothing: its pointer must not look like a held block (the cache leaves a
+    // raw block's buffer in it), or a later step would read it and give back what it never had.
+    if (result != kMapDataReady && loadTarget_ != nullptr) *loadTarget_ = nullptr;
+    loadTarget_ = nullptr;
+  }
   switch (kind) {
     case kPrimaryCode:
       return OnCodeFound(true);

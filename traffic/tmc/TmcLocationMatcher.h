@@ -139,6 +139,9 @@ class TmcLocationMatcher {
   std::uint8_t lookupResult_[4] = {};
   bool found_ = false;
   BlockHandle loadHandle_ = 0;
+  // The pointer the block read in progress fills: the cache sets it to a raw block's buffer at
+  // once, so a read that fails or is withdrawn must clear it (nothing is held behind it).
+  const std::uint8_t** loadTarget_ = nullptr;
   int chainedPart_ = kNoPart;
   std::uint16_t loadCode_ = 0;
   bool primaryLookup_ = true;

@@ -79,10 +79,10 @@ class MemoryMapFiles : public MapFileList {
   }
   int reads = 0;
 
-  // Finishes the oldest waiting read; false when none waits. Any thread may call it. The bytes
-  // are copied under the list's lock, so once a cancel returns nothing writes to the read's
-  // destination; the report is made after leaving it.
-  bool CompleteOne() {
+  // Finishes the oldest waiting read (or reports it failed); false when none waits. Any thread may
+  // call it. The bytes are copied under the list's lock, so once a cancel returns nothing writes to
+  // the read's destination; the report is made after leaving it.
+  bool CompleteOne(bool fail = false) {
     WaitingRead r;
     int status = kFailed;
     {
@@ -90,7 +90,7 @@ class MemoryMapFiles : public MapFileList {
       if (pending_.empty()) return false;
       r = pending_.front();
       pending_.pop_front();
-      status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
+      if (!fail) status = CopyOut(r.index, r.destination, r.offset, r.size, r.bytesRead);
       ++reporting_[r.index];
     }
     if (listener_ != nullptr) listener_->OnReadComplete(r.index, status);
