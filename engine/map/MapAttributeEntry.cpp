@@ -5,17 +5,6 @@
 
 #include "engine/map/MapBytes.h"
 
-MapAttributeEntry MapAttributeEntry::Decode(const std::uint8_t* b) {
-  MapAttributeEntry e;
-  e.w0 = ReadU16Le(b);
-  e.w1 = ReadU16Le(b + 2);
-  e.byte4 = b[4];
-  e.flags = b[5];
-  e.firstNode = b[6];
-  e.lastNode = b[7];
-  return e;
-}
-
 void MapAttributeEntry::Encode(std::uint8_t* b) const {
   WriteU16Le(b, w0);
   WriteU16Le(b + 2, w1);
@@ -23,11 +12,6 @@ void MapAttributeEntry::Encode(std::uint8_t* b) const {
   b[5] = flags;
   b[6] = firstNode;
   b[7] = lastNode;
-}
-
-std::uint32_t MapAttributeEntry::Length() const {
-  const std::uint32_t value = (static_cast<std::uint32_t>(w0) << 1) | (w1 >> 15);
-  return (w1 & 0x4000) ? value << 4 : value;
 }
 
 void MapAttributeEntry::SetLength(std::uint32_t metres) {

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "engine/map/MapBytes.h"
+
 struct MapAttributeEntry {
   static constexpr std::uint32_t kSize = 8;
   static constexpr std::uint8_t kFlagLastNodeExternal = 0x01;
@@ -34,11 +36,23 @@ struct MapAttributeEntry {
   std::uint8_t firstNode = 0;
   std::uint8_t lastNode = 0;
 
-  static MapAttributeEntry Decode(const std::uint8_t* bytes);
+  static MapAttributeEntry Decode(const std::uint8_t* bytes) {
+    MapAttributeEntry e;
+    e.w0 = ReadU16Le(bytes);
+    e.w1 = ReadU16Le(bytes + 2);
+    e.byte4 = bytes[4];
+    e.flags = bytes[5];
+    e.firstNode = bytes[6];
+    e.lastNode = bytes[7];
+    return e;
+  }
   void Encode(std::uint8_t* bytes) const;
 
   // Length in metres (the element's extent).
-  std::uint32_t Length() const;
+  std::uint32_t Length() const {
+    const std::uint32_t value = (static_cast<std::uint32_t>(w0) << 1) | (w1 >> 15);
+    return (w1 & 0x4000) ? value << 4 : value;
+  }
   // Stores a length: exact up to 0x1FFFF, above that in steps of 16 (rounded up, capped).
   void SetLength(std::uint32_t metres);
   std::uint8_t SpeedOwn() const { return (w1 >> 7) & 0x7F; }

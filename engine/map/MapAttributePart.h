@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/map/MapAttributeEntry.h"
+#include "engine/map/MapBytes.h"
 
 // One node record: the links that meet at the node and their turn restriction masks.
 //   byte 0: high nibble local links h, low nibble external links o; byte 1 bits 5-6 restriction
@@ -25,7 +26,11 @@
 class MapNodeRecord {
  public:
   MapNodeRecord() = default;
-  MapNodeRecord(const std::uint8_t* p, const std::uint8_t* end);
+  MapNodeRecord(const std::uint8_t* p, const std::uint8_t* end) {
+    if (p == nullptr || end < p || end - p < 2) return;
+    if (static_cast<std::uint64_t>(end - p) < SizeFor(p[0] >> 4, p[0] & 0x0F)) return;
+    p_ = p;
+  }
 
   bool IsValid() const { return p_ != nullptr; }
   std::uint8_t LocalCount() const { return p_[0] >> 4; }
@@ -34,9 +39,15 @@ class MapNodeRecord {
   std::uint8_t Mode() const { return (p_[1] >> 5) & 0x03; }
   std::uint8_t LocalLink(std::uint32_t k) const { return p_[2 + k]; }
   // The k-th external link id (ReadRecordWord).
-  std::uint32_t ExternalLink(std::uint32_t k) const;
+  std::uint32_t ExternalLink(std::uint32_t k) const {
+    return k < ExternalCount() ? ReadU32Le(p_ + 2 + LocalCount() + 4 * k) : 0;
+  }
   // The mask (weight item) of slot k (ReadRecordItem).
-  std::uint16_t Mask(std::uint32_t k) const;
+  std::uint16_t Mask(std::uint32_t k) const {
+    if (k >= LinkCount()) return 0;
+    const std::uint8_t* masks = p_ + 2 + LocalCount() + 4 * ExternalCount();
+    return WideMasks() ? ReadU16Le(masks + 2 * k) : masks[k];
+  }
   bool WideMasks() const { return LinkCount() >= 9; }
   // Bytes of the whole record.
   std::uint32_t Size() const;
@@ -62,18 +73,38 @@ class MapAttributePart {
   MapAttributePart(const std::uint8_t* data, std::uint32_t size) : data_(data), size_(size) {}
 
   bool IsValid() const { return data_ != nullptr && size_ >= kMinSize; }
-  std::uint32_t EntryTableOffset() const;
+  std::uint32_t EntryTableOffset() const { return IsValid() ? ReadU16Le(data_ + kEntryTableOffsetAt) : 0; }
   std::uint8_t EntryCount() const { return IsValid() ? data_[kEntryCountAt] : 0; }
   std::uint8_t NodeCount() const { return IsValid() ? data_[kNodeCountAt] : 0; }
   std::uint8_t PartByte() const { return IsValid() ? data_[kPartByteAt] : 0; }
 
   // Entry i; empty when i is not below the count or the entry lies outside the part.
-  std::optional<MapAttributeEntry> GetEntry(std::uint32_t i) const;
+  std::optional<MapAttributeEntry> GetEntry(std::uint32_t i) const {
+    if (i >= EntryCount()) return std::nullopt;
+    const std::uint64_t at = EntryTableOffset() + std::uint64_t{MapAttributeEntry::kSize} * i;
+    if (at + MapAttributeEntry::kSize > size_) return std::nullopt;
+    return MapAttributeEntry::Decode(data_ + at);
+  }
   // Word k of the word table (ReadItemWord); empty when it lies outside the part.
-  std::optional<std::uint32_t> ReadItemWord(std::uint32_t k) const;
+  std::optional<std::uint32_t> ReadItemWord(std::uint32_t k) const {
+    if (!IsValid()) return std::nullopt;
+    const std::uint64_t at = EntryTableOffset() + std::uint64_t{MapAttributeEntry::kSize} * EntryCount() + 4ull * k;
+    if (at + 4 > size_) return std::nullopt;
+    return ReadU32Le(data_ + at);
+  }
   // The record of node n (ShortEntryAt); invalid when n is not below the node count or the record
   // does not lie inside the part.
-  MapNodeRecord GetNodeRecord(std::uint32_t n) const;
+  MapNodeRecord GetNodeRecord(std::uint32_t n) const {
+    if (n >= NodeCount()) return {};
+    std::uint32_t offset = ReadU16Le(data_ + kGroupOffsetsAt + 2 * (n / 4));
+    if (n % 4 != 0) {
+      const std::uint32_t deltaAt = kDeltasAt - 1 + n - n / 4;
+      if (deltaAt >= size_) return {};
+      offset += data_[deltaAt];
+    }
+    if (offset >= size_) return {};
+    return MapNodeRecord(data_ + offset, data_ + size_);
+  }
   // Offset of the neighbour list for h nodes.
   static std::uint32_t NeighbourListOffset(std::uint32_t nodeCount) { return 134 + nodeCount - nodeCount / 4; }
   // The 3-byte block ids of the neighbour list; empty when it does not fit the part.

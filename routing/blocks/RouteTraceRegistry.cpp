@@ -157,12 +157,21 @@ bool RouteTraceRegistry::AllocateGroup0Entries() {
   return true;
 }
 
+namespace {
+
+std::uint64_t EntryKey(std::uint32_t group, std::uint32_t position, std::uint32_t directedIndex) {
+  return (std::uint64_t{group} << 40) | (std::uint64_t{position} << 16) | directedIndex;
+}
+
+}  // namespace
+
 TraceLinkEntry* RouteTraceRegistry::NewEntry(TraceEntryArray& array, std::uint32_t directedIndex, std::uint32_t group,
                                              std::uint32_t position, std::int32_t* index) {
   TraceLinkEntry* e = entryPool_.Take();
   e->Place(directedIndex, group, position);
   array.push_back(e);
   *index = static_cast<std::int32_t>(array.size() - 1);
+  if (group != kFirstGroup) entryAt_[EntryKey(group, position, directedIndex)] = *index;
   return e;
 }
 
@@ -226,10 +235,14 @@ TraceLinkEntry* RouteTraceRegistry::FindLinkEntry(std::uint32_t link) const {
   }
   if (b->entries == nullptr || b->firstEntry <= 0) return nullptr;
   const TraceEntryArray& array = *b->entries;
-  for (std::int32_t i = b->firstEntry; i <= b->lastEntry && i < static_cast<std::int32_t>(array.size()); ++i) {
-    TraceLinkEntry* e = array[static_cast<std::size_t>(i)];
-    if (e != nullptr && e->DirectedIndex() == index && e->Group() == group && e->blockPosition == position) return e;
-  }
+  // The entry made last for the key; only one inside the block's range counts (an earlier block
+  // at the same place left its entries below it).
+  const auto at = entryAt_.find(EntryKey(group, position, index));
+  if (at == entryAt_.end()) return nullptr;
+  const std::int32_t i = at->second;
+  if (i < b->firstEntry || i > b->lastEntry || i >= static_cast<std::int32_t>(array.size())) return nullptr;
+  TraceLinkEntry* e = array[static_cast<std::size_t>(i)];
+  if (e != nullptr && e->DirectedIndex() == index && e->Group() == group && e->blockPosition == position) return e;
   return nullptr;
 }
 

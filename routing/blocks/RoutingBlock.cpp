@@ -80,14 +80,6 @@ std::optional<MapAttributeEntry> RoutingBlock::GetLinkRecord(std::uint32_t eleme
   return GetPart().GetEntry(element);
 }
 
-const std::uint8_t* RoutingBlock::GetLinkRecordBytes(std::uint32_t element) const {
-  if (!HasData()) return nullptr;
-  const MapAttributePart part = GetPart();
-  if (!part.IsValid() || element >= part.EntryCount()) return nullptr;
-  const std::uint64_t at = std::uint64_t{part.EntryTableOffset()} + std::uint64_t{element} * MapAttributeEntry::kSize;
-  if (at + MapAttributeEntry::kSize > linkTableSize) return nullptr;
-  return linkTable + at;
-}
 
 bool RoutingBlock::GetSpeeds(std::uint32_t element, std::uint8_t& own, std::uint8_t& against) const {
   const std::optional<MapAttributeEntry> r = GetLinkRecord(element);

@@ -67,8 +67,15 @@ class RoutingBlock : public BlockRef {
   std::uint32_t GetLinkCount() const;
   // The record of an element; empty when absent or outside the data.
   std::optional<MapAttributeEntry> GetLinkRecord(std::uint32_t element) const;
-  // Raw 8 bytes of an element's record; null when absent.
-  const std::uint8_t* GetLinkRecordBytes(std::uint32_t element) const;
+  // Raw 8 bytes of an element's record; null when absent. (Here, so that the search inlines it.)
+  const std::uint8_t* GetLinkRecordBytes(std::uint32_t element) const {
+    if (!HasData()) return nullptr;
+    const MapAttributePart part = GetPart();
+    if (!part.IsValid() || element >= part.EntryCount()) return nullptr;
+    const std::uint64_t at = std::uint64_t{part.EntryTableOffset()} + std::uint64_t{element} * MapAttributeEntry::kSize;
+    if (at + MapAttributeEntry::kSize > linkTableSize) return nullptr;
+    return linkTable + at;
+  }
   // Both speeds of an element: from the speed table when there is one, else from the record.
   // False when the element has no record.
   bool GetSpeeds(std::uint32_t element, std::uint8_t& own, std::uint8_t& against) const;

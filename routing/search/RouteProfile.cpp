@@ -32,9 +32,7 @@ void RouteProfile::SetOptions(RouteOptions* options) {
   if (evaluator_ != nullptr) evaluator_->SetMode();
 }
 
-bool RouteProfile::IsMotorVehicle() const { return options_ != nullptr && options_->IsMotorVehicle(); }
 
-std::int32_t RouteProfile::GetNaviMode() const { return options_ ? options_->naviMode : RouteOptions::kCar; }
 
 std::uint32_t RouteProfile::SpeedFor(std::uint32_t linkSpeed, bool noSpeedInfo) const {
   if (GetNaviMode() == RouteOptions::kPedestrian) return static_cast<std::uint32_t>(pedestrianSpeed_);

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
+#include "routing/RouteOptions.h"
+
 class LinkCostEvaluator;
-class RouteOptions;
 
 class RouteProfile {
  public:
@@ -33,8 +34,9 @@ class RouteProfile {
   std::uint64_t TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
 
   const RouteOptions* GetOptions() const { return options_; }
-  bool IsMotorVehicle() const;
-  std::int32_t GetNaviMode() const;
+  // Asked for every link the search evaluates: inline.
+  bool IsMotorVehicle() const { return options_ != nullptr && options_->IsMotorVehicle(); }
+  std::int32_t GetNaviMode() const { return options_ ? options_->naviMode : RouteOptions::kCar; }
   std::uint32_t GetAvoidMask() const { return avoidMask_; }
   std::uint32_t GetMaximumSpeed() const { return maximumSpeed_; }
   std::int32_t GetPedestrianSpeed() const { return pedestrianSpeed_; }

@@ -1,21 +1,5 @@
 #include "routing/search/SearchCostLabel.h"
 
-std::uint32_t SearchCostLabel::DecodeValue(std::uint32_t bits) {
-  const std::uint32_t m = bits & search_label::kMantissaMask;
-  const int e = static_cast<int>((bits >> search_label::kExponentShift) & 3);
-  if (e == 0) return m;
-  const int shift = 3 * e;
-  return (m << shift) + ((1u << shift) - 1);
-}
-
-std::uint32_t SearchCostLabel::Decode(std::uint32_t label, std::int32_t base) {
-  if (!IsReached(label)) return search_label::kNoCost;
-  // The sum cannot pass the largest cost: a value near the top of the range rounded up would
-  // wrap around to a small cost and make an expensive link look cheap.
-  const std::uint64_t cost = static_cast<std::uint64_t>(static_cast<std::uint32_t>(base)) + DecodeValue(label);
-  return cost >= search_label::kNoCost ? search_label::kNoCost - 1 : static_cast<std::uint32_t>(cost);
-}
-
 std::uint32_t SearchCostLabel::EncodeValue(std::uint32_t value) {
   std::uint32_t e = 0;
   while (value > search_label::kMantissaMask && e < 3) {

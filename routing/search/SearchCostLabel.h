@@ -33,13 +33,27 @@ constexpr unsigned kLabelsPerBlock = 512;
 constexpr std::uint32_t kExactLimit = kMantissaMask;
 }  // namespace search_label
 
+// Decode and DecodeValue run for every link the search looks at: they are defined here, where the
+// search's loop can inline them.
 struct SearchCostLabel {
   // The cost a label stands for; kNoCost without the reached bit.
-  static std::uint32_t Decode(std::uint32_t label, std::int32_t base);
+  static std::uint32_t Decode(std::uint32_t label, std::int32_t base) {
+    if (!IsReached(label)) return search_label::kNoCost;
+    // The sum cannot pass the largest cost: a value near the top of the range rounded up would
+    // wrap around to a small cost and make an expensive link look cheap.
+    const std::uint64_t cost = static_cast<std::uint64_t>(static_cast<std::uint32_t>(base)) + DecodeValue(label);
+    return cost >= search_label::kNoCost ? search_label::kNoCost - 1 : static_cast<std::uint32_t>(cost);
+  }
   // Mantissa and exponent (bits 0-24) of a value above the base, rounded down.
   static std::uint32_t EncodeValue(std::uint32_t value);
   // The value bits 0-24 stand for, rounded up.
-  static std::uint32_t DecodeValue(std::uint32_t bits);
+  static std::uint32_t DecodeValue(std::uint32_t bits) {
+    const std::uint32_t m = bits & search_label::kMantissaMask;
+    const int e = static_cast<int>((bits >> search_label::kExponentShift) & 3);
+    if (e == 0) return m;
+    const int shift = 3 * e;
+    return (m << shift) + ((1u << shift) - 1);
+  }
   static int NextSlot(std::uint32_t label) { return static_cast<int>(label >> search_label::kSlotShift); }
   static bool IsReached(std::uint32_t label) { return (label & search_label::kReached) != 0; }
 };
