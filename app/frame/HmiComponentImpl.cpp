@@ -5,8 +5,10 @@
 #include "app/AnsiText.h"
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/AppCore.h"
+#include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/LanguageSettings.h"
+#include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/UnitManager.h"
@@ -24,8 +26,7 @@ namespace {
 
 // The targets of later screens, registered in this order after the screens' own.
 constexpr const char* kStandInTargets[] = {"MapTurnToggle", "CallCenterButton", "OpenKeyboard", "ListMaintenance",
-                                           "OpenFile",      "NavigationMenu",   "MapMenu",      "RdsTmc",
-                                           "LastPromptRepeat"};
+                                           "NavigationMenu", "MapMenu",         "RdsTmc",       "LastPromptRepeat"};
 
 void SetApplicationRebootFlag(bool reboot) {
   if (NavAppObject* application = NavAppObject::Get()) application->SetRebootFlag(reboot);
@@ -84,13 +85,14 @@ void HmiComponentImpl::RegisterTargets() {
   skin->RegisterActionTarget("SettingSC", &settingsScreen_);
   skin->RegisterActionTarget(CsmScreen::kTargetName, &csm_);
   skin->RegisterActionTarget(SystemMessageScreen::kTargetName, &systemMessages_);
+  skin->RegisterActionTarget("OpenFile", &openFileAction_);
   for (const auto& target : standInTargets_) skin->RegisterActionTarget(target->GetName(), target.get());
 }
 
 void HmiComponentImpl::UnregisterTargets() {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return;
-  for (const char* name : {"DestinationSC", "NavigationSC", "SettingSC", "CSM", "SystemHandling"}) {
+  for (const char* name : {"DestinationSC", "NavigationSC", "SettingSC", "CSM", "SystemHandling", "OpenFile"}) {
     if (skin->FindActionTarget(name)) skin->UnregisterActionTarget(name);
   }
   for (const auto& target : standInTargets_) {
@@ -156,6 +158,19 @@ bool HmiComponentImpl::Create(AppCore& core) {
   mainArea_.Activate(nullptr);
   screens->RegisterScreen(MainMenuArea1::kScreenId, &mainArea_);
 
+  openFileArea_.SetSkinHost(&host_);
+  openFileArea_.SetScreenManager(screens);
+  openFileAction_.SetScreenManager(screens);
+  openFileAction_.SetArea(&openFileArea_);
+  openFileAction_.SetSimulationDevice(dynamic_cast<GpsSimulationPlayer*>(
+      static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId))));
+
+  // The status icons follow the fixes, the device status and the connection.
+  if (NavigationComponent* navigation = core.GetNavigation()) {
+    PositionComponent* position = core.GetPosition();
+    statusMonitor_.Start(navigation->GetStatusTable(), position ? position->GetPositionManager() : nullptr);
+  }
+
   eventHandler_.SetCore(&core);
   eventHandler_.SetEngine(engine_);
   if (skin) {
@@ -182,6 +197,8 @@ bool HmiComponentImpl::Start(AppCore&) {
 }
 
 void HmiComponentImpl::Destroy(AppCore&) {
+  statusMonitor_.Stop();
+  openFileAction_.SetSimulationDevice(nullptr);
   if (timerAdded_) TimerManager::Instance()->Remove(&host_);
   timerAdded_ = false;
   UnregisterTargets();
@@ -192,7 +209,8 @@ void HmiComponentImpl::Destroy(AppCore&) {
   listening_ = false;
   if (host_.IsInitialised()) {
     for (FunctionUnit* unit :
-         std::initializer_list<FunctionUnit*>{&settingsScreen_, &destination_, &navigation_, &map_, &mainArea_}) {
+         std::initializer_list<FunctionUnit*>{&settingsScreen_, &destination_, &navigation_, &map_, &mainArea_,
+                                              &openFileArea_}) {
       unit->Deactivate();
     }
     host_.Exit();

@@ -13,6 +13,9 @@
 #include "app/frame/AppComponents.h"
 #include "app/frame/HmiEventHandler.h"
 #include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/OpenFileAction.h"
+#include "app/frame/OpenFileArea.h"
+#include "app/frame/StatusMonitor.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/CsmScreen.h"
 #include "app/screen/MainMenuArea1.h"
@@ -41,6 +44,8 @@ class HmiComponentImpl : public HmiComponent {
   SkinHost& GetSkinHost() { return host_; }
   DestinationSC& GetDestinationController() { return destination_; }
   MapViewArea& GetMapView() { return map_; }
+  OpenFileArea& GetOpenFileArea() { return openFileArea_; }
+  StatusMonitor& GetStatusMonitor() { return statusMonitor_; }
   // The prompter the skin chose (made once the voice output exists).
   const VoicePrompterChoice& GetVoicePrompterChoice() const { return prompter_; }
 
@@ -61,6 +66,9 @@ class HmiComponentImpl : public HmiComponent {
   std::unique_ptr<UnitManager> units_;
   CsmScreen csm_;
   SystemMessageScreen systemMessages_;
+  OpenFileArea openFileArea_;
+  OpenFileAction openFileAction_;
+  StatusMonitor statusMonitor_;
   // The targets of later screens, recording their actions.
   std::vector<std::unique_ptr<RecordingActionTarget>> standInTargets_;
   VoicePrompterChoice prompter_;
