@@ -84,6 +84,10 @@ bool SkinHost::Init() {
   mainMenuForm_.Bind(this, MainMenuForm::kFormName);
   mainMenuForm_.Bind();
   skin->RegisterActionTarget(MainMenuHandler::kTargetName, &handler_);
+  tapElementAction_.SetScreenManager(screenManager_);
+  skin->RegisterActionTarget(TapElementAction::kTargetName, &tapElementAction_);
+  skin->RegisterActionTarget(ListBoxActionTarget::kTargetName, &listBoxTarget_);
+  skin->RegisterActionTarget(KeyEventActionTarget::kTargetName, &keyEventTarget_);
 
   areas_.PlaceMainMenuForm(mainMenuForm_.CreateForm(0, areas_.MainMenu().rect));
   return true;
@@ -96,10 +100,18 @@ int SkinHost::Exit() {
     screenManager_ = nullptr;
   }
   handler_.SetScreenManager(nullptr);
+  tapElementAction_.SetScreenManager(nullptr);
   areas_.Clear();
   mainMenuForm_.Reset();
   openForms_.clear();
   SkinManager* skin = SkinManager::Instance();
+  // The targets go with the host: a later tap or key must not reach a host that has ended.
+  if (skin) {
+    for (const char* name : {TapElementAction::kTargetName, ListBoxActionTarget::kTargetName,
+                             KeyEventActionTarget::kTargetName}) {
+      skin->UnregisterActionTarget(name);
+    }
+  }
   return skin ? skin->DestroyMainFrame() : 0;
 }
 

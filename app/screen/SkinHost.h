@@ -12,9 +12,12 @@
 
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/ISkinHost.h"
+#include "app/screen/KeyEventActionTarget.h"
+#include "app/screen/ListBoxActionTarget.h"
 #include "app/screen/MainMenuForm.h"
 #include "app/screen/MainMenuHandler.h"
 #include "app/screen/ScreenAreaSet.h"
+#include "app/screen/TapElementAction.h"
 #include "foundation/Timer.h"
 
 class ScreenManager;
@@ -83,6 +86,9 @@ class SkinHost : public ISkinHost, public Timer {
 
   AppElementFactory& GetAppElementFactory() { return elementFactory_; }
   MainMenuHandler& GetMainMenuHandler() { return handler_; }
+  KeyEventActionTarget& GetKeyEventTarget() { return keyEventTarget_; }
+  TapElementAction& GetTapElementAction() { return tapElementAction_; }
+  ListBoxActionTarget& GetListBoxTarget() { return listBoxTarget_; }
   ScreenManager* GetScreenManagerObject() const { return screenManager_; }
   void SetSettings(SettingsAccess* settings) { settings_ = settings; }
   // The HMI component that owns the host.
@@ -112,4 +118,8 @@ class SkinHost : public ISkinHost, public Timer {
   void* splashOwner_ = nullptr;
   MainMenuHandler handler_;
   MainMenuForm mainMenuForm_;
+  // The targets through which a skin drives the toolkit: "KeyEvent", "TapElement", "ListBox".
+  KeyEventActionTarget keyEventTarget_;
+  TapElementAction tapElementAction_;
+  ListBoxActionTarget listBoxTarget_;
 };
