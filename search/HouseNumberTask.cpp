@@ -217,6 +217,12 @@ bool HouseNumberTask::CarriesStreetName(const MapNameRecordCopy& record) const {
     std::uint8_t code = 0;
     if (UpperCased(record.GetName(i, &code)) == street_) return true;
   }
+  // A link may carry the street's name as a label only (a numbered road through the town).
+  for (std::uint32_t i = 0; i < record.GetPart0Count(); ++i) {
+    std::uint8_t code = 0;
+    const char* label = record.GetLabelName(i, &code);
+    if (label != nullptr && UpperCased(label) == street_) return true;
+  }
   return false;
 }
 

@@ -13,6 +13,13 @@ MapNameRecordCopy& MapNameRecordCopy::operator=(const MapNameRecordCopy& other) 
   return *this;
 }
 
+const char* MapNameRecordCopy::GetLabelName(std::uint32_t i, std::uint8_t* code) const {
+  if (!IsBound()) return nullptr;
+  MapLabelRecord labels;
+  if (labels.InitFromElement(bytes_.data(), static_cast<std::uint32_t>(bytes_.size()), element_) != 1) return nullptr;
+  return labels.GetName(i, code);
+}
+
 int MapNameRecordCopy::Assign(const std::uint8_t* part, std::uint32_t partSize, std::uint32_t element) {
   static_cast<MapNameRecord&>(*this) = MapNameRecord();
   element_ = element;

@@ -57,6 +57,8 @@ class MapNameRecordCopy : public MapNameRecord {
   // when the record cannot be read.
   int Assign(const std::uint8_t* part, std::uint32_t partSize, std::uint32_t element);
   bool IsBound() const { return RecordAddress() != nullptr; }
+  // The i-th label name (list A), valid while the copy lives; null beyond the list.
+  const char* GetLabelName(std::uint32_t i, std::uint8_t* code) const;
 
  private:
   std::vector<std::uint8_t> bytes_;

@@ -25,7 +25,9 @@ constexpr std::uint32_t Link(std::uint32_t element) { return (kBase << 8) | elem
 //   (0,0) -e0- (1000,0) -e1- (2000,0) -e2- (3000,0) -e3- (4000,0)      GREIFSTRASSE
 //                                                                       (6000,0) -e5- (7000,0)  HOLZWEG
 // The runs given lie on e3, the last link; HOLZWEG has none.
-std::vector<std::uint8_t> StreetMap(const std::vector<MapHouseNumberRun>& runs) {
+// With labelledMiddle the middle links e1 and e2 are a numbered road that shows the street's
+// name only as a label.
+std::vector<std::uint8_t> StreetMap(const std::vector<MapHouseNumberRun>& runs, bool labelledMiddle = false) {
   MapBlockWriter w;
   int n[5];
   for (int i = 0; i < 5; ++i) n[i] = w.AddNode(1000 * i, 0);
@@ -33,6 +35,10 @@ std::vector<std::uint8_t> StreetMap(const std::vector<MapHouseNumberRun>& runs) 
   const int h0 = w.AddNode(6000, 0), h1 = w.AddNode(7000, 0);
   for (int i = 0; i < 4; ++i) {
     RoadSpec road{.name = "GREIFSTRASSE"};
+    if (labelledMiddle && (i == 1 || i == 2)) {
+      road.name = "B 96";
+      road.labelNames = {"Greifstrasse"};
+    }
     if (i == 3) road.houseNumbers = runs;
     EXPECT_EQ(w.AddRoad(n[i], n[i + 1], road), i);
   }
@@ -60,8 +66,8 @@ struct Placed {
 };
 
 Placed Locate(const std::vector<MapHouseNumberRun>& runs, std::uint32_t number, const char* street = "Greifstrasse",
-              std::vector<std::uint32_t> links = {Link(0)}) {
-  ServerHarness harness({StreetMap(runs)});
+              std::vector<std::uint32_t> links = {Link(0)}, bool labelledMiddle = false) {
+  ServerHarness harness({StreetMap(runs, labelledMiddle)});
   RoutePoint point;
   point.SetStreet(street);
   point.SetHouseNumber("12a");
@@ -157,6 +163,16 @@ TEST(HouseNumberTaskTest, TheWalkReachesEveryLinkOfTheStreet) {
     EXPECT_TRUE(p.found);
     EXPECT_NEAR(p.at.x, 3500, 2);
   }
+}
+
+// Links that carry the street's name only as a label belong to the street: the walk goes on
+// through them to the link that holds the number.
+TEST(HouseNumberTaskTest, LinksLabelledWithTheStreetsNameBelongToIt) {
+  const Placed p = Locate({{.first = 1, .last = 9}}, 5, "GREIFSTRASSE", {Link(0)}, true);
+  EXPECT_TRUE(p.found);
+  EXPECT_NEAR(p.at.x, 3500, 2);
+  // A street named like the numbered road's main name only is not the street.
+  EXPECT_FALSE(Locate({{.first = 1, .last = 9}}, 5, "B 96", {Link(1)}, true).found);
 }
 
 TEST(HouseNumberTaskTest, PlacingAlongAPolyline) {

@@ -120,6 +120,7 @@ bool MapBlockWriter::RoadElement(const RoadSpec& road, std::vector<MapPoint> poi
   if (!road.name.empty()) e.names.main.push_back({road.name, 0});
   e.names.typed = road.numbers;
   e.names.labelled = road.labels;
+  for (const std::string& label : road.labelNames) e.names.listA.push_back({label, 0});
   if (road.codePair) {
     const auto it = std::find(pairs_.begin(), pairs_.end(), road.codePair->Word());
     if (it == pairs_.end() && pairs_.size() >= kMaxCodePairs) return Fail("more than 254 code pairs in a block");

@@ -153,6 +153,7 @@ struct RoadSpec {
   std::vector<MapLabelledName> labels{};  // labelled names (road numbers by direction of travel)
   std::optional<MapCodePair> codePair{};  // the block holds at most kMaxCodePairs distinct pairs
   std::vector<MapHouseNumberRun> houseNumbers{};  // runs of the element's sides (name part run list)
+  std::vector<std::string> labelNames{};          // list A of the name record (names shown as labels)
 };
 
 // The attribute items of lane groups (type 3 each, chained); false with a reason when a group
