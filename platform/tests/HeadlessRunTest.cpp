@@ -149,7 +149,9 @@ TEST(ScriptTest, KeyNamesGiveTheFirstVirtualKeyOfTheirCode) {
     BYTE vk = 0;
     std::string error;
     EXPECT_EQ(KeyNameToVirtualKey(c.name, vk, error), c.virtualKey != 0) << error;
-    if (c.virtualKey) EXPECT_EQ(vk, c.virtualKey);
+    if (c.virtualKey) {
+      EXPECT_EQ(vk, c.virtualKey);
+    }
   }
 }
 
