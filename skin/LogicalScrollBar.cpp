@@ -31,7 +31,10 @@ LogicalScrollBar::LogicalScrollBar(SkinNode* node) : SkinElement(node) {
 }
 
 LogicalScrollBar::~LogicalScrollBar() {
-  if (owner_) owner_->RemoveBar(this);
+  if (owner_) {
+    owner_->RemoveBar(this);
+    owner_->RemoveOwnerWatcher(this);
+  }
   ReleaseIndicators();
 }
 
@@ -62,6 +65,7 @@ void LogicalScrollBar::FindPartners() {
   if (!owner_ && ownerName_) {
     owner_ = dynamic_cast<ScrollableElement*>(manager->FindElement(ownerName_));
     if (owner_) {
+      owner_->AddOwnerWatcher(this);
       if (orientation_ == kHorizontal) {
         owner_->AddHorizontalBar(this);
       } else {
@@ -74,7 +78,10 @@ void LogicalScrollBar::FindPartners() {
 }
 
 void LogicalScrollBar::Destroy() {
-  if (owner_) owner_->RemoveBar(this);
+  if (owner_) {
+    owner_->RemoveBar(this);
+    owner_->RemoveOwnerWatcher(this);
+  }
   owner_ = nullptr;
   ReleaseIndicators();
   SkinElement::Destroy();

@@ -26,13 +26,23 @@ ScrollableElement::ScrollableElement() = default;
 ScrollableElement::ScrollableElement(SkinNode* node) : SkinElement(node) { ReadScrollProperties(); }
 
 ScrollableElement::~ScrollableElement() {
-  // A bar may outlive its owner (forms destroy their elements in any order).
-  const std::vector<SkinElement*> bars = AllBars();
   verticalBars_.clear();
   horizontalBars_.clear();
-  for (SkinElement* bar : bars) {
-    if (auto* receiver = dynamic_cast<ScrollStateReceiver*>(bar)) receiver->OnOwnerGone(this);
+  // A bar may outlive its owner (forms destroy their elements in any order).
+  const std::vector<ScrollStateReceiver*> watchers = ownerWatchers_;
+  ownerWatchers_.clear();
+  for (ScrollStateReceiver* watcher : watchers) watcher->OnOwnerGone(this);
+}
+
+void ScrollableElement::AddOwnerWatcher(ScrollStateReceiver* watcher) {
+  if (watcher && std::find(ownerWatchers_.begin(), ownerWatchers_.end(), watcher) == ownerWatchers_.end()) {
+    ownerWatchers_.push_back(watcher);
   }
+}
+
+void ScrollableElement::RemoveOwnerWatcher(ScrollStateReceiver* watcher) {
+  auto it = std::find(ownerWatchers_.begin(), ownerWatchers_.end(), watcher);
+  if (it != ownerWatchers_.end()) ownerWatchers_.erase(it);
 }
 
 void ScrollableElement::ReadScrollProperties() {

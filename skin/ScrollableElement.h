@@ -57,6 +57,10 @@ class ScrollableElement : public SkinElement {
   void AddVerticalBar(SkinElement* bar);
   void AddHorizontalBar(SkinElement* bar);
   void RemoveBar(SkinElement* bar);
+  // A bar that must hear when this element goes registers here and unregisters before it goes
+  // itself; only these are told (the bar lists may hold elements that are already gone).
+  void AddOwnerWatcher(ScrollStateReceiver* watcher);
+  void RemoveOwnerWatcher(ScrollStateReceiver* watcher);
   const std::vector<SkinElement*>& GetVerticalBars() const { return verticalBars_; }
   const std::vector<SkinElement*>& GetHorizontalBars() const { return horizontalBars_; }
 
@@ -87,6 +91,7 @@ class ScrollableElement : public SkinElement {
   int keyLeft_ = 0, keyRight_ = 0, hotKeyLeft_ = 0, hotKeyRight_ = 0;
   std::vector<SkinElement*> verticalBars_;
   std::vector<SkinElement*> horizontalBars_;
+  std::vector<ScrollStateReceiver*> ownerWatchers_;
   int vScrollUnits_ = 1;
   int hScrollUnits_ = 1;
 
