@@ -241,7 +241,15 @@ TEST_F(PoiAreaSearchWorkerTest, ANewerRequestReplacesTheRunningOne) {
                                        PoiMaps::kTownY - 100),
                                {10, 20}, &quick));
     ASSERT_TRUE(quick.WaitForFinal());
-    const auto all = quick.Take();
+    auto all = quick.Take();
+    // The worker may have served the first request whole before the second was asked: its final
+    // report is then the tap's, and the second's follows.
+    if (all[0].status == MapItemListener::kItems && all[0].items.size() == 6) {
+      ASSERT_TRUE(quick.WaitFor(2));
+      ASSERT_TRUE(quick.WaitForFinal());
+      all = quick.Take();
+      all.erase(all.begin());
+    }
     for (std::size_t i = 0; i + 1 < all.size(); ++i) EXPECT_EQ(all[i].status, MapItemListener::kAbandoned);
     EXPECT_EQ(all.back().status, MapItemListener::kItems) << round << " of " << all.size();
     EXPECT_EQ(Names(all.back().items), (std::vector<std::string>{"Regionalmuseum", "Hotel A", "Marien-Apotheke"}));
