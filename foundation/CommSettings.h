@@ -3,9 +3,11 @@
 // its settings interface.
 #pragma once
 
+class ConnectionStateListener;
 class PhoneModem;
 class PriorityStateTable;
 class String;
+class ValueListener;
 
 // The settings interface of the connection settings.
 class ConnectionSettings {
@@ -30,6 +32,12 @@ class CommSettings : public ConnectionSettings {
   virtual void SetConnectionText1(const String&) {}
   virtual void SetConnectionText2(const String&) {}
   virtual void SetConnectionText3(const String&) {}
+  // The status monitor's listeners: the connection state (0 to 11) and the communication events
+  // (event, flag). Each removal takes its listener off, after which it is no longer called.
+  virtual void AddConnectionStateListener(ConnectionStateListener*) {}
+  virtual void RemoveConnectionStateListener(ConnectionStateListener*) {}
+  virtual void AddEventListener(ValueListener*) {}
+  virtual void RemoveEventListener(ValueListener*) {}
 };
 
 // Makes the program's connection settings; null when they cannot be made.

@@ -19,6 +19,8 @@ class ConnectionComponent : public IAppComponent {
   void SetConnectionText1(const String& text);
   void SetConnectionText2(const String& text);
   void SetConnectionText3(const String& text);
+  // The connection settings of the application services; null without them (or before Create).
+  CommSettings* GetSettings() const { return settings_; }
 
  private:
   CommSettings* settings_ = nullptr;

@@ -56,10 +56,8 @@ bool EngineNavigationComponent::Create(AppCore& core) {
   PositionComponent* position = core.GetPosition();
   positions_ = position != nullptr ? position->GetPositionManager() : nullptr;
   powerSave_.SetPositionManager(positions_);
-  if (positions_ != nullptr) {
-    positions_->AddListener(&speedVolume_);
-    positions_->AddListener(&host_->GetPositionFeed());
-  }
+  // The screen component puts the engine's position feed on the position manager.
+  if (positions_ != nullptr) positions_->AddListener(&speedVolume_);
   expiryTimer_.SetEngine(host_->GetEngine());
   return true;
 }
@@ -79,10 +77,7 @@ void EngineNavigationComponent::Destroy(AppCore&) {
   if (expiryAdded_) TimerManager::Instance()->Remove(&expiryTimer_);
   expiryAdded_ = false;
   expiryTimer_.SetEngine(nullptr);
-  if (positions_ != nullptr && host_ != nullptr) {
-    positions_->RemoveListener(&host_->GetPositionFeed());
-    positions_->RemoveListener(&speedVolume_);
-  }
+  if (positions_ != nullptr) positions_->RemoveListener(&speedVolume_);
   positions_ = nullptr;
   powerSave_.SetPositionManager(nullptr);
   SetVoicePrompter(nullptr);

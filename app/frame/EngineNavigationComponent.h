@@ -25,8 +25,8 @@ class EngineNavigationComponent : public NavigationComponent {
   ~EngineNavigationComponent() override;
 
   // The engine on its host; then the sound output's switch, the text-to-speech folder, the
-  // power-save manager on the guidance and the speed-dependent volume and the engine's position
-  // feed on the position manager. False when the engine cannot be had.
+  // power-save manager on the guidance and the speed-dependent volume on the position manager
+  // (the screen component adds the engine's position feed). False when the engine cannot be had.
   bool Create(AppCore& core) override;
   // Undoes Create and Start in reverse; the engine ends last.
   void Destroy(AppCore& core) override;

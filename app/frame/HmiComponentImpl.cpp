@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "app/AnsiText.h"
+#include "app/PositionFeedAdapter.h"
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
+#include "app/frame/standins/PositionManager.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/UnitManager.h"
@@ -17,10 +19,12 @@
 #include "app/screen/ScreenManager.h"
 #include "engine/nav/NavEngine.h"
 #include "foundation/AppServices.h"
+#include "foundation/CommSettings.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/TimerManager.h"
+#include "skin/PriorityStateTable.h"
 
 namespace {
 
@@ -102,6 +106,14 @@ void HmiComponentImpl::UnregisterTargets() {
 
 bool HmiComponentImpl::Create(AppCore& core) {
   RebootRequest::Install(SetApplicationRebootFlag);
+  NavigationComponent* navigation = core.GetNavigation();
+  PositionComponent* position = core.GetPosition();
+  // Every fix of the position manager reaches the navigation engine.
+  if (positions_ == nullptr) {
+    positions_ = position ? position->GetPositionManager() : nullptr;
+    feed_ = navigation && positions_ ? navigation->GetPositionFeed() : nullptr;
+    if (feed_) positions_->AddListener(feed_);
+  }
   engine_ = EngineOf(core);
   host_.GetAppElementFactory().SetNavigationSource(engine_);
   host_.GetMainMenuHandler().SetNavEngine(engine_);
@@ -113,9 +125,31 @@ bool HmiComponentImpl::Create(AppCore& core) {
   IScreenManager* screens = host_.GetScreenManager();
   SkinManager* skin = SkinManager::Instance();
 
+  // The status icons follow the fixes, the device status and the connection.
+  if (navigation && !monitorStarted_) {
+    statusTable_ = navigation->GetStatusTable();
+    statusMonitor_.Start(statusTable_, positions_);
+    connection_ = core.GetConnection().GetSettings();
+    if (connection_) {
+      connection_->AddConnectionStateListener(&statusMonitor_);
+      connection_->AddEventListener(&statusMonitor_);
+    }
+    PriorityStateTable::SetInstance(statusTable_);
+    monitorStarted_ = true;
+  }
+
   const char* star = skin ? skin->GetSkinOption("lastpromptwithstar") : nullptr;
   eventHandler_.SetSuppressRepeat(star && CompareTextsNoCase(star, "yes") == 0);
+
+  openFileAction_.SetSimulationDevice(dynamic_cast<GpsSimulationPlayer*>(
+      static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId))));
+  openFileAction_.SetScreenManager(screens);
+  openFileAction_.SetArea(&openFileArea_);
   RegisterTargets();
+
+  openFileArea_.SetScreenManager(screens);
+  openFileArea_.SetSkinHost(&host_);
+  openFileArea_.Activate(nullptr);
 
   if (settings_) {
     units_ = std::make_unique<UnitManager>(*settings_);
@@ -158,19 +192,6 @@ bool HmiComponentImpl::Create(AppCore& core) {
   mainArea_.Activate(nullptr);
   screens->RegisterScreen(MainMenuArea1::kScreenId, &mainArea_);
 
-  openFileArea_.SetSkinHost(&host_);
-  openFileArea_.SetScreenManager(screens);
-  openFileAction_.SetScreenManager(screens);
-  openFileAction_.SetArea(&openFileArea_);
-  openFileAction_.SetSimulationDevice(dynamic_cast<GpsSimulationPlayer*>(
-      static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId))));
-
-  // The status icons follow the fixes, the device status and the connection.
-  if (NavigationComponent* navigation = core.GetNavigation()) {
-    PositionComponent* position = core.GetPosition();
-    statusMonitor_.Start(navigation->GetStatusTable(), position ? position->GetPositionManager() : nullptr);
-  }
-
   eventHandler_.SetCore(&core);
   eventHandler_.SetEngine(engine_);
   if (skin) {
@@ -178,14 +199,16 @@ bool HmiComponentImpl::Create(AppCore& core) {
     listening_ = true;
   }
 
-  // The prompters come with the voice output; the choice is kept until then.
+  // The voice prompter the skin names speaks the guidance's notices; the navigation component
+  // owns it from here on.
   prompter_ = VoicePrompterChoice::ForSkinText(skin ? skin->GetText(7000) : nullptr);
+  if (navigation) navigation->SetVoicePrompter(prompter_.Create(navigation->GetSoundManager(), units_.get()));
   return true;
 }
 
 bool HmiComponentImpl::Start(AppCore&) {
-  for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&settingsScreen_, &navigation_, &map_, &destination_,
-                                                                 &csm_, &systemMessages_, &mainArea_}) {
+  for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&openFileArea_, &settingsScreen_, &navigation_, &map_,
+                                                                 &destination_, &csm_, &systemMessages_, &mainArea_}) {
     unit->Start();
   }
   timerAdded_ = TimerManager::Instance()->Add(&host_);
@@ -197,20 +220,36 @@ bool HmiComponentImpl::Start(AppCore&) {
 }
 
 void HmiComponentImpl::Destroy(AppCore&) {
-  statusMonitor_.Stop();
-  openFileAction_.SetSimulationDevice(nullptr);
   if (timerAdded_) TimerManager::Instance()->Remove(&host_);
   timerAdded_ = false;
   UnregisterTargets();
+  openFileAction_.SetSimulationDevice(nullptr);
   host_.GetAppElementFactory().SetNavigationSource(nullptr);
   host_.GetMainMenuHandler().SetNavEngine(nullptr);
+
+  // No fix reaches the engine or the status monitor once they are off the position manager;
+  // the connection settings no longer call the monitor.
+  if (positions_ && feed_) positions_->RemoveListener(feed_);
+  feed_ = nullptr;
+  if (connection_) {
+    connection_->RemoveConnectionStateListener(&statusMonitor_);
+    connection_->RemoveEventListener(&statusMonitor_);
+  }
+  connection_ = nullptr;
+  if (monitorStarted_) {
+    if (PriorityStateTable::GetInstance() == statusTable_) PriorityStateTable::SetInstance(nullptr);
+    statusTable_ = nullptr;
+    statusMonitor_.Stop();
+    monitorStarted_ = false;
+  }
+  positions_ = nullptr;
+
   SkinManager* skin = SkinManager::Instance();
   if (skin && listening_) skin->SetListener(nullptr);
   listening_ = false;
   if (host_.IsInitialised()) {
-    for (FunctionUnit* unit :
-         std::initializer_list<FunctionUnit*>{&settingsScreen_, &destination_, &navigation_, &map_, &mainArea_,
-                                              &openFileArea_}) {
+    for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&openFileArea_, &settingsScreen_, &destination_,
+                                                                   &navigation_, &map_, &mainArea_}) {
       unit->Deactivate();
     }
     host_.Exit();

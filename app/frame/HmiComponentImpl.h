@@ -1,7 +1,10 @@
 // The screen component of the navigation program: owns the skin host with its screen manager,
 // the function units and the action targets that skin buttons call, the language and unit
-// settings and the HMI event handler. Create wires them to the navigation engine and registers
-// the targets and screens; Start shows the destination screen (the map view is the home screen).
+// settings, the status monitor and the HMI event handler. Create puts the navigation engine's
+// position feed on the position manager, wires the screens to the engine, runs the status monitor
+// on the navigation component's status table (fixes, connection settings, device status),
+// registers the targets and screens and hands the navigation component the voice prompter the
+// skin names; Start shows the destination screen (the map view is the home screen).
 //
 // The screens of later work (destination input, navigation menu, map view, settings) and their
 // targets are stand-ins (app/frame/standins/PlaceholderScreen.h) until they exist.
@@ -22,8 +25,12 @@
 #include "app/screen/SkinHost.h"
 #include "app/screen/SystemMessageScreen.h"
 
+class CommSettings;
 class LanguageSettings;
 class NavEngineApi;
+class PositionFeedAdapter;
+class PositionManager;
+class PriorityStateTable;
 class SettingsAccess;
 class UnitManager;
 
@@ -46,7 +53,7 @@ class HmiComponentImpl : public HmiComponent {
   MapViewArea& GetMapView() { return map_; }
   OpenFileArea& GetOpenFileArea() { return openFileArea_; }
   StatusMonitor& GetStatusMonitor() { return statusMonitor_; }
-  // The prompter the skin chose (made once the voice output exists).
+  // The prompter the skin chose (the navigation component holds the one made of it).
   const VoicePrompterChoice& GetVoicePrompterChoice() const { return prompter_; }
 
  private:
@@ -73,6 +80,13 @@ class HmiComponentImpl : public HmiComponent {
   std::vector<std::unique_ptr<RecordingActionTarget>> standInTargets_;
   VoicePrompterChoice prompter_;
   NavEngineApi* engine_ = nullptr;
+  // What Create wired and Destroy undoes: the engine's position feed and the status monitor on
+  // the position manager, the monitor on the connection settings and its table as the global one.
+  PositionManager* positions_ = nullptr;
+  PositionFeedAdapter* feed_ = nullptr;
+  CommSettings* connection_ = nullptr;
+  PriorityStateTable* statusTable_ = nullptr;
+  bool monitorStarted_ = false;
   bool timerAdded_ = false;
   bool listening_ = false;
 };

@@ -6,7 +6,10 @@
 #include <memory>
 #include <sstream>
 
+#include "app/PositionFeedAdapter.h"
+#include "app/frame/AppCore.h"
 #include "app/frame/NavAppObject.h"
+#include "app/frame/standins/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
 #include "foundation/AppServices.h"
 #include "foundation/PhoneModem.h"
@@ -99,6 +102,17 @@ class HmiStandIn : public StandIn<HmiComponent> {
                                  nullptr, nullptr, nullptr, nullptr);
     if (window_) ce::SetForegroundWindow(window_);
   }
+  // The engine's position feed on the position manager, as the screen component does.
+  bool Create(AppCore& core) override {
+    PositionComponent* position = core.GetPosition();
+    NavigationComponent* navigation = core.GetNavigation();
+    if (positions_ == nullptr && position != nullptr && navigation != nullptr) {
+      positions_ = position->GetPositionManager();
+      feed_ = positions_ != nullptr ? navigation->GetPositionFeed() : nullptr;
+      if (feed_ != nullptr) positions_->AddListener(feed_);
+    }
+    return StandIn::Create(core);
+  }
   bool Start(AppCore& core) override {
     if (factory_.Behaviour().rebootAtStart) {
       if (NavAppObject* application = NavAppObject::Get()) application->SetRebootFlag(true);
@@ -108,6 +122,9 @@ class HmiStandIn : public StandIn<HmiComponent> {
   }
   void Destroy(AppCore& core) override {
     StandIn::Destroy(core);
+    if (feed_ != nullptr) positions_->RemoveListener(feed_);
+    feed_ = nullptr;
+    positions_ = nullptr;
     if (window_) ce::DestroyWindow(window_);
     window_ = nullptr;
   }
@@ -116,6 +133,8 @@ class HmiStandIn : public StandIn<HmiComponent> {
 
  private:
   ce::HWND window_ = nullptr;
+  PositionManager* positions_ = nullptr;
+  PositionFeedAdapter* feed_ = nullptr;
 };
 
 class DialerStandIn : public StandIn<DialerModule> {

@@ -5,7 +5,8 @@
 // the factory once that exists.
 //
 // The HMI stand-in shows the program's window (empty until the screens exist), which ends the
-// program with exit code 0 when it is closed.
+// program with exit code 0 when it is closed, and puts the navigation component's position feed
+// on the position manager as the screen component does.
 #pragma once
 
 #include <mutex>

@@ -12,6 +12,7 @@
 
 #include "app/PositionRecord.h"
 #include "app/frame/KeepAliveMonitor.h"
+#include "foundation/ConnectionStateListener.h"
 #include "foundation/CriticalSection.h"
 #include "app/frame/ControlPort.h"
 #include "foundation/StopWatch.h"
@@ -22,7 +23,7 @@ class PowerEnvironment;
 class PositionManager;
 class PriorityStateTable;
 
-class StatusMonitor : public Timer, public PositionListener, public ValueListener {
+class StatusMonitor : public Timer, public PositionListener, public ConnectionStateListener, public ValueListener {
  public:
   static constexpr std::int32_t kIntervalMs = 1000;
   static constexpr std::uint32_t kFixTimeoutMs = 5000;
@@ -40,7 +41,7 @@ class StatusMonitor : public Timer, public PositionListener, public ValueListene
   void OnTimer() override;
   void OnPosition(const PositionRecord& record) override;
   // The connection settings' connection state (0 to 11).
-  void OnConnectionState(int state);
+  void OnConnectionState(int state) override;
   // The connection settings' communication events (ValueListener): event and flag.
   void OnValue(int event, int flag) override;
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/frame/standins/LanguageVoicePrompter.h"
+
 namespace {
 
 struct Entry {
@@ -42,4 +44,14 @@ VoicePrompterChoice VoicePrompterChoice::ForSkinText(const char* text) {
     if (std::strncmp(text, entry.name, kComparedCharacters) == 0) return entry.choice;
   }
   return kGerman;
+}
+
+VoicePrompter* VoicePrompterChoice::Create(SoundManager* sound, UnitManager* units) const {
+  if (prompter == nullptr) return nullptr;
+  auto* made = new LanguageVoicePrompter(prompter);
+  made->SetSoundManager(sound);
+  if (languageTable >= 0) made->SelectLanguageTable(languageTable);
+  if (voiceTag != nullptr) PhrasePlayer::SelectTtsVoice(made, sound, voiceTag);
+  if (takesUnitManager) made->SetUnitManager(units);
+  return made;
 }

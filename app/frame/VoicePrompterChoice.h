@@ -3,6 +3,10 @@
 // missing text or an unknown name gives the German prompter, "NoVoicePrompter" none.
 #pragma once
 
+class SoundManager;
+class UnitManager;
+class VoicePrompter;
+
 struct VoicePrompterChoice {
   // The prompter's class name; null for none.
   const char* prompter = nullptr;
@@ -14,4 +18,9 @@ struct VoicePrompterChoice {
   bool takesUnitManager = false;
 
   static VoicePrompterChoice ForSkinText(const char* text);
+
+  // Makes the chosen prompter, gives it the sound manager and then, as the choice says, its
+  // language table, the text-to-speech voice and the unit manager; null for none. The caller
+  // owns it (the navigation component takes it over).
+  VoicePrompter* Create(SoundManager* sound, UnitManager* units) const;
 };

@@ -1,9 +1,11 @@
 // Skin text 7000 names the voice prompter; only its first seven characters are compared.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/standins/LanguageVoicePrompter.h"
 
 namespace {
 
@@ -50,6 +52,23 @@ TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
     EXPECT_EQ(Or(choice.voiceTag, "none"), Or(c.tag, "none"));
     EXPECT_EQ(choice.languageTable, c.table);
     EXPECT_EQ(choice.takesUnitManager, c.units);
+
+    // The prompter made of the choice carries what the choice gives it.
+    alignas(8) static char soundObject, unitsObject;
+    auto* sound = reinterpret_cast<SoundManager*>(&soundObject);
+    auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
+    std::unique_ptr<VoicePrompter> made(choice.Create(sound, units));
+    if (c.prompter == nullptr) {
+      EXPECT_EQ(made, nullptr);
+      continue;
+    }
+    auto* prompter = dynamic_cast<LanguageVoicePrompter*>(made.get());
+    ASSERT_NE(prompter, nullptr);
+    EXPECT_EQ(prompter->GetClassName(), c.prompter);
+    EXPECT_EQ(prompter->GetSoundManager(), sound);
+    EXPECT_EQ(prompter->GetTtsVoice(), Or(c.tag, ""));
+    EXPECT_EQ(prompter->GetLanguageTable(), c.table);
+    EXPECT_EQ(prompter->GetUnitManager(), c.units ? units : nullptr);
   }
 }
 

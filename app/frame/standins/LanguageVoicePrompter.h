@@ -1,0 +1,49 @@
+// Stand-in of the voice output's prompters until it is built: one class for every language's
+// prompter, made empty under the class name the skin chose and then given what that prompter takes
+// (the sound manager, the Danish prompter's language table, the unit manager, the text-to-speech
+// voice). It speaks nothing; it counts the notices it is handed.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "app/frame/standins/VoicePrompter.h"
+
+class SoundManager;
+class UnitManager;
+
+class LanguageVoicePrompter : public VoicePrompter {
+ public:
+  explicit LanguageVoicePrompter(std::string className) : className_(std::move(className)) {}
+
+  void SetSoundManager(SoundManager* sound) { sound_ = sound; }
+  void SetUnitManager(UnitManager* units) { units_ = units; }
+  // The Danish prompter's table: 0 Danish, 1 Swedish, 2 Norwegian.
+  void SelectLanguageTable(int table) { languageTable_ = table; }
+  void SetTtsVoice(std::string tag) { voiceTag_ = std::move(tag); }
+
+  void Generate(const GuidanceNotice*, std::int8_t, std::int16_t, std::int32_t) override { ++notices_; }
+
+  const std::string& GetClassName() const { return className_; }
+  SoundManager* GetSoundManager() const { return sound_; }
+  UnitManager* GetUnitManager() const { return units_; }
+  int GetLanguageTable() const { return languageTable_; }
+  const std::string& GetTtsVoice() const { return voiceTag_; }
+  int GetNoticeCount() const { return notices_; }
+
+ private:
+  std::string className_;
+  SoundManager* sound_ = nullptr;
+  UnitManager* units_ = nullptr;
+  int languageTable_ = -1;
+  std::string voiceTag_;
+  std::atomic<int> notices_{0};
+};
+
+// Binds the text-to-speech voice of a language tag to a prompter.
+class PhrasePlayer {
+ public:
+  static void SelectTtsVoice(LanguageVoicePrompter* prompter, SoundManager*, const char* tag) {
+    if (prompter != nullptr && tag != nullptr) prompter->SetTtsVoice(tag);
+  }
+};
