@@ -15,6 +15,7 @@
 #include "app/frame/NavAppObject.h"
 #include "app/frame/UnitManager.h"
 #include "app/NavEngineHost.h"
+#include "app/screen/AppElementFactory.h"
 #include "app/screen/RebootRequest.h"
 #include "app/screen/ScreenManager.h"
 #include "engine/nav/NavEngine.h"
@@ -115,7 +116,11 @@ bool HmiComponentImpl::Create(AppCore& core) {
     if (feed_) positions_->AddListener(feed_);
   }
   engine_ = EngineOf(core);
-  host_.GetAppElementFactory().SetNavigationSource(engine_);
+  AppElementFactory& elements = host_.GetAppElementFactory();
+  elements.SetNavigationSource(engine_);
+  elements.SetConnection(core.GetConnection().GetSettings());
+  NavEngineHost* engineHost = navigation ? navigation->GetEngineHost() : nullptr;
+  elements.SetRoadIconSet(engineHost ? engineHost->GetRoadIconSet() : nullptr);
   host_.GetMainMenuHandler().SetNavEngine(engine_);
   host_.SetOwner(this);
   if (!host_.Init()) {
@@ -224,7 +229,10 @@ void HmiComponentImpl::Destroy(AppCore&) {
   timerAdded_ = false;
   UnregisterTargets();
   openFileAction_.SetSimulationDevice(nullptr);
-  host_.GetAppElementFactory().SetNavigationSource(nullptr);
+  AppElementFactory& elements = host_.GetAppElementFactory();
+  elements.SetNavigationSource(nullptr);
+  elements.SetConnection(nullptr);
+  elements.SetRoadIconSet(nullptr);
   host_.GetMainMenuHandler().SetNavEngine(nullptr);
 
   // No fix reaches the engine or the status monitor once they are off the position manager;

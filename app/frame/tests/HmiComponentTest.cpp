@@ -31,6 +31,7 @@
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
+#include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
 #include "engine/PositionDispatcher.h"
 #include "engine/nav/NavEngine.h"
@@ -249,6 +250,12 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
   positions->OnPosition(Fix(6, 53.5575, 13.2615, 16500));
   EXPECT_EQ(table->GetSlot(1), 110) << "fix status 6";
   EXPECT_EQ(PriorityStateTable::GetInstance(), table);
+
+  // The screens' elements get the engine, the connection settings and the road icon set.
+  AppElementFactory& elements = static_cast<HmiComponentImpl*>(core.GetHmi())->GetSkinHost().GetAppElementFactory();
+  EXPECT_EQ(elements.GetNavigationSource(), host.GetEngine());
+  EXPECT_EQ(elements.GetConnection(), static_cast<void*>(static_cast<CommSettings*>(g_settings)));
+  EXPECT_EQ(elements.GetRoadIconSet(), host.GetRoadIconSet());
 
   // The connection settings report the connection state and the communication events.
   ASSERT_NE(g_settings, nullptr);
