@@ -53,6 +53,8 @@ SkinElement* NumberedElementGenerator::Generate(const ListEntry& entry, SkinCont
     icon->SetIconIndex(state, false);
   }
 
+  // The text's own extent: its layout is built for the element's width now, not at the first paint.
+  element->GetTextLayout();
   element->SetMinHeight(1);
   element->Resize(rect.Width(), std::max(element->GetExtentRect().Height(), minHeight));
   return element;

@@ -53,7 +53,8 @@ class SkinContainer : public ScrollableElement {
   // x, y in content coordinates; the topmost enabled child that takes the point, else the
   // container itself when it takes taps, else null.
   SkinElement* HitTestChildren(int x, int y, bool skipDisabled);
-  void RoutePointerEvent(SkinElement* element, SEV_MOUSE* event);
+  // Lists and drop-downs take the events of their children themselves.
+  virtual void RoutePointerEvent(SkinElement* element, SEV_MOUSE* event);
   void SetHover(SkinElement* element);
   // Synthetic pointer events for the element of that number, in its own coordinates.
   void PostPointerMove(int x, int y, int elementNumber);

@@ -2,7 +2,9 @@
 
 #include "foundation/TextFunctions.h"
 #include "skin/BitmapScrollBarFiller.h"
+#include "skin/DropDown.h"
 #include "skin/LauncherButton.h"
+#include "skin/ListBox.h"
 #include "skin/ListBoxButton.h"
 #include "skin/LogicalScrollBar.h"
 #include "skin/NStateButton.h"
@@ -72,6 +74,8 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "textlistbox")) return new TextListBox(node);
   if (Is(name, "virtualdatatextlistbox")) return new VirtualDataTextListBox(node);
   if (Is(name, "textdropdownbox")) return new TextDropDownBox(node);
+  if (Is(name, "dropdown")) return new DropDown(node);
+  if (Is(name, "listbox")) return new ListBox(node);
   if (Is(name, "simplescrollbarfiller")) return new SimpleScrollBarFiller(node);
   if (Is(name, "bitmapscrollbarfiller")) return new BitmapScrollBarFiller(node);
   if (Is(name, "logicalscrollbar")) return new LogicalScrollBar(node);

@@ -40,6 +40,11 @@ SkinIcon::SkinIcon(SkinNode* node, bool load, const char* bitmapProperty) : Skin
 
 SkinIcon::~SkinIcon() = default;
 
+void SkinIcon::TakeBitmap(std::unique_ptr<BitmapReference> bitmap) {
+  ownIcon_ = std::move(bitmap);
+  UseBitmap(ownIcon_.get());
+}
+
 void SkinIcon::UseBitmap(BitmapReference* bitmap) {
   icon_ = bitmap;
   if (bitmap) iconRowHeight_ = bitmap->GetDestination().Height();

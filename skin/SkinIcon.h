@@ -24,6 +24,8 @@ class SkinIcon : public SkinElement {
   // the call is not forced.
   void SetIconIndex(int index, bool force);
   int GetIconIndex() const { return iconIndex_; }
+  // Shows a bitmap of its own from now on.
+  void TakeBitmap(std::unique_ptr<BitmapReference> bitmap);
   BitmapReference* GetIconBitmap() const { return icon_; }
 
  protected:
