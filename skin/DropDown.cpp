@@ -283,18 +283,21 @@ bool DropDown::OnScroll(ScrollMessage* message) {
 }
 
 void DropDown::RoutePointerEvent(SkinElement* element, SEV_MOUSE* event) {
-  if (event && enabled_) {
-    const bool inside = event->x >= 0 && event->y >= 0 && event->x < GetWidth() && event->y < GetHeight();
-    if (event->action == SEV_MOUSE::kDown && inside) pressed_ = true;
-    if (event->action == SEV_MOUSE::kUp && pressed_) {
-      pressed_ = false;
-      Toggle();
-      Invalidate();
-    }
-  }
+  // The children first: opening or closing moves the focus, which builds the shown element anew
+  // and so deletes the one the event is addressed to.
+  const int action = event ? event->action : -1;
+  const bool inside = event && event->x >= 0 && event->y >= 0 && event->x < GetWidth() && event->y < GetHeight();
   routing_ = true;
   SkinContainer::RoutePointerEvent(element, event);
   routing_ = false;
+  if (!event || !enabled_) return;
+  // A second quick press comes as a double click.
+  if ((action == SEV_MOUSE::kDown || action == SEV_MOUSE::kDoubleClick) && inside) pressed_ = true;
+  if (action == SEV_MOUSE::kUp && pressed_) {
+    pressed_ = false;
+    Toggle();
+    Invalidate();
+  }
 }
 
 void DropDown::OnPointerUp(int x, int y) {

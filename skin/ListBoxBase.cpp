@@ -433,7 +433,9 @@ void ListBoxBase::RoutePointerEvent(SkinElement*, SEV_MOUSE* event) {
     if (executeOnTap_) Execute();
     return;
   }
-  if (event->action != SEV_MOUSE::kDown) return;
+  // A second quick press comes as a double click: it selects its row too, so that its release does
+  // not execute the row tapped before.
+  if (event->action != SEV_MOUSE::kDown && event->action != SEV_MOUSE::kDoubleClick) return;
   const std::vector<SkinElement*> elements = entries_;
   for (std::size_t row = 0; row < elements.size(); ++row) {
     SkinElement* element = elements[row];

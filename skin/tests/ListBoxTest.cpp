@@ -222,6 +222,13 @@ TEST_F(ListBoxTest, ATapSelectsTheRowAndItsReleaseExecutes) {
   // The selected row shows itself selected.
   EXPECT_TRUE(fruit_->GetEntryElements()[2]->IsSelected());
   EXPECT_FALSE(fruit_->GetEntryElements()[1]->IsSelected());
+  // A quick second tap next to the first, but on the row above (a double click to the window),
+  // executes that row, not the one tapped before.
+  target_.actions.clear();
+  TapOn(fruit_, 20, 2 * 20);
+  TapOn(fruit_, 20, 2 * 20 - 1);
+  EXPECT_EQ(fruit_->GetSelected(), 1);
+  EXPECT_EQ(target_.actions, (Lines{"Fruit executed", "Fruit selected", "Fruit executed"}));
 }
 
 TEST_F(ListBoxTest, TheSelectedTextWithoutWholeIsThePartAfterTheFirstHash) {
