@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/SkinManager.h"
+#include "skin/DropDown.h"
 #include "skin/HardKeyListBox.h"
 #include "skin/PopupListInterface.h"
 #include "skin/TextListBox.h"
@@ -22,6 +23,17 @@ bool ListBoxActionTarget::OnAction(const char* action, SkinElement*) {
   SkinElement* element = manager ? manager->FindElement(name.c_str()) : nullptr;
   if (!element) return false;
   const int kind = element->GetKind();
+  if (kind == DropDown::kKind) {
+    auto* dropDown = dynamic_cast<DropDown*>(element);
+    if (!dropDown || (number != 0 && number != 1)) return false;
+    // Cancel goes back to the entry of the opening; confirm keeps the row chosen in the popup.
+    if (number == 0) {
+      dropDown->Cancel();
+    } else {
+      dropDown->Close();
+    }
+    return true;
+  }
   if (kind != TextListBox::kKind && kind != VirtualDataTextListBox::kKind) return false;
   auto* list = dynamic_cast<HardKeyListBox*>(element);
   if (!list) return false;

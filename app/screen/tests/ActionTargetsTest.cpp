@@ -17,6 +17,8 @@
 #include "app/screen/ScreenForm.h"
 #include "platform/Input.h"
 #include "platform/MessageLoop.h"
+#include "skin/DropDown.h"
+#include "skin/ListBox.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinMessage.h"
 #include "skin/TextDropDownBox.h"
@@ -29,7 +31,8 @@ namespace {
 const char kHotKeys[] = "hk1@KeyEvent.right,hk2@TapElement.2,hk3@TapElement.Second,hk4@KeyEvent.nokey,hk5@TapElement.0";
 
 // The main area holds "Targets": a focusable button that records the keys it gets, buttons that
-// call the targets, a text list, a text drop-down with its popup list, an icon and the quit
+// call the targets, a text list, a text drop-down with its popup list, an element drop-down with
+// its popup list, an icon and the quit
 // button. The menu form "TapMenu" names the element its second tap key taps.
 const char kTargetForms[] = R"(Skins
 {
@@ -47,6 +50,14 @@ const char kTargetForms[] = R"(Skins
     Logo { class : skinicon; id : 55; coordinates : 240,0,20,20; }
     Choices { class : textlistbox; id : 56; coordinates : 0,30,150,62; entryheight : 20; action : "Rec.chosen"; }
     Box { class : textdropdownbox; id : 57; coordinates : 160,30,150,20; listbox : PopupChoices; listboxform : Popup; }
+    Pick { class : dropdown; id : 58; coordinates : 160,60,150,20; listbox : PickList; listboxform : PickPopup; }
+    CancelPick { class : skinbutton; id : 59; coordinates : 260,0,30,20; action : "ListBox.Pick,0"; }
+    ConfirmPick { class : skinbutton; id : 60; coordinates : 290,0,30,20; action : "ListBox.Pick,1"; }
+  }
+  PickPopup
+  {
+    coordinates : 0,0,150,60;
+    PickList { class : listbox; coordinates : 0,0,150,60; elemminheight : 20; border : 0; }
   }
   Popup
   {
@@ -264,6 +275,33 @@ TEST_F(ActionTargetsTest, ListBoxExecutesATextListAndCancelsAPopupList) {
   EXPECT_EQ(box->GetShownText(), "Green");
   EXPECT_EQ(box->GetValue(), 1);
   EXPECT_EQ(frame_->GetFocusedElement(), box);
+}
+
+TEST_F(ActionTargetsTest, ListBoxCancelsOrConfirmsTheElementDropDown) {
+  auto* pick = dynamic_cast<DropDown*>(Find("Pick"));
+  ASSERT_NE(pick, nullptr);
+  ListBox* list = pick->GetList();
+  ASSERT_NE(list, nullptr);
+  for (const char* text : {"North", "East", "South"}) pick->AddText(text, false);
+  pick->Refresh(true);
+  ce::RunUntilIdle();
+  // Cancel: the popup closes and the entry of the opening is back.
+  TapOn(pick);
+  ASSERT_TRUE(pick->IsOpen());
+  ASSERT_TRUE(list->Select(2, true));
+  TapOn(Find("CancelPick"));
+  EXPECT_FALSE(pick->IsOpen());
+  EXPECT_EQ(list->GetSelected(), 0);
+  EXPECT_STREQ(pick->GetDisplayElement()->GetText(), "North");
+  // Confirm: the popup closes with the row chosen in it.
+  TapOn(pick);
+  ASSERT_TRUE(pick->IsOpen());
+  ASSERT_TRUE(list->Select(1, true));
+  TapOn(Find("ConfirmPick"));
+  EXPECT_FALSE(pick->IsOpen());
+  EXPECT_EQ(pick->GetSelectedText(true), "East");
+  EXPECT_STREQ(pick->GetDisplayElement()->GetText(), "East");
+  EXPECT_FALSE(skin_->InvokeAction("ListBox", "Pick,2", nullptr));
 }
 
 TEST_F(ActionTargetsTest, TheQuitButtonEndsTheProgramWithCodeZero) {
