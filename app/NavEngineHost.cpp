@@ -16,6 +16,7 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.storage = &paths_;
   params.engineLock = &sharedLock_;
   params.onlineService = &online_;
+  params.xmlParser = &xmlParser_;
   params.guidanceLock = &guidanceLock_;
   params.decompressor = &decompression_;
   params.freeMemory = &memoryStatus_;

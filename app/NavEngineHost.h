@@ -19,6 +19,7 @@
 #include "app/TickCountAdapter.h"
 #include "app/TimerServiceAdapter.h"
 #include "app/TmcInputAdapter.h"
+#include "app/XmlParserAdapter.h"
 #include "app/ZlibDecompressAdapter.h"
 #include "engine/LanguageInfo.h"
 
@@ -97,4 +98,5 @@ class NavEngineHost {
   TmcInputAdapter tmcInput_;
   RandomSourceAdapter random_;
   TimerServiceAdapter timerService_;
+  XmlParserAdapter xmlParser_;
 };

@@ -18,6 +18,7 @@ class TickSource;
 class TtiEventCatalog;
 class UiCallQueue;
 class WorkerFactory;
+class XmlParser;
 
 class NavEngineParams {
  public:
@@ -31,7 +32,7 @@ class NavEngineParams {
   StorageProvider* storage = nullptr;              // required
   Lockable* engineLock = nullptr;                  // required; shared by the position and request parts
   OnlineServiceHolder* onlineService = nullptr;
-  void* onlineHelper = nullptr;                    // host object handed on as is
+  XmlParser* xmlParser = nullptr;                  // reads the online service's replies
   Lockable* guidanceLock = nullptr;                // required; the guidance snapshot's lock
   DecompressAdapter* decompressor = nullptr;
   FreeMemoryProbe* freeMemory = nullptr;

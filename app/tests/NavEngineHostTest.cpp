@@ -13,6 +13,7 @@
 #include "engine/NavEngineParams.h"
 #include "engine/StorageProvider.h"
 #include "engine/WorkerFactory.h"
+#include "engine/XmlParser.h"
 #include "engine/FreeMemoryProbe.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
@@ -34,6 +35,17 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   ASSERT_TRUE(params.Validate());
   EXPECT_STREQ(params.language->GetCode(), "gb");
   EXPECT_EQ(params.onlineService, &host.GetOnlineService());
+  // The online source reads its replies through the host's XML parser.
+  ASSERT_NE(params.xmlParser, nullptr);
+  struct Text : XmlByteSource {
+    explicit Text(const char* t) : at(t) {}
+    char NextChar() override { return *at != 0 ? *at++ : 0; }
+    const char* at;
+  };
+  Text good("<reply><part/></reply>");
+  Text bad("<reply><part></reply>");
+  EXPECT_FALSE(params.xmlParser->Parse(&good, nullptr, nullptr));
+  EXPECT_TRUE(params.xmlParser->Parse(&bad, nullptr, nullptr));
   ASSERT_EQ(params.roadIcons, host.GetRoadIconSet());
   EXPECT_EQ(params.roadIcons->FindDefinition(101), nullptr) << "no road icon file is read yet";
   ce::DeviceConfig device = ce::GetDeviceConfig();

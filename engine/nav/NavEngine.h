@@ -43,6 +43,9 @@
 //   6. the guidance controller's locks, then a route leg's lock; the route calculator's lock, then
 //      the calculation service's (the calculator asks the service for the start under its own
 //      lock, so the service cancels a calculation with its lock left)
+//      The route calculator never requests the traffic store's lock (2): the messages around a
+//      calculation's start are copied under it, through the routing manager, by the thread that
+//      queues the calculation (the calculation service's worker, holding no other lock).
 //   7. a route's reader/writer lock (shared for reading) - the leg releases its own lock before it
 //      calls its listeners, its routes' holders or the controller, so leg -> route is the only
 //      nesting, and the controller is called after the route lock is released

@@ -254,6 +254,8 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   engine->onRouteCheck_->Attach(&engine->guidanceInfo_);
   hub->store.onRouteCheck = engine->onRouteCheck_.get();
   engine->follower_.SetTrafficWatcher(engine->routeWatcher_.get());
+  // Route calculations read the store through the routing manager.
+  routingManager->SetTrafficStore(&hub->store);
 
   // 22.
   engine->tmcResolver_ = std::make_unique<TmcLocationResolver>(mapFiles, locks, cache);
@@ -273,7 +275,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   online.serverPort = OnlineTrafficSource::kServerPort;
   online.lockFactory = locks;
   online.storage = traffic;
-  online.onlineHelper = params->onlineHelper;
+  online.onlineHelper = params->xmlParser;
   online.decompressor = params->decompressor;
   online.mode = 1;
   auto* onlineSource = new OnlineTrafficSource(online);

@@ -11,6 +11,7 @@
 #include "engine/QueuedRequest.h"
 #include "routing/RouteCalcRequester.h"
 #include "routing/RouteOptions.h"
+#include "routing/calc/TrafficLinkRecord.h"
 #include "routing/search/SearchTarget.h"
 
 class MemoryPoolAdapter;
@@ -58,6 +59,9 @@ class RouteCalcJob : public QueuedRequest {
   MapPoint destination;
   std::uint32_t startLink = 0;  // valid while startLinkKnown is set
   MemoryPoolAdapter* allocator = nullptr;
+  // The traffic messages around the start, copied before the job was queued; the traffic phase
+  // keeps those in the seeds' blocks.
+  std::vector<TrafficLinkRecord> traffic;
 };
 
 std::ostream& operator<<(std::ostream& os, const RouteCalcJob& job);

@@ -225,6 +225,9 @@ bool RouteCalculator::SetupSearch(int kind, int calcType, const RoutePointsHolde
   job->resultListener = resultListener;
   job->progressListener = progressListener;
   job->reportProgress = 1;
+  // The store's lock comes before the calculator's: the messages are copied now, with no lock of
+  // the calculator held, and sorted by the seeds' blocks in the traffic phase.
+  job->traffic = mapper_.CopyAround(job->startPoints.positions.empty() ? nullptr : &job->startPoints.positions[0], &job->options);
   if (!Submit(job)) {
     delete job;
     return false;
@@ -393,8 +396,7 @@ void RouteCalculator::SetPhase(RouteCalcJob* job, std::int32_t phase) {
       seeds_.Release();
       break;
     case 3: {
-      const MapPoint* start = job->startPoints.positions.empty() ? nullptr : &job->startPoints.positions[0];
-      mapper_.Collect(&seeds_, start, &job->options);
+      mapper_.Collect(&seeds_, job->traffic);
       if (job->kind == RouteCalcJob::kRecalculation && job->options.useTrafficInfo) limiter_.Start(job);
       break;
     }

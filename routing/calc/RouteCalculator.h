@@ -10,7 +10,8 @@
 // that ends in an error always reports its status.
 //
 // Locks: the calculator's lock guards the phases; the scheduler has a lock of its own, which also
-// guards the list of reports waiting for delivery. Order: calculator, then scheduler.
+// guards the list of reports waiting for delivery. Order: calculator, then scheduler. The traffic
+// store's lock is taken only while a calculation is set up, with neither of them held.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,7 @@
 
 class LockFactory;
 class MemoryPoolAdapter;
-class TrafficMessageStoreBase;
+class RouteTrafficAccess;
 class WorkerHandle;
 
 class RouteCalculator : public RequestQueueBase,
@@ -59,7 +60,8 @@ class RouteCalculator : public RequestQueueBase,
   void SetWorker(WorkerHandle* worker) { worker_ = worker; }
   void SetLockFactory(LockFactory* factory) { lockFactory_ = factory; }
   void SetProfileCode(const LinkCostProfile& code) { profileCode_ = code; }
-  void SetTrafficStore(TrafficMessageStoreBase* store) { mapper_.SetStore(store); }
+  // The routing manager's way to the traffic messages (not owned).
+  void SetTrafficAccess(RouteTrafficAccess* traffic) { mapper_.SetTraffic(traffic); }
 
   bool Init();
   void Shutdown();

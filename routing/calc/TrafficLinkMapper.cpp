@@ -11,6 +11,7 @@
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockRegistry.h"
 #include "routing/blocks/SearchSeedSetup.h"
+#include "routing/calc/RouteTrafficAccess.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageStoreBase.h"
 #include "traffic/sources/MakeRectAroundPoint.h"
@@ -54,21 +55,34 @@ TrafficLinkRecord TrafficLinkMapper::MakeRecord(const TrafficMessage& message, c
   return r;
 }
 
-void TrafficLinkMapper::Collect(SearchSeedSetup* seeds, const MapPoint* start, const RouteOptions* options) {
-  if (store_ == nullptr || start == nullptr || options == nullptr || seeds == nullptr) return;
+std::vector<TrafficLinkRecord> TrafficLinkMapper::CopyAround(const MapPoint* start, const RouteOptions* options) const {
+  return CopyAround(traffic_ != nullptr ? traffic_->GetStore() : nullptr, start, options);
+}
+
+std::vector<TrafficLinkRecord> TrafficLinkMapper::CopyAround(TrafficMessageStoreBase* store, const MapPoint* start,
+                                                             const RouteOptions* options) {
+  std::vector<TrafficLinkRecord> copied;
+  if (store == nullptr || start == nullptr || options == nullptr) return copied;
   const IntRect area = MakeRectAroundPoint(*start, static_cast<std::uint32_t>(std::max(options->dynamicRoutingRadius, 0)));
-  const CachedRouteComponent* startSeeds = seeds->GetStartComponent();
-  const CachedRouteComponent* targetSeeds = seeds->GetTargetComponent();
-  ScopedLock guard(store_->GetLockable());
+  ScopedLock guard(store->GetLockable());
   TrafficMessageList found;
-  store_->FindInRect(area, found);
+  store->FindInRect(area, found);
   for (const TrafficMessage* m : found) {
     if (m == nullptr || !m->IsRouteRelevant() || !m->detail) continue;
-    const IdList& links = m->detail->links;
-    for (int i = 0; i < links.GetSize(); ++i) {
-      const std::uint32_t block = link_id::BlockId(static_cast<std::uint32_t>(links[i]));
+    copied.push_back(MakeRecord(*m, options));
+  }
+  return copied;
+}
+
+void TrafficLinkMapper::Collect(SearchSeedSetup* seeds, const std::vector<TrafficLinkRecord>& copied) {
+  if (seeds == nullptr) return;
+  const CachedRouteComponent* startSeeds = seeds->GetStartComponent();
+  const CachedRouteComponent* targetSeeds = seeds->GetTargetComponent();
+  for (const TrafficLinkRecord& record : copied) {
+    for (const std::uint32_t link : record.links) {
+      const std::uint32_t block = link_id::BlockId(link);
       if ((startSeeds != nullptr && startSeeds->Holds(block)) || (targetSeeds != nullptr && targetSeeds->Holds(block))) {
-        records_.push_back(MakeRecord(*m, options));
+        records_.push_back(record);
         break;
       }
     }

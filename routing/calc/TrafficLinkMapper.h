@@ -1,8 +1,9 @@
-// Brings traffic messages into a calculation. When the calculation reaches its traffic phase it
-// collects the route-relevant messages around the start whose links lie in blocks of the search
-// seeds, one record per message; after the search it writes each record's speed into the speed
-// tables of the record's links (in each link's direction of travel), so that the route assembly
-// computes travel times with the traffic.
+// Brings traffic messages into a calculation. Before a calculation is queued, with no lock of the
+// calculator held, it copies the route-relevant messages around the start out of the store (under
+// the store's lock), one record per message; when the calculation reaches its traffic phase it
+// keeps those whose links lie in blocks of the search seeds; after the search it writes each
+// record's speed into the speed tables of the record's links (in each link's direction of travel),
+// so that the route assembly computes travel times with the traffic.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 class MapPoint;
 class RouteOptions;
+class RouteTrafficAccess;
 class RoutingBlockRegistry;
 class SearchSeedSetup;
 class TrafficMessage;
@@ -25,11 +27,21 @@ class TrafficLinkMapper {
   TrafficLinkMapper(const TrafficLinkMapper&) = delete;
   TrafficLinkMapper& operator=(const TrafficLinkMapper&) = delete;
 
-  // The message store (read under its own lock); null: no traffic.
-  void SetStore(TrafficMessageStoreBase* store) { store_ = store; }
+  // The routing manager's way to the message store (not owned; set before calculations run);
+  // null or without a store: no traffic.
+  void SetTraffic(RouteTrafficAccess* traffic) { traffic_ = traffic; }
+  RouteTrafficAccess* GetTraffic() const { return traffic_; }
   BlockLinkIterator& GetIterator() { return iterator_; }
 
-  void Collect(SearchSeedSetup* seeds, const MapPoint* start, const RouteOptions* options);
+  // The records of the route-relevant messages in the rectangle around the start (radius
+  // RODynamicRoutingRadius), copied under the store's lock. Called with no lock of the calculator
+  // held; reads nothing else of the mapper.
+  std::vector<TrafficLinkRecord> CopyAround(const MapPoint* start, const RouteOptions* options) const;
+  static std::vector<TrafficLinkRecord> CopyAround(TrafficMessageStoreBase* store, const MapPoint* start,
+                                                   const RouteOptions* options);
+  // Entering the traffic phase: keeps each copied record with a link in a block that the start or
+  // the target seeds hold.
+  void Collect(SearchSeedSetup* seeds, const std::vector<TrafficLinkRecord>& copied);
   // 0 when every record's speed is set, 3 while a block loads.
   int Step(RoutingBlockRegistry* registry);
   void Restart() { walkIndex_ = 0; }
@@ -46,5 +58,5 @@ class TrafficLinkMapper {
   BlockLinkIterator iterator_;
   std::uint32_t walkIndex_ = 0;
   std::vector<TrafficLinkRecord> records_;
-  TrafficMessageStoreBase* store_ = nullptr;
+  RouteTrafficAccess* traffic_ = nullptr;
 };

@@ -129,6 +129,7 @@ bool RoutingManager::Init(WorkerFactory* workers) {
   calculator_->SetBlockCache(cache_);
   calculator_->SetMapFilesInfo(files_);
   calculator_->SetLockFactory(locks_);
+  calculator_->SetTrafficAccess(&traffic_);
   ok = calculatorWorker_ != nullptr && calculator_->Init() && ok;
   service_ = std::make_unique<RouteCalculationService>();
   service_->SetCalculator(calculator_.get());

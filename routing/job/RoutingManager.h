@@ -22,6 +22,7 @@
 #include "engine/mapserver/MapDataServer.h"
 #include "engine/mapserver/MapRequestResults.h"
 #include "routing/RouteJobAccess.h"
+#include "routing/calc/RouteTrafficAccess.h"
 #include "routing/job/RouteJob.h"
 #include "routing/job/RouteJobListener.h"
 
@@ -44,6 +45,7 @@ class RouteLegFactory;
 class RouteOptions;
 class RoutePoint;
 class RwLock;
+class TrafficMessageStoreBase;
 class WorkerFactory;
 class WorkerHandle;
 
@@ -76,6 +78,10 @@ class RoutingManager : public EngineComponent,
   // The allocator of the route calculator's routing blocks and routes.
   void SetMemoryPool(MemoryPoolAdapter* pool) { pool_ = pool; }
   void SetGuidanceInfo(GuidanceInfo* info) { guidanceInfo_ = info; }
+  // The traffic message store the route calculator reads (not owned; also after Init: the engine
+  // makes its traffic part after its routing part). Null: calculations without traffic.
+  void SetTrafficStore(TrafficMessageStoreBase* store) { traffic_.SetStore(store); }
+  RouteTrafficAccess* GetTrafficAccess() { return &traffic_; }
   // Locks, the guidance controller, the own map-data server, the route calculator and its service,
   // then the route map layers of the registry (absent ones are skipped). False when a service is
   // missing or a part cannot start; Shutdown then undoes what was made.
@@ -177,6 +183,7 @@ class RoutingManager : public EngineComponent,
   MemoryPoolAdapter* pool_ = nullptr;
   GuidanceInfo* guidanceInfo_ = nullptr;
   WorkerFactory* workers_ = nullptr;
+  RouteTrafficAccess traffic_;
   // Made by Init, in this order; Shutdown takes them down in reverse.
   std::unique_ptr<GuidanceController> controller_;
   std::unique_ptr<RouteCalculator> calculator_;

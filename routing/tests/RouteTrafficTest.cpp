@@ -10,6 +10,7 @@
 
 #include "engine/LinkId.h"
 #include "engine/ScopedLock.h"
+#include "routing/calc/RouteTrafficAccess.h"
 #include "routing/calc/TrafficLinkMapper.h"
 #include "support/CalcHarness.h"
 #include "traffic/model/TrafficMessage.h"
@@ -30,7 +31,8 @@ class TrafficCalc : public ::testing::Test {
     grid = AddGrid(h.net, {.cols = 6, .rows = 4, .spacing = 1000});
     ASSERT_TRUE(h.Start());
     store.SetLockable(&storeLock);
-    h.calc.SetTrafficStore(&store);
+    traffic.SetStore(&store);
+    h.calc.SetTrafficAccess(&traffic);
     req.start = MapPoint(500, 0);
     req.startLink = h.net.GetLinkId(grid.H(0, 0));
     target = {50, 2, h.net.GetLinkId(grid.H(4, 0))};
@@ -94,6 +96,7 @@ class TrafficCalc : public ::testing::Test {
   CalcRequester req;
   TestLock storeLock;
   TrafficMessageStoreBase store;
+  RouteTrafficAccess traffic;
   TrafficMessage jam;
   WaypointLinkEntry target;
   const WaypointLinkEntry* list[1] = {};

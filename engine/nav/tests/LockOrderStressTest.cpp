@@ -1,7 +1,9 @@
 // The engine's locks under load from every side at once: fixes through the host's position feed
 // (the engine's position worker runs the listeners), route requests, stops and recalculations from
 // a user-interface thread, snapshot readers and borrowers of the route job, guidance suspension,
-// stopped mode and guidance switching, traffic segments, clears and expiry runs, and map render
+// stopped mode and guidance switching, traffic segments, clears and expiry runs, radio messages
+// from a device thread and from the user-interface thread (located, merged into the store, read by
+// route calculations with traffic information and the on-route check's reroutes), and map render
 // requests whose worker asks the map layers (roads, route, traffic, items), for a few seconds on
 // the town fixture map.
 // Every lock the engine makes, and the host's engine and guidance locks, record the order in
@@ -34,6 +36,11 @@
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/ObjectIdMap.h"
 #include "engine/nav/TrafficMessageExpiry.h"
+#include "traffic/sources/MessageBook.h"
+#include "traffic/sources/TmcTrafficSource.h"
+#include "traffic/sources/TrafficInfoHub.h"
+#include "traffic/tests/support/MessageSourceTestSupport.h"
+#include "traffic/tests/support/TmcTestReceiver.h"
 #include "guidance/GuidanceInfo.h"
 #include "render/MapRenderApi.h"
 #include "render/tests/support/FakeRenderLayers.h"
@@ -79,10 +86,13 @@ constexpr auto kComeBack = std::chrono::seconds(60);
 //   ...
 //   row 0  +---+---+---+---+   the car goes to and fro along row 0
 //        col 0           col 4
+// Row 0 is the main road B 1 and column 2 the L 2: the map gets derived TMC locations along them.
 constexpr int kGrid = 5;
 
-std::vector<std::uint8_t> GridTown() {
+// The town's map; its derived TMC locations go to locations.
+std::vector<std::uint8_t> GridTown(std::vector<std::uint16_t>& locations) {
   OsmFixture osm;
+  osm.Node(900000, 2.5, 2.5, {{"shop", "bakery"}, {"addr:country", "DE"}});
   auto id = [](int row, int col) { return static_cast<std::int64_t>(row * 10 + col + 1); };
   for (int row = 0; row < kGrid; ++row) {
     for (int col = 0; col < kGrid; ++col) osm.Node(id(row, col), row, col);
@@ -93,17 +103,26 @@ std::vector<std::uint8_t> GridTown() {
       across.push_back(id(i, j));
       along.push_back(id(j, i));
     }
-    osm.Way(100 + i, across, {{"highway", "residential"}, {"name", "Row " + std::to_string(i)}});
-    osm.Way(200 + i, along, {{"highway", "residential"}, {"name", "Column " + std::to_string(i)}});
+    if (i == 0) {
+      osm.Way(100 + i, across, {{"highway", "primary"}, {"ref", "B 1"}, {"name", "Row 0"}});
+    } else {
+      osm.Way(100 + i, across, {{"highway", "residential"}, {"name", "Row " + std::to_string(i)}});
+    }
+    if (i == 2) {
+      osm.Way(200 + i, along, {{"highway", "secondary"}, {"ref", "L 2"}, {"name", "Column 2"}});
+    } else {
+      osm.Way(200 + i, along, {{"highway", "residential"}, {"name", "Column " + std::to_string(i)}});
+    }
   }
   MapCompilerOptions options;
   options.inputs = {osm.Write("town.osm")};
-  options.output = osm.Folder() + "/town.psf";
   MapCompiler compiler;
-  CompileSummary summary;
-  if (!compiler.Compile(options, summary)) return {};
-  std::ifstream in(options.output, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::unique_ptr<MapCompilation> compilation;
+  if (!compiler.Run(options, compilation)) return {};
+  for (const TmcDerivedTable& table : compilation->tmcTables) {
+    for (const TmcDerivedLocation& location : table.locations) locations.push_back(location.code);
+  }
+  return compilation->writer.Build();
 }
 
 GeoCoord GridPoint(double row, double col) {
@@ -184,6 +203,28 @@ class TmcSender : public TmcLocationClient {
   std::atomic<int> aborted{0};
 };
 
+// A radio message on one of the town's derived locations (or a code the table does not have):
+// stationary traffic, a closure in both directions or a cancellation.
+TmcBroadcast RadioMessage(const std::vector<std::uint16_t>& locations, std::mt19937& random) {
+  TmcBroadcast b;
+  const std::size_t pick = random() % (locations.size() + 1);
+  b.loc = pick < locations.size() ? locations[pick] : std::uint16_t{4321};
+  b.le = static_cast<std::uint8_t>(random() % 3);
+  b.ld = static_cast<std::uint8_t>(random() % 2);
+  switch (random() % 4) {
+    case 0:
+      b.events = {{401, 0}, {665, 0}};
+      break;
+    case 1:
+      b.cancel = true;
+      break;
+    default:
+      b.events = {{101, static_cast<std::int32_t>(random() % 10)}};
+      break;
+  }
+  return b;
+}
+
 // Every POI category of the map shown at the map view's scales, for the POI map item worker.
 class TapCategories : public PoiTypeCatalog {
  public:
@@ -212,13 +253,13 @@ class TapListener : public MapItemListener {
 
 class LockOrderStressTest : public ::testing::Test {
  protected:
-  LockOrderStressTest() : h(GridTown()) {
+  LockOrderStressTest() : h(GridTown(townLocations)) {
     engineLock.reset(checker.Wrap(h.params.engineLock, "engineLock", false));
     guidanceLock.reset(checker.Wrap(h.params.guidanceLock, "guidanceLock", false));
     h.params.engineLock = engineLock.get();
     h.params.guidanceLock = guidanceLock.get();
     h.params.lockFactory = checker.Factory(h.params.lockFactory);
-    tapEvents.Add(1);
+    FillTrafficCatalog(tapEvents);
     h.params.poiLayers = &tapCategories;
     h.params.ttiLayers = &tapEvents;
   }
@@ -238,10 +279,12 @@ class LockOrderStressTest : public ::testing::Test {
     });
   }
 
+  std::vector<std::uint16_t> townLocations;
   // The wrapped host locks outlive the engine, which goes with h; so does the TMC sender, to which
   // the engine's teardown hands back the batches it still holds.
   LockOrderChecker checker;
   TmcSender tmcSender;
+  StatusLog radioStatus;  // the radio source's, which the engine's teardown may still tell
   std::unique_ptr<Lockable> engineLock;
   std::unique_ptr<Lockable> guidanceLock;
   TapCategories tapCategories;
@@ -259,6 +302,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   NavEngine* engine = h.Create();
   ASSERT_NE(engine, nullptr);
   ASSERT_TRUE(engine->GetMapFileSet().GetInfo()->IsUsable()) << "the town did not compile";
+  ASSERT_FALSE(townLocations.empty()) << "the town's main roads have no derived TMC locations";
   h.host->GetPositionFeed().SetTarget(engine->GetPositionDispatcher());
   GuidanceInfo* info = engine->GetGuidanceInfo();
   ScreenObserver screen;
@@ -269,6 +313,16 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   ASSERT_NE(calculator, nullptr);
   ASSERT_TRUE(checker.Name(calculator->GetScheduler().GetLockable(), "calculationScheduler"));
   ASSERT_TRUE(checker.Name(calculator->GetLock(), "calculator"));
+  // The radio source's input, as the host binds it.
+  engine->BindTrafficSources(true);
+  TmcInput* radio = engine->GetTmcInput();
+  ASSERT_NE(radio, nullptr);
+  auto* radioSource = dynamic_cast<TmcTrafficSource*>(engine->GetTrafficSources()[1]);
+  ASSERT_NE(radioSource, nullptr);
+  ASSERT_TRUE(checker.Name(radioSource->GetLock(), "radioSource"));
+  ASSERT_NE(radioSource->GetBook(), nullptr);
+  ASSERT_TRUE(checker.Name(radioSource->GetBook()->GetLock(), "radioBook"));
+  radioSource->statusListener = &radioStatus;
 
   // The device thread: a car going to and fro along row 0, about 10 m a second of fix time, with a
   // fix now and then at a standstill or half a block off the road.
@@ -320,7 +374,8 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         requests->ClearRoute();
         break;
       case 5:
-        requests->OnEvent(4, 0);  // recalculate
+        // Recalculate, or avoid the next traffic message as the on-route check asks.
+        requests->OnEvent(random() % 2 == 0 ? 4 : 3, 0);
         break;
       case 6:
         requests->SetDestination(DestinationAt(target[0], target[1]));
@@ -334,7 +389,13 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         break;
       }
     }
-    // The calls the engine posted to the user-interface thread (the traffic watchers' deliveries).
+    // Radio messages delivered on this thread, as the receiver binding may.
+    if (random() % 4 == 0) {
+      TmcTestReceiver receiver(radio);
+      receiver.Deliver({RadioMessage(townLocations, random)});
+    }
+    // The calls the engine posted to the user-interface thread (the traffic watchers' deliveries,
+    // the on-route check's reroute requests).
     h.host->GetCallQueue().RunPending();
     std::this_thread::sleep_for(std::chrono::milliseconds(random() % 25));
   });
@@ -384,6 +445,20 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
+  });
+
+  // The radio receiver's own thread: a few messages at a time, now and then cancelled by service.
+  std::atomic<int> radioDelivered{0};
+  Spawn("radio", [&](std::mt19937& random) {
+    TmcTestReceiver receiver(radio);
+    if (random() % 10 == 0) {
+      receiver.Cancel(1u << 3);
+    } else {
+      std::vector<TmcBroadcast> messages;
+      for (int i = 0, n = 1 + static_cast<int>(random() % 3); i < n; ++i) messages.push_back(RadioMessage(townLocations, random));
+      radioDelivered += receiver.Deliver(messages);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 + random() % 10));
   });
 
   // TMC batches for the location resolver, whose worker steps the matcher over the map data,
@@ -577,8 +652,26 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // service for the start under its own lock).
   EXPECT_TRUE(others.empty()) << "engine locks taken in both orders:" << others;
   EXPECT_GT(tmcSender.progress.load(), 0) << "the location resolver dealt with no record";
+  EXPECT_GT(radioDelivered.load(), 0);
+  RecordProperty("radioDelivered", radioDelivered.load());
+  RecordProperty("radioFinished", radioStatus.Count(MessageSource::kStatusFinished));
   RecordProperty("lockEdges", checker.EdgeCount());
   RecordProperty("routesReady", screen.ready.load());
+
+  // Radio messages were placed on the main roads (the store holds what was not cancelled).
+  int radioPlaced = 0;
+  {
+    TrafficMessageStore& store = engine->GetTrafficHub()->store;
+    ScopedLock hold(info->lock);
+    MapPosition p = store.messages.GetStartPosition();
+    while (p != nullptr) {
+      std::int32_t id = 0;
+      TrafficMessage* m = nullptr;
+      store.messages.GetNextAssoc(p, id, m);
+      if (m != nullptr && m->detail && m->detail->situationKey > 0 && m->detail->links.GetSize() > 0) ++radioPlaced;
+    }
+  }
+  RecordProperty("radioPlaced", radioPlaced);
 
   h.host->GetPositionFeed().SetTarget(nullptr);
   info->RemoveListener(&screen);

@@ -13,6 +13,7 @@
 #include "engine/LinkId.h"
 #include "engine/mapserver/MapDataServer.h"
 #include "engine/tests/support/MemoryMapStack.h"
+#include "routing/calc/RouteTrafficAccess.h"
 #include "support/CalcHarness.h"
 #include "tools/mapc/MapCompiler.h"
 #include "tools/tests/support/CompiledExtract.h"
@@ -141,7 +142,9 @@ TEST(RouteTrafficExtractTest, StationaryTrafficFromTheRadioSlowsTheRoute) {
   ASSERT_NE(last, 0u);
   const Outcome free = Route(h, from, first, to, last);
   ASSERT_EQ(free.status, 0);
-  h.calc.SetTrafficStore(&traffic.hub.store);
+  RouteTrafficAccess access;
+  access.SetStore(&traffic.hub.store);
+  h.calc.SetTrafficAccess(&access);
   const Outcome jammed = Route(h, from, first, to, last);
   ASSERT_EQ(jammed.status, 0);
   EXPECT_EQ(jammed.metres, free.metres) << "the same way";
