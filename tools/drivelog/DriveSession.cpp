@@ -14,6 +14,7 @@
 #include "engine/NavEngineParams.h"
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
+#include "engine/TmcInput.h"
 #include "engine/nav/NavEngine.h"
 #include "engine/nav/NavEngineFactory.h"
 #include "foundation/SettingsStore.h"
@@ -124,12 +125,28 @@ class DriveSession::SnapshotTap : public Observer {
   std::int32_t lastNewRoute = -1;
 };
 
+// The host's TMC adapter as a receiver hands it its deliveries (the program's receiver binding calls
+// the adapter's listener and event sides).
+class AdapterInput : public TmcInput {
+ public:
+  explicit AdapterInput(TmcInputAdapter* adapter) : adapter_(adapter) {}
+  void OnData(TmcRecordList* records) override { adapter_->OnData(records); }
+  void OnEvent(std::uint32_t serviceMask) override { adapter_->OnEvent(serviceMask); }
+  void OnEventWithParam(std::uint32_t serviceMask, std::uint32_t seconds) override {
+    adapter_->OnEventWithParam(serviceMask, seconds);
+  }
+
+ private:
+  TmcInputAdapter* adapter_;
+};
+
 struct DriveSession::Parts {
   ce::TestDeviceRoot root;
   ce::TestClock clock;
   std::unique_ptr<SettingsStore> store;
   std::unique_ptr<SettingsStoreAccess> settings;
   std::unique_ptr<NavEngineHost> host;
+  std::unique_ptr<AdapterInput> tmcInput;
   NavEngineParams params;
   std::unique_ptr<IdleWatchWorkers> workers;
   NavEngine* engine = nullptr;
@@ -206,6 +223,7 @@ bool DriveSession::Start() {
   p.host->FillParams(p.params);
   p.workers = std::make_unique<IdleWatchWorkers>(p.params.workerFactory);
   p.params.workerFactory = p.workers.get();
+  p.params.ttiLayers = trafficEvents_;
 
   NavEngineApi* api = CreateNavEngine(&p.params);
   if (api == nullptr) {
@@ -216,6 +234,10 @@ bool DriveSession::Start() {
   p.engine->Initialize();
   p.engine->GetGuidanceInfo()->AddListener(&p.tap);
   p.host->GetPositionFeed().SetTarget(p.engine->GetPositionDispatcher());
+  // As the host binds the receiver service once it runs.
+  p.engine->BindTrafficSources(true);
+  p.host->GetTmcInputAdapter().SetTarget(p.engine->GetTmcInput());
+  p.tmcInput = std::make_unique<AdapterInput>(&p.host->GetTmcInputAdapter());
   if (!p.workers->WaitIdle(kIdleTimeoutMs)) {
     error_ = "the engine did not settle after its creation";
     return false;
@@ -223,7 +245,9 @@ bool DriveSession::Start() {
   return true;
 }
 
-bool DriveSession::RequestRoute(const GeoCoord& destination) {
+bool DriveSession::RequestRoute(const GeoCoord& destination) { return RequestRoute(destination, RouteOptions()); }
+
+bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions& options) {
   if (!parts_ || parts_->engine == nullptr) return false;
   RouteRequestManager* requests = parts_->engine->GetRouteRequestManager();
   DestinationRecord record;
@@ -232,7 +256,6 @@ bool DriveSession::RequestRoute(const GeoCoord& destination) {
   record.geocodeType = 0;
   DestinationList list;
   list.AddCopy(record);
-  RouteOptions options;
   if (!requests->StartWithDestinations(list, options, false)) {
     error_ = "the route request was refused";
     return false;
@@ -290,11 +313,27 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
     ScopedLock hold(&p.host->GetSharedLock());
     reached = p.engine->GetPositionDispatcher()->GetCurrentPosition()->tick == record.tick;
   }
-  const bool idle = p.workers->WaitIdle(kIdleTimeoutMs);
+  const bool idle = Settle();
   steps_.push_back(ReadSnapshot(fix, index, reached));
   if (!idle) error_ = "the engine did not become idle after fix " + std::to_string(index);
   return idle;
 }
+
+bool DriveSession::Settle() {
+  if (!parts_ || parts_->engine == nullptr) return false;
+  Parts& p = *parts_;
+  // Each round of calls may make the engine work (a reroute calculates) and post again; a few
+  // rounds settle it.
+  constexpr int kMaxRounds = 20;
+  bool idle = p.workers->WaitIdle(kIdleTimeoutMs);
+  for (int round = 0; idle && round < kMaxRounds && p.host->GetCallQueue().GetPendingCount() > 0; ++round) {
+    p.host->GetCallQueue().RunPending();
+    idle = p.workers->WaitIdle(kIdleTimeoutMs);
+  }
+  return idle;
+}
+
+TmcInput* DriveSession::GetTmcInput() { return parts_ ? parts_->tmcInput.get() : nullptr; }
 
 DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached) {
   DriveStep s;
@@ -356,11 +395,43 @@ std::vector<GeoCoord> DriveSession::RouteAhead(double metres) {
   return ahead;
 }
 
+std::vector<DriveRouteLink> DriveSession::RouteLinksAhead(double metres) {
+  std::vector<DriveRouteLink> ahead;
+  if (!parts_ || parts_->engine == nullptr) return ahead;
+  RouteFollower& follower = parts_->engine->GetFollower();
+  // The follower's lock, then the route's (shared), as in RouteAhead.
+  ScopedLock hold(follower.lock.get());
+  Route* route = follower.activeRoute;
+  if (route == nullptr) return ahead;
+  RwLock* routeLock = route->GetLock();
+  if (routeLock != nullptr) routeLock->LockShared();
+  GeoCoord last;
+  last.SetFromMapPoint(follower.matchedPoint);
+  double total = 0;
+  const int count = route->GetSegmentCount();
+  for (int k = std::max(route->position.currentSegment, 0); k < count && total < metres; ++k) {
+    const RouteSegment* segment = route->GetSegmentAt(k);
+    if (segment == nullptr) break;
+    if (ahead.empty() || ahead.back().link != segment->linkId) ahead.push_back({segment->linkId, total});
+    if (!segment->HasGeometry()) continue;
+    const int first = k == route->position.currentSegment ? route->position.shapeIndex + 1 : 1;
+    for (int i = std::max(first, 0); i < segment->GetShapeCount(); ++i) {
+      GeoCoord c;
+      c.SetFromMapPoint(segment->ShapeAt(i));
+      total += GroundMetres(last, c);
+      last = c;
+    }
+  }
+  if (routeLock != nullptr) routeLock->UnlockShared();
+  return ahead;
+}
+
 void DriveSession::Stop() {
   if (!parts_) return;
   Parts& p = *parts_;
   if (p.engine != nullptr) {
     p.host->GetPositionFeed().SetTarget(nullptr);
+    p.host->GetTmcInputAdapter().SetTarget(nullptr);
     p.engine->GetGuidanceInfo()->RemoveListener(&p.tap);
     p.engine->Destroy();
     p.engine = nullptr;

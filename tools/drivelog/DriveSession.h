@@ -7,7 +7,10 @@
 //
 // After each fix the session reads the guidance snapshot into a DriveStep; a listener of the
 // snapshot collects every notice posted for the voice output and every route taken after a
-// recalculation, with the fix during which it happened.
+// recalculation, with the fix during which it happened. The session's thread is the program's
+// user-interface thread: once the engine is idle it runs the calls the engine posted to it (the
+// traffic watchers' deliveries, reroute requests) and waits again. The radio traffic source is
+// bound as the host binds it, and its input is there for a receiver.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +24,9 @@
 #include "tools/drivelog/DriveTrack.h"
 
 class NavEngine;
+class RouteOptions;
+class TmcInput;
+class TtiEventCatalog;
 
 // The guidance state after one fix.
 struct DriveStep {
@@ -62,6 +68,12 @@ struct DriveNotice {
 
 std::ostream& operator<<(std::ostream& os, const DriveNotice& n);
 
+// A link of the followed route ahead of the vehicle, with its distance from the vehicle.
+struct DriveRouteLink {
+  std::uint32_t link = 0;  // directed link id (bit 27: direction of travel)
+  double metres = 0.0;     // from the vehicle's place on the route to the start of the link
+};
+
 // A route taken by the follower after an accepted recalculation.
 struct DriveReroute {
   std::size_t index = 0;
@@ -85,12 +97,17 @@ class DriveSession {
   // into one. cacheFile (optional) keeps the compiled extract: it is used again while it is newer
   // than both the extract and the running program (whose map compiler made it).
   bool OpenMap(const std::string& path, const std::string& cacheFile = std::string());
-  // Makes the device root, the host and the engine. False when the engine cannot be made.
+  // The catalogue of traffic event types the engine gets (the program's map view brings one; none
+  // by default). Set before Start.
+  void SetTrafficEvents(TtiEventCatalog* catalog) { trafficEvents_ = catalog; }
+  // Makes the device root, the host and the engine and binds the radio traffic source. False when
+  // the engine cannot be made.
   bool Start();
   // A route to the destination through the route request manager (the route over a destination
   // list, confirmed at once); waits until the destination is resolved. The route itself is
   // calculated once a fix has put the vehicle on a road.
   bool RequestRoute(const GeoCoord& destination);
+  bool RequestRoute(const GeoCoord& destination, const RouteOptions& options);
   // Hands one fix to the engine through the host's position feed (the clock first moves to the
   // fix's time) and waits until the engine is idle; index is the fix's sequence number, which the
   // recorded step, notices and reroutes carry. False when the engine did not become idle.
@@ -98,6 +115,15 @@ class DriveSession {
   // The shape of the followed route ahead of the vehicle's place on it, at most about `metres`
   // long; empty without a route.
   std::vector<GeoCoord> RouteAhead(double metres);
+  // The links of the followed route from the one under the vehicle on, as long as they start
+  // within `metres`; empty without a route.
+  std::vector<DriveRouteLink> RouteLinksAhead(double metres);
+  // The host's TMC input (forwarded to the engine's radio source while the engine runs), for a
+  // receiver on the session's thread; null before Start.
+  TmcInput* GetTmcInput();
+  // Runs the calls posted to the user-interface thread and waits until the engine is idle, until
+  // none are left. False when the engine did not become idle.
+  bool Settle();
   // Ends the engine; the session keeps what it recorded.
   void Stop();
 
@@ -115,6 +141,7 @@ class DriveSession {
   DriveStep ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached);
 
   std::unique_ptr<Parts> parts_;
+  TtiEventCatalog* trafficEvents_ = nullptr;
   std::string mapFile_;
   std::vector<std::uint8_t> mapBytes_;
   std::vector<DriveStep> steps_;

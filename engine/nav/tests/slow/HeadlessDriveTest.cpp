@@ -3,15 +3,31 @@
 // route request manager, and the drive replayed fix by fix through the host's position feed on
 // the test clock. The guidance must follow the car along the route, announce each manoeuvre in
 // stages while the distance to it shrinks, and detect the arrival; a detour along a side road
-// makes exactly one recalculation, after which guidance goes on along the new route.
+// makes exactly one recalculation, after which guidance goes on along the new route. A radio
+// message of a closure on the route ahead, delivered on the user-interface thread, makes the
+// engine reroute around the closed stretch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "engine/LinkId.h"
+#include "engine/ScopedLock.h"
+#include "engine/nav/NavEngine.h"
+#include "engine/tests/support/TtiCatalogDouble.h"
+#include "guidance/GuidanceInfo.h"
+#include "routing/RouteOptions.h"
+#include "tools/mapc/MapCompiler.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/sources/TrafficInfoHub.h"
+#include "traffic/tests/support/TmcTestReceiver.h"
 
 #include "tools/drivelog/CompiledMapRoads.h"
 #include "tools/drivelog/DriveDetour.h"
@@ -245,6 +261,191 @@ TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewR
   EXPECT_GE(matched, moving * 99 / 100) << matched << " of " << moving << " moving fixes on the new route";
   ExpectManoeuvresInOrder(after);
   EXPECT_TRUE(steps.back().destinationReached);
+}
+
+// The chain of a radio message to a reroute: the map compiled with its derived TMC table (kept
+// beside the test program), a catalogue of event types whose closures (types 14 and 15) make a
+// message route-relevant, a route with automatic traffic avoidance (ROUseTrafficInfo 1, ROTJAMode
+// 0). A quarter into the drive the test receiver delivers, on the session's thread (the
+// user-interface thread), a closure in both directions on a derived location that the route uses
+// one or two kilometres ahead. The message is placed on the map and marked on the route; the
+// on-route check asks the request manager for a reroute, and the recalculated route leaves the
+// closed stretch out.
+class HeadlessTrafficDriveTest : public ::testing::Test {
+ protected:
+  static constexpr char kTmcMap[] = "headless-drive-tmc-neubrandenburg.psf";
+  // Where on the route ahead the closure goes: near the vehicle, so that its links lie in the
+  // blocks around the start of the recalculation.
+  static constexpr double kNearest = 250.0;
+  static constexpr double kFarthest = 1500.0;
+
+  static void SetUpTestSuite() {
+    const std::string drive = SharedData("nmea/drives/neubrandenburg-sim-car38.nmea");
+    if (drive.empty()) return;
+    MapCompilerOptions options;
+    options.inputs = {SourceFile("data/neubrandenburg-2016.osm.bz2")};
+    std::unique_ptr<MapCompilation> compilation;
+    MapCompiler compiler;
+    if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1) return;
+    const std::vector<std::uint8_t> bytes = compilation->writer.Build();
+    std::ofstream out(kTmcMap, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return;
+    table_ = new TmcDerivedTable(compilation->tmcTables[0]);
+    drivePath_ = new std::string(drive);
+  }
+  static void TearDownTestSuite() {
+    delete table_;
+    table_ = nullptr;
+    delete drivePath_;
+    drivePath_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (table_ == nullptr) GTEST_SKIP() << "the drive or the map extract is missing, or the extract did not compile";
+    ASSERT_TRUE(track.Read(*drivePath_)) << track.Error();
+    ASSERT_TRUE(session.OpenMap(kTmcMap)) << session.Error();
+    catalog.Add(14).priority = 5;
+    catalog.Add(14).globalValue = 0;
+    catalog.Add(15).priority = 5;
+    catalog.Add(15).globalValue = 0;
+    session.SetTrafficEvents(&catalog);
+  }
+
+  // A derived location whose links the route ahead uses between kNearest and kFarthest from the
+  // vehicle, with the distance of the first such link; null when there is none.
+  const TmcDerivedLocation* LocationAhead(const std::vector<DriveRouteLink>& ahead, double& metres, int& direction) const {
+    std::map<std::uint32_t, double> onRoute;  // undirected link -> distance
+    for (const DriveRouteLink& l : ahead) onRoute.emplace(l.link & ~link_id::kDirectionBit, l.metres);
+    const TmcDerivedLocation* best = nullptr;
+    for (const TmcDerivedLocation& location : table_->locations) {
+      if (location.links[0].empty() || location.links[1].empty()) continue;
+      for (int d = 0; d < 2; ++d) {
+        for (const std::uint32_t link : location.links[d]) {
+          const auto it = onRoute.find(link & ~link_id::kDirectionBit);
+          if (it == onRoute.end() || it->second < kNearest || it->second > kFarthest) continue;
+          if (best == nullptr || it->second < metres) {
+            best = &location;
+            metres = it->second;
+            direction = d;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+  // The stored messages of a location (under the snapshot's lock, which is the store's).
+  struct Placed {
+    std::int32_t id = 0;
+    std::set<std::uint32_t> links;  // undirected
+    bool onRoute = false;
+    bool rerouteRequested = false;
+    bool avoid = false;
+  };
+  std::vector<Placed> MessagesOf(std::uint16_t code) {
+    std::vector<Placed> out;
+    NavEngine* engine = session.GetEngine();
+    TrafficMessageStore& store = engine->GetTrafficHub()->store;
+    ScopedLock hold(engine->GetGuidanceInfo()->lock);
+    MapPosition p = store.messages.GetStartPosition();
+    while (p != nullptr) {
+      std::int32_t id = 0;
+      TrafficMessage* m = nullptr;
+      store.messages.GetNextAssoc(p, id, m);
+      if (m == nullptr || !m->detail || m->detail->situationKey != code) continue;
+      Placed placed;
+      placed.id = id;
+      for (int i = 0; i < m->detail->links.GetSize(); ++i) {
+        placed.links.insert(static_cast<std::uint32_t>(m->detail->links[i]) & ~link_id::kDirectionBit);
+      }
+      placed.onRoute = m->detail->onRoute != 0;
+      placed.rerouteRequested = m->detail->rerouteRequested != 0;
+      placed.avoid = m->detail->avoid != 0;
+      out.push_back(placed);
+    }
+    return out;
+  }
+
+  static std::string* drivePath_;
+  static TmcDerivedTable* table_;
+  DriveTrack track;
+  DriveSession session;
+  ttidouble::TtiCatalog catalog;
+};
+
+std::string* HeadlessTrafficDriveTest::drivePath_ = nullptr;
+TmcDerivedTable* HeadlessTrafficDriveTest::table_ = nullptr;
+
+TEST_F(HeadlessTrafficDriveTest, ARadioClosureAheadMakesTheEngineRerouteAroundIt) {
+  ASSERT_TRUE(session.Start()) << session.Error();
+  RouteOptions options;
+  options.useTrafficInfo = true;
+  options.trafficJamAvoidanceMode = 0;
+  ASSERT_TRUE(session.RequestRoute(track.fixes.back().position, options)) << session.Error();
+
+  // A quarter into the drive, moving along the route, a closure a little ahead.
+  std::size_t next = 0;
+  const TmcDerivedLocation* location = nullptr;
+  double metres = 0;
+  int direction = 0;
+  for (; next < track.fixes.size() && location == nullptr; ++next) {
+    ASSERT_TRUE(session.Feed(track.fixes[next], next)) << session.Error();
+    const DriveStep& step = session.Steps().back();
+    if (next < track.fixes.size() / 4 || step.followState != 1 || !Moving(step)) continue;
+    location = LocationAhead(session.RouteLinksAhead(kFarthest + 500.0), metres, direction);
+  }
+  ASSERT_NE(location, nullptr) << "no derived location on the route ahead";
+  RecordProperty("closure", location->road + " " + location->name + " at " + std::to_string(static_cast<int>(metres)) + " m");
+  const int firstRoute = session.Steps().back().routeId;
+  const std::size_t reroutesBefore = session.Reroutes().size();
+
+  TmcBroadcast closure;
+  closure.loc = location->code;
+  closure.ld = static_cast<std::uint8_t>(direction);
+  closure.events = {{401, 0}, {665, 0}};  // closed, in both directions
+  TmcTestReceiver receiver(session.GetTmcInput());
+  ASSERT_EQ(receiver.Deliver({closure}), 1);
+  ASSERT_TRUE(session.Settle()) << "the engine did not become idle after the delivery";
+  std::vector<Placed> placed = MessagesOf(location->code);
+  // The closure in each direction where the location has a stretch that way.
+  ASSERT_FALSE(placed.empty()) << "the closure was not placed";
+  ASSERT_LE(placed.size(), 2u);
+  std::set<std::uint32_t> closed;
+  bool onRoute = false;
+  for (const Placed& p : placed) {
+    EXPECT_FALSE(p.links.empty());
+    closed.insert(p.links.begin(), p.links.end());
+    onRoute = onRoute || p.onRoute;
+  }
+  EXPECT_TRUE(onRoute) << "the closure was not marked on the route";
+
+  // The on-route check looks on every 20th guidance update: within a few dozen fixes it asks for
+  // the reroute, and the recalculated route is followed.
+  const std::size_t deliveredAt = next;
+  std::size_t reroutedAt = 0;
+  for (; next < track.fixes.size() && next < deliveredAt + 60 && reroutedAt == 0; ++next) {
+    ASSERT_TRUE(session.Feed(track.fixes[next], next)) << session.Error();
+    const DriveStep& step = session.Steps().back();
+    if (step.routeId > 0 && step.routeId != firstRoute) reroutedAt = next;
+  }
+  ASSERT_NE(reroutedAt, 0u) << "no new route after the closure";
+  placed = MessagesOf(location->code);
+  EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [](const Placed& p) { return p.rerouteRequested && p.avoid; }))
+      << "the request manager was not asked to avoid the closure";
+  // The new route came from the traffic, not from a car off its route (the follower takes that
+  // kind as a reroute of its own).
+  EXPECT_EQ(session.Reroutes().size(), reroutesBefore);
+  for (const Placed& p : placed) EXPECT_FALSE(p.onRoute) << "the closure is still marked on the new route";
+
+  // The new route leaves the closed stretch out.
+  const std::vector<DriveRouteLink> ahead = session.RouteLinksAhead(1e9);
+  ASSERT_FALSE(ahead.empty());
+  for (const DriveRouteLink& l : ahead) {
+    EXPECT_EQ(closed.count(l.link & ~link_id::kDirectionBit), 0u)
+        << "the new route uses a closed link " << l.link << " " << l.metres << " m ahead";
+  }
+  session.Stop();
 }
 
 }  // namespace
