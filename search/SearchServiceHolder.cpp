@@ -12,6 +12,7 @@
 #include "routing/Route.h"
 #include "routing/follow/RouteFollower.h"
 #include "search/PoiAreaSearchWorker.h"
+#include "search/RoadItemWorker.h"
 #include "search/TrafficItemWorker.h"
 
 namespace {
@@ -63,6 +64,7 @@ void SearchServiceHolder::Bind(RouteFollower* follower, MapFileSet* mapFiles, Bl
 void SearchServiceHolder::ShutdownWorkers() {
   if (poiWorker_) poiWorker_->Shutdown();
   if (trafficWorker_) trafficWorker_->Shutdown();
+  if (roadWorker_) roadWorker_->Shutdown();
 }
 
 bool SearchServiceHolder::GetMapFilesExtent(IntRect& out) const {
@@ -166,6 +168,15 @@ MapItemProvider* SearchServiceHolder::GetTrafficItemWorker() {
     if (worker->Init()) trafficWorker_ = std::move(worker);
   }
   return trafficWorker_.get();
+}
+
+MapItemProvider* SearchServiceHolder::GetRoadItemWorker() {
+  if (!roadWorker_ && lockFactory != nullptr && workerFactory != nullptr) {
+    auto worker = std::make_unique<RoadItemWorker>(blockCache, lockFactory, workerFactory,
+                                                   mapFileSet != nullptr ? mapFileSet->GetInfo() : nullptr, resolver);
+    if (worker->Init()) roadWorker_ = std::move(worker);
+  }
+  return roadWorker_.get();
 }
 
 void SearchServiceHolder::CollectFileCountries(std::vector<MapFileCountries>& list) const {

@@ -1,9 +1,9 @@
 // The engine's search service as the screens reach it: questions about the map files (extent,
 // names, regions, countries), the route's extent and the vehicle's matched position, and the map
-// item providers that list what lies under a tapped spot of the map (POIs, traffic messages). It
-// keeps what the searches work with (route follower, map files and block cache, lock and worker
-// factories, the guidance snapshot, the engine, the route point resolver that completes POI
-// addresses) and the host's POI and traffic event type catalogues.
+// item providers that list what lies under a tapped spot of the map (POIs, traffic messages, named
+// roads). It keeps what the searches work with (route follower, map files and block cache, lock
+// and worker factories, the guidance snapshot, the engine, the route point resolver that completes
+// POI and road addresses) and the host's POI and traffic event type catalogues.
 //
 // The providers are made on first use and initialised then; ShutdownWorkers stops them (the
 // engine calls it before the resolver and the map stack go); the destructor deletes them.
@@ -73,11 +73,10 @@ class SearchServiceHolder {
   void GetRegionVehiclePairs(std::vector<int>& out) const;
   // Slot 8: stores the preferred pair.
   void SetPreferences(int region, int vehicleType);
-  // Slots 9 to 11; null when it cannot be made (no lock or worker factory). The road worker is
-  // not made here yet: null.
+  // Slots 9 to 11; null when it cannot be made (no lock or worker factory).
   MapItemProvider* GetPoiItemWorker();
   MapItemProvider* GetTrafficItemWorker();
-  MapItemProvider* GetRoadItemWorker() { return nullptr; }
+  MapItemProvider* GetRoadItemWorker();
   // Slot 12.
   NavEngineApi* GetEngine() const { return engine; }
   // Slot 13: one record per usable file that has a country table.
@@ -97,4 +96,5 @@ class SearchServiceHolder {
  private:
   std::unique_ptr<MapItemProvider> poiWorker_;
   std::unique_ptr<MapItemProvider> trafficWorker_;
+  std::unique_ptr<MapItemProvider> roadWorker_;
 };

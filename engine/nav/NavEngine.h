@@ -59,6 +59,11 @@
 //      report takes the worker lock); the worker's request lock is taken alone or under the worker
 //      lock, its index cursor's lock under the worker lock or alone on the block cache's delivery,
 //      both before the map data. Its listener is told with no lock of the worker held.
+//      A road map item worker's locks stand in the same places: its worker lock before the
+//      resolver's step lock and before its job lock, its request lock alone or under the worker
+//      lock; the job lock (its block index search, object index lookup and block set loader, on its
+//      worker or on the block cache's delivery) before the map data. The jobs' completions only
+//      wake its step; the resolver's report takes the worker lock after the resolver left its own.
 //      The TMC location resolver's matcher lock: its worker holds it for a matcher step, which reads
 //      the map data below; the block cache's completions take it with none of the map-data locks
 //      held. The resolver's scheduler lock is never held while another lock is taken: the client's

@@ -537,13 +537,15 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 
-  // Taps on the map: the POIs (their addresses completed through the resolver, which the address
-  // input and the route requests keep busy) and the traffic messages under the tapped spot,
-  // cancelled now and then.
+  // Taps on the map: the POIs and the named roads (their addresses completed through the resolver,
+  // which the address input and the route requests keep busy) and the traffic messages under the
+  // tapped spot, cancelled now and then.
   MapItemProvider* poiItems = engine->GetSearchService()->GetPoiItemWorker();
   MapItemProvider* trafficItems = engine->GetSearchService()->GetTrafficItemWorker();
+  MapItemProvider* roadItems = engine->GetSearchService()->GetRoadItemWorker();
   ASSERT_NE(poiItems, nullptr);
   ASSERT_NE(trafficItems, nullptr);
+  ASSERT_NE(roadItems, nullptr);
   const IntRect townExtent = engine->GetMapFileSet().GetInfo()->GetEntries().GetAt(0)->GetHeader()->bounds;
   Spawn("map taps", [&](std::mt19937& random) {
     const std::int32_t width = std::max(1, townExtent.right - townExtent.left);
@@ -553,7 +555,10 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     const IntRect tap(x - 200, y + 200, x + 200, y - 200);
     poiItems->Search(tap, {10, static_cast<std::uint16_t>(5 + random() % 60)}, &taps);
     trafficItems->Search(tap, {10, 20}, &taps);
+    // The road worker refuses a tap while one runs.
+    roadItems->Search(tap, {10, static_cast<std::uint16_t>(1 + random() % 13)}, &taps);
     if (random() % 5 == 0) poiItems->Cancel();
+    if (random() % 7 == 0) roadItems->Cancel();
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 

@@ -1,11 +1,14 @@
 // The search service on the compiled Neubrandenburg and Liechtenstein maps loaded together: the
-// questions about the map files answered from both, and the POIs under a tap on Neubrandenburg's
-// Marktplatz listed with the addresses the resolver completes, against the OpenStreetMap input.
+// questions about the map files answered from both, the POIs under a tap on Neubrandenburg's
+// Marktplatz listed with the addresses the resolver completes, against the OpenStreetMap input,
+// and the named roads under taps on the Neustrelitzer Straße.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -80,6 +83,25 @@ class CompiledMapItemTest : public ::testing::Test {
     server->h.files.SetBackgroundReads(true);
     holder.Bind(nullptr, &server->h.set, &server->cache, &server->locks, &server->workers, nullptr, nullptr);
   }
+  void StartResolver() {
+    reader = std::thread([this] {
+      while (!stop) {
+        server->CompleteReads();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+      }
+    });
+    resolver = std::make_unique<RoutePointResolver>();
+    resolver->SetMapFiles(server->h.set.GetInfo());
+    resolver->SetBlockCache(&server->cache);
+    resolver->SetSearchJobFactory(&DestinationSearchJobs::Instance());
+    ASSERT_TRUE(resolver->Init(&server->workers, &server->locks));
+    holder.SetResolver(resolver.get());
+  }
+  // The map view's tap square: 38 x 38 pixels at s map units a pixel around the tapped point.
+  static IntRect TapSquare(const MapPoint& tap, int s) {
+    const int left = tap.x - (38 * s + 1) / 2, top = tap.y + (38 * s + 1) / 2;
+    return IntRect(left, top, left + 38 * s, top - 38 * s);
+  }
   void TearDown() override {
     holder.ShutdownWorkers();
     stop = true;
@@ -133,20 +155,9 @@ TEST_F(CompiledMapItemTest, QuestionsAboutBothFiles) {
 }
 
 TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
-  reader = std::thread([this] {
-    while (!stop) {
-      server->CompleteReads();
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
-  });
-  resolver = std::make_unique<RoutePointResolver>();
-  resolver->SetMapFiles(server->h.set.GetInfo());
-  resolver->SetBlockCache(&server->cache);
-  resolver->SetSearchJobFactory(&DestinationSearchJobs::Instance());
-  ASSERT_TRUE(resolver->Init(&server->workers, &server->locks));
+  StartResolver();
   AllCategories categories;
   holder.SetPoiLayers(&categories);
-  holder.SetResolver(resolver.get());
   MapItemProvider* pois = holder.GetPoiItemWorker();
   ASSERT_NE(pois, nullptr);
   EXPECT_EQ(holder.GetPoiItemWorker(), pois);
@@ -156,8 +167,7 @@ TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
   MapPoint tap;
   tap.SetFromGeoCoord(GeoCoord(53.5569484, 13.2592962));
   const int s = 4;
-  const int left = tap.x - (38 * s + 1) / 2, top = tap.y + (38 * s + 1) / 2;
-  const IntRect rect(left, top, left + 38 * s, top - 38 * s);
+  const IntRect rect = TapSquare(tap, s);
 
   RoadNetwork network;
   OsmExtractReader osm;
@@ -188,6 +198,75 @@ TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
   }
   EXPECT_EQ(completed, static_cast<int>(reports.items.size()));
   RecordProperty("listed", static_cast<int>(reports.items.size()));
+}
+
+// A tap on a segment of a Neustrelitzer Straße way that carries the B 96 lists the road by its
+// number as stored and its name; a tap on a part of the street without number lists the name
+// alone. Each name is listed once, with the place the resolver completes.
+TEST_F(CompiledMapItemTest, RoadsUnderTapsOnTheNeustrelitzerStrasse) {
+  StartResolver();
+  MapItemProvider* roads = holder.GetRoadItemWorker();
+  ASSERT_NE(roads, nullptr);
+  EXPECT_EQ(holder.GetRoadItemWorker(), roads);
+
+  RoadNetwork network;
+  OsmExtractReader osm;
+  ASSERT_TRUE(osm.Read({ExtractPath("neubrandenburg-2016.osm.bz2")}, network)) << osm.Error();
+  const std::string street = "NEUSTRELITZER STRA\xDF" "E";
+  auto carriesB96 = [](const NetworkRoad& road) {
+    return std::any_of(road.refs.begin(), road.refs.end(), [](std::string ref) {
+      ref.erase(std::remove(ref.begin(), ref.end(), ' '), ref.end());
+      return ref == "B96";
+    });
+  };
+  std::vector<MapPoint> numbered, plain;
+  for (const NetworkRoad& road : network.roads) {
+    if (road.name != street || road.nodes.size() < 2) continue;
+    const bool b96 = carriesB96(road);
+    const MapPoint& a = network.nodes[road.nodes[0]];
+    const MapPoint& b = network.nodes[road.nodes[1]];
+    (b96 ? numbered : plain).push_back(MapPoint((a.x + b.x) / 2, (a.y + b.y) / 2));
+  }
+  ASSERT_FALSE(numbered.empty());
+  // A tap on the plain street well away from every numbered way.
+  auto farFromNumbered = [&](const MapPoint& p) {
+    for (const NetworkRoad& road : network.roads) {
+      if (road.name != street || !carriesB96(road)) continue;
+      for (std::uint32_t n : road.nodes) {
+        const MapPoint& q = network.nodes[n];
+        if (std::abs(q.x - p.x) < 400 && std::abs(q.y - p.y) < 400) return false;
+      }
+    }
+    return true;
+  };
+  const auto plainTap = std::find_if(plain.begin(), plain.end(), farFromNumbered);
+  ASSERT_NE(plainTap, plain.end());
+
+  const std::string withNumber = "B96 Neustrelitzer Stra\xDF" "e";
+  const std::string nameOnly = "Neustrelitzer Stra\xDF" "e";
+  struct Tap {
+    MapPoint at;
+    std::string expected;
+    std::string absent;
+  } taps[] = {{numbered.front(), withNumber, ""}, {*plainTap, nameOnly, withNumber}};
+  for (const Tap& tap : taps) {
+    Reports reports;
+    ASSERT_TRUE(roads->Search(TapSquare(tap.at, 2), {2, 1}, &reports));
+    ASSERT_TRUE(reports.Wait());
+    for (int w = 0; w < 10000 && roads->IsBusy(); ++w) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(reports.status, MapItemListener::kItems);
+    std::set<std::string> names;
+    const DynMapItem* found = nullptr;
+    for (const DynMapItem& item : reports.items) {
+      EXPECT_EQ(item.kind, DynMapItem::kRoad);
+      EXPECT_TRUE(names.insert(item.destination.GetStreet()).second) << item.destination.GetStreet();
+      if (tap.expected == item.destination.GetStreet()) found = &item;
+    }
+    ASSERT_NE(found, nullptr) << tap.expected;
+    EXPECT_EQ(names.count(tap.absent), 0u);
+    EXPECT_NE(found->destination.GetZip()[0], 0);
+    EXPECT_EQ(std::string(found->destination.GetCity()).rfind("Neubrandenburg", 0), 0u) << found->destination.GetCity();
+  }
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ void AddRoads(MapFileWriter& w, std::uint32_t base, bool town) {
   w.AddCountry(PoiMaps::kCountry);
 }
 
-}  // namespace
 
-std::vector<std::uint8_t> PoiMaps::Town(const std::vector<PoiBlockFixture>& blocks) {
-  MapFileWriter w;
-  AddRoads(w, kRoadBlock, true);
+// The town's areas and POI blocks, behind its roads.
+void AddTown(MapFileWriter& w, const std::vector<PoiBlockFixture>& blocks) {
+  constexpr std::uint8_t kCountry = PoiMaps::kCountry;
+  constexpr std::int32_t kTownX = PoiMaps::kTownX, kTownY = PoiMaps::kTownY;
   // The file's bounds (which the index walks test first) hold every POI block, not only the roads.
   w.SetBounds(IntRect(kTownX - 300000, kTownY + 300000, kTownX + 300000, kTownY - 300000));
   for (const PoiBlockFixture& b : blocks) {
@@ -114,6 +114,30 @@ std::vector<std::uint8_t> PoiMaps::Town(const std::vector<PoiBlockFixture>& bloc
     }
     EXPECT_NE(w.AddPoiBlock(bytes, bounds), 0u) << w.Error();
   }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> PoiMaps::Town(const std::vector<PoiBlockFixture>& blocks) {
+  MapFileWriter w;
+  AddRoads(w, kRoadBlock, true);
+  AddTown(w, blocks);
+  return w.Build();
+}
+
+std::vector<std::uint8_t> PoiMaps::TownWithRoads(MapBlockWriter& roads, std::uint32_t levelCount, std::uint32_t level,
+                                                 std::uint32_t& blockId) {
+  MapFileWriter w;
+  roads.SetNameCategory(kCountry);
+  MapBlockParts parts;
+  EXPECT_TRUE(roads.Build(parts)) << roads.Error();
+  w.SetRegion(3, 0);
+  w.SetLevelCount(levelCount);
+  w.SetBlockIdBase(kRoadBlock);
+  blockId = w.AddMapBlock(level, parts);
+  EXPECT_NE(blockId, MapFileWriter::kNoBlockId) << w.Error();
+  w.AddCountry(kCountry);
+  AddTown(w, {});
   return w.Build();
 }
 

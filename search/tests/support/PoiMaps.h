@@ -20,6 +20,8 @@
 
 #include "tools/mapwriter/PoiBlockWriter.h"
 
+class MapBlockWriter;
+
 struct PoiBlockFixture {
   std::int32_t originX = 0;
   std::int32_t originY = 0;
@@ -39,6 +41,11 @@ struct PoiMaps {
 
   // The town map (first file) with the POI blocks, which get ids 1, 2, ... in order.
   static std::vector<std::uint8_t> Town(const std::vector<PoiBlockFixture>& blocks);
+  // The town map (its areas, no POI blocks) with the test's own road block in place of the three
+  // roads: on `level` of a file of levelCount levels (its id, which carries the level, in blockId),
+  // names of category kCountry.
+  static std::vector<std::uint8_t> TownWithRoads(MapBlockWriter& roads, std::uint32_t levelCount, std::uint32_t level,
+                                                 std::uint32_t& blockId);
   // The second file: the areas above and WOLDEGK.
   static std::vector<std::uint8_t> Neighbour();
 };
