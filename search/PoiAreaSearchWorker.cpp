@@ -58,14 +58,21 @@ bool PoiAreaSearchWorker::Init() {
   if (lockFactory_ == nullptr || workers_ == nullptr) return false;
   workerLock_.reset(lockFactory_->CreateLock());
   requestLock_.reset(lockFactory_->CreateLock());
+  handleLock_.reset(lockFactory_->CreateLock());
   cursorLock_.reset(lockFactory_->CreateLock());
-  if (!workerLock_ || !requestLock_ || !cursorLock_) return false;
+  if (!workerLock_ || !requestLock_ || !handleLock_ || !cursorLock_) return false;
   cursor_.Bind(cache_, files_);
   cursor_.SetLock(cursorLock_.get());
-  handle_.reset(workers_->CreateWorker(this));
+  std::unique_ptr<WorkerHandle> handle(workers_->CreateWorker(this));
+  if (!handle) return false;
+  {
+    ScopedLock hold(handleLock_.get());
+    handle_ = std::move(handle);
+  }
   state_ = kIdle;
-  if (!handle_ || !handle_->Start()) {
+  if (!handle_->Start()) {
     state_ = kOff;
+    ScopedLock hold(handleLock_.get());
     handle_.reset();
     return false;
   }
@@ -76,7 +83,14 @@ void PoiAreaSearchWorker::Shutdown() {
   if (state_ == kOff) return;
   Cancel();
   if (handle_) handle_->Stop();
-  handle_.reset();
+  std::unique_ptr<WorkerHandle> stopped;
+  {
+    // A completion may be waking the worker on another thread right now: the handle goes only once
+    // no wake holds it.
+    ScopedLock hold(handleLock_.get());
+    stopped = std::move(handle_);
+  }
+  stopped.reset();
   {
     ScopedLock hold(workerLock_.get());
     cursor_.Cancel();
@@ -115,6 +129,7 @@ void PoiAreaSearchWorker::Cancel() {
 bool PoiAreaSearchWorker::IsBusy() { return state_ != kIdle || requestPending_; }
 
 void PoiAreaSearchWorker::Wake() {
+  ScopedLock hold(handleLock_.get());
   if (handle_) handle_->Wake();
 }
 

@@ -91,6 +91,7 @@ class PoiAreaSearchWorker : public MapItemProvider,
 
   std::unique_ptr<Lockable> workerLock_;
   std::unique_ptr<Lockable> requestLock_;
+  std::unique_ptr<Lockable> handleLock_;  // the handle while a wake uses it; taken last, alone
   std::unique_ptr<Lockable> cursorLock_;
   std::unique_ptr<WorkerHandle> handle_;
 

@@ -154,15 +154,22 @@ bool RoadItemWorker::Init() {
   if (lockFactory_ == nullptr || workers_ == nullptr) return false;
   workerLock_.reset(lockFactory_->CreateLock());
   requestLock_.reset(lockFactory_->CreateLock());
+  handleLock_.reset(lockFactory_->CreateLock());
   jobLock_.reset(lockFactory_->CreateLock());
-  if (!workerLock_ || !requestLock_ || !jobLock_) return false;
+  if (!workerLock_ || !requestLock_ || !handleLock_ || !jobLock_) return false;
   search_.SetLock(jobLock_.get());
   lookup_.SetLock(jobLock_.get());
   loader_.Bind(cache_, jobLock_.get());
-  handle_.reset(workers_->CreateWorker(this));
+  std::unique_ptr<WorkerHandle> handle(workers_->CreateWorker(this));
+  if (!handle) return false;
+  {
+    ScopedLock hold(handleLock_.get());
+    handle_ = std::move(handle);
+  }
   state_ = kIdle;
-  if (!handle_ || !handle_->Start()) {
+  if (!handle_->Start()) {
     state_ = kOff;
+    ScopedLock hold(handleLock_.get());
     handle_.reset();
     return false;
   }
@@ -173,7 +180,14 @@ void RoadItemWorker::Shutdown() {
   if (state_ == kOff) return;
   Cancel();
   if (handle_) handle_->Stop();
-  handle_.reset();
+  std::unique_ptr<WorkerHandle> stopped;
+  {
+    // A completion may be waking the worker on another thread right now: the handle goes only once
+    // no wake holds it.
+    ScopedLock hold(handleLock_.get());
+    stopped = std::move(handle_);
+  }
+  stopped.reset();
   {
     ScopedLock hold(workerLock_.get());
     Withdraw();
@@ -225,6 +239,7 @@ void RoadItemWorker::Cancel() {
 bool RoadItemWorker::IsBusy() { return state_ != kIdle || requestPending_; }
 
 void RoadItemWorker::Wake() {
+  ScopedLock hold(handleLock_.get());
   if (handle_) handle_->Wake();
 }
 
@@ -300,8 +315,9 @@ bool RoadItemWorker::Step() {
 void RoadItemWorker::Withdraw() {
   awaited_ = 0;
   arrived_ = false;
-  if (search_.IsRunning()) search_.Cancel();
-  if (lookup_.IsRunning()) lookup_.Cancel();
+  // Each takes the job lock; withdrawing a job that does not run does nothing.
+  search_.Cancel();
+  lookup_.Cancel();
   loader_.ReleaseOrCancel();
   entries_.clear();
   parts_.clear();

@@ -155,6 +155,7 @@ class RoadItemWorker : public MapItemProvider, private WorkerTask, private NavJo
 
   std::unique_ptr<Lockable> workerLock_;
   std::unique_ptr<Lockable> requestLock_;
+  std::unique_ptr<Lockable> handleLock_;  // the handle while a wake uses it; taken last, alone
   std::unique_ptr<Lockable> jobLock_;
   std::unique_ptr<WorkerHandle> handle_;
 

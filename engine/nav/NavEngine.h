@@ -64,6 +64,8 @@
 //      lock; the job lock (its block index search, object index lookup and block set loader, on its
 //      worker or on the block cache's delivery) before the map data. The jobs' completions only
 //      wake its step; the resolver's report takes the worker lock after the resolver left its own.
+//      Either worker's handle lock is taken last and alone around a wake of its worker (from any
+//      thread, under any of these locks), and by its shutdown before the handle goes.
 //      The TMC location resolver's matcher lock: its worker holds it for a matcher step, which reads
 //      the map data below; the block cache's completions take it with none of the map-data locks
 //      held. The resolver's scheduler lock is never held while another lock is taken: the client's
