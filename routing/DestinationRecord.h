@@ -31,7 +31,7 @@ class DestinationRecord {
   DestinationRecord& operator=(const DestinationRecord& other);
   virtual ~DestinationRecord() = default;
 
-  // Copies every member, the arrays element by element (map references by pointer).
+  // Copies every member, the arrays element by element.
   void CopyAssign(const DestinationRecord& other);
   // Every member to its empty value and the three arrays emptied; the street-search and dummy
   // flags are left as they are.
@@ -83,8 +83,9 @@ class DestinationRecord {
   const PoiTypeRangeList& GetPoiTypeRanges() const { return poiTypeRanges_; }
   PoiTypeRangeList& GetPoiTypeRanges() { return poiTypeRanges_; }
 
-  int AddMapRef(void* ref) { return mapRefs_.Add(ref); }
-  void* GetMapRefAt(int index) const { return mapRefs_.GetAt(index); }
+  // Map references are values: a copy of the record carries copies of them.
+  int AddMapRef(const MapRef& ref) { return mapRefs_.Add(ref); }
+  const MapRef* GetMapRefAt(int index) const { return mapRefs_.GetAt(index); }
   int GetMapRefCount() const { return mapRefs_.GetSize(); }
   void ClearMapRefs() { mapRefs_.SetSize(0); }
 
@@ -130,7 +131,7 @@ class DestinationRecord {
   char sideStreet_[kTextSize];
   char order1_[kTextSize];
   char country_[kTextSize];
-  MapRefList mapRefs_;  // not owned
+  MapRefList mapRefs_;
   char cityName_[kTextSize];
   char citySuburbName_[kTextSize];
   char cityExonymName_[kTextSize];

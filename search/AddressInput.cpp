@@ -5,8 +5,10 @@
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/CityLevel.h"
 #include "search/CountryLevel.h"
+#include "search/HouseNumberLevel.h"
 #include "search/PostcodeLevel.h"
 #include "search/RegionLevel.h"
+#include "search/StreetLevel.h"
 
 namespace {
 enum Operation : int { kTypeChar, kDeleteChar, kSetText, kList, kFetch };
@@ -19,7 +21,11 @@ AddressInput::AddressInput(RoutePointResolver* resolver, LockFactory* locks)
   region_ = std::make_unique<RegionLevel>(server);
   postcode_ = std::make_unique<PostcodeLevel>(server);
   city_ = std::make_unique<CityLevel>(server);
-  for (AddressLevelBase* level : {region_.get(), postcode_.get(), city_.get()}) level->SetWakeListener(GetWake(), 0);
+  street_ = std::make_unique<StreetLevel>(server);
+  houseNumber_ = std::make_unique<HouseNumberLevel>(server);
+  for (AddressLevelBase* level : {region_.get(), postcode_.get(), city_.get(), street_.get(), houseNumber_.get()}) {
+    level->SetWakeListener(GetWake(), 0);
+  }
 }
 
 AddressInput::~AddressInput() = default;
@@ -36,6 +42,10 @@ AddressLevelBase* AddressInput::Level(int level) const {
       return postcode_.get();
     case 3:
       return city_.get();
+    case 4:
+      return street_.get();
+    case 7:
+      return houseNumber_.get();
     default:
       return nullptr;
   }
@@ -105,13 +115,19 @@ int AddressInput::StartEdit(int operation, std::uint8_t c, const char* text) {
     ScopedLock guard(lock_.get());
     const int level = current_;
     if (level != 0 && Level(level) == nullptr) return kInvalid;
+    // The house number is set as a whole text only.
+    if (level == 7 && operation != kSetText) return kOk;
     if (operation == kSetText) {
       // The level and those that depend on it start again; postcode and city are alternatives.
       if (level == 0) country_->Reset();
       if (level == 1) {
-        for (AddressLevelBase* l : {region_.get(), postcode_.get(), city_.get()}) l->Reset();
+        for (AddressLevelBase* l : {region_.get(), postcode_.get(), city_.get(), street_.get(), houseNumber_.get()}) {
+          l->Reset();
+        }
       } else if (level >= 2) {
         Level(level)->Reset();
+        if (level <= 3) street_->Reset();
+        if (level <= 4) houseNumber_->Reset();
       }
     }
     const std::string owned = text != nullptr ? text : "";
@@ -136,8 +152,12 @@ int AddressInput::StartEdit(int operation, std::uint8_t c, const char* text) {
       nextChars_.clear();
       ListNextCharsOf(level);
       pendingCode_ = kNotifyResult;
+    } else if (level == 7) {
+      // No listing: the characters listed on the level before do not follow a house number.
+      nextChars_.clear();
+      pendingCode_ = kNotifyResult;
     } else {
-      static constexpr int kListAfter[] = {kListCountry, kListRegion, kListPostcode, kListCity};
+      static constexpr int kListAfter[] = {kListCountry, kListRegion, kListPostcode, kListCity, kListStreet};
       pendingCode_ = kListAfter[level];
     }
   }
@@ -200,7 +220,7 @@ bool AddressInput::IsWaitingForInput() {
   ScopedLock guard(lock_.get());
   const AddressLevelBase* object = Level(pendingLevel_);
   // A level waiting for its speller is woken by the reader (the wake listener).
-  return pendingCode_ != kNone && object != nullptr && object->IsStep2();
+  return pendingCode_ != kNone && object != nullptr && object->IsStep2() && !object->IsPolling();
 }
 
 void AddressInput::CancelLocked() {

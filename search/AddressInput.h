@@ -1,11 +1,12 @@
-// The hierarchical address entry of the destination screens: a country, a postcode or a place
-// (and, once their levels exist, a street and a house number), narrowed level by level by typing.
+// The hierarchical address entry of the destination screens: a country, a postcode or a place, a
+// street and a house number, narrowed level by level by typing.
 // Every request only starts work and returns at once; the route point resolver's worker steps the
 // levels, and the listeners hear OnResultReady after every edit (with the next characters listed)
 // and OnItemsReady after a fetch.
 //
-// Levels: 0 country, 1 region, 2 postcode, 3 city, 4 street, 7 house number. The street and
-// house-number levels are valid numbers without level objects yet: their operations answer -1.
+// Levels: 0 country, 1 region, 2 postcode, 3 city, 4 street, 7 house number. The house number is
+// a whole text: typing, deleting and listing on level 7 answer 0 and start nothing, setting its
+// text ends with a result notice without a listing.
 #pragma once
 
 #include <cstdint>
@@ -75,7 +76,7 @@ class AddressInput : public SearchInput {
     kListPostcode = 6,
     kListRegion = 8,
   };
-  // The level object of an address level (1-3), null for others.
+  // The level object of an address level (1-4, 7), null for others.
   AddressLevelBase* Level(int level) const;
   // Under the input lock.
   int StartEdit(int operation, std::uint8_t c, const char* text);
@@ -91,5 +92,5 @@ class AddressInput : public SearchInput {
   int pendingLevel_ = -1;
   int pendingCode_ = kNone;
   std::unique_ptr<CountryLevel> country_;
-  std::unique_ptr<AddressLevelBase> region_, postcode_, city_;
+  std::unique_ptr<AddressLevelBase> region_, postcode_, city_, street_, houseNumber_;
 };

@@ -266,6 +266,12 @@ void AddressLevelBase::DoFetchItems() {
   if (IsStarted()) FinishOperation();
 }
 
+void AddressLevelBase::StoreText(const char* text) {
+  length_ = 0;
+  for (const char* p = text; p != nullptr && *p != 0 && length_ < kMaxText; ++p) text_[length_++] = *p;
+  text_[length_] = 0;
+}
+
 void AddressLevelBase::Append(std::uint8_t c) {
   if (length_ >= kMaxText) return;
   text_[length_++] = static_cast<char>(c);
@@ -320,7 +326,7 @@ void AddressLevelBase::ClearOperation() {
 }
 
 void AddressLevelBase::Restart() {
-  const auto* levelRoot = dynamic_cast<const MultiMapLevelRoot*>(root_.get());
+  const auto* levelRoot = dynamic_cast<const MultiMapSearchTask*>(root_.get());
   const bool openingRoot = IsStep2() && levelRoot != nullptr && levelRoot->IsOpening();
   if (IsStep2() && waitingFor_ != nullptr) waitingFor_->Restart();
   if (saved_ != nullptr) current_ = saved_;

@@ -69,7 +69,9 @@ class AddressLevelBase : public NavJob, public NavJobCallback {
   // The number of names below the typed text (0xFFFF: too many) into *out.
   void CountMatches(int* out);
   // Builds the items first .. last - 1 (at most 100) into list.
-  void FetchItems(DestinationList* list, int first, int last);
+  virtual void FetchItems(DestinationList* list, int first, int last);
+  // The level waits (state 2) on work that its steps carry on without a wake (record reads).
+  virtual bool IsPolling() const { return false; }
   // Drops the root and every node, the text and the words before it; state 0.
   void Reset();
   // With one name source left: the characters that must follow the text.
@@ -96,6 +98,10 @@ class AddressLevelBase : public NavJob, public NavJobCallback {
   virtual void CancelItems() {}
 
   void SetRoot(std::unique_ptr<SpellerNode> root);
+  NavJobCallback* GetWake() const { return wake_; }
+  std::uintptr_t GetWakeValue() const { return wakeValue_; }
+  // Keeps the text as the level's typed text (at most kMaxText characters), without typing it.
+  void StoreText(const char* text);
   // Starts a level root over the context and the level's server.
   int StartLevelRoot(std::unique_ptr<MultiMapLevelRoot> root);
   void FinishOperation();

@@ -36,7 +36,7 @@ class MultiMapLevelRoot : public MultiMapSearchTask {
   // Withdraws every awaited block (the sources opened before stay); then the task's restart.
   void Restart() override;
 
-  bool IsOpening() const { return !grid_.empty(); }
+  bool IsOpening() const override { return !grid_.empty(); }
   // The cells that found their country in a usable file (with or without an index).
   const std::vector<SearchSourceOrigin>& GetCells() const { return cells_; }
 

@@ -16,7 +16,10 @@ void MatchWorkSpace::Add(SearchMatch match, std::vector<SearchMatch>& matches) {
     matches.push_back(std::move(match));
     return;
   }
-  if (!fresh) return;
+  if (!fresh) {
+    if (kind == 1 || kind == 3 || kind == 4) further.push_back(std::move(match));
+    return;
+  }
   if (kind == 0 && match.hit.entry.number != 0) {
     parts.push_back(std::move(match));
   } else {

@@ -41,6 +41,8 @@ class MultiMapSearchTask : public SpellerNode {
   int CollectItems(std::vector<SearchMatch>& matches, MatchWorkSpace& space, std::size_t limit,
                    NavJobCallback* listener = nullptr, std::uintptr_t tag = 0);
   bool IsCollecting() const { return collecting_; }
+  // A root still opening its sources (one cancelled then would search fewer of them for good).
+  virtual bool IsOpening() const { return false; }
 
   int GetNodeType() const { return nodeType_; }
   const std::vector<SearchSourceOrigin>* GetOrigins() const { return origins_; }

@@ -38,18 +38,19 @@ const NameIndex* NameIndex::GetMember(std::uint16_t cityRecord) const {
   return it != members_.end() ? it->second.get() : nullptr;
 }
 
-bool NameIndex::GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode) const {
+bool NameIndex::GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode,
+                          std::uint32_t* tableIndex) const {
   if (cityRecord_ == nullptr) return false;
   const CityRecord record(cityRecord_, cityRecordSize_);
   if (!record.IsValid()) return false;
-  std::uint32_t tableIndex = 0;
+  std::uint32_t table = 0;
   switch (kind_) {
     case 1:
-      tableIndex = leaf.number;
+      table = leaf.number;
       streetCode = leaf.type;
       break;
     case 3:
-      tableIndex = recordNumber_;
+      table = recordNumber_;
       streetCode = leaf.number;
       break;
     case 4: {
@@ -62,12 +63,14 @@ bool NameIndex::GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uin
       if (!memberRecord.IsValid()) return false;
       entry = PartTable(memberRecord, member->cityTrailing_, member->cityTrailingSize_).GetEntry(key >> 16);
       streetCode = leaf.type;
+      if (tableIndex != nullptr) *tableIndex = key >> 16;
       return entry.IsValid();
     }
     default:
       return false;
   }
   if (cityTrailing_ == nullptr) return false;
-  entry = PartTable(record, cityTrailing_, cityTrailingSize_).GetEntry(tableIndex);
+  entry = PartTable(record, cityTrailing_, cityTrailingSize_).GetEntry(table);
+  if (tableIndex != nullptr) *tableIndex = table;
   return entry.IsValid();
 }

@@ -52,9 +52,11 @@ class NameIndex {
   void SetRecordNumber(std::uint32_t entry) { recordNumber_ = entry; }
   void AddMember(std::uint16_t cityRecord, std::unique_ptr<NameIndex> member);
   const NameIndex* GetMember(std::uint16_t cityRecord) const;
-  // The part table entry and street code a leaf entry of this (top) street index names; false
-  // when the index has no city table, or the entry, part key or member is not there.
-  bool GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode) const;
+  // The part table entry and street code a leaf entry of this (top) street index names, and where
+  // the entry lies (its index in the part table of its place record, whose number the entry
+  // holds); false when the index has no city table, or the entry, part key or member is not there.
+  bool GetStreet(const LeafEntry& leaf, PartTableEntry& entry, std::uint32_t& streetCode,
+                 std::uint32_t* tableIndex = nullptr) const;
 
  private:
   int kind_;

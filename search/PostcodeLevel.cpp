@@ -23,6 +23,16 @@ void PostcodeLevel::BuildRecords(std::vector<std::unique_ptr<PlaceItemReads>>& i
       SetPosition(*r, leaf.x, leaf.y);
       r->cityClusterId = leaf.cityRecord;
       r->cityAdminNumber = leaf.part;
+      // The place's part table entries of that postcode, so that the street level searches them
+      // only (the single form names the place, not its entries).
+      const PartTable table(record, item->fetch.GetTrailing(), item->fetch.GetTrailingSize());
+      for (std::uint32_t e = 0; e < table.GetCount(); ++e) {
+        const PartTableEntry entry = table.GetEntry(e);
+        char postcode[PartTableEntry::kPostcodeCapacity] = {};
+        if (entry.IsValid() && entry.GetPostcode(postcode) && item->match.text == postcode) {
+          r->sguNumbers.Add((e << 16) | leaf.cityRecord);
+        }
+      }
       out.Add(r);
       continue;
     }

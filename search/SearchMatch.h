@@ -21,14 +21,17 @@ struct SearchMatch {
 // What the sources of one collection share. A place is listed once per (source tree, key): equal
 // record numbers of two files are two places. Place names of a part (a part number in the leaf)
 // go to the parts, after the places. A postcode index lists a place again under a new postcode
-// text that is at least as long as the first text listed.
+// text that is at least as long as the first text listed. A street index lists a street once per
+// (source tree, street key); the street's entries in further part table entries go to further.
 struct MatchWorkSpace {
   std::vector<SearchMatch> parts;
+  std::vector<SearchMatch> further;
   std::set<std::pair<const SpellerSource*, std::uint32_t>> seen;
   std::vector<std::string> texts;
 
   void Clear() {
     parts.clear();
+    further.clear();
     seen.clear();
     texts.clear();
   }

@@ -19,10 +19,9 @@ TEST(DestinationRecordTest, ConstructionAndClear) {
   EXPECT_TRUE(r.streetSearchPossible);
   EXPECT_FALSE(r.isDummy);
 
-  int object = 0;
   r.SetCity("Bonn");
   r.SetPoiTypeId(7);
-  r.AddMapRef(&object);
+  r.AddMapRef({1, 0, 20, 2, 5});
   r.sguNumbers.Add(11);
   r.countryCode = 49;
   r.streetSearchPossible = false;
@@ -106,8 +105,8 @@ TEST(DestinationRecordTest, SplitsTheHouseNumberFromTheStreet) {
 }
 
 TEST(DestinationRecordTest, CopiesEveryMemberAndTheArrays) {
-  int objectA = 0;
-  int objectB = 0;
+  const MapRef objectA{1, 0, 20, 2, 5};
+  const MapRef objectB{1, 1, 21, 0, 9};
   DestinationRecord r;
   r.SetStreet("Elbchaussee");
   r.SetSuburb("Altona");
@@ -121,14 +120,14 @@ TEST(DestinationRecordTest, CopiesEveryMemberAndTheArrays) {
   r.latitude = 53.55;
   r.SetPoiTypeId(300);
   r.GetPoiTypeRanges().Add(PoiTypeRange::Of(10, 20));
-  r.AddMapRef(&objectA);
-  r.AddMapRef(&objectB);
+  r.AddMapRef(objectA);
+  r.AddMapRef(objectB);
   r.sguNumbers.Add(5);
 
   DestinationRecord copy(r);
   DestinationRecord assigned;
   assigned.SetCity("Other");
-  assigned.AddMapRef(&objectB);
+  assigned.AddMapRef(objectB);
   assigned.CopyAssign(r);
   for (const DestinationRecord* c : {&copy, &assigned}) {
     EXPECT_STREQ(c->GetStreet(), "Elbchaussee");
@@ -144,8 +143,11 @@ TEST(DestinationRecordTest, CopiesEveryMemberAndTheArrays) {
     EXPECT_DOUBLE_EQ(c->latitude, 53.55);
     EXPECT_EQ(c->GetPoiTypeRanges(), r.GetPoiTypeRanges());
     ASSERT_EQ(c->GetMapRefCount(), 2);
-    EXPECT_EQ(c->GetMapRefAt(0), &objectA);  // the pointers, not the objects
-    EXPECT_EQ(c->GetMapRefAt(1), &objectB);
+    // Copies of the references, not pointers to the original's.
+    ASSERT_NE(c->GetMapRefAt(0), nullptr);
+    EXPECT_NE(c->GetMapRefAt(0), r.GetMapRefAt(0));
+    EXPECT_EQ(*c->GetMapRefAt(0), objectA);
+    EXPECT_EQ(*c->GetMapRefAt(1), objectB);
     EXPECT_EQ(c->sguNumbers, r.sguNumbers);
   }
 }
@@ -158,11 +160,12 @@ TEST(DestinationRecordTest, PoiTypeRangesAndMapReferences) {
   EXPECT_EQ(r.GetPoiTypeRanges().GetAt(0), PoiTypeRange::Of(0xFFFFFFFFu, 0xFFFFFFFFu));
   EXPECT_EQ(r.GetPoiTypeRanges().GetAt(0).upper, 0xFFFFFFFFull);  // high word 0
 
-  int object = 0;
-  EXPECT_EQ(r.AddMapRef(&object), 0);
-  EXPECT_EQ(r.AddMapRef(nullptr), 1);
+  const MapRef object{1, 2, 20, 3, 7};
+  EXPECT_EQ(r.AddMapRef(object), 0);
+  EXPECT_EQ(r.AddMapRef({}), 1);
   EXPECT_EQ(r.GetMapRefCount(), 2);
-  EXPECT_EQ(r.GetMapRefAt(0), &object);
+  ASSERT_NE(r.GetMapRefAt(0), nullptr);
+  EXPECT_EQ(*r.GetMapRefAt(0), object);
   EXPECT_EQ(r.GetMapRefAt(2), nullptr);   // index equal to the count
   EXPECT_EQ(r.GetMapRefAt(-1), nullptr);  // negative
   r.ClearMapRefs();

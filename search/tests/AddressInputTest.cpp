@@ -12,6 +12,7 @@
 #include "support/MapServerFixture.h"
 #include "support/InputOnResolver.h"
 #include "support/NameIndexMaps.h"
+#include "support/StreetPlaceMap.h"
 
 namespace {
 
@@ -120,9 +121,6 @@ TEST_F(AddressInputTest, CountriesLevelsAndRefusals) {
   ASSERT_TRUE(env.Fetch(countries, 0, 5));
   ASSERT_EQ(countries.GetCount(), 1);
   EXPECT_EQ(countries.GetAt(0)->countryCode, 49);
-  // Levels without objects yet.
-  ASSERT_EQ(input->SelectLevel(4, &germany), 0);
-  EXPECT_EQ(input->TypeChar('A'), -1);
   // A cancel with nothing pending only clears the busy flag.
   input->Cancel();
   EXPECT_FALSE(input->IsBusy());
@@ -136,6 +134,68 @@ TEST_F(AddressInputTest, ExtendedNextCharacters) {
   std::vector<std::uint8_t> extended;
   EXPECT_EQ(input->GetExtendedNextChars(extended), 0);
   EXPECT_EQ(std::string(extended.begin(), extended.end()), "ZEBERG");
+}
+
+// The street and house-number levels through the input, over the street fixture map.
+class StreetInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(env.IsReady()); }
+  void Edit(int answer) { ASSERT_TRUE(env.Edit(answer)); }
+
+  ServerHarness harness{{StreetPlaceMap::Build()}};
+  InputOnResolver env{harness};
+  std::unique_ptr<AddressInput>& input = env.input;
+  InputListener& listener = env.listener;
+};
+
+// A street typed letter by letter lists the next letters; its items go to level 7, where typing,
+// deleting and listing start nothing and setting the text ends with a result notice without a
+// listing; the items stay sound after the street level is reset (they hold copies of their map
+// references).
+TEST_F(StreetInputTest, StreetThenHouseNumber) {
+  DestinationList places;
+  places.AddCopy(StreetPlaceMap::Place(20, 0, {0, 1, 2}));
+  places.AddCopy(StreetPlaceMap::Place(22, 0, {0}));
+  ASSERT_EQ(input->SelectLevel(4, &places), 0);
+  const std::string typed = "GREIF";
+  Edit(input->TypeChar('G'));
+  EXPECT_EQ(env.Next(), "R");
+  for (std::size_t i = 1; i < typed.size(); ++i) Edit(input->TypeChar(static_cast<std::uint8_t>(typed[i])));
+  EXPECT_EQ(env.Next(), "S");
+  DestinationList streets;
+  ASSERT_TRUE(env.Fetch(streets, 0, 100));
+  ASSERT_EQ(streets.GetCount(), 2);
+  EXPECT_STREQ(streets.GetAt(0)->GetStreet(), "Greifstrasse");
+
+  // The street level is reset while the screens hold its items.
+  input->ResetLevel();
+  ASSERT_EQ(input->SelectLevel(7, &streets), 0);
+  for (const int answer : {input->TypeChar('1'), input->DeleteChar(), input->ListCandidates()}) EXPECT_EQ(answer, 0);
+  EXPECT_FALSE(input->IsBusy());
+  Edit(input->SetLevelText("5b"));
+  EXPECT_EQ(env.Next(), "");
+  int count = 42;
+  EXPECT_EQ(input->GetResult(&count), 0);
+  EXPECT_EQ(count, 42);
+  std::vector<std::uint8_t> extended;
+  EXPECT_EQ(input->GetExtendedNextChars(extended), 0);
+  EXPECT_TRUE(extended.empty());
+  const char* text = nullptr;
+  ASSERT_TRUE(input->GetLevelText(7, &text));
+  EXPECT_STREQ(text, "5b");
+  DestinationList results;
+  ASSERT_TRUE(env.Fetch(results, 0, 100));
+  ASSERT_EQ(results.GetCount(), 2);
+  EXPECT_STREQ(results.GetAt(0)->GetHouseNumber(), "5b");
+  EXPECT_STREQ(results.GetAt(0)->GetZip(), "17033");
+  EXPECT_STREQ(results.GetAt(1)->GetHouseNumber(), "");
+  EXPECT_EQ(results.GetAt(1)->cityClusterId, 22);
+
+  // Setting the street level's text resets level 7.
+  ASSERT_EQ(input->SelectLevel(4, &places), 0);
+  Edit(input->SetLevelText("MARKT"));
+  ASSERT_TRUE(input->GetLevelText(7, &text));
+  EXPECT_STREQ(text, "");
 }
 
 }  // namespace

@@ -9,6 +9,15 @@
 //   w.Add("BAHNHOFSTRASSE", {.number = 0, .type = 3, .value = 0x012345});
 //   std::vector<std::uint8_t> block, subBlocks;
 //   w.Build(block, subBlocks);   // false with a reason (Error) when the index cannot be laid out
+//
+// Street indexes: a leaf entry is one street in one part table entry of a place record, whose
+// reference table (after the entry's postcode) holds the street's object reference at its street
+// code. Kind 1 (the place's whole index): entry number = part table index, type byte = street
+// code; kind 3 (one entry's index): entry number = street code; kind 4 (the index of a record of
+// part keys): entry number = index of a part key, whose high half names the entry, type byte =
+// street code. The 24-bit reference is the street key: the same for one street in every entry of
+// its place record, other streets of that record have other keys (another record may reuse the
+// numbers). The searches merge entries of one key into one street of that place.
 #pragma once
 
 #include <cstdint>
