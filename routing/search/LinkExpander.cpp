@@ -84,11 +84,17 @@ void LinkExpander::SetCurrentLink(std::uint32_t link) {
 
 LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r) {
   RoutingBlock** held = holder == Holder::kCurrent ? &currentHeld_ : holder == Holder::kNode ? &nodeHeld_ : &slotHeld_[slot];
+  bool* kept = holder == Holder::kCurrent ? &currentKept_ : holder == Holder::kNode ? &nodeKept_ : &slotKept_[slot];
   if (*held == block) {
-    // Already acquired for this holder (a step that is run again).
+    // Already at hand for this holder (the next link in the same block, or a step run again).
     if (IsLoaded(block)) return Acquisition::kReady;
   } else {
     if (*held != nullptr) ReleaseHolder(holder, slot);
+    if (IsLoaded(block) && kept_.Contains(block)) {
+      *held = block;
+      *kept = true;
+      return Acquisition::kReady;
+    }
     int requestId = 0;
     if (loader_ == nullptr) return Acquisition::kFailed;
     const bool acquired =
@@ -103,7 +109,11 @@ LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder hold
       return Acquisition::kPending;
     }
   }
-  if (IsLoaded(block)) return Acquisition::kReady;
+  if (IsLoaded(block)) {
+    // The holder's acquisition becomes the search's.
+    if (!*kept && kept_.Insert(block)) *kept = true;
+    return Acquisition::kReady;
+  }
   if (block->dataStatus == RoutingBlock::kLoading) return Acquisition::kPending;
   ReleaseHolder(holder, slot);
   return Acquisition::kFailed;
@@ -111,7 +121,9 @@ LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder hold
 
 void LinkExpander::ReleaseHolder(Holder holder, int slot) {
   RoutingBlock** held = holder == Holder::kCurrent ? &currentHeld_ : holder == Holder::kNode ? &nodeHeld_ : &slotHeld_[slot];
-  if (*held != nullptr && loader_ != nullptr) {
+  bool* kept = holder == Holder::kCurrent ? &currentKept_ : holder == Holder::kNode ? &nodeKept_ : &slotKept_[slot];
+  // A block the search keeps is released when the search ends, not by its holders.
+  if (*held != nullptr && loader_ != nullptr && !*kept) {
     if (stepHeld_) {
       loader_->ReleaseLocked(*held);
     } else {
@@ -119,6 +131,7 @@ void LinkExpander::ReleaseHolder(Holder holder, int slot) {
     }
   }
   *held = nullptr;
+  *kept = false;
   if (pendingHolder_ == holder && (holder != Holder::kSlot || pendingSlot_ == slot)) pendingHolder_ = Holder::kNone;
 }
 
@@ -331,6 +344,16 @@ void LinkExpander::ReleaseHeld() {
   for (int k = 0; k < kMaxSlots; ++k) {
     if (slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
   }
+  if (loader_ != nullptr) {
+    for (std::size_t i = 0; i < kept_.Count(); ++i) {
+      if (stepHeld_) {
+        loader_->ReleaseLocked(kept_.At(i));
+      } else {
+        loader_->Release(kept_.At(i));
+      }
+    }
+  }
+  kept_.Clear();
   pendingHolder_ = Holder::kNone;
   EndLink();
 }

@@ -12,7 +12,10 @@
 // acquisition the expander makes is remembered and released by ReleaseHeld, Reset or Release, so
 // the loader's counts stay balanced. A holder keeps its block from link to link and lets go of it
 // when it takes another one: the loader's lock is taken when the blocks change, not for every
-// link the search expands.
+// link the search expands. A block that is loaded when a holder acquires it is kept acquired by
+// the search until it ends (KeptBlockSet; the holder's acquisition becomes the search's), so the
+// search fetches each of its blocks from the block cache once rather than whenever its holders
+// change.
 //
 // The search calls this the expansion context: SeedLink, BeginLink (find the end node),
 // ReadNode (read the node's links), ExpandSlot / ExpandSlotUnchecked (evaluate a successor, seed
@@ -25,6 +28,7 @@
 #include "engine/map/MapAttributePart.h"
 #include "routing/blocks/RoutingBlockWaiter.h"
 #include "routing/search/ExpansionRecord.h"
+#include "routing/search/KeptBlockSet.h"
 
 class LinkCostEvaluator;
 class Lockable;
@@ -110,7 +114,8 @@ class LinkExpander : public RoutingBlockWaiter {
   RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
   // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
   Acquisition AcquireCurrent(ExpansionRecord* r);
-  // Releases every acquisition (current, node and slot blocks) and clears the node data.
+  // Releases every acquisition (current, node and slot blocks and the blocks the search kept)
+  // and clears the node data.
   void ReleaseHeld();
   // Clears the node data after a link; the blocks stay acquired for the next links (a search
   // mostly goes on in the blocks it just used), until ReleaseHeld, Reset or Release.
@@ -136,6 +141,7 @@ class LinkExpander : public RoutingBlockWaiter {
   bool Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                 ExpansionRecord* out, bool checked);
   // Acquires a block for one holder; the holder's earlier acquisition of another block is released.
+  // A block the search keeps is ready without an acquisition of the holder's own.
   Acquisition Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r);
   void ReleaseHolder(Holder holder, int slot);
   void ForgetSlot(int k);
@@ -162,6 +168,11 @@ class LinkExpander : public RoutingBlockWaiter {
   RoutingBlock* currentHeld_ = nullptr;
   RoutingBlock* nodeHeld_ = nullptr;
   std::array<RoutingBlock*, kMaxSlots> slotHeld_{};
+  // A holder whose block the search keeps (the acquisition is the search's, not the holder's).
+  bool currentKept_ = false;
+  bool nodeKept_ = false;
+  std::array<bool, kMaxSlots> slotKept_{};
+  KeptBlockSet kept_;  // one acquisition each, made for the search
   std::uint32_t currentLink_ = 0;
   Holder pendingHolder_ = Holder::kNone;
   int pendingSlot_ = 0;

@@ -231,6 +231,32 @@ TEST_P(RouteSearchVariantTest, TheLoadersLockIsTakenPerStepNotPerLink) {
   EXPECT_EQ(net.Labels(), expected);
 }
 
+// A search goes back and forth over its blocks: each comes from the block cache once while the
+// search runs, not again whenever the expander's holders move on (the loader keeps only eight
+// released blocks, far fewer than the search touches).
+TEST_P(RouteSearchVariantTest, EachBlockComesFromTheBlockCacheOncePerSearch) {
+  GridNetwork net(16);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 100);
+  const auto expected = net.Reference(seeds);
+  auto search = net.MakeSearch(GetParam());
+  net.loader.ReleaseUnused();  // as a calculation begins: no block loaded
+  auto* cacheLock = static_cast<TestLock*>(net.map.CacheLock());
+  const int before = cacheLock->locks.load();
+  ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+  const int rounds = cacheLock->locks.load() - before;
+  const int blocks = net.registry.GetCount();
+  ASSERT_GT(blocks, 2 * RoutingBlockLoader::kCachedBlocks);
+  // A fetch takes the cache's lock for the block and for its size; a block given back once more.
+  EXPECT_LE(rounds, 3 * blocks) << rounds << " rounds of the block cache's lock for " << blocks << " blocks and "
+                                << search->GetExpansionCount() << " links";
+  EXPECT_EQ(net.Labels(), expected);
+  // Every acquisition the search made is given back when it ends.
+  for (MapPosition p = kMapStart; RoutingBlock* block = net.registry.GetNext(p);) {
+    EXPECT_EQ(block->acquireCount, 0) << "block " << block->blockId;
+  }
+}
+
 TEST_P(RouteSearchVariantTest, SeedPercentagesScaleTheFirstTransitions) {
   for (std::uint8_t percent : {0, 40, 100}) {
     SCOPED_TRACE(static_cast<int>(percent));

@@ -69,6 +69,8 @@ class RoutingMap {
   const MapFilesInfo* Info() const { return h_.set.GetInfo(); }
   MemoryPoolAdapter* Pool() { return &pool_; }
   Lockable* CalcLock() { return &calcLock_; }
+  // The block cache's main lock (taken for every block fetched from the cache and given back).
+  Lockable* CacheLock() { return &mainLock_; }
 
   // Every block of a level as the block index lists it (read with background reads off).
   BlockRefArray BlockRefs(std::uint32_t level);
