@@ -47,9 +47,19 @@ bool LinkExpander::IsLoaded(const RoutingBlock* block) const {
   return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
 }
 
+RoutingBlock* LinkExpander::Lookup(std::uint32_t blockId) const {
+  if (registry_ == nullptr) return nullptr;
+  LookupEntry& entry = lookups_[(blockId * 0x9E3779B1u) >> 24];
+  // The id check also turns away a block that left the registry and was reused meanwhile.
+  if (entry.block != nullptr && entry.blockId == blockId && entry.block->blockId == blockId) return entry.block;
+  RoutingBlock* block = registry_->Find(blockId);
+  if (block != nullptr) entry = {blockId, block};
+  return block;
+}
+
 RoutingBlock* LinkExpander::FindBlock(std::uint32_t blockId) const {
   if (currentBlock_ != nullptr && currentBlock_->blockId == blockId) return currentBlock_;
-  return registry_ ? registry_->Find(blockId) : nullptr;
+  return Lookup(blockId);
 }
 
 RoutingBlock* LinkExpander::SlotBlockFor(int k, std::uint32_t link) const {
@@ -78,7 +88,7 @@ void LinkExpander::SetCurrentLink(std::uint32_t link) {
   const std::uint32_t blockId = link_id::BlockId(link);
   if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) {
     if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
-    currentBlock_ = registry_ ? registry_->Find(blockId) : nullptr;
+    currentBlock_ = Lookup(blockId);
   }
 }
 
@@ -295,7 +305,7 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
   if (block == nullptr || block->blockId != link_id::BlockId(successor)) {
     block = slotHeld_[k] != nullptr && slotHeld_[k]->blockId == link_id::BlockId(successor)
                 ? slotHeld_[k]
-                : (registry_ ? registry_->Find(link_id::BlockId(successor)) : nullptr);
+                : Lookup(link_id::BlockId(successor));
     slotBlocks_[k] = block;
   }
   if (block == nullptr && slotHeld_[k] != nullptr) ReleaseHolder(Holder::kSlot, k);
@@ -354,6 +364,7 @@ void LinkExpander::ReleaseHeld() {
     }
   }
   kept_.Clear();
+  ForgetLookups();
   pendingHolder_ = Holder::kNone;
   EndLink();
 }

@@ -51,7 +51,10 @@ class LinkExpander : public RoutingBlockWaiter {
   LinkExpander(const LinkExpander&) = delete;
   LinkExpander& operator=(const LinkExpander&) = delete;
 
-  void SetRegistry(RoutingBlockRegistry* registry) { registry_ = registry; }
+  void SetRegistry(RoutingBlockRegistry* registry) {
+    registry_ = registry;
+    ForgetLookups();
+  }
   void SetLoader(RoutingBlockLoader* loader) { loader_ = loader; }
 
   // Holds the loader's lock for one step of the search: the acquisitions and releases made in the
@@ -146,6 +149,12 @@ class LinkExpander : public RoutingBlockWaiter {
   void ReleaseHolder(Holder holder, int slot);
   void ForgetSlot(int k);
   bool IsLoaded(const RoutingBlock* block) const;
+  // The registry's block of the id, through a small table of the ids looked up lately (the
+  // registry's buckets hold runs of neighbouring ids, and the search asks for the same few blocks
+  // again and again). Only blocks found are remembered; the table is emptied whenever the
+  // registry may change (Reset, ReleaseHeld, SetRegistry).
+  RoutingBlock* Lookup(std::uint32_t blockId) const;
+  void ForgetLookups() const { lookups_.fill({}); }
 
   std::int32_t nodeLinkCount_ = kMaxSlots;
   RoutingBlockRegistry* registry_ = nullptr;
@@ -173,6 +182,12 @@ class LinkExpander : public RoutingBlockWaiter {
   bool nodeKept_ = false;
   std::array<bool, kMaxSlots> slotKept_{};
   KeptBlockSet kept_;  // one acquisition each, made for the search
+  struct LookupEntry {
+    std::uint32_t blockId = 0;
+    RoutingBlock* block = nullptr;
+  };
+  static constexpr std::size_t kLookups = 256;
+  mutable std::array<LookupEntry, kLookups> lookups_{};
   std::uint32_t currentLink_ = 0;
   Holder pendingHolder_ = Holder::kNone;
   int pendingSlot_ = 0;
