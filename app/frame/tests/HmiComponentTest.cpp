@@ -287,13 +287,21 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
   EXPECT_EQ(PriorityStateTable::GetInstance(), nullptr);
 }
 
-TEST_F(HmiComponentTest, WithoutAVoicePrompterTheNavigationComponentHoldsNone) {
+// The default skin: the destination screen first, Back on the empty history goes home to the map
+// view; skin text 7000 "NoVoicePrompter" leaves the navigation component without a prompter.
+TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithoutAVoicePrompter) {
   ASSERT_TRUE(skinMade_) << "the skin generator failed";
   AfterScreens after;
   ProgramFactory factory(after);
   NavApp app(factory);
   ASSERT_EQ(app.InitInstance(), 0);
   ASSERT_TRUE(RunUntilStarted(*app.GetCore()));
+  auto* hmi = static_cast<HmiComponentImpl*>(app.GetCore()->GetHmi());
+  IScreenManager* screens = hmi->GetSkinHost().GetScreenManager();
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetDestinationController());
+  EXPECT_TRUE(screens->Back(false));
+  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetMapView());
   auto* navigation = static_cast<EngineNavigationComponent*>(app.GetCore()->GetNavigation());
   EXPECT_EQ(navigation->GetPowerSaveManager().GetVoicePrompter(), nullptr) << "the default skin names none";
   app.ExitInstance();
