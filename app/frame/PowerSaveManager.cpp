@@ -78,13 +78,26 @@ void PowerSaveManager::Stop() {
   started_ = false;
 }
 
+// The flag is read by the position listener on the device threads, under the lock; the timer
+// itself is added and removed outside it (a removal may wait for a running check, which locks).
 void PowerSaveManager::AddTimer() {
-  if (!timerAdded_) timerAdded_ = TimerManager::Instance()->Add(&timer_);
+  {
+    LockGuard guard(&lock_);
+    if (timerAdded_) return;
+  }
+  const bool added = TimerManager::Instance()->Add(&timer_);
+  LockGuard guard(&lock_);
+  timerAdded_ = added;
 }
 
 void PowerSaveManager::RemoveTimer() {
-  if (timerAdded_) TimerManager::Instance()->Remove(&timer_);
-  timerAdded_ = false;
+  bool added = false;
+  {
+    LockGuard guard(&lock_);
+    added = timerAdded_;
+    timerAdded_ = false;
+  }
+  if (added) TimerManager::Instance()->Remove(&timer_);
 }
 
 bool PowerSaveManager::IsDimRequested() {
