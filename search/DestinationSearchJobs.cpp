@@ -2,6 +2,7 @@
 
 #include "routing/DestinationRecord.h"
 #include "routing/resolver/RoutePointResolver.h"
+#include "search/AddressSearchJob.h"
 #include "search/IndexCandidateTasks.h"
 #include "search/LinkAddressJob.h"
 #include "search/NearbySearchJob.h"
@@ -40,6 +41,22 @@ class PlaceSearch : public ResolverSearchJob {
   PlaceSearchJob job_;
 };
 
+class AddressSearch : public ResolverSearchJob {
+ public:
+  AddressSearch(CityCandidateTasks* tasks, std::uint16_t* table, const DestinationRecord& destination,
+                MapDataServer* server, std::vector<RoutePoint*>* output)
+      : job_(tasks, table) {
+    job_.Start(destination, server, output);
+  }
+  void Step() override { job_.Step(); }
+  bool IsDone() override { return job_.IsDone(); }
+  void Stop() override { job_.Restart(); }
+  int GetProgress() override { return job_.GetProgress(); }
+
+ private:
+  AddressSearchJob job_;
+};
+
 class NearbySearch : public ResolverSearchJob {
  public:
   NearbySearch(const DestinationRecord& destination, MapDataServer* server, std::vector<RoutePoint*>* output,
@@ -58,6 +75,13 @@ class NearbySearch : public ResolverSearchJob {
 };
 
 }  // namespace
+
+ResolverSearchJob* DestinationSearchJobs::CreateAddressJob(RoutePointResolver* resolver,
+                                                           const DestinationRecord& destination, MapDataServer* server,
+                                                           std::vector<RoutePoint*>* output) {
+  std::uint16_t* table = resolver != nullptr ? resolver->GetNameCostTable().Cells() : nullptr;
+  return new AddressSearch(cityTasks_, table, destination, server, output);
+}
 
 ResolverSearchJob* DestinationSearchJobs::CreatePlaceJob(RoutePointResolver* resolver,
                                                          const DestinationRecord& destination, MapDataServer* server,

@@ -1,6 +1,6 @@
-// The searches the route point resolver runs for the destination search: the link address of a
-// link reference, the place search (POIs by name in a place) and the nearby search (POIs around a
-// position); the address search is not made yet (the resolver refuses those requests).
+// The searches the route point resolver runs for the destination search: the address search (a
+// postal address to ranked route points), the link address of a link reference, the place search
+// (POIs by name in a place) and the nearby search (POIs around a position).
 #pragma once
 
 #include "routing/resolver/ResolverSearchJob.h"
@@ -11,10 +11,9 @@ class DestinationSearchJobs : public ResolverSearchJobFactory {
  public:
   static DestinationSearchJobs& Instance();
 
-  ResolverSearchJob* CreateAddressJob(RoutePointResolver*, const DestinationRecord&, MapDataServer*,
-                                      std::vector<RoutePoint*>*) override {
-    return nullptr;
-  }
+  // An AddressSearchJob with the resolver's name cost table.
+  ResolverSearchJob* CreateAddressJob(RoutePointResolver* resolver, const DestinationRecord& destination,
+                                      MapDataServer* server, std::vector<RoutePoint*>* output) override;
   // A PlaceSearchJob; its place candidates come from the name searches of SetCityTasks.
   ResolverSearchJob* CreatePlaceJob(RoutePointResolver* resolver, const DestinationRecord& destination,
                                     MapDataServer* server, std::vector<RoutePoint*>* output) override;
