@@ -105,7 +105,8 @@ SkinRect SkinIcon::GetExtentRect() {
 void SkinIcon::PaintContent(SkinCanvas* canvas) {
   if (!canvas) return;
   if (HasFocus() || selected_ || useSelectedColour_) {
-    if (DefaultFocusRenderer* renderer = GetDefaultFocusRenderer()) {
+    // The highlight in the focus colours of the skin's System section.
+    if (DefaultFocusRenderer* renderer = ::GetFocusRenderer()) {
       renderer->Draw(canvas, Colour(), Colour(), GetLocalRect(), this);
     }
   }

@@ -13,11 +13,15 @@
 #include "platform/Paths.h"
 #include "platform/Png.h"
 #include "platform/Threads.h"
+#include "skin/DropDown.h"
+#include "skin/ListBox.h"
 #include "skin/RadioButton.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinEvents.h"
 #include "skin/SkinResourcePath.h"
 #include "skin/SkinToolkitImpl.h"
+#include "skin/TextListBox.h"
+#include "platform/Windows.h"
 
 namespace {
 
@@ -45,6 +49,8 @@ SkinFormSession::SkinFormSession(int width, int height) {
   ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
   SkinToolkitImpl::Install();
   app_ = std::make_unique<SkinApplication>();
+  // Started as the program starts it: its focus renderers draw the highlights of icons and lists.
+  app_->InitInstance();
   manager_ = GetSkinManager();
 }
 
@@ -154,6 +160,32 @@ bool SkinFormSession::Select(const std::string& element, std::string* error) {
   button->Select(true);
   ce::RunUntilIdle();
   return true;
+}
+
+bool SkinFormSession::Fill(const std::string& element, const std::vector<std::string>& texts, std::string* error) {
+  SkinElement* found = manager_ ? manager_->FindElement(element.c_str()) : nullptr;
+  if (auto* dropDown = dynamic_cast<DropDown*>(found)) {
+    for (const std::string& text : texts) dropDown->AddText(text.c_str(), false);
+    dropDown->Refresh(true);
+  } else if (auto* list = dynamic_cast<ListBox*>(found)) {
+    for (const std::string& text : texts) list->AddEntry(text.c_str(), false);
+    list->Refresh();
+  } else if (auto* textList = dynamic_cast<TextListBox*>(found)) {
+    textList->SetEntries(texts, true);
+  } else {
+    return Fail(error, "no list " + element);
+  }
+  ce::RunUntilIdle();
+  return true;
+}
+
+int SkinFormSession::RunUntilQuit() {
+  ce::MSG msg;
+  while (ce::GetMessage(&msg, nullptr, 0, 0) > 0) {
+    ce::TranslateMessage(&msg);
+    ce::DispatchMessage(&msg);
+  }
+  return static_cast<int>(msg.wParam);
 }
 
 bool SkinFormSession::WritePng(const std::string& path, std::string* error) {

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class SkinApplication;
 class SkinElement;
@@ -46,6 +47,11 @@ class SkinFormSession {
   // The area rectangle of a skin text "x,y,width,height" as x1, x2, y1, y2; false when the text
   // is missing or has fewer than four numbers.
   bool AreaOf(int text, int& x1, int& x2, int& y1, int& y2);
+  // Gives the named list its rows (an element list, a text list, or the list of an element
+  // drop-down); false when no shown element of those classes has the name.
+  bool Fill(const std::string& element, const std::vector<std::string>& texts, std::string* error);
+  // Runs the loop until a quit (a script run's end) and answers its exit code.
+  int RunUntilQuit();
   // Runs the loop until idle and writes the screen.
   bool WritePng(const std::string& path, std::string* error);
 

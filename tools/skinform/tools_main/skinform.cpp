@@ -1,17 +1,24 @@
 // skinform: a picture of skin forms as the device's screen shows them.
 //   skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--select RADIOBUTTON]...
-//            [--tap ELEMENT]... [--focus ELEMENT] -o FILE.png FORM[@AREA]...
+//            [--fill LIST=TEXT|TEXT...]... [--tap ELEMENT]... [--focus ELEMENT] [--script FILE]
+//            [-o FILE.png] FORM[@AREA]...
 // The skin is the one of the device root's program folder (\Storage\Velomar\, default device
 // root as the programs choose it), "VMSkin.skn" in language folder "res\gb\" unless given. Each
 // FORM is built in order; @AREA puts it into a screen area: mainmenu (text 100), menu (101),
 // main (102), keyboard (103). Once all forms are shown, the radio buttons are checked as the
-// main menu checks them, then the taps and the focus follow.
+// main menu checks them, the lists get their rows, then the taps and the focus follow. With a
+// script (platform/Script.h) the forms are then run headless on the test clock: the script taps,
+// presses keys and takes its screenshots, and its end ends the program with its exit code.
 //   skinform --screen 320x240 -o menu.png MainMenu@mainmenu MainMenuArea1@main
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/HeadlessRun.h"
 #include "platform/Paths.h"
+#include "platform/Script.h"
 #include "tools/skinform/SkinFormSession.h"
 
 namespace {
@@ -19,7 +26,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: skinform [--root DIR] [--screen WxH] [--skin FILE] [--language FOLDER] [--select RADIOBUTTON]...\n"
-               "                [--tap ELEMENT]... [--focus ELEMENT] -o FILE.png FORM[@mainmenu|@menu|@main|@keyboard]...\n");
+               "                [--fill LIST=TEXT|TEXT...]... [--tap ELEMENT]... [--focus ELEMENT] [--script FILE]\n"
+               "                [-o FILE.png] FORM[@mainmenu|@menu|@main|@keyboard]...\n");
   return 2;
 }
 
@@ -31,10 +39,40 @@ int AreaText(const std::string& name) {
   return -1;
 }
 
+// The rows of a --fill value: LIST=TEXT|TEXT...
+bool ParseFill(const std::string& value, std::string& list, std::vector<std::string>& texts) {
+  const size_t equals = value.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  list = value.substr(0, equals);
+  std::string rest = value.substr(equals + 1);
+  for (size_t bar; (bar = rest.find('|')) != std::string::npos; rest.erase(0, bar + 1)) texts.push_back(rest.substr(0, bar));
+  texts.push_back(rest);
+  return true;
+}
+
+// A script that does not parse is refused before anything runs.
+bool CheckScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) {
+    std::fprintf(stderr, "skinform: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  std::vector<ce::ScriptCommand> commands;
+  ce::ScriptError error;
+  if (!ce::ParseScript(text.str(), commands, error)) {
+    std::fprintf(stderr, "skinform: %s line %d: %s\n", path.c_str(), error.line, error.message.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string root, out, skin = "VMSkin.skn", language = "res\\gb\\", focus;
+  std::string root, out, skin = "VMSkin.skn", language = "res\\gb\\", focus, script;
+  std::vector<std::pair<std::string, std::vector<std::string>>> fills;
   int width = 480, height = 272;
   std::vector<std::string> taps, selects;
   std::vector<SkinFormPlacement> forms;
@@ -55,6 +93,12 @@ int main(int argc, char** argv) {
       taps.push_back(argv[++i]);
     } else if (arg == "--focus" && hasValue) {
       focus = argv[++i];
+    } else if (arg == "--fill" && hasValue) {
+      std::pair<std::string, std::vector<std::string>> fill;
+      if (!ParseFill(argv[++i], fill.first, fill.second)) return Usage();
+      fills.push_back(fill);
+    } else if (arg == "--script" && hasValue) {
+      script = argv[++i];
     } else if (arg == "-o" && hasValue) {
       out = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {
@@ -68,8 +112,10 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (out.empty() || forms.empty()) return Usage();
+  if ((out.empty() && script.empty()) || forms.empty()) return Usage();
   ce::UseDeviceRoot(root);
+  // The test clock of the run must be the clock of everything the session makes.
+  if (!script.empty() && (!CheckScript(script) || !ce::StartScriptRun(script, true))) return 2;
 
   std::string error;
   int status = 0;
@@ -92,6 +138,12 @@ int main(int argc, char** argv) {
         status = 1;
       }
     }
+    for (const auto& [list, texts] : fills) {
+      if (!session.Fill(list, texts, &error)) {
+        std::fprintf(stderr, "skinform: %s\n", error.c_str());
+        status = 1;
+      }
+    }
     for (const std::string& tap : taps) {
       if (!session.Tap(tap, &error)) {
         std::fprintf(stderr, "skinform: %s\n", error.c_str());
@@ -102,7 +154,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "skinform: %s\n", error.c_str());
       status = 1;
     }
-    if (!session.WritePng(out, &error)) {
+    if (!script.empty()) {
+      const int code = session.RunUntilQuit();
+      if (code != 0) return code;
+    }
+    if (!out.empty() && !session.WritePng(out, &error)) {
       std::fprintf(stderr, "skinform: %s\n", error.c_str());
       return 1;
     }
