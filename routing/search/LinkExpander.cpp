@@ -159,6 +159,8 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   if (!IsLoaded(currentBlock_) || currentBlock_->blockId != link_id::BlockId(r->link)) return false;
   const std::uint8_t* record = currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(r->link));
   if (record == nullptr) return false;
+  currentRecord_ = record;
+  currentRecordLink_ = r->link;
   // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
   const bool reversed = link_id::IsReversed(r->link);
   const std::uint8_t index = reversed ? record[7] : record[6];
@@ -255,7 +257,9 @@ bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t succes
   LinkPair pair;
   pair.currentBlock = currentBlock_;
   pair.currentLink = current->link;
-  pair.currentRecord = currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
+  pair.currentRecord = current->link == currentRecordLink_ && currentRecord_ != nullptr
+                           ? currentRecord_
+                           : currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
   pair.successorBlock = successorBlock;
   pair.successorLink = successor;
   pair.successorRecord = successorBlock->GetLinkRecordBytes(link_id::IndexInBlock(successor));
@@ -370,6 +374,8 @@ void LinkExpander::ReleaseHeld() {
 }
 
 void LinkExpander::EndLink() {
+  currentRecord_ = nullptr;
+  currentRecordLink_ = 0;
   nodeRecord_ = MapNodeRecord();
   nodeId_ = 0;
   ownSlot_ = kNoSlot;

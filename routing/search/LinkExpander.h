@@ -159,6 +159,9 @@ class LinkExpander : public RoutingBlockWaiter {
   std::int32_t nodeLinkCount_ = kMaxSlots;
   RoutingBlockRegistry* registry_ = nullptr;
   RoutingBlock* currentBlock_ = nullptr;
+  // The record of the link being expanded (BeginLink to EndLink): every successor's cost reads it.
+  const std::uint8_t* currentRecord_ = nullptr;
+  std::uint32_t currentRecordLink_ = 0;
   std::int32_t localLinkCount_ = 0;
   std::uint8_t ownSlot_ = kNoSlot;
   std::uint32_t nodeId_ = 0;

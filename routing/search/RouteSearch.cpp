@@ -211,7 +211,8 @@ int RouteSearch::Run(bool seeding) {
         expander_->EndLink();
         cursor_.Clear(kLoadBlock);
         cursor_.kind = SearchCursor::kMainCursor;
-        for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
+        // Only the slots of this link were touched; the others are still clear.
+        for (int k = 0; k < slotsInUse_; ++k) slots_[static_cast<std::size_t>(k)].Clear(kLoadBlock);
         slotsInUse_ = 0;
         std::uint32_t next = 0;
         if (seeding) {
