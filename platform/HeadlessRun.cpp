@@ -1,8 +1,11 @@
 #include "platform/HeadlessRun.h"
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -22,6 +25,25 @@ namespace {
 
 constexpr auto kSettleLimit = std::chrono::seconds(20);  // real time a program may take to settle
 
+// The script thread and the program's end. The thread reads the program's state (screen, device
+// root, threads, timers): once the user-interface loop has ended it must not run on while the
+// program's static objects are destroyed, so StopScriptRun tells it to stop and waits for it. The
+// thread object is never destroyed: a joinable std::thread left to a static destructor would end
+// the process.
+struct ScriptThread {
+  std::mutex mutex;
+  std::condition_variable stopped;  // signalled when stop is set, for real-time waits
+  std::atomic<bool> stop{false};
+  std::thread* thread = nullptr;
+};
+
+ScriptThread& Script() {
+  static ScriptThread* script = new ScriptThread;
+  return *script;
+}
+
+bool Stopping() { return Script().stop.load(); }
+
 void Report(int line, const std::string& message) {
   std::fprintf(stderr, "script line %d: %s\n", line, message.c_str());
   std::fflush(stderr);
@@ -32,6 +54,7 @@ bool Settle() {
   const auto start = std::chrono::steady_clock::now();
   int quiet = 0;
   while (std::chrono::steady_clock::now() - start < kSettleLimit) {
+    if (Stopping()) return false;
     if (!windows::AnythingReady() && kernel::AllPlatformThreadsBlocked()) {
       // Twice in a row: a thread between taking a message and handling it is not blocked, but
       // one that was just woken may not have run yet.
@@ -64,6 +87,7 @@ bool AdvanceTo(TestClock& clock, std::uint64_t target) {
 int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
   using Kind = ScriptCommand::Kind;
   for (const ScriptCommand& c : commands) {
+    if (Stopping()) return 0;
     switch (c.kind) {
       case Kind::Tap:
         input::PointerDown(c.x, c.y);
@@ -82,10 +106,13 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
       case Kind::Type: input::TypeText(c.text); break;
       case Kind::Wait:
         if (!clock) {
-          std::this_thread::sleep_for(std::chrono::milliseconds(c.milliseconds));
+          ScriptThread& script = Script();
+          std::unique_lock<std::mutex> lock(script.mutex);
+          script.stopped.wait_for(lock, std::chrono::milliseconds(c.milliseconds), [&] { return script.stop.load(); });
           continue;
         }
         if (!AdvanceTo(*clock, clock->Now() + c.milliseconds)) {
+          if (Stopping()) return 0;
           Report(c.line, "the program did not settle");
           return 3;
         }
@@ -102,6 +129,7 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
     }
     if (c.kind == Kind::Idle || c.kind == Kind::Tap || c.kind == Kind::Shot) {
       if (!Settle()) {
+        if (Stopping()) return 0;
         Report(c.line, "the program did not settle");
         return 3;
       }
@@ -135,11 +163,34 @@ bool StartScriptRun(const std::string& scriptPath, bool headless) {
     PostThreadMessage(ui, WM_QUIT, 2, 0);
     return true;
   }
-  std::thread([commands = std::move(commands), clock, ui] {
+  ScriptThread& script = Script();
+  std::lock_guard<std::mutex> lock(script.mutex);
+  if (script.thread) return false;  // one script a program
+  script.thread = new std::thread([commands = std::move(commands), clock, ui] {
     const int code = Run(commands, clock);
-    PostThreadMessage(ui, WM_QUIT, static_cast<WPARAM>(code), 0);
-  }).detach();
+    // A program that already ended its loop gets no second quit.
+    if (!Stopping()) PostThreadMessage(ui, WM_QUIT, static_cast<WPARAM>(code), 0);
+  });
   return true;
+}
+
+void StopScriptRun() {
+  ScriptThread& script = Script();
+  std::thread* thread = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(script.mutex);
+    script.stop = true;
+    thread = script.thread;
+    script.thread = nullptr;
+  }
+  script.stopped.notify_all();
+  if (!thread) return;
+  if (thread->get_id() == std::this_thread::get_id()) {
+    thread->detach();  // ended from the script thread itself: it returns on its own
+  } else {
+    thread->join();
+  }
+  delete thread;
 }
 
 }  // namespace ce

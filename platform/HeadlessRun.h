@@ -17,4 +17,10 @@ namespace ce {
 // thread); "quit" and the end of the script end it with 0. False when the script cannot be read.
 bool StartScriptRun(const std::string& scriptPath, bool headless);
 
+// Ends the script run when the program's loop has ended: the command in progress finishes (a
+// settle or a real-time wait ends at once), the rest are dropped, and the script thread is gone
+// when this returns, before the program's static objects are destroyed. Any thread may call it,
+// more than once.
+void StopScriptRun();
+
 }  // namespace ce

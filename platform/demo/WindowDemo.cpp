@@ -1,6 +1,6 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
-// the messages they get, a hot key on the hard key 3, a 1000 ms timer and a worker that paints
-// after a timed wait. Start it headless with a script, or in a window:
+// the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
+// after a timed wait, and Escape ends it. Start it headless with a script, or in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <cstdio>
 #include <string>
@@ -36,7 +36,10 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN: Print(hwnd, "down", x, y); SetCapture(hwnd); return 0;
     case WM_LBUTTONUP: Print(hwnd, "up", x, y); ReleaseCapture(); return 0;
-    case WM_KEYDOWN: Print(hwnd, "keydown", static_cast<long>(wParam)); return 0;
+    case WM_KEYDOWN:
+      Print(hwnd, "keydown", static_cast<long>(wParam));
+      if (wParam == VK_ESCAPE) PostQuitMessage(0);  // the program ends by itself
+      return 0;
     case WM_KEYUP: Print(hwnd, "keyup", static_cast<long>(wParam)); return 0;
     case WM_CHAR: Print(hwnd, "char", static_cast<long>(wParam)); return 0;
     case WM_HOTKEY: Print(hwnd, "hotkey", static_cast<long>(wParam), static_cast<long>(lParam)); return 0;
@@ -115,5 +118,6 @@ int main(int argc, char** argv) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
+  display::Stop();
   return static_cast<int>(msg.wParam);
 }

@@ -242,14 +242,17 @@ Window* g_window = nullptr;
 }  // namespace
 
 bool Start(const ProgramOptions& options) {
+  // At exit too, for a program that ends without calling Stop.
+  std::atexit(Stop);
   if (options.headless) return StartScriptRun(options.script, true);
   g_window = new Window;
   if (!g_window->Start(options.scale)) return false;
-  std::atexit(Stop);
   return options.script.empty() || StartScriptRun(options.script, false);
 }
 
 void Stop() {
+  // The script thread first: it gives the program input and reads its screen.
+  StopScriptRun();
   if (g_window) g_window->Stop();
 }
 

@@ -24,7 +24,9 @@ namespace ce::display {
 // (platform/HeadlessRun.h) or an SDL window, and the script in either mode. False when the
 // window cannot be made or the script cannot be read.
 bool Start(const ProgramOptions& options);
-// Closes the SDL window and ends the display thread (also at exit).
+// Ends the script run (platform/HeadlessRun.h), closes the SDL window and ends the display thread.
+// A program calls it when its message loop has ended, before it returns from main; it also runs
+// at exit.
 void Stop();
 
 // Windowed only: frames shown so far, and the colour of a window pixel of the last frame (tests

@@ -117,6 +117,19 @@ TEST_F(HeadlessRunTest, TheScreenOptionChangesMetricsWorkAreaAndScreenshots) {
   EXPECT_EQ(small.height, 240);
 }
 
+// The program ends its loop by itself while the script has commands left: the script thread stops
+// before the program's static objects go (the sanitizer build saw it read the freed device root
+// while taking a screenshot), the rest of the script is dropped and the program's code stands.
+TEST_F(HeadlessRunTest, AProgramThatEndsByItselfEndsTheScriptWithIt) {
+  const ProgramRun run = Start("wait 1\nkey esc\nshot late.png\nwait 1000\nshot later.png\ntap 10 20\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "left keydown 27 0")) << run.output;
+  EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("Sanitizer"), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "late.png"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "later.png"));
+}
+
 TEST_F(HeadlessRunTest, ABadLineEndsTheRunWithItsLineNumber) {
   struct Case {
     const char* script;

@@ -133,11 +133,6 @@ fs::path MainMenuEndToEndTest::image_;
 bool MainMenuEndToEndTest::skinMade_ = false;
 
 TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) {
-#if defined(__SANITIZE_ADDRESS__)
-  // The program reads freed memory on a worker thread in some of these runs (seen at 240x320,
-  // not yet found); until it is mended the sanitizer build does not run the whole program here.
-  GTEST_SKIP() << "a known use-after-free in the program's run, not yet mended";
-#endif
   ASSERT_TRUE(skinMade_) << "the skin generator failed";
   const Size sizes[] = {
       {"480x272", 480, 272, 0, 0, 480, 168, 240, 216, 80, 56, 440, 244},

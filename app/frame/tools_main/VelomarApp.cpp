@@ -61,5 +61,8 @@ int main(int argc, char** argv) {
   const char* log = std::getenv("VELOMAR_STANDIN_LOG");
   ProgramComponentFactory factory(behaviour, log ? log : "");
   NavApp app(factory);
-  return WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
+  const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
+  // No script or display thread may run on while the program's static objects are destroyed.
+  ce::display::Stop();
+  return code;
 }
