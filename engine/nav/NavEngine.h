@@ -13,6 +13,9 @@
 //      book's lock) and submits its batch (the TMC location resolver's scheduler lock). The
 //      scheduler may make owed listener calls on the submitting thread: a finished batch of either
 //      message source is then merged here (that source's book lock, released, then lock 2).
+//      The online traffic source's lock and the stored source's stand here too: an online reply's
+//      batch runs once the reply's locks (engineLock and lock 2) were left, Start, Stop and the
+//      stored reply's load take them with no lock of 1 or 2 held.
 //   1a. the traffic map item worker's lock (its search reads the traffic store under the snapshot's
 //      lock below; its listener is told after it left its own)
 //   2. the guidance snapshot's lock (the host's guidanceLock; also the traffic store's lock). The
@@ -25,10 +28,15 @@
 //      The segment traffic source's item-set lock is taken with at most this lock held (a source
 //      removed during another source's batch clears its items under it) and takes no other lock:
 //      the set releases it before its batch takes the store's lock.
-//      The online traffic source's lock and the stored source's come after it (a reply is processed
-//      under engineLock and the store's lock), then a message book's lock (records filed while a
-//      reply is parsed). A message book's lock is never held while the store's lock is requested:
-//      a merge or clear leaves the book's lock before it applies its batch under the store's lock.
+//      A message book's lock comes after it (records filed while an online reply is parsed under
+//      engineLock and the store's lock). A message book's lock is never held while the store's lock
+//      is requested: a merge or clear leaves the book's lock before it applies its batch under the
+//      store's lock.
+//      The online traffic source's connection lock is a leaf: taken under any lock above (the
+//      reply's checks hold engineLock and the store's lock), it takes no other lock and no
+//      listener is called while it is held. The online source's Start, Stop and ResetConnection
+//      hold no lock of 1 or 2: they may wait for the connection service's worker to park, and
+//      that worker takes them.
 //   3. the guidance updater's update lock
 //   4. the routing manager's job lock (shared to use the job, exclusive to replace it). The job's
 //      legs tell the route follower of their routes while the job is held, so the follower never

@@ -95,10 +95,10 @@ void MessageSource::ReportProgress(std::int32_t percent) {
   statusListener->OnProgress((lo + (hi - lo) * cut / 100) & 0xFF);
 }
 
-bool MessageSource::IsReady() {
+bool MessageSource::IsReady(bool reportBusy) {
   if (resolver_ == nullptr) return false;
   if (!resolver_->GetScheduler().Reserve(this)) {
-    SendStatus(kStatusResolverBusy);
+    if (reportBusy) SendStatus(kStatusResolverBusy);
     return false;
   }
   return true;
@@ -108,13 +108,13 @@ void MessageSource::ReleaseResolver() {
   if (resolver_ != nullptr) resolver_->GetScheduler().Unreserve(this);
 }
 
-bool MessageSource::ProcessPending() {
+MessageSource::BatchResult MessageSource::RunBatch(bool reportBusy) {
   ScopedLock hold(lock_.get());
   if (stopped_ != 0 || book_ == nullptr) {
     ReleaseResolver();
-    return false;
+    return BatchResult::kStopped;
   }
-  if (!IsReady()) return true;
+  if (!IsReady(reportBusy)) return BatchResult::kBusy;
   SetState(kLocating);
   decoded_ = 0;
   located_ = 0;
@@ -139,7 +139,7 @@ bool MessageSource::ProcessPending() {
   if (list.empty()) {
     ReleaseResolver();
     Finish(list);
-    return true;
+    return BatchResult::kStarted;
   }
   auto* records = new std::vector<TmcMessageRecord*>(std::move(list));
   auto* request = new TmcLocationRequest(records, this);
@@ -158,9 +158,10 @@ bool MessageSource::ProcessPending() {
     delete records;
     delete request;
     SetState(kIdle);
-    SendStatus(kStatusResolverBusy);
+    if (reportBusy) SendStatus(kStatusResolverBusy);
+    return BatchResult::kBusy;
   }
-  return true;
+  return BatchResult::kStarted;
 }
 
 void MessageSource::Finish(std::vector<TmcMessageRecord*>& list) {

@@ -63,11 +63,17 @@ class MessageSource : public TrafficSource, public TmcLocationClient {
   // Called between the two progress reports of a merge.
   virtual int AfterMerge() { return 0; }
 
+  // What one batch came to: nothing while stopped, the resolver busy (the records stay pending), or
+  // a batch submitted or finished at once.
+  enum class BatchResult : std::uint8_t { kStopped, kBusy, kStarted };
+
   // Runs one batch over the pending records; false while the source is stopped.
-  bool ProcessPending();
+  bool ProcessPending() { return RunBatch(true) != BatchResult::kStopped; }
+  // The same; reportBusy false leaves out code 10 (a caller that retries reports once itself).
+  BatchResult RunBatch(bool reportBusy);
   // Whether the resolver can take this source's next request: it is reserved for this source until
-  // the source submits (or runs an empty batch). Sends code 10 when it is busy.
-  bool IsReady();
+  // the source submits (or runs an empty batch). Sends code 10 when it is busy (and reportBusy).
+  bool IsReady(bool reportBusy = true);
   // Merges a finished batch.
   void Finish(std::vector<TmcMessageRecord*>& list);
 

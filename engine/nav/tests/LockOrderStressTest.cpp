@@ -63,11 +63,14 @@
 #include "tools/mapc/MapCompiler.h"
 #include "traffic/sources/SegmentItem.h"
 #include "traffic/sources/SegmentTrafficSource.h"
+#include "traffic/sources/OnlineTrafficSource.h"
 #include "traffic/sources/TmcLocationResolver.h"
+#include "traffic/tests/support/TrafficPeer.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/tmc/TmcLocationClient.h"
 #include "traffic/tmc/TmcLocationRequest.h"
 #include "traffic/tmc/TmcMessageRecord.h"
+#include "app/XmlParserAdapter.h"
 
 namespace {
 
@@ -290,6 +293,9 @@ class LockOrderStressTest : public ::testing::Test {
   TapCategories tapCategories;
   ttidouble::TtiCatalog tapEvents;
   TapListener taps;  // outlives the engine, whose POI worker may still report while it stops
+  // The online traffic service and the XML reader the engine's online source is given.
+  TrafficPeer onlinePeer;
+  XmlParserAdapter onlineParser;
   EngineOnHost h;
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -477,6 +483,35 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 5));
   });
 
+  // Online traffic: requests to a service on loopback whose replies are parsed under engineLock
+  // and the store's lock and processed with neither held, stopped now and then during the
+  // download, while the TMC batches above hold the resolver.
+  OnlineTrafficSource* online = engine->GetOnlineSource();
+  ASSERT_NE(online, nullptr);
+  online->SetXmlParser(&onlineParser);
+  online->SetResolverWait(200);
+  EngineStorage* trafficFolder = h.params.storage->GetStorage(8);
+  ASSERT_NE(trafficFolder, nullptr);
+  trafficFolder->WriteText("Host", "127.0.0.1");
+  trafficFolder->WriteValue("Port", onlinePeer.Port());
+  ASSERT_TRUE(checker.Name(online->GetLock(), "onlineSource"));
+  ASSERT_TRUE(checker.Name(online->GetConnectionLock(), "onlineConnection"));
+  ASSERT_TRUE(checker.Name(online->GetOnlineBook().GetLock(), "onlineBook"));
+  Spawn("online", [&, id = 1](std::mt19937& random) mutable {
+    PeerReply reply;
+    reply.inlineTmc = OnlineTmc(id, {1 + static_cast<int>(random() % 50)});
+    reply.parts.push_back({'V', OnlineTmc(id + 1, {1 + static_cast<int>(random() % 50)}), true});
+    id += 2;
+    onlinePeer.Push(reply);
+    online->Start(nullptr);
+    if (random() % 3 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+      online->Stop();
+    }
+    for (int i = 0; i < 500 && !online->IsIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
+  });
+
   // A map screen: render requests over the town, cancelled now and then, drawn by a render engine
   // whose worker asks the layers under its render lock.
   MapRenderApi* renderer = engine->CreateMapRenderer(1, nullptr);
@@ -616,6 +651,8 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     SCOPED_TRACE(names[i]);
     EXPECT_GT(counts[i].load(), 0);
   }
+  online->Stop();
+  EXPECT_GT(onlinePeer.RequestCount(), 0);
   // The address input goes once the resolver no longer holds its job.
   address->Cancel();
   for (int i = 0; i < 3000 && engine->GetRoutePointResolver()->QueuedJobCount() > 0; ++i) {

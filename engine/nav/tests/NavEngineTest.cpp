@@ -2,6 +2,8 @@
 // wires, the operations of the engine interface, and a tear-down that gives back everything once.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -247,10 +249,18 @@ TEST_F(NavEngineTest, BindingTrafficSourcesGivesTheTmcInputAndTheOnlineServiceOn
 }
 
 TEST_F(NavEngineTest, AnOnlineRequestWithoutNetworkEndsAsAFailedServiceRequest) {
+  // The unconfigured service's name resolves nowhere: the request waits for its go-ahead, then
+  // ends as failed once the connection cannot be made.
   engine->BindTrafficSources(false);
   RouteRequestManager* requests = engine->GetRouteRequestManager();
   RouteOptions options;
   ASSERT_TRUE(requests->StartServiceRequest(options, 2, 0));
+  EXPECT_EQ(StatusOf(engine).state, RouteRequestManager::kRunning);
+  EXPECT_EQ(StatusOf(engine).code, RouteRequestManager::kConfirm);
+  requests->ContinueRequest();
+  for (int i = 0; i < 3000 && StatusOf(engine).state == RouteRequestManager::kRunning; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const StatusView status = StatusOf(engine);
   EXPECT_EQ(status.state, RouteRequestManager::kFailed);
   EXPECT_EQ(status.code, RouteRequestManager::kServiceFinished);
