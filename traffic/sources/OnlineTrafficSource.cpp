@@ -96,7 +96,10 @@ OnlineTrafficSource::~OnlineTrafficSource() {
   // The service's worker still knows this source as its listener: once parked it calls nothing
   // more, also not when the host stops it later.
   if (opened && onlineService_ != nullptr) onlineService_->Pause();
-  // The engine removed the source (and its messages) from the manager before.
+  // The engine removed the source (and its messages) from the manager before; the stored reply's
+  // source, which the engine does not list, goes here.
+  StoredTrafficSource& stored = lastReplyStore_->GetStoredSource();
+  if (manager != nullptr) manager->RemoveSource(&stored);
   SetBook(nullptr);
 }
 

@@ -42,6 +42,7 @@ struct PeerReply {
   bool stall = false;    // nothing after the document until the client goes
   std::string document;  // sent in place of the generated document when not empty
   std::string status = "200 OK";
+  int delayMs = 0;  // the answer waits this long after the request
 };
 
 class TrafficPeer {
@@ -173,6 +174,7 @@ class TrafficPeer {
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         wire = head + sent;
       }
+      if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
       if (!LoopbackServer::SendAll(socket, wire)) return;
       if (reply.stall) LoopbackServer::WaitForClose(socket);
       if (closeAfter) return;
