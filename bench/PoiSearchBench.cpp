@@ -139,7 +139,8 @@ class FinalReport : public MapItemListener {
   std::size_t count = 0;
 };
 
-// Taps of 38 x 38 pixels at 2 map units a pixel on a grid across the town centre.
+// Taps of 38 x 38 pixels at 2 map units a pixel on a grid across the town centre; the POIs
+// (argument 0) or the named roads (1) under each.
 void BM_MapItemTap(benchmark::State& state) {
   auto h = Town();
   if (!h) {
@@ -164,7 +165,7 @@ void BM_MapItemTap(benchmark::State& state) {
   holder.Bind(nullptr, &h->h.set, &h->cache, &h->locks, &h->workers, nullptr, nullptr);
   holder.SetPoiLayers(&categories);
   holder.SetResolver(&resolver);
-  MapItemProvider* pois = holder.GetPoiItemWorker();
+  MapItemProvider* provider = state.range(0) == 0 ? holder.GetPoiItemWorker() : holder.GetRoadItemWorker();
   MapPoint centre;
   centre.SetFromGeoCoord(GeoCoord(53.5574, 13.2612));
   std::vector<IntRect> taps;
@@ -176,12 +177,12 @@ void BM_MapItemTap(benchmark::State& state) {
   }
   FinalReport report;
   for (const IntRect& t : taps) {  // warm the cache
-    pois->Search(t, {2, 10}, &report);
+    provider->Search(t, {2, 10}, &report);
     report.Wait();
   }
   std::size_t next = 0, items = 0;
   for (auto _ : state) {
-    pois->Search(taps[next++ % taps.size()], {2, 10}, &report);
+    provider->Search(taps[next++ % taps.size()], {2, 10}, &report);
     report.Wait();
     items += report.count;
   }
@@ -191,7 +192,7 @@ void BM_MapItemTap(benchmark::State& state) {
   reader.join();
   resolver.Shutdown();
 }
-BENCHMARK(BM_MapItemTap)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapItemTap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "search/MapItemProvider.h"
 #include "search/SearchServiceHolder.h"
 #include "support/MapServerFixture.h"
+#include "support/TrafficStoreFixture.h"
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/RoadNetwork.h"
 #include "tools/tests/support/CompiledExtract.h"
@@ -198,6 +199,29 @@ TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
   }
   EXPECT_EQ(completed, static_cast<int>(reports.items.size()));
   RecordProperty("listed", static_cast<int>(reports.items.size()));
+}
+
+// The traffic messages placed at the Marktplatz in the snapshot's store are listed under the same
+// tap, the one on the route first; a message elsewhere in the town is not.
+TEST_F(CompiledMapItemTest, TrafficMessagesUnderTheMarktplatzTap) {
+  TrafficFixture traffic;
+  MapPoint tap;
+  tap.SetFromGeoCoord(GeoCoord(53.5569484, 13.2592962));
+  traffic.Add("Marktplatz: Markt", tap.x + 10, tap.y - 10, {1}, false);
+  traffic.Add("Marktplatz: gesperrt", tap.x, tap.y, {1}, true);
+  traffic.Add("Neustrelitzer Strasse: Baustelle", tap.x + 3000, tap.y - 2000, {1}, true);
+  holder.guidanceInfo = &traffic.guidance;
+  holder.SetTtiLayers(&traffic.events);
+  MapItemProvider* messages = holder.GetTrafficItemWorker();
+  ASSERT_NE(messages, nullptr);
+  Reports reports;
+  ASSERT_TRUE(messages->Search(TapSquare(tap, 4), {4, 10}, &reports));
+  ASSERT_TRUE(reports.Wait());
+  EXPECT_EQ(reports.status, MapItemListener::kItems);
+  ASSERT_EQ(reports.items.size(), 2u);
+  EXPECT_STREQ(reports.items[0].destination.GetName(), "Marktplatz: gesperrt");
+  EXPECT_STREQ(reports.items[1].destination.GetName(), "Marktplatz: Markt");
+  holder.ShutdownWorkers();
 }
 
 // A tap on a segment of a Neustrelitzer Straße way that carries the B 96 lists the road by its
