@@ -46,92 +46,25 @@ class CatalogHold {
 PoiAreaSearchWorker::PoiAreaSearchWorker(BlockCache* cache, LockFactory* locks, WorkerFactory* workers,
                                          const MapFilesInfo* files, PoiTypeCatalog* categories,
                                          RoutePointResolver* resolver)
-    : cache_(cache), lockFactory_(locks), workers_(workers), files_(files), categories_(categories), resolver_(resolver) {}
+    : MapItemWorker(cache, locks, workers, files, resolver, kCompleting), categories_(categories) {}
 
-PoiAreaSearchWorker::~PoiAreaSearchWorker() {
-  Shutdown();
-  for (RoutePoint* p : lookup_) delete p;
-}
+PoiAreaSearchWorker::~PoiAreaSearchWorker() { Shutdown(); }
 
-bool PoiAreaSearchWorker::Init() {
-  if (state_ != kOff) return true;
-  if (lockFactory_ == nullptr || workers_ == nullptr) return false;
-  workerLock_.reset(lockFactory_->CreateLock());
-  requestLock_.reset(lockFactory_->CreateLock());
-  handleLock_.reset(lockFactory_->CreateLock());
+bool PoiAreaSearchWorker::InitJobs() {
   cursorLock_.reset(lockFactory_->CreateLock());
-  if (!workerLock_ || !requestLock_ || !handleLock_ || !cursorLock_) return false;
+  if (!cursorLock_) return false;
   cursor_.Bind(cache_, files_);
   cursor_.SetLock(cursorLock_.get());
-  std::unique_ptr<WorkerHandle> handle(workers_->CreateWorker(this));
-  if (!handle) return false;
-  {
-    ScopedLock hold(handleLock_.get());
-    handle_ = std::move(handle);
-  }
-  state_ = kIdle;
-  if (!handle_->Start()) {
-    state_ = kOff;
-    ScopedLock hold(handleLock_.get());
-    handle_.reset();
-    return false;
-  }
   return true;
 }
 
-void PoiAreaSearchWorker::Shutdown() {
-  if (state_ == kOff) return;
-  Cancel();
-  if (handle_) handle_->Stop();
-  std::unique_ptr<WorkerHandle> stopped;
-  {
-    // A completion may be waking the worker on another thread right now: the handle goes only once
-    // no wake holds it.
-    ScopedLock hold(handleLock_.get());
-    stopped = std::move(handle_);
-  }
-  stopped.reset();
-  {
-    ScopedLock hold(workerLock_.get());
-    cursor_.Cancel();
-    ReleaseBlocks();
-    // A link search in work is withdrawn; its report, should it still come, finds the worker off.
-    if (lookupPending_ && resolver_ != nullptr) resolver_->Cancel();
-    lookupPending_ = false;
-    items_.clear();
-    state_ = kOff;
-  }
-  cursor_.AwaitWithdrawnCalls();
+void PoiAreaSearchWorker::WithdrawJobs() {
+  cursor_.Cancel();
+  ReleaseBlocks();
+  loadState_ = 0;
 }
 
-bool PoiAreaSearchWorker::Search(const IntRect& rect, MapItemScale scale, MapItemListener* listener) {
-  if (state_ == kOff || cache_ == nullptr || files_ == nullptr || !files_->IsUsable()) return false;
-  {
-    ScopedLock hold(requestLock_.get());
-    pending_ = Request{rect, scale, listener};
-    requestPending_ = true;
-    stop_ = true;
-  }
-  Wake();
-  return true;
-}
-
-void PoiAreaSearchWorker::Cancel() {
-  if (state_ == kOff) return;
-  {
-    ScopedLock hold(requestLock_.get());
-    requestPending_ = false;
-    stop_ = true;
-  }
-  Wake();
-}
-
-bool PoiAreaSearchWorker::IsBusy() { return state_ != kIdle || requestPending_; }
-
-void PoiAreaSearchWorker::Wake() {
-  ScopedLock hold(handleLock_.get());
-  if (handle_) handle_->Wake();
-}
+void PoiAreaSearchWorker::AwaitWithdrawnJobs() { cursor_.AwaitWithdrawnCalls(); }
 
 void PoiAreaSearchWorker::OnDataReady(std::uintptr_t, std::uintptr_t value, std::uintptr_t) {
   // A listing abandoned for a newer one may still report (it finished on the reader's thread while
@@ -140,25 +73,14 @@ void PoiAreaSearchWorker::OnDataReady(std::uintptr_t, std::uintptr_t value, std:
   Wake();
 }
 
-void PoiAreaSearchWorker::OnResolution(int event, int) {
-  if (event == kProgress) return;
-  {
-    ScopedLock hold(workerLock_.get());
-    if (!lookupPending_) return;
-    lookupPending_ = false;
-    if (!lookup_.empty() && itemCursor_ < items_.size()) {
-      const RoutePoint& found = *lookup_.front();
-      DestinationRecord& d = items_[itemCursor_].destination;
-      d.SetCity(found.GetCity());
-      d.SetZip(found.GetZip());
-      d.SetStreet(found.GetStreet());
-      d.SetOrder1(found.GetOrder1Area());
-    }
-    for (RoutePoint* p : lookup_) delete p;
-    lookup_.clear();
-    ++itemCursor_;
-  }
-  Wake();
+bool PoiAreaSearchWorker::WantsAddress(const DynMapItem& item) const { return item.destination.GetStreet()[0] == 0; }
+
+void PoiAreaSearchWorker::TakeAddress(DynMapItem& item, const RoutePoint& found) {
+  DestinationRecord& d = item.destination;
+  d.SetCity(found.GetCity());
+  d.SetZip(found.GetZip());
+  d.SetStreet(found.GetStreet());
+  d.SetOrder1(found.GetOrder1Area());
 }
 
 bool PoiAreaSearchWorker::IsScaleShown(std::uint16_t scale) {
@@ -172,78 +94,28 @@ bool PoiAreaSearchWorker::IsScaleShown(std::uint16_t scale) {
   return false;
 }
 
-bool PoiAreaSearchWorker::Step() {
-  Report report;
-  bool more = false;
-  {
-    ScopedLock hold(workerLock_.get());
-    if (state_ == kOff) return false;
-    if (state_ != kIdle && stop_ && !lookupPending_) {
-      more = Abandon(report);
-    } else {
-      switch (state_.load()) {
-        case kIdle:
-          more = TakeRequest(report);
-          break;
-        case kLoading:
-          more = Load();
-          break;
-        case kScanning:
-          Scan();
-          more = true;
-          break;
-        case kCompleting:
-          more = Complete(report);
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  if (report.listener != nullptr) report.listener->OnResults(this, report.items, report.status);
-  return more;
-}
-
-void PoiAreaSearchWorker::Finish(Report& report, int status) {
-  report.listener = active_.listener;
-  report.items = std::move(items_);
-  report.status = status;
-  items_.clear();
-  active_.listener = nullptr;
-  itemCursor_ = 0;
-  loadState_ = 0;
-  state_ = kIdle;
-}
-
-bool PoiAreaSearchWorker::Abandon(Report& report) {
-  cursor_.Cancel();
-  ReleaseBlocks();
-  Finish(report, MapItemListener::kAbandoned);
-  return true;  // a newer request may wait
-}
-
-bool PoiAreaSearchWorker::TakeRequest(Report& report) {
-  {
-    ScopedLock hold(requestLock_.get());
-    if (!requestPending_) {
-      stop_ = false;
+bool PoiAreaSearchWorker::StepSearch(Report&) {
+  switch (state_.load()) {
+    case kLoading:
+      return Load();
+    case kScanning:
+      Scan();
+      return true;
+    default:
       return false;
-    }
-    requestPending_ = false;
-    active_ = pending_;
-    stop_ = false;
   }
-  items_.clear();
+}
+
+void PoiAreaSearchWorker::BeginSearch(Report& report) {
   if (!IsScaleShown(active_.scale.metresPerPixel)) {
     Finish(report, MapItemListener::kNotShown);
-    return true;
+    return;
   }
   keys_.clear();
   ReleaseBlocks();
   listed_ = false;
   loadState_ = 0;
   state_ = kLoading;
-  return true;
 }
 
 bool PoiAreaSearchWorker::Load() {
@@ -349,31 +221,5 @@ void PoiAreaSearchWorker::Scan() {
     }
   }
   ReleaseBlocks();
-  state_ = kCompleting;
-  itemCursor_ = 0;
-}
-
-bool PoiAreaSearchWorker::Complete(Report& report) {
-  if (lookupPending_) return false;  // the resolver's report wakes the step
-  while (itemCursor_ < items_.size()) {
-    DynMapItem& item = items_[itemCursor_];
-    std::uint32_t link = 0;
-    if (item.destination.GetStreet()[0] != 0 || !item.GetLinkId(link) || resolver_ == nullptr) {
-      ++itemCursor_;
-      continue;
-    }
-    if (stop_) return true;  // the next step abandons
-    for (RoutePoint* p : lookup_) delete p;
-    lookup_.clear();
-    lookupPending_ = true;
-    if (!resolver_->StartPrefixSearch(link, &lookup_, this)) {
-      // The resolver is busy (an address input, another search): no address for this item.
-      lookupPending_ = false;
-      ++itemCursor_;
-      continue;
-    }
-    return false;
-  }
-  Finish(report, items_.empty() ? MapItemListener::kNothingFound : MapItemListener::kItems);
-  return true;
+  StartCompleting();
 }

@@ -135,68 +135,23 @@ void RoadNameCollector::AddRoad(const std::uint8_t* names, std::uint32_t namesSi
 
 RoadItemWorker::RoadItemWorker(BlockCache* cache, LockFactory* locks, WorkerFactory* workers,
                                const MapFilesInfo* files, RoutePointResolver* resolver)
-    : cache_(cache),
-      lockFactory_(locks),
-      workers_(workers),
-      files_(files),
-      resolver_(resolver),
+    : MapItemWorker(cache, locks, workers, files, resolver, kCompleting),
       search_(cache, files),
       lookup_(cache, files),
       loader_(cache, nullptr) {}
 
-RoadItemWorker::~RoadItemWorker() {
-  Shutdown();
-  for (RoutePoint* p : lookupPoints_) delete p;
-}
+RoadItemWorker::~RoadItemWorker() { Shutdown(); }
 
-bool RoadItemWorker::Init() {
-  if (state_ != kOff) return true;
-  if (lockFactory_ == nullptr || workers_ == nullptr) return false;
-  workerLock_.reset(lockFactory_->CreateLock());
-  requestLock_.reset(lockFactory_->CreateLock());
-  handleLock_.reset(lockFactory_->CreateLock());
+bool RoadItemWorker::InitJobs() {
   jobLock_.reset(lockFactory_->CreateLock());
-  if (!workerLock_ || !requestLock_ || !handleLock_ || !jobLock_) return false;
+  if (!jobLock_) return false;
   search_.SetLock(jobLock_.get());
   lookup_.SetLock(jobLock_.get());
   loader_.Bind(cache_, jobLock_.get());
-  std::unique_ptr<WorkerHandle> handle(workers_->CreateWorker(this));
-  if (!handle) return false;
-  {
-    ScopedLock hold(handleLock_.get());
-    handle_ = std::move(handle);
-  }
-  state_ = kIdle;
-  if (!handle_->Start()) {
-    state_ = kOff;
-    ScopedLock hold(handleLock_.get());
-    handle_.reset();
-    return false;
-  }
   return true;
 }
 
-void RoadItemWorker::Shutdown() {
-  if (state_ == kOff) return;
-  Cancel();
-  if (handle_) handle_->Stop();
-  std::unique_ptr<WorkerHandle> stopped;
-  {
-    // A completion may be waking the worker on another thread right now: the handle goes only once
-    // no wake holds it.
-    ScopedLock hold(handleLock_.get());
-    stopped = std::move(handle_);
-  }
-  stopped.reset();
-  {
-    ScopedLock hold(workerLock_.get());
-    Withdraw();
-    // A link search in work is withdrawn; its report, should it still come, finds the worker off.
-    if (lookupPending_ && resolver_ != nullptr) resolver_->Cancel();
-    lookupPending_ = false;
-    items_.clear();
-    state_ = kOff;
-  }
+void RoadItemWorker::AwaitWithdrawnJobs() {
   search_.AwaitWithdrawnCalls();
   lookup_.AwaitWithdrawnCalls();
   loader_.AwaitWithdrawnCalls();
@@ -211,36 +166,8 @@ std::vector<std::uint32_t> RoadItemWorker::SelectLevels(std::uint32_t levelCount
   return levels;
 }
 
-bool RoadItemWorker::Search(const IntRect& rect, MapItemScale scale, MapItemListener* listener) {
-  if (state_ == kOff || cache_ == nullptr || files_ == nullptr || !files_->IsUsable()) return false;
-  if (scale.metresPerPixel > kMaxScale) return false;
-  {
-    ScopedLock hold(requestLock_.get());
-    // A search in work (or one asked for and not yet taken up) is not replaced.
-    if (state_ != kIdle || requestPending_) return false;
-    pending_ = Request{rect, scale, listener};
-    requestPending_ = true;
-    stop_ = true;
-  }
-  Wake();
-  return true;
-}
-
-void RoadItemWorker::Cancel() {
-  if (state_ == kOff) return;
-  {
-    ScopedLock hold(requestLock_.get());
-    requestPending_ = false;
-    stop_ = true;
-  }
-  Wake();
-}
-
-bool RoadItemWorker::IsBusy() { return state_ != kIdle || requestPending_; }
-
-void RoadItemWorker::Wake() {
-  ScopedLock hold(handleLock_.get());
-  if (handle_) handle_->Wake();
+bool RoadItemWorker::AcceptsRequest(const MapItemScale& scale, bool busy) {
+  return !busy && scale.metresPerPixel <= kMaxScale;
 }
 
 std::uintptr_t RoadItemWorker::NextTicket() {
@@ -263,56 +190,14 @@ void RoadItemWorker::OnDataReady(std::uintptr_t, std::uintptr_t value, std::uint
   Wake();
 }
 
-void RoadItemWorker::OnResolution(int event, int) {
-  if (event == kProgress) return;
-  {
-    ScopedLock hold(workerLock_.get());
-    if (!lookupPending_) return;
-    lookupPending_ = false;
-    if (!lookupPoints_.empty() && itemCursor_ < items_.size()) {
-      // The road keeps its own name; the place, postcode and area above come from the link.
-      const RoutePoint& found = *lookupPoints_.front();
-      DestinationRecord& d = items_[itemCursor_].destination;
-      d.SetCity(found.GetCity());
-      d.SetZip(found.GetZip());
-      d.SetOrder1(found.GetOrder1Area());
-    }
-    for (RoutePoint* p : lookupPoints_) delete p;
-    lookupPoints_.clear();
-    ++itemCursor_;
-  }
-  Wake();
+void RoadItemWorker::TakeAddress(DynMapItem& item, const RoutePoint& found) {
+  DestinationRecord& d = item.destination;
+  d.SetCity(found.GetCity());
+  d.SetZip(found.GetZip());
+  d.SetOrder1(found.GetOrder1Area());
 }
 
-bool RoadItemWorker::Step() {
-  Report report;
-  bool more = false;
-  {
-    ScopedLock hold(workerLock_.get());
-    if (state_ == kOff) return false;
-    if (state_ != kIdle && stop_ && !lookupPending_) {
-      more = Abandon(report);
-    } else {
-      switch (state_.load()) {
-        case kIdle:
-          more = TakeRequest();
-          break;
-        case kGathering:
-          more = Gather();
-          break;
-        case kCompleting:
-          more = Complete(report);
-          break;
-        default:
-          break;
-      }
-    }
-  }
-  if (report.listener != nullptr) report.listener->OnResults(this, report.items, report.status);
-  return more;
-}
-
-void RoadItemWorker::Withdraw() {
+void RoadItemWorker::WithdrawJobs() {
   awaited_ = 0;
   arrived_ = false;
   // Each takes the job lock; withdrawing a job that does not run does nothing.
@@ -323,45 +208,17 @@ void RoadItemWorker::Withdraw() {
   parts_.clear();
 }
 
-void RoadItemWorker::Finish(Report& report, int status) {
-  report.listener = active_.listener;
-  report.items = std::move(items_);
-  report.status = status;
-  items_.clear();
-  active_.listener = nullptr;
-  itemCursor_ = 0;
+void RoadItemWorker::BeginSearch(Report&) {
+  levels_ = SelectLevels(files_->levelCount, active_.scale.metresPerPixel);
+  found_.clear();
+  locators_.clear();
+  located_.clear();
   gather_ = kStart;
-  state_ = kIdle;
+  state_ = kGathering;
 }
 
-bool RoadItemWorker::Abandon(Report& report) {
-  Withdraw();
-  Finish(report, MapItemListener::kAbandoned);
-  return true;
-}
-
-bool RoadItemWorker::TakeRequest() {
-  {
-    ScopedLock hold(requestLock_.get());
-    if (!requestPending_) {
-      stop_ = false;
-      return false;
-    }
-    requestPending_ = false;
-    active_ = pending_;
-    stop_ = false;
-    levels_ = SelectLevels(files_->levelCount, active_.scale.metresPerPixel);
-    found_.clear();
-    locators_.clear();
-    located_.clear();
-    items_.clear();
-    gather_ = kStart;
-    state_ = kGathering;
-  }
-  return true;
-}
-
-bool RoadItemWorker::Gather() {
+bool RoadItemWorker::StepSearch(Report&) {
+  if (state_ != kGathering) return false;
   for (;;) {
     switch (gather_) {
       case kStart:
@@ -447,8 +304,7 @@ bool RoadItemWorker::Gather() {
         loader_.ReleaseAll();
         entries_.clear();
         parts_.clear();
-        itemCursor_ = 0;
-        state_ = kCompleting;
+        StartCompleting();
         return true;
       default:
         return false;
@@ -488,28 +344,4 @@ void RoadItemWorker::MakeItems() {
       items_.push_back(std::move(item));
     }
   }
-}
-
-bool RoadItemWorker::Complete(Report& report) {
-  if (lookupPending_) return false;  // the resolver's report wakes the step
-  while (itemCursor_ < items_.size()) {
-    std::uint32_t link = 0;
-    if (!items_[itemCursor_].GetLinkId(link) || resolver_ == nullptr) {
-      ++itemCursor_;
-      continue;
-    }
-    if (stop_) return true;  // the next step abandons
-    for (RoutePoint* p : lookupPoints_) delete p;
-    lookupPoints_.clear();
-    lookupPending_ = true;
-    if (!resolver_->StartPrefixSearch(link, &lookupPoints_, this)) {
-      // The resolver is busy (an address input, another search): the item keeps no place.
-      lookupPending_ = false;
-      ++itemCursor_;
-      continue;
-    }
-    return false;
-  }
-  Finish(report, items_.empty() ? MapItemListener::kNothingFound : MapItemListener::kItems);
-  return true;
 }

@@ -6,13 +6,10 @@
 // the route point resolver's link search. Runs on a worker of its own; a search is refused while
 // another runs.
 //
-// Locks: the worker lock (the step, the items, the states), taken before the resolver's step lock
-// (the step starts link searches) and before the job lock; the request lock (the pending request),
-// taken alone or after the worker lock; the job lock, which the block index search, the object
-// index lookup and the block set loader take on the worker and on the block cache's deliveries,
-// before the map data. Their completions and the resolver's report reach the step only through
-// atomic flags and the wake operation, except the resolver's report, which takes the worker lock
-// after the resolver left its own. The listener is told with no lock held.
+// Locks: those of every map item worker (MapItemWorker.h), and its job lock, which the block index
+// search, the object index lookup and the block set loader take on the worker (under the worker
+// lock) and on the block cache's deliveries, before the map data. Their completions only wake the
+// step.
 #pragma once
 
 #include <atomic>
@@ -22,13 +19,11 @@
 #include <vector>
 
 #include "engine/NavJob.h"
-#include "engine/WorkerFactory.h"
 #include "engine/map/BlockIndexSearch.h"
 #include "engine/map/BlockRef.h"
 #include "engine/map/BlockSetLoader.h"
 #include "engine/map/ObjectIndexLookup.h"
-#include "routing/resolver/RoutePointResolver.h"
-#include "search/MapItemProvider.h"
+#include "search/MapItemWorker.h"
 
 class BlockCache;
 class LockFactory;
@@ -78,10 +73,10 @@ class RoadNameCollector {
   std::vector<Road> coded_;
 };
 
-class RoadItemWorker : public MapItemProvider, private WorkerTask, private NavJobCallback, private ResolutionListener {
+class RoadItemWorker : public MapItemWorker, private NavJobCallback {
  public:
   static constexpr std::uint16_t kMaxScale = 13;
-  enum State : int { kOff = 0, kIdle = 1, kGathering = 3, kCompleting = 4 };
+  enum State : int { kGathering = 3, kCompleting = 4 };
   // Sub-states of gathering.
   enum Gather : int {
     kStart = 0,
@@ -97,31 +92,10 @@ class RoadItemWorker : public MapItemProvider, private WorkerTask, private NavJo
                  RoutePointResolver* resolver);
   ~RoadItemWorker() override;
 
-  // False unless the worker is idle without a pending request, has its block cache and usable map
-  // files, and the scale (metres per pixel) is at most 13.
-  bool Search(const IntRect& rect, MapItemScale scale, MapItemListener* listener) override;
-  void Cancel() override;
-  bool IsBusy() override;
-  bool Init() override;
-  // Stops the worker and withdraws what is pending; the resolver's report of a link search it
-  // started may still come until the resolver is shut down, so the object stays until then.
-  void Shutdown() override;
-
   // The detail levels searched at a scale, for maps of 5 or 6 levels (none for other counts).
   static std::vector<std::uint32_t> SelectLevels(std::uint32_t levelCount, std::uint16_t scale);
-  int GetState() const { return state_.load(); }
 
  private:
-  struct Request {
-    IntRect rect;
-    MapItemScale scale;
-    MapItemListener* listener = nullptr;
-  };
-  struct Report {
-    MapItemListener* listener = nullptr;
-    DynMapItemArray items;
-    int status = -1;
-  };
   // Where a found block's parts are among the load entries (-1: its name part is not loaded).
   struct BlockParts {
     int geometry = -1;
@@ -129,44 +103,28 @@ class RoadItemWorker : public MapItemProvider, private WorkerTask, private NavJo
     int names = -1;
   };
 
-  bool Step() override;
+  // Scales up to 13, and only while no search runs or waits (a search is not replaced).
+  bool AcceptsRequest(const MapItemScale& scale, bool busy) override;
+  bool InitJobs() override;
+  void WithdrawJobs() override;
+  void AwaitWithdrawnJobs() override;
+  void BeginSearch(Report& report) override;
+  bool StepSearch(Report& report) override;
+  bool WantsAddress(const DynMapItem&) const override { return true; }
+  // The place, postcode and area above; the road keeps its own name.
+  void TakeAddress(DynMapItem& item, const RoutePoint& found) override;
   void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
-  void OnResolution(int event, int value) override;
 
-  // Under the worker lock; each answers whether the step has more to do now.
-  bool Abandon(Report& report);
-  bool TakeRequest();
-  bool Gather();
-  bool Complete(Report& report);
   void MakeItems();
-  void Withdraw();
-  void Finish(Report& report, int status);
   // A new ticket for an asynchronous start: its completion is the one awaited.
   std::uintptr_t NextTicket();
   // Takes the awaited completion when it has come.
   bool TakeArrival();
-  void Wake();
 
-  BlockCache* cache_;
-  LockFactory* lockFactory_;
-  WorkerFactory* workers_;
-  const MapFilesInfo* files_;
-  RoutePointResolver* resolver_;
-
-  std::unique_ptr<Lockable> workerLock_;
-  std::unique_ptr<Lockable> requestLock_;
-  std::unique_ptr<Lockable> handleLock_;  // the handle while a wake uses it; taken last, alone
   std::unique_ptr<Lockable> jobLock_;
-  std::unique_ptr<WorkerHandle> handle_;
-
-  std::atomic<int> state_{kOff};
-  std::atomic<bool> requestPending_{false};
-  std::atomic<bool> stop_{false};
   std::atomic<std::uintptr_t> awaited_{0};  // the ticket of the completion in work; 0 none
   std::atomic<bool> arrived_{false};
   std::uintptr_t tickets_ = 0;
-  Request pending_;  // request lock
-  Request active_;   // worker lock
   int gather_ = kStart;
   std::vector<std::uint32_t> levels_;
   std::size_t levelIndex_ = 0;
@@ -180,8 +138,4 @@ class RoadItemWorker : public MapItemProvider, private WorkerTask, private NavJo
   BlockIndexSearch search_;
   ObjectIndexLookup lookup_;
   BlockSetLoader loader_;
-  DynMapItemArray items_;
-  std::size_t itemCursor_ = 0;
-  bool lookupPending_ = false;
-  std::vector<RoutePoint*> lookupPoints_;
 };
