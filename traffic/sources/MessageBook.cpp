@@ -205,6 +205,10 @@ bool MessageBook::Merge(std::vector<TmcMessageRecord*>& list, TrafficSource* sou
   std::vector<TmcMessageRecord*> kept;
   std::vector<std::int32_t> removed;
   {
+    // The replaced messages are in the store, whose readers and route checks use their state under
+    // the store's lock: their state is carried over and they are marked superseded under it (taken
+    // before the book's, as the order allows).
+    ManagerHold store(source != nullptr ? source->manager : nullptr);
     ScopedLock hold(lock_.get());
     MapPosition position = handedBack_.GetStartPosition();
     while (position != nullptr) {

@@ -8,7 +8,9 @@
 // Locks: the book's lock guards the four maps. The store's lock (the manager's) is never requested
 // while the book's lock is held: Merge and Clear leave the book's lock before they apply a batch to
 // the manager and take it again afterwards. A thread that holds the store's lock may take the
-// book's (the online source parses a reply under the store's lock): store → book.
+// book's (the online source parses a reply under the store's lock): store → book. Merge compares a
+// batch with the active records under both (store first), since the messages it replaces are in
+// the store and their state is read there under the store's lock.
 #pragma once
 
 #include <cstdint>

@@ -113,8 +113,10 @@ class MessageSource : public TrafficSource, public TmcLocationClient {
   TtiEventCatalog* eventTypes_;
   bool online_;
   std::unique_ptr<MessageXmlHandler> xmlHandler_;
-  std::int32_t decoded_ = 0;
-  std::int32_t located_ = 0;
+  // Counted by a batch under the source lock and by the resolver's worker: a batch may start while
+  // the worker still reports on this source's aborted one.
+  std::atomic<std::int32_t> decoded_{0};
+  std::atomic<std::int32_t> located_{0};
   MessageBook* book_ = nullptr;
   std::unique_ptr<TmcEventDecoder> decoder_;
 };
