@@ -92,7 +92,8 @@ constexpr auto kComeBack = std::chrono::seconds(60);
 // Row 0 is the main road B 1 and column 2 the L 2: the map gets derived TMC locations along them.
 constexpr int kGrid = 5;
 
-// The town's map; its derived TMC locations go to locations.
+// The town's map; the derived TMC locations of the L 2 go to locations (the B 1's are left alone:
+// closures and jams there would send the routes away from the row the car drives).
 std::vector<std::uint8_t> GridTown(std::vector<std::uint16_t>& locations) {
   OsmFixture osm;
   osm.Node(900000, 2.5, 2.5, {{"shop", "bakery"}, {"addr:country", "DE"}});
@@ -123,7 +124,9 @@ std::vector<std::uint8_t> GridTown(std::vector<std::uint16_t>& locations) {
   std::unique_ptr<MapCompilation> compilation;
   if (!compiler.Run(options, compilation)) return {};
   for (const TmcDerivedTable& table : compilation->tmcTables) {
-    for (const TmcDerivedLocation& location : table.locations) locations.push_back(location.code);
+    for (const TmcDerivedLocation& location : table.locations) {
+      if (location.road == "L2") locations.push_back(location.code);
+    }
   }
   return compilation->writer.Build();
 }
