@@ -8,6 +8,7 @@
 
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
+#include "skin/SkinIcon.h"
 #include "support/ButtonSkin.h"
 
 namespace {
@@ -21,7 +22,8 @@ Skins
   {
     coordinates : 0,0,320,240;
     Choice { class : dropdown; coordinates : 10,10,150,24; listbox : Entries; listboxform : EntryPopup;
-             firsttextid : 100; lasttextid : 103; kleft : left; kright : right; textcolor : 0,0,0; bgcolor : 255,255,255; }
+             firsttextid : 100; lasttextid : 103; kleft : left; kright : right; textcolor : 0,0,0; bgcolor : 255,255,255;
+             ddarrow : "arrow.png,0,0,8,8"; }
     Empty { class : dropdown; coordinates : 170,10,140,24; listbox : Nothing; listboxform : EmptyPopup; }
     Other { class : skinbutton; coordinates : 10,200,60,24; }
   }
@@ -43,6 +45,7 @@ class ElementDropDownTest : public LoadedFormTest {
  protected:
   void SetUp() override {
     LoadedFormTest::SetUp();
+    ASSERT_TRUE(WriteDevicePng("\\Skins\\arrow.png", 8, 8, 3, SolidPixels(8, 8, {0, 0, 0})));
     LoadSkin(kDropDownSkin, "Drop");
     choice_ = Find<DropDown>("Choice");
     ASSERT_NE(choice_, nullptr);
@@ -76,6 +79,27 @@ TEST_F(ElementDropDownTest, TheSkinTextsFromFirstToLastAreItsEntries) {
   EXPECT_FALSE(choice_->IsOpen());
   EXPECT_EQ(choice_->GetPopupForm()->GetY(), choice_->GetY() + choice_->GetHeight() - 1);
   EXPECT_EQ(choice_->GetPopupForm()->GetX(), choice_->GetX());
+}
+
+TEST_F(ElementDropDownTest, TheArrowBitmapIsAnIconOfItsOwnRebuiltWithTheShownEntry) {
+  const auto arrows = [this] {
+    int count = 0;
+    for (SkinElement* child : choice_->GetChildren()) count += child->GetName() && std::string(child->GetName()) == "DDA";
+    return count;
+  };
+  auto* arrow = dynamic_cast<SkinIcon*>(choice_->GetArrowIcon());
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_STREQ(arrow->GetName(), "DDA");
+  EXPECT_EQ(arrow->GetParent(), choice_);
+  EXPECT_NE(arrow->GetIconBitmap(), nullptr);
+  EXPECT_EQ(arrow->GetX(), 0);
+  EXPECT_EQ(arrow->GetY(), 0);
+  EXPECT_TRUE(arrow->IsVisible());
+  // A new shown entry brings a new arrow; the old one goes.
+  frame_->SetFocus(choice_);
+  EXPECT_EQ(arrows(), 1);
+  // The drop-down without "ddarrow" has none.
+  EXPECT_EQ(Find<DropDown>("Empty")->GetArrowIcon(), nullptr);
 }
 
 TEST_F(ElementDropDownTest, AnEmptyListDoesNotOpen) {
