@@ -224,4 +224,40 @@ TEST_F(CompiledAddressSearchTest, RandomOsmAddressesLandNearTheirPosition) {
   EXPECT_GE(within(100), 180);
 }
 
+// The address job's rules on the real maps: a two-character postcode with a city searches by the
+// city, a postcode that finds nothing falls back to the city, a badly misspelt street resolves to
+// the town (as a missing one does); progress never falls, and a postcode alone creeps at most to 91
+// before the end.
+TEST_F(CompiledAddressSearchTest, PostcodeCityAndProgressRules) {
+  const struct {
+    const char* what;
+    const char* city;
+    const char* zip;
+    const char* street;
+    const char* number;
+    const char* expectedStreet;  // of the best point
+    const char* expectedCity;    // its beginning
+  } cases[] = {
+      {"two-character postcode", "Neubrandenburg", "17", "Greifstrasse", "12", kGreif, "Neubrandenburg"},
+      // (One digit from the street's own: two digits off cost the results past the cut.)
+      {"postcode that finds nothing", "Neubrandenburg", "17035", "Greifstrasse", "12", kGreif, "Neubrandenburg"},
+      {"street misspelt beyond the search", "Neubrandenburg", "", "Qxzvwkjstrasse", "1", "", "Neubrandenburg"},
+      {"postcode alone", "", "17094", "", "", "", "Burg Stargard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    listener.progress.clear();
+    std::vector<RoutePoint*> points = Resolve(Typed(49, c.city, c.zip, c.street, c.number));
+    ASSERT_FALSE(points.empty());
+    EXPECT_STREQ(points[0]->GetStreet(), c.expectedStreet);
+    EXPECT_EQ(std::string(points[0]->GetCity()).rfind(c.expectedCity, 0), 0u) << points[0]->GetCity();
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    for (std::size_t i = 1; i < listener.progress.size(); ++i) {
+      EXPECT_GE(listener.progress[i], listener.progress[i - 1]);
+      if (listener.progress[i] != 100) EXPECT_LE(listener.progress[i], 91);
+    }
+    Delete(points);
+  }
+}
+
 }  // namespace
