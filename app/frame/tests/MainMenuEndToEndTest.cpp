@@ -5,50 +5,18 @@
 // kept in the build folder (main-menu-screens/<size>/) for people to look at. The windowed start
 // (SDL with the dummy video driver) answers a synthetic click.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "support/ProgramRun.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgb;
-  bool Read(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-  }
-  // Pixels of the rectangle (x, y, width, height) that differ from the other picture's.
-  int Differences(const Picture& other, int x, int y, int w, int h) const {
-    if (other.width != width || other.height != height) return -1;
-    int count = 0;
-    for (int row = y; row < y + h && row < height; ++row) {
-      for (int column = x; column < x + w && column < width; ++column) {
-        const std::size_t at = (static_cast<std::size_t>(row) * width + column) * 3;
-        if (rgb[at] != other.rgb[at] || rgb[at + 1] != other.rgb[at + 1] || rgb[at + 2] != other.rgb[at + 2]) ++count;
-      }
-    }
-    return count;
-  }
-};
 
 // The default skin's layout of one size: the main area and the main menu's map and quit buttons.
 struct Size {
@@ -59,37 +27,7 @@ struct Size {
   int quitX, quitY;
 };
 
-// Runs a program; its exit code, or -1 when it did not end within the time (it is killed then).
-int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment, int seconds) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-  for (const std::string& variable : environment) variables.push_back(variable);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Each run is a device of its own: its single-instance rule and device programs must not meet
-// another test's program.
-std::string Namespace(const std::string& run) {
-  return "VELOMAR_IPC_NAMESPACE=vmenu-" + std::to_string(getpid()) + "-" + run;
-}
+std::string Namespace(const std::string& run) { return DeviceNamespace("vmenu", run); }
 
 class MainMenuEndToEndTest : public ::testing::Test {
  protected:

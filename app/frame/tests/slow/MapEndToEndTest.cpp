@@ -1,0 +1,206 @@
+// The navigator on the compiled Neubrandenburg map, end to end. VelomarApp runs on a copy of the
+// default device image (default skin, the map compiled from the repository's extract, a storage
+// card), headless and in a window under SDL's dummy driver: the main menu shows, a tap on the map
+// button switches screens, a tap on quit ends the program with exit code 0, and its error output
+// holds no report (the sanitizer builds report leaks and bad memory use there). In this process,
+// the same components show that the engine started on the map.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/NavEngineHost.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/DevicePositionComponent.h"
+#include "app/frame/EngineNavigationComponent.h"
+#include "app/frame/GpsComponent.h"
+#include "app/frame/NavApp.h"
+#include "app/frame/RadioTmcComponent.h"
+#include "app/frame/StandInComponents.h"
+#include "app/frame/VoiceInputComponent.h"
+#include "engine/map/MapFileEntry.h"
+#include "engine/nav/NavEngine.h"
+#include "platform/Device.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/Windows.h"
+#include "support/CompiledExtract.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+
+class MapEndToEndTest : public ::testing::Test {
+ protected:
+  // The default device image with the compiled map, made once for the suite.
+  static void SetUpTestSuite() {
+    map_ = new CompiledExtract(CompileExtract(kExtract));
+    image_ = new fs::path(fs::temp_directory_path() / ("velomar-map-e2e-" + std::to_string(getpid())));
+    const fs::path program = *image_ / "Storage" / "Velomar";
+    fs::create_directories(program / "MapRegions");
+    fs::create_directories(*image_ / "SD");
+    std::ofstream(*image_ / ".storagecards") << "SD\n";
+    fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
+    std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(map_->bytes.data()), static_cast<std::streamsize>(map_->bytes.size()));
+    skinMade_ = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
+                            program.string()},
+                           {}, 120) == 0;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*image_, ignored);
+    delete image_;
+    delete map_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(map_->error.empty()) << map_->error;
+    ASSERT_FALSE(map_->bytes.empty());
+    ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  }
+
+  static CompiledExtract* map_;
+  static fs::path* image_;
+  static bool skinMade_;
+};
+
+CompiledExtract* MapEndToEndTest::map_ = nullptr;
+fs::path* MapEndToEndTest::image_ = nullptr;
+bool MapEndToEndTest::skinMade_ = false;
+
+TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
+  struct Run {
+    const char* name;
+    bool headless;
+    const char* firstWait;  // headless the test clock moves through the start; a window takes real time
+    const char* laterWait;
+  };
+  const Run runs[] = {{"headless", true, "wait 1\nwait 2000\n", ""}, {"window", false, "wait 3000\n", "wait 1000\n"}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    const fs::path root = image_->string() + "-" + run.name;
+    fs::remove_all(root);
+    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const fs::path script = root / "run.script";
+    // The main menu of 480 x 272: the map button at 280,244, quit at 440,244.
+    std::ofstream(script) << run.firstWait << "idle\nshot " << (root / "start.png").string() << "\n"
+                          << "tap 280 244\n" << run.laterWait << "idle\nshot " << (root / "map.png").string() << "\n"
+                          << "tap 440 244\nwait 3000\n";
+    std::vector<std::string> arguments = {(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root",
+                                          root.string(), "--screen", "480x272", "--script", script.string()};
+    if (run.headless) arguments.push_back("--headless");
+    const fs::path errors = root / "errors.txt";
+    const int code = RunProgram(arguments,
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vmap", run.name)},
+                                240, errors);
+    const std::string errorText = FileText(errors);
+    EXPECT_EQ(code, 0) << errorText;
+    EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+    EXPECT_EQ(errorText.find("runtime error"), std::string::npos) << errorText;
+    Picture start, map;
+    ASSERT_TRUE(start.Read(root / "start.png"));
+    ASSERT_TRUE(map.Read(root / "map.png"));
+    EXPECT_EQ(start.width, 480);
+    EXPECT_EQ(start.height, 272);
+    EXPECT_GT(map.Differences(start, 0, 0, 480, 168), 0) << "the tap on the map button was not answered";
+    const fs::path kept = fs::current_path() / "map-e2e-screens" / run.name;
+    fs::create_directories(kept);
+    for (const char* file : {"start.png", "map.png"}) {
+      fs::copy_file(root / file, kept / file, fs::copy_options::overwrite_existing);
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+}
+
+// What the engine held of its maps, read on the user-interface thread while the program ran.
+struct MapsSeen {
+  bool engine = false;
+  bool usable = false;
+  std::uint32_t files = 0;
+};
+
+// The program's position component, which reads the engine's maps when the components go: every
+// component started by then.
+class MapReadingPositionComponent : public DevicePositionComponent {
+ public:
+  explicit MapReadingPositionComponent(MapsSeen& seen) : seen_(seen) {}
+  void Destroy(AppCore& core) override {
+    NavEngineHost* host = core.GetNavigation() != nullptr ? core.GetNavigation()->GetEngineHost() : nullptr;
+    NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
+    seen_.engine = engine != nullptr;
+    if (engine != nullptr) {
+      const MapFilesInfo* maps = engine->GetMapFileSet().GetInfo();
+      seen_.usable = maps->IsUsable();
+      seen_.files = maps->GetEntries().GetCount();
+    }
+    DevicePositionComponent::Destroy(core);
+  }
+
+ private:
+  MapsSeen& seen_;
+};
+
+class MapProgramFactory : public StandInComponentFactory {
+ public:
+  explicit MapProgramFactory(MapsSeen& seen) : seen_(seen) {}
+  NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
+  IAppComponent* CreateGps() override { return new GpsComponent; }
+  PositionComponent* CreatePosition() override { return new MapReadingPositionComponent(seen_); }
+  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
+  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
+
+ private:
+  MapsSeen& seen_;
+};
+
+TEST_F(MapEndToEndTest, TheProgramsEngineStartsOnTheCompiledMap) {
+  ce::TestDeviceRoot root;
+  ce::CreateDirectory(u"\\Storage", nullptr);
+  ce::CreateDirectory(u"\\Storage\\Velomar", nullptr);
+  ce::CreateDirectory(u"\\Storage\\Velomar\\MapRegions", nullptr);
+  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+  ce::AddStorageCard(u"SD");
+  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(map_->bytes.data()), static_cast<std::streamsize>(map_->bytes.size()));
+
+  MapsSeen seen;
+  MapProgramFactory factory(seen);
+  NavApp app(factory);
+  std::atomic<bool> done{false};
+  // Closes the window once the HMI started, as a user would.
+  std::thread closer([&] {
+    while (!done) {
+      const auto calls = factory.Calls();
+      if (std::find(calls.begin(), calls.end(), "hmi start") != calls.end()) {
+        if (ce::HWND window = ce::FindWindow(u"VelomarFrame", nullptr)) {
+          ce::PostMessage(window, ce::WM_CLOSE, 0, 0);
+          return;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  int code = -1;
+  EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  done = true;
+  closer.join();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(seen.engine);
+  EXPECT_TRUE(seen.usable) << "the engine did not open the compiled map";
+  EXPECT_EQ(seen.files, 1u);
+  ce::SetModulePath(u"");
+}
+
+}  // namespace
