@@ -70,7 +70,7 @@ void NearbySearchJob::Start(const DestinationRecord* destination, MapDataServer*
   progress_ = 0;
   searches_ = 0;
   hits_.clear();
-  addressJob_.reset();
+  addresses_.Clear();
   if (destination == nullptr) {
     SetDone();
     return;
@@ -91,7 +91,7 @@ void NearbySearchJob::StartListing() {
 void NearbySearchJob::Restart() {
   if (!blockList_.IsDone()) blockList_.Restart();
   blockRead_.Restart();
-  if (addressJob_) addressJob_->Restart();
+  addresses_.Restart();
   SetStarted();
 }
 
@@ -129,43 +129,24 @@ void NearbySearchJob::Step() {
     }
     std::stable_sort(hits_.begin(), hits_.end(), PlaceCandidate::Compare);
     if (hits_.size() > kMaxHits) hits_.resize(kMaxHits);
-    hitIndex_ = 0;
-    blockRead_.Start(blocks_[static_cast<std::size_t>(hits_[0].blockNumber)], GetBoundServer());
+    addresses_.Start(&hits_, &blocks_, GetBoundServer());
     SetStep3();
   }
-  for (;;) {
-    if (IsStep3()) {
-      if (hitIndex_ >= hits_.size()) {
-        hits_.clear();
-        if (results_ != nullptr) {
-          for (RoutePoint* p : *results_) p->TitleCaseTexts();
-        }
-        SetDone();
-        return;
+  while (IsStep3()) {
+    const PoiHitAddresses::Result step = addresses_.Step();
+    if (step == PoiHitAddresses::kWorking) return;
+    if (step == PoiHitAddresses::kFinished) {
+      hits_.clear();
+      addresses_.Clear();
+      if (results_ != nullptr) {
+        for (RoutePoint* p : *results_) p->TitleCaseTexts();
       }
-      blockRead_.Step();
-      if (!blockRead_.IsDone()) return;
-      const PoiBlock block(blockRead_.GetData(), blockRead_.GetSize());
-      const PlaceCandidate& hit = hits_[hitIndex_];
-      addressJob_ = std::make_unique<PoiAddressJob>();
-      addressJob_->Start(block.GetRecord(static_cast<std::uint32_t>(hit.recordIndex)), hit.category, block,
-                         hit.fileIndex, GetBoundServer());
-      SetStep4();
+      SetDone();
+      return;
     }
-    if (IsStep4()) {
-      addressJob_->Step();
-      if (!addressJob_->IsDone()) return;
-      MakeResult();
-      addressJob_.reset();
-      ++hitIndex_;
-      progress_ = std::max(progress_, static_cast<int>(100 * hitIndex_ / hits_.size()));
-      if (hitIndex_ < hits_.size()) {
-        blockRead_.Start(blocks_[static_cast<std::size_t>(hits_[hitIndex_].blockNumber)], GetBoundServer());
-      }
-      SetStep3();
-      continue;
-    }
-    return;
+    MakeResult();
+    addresses_.Next();
+    progress_ = std::max(progress_, static_cast<int>(100 * addresses_.Index() / hits_.size()));
   }
 }
 
@@ -198,14 +179,15 @@ void NearbySearchJob::ScanBlock(const PoiBlock& block, std::uint32_t blockIndex,
 
 void NearbySearchJob::MakeResult() {
   if (results_ == nullptr) return;
-  const PoiRecordReader& reader = addressJob_->GetReader();
+  const PoiAddressJob& job = addresses_.Job();
+  const PoiRecordReader& reader = job.GetReader();
   if (reader.GetFlags() & PoiRecordReader::kFlagHidden) return;
   auto* point = new RoutePoint;
-  FillPoiRoutePoint(*addressJob_, *point);
-  point->rank = hits_[hitIndex_].score;
+  FillPoiRoutePoint(job, *point);
+  point->rank = hits_[addresses_.Index()].score;
   // Only the formatted number: the telephone text stays empty in nearby results.
   char phone[kPhoneTextSize];
-  FormatPhoneNumber(addressJob_->GetCountryCode(), reader.phone, phone);
+  FormatPhoneNumber(job.GetCountryCode(), reader.phone, phone);
   point->SetInfo1(phone);
   results_->push_back(point);
 }

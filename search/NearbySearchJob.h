@@ -17,6 +17,7 @@
 #include "search/BlockReadJob.h"
 #include "search/PlaceCandidate.h"
 #include "search/PoiAddressJob.h"
+#include "search/PoiHitAddresses.h"
 
 class DestinationRecord;
 class PositionSample;
@@ -61,12 +62,11 @@ class NearbySearchJob : public NavJob {
   int progress_ = 0;
   int searches_ = 0;
   std::uint32_t blockIndex_ = 0;
-  std::uint32_t hitIndex_ = 0;
   BlockKeyArray blocks_;
   std::vector<PlaceCandidate> hits_;
   BlockListJob blockList_;
   BlockReadJob blockRead_;
-  std::unique_ptr<PoiAddressJob> addressJob_;
+  PoiHitAddresses addresses_;
 };
 
 // Copies what a POI record and its address job give into a route point of a POI search: name,

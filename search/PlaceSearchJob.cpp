@@ -73,7 +73,7 @@ void PlaceSearchJob::Start(const DestinationRecord& destination, MapDataServer* 
   progress_ = 0;
   collector_.reset();
   areaSearch_.reset();
-  addressJob_.reset();
+  addresses_.Clear();
   // A place given by its id: its record, in the file of the destination's slot.
   if (destination.cityClusterId != 0) {
     const std::uint8_t* country = FindFileCountry(server, destination.slot, static_cast<std::uint8_t>(destination.countryCode));
@@ -109,8 +109,7 @@ void PlaceSearchJob::Start(const DestinationRecord& destination, MapDataServer* 
 
 void PlaceSearchJob::Restart() {
   if (areaSearch_) areaSearch_->Restart();
-  blockRead_.Restart();
-  if (addressJob_) addressJob_->Restart();
+  addresses_.Restart();
   if (collector_) collector_->Restart();
   if (recordFetch_) recordFetch_->Restart();
   SetStarted();
@@ -165,31 +164,18 @@ void PlaceSearchJob::Step() {
       if (IsStep3()) continue;
     }
     if (IsStep6()) {
-      if (hitIndex_ >= hits_.size()) {
+      const PoiHitAddresses::Result step = addresses_.Step();
+      if (step == PoiHitAddresses::kWorking) return;
+      if (step == PoiHitAddresses::kFinished) {
         Finish();
         return;
       }
-      blockRead_.Step();
-      if (!blockRead_.IsDone()) return;
-      const PoiBlock block(blockRead_.GetData(), blockRead_.GetSize());
-      const PlaceCandidate& hit = hits_[hitIndex_];
-      addressJob_ = std::make_unique<PoiAddressJob>();
-      addressJob_->Start(block.GetRecord(static_cast<std::uint32_t>(hit.recordIndex)), hit.category, block,
-                         hit.fileIndex, GetBoundServer());
-      SetStep7();
-    }
-    if (IsStep7()) {
-      addressJob_->Step();
-      if (!addressJob_->IsDone()) return;
       MakeResult();
-      addressJob_.reset();
-      if (++hitIndex_ < hits_.size()) {
-        ReadHitBlock();
-      } else {
+      addresses_.Next();
+      if (addresses_.Index() >= hits_.size()) {
         if (results_ != nullptr) RemoveDuplicateResults(*results_);
         progress_ = 100;
       }
-      SetStep6();
       continue;
     }
     return;
@@ -236,8 +222,7 @@ void PlaceSearchJob::NextCityOrHits() {
   }
   std::stable_sort(hits_.begin(), hits_.end(), PlaceCandidate::Compare);
   TrimHits(hits_);
-  hitIndex_ = 0;
-  ReadHitBlock();
+  addresses_.Start(&hits_, &poiBlocks_, GetBoundServer());
   SetStep6();
 }
 
@@ -248,22 +233,13 @@ void PlaceSearchJob::TrimHits(std::vector<PlaceCandidate>& hits) {
   if (hits.size() > kMaxHits) hits.resize(kMaxHits);
 }
 
-void PlaceSearchJob::ReadHitBlock() {
-  const auto block = static_cast<std::size_t>(hits_[hitIndex_].blockNumber);
-  if (block < poiBlocks_.size()) {
-    blockRead_.Start(poiBlocks_[block], GetBoundServer());
-  } else {
-    blockRead_.Start(BlockKey(), GetBoundServer());  // no such block: done without data
-  }
-}
-
 void PlaceSearchJob::MakeResult() {
   if (results_ == nullptr) return;
-  const PoiRecordReader& reader = addressJob_->GetReader();
+  const PoiRecordReader& reader = addresses_.Job().GetReader();
   if (reader.GetFlags() & PoiRecordReader::kFlagHidden || reader.name[0] == 0) return;
-  const PlaceCandidate& hit = hits_[hitIndex_];
+  const PlaceCandidate& hit = hits_[addresses_.Index()];
   auto* point = new RoutePoint;
-  FillPoiRoutePoint(*addressJob_, *point);
+  FillPoiRoutePoint(addresses_.Job(), *point);
   char phone[kPhoneTextSize];
   FormatPhoneNumber(upperDest_.countryCode, reader.phone, phone);
   point->SetInfo1(phone);

@@ -16,6 +16,7 @@
 #include "search/PlaceCandidate.h"
 #include "search/PlacePoiSearchJob.h"
 #include "search/PoiAddressJob.h"
+#include "search/PoiHitAddresses.h"
 #include "search/RecordFetchJob.h"
 #include "search/SearchHit.h"
 #include "search/SearchResultCollector.h"
@@ -61,7 +62,6 @@ class PlaceSearchJob : public NavJob {
   void FetchCity();
   void StartAreaSearch();
   void NextCityOrHits();
-  void ReadHitBlock();
   void MakeResult();
   void Finish();
 
@@ -74,7 +74,6 @@ class PlaceSearchJob : public NavJob {
   std::vector<SearchHit> cities_;
   SearchHit cityHit_;
   std::size_t cityIndex_ = 0;
-  std::size_t hitIndex_ = 0;
   bool cityGiven_ = false;
   bool zipFound_ = false;
   bool cityKnown_ = false;
@@ -82,8 +81,7 @@ class PlaceSearchJob : public NavJob {
   std::vector<std::string> cityNames_;
   DestinationRecord workDest_;
   DestinationRecord upperDest_;
-  BlockReadJob blockRead_;
-  std::unique_ptr<PoiAddressJob> addressJob_;
+  PoiHitAddresses addresses_;
   std::unique_ptr<SearchResultCollector> collector_;
   std::unique_ptr<RecordFetchJob> recordFetch_;
   std::unique_ptr<PlacePoiSearchJob> areaSearch_;
