@@ -81,6 +81,7 @@ OnlineTrafficSource::OnlineTrafficSource(const OnlineTrafficSourceSetup& setup)
   // The route request manager lets an update wait for its go-ahead before it starts the source.
   holdOnStart = 1;
   holdOnContinue = 1;
+  statusListener = &serviceEvents_;
   areaRequest_.compressFlag = compressFlag_;
 }
 
@@ -232,8 +233,9 @@ int OnlineTrafficSource::AfterMerge() {
 }
 
 void OnlineTrafficSource::SetRequestListener(ServiceRequestListener* listener) {
+  // The forwarder stays the status listener: the worker threads read that pointer while the
+  // manager sets and clears its own listener from its threads.
   serviceEvents_.listener.store(listener);
-  statusListener = listener != nullptr ? &serviceEvents_ : nullptr;
 }
 
 void OnlineTrafficSource::StartRequest(std::int32_t) { Start(nullptr); }
@@ -596,7 +598,7 @@ void OnlineTrafficSource::ProcessReply() {
     reported = true;
     if (result != BatchResult::kBusy) return;
     if (GetResolver() == nullptr || IsStopped()) return;
-    if (waited >= resolverWaitMs_) {
+    if (waited >= resolverWaitMs_.load()) {
       // The records stay pending for the next batch; this cycle ends.
       SetState(kIdle);
       SendStatus(kStatusBadReply);

@@ -107,7 +107,7 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   void SetXmlParser(XmlParser* parser);
   // How long a finished reply waits for a resolver busy with the other source's batch before the
   // cycle ends with status 8 (its records stay pending).
-  void SetResolverWait(std::uint32_t milliseconds) { resolverWaitMs_ = milliseconds; }
+  void SetResolverWait(std::uint32_t milliseconds) { resolverWaitMs_.store(milliseconds); }
 
   const OnlineTrafficSourceSetup& GetSetup() const { return setup_; }
   OnlineServiceRequest* GetRequestInterface() { return this; }
@@ -117,6 +117,8 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   LastReplyStore& GetLastReplyStore() { return *lastReplyStore_; }
   // No exchange is running.
   bool IsIdle();
+  // Whether a request listener is set (the route request manager that started an update).
+  bool HasRequestListener() const { return serviceEvents_.listener.load() != nullptr; }
   Lockable* GetConnectionLock() const { return connectionLock_.get(); }
   // The resume offset the next request of this cycle carries.
   std::uint32_t GetResumeOffset();
@@ -215,7 +217,7 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   FreeMemoryProbe* freeMemory_ = nullptr;
   LanguageInfo* language_ = nullptr;
   OnlineAccount account_;
-  std::uint32_t resolverWaitMs_ = 30000;
+  std::atomic<std::uint32_t> resolverWaitMs_{30000};
   std::atomic<std::int32_t> requests_{0};
 
   ConnectionSide connectionSide_{*this};

@@ -121,7 +121,7 @@ TEST_F(OnlineTrafficRequestTest, AnUpdateEndsDoneAndATypeOneRequestRightAfterIsR
   EXPECT_EQ(Ended(), Done());
   EXPECT_FALSE(Status().active);
   EXPECT_EQ(peer.RequestCount(), 1);
-  EXPECT_EQ(source->statusListener, nullptr) << "the manager let go of the source";
+  EXPECT_FALSE(source->HasRequestListener()) << "the manager let go of the source";
 
   std::uint32_t answered = 0;
   ASSERT_TRUE(source->GetLastAnswerTime(answered));
@@ -187,7 +187,7 @@ TEST_F(OnlineTrafficRequestTest, StopDuringTheDownloadCancelsTheSourceAndForgets
   EXPECT_FALSE(Status().active);
   EXPECT_TRUE(source->IsIdle());
   EXPECT_TRUE(source->IsStopped());
-  EXPECT_EQ(source->statusListener, nullptr);
+  EXPECT_FALSE(source->HasRequestListener());
 
   peer.Push(TrafficReply(1));
   Update();
