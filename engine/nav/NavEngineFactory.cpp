@@ -275,7 +275,7 @@ NavEngine* NavEngineFactory::Create(NavEngineParams* params) {
   online.serverPort = OnlineTrafficSource::kServerPort;
   online.lockFactory = locks;
   online.storage = traffic;
-  online.onlineHelper = params->xmlParser;
+  online.xmlParser = params->xmlParser;
   online.decompressor = params->decompressor;
   online.mode = 1;
   auto* onlineSource = new OnlineTrafficSource(online);

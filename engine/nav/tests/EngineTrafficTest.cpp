@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/TmcInputAdapter.h"
+#include "engine/EngineStorage.h"
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
 #include "engine/TmcInput.h"
@@ -31,11 +32,13 @@
 #include "traffic/model/TrafficChangeSet.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/sources/MessageSource.h"
+#include "traffic/sources/OnlineTrafficSource.h"
 #include "traffic/sources/TmcTrafficSource.h"
 #include "traffic/sources/TrafficInfoHub.h"
 #include "traffic/tests/support/MessageSourceTestSupport.h"
 #include "traffic/tests/support/TmcMatcherMap.h"
 #include "traffic/tests/support/TmcTestReceiver.h"
+#include "traffic/tests/support/TrafficPeer.h"
 
 namespace {
 
@@ -284,6 +287,65 @@ TEST_F(EngineTrafficTest, TeardownWhileBatchesAreLocatedAndWatcherCallsAreQueued
   }
   EXPECT_EQ(h.workers->Destroyed(), h.workers->Made());
   EXPECT_EQ(h.locks->Destroyed(), h.locks->Made());
+}
+
+// The online source gets the host's XML parser; without the host's connection service its Start
+// ends at once (3), without an XML parser a reply from the service on loopback ends the cycle
+// (the reply cannot be read) and nothing is stored: the source stays inert, never a crash.
+class EngineOnlineTrafficTest : public EngineTrafficTest {
+ protected:
+  OnlineTrafficSource* StartOnline() {
+    if (Start() == nullptr) return nullptr;
+    OnlineTrafficSource* online = h.engine->GetOnlineSource();
+    if (online == nullptr) return nullptr;
+    EngineStorage* folder = h.params.storage->GetStorage(8);
+    folder->WriteText("Host", "127.0.0.1");
+    folder->WriteValue("Port", peer.Port());
+    online->statusListener = &onlineStatus;
+    return online;
+  }
+  bool WaitIdle(OnlineTrafficSource* online) {
+    return WaitUntil([&] { return online->IsIdle(); });
+  }
+  int FinalStatuses() {
+    int n = 0;
+    for (const std::int32_t code : {0, 3, 5, 6, 7, 8, 9}) n += onlineStatus.Count(code);
+    return n;
+  }
+
+  TrafficPeer peer;
+  StatusLog onlineStatus;
+};
+
+TEST_F(EngineOnlineTrafficTest, TheOnlineSourceReadsWithTheHostsXmlParser) {
+  OnlineTrafficSource* online = StartOnline();
+  ASSERT_NE(online, nullptr);
+  ASSERT_NE(h.params.xmlParser, nullptr);
+  EXPECT_EQ(online->GetSetup().xmlParser, h.params.xmlParser);
+}
+
+TEST_F(EngineOnlineTrafficTest, WithoutTheConnectionServiceAStartEndsAtOnce) {
+  h.params.onlineService = nullptr;
+  OnlineTrafficSource* online = StartOnline();
+  ASSERT_NE(online, nullptr);
+  online->Start(nullptr);
+  EXPECT_TRUE(WaitIdle(online));
+  EXPECT_EQ(onlineStatus.Count(OnlineTrafficSource::kStatusCannotConnect), 1);
+  EXPECT_EQ(peer.RequestCount(), 0);
+}
+
+TEST_F(EngineOnlineTrafficTest, WithoutAnXmlParserAReplyIsNotReadAndNothingIsStored) {
+  h.params.xmlParser = nullptr;
+  OnlineTrafficSource* online = StartOnline();
+  ASSERT_NE(online, nullptr);
+  PeerReply reply;
+  reply.inlineTmc = OnlineTmc(1, {5001});
+  peer.Push(reply);
+  online->Start(nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return FinalStatuses() > 0; }));
+  EXPECT_TRUE(WaitIdle(online));
+  EXPECT_EQ(onlineStatus.Count(MessageSource::kStatusFinished), 0);
+  EXPECT_TRUE(StoreMessages().empty());
 }
 
 }  // namespace
