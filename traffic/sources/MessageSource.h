@@ -106,7 +106,8 @@ class MessageSource : public TrafficSource, public TmcLocationClient {
 
   // Set by a batch under the source lock and by its merge on the resolver's worker.
   std::atomic<std::int32_t> state_{kIdle};
-  std::uint8_t stopped_ = 0;
+  // Read without the lock by a caller that retries a batch (the online source's worker).
+  std::atomic<std::uint8_t> stopped_{0};
   std::unique_ptr<Lockable> lock_;
   TmcLocationResolver* resolver_;
   EngineStorage* storage_;
