@@ -193,7 +193,7 @@ TEST_F(StreetSearchJobRunTest, AnAddressOfAKnownPlace) {
     }));
     EXPECT_EQ(last, 100);
     ASSERT_EQ(results.size(), c.results);
-    if (!results.empty()) EXPECT_EQ(results[0]->cityClusterId, c.place);
+    if (!results.empty()) { EXPECT_EQ(results[0]->cityClusterId, c.place); }
     for (RoutePoint* p : results) delete p;
   }
 }

@@ -159,7 +159,7 @@ TEST(StreetLevelContextTest, OneRecordPerPlaceRecord) {
     std::vector<std::uint32_t> ids;
     for (int k = 0; k < c.sguNumbers.GetSize(); ++k) ids.push_back(c.sguNumbers[k]);
     EXPECT_EQ(ids, expected[i].ids);
-    if (i < 3) EXPECT_STREQ(c.GetCity(), "Neubrandenburg");
+    if (i < 3) { EXPECT_STREQ(c.GetCity(), "Neubrandenburg"); }
   }
 }
 
@@ -228,13 +228,15 @@ TEST_F(StreetSearchTest, StreetItemsByIndexKind) {
       std::vector<std::uint32_t> refs;
       for (int k = 0; k < r.GetMapRefCount(); ++k) refs.push_back(r.GetMapRefAt(k)->entry);
       EXPECT_EQ(refs, entries);
-      if (!zip.empty()) EXPECT_STREQ(r.GetZip(), zip.c_str());
+      if (!zip.empty()) { EXPECT_STREQ(r.GetZip(), zip.c_str()); }
       EXPECT_NE(r.streetId, 0);
       EXPECT_EQ(r.geocodeType, 0);
     }
-    if (items.GetCount() > 0) EXPECT_TRUE(std::string(items.GetAt(0)->GetStreet()).rfind("Greifstra", 0) == 0 ||
-                                          std::string(items.GetAt(0)->GetStreet()).rfind("Stargarder", 0) == 0)
-        << items.GetAt(0)->GetStreet();
+    if (items.GetCount() > 0) {
+      EXPECT_TRUE(std::string(items.GetAt(0)->GetStreet()).rfind("Greifstra", 0) == 0 ||
+                  std::string(items.GetAt(0)->GetStreet()).rfind("Stargarder", 0) == 0)
+          << items.GetAt(0)->GetStreet();
+    }
   }
 }
 

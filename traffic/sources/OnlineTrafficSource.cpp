@@ -121,12 +121,18 @@ std::uint32_t OnlineTrafficSource::GetResumeOffset() {
 }
 
 int OnlineTrafficSource::Start(TrafficArea* area) {
+  bool opened = false;
   {
     // A cycle that runs (or retries a lost connection) answers this Start with its own end: a
     // second request on the wire would be cancelled by the first one's end, or race its resume.
     ScopedLock hold(connectionLock_.get());
     if (!idle_) return 1;
+    opened = opened_;
   }
+  // The worker of the last cycle may still be in a round (a connect it tries again after a
+  // failure, a close): parked first, anything it reports comes while the source is idle and is
+  // not taken for this cycle's end.
+  if (opened && onlineService_ != nullptr) onlineService_->Pause();
   MessageSource::Start(nullptr);
   SetState(kRequesting);
   std::unique_ptr<TtiHttpRequest> request =
@@ -333,6 +339,15 @@ void OnlineTrafficSource::OnConnectionLost(bool cancelled) {
     // goes out again, with its resume offset, on the next connection.
     if (queue != nullptr) queue->CloseConnection();
     if (onlineService_ != nullptr) onlineService_->Open(address, port, &connectionSide_);
+    // A Stop or ResetConnection from another thread while this worker reopened asked the worker
+    // to pause and waits until it has; the reopen resumed it, so that pause would never come.
+    // Pausing from here parks the worker at its next turn and lets that caller return.
+    bool ended = false;
+    {
+      ScopedLock hold(connectionLock_.get());
+      ended = idle_;
+    }
+    if (ended && onlineService_ != nullptr) onlineService_->Pause();
     return;
   }
   if (!cancelled && onlineService_ != nullptr) onlineService_->Pause();

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,10 +43,15 @@ class SourceLog : public TrafficStatusListener {
     int extra;
   };
   void OnStatus(const TrafficSourceStatus& status) override {
-    std::lock_guard<std::mutex> hold(mutex_);
-    entries_.push_back({status.code, status.value, status.extra});
-    changed_.notify_all();
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      entries_.push_back({status.code, status.value, status.extra});
+      changed_.notify_all();
+    }
+    if (onStatus) onStatus(status.code);
   }
+  // Called on the reporting thread after each status is logged (set before a cycle starts).
+  std::function<void(int)> onStatus;
   void OnProgress(std::int32_t percent) override {
     std::lock_guard<std::mutex> hold(mutex_);
     progress_.push_back(percent);
@@ -491,6 +498,42 @@ TEST_F(OnlineTrafficSourceTest, StopDuringTheDownloadMergesNothing) {
   EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));
   Settle();
   EXPECT_EQ(StoredOnlineMessages(), 7);
+}
+
+// A Stop from another thread while the worker reopens after a lost connection: the reopen resumed
+// the worker that the Stop was waiting to see paused; when the new connection then failed, the
+// worker waited for work and the Stop never returned.
+TEST_F(OnlineTrafficSourceTest, AStopWhileTheWorkerReconnectsReturns) {
+  Make();
+  auto gone = std::make_unique<TrafficPeer>();  // cuts its reply, then is gone: the reconnect fails
+  PeerReply cut = LongReply();
+  cut.cutAfter = 1000;
+  gone->Push(cut);
+  folderStorage.WriteText("LastIP", "");
+  folderStorage.WriteValue("Port", gone->Port());
+  std::promise<void> retrying;
+  std::atomic<bool> told{false};
+  log.onStatus = [&](int code) {
+    if (code != 4 || told.exchange(true)) return;
+    gone.reset();
+    retrying.set_value();
+    // Holds the worker before its reopen until the Stop below is waiting for the pause.
+    std::this_thread::sleep_for(200ms);
+  };
+  log.Clear();
+  ASSERT_EQ(source->Start(nullptr), 1);
+  ASSERT_EQ(retrying.get_future().wait_for(30s), std::future_status::ready) << "no retry";
+  auto stopped = std::async(std::launch::async, [&] { source->Stop(); });
+  ASSERT_EQ(stopped.wait_for(30s), std::future_status::ready) << "Stop waits for ever";
+  EXPECT_TRUE(source->IsIdle());
+  Settle();
+  EXPECT_EQ(log.Finals(), 0) << "a stopped cycle reports no end";
+  log.onStatus = nullptr;
+
+  // The source starts again after that Stop.
+  folderStorage.WriteValue("Port", peer.Port());
+  peer.Push(FullReply());
+  EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));
 }
 
 TEST_F(OnlineTrafficSourceTest, AReplyWaitsABoundedTimeForTheResolver) {
