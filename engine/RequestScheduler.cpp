@@ -120,6 +120,17 @@ void RequestScheduler::AbortActive() {
   MakeCalls();
 }
 
+void RequestScheduler::AbortActiveIf(bool (*match)(const QueuedRequest&, const void*), const void* context) {
+  {
+    ScopedLock hold(lock_);
+    if (aborted_ != nullptr || active_ == nullptr || !match(*active_, context)) return;
+    aborted_ = active_;
+    aborted_->aborted = 1;
+    active_ = nullptr;
+  }
+  MakeCalls();
+}
+
 bool RequestScheduler::Finish(bool done) {
   bool more = false;
   bool completed = false;

@@ -74,6 +74,10 @@ class RequestScheduler {
   void Unreserve(const void* owner);
   // Moves the active request to the aborted slot; while one is being aborted, drops the pending one.
   void AbortActive();
+  // Moves the active request to the aborted slot when match says it is the caller's; nothing while
+  // one is being aborted. The check runs under the scheduler's lock: a request looked at after
+  // PeekWaiting may already be finished and deleted by the worker.
+  void AbortActiveIf(bool (*match)(const QueuedRequest& request, const void* context), const void* context);
   // Called by the worker after each step: retires an aborted request (promoting a pending one), or
   // completes the active one when done. True when an active request remains to be worked on.
   bool Finish(bool done);

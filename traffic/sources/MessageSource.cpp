@@ -61,9 +61,11 @@ void MessageSource::Stop() {
   stopped_ = 1;
   if (resolver_ != nullptr) {
     // Only this source's own batch is aborted: the other source's records would be lost with it.
-    bool isActive = false;
-    auto* request = static_cast<TmcLocationRequest*>(resolver_->GetScheduler().PeekWaiting(isActive));
-    if (isActive && request != nullptr && request->client == this) resolver_->AbortActive();
+    resolver_->GetScheduler().AbortActiveIf(
+        [](const QueuedRequest& request, const void* source) {
+          return static_cast<const TmcLocationRequest&>(request).client == source;
+        },
+        static_cast<const TmcLocationClient*>(this));
   }
   SetState(kIdle);
 }
