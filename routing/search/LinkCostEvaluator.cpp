@@ -12,7 +12,7 @@
 namespace {
 
 // One side of a pair as the rules read it.
-struct Side {
+struct RecordSide {
   std::uint32_t own = 0;
   std::uint32_t against = 0;
   std::uint32_t directed = 0;
@@ -27,8 +27,8 @@ struct Side {
   bool Has(std::uint8_t flag) const { return ((attributes >> 8) & flag) != 0; }
 };
 
-Side Read(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) {
-  Side s;
+RecordSide Read(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) {
+  RecordSide s;
   const std::uint32_t element = link_id::IndexInBlock(link);
   if (block != nullptr && block->speedTable != nullptr) {
     s.own = block->speedTable[element];
@@ -50,12 +50,8 @@ std::uint32_t LengthOf(const std::uint8_t* record) {
   return MapAttributeEntry::Decode(record).Length();
 }
 
-// The heading sectors of a turn at the node between the successor (which arrives there) and the
-// current link (which leaves it): the end of a link travelled along its drawing order, its start
-// when travelled against it.
-int ArrivalSector(const std::uint8_t* record, std::uint32_t link) {
-  return link_id::IsReversed(link) ? (record[4] >> 5) & 7 : (record[4] >> 2) & 7;
-}
+// The heading sector of the current link where it leaves the node between it and its successor:
+// the start of a link travelled along its drawing order, its end when travelled against it.
 int DepartureSector(const std::uint8_t* record, std::uint32_t link) {
   return link_id::IsReversed(link) ? (record[4] >> 2) & 7 : (record[4] >> 5) & 7;
 }
@@ -94,10 +90,14 @@ std::int32_t LinkCostEvaluator::SetMode() {
   return estimateFactor_;
 }
 
-bool LinkCostEvaluator::SetProfileCode(const LinkCostProfile* code) { return parameters_.SetProfile(code); }
+bool LinkCostEvaluator::SetProfileCode(const LinkCostProfile* code) {
+  const bool set = parameters_.SetProfile(code);
+  CopyTurns();
+  return set;
+}
 
 bool LinkCostEvaluator::Evaluate(const LinkPair& pair, LinkCostResult* out) const {
-  const Side current = Read(pair.currentRecord, pair.currentBlock, pair.currentLink);
+  const RecordSide current = Read(pair.currentRecord, pair.currentBlock, pair.currentLink);
   const std::int32_t naviMode = profile_ ? profile_->GetNaviMode() : RouteOptions::kCar;
   if (profile_ != nullptr && profile_->IsMotorVehicle()) {
     if (!current.HasSpeedInfo()) {
@@ -115,49 +115,104 @@ bool LinkCostEvaluator::Evaluate(const LinkPair& pair, LinkCostResult* out) cons
   return LinkCost(pair, out);
 }
 
+void LinkCostEvaluator::CopyTurns() {
+  for (int k = 0; k < LinkCostParameters::kTurnIndexes; ++k) {
+    for (std::uint32_t level = 0; level < 8; ++level) turns_[k][level] = parameters_.Get(k, level);
+  }
+}
+
+LinkCostSide LinkCostEvaluator::CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const {
+  const RecordSide read = Read(record, block, link);
+  LinkCostSide s;
+  s.record = record;
+  s.label = read.label;
+  s.link = link;
+  s.own = read.own;
+  s.against = read.against;
+  s.directed = read.directed;
+  s.attributes = read.attributes;
+  s.length = LengthOf(record);
+  s.departureSector = static_cast<std::uint8_t>(DepartureSector(record, link));
+  s.motorVehicle = profile_ != nullptr && profile_->IsMotorVehicle();
+  s.naviMode = profile_ ? profile_->GetNaviMode() : RouteOptions::kCar;
+  s.maximumSpeed = s.motorVehicle ? profile_->GetMaximumSpeed() : 0;
+  s.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
+  return s;
+}
+
 bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) const {
-  const Side current = Read(pair.currentRecord, pair.currentBlock, pair.currentLink);
-  const Side successor = Read(pair.successorRecord, pair.successorBlock, pair.successorLink);
-  const std::int32_t naviMode = profile_ ? profile_->GetNaviMode() : RouteOptions::kCar;
-  std::uint64_t length = LengthOf(pair.currentRecord);
+  PairCost(CurrentSide(pair.currentRecord, pair.currentBlock, pair.currentLink), pair.successorRecord, pair.successorBlock,
+           pair.successorLink, out);
+  return true;
+}
+
+void LinkCostEvaluator::PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                 const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                 LinkCostResult* out) const {
+  // The successor's side, as Read gives it; its label only where a rule tags it.
+  const std::uint32_t element = link_id::IndexInBlock(successorLink);
+  std::uint32_t own = 0, against = 0;
+  if (successorBlock != nullptr && successorBlock->speedTable != nullptr) {
+    own = successorBlock->speedTable[element] & 0x7Fu;
+    against = successorBlock->speedTable[RoutingBlock::kAgainst + element] & 0x7Fu;
+  } else {
+    const std::uint32_t w1 = static_cast<std::uint32_t>(successorRecord[2] | (successorRecord[3] << 8));
+    own = (w1 >> 7) & 0x7Fu;
+    against = w1 & 0x7Fu;
+  }
+  const std::uint32_t directed = link_id::IsReversed(successorLink) ? against : own;
+  const bool successorHasSpeed = own != 0 || against != 0;
+  const std::uint8_t successorFlags = successorRecord[5];
+  const auto tagSuccessor = [&] {
+    if (successorBlock != nullptr && successorBlock->labels != nullptr)
+      successorBlock->labels[link_id::DirectedIndex(successorLink)] |= search_label::kTag;
+  };
+  // Read afresh at every use: tagging the successor tags the current link when they are one.
+  const auto currentHasTag = [&] { return current.label != nullptr && (*current.label & search_label::kTag) != 0; };
+  const bool currentHasSpeed = current.own != 0 || current.against != 0;
+  const std::uint8_t currentFlags = static_cast<std::uint8_t>(current.attributes >> 8);
+
+  std::uint64_t length = current.length;
   std::uint64_t v = 0;
 
-  if (profile_ != nullptr && profile_->IsMotorVehicle()) {
-    if (successor.HasSpeedInfo() && successor.directed == 0) {
+  if (current.motorVehicle) {
+    if (successorHasSpeed && directed == 0) {
       Forbid(out);
-      return true;
+      return;
     }
-    if (current.HasSpeedInfo()) {
+    if (currentHasSpeed) {
       // Evaluate refuses a closed current link before it gets here; a direct call must refuse
       // it too instead of dividing by its speed.
       if (current.directed == 0) {
         Forbid(out);
-        return true;
+        return;
       }
       v = current.directed;
     } else {
-      if (successor.HasSpeedInfo() && !current.HasTag()) {
+      if (successorHasSpeed && !currentHasTag()) {
         Forbid(out);
-        return true;
+        return;
       }
-      if (!successor.HasSpeedInfo() && current.HasTag()) successor.Tag();
+      if (!successorHasSpeed && currentHasTag()) tagSuccessor();
       length += 1000;
       v = static_cast<std::uint64_t>(defaultSpeed_);
     }
-    if (!current.Has(MapAttributeEntry::kFlagTagAttribute)) {
-      if (successor.Has(MapAttributeEntry::kFlagTagAttribute) && !current.HasTag())
+    if ((currentFlags & MapAttributeEntry::kFlagTagAttribute) == 0) {
+      if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) != 0 && !currentHasTag())
         length = 65535;
-      else if (!successor.Has(MapAttributeEntry::kFlagTagAttribute) && current.HasTag())
-        successor.Tag();
+      else if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) == 0 && currentHasTag())
+        tagSuccessor();
     }
-    const std::uint64_t maximum = profile_->GetMaximumSpeed();
-    if (v > maximum) v = maximum;
+    if (v > current.maximumSpeed) v = current.maximumSpeed;
     // Without options the maximum speed is 0; no cost may divide by it.
     if (v == 0) v = 1;
-    if (link_id::RoadLevel(pair.successorLink) < 7 && link_id::RoadLevel(pair.currentLink) < 7) {
-      const TurnPenalty turn =
-          parameters_.Lookup(pair.successorLink, ArrivalSector(pair.successorRecord, pair.successorLink),
-                             pair.currentLink, DepartureSector(pair.currentRecord, pair.currentLink));
+    const std::uint32_t level = link_id::RoadLevel(successorLink);
+    if (level < 7 && link_id::RoadLevel(current.link) < 7) {
+      // The turn index of entering the successor (its arrival sector) from the current link.
+      const int arrival = link_id::IsReversed(successorLink) ? (successorRecord[4] >> 5) & 7 : (successorRecord[4] >> 2) & 7;
+      int turnIndex = (arrival - current.departureSector) & 7;
+      if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
+      const TurnPenalty turn = turns_[turnIndex][level];
       if (turn.time > 0) {
         const std::uint64_t time = 3 * length / v + static_cast<std::uint64_t>(turn.time);
         v = 3 * length / time;
@@ -166,14 +221,14 @@ bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) cons
       if (turn.distance > 0) length += static_cast<std::uint64_t>(turn.distance);
     }
   } else {
-    if (!current.Has(MapAttributeEntry::kFlagNonMotor)) {
-      if (successor.Has(MapAttributeEntry::kFlagNonMotor)) {
+    if ((currentFlags & MapAttributeEntry::kFlagNonMotor) == 0) {
+      if ((successorFlags & MapAttributeEntry::kFlagNonMotor) != 0) {
         Forbid(out);
-        return true;
+        return;
       }
       length += 1000;
     }
-    switch (link_id::RoadLevel(pair.currentLink)) {
+    switch (link_id::RoadLevel(current.link)) {
       case 0:
       case 1:
         length *= 2;
@@ -182,17 +237,17 @@ bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) cons
         length += length / 2;
         break;
       case 5:
-        if (naviMode == RouteOptions::kBicycle) length *= 4;
+        if (current.naviMode == RouteOptions::kBicycle) length *= 4;
         break;
       default:
         break;
     }
-    if (naviMode == RouteOptions::kBicycle) {
-      if (successor.HasSpeedInfo() && successor.directed == 0) {
+    if (current.naviMode == RouteOptions::kBicycle) {
+      if (successorHasSpeed && directed == 0) {
         Forbid(out);
-        return true;
+        return;
       }
-      v = profile_ ? profile_->SpeedFor(0xFFFFFFFFu, !current.HasSpeedInfo()) : 1;
+      v = profile_ ? profile_->SpeedFor(0xFFFFFFFFu, !currentHasSpeed) : 1;
     } else {
       v = profile_ ? static_cast<std::uint64_t>(profile_->GetPedestrianSpeed()) : 1;
     }
@@ -216,11 +271,10 @@ bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) cons
       cost = 0;
       break;
   }
-  const std::uint32_t avoid = profile_ ? profile_->GetAvoidMask() : 0;
-  const std::uint32_t avoided = current.attributes & avoid;
-  if (avoided != 0) cost *= (successor.attributes & avoided) != 0 ? 8 : 16;
+  const std::uint32_t avoided = current.attributes & current.avoidMask;
+  const std::uint32_t successorAttributes = static_cast<std::uint32_t>(successorRecord[4] | (successorFlags << 8));
+  if (avoided != 0) cost *= (successorAttributes & avoided) != 0 ? 8 : 16;
   // A cost is a non-negative int32; the largest stands for any longer way.
   out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
   out->forbidden = 0;
-  return true;
 }

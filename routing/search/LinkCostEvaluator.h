@@ -28,6 +28,25 @@ struct LinkPair {
   std::uint32_t successorLink = 0;
 };
 
+// The current link's side of its transitions, read once for all successors of the link: its
+// speeds and attributes, its label (whose tag bit is read afresh at every use, as a successor's
+// rules may set it), length and departure sector, and the profile's values the rules ask for.
+struct LinkCostSide {
+  const std::uint8_t* record = nullptr;
+  std::uint32_t* label = nullptr;  // null when the block has no label array
+  std::uint32_t link = 0;
+  std::uint32_t own = 0;
+  std::uint32_t against = 0;
+  std::uint32_t directed = 0;
+  std::uint32_t length = 0;
+  std::uint32_t maximumSpeed = 0;
+  std::uint32_t avoidMask = 0;
+  std::int32_t naviMode = 0;
+  std::uint16_t attributes = 0;
+  std::uint8_t departureSector = 0;
+  bool motorVehicle = false;
+};
+
 struct LinkCostResult {
   std::int32_t cost = 0;
   std::uint8_t forbidden = 0;
@@ -38,7 +57,7 @@ std::ostream& operator<<(std::ostream& os, const LinkCostResult& r);
 
 class LinkCostEvaluator {
  public:
-  LinkCostEvaluator() = default;
+  LinkCostEvaluator() { CopyTurns(); }
   virtual ~LinkCostEvaluator() = default;
 
   void SetProfile(RouteProfile* profile) { profile_ = profile; }
@@ -52,6 +71,12 @@ class LinkCostEvaluator {
   bool Evaluate(const LinkPair& pair, LinkCostResult* out) const;
   // The cost of the pair; forbidden transitions answer cost -1 with the flag set.
   bool LinkCost(const LinkPair& pair, LinkCostResult* out) const;
+
+  // The search's per-link split of LinkCost: the current link's side once, then each successor.
+  // PairCost(CurrentSide(current), successor) answers what LinkCost answers for the pair.
+  LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const;
+  void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
+                std::uint32_t successorLink, LinkCostResult* out) const;
 
   const LinkCostParameters& GetParameters() const { return parameters_; }
   std::int32_t GetMode() const { return mode_; }
@@ -70,4 +95,8 @@ class LinkCostEvaluator {
   std::int32_t timeShift_ = 0;
   std::int32_t estimateFactor_ = 0;
   LinkCostParameters parameters_;
+  // The parameters' turn penalties by turn index and road level (levels 6 and 7: none), copied
+  // whenever the parameters change so that a successor's cost reads them without a call.
+  TurnPenalty turns_[LinkCostParameters::kTurnIndexes][8] = {};
+  void CopyTurns();
 };

@@ -23,6 +23,8 @@ std::ostream& operator<<(std::ostream& os, const ExpansionRecord& r) {
 LinkExpander::~LinkExpander() = default;
 
 LinkExpander::StepHold::StepHold(LinkExpander* expander) : expander_(expander) {
+  // The current link's side is read again in every step: speeds may change between steps.
+  if (expander_ != nullptr) expander_->currentSideValid_ = false;
   if (expander_ == nullptr || expander_->loader_ == nullptr || expander_->stepHeld_) {
     expander_ = nullptr;
     return;
@@ -161,6 +163,7 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   if (record == nullptr) return false;
   currentRecord_ = record;
   currentRecordLink_ = r->link;
+  currentSideValid_ = false;
   // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
   const bool reversed = link_id::IsReversed(r->link);
   const std::uint8_t index = reversed ? record[7] : record[6];
@@ -254,26 +257,34 @@ void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }
 
 bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                             ExpansionRecord* out, bool checked) {
-  LinkPair pair;
-  pair.currentBlock = currentBlock_;
-  pair.currentLink = current->link;
-  pair.currentRecord = current->link == currentRecordLink_ && currentRecord_ != nullptr
-                           ? currentRecord_
-                           : currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
-  pair.successorBlock = successorBlock;
-  pair.successorLink = successor;
-  pair.successorRecord = successorBlock->GetLinkRecordBytes(link_id::IndexInBlock(successor));
+  const std::uint8_t* currentRecord = current->link == currentRecordLink_ && currentRecord_ != nullptr
+                                          ? currentRecord_
+                                          : currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
+  const std::uint8_t* successorRecord = successorBlock->GetLinkRecordBytes(link_id::IndexInBlock(successor));
   out->link = successor;
-  if (pair.currentRecord == nullptr || pair.successorRecord == nullptr || evaluator_ == nullptr) {
+  if (currentRecord == nullptr || successorRecord == nullptr || evaluator_ == nullptr) {
     out->SetState(kUnusable);
-    return pair.currentRecord != nullptr && evaluator_ != nullptr;
+    return currentRecord != nullptr && evaluator_ != nullptr;
   }
   if (successorBlock->labels == nullptr) successorBlock->ResetLabels();
   LinkCostResult result;
-  if (checked)
+  if (checked) {
+    LinkPair pair;
+    pair.currentBlock = currentBlock_;
+    pair.currentLink = current->link;
+    pair.currentRecord = currentRecord;
+    pair.successorBlock = successorBlock;
+    pair.successorLink = successor;
+    pair.successorRecord = successorRecord;
     evaluator_->Evaluate(pair, &result);
-  else
-    evaluator_->LinkCost(pair, &result);
+  } else {
+    // The current link's side is read once for all its successors.
+    if (!currentSideValid_ || currentSide_.link != current->link || currentSide_.record != currentRecord) {
+      currentSide_ = evaluator_->CurrentSide(currentRecord, currentBlock_, current->link);
+      currentSideValid_ = true;
+    }
+    evaluator_->PairCost(currentSide_, successorRecord, successorBlock, successor, &result);
+  }
   out->value = result.cost;
   out->SetState(result.forbidden ? kUnusable : kBlockReady);
   return true;
@@ -374,6 +385,7 @@ void LinkExpander::ReleaseHeld() {
 }
 
 void LinkExpander::EndLink() {
+  currentSideValid_ = false;
   currentRecord_ = nullptr;
   currentRecordLink_ = 0;
   nodeRecord_ = MapNodeRecord();

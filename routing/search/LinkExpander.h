@@ -29,8 +29,8 @@
 #include "routing/blocks/RoutingBlockWaiter.h"
 #include "routing/search/ExpansionRecord.h"
 #include "routing/search/KeptBlockSet.h"
+#include "routing/search/LinkCostEvaluator.h"
 
-class LinkCostEvaluator;
 class Lockable;
 class RouteCalcStatusSink;
 class RouteSearch;
@@ -162,6 +162,9 @@ class LinkExpander : public RoutingBlockWaiter {
   // The record of the link being expanded (BeginLink to EndLink): every successor's cost reads it.
   const std::uint8_t* currentRecord_ = nullptr;
   std::uint32_t currentRecordLink_ = 0;
+  // The cost rules' side of the link being expanded, valid within one step of the search.
+  LinkCostSide currentSide_;
+  bool currentSideValid_ = false;
   std::int32_t localLinkCount_ = 0;
   std::uint8_t ownSlot_ = kNoSlot;
   std::uint32_t nodeId_ = 0;
