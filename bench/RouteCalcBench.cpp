@@ -10,7 +10,14 @@
 //            the whole routino-router process (start, database opening, closest points, search) is
 //            only an extra counter, `process_ms`.
 // Settled links per second count the links the search expanded. After the benchmarks a table gives
-// each query's medians and the ratios of the project's medians to routino's.
+// each query's medians and the ratios of the project's medians to routino's. bench/quiet-table.sh
+// runs the program several times on one fixed core and gives the table of the runs' medians.
+//
+// `RouteCalcBench --routes_once` runs no benchmark: it calculates every query once warm, once on
+// the host's locks and once cold (MeasuredRouteWarm, MeasuredRouteHostLocks, MeasuredRouteCold)
+// and prints what each found (metres, settled links, count and digest of the route's entries).
+// Under callgrind (bench/route-calc-instructions.sh) that gives the instructions of a fixed set of
+// calculations, independent of the machine's load and of how many iterations a benchmark makes.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -31,6 +38,7 @@
 #include "support/CalcHarness.h"
 #include "support/NearestDrivableLink.h"
 #include "support/RouteCalcQueries.h"
+#include "support/RouteEntryDigest.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -67,9 +75,10 @@ struct Town {
     bool ok = false;
     std::uint64_t expansions = 0;
     std::int64_t metres = 0;
+    RouteEntryDigest entries;  // filled when asked for
   };
   // One fastest route of the calculation type the program uses.
-  Outcome Route(const MapPoint& from, std::uint32_t fromLink, const MapPoint& to, std::uint32_t toLink) {
+  Outcome Route(const MapPoint& from, std::uint32_t fromLink, const MapPoint& to, std::uint32_t toLink, bool digest = false) {
     CalcRequester req;
     req.start = from;
     req.startLink = fromLink;
@@ -86,6 +95,7 @@ struct Town {
       if (status == 0 && route != nullptr) {
         out.ok = true;
         if (const TraceLinkEntry* e = route->FindLinkEntry(route->startLink)) out.metres = e->Cost();
+        if (digest) out.entries = DigestRouteEntries(*route);
       }
       h.service.DiscardRoute(route);
     }
@@ -104,6 +114,9 @@ struct Place {
   std::string routinoDir;
   bool routinoReady = false;
 };
+
+// Set by --routes_once: routino's database is not prepared.
+bool g_routesOnly = false;
 
 Place& PlaceOf(std::size_t e) {
   static std::map<std::size_t, std::unique_ptr<Place>> places;
@@ -132,6 +145,7 @@ Place& PlaceOf(std::size_t e) {
   for (std::size_t i = 0; i < p.extract->count && p.host->ok; ++i) {
     p.host->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
   }
+  if (g_routesOnly) return p;
   p.routinoDir = TempDir() + "/" + p.extract->name;
   const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " +
                           ExtractPath(p.extract->file);
@@ -277,13 +291,67 @@ void PrintTable() {
   }
 }
 
+// One calculation of each kind, kept out of line and apart (each marks its kind) so that callgrind
+// counts exactly its instructions, as the inclusive cost of each function.
+volatile int g_measuredKind = 0;
+[[gnu::noinline]] Town::Outcome MeasuredRouteWarm(Town& town, const Place& p, std::size_t q) {
+  g_measuredKind = 1;
+  const Town::Outcome r = town.Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q], true);
+  g_measuredKind = 0;
+  return r;
+}
+[[gnu::noinline]] Town::Outcome MeasuredRouteHostLocks(Town& town, const Place& p, std::size_t q) {
+  g_measuredKind = 2;
+  const Town::Outcome r = town.Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q], true);
+  g_measuredKind = 0;
+  return r;
+}
+[[gnu::noinline]] Town::Outcome MeasuredRouteCold(Town& town, const Place& p, std::size_t q) {
+  g_measuredKind = 3;
+  const Town::Outcome r = town.Route(p.from[q], p.fromLinks[q], p.to[q], p.toLinks[q], true);
+  g_measuredKind = 0;
+  return r;
+}
+
+// --routes_once: every query once warm, on the host's locks and cold.
+int RoutesOnce() {
+  g_routesOnly = true;
+  int failed = 0;
+  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
+    Place& p = PlaceOf(e);
+    if (!p.warm || !p.warm->ok || !p.host || !p.host->ok) {
+      std::printf("%s: the extract could not be compiled or opened\n", kRouteCalcExtracts[e].name);
+      ++failed;
+      continue;
+    }
+    for (std::size_t q = 0; q < p.extract->count; ++q) {
+      Town cold(p.bytes);
+      const Town::Outcome runs[] = {MeasuredRouteWarm(*p.warm, p, q), MeasuredRouteHostLocks(*p.host, p, q),
+                                    MeasuredRouteCold(cold, p, q)};
+      std::printf("%-15s %-26s", p.extract->name, p.extract->queries[q].name);
+      for (const Town::Outcome& r : runs) {
+        std::printf("  %s %lld m %llu settled %zu entries %016llx", r.ok ? "ok" : "NO ROUTE", static_cast<long long>(r.metres),
+                    static_cast<unsigned long long>(r.expansions), r.entries.entries,
+                    static_cast<unsigned long long>(r.entries.hash));
+        if (!r.ok) ++failed;
+      }
+      std::printf("\n");
+    }
+  }
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--routes_once") return RoutesOnce();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintTable();
+  // routino's databases of this run.
+  std::error_code ignored;
+  std::filesystem::remove_all(TempDir(), ignored);
   return 0;
 }

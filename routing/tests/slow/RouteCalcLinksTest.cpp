@@ -1,6 +1,8 @@
 // The routes of the route calculation benchmark's queries on the compiled extracts, held fixed:
 // for each query the calculation's status, the number of links the search expanded, the start
-// entry's cost and time and the links of the route, compared with the list kept beside this test.
+// entry's cost and time, the count and digest of all the route's link entries (the route walks
+// give every entry its remaining cost and time) and the links of the route, compared with the list
+// kept beside this test.
 // Work on the search's speed must leave all of them as they are. After a change that is meant to
 // change routes, the new list is written beside the test program (route-calc-links.actual) to be
 // looked at and copied over the kept one.
@@ -17,6 +19,7 @@
 #include "support/CalcHarness.h"
 #include "support/NearestDrivableLink.h"
 #include "support/RouteCalcQueries.h"
+#include "support/RouteEntryDigest.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -79,6 +82,8 @@ std::string RoutesOf(const RouteCalcExtract& extract, std::string& error) {
     if (route != nullptr) {
       const TraceLinkEntry* e = route->FindLinkEntry(route->startLink);
       if (e != nullptr) out << " cost " << e->Cost() << " time " << e->time;
+      const RouteEntryDigest digest = DigestRouteEntries(*route);
+      out << " entries " << digest.entries << " digest " << std::hex << digest.hash << std::dec;
       out << " links" << std::hex;
       int guard = 0;
       for (; e != nullptr && guard < 100000; e = e->next, ++guard) out << " " << route->GetLinkId(e);
