@@ -11,6 +11,7 @@
 #include "traffic/online/XmlElement.h"
 #include "traffic/online/XmlWriter.h"
 #include "traffic/sources/MessageBook.h"
+#include "traffic/sources/TrafficSourceManager.h"
 #include "traffic/tmc/TmcMessageRecord.h"
 
 namespace {
@@ -60,7 +61,8 @@ XmlElement MessageElement(const OnlineMessageRecord& r) {
 LastReplyStore::LastReplyStore(TrafficSourceManager* manager, TmcLocationResolver* resolver,
                                TtiEventCatalog* eventTypes, LockFactory* lockFactory, EngineStorage* storage,
                                XmlParser* parser, DecompressAdapter* compressor)
-    : compressor_(compressor),
+    : manager_(manager),
+      compressor_(compressor),
       storedSource_(manager, resolver, eventTypes, lockFactory, storage, parser, compressor),
       storage_(storage) {
   storedSource_.statusListener = this;
@@ -76,10 +78,12 @@ bool LastReplyStore::Save(MessageBook& book, bool compress) {
   XmlElement mb("mb");
   std::uint32_t count = 0;
   std::vector<XmlElement> messages;
+  if (manager_ != nullptr) manager_->Lock();
   book.ForEachActive([&](const TmcMessageRecord& record) {
     ++count;
     messages.push_back(MessageElement(static_cast<const OnlineMessageRecord&>(record)));
   });
+  if (manager_ != nullptr) manager_->Unlock();
   mb.AddUIntAttribute("c", count);
   for (XmlElement& md : messages) mb.AddChild(md);
   tmc.AddChild(mb);

@@ -19,7 +19,8 @@ class LastReplyStore : public TrafficStatusListener {
                  LockFactory* lockFactory, EngineStorage* storage, XmlParser* parser, DecompressAdapter* compressor);
 
   // Writes the book's active records; true when the file write succeeded. The tree is built under
-  // the book's lock.
+  // the store's lock, then the book's: the records' messages are in the store, whose expiry shifts
+  // their times under the store's lock. The file is written with neither held.
   bool Save(MessageBook& book, bool compress);
   // Loads the file through the stored source; its Start's answer.
   int Load(bool compress);
@@ -36,6 +37,7 @@ class LastReplyStore : public TrafficStatusListener {
   StoredTrafficSource& GetStoredSource() { return storedSource_; }
 
  private:
+  TrafficSourceManager* manager_;
   DecompressAdapter* compressor_;
   StoredTrafficSource storedSource_;
   EngineStorage* storage_;

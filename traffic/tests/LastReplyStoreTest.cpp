@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "app/XmlParserAdapter.h"
 #include "app/ZlibDecompressAdapter.h"
 #include "app/tests/support/MemorySettings.h"
+#include "engine/ScopedLock.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
 #include "support/MessageSourceTestSupport.h"
@@ -139,6 +141,27 @@ TEST_F(LastReplyStoreTest, SavedMessagesReplayThroughTheStoredSource) {
     EXPECT_EQ(known, (std::vector<std::int32_t>{501, 502}));
     store.GetStoredSource().ClearMessages();
   }
+}
+
+// The messages' times are the store's: its expiry shifts them under the store's lock (on the
+// expiry's thread, while the online source saves after a merge on another). A save reads them under
+// that lock as well, so it waits for a shift in progress and writes the shifted time.
+TEST_F(LastReplyStoreTest, ASaveReadsTheMessageTimesUnderTheStoresLock) {
+  AddActive(501, 100, "A1", {{101, 3}});
+  std::vector<TmcMessageRecord*> active = book.GetActiveRecords();
+  ASSERT_EQ(active.size(), 1u);
+  TrafficMessage* message = active[0]->message.get();
+  std::future<bool> saved;
+  {
+    ScopedLock hold(&stack.lock);  // as the expiry holds it
+    saved = std::async(std::launch::async, [&] { return store.Save(book, false); });
+    EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the save did not wait for the store's lock";
+    message->endTime.SubtractSeconds(3600);
+  }
+  ASSERT_TRUE(saved.get());
+  const std::string text = FileText();
+  EXPECT_NE(text.find("ext=\"20261212100000\""), std::string::npos) << text;
 }
 
 TEST_F(LastReplyStoreTest, TableVersionsTheReaderCannotReadAreCleaned) {
