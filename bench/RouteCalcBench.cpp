@@ -49,6 +49,10 @@ std::string TempDir() {
   return (std::filesystem::temp_directory_path() / ("velomar_calc_bench_" + std::to_string(::getpid()))).string();
 }
 
+// Out of line so that the instruction counts of --routes_once can leave it out (see
+// bench/route-calc-instructions.sh).
+[[gnu::noinline]] RouteEntryDigest UncountedDigest(const RouteTraceRegistry& route) { return DigestRouteEntries(route); }
+
 // A compiled extract opened with the calculator, its service and a map data server.
 struct Town {
   CalcHarness h;
@@ -95,7 +99,7 @@ struct Town {
       if (status == 0 && route != nullptr) {
         out.ok = true;
         if (const TraceLinkEntry* e = route->FindLinkEntry(route->startLink)) out.metres = e->Cost();
-        if (digest) out.entries = DigestRouteEntries(*route);
+        if (digest) out.entries = UncountedDigest(*route);
       }
       h.service.DiscardRoute(route);
     }

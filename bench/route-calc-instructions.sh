@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Instructions of the route calculation benchmark's queries, counted by callgrind: every query of
 # both extracts once warm, once on the host's locks and once cold (RouteCalcBench --routes_once),
-# the compile and set-up of the extracts not counted. Independent of the machine's load, so two
+# the compile and set-up of the extracts and the digest of each route not counted. Independent of the machine's load, so two
 # trees can be compared on a busy machine.
 #
 #   bench/route-calc-instructions.sh [OUT] [FUNCTION...]
@@ -18,7 +18,9 @@ out=${1:-route-calc.callgrind}
 command -v valgrind >/dev/null || { echo "valgrind is missing" >&2; exit 2; }
 [ -x "$bench" ] || { echo "no $bench: configure with -DVELOMAR_BENCH=ON and build RouteCalcBench" >&2; exit 2; }
 
-valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*MeasuredRoute*' "$bench" --routes_once \
+# The digest of each route's entries that --routes_once prints is not counted.
+valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect='*MeasuredRoute*' --toggle-collect='*UncountedDigest*' \
+  "$bench" --routes_once \
   >"$out.routes" 2>"$out.log" || { cat "$out.routes" "$out.log" >&2; exit 1; }
 cat "$out.routes"
 echo

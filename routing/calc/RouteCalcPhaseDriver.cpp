@@ -278,17 +278,23 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
     }
     case kFirstWalk: {
       if (failed_) return 4;
-      const int r = Walk(true);
+      int r = 0;
+      {
+        const WalkScope scope(*this);
+        r = Walk(true);
+      }
       if (r != 0) return r;
       Distribute();
       walking_ = false;
       SetPhase(kAllEntries);
       return 1;
     }
-    case kAllEntries:
+    case kAllEntries: {
       // One step walks stretch after stretch: it ends when a block has to load, when no stretch
       // is left or at every thousandth stretch, which yields to the worker (progress, other
-      // work). A return to the worker per stretch cost a scheduler round each.
+      // work). A return to the worker per stretch cost a scheduler round each. The walks of one
+      // step share one hold of the loader's lock and the blocks they acquired.
+      const WalkScope scope(*this);
       for (;;) {
         if (walking_) {
           const int r = Walk(false);
@@ -305,6 +311,7 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
           return 2;
         }
       }
+    }
     default:
       return 0;
   }
@@ -436,21 +443,55 @@ void RouteCalcPhaseDriver::EndChain(TraceLinkEntry* joined) {
   if (time_ >= 0) time_ += static_cast<std::int64_t>(joined->time) * timeUnit;
 }
 
-int RouteCalcPhaseDriver::Walk(bool withStatistics) {
+RoutingBlock* RouteCalcPhaseDriver::FindWalkBlock(std::uint32_t blockId) {
+  FoundBlock& f = walkFound_[blockId & (walkFound_.size() - 1)];
+  if (f.id != blockId) {
+    f.id = blockId;
+    f.block = registry_->Find(blockId);
+  }
+  return f.block;
+}
+
+RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldWalkBlock(RoutingBlock* block) {
+  for (std::size_t i = 0; i < walkHeldCount_; ++i) {
+    if (walkHeldBlocks_[i] == block) return Use::kReady;
+  }
+  const Use use = UseBlock(block);
+  if (use != Use::kReady) return use;
   RoutingBlockLoader* loader = registry_->GetLoader();
-  // A walked link uses up to three blocks: the loader's lock is held once for the whole walk
-  // instead of once per acquisition and release.
-  const ScopedLock hold(loader != nullptr ? loader->GetLock() : nullptr);
-  struct WalkHold {
-    bool& held;
-    explicit WalkHold(bool& h) : held(h) { held = true; }
-    ~WalkHold() { held = false; }
-    WalkHold(const WalkHold&) = delete;
-    WalkHold& operator=(const WalkHold&) = delete;
-  } walkHold(walkHeld_);
-  auto release = [&](RoutingBlock* b) {
-    if (loader != nullptr) loader->ReleaseLocked(b);
-  };
+  if (loader == nullptr) return use;  // nothing was acquired
+  if (walkHeldCount_ == walkHeldBlocks_.size()) {
+    // The oldest goes: a link uses three blocks at most, so it is one of an earlier link.
+    loader->ReleaseLocked(walkHeldBlocks_[0]);
+    std::copy(walkHeldBlocks_.begin() + 1, walkHeldBlocks_.end(), walkHeldBlocks_.begin());
+    --walkHeldCount_;
+  }
+  walkHeldBlocks_[walkHeldCount_++] = block;
+  return use;
+}
+
+void RouteCalcPhaseDriver::ReleaseWalkBlocks() {
+  RoutingBlockLoader* loader = registry_->GetLoader();
+  for (std::size_t i = 0; i < walkHeldCount_; ++i) {
+    if (loader != nullptr) loader->ReleaseLocked(walkHeldBlocks_[i]);
+  }
+  walkHeldCount_ = 0;
+}
+
+RouteCalcPhaseDriver::WalkScope::WalkScope(RouteCalcPhaseDriver& driver)
+    : driver_(driver), loader_(driver.registry_->GetLoader()) {
+  if (loader_ != nullptr && loader_->GetLock() != nullptr) loader_->GetLock()->Lock();
+  driver_.walkHeld_ = true;
+  driver_.walkFound_.fill(FoundBlock());
+}
+
+RouteCalcPhaseDriver::WalkScope::~WalkScope() {
+  driver_.ReleaseWalkBlocks();
+  driver_.walkHeld_ = false;
+  if (loader_ != nullptr && loader_->GetLock() != nullptr) loader_->GetLock()->Unlock();
+}
+
+int RouteCalcPhaseDriver::Walk(bool withStatistics) {
   auto broken = [&]() {
     if (withStatistics) Report(4);
     EndChain(nullptr);
@@ -458,7 +499,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
   };
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
-    RoutingBlock* block = registry_->Find(link_id::BlockId(currentLink_));
+    RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
     if (!counted_) {
       if (!IsPending(current_)) {
         EndChain(current_);
@@ -474,20 +515,22 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
         return broken();
       }
     }
-    const Use use = UseBlock(block);
+    const Use use = HoldWalkBlock(block);
     if (use == Use::kPending) return 3;
     if (use == Use::kFailed) return broken();
+    // The link's record is read once: its length, speeds, sector and end node.
     const std::optional<MapAttributeEntry> record = block->GetLinkRecord(element);
-    std::uint8_t own = 0, against = 0;
-    if (!record || !block->GetSpeeds(element, own, against)) {
-      release(block);
-      return broken();
+    if (!record) return broken();
+    std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
+    if (block->speedTable != nullptr) {
+      own = block->speedTable[element];
+      against = block->speedTable[RoutingBlock::kAgainst + element];
     }
     const bool reversed = link_id::IsReversed(currentLink_);
     if (!counted_) {
       const std::uint32_t length = record->Length();
       const bool noInfo = own == 0 && against == 0;
-      const std::int64_t t = LinkTime(*profile_, length, block->GetDirectedSpeed(currentLink_), noInfo);
+      const std::int64_t t = LinkTime(*profile_, length, reversed ? against : own, noInfo);
       length_ += length;
       if (t < 0) {
         time_ = -1;
@@ -510,48 +553,43 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       counted_ = true;
     }
     // The node where travel on the link ends and the label's next slot there.
-    const std::optional<std::uint32_t> node = reversed ? block->GetStartNodeId(element) : block->GetEndNodeId(element);
+    const MapAttributePart part = block->GetPart();
+    const std::optional<std::uint32_t> node = reversed ? part.FirstNodeId(*record, block->blockId) : part.LastNodeId(*record, block->blockId);
     const int slot = SearchCostLabel::NextSlot(block->labels[link_id::DirectedIndex(currentLink_)]);
     const int sectorA = reversed ? record->StartSector() : record->EndSector();
-    release(block);
     if (!node) return broken();
-    RoutingBlock* nodeBlock = registry_->Find(*node >> 8);
-    const Use nodeUse = UseBlock(nodeBlock);
+    RoutingBlock* nodeBlock = FindWalkBlock(*node >> 8);
+    const Use nodeUse = HoldWalkBlock(nodeBlock);
     if (nodeUse == Use::kPending) return 3;
     if (nodeUse == Use::kFailed) return broken();
     const MapNodeRecord rec = nodeBlock->GetNodeRecord(*node & 0xFF);
-    if (!rec.IsValid() || static_cast<std::uint32_t>(slot) >= rec.LinkCount()) {
-      release(nodeBlock);
-      return broken();
-    }
+    if (!rec.IsValid() || static_cast<std::uint32_t>(slot) >= rec.LinkCount()) return broken();
     std::uint32_t next = 0;
     if (static_cast<std::uint32_t>(slot) < rec.LocalCount()) {
       next = (nodeBlock->blockId << 8) | rec.LocalLink(static_cast<std::uint32_t>(slot));
     } else {
       next = link_id::ElementId(rec.ExternalLink(static_cast<std::uint32_t>(slot) - rec.LocalCount())) & ~link_id::kDirectionBit;
     }
-    release(nodeBlock);
-    RoutingBlock* nextBlock = registry_->Find(link_id::BlockId(next));
-    const Use nextUse = UseBlock(nextBlock);
+    RoutingBlock* nextBlock = FindWalkBlock(link_id::BlockId(next));
+    const Use nextUse = HoldWalkBlock(nextBlock);
     if (nextUse == Use::kPending) return 3;
     if (nextUse == Use::kFailed) return broken();
     const std::uint32_t nextElement = link_id::IndexInBlock(next);
-    const std::optional<std::uint32_t> start = nextBlock->GetStartNodeId(nextElement);
-    const std::optional<std::uint32_t> end = nextBlock->GetEndNodeId(nextElement);
     const std::optional<MapAttributeEntry> nextRecord = nextBlock->GetLinkRecord(nextElement);
+    if (!nextRecord) return broken();
+    const MapAttributePart nextPart = nextBlock->GetPart();
+    const std::optional<std::uint32_t> start = nextPart.FirstNodeId(*nextRecord, nextBlock->blockId);
+    const std::optional<std::uint32_t> end = nextPart.LastNodeId(*nextRecord, nextBlock->blockId);
     auto reached = [&](std::uint32_t id) {
       return nextBlock->labels != nullptr && SearchCostLabel::IsReached(nextBlock->labels[link_id::DirectedIndex(id)]);
     };
-    bool ok = true;
     if (start && *start == *node && !(end && *end == *node && !reached(next) && reached(next | link_id::kDirectionBit))) {
       // Travelled along its drawing order.
     } else if (end && *end == *node) {
       next |= link_id::kDirectionBit;
     } else {
-      ok = false;
+      return broken();
     }
-    release(nextBlock);
-    if (!ok || !nextRecord) return broken();
     const int sectorB = link_id::IsReversed(next) ? nextRecord->EndSector() : nextRecord->StartSector();
     const std::int32_t penalty = profile_->TurnTimePenalty(&currentLink_, sectorA, &next, sectorB);
     if (penalty > 0) {
@@ -606,9 +644,20 @@ bool RouteCalcPhaseDriver::NextStretch() {
     }
     BlockRefEx* block = (*group)[blockIndex_];
     TraceLinkEntry* entry = nullptr;
-    if (block != nullptr && group_ == 0 && block->ownEntries != nullptr && entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
-      entry = &block->ownEntries[entryIndex_++];
-    } else if (block != nullptr && group_ != 0 && block->entries != nullptr) {
+    if (block != nullptr && group_ == 0 && block->ownEntries != nullptr) {
+      // A first-group block's own entries, all of that block: the next one not walked yet.
+      while (entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
+        TraceLinkEntry* e = &block->ownEntries[entryIndex_++];
+        if (IsPending(e)) {
+          BeginWalk(e, route_->GetLinkId(e));
+          return true;
+        }
+      }
+      ++blockIndex_;
+      entryIndex_ = 0;
+      continue;
+    }
+    if (block != nullptr && group_ != 0 && block->entries != nullptr) {
       if (entryIndex_ < block->firstEntry) entryIndex_ = block->firstEntry;
       if (entryIndex_ <= block->lastEntry && entryIndex_ > 0 && static_cast<std::size_t>(entryIndex_) < block->entries->size()) {
         entry = (*block->entries)[static_cast<std::size_t>(entryIndex_++)];

@@ -16,6 +16,7 @@
 // is already reported. Runs on the calculator's worker under the calculator's lock.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,7 @@ class RouteCalcStatusSink;
 class RouteOptions;
 class RouteProfile;
 class RoutingBlock;
+class RoutingBlockLoader;
 class RoutingBlockRegistry;
 class WorkerWakeTarget;
 struct SearchTarget;
@@ -90,6 +92,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   int StepStartPoints(RouteCalcJob* job);
   int AssignTargets();
   bool BeginFirstWalk();
+  // Under a WalkScope.
   int Walk(bool withStatistics);
   // Ends the chain at the entry it joins (null: it reaches no target).
   void EndChain(TraceLinkEntry* joined);
@@ -100,6 +103,24 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   bool NextStretch();
   void BeginWalk(TraceLinkEntry* entry, std::uint32_t link);
   Use UseBlock(RoutingBlock* block);
+  // The walks of one step (the registry does not change meanwhile) hold the loader's lock once; a
+  // block they found is remembered, and a block they acquired stays acquired until the step ends
+  // (a walked link touches up to three blocks, mostly the same ones link after link and chain
+  // after chain).
+  class WalkScope {
+   public:
+    explicit WalkScope(RouteCalcPhaseDriver& driver);
+    ~WalkScope();
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+   private:
+    RouteCalcPhaseDriver& driver_;
+    RoutingBlockLoader* loader_;
+  };
+  RoutingBlock* FindWalkBlock(std::uint32_t blockId);
+  Use HoldWalkBlock(RoutingBlock* block);
+  void ReleaseWalkBlocks();
   void ReleaseAwaited();
   void MarkUnreachable(TraceLinkEntry* entry);
   void Report(int status);
@@ -111,7 +132,14 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   WorkerWakeTarget* wakeTarget_ = nullptr;
   RouteCalcStatusSink* statusSink_ = nullptr;
   Lockable* lock_ = nullptr;
-  bool walkHeld_ = false;  // Walk holds the loader's lock: UseBlock takes it no more
+  bool walkHeld_ = false;  // a WalkScope holds the loader's lock: UseBlock takes it no more
+  struct FoundBlock {
+    std::uint32_t id = 0xFFFFFFFFu;  // no block id has all bits set
+    RoutingBlock* block = nullptr;
+  };
+  std::array<FoundBlock, 16> walkFound_{};  // by the block id's low bits
+  std::array<RoutingBlock*, 4> walkHeldBlocks_{};
+  std::size_t walkHeldCount_ = 0;
   RouteTraceRegistry* route_ = nullptr;
   const RouteOptions* options_ = nullptr;
   std::vector<TraceRoutePoint> targets_;
