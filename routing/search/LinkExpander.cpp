@@ -24,7 +24,10 @@ LinkExpander::~LinkExpander() = default;
 
 LinkExpander::StepHold::StepHold(LinkExpander* expander) : expander_(expander) {
   // The current link's side is read again in every step: speeds may change between steps.
-  if (expander_ != nullptr) expander_->currentSideValid_ = false;
+  if (expander_ != nullptr) {
+    expander_->currentSideValid_ = false;
+    expander_->nodeChecked_ = false;
+  }
   if (expander_ == nullptr || expander_->loader_ == nullptr || expander_->stepHeld_) {
     expander_ = nullptr;
     return;
@@ -87,6 +90,8 @@ bool LinkExpander::SeedLink(int slot, std::uint32_t link) {
 
 void LinkExpander::SetCurrentLink(std::uint32_t link) {
   currentLink_ = link;
+  nodeChecked_ = false;
+  currentSideValid_ = false;
   const std::uint32_t blockId = link_id::BlockId(link);
   if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) {
     if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
@@ -164,6 +169,7 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   currentRecord_ = record;
   currentRecordLink_ = r->link;
   currentSideValid_ = false;
+  nodeChecked_ = false;
   // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
   const bool reversed = link_id::IsReversed(r->link);
   const std::uint8_t index = reversed ? record[7] : record[6];
@@ -201,6 +207,7 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
 }
 
 bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
+  nodeChecked_ = false;
   if (nodeBlock_ == nullptr) {
     *count = 0;
     return false;
@@ -256,12 +263,20 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
 void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }
 
 bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
-                            ExpansionRecord* out, bool checked) {
+                            const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
+  out->link = successor;
+  if (!checked && currentSideValid_ && currentSide_.link == current->link && successorRecord != nullptr) {
+    // The current link's side was read for an earlier successor of this link in this step.
+    if (successorBlock->labels == nullptr) successorBlock->ResetLabels();
+    LinkCostResult result;
+    evaluator_->PairCost(currentSide_, successorRecord, successorBlock, successor, &result);
+    out->value = result.cost;
+    out->SetState(result.forbidden ? kUnusable : kBlockReady);
+    return true;
+  }
   const std::uint8_t* currentRecord = current->link == currentRecordLink_ && currentRecord_ != nullptr
                                           ? currentRecord_
                                           : currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));
-  const std::uint8_t* successorRecord = successorBlock->GetLinkRecordBytes(link_id::IndexInBlock(successor));
-  out->link = successor;
   if (currentRecord == nullptr || successorRecord == nullptr || evaluator_ == nullptr) {
     out->SetState(kUnusable);
     return currentRecord != nullptr && evaluator_ != nullptr;
@@ -290,13 +305,19 @@ bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t succes
   return true;
 }
 
+bool LinkExpander::CheckNode() {
+  if (!IsLoaded(currentBlock_) || !IsLoaded(nodeBlock_) || !nodeRecord_.IsValid() || ownSlot_ >= kMaxSlots) return false;
+  allowedSlots_ = nodeRecord_.Mode() == 1 && !ignoreRestrictions_ ? nodeRecord_.Mask(ownSlot_) : 0xFFFFu;
+  nodeChecked_ = true;
+  return true;
+}
+
 bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked) {
-  if (!IsLoaded(currentBlock_) || !IsLoaded(nodeBlock_) || !nodeRecord_.IsValid() || k < 0 || k >= nodeLinkCount_ ||
-      ownSlot_ >= kMaxSlots) {
+  if ((!nodeChecked_ && !CheckNode()) || k < 0 || k >= nodeLinkCount_) {
     out->SetState(kUnusable);
     return false;
   }
-  if (nodeRecord_.Mode() == 1 && !ignoreRestrictions_ && (nodeRecord_.Mask(ownSlot_) & (1u << k)) == 0) {
+  if ((allowedSlots_ & (1u << k)) == 0) {
     out->SetState(kUnusable);
     ForgetSlot(k);
     return true;
@@ -312,7 +333,7 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
     // The slot's hold of an external block stays: the slot's next external link is often in it
     // again, and Acquire lets go of it when another block is taken.
     slotBlocks_[k] = nodeBlock_;
-    return Evaluate(current, successor, nodeBlock_, out, checked);
+    return Evaluate(current, successor, nodeBlock_, record, out, checked);
   }
   const std::uint32_t successor = link_id::ElementId(nodeRecord_.ExternalLink(static_cast<std::uint32_t>(k - localLinkCount_)));
   out->link = successor;
@@ -353,7 +374,7 @@ bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionReco
     const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
     if (start && *start == nodeId_) successor |= link_id::kDirectionBit;
   }
-  return Evaluate(current, successor, block, out, checked);
+  return Evaluate(current, successor, block, record, out, checked);
 }
 
 void LinkExpander::OnBlockLoaded(int requestId, RoutingBlock* /*block*/) { OnBlockLoaded(requestId); }
@@ -386,6 +407,7 @@ void LinkExpander::ReleaseHeld() {
 
 void LinkExpander::EndLink() {
   currentSideValid_ = false;
+  nodeChecked_ = false;
   currentRecord_ = nullptr;
   currentRecordLink_ = 0;
   nodeRecord_ = MapNodeRecord();

@@ -141,8 +141,12 @@ class LinkExpander : public RoutingBlockWaiter {
 
   bool Expand(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
   bool Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
+  // successorRecord: the successor's record in successorBlock (null when it has none).
   bool Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
-                ExpansionRecord* out, bool checked);
+                const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked);
+  // Whether the node's slots can be evaluated (both blocks loaded, the node read, the incoming
+  // link's slot usable); sets the slots the node's turn restrictions allow. Once per link and step.
+  bool CheckNode();
   // Acquires a block for one holder; the holder's earlier acquisition of another block is released.
   // A block the search keeps is ready without an acquisition of the holder's own.
   Acquisition Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r);
@@ -165,6 +169,9 @@ class LinkExpander : public RoutingBlockWaiter {
   // The cost rules' side of the link being expanded, valid within one step of the search.
   LinkCostSide currentSide_;
   bool currentSideValid_ = false;
+  // CheckNode's answer for the link being expanded, valid within one step of the search.
+  bool nodeChecked_ = false;
+  std::uint32_t allowedSlots_ = 0;
   std::int32_t localLinkCount_ = 0;
   std::uint8_t ownSlot_ = kNoSlot;
   std::uint32_t nodeId_ = 0;
