@@ -11,10 +11,31 @@ class LinkRing {
  public:
   static constexpr std::uint32_t kCapacity = 512;
 
-  void Push(std::uint16_t index);
+  // Push, Pop and Peek run for every link the search queues: defined here, where it inlines them.
+  void Push(std::uint16_t index) {
+    entries_[tail_] = index;
+    tail_ = (tail_ + 1) % kCapacity;
+    if (full_)
+      head_ = (head_ + 1) % kCapacity;
+    else if (tail_ == head_)
+      full_ = true;
+    if (count_ < kCapacity) ++count_;
+    if (count_ > peakCount_) peakCount_ = count_;
+  }
   // The entry at the head, taken out; false when empty.
-  bool Pop(std::uint16_t* index);
-  bool Peek(std::uint16_t* index) const;
+  bool Pop(std::uint16_t* index) {
+    if (count_ == 0) return false;
+    *index = entries_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    full_ = false;
+    --count_;
+    return true;
+  }
+  bool Peek(std::uint16_t* index) const {
+    if (count_ == 0) return false;
+    *index = entries_[head_];
+    return true;
+  }
   // Every field 0, entries zeroed.
   void Clear();
   // All fields and entries of another ring.

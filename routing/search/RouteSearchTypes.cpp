@@ -12,7 +12,7 @@ void RouteSearchType1::Enter(int, std::uint32_t link, RoutingBlock* block, std::
     store_.Append(link);
     label |= search_label::kReached;
   }
-  LinkExpander::SetSearchLabel(block, index, cost, nextSlot);
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
 }
 
 void RouteSearchType2::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
@@ -23,20 +23,22 @@ void RouteSearchType2::Enter(int, std::uint32_t link, RoutingBlock* block, std::
     label |= search_label::kQueued;
   }
   label |= search_label::kReached;
-  LinkExpander::SetSearchLabel(block, index, cost, nextSlot);
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
 }
 
 template <class Store>
-void BlockwiseRouteSearch<Store>::Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost,
-                                        int nextSlot) {
+void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+  // The search relaxes only a link whose block has labels (the block of the slot, which the
+  // store would look up again).
   const unsigned index = link_id::DirectedIndex(link);
+  std::uint32_t& label = block->labels[index];
   // Pushed before the label is set: a block without a label yet counts as new to the search.
-  if ((block->labels[index] & search_label::kQueued) == 0) {
-    store_.Push(slot, link, SearchCostLabel::IsReached(block->labels[index]));
-    block->labels[index] |= search_label::kQueued;
+  if ((label & search_label::kQueued) == 0) {
+    store_.PushIn(block, link, SearchCostLabel::IsReached(label));
+    label |= search_label::kQueued;
   }
-  block->labels[index] |= search_label::kReached;
-  LinkExpander::SetSearchLabel(block, index, cost, nextSlot);
+  label |= search_label::kReached;
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
 }
 
 template class BlockwiseRouteSearch<SearchNodeStoreA>;

@@ -1,15 +1,5 @@
 #include "routing/search/SearchCostLabel.h"
 
-std::uint32_t SearchCostLabel::EncodeValue(std::uint32_t value) {
-  std::uint32_t e = 0;
-  while (value > search_label::kMantissaMask && e < 3) {
-    value >>= 3;
-    ++e;
-  }
-  // A 32-bit value shifted by 9 always fits the mantissa; the mask only guards the exponent.
-  return (value & search_label::kMantissaMask) | (e << search_label::kExponentShift);
-}
-
 void SetSearchLabel(std::uint32_t* labels, std::int32_t& base, unsigned index, std::uint32_t cost, int nextSlot) {
   const std::uint32_t oldBase = static_cast<std::uint32_t>(base);
   if (cost < oldBase) {

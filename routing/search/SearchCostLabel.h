@@ -45,7 +45,15 @@ struct SearchCostLabel {
     return cost >= search_label::kNoCost ? search_label::kNoCost - 1 : static_cast<std::uint32_t>(cost);
   }
   // Mantissa and exponent (bits 0-24) of a value above the base, rounded down.
-  static std::uint32_t EncodeValue(std::uint32_t value);
+  static std::uint32_t EncodeValue(std::uint32_t value) {
+    std::uint32_t e = 0;
+    while (value > search_label::kMantissaMask && e < 3) {
+      value >>= 3;
+      ++e;
+    }
+    // A 32-bit value shifted by 9 always fits the mantissa; the mask only guards the exponent.
+    return (value & search_label::kMantissaMask) | (e << search_label::kExponentShift);
+  }
   // The value bits 0-24 stand for, rounded up.
   static std::uint32_t DecodeValue(std::uint32_t bits) {
     const std::uint32_t m = bits & search_label::kMantissaMask;
@@ -63,3 +71,11 @@ struct SearchCostLabel {
 // base to cost - cost / 8 and rebases every reached label of the block. Keeps the tag, reached
 // and queued bits of the label; the caller sets reached and queued.
 void SetSearchLabel(std::uint32_t* labels, std::int32_t& base, unsigned index, std::uint32_t cost, int nextSlot);
+// The same, inline where the cost is not below the base (the search's usual case).
+inline void SetSearchLabelInline(std::uint32_t* labels, std::int32_t& base, unsigned index, std::uint32_t cost,
+                                 int nextSlot) {
+  if (cost < static_cast<std::uint32_t>(base)) return SetSearchLabel(labels, base, index, cost, nextSlot);
+  const std::uint32_t bits = SearchCostLabel::EncodeValue(cost - static_cast<std::uint32_t>(base));
+  const std::uint32_t kept = labels[index] & (search_label::kTag | search_label::kReached | search_label::kQueued);
+  labels[index] = kept | bits | (static_cast<std::uint32_t>(nextSlot & 0xF) << search_label::kSlotShift);
+}

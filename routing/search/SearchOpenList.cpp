@@ -10,8 +10,11 @@ SearchOpenList::SearchOpenList(LinkExpander* context, std::int32_t reenteredCapa
 
 void SearchOpenList::Push(int slot, std::uint32_t link, bool reentry) {
   if (context_ == nullptr) return;
-  RoutingBlock* block = context_->SlotBlockFor(slot, link);
-  if (block == nullptr) return;
+  PushIn(context_->SlotBlockFor(slot, link), link, reentry);
+}
+
+void SearchOpenList::PushIn(RoutingBlock* block, std::uint32_t link, bool reentry) {
+  if (context_ == nullptr || block == nullptr) return;
   const std::uint16_t index = static_cast<std::uint16_t>(link_id::DirectedIndex(link));
   if (block == current_) {
     (reentry ? currentQueue_.reentry : currentQueue_.firstVisit).Push(index);

@@ -32,6 +32,8 @@ class SearchOpenList {
 
   // Queues a link: its block is the one the expander holds for the slot, else the registry's.
   void Push(int slot, std::uint32_t link, bool reentry);
+  // The same for a link whose block the caller has at hand (the one Push would find).
+  void PushIn(RoutingBlock* block, std::uint32_t link, bool reentry);
   // Chooses the next link (peeked, not taken out); false (link 0) when nothing waits.
   bool SelectNext(std::uint32_t* link);
   // Takes the chosen link out; a block taken from a list leaves it and gives its queue back.
