@@ -122,19 +122,27 @@ void LinkCostEvaluator::CopyTurns() {
 }
 
 LinkCostSide LinkCostEvaluator::CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const {
-  const RecordSide read = Read(record, block, link);
+  // What Read gives, read here directly (once per link).
   LinkCostSide s;
+  const std::uint32_t element = link_id::IndexInBlock(link);
+  if (block != nullptr && block->speedTable != nullptr) {
+    s.own = block->speedTable[element] & 0x7Fu;
+    s.against = block->speedTable[RoutingBlock::kAgainst + element] & 0x7Fu;
+  } else {
+    const std::uint32_t w1 = static_cast<std::uint32_t>(record[2] | (record[3] << 8));
+    s.own = (w1 >> 7) & 0x7Fu;
+    s.against = w1 & 0x7Fu;
+  }
+  s.directed = link_id::IsReversed(link) ? s.against : s.own;
+  s.attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
+  if (block != nullptr && block->labels != nullptr) s.label = &block->labels[link_id::DirectedIndex(link)];
   s.record = record;
-  s.label = read.label;
   s.link = link;
-  s.own = read.own;
-  s.against = read.against;
-  s.directed = read.directed;
-  s.attributes = read.attributes;
   s.length = LengthOf(record);
   s.departureSector = static_cast<std::uint8_t>(DepartureSector(record, link));
-  s.motorVehicle = profile_ != nullptr && profile_->IsMotorVehicle();
-  s.naviMode = profile_ ? profile_->GetNaviMode() : RouteOptions::kCar;
+  const RouteOptions* options = profile_ != nullptr ? profile_->GetOptions() : nullptr;
+  s.motorVehicle = options != nullptr && options->IsMotorVehicle();
+  s.naviMode = options != nullptr ? options->naviMode : RouteOptions::kCar;
   s.maximumSpeed = s.motorVehicle ? profile_->GetMaximumSpeed() : 0;
   s.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
   return s;

@@ -48,10 +48,6 @@ void LinkExpander::SetSearchLabel(RoutingBlock* block, unsigned directedIndex, s
   ::SetSearchLabel(block->labels, block->labelBase, directedIndex, cost, nextSlot);
 }
 
-bool LinkExpander::IsLoaded(const RoutingBlock* block) const {
-  return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
-}
-
 RoutingBlock* LinkExpander::Lookup(std::uint32_t blockId) const {
   if (registry_ == nullptr) return nullptr;
   LookupEntry& entry = lookups_[(blockId * 0x9E3779B1u) >> 24];
@@ -152,7 +148,7 @@ void LinkExpander::ReleaseHolder(Holder holder, int slot) {
   if (pendingHolder_ == holder && (holder != Holder::kSlot || pendingSlot_ == slot)) pendingHolder_ = Holder::kNone;
 }
 
-LinkExpander::Acquisition LinkExpander::AcquireCurrent(ExpansionRecord* r) {
+LinkExpander::Acquisition LinkExpander::AcquireCurrentBlock(ExpansionRecord* r) {
   if (currentBlock_ == nullptr) return Acquisition::kFailed;
   const Acquisition a = Acquire(currentBlock_, Holder::kCurrent, 0, r);
   if (a == Acquisition::kPending)
@@ -190,6 +186,11 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   }
   if (nodeBlock_ == nullptr) {
     r->SetState(kNextLink);
+    return true;
+  }
+  // Mostly the node's block is still at hand from the link before (what Acquire answers first).
+  if (nodeHeld_ == nodeBlock_ && IsLoaded(nodeBlock_)) {
+    r->SetState(kReadNode);
     return true;
   }
   switch (Acquire(nodeBlock_, Holder::kNode, 0, r)) {
@@ -349,6 +350,7 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
     out->SetState(kUnusable);
     return true;
   }
+  if (slotHeld_[k] == block && IsLoaded(block)) return Continue(current, k, out, checked);
   switch (Acquire(block, Holder::kSlot, k, out)) {
     case Acquisition::kPending:
       out->SetState(kWaitLinkBlock, kBlockReady);

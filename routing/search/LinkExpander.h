@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "engine/map/MapAttributePart.h"
+#include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockWaiter.h"
 #include "routing/search/ExpansionRecord.h"
 #include "routing/search/KeptBlockSet.h"
@@ -116,7 +117,14 @@ class LinkExpander : public RoutingBlockWaiter {
   void SetCurrentLink(std::uint32_t link);
   RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
   // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
-  Acquisition AcquireCurrent(ExpansionRecord* r);
+  // Mostly the block is still at hand from the link before: answered here, where the search inlines it.
+  Acquisition AcquireCurrent(ExpansionRecord* r) {
+    if (currentBlock_ != nullptr && currentHeld_ == currentBlock_ && IsLoaded(currentBlock_)) {
+      r->SetState(expansion_state::kBlockReady);
+      return Acquisition::kReady;
+    }
+    return AcquireCurrentBlock(r);
+  }
   // Releases every acquisition (current, node and slot blocks and the blocks the search kept)
   // and clears the node data.
   void ReleaseHeld();
@@ -152,7 +160,10 @@ class LinkExpander : public RoutingBlockWaiter {
   Acquisition Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r);
   void ReleaseHolder(Holder holder, int slot);
   void ForgetSlot(int k);
-  bool IsLoaded(const RoutingBlock* block) const;
+  bool IsLoaded(const RoutingBlock* block) const {
+    return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
+  }
+  Acquisition AcquireCurrentBlock(ExpansionRecord* r);
   // The registry's block of the id, through a small table of the ids looked up lately (the
   // registry's buckets hold runs of neighbouring ids, and the search asks for the same few blocks
   // again and again). Only blocks found are remembered; the table is emptied whenever the

@@ -33,26 +33,12 @@ void SearchOpenList::PushIn(RoutingBlock* block, std::uint32_t link, bool reentr
   PushInto(queue, index, reentry);
 }
 
-bool SearchOpenList::PeekCurrent(std::uint32_t* link) const {
-  std::uint16_t index = 0;
-  if (current_ == nullptr || !currentQueue_.Peek(&index)) return false;
-  *link = (current_->blockId << 8) | (index & 0xFFu);
-  if (index > 0xFF) *link |= link_id::kDirectionBit;
-  return true;
-}
-
 void SearchOpenList::UpdatePeaks() {
   if (currentQueue_.reentry.GetPeakCount() > peakReentry_) peakReentry_ = currentQueue_.reentry.GetPeakCount();
   if (currentQueue_.firstVisit.GetPeakCount() > peakFirstVisit_) peakFirstVisit_ = currentQueue_.firstVisit.GetPeakCount();
 }
 
-bool SearchOpenList::SelectNext(std::uint32_t* link) {
-  index_ = 0;
-  before_ = 0;
-  if (!currentQueue_.IsEmpty() && PeekCurrent(link)) {
-    source_ = kCurrentQueue;
-    return true;
-  }
+bool SearchOpenList::SelectNextBlock(std::uint32_t* link) {
   RoutingBlock* block = nullptr;
   if (reentered_.PeekHead(&block, &index_)) {
     source_ = kReenteredBlocks;
@@ -74,10 +60,9 @@ bool SearchOpenList::SelectNext(std::uint32_t* link) {
   return PeekCurrent(link);
 }
 
-bool SearchOpenList::TakeNext() {
+bool SearchOpenList::TakeNextBlock() {
   std::uint16_t index = 0;
   const bool popped = currentQueue_.Pop(&index);
-  if (source_ == kCurrentQueue) return popped;
   BasicSlotList<RoutingBlock*>& list = source_ == kReenteredBlocks ? reentered_ : new_;
   RoutingBlock* block = nullptr;
   const bool removed = index_ != 0 && list.RemoveAt(index_, before_, &block);

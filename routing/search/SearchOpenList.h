@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
 #include "routing/search/LinkQueuePool.h"
 #include "routing/search/RouteHelperObject.h"
 #include "routing/search/SlotList.h"
@@ -34,10 +36,23 @@ class SearchOpenList {
   void Push(int slot, std::uint32_t link, bool reentry);
   // The same for a link whose block the caller has at hand (the one Push would find).
   void PushIn(RoutingBlock* block, std::uint32_t link, bool reentry);
-  // Chooses the next link (peeked, not taken out); false (link 0) when nothing waits.
-  bool SelectNext(std::uint32_t* link);
+  // Chooses the next link (peeked, not taken out); false (link 0) when nothing waits. Mostly the
+  // current block's queue has one: answered here, where the search inlines it.
+  bool SelectNext(std::uint32_t* link) {
+    index_ = 0;
+    before_ = 0;
+    if (!currentQueue_.IsEmpty() && PeekCurrent(link)) {
+      source_ = kCurrentQueue;
+      return true;
+    }
+    return SelectNextBlock(link);
+  }
   // Takes the chosen link out; a block taken from a list leaves it and gives its queue back.
-  bool TakeNext();
+  bool TakeNext() {
+    if (source_ != kCurrentQueue) return TakeNextBlock();
+    std::uint16_t index = 0;
+    return currentQueue_.Pop(&index);
+  }
   void Reset();
 
   RoutingBlock* GetCurrentBlock() const { return current_; }
@@ -59,7 +74,16 @@ class SearchOpenList {
 
  private:
   void UpdatePeaks();
-  bool PeekCurrent(std::uint32_t* link) const;
+  bool PeekCurrent(std::uint32_t* link) const {
+    std::uint16_t index = 0;
+    if (current_ == nullptr || !currentQueue_.Peek(&index)) return false;
+    *link = (current_->blockId << 8) | (index & 0xFFu);
+    if (index > 0xFF) *link |= link_id::kDirectionBit;
+    return true;
+  }
+  // SelectNext and TakeNext when the current block's queue has no link.
+  bool SelectNextBlock(std::uint32_t* link);
+  bool TakeNextBlock();
 
   LinkExpander* context_;
   std::uint32_t peakReentry_ = 0;
