@@ -263,18 +263,23 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
 
 void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }
 
-bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
-                            const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
+inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                                   const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
+  if (checked || !currentSideValid_ || currentSide_.link != current->link || successorRecord == nullptr ||
+      successorBlock->labels == nullptr)
+    return EvaluateFirst(current, successor, successorBlock, successorRecord, out, checked);
+  // The current link's side was read for an earlier successor of this link in this step.
   out->link = successor;
-  if (!checked && currentSideValid_ && currentSide_.link == current->link && successorRecord != nullptr) {
-    // The current link's side was read for an earlier successor of this link in this step.
-    if (successorBlock->labels == nullptr) successorBlock->ResetLabels();
-    LinkCostResult result;
-    evaluator_->PairCost(currentSide_, successorRecord, successorBlock, successor, &result);
-    out->value = result.cost;
-    out->SetState(result.forbidden ? kUnusable : kBlockReady);
-    return true;
-  }
+  LinkCostResult result;
+  evaluator_->PairCost(currentSide_, successorRecord, successorBlock, successor, &result);
+  out->value = result.cost;
+  out->SetState(result.forbidden ? kUnusable : kBlockReady);
+  return true;
+}
+
+bool LinkExpander::EvaluateFirst(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                                 const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
+  out->link = successor;
   const std::uint8_t* currentRecord = current->link == currentRecordLink_ && currentRecord_ != nullptr
                                           ? currentRecord_
                                           : currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(current->link));

@@ -152,6 +152,10 @@ class LinkExpander : public RoutingBlockWaiter {
   // successorRecord: the successor's record in successorBlock (null when it has none).
   bool Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                 const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked);
+  // Evaluate's general part: the seeds' evaluation, the first successor of a link in a step (it
+  // reads the current link's side) and the unusual cases.
+  bool EvaluateFirst(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                     const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked);
   // Whether the node's slots can be evaluated (both blocks loaded, the node read, the incoming
   // link's slot usable); sets the slots the node's turn restrictions allow. Once per link and step.
   bool CheckNode();
