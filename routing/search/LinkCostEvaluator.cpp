@@ -154,135 +154,48 @@ bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) cons
   return true;
 }
 
-void LinkCostEvaluator::PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
-                                 const RoutingBlock* successorBlock, std::uint32_t successorLink,
-                                 LinkCostResult* out) const {
-  // The successor's side, as Read gives it; its label only where a rule tags it.
-  const std::uint32_t element = link_id::IndexInBlock(successorLink);
+void LinkCostEvaluator::PairCostOtherModes(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                           const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                           LinkCostResult* out) const {
   std::uint32_t own = 0, against = 0;
-  if (successorBlock != nullptr && successorBlock->speedTable != nullptr) {
-    own = successorBlock->speedTable[element] & 0x7Fu;
-    against = successorBlock->speedTable[RoutingBlock::kAgainst + element] & 0x7Fu;
-  } else {
-    const std::uint32_t w1 = static_cast<std::uint32_t>(successorRecord[2] | (successorRecord[3] << 8));
-    own = (w1 >> 7) & 0x7Fu;
-    against = w1 & 0x7Fu;
-  }
+  SuccessorSpeeds(successorRecord, successorBlock, successorLink, &own, &against);
   const std::uint32_t directed = link_id::IsReversed(successorLink) ? against : own;
   const bool successorHasSpeed = own != 0 || against != 0;
   const std::uint8_t successorFlags = successorRecord[5];
-  const auto tagSuccessor = [&] {
-    if (successorBlock != nullptr && successorBlock->labels != nullptr)
-      successorBlock->labels[link_id::DirectedIndex(successorLink)] |= search_label::kTag;
-  };
-  // Read afresh at every use: tagging the successor tags the current link when they are one.
-  const auto currentHasTag = [&] { return current.label != nullptr && (*current.label & search_label::kTag) != 0; };
   const bool currentHasSpeed = current.own != 0 || current.against != 0;
   const std::uint8_t currentFlags = static_cast<std::uint8_t>(current.attributes >> 8);
-
   std::uint64_t length = current.length;
   std::uint64_t v = 0;
-
-  if (current.motorVehicle) {
+  if ((currentFlags & MapAttributeEntry::kFlagNonMotor) == 0) {
+    if ((successorFlags & MapAttributeEntry::kFlagNonMotor) != 0) {
+      Forbid(out);
+      return;
+    }
+    length += 1000;
+  }
+  switch (link_id::RoadLevel(current.link)) {
+    case 0:
+    case 1:
+      length *= 2;
+      break;
+    case 2:
+      length += length / 2;
+      break;
+    case 5:
+      if (current.naviMode == RouteOptions::kBicycle) length *= 4;
+      break;
+    default:
+      break;
+  }
+  if (current.naviMode == RouteOptions::kBicycle) {
     if (successorHasSpeed && directed == 0) {
       Forbid(out);
       return;
     }
-    if (currentHasSpeed) {
-      // Evaluate refuses a closed current link before it gets here; a direct call must refuse
-      // it too instead of dividing by its speed.
-      if (current.directed == 0) {
-        Forbid(out);
-        return;
-      }
-      v = current.directed;
-    } else {
-      if (successorHasSpeed && !currentHasTag()) {
-        Forbid(out);
-        return;
-      }
-      if (!successorHasSpeed && currentHasTag()) tagSuccessor();
-      length += 1000;
-      v = static_cast<std::uint64_t>(defaultSpeed_);
-    }
-    if ((currentFlags & MapAttributeEntry::kFlagTagAttribute) == 0) {
-      if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) != 0 && !currentHasTag())
-        length = 65535;
-      else if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) == 0 && currentHasTag())
-        tagSuccessor();
-    }
-    if (v > current.maximumSpeed) v = current.maximumSpeed;
-    // Without options the maximum speed is 0; no cost may divide by it.
-    if (v == 0) v = 1;
-    const std::uint32_t level = link_id::RoadLevel(successorLink);
-    if (level < 7 && link_id::RoadLevel(current.link) < 7) {
-      // The turn index of entering the successor (its arrival sector) from the current link.
-      const int arrival = link_id::IsReversed(successorLink) ? (successorRecord[4] >> 5) & 7 : (successorRecord[4] >> 2) & 7;
-      int turnIndex = (arrival - current.departureSector) & 7;
-      if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
-      const TurnPenalty turn = turns_[turnIndex][level];
-      if (turn.time > 0) {
-        const std::uint64_t time = 3 * length / v + static_cast<std::uint64_t>(turn.time);
-        v = 3 * length / time;
-        if (v == 0) v = 1;
-      }
-      if (turn.distance > 0) length += static_cast<std::uint64_t>(turn.distance);
-    }
+    v = profile_ ? profile_->SpeedFor(0xFFFFFFFFu, !currentHasSpeed) : 1;
   } else {
-    if ((currentFlags & MapAttributeEntry::kFlagNonMotor) == 0) {
-      if ((successorFlags & MapAttributeEntry::kFlagNonMotor) != 0) {
-        Forbid(out);
-        return;
-      }
-      length += 1000;
-    }
-    switch (link_id::RoadLevel(current.link)) {
-      case 0:
-      case 1:
-        length *= 2;
-        break;
-      case 2:
-        length += length / 2;
-        break;
-      case 5:
-        if (current.naviMode == RouteOptions::kBicycle) length *= 4;
-        break;
-      default:
-        break;
-    }
-    if (current.naviMode == RouteOptions::kBicycle) {
-      if (successorHasSpeed && directed == 0) {
-        Forbid(out);
-        return;
-      }
-      v = profile_ ? profile_->SpeedFor(0xFFFFFFFFu, !currentHasSpeed) : 1;
-    } else {
-      v = profile_ ? static_cast<std::uint64_t>(profile_->GetPedestrianSpeed()) : 1;
-    }
-    if (v == 0) v = 1;
+    v = profile_ ? static_cast<std::uint64_t>(profile_->GetPedestrianSpeed()) : 1;
   }
-
-  std::uint64_t cost = 0;
-  switch (mode_) {
-    case 0:
-      cost = length;
-      break;
-    case 1:
-    case 2:
-    case 3:
-      cost = length + (length << timeShift_) / v;
-      break;
-    case 4:
-      cost = 3 * length / v;
-      break;
-    default:
-      cost = 0;
-      break;
-  }
-  const std::uint32_t avoided = current.attributes & current.avoidMask;
-  const std::uint32_t successorAttributes = static_cast<std::uint32_t>(successorRecord[4] | (successorFlags << 8));
-  if (avoided != 0) cost *= (successorAttributes & avoided) != 0 ? 8 : 16;
-  // A cost is a non-negative int32; the largest stands for any longer way.
-  out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
-  out->forbidden = 0;
+  if (v == 0) v = 1;
+  Finish(current, successorRecord, length, v, out);
 }

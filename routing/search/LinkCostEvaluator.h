@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "engine/LinkId.h"
+#include "engine/map/MapAttributeEntry.h"
 #include "routing/blocks/LinkCostParameters.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/search/SearchCostLabel.h"
 
 class RouteProfile;
-class RoutingBlock;
 
 struct LinkPair {
   const std::uint8_t* currentRecord = nullptr;    // 8-byte link record
@@ -73,7 +76,9 @@ class LinkCostEvaluator {
   bool LinkCost(const LinkPair& pair, LinkCostResult* out) const;
 
   // The search's per-link split of LinkCost: the current link's side once, then each successor.
-  // PairCost(CurrentSide(current), successor) answers what LinkCost answers for the pair.
+  // PairCost(CurrentSide(current), successor) answers what LinkCost answers for the pair. The
+  // motor vehicles' rules run for every successor the search evaluates: defined below, where the
+  // link expander inlines them.
   LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const;
   void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
                 std::uint32_t successorLink, LinkCostResult* out) const;
@@ -88,6 +93,16 @@ class LinkCostEvaluator {
     out->cost = -1;
     out->forbidden = 1;
   }
+  // The successor's speeds (from its block's speed table when there is one, else its record).
+  static void SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
+                              std::uint32_t* own, std::uint32_t* against);
+  // PairCost for pedestrians and bicycles.
+  void PairCostOtherModes(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                          const RoutingBlock* successorBlock, std::uint32_t successorLink, LinkCostResult* out) const;
+  // The cost of the transition from its length and speed: the mode's formula and the avoided
+  // attributes.
+  void Finish(const LinkCostSide& current, const std::uint8_t* successorRecord, std::uint64_t length, std::uint64_t v,
+              LinkCostResult* out) const;
 
   std::int32_t defaultSpeed_ = 3;
   RouteProfile* profile_ = nullptr;
@@ -100,3 +115,104 @@ class LinkCostEvaluator {
   TurnPenalty turns_[LinkCostParameters::kTurnIndexes][8] = {};
   void CopyTurns();
 };
+
+inline void LinkCostEvaluator::SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block,
+                                               std::uint32_t link, std::uint32_t* own, std::uint32_t* against) {
+  const std::uint32_t element = link_id::IndexInBlock(link);
+  if (block != nullptr && block->speedTable != nullptr) {
+    *own = block->speedTable[element] & 0x7Fu;
+    *against = block->speedTable[RoutingBlock::kAgainst + element] & 0x7Fu;
+  } else {
+    const std::uint32_t w1 = static_cast<std::uint32_t>(record[2] | (record[3] << 8));
+    *own = (w1 >> 7) & 0x7Fu;
+    *against = w1 & 0x7Fu;
+  }
+}
+
+inline void LinkCostEvaluator::Finish(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                      std::uint64_t length, std::uint64_t v, LinkCostResult* out) const {
+  std::uint64_t cost = 0;
+  switch (mode_) {
+    case 0:
+      cost = length;
+      break;
+    case 1:
+    case 2:
+    case 3:
+      cost = length + (length << timeShift_) / v;
+      break;
+    case 4:
+      cost = 3 * length / v;
+      break;
+    default:
+      cost = 0;
+      break;
+  }
+  const std::uint32_t avoided = current.attributes & current.avoidMask;
+  if (avoided != 0) {
+    const std::uint32_t successorAttributes = static_cast<std::uint32_t>(successorRecord[4] | (successorRecord[5] << 8));
+    cost *= (successorAttributes & avoided) != 0 ? 8 : 16;
+  }
+  // A cost is a non-negative int32; the largest stands for any longer way.
+  out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
+  out->forbidden = 0;
+}
+
+inline void LinkCostEvaluator::PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                        const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                        LinkCostResult* out) const {
+  if (!current.motorVehicle) return PairCostOtherModes(current, successorRecord, successorBlock, successorLink, out);
+  std::uint32_t own = 0, against = 0;
+  SuccessorSpeeds(successorRecord, successorBlock, successorLink, &own, &against);
+  const std::uint32_t directed = link_id::IsReversed(successorLink) ? against : own;
+  const bool successorHasSpeed = own != 0 || against != 0;
+  const std::uint8_t successorFlags = successorRecord[5];
+  // The successor's label only where a rule tags it.
+  const auto tagSuccessor = [&] {
+    if (successorBlock != nullptr && successorBlock->labels != nullptr)
+      successorBlock->labels[link_id::DirectedIndex(successorLink)] |= search_label::kTag;
+  };
+  // Read afresh at every use: tagging the successor tags the current link when they are one.
+  const auto currentHasTag = [&] { return current.label != nullptr && (*current.label & search_label::kTag) != 0; };
+  const bool currentHasSpeed = current.own != 0 || current.against != 0;
+  const std::uint8_t currentFlags = static_cast<std::uint8_t>(current.attributes >> 8);
+
+  std::uint64_t length = current.length;
+  std::uint64_t v = 0;
+  if (successorHasSpeed && directed == 0) return Forbid(out);
+  if (currentHasSpeed) {
+    // Evaluate refuses a closed current link before it gets here; a direct call must refuse
+    // it too instead of dividing by its speed.
+    if (current.directed == 0) return Forbid(out);
+    v = current.directed;
+  } else {
+    if (successorHasSpeed && !currentHasTag()) return Forbid(out);
+    if (!successorHasSpeed && currentHasTag()) tagSuccessor();
+    length += 1000;
+    v = static_cast<std::uint64_t>(defaultSpeed_);
+  }
+  if ((currentFlags & MapAttributeEntry::kFlagTagAttribute) == 0) {
+    if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) != 0 && !currentHasTag())
+      length = 65535;
+    else if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) == 0 && currentHasTag())
+      tagSuccessor();
+  }
+  if (v > current.maximumSpeed) v = current.maximumSpeed;
+  // Without options the maximum speed is 0; no cost may divide by it.
+  if (v == 0) v = 1;
+  const std::uint32_t level = link_id::RoadLevel(successorLink);
+  if (level < 7 && link_id::RoadLevel(current.link) < 7) {
+    // The turn index of entering the successor (its arrival sector) from the current link.
+    const int arrival = link_id::IsReversed(successorLink) ? (successorRecord[4] >> 5) & 7 : (successorRecord[4] >> 2) & 7;
+    int turnIndex = (arrival - current.departureSector) & 7;
+    if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
+    const TurnPenalty turn = turns_[turnIndex][level];
+    if (turn.time > 0) {
+      const std::uint64_t time = 3 * length / v + static_cast<std::uint64_t>(turn.time);
+      v = 3 * length / time;
+      if (v == 0) v = 1;
+    }
+    if (turn.distance > 0) length += static_cast<std::uint64_t>(turn.distance);
+  }
+  Finish(current, successorRecord, length, v, out);
+}
