@@ -63,9 +63,8 @@ RoutingBlock* LinkExpander::FindBlock(std::uint32_t blockId) const {
   return Lookup(blockId);
 }
 
-RoutingBlock* LinkExpander::SlotBlockFor(int k, std::uint32_t link) const {
+RoutingBlock* LinkExpander::OtherBlockFor(std::uint32_t link) const {
   const std::uint32_t blockId = link_id::BlockId(link);
-  if (k >= 0 && k < kMaxSlots && slotBlocks_[k] != nullptr && slotBlocks_[k]->blockId == blockId) return slotBlocks_[k];
   if (nodeBlock_ != nullptr && nodeBlock_->blockId == blockId) return nodeBlock_;
   return FindBlock(blockId);
 }

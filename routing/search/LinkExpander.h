@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/LinkId.h"
 #include "engine/map/MapAttributePart.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockWaiter.h"
@@ -113,7 +114,11 @@ class LinkExpander : public RoutingBlockWaiter {
   RoutingBlock* FindBlock(std::uint32_t blockId) const;
   // The block of the link in slot k when it is the one the expander holds there, else the
   // registry's block of the link's id.
-  RoutingBlock* SlotBlockFor(int k, std::uint32_t link) const;
+  RoutingBlock* SlotBlockFor(int k, std::uint32_t link) const {
+    if (k >= 0 && k < kMaxSlots && slotBlocks_[k] != nullptr && slotBlocks_[k]->blockId == link_id::BlockId(link))
+      return slotBlocks_[k];
+    return OtherBlockFor(link);
+  }
   void SetCurrentLink(std::uint32_t link);
   RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
   // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
@@ -168,6 +173,8 @@ class LinkExpander : public RoutingBlockWaiter {
     return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
   }
   Acquisition AcquireCurrentBlock(ExpansionRecord* r);
+  // SlotBlockFor when the slot holds another block: the node's block, else the registry's.
+  RoutingBlock* OtherBlockFor(std::uint32_t link) const;
   // The registry's block of the id, through a small table of the ids looked up lately (the
   // registry's buckets hold runs of neighbouring ids, and the search asks for the same few blocks
   // again and again). Only blocks found are remembered; the table is emptied whenever the

@@ -54,6 +54,7 @@ void RouteSearch::Reset() {
   seedIndex_ = 0;
   startCost_ = 0;
   slotsInUse_ = 0;
+  freshSlots_ = false;
   cursor_.Clear(kStart);
   cursor_.kind = SearchCursor::kMainCursor;
   for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
@@ -117,7 +118,7 @@ bool RouteSearch::OnDataArrived(bool seeding) {
   return true;
 }
 
-void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
+inline void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
   RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
   if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
     std::uint64_t transition = slot.value < 0 ? 0 : static_cast<std::uint64_t>(slot.value);
@@ -180,9 +181,30 @@ int RouteSearch::Run(bool seeding) {
         std::uint8_t count = 0;
         if (!expander_->ReadNode(&cursor_, &count)) return Fail();
         slotsInUse_ = cursor_.state == kSuccessors ? count : 0;
+        freshSlots_ = slotsInUse_ != 0;
         break;
       }
       case kSuccessors: {
+        if (freshSlots_ && !seeding && passes_ + 1 < kPassesPerCall) {
+          // Every slot in use is still in state 0: the first pass evaluates them all in order,
+          // the second relaxes the evaluated ones and, having evaluated none, ends the link.
+          // The yield cannot come between the two passes.
+          freshSlots_ = false;
+          const int count = slotsInUse_;
+          for (int k = 0; k < count; ++k) {
+            SearchCursor& s = slots_[static_cast<std::size_t>(k)];
+            if (!expander_->ExpandSlotUnchecked(&cursor_, k, &s)) return Fail();
+            if (s.state == kWaitLinkBlock) return kWaiting;
+          }
+          ++passes_;
+          for (int k = 0; k < count; ++k) {
+            SearchCursor& s = slots_[static_cast<std::size_t>(k)];
+            if (s.state == kBlockReady) Relax(s, k, false);
+          }
+          cursor_.SetState(kNextLink);
+          break;
+        }
+        freshSlots_ = false;
         bool worked = false;
         for (int k = 0; k < slotsInUse_; ++k) {
           SearchCursor& s = slots_[static_cast<std::size_t>(k)];
@@ -214,6 +236,7 @@ int RouteSearch::Run(bool seeding) {
         // Only the slots of this link were touched; the others are still clear.
         for (int k = 0; k < slotsInUse_; ++k) slots_[static_cast<std::size_t>(k)].Clear(kLoadBlock);
         slotsInUse_ = 0;
+        freshSlots_ = false;
         std::uint32_t next = 0;
         if (seeding) {
           if (++seedIndex_ < seedCount_) {

@@ -96,6 +96,7 @@ class RouteSearch {
   int seedCount_ = 0;
   std::uint32_t startCost_ = 0;
   std::uint8_t slotsInUse_ = 0;
+  bool freshSlots_ = false;  // the slots in use have not been looked at since the node was read
   std::uint32_t expansions_ = 0;
   std::uint32_t relaxations_ = 0;
   int passes_ = 0;
