@@ -13,7 +13,8 @@ Thread::~Thread() { Stop(); }
 void Thread::Start() {
   running_ = 1;
   resumeEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
-  pausedEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+  // Set: no pause is requested yet.
+  pausedEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::TRUE, nullptr);
   wakeEvent_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
   idLock_ = new CriticalSection;
   ce::DWORD id = 0;
@@ -35,8 +36,7 @@ ce::DWORD Thread::Run(void* self) {
   while (thread->running_) {
     if (thread->pauseRequested_) {
       body->OnPaused();
-      ce::SetEvent(thread->pausedEvent_);
-      ce::WaitForSingleObject(thread->resumeEvent_, ce::INFINITE);
+      thread->Park();
     } else {
       thread->resumed_ = 0;
       body->Step(thread);
@@ -51,9 +51,14 @@ void Thread::Stop() {
     return;
   }
   assert(ce::GetCurrentThreadId() != GetThreadId() && "Thread::Stop on the worker would wait for itself");
-  pauseRequested_ = 0;
-  resumed_ = 0;
-  running_ = 0;
+  {
+    LockGuard guard(&stateLock_);
+    pauseRequested_ = 0;
+    resumed_ = 0;
+    running_ = 0;
+    // A Pause still waiting has nothing left to wait for.
+    ce::SetEvent(pausedEvent_);
+  }
   body_->OnStopRequest();
   ce::SetEvent(resumeEvent_);
   Wake();
@@ -66,27 +71,66 @@ void Thread::Stop() {
   idLock_ = nullptr;
 }
 
-void Thread::Pause() {
-  if (!running_) {
-    return;
+void Thread::Park() {
+  stateLock_.Enter();
+  // A Pause that came after a Resume but before this worker left its wait has reset the resume
+  // event again: the worker stays parked for it.
+  while (pauseRequested_ && running_) {
+    parked_ = true;
+    ce::SetEvent(pausedEvent_);
+    stateLock_.Leave();
+    ce::WaitForSingleObject(resumeEvent_, ce::INFINITE);
+    stateLock_.Enter();
   }
-  if (!pauseRequested_) {
-    ce::ResetEvent(pausedEvent_);
-    ce::ResetEvent(resumeEvent_);
-    pauseRequested_ = 1;
-    resumed_ = 0;
+  parked_ = false;
+  stateLock_.Leave();
+}
+
+void Thread::SetPauseRequest() {
+  ce::ResetEvent(resumeEvent_);
+  if (!parked_) ce::ResetEvent(pausedEvent_);
+  pauseRequested_ = 1;
+}
+
+void Thread::ClearPauseRequest() {
+  pauseRequested_ = 0;
+  ce::SetEvent(pausedEvent_);
+}
+
+void Thread::Pause() {
+  bool requested = false;
+  {
+    LockGuard guard(&stateLock_);
+    if (!running_) {
+      return;
+    }
+    if (!pauseRequested_) {
+      SetPauseRequest();
+      resumed_ = 0;
+      requested = true;
+    }
+  }
+  if (requested) {
     body_->OnPauseRequest();
   }
   if (ce::GetCurrentThreadId() == GetThreadId()) {
     return;  // the worker parks at its next loop turn
   }
   Wake();
-  ce::WaitForSingleObject(pausedEvent_, ce::INFINITE);
+  for (;;) {
+    {
+      LockGuard guard(&stateLock_);
+      if (parked_ || !pauseRequested_ || !running_) {
+        return;
+      }
+    }
+    ce::WaitForSingleObject(pausedEvent_, ce::INFINITE);
+  }
 }
 
 void Thread::Resume() {
   LockGuard guard(&stateLock_);
-  pauseRequested_ = 0;
+  ClearPauseRequest();
   resumed_ = 1;
   ce::SetEvent(resumeEvent_);
 }
@@ -94,10 +138,9 @@ void Thread::Resume() {
 void Thread::RequestPause(bool pause) {
   LockGuard guard(&stateLock_);
   if (pause && !resumed_) {
-    ce::ResetEvent(resumeEvent_);
-    pauseRequested_ = 1;
-  } else {
-    pauseRequested_ = 0;
+    if (!pauseRequested_) SetPauseRequest();
+  } else if (pauseRequested_) {
+    ClearPauseRequest();
   }
 }
 

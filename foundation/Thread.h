@@ -23,9 +23,12 @@ class Thread {
   void Start();
   // Stops and joins the worker; nothing when not running. Must not be called on the worker.
   void Stop();
-  // Requests a pause and, unless called on the worker itself, waits until the worker has parked.
+  // Requests a pause and, unless called on the worker itself, waits until the worker has parked,
+  // or until a Resume (from another thread or from the worker's own step) has taken the request
+  // back before the worker parked: that worker goes on, and a caller waiting for it to park would
+  // wait for ever.
   void Pause();
-  // Lets a parked worker go on.
+  // Lets a parked worker go on; takes back a pause the worker has not parked for yet.
   void Resume();
   // Sets (true) or clears the pause request without waiting. A Resume that arrived since the
   // current step began wins over a new request, so that a body pausing itself after a step cannot
@@ -45,13 +48,24 @@ class Thread {
 
  private:
   static ce::DWORD Run(void* self);
+  // The worker's wait on the resume event while a pause is requested.
+  void Park();
+  // Under the state lock: set or clear the pause request with its events.
+  void SetPauseRequest();
+  void ClearPauseRequest();
 
   ce::HANDLE thread_ = nullptr;
   // Single-byte flags that the worker loop reads without a lock; the events carry the handshakes.
+  // The pause request, the parked flag and both pause events change only under the state lock, so
+  // that pauses and resumes from several threads (and the worker's own) cannot interleave
+  // half-way.
   std::atomic<std::uint8_t> running_{0};
   std::atomic<std::uint8_t> pauseRequested_{0};
   std::atomic<std::uint8_t> resumed_{0};
+  bool parked_ = false;  // the worker waits on the resume event
   ce::HANDLE resumeEvent_ = nullptr;
+  // Set whenever a Pause caller need not wait: the worker is parked, no pause is requested, or the
+  // thread is stopping.
   ce::HANDLE pausedEvent_ = nullptr;
   ce::HANDLE wakeEvent_ = nullptr;
   Runnable* body_;

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <thread>
+#include <vector>
 
 #include "foundation/Runnable.h"
 #include "foundation/Thread.h"
@@ -17,6 +19,7 @@ namespace {
 // Counts what the thread calls; each step runs `step` (default: sleep until woken, 1 s at most).
 class CountingBody : public Runnable {
  public:
+  virtual ~CountingBody() = default;
   void Step(Thread* thread) override {
     ++steps;
     if (step) {
@@ -174,4 +177,101 @@ TEST(WorkerThread, PauseCalledInsideTheFirstStepDoesNotWaitForItself) {
   EXPECT_EQ(body.steps, 1);
   thread.Stop();
   EXPECT_EQ(body.exits, 1);
+}
+
+// A Pause waits for the worker to park. A Resume that takes the request back before the worker
+// parked (another thread's, or the worker's own when its step reopens what it serves) lets the
+// worker go on: the waiting Pause must return then instead of waiting for a park that never comes.
+TEST(WorkerThread, APauseTakenBackByAResumeBeforeTheWorkerParksReturns) {
+  struct Case {
+    const char* name;
+    bool resumeOnWorker;
+  };
+  for (const Case c : {Case{"resumed from another thread", false}, Case{"paused and resumed by the step", true}}) {
+    SCOPED_TRACE(c.name);
+    ce::HANDLE inStep = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+    ce::HANDLE requested = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+    ce::HANDLE go = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
+    struct Body : CountingBody {
+      void OnPauseRequest() override {
+        CountingBody::OnPauseRequest();
+        ce::SetEvent(requested);
+      }
+      ce::HANDLE requested = nullptr;
+    } body;
+    body.requested = requested;
+    body.step = [&](Thread* t) {
+      if (body.steps == 1) {
+        ce::SetEvent(inStep);
+        ce::WaitForSingleObject(go, ce::INFINITE);
+        if (c.resumeOnWorker) {
+          t->Pause();  // on the worker: returns at once
+          t->Resume();
+        }
+      } else {
+        t->WaitForWake(1000);
+      }
+    };
+    Thread thread(&body);
+    thread.Start();
+    ce::WaitForSingleObject(inStep, ce::INFINITE);
+    auto paused = std::async(std::launch::async, [&] { thread.Pause(); });
+    ce::WaitForSingleObject(requested, ce::INFINITE);  // the request is made; the step still runs
+    if (!c.resumeOnWorker) thread.Resume();
+    ce::SetEvent(go);
+    const bool returned = paused.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "Pause still waits for a park that was taken back";
+    if (!returned) thread.Pause();  // parks the worker, which lets the waiting call go
+    paused.wait();
+    if (returned) {
+      EXPECT_FALSE(thread.IsPaused());
+      EXPECT_TRUE(WaitUntil([&] { return body.steps >= 2; })) << "the worker goes on";
+      EXPECT_EQ(body.paused, 0);
+    }
+    thread.Stop();
+    for (ce::HANDLE h : {inStep, requested, go}) ce::CloseHandle(h);
+  }
+}
+
+// Pauses and resumes from several threads at once while the worker also pauses itself now and then:
+// no Pause may wait for ever, and the thread still pauses and resumes afterwards.
+TEST(WorkerThread, PausesAndResumesFromSeveralThreadsNeverWaitForEver) {
+  // On the heap: when a call hangs, the thread cannot be stopped safely and is left behind.
+  auto* body = new CountingBody;
+  body->step = [body](Thread* t) {
+    if (body->steps % 8 == 0) t->Pause();  // on the worker: parks after this step
+    t->WaitForWake(1);
+  };
+  auto* thread = new Thread(body);
+  thread->Start();
+  std::atomic<int> done{0};
+  std::vector<std::thread> callers;
+  for (int k = 0; k < 3; ++k) {
+    callers.emplace_back([thread, &done, k] {
+      for (int i = 0; i < 2000; ++i) {
+        thread->Pause();
+        if ((i + k) % 2 == 0) thread->Resume();
+      }
+      ++done;
+    });
+  }
+  bool finished = false;
+  for (int i = 0; i < 30000 && !finished; ++i) {
+    finished = done == 3;
+    if (!finished) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!finished) {
+    for (std::thread& caller : callers) caller.detach();
+    FAIL() << "a Pause waits for ever";
+  }
+  for (std::thread& caller : callers) caller.join();
+  thread->Pause();
+  EXPECT_TRUE(thread->IsPaused());
+  EXPECT_GT(body->paused, 0);
+  const int steps = body->steps;
+  thread->Resume();
+  EXPECT_TRUE(WaitUntil([&] { return body->steps > steps; }));
+  thread->Stop();
+  delete thread;
+  delete body;
 }

@@ -177,9 +177,8 @@ int OnlineTrafficSource::Start(TrafficArea* area) {
       preparedRequest_->languageInfo = language_;
       preparedRequest_->areaRequest = &areaRequest_;
     }
-    std::memcpy(address_, address, sizeof address_);
-    port_ = static_cast<std::uint16_t>(port);
     retries_ = 0;
+    resent_ = false;
     connection_ = nullptr;
     if (preparedRequest_ != nullptr && onlineService_ != nullptr) {
       idle_ = false;
@@ -228,7 +227,10 @@ void OnlineTrafficSource::ResetConnection() {
     retries_ = 0;
     connection_ = nullptr;
   }
-  if (running && onlineService_ != nullptr) onlineService_->Pause();
+  if (!running) return;
+  // No longer requesting: the state says so until the next Start.
+  SetState(kIdle);
+  if (onlineService_ != nullptr) onlineService_->Pause();
 }
 
 int OnlineTrafficSource::LoadLastReply() { return lastReplyStore_->Load(compressFlag_ != 0); }
@@ -286,11 +288,30 @@ void OnlineTrafficSource::OnConnected(RequestQueue* queue) {
     peer[sizeof peer - 1] = 0;
     storage_->WriteText("LastIP", peer);
   }
+  Send(queue, std::move(request));
+}
+
+void OnlineTrafficSource::Send(RequestQueue* queue, std::unique_ptr<TtiHttpRequest> request) {
   if (sendArea_.hasOwner) book_.CollectKnownMessages(sendArea_.knownMessages);
   request->areaRequest = &sendArea_;
   request->listener = &requestSide_;
   request->BuildBody();
   queue->Enqueue(request.release());
+}
+
+void OnlineTrafficSource::OnRequestCancelled() {
+  bool resent = false;
+  {
+    ScopedLock hold(connectionLock_.get());
+    resent = resent_;
+  }
+  // A request sent again after a loss waits in the queue for its new connection: cancelled before
+  // any answer, that connection could not be made.
+  if (resent) {
+    OnConnectFailed();
+  } else {
+    OnConnectionLost(true);
+  }
 }
 
 void OnlineTrafficSource::OnConnectFailed() {
@@ -307,47 +328,36 @@ void OnlineTrafficSource::OnConnectFailed() {
 }
 
 void OnlineTrafficSource::OnConnectionLost(bool cancelled) {
-  bool retry = false;
+  std::unique_ptr<TtiHttpRequest> retry;
   std::uint32_t resume = 0;
-  char address[kAddressSize + 1] = {};
-  std::uint16_t port = 0;
   RequestQueue* queue = nullptr;
   {
     ScopedLock hold(connectionLock_.get());
-    // After the cycle's end, or from the round a reconnect is replacing: nothing to report.
+    // After the cycle's end, or from the round that Start's Open is replacing: nothing to report.
     if (idle_ || awaitingConnect_) return;
     queue = connection_;
-    connection_ = nullptr;
-    if (retries_ < kMaxRetries && !cancelled) {
+    if (retries_ < kMaxRetries && !cancelled && queue != nullptr && preparedRequest_ != nullptr) {
       ++retries_;
-      retry = true;
-      awaitingConnect_ = true;
-      resume = preparedRequest_ != nullptr ? preparedRequest_->resumeOffset : 0;
-      std::memcpy(address, address_, sizeof address);
-      port = port_;
+      resent_ = true;
+      resume = preparedRequest_->resumeOffset;
+      retry = std::make_unique<TtiHttpRequest>(*preparedRequest_);
+      sendArea_ = areaRequest_;
     } else {
+      connection_ = nullptr;
       idle_ = true;
       retries_ = 0;
     }
   }
   ForgetLastAddress();
-  if (retry) {
+  if (retry != nullptr) {
     SendStatus(kStatusRetrying, 0, static_cast<std::int32_t>(resume));
-    // The connection is closed first: a round that found it still open would announce it again
-    // before it ends, and the request sent then would be cancelled with the round. The service
-    // does not connect again by itself for a new round: open anew, so that the prepared request
-    // goes out again, with its resume offset, on the next connection.
-    if (queue != nullptr) queue->CloseConnection();
-    if (onlineService_ != nullptr) onlineService_->Open(address, port, &connectionSide_);
-    // A Stop or ResetConnection from another thread while this worker reopened asked the worker
-    // to pause and waits until it has; the reopen resumed it, so that pause would never come.
-    // Pausing from here parks the worker at its next turn and lets that caller return.
-    bool ended = false;
-    {
-      ScopedLock hold(connectionLock_.get());
-      ended = idle_;
-    }
-    if (ended && onlineService_ != nullptr) onlineService_->Pause();
+    // The prepared request goes out again, with its resume offset, on the same queue, which
+    // connects anew for it once the broken connection is closed. The service is not reopened from
+    // here: an Open resumes the service's worker, which a Stop or ResetConnection from another
+    // thread may be waiting to see parked. Such a Stop makes the queue refuse or cancel the
+    // request while the source is idle, which reports nothing.
+    queue->CloseConnection();
+    Send(queue, std::move(retry));
     return;
   }
   if (!cancelled && onlineService_ != nullptr) onlineService_->Pause();
@@ -356,7 +366,11 @@ void OnlineTrafficSource::OnConnectionLost(bool cancelled) {
 }
 
 void OnlineTrafficSource::OnReplyHeaders(ResponseHeadView* head, BodyReader* body) {
-  if (IsIdle()) return;
+  {
+    ScopedLock hold(connectionLock_.get());
+    if (idle_) return;
+    resent_ = false;
+  }
   contentLength_ = head != nullptr ? DecimalValue(head->GetHeaderValue("content-length")) : 0;
   phase_ = Phase::kText;
   reply_ = std::make_unique<TtiHttpReply>();

@@ -158,7 +158,7 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
    public:
     explicit RequestSide(OnlineTrafficSource& source) : source_(source) {}
     void OnConnected(RequestQueue*) override {}
-    void OnError(bool) override { source_.OnConnectionLost(true); }
+    void OnError(bool) override { source_.OnRequestCancelled(); }
     void OnClosed() override {}
     void OnResponse(ResponseHeadView* head, BodyReader* body) override { source_.OnReplyHeaders(head, body); }
     void OnBodyData(BodyReader* reader, bool ok) override { source_.OnReadComplete(reader, ok); }
@@ -181,8 +181,12 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   void OnConnected(RequestQueue* queue);
   void OnConnectFailed();
   void OnConnectionLost(bool cancelled);
+  // The queue cancelled the request sent (it never answered it).
+  void OnRequestCancelled();
   void OnReplyHeaders(ResponseHeadView* head, BodyReader* body);
   void OnReadComplete(BodyReader* reader, bool ok);
+  // Hands a copy of the prepared request, with the area of this send, to the queue.
+  void Send(RequestQueue* queue, std::unique_ptr<TtiHttpRequest> request);
 
   // Reads and handles the reply from where the last read stopped.
   void ReadReply();
@@ -228,13 +232,12 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   std::unique_ptr<Lockable> connectionLock_;
   bool idle_ = true;
   bool awaitingConnect_ = false;  // Open was called: what the previous round reports is stale
+  bool resent_ = false;           // the request went to the queue again after a loss, unanswered yet
   bool opened_ = false;           // the service was opened with this source as its listener
   int retries_ = 0;
   RequestQueue* connection_ = nullptr;
   std::unique_ptr<TtiHttpRequest> preparedRequest_;
   TrafficAreaRequest areaRequest_;
-  char address_[kAddressSize + 1] = {};
-  std::uint16_t port_ = 0;
 
   // The reply being read (the worker's alone).
   BodyReader* reader_ = nullptr;

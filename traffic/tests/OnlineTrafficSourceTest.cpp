@@ -500,37 +500,55 @@ TEST_F(OnlineTrafficSourceTest, StopDuringTheDownloadMergesNothing) {
   EXPECT_EQ(StoredOnlineMessages(), 7);
 }
 
-// A Stop from another thread while the worker reopens after a lost connection: the reopen resumed
-// the worker that the Stop was waiting to see paused; when the new connection then failed, the
-// worker waited for work and the Stop never returned.
-TEST_F(OnlineTrafficSourceTest, AStopWhileTheWorkerReconnectsReturns) {
+// After a loss the worker sends the request again. A Stop or reset from another thread at that
+// moment waits for the worker to park: the worker used to reopen the service, which resumed it, and
+// the call waited for ever. Without either, a service that is gone by then ends the cycle with 3.
+TEST_F(OnlineTrafficSourceTest, AStopOrResetWhileTheWorkerSendsAgainReturns) {
   Make();
-  auto gone = std::make_unique<TrafficPeer>();  // cuts its reply, then is gone: the reconnect fails
-  PeerReply cut = LongReply();
-  cut.cutAfter = 1000;
-  gone->Push(cut);
-  folderStorage.WriteText("LastIP", "");
-  folderStorage.WriteValue("Port", gone->Port());
-  std::promise<void> retrying;
-  std::atomic<bool> told{false};
-  log.onStatus = [&](int code) {
-    if (code != 4 || told.exchange(true)) return;
-    gone.reset();
-    retrying.set_value();
-    // Holds the worker before its reopen until the Stop below is waiting for the pause.
-    std::this_thread::sleep_for(200ms);
+  struct Case {
+    const char* name;
+    void (OnlineTrafficSource::*action)();
+    std::vector<int> codes;
   };
-  log.Clear();
-  ASSERT_EQ(source->Start(nullptr), 1);
-  ASSERT_EQ(retrying.get_future().wait_for(30s), std::future_status::ready) << "no retry";
-  auto stopped = std::async(std::launch::async, [&] { source->Stop(); });
-  ASSERT_EQ(stopped.wait_for(30s), std::future_status::ready) << "Stop waits for ever";
-  EXPECT_TRUE(source->IsIdle());
-  Settle();
-  EXPECT_EQ(log.Finals(), 0) << "a stopped cycle reports no end";
-  log.onStatus = nullptr;
+  for (const Case& c : {Case{"Stop", &OnlineTrafficSource::Stop, {1, 4}},
+                        Case{"ResetConnection", &OnlineTrafficSource::ResetConnection, {1, 4}},
+                        Case{"neither: the service is gone", nullptr, {1, 4, 3}}}) {
+    SCOPED_TRACE(c.name);
+    auto gone = std::make_unique<TrafficPeer>();  // cuts its reply, then is gone
+    PeerReply cut = LongReply();
+    cut.cutAfter = 1000;
+    gone->Push(cut);
+    folderStorage.WriteText("LastIP", "");
+    folderStorage.WriteValue("Port", gone->Port());
+    std::promise<void> retrying;
+    std::atomic<bool> told{false};
+    log.onStatus = [&](int code) {
+      if (code != 4 || told.exchange(true)) return;
+      gone.reset();
+      retrying.set_value();
+      if (c.action == nullptr) return;
+      // The worker goes on to send again only once the call below has asked it to pause.
+      for (int i = 0; i < 30000 && !(source->IsIdle() && holder.GetClient().IsStopping()); ++i) {
+        std::this_thread::sleep_for(1ms);
+      }
+    };
+    log.Clear();
+    ASSERT_EQ(source->Start(nullptr), 1);
+    ASSERT_EQ(retrying.get_future().wait_for(30s), std::future_status::ready) << "no retry";
+    if (c.action != nullptr) {
+      auto called = std::async(std::launch::async, [&] { (source.get()->*c.action)(); });
+      ASSERT_EQ(called.wait_for(30s), std::future_status::ready) << "the call waits for ever";
+      EXPECT_TRUE(source->IsIdle());
+    } else {
+      EXPECT_TRUE(log.WaitForFinals(1));
+    }
+    Settle();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(log.Codes(), c.codes) << "one final status at most, none after a Stop or reset";
+    log.onStatus = nullptr;
+  }
 
-  // The source starts again after that Stop.
+  // The source starts again after each of them.
   folderStorage.WriteValue("Port", peer.Port());
   peer.Push(FullReply());
   EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));

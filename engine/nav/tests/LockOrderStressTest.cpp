@@ -487,8 +487,8 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   });
 
   // Online traffic: requests to a service on loopback whose replies are parsed under engineLock
-  // and the store's lock and processed with neither held, while the TMC batches above hold the
-  // resolver. (No Stop here: a Stop racing a Start from another thread can still wait for ever.)
+  // and the store's lock and processed with neither held, stopped now and then during the
+  // download, while the TMC batches above hold the resolver.
   OnlineTrafficSource* online = engine->GetOnlineSource();
   ASSERT_NE(online, nullptr);
   online->SetXmlParser(&onlineParser);
@@ -507,6 +507,10 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
     id += 2;
     onlinePeer.Push(reply);
     online->Start(nullptr);
+    if (random() % 3 == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(random() % 20));
+      online->Stop();
+    }
     for (int i = 0; i < 500 && !online->IsIdle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::this_thread::sleep_for(std::chrono::milliseconds(1 + random() % 10));
   });
