@@ -43,15 +43,20 @@ class SourceLog : public TrafficStatusListener {
     int extra;
   };
   void OnStatus(const TrafficSourceStatus& status) override {
+    std::function<void(int)> hook;
     {
       std::lock_guard<std::mutex> hold(mutex_);
       entries_.push_back({status.code, status.value, status.extra});
       changed_.notify_all();
+      hook = onStatus_;
     }
-    if (onStatus) onStatus(status.code);
+    if (hook) hook(status.code);
   }
-  // Called on the reporting thread after each status is logged (set before a cycle starts).
-  std::function<void(int)> onStatus;
+  // Called on the reporting thread after each status is logged.
+  void SetOnStatus(std::function<void(int)> hook) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    onStatus_ = std::move(hook);
+  }
   void OnProgress(std::int32_t percent) override {
     std::lock_guard<std::mutex> hold(mutex_);
     progress_.push_back(percent);
@@ -99,6 +104,7 @@ class SourceLog : public TrafficStatusListener {
   std::condition_variable changed_;
   std::vector<Entry> entries_;
   std::vector<int> progress_;
+  std::function<void(int)> onStatus_;
 };
 
 TmcBroadcast RadioJam(std::uint16_t loc) {
@@ -510,28 +516,34 @@ TEST_F(OnlineTrafficSourceTest, AStopOrResetWhileTheWorkerSendsAgainReturns) {
     void (OnlineTrafficSource::*action)();
     std::vector<int> codes;
   };
+  // What the worker's status hook uses, alive for the whole test: a late call finds it.
+  std::unique_ptr<TrafficPeer> gone;
+  std::promise<void> retrying;
+  std::atomic<bool> told{false};
+  std::atomic<bool> holdWorker{false};
+  log.SetOnStatus([&](int code) {
+    if (code != 4 || told.exchange(true)) return;
+    gone.reset();
+    retrying.set_value();
+    if (!holdWorker) return;
+    // The worker goes on to send again only once the call below has asked it to pause.
+    for (int i = 0; i < 30000 && !(source->IsIdle() && holder.GetClient().IsStopping()); ++i) {
+      std::this_thread::sleep_for(1ms);
+    }
+  });
   for (const Case& c : {Case{"Stop", &OnlineTrafficSource::Stop, {1, 4}},
                         Case{"ResetConnection", &OnlineTrafficSource::ResetConnection, {1, 4}},
                         Case{"neither: the service is gone", nullptr, {1, 4, 3}}}) {
     SCOPED_TRACE(c.name);
-    auto gone = std::make_unique<TrafficPeer>();  // cuts its reply, then is gone
+    gone = std::make_unique<TrafficPeer>();  // cuts its reply, then is gone
     PeerReply cut = LongReply();
     cut.cutAfter = 1000;
     gone->Push(cut);
     folderStorage.WriteText("LastIP", "");
     folderStorage.WriteValue("Port", gone->Port());
-    std::promise<void> retrying;
-    std::atomic<bool> told{false};
-    log.onStatus = [&](int code) {
-      if (code != 4 || told.exchange(true)) return;
-      gone.reset();
-      retrying.set_value();
-      if (c.action == nullptr) return;
-      // The worker goes on to send again only once the call below has asked it to pause.
-      for (int i = 0; i < 30000 && !(source->IsIdle() && holder.GetClient().IsStopping()); ++i) {
-        std::this_thread::sleep_for(1ms);
-      }
-    };
+    retrying = std::promise<void>();
+    told = false;
+    holdWorker = c.action != nullptr;
     log.Clear();
     ASSERT_EQ(source->Start(nullptr), 1);
     ASSERT_EQ(retrying.get_future().wait_for(30s), std::future_status::ready) << "no retry";
@@ -545,13 +557,13 @@ TEST_F(OnlineTrafficSourceTest, AStopOrResetWhileTheWorkerSendsAgainReturns) {
     Settle();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(log.Codes(), c.codes) << "one final status at most, none after a Stop or reset";
-    log.onStatus = nullptr;
   }
 
   // The source starts again after each of them.
   folderStorage.WriteValue("Port", peer.Port());
   peer.Push(FullReply());
   EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));
+  log.SetOnStatus(nullptr);
 }
 
 TEST_F(OnlineTrafficSourceTest, AReplyWaitsABoundedTimeForTheResolver) {
