@@ -257,6 +257,11 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
   }
   nodeLinkCount_ = static_cast<std::int32_t>(total > kMaxSlots ? kMaxSlots : total);
   *count = static_cast<std::uint8_t>(nodeLinkCount_);
+  // What CheckNode finds, known here but for the current block.
+  if (IsLoaded(currentBlock_)) {
+    allowedSlots_ = nodeRecord_.Mode() == 1 && !ignoreRestrictions_ ? nodeRecord_.Mask(ownSlot_) : 0xFFFFu;
+    nodeChecked_ = true;
+  }
   return true;
 }
 

@@ -134,6 +134,21 @@ inline void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
   ++relaxations_;
 }
 
+// Relax of SearchStep's successor loop (no seed percentage), where the loop inlines it.
+inline void RouteSearch::RelaxSearched(SearchCursor& slot, int k) {
+  RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
+  if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
+    std::uint64_t cost = startCost_ + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
+    // A sum past the largest cost would wrap around and look cheap.
+    if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
+    const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
+    if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
+      Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+  }
+  slot.SetState(kRelaxed);
+  ++relaxations_;
+}
+
 int RouteSearch::Run(bool seeding) {
   if (expander_ == nullptr) return Fail();
   const LinkExpander::StepHold hold(expander_);
@@ -199,7 +214,7 @@ int RouteSearch::Run(bool seeding) {
           ++passes_;
           for (int k = 0; k < count; ++k) {
             SearchCursor& s = slots_[static_cast<std::size_t>(k)];
-            if (s.state == kBlockReady) Relax(s, k, false);
+            if (s.state == kBlockReady) RelaxSearched(s, k);
           }
           cursor_.SetState(kNextLink);
           break;

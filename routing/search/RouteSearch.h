@@ -91,6 +91,7 @@ class RouteSearch {
   bool OnDataArrived(bool seeding);
   int Fail();
   void Relax(SearchCursor& slot, int k, bool seeding);
+  void RelaxSearched(SearchCursor& slot, int k);
   void FreeSeeds();
 
   int seedCount_ = 0;
