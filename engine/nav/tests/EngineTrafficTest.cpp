@@ -10,8 +10,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +53,41 @@ bool WaitUntil(const std::function<bool()>& done) {
   }
   return done();
 }
+
+// Ends the test program with a message when a test has not finished within its bound: a teardown
+// that waits for ever shows up as a failure naming the step, not as a run that never ends.
+class Watchdog {
+ public:
+  Watchdog(int seconds, std::string what) : what_(std::move(what)) {
+    thread_ = std::thread([this, seconds] {
+      std::unique_lock<std::mutex> hold(mutex_);
+      if (!done_.wait_for(hold, std::chrono::seconds(seconds), [this] { return finished_; })) {
+        std::fprintf(stderr, "watchdog: %s did not finish within %d s (%s)\n", what_.c_str(), seconds, step_.c_str());
+        std::abort();
+      }
+    });
+  }
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    thread_.join();
+  }
+  void Step(std::string step) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    step_ = std::move(step);
+  }
+
+ private:
+  std::string what_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::string step_;
+  std::thread thread_;
+};
 
 // A screen's view of the snapshot: the traffic change set of every update that brought one.
 class TrafficScreen : public Observer {
@@ -346,6 +385,76 @@ TEST_F(EngineOnlineTrafficTest, WithoutAnXmlParserAReplyIsNotReadAndNothingIsSto
   EXPECT_TRUE(WaitIdle(online));
   EXPECT_EQ(onlineStatus.Count(MessageSource::kStatusFinished), 0);
   EXPECT_TRUE(StoreMessages().empty());
+}
+
+// The engine goes while an online cycle runs against the service on loopback, in each phase a
+// cycle can be in: connecting and waiting for a late reply, in a download that stalls after the
+// reply document, between a lost connection and its retry, and while the reply's messages are
+// located and merged (the merge writes the last-reply file). As the host's Stop does, the
+// connection's worker stops first, then the engine is destroyed. Nothing waits for ever (the
+// watchdog ends the program otherwise), and every worker and lock the engine made is given back once.
+TEST_F(EngineOnlineTrafficTest, TeardownWhileAnOnlineCycleRuns) {
+  const TmcDerivedLocation* l2 = map.Find("B1", "L2");
+  const TmcDerivedLocation* l3 = map.Find("B1", "L3");
+  ASSERT_NE(l2, nullptr);
+  ASSERT_NE(l3, nullptr);
+  PeerReply located;
+  located.inlineTmc = OnlineTmc(1, {l2->code});
+  located.parts.push_back({'V', OnlineTmc(2, {l3->code}), true});
+  PeerReply late = located;
+  late.delayMs = 1500;
+  PeerReply stalled = located;
+  stalled.stall = true;
+  PeerReply cut = located;
+  cut.parts.push_back({'V', std::string(4000, ' ') + OnlineTmc(3, {l2->code + 1}), false});
+  cut.cutAfter = 100;
+
+  struct Phase {
+    const char* name;
+    std::vector<PeerReply> replies;
+    // Reached when the teardown begins.
+    std::function<bool(TrafficPeer&, StatusLog&)> reached;
+  };
+  const std::vector<Phase> phases = {
+      {"waiting for a late reply", {late}, [](TrafficPeer& service, StatusLog&) { return service.RequestCount() >= 1; }},
+      {"stalled download", {stalled},
+       [](TrafficPeer&, StatusLog& log) { return log.Count(OnlineTrafficSource::kStatusParsed) >= 1; }},
+      {"retrying a lost connection", {cut, late},
+       [](TrafficPeer&, StatusLog& log) { return log.Count(OnlineTrafficSource::kStatusRetrying) >= 1; }},
+      {"locating the reply", {located},
+       [](TrafficPeer&, StatusLog& log) { return log.Count(OnlineTrafficSource::kStatusParsed) >= 1; }},
+  };
+
+  Watchdog watchdog(240, "the teardown during an online cycle");
+  int round = 0;
+  for (const Phase& phase : phases) {
+    for (const int delayMs : {0, 2, 20}) {
+      const std::string name = std::string(phase.name) + ", round " + std::to_string(++round);
+      SCOPED_TRACE(name);
+      watchdog.Step(name + ": start");
+      TrafficPeer service;
+      StatusLog log;
+      OnlineTrafficSource* online = StartOnline();
+      ASSERT_NE(online, nullptr);
+      h.params.storage->GetStorage(8)->WriteValue("Port", service.Port());
+      online->statusListener = &log;
+      for (const PeerReply& reply : phase.replies) service.Push(reply);
+      online->Start(nullptr);
+      ASSERT_TRUE(WaitUntil([&] { return phase.reached(service, log); }));
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+
+      // The host's order: the connection's worker first, then the engine.
+      watchdog.Step(name + ": stopping the connection");
+      h.host->GetOnlineService().GetClient().Stop();
+      h.host->GetTmcInputAdapter().SetTarget(nullptr);
+      h.engine->GetGuidanceInfo()->RemoveListener(&screen);
+      watchdog.Step(name + ": destroying the engine");
+      h.Destroy();
+      EXPECT_EQ(h.workers->DestroyedRunning(), 0);
+      EXPECT_EQ(h.workers->Destroyed(), h.workers->Made());
+      EXPECT_EQ(h.locks->Destroyed(), h.locks->Made());
+    }
+  }
 }
 
 }  // namespace
