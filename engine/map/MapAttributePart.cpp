@@ -18,12 +18,3 @@ std::vector<std::uint32_t> MapAttributePart::GetNeighbourIds() const {
   return ids;
 }
 
-std::optional<std::uint32_t> MapAttributePart::FirstNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const {
-  if (e.FirstNodeExternal()) return ReadItemWord(e.firstNode);
-  return (blockId << 8) | e.firstNode;
-}
-
-std::optional<std::uint32_t> MapAttributePart::LastNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const {
-  if (e.LastNodeExternal()) return ReadItemWord(e.lastNode);
-  return (blockId << 8) | e.lastNode;
-}

@@ -111,8 +111,14 @@ class MapAttributePart {
   std::vector<std::uint32_t> GetNeighbourIds() const;
   // Full node ids of the element's first and last node: the word of an external node, else the
   // node index with the block id.
-  std::optional<std::uint32_t> FirstNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const;
-  std::optional<std::uint32_t> LastNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const;
+  std::optional<std::uint32_t> FirstNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const {
+    if (e.FirstNodeExternal()) return ReadItemWord(e.firstNode);
+    return (blockId << 8) | e.firstNode;
+  }
+  std::optional<std::uint32_t> LastNodeId(const MapAttributeEntry& e, std::uint32_t blockId) const {
+    if (e.LastNodeExternal()) return ReadItemWord(e.lastNode);
+    return (blockId << 8) | e.lastNode;
+  }
 
   const std::uint8_t* Data() const { return data_; }
   std::uint32_t Size() const { return size_; }

@@ -157,21 +157,18 @@ bool RouteTraceRegistry::AllocateGroup0Entries() {
   return true;
 }
 
-namespace {
-
-std::uint64_t EntryKey(std::uint32_t group, std::uint32_t position, std::uint32_t directedIndex) {
-  return (std::uint64_t{group} << 40) | (std::uint64_t{position} << 16) | directedIndex;
-}
-
-}  // namespace
-
 TraceLinkEntry* RouteTraceRegistry::NewEntry(TraceEntryArray& array, std::uint32_t directedIndex, std::uint32_t group,
                                              std::uint32_t position, std::int32_t* index) {
   TraceLinkEntry* e = entryPool_.Take();
   e->Place(directedIndex, group, position);
   array.push_back(e);
   *index = static_cast<std::int32_t>(array.size() - 1);
-  if (group != kFirstGroup) entryAt_[EntryKey(group, position, directedIndex)] = *index;
+  if (group != kFirstGroup) {
+    std::vector<std::int32_t>& at = entryAt_[group];
+    const std::size_t place = std::size_t{position} * kDirectedLinks + directedIndex;
+    if (at.size() <= place) at.resize(std::size_t{position + 1} * kDirectedLinks, 0);
+    at[place] = *index;
+  }
   return e;
 }
 
@@ -235,11 +232,12 @@ TraceLinkEntry* RouteTraceRegistry::FindLinkEntry(std::uint32_t link) const {
   }
   if (b->entries == nullptr || b->firstEntry <= 0) return nullptr;
   const TraceEntryArray& array = *b->entries;
-  // The entry made last for the key; only one inside the block's range counts (an earlier block
+  // The entry made last for the place; only one inside the block's range counts (an earlier block
   // at the same place left its entries below it).
-  const auto at = entryAt_.find(EntryKey(group, position, index));
-  if (at == entryAt_.end()) return nullptr;
-  const std::int32_t i = at->second;
+  const std::vector<std::int32_t>& at = entryAt_[group];
+  const std::size_t place = std::size_t{position} * kDirectedLinks + index;
+  if (place >= at.size() || at[place] == 0) return nullptr;
+  const std::int32_t i = at[place];
   if (i < b->firstEntry || i > b->lastEntry || i >= static_cast<std::int32_t>(array.size())) return nullptr;
   TraceLinkEntry* e = array[static_cast<std::size_t>(i)];
   if (e != nullptr && e->DirectedIndex() == index && e->Group() == group && e->blockPosition == position) return e;

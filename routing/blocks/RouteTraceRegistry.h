@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/MapPoint.h"
@@ -141,10 +140,11 @@ class RouteTraceRegistry {
   BlockMap map_{0, 10};
   TraceEntryArray arrayA_{nullptr};
   TraceEntryArray arrayB_{nullptr};
-  // Where each entry of groups 1 to 63 lies in its array, by group, position and directed index:
-  // the route walk looks entries up for every link, and a scan of a block's range of the shared
-  // array grew with every entry made after the block's first.
-  std::unordered_map<std::uint64_t, std::int32_t> entryAt_;
+  // Where each entry of groups 1 to 63 lies in its array (0: none), by group, then 512 places per
+  // block position, one per directed index: the route walk looks entries up for every link, and a
+  // scan of a block's range of the shared array grew with every entry made after the block's
+  // first. The entry made last for a place counts.
+  std::array<std::vector<std::int32_t>, kGroups> entryAt_{};
   std::vector<TraceRoutePoint> routePoints_;
   TraceRegistryComponent component_;
 };

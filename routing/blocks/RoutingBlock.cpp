@@ -75,11 +75,6 @@ bool RoutingBlock::SetSpeed(std::uint32_t element, bool against, std::uint8_t va
 
 std::uint32_t RoutingBlock::GetLinkCount() const { return HasData() ? GetPart().EntryCount() : 0; }
 
-std::optional<MapAttributeEntry> RoutingBlock::GetLinkRecord(std::uint32_t element) const {
-  if (!HasData()) return std::nullopt;
-  return GetPart().GetEntry(element);
-}
-
 
 bool RoutingBlock::GetSpeeds(std::uint32_t element, std::uint8_t& own, std::uint8_t& against) const {
   const std::optional<MapAttributeEntry> r = GetLinkRecord(element);

@@ -65,8 +65,12 @@ class RoutingBlock : public BlockRef {
   MapAttributePart GetPart() const { return MapAttributePart(linkTable, linkTableSize); }
   // Number of link records (the element count); 0 without data.
   std::uint32_t GetLinkCount() const;
-  // The record of an element; empty when absent or outside the data.
-  std::optional<MapAttributeEntry> GetLinkRecord(std::uint32_t element) const;
+  // The record of an element; empty when absent or outside the data. (Here, so that the route
+  // walk inlines it.)
+  std::optional<MapAttributeEntry> GetLinkRecord(std::uint32_t element) const {
+    if (!HasData()) return std::nullopt;
+    return GetPart().GetEntry(element);
+  }
   // Raw 8 bytes of an element's record; null when absent. (Here, so that the search inlines it.)
   const std::uint8_t* GetLinkRecordBytes(std::uint32_t element) const {
     if (!HasData()) return nullptr;
