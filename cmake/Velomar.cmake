@@ -19,6 +19,18 @@ if(VELOMAR_TSAN)
   set(VELOMAR_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
+# Disk. Every test program links most of the libraries statically, and unoptimised instrumented
+# code is large: the AddressSanitizer build filled the CI machine's disk (7.3 GB, 250 MB a test
+# program). Two thirds of that were the static data of the alignment and null checks, emitted for
+# every memory access (AddressSanitizer reports a null access as a fault of its own anyway), and
+# the relocations of a position-independent executable; without them a program is about a quarter
+# of the size. ThreadSanitizer needs position-independent programs and keeps them.
+if(VELOMAR_SANITIZE)
+  list(APPEND VELOMAR_SANITIZER_FLAGS -fno-sanitize=alignment,null)
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
+endif()
+
 # Compile time. Sanitizer builds use line tables only as debug information (enough for the file
 # and line of every frame of a report) and less optimisation: instrumented code at -O2 with full
 # debug information took three times as long to compile as the normal build, and a GoogleTest
