@@ -95,6 +95,16 @@ class RouteTraceRegistry {
   // The entry's directed link id (bit 27 set for the direction).
   std::uint32_t GetLinkId(const TraceLinkEntry* entry) const;
   const std::vector<BlockRefEx*>* GetGroup(std::uint32_t group) const;
+  // Whether an entry of groups 1 to 63 (the entry arrays they share) satisfies the predicate.
+  template <typename Predicate>
+  bool AnySharedEntry(Predicate predicate) const {
+    for (const TraceEntryArray* array : {&arrayA_, &arrayB_}) {
+      for (const TraceLinkEntry* e : *array) {
+        if (e != nullptr && predicate(*e)) return true;
+      }
+    }
+    return false;
+  }
   // Group number and position of a mapped block; false when it is not mapped.
   bool Locate(std::uint32_t blockId, std::uint32_t* group, std::uint32_t* position) const;
 

@@ -214,6 +214,7 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
       group_ = 0;
       blockIndex_ = 0;
       entryIndex_ = 0;
+      sharedChecked_ = false;
       walked_ = 0;
       yieldCounter_ = 0;
       walking_ = false;
@@ -452,10 +453,7 @@ RoutingBlock* RouteCalcPhaseDriver::FindWalkBlock(std::uint32_t blockId) {
   return f.block;
 }
 
-RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldWalkBlock(RoutingBlock* block) {
-  for (std::size_t i = 0; i < walkHeldCount_; ++i) {
-    if (walkHeldBlocks_[i] == block) return Use::kReady;
-  }
+RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldNewWalkBlock(RoutingBlock* block) {
   const Use use = UseBlock(block);
   if (use != Use::kReady) return use;
   RoutingBlockLoader* loader = registry_->GetLoader();
@@ -464,6 +462,7 @@ RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldWalkBlock(RoutingBlock* bloc
     // The oldest goes: a link uses three blocks at most, so it is one of an earlier link.
     loader->ReleaseLocked(walkHeldBlocks_[0]);
     std::copy(walkHeldBlocks_.begin() + 1, walkHeldBlocks_.end(), walkHeldBlocks_.begin());
+    walkHeldBlocks_.back() = nullptr;
     --walkHeldCount_;
   }
   walkHeldBlocks_[walkHeldCount_++] = block;
@@ -475,6 +474,7 @@ void RouteCalcPhaseDriver::ReleaseWalkBlocks() {
   for (std::size_t i = 0; i < walkHeldCount_; ++i) {
     if (loader != nullptr) loader->ReleaseLocked(walkHeldBlocks_[i]);
   }
+  walkHeldBlocks_.fill(nullptr);
   walkHeldCount_ = 0;
 }
 
@@ -497,6 +497,8 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     EndChain(nullptr);
     return 0;
   };
+  // The record of the next link, read while the link before was walked.
+  std::optional<MapAttributeEntry> carried;
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
     RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
@@ -519,7 +521,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     if (use == Use::kPending) return 3;
     if (use == Use::kFailed) return broken();
     // The link's record is read once: its length, speeds, sector and end node.
-    const std::optional<MapAttributeEntry> record = block->GetLinkRecord(element);
+    const std::optional<MapAttributeEntry> record = carried ? carried : block->GetLinkRecord(element);
     if (!record) return broken();
     std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
     if (block->speedTable != nullptr) {
@@ -603,6 +605,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     current_ = nextEntry;
     currentLink_ = next;
     counted_ = false;
+    carried = nextRecord;
   }
 }
 
@@ -635,6 +638,13 @@ bool RouteCalcPhaseDriver::Distribute() {
 
 bool RouteCalcPhaseDriver::NextStretch() {
   while (group_ < RouteTraceRegistry::kGroups) {
+    if (group_ > 0 && !sharedChecked_) {
+      sharedChecked_ = true;
+      if (!route_->AnySharedEntry([](const TraceLinkEntry& e) { return IsPending(&e); })) {
+        group_ = RouteTraceRegistry::kGroups;
+        return false;
+      }
+    }
     const std::vector<BlockRefEx*>* group = route_->GetGroup(group_);
     if (group == nullptr || blockIndex_ >= group->size()) {
       ++group_;

@@ -119,7 +119,15 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     RoutingBlockLoader* loader_;
   };
   RoutingBlock* FindWalkBlock(std::uint32_t blockId);
-  Use HoldWalkBlock(RoutingBlock* block);
+  Use HoldWalkBlock(RoutingBlock* block) {
+    // Unused places are null; a null block is for UseBlock to refuse.
+    if (block != nullptr && (walkHeldBlocks_[0] == block || walkHeldBlocks_[1] == block || walkHeldBlocks_[2] == block ||
+                             walkHeldBlocks_[3] == block)) {
+      return Use::kReady;
+    }
+    return HoldNewWalkBlock(block);
+  }
+  Use HoldNewWalkBlock(RoutingBlock* block);
   void ReleaseWalkBlocks();
   void ReleaseAwaited();
   void MarkUnreachable(TraceLinkEntry* entry);
@@ -138,7 +146,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     RoutingBlock* block = nullptr;
   };
   std::array<FoundBlock, 16> walkFound_{};  // by the block id's low bits
-  std::array<RoutingBlock*, 4> walkHeldBlocks_{};
+  std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
+  static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
   RouteTraceRegistry* route_ = nullptr;
   const RouteOptions* options_ = nullptr;
@@ -177,4 +186,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::uint32_t group_ = 0;
   std::uint32_t blockIndex_ = 0;
   std::int32_t entryIndex_ = 0;
+  // Whether the entries of groups 1 to 63 were looked at for one not walked yet. A walk walks
+  // every entry it makes, so after the first group they are mostly all walked already, and their
+  // blocks' ranges of the shared entry array overlap: scanning each block's range costs far more.
+  bool sharedChecked_ = false;
 };
