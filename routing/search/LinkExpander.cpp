@@ -361,7 +361,15 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
     out->SetState(kUnusable);
     return true;
   }
-  if (slotHeld_[k] == block && IsLoaded(block)) return Continue(current, k, out, checked);
+  if (IsLoaded(block)) {
+    if (slotHeld_[k] == block) return Continue(current, k, out, checked);
+    // The slot moves from one block the search keeps to another (what Acquire does then).
+    if (slotKept_[k] && kept_.Contains(block)) {
+      if (pendingHolder_ == Holder::kSlot && pendingSlot_ == k) pendingHolder_ = Holder::kNone;
+      slotHeld_[k] = block;
+      return Continue(current, k, out, checked);
+    }
+  }
   switch (Acquire(block, Holder::kSlot, k, out)) {
     case Acquisition::kPending:
       out->SetState(kWaitLinkBlock, kBlockReady);
@@ -376,8 +384,8 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
 }
 
 bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked) {
-  if (k < 0 || k >= kMaxSlots || !IsLoaded(currentBlock_) || !nodeRecord_.IsValid() || k < localLinkCount_ ||
-      k >= nodeLinkCount_)
+  if (k < 0 || k >= kMaxSlots || (!nodeChecked_ && (!IsLoaded(currentBlock_) || !nodeRecord_.IsValid())) ||
+      k < localLinkCount_ || k >= nodeLinkCount_)
     return false;
   RoutingBlock* block = slotBlocks_[k];
   if (!IsLoaded(block)) return false;

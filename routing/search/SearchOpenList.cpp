@@ -13,13 +13,9 @@ void SearchOpenList::Push(int slot, std::uint32_t link, bool reentry) {
   PushIn(context_->SlotBlockFor(slot, link), link, reentry);
 }
 
-void SearchOpenList::PushIn(RoutingBlock* block, std::uint32_t link, bool reentry) {
+void SearchOpenList::PushOther(RoutingBlock* block, std::uint32_t link, bool reentry) {
   if (context_ == nullptr || block == nullptr) return;
   const std::uint16_t index = static_cast<std::uint16_t>(link_id::DirectedIndex(link));
-  if (block == current_) {
-    (reentry ? currentQueue_.reentry : currentQueue_.firstVisit).Push(index);
-    return;
-  }
   RouteHelperObject* queue = block->linkQueue;
   if (queue == nullptr) {
     queue = TakeQueue();

@@ -34,8 +34,16 @@ class SearchOpenList {
 
   // Queues a link: its block is the one the expander holds for the slot, else the registry's.
   void Push(int slot, std::uint32_t link, bool reentry);
-  // The same for a link whose block the caller has at hand (the one Push would find).
-  void PushIn(RoutingBlock* block, std::uint32_t link, bool reentry);
+  // The same for a link whose block the caller has at hand (the one Push would find). Mostly the
+  // current block's: queued here, where the search inlines it.
+  void PushIn(RoutingBlock* block, std::uint32_t link, bool reentry) {
+    if (context_ != nullptr && block != nullptr && block == current_) {
+      const auto index = static_cast<std::uint16_t>(link_id::DirectedIndex(link));
+      (reentry ? currentQueue_.reentry : currentQueue_.firstVisit).Push(index);
+      return;
+    }
+    PushOther(block, link, reentry);
+  }
   // Chooses the next link (peeked, not taken out); false (link 0) when nothing waits. Mostly the
   // current block's queue has one: answered here, where the search inlines it.
   bool SelectNext(std::uint32_t* link) {
@@ -81,6 +89,8 @@ class SearchOpenList {
     if (index > 0xFF) *link |= link_id::kDirectionBit;
     return true;
   }
+  // PushIn for a block other than the current one.
+  void PushOther(RoutingBlock* block, std::uint32_t link, bool reentry);
   // SelectNext and TakeNext when the current block's queue has no link.
   bool SelectNextBlock(std::uint32_t* link);
   bool TakeNextBlock();
