@@ -154,6 +154,13 @@ int RouteSearch::Run(bool seeding) {
   const LinkExpander::StepHold hold(expander_);
   if (dataArrived_.load() && !OnDataArrived(seeding)) return Fail();
   passes_ = 0;
+  // The usual way through a link goes straight on to the next state's work, counted as the pass
+  // it is, when that pass cannot bring the yield (the loop below would take the same way).
+  const auto chain = [&] {
+    if (seeding || passes_ + 1 >= kPassesPerCall) return false;
+    ++passes_;
+    return true;
+  };
   for (;;) {
     switch (cursor_.state) {
       case kStart: {
@@ -166,18 +173,23 @@ int RouteSearch::Run(bool seeding) {
         break;
       }
       case kLoadBlock:
+      loadBlock:
         expander_->SetCurrentLink(cursor_.link);
         ++expansions_;
         cursor_.SetState(kCheckBlock);
+        if (chain()) goto checkBlock;
         break;
       case kCheckBlock:
+      checkBlock:
         if (expander_->GetCurrentBlock() == nullptr) return Fail();
         if (expander_->AcquireCurrent(&cursor_) == LinkExpander::Acquisition::kFailed) return Fail();
+        if (cursor_.state == kBlockReady && chain()) goto blockReady;
         break;
       case kWaitLinkBlock:
       case kWaitNodeBlock:
         return kWaiting;
-      case kBlockReady: {
+      case kBlockReady:
+      blockReady: {
         if (!seeding && IsQueueBased()) {
           if (!TakeChosen()) return Fail();
         }
@@ -187,19 +199,25 @@ int RouteSearch::Run(bool seeding) {
         if (!seeding && IsQueueBased()) label &= ~search_label::kQueued;
         startCost_ = SearchCostLabel::Decode(label, block->labelBase);
         cursor_.SetState(kFindNode);
+        if (chain()) goto findNode;
         break;
       }
       case kFindNode:
+      findNode:
         if (!expander_->BeginLink(&cursor_)) return Fail();
+        if (cursor_.state == kReadNode && chain()) goto readNode;
         break;
-      case kReadNode: {
+      case kReadNode:
+      readNode: {
         std::uint8_t count = 0;
         if (!expander_->ReadNode(&cursor_, &count)) return Fail();
         slotsInUse_ = cursor_.state == kSuccessors ? count : 0;
         freshSlots_ = slotsInUse_ != 0;
+        if (freshSlots_ && chain()) goto successors;
         break;
       }
-      case kSuccessors: {
+      case kSuccessors:
+      successors: {
         if (freshSlots_ && !seeding && passes_ + 1 < kPassesPerCall) {
           // Every slot in use is still in state 0: the first pass evaluates them all in order,
           // the second relaxes the evaluated ones and, having evaluated none, ends the link.
@@ -217,6 +235,7 @@ int RouteSearch::Run(bool seeding) {
             if (s.state == kBlockReady) RelaxSearched(s, k);
           }
           cursor_.SetState(kNextLink);
+          if (chain()) goto nextLink;
           break;
         }
         freshSlots_ = false;
@@ -244,7 +263,8 @@ int RouteSearch::Run(bool seeding) {
         if (!worked) cursor_.SetState(kNextLink);
         break;
       }
-      case kNextLink: {
+      case kNextLink:
+      nextLink: {
         expander_->EndLink();
         cursor_.Clear(kLoadBlock);
         cursor_.kind = SearchCursor::kMainCursor;
@@ -269,6 +289,7 @@ int RouteSearch::Run(bool seeding) {
           return kComplete;
         }
         cursor_.link = next;
+        if (chain()) goto loadBlock;
         break;
       }
       default:
