@@ -1,6 +1,7 @@
 #include "routing/calc/RouteCalcPhaseDriver.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/LinkId.h"
 #include "engine/ScopedLock.h"
@@ -207,9 +208,16 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
       }
       targetIndex_ = 0;
       break;
-    case kFirstWalk:
+    case kFirstWalk: {
+      const auto shiftOf = [](std::int32_t unit) {
+        const auto u = static_cast<std::uint32_t>(std::max(unit, 1));
+        return std::has_single_bit(u) ? std::countr_zero(u) : -1;
+      };
+      unitShifts_[0] = shiftOf(route_->minimumCost);
+      unitShifts_[1] = shiftOf(route_->minimumTime);
       failed_ = !BeginFirstWalk();
       break;
+    }
     case kAllEntries:
       group_ = 0;
       blockIndex_ = 0;
@@ -298,9 +306,11 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
       const WalkScope scope(*this);
       for (;;) {
         if (walking_) {
-          const int r = Walk(false);
-          if (r != 0) return r;
-          Distribute();
+          if (!EndUnlabelledStretch()) {
+            const int r = Walk(false);
+            if (r != 0) return r;
+            Distribute();
+          }
           walking_ = false;
         }
         if (!NextStretch()) {
@@ -491,14 +501,31 @@ RouteCalcPhaseDriver::WalkScope::~WalkScope() {
   if (loader_ != nullptr && loader_->GetLock() != nullptr) loader_->GetLock()->Unlock();
 }
 
+bool RouteCalcPhaseDriver::EndUnlabelledStretch() {
+  // Only a walk that has not begun: its first link is still to be looked at.
+  if (counted_ || chainSteps_ != 0 || first_ != nullptr || current_ == nullptr || !IsPending(current_)) return false;
+  const RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
+  if (block != nullptr && block->labels != nullptr && SearchCostLabel::IsReached(block->labels[link_id::DirectedIndex(currentLink_)])) {
+    return false;
+  }
+  // What Walk and Distribute make of it: a chain of one entry that reaches no target.
+  chainSteps_ = 1;
+  MarkUnreachable(current_);
+  current_->next = nullptr;
+  unreachable_ = true;
+  ++walked_;
+  return true;
+}
+
 int RouteCalcPhaseDriver::Walk(bool withStatistics) {
   auto broken = [&]() {
     if (withStatistics) Report(4);
     EndChain(nullptr);
     return 0;
   };
-  // The record of the next link, read while the link before was walked.
-  std::optional<MapAttributeEntry> carried;
+  // The record of the next link, read while the link before was walked (none at a walk's
+  // first link or when it resumes).
+  carriedValid_ = false;
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
     RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
@@ -521,7 +548,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     if (use == Use::kPending) return 3;
     if (use == Use::kFailed) return broken();
     // The link's record is read once: its length, speeds, sector and end node.
-    const std::optional<MapAttributeEntry> record = carried ? carried : block->GetLinkRecord(element);
+    const std::optional<MapAttributeEntry> record = carriedValid_ ? std::optional<MapAttributeEntry>(carried_) : block->GetLinkRecord(element);
     if (!record) return broken();
     std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
     if (block->speedTable != nullptr) {
@@ -605,7 +632,8 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     current_ = nextEntry;
     currentLink_ = next;
     counted_ = false;
-    carried = nextRecord;
+    carried_ = *nextRecord;
+    carriedValid_ = true;
   }
 }
 
@@ -613,6 +641,12 @@ bool RouteCalcPhaseDriver::Distribute() {
   if (first_ == nullptr) return true;
   const std::int64_t lengthUnit = std::max(route_->minimumCost, 1);
   const std::int64_t timeUnit = std::max(route_->minimumTime, 1);
+  // The units are powers of two as a rule (1, and 4, 8 or 16 for times): a shift of a value that
+  // is not negative spares two divisions per entry (the shifts are found when the walks begin).
+  const int lengthShift = unitShifts_[0], timeShift = unitShifts_[1];
+  const auto scaled = [](std::int64_t value, std::int64_t unit, int shift) {
+    return value >= 0 && shift >= 0 ? value >> shift : value / unit;
+  };
   // A chain that reaches no target leaves every entry of it unreachable, not only its first.
   const bool unreachable = unreachable_ || time_ < 0;
   for (TraceLinkEntry* e = first_; e != nullptr;) {
@@ -623,8 +657,8 @@ bool RouteCalcPhaseDriver::Distribute() {
     } else {
       const std::int64_t ownLength = e->Cost();
       const std::int64_t ownTime = e->time;
-      e->SetCost(static_cast<std::uint32_t>(std::clamp<std::int64_t>(length_ / lengthUnit, 0, kMaxLength)));
-      e->time = static_cast<std::uint16_t>(std::clamp<std::int64_t>(time_ / timeUnit, 0, kMaxTime));
+      e->SetCost(static_cast<std::uint32_t>(std::clamp<std::int64_t>(scaled(length_, lengthUnit, lengthShift), 0, kMaxLength)));
+      e->time = static_cast<std::uint16_t>(std::clamp<std::int64_t>(scaled(time_, timeUnit, timeShift), 0, kMaxTime));
       length_ -= ownLength;
       time_ -= ownTime;
     }
@@ -659,7 +693,8 @@ bool RouteCalcPhaseDriver::NextStretch() {
       while (entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
         TraceLinkEntry* e = &block->ownEntries[entryIndex_++];
         if (IsPending(e)) {
-          BeginWalk(e, route_->GetLinkId(e));
+          // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
+          BeginWalk(e, (block->blockId << 8) | e->element | (e->Reversed() ? link_id::kDirectionBit : 0));
           return true;
         }
       }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcRequester.h"
 #include "routing/blocks/RouteTraceRegistry.h"
 #include "routing/blocks/RoutingBlockWaiter.h"
@@ -94,6 +95,10 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   bool BeginFirstWalk();
   // Under a WalkScope.
   int Walk(bool withStatistics);
+  // Under a WalkScope, for a stretch that NextStretch began: when its first link has no label
+  // (most of a first-group block's 512 entries), ends it as Walk and Distribute would (the entry
+  // unreachable) without walking; false otherwise.
+  bool EndUnlabelledStretch();
   // Ends the chain at the entry it joins (null: it reaches no target).
   void EndChain(TraceLinkEntry* joined);
   // The entry of a link, created (not walked yet) when missing; null when its block is unknown.
@@ -149,6 +154,9 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
   static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
+  int unitShifts_[2] = {-1, -1};  // log2 of the route's length and time units; -1: not a power of two
+  MapAttributeEntry carried_;  // Walk: the next link's record, valid while carriedValid_
+  bool carriedValid_ = false;
   RouteTraceRegistry* route_ = nullptr;
   const RouteOptions* options_ = nullptr;
   std::vector<TraceRoutePoint> targets_;

@@ -9,6 +9,7 @@
 #include "engine/LinkId.h"
 #include "routing/calc/RouteCalcPhaseDriver.h"
 #include "support/CalcHarness.h"
+#include "support/RouteEntryDigest.h"
 
 namespace {
 
@@ -121,6 +122,55 @@ TEST_F(GridCalc, TheEntryWalkTakesOneWorkerStepForManyStretches) {
   EXPECT_GT(walked, 50);
   EXPECT_LT(entrySteps, walked / 4) << entrySteps << " worker steps for " << walked << " walked entries";
   h.service.DiscardRoute(req.results[0].second);
+}
+
+// The route walks keep the blocks they use acquired while a step lasts. Blocks whose data went back
+// to the block cache when the walks began are acquired anew from it: the route's entries come out as
+// without that, and no block stays acquired afterwards.
+TEST_F(GridCalc, RouteWalksGiveEveryBlockBackAndKeepTheEntriesWhenBlocksAreAcquiredAnew) {
+  const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
+  Calculate(Target(target));
+  ASSERT_EQ(req.results.size(), 1u);
+  ASSERT_EQ(req.results[0].first, 0);
+  const RouteEntryDigest undisturbed = DigestRouteEntries(*req.results[0].second);
+  h.service.DiscardRoute(req.results[0].second);
+  req.results.clear();
+
+  for (const std::int32_t phase : {RouteCalcPhaseDriver::kFirstWalk, RouteCalcPhaseDriver::kAllEntries}) {
+    SCOPED_TRACE(phase);
+    const WaypointLinkEntry t = Target(target);
+    entries = {&t};
+    int id = 0;
+    ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {entries.data(), 1}, &options_, &req, &req,
+                                       &req, &id));
+    RouteCalcPhaseDriver& driver = h.calc.GetDriver();
+    bool forgotten = false;
+    for (int i = 0; i < 2000000 && req.results.empty(); ++i) {
+      if (!forgotten && driver.GetPhase() == phase) {
+        forgotten = true;
+        MapPosition position = kMapStart;
+        while (RoutingBlock* b = h.calc.GetRegistry().GetNext(position)) {
+          if (b->acquireCount == 0) h.calc.GetLoader().Forget(b);
+        }
+      }
+      const bool s = h.service.Step();
+      const bool c = h.calc.Step();
+      if (!s && !c) {
+        if (h.map.PendingReads() == 0) break;
+        h.map.Drive();
+      }
+    }
+    ASSERT_TRUE(forgotten);
+    ASSERT_EQ(req.results.size(), 1u);
+    ASSERT_EQ(req.results[0].first, 0);
+    const RouteEntryDigest digest = DigestRouteEntries(*req.results[0].second);
+    EXPECT_EQ(digest.entries, undisturbed.entries);
+    EXPECT_EQ(digest.hash, undisturbed.hash);
+    h.service.DiscardRoute(req.results[0].second);
+    req.results.clear();
+    MapPosition position = kMapStart;
+    while (const RoutingBlock* b = h.calc.GetRegistry().GetNext(position)) EXPECT_EQ(b->acquireCount, 0) << *b;
+  }
 }
 
 TEST_F(GridCalc, FailuresReportTheirStatus) {
