@@ -58,8 +58,12 @@ int RequestPart::Request(BlockCache* cache, const BlockKey& key, const BlockLoad
 
 void RequestPart::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t result) {
   if (result == kMapDataReady && cache_ != nullptr) size_ = cache_->GetDataSize(data_);
+  // Once the status says loaded, a Drop on another thread no longer waits for this call and the
+  // part's request may be deleted at once: nothing of the part is read after the store.
+  MapDataServer* server = server_;
+  const int requestId = requestId_;
   status_.store(result == kMapDataReady ? kLoaded : kFailed, std::memory_order_release);
-  if (server_ != nullptr) server_->QueueCompletion(requestId_, kPartCompletion);
+  if (server != nullptr) server->QueueCompletion(requestId, kPartCompletion);
 }
 
 void RequestPart::Drop(BlockCache* cache) {
