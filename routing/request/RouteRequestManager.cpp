@@ -364,8 +364,17 @@ void RouteRequestManager::OnEvent(std::int32_t type, std::int32_t value) {
     status->progress = 0;
     SetActive(true);
     stopped = false;
+    const std::uint32_t request = ++requestNumber_;
     guard.Release();
-    routingManager->RecalculateCurrentJob();
+    if (routingManager->RecalculateCurrentJob()) return;
+    // No job to recalculate (stopped, cleared or never started): nothing will report, so the
+    // request ends here instead of showing a calculation that never comes. A request started
+    // meanwhile is left alone.
+    guard.Relock();
+    status = Status();
+    if (request == requestNumber_ && IsActive() && status->state == kRunning && status->code == kCalculating) {
+      Fail(*status, kRouteFailed);
+    }
   }
 }
 
@@ -448,6 +457,7 @@ bool RouteRequestManager::StartWithDestinations(const DestinationList& list, con
   status->destination.CopyAssign(*destinations.GetAt(first));
   SetActive(true);
   stopped = false;
+  ++requestNumber_;
   ResolveNext(guard);
   return true;
 }

@@ -146,4 +146,8 @@ class RouteRequestManager : public RouteJobBase {
   void ResolveNext(Guard& guard);
   bool RefuseServiceRequest(std::int32_t requestType);
   static void DeletePoints(std::vector<RoutePoint*>& points);
+
+  // Counts the route calculations asked for (a list started, a recalculation), so that a call
+  // made with the lock released can tell whether its request is still the current one.
+  std::uint32_t requestNumber_ = 0;
 };

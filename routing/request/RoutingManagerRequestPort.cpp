@@ -40,6 +40,9 @@ bool RoutingManagerRequestPort::RecalculateCurrentJob() {
   if (manager_ == nullptr) return false;
   RouteJobApi* job = nullptr;
   if (!manager_->GetCurrentJob(&job)) return false;
+  // The port stopped listening when the last leg was driven to its end: the recalculated route's
+  // end must reach the requester again, which reports a calculation until then.
+  if (auto* routeJob = dynamic_cast<RouteJob*>(job)) routeJob->AddListener(this);
   job->RequestRecalculation(1);
   manager_->ReleaseJob(&job);
   return true;

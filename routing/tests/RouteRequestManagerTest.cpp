@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,13 +88,16 @@ class FakeRoutingManager : public RequestRoutingManager {
   bool RecalculateCurrentJob() override {
     calledWithLock = calledWithLock || Held(lock_);
     ++recalculations;
-    return true;
+    if (duringRecalculation) duringRecalculation();
+    return hasJob;
   }
   void ReworkCurrentLeg(std::int32_t value) override { reworked.push_back(value); }
   void UpdateOptions(const RouteOptions& options) override { jobOptions = options; }
   MapFileState GetMapFileState() override { return mapState; }
 
   bool accept = true;
+  bool hasJob = true;  // what RecalculateCurrentJob answers
+  std::function<void()> duringRecalculation;
   bool calledWithLock = false;
   int jobsStarted = 0;
   int stops = 0;
@@ -657,6 +661,54 @@ TEST_F(RouteRequestManagerTest, RecalculationRestartsTheStatusAndCapabilitiesAre
   manager.GetCapabilities(state);
   const bool expected[8] = {true, true, false, true, true, false, false, false};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(state.flags[i], expected[i]) << i;
+}
+
+// A recalculation asked for when the routing manager has no job (it was stopped or cleared, or
+// none was ever started) gets no report: the request must end instead of calculating for ever. A
+// list started while the routing manager was being asked is the request that counts then.
+TEST_F(RouteRequestManagerTest, RecalculationWithoutAJobEndsTheRequest) {
+  struct Case {
+    const char* name;
+    bool hasJob;
+    bool listStartedMeanwhile;
+    std::int32_t state;
+    std::int32_t step;
+    std::int32_t resultCode;
+    bool active;
+  };
+  const Case cases[] = {
+      {"job recalculates", true, false, 1, 5, 0, true},
+      {"no job", false, false, 5, 0, 211, false},
+      {"no job, a list started meanwhile", false, true, 1, 5, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    routing.hasJob = c.hasJob;
+    routing.duringRecalculation = nullptr;
+    if (c.listStartedMeanwhile) {
+      routing.duringRecalculation = [this] {
+        DestinationList list;
+        Fill(list, {"x"});
+        ASSERT_TRUE(manager.StartWithDestinations(list, RouteOptions(), false));
+        manager.ContinueRequest();
+      };
+    }
+    manager.OnEvent(4, 0);
+    ExpectState(Status(), c.state, c.step);
+    if (c.state == 5) {
+      EXPECT_EQ(Status().resultCode, c.resultCode);
+    }
+    EXPECT_EQ(guidance.activeRequest == &manager, c.active);
+    if (c.listStartedMeanwhile) {
+      // The list's own calculation still ends it.
+      resolver.Finish({"x resolved"});
+      ASSERT_EQ(routing.jobsStarted, 1);
+      manager.OnRouteJobFinished(9, 0);
+      ExpectState(Status(), 6, 0);
+    }
+    EXPECT_FALSE(routing.calledWithLock);
+    manager.ClearRoute();
+  }
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Lockable.h"
 #include "engine/RoutePoint.h"
 #include "routing/RouteOptions.h"
 #include "routing/job/RoutingManager.h"
+#include "routing/request/RouteRequestManager.h"
+#include "routing/request/RoutingManagerRequestPort.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/RouteRequestStatus.h"
 #include "support/HeldLocks.h"
 #include "support/MapServerFixture.h"
 
@@ -196,6 +201,48 @@ TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored)
   EXPECT_EQ(legs.deleted, 1) << "the next cancel deletes the earlier job";
   manager.Shutdown();
   EXPECT_EQ(legs.deleted, 2) << "shutdown deletes the last one";
+}
+
+// A recalculation asked for after the last leg was driven to its end (when the request manager
+// stops listening to the job) still ends the request: the recalculated route reaches it.
+TEST_F(RoutingManagerTest, ARecalculationAfterTheLastLegEndsTheRequest) {
+  std::unique_ptr<Lockable> snapshotLock(harness.locks.CreateLock());
+  GuidanceInfo guidance;
+  guidance.lock = snapshotLock.get();
+  RoutingManagerRequestPort port(&manager, nullptr);
+  RouteRequestManager requests;
+  requests.SetKind(4);
+  requests.Wire(&guidance, &port, nullptr, nullptr, nullptr, nullptr);
+  auto status = [&]() -> const RouteRequestStatus& { return *guidance.GetRouteRequestStatus(requests.GetId()); };
+
+  std::vector<RoutePoint*> owned = {&point};
+  ASSERT_TRUE(port.StartRouteJob(nullptr, owned, options, 0, &requests));
+  StubLeg* leg = legs.last;
+  RouteLegListener* job = legs.lastListener;
+  for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
+    const PositionSample sample = SampleAt(200, 515);
+    manager.OnPositionSample(&sample);
+    harness.CompleteReads();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(manager.IsStartPending());
+  const PositionSample sample = SampleAt(200, 515);
+
+  // Twice: the first route, and once more after the last leg was driven.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    requests.OnEvent(4, 0);
+    EXPECT_EQ(status().state, RouteRequestManager::kRunning);
+    EXPECT_EQ(status().code, RouteRequestManager::kCalculating);
+    const int starts = leg->starts;
+    manager.OnPositionSample(&sample);  // the job recalculates at the next position
+    ASSERT_EQ(leg->starts, starts + 1);
+    job->OnLegCalculated(leg, 0);
+    EXPECT_EQ(status().state, RouteRequestManager::kReady);
+    EXPECT_EQ(status().code, RouteRequestManager::kNoStep);
+    EXPECT_EQ(guidance.activeRequest, nullptr);
+    requests.OnLegFinished(1, 0, true);
+  }
 }
 
 // Tells whether the manager held one of its locks when it called.
