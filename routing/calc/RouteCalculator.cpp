@@ -206,7 +206,7 @@ bool RouteCalculator::SetupSearch(int kind, int calcType, const RoutePointsHolde
   auto* job = new RouteCalcJob;
   job->allocator = allocator_;
   job->options = options;
-  lastNaviMode_ = job->options.naviMode;
+  lastNaviMode_.store(job->options.naviMode, std::memory_order_relaxed);
   if (job->options.naviMode == RouteOptions::kPedestrian || job->options.naviMode == RouteOptions::kBicycle) {
     RouteOptions& o = job->options;
     if (!o.useRoadClass0 || !o.useTollRoads || !o.useTunnels) o.changed = true;

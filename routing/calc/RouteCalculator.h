@@ -14,6 +14,7 @@
 // store's lock is taken only while a calculation is set up, with neither of them held.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -85,7 +86,8 @@ class RouteCalculator : public RequestQueueBase,
   void WakeWorker() override;
   // Destroys a route that a calculation produced.
   void ReleaseRoute(RouteTraceRegistry** route) { driver_.ReleaseRoute(route); }
-  std::int32_t GetLastNaviMode() const { return lastNaviMode_; }
+  // Read by the legs on the position thread while a calculation is set up on the service's worker.
+  std::int32_t GetLastNaviMode() const { return lastNaviMode_.load(std::memory_order_relaxed); }
 
   // The worker's step: one step of the current job, then the reports are delivered.
   bool Step() override;
@@ -159,7 +161,7 @@ class RouteCalculator : public RequestQueueBase,
   LockFactory* lockFactory_ = nullptr;
   LinkCostProfile profileCode_{0, 4};
   int status_ = 0;
-  std::int32_t lastNaviMode_ = 0;
+  std::atomic<std::int32_t> lastNaviMode_{0};
   std::uint32_t lastExpansions_ = 0;
   std::vector<std::uint32_t> targetLinks_;
   std::vector<Report> reports_;  // under the scheduler's lock
