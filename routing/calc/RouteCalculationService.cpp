@@ -87,13 +87,15 @@ bool RouteCalculationService::Cancel(int id, bool silent) {
   {
     ScopedLock guard(lock_);
     if (busy_ != 0 && running_ != nullptr && running_->id == id) {
-      if (cancelRequested_ != 0) return false;
-      cancelRequested_ = 1;
+      // A silent cancel forgets the listeners even when a cancel is already on its way: the
+      // requester may go right after it.
       if (silent) {
         running_->progressListener = nullptr;
         running_->resultListener = nullptr;
         running_->pointSource = nullptr;
       }
+      if (cancelRequested_ != 0) return false;
+      cancelRequested_ = 1;
       if (calculator_ == nullptr) return true;
       abort = true;
       ++abortsInFlight_;
@@ -202,8 +204,17 @@ void RouteCalculationService::OnProgress(int percent) {
   {
     ScopedLock guard(lock_);
     if (busy_ != 0 && running_ != nullptr) listener = running_->progressListener;
+    if (listener != nullptr) ++deliveries_;
   }
-  if (listener != nullptr) listener->OnProgress(percent);
+  if (listener == nullptr) return;
+  listener->OnProgress(percent);
+  ScopedLock guard(lock_);
+  --deliveries_;
+}
+
+bool RouteCalculationService::IsDelivering() const {
+  ScopedLock guard(lock_);
+  return deliveries_ != 0;
 }
 
 void RouteCalculationService::OnRouteCalculated(int status, RouteTraceRegistry* route) {
@@ -215,6 +226,7 @@ void RouteCalculationService::OnRouteCalculated(int status, RouteTraceRegistry* 
   {
     ScopedLock guard(lock_);
     if (busy_ != 0 && running_ != nullptr) listener = running_->resultListener;
+    if (listener != nullptr) ++deliveries_;
     busy_ = 0;
     cancelRequested_ = 0;
     delete running_;
@@ -222,6 +234,8 @@ void RouteCalculationService::OnRouteCalculated(int status, RouteTraceRegistry* 
   }
   if (listener != nullptr) {
     listener->OnRouteCalculated(status, route);
+    ScopedLock guard(lock_);
+    --deliveries_;
   } else if (route != nullptr) {
     // Nobody takes it (cancelled silently): it is destroyed so that nothing leaks.
     DiscardRoute(route);

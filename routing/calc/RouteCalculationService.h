@@ -6,7 +6,7 @@
 //
 // Every request ends with exactly one result for its listener (unless cancelled silently): the
 // route, a failure status of the calculator, 1 when cancelled, 2 when the calculator refused it.
-// Listeners are called with no lock of the service held.
+// Listeners are called with no lock of the service held; IsDelivering tells when none is.
 #pragma once
 
 #include <atomic>
@@ -60,6 +60,10 @@ class RouteCalculationService : public RouteCalcResultListener,
   bool GetStartLink(std::uint32_t* link) override;
   int GetStartPercent() override;
 
+  // A progress or a result is being handed to a requester's listener. A requester whose request
+  // was cancelled silently before a moment at which this was false hears nothing more from the
+  // service and may be deleted.
+  bool IsDelivering() const;
   bool IsBusy() const { return busy_ != 0; }
   int QueuedCount() const;
 
@@ -80,6 +84,8 @@ class RouteCalculationService : public RouteCalcResultListener,
   // Cancels on their way to the calculator with the lock left; no request starts meanwhile, so
   // the abort cannot reach a calculation started after the cancel.
   int abortsInFlight_ = 0;
+  // Listener calls made with the lock left (see IsDelivering).
+  int deliveries_ = 0;
   RouteCalculator* calculator_ = nullptr;
   RouteCalcRequest* running_ = nullptr;
   std::vector<std::unique_ptr<RouteCalculationSlot>> slots_;

@@ -171,8 +171,8 @@ void RoutingManager::Shutdown() {
   if (service_) service_->Shutdown();
   if (calculator_) calculator_->Shutdown();
   serviceWorker_.reset();
-  // No calculation thread runs any more: the retired job can go.
-  retired_.reset();
+  // No calculation thread runs any more: the retired jobs can go.
+  retired_.clear();
   if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   {
@@ -364,15 +364,22 @@ void RoutingManager::CancelRouteJob() {
     old = std::move(job_);
   }
   // Retired outside the lock (resetting its legs tells the holders of their routes) and kept until
-  // the next job is cancelled: a leg's call that was on its way still finds it.
-  std::unique_ptr<RouteJob> previous;
+  // the next job is cancelled: a leg's call that was on its way still finds it. The calculation
+  // service may still be handing a progress or a result to the legs of older retired jobs (it
+  // calls them with its lock left): those go only once it is seen handing nothing; their legs'
+  // requests were cancelled silently when they were retired, so nothing reaches them after that.
+  std::vector<std::unique_ptr<RouteJob>> gone;
   if (old) {
     old->Retire();
+    const bool quiet = service_ == nullptr || !service_->IsDelivering();
     ExclusiveHold hold(jobLock_.get());
-    previous = std::move(retired_);
-    retired_ = std::move(old);
+    if (quiet) {
+      gone = std::move(retired_);
+      retired_.clear();
+    }
+    retired_.push_back(std::move(old));
   }
-  previous.reset();
+  gone.clear();
   if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   ScopedLock guard(linkLock_.get());

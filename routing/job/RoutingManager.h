@@ -209,8 +209,9 @@ class RoutingManager : public EngineComponent,
   PositionSample lastPosition_;
   MapDataServer server_;
   std::unique_ptr<RouteJob> job_;
-  // The last cancelled job, retired (see RouteJob::Retire).
-  std::unique_ptr<RouteJob> retired_;
+  // Cancelled jobs, retired (see RouteJob::Retire), oldest first: the last one, and older ones the
+  // calculation service may still be calling (see CancelRouteJob).
+  std::vector<std::unique_ptr<RouteJob>> retired_;
   std::unique_ptr<RwLock> jobLock_;
   std::unique_ptr<Lockable> listenerLock_;
   // Guards the link request's fields (the server's callback comes from its worker).

@@ -81,6 +81,70 @@ TEST_F(RoutingManagerInitTest, InitMakesAWorkingCalculatorServiceAndController) 
   manager.GetCalculationService()->DiscardRoute(route);
 }
 
+// A requester whose first progress report holds the calculator's worker until it is let go.
+class HeldProgressRequester : public WaitingRequester {
+ public:
+  void OnProgress(int) override {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++progressCalls;
+    cv.notify_all();
+    if (progressCalls == 1) cv.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+  }
+  bool WaitForProgress() {
+    std::unique_lock<std::mutex> lock(mutex);
+    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return progressCalls > 0; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> guard(mutex);
+    released = true;
+    cv.notify_all();
+  }
+
+  int progressCalls = 0;
+  bool released = false;
+};
+
+// A route leg cancels silently before it goes, sometimes after a cancel of its own is already on
+// its way; the service calls its listeners with its lock left, so the leg's owner deletes it only
+// once the service is seen handing nothing to anybody.
+TEST_F(RoutingManagerInitTest, ASilentCancelForgetsTheRequesterAndTheServiceTellsWhileItCallsOne) {
+  town.Wire(manager);
+  ASSERT_TRUE(manager.Init(&town.workers));
+  RouteCalculationService* service = manager.GetCalculationService();
+  EXPECT_FALSE(service->IsDelivering());
+
+  HeldProgressRequester requester;
+  requester.start = MapPoint(500, 0);
+  requester.startLink = town.Link(town.grid.H(0, 0));
+  const WaypointLinkEntry target{50, 2, town.Link(town.grid.H(4, 4))};
+  const WaypointLinkEntry* targets[] = {&target};
+  int id = 0;
+  ASSERT_TRUE(service->RequestRoute(0, requester.start, MapPoint(4500, 4000), 4, {targets, 1}, nullptr, &requester,
+                                    &requester, &requester, &id));
+  ASSERT_TRUE(requester.WaitForProgress());
+  EXPECT_TRUE(service->IsDelivering()) << "the first progress report is still being made";
+
+  // A cancel on its way, then the silent one of a requester about to go.
+  EXPECT_TRUE(service->Cancel(id, false));
+  service->Cancel(id, true);
+  requester.Release();
+
+  // The service works one request at a time: once a later one is answered, the cancelled one ended.
+  WaitingRequester next;
+  next.start = requester.start;
+  next.startLink = requester.startLink;
+  int nextId = 0;
+  ASSERT_TRUE(service->RequestRoute(0, next.start, MapPoint(4500, 4000), 4, {targets, 1}, nullptr, &next, &next, &next,
+                                    &nextId));
+  ASSERT_TRUE(next.Wait());
+  ASSERT_EQ(next.results.size(), 1u);
+  EXPECT_EQ(next.results[0].first, 0);
+  service->DiscardRoute(next.results[0].second);
+  std::lock_guard<std::mutex> guard(requester.mutex);
+  EXPECT_TRUE(requester.results.empty()) << "no result reaches a requester that cancelled silently";
+  EXPECT_EQ(requester.progressCalls, 1);
+}
+
 TEST_F(RoutingManagerInitTest, TheRouteMapLayersAreSwitchedOnAndOffWithTheManager) {
   town.RegisterLayers();
   town.Wire(manager);
