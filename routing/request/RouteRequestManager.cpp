@@ -172,6 +172,7 @@ void RouteRequestManager::Stop() {
   status->hint = 1;
   guidance->lastSuccessfulRequest = nullptr;
   guidance->activeRequest = nullptr;
+  ++requestNumber_;
   StopResolution();
   if (resolver != nullptr) resolver->Cancel();
 }
@@ -186,6 +187,7 @@ void RouteRequestManager::ClearRoute() {
     guard.Relock();
   }
   ClearOnRouteFlags();
+  ++requestNumber_;
   RouteRequestStatus* status = Status();
   status->state = kIdle;
   status->code = kNoStep;
@@ -372,7 +374,7 @@ void RouteRequestManager::OnEvent(std::int32_t type, std::int32_t value) {
     // meanwhile is left alone.
     guard.Relock();
     status = Status();
-    if (request == requestNumber_ && IsActive() && status->state == kRunning && status->code == kCalculating) {
+    if (request == requestNumber_ && status->state == kRunning && status->code == kCalculating) {
       Fail(*status, kRouteFailed);
     }
   }
@@ -679,16 +681,22 @@ void RouteRequestManager::OnServiceProgress(std::int32_t percent) {
   Status()->progress = value;
 }
 
+bool RouteRequestManager::IsCalculating() {
+  // Not the snapshot's active request: the guidance update clears that at every position while
+  // no route is followed, which is the case while a first route is calculated.
+  const RouteRequestStatus* status = Status();
+  return !stopped && status->state == kRunning && status->code == kCalculating;
+}
+
 void RouteRequestManager::OnRouteProgress(std::int32_t, std::int32_t percent) {
   Guard guard(guidance);
-  if (!IsActive()) return;
-  RouteRequestStatus* status = Status();
-  if (status->state == kRunning) status->progress = static_cast<std::uint8_t>(percent);
+  if (!IsCalculating()) return;
+  Status()->progress = static_cast<std::uint8_t>(percent);
 }
 
 void RouteRequestManager::OnRouteJobFinished(std::int32_t jobNumber, std::int32_t result) {
   Guard guard(guidance);
-  if (!IsActive() || result == 1) return;
+  if (!IsCalculating() || result == 1) return;
   RouteRequestStatus* status = Status();
   if (result != 0) {
     Fail(*status, kRouteFailed);
@@ -704,10 +712,12 @@ void RouteRequestManager::OnRouteJobFinished(std::int32_t jobNumber, std::int32_
   status->state = kRunning;
   status->code = kHandedOver;
   guidance->lastSuccessfulRequest = this;
+  const std::uint32_t request = requestNumber_;
   guard.Release();
   if (routingManager != nullptr) routingManager->EnableGuidance(jobNumber);
   guard.Relock();
-  if (!IsActive()) return;
+  // Ended or replaced meanwhile (the active request may have been cleared by the guidance update).
+  if (request != requestNumber_) return;
   if (settingsStore != nullptr) {
     settingsStore->WriteValue(kRequestTimeName, settingsStore->GetTime());
     settingsStore->WriteValue(kServiceIdName, static_cast<std::uint32_t>(id));

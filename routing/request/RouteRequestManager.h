@@ -135,6 +135,8 @@ class RouteRequestManager : public RouteJobBase {
   class Guard;
   RouteRequestStatus* Status();
   bool IsActive() const;
+  // The request waits for its route job's end.
+  bool IsCalculating();
   bool OtherActive() const;
   void SetActive(bool active);
   void StopResolution();
@@ -147,7 +149,7 @@ class RouteRequestManager : public RouteJobBase {
   bool RefuseServiceRequest(std::int32_t requestType);
   static void DeletePoints(std::vector<RoutePoint*>& points);
 
-  // Counts the route calculations asked for (a list started, a recalculation), so that a call
-  // made with the lock released can tell whether its request is still the current one.
+  // Counts the route calculations asked for (a list started, a recalculation) and the stops, so
+  // that a call made with the lock released can tell whether its request is still the current one.
   std::uint32_t requestNumber_ = 0;
 };

@@ -83,6 +83,7 @@ class FakeRoutingManager : public RequestRoutingManager {
   void EnableGuidance(std::int32_t jobNumber) override {
     calledWithLock = calledWithLock || Held(lock_);
     guided.push_back(jobNumber);
+    if (duringEnableGuidance) duringEnableGuidance();
   }
   void RemoveJobListener(std::int32_t jobNumber, RouteRequestManager*) override { removed.push_back(jobNumber); }
   bool RecalculateCurrentJob() override {
@@ -98,6 +99,7 @@ class FakeRoutingManager : public RequestRoutingManager {
   bool accept = true;
   bool hasJob = true;  // what RecalculateCurrentJob answers
   std::function<void()> duringRecalculation;
+  std::function<void()> duringEnableGuidance;
   bool calledWithLock = false;
   int jobsStarted = 0;
   int stops = 0;
@@ -707,6 +709,42 @@ TEST_F(RouteRequestManagerTest, RecalculationWithoutAJobEndsTheRequest) {
       ExpectState(Status(), 6, 0);
     }
     EXPECT_FALSE(routing.calledWithLock);
+    manager.ClearRoute();
+  }
+}
+
+// The guidance update clears the snapshot's active request at every position while no route is
+// followed - while a first route is calculated and while it is handed over. The route's end still
+// ends the request; a route cleared during the hand-over stays cleared.
+TEST_F(RouteRequestManagerTest, ActiveRequestClearedByTheGuidanceUpdateDoesNotLoseTheRoute) {
+  struct Case {
+    const char* name;
+    bool clearDuringHandOver;
+    std::int32_t state;
+  };
+  const Case cases[] = {{"route ready", false, 6}, {"cleared during the hand-over", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestinationList list;
+    Fill(list, {"x"});
+    ASSERT_TRUE(manager.StartWithDestinations(list, RouteOptions(), false));
+    manager.ContinueRequest();
+    resolver.Finish({"x resolved"});
+    ExpectState(Status(), 1, 5);
+    guidance.activeRequest = nullptr;  // a position while nothing is followed
+    manager.OnRouteProgress(5, 30);
+    EXPECT_EQ(Status().progress, 30);
+    routing.duringEnableGuidance = [&] {
+      guidance.activeRequest = nullptr;
+      if (c.clearDuringHandOver) manager.ClearRoute();
+    };
+    manager.OnRouteJobFinished(5, 0);
+    routing.duringEnableGuidance = nullptr;
+    ExpectState(Status(), c.state, 0);
+    EXPECT_EQ(guidance.activeRequest, nullptr);
+    // A late report of the same job changes nothing any more.
+    manager.OnRouteJobFinished(5, 7);
+    ExpectState(Status(), c.state, 0);
     manager.ClearRoute();
   }
 }
