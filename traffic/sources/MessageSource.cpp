@@ -193,7 +193,11 @@ void MessageSource::OnProgress(std::int32_t status, TmcLocationRequest* request)
     if (record != nullptr) record->withdrawn = 1;
   }
   ++located_;
-  ReportProgress(decoded_ > 0 ? located_ * 100 / decoded_ : 100);
+  // The counters are read once: a new batch may reset them on another thread meanwhile, and a
+  // second read of the decoded count could divide by a zero the first read did not see.
+  const std::int32_t decoded = decoded_.load();
+  const std::int32_t located = located_.load();
+  ReportProgress(decoded > 0 ? located * 100 / decoded : 100);
 }
 
 void MessageSource::DeleteRequest(TmcLocationRequest* request) {
