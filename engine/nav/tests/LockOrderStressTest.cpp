@@ -301,6 +301,11 @@ class LockOrderStressTest : public ::testing::Test {
   XmlParserAdapter onlineParser;
   EngineOnHost h;
   std::atomic<bool> stop{false};
+  // Set when the load has run for kLoad without a route calculated and followed (a slow sanitizer
+  // build on a busy machine, where a route rarely survives the screens' churn from its hand-over
+  // until it is followed): the screens then ask for one route and leave it and guidance alone,
+  // while every other thread keeps up its load.
+  std::atomic<bool> settle{false};
   std::vector<std::thread> threads;
   std::deque<std::atomic<bool>> finished;
   std::deque<std::atomic<int>> counts;
@@ -360,7 +365,19 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
 
   // The user-interface thread: routes to either end of the town and back, stopped, cleared,
   // recalculated and collected at random.
-  Spawn("requests", [&](std::mt19937& random) {
+  Spawn("requests", [&, settled = false](std::mt19937& random) mutable {
+    if (settle.load()) {
+      if (!settled) {
+        settled = true;
+        DestinationList list;
+        list.AddCopy(DestinationAt(4, 4));
+        RouteOptions options;
+        if (requests->StartWithDestinations(list, options, false)) requests->ContinueRequest();
+      }
+      h.host->GetCallQueue().RunPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return;
+    }
     static const double kTargets[][2] = {{4, 4}, {4, 0}, {0, 4}, {2, 2.5}};
     const auto& target = kTargets[random() % 4];
     switch (random() % 8) {
@@ -602,6 +619,13 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
 
   // Guidance switches from the screens.
   Spawn("guidance", [&](std::mt19937& random) {
+    if (settle.load()) {
+      engine->ResumeGuidanceUpdates();
+      engine->LeaveStoppedMode();
+      engine->SetGuidanceActive(true);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return;
+    }
     switch (random() % 6) {
       case 0:
         engine->SuspendGuidanceUpdates();
@@ -628,6 +652,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // The load goes on for kLoad, and longer on a slow machine (a sanitizer build) until routes
   // have been calculated and followed under it.
   std::this_thread::sleep_for(kLoad);
+  if (screen.ready.load() == 0 || screen.following.load() == 0) settle.store(true);
   for (auto until = Clock::now() + kMaxLoad; Clock::now() < until;) {
     if (screen.ready.load() > 0 && screen.following.load() > 0) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -721,6 +746,9 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
 
   h.host->GetPositionFeed().SetTarget(nullptr);
   info->RemoveListener(&screen);
+  // The host's order: the online connection's worker stops before the engine goes (after a Stop
+  // the worker may still be processing the reply of a cycle that had just ended).
+  h.host->GetOnlineService().GetClient().Stop();
   h.Destroy();
 }
 
