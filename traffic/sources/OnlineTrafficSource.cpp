@@ -203,34 +203,28 @@ int OnlineTrafficSource::Start(TrafficArea* area) {
 void OnlineTrafficSource::Stop() {
   // Stopped first: a batch the worker is about to run finds the source stopped.
   MessageSource::Stop();
-  bool running = false;
-  {
-    ScopedLock hold(connectionLock_.get());
-    running = !idle_;
-    idle_ = true;
-    awaitingConnect_ = false;
-    retries_ = 0;
-    connection_ = nullptr;
-  }
+  const bool running = EndExchange();
   if (running && onlineService_ != nullptr) onlineService_->Pause();
 }
 
 void OnlineTrafficSource::ResetConnection() {
   // The next Start begins a fresh cycle on a new connection. The exchange ends quietly: the round
   // that the pause ends reports nothing once the source is idle.
-  bool running = false;
-  {
-    ScopedLock hold(connectionLock_.get());
-    running = !idle_;
-    idle_ = true;
-    awaitingConnect_ = false;
-    retries_ = 0;
-    connection_ = nullptr;
-  }
+  const bool running = EndExchange();
   if (!running) return;
   // No longer requesting: the state says so until the next Start.
   SetState(kIdle);
   if (onlineService_ != nullptr) onlineService_->Pause();
+}
+
+bool OnlineTrafficSource::EndExchange() {
+  ScopedLock hold(connectionLock_.get());
+  const bool running = !idle_;
+  idle_ = true;
+  awaitingConnect_ = false;
+  retries_ = 0;
+  connection_ = nullptr;
+  return running;
 }
 
 int OnlineTrafficSource::LoadLastReply() { return lastReplyStore_->Load(compressFlag_ != 0); }

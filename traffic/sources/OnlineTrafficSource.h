@@ -141,6 +141,8 @@ class OnlineTrafficSource : public OnlineMessageSource, public OnlineServiceRequ
   bool GetLastAnswerTime(std::uint32_t& time) override;
 
  private:
+  // Marks the source idle and forgets the connection and its retries; true when an exchange ran.
+  bool EndExchange();
   // The connection listener given to Open: connected, connect failed, lost, round ended.
   class ConnectionSide : public ConnectionListener {
    public:
