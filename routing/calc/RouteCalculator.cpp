@@ -342,7 +342,22 @@ void RouteCalculator::OnCompleted(QueuedRequest* request) {
   }
 }
 
-void RouteCalculator::OnAborted(QueuedRequest* request) { OnJobAborted(static_cast<RouteCalcJob*>(request)); }
+void RouteCalculator::OnAborted(QueuedRequest* request) {
+  auto* job = static_cast<RouteCalcJob*>(request);
+  if (job->done != 0) {
+    // The abort came after the job had queued its result (between its last step and the step's
+    // finish): the job finished, and its requester hears that result only. A second report would
+    // end whatever the requester started next. A new calculation stays the current route job, so
+    // that it can still be recalculated.
+    {
+      ScopedLock guard(lock_);
+      job->aborted = 0;
+    }
+    OnCompleted(job);
+    return;
+  }
+  OnJobAborted(job);
+}
 void RouteCalculator::OnDropped(QueuedRequest* request) { OnJobDropped(static_cast<RouteCalcJob*>(request)); }
 
 void RouteCalculator::OnJobAborted(RouteCalcJob* job) {

@@ -308,6 +308,66 @@ TEST_F(GridCalc, CancellingTheRunningRequestReportsStatusOneOrNothingWhenSilent)
   }
 }
 
+// A cancel that reaches the calculator after the job queued its route, but before the worker's step
+// finished it, comes too late: the requester hears the route only. The next request, started by the
+// service as soon as that route is handed over, is not ended by a report of the old job, and a
+// recalculation still finds the route job it needs.
+TEST_F(GridCalc, ACancelAfterTheRouteWasQueuedLeavesTheNextRequestAlone) {
+  const WaypointLinkEntry target = Target(h.net.GetLinkId(grid.H(4, 4)));
+  const WaypointLinkEntry* list[] = {&target};
+  // Starts the next request at the moment the first result is delivered, as the service's worker
+  // may do on its own thread.
+  struct StartNextOnResult : CalcRequester {
+    CalcHarness* h = nullptr;
+    void OnRouteCalculated(int status, RouteTraceRegistry* route) override {
+      CalcRequester::OnRouteCalculated(status, route);
+      h->service.Step();
+    }
+  };
+  for (bool recalculation : {false, true}) {
+    SCOPED_TRACE(recalculation ? "recalculation next" : "new calculation next");
+    StartNextOnResult first;
+    CalcRequester next;
+    first.h = &h;
+    for (CalcRequester* r : {static_cast<CalcRequester*>(&first), &next}) {
+      r->start = req.start;
+      r->startLink = req.startLink;
+    }
+    int id = 0;
+    ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {list, 1}, nullptr, &first, &first, &first, &id));
+    ASSERT_TRUE(h.service.Step());
+    RouteCalcJob* job = h.calc.GetCurrentRouteJob();
+    ASSERT_NE(job, nullptr);
+    for (int i = 0; job->phase != 8; ++i) {
+      ASSERT_LT(i, 100000) << "the job never reached its last phase";
+      if (!h.calc.Step()) h.map.Drive();
+    }
+    int nextId = 0;
+    if (recalculation) {
+      ASSERT_TRUE(h.service.RequestRecalculation(5, req.start, MapPoint(4500, 4000), 4, {list, 1}, nullptr, &next, &next, &next,
+                                                 &nextId));
+    } else {
+      ASSERT_TRUE(
+          h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {list, 1}, nullptr, &next, &next, &next, &nextId));
+    }
+    // The last phase queues the route; the cancel comes before the worker's step is finished.
+    h.calc.RunPhases(job);
+    ASSERT_TRUE(h.service.Cancel(id, false));
+    ASSERT_TRUE(h.RunUntilIdle());
+    ASSERT_EQ(first.results.size(), 1u);
+    EXPECT_EQ(first.results[0].first, 0);
+    EXPECT_NE(first.results[0].second, nullptr);
+    // A report of the old job's cancel (status 1) would end it, and its own route would be lost.
+    std::vector<int> statuses;
+    for (const auto& r : next.results) statuses.push_back(r.first);
+    ASSERT_EQ(statuses, std::vector<int>{0});
+    EXPECT_NE(next.results[0].second, nullptr);
+    h.service.DiscardRoute(first.results[0].second);
+    h.service.DiscardRoute(next.results[0].second);
+    EXPECT_FALSE(h.service.IsBusy());
+  }
+}
+
 TEST(RouteCalculatorValues, SearchProgressIsGuardedAgainstNoBlocks) {
   EXPECT_EQ(RouteCalculator::SearchProgress(500, 0, true), 30);
   EXPECT_EQ(RouteCalculator::SearchProgress(0, 2, true), 30);

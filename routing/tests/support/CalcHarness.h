@@ -76,13 +76,15 @@ class CalcHarness {
     service.Init();
     return true;
   }
-  // Steps both workers until neither has work and no map read is pending; false when the step
-  // budget runs out.
+  // Steps both workers until neither has work, neither was woken meanwhile (a result handed over
+  // in the calculator's step wakes the service for its next request) and no map read is pending;
+  // false when the step budget runs out.
   bool RunUntilIdle(int budget = 2000000) {
     for (int i = 0; i < budget; ++i) {
+      const int wakes = calcWorker.wakes + serviceWorker.wakes;
       const bool s = service.Step();
       const bool c = calc.Step();
-      if (!s && !c) {
+      if (!s && !c && wakes == calcWorker.wakes + serviceWorker.wakes) {
         if (map.PendingReads() == 0) return true;
         map.Drive();
       }
