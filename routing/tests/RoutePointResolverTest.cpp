@@ -48,12 +48,38 @@ class WaitingListener : public ResolutionListener {
   std::vector<std::pair<int, int>> events;
 };
 
+// The host's workers, the resolver's own stepping through a gate that a test may close: while it is
+// closed no step of the resolver runs (one under way is finished first), so a state set for the
+// test is not moved on by the worker.
+class GatedWorkers : public WorkerFactory {
+ public:
+  explicit GatedWorkers(WorkerFactory* base) : base_(base) {}
+  void SetGated(WorkerTask* task) { gate_.task = task; }
+  WorkerHandle* CreateWorker(WorkerTask* task) override {
+    return base_->CreateWorker(task == gate_.task ? &gate_ : task);
+  }
+  std::unique_lock<std::mutex> Close() { return std::unique_lock<std::mutex>(gate_.mutex); }
+
+ private:
+  struct Gate : WorkerTask {
+    bool Step() override {
+      std::lock_guard<std::mutex> guard(mutex);
+      return task->Step();
+    }
+    WorkerTask* task = nullptr;
+    std::mutex mutex;
+  };
+  WorkerFactory* base_;
+  Gate gate_;
+};
+
 class RoutePointResolverTest : public ::testing::Test {
  protected:
   RoutePointResolverTest() : harness({Town::Build()}) {
     resolver.SetMapFiles(harness.h.set.GetInfo());
     resolver.SetBlockCache(&harness.cache);
-    EXPECT_TRUE(resolver.Init(&harness.workers, &harness.locks));
+    workers.SetGated(&resolver);
+    EXPECT_TRUE(resolver.Init(&workers, &harness.locks));
   }
   ~RoutePointResolverTest() override {
     resolver.Shutdown();
@@ -74,6 +100,7 @@ class RoutePointResolverTest : public ::testing::Test {
   }
 
   ServerHarness harness;
+  GatedWorkers workers{&harness.workers};
   RoutePointResolver resolver;
   WaitingListener listener;
   std::vector<RoutePoint*> output;
@@ -121,6 +148,8 @@ TEST_F(RoutePointResolverTest, ADestinationFarFromEveryBlockAnchorsNothing) {
 
 TEST_F(RoutePointResolverTest, RequestsAreRefusedWhileBusyAndForUnsupportedDestinations) {
   DestinationRecord destination = DestinationAt(200, 520);
+  // The worker would take the states below back to idle (there is no job behind them).
+  const std::unique_lock<std::mutex> parked = workers.Close();
   for (int state : {RoutePointResolver::kInputJob, RoutePointResolver::kBlockSearch, RoutePointResolver::kAddressJob}) {
     SCOPED_TRACE(state);
     resolver.SetStateForTest(state);
