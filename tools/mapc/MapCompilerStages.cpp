@@ -89,7 +89,9 @@ bool TileStage::Run(MapCompilation& c, std::string& error) {
 }
 
 bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
-  const MapBlockOptions compressed{true, true, true, false};
+  // Attributes raw: route calculation reads them block after block and they compress poorly, so
+  // decoding them doubled the time of a first route on a freshly opened map.
+  const MapBlockOptions stored{.compressAttributes = false, .compressGeometry = true, .compressNames = true};
   std::size_t done = 0;
   for (const RoadBlockPlan& plan : c.roadBlocks) {
     MapBlockParts parts;
@@ -98,7 +100,7 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
       error = "road block " + std::to_string(plan.id) + ": " + why;
       return false;
     }
-    MapBlockOptions options = compressed;
+    MapBlockOptions options = stored;
     options.neighbourFlag = !plan.neighbours.empty();
     if (c.writer.AddMapBlockWithId(plan.id, parts, options) == MapFileWriter::kNoBlockId) {
       error = "road block " + std::to_string(plan.id) + " cannot be stored";

@@ -23,7 +23,8 @@ class TileStage : public MapCompilerStage {
   bool Run(MapCompilation& c, std::string& error) override;
 };
 
-// Road block plans into stored blocks (all three parts LZMA-compressed).
+// Road block plans into stored blocks (geometry and names LZMA-compressed, the attributes that
+// route calculation reads raw: see the README).
 class RoadBlockStage : public MapCompilerStage {
  public:
   const char* Name() const override { return "roads"; }
