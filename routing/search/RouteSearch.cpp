@@ -7,6 +7,7 @@
 #include "routing/RouteCalcStatusSink.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/LinkExpander.h"
+#include "routing/search/RouteSearchTypes.h"
 #include "routing/search/SearchCostLabel.h"
 
 using namespace expansion_state;
@@ -84,10 +85,6 @@ int RouteSearch::Fail() {
   return kFailed;
 }
 
-int RouteSearch::SeedStep() { return Run(true); }
-
-int RouteSearch::SearchStep() { return Run(false); }
-
 bool RouteSearch::OnDataArrived(bool seeding) {
   const std::uint32_t pendingLink = pendingCopy_.link;
   const bool fromSlot = pendingCopy_.kind == SearchCursor::kSlot;
@@ -118,7 +115,8 @@ bool RouteSearch::OnDataArrived(bool seeding) {
   return true;
 }
 
-inline void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
+template <class V>
+inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seeding) {
   RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
   if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
     std::uint64_t transition = slot.value < 0 ? 0 : static_cast<std::uint64_t>(slot.value);
@@ -128,14 +126,15 @@ inline void RouteSearch::Relax(SearchCursor& slot, int k, bool seeding) {
     if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
     const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
     if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
-      Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+      variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
   }
   slot.SetState(kRelaxed);
   ++relaxations_;
 }
 
 // Relax of SearchStep's successor loop (no seed percentage), where the loop inlines it.
-inline void RouteSearch::RelaxSearched(SearchCursor& slot, int k) {
+template <class V>
+inline void RouteSearch::RelaxSearched(V& variant, SearchCursor& slot, int k) {
   RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
   if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
     std::uint64_t cost = startCost_ + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
@@ -143,13 +142,16 @@ inline void RouteSearch::RelaxSearched(SearchCursor& slot, int k) {
     if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
     const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
     if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
-      Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+      variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
   }
   slot.SetState(kRelaxed);
   ++relaxations_;
 }
 
+template <class V>
 int RouteSearch::Run(bool seeding) {
+  V& variant = static_cast<V&>(*this);
+  constexpr bool kQueueBased = V::kQueueBased;
   if (expander_ == nullptr) return Fail();
   const LinkExpander::StepHold hold(expander_);
   if (dataArrived_.load() && !OnDataArrived(seeding)) return Fail();
@@ -190,13 +192,13 @@ int RouteSearch::Run(bool seeding) {
         return kWaiting;
       case kBlockReady:
       blockReady: {
-        if (!seeding && IsQueueBased()) {
-          if (!TakeChosen()) return Fail();
+        if (!seeding && kQueueBased) {
+          if (!variant.V::TakeChosen()) return Fail();
         }
         RoutingBlock* block = expander_->GetCurrentBlock();
         if (block == nullptr || (block->labels == nullptr && !block->ResetLabels())) return Fail();
         std::uint32_t& label = block->labels[link_id::DirectedIndex(cursor_.link)];
-        if (!seeding && IsQueueBased()) label &= ~search_label::kQueued;
+        if (!seeding && kQueueBased) label &= ~search_label::kQueued;
         startCost_ = SearchCostLabel::Decode(label, block->labelBase);
         cursor_.SetState(kFindNode);
         if (chain()) goto findNode;
@@ -232,7 +234,7 @@ int RouteSearch::Run(bool seeding) {
           ++passes_;
           for (int k = 0; k < count; ++k) {
             SearchCursor& s = slots_[static_cast<std::size_t>(k)];
-            if (s.state == kBlockReady) RelaxSearched(s, k);
+            if (s.state == kBlockReady) RelaxSearched(variant, s, k);
           }
           cursor_.SetState(kNextLink);
           if (chain()) goto nextLink;
@@ -254,7 +256,7 @@ int RouteSearch::Run(bool seeding) {
             case kWaitLinkBlock:
               return kWaiting;
             case kBlockReady:
-              Relax(s, k, seeding);
+              Relax(variant, s, k, seeding);
               break;
             default:
               break;
@@ -279,11 +281,11 @@ int RouteSearch::Run(bool seeding) {
             break;
           }
           expander_->ReleaseHeld();
-          if (!ChooseNext(&next)) return kNothingToSearch;
+          if (!variant.V::ChooseNext(&next)) return kNothingToSearch;
           cursor_.link = next;
           return kComplete;
         }
-        if (!ChooseNext(&next)) {
+        if (!variant.V::ChooseNext(&next)) {
           expander_->ReleaseHeld();
           cursor_.Clear(kStart);
           return kComplete;
@@ -298,3 +300,8 @@ int RouteSearch::Run(bool seeding) {
     if (!seeding && ++passes_ >= kPassesPerCall) return kYielded;
   }
 }
+
+template int RouteSearch::Run<RouteSearchType1>(bool);
+template int RouteSearch::Run<RouteSearchType2>(bool);
+template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreA>>(bool);
+template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreB>>(bool);

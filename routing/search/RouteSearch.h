@@ -43,8 +43,8 @@ class RouteSearch {
 
   // Counters 0, the main cursor empty in state 11, every slot empty; the open structure empty.
   virtual void Reset();
-  virtual int SeedStep();
-  virtual int SearchStep();
+  virtual int SeedStep() = 0;
+  virtual int SearchStep() = 0;
   // The variant's open structure.
   virtual void* GetStore() = 0;
 
@@ -81,17 +81,24 @@ class RouteSearch {
   // Variants 2 to 4 keep a queued bit and check the pending link against the cursor.
   virtual bool IsQueueBased() const { return true; }
 
+  // The step machine of SeedStep (seeding) and SearchStep, for the variant V (the class that
+  // derives from this one): the calls into its open structure are made directly and inline, as the
+  // loop makes them for every link. V befriends this class.
+  template <class V>
+  int Run(bool seeding);
+
   LinkExpander* expander_;
   MemoryPoolAdapter* allocator_;
 
  private:
-  int Run(bool seeding);
   // A block the search waited for has arrived: let the waiting cursor or slot go on. False
   // when that fails.
   bool OnDataArrived(bool seeding);
   int Fail();
-  void Relax(SearchCursor& slot, int k, bool seeding);
-  void RelaxSearched(SearchCursor& slot, int k);
+  template <class V>
+  void Relax(V& variant, SearchCursor& slot, int k, bool seeding);
+  template <class V>
+  void RelaxSearched(V& variant, SearchCursor& slot, int k);
   void FreeSeeds();
 
   int seedCount_ = 0;

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
 #include "routing/search/MinCostLinkList.h"
 #include "routing/search/RouteSearch.h"
+#include "routing/search/SearchCostLabel.h"
 #include "routing/search/SearchOpenList.h"
 #include "routing/search/TwoQueueLinkList.h"
 
@@ -19,14 +22,19 @@ class RouteSearchType1 : public RouteSearch {
                    std::int32_t growth, MemoryPoolAdapter* allocator)
       : RouteSearch(expander, listener, allocator), store_(expander, capacity, growth, allocator) {}
 
+  static constexpr bool kQueueBased = false;
+
+  int SeedStep() override { return Run<RouteSearchType1>(true); }
+  int SearchStep() override { return Run<RouteSearchType1>(false); }
   void* GetStore() override { return &store_; }
   MinCostLinkList& Store() { return store_; }
 
  protected:
+  friend class RouteSearch;
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.PopMin(link); }
   void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
-  bool IsQueueBased() const override { return false; }
+  bool IsQueueBased() const override { return kQueueBased; }
 
  private:
   MinCostLinkList store_;
@@ -45,10 +53,15 @@ class RouteSearchType2 : public RouteSearch {
       : RouteSearch(expander, listener, allocator),
         store_(reentryCapacity, reentryGrowth, firstCapacity, firstGrowth, allocator) {}
 
+  static constexpr bool kQueueBased = true;
+
+  int SeedStep() override { return Run<RouteSearchType2>(true); }
+  int SearchStep() override { return Run<RouteSearchType2>(false); }
   void* GetStore() override { return &store_; }
   TwoQueueLinkList& Store() { return store_; }
 
  protected:
+  friend class RouteSearch;
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.PeekNext(link); }
   bool TakeChosen() override { return store_.TakeNext(); }
@@ -73,10 +86,15 @@ class BlockwiseRouteSearch : public RouteSearch {
       : RouteSearch(expander, listener, allocator),
         store_(expander, reenteredCapacity, reenteredGrowth, newCapacity, newGrowth, allocator) {}
 
+  static constexpr bool kQueueBased = true;
+
+  int SeedStep() override { return Run<BlockwiseRouteSearch>(true); }
+  int SearchStep() override { return Run<BlockwiseRouteSearch>(false); }
   void* GetStore() override { return &store_; }
   Store& GetNodeStore() { return store_; }
 
  protected:
+  friend class RouteSearch;
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.SelectNext(link); }
   bool TakeChosen() override { return store_.TakeNext(); }
@@ -95,3 +113,40 @@ class RouteSearchType4 : public BlockwiseRouteSearch<SearchNodeStoreB> {
  public:
   using BlockwiseRouteSearch::BlockwiseRouteSearch;
 };
+
+// A relaxed link enters the open structure: defined here, where the search's loop inlines it.
+inline void RouteSearchType1::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+  const unsigned index = link_id::DirectedIndex(link);
+  std::uint32_t& label = block->labels[index];
+  if (!SearchCostLabel::IsReached(label)) {
+    store_.Append(link);
+    label |= search_label::kReached;
+  }
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
+}
+
+inline void RouteSearchType2::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+  const unsigned index = link_id::DirectedIndex(link);
+  std::uint32_t& label = block->labels[index];
+  if ((label & search_label::kQueued) == 0) {
+    store_.Append(link, SearchCostLabel::IsReached(label));
+    label |= search_label::kQueued;
+  }
+  label |= search_label::kReached;
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
+}
+
+template <class Store>
+void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+  // The search relaxes only a link whose block has labels (the block of the slot, which the
+  // store would look up again).
+  const unsigned index = link_id::DirectedIndex(link);
+  std::uint32_t& label = block->labels[index];
+  // Pushed before the label is set: a block without a label yet counts as new to the search.
+  if ((label & search_label::kQueued) == 0) {
+    store_.PushIn(block, link, SearchCostLabel::IsReached(label));
+    label |= search_label::kQueued;
+  }
+  label |= search_label::kReached;
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
+}
