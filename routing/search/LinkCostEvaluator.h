@@ -81,7 +81,13 @@ class LinkCostEvaluator {
   // link expander inlines them.
   LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const;
   void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
-                std::uint32_t successorLink, LinkCostResult* out) const;
+                std::uint32_t successorLink, LinkCostResult* out) const {
+    PairCostInline(current, successorRecord, successorBlock, successorLink, out);
+  }
+  // The same, always inlined: the search's successor pass.
+  [[gnu::always_inline]] inline void PairCostInline(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                                    const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                                    LinkCostResult* out) const;
 
   const LinkCostParameters& GetParameters() const { return parameters_; }
   std::int32_t GetMode() const { return mode_; }
@@ -158,9 +164,9 @@ inline void LinkCostEvaluator::Finish(const LinkCostSide& current, const std::ui
   out->forbidden = 0;
 }
 
-inline void LinkCostEvaluator::PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
-                                        const RoutingBlock* successorBlock, std::uint32_t successorLink,
-                                        LinkCostResult* out) const {
+inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                              const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                              LinkCostResult* out) const {
   if (!current.motorVehicle) return PairCostOtherModes(current, successorRecord, successorBlock, successorLink, out);
   std::uint32_t own = 0, against = 0;
   SuccessorSpeeds(successorRecord, successorBlock, successorLink, &own, &against);

@@ -283,6 +283,21 @@ inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t
   return true;
 }
 
+// Evaluate for the search's successor pass, its cost rules inline.
+[[gnu::always_inline]] inline bool LinkExpander::EvaluateInline(const ExpansionRecord* current, std::uint32_t successor,
+                                         RoutingBlock* successorBlock, const std::uint8_t* successorRecord,
+                                         ExpansionRecord* out) {
+  if (!currentSideValid_ || currentSide_.link != current->link || successorRecord == nullptr ||
+      successorBlock->labels == nullptr)
+    return EvaluateFirst(current, successor, successorBlock, successorRecord, out, false);
+  out->link = successor;
+  LinkCostResult result;
+  evaluator_->PairCostInline(currentSide_, successorRecord, successorBlock, successor, &result);
+  out->value = result.cost;
+  out->SetState(result.forbidden ? kUnusable : kBlockReady);
+  return true;
+}
+
 bool LinkExpander::EvaluateFirst(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                                  const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
   out->link = successor;
@@ -381,6 +396,78 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
   }
   slotBlocks_[k] = nullptr;
   return false;
+}
+
+LinkExpander::SlotsOutcome LinkExpander::ExpandSlotsUnchecked(const ExpansionRecord* current, int count,
+                                                              ExpansionRecord* slots) {
+  if ((!nodeChecked_ && !CheckNode()) || count > nodeLinkCount_) {
+    // What the slots answer one by one (the node cannot be continued, or more slots than links).
+    for (int k = 0; k < count; ++k) {
+      if (!Expand(current, k, &slots[k], false)) return SlotsOutcome::kFailed;
+      if (slots[k].state == kWaitLinkBlock) return SlotsOutcome::kWaiting;
+    }
+    return SlotsOutcome::kDone;
+  }
+  // What every slot of the node shares: read once.
+  const std::uint32_t allowed = allowedSlots_;
+  const int local = localLinkCount_;
+  const std::uint32_t nodeIndex = nodeId_ & 0xFF;
+  RoutingBlock* const nodeBlock = nodeBlock_;
+  const std::uint32_t nodeBase = nodeBlock->blockId << 8;
+  const MapNodeRecord node = nodeRecord_;
+  for (int k = 0; k < count; ++k) {
+    ExpansionRecord* out = &slots[k];
+    if ((allowed & (1u << k)) == 0) {
+      out->SetState(kUnusable);
+      ForgetSlot(k);
+      continue;
+    }
+    if (k < local) {
+      const std::uint8_t element = node.LocalLink(static_cast<std::uint32_t>(k));
+      std::uint32_t successor = nodeBase + element;
+      const std::uint8_t* record = nodeBlock->GetLinkRecordBytes(element);
+      // Travelled towards the node: against its drawing order when the node is its start.
+      if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && record[6] == nodeIndex)
+        successor |= link_id::kDirectionBit;
+      slotBlocks_[k] = nodeBlock;
+      if (!EvaluateInline(current, successor, nodeBlock, record, out)) return SlotsOutcome::kFailed;
+      continue;
+    }
+    // A successor in another block. Mostly the slot holds that block already, or moves to
+    // another block the search keeps: then Continue's work follows here. Otherwise Expand
+    // answers it (it finds the slot's block as set here and acquires it).
+    const std::uint32_t successor = link_id::ElementId(node.ExternalLink(static_cast<std::uint32_t>(k - local)));
+    const std::uint32_t blockId = link_id::BlockId(successor);
+    RoutingBlock* block = slotBlocks_[k];
+    if (block == nullptr || block->blockId != blockId) {
+      block = slotHeld_[k] != nullptr && slotHeld_[k]->blockId == blockId ? slotHeld_[k] : Lookup(blockId);
+      slotBlocks_[k] = block;
+    }
+    if (IsLoaded(block)) {
+      if (slotHeld_[k] != block && slotKept_[k] && kept_.Contains(block)) {
+        if (pendingHolder_ == Holder::kSlot && pendingSlot_ == k) pendingHolder_ = Holder::kNone;
+        slotHeld_[k] = block;
+      }
+      if (slotHeld_[k] == block) {
+        out->link = successor;
+        if (!ContinueInline(current, block, successor, out)) return SlotsOutcome::kFailed;
+        continue;
+      }
+    }
+    if (!Expand(current, k, out, false)) return SlotsOutcome::kFailed;
+    if (out->state == kWaitLinkBlock) return SlotsOutcome::kWaiting;
+  }
+  return SlotsOutcome::kDone;
+}
+
+[[gnu::always_inline]] inline bool LinkExpander::ContinueInline(const ExpansionRecord* current, RoutingBlock* block, std::uint32_t successor,
+                                         ExpansionRecord* out) {
+  const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(successor));
+  if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
+    const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
+    if (start && *start == nodeId_) successor |= link_id::kDirectionBit;
+  }
+  return EvaluateInline(current, successor, block, record, out);
 }
 
 bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked) {

@@ -95,6 +95,11 @@ class LinkExpander : public RoutingBlockWaiter {
   // out state 3 with out.value = cost, 8 when unusable, 2 (next 3) while its block loads.
   bool ExpandSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Expand(current, k, out, true); }
   bool ExpandSlotUnchecked(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Expand(current, k, out, false); }
+  // ExpandSlotUnchecked for the slots 0 to count - 1 in order, in one pass over the node's record
+  // (a link's successors are evaluated together). Stops at the first slot that fails or waits for
+  // its block, with the answer the search takes from that slot.
+  enum class SlotsOutcome { kDone, kWaiting, kFailed };
+  SlotsOutcome ExpandSlotsUnchecked(const ExpansionRecord* current, int count, ExpansionRecord* slots);
   // Completes a slot whose block has arrived; false when its block or the node is not ready.
   bool ContinueSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, true); }
   bool ContinueSlotUnchecked(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, false); }
@@ -161,6 +166,10 @@ class LinkExpander : public RoutingBlockWaiter {
   // reads the current link's side) and the unusual cases.
   bool EvaluateFirst(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
                      const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked);
+  bool EvaluateInline(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                      const std::uint8_t* successorRecord, ExpansionRecord* out);
+  // Continue's work for an external successor whose block the slot holds, loaded.
+  bool ContinueInline(const ExpansionRecord* current, RoutingBlock* block, std::uint32_t successor, ExpansionRecord* out);
   // Whether the node's slots can be evaluated (both blocks loaded, the node read, the incoming
   // link's slot usable); sets the slots the node's turn restrictions allow. Once per link and step.
   bool CheckNode();

@@ -226,10 +226,13 @@ int RouteSearch::Run(bool seeding) {
           // The yield cannot come between the two passes.
           freshSlots_ = false;
           const int count = slotsInUse_;
-          for (int k = 0; k < count; ++k) {
-            SearchCursor& s = slots_[static_cast<std::size_t>(k)];
-            if (!expander_->ExpandSlotUnchecked(&cursor_, k, &s)) return Fail();
-            if (s.state == kWaitLinkBlock) return kWaiting;
+          switch (expander_->ExpandSlotsUnchecked(&cursor_, count, slots_.data())) {
+            case LinkExpander::SlotsOutcome::kDone:
+              break;
+            case LinkExpander::SlotsOutcome::kWaiting:
+              return kWaiting;
+            case LinkExpander::SlotsOutcome::kFailed:
+              return Fail();
           }
           ++passes_;
           for (int k = 0; k < count; ++k) {
