@@ -215,32 +215,28 @@ void RouteTraceRegistry::RegisterRoutePointLinks() {
   }
 }
 
-TraceLinkEntry* RouteTraceRegistry::FindLinkEntry(std::uint32_t link) const {
-  const MapSlot* slot = FindSlot(link_id::BlockId(link));
-  if (slot == nullptr) return nullptr;
+RouteTraceRegistry::BlockPlace RouteTraceRegistry::PlaceOf(std::uint32_t blockId) const {
+  const MapSlot* slot = FindSlot(blockId);
+  if (slot == nullptr) return {};
   const std::uint32_t group = slot->positionGroup & 0xFF, position = slot->positionGroup >> 8;
   const std::vector<BlockRefEx*>* g = groups_[group];
-  if (g == nullptr || position >= g->size()) return nullptr;
-  const BlockRefEx* b = (*g)[position];
-  const std::uint32_t index = link_id::DirectedIndex(link);
-  if (group == kFirstGroup) {
-    if (b->ownEntries == nullptr || index < static_cast<std::uint32_t>(b->firstEntry) ||
-        index > static_cast<std::uint32_t>(b->lastEntry)) {
-      return nullptr;
-    }
-    return &b->ownEntries[index];
-  }
+  if (g == nullptr || position >= g->size()) return {};
+  return {(*g)[position], group, position};
+}
+
+TraceLinkEntry* RouteTraceRegistry::SharedEntryAt(const BlockPlace& place, std::uint32_t index) const {
+  const BlockRefEx* b = place.block;
   if (b->entries == nullptr || b->firstEntry <= 0) return nullptr;
   const TraceEntryArray& array = *b->entries;
   // The entry made last for the place; only one inside the block's range counts (an earlier block
   // at the same place left its entries below it).
-  const std::vector<std::int32_t>& at = entryAt_[group];
-  const std::size_t place = std::size_t{position} * kDirectedLinks + index;
-  if (place >= at.size() || at[place] == 0) return nullptr;
-  const std::int32_t i = at[place];
+  const std::vector<std::int32_t>& at = entryAt_[place.group];
+  const std::size_t where = std::size_t{place.position} * kDirectedLinks + index;
+  if (where >= at.size() || at[where] == 0) return nullptr;
+  const std::int32_t i = at[where];
   if (i < b->firstEntry || i > b->lastEntry || i >= static_cast<std::int32_t>(array.size())) return nullptr;
   TraceLinkEntry* e = array[static_cast<std::size_t>(i)];
-  if (e != nullptr && e->DirectedIndex() == index && e->Group() == group && e->blockPosition == position) return e;
+  if (e != nullptr && e->DirectedIndex() == index && e->Group() == place.group && e->blockPosition == place.position) return e;
   return nullptr;
 }
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/LinkId.h"
 #include "engine/MapPoint.h"
 #include "foundation/HashMap.h"
 #include "routing/blocks/BlockRefEx.h"
@@ -85,7 +86,29 @@ class RouteTraceRegistry {
   bool AllocateGroup0Entries();
   void RegisterRoutePointLinks();
 
-  TraceLinkEntry* FindLinkEntry(std::uint32_t link) const;
+  TraceLinkEntry* FindLinkEntry(std::uint32_t link) const { return EntryAt(PlaceOf(link_id::BlockId(link)), link_id::DirectedIndex(link)); }
+  // Where a mapped block's entries are. A block keeps its group and position once mapped, so a
+  // caller that looks up many links of few blocks (the route walk) can keep the place and ask
+  // EntryAt for each link instead of FindLinkEntry.
+  struct BlockPlace {
+    const BlockRefEx* block = nullptr;  // null: the block is not mapped
+    std::uint32_t group = 0;
+    std::uint32_t position = 0;
+  };
+  BlockPlace PlaceOf(std::uint32_t blockId) const;
+  // FindLinkEntry for the link of the directed index in the block at the place.
+  TraceLinkEntry* EntryAt(const BlockPlace& place, std::uint32_t directedIndex) const {
+    const BlockRefEx* b = place.block;
+    if (b == nullptr) return nullptr;
+    if (place.group == kFirstGroup) {
+      if (b->ownEntries == nullptr || directedIndex < static_cast<std::uint32_t>(b->firstEntry) ||
+          directedIndex > static_cast<std::uint32_t>(b->lastEntry)) {
+        return nullptr;
+      }
+      return &b->ownEntries[directedIndex];
+    }
+    return SharedEntryAt(place, directedIndex);
+  }
   // Null when the link's block is not in the network or every group is full.
   TraceLinkEntry* GetOrCreateLinkEntry(std::uint32_t link);
   void ClearBlockStates();
@@ -137,6 +160,7 @@ class RouteTraceRegistry {
   using BlockMap = HashMap<std::int32_t, MapSlot, IntKeyTraits>;
 
   const MapSlot* FindSlot(std::uint32_t blockId) const;
+  TraceLinkEntry* SharedEntryAt(const BlockPlace& place, std::uint32_t directedIndex) const;
   void Map(std::uint32_t blockId, std::uint32_t group, std::uint32_t position, std::int32_t firstEntry);
   TraceLinkEntry* NewEntry(TraceEntryArray& array, std::uint32_t directedIndex, std::uint32_t group, std::uint32_t position, std::int32_t* index);
   BlockRefEx* NewBlock(RoutingBlock* state, TraceEntryArray* array);

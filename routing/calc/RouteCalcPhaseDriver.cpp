@@ -454,13 +454,24 @@ void RouteCalcPhaseDriver::EndChain(TraceLinkEntry* joined) {
   if (time_ >= 0) time_ += static_cast<std::int64_t>(joined->time) * timeUnit;
 }
 
-RoutingBlock* RouteCalcPhaseDriver::FindWalkBlock(std::uint32_t blockId) {
+RouteCalcPhaseDriver::FoundBlock& RouteCalcPhaseDriver::FindWalkSlot(std::uint32_t blockId) {
   FoundBlock& f = walkFound_[blockId & (walkFound_.size() - 1)];
   if (f.id != blockId) {
     f.id = blockId;
     f.block = registry_->Find(blockId);
+    f.place = {};
   }
-  return f.block;
+  return f;
+}
+
+TraceLinkEntry* RouteCalcPhaseDriver::WalkEntryFor(std::uint32_t link) {
+  FoundBlock& f = FindWalkSlot(link_id::BlockId(link));
+  // A block the route does not map yet is looked up again: its first entry maps it.
+  if (f.place.block == nullptr) f.place = route_->PlaceOf(link_id::BlockId(link));
+  if (TraceLinkEntry* e = route_->EntryAt(f.place, link_id::DirectedIndex(link))) return e;
+  TraceLinkEntry* e = route_->GetOrCreateLinkEntry(link);
+  if (e != nullptr) MarkPending(e);
+  return e;
 }
 
 RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldNewWalkBlock(RoutingBlock* block) {
@@ -625,7 +636,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       if (time_ >= 0) time_ += penalty;
       current_->time = static_cast<std::uint16_t>(std::min<std::int64_t>(std::int64_t{current_->time} + penalty, kMaxTime));
     }
-    TraceLinkEntry* nextEntry = EntryFor(next);
+    TraceLinkEntry* nextEntry = WalkEntryFor(next);
     if (nextEntry == nullptr) return broken();
     current_->next = nextEntry;
     last_ = current_;

@@ -103,6 +103,9 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   void EndChain(TraceLinkEntry* joined);
   // The entry of a link, created (not walked yet) when missing; null when its block is unknown.
   TraceLinkEntry* EntryFor(std::uint32_t link);
+  // EntryFor under a WalkScope: the place of the link's block in the route is remembered with the
+  // block (a hash look-up per walked link was a third of the walk).
+  TraceLinkEntry* WalkEntryFor(std::uint32_t link);
   // Remaining values along the finished stretch; false (status 8) without a first entry.
   bool Distribute();
   bool NextStretch();
@@ -123,7 +126,13 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     RouteCalcPhaseDriver& driver_;
     RoutingBlockLoader* loader_;
   };
-  RoutingBlock* FindWalkBlock(std::uint32_t blockId);
+  struct FoundBlock {
+    std::uint32_t id = 0xFFFFFFFFu;  // no block id has all bits set
+    RoutingBlock* block = nullptr;
+    RouteTraceRegistry::BlockPlace place;  // where the route keeps the block's entries, once known
+  };
+  FoundBlock& FindWalkSlot(std::uint32_t blockId);
+  RoutingBlock* FindWalkBlock(std::uint32_t blockId) { return FindWalkSlot(blockId).block; }
   Use HoldWalkBlock(RoutingBlock* block) {
     // Unused places are null; a null block is for UseBlock to refuse.
     if (block != nullptr && (walkHeldBlocks_[0] == block || walkHeldBlocks_[1] == block || walkHeldBlocks_[2] == block ||
@@ -146,11 +155,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   RouteCalcStatusSink* statusSink_ = nullptr;
   Lockable* lock_ = nullptr;
   bool walkHeld_ = false;  // a WalkScope holds the loader's lock: UseBlock takes it no more
-  struct FoundBlock {
-    std::uint32_t id = 0xFFFFFFFFu;  // no block id has all bits set
-    RoutingBlock* block = nullptr;
-  };
-  std::array<FoundBlock, 16> walkFound_{};  // by the block id's low bits
+  std::array<FoundBlock, 64> walkFound_{};  // by the block id's low bits
   std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
   static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
