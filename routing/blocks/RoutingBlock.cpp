@@ -1,5 +1,6 @@
 #include "routing/blocks/RoutingBlock.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "engine/LinkId.h"
@@ -40,10 +41,13 @@ void RoutingBlock::FreeArrays() {
 bool RoutingBlock::ResetLabels() {
   labelBase = kNoBase;
   if (allocator == nullptr) return false;
-  allocator->Free(labels);
-  labels = static_cast<std::uint32_t*>(allocator->Allocate(kDirectedLinks * sizeof(std::uint32_t)));
-  if (labels == nullptr) return false;
-  for (std::uint32_t i = 0; i < kDirectedLinks; ++i) labels[i] = kNoLabel;
+  // The array is kept from search to search: every search resets the labels of all registered
+  // blocks, and a new array each time cost a free and an allocation from the pool per block.
+  if (labels == nullptr) {
+    labels = static_cast<std::uint32_t*>(allocator->Allocate(kDirectedLinks * sizeof(std::uint32_t)));
+    if (labels == nullptr) return false;
+  }
+  std::fill_n(labels, kDirectedLinks, kNoLabel);
   return true;
 }
 

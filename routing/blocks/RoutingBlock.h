@@ -46,7 +46,8 @@ class RoutingBlock : public BlockRef {
   void InitForUse(MemoryPoolAdapter* allocator, const BlockRef& ref);
   // Back to the constructed state (arrays freed, reference cleared); the allocator stays.
   void Reset();
-  // Base -1 and a fresh label array with every word kNoLabel. False when it cannot be allocated.
+  // Base -1 and every label word kNoLabel, in the block's array (allocated when it has none).
+  // False when it cannot be allocated.
   bool ResetLabels();
   // Frees the labels and the speed table.
   void FreeArrays();

@@ -455,13 +455,26 @@ TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsEveryRegisteredBlock) {
     registry.Insert(blocks[i]->blockId) = blocks[i];
     blocks[i]->labelBase = 40;
   }
+  const auto expectCleared = [&] {
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase);
+      ASSERT_NE(blocks[i]->labels, nullptr);
+      EXPECT_TRUE(std::all_of(blocks[i]->labels, blocks[i]->labels + 512, [](std::uint32_t w) { return w == 0x1FFFFFF; }));
+    }
+    EXPECT_EQ(blocks[3]->labels, nullptr);
+  };
   registry.ResetLabels();
+  expectCleared();
+  // The next search's reset clears what the last one labelled, in the arrays the blocks have.
+  std::uint32_t* arrays[3] = {};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase);
-    ASSERT_NE(blocks[i]->labels, nullptr);
-    EXPECT_TRUE(std::all_of(blocks[i]->labels, blocks[i]->labels + 512, [](std::uint32_t w) { return w == 0x1FFFFFF; }));
+    arrays[i] = blocks[i]->labels;
+    blocks[i]->labelBase = 40;
+    blocks[i]->labels[0] = blocks[i]->labels[511] = 7;
   }
-  EXPECT_EQ(blocks[3]->labels, nullptr);
+  registry.ResetLabels();
+  expectCleared();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->labels, arrays[i]);
 }
 
 }  // namespace
