@@ -46,16 +46,6 @@ RecordSide Read(const std::uint8_t* record, const RoutingBlock* block, std::uint
   return s;
 }
 
-std::uint32_t LengthOf(const std::uint8_t* record) {
-  return MapAttributeEntry::Decode(record).Length();
-}
-
-// The heading sector of the current link where it leaves the node between it and its successor:
-// the start of a link travelled along its drawing order, its end when travelled against it.
-int DepartureSector(const std::uint8_t* record, std::uint32_t link) {
-  return link_id::IsReversed(link) ? (record[4] >> 2) & 7 : (record[4] >> 5) & 7;
-}
-
 }  // namespace
 
 std::ostream& operator<<(std::ostream& os, const LinkCostResult& r) {
@@ -121,31 +111,14 @@ void LinkCostEvaluator::CopyTurns() {
   }
 }
 
-LinkCostSide LinkCostEvaluator::CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const {
-  // What Read gives, read here directly (once per link).
-  LinkCostSide s;
-  const std::uint32_t element = link_id::IndexInBlock(link);
-  if (block != nullptr && block->speedTable != nullptr) {
-    s.own = block->speedTable[element] & 0x7Fu;
-    s.against = block->speedTable[RoutingBlock::kAgainst + element] & 0x7Fu;
-  } else {
-    const std::uint32_t w1 = static_cast<std::uint32_t>(record[2] | (record[3] << 8));
-    s.own = (w1 >> 7) & 0x7Fu;
-    s.against = w1 & 0x7Fu;
-  }
-  s.directed = link_id::IsReversed(link) ? s.against : s.own;
-  s.attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
-  if (block != nullptr && block->labels != nullptr) s.label = &block->labels[link_id::DirectedIndex(link)];
-  s.record = record;
-  s.link = link;
-  s.length = LengthOf(record);
-  s.departureSector = static_cast<std::uint8_t>(DepartureSector(record, link));
+LinkCostEvaluator::ProfileValues LinkCostEvaluator::ReadProfile() const {
+  ProfileValues v;
   const RouteOptions* options = profile_ != nullptr ? profile_->GetOptions() : nullptr;
-  s.motorVehicle = options != nullptr && options->IsMotorVehicle();
-  s.naviMode = options != nullptr ? options->naviMode : RouteOptions::kCar;
-  s.maximumSpeed = s.motorVehicle ? profile_->GetMaximumSpeed() : 0;
-  s.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
-  return s;
+  v.motorVehicle = options != nullptr && options->IsMotorVehicle();
+  v.naviMode = options != nullptr ? options->naviMode : RouteOptions::kCar;
+  v.maximumSpeed = v.motorVehicle ? profile_->GetMaximumSpeed() : 0;
+  v.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
+  return v;
 }
 
 bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) const {

@@ -79,7 +79,20 @@ class LinkCostEvaluator {
   // PairCost(CurrentSide(current), successor) answers what LinkCost answers for the pair. The
   // motor vehicles' rules run for every successor the search evaluates: defined below, where the
   // link expander inlines them.
-  LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const;
+  LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link) const {
+    return CurrentSide(record, block, link, ReadProfile());
+  }
+  // The profile's values a current side holds, read once for the links of a search step.
+  struct ProfileValues {
+    std::uint32_t maximumSpeed = 0;
+    std::uint32_t avoidMask = 0;
+    std::int32_t naviMode = 0;
+    bool motorVehicle = false;
+  };
+  ProfileValues ReadProfile() const;
+  // CurrentSide with the profile's values at hand (the search's every link: inline).
+  LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
+                           const ProfileValues& profile) const;
   void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
                 std::uint32_t successorLink, LinkCostResult* out) const {
     PairCostInline(current, successorRecord, successorBlock, successorLink, out);
@@ -121,6 +134,27 @@ class LinkCostEvaluator {
   TurnPenalty turns_[LinkCostParameters::kTurnIndexes][8] = {};
   void CopyTurns();
 };
+
+inline LinkCostSide LinkCostEvaluator::CurrentSide(const std::uint8_t* record, const RoutingBlock* block,
+                                                  std::uint32_t link, const ProfileValues& profile) const {
+  LinkCostSide s;
+  SuccessorSpeeds(record, block, link, &s.own, &s.against);
+  const bool reversed = link_id::IsReversed(link);
+  s.directed = reversed ? s.against : s.own;
+  s.attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
+  if (block != nullptr && block->labels != nullptr) s.label = &block->labels[link_id::DirectedIndex(link)];
+  s.record = record;
+  s.link = link;
+  s.length = MapAttributeEntry::Decode(record).Length();
+  // The heading sector where the link leaves the node between it and its successor: its start
+  // when travelled along its drawing order, its end when against it.
+  s.departureSector = static_cast<std::uint8_t>(reversed ? (record[4] >> 2) & 7 : (record[4] >> 5) & 7);
+  s.motorVehicle = profile.motorVehicle;
+  s.naviMode = profile.naviMode;
+  s.maximumSpeed = profile.maximumSpeed;
+  s.avoidMask = profile.avoidMask;
+  return s;
+}
 
 inline void LinkCostEvaluator::SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block,
                                                std::uint32_t link, std::uint32_t* own, std::uint32_t* against) {

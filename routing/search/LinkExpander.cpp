@@ -27,6 +27,7 @@ LinkExpander::StepHold::StepHold(LinkExpander* expander) : expander_(expander) {
   if (expander_ != nullptr) {
     expander_->currentSideValid_ = false;
     expander_->nodeChecked_ = false;
+    if (expander_->evaluator_ != nullptr) expander_->profile_ = expander_->evaluator_->ReadProfile();
   }
   if (expander_ == nullptr || expander_->loader_ == nullptr || expander_->stepHeld_) {
     expander_ = nullptr;
@@ -83,15 +84,9 @@ bool LinkExpander::SeedLink(int slot, std::uint32_t link) {
   return true;
 }
 
-void LinkExpander::SetCurrentLink(std::uint32_t link) {
-  currentLink_ = link;
-  nodeChecked_ = false;
-  currentSideValid_ = false;
-  const std::uint32_t blockId = link_id::BlockId(link);
-  if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) {
-    if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
-    currentBlock_ = Lookup(blockId);
-  }
+void LinkExpander::ChangeCurrentBlock(std::uint32_t blockId) {
+  if (currentHeld_ != nullptr) ReleaseHolder(Holder::kCurrent, 0);
+  currentBlock_ = Lookup(blockId);
 }
 
 LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder holder, int slot, ExpansionRecord* r) {
@@ -166,7 +161,7 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   nodeChecked_ = false;
   // The cost rules' side of the link, for all its successors in this step.
   currentSideValid_ = evaluator_ != nullptr;
-  if (currentSideValid_) currentSide_ = evaluator_->CurrentSide(record, currentBlock_, r->link);
+  if (currentSideValid_) currentSide_ = evaluator_->CurrentSide(record, currentBlock_, r->link, profile_);
   // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
   const bool reversed = link_id::IsReversed(r->link);
   const std::uint8_t index = reversed ? record[7] : record[6];
@@ -182,8 +177,17 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   nodeRecord_ = MapNodeRecord();
   const std::uint32_t nodeBlockId = nodeId >> 8;
   if (nodeBlock_ == nullptr || nodeBlock_->blockId != nodeBlockId) {
+    RoutingBlock* block = FindBlock(nodeBlockId);
+    if (nodeHeld_ != nullptr && nodeKept_ && IsLoaded(block) && kept_.Contains(block)) {
+      // From one block the search keeps to another: what releasing and acquiring would do.
+      if (pendingHolder_ == Holder::kNode) pendingHolder_ = Holder::kNone;
+      nodeBlock_ = block;
+      nodeHeld_ = block;
+      r->SetState(kReadNode);
+      return true;
+    }
     if (nodeHeld_ != nullptr) ReleaseHolder(Holder::kNode, 0);
-    nodeBlock_ = FindBlock(nodeBlockId);
+    nodeBlock_ = block;
   }
   if (nodeBlock_ == nullptr) {
     r->SetState(kNextLink);
@@ -511,18 +515,6 @@ void LinkExpander::ReleaseHeld() {
   ForgetLookups();
   pendingHolder_ = Holder::kNone;
   EndLink();
-}
-
-void LinkExpander::EndLink() {
-  currentSideValid_ = false;
-  nodeChecked_ = false;
-  currentRecord_ = nullptr;
-  currentRecordLink_ = 0;
-  nodeRecord_ = MapNodeRecord();
-  nodeId_ = 0;
-  ownSlot_ = kNoSlot;
-  nodeLinkCount_ = kMaxSlots;
-  localLinkCount_ = 0;
 }
 
 void LinkExpander::ReleasePending() {

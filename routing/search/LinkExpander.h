@@ -124,7 +124,13 @@ class LinkExpander : public RoutingBlockWaiter {
       return slotBlocks_[k];
     return OtherBlockFor(link);
   }
-  void SetCurrentLink(std::uint32_t link);
+  void SetCurrentLink(std::uint32_t link) {
+    currentLink_ = link;
+    nodeChecked_ = false;
+    currentSideValid_ = false;
+    const std::uint32_t blockId = link_id::BlockId(link);
+    if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) ChangeCurrentBlock(blockId);
+  }
   RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
   // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
   // Mostly the block is still at hand from the link before: answered here, where the search inlines it.
@@ -140,7 +146,17 @@ class LinkExpander : public RoutingBlockWaiter {
   void ReleaseHeld();
   // Clears the node data after a link; the blocks stay acquired for the next links (a search
   // mostly goes on in the blocks it just used), until ReleaseHeld, Reset or Release.
-  void EndLink();
+  void EndLink() {
+    currentSideValid_ = false;
+    nodeChecked_ = false;
+    currentRecord_ = nullptr;
+    currentRecordLink_ = 0;
+    nodeRecord_ = MapNodeRecord();
+    nodeId_ = 0;
+    ownSlot_ = kNoSlot;
+    nodeLinkCount_ = kMaxSlots;
+    localLinkCount_ = 0;
+  }
   // Releases the acquisition made by the search's pending request (the block it waited for is
   // no longer wanted).
   void ReleasePending();
@@ -182,6 +198,8 @@ class LinkExpander : public RoutingBlockWaiter {
     return block != nullptr && block->dataStatus == RoutingBlock::kLoaded && block->HasData();
   }
   Acquisition AcquireCurrentBlock(ExpansionRecord* r);
+  // SetCurrentLink for a link in another block than the current one.
+  void ChangeCurrentBlock(std::uint32_t blockId);
   // SlotBlockFor when the slot holds another block: the node's block, else the registry's.
   RoutingBlock* OtherBlockFor(std::uint32_t link) const;
   // The registry's block of the id, through a small table of the ids looked up lately (the
@@ -200,6 +218,8 @@ class LinkExpander : public RoutingBlockWaiter {
   // The cost rules' side of the link being expanded, valid within one step of the search.
   LinkCostSide currentSide_;
   bool currentSideValid_ = false;
+  // The profile's values for the current sides, read at the start of every search step.
+  LinkCostEvaluator::ProfileValues profile_;
   // CheckNode's answer for the link being expanded, valid within one step of the search.
   bool nodeChecked_ = false;
   std::uint32_t allowedSlots_ = 0;

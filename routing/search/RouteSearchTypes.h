@@ -137,7 +137,7 @@ inline void RouteSearchType2::Enter(int, std::uint32_t link, RoutingBlock* block
 }
 
 template <class Store>
-void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+[[gnu::always_inline]] inline void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
   // The search relaxes only a link whose block has labels (the block of the slot, which the
   // store would look up again).
   const unsigned index = link_id::DirectedIndex(link);
