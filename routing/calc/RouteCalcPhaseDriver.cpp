@@ -700,14 +700,28 @@ bool RouteCalcPhaseDriver::NextStretch() {
     BlockRefEx* block = (*group)[blockIndex_];
     TraceLinkEntry* entry = nullptr;
     if (block != nullptr && group_ == 0 && block->ownEntries != nullptr) {
-      // A first-group block's own entries, all of that block: the next one not walked yet.
+      // A first-group block's own entries, all of that block: the next one not walked yet. Most
+      // of them have no label (the search reached only part of the block's links): such a
+      // stretch is ended here as EndUnlabelledStretch would end it, and counted, unless it is the
+      // stretch the step yields at, which waits for the next step like any other.
+      const std::uint32_t base = block->blockId << 8;
+      const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
+      const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
       while (entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
         TraceLinkEntry* e = &block->ownEntries[entryIndex_++];
-        if (IsPending(e)) {
-          // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-          BeginWalk(e, (block->blockId << 8) | e->element | (e->Reversed() ? link_id::kDirectionBit : 0));
-          return true;
+        if (!IsPending(e)) continue;
+        // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
+        const std::uint32_t link = base | e->element | (e->Reversed() ? link_id::kDirectionBit : 0);
+        const bool unlabelled = labels == nullptr || !SearchCostLabel::IsReached(labels[link_id::DirectedIndex(link)]);
+        if (unlabelled && yieldCounter_ + 1 < kStretchesPerYield) {
+          ++yieldCounter_;
+          MarkUnreachable(e);
+          e->next = nullptr;
+          ++walked_;
+          continue;
         }
+        BeginWalk(e, link);
+        return true;
       }
       ++blockIndex_;
       entryIndex_ = 0;

@@ -95,9 +95,9 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   bool BeginFirstWalk();
   // Under a WalkScope.
   int Walk(bool withStatistics);
-  // Under a WalkScope, for a stretch that NextStretch began: when its first link has no label
-  // (most of a first-group block's 512 entries), ends it as Walk and Distribute would (the entry
-  // unreachable) without walking; false otherwise.
+  // Under a WalkScope, for a stretch that NextStretch began: when its first link has no label,
+  // ends it as Walk and Distribute would (the entry unreachable) without walking; false otherwise.
+  // (NextStretch ends most such stretches of the first group itself.)
   bool EndUnlabelledStretch();
   // Ends the chain at the entry it joins (null: it reaches no target).
   void EndChain(TraceLinkEntry* joined);
@@ -108,6 +108,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   TraceLinkEntry* WalkEntryFor(std::uint32_t link);
   // Remaining values along the finished stretch; false (status 8) without a first entry.
   bool Distribute();
+  // Under a WalkScope: begins the next stretch; false when none is left.
   bool NextStretch();
   void BeginWalk(TraceLinkEntry* entry, std::uint32_t link);
   Use UseBlock(RoutingBlock* block);
