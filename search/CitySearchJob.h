@@ -12,6 +12,7 @@
 #include "engine/NavJob.h"
 #include "search/CityAreaWalkTask.h"
 #include "search/CityCandidateTasks.h"
+#include "search/CityRecord.h"
 #include "search/CityRecordTask.h"
 #include "search/RecordFetchJob.h"
 #include "search/ZipPointsTask.h"
@@ -21,7 +22,9 @@ class RoutePoint;
 
 class CitySearchJob : public NavJob {
  public:
-  static constexpr int kZipSize = 12;
+  // Postcodes are merged and compared in full, as long as a part table entry may hold one; the
+  // result's field keeps what fits in it.
+  static constexpr int kZipSize = PartTableEntry::kPostcodeCapacity;
 
   // tasks: what searches the postcode positions in ZIP-points mode (without it that mode finds
   // none).
