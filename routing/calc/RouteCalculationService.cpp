@@ -157,6 +157,10 @@ bool RouteCalculationService::Step() {
     for (const auto& slot : slots_) queued = queued || slot->Count() != 0;
     if (!queued) return false;
     request = ProcessNext();
+    // The request's options and waypoint links are the requester's, read while the request is
+    // handed over with the lock left: a requester cancelled silently meanwhile waits until it is
+    // seen handing nothing (IsDelivering) before it goes.
+    if (request != nullptr) ++deliveries_;
   }
   if (request == nullptr) return true;
   // The calculator is started with the lock left: while it calculates it asks this service for the
@@ -166,6 +170,7 @@ bool RouteCalculationService::Step() {
   bool cancelled = false;
   {
     ScopedLock guard(lock_);
+    --deliveries_;
     cancelled = started && cancelRequested_ != 0 && running_ == request;
   }
   if (!started) {

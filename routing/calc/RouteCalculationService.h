@@ -60,9 +60,10 @@ class RouteCalculationService : public RouteCalcResultListener,
   bool GetStartLink(std::uint32_t* link) override;
   int GetStartPercent() override;
 
-  // A progress or a result is being handed to a requester's listener. A requester whose request
-  // was cancelled silently before a moment at which this was false hears nothing more from the
-  // service and may be deleted.
+  // A progress or a result is being handed to a requester's listener, or a request (with the
+  // requester's options and waypoint links) to the calculator. A requester whose request was
+  // cancelled silently before a moment at which this was false is not reached by the service any
+  // more and may be deleted.
   bool IsDelivering() const;
   bool IsBusy() const { return busy_ != 0; }
   int QueuedCount() const;
@@ -84,7 +85,7 @@ class RouteCalculationService : public RouteCalcResultListener,
   // Cancels on their way to the calculator with the lock left; no request starts meanwhile, so
   // the abort cannot reach a calculation started after the cancel.
   int abortsInFlight_ = 0;
-  // Listener calls made with the lock left (see IsDelivering).
+  // Listener calls and hand-overs of a request made with the lock left (see IsDelivering).
   int deliveries_ = 0;
   RouteCalculator* calculator_ = nullptr;
   RouteCalcRequest* running_ = nullptr;

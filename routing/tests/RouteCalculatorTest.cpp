@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "engine/LinkId.h"
@@ -366,6 +367,65 @@ TEST_F(GridCalc, ACancelAfterTheRouteWasQueuedLeavesTheNextRequestAlone) {
     h.service.DiscardRoute(next.results[0].second);
     EXPECT_FALSE(h.service.IsBusy());
   }
+}
+
+// Locks that run a test's call once, on the next Lock after it was set.
+class HookLock : public Lockable {
+ public:
+  int Lock() override {
+    const int r = inner_.Lock();
+    if (hook) {
+      const std::function<void()> call = std::move(hook);
+      hook = nullptr;
+      call();
+    }
+    return r;
+  }
+  int Unlock() override { return inner_.Unlock(); }
+  std::function<void()> hook;
+
+ private:
+  TestLock inner_;
+};
+
+class HookLocks : public LockFactory {
+ public:
+  Lockable* CreateLock() override { return new HookLock; }
+  RwLock* CreateRwLock() override { return new TestRwLock; }
+};
+
+class HookedGridCalc : public GridCalc {
+ protected:
+  void SetUp() override {
+    h.lockFactory = &locks;
+    GridCalc::SetUp();
+  }
+  HookLocks locks;
+};
+
+// The service hands a request to the calculator with its lock left, and the calculator reads the
+// requester's options and waypoint links. A requester cancelled silently meanwhile (a leg of a
+// retired route job) is deleted once the service is seen delivering nothing: the hand-over counts.
+TEST_F(HookedGridCalc, AHandOverToTheCalculatorCountsAsDelivering) {
+  const WaypointLinkEntry target = Target(h.net.GetLinkId(grid.H(4, 4)));
+  const WaypointLinkEntry* list[] = {&target};
+  int id = 0;
+  ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {list, 1}, nullptr, &req, &req, &req, &id));
+  bool called = false;
+  bool delivering = false;
+  // The calculator takes its lock while it sets the calculation up.
+  static_cast<HookLock*>(h.calc.GetLock())->hook = [&] {
+    called = true;
+    EXPECT_TRUE(h.service.Cancel(id, true));
+    delivering = h.service.IsDelivering();
+  };
+  ASSERT_TRUE(h.service.Step());
+  ASSERT_TRUE(called);
+  EXPECT_TRUE(delivering) << "the requester could go while its options and links are read";
+  EXPECT_FALSE(h.service.IsDelivering());
+  ASSERT_TRUE(h.RunUntilIdle());
+  EXPECT_TRUE(req.results.empty());
+  EXPECT_FALSE(h.service.IsBusy());
 }
 
 TEST(RouteCalculatorValues, SearchProgressIsGuardedAgainstNoBlocks) {
