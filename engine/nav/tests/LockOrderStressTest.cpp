@@ -155,6 +155,7 @@ class ScreenObserver : public Observer {
     if (const RouteRequestStatus* status = info->GetRouteRequestStatus(7)) {
       if (status->state == RouteRequestManager::kReady) ++ready;
       if (status->state == RouteRequestManager::kFailed) ++failed;
+      lastFailed.store(status->state == RouteRequestManager::kFailed);
     }
     sink += info->GetTotalRemainingDistance();
   }
@@ -163,6 +164,7 @@ class ScreenObserver : public Observer {
   std::atomic<int> following{0};
   std::atomic<int> ready{0};
   std::atomic<int> failed{0};
+  std::atomic<bool> lastFailed{false};  // the last status seen was a failed request
   std::atomic<std::int64_t> sink{0};
 };
 
@@ -303,8 +305,8 @@ class LockOrderStressTest : public ::testing::Test {
   std::atomic<bool> stop{false};
   // Set when the load has run for kLoad without a route calculated and followed (a slow sanitizer
   // build on a busy machine, where a route rarely survives the screens' churn from its hand-over
-  // until it is followed): the screens then ask for one route and leave it and guidance alone,
-  // while every other thread keeps up its load.
+  // until it is followed): the screens then ask for one route (again when the ask failed) and
+  // leave it and guidance alone, while every other thread keeps up its load.
   std::atomic<bool> settle{false};
   std::vector<std::thread> threads;
   std::deque<std::atomic<bool>> finished;
@@ -367,8 +369,11 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // recalculated and collected at random.
   Spawn("requests", [&, settled = false](std::mt19937& random) mutable {
     if (settle.load()) {
-      if (!settled) {
+      // Asked again while the last ask failed: a destination is refused while the resolver steps
+      // an input job of the address thread, and such an ask ends with no destination found.
+      if (!settled || screen.lastFailed.load()) {
         settled = true;
+        screen.lastFailed.store(false);
         DestinationList list;
         list.AddCopy(DestinationAt(4, 4));
         RouteOptions options;
