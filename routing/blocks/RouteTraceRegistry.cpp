@@ -241,11 +241,18 @@ TraceLinkEntry* RouteTraceRegistry::SharedEntryAt(const BlockPlace& place, std::
 }
 
 TraceLinkEntry* RouteTraceRegistry::GetOrCreateLinkEntry(std::uint32_t link) {
-  if (TraceLinkEntry* found = FindLinkEntry(link)) return found;
+  const BlockPlace place = PlaceOf(link_id::BlockId(link));
+  if (TraceLinkEntry* found = EntryAt(place, link_id::DirectedIndex(link))) return found;
+  return CreateLinkEntry(link, place);
+}
+
+TraceLinkEntry* RouteTraceRegistry::CreateLinkEntry(std::uint32_t link, const BlockPlace& place) {
   const std::uint32_t blockId = link_id::BlockId(link);
   const std::uint32_t index = link_id::DirectedIndex(link);
-  std::uint32_t group = 0, position = 0;
-  if (Locate(blockId, &group, &position)) {
+  std::uint32_t group = place.group, position = place.position;
+  // A block mapped to no place in its group is not given a second place.
+  if (place.block == nullptr && Locate(blockId, nullptr, nullptr)) return nullptr;
+  if (place.block != nullptr) {
     BlockRefEx* b = (*groups_[group])[position];
     if (group == kFirstGroup || b->entries == nullptr) return nullptr;  // group 0 has every entry or none
     std::int32_t at = 0;

@@ -111,6 +111,9 @@ class RouteTraceRegistry {
   }
   // Null when the link's block is not in the network or every group is full.
   TraceLinkEntry* GetOrCreateLinkEntry(std::uint32_t link);
+  // GetOrCreateLinkEntry for a link whose entry EntryAt did not find at the place of its block
+  // (from PlaceOf): the new entry, without looking the link and its block up again.
+  TraceLinkEntry* CreateLinkEntry(std::uint32_t link, const BlockPlace& place);
   void ClearBlockStates();
 
   // The block of an entry, through its group and position; null when there is none.

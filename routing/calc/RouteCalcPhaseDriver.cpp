@@ -464,12 +464,11 @@ RouteCalcPhaseDriver::FoundBlock& RouteCalcPhaseDriver::FindWalkSlot(std::uint32
   return f;
 }
 
-TraceLinkEntry* RouteCalcPhaseDriver::WalkEntryFor(std::uint32_t link) {
-  FoundBlock& f = FindWalkSlot(link_id::BlockId(link));
+TraceLinkEntry* RouteCalcPhaseDriver::WalkEntryFor(FoundBlock& f, std::uint32_t link) {
   // A block the route does not map yet is looked up again: its first entry maps it.
   if (f.place.block == nullptr) f.place = route_->PlaceOf(link_id::BlockId(link));
   if (TraceLinkEntry* e = route_->EntryAt(f.place, link_id::DirectedIndex(link))) return e;
-  TraceLinkEntry* e = route_->GetOrCreateLinkEntry(link);
+  TraceLinkEntry* e = route_->CreateLinkEntry(link, f.place);
   if (e != nullptr) MarkPending(e);
   return e;
 }
@@ -610,7 +609,8 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     } else {
       next = link_id::ElementId(rec.ExternalLink(static_cast<std::uint32_t>(slot) - rec.LocalCount())) & ~link_id::kDirectionBit;
     }
-    RoutingBlock* nextBlock = FindWalkBlock(link_id::BlockId(next));
+    FoundBlock& nextFound = FindWalkSlot(link_id::BlockId(next));
+    RoutingBlock* nextBlock = nextFound.block;
     const Use nextUse = HoldWalkBlock(nextBlock);
     if (nextUse == Use::kPending) return 3;
     if (nextUse == Use::kFailed) return broken();
@@ -636,7 +636,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       if (time_ >= 0) time_ += penalty;
       current_->time = static_cast<std::uint16_t>(std::min<std::int64_t>(std::int64_t{current_->time} + penalty, kMaxTime));
     }
-    TraceLinkEntry* nextEntry = WalkEntryFor(next);
+    TraceLinkEntry* nextEntry = WalkEntryFor(nextFound, next);
     if (nextEntry == nullptr) return broken();
     current_->next = nextEntry;
     last_ = current_;

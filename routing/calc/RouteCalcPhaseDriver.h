@@ -103,9 +103,11 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   void EndChain(TraceLinkEntry* joined);
   // The entry of a link, created (not walked yet) when missing; null when its block is unknown.
   TraceLinkEntry* EntryFor(std::uint32_t link);
-  // EntryFor under a WalkScope: the place of the link's block in the route is remembered with the
-  // block (a hash look-up per walked link was a third of the walk).
-  TraceLinkEntry* WalkEntryFor(std::uint32_t link);
+  // EntryFor under a WalkScope, with the link's block as FindWalkSlot found it: the place of the
+  // block in the route is remembered with it (a hash look-up per walked link was a third of the
+  // walk).
+  struct FoundBlock;
+  TraceLinkEntry* WalkEntryFor(FoundBlock& found, std::uint32_t link);
   // Remaining values along the finished stretch; false (status 8) without a first entry.
   bool Distribute();
   // Under a WalkScope: begins the next stretch; false when none is left.
