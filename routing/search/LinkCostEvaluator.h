@@ -50,6 +50,29 @@ struct LinkCostSide {
   bool motorVehicle = false;
 };
 
+// Quotients by a speed. The cost rules divide by a speed (1 to 127) for every successor the
+// search evaluates; below 2^24 a dividend is divided by a multiplication with the speed's
+// rounded-up reciprocal 2^31 / v and a shift, which gives the exact quotient (the rounding error
+// of the reciprocal, under v / 2^31, times a dividend below 2^24 stays under 1 / v) and takes a
+// fraction of a division's time. Anything else is divided.
+namespace speed_quotient {
+constexpr int kShift = 31;
+constexpr std::uint64_t kDividendLimit = std::uint64_t{1} << 24;
+constexpr std::uint32_t kSpeeds = 128;
+struct Reciprocals {
+  std::uint64_t of[kSpeeds] = {};
+  constexpr Reciprocals() {
+    for (std::uint64_t v = 1; v < kSpeeds; ++v) of[v] = ((std::uint64_t{1} << kShift) + v - 1) / v;
+  }
+};
+inline constexpr Reciprocals kReciprocals;
+// n / v for v > 0.
+inline std::uint64_t Divide(std::uint64_t n, std::uint64_t v) {
+  if (v < kSpeeds && n < kDividendLimit) return (n * kReciprocals.of[v]) >> kShift;
+  return n / v;
+}
+}  // namespace speed_quotient
+
 struct LinkCostResult {
   std::int32_t cost = 0;
   std::uint8_t forbidden = 0;
@@ -179,10 +202,10 @@ inline void LinkCostEvaluator::Finish(const LinkCostSide& current, const std::ui
     case 1:
     case 2:
     case 3:
-      cost = length + (length << timeShift_) / v;
+      cost = length + speed_quotient::Divide(length << timeShift_, v);
       break;
     case 4:
-      cost = 3 * length / v;
+      cost = speed_quotient::Divide(3 * length, v);
       break;
     default:
       cost = 0;
@@ -248,7 +271,7 @@ inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const
     if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
     const TurnPenalty turn = turns_[turnIndex][level];
     if (turn.time > 0) {
-      const std::uint64_t time = 3 * length / v + static_cast<std::uint64_t>(turn.time);
+      const std::uint64_t time = speed_quotient::Divide(3 * length, v) + static_cast<std::uint64_t>(turn.time);
       v = 3 * length / time;
       if (v == 0) v = 1;
     }

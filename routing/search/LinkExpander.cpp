@@ -289,8 +289,9 @@ inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t
 
 // Evaluate for the search's successor pass, its cost rules inline.
 [[gnu::always_inline]] inline bool LinkExpander::EvaluateInline(const ExpansionRecord* current, std::uint32_t successor,
-                                         RoutingBlock* successorBlock, const std::uint8_t* successorRecord,
-                                         ExpansionRecord* out) {
+                                                                RoutingBlock* successorBlock,
+                                                                const std::uint8_t* successorRecord,
+                                                                ExpansionRecord* out) {
   if (!currentSideValid_ || currentSide_.link != current->link || successorRecord == nullptr ||
       successorBlock->labels == nullptr)
     return EvaluateFirst(current, successor, successorBlock, successorRecord, out, false);
@@ -464,8 +465,9 @@ LinkExpander::SlotsOutcome LinkExpander::ExpandSlotsUnchecked(const ExpansionRec
   return SlotsOutcome::kDone;
 }
 
-[[gnu::always_inline]] inline bool LinkExpander::ContinueInline(const ExpansionRecord* current, RoutingBlock* block, std::uint32_t successor,
-                                         ExpansionRecord* out) {
+[[gnu::always_inline]] inline bool LinkExpander::ContinueInline(const ExpansionRecord* current, RoutingBlock* block,
+                                                                std::uint32_t successor,
+                                                                ExpansionRecord* out) {
   const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(successor));
   if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
     const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);

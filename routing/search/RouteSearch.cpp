@@ -132,20 +132,28 @@ inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seedi
   ++relaxations_;
 }
 
-// Relax of SearchStep's successor loop (no seed percentage), where the loop inlines it.
+// Relax for every evaluated slot of SearchStep's successor loop, in order (no seed percentage).
 template <class V>
-inline void RouteSearch::RelaxSearched(V& variant, SearchCursor& slot, int k) {
-  RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
-  if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
-    std::uint64_t cost = startCost_ + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
-    // A sum past the largest cost would wrap around and look cheap.
-    if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
-    const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
-    if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
-      variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
+  const int ownSlot = expander_->GetOwnSlot();
+  const std::uint64_t start = startCost_;
+  std::uint32_t relaxed = 0;
+  for (int k = 0; k < count; ++k) {
+    SearchCursor& slot = slots_[static_cast<std::size_t>(k)];
+    if (slot.state != kBlockReady) continue;
+    RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
+    if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
+      std::uint64_t cost = start + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
+      // A sum past the largest cost would wrap around and look cheap.
+      if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
+      const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
+      if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
+        variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), ownSlot);
+    }
+    slot.SetState(kRelaxed);
+    ++relaxed;
   }
-  slot.SetState(kRelaxed);
-  ++relaxations_;
+  relaxations_ += relaxed;
 }
 
 template <class V>
@@ -235,10 +243,7 @@ int RouteSearch::Run(bool seeding) {
               return Fail();
           }
           ++passes_;
-          for (int k = 0; k < count; ++k) {
-            SearchCursor& s = slots_[static_cast<std::size_t>(k)];
-            if (s.state == kBlockReady) RelaxSearched(variant, s, k);
-          }
+          RelaxEvaluated(variant, count);
           cursor_.SetState(kNextLink);
           if (chain()) goto nextLink;
           break;

@@ -98,7 +98,7 @@ class RouteSearch {
   template <class V>
   void Relax(V& variant, SearchCursor& slot, int k, bool seeding);
   template <class V>
-  void RelaxSearched(V& variant, SearchCursor& slot, int k);
+  [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
   void FreeSeeds();
 
   int seedCount_ = 0;

@@ -33,7 +33,7 @@ class RouteSearchType1 : public RouteSearch {
   friend class RouteSearch;
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.PopMin(link); }
-  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+  [[gnu::always_inline]] void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
   bool IsQueueBased() const override { return kQueueBased; }
 
  private:
@@ -65,7 +65,7 @@ class RouteSearchType2 : public RouteSearch {
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.PeekNext(link); }
   bool TakeChosen() override { return store_.TakeNext(); }
-  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+  [[gnu::always_inline]] void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
 
  private:
   TwoQueueLinkList store_;
@@ -98,7 +98,7 @@ class BlockwiseRouteSearch : public RouteSearch {
   void ResetStore() override { store_.Reset(); }
   bool ChooseNext(std::uint32_t* link) override { return store_.SelectNext(link); }
   bool TakeChosen() override { return store_.TakeNext(); }
-  void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+  [[gnu::always_inline]] void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
 
  private:
   Store store_;
@@ -137,7 +137,7 @@ inline void RouteSearchType2::Enter(int, std::uint32_t link, RoutingBlock* block
 }
 
 template <class Store>
-[[gnu::always_inline]] inline void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+inline void BlockwiseRouteSearch<Store>::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
   // The search relaxes only a link whose block has labels (the block of the slot, which the
   // store would look up again).
   const unsigned index = link_id::DirectedIndex(link);

@@ -161,6 +161,26 @@ TEST_F(LinkCostTest, CostsByModeSpeedAndLevel) {
   EXPECT_TRUE(Cost(walkway, LinkId(3, 1), road, LinkId(3, 2)).forbidden);
 }
 
+// The costs divide by speeds through reciprocals: every quotient must be the division's, at the
+// small dividends, around every multiple of the speed up to the limit, and beyond the limit.
+TEST(SpeedQuotientTest, EveryQuotientIsTheDivisions) {
+  using speed_quotient::Divide;
+  using speed_quotient::kDividendLimit;
+  std::uint64_t wrong = 0;
+  for (std::uint64_t v = 1; v < speed_quotient::kSpeeds; ++v) {
+    for (std::uint64_t n = 0; n < (1u << 16); ++n) wrong += Divide(n, v) != n / v;
+    for (std::uint64_t q = kDividendLimit / v - 4096; q <= kDividendLimit / v; ++q) {
+      for (const std::uint64_t n : {q * v - 1, q * v, q * v + v - 1}) {
+        if (n < kDividendLimit) wrong += Divide(n, v) != n / v;
+      }
+    }
+    for (const std::uint64_t n : {kDividendLimit - 1, kDividendLimit, kDividendLimit * 3 + 7, std::uint64_t{1} << 40})
+      wrong += Divide(n, v) != n / v;
+  }
+  for (const std::uint64_t v : {128u, 1000u, 65535u}) wrong += Divide(123456789, v) != 123456789 / v;
+  EXPECT_EQ(wrong, 0u);
+}
+
 TEST_F(LinkCostTest, OneWaysAndClosedSuccessors) {
   const LinkSpec oneWay{.own = 50, .against = 0};
   const LinkSpec road{};
