@@ -597,10 +597,14 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     const int slot = SearchCostLabel::NextSlot(block->labels[link_id::DirectedIndex(currentLink_)]);
     const int sectorA = reversed ? record->StartSector() : record->EndSector();
     if (!node) return broken();
-    RoutingBlock* nodeBlock = FindWalkBlock(*node >> 8);
-    const Use nodeUse = HoldWalkBlock(nodeBlock);
-    if (nodeUse == Use::kPending) return 3;
-    if (nodeUse == Use::kFailed) return broken();
+    // Most nodes and next links lie in the link's own block, which this pass holds already.
+    RoutingBlock* nodeBlock = block;
+    if ((*node >> 8) != block->blockId) {
+      nodeBlock = FindWalkBlock(*node >> 8);
+      const Use nodeUse = HoldWalkBlock(nodeBlock);
+      if (nodeUse == Use::kPending) return 3;
+      if (nodeUse == Use::kFailed) return broken();
+    }
     const MapNodeRecord rec = nodeBlock->GetNodeRecord(*node & 0xFF);
     if (!rec.IsValid() || static_cast<std::uint32_t>(slot) >= rec.LinkCount()) return broken();
     std::uint32_t next = 0;
@@ -611,9 +615,11 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     }
     FoundBlock& nextFound = FindWalkSlot(link_id::BlockId(next));
     RoutingBlock* nextBlock = nextFound.block;
-    const Use nextUse = HoldWalkBlock(nextBlock);
-    if (nextUse == Use::kPending) return 3;
-    if (nextUse == Use::kFailed) return broken();
+    if (nextBlock != nodeBlock) {
+      const Use nextUse = HoldWalkBlock(nextBlock);
+      if (nextUse == Use::kPending) return 3;
+      if (nextUse == Use::kFailed) return broken();
+    }
     const std::uint32_t nextElement = link_id::IndexInBlock(next);
     const std::optional<MapAttributeEntry> nextRecord = nextBlock->GetLinkRecord(nextElement);
     if (!nextRecord) return broken();
