@@ -152,7 +152,7 @@ LinkExpander::Acquisition LinkExpander::AcquireCurrentBlock(ExpansionRecord* r) 
   return a;
 }
 
-bool LinkExpander::BeginLink(ExpansionRecord* r) {
+[[gnu::always_inline]] inline bool LinkExpander::FindNode(ExpansionRecord* r) {
   if (!IsLoaded(currentBlock_) || currentBlock_->blockId != link_id::BlockId(r->link)) return false;
   const std::uint8_t* record = currentBlock_->GetLinkRecordBytes(link_id::IndexInBlock(r->link));
   if (record == nullptr) return false;
@@ -212,7 +212,7 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) {
   return false;
 }
 
-bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
+[[gnu::always_inline]] inline bool LinkExpander::ReadNodeRecord(ExpansionRecord* r, std::uint8_t* count) {
   nodeChecked_ = false;
   if (nodeBlock_ == nullptr) {
     *count = 0;
@@ -269,6 +269,16 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) {
     nodeChecked_ = true;
   }
   return true;
+}
+
+bool LinkExpander::BeginLink(ExpansionRecord* r) { return FindNode(r); }
+
+bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) { return ReadNodeRecord(r, count); }
+
+LinkExpander::NodeOutcome LinkExpander::BeginLinkAndReadNode(ExpansionRecord* r, std::uint8_t* count) {
+  if (!FindNode(r)) return NodeOutcome::kFailed;
+  if (r->state != kReadNode) return NodeOutcome::kBegun;
+  return ReadNodeRecord(r, count) ? NodeOutcome::kRead : NodeOutcome::kFailed;
 }
 
 void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }

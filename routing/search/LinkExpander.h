@@ -91,6 +91,11 @@ class LinkExpander : public RoutingBlockWaiter {
   // Reads the node's links: *count = number of slots; state 7 (or 0 when the node block is no
   // longer loaded). False without a node block or when r.link is not among the node's links.
   bool ReadNode(ExpansionRecord* r, std::uint8_t* count);
+  // BeginLink, and ReadNode when BeginLink answers state 6 (the search's usual way, when its step
+  // may go on to the node): kRead when both ran, kBegun when only BeginLink did, kFailed when
+  // either failed.
+  enum class NodeOutcome { kBegun, kRead, kFailed };
+  NodeOutcome BeginLinkAndReadNode(ExpansionRecord* r, std::uint8_t* count);
   // The successor in slot k of the node, evaluated as the link travelled before current.link:
   // out state 3 with out.value = cost, 8 when unusable, 2 (next 3) while its block loads.
   bool ExpandSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Expand(current, k, out, true); }
@@ -173,6 +178,8 @@ class LinkExpander : public RoutingBlockWaiter {
   // Which acquisition a pending load belongs to.
   enum class Holder { kNone, kCurrent, kNode, kSlot };
 
+  bool FindNode(ExpansionRecord* r);                               // BeginLink's work
+  bool ReadNodeRecord(ExpansionRecord* r, std::uint8_t* count);    // ReadNode's work
   bool Expand(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
   bool Continue(const ExpansionRecord* current, int k, ExpansionRecord* out, bool checked);
   // successorRecord: the successor's record in successorBlock (null when it has none).

@@ -213,12 +213,33 @@ int RouteSearch::Run(bool seeding) {
         break;
       }
       case kFindNode:
-      findNode:
+      findNode: {
+        std::uint8_t count = 0;
+        if (!seeding && passes_ + 1 < kPassesPerCall) {
+          // The pass cannot bring the yield: the node is read in the same call when it is at hand.
+          switch (expander_->BeginLinkAndReadNode(&cursor_, &count)) {
+            case LinkExpander::NodeOutcome::kFailed:
+              return Fail();
+            case LinkExpander::NodeOutcome::kBegun:
+              break;
+            case LinkExpander::NodeOutcome::kRead:
+              ++passes_;
+              goto nodeRead;
+          }
+          break;
+        }
         if (!expander_->BeginLink(&cursor_)) return Fail();
         if (cursor_.state == kReadNode && chain()) goto readNode;
         break;
-      case kReadNode:
-      readNode: {
+      readNode:
+        if (!expander_->ReadNode(&cursor_, &count)) return Fail();
+      nodeRead:
+        slotsInUse_ = cursor_.state == kSuccessors ? count : 0;
+        freshSlots_ = slotsInUse_ != 0;
+        if (freshSlots_ && chain()) goto successors;
+        break;
+      }
+      case kReadNode: {
         std::uint8_t count = 0;
         if (!expander_->ReadNode(&cursor_, &count)) return Fail();
         slotsInUse_ = cursor_.state == kSuccessors ? count : 0;
