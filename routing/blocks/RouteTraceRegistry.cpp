@@ -308,7 +308,3 @@ std::uint32_t RouteTraceRegistry::GetLinkId(const TraceLinkEntry* entry) const {
   if (b == nullptr) return 0;
   return (b->blockId << 8) | entry->element | (entry->Reversed() ? link_id::kDirectionBit : 0);
 }
-
-const std::vector<BlockRefEx*>* RouteTraceRegistry::GetGroup(std::uint32_t group) const {
-  return group < kGroups ? groups_[group] : nullptr;
-}

@@ -120,7 +120,7 @@ class RouteTraceRegistry {
   BlockRefEx* GetBlockOf(const TraceLinkEntry* entry) const;
   // The entry's directed link id (bit 27 set for the direction).
   std::uint32_t GetLinkId(const TraceLinkEntry* entry) const;
-  const std::vector<BlockRefEx*>* GetGroup(std::uint32_t group) const;
+  const std::vector<BlockRefEx*>* GetGroup(std::uint32_t group) const { return group < kGroups ? groups_[group] : nullptr; }
   // Whether an entry of groups 1 to 63 (the entry arrays they share) satisfies the predicate.
   template <typename Predicate>
   bool AnySharedEntry(Predicate predicate) const {

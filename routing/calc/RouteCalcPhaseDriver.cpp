@@ -464,10 +464,20 @@ RouteCalcPhaseDriver::FoundBlock& RouteCalcPhaseDriver::FindWalkSlot(std::uint32
   return f;
 }
 
-TraceLinkEntry* RouteCalcPhaseDriver::WalkEntryFor(FoundBlock& f, std::uint32_t link) {
+// Inline: once per walked link, and mostly an entry of a block the route maps already.
+inline TraceLinkEntry* RouteCalcPhaseDriver::WalkEntryFor(FoundBlock& f, std::uint32_t link) {
+  if (f.place.block != nullptr) {
+    if (TraceLinkEntry* e = route_->EntryAt(f.place, link_id::DirectedIndex(link))) return e;
+  }
+  return NewWalkEntry(f, link);
+}
+
+TraceLinkEntry* RouteCalcPhaseDriver::NewWalkEntry(FoundBlock& f, std::uint32_t link) {
   // A block the route does not map yet is looked up again: its first entry maps it.
-  if (f.place.block == nullptr) f.place = route_->PlaceOf(link_id::BlockId(link));
-  if (TraceLinkEntry* e = route_->EntryAt(f.place, link_id::DirectedIndex(link))) return e;
+  if (f.place.block == nullptr) {
+    f.place = route_->PlaceOf(link_id::BlockId(link));
+    if (TraceLinkEntry* e = route_->EntryAt(f.place, link_id::DirectedIndex(link))) return e;
+  }
   TraceLinkEntry* e = route_->CreateLinkEntry(link, f.place);
   if (e != nullptr) MarkPending(e);
   return e;

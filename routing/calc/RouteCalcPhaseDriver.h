@@ -108,6 +108,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   // walk).
   struct FoundBlock;
   TraceLinkEntry* WalkEntryFor(FoundBlock& found, std::uint32_t link);
+  // WalkEntryFor when the block's place is not known yet or the entry is missing.
+  TraceLinkEntry* NewWalkEntry(FoundBlock& found, std::uint32_t link);
   // Remaining values along the finished stretch; false (status 8) without a first entry.
   bool Distribute();
   // Under a WalkScope: begins the next stretch; false when none is left.
