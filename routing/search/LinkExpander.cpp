@@ -275,7 +275,8 @@ bool LinkExpander::BeginLink(ExpansionRecord* r) { return FindNode(r); }
 
 bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) { return ReadNodeRecord(r, count); }
 
-LinkExpander::NodeOutcome LinkExpander::BeginLinkAndReadNode(ExpansionRecord* r, std::uint8_t* count) {
+// Flattened: the node record reads (record offsets, restriction mask) inline too.
+[[gnu::flatten]] LinkExpander::NodeOutcome LinkExpander::BeginLinkAndReadNode(ExpansionRecord* r, std::uint8_t* count) {
   if (!FindNode(r)) return NodeOutcome::kFailed;
   if (r->state != kReadNode) return NodeOutcome::kBegun;
   return ReadNodeRecord(r, count) ? NodeOutcome::kRead : NodeOutcome::kFailed;
