@@ -1,6 +1,6 @@
 // One scene drawn through the direct-pixel paths into every direct format and compared with golden
 // bytes (a hash of the pixel memory, plus pixels worked out by hand). The scene is also written as
-// PNG pictures (graphics_scene_<format>.png in the test's working folder) for people to look at.
+// PNG pictures (graphics_scene_<format>.png beside the test program) for people to look at.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "graphics/render/PixelKernels.h"
 #include "graphics/surface/DibSurface.h"
 #include "support/SurfaceReader.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST(SceneTest, DirectPathsGiveTheGoldenBytesInEveryFormat) {
     DrawScene(*renderer);
     renderer->End();
     renderer->Release();
-    const std::string picture = "graphics_scene_" + std::to_string(c.format) + ".png";
+    const std::string picture = BesideTestProgram("graphics_scene_" + std::to_string(c.format) + ".png").string();
     EXPECT_TRUE(WritePng(*surface, picture.c_str(), 4));
 
     // Worked out by hand: border red, interior yellow, disc green, the triangle's white at half

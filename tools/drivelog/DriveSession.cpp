@@ -172,8 +172,10 @@ bool DriveSession::OpenMap(const std::string& path, const std::string& cacheFile
     mapFile_ = cacheFile;
     return true;
   }
+  // Runs side by side may compile into the same cache: each writes a file of its own and moves it
+  // into place, so none reads a half-written map.
   const std::string output =
-      !cacheFile.empty() ? cacheFile
+      !cacheFile.empty() ? cacheFile + "." + std::to_string(::getpid())
                          : (std::filesystem::temp_directory_path() / ("drive-" + std::to_string(::getpid()) + ".psf"))
                                .string();
   MapCompiler compiler;
@@ -181,18 +183,24 @@ bool DriveSession::OpenMap(const std::string& path, const std::string& cacheFile
   options.inputs = {path};
   options.output = output;
   CompileSummary summary;
+  std::error_code error;
   if (!compiler.Compile(options, summary)) {
     error_ = "map compiler: " + compiler.Error();
+    std::filesystem::remove(output, error);
     return false;
   }
-  const bool read = ReadBytes(output, mapBytes_);
-  if (cacheFile.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(output, ignored);
-  } else {
-    mapFile_ = cacheFile;
-  }
+  bool read = ReadBytes(output, mapBytes_);
   if (!read) error_ = "cannot read the compiled map " + output;
+  if (read && !cacheFile.empty()) {
+    std::filesystem::rename(output, cacheFile, error);
+    if (error) {
+      error_ = "cannot keep the compiled map in " + cacheFile + ": " + error.message();
+      read = false;
+    } else {
+      mapFile_ = cacheFile;
+    }
+  }
+  std::filesystem::remove(output, error);
   return read;
 }
 

@@ -52,6 +52,7 @@
 #include "skin/SkinToolkitImpl.h"
 #include "skin/TextListBox.h"
 #include "skin/ValueListener.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTh
   ASSERT_EQ(list->GetEntryCount(), 2);
   EXPECT_TRUE(list->Select(1, false));
   ASSERT_TRUE(ce::RunUntilIdle());
-  const fs::path kept = fs::current_path() / "hmi-screens";
+  const fs::path kept = BesideTestProgram("hmi-screens");
   fs::create_directories(kept);
   EXPECT_TRUE(ce::WriteScreenPng((kept / "open-file.png").string()));
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) 
     EXPECT_GT(map.Differences(start, size.mapX, size.mapY, size.mapWidth, size.mapHeight), 0);
     // The hard key "hk1" of the skin's global keys shows the destination screen again.
     EXPECT_EQ(hardKey.Differences(start, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
-    const fs::path kept = fs::current_path() / "main-menu-screens" / size.name;
+    const fs::path kept = BesideTestProgram("main-menu-screens") / size.name;
     fs::create_directories(kept);
     for (const char* file : {"start.png", "map.png", "hardkey.png"}) {
       fs::copy_file(shots / file, kept / file, fs::copy_options::overwrite_existing);

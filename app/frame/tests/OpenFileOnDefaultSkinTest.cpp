@@ -36,6 +36,7 @@
 #include "skin/SkinToolkitImpl.h"
 #include "skin/TextListBox.h"
 #include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST(OpenFileOnDefaultSkinTest, TheListShowsTheTracksAndOkHandsTheChosenOneToThe
       << "the skin generator failed";
   SkinToolkitImpl::Install();
 
-  const fs::path kept = fs::current_path() / "open-file-screens";
+  const fs::path kept = BesideTestProgram("open-file-screens");
   fs::create_directories(kept);
   OpenFileProgramFactory factory;
   OpenFileSteps steps(factory, (kept / "open-file.png").string());

@@ -1,7 +1,7 @@
 // Whole map frames: the real engine following the route of a recorded drive over the compiled
 // Neubrandenburg map, its render engine drawing with the program's style through the map canvas
 // adapter into a 480 x 272 5:6:5 surface: the town centre flat and tilted, by day and by night,
-// and the Tollensesee. The pictures stay in map-pictures/ of the test's folder for people to look
+// and the Tollensesee. The pictures stay in map-pictures/ beside the test program for people to look
 // at; the tests check what a person would: the background where nothing lies, the road colour on
 // a named street, the route colour along the route ahead and the water colour in the lake.
 #include <gtest/gtest.h>
@@ -21,10 +21,11 @@
 #include "tools/drivelog/DriveTrack.h"
 #include "tools/mapframe/MapFrameDrawer.h"
 #include "support/CompiledMap.h"
+#include "tools/tests/support/BesideTestProgram.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
-constexpr char kMapCache[] = "map-pictures-neubrandenburg.psf";
 const GeoCoord kMarketPlace(53.5575, 13.2610);
 const GeoCoord kTollensesee(53.5200, 13.2150);
 
@@ -66,17 +67,18 @@ class MapFramePictureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
-    const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
     track_ = new DriveTrack;
     if (drive.empty() || !track_->Read(drive)) {
       skip_ = "the drive is missing";
       return;
     }
-    session_ = new DriveSession;
-    if (!session_->OpenMap(extract, kMapCache)) {
-      skip_ = session_->Error();
+    const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+    if (map.path.empty()) {
+      skip_ = map.error;
       return;
     }
+    session_ = new DriveSession;
+    ASSERT_TRUE(session_->OpenMap(map.path)) << session_->Error();
     ASSERT_TRUE(session_->Start()) << session_->Error();
     ASSERT_TRUE(session_->RequestRoute(track_->fixes.back().position)) << session_->Error();
     // The car drives in from the north-east and stops just east of the town ring; the route
@@ -90,7 +92,7 @@ class MapFramePictureTest : public ::testing::Test {
     drawer_ = new MapFrameDrawer;
     std::string error;
     ASSERT_TRUE(drawer_->Start(session_->GetEngine(), 480, 272, &error)) << error;
-    std::filesystem::create_directories("map-pictures");
+    std::filesystem::create_directories(BesideTestProgram("map-pictures"));
   }
   static void TearDownTestSuite() {
     delete drawer_;
@@ -107,7 +109,7 @@ class MapFramePictureTest : public ::testing::Test {
   // Draws the view and keeps its picture.
   void Draw(const MapFrameView& view, const std::string& name) {
     ASSERT_TRUE(drawer_->Draw(view)) << name;
-    EXPECT_TRUE(drawer_->WritePng("map-pictures/" + name + ".png"));
+    EXPECT_TRUE(drawer_->WritePng(BesideTestProgram("map-pictures/" + name + ".png").string()));
   }
   // No text of the last frame overlaps another, and each lies whole within the view (in the
   // tilted view below the horizon band).

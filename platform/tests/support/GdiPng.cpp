@@ -1,4 +1,5 @@
 #include "support/GdiPng.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,7 +8,7 @@ namespace ce::testing {
 
 std::string PicturePath(const std::string& name) {
   const char* env = std::getenv("VELOMAR_PICTURES");
-  const std::filesystem::path folder = env && *env ? env : "gdi-pictures";
+  const std::filesystem::path folder = env && *env ? std::filesystem::path(env) : BesideTestProgram("gdi-pictures");
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   return (folder / (name + ".png")).string();

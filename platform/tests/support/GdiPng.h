@@ -8,8 +8,8 @@
 
 namespace ce::testing {
 
-// The folder where tests leave their pictures (created on demand): "gdi-pictures" in the test's
-// working folder, or $VELOMAR_PICTURES when set.
+// The folder where tests leave their pictures (created on demand): "gdi-pictures" beside the test
+// program, or $VELOMAR_PICTURES when set.
 std::string PicturePath(const std::string& name);
 
 }  // namespace ce::testing

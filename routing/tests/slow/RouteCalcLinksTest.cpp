@@ -20,6 +20,7 @@
 #include "support/NearestDrivableLink.h"
 #include "support/RouteCalcQueries.h"
 #include "support/RouteEntryDigest.h"
+#include "tools/tests/support/BesideTestProgram.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -105,9 +106,10 @@ TEST(RouteCalcLinksTest, TheBenchmarkQueriesKeepTheirRoutes) {
     ASSERT_TRUE(error.empty()) << error;
     actual += routes;
   }
-  std::ofstream("route-calc-links.actual") << actual;
+  const std::string written = BesideTestProgram("route-calc-links.actual").string();
+  std::ofstream(written) << actual;
   std::ifstream in(kExpected);
-  ASSERT_TRUE(in.good()) << "no kept list " << kExpected << " (the routes are in route-calc-links.actual)";
+  ASSERT_TRUE(in.good()) << "no kept list " << kExpected << " (the routes are in " << written << ")";
   const std::vector<std::string> expected = Lines(std::string(std::istreambuf_iterator<char>(in), {}));
   const std::vector<std::string> got = Lines(actual);
   for (const std::string& line : got) EXPECT_EQ(line.find("not calculated"), std::string::npos) << line;

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr char kMapCache[] = "address-route-neubrandenburg.psf";
-
 TEST(EngineAddressRouteTest, TheEngineRoutesToGreifstrasseTwelve) {
   const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
   const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
@@ -49,8 +47,10 @@ TEST(EngineAddressRouteTest, TheEngineRoutesToGreifstrasseTwelve) {
 
   DriveTrack track;
   ASSERT_TRUE(track.Read(drive)) << track.Error();
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.path.empty()) << map.error;
   DriveSession session;
-  ASSERT_TRUE(session.OpenMap(extract, kMapCache)) << session.Error();
+  ASSERT_TRUE(session.OpenMap(map.path)) << session.Error();
   ASSERT_TRUE(session.Start()) << session.Error();
   std::size_t fed = 0;
   for (; fed < 5 && fed < track.fixes.size(); ++fed) ASSERT_TRUE(session.Feed(track.fixes[fed], fed));

@@ -1,7 +1,7 @@
 // The default skin as the program meets it: generated twice with the same bytes, then for each
 // screen size loaded through the skin manager from a device's program folder, with every text,
 // font, bitmap, form and button action that the screens need, the forms built, the screen areas
-// inside the screen, and the main menu drawn as a picture (skin-pictures/ of the test's folder).
+// inside the screen, and the main menu drawn as a picture (skin-pictures/ beside the test program).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +37,7 @@
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/SkinGenerator.h"
 #include "tools/skinform/SkinFormSession.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -380,8 +381,8 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   session_->ShowForm({"MainMenuArea1", 102}, &error);
   // The main-menu screen's own button is the checked one, as the main menu checks it.
   ASSERT_TRUE(session_->Select("MMMenu", &error)) << error;
-  fs::create_directories("skin-pictures");
-  const std::string picture = "skin-pictures/mainmenu-" + Label() + ".png";
+  fs::create_directories(BesideTestProgram("skin-pictures"));
+  const std::string picture = BesideTestProgram("skin-pictures/mainmenu-" + Label() + ".png").string();
   ASSERT_TRUE(session_->WritePng(picture, &error)) << error;
   // The dark bar below the light page, the picture as wide and high as the screen.
   const std::vector<ce::COLORREF> screen = ce::screen::Compose();

@@ -22,6 +22,7 @@
 #include "skin/TextListBox.h"
 #include "tools/skingen/SkinGenerator.h"
 #include "tools/skinform/SkinFormSession.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(OpenFileListTest, TheFileListPagesThroughAThousandRows) {
   EXPECT_EQ(list_->GetFirstVisibleRow(), 777 / perPage * perPage);
   ce::RunUntilIdle();
   const char* env = std::getenv("VELOMAR_PICTURES");
-  const std::filesystem::path folder = env && *env ? env : "skin-pictures";
+  const std::filesystem::path folder = env && *env ? std::filesystem::path(env) : BesideTestProgram("skin-pictures");
   std::filesystem::create_directories(folder);
   std::string error;
   EXPECT_TRUE(session_->WritePng((folder / "open-file-list.png").string(), &error)) << error;

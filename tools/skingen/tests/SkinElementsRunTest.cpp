@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tools/skingen/SkinGenerator.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -185,7 +186,7 @@ TEST_F(SkinElementsRunTest, AScriptDrivesTheListsScrollBarsAndDropDowns) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     ASSERT_TRUE(pictures[i].Read(shots / names[i])) << names[i];
   }
-  const fs::path kept = fs::current_path() / "skin-element-screens";
+  const fs::path kept = BesideTestProgram("skin-element-screens");
   fs::create_directories(kept);
   for (const std::string& name : names) fs::copy_file(shots / name, kept / name, fs::copy_options::overwrite_existing);
   const Picture& start = pictures[0];

@@ -5,6 +5,7 @@
 // type 1) for 1000 random points near roads is as near as the nearest highway segment of the input,
 // found by brute force.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <osmium/handler.hpp>
 #include <osmium/handler/node_locations_for_ways.hpp>
@@ -115,7 +116,9 @@ const CompiledExtract& Compiled(const std::string& file) {
   static std::map<std::string, CompiledExtract> compiled;
   if (const auto it = compiled.find(file); it != compiled.end()) return it->second;
   CompiledExtract& c = compiled[file];
-  const std::string output = (std::filesystem::temp_directory_path() / ("mapc-slow-" + file + ".psf")).string();
+  // The tests of one extract run in processes side by side: each compiles into a file of its own.
+  const std::string own = "mapc-slow-" + file + "." + std::to_string(::getpid()) + ".psf";
+  const std::string output = (std::filesystem::temp_directory_path() / own).string();
   MapCompiler compiler;
   MapCompilerOptions options;
   options.inputs = {ExtractPath(file)};

@@ -5,8 +5,6 @@
 // moves it into place, so none reads a half-written map.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 
 #include "tools/mapc/MapCompiler.h"
 #include "tools/SharedDataFile.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 // An extract: the repository's data/ copy, else the shared data beside the checkout or beside a
 // folder above it (a worktree of the checkout). Empty when none is found.
@@ -28,6 +27,7 @@ inline std::string ExtractPath(const std::string& file) {
 
 struct CompiledExtract {
   std::vector<std::uint8_t> bytes;  // empty when the extract is missing or did not compile
+  std::string path;                 // the kept map file holding the bytes; empty when none was kept
   std::string error;
 };
 
@@ -40,8 +40,7 @@ inline CompiledExtract CompileExtract(const std::string& file) {
   }
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path folder =
-      (program.empty() ? std::filesystem::temp_directory_path() : program.parent_path()) / "compiled-extracts";
+  const std::filesystem::path folder = TestProgramFolder() / "compiled-extracts";
   const std::filesystem::path cache = folder / (file.substr(0, file.find(".osm")) + ".psf");
   auto read = [&](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -55,9 +54,12 @@ inline CompiledExtract CompileExtract(const std::string& file) {
     const auto time = std::filesystem::last_write_time(path, missing);
     return !missing && time < cacheTime;
   };
-  if (olderThanCache(extract) && olderThanCache(program) && read(cache)) return map;
+  if (olderThanCache(extract) && olderThanCache(program) && read(cache)) {
+    map.path = cache.string();
+    return map;
+  }
   std::filesystem::create_directories(folder, error);
-  const std::filesystem::path output = cache.string() + "." + std::to_string(::getpid());
+  const std::filesystem::path output = ProcessOwnPath(cache);
   MapCompiler compiler;
   MapCompilerOptions options;
   options.inputs = {extract};
@@ -69,6 +71,7 @@ inline CompiledExtract CompileExtract(const std::string& file) {
     map.error = "cannot read " + output.string();
   } else {
     std::filesystem::rename(output, cache, error);
+    if (!error) map.path = cache.string();
   }
   std::filesystem::remove(output, error);
   return map;

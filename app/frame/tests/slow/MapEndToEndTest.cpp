@@ -34,6 +34,7 @@
 #include "platform/Windows.h"
 #include "support/CompiledExtract.h"
 #include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -114,7 +115,7 @@ TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
     EXPECT_EQ(start.width, 480);
     EXPECT_EQ(start.height, 272);
     EXPECT_GT(map.Differences(start, 0, 0, 480, 168), 0) << "the tap on the map button was not answered";
-    const fs::path kept = fs::current_path() / "map-e2e-screens" / run.name;
+    const fs::path kept = BesideTestProgram("map-e2e-screens") / run.name;
     fs::create_directories(kept);
     for (const char* file : {"start.png", "map.png"}) {
       fs::copy_file(root / file, kept / file, fs::copy_options::overwrite_existing);

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -35,11 +34,10 @@
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
 #include "tools/SharedDataFile.h"
+#include "tools/tests/support/BesideTestProgram.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
-
-// The compiled extract is kept beside the test program (its working folder) between runs.
-constexpr char kMapCache[] = "headless-drive-neubrandenburg.psf";
 
 std::string SourceFile(const std::string& relative) { return std::string(VELOMAR_SOURCE_DIR) + "/" + relative; }
 
@@ -52,19 +50,22 @@ class HeadlessDriveTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     drivePath_ = new std::string(SharedData("nmea/drives/neubrandenburg-sim-car38.nmea"));
-    DriveSession compile;
-    ready_ = !drivePath_->empty() && compile.OpenMap(SourceFile("data/neubrandenburg-2016.osm.bz2"), kMapCache);
+    // The compiled extract is kept beside the test program between runs.
+    mapPath_ = new std::string(CompileExtract("neubrandenburg-2016.osm.bz2").path);
+    ready_ = !drivePath_->empty() && !mapPath_->empty();
   }
   static void TearDownTestSuite() {
     delete drivePath_;
     drivePath_ = nullptr;
+    delete mapPath_;
+    mapPath_ = nullptr;
   }
 
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "the drive or the map extract is missing, or the extract did not compile";
     ASSERT_TRUE(track.Read(*drivePath_)) << track.Error();
     ASSERT_GT(track.fixes.size(), 2000u);
-    ASSERT_TRUE(session.OpenMap(SourceFile("data/neubrandenburg-2016.osm.bz2"), kMapCache)) << session.Error();
+    ASSERT_TRUE(session.OpenMap(*mapPath_)) << session.Error();
   }
 
   // Requests the route to the drive's last fix and replays the drive (with the detour, if any)
@@ -141,6 +142,7 @@ class HeadlessDriveTest : public ::testing::Test {
   }
 
   static std::string* drivePath_;
+  static std::string* mapPath_;
   static bool ready_;
   DriveTrack track;
   DriveSession session;
@@ -150,6 +152,7 @@ class HeadlessDriveTest : public ::testing::Test {
 };
 
 std::string* HeadlessDriveTest::drivePath_ = nullptr;
+std::string* HeadlessDriveTest::mapPath_ = nullptr;
 bool HeadlessDriveTest::ready_ = false;
 
 TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
@@ -264,7 +267,7 @@ TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewR
 }
 
 // The chain of a radio message to a reroute: the map compiled with its derived TMC table (kept
-// beside the test program), a catalogue of event types whose closures (types 14 and 15) make a
+// beside the test program, written whole), a catalogue of event types whose closures (types 14 and 15) make a
 // message route-relevant, a route with automatic traffic avoidance (ROUseTrafficInfo 1, ROTJAMode
 // 0). A quarter into the drive the test receiver delivers, on the session's thread (the
 // user-interface thread), a closure in both directions on a derived location that the route uses
@@ -273,11 +276,12 @@ TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewR
 // closed stretch out.
 class HeadlessTrafficDriveTest : public ::testing::Test {
  protected:
-  static constexpr char kTmcMap[] = "headless-drive-tmc-neubrandenburg.psf";
   // Where on the route ahead the closure goes: near the vehicle, so that its links lie in the
   // blocks around the start of the recalculation.
   static constexpr double kNearest = 250.0;
   static constexpr double kFarthest = 1500.0;
+
+  static std::string TmcMap() { return BesideTestProgram("headless-drive-tmc-neubrandenburg.psf").string(); }
 
   static void SetUpTestSuite() {
     const std::string drive = SharedData("nmea/drives/neubrandenburg-sim-car38.nmea");
@@ -288,9 +292,9 @@ class HeadlessTrafficDriveTest : public ::testing::Test {
     MapCompiler compiler;
     if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1) return;
     const std::vector<std::uint8_t> bytes = compilation->writer.Build();
-    std::ofstream out(kTmcMap, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) return;
+    // Each test runs in a process of its own and compiles again (it needs the table), so the
+    // file may be rewritten while another test reads it.
+    if (!WriteFileWhole(TmcMap(), bytes.data(), bytes.size())) return;
     table_ = new TmcDerivedTable(compilation->tmcTables[0]);
     drivePath_ = new std::string(drive);
   }
@@ -304,7 +308,7 @@ class HeadlessTrafficDriveTest : public ::testing::Test {
   void SetUp() override {
     if (table_ == nullptr) GTEST_SKIP() << "the drive or the map extract is missing, or the extract did not compile";
     ASSERT_TRUE(track.Read(*drivePath_)) << track.Error();
-    ASSERT_TRUE(session.OpenMap(kTmcMap)) << session.Error();
+    ASSERT_TRUE(session.OpenMap(TmcMap())) << session.Error();
     catalog.Add(14).priority = 5;
     catalog.Add(14).globalValue = 0;
     catalog.Add(15).priority = 5;

@@ -15,18 +15,18 @@
 #include "tools/SharedDataFile.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
+#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
-constexpr char kMapCache[] = "headless-drive-neubrandenburg.psf";
-
 TEST(RenderRouteDriveTest, FollowedRouteIsDrawnAboveTheRoads) {
   const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
-  const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
   DriveTrack track;
   if (drive.empty() || !track.Read(drive)) GTEST_SKIP() << "the drive is missing";
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  if (map.path.empty()) GTEST_SKIP() << map.error;
   DriveSession session;
-  if (!session.OpenMap(extract, kMapCache)) GTEST_SKIP() << session.Error();
+  ASSERT_TRUE(session.OpenMap(map.path)) << session.Error();
   ASSERT_TRUE(session.Start()) << session.Error();
   ASSERT_TRUE(session.RequestRoute(track.fixes.back().position)) << session.Error();
   // A few fixes of the moving car: the route is followed.

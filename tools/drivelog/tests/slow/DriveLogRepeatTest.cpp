@@ -19,13 +19,12 @@
 #include <vector>
 
 #include "tools/SharedDataFile.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 extern char** environ;
 
 namespace {
 
-// The compiled extract is kept beside the test program (its working folder) between runs.
-constexpr char kMapCache[] = "drive-repeat-neubrandenburg.psf";
 constexpr int kRuns = 10;
 constexpr int kAtOnce = 5;
 
@@ -86,10 +85,14 @@ class DriveLogRepeatTest : public ::testing::Test {
     const std::string nmea = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
     if (nmea.empty()) return;
     // One run alone compiles the extract into the cache (or finds it current).
-    const std::string log = std::filesystem::absolute("drive-repeat-compile.log").string();
-    ready_ = Finished(StartDriveLog({Extract(), "--cache", kMapCache}, log)) && std::filesystem::exists(kMapCache);
+    const std::string log = Kept("drive-repeat-compile.log");
+    ready_ = Finished(StartDriveLog({Extract(), "--cache", MapCache()}, log)) && std::filesystem::exists(MapCache());
   }
   static std::string Extract() { return std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2"; }
+  // The compiled extract is kept beside the test program between runs, and so are the logs.
+  static std::string Kept(const std::string& name) { return BesideTestProgram(name).string(); }
+  static std::string MapCache() { return Kept("drive-repeat-neubrandenburg.psf"); }
+  static std::string RunLog(int i) { return Kept("drive-repeat-" + std::to_string(i) + ".log"); }
 
   void SetUp() override {
     if (!ready_) GTEST_SKIP() << "the drive or the map extract is missing, or the extract did not compile";
@@ -108,7 +111,7 @@ TEST_F(DriveLogRepeatTest, EveryRunUnderLoadGivesTheSameLog) {
   const Case cases[] = {{"plain replay", {"--raw"}}, {"detour", {"--detour", "--raw"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args = {kMapCache};
+    std::vector<std::string> args = {MapCache()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     std::vector<std::string> logs;
     {
@@ -116,7 +119,7 @@ TEST_F(DriveLogRepeatTest, EveryRunUnderLoadGivesTheSameLog) {
       for (int first = 0; first < kRuns; first += kAtOnce) {
         std::vector<std::pair<pid_t, std::string>> running;
         for (int i = first; i < first + kAtOnce && i < kRuns; ++i) {
-          const std::string file = std::filesystem::absolute("drive-repeat-" + std::to_string(i) + ".log").string();
+          const std::string file = RunLog(i);
           running.emplace_back(StartDriveLog(args, file), file);
         }
         for (const auto& [pid, file] : running) {
@@ -138,7 +141,7 @@ TEST_F(DriveLogRepeatTest, EveryRunUnderLoadGivesTheSameLog) {
       ADD_FAILURE() << "run " << i << " differs from run 0 at\n  " << logs.front().substr(from, 200) << "\nvs\n  "
                     << logs[i].substr(from, 200);
     }
-    for (int i = 0; i < kRuns; ++i) std::remove(("drive-repeat-" + std::to_string(i) + ".log").c_str());
+    for (int i = 0; i < kRuns; ++i) std::remove(RunLog(i).c_str());
   }
 }
 
