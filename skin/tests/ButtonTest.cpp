@@ -15,6 +15,7 @@
 #include "skin/SkinElementFactory.h"
 #include "skin/UniversalButton.h"
 #include "support/ButtonSkin.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -433,7 +434,7 @@ TEST_F(ButtonTest, PictureOfEveryLook) {
   root_->Invalidate();
   ce::RunUntilIdle();
   const char* env = std::getenv("VELOMAR_PICTURES");
-  const std::filesystem::path folder = env && *env ? env : "skin-pictures";
+  const std::filesystem::path folder = env && *env ? std::filesystem::path(env) : BesideTestProgram("skin-pictures");
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(ce::WriteScreenPng((folder / "buttons.png").string()));
   Release(Find("Plain"));

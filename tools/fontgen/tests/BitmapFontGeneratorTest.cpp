@@ -1,6 +1,6 @@
 // Bitmap font files made by the generator from DejaVu Sans, read back through the bitmap font
 // factory and drawn: code page coverage, accented text at 0 and 90 degrees, alignment, outlines,
-// and a sample picture for people to look at (bitmap_font_sample.png in the test's folder).
+// and a sample picture for people to look at (bitmap_font_sample.png beside the test program).
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -26,6 +26,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Text.h"
 #include "tools/fontgen/BitmapFontGenerator.h"
+#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -273,7 +274,7 @@ TEST_F(BitmapFontGeneratorTest, SamplePictureInThreeSizes) {
     y += font->GetHeight() + 8;
   }
   EXPECT_GT(canvas.InkBox().right, 200);
-  EXPECT_TRUE(canvas.WritePng("bitmap_font_sample.png"));
+  EXPECT_TRUE(canvas.WritePng(BesideTestProgram("bitmap_font_sample.png").c_str()));
 }
 
 }  // namespace
