@@ -215,6 +215,13 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
       };
       unitShifts_[0] = shiftOf(route_->minimumCost);
       unitShifts_[1] = shiftOf(route_->minimumTime);
+      // The options do not change while the route is assembled: the speed each directed speed
+      // stands for is found once, not once per walked link.
+      if (profile_ != nullptr) {
+        walkPedestrian_ = profile_->GetNaviMode() == RouteOptions::kPedestrian;
+        for (std::uint32_t s = 0; s < walkSpeeds_.size(); ++s) walkSpeeds_[s] = std::max<std::uint32_t>(profile_->SpeedFor(s, false), 1);
+        walkNoInfoSpeed_ = std::max<std::uint32_t>(profile_->SpeedFor(0, true), 1);
+      }
       failed_ = !BeginFirstWalk();
       break;
     }
@@ -579,7 +586,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     if (!counted_) {
       const std::uint32_t length = record->Length();
       const bool noInfo = own == 0 && against == 0;
-      const std::int64_t t = LinkTime(*profile_, length, reversed ? against : own, noInfo);
+      const std::int64_t t = WalkLinkTime(length, reversed ? against : own, noInfo);
       length_ += length;
       if (t < 0) {
         time_ = -1;

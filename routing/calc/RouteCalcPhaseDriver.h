@@ -164,6 +164,14 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
   static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
+  // LinkTime for the walks, with the profile's speeds looked up when the walks begin.
+  std::int64_t WalkLinkTime(std::uint32_t length, std::uint8_t directedSpeed, bool noSpeedInfo) const {
+    if (!noSpeedInfo && directedSpeed == 0 && !walkPedestrian_) return -1;
+    return static_cast<std::int64_t>(3) * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
+  }
+  bool walkPedestrian_ = false;
+  std::array<std::uint32_t, 256> walkSpeeds_{};  // by directed speed, never 0
+  std::uint32_t walkNoInfoSpeed_ = 1;
   int unitShifts_[2] = {-1, -1};  // log2 of the route's length and time units; -1: not a power of two
   MapAttributeEntry carried_;  // Walk: the next link's record, valid while carriedValid_
   bool carriedValid_ = false;

@@ -174,6 +174,38 @@ TEST_F(GridCalc, RouteWalksGiveEveryBlockBackAndKeepTheEntriesWhenBlocksAreAcqui
   }
 }
 
+// The walks take each link's speed for the calculation's own options: a calculation on foot
+// between two by car must neither keep the car's speeds nor leave its own to the next one.
+TEST_F(GridCalc, RouteWalksTimeTheLinksForEachCalculationsOwnMode) {
+  const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
+  RouteOptions onFoot;
+  onFoot.naviMode = RouteOptions::kPedestrian;
+  std::vector<RouteEntryDigest> digests;
+  for (const RouteOptions& options : {RouteOptions{}, onFoot, RouteOptions{}}) {
+    SCOPED_TRACE(digests.size());
+    req.results.clear();
+    Calculate(Target(target), 4, options);
+    ASSERT_EQ(req.results.size(), 1u);
+    ASSERT_EQ(req.results[0].first, 0);
+    RouteTraceRegistry* route = req.results[0].second;
+    const TraceLinkEntry* e = route->FindLinkEntry(route->startLink);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Cost(), 8500u);
+    const int unit = route->minimumTime;
+    if (options.naviMode == RouteOptions::kPedestrian) {
+      // 8.5 km at the walking speed 3, no turn penalties: 3 x 8500 / 3.
+      EXPECT_GE(e->time * unit, 8500 - unit);
+      EXPECT_LE(e->time * unit, 8500);
+    } else {
+      EXPECT_LE(e->time * unit, 700);
+    }
+    digests.push_back(DigestRouteEntries(*route));
+    h.service.DiscardRoute(route);
+  }
+  EXPECT_EQ(digests[2].entries, digests[0].entries);
+  EXPECT_EQ(digests[2].hash, digests[0].hash);
+}
+
 TEST_F(GridCalc, FailuresReportTheirStatus) {
   struct Case {
     const char* name;
