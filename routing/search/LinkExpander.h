@@ -129,6 +129,9 @@ class LinkExpander : public RoutingBlockWaiter {
       return slotBlocks_[k];
     return OtherBlockFor(link);
   }
+  // The block of slot k's link after ExpandSlotsUnchecked answered kDone: every slot it evaluated
+  // (state 3) got its successor's block there.
+  RoutingBlock* EvaluatedSlotBlock(int k) const { return slotBlocks_[static_cast<std::size_t>(k)]; }
   void SetCurrentLink(std::uint32_t link) {
     currentLink_ = link;
     nodeChecked_ = false;

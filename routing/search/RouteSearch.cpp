@@ -132,7 +132,8 @@ inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seedi
   ++relaxations_;
 }
 
-// Relax for every evaluated slot of SearchStep's successor loop, in order (no seed percentage).
+// Relax for every evaluated slot of SearchStep's successor loop, in order (no seed percentage),
+// each with the block its evaluation found.
 template <class V>
 inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
   const int ownSlot = expander_->GetOwnSlot();
@@ -141,7 +142,7 @@ inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
   for (int k = 0; k < count; ++k) {
     SearchCursor& slot = slots_[static_cast<std::size_t>(k)];
     if (slot.state != kBlockReady) continue;
-    RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
+    RoutingBlock* block = expander_->EvaluatedSlotBlock(k);
     if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
       std::uint64_t cost = start + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
       // A sum past the largest cost would wrap around and look cheap.
