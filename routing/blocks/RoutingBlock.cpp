@@ -25,8 +25,21 @@ void RoutingBlock::Reset() {
   lruIndex = -1;
   lruPrevious = -1;
   dataStatus = kNotLoaded;
-  linkTable = nullptr;
-  linkTableSize = 0;
+  SetRoutingData(nullptr, 0);
+}
+
+void RoutingBlock::SetRoutingData(const std::uint8_t* table, std::uint32_t size) {
+  linkTable = table;
+  linkTableSize = size;
+  recordTable = nullptr;
+  recordCount = 0;
+  if (!HasData()) return;
+  const MapAttributePart part = GetPart();
+  if (!part.IsValid()) return;
+  const std::uint32_t offset = part.EntryTableOffset();
+  if (offset > size) return;
+  recordTable = table + offset;
+  recordCount = std::min<std::uint32_t>(part.EntryCount(), (size - offset) / MapAttributeEntry::kSize);
 }
 
 void RoutingBlock::FreeArrays() {

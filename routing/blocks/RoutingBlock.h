@@ -74,13 +74,12 @@ class RoutingBlock : public BlockRef {
   }
   // Raw 8 bytes of an element's record; null when absent. (Here, so that the search inlines it.)
   const std::uint8_t* GetLinkRecordBytes(std::uint32_t element) const {
-    if (!HasData()) return nullptr;
-    const MapAttributePart part = GetPart();
-    if (!part.IsValid() || element >= part.EntryCount()) return nullptr;
-    const std::uint64_t at = std::uint64_t{part.EntryTableOffset()} + std::uint64_t{element} * MapAttributeEntry::kSize;
-    if (at + MapAttributeEntry::kSize > linkTableSize) return nullptr;
-    return linkTable + at;
+    return element < recordCount ? recordTable + std::size_t{element} * MapAttributeEntry::kSize : nullptr;
   }
+  // Sets the routing data and works out once where its link records lie: the search reads a
+  // record for every successor it evaluates, and checking the part's head each time was a
+  // noticeable share of its work.
+  void SetRoutingData(const std::uint8_t* table, std::uint32_t size);
   // Both speeds of an element: from the speed table when there is one, else from the record.
   // False when the element has no record.
   bool GetSpeeds(std::uint32_t element, std::uint8_t& own, std::uint8_t& against) const;
@@ -111,6 +110,10 @@ class RoutingBlock : public BlockRef {
   const std::uint8_t* linkTable = nullptr;  // the routing data as the block cache delivers it
   std::uint32_t linkTableSize = 0;          // bytes behind linkTable
   std::uint32_t* labels = nullptr;          // 512 label words
+  // Where the link records lie (SetRoutingData): the records below recordCount lie whole inside
+  // the data; 0 without data.
+  const std::uint8_t* recordTable = nullptr;
+  std::uint32_t recordCount = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const RoutingBlock& block);

@@ -68,14 +68,13 @@ bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, Rout
   }
   block->lruIndex = index;
   block->lruPrevious = previous;
-  block->linkTable = nullptr;
-  block->linkTableSize = 0;
+  block->SetRoutingData(nullptr, 0);
   BlockHandle handle = 0;
   const int result = cache_->GetBlock(block->attributeKey, &block->linkTable, &handle,
                                       reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority});
   if (result == kMapDataReady) {
     block->dataStatus = RoutingBlock::kLoaded;
-    block->linkTableSize = cache_->GetDataSize(block->linkTable);
+    block->SetRoutingData(block->linkTable, cache_->GetDataSize(block->linkTable));
     return true;
   }
   if (result == kMapDataPending) {
@@ -113,8 +112,7 @@ void RoutingBlockLoader::Unlist(RoutingBlock* block) {
 
 void RoutingBlockLoader::DropData(RoutingBlock* block) {
   if (block->linkTable != nullptr && cache_ != nullptr) cache_->ReleaseByData(block->linkTable);
-  block->linkTable = nullptr;
-  block->linkTableSize = 0;
+  block->SetRoutingData(nullptr, 0);
   block->dataStatus = RoutingBlock::kNotLoaded;
 }
 
@@ -132,8 +130,7 @@ void RoutingBlockLoader::WithdrawPending(RoutingBlock* block) {
   // loader per block.
   pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [block](const Pending& p) { return p.block == block; }),
                  pending_.end());
-  block->linkTable = nullptr;
-  block->linkTableSize = 0;
+  block->SetRoutingData(nullptr, 0);
   block->dataStatus = RoutingBlock::kNotLoaded;
 }
 
@@ -210,14 +207,13 @@ void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userV
     }
     pending_.erase(std::remove_if(pending_.begin(), pending_.end(), waits), pending_.end());
     if (static_cast<int>(result) == kMapDataReady && block->linkTable != nullptr) {
-      block->linkTableSize = cache_->GetDataSize(block->linkTable);
+      block->SetRoutingData(block->linkTable, cache_->GetDataSize(block->linkTable));
       block->dataStatus = block->acquireCount == 0 ? RoutingBlock::kCached : RoutingBlock::kLoaded;
     } else {
       // The cache holds no reference after a failure: the block is not loaded (its users still
       // release their acquisitions as usual).
       Unlist(block);
-      block->linkTable = nullptr;
-      block->linkTableSize = 0;
+      block->SetRoutingData(nullptr, 0);
       block->dataStatus = RoutingBlock::kNotLoaded;
     }
   }

@@ -214,3 +214,45 @@ TEST(RoutingDataConsistencyTest, WriterMadeGridIsConsistentAcrossBordersAndLevel
 }
 
 }  // namespace
+
+// The search's raw record reads agree with the checked reader for every element, also when the
+// data ends inside the record table (a record cut by the end is absent, the ones before it are not)
+// and when it is too short to be a part at all.
+TEST_F(RoutingDataTest, RawRecordsAgreeWithTheCheckedReaderForCutData) {
+  RoutingBlock* bx = Load(net.GetBlockIdAt(0, 0, 0));
+  ASSERT_TRUE(bx->HasData());
+  const std::uint32_t size = bx->linkTableSize;
+  const std::uint32_t count = bx->GetLinkCount();
+  ASSERT_GE(count, 2u);
+  const std::uint32_t tableEnd = bx->GetPart().EntryTableOffset() + count * MapAttributeEntry::kSize;
+  ASSERT_LE(tableEnd, size);
+  ASSERT_GT(tableEnd - MapAttributeEntry::kSize, MapAttributePart::kMinSize);
+  RoutingBlock* b = pool.Take();
+  b->InitForUse(map.Pool(), map.RefOf(bx->blockId));
+  const struct {
+    std::uint32_t size;
+    std::uint32_t present;  // records expected
+  } cases[] = {
+      {size, count},
+      {tableEnd, count},
+      {tableEnd - 1, count - 1},
+      {tableEnd - MapAttributeEntry::kSize, count - 1},
+      {MapAttributePart::kMinSize - 1, 0},
+      {0, 0},
+  };
+  for (const auto& c : cases) {
+    b->SetRoutingData(bx->linkTable, c.size);
+    std::uint32_t present = 0;
+    for (std::uint32_t e = 0; e <= count; ++e) {
+      const std::uint8_t* raw = b->GetLinkRecordBytes(e);
+      const std::optional<MapAttributeEntry> checked = b->GetLinkRecord(e);
+      ASSERT_EQ(raw != nullptr, checked.has_value()) << "size " << c.size << " element " << e;
+      if (raw == nullptr) continue;
+      ++present;
+      EXPECT_EQ(raw, bx->linkTable + bx->GetPart().EntryTableOffset() + e * MapAttributeEntry::kSize);
+    }
+    EXPECT_EQ(present, c.present) << "size " << c.size;
+  }
+  b->SetRoutingData(nullptr, 0);
+  pool.Return(b);
+}
