@@ -284,20 +284,6 @@ bool LinkExpander::ReadNode(ExpansionRecord* r, std::uint8_t* count) { return Re
 
 void LinkExpander::ForgetSlot(int k) { slotBlocks_[k] = nullptr; }
 
-inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
-                                   const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
-  if (checked || !currentSideValid_ || currentSide_.link != current->link || successorRecord == nullptr ||
-      successorBlock->labels == nullptr)
-    return EvaluateFirst(current, successor, successorBlock, successorRecord, out, checked);
-  // The current link's side was read for an earlier successor of this link in this step.
-  out->link = successor;
-  LinkCostResult result;
-  evaluator_->PairCost(currentSide_, successorRecord, successorBlock, successor, &result);
-  out->value = result.cost;
-  out->SetState(result.forbidden ? kUnusable : kBlockReady);
-  return true;
-}
-
 // Evaluate for the search's successor pass, its cost rules inline.
 [[gnu::always_inline]] inline bool LinkExpander::EvaluateInline(const ExpansionRecord* current, std::uint32_t successor,
                                                                 RoutingBlock* successorBlock,
@@ -312,6 +298,14 @@ inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t
   out->value = result.cost;
   out->SetState(result.forbidden ? kUnusable : kBlockReady);
   return true;
+}
+
+inline bool LinkExpander::Evaluate(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
+                                   const std::uint8_t* successorRecord, ExpansionRecord* out, bool checked) {
+  // A checked evaluation reads the current link's side anew; otherwise the successor pass's way,
+  // which reuses the side read for an earlier successor of this link in this step.
+  if (checked) return EvaluateFirst(current, successor, successorBlock, successorRecord, out, true);
+  return EvaluateInline(current, successor, successorBlock, successorRecord, out);
 }
 
 bool LinkExpander::EvaluateFirst(const ExpansionRecord* current, std::uint32_t successor, RoutingBlock* successorBlock,
