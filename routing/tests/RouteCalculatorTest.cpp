@@ -32,13 +32,17 @@ class GridCalc : public ::testing::Test {
 
   WaypointLinkEntry Target(std::uint32_t link, std::uint8_t percent = 50) { return {percent, 2, link}; }
 
-  // Queues one calculation at the service and runs it.
-  void Calculate(const WaypointLinkEntry& target, int calcType = 4, RouteOptions options = {}) {
+  // Queues one calculation at the service (the target must outlive it).
+  void Request(const WaypointLinkEntry& target, int calcType = 4, RouteOptions options = {}) {
     entries = {&target};
     options_ = options;
     int id = 0;
     ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), calcType, {entries.data(), 1}, &options_, &req,
                                        &req, &req, &id));
+  }
+  // Queues one calculation at the service and runs it.
+  void Calculate(const WaypointLinkEntry& target, int calcType = 4, RouteOptions options = {}) {
+    ASSERT_NO_FATAL_FAILURE(Request(target, calcType, options));
     ASSERT_TRUE(h.RunUntilIdle());
   }
 
@@ -99,10 +103,7 @@ TEST_F(GridCalc, RouteFromAToBEndsWithStatusZeroAndTheWholeProgress) {
 TEST_F(GridCalc, TheEntryWalkTakesOneWorkerStepForManyStretches) {
   const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
   const WaypointLinkEntry t = Target(target);
-  entries = {&t};
-  int id = 0;
-  ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {entries.data(), 1}, &options_, &req, &req,
-                                     &req, &id));
+  ASSERT_NO_FATAL_FAILURE(Request(t));
   RouteCalcPhaseDriver& driver = h.calc.GetDriver();
   int entrySteps = 0, walked = 0;
   for (int i = 0; i < 2000000 && req.results.empty(); ++i) {
@@ -140,10 +141,7 @@ TEST_F(GridCalc, RouteWalksGiveEveryBlockBackAndKeepTheEntriesWhenBlocksAreAcqui
   for (const std::int32_t phase : {RouteCalcPhaseDriver::kFirstWalk, RouteCalcPhaseDriver::kAllEntries}) {
     SCOPED_TRACE(phase);
     const WaypointLinkEntry t = Target(target);
-    entries = {&t};
-    int id = 0;
-    ASSERT_TRUE(h.service.RequestRoute(5, req.start, MapPoint(4500, 4000), 4, {entries.data(), 1}, &options_, &req, &req,
-                                       &req, &id));
+    ASSERT_NO_FATAL_FAILURE(Request(t));
     RouteCalcPhaseDriver& driver = h.calc.GetDriver();
     bool forgotten = false;
     for (int i = 0; i < 2000000 && req.results.empty(); ++i) {

@@ -49,8 +49,20 @@ class RoutingManagerInitTest : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(town.Build()) << town.map.Error(); }
   void TearDown() override { manager.Shutdown(); }
 
+  // Asks the manager's service for a route from (500,0) on the bottom road to the middle of the
+  // road (4,4)-(5,4); the target lives as long as the test.
+  bool RequestToTheMiddle(WaitingRequester& requester, int* id) {
+    requester.start = MapPoint(500, 0);
+    requester.startLink = town.Link(town.grid.H(0, 0));
+    target = {50, 2, town.Link(town.grid.H(4, 4))};
+    return manager.GetCalculationService()->RequestRoute(0, requester.start, MapPoint(4500, 4000), 4, {targets, 1},
+                                                         nullptr, &requester, &requester, &requester, id);
+  }
+
   ManagerOnGrid town;
   RoutingManager manager;
+  WaypointLinkEntry target{};
+  const WaypointLinkEntry* targets[1] = {&target};
 };
 
 TEST_F(RoutingManagerInitTest, InitMakesAWorkingCalculatorServiceAndController) {
@@ -62,16 +74,10 @@ TEST_F(RoutingManagerInitTest, InitMakesAWorkingCalculatorServiceAndController) 
   ASSERT_NE(manager.GetGuidanceController(), nullptr);
   EXPECT_NE(manager.GetGuidanceController()->GetMapServer(), nullptr) << "the controller reads the map";
 
-  // A calculation through the manager's service: from (500,0) on the bottom road to the middle of
-  // the road (4,4)-(5,4).
+  // A calculation through the manager's service.
   WaitingRequester requester;
-  requester.start = MapPoint(500, 0);
-  requester.startLink = town.Link(town.grid.H(0, 0));
-  const WaypointLinkEntry target{50, 2, town.Link(town.grid.H(4, 4))};
-  const WaypointLinkEntry* targets[] = {&target};
   int id = 0;
-  ASSERT_TRUE(manager.GetCalculationService()->RequestRoute(0, requester.start, MapPoint(4500, 4000), 4, {targets, 1},
-                                                            nullptr, &requester, &requester, &requester, &id));
+  ASSERT_TRUE(RequestToTheMiddle(requester, &id));
   ASSERT_TRUE(requester.Wait());
   ASSERT_EQ(requester.results.size(), 1u);
   EXPECT_EQ(requester.results[0].first, 0);
@@ -114,13 +120,8 @@ TEST_F(RoutingManagerInitTest, ASilentCancelForgetsTheRequesterAndTheServiceTell
   EXPECT_FALSE(service->IsDelivering());
 
   HeldProgressRequester requester;
-  requester.start = MapPoint(500, 0);
-  requester.startLink = town.Link(town.grid.H(0, 0));
-  const WaypointLinkEntry target{50, 2, town.Link(town.grid.H(4, 4))};
-  const WaypointLinkEntry* targets[] = {&target};
   int id = 0;
-  ASSERT_TRUE(service->RequestRoute(0, requester.start, MapPoint(4500, 4000), 4, {targets, 1}, nullptr, &requester,
-                                    &requester, &requester, &id));
+  ASSERT_TRUE(RequestToTheMiddle(requester, &id));
   ASSERT_TRUE(requester.WaitForProgress());
   EXPECT_TRUE(service->IsDelivering()) << "the first progress report is still being made";
 

@@ -103,6 +103,15 @@ class RoutingManagerTest : public ::testing::Test {
     sample.mapPosition = MapPoint(x, y);
     return sample;
   }
+  // Positions on Main Street (see the fixture map) until the nearest-road answer is there.
+  void FeedUntilStarted() {
+    for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
+      const PositionSample sample = SampleAt(200, 515);
+      manager.OnPositionSample(&sample);
+      harness.CompleteReads();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
 
   ServerHarness harness;
   StubLegFactory legs;
@@ -147,13 +156,7 @@ TEST_F(RoutingManagerTest, TheJobStartsAtTheFirstPositionWithARoadLink) {
   ASSERT_TRUE(Start());
   StubLeg* leg = legs.last;
   EXPECT_TRUE(manager.IsStartPending());
-  // Positions on Main Street (see the fixture map) until the nearest-road answer is there.
-  for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
-    const PositionSample sample = SampleAt(200, 515);
-    manager.OnPositionSample(&sample);
-    harness.CompleteReads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  FeedUntilStarted();
   ASSERT_FALSE(manager.IsStartPending());
   EXPECT_EQ(leg->starts, 1);
   EXPECT_EQ(leg->start, MapPoint(200, 515));
@@ -219,12 +222,7 @@ TEST_F(RoutingManagerTest, ARecalculationAfterTheLastLegEndsTheRequest) {
   ASSERT_TRUE(port.StartRouteJob(nullptr, owned, options, 0, &requests));
   StubLeg* leg = legs.last;
   RouteLegListener* job = legs.lastListener;
-  for (int i = 0; i < 2000 && manager.IsStartPending(); ++i) {
-    const PositionSample sample = SampleAt(200, 515);
-    manager.OnPositionSample(&sample);
-    harness.CompleteReads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  FeedUntilStarted();
   ASSERT_FALSE(manager.IsStartPending());
   const PositionSample sample = SampleAt(200, 515);
 
