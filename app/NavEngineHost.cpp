@@ -2,8 +2,8 @@
 
 #include "app/SettingsAccess.h"
 #include "engine/NavEngineParams.h"
-#include "engine/nav/NavEngine.h"
-#include "engine/nav/NavEngineFactory.h"
+#include "navengine/NavEngine.h"
+#include "navengine/NavEngineFactory.h"
 
 NavEngineHost::NavEngineHost(SettingsAccess* settings, std::u16string settingsFilePath, std::u16string programFolder)
     : settings_(settings),

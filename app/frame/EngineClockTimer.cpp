@@ -1,8 +1,8 @@
 #include "app/frame/EngineClockTimer.h"
 
 #include "engine/DateTime.h"
-#include "engine/nav/NavEngine.h"
-#include "engine/nav/TrafficMessageExpiry.h"
+#include "navengine/NavEngine.h"
+#include "navengine/TrafficMessageExpiry.h"
 #include "platform/SystemTime.h"
 
 void EngineClockTimer::OnTimer() {

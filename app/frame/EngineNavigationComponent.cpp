@@ -8,7 +8,7 @@
 #include "app/frame/UnitManager.h"
 #include "app/frame/standins/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SoundManager.h"

@@ -18,7 +18,7 @@
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/RebootRequest.h"
 #include "app/screen/ScreenManager.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
 #include "foundation/SettingsStore.h"

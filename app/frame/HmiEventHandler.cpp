@@ -1,6 +1,6 @@
 #include "app/frame/HmiEventHandler.h"
 
-#include "engine/nav/NavEngineApi.h"
+#include "navengine/NavEngineApi.h"
 #include "skin/SkinMessage.h"
 
 int HmiEventHandler::OnElementNotify(SkinElement* element, SkinMessage* message, std::intptr_t phase) {

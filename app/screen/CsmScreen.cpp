@@ -4,8 +4,8 @@
 
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
-#include "engine/nav/NavEngineApi.h"
-#include "engine/nav/ObjectIdMap.h"
+#include "navengine/NavEngineApi.h"
+#include "navengine/ObjectIdMap.h"
 #include "foundation/SkinManager.h"
 #include "routing/request/RouteRequestManager.h"
 #include "skin/SkinContainer.h"

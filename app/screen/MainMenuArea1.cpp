@@ -4,7 +4,7 @@
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "engine/Lockable.h"
-#include "engine/nav/NavEngineApi.h"
+#include "navengine/NavEngineApi.h"
 #include "guidance/GuidanceInfo.h"
 #include "skin/SkinContainer.h"
 

@@ -5,7 +5,7 @@
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IScreenManager.h"
-#include "engine/nav/NavEngineApi.h"
+#include "navengine/NavEngineApi.h"
 #include "foundation/SkinManager.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinFrame.h"

@@ -7,7 +7,7 @@
 #include "app/PositionRecord.h"
 #include "app/SettingsStoreAccess.h"
 #include "engine/ScopedLock.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/String.h"
 #include "guidance/GuidanceInfo.h"

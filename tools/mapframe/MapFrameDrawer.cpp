@@ -9,7 +9,7 @@
 #include "engine/MapQueryProvider.h"
 #include "engine/MapPoint.h"
 #include "engine/map/LabelPool.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/Colour.h"
 #include "graphics/render/DirectRenderers.h"
 #include "graphics/render/PixelKernels.h"

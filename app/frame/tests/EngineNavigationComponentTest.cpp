@@ -6,7 +6,7 @@
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/StandInComponents.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/TimerManager.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"

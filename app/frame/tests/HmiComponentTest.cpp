@@ -34,7 +34,7 @@
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
 #include "engine/PositionDispatcher.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"

@@ -5,7 +5,7 @@
 
 #include "app/frame/HmiEventHandler.h"
 #include "app/frame/NavAppObject.h"
-#include "engine/nav/NavEngineApi.h"
+#include "navengine/NavEngineApi.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/SkinManager.h"
 #include "platform/TestDeviceRoot.h"

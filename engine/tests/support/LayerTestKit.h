@@ -1,4 +1,4 @@
-// Shared by the map layer tests (engine and engine/nav): the engine's real map stack over map files
+// Shared by the map layer tests (engine and navengine): the engine's real map stack over map files
 // held in memory (MemoryMapStack.h), host catalogues of POI types and traffic event types, a
 // recording ready listener, and readers of the layers' output lists.
 #pragma once

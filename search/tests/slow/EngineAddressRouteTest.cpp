@@ -11,7 +11,7 @@
 #include "engine/MapPoint.h"
 #include "engine/RoutePoint.h"
 #include "engine/ScopedLock.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/RouteRequestStatus.h"
 #include "routing/DestinationList.h"

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/mapframe/HostMapSession.h"
 #include "tools/mapframe/MapFrameDrawer.h"

@@ -26,7 +26,7 @@
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
 #include "engine/map/MapFileEntry.h"
-#include "engine/nav/NavEngine.h"
+#include "navengine/NavEngine.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

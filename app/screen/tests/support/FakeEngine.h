@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/nav/NavEngineApi.h"
-#include "engine/nav/ObjectIdMap.h"
+#include "navengine/NavEngineApi.h"
+#include "navengine/ObjectIdMap.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
 
