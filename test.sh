@@ -26,6 +26,8 @@ done
 cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
 
 scripts/ensure-packages.sh
+# Dependencies point downwards: a library that includes a folder listed after its own fails here.
+scripts/check-layers.sh
 # Let ccache share results between checkouts in different folders (a fresh CI clone reuses them).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"
