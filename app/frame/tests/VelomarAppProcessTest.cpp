@@ -1,10 +1,11 @@
 // The real program in real processes on a device of the test's own (device root holding the
 // program, named-object namespace): the single-instance rule, the restart after exit code 99, the
-// reboot after the components went down, and the window without --headless. The stand-ins write
-// their calls into a log that names each process.
+// reboot after the components went down, the window without --headless, and the exit code of a
+// headless script. The stand-ins write their calls into a log that names each process.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,6 +145,28 @@ class VelomarAppProcessTest : public ::testing::Test {
     return window;
   }
 
+  // Runs the program headless with the script on this device, as a shell would; its exit code and
+  // what it wrote to stdout and stderr.
+  struct ScriptRun {
+    int exitCode = -1;
+    std::string output;
+  };
+  ScriptRun RunScript(const std::string& script) {
+    const std::string file = root_.HostFolder() + "/script.txt";
+    std::ofstream(file) << script;
+    const std::string command = "VELOMAR_ROOT='" + root_.HostFolder() + "' VELOMAR_IPC_NAMESPACE='" +
+                                ce::NamedObjectNamespace() + "' '" + root_.HostFolder() +
+                                "/Storage/Velomar/VelomarApp.exe' --headless --script '" + file + "' 2>&1";
+    ScriptRun run;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+      char buffer[512];
+      while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
+      const int status = ::pclose(pipe);
+      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return run;
+  }
+
   ce::TestDeviceRoot root_;
   std::string log_;
   std::vector<ce::DWORD> started_;
@@ -189,7 +212,7 @@ TEST_F(VelomarAppProcessTest, ExitCode99StartsTheProgramAgainAndOtherCodesDoNot)
   const ce::HWND window = WaitUntilRunning(first.id);
   ASSERT_NE(window, nullptr);
   ce::PostMessage(window, ce::WM_QUIT, 99, 0);
-  EXPECT_EQ(Finish(first), 0) << "the process itself always ends with 0";
+  EXPECT_EQ(Finish(first), 99) << "the process ends with the quit message's code";
 
   ce::DWORD restarted = 0;
   ASSERT_TRUE(Within(20000, [&] {
@@ -262,4 +285,30 @@ TEST_F(VelomarAppProcessTest, WithADisplayTheWindowOpensAndClosingItEndsTheProgr
   ASSERT_NE(window, nullptr);
   ce::PostMessage(window, ce::WM_CLOSE, 0, 0);
   EXPECT_EQ(Finish(run), 0);
+}
+
+// The program's exit code is the script's: a line the script does not know (found before the
+// program starts) and a command that fails while the program runs end it with 2 and the line's
+// number, so a broken script fails its run.
+TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode) {
+  struct Case {
+    const char* script;
+    int exitCode;
+    const char* message;  // empty: none
+  };
+  const Case cases[] = {
+      {"wait 1\nfrobnicate 1 2\nquit\n", 2, "script line 2: unknown command \"frobnicate\""},
+      {"wait 1\nidle\nshot no-such-folder/menu.png\nquit\n", 2, "script line 3: cannot write no-such-folder/menu.png"},
+      {"wait 1\nquit\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ScriptRun run = RunScript(c.script);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    if (*c.message) {
+      EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    } else {
+      EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+    }
+  }
 }
