@@ -7,7 +7,8 @@
 //   NAME WORD ...                                     a command the program registered (below); a
 //                                                     word in double quotes may hold spaces
 // Names are compared exactly. A line whose first word is neither a command above nor a registered
-// one ends the script before it starts, with the line's number.
+// one ends the script before it starts, and a registered command that fails ends it there: the
+// program reports the line's number on stderr and ends with exit code 2 (platform/HeadlessRun.h).
 #pragma once
 
 #include <functional>
@@ -25,10 +26,10 @@ namespace ce {
 // SendMessage); the script waits for the program to settle before its next line.
 using ScriptCommandHandler = std::function<bool(const std::vector<std::string>& words, int line, std::string& why)>;
 
-// Adds a command to the scripts of this program. Register before the script starts (before
-// display::Start reads it); a script that starts later knows the command. False, and nothing
-// registered, for a name of the commands above, a name already registered, an empty handler, or a
-// name that is not one word (empty, with a space, a quote or a leading "#").
+// Adds a command to the scripts of this program. Register before display::Start: it reads the
+// whole script at once, and a line naming a command not registered by then is unknown. False, and
+// nothing registered, for a name of the commands above, a name already registered, an empty
+// handler, or a name that is not one word (empty, with a blank, a quote or a leading "#").
 bool RegisterScriptCommand(std::string_view name, ScriptCommandHandler handler);
 
 struct ScriptCommand {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -145,25 +145,19 @@ class VelomarAppProcessTest : public ::testing::Test {
     return window;
   }
 
-  // Runs the program headless with the script on this device, as a shell would; its exit code and
-  // what it wrote to stdout and stderr.
+  // Runs the program headless with the script on this device; its exit code and its error output.
   struct ScriptRun {
     int exitCode = -1;
-    std::string output;
+    std::string errors;
   };
   ScriptRun RunScript(const std::string& script) {
-    const std::string file = root_.HostFolder() + "/script.txt";
-    std::ofstream(file) << script;
-    const std::string command = "VELOMAR_ROOT='" + root_.HostFolder() + "' VELOMAR_IPC_NAMESPACE='" +
-                                ce::NamedObjectNamespace() + "' '" + root_.HostFolder() +
-                                "/Storage/Velomar/VelomarApp.exe' --headless --script '" + file + "' 2>&1";
+    const std::string folder = root_.HostFolder();
+    std::ofstream(folder + "/script.txt") << script;
     ScriptRun run;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-      char buffer[512];
-      while (std::fgets(buffer, sizeof buffer, pipe)) run.output += buffer;
-      const int status = ::pclose(pipe);
-      run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    run.exitCode = RunProgram({folder + "/Storage/Velomar/VelomarApp.exe", "--headless", "--root", folder, "--script",
+                               folder + "/script.txt"},
+                              {"VELOMAR_IPC_NAMESPACE=" + ce::NamedObjectNamespace()}, 20, folder + "/errors.txt");
+    run.errors = FileText(folder + "/errors.txt");
     return run;
   }
 
@@ -304,11 +298,11 @@ TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
     const ScriptRun run = RunScript(c.script);
-    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
     if (*c.message) {
-      EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+      EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     } else {
-      EXPECT_EQ(run.output.find("script line"), std::string::npos) << run.output;
+      EXPECT_EQ(run.errors.find("script line"), std::string::npos) << run.errors;
     }
   }
 }
