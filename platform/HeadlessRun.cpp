@@ -126,8 +126,18 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
         }
         continue;
       case Kind::Quit: return 0;
+      case Kind::Registered: {
+        std::string why;
+        if (!c.handler(c.words, c.line, why)) {
+          Report(c.line, c.words.front() + " failed" + (why.empty() ? "" : ": " + why));
+          return 2;
+        }
+        break;
+      }
     }
-    if (c.kind == Kind::Idle || c.kind == Kind::Tap || c.kind == Kind::Shot) {
+    // What the command set off (a tap's click, the messages a registered command posted) is done
+    // before the next line.
+    if (c.kind == Kind::Idle || c.kind == Kind::Tap || c.kind == Kind::Shot || c.kind == Kind::Registered) {
       if (!Settle()) {
         if (Stopping()) return 0;
         Report(c.line, "the program did not settle");

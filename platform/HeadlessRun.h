@@ -14,7 +14,8 @@ namespace ce {
 // With a script: headless, installs the test clock; starts the thread that runs it against the calling
 // (user-interface) thread. A script that cannot be read or has a malformed line is reported on
 // stderr with its line number and ends the program with exit code 2 (WM_QUIT to the calling
-// thread); "quit" and the end of the script end it with 0. False when the script cannot be read.
+// thread), and so does a registered command that fails ("script line N: NAME failed: why");
+// "quit" and the end of the script end it with 0. False when the script cannot be read.
 bool StartScriptRun(const std::string& scriptPath, bool headless);
 
 // Ends the script run when the program's loop has ended: the command in progress finishes (a

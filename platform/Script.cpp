@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/Utf8.h"
@@ -40,6 +42,48 @@ std::string Lower(std::string_view text) {
   return out;
 }
 
+constexpr std::string_view kBuiltInCommands[] = {"tap",  "press", "move", "release", "key",  "keydown",
+                                                 "keyup", "type", "wait", "idle",    "shot", "quit"};
+
+// The program's own commands, by name.
+struct CommandRegistry {
+  std::mutex mutex;
+  std::map<std::string, ScriptCommandHandler, std::less<>> handlers;
+};
+
+CommandRegistry& Registry() {
+  static CommandRegistry* registry = new CommandRegistry;  // handlers may run until the process ends
+  return *registry;
+}
+
+bool FindRegistered(std::string_view name, ScriptCommandHandler& handler) {
+  CommandRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  const auto it = registry.handlers.find(name);
+  if (it == registry.handlers.end()) return false;
+  handler = it->second;
+  return true;
+}
+
+// Words separated by blanks; a word in double quotes runs to the next quote and may hold blanks.
+bool SplitWords(const std::string& text, std::vector<std::string>& words) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i == text.size()) return true;
+    if (text[i] == '"') {
+      const std::size_t close = text.find('"', i + 1);
+      if (close == std::string::npos) return false;
+      words.push_back(text.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      const std::size_t end = std::min(text.find_first_of(" \t", i), text.size());
+      words.push_back(text.substr(i, end - i));
+      i = end;
+    }
+  }
+}
+
 bool ToInt(const std::string& word, long& value) {
   if (word.empty()) return false;
   char* end = nullptr;
@@ -48,6 +92,18 @@ bool ToInt(const std::string& word, long& value) {
 }
 
 }  // namespace
+
+bool RegisterScriptCommand(std::string_view name, ScriptCommandHandler handler) {
+  if (!handler || name.empty() || name.front() == '#' || name.find_first_of(" \t\r\n\"") != std::string_view::npos) {
+    return false;
+  }
+  for (std::string_view builtIn : kBuiltInCommands) {
+    if (name == builtIn) return false;
+  }
+  CommandRegistry& registry = Registry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  return registry.handlers.emplace(std::string(name), std::move(handler)).second;
+}
 
 bool KeyNameToVirtualKey(std::string_view name, BYTE& virtualKey, std::string& error) {
   const std::string lower = Lower(name);
@@ -156,6 +212,10 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, Sc
       if (parts.size() != 1) return fail("shot wants a file name");
       command.kind = Kind::Shot;
       command.file = parts[0];
+    } else if (FindRegistered(verb, command.handler)) {
+      command.kind = Kind::Registered;
+      command.words.push_back(verb);
+      if (!SplitWords(rest, command.words)) return fail(verb + ": a quote is not closed");
     } else {
       return fail("unknown command \"" + verb + "\"");
     }

@@ -164,5 +164,7 @@ int WinMain(NavApp& app, ce::HINSTANCE instance, int* exitCode) {
       if (process.hThread) ce::CloseHandle(process.hThread);
     }
   }
-  return 0;
+  // The quit message's code is the process's result: a headless script that failed posts a
+  // non-zero one, and a run that returned 0 here would pass whatever the script met.
+  return code;
 }

@@ -59,6 +59,6 @@ class NavApp {
 };
 
 // Runs the program on the calling thread: InitInstance, the message loop, ExitInstance, Cleanup
-// and the restart after exit code 99. Returns 0 in every case; the quit message's exit code goes
-// to *exitCode (0 when the loop never ran).
+// and the restart after exit code 99. Returns the quit message's exit code (0 when the loop never
+// ran), which also goes to *exitCode.
 int WinMain(NavApp& app, ce::HINSTANCE instance, int* exitCode = nullptr);

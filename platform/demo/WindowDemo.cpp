@@ -1,14 +1,19 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
-// after a timed wait, and Escape ends it. Start it headless with a script, or in a window:
+// after a timed wait, and Escape ends it. Its scripts know two commands of its own: "say WORD ..."
+// prints its words and posts their count to the left window, "refuse" fails. Start it headless
+// with a script, or in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Gdi.h"
 #include "platform/ProgramOptions.h"
+#include "platform/Script.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
 #include "platform/Windows.h"
@@ -43,6 +48,7 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP: Print(hwnd, "keyup", static_cast<long>(wParam)); return 0;
     case WM_CHAR: Print(hwnd, "char", static_cast<long>(wParam)); return 0;
     case WM_HOTKEY: Print(hwnd, "hotkey", static_cast<long>(wParam), static_cast<long>(lParam)); return 0;
+    case WM_APP: Print(hwnd, "said", static_cast<long>(wParam)); return 0;
     case WM_TIMER:
       Print(hwnd, "timer", static_cast<long>(wParam), static_cast<long>(GetTickCount()));
       KillTimer(hwnd, wParam);
@@ -66,7 +72,24 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+std::atomic<HWND> g_left{nullptr};  // read by the script thread
 HWND g_right = nullptr;
+
+// The script's own commands run on the script thread: they reach the windows through messages.
+void RegisterCommands() {
+  RegisterScriptCommand("say", [](const std::vector<std::string>& words, int line, std::string&) {
+    std::string text = "command";
+    for (const std::string& word : words) text += " [" + word + "]";
+    std::printf("%s line %d\n", text.c_str(), line);
+    std::fflush(stdout);
+    PostMessage(g_left.load(), WM_APP, words.size() - 1, 0);
+    return true;
+  });
+  RegisterScriptCommand("refuse", [](const std::vector<std::string>&, int, std::string& why) {
+    why = "refused on purpose";
+    return false;
+  });
+}
 
 // Paints a green square into the right window after half a second of platform time.
 DWORD Worker(void*) {
@@ -92,6 +115,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProgramOptions(options);
+  RegisterCommands();
   if (!display::Start(options)) return 2;
   RECT work{};
   SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
@@ -106,6 +130,7 @@ int main(int argc, char** argv) {
   RegisterClass(&wc);
   HWND left = CreateWindowEx(0, u"WindowDemo", u"left", WS_VISIBLE, 0, 0, width / 2, height, nullptr, nullptr, nullptr,
                              reinterpret_cast<void*>(0));
+  g_left = left;
   g_right = CreateWindowEx(0, u"WindowDemo", u"right", WS_VISIBLE, width / 2, 0, width - width / 2, height, nullptr,
                            nullptr, nullptr, reinterpret_cast<void*>(1));
   SetForegroundWindow(left);

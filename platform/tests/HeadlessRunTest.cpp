@@ -148,6 +148,63 @@ TEST_F(HeadlessRunTest, ABadLineEndsTheRunWithItsLineNumber) {
   }
 }
 
+// The demo registers "say" (prints its words, posts their count to the left window) and "refuse"
+// (fails). A registered command runs with its words and line, and the program has handled what it
+// posted before the next line; a failing one ends the script like a bad line, and nothing after it
+// runs.
+TEST_F(HeadlessRunTest, RegisteredCommandsRunAndAFailingOneEndsTheScript) {
+  const ProgramRun said = Start("wait 1\nsay a \"b c\"  # two words\ntap 10 20\nsay\n");
+  EXPECT_EQ(said.exitCode, 0) << said.output;
+  const std::string expected =
+      "command [say] [a] [b c] line 2\nleft said 2 0\nleft down 10 20\nleft up 10 20\ncommand [say] line 4\n"
+      "left said 0 0\n";
+  EXPECT_NE(said.output.find(expected), std::string::npos) << said.output;
+
+  const ProgramRun refused = Start("wait 1\nsay first\n\nrefuse now\ntap 10 20\n");
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+  EXPECT_TRUE(Has(refused.output, "script line 4: refuse failed: refused on purpose")) << refused.output;
+  EXPECT_TRUE(Has(refused.output, "left said 1 0")) << refused.output;
+  EXPECT_FALSE(Has(refused.output, "left down 10 20")) << "the script ended at the failure";
+}
+
+TEST(ScriptTest, RegisteredNamesAreSingleWordsOtherThanTheBuiltInOnes) {
+  const auto accept = [](const std::vector<std::string>&, int, std::string&) { return true; };
+  EXPECT_TRUE(RegisterScriptCommand("probe-register", accept));
+  EXPECT_FALSE(RegisterScriptCommand("probe-register", accept)) << "registered twice";
+  for (const char* name : {"tap", "shot", "quit", "", "two words", "\"quoted\"", "#comment"}) {
+    EXPECT_FALSE(RegisterScriptCommand(name, accept)) << name;
+  }
+  EXPECT_FALSE(RegisterScriptCommand("probe-empty", nullptr));
+
+  std::vector<ScriptCommand> commands;
+  ScriptError error;
+  ASSERT_TRUE(ParseScript("probe-register\n  probe-register x \"y # z\" \"\" # comment\n", commands, error))
+      << error.line << ": " << error.message;
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, ScriptCommand::Kind::Registered);
+  EXPECT_EQ(commands[0].words, std::vector<std::string>{"probe-register"});
+  EXPECT_EQ(commands[1].words, (std::vector<std::string>{"probe-register", "x", "y # z", ""}));
+  EXPECT_EQ(commands[1].line, 2);
+
+  struct Case {
+    const char* script;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"idle\nprobe-register \"open\n", 2, "probe-register: a quote is not closed"},
+      {"Probe-Register\n", 1, "unknown command \"Probe-Register\""},
+      {"idle\nidle\nprobe-never 1\n", 3, "unknown command \"probe-never\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    commands.clear();
+    EXPECT_FALSE(ParseScript(c.script, commands, error));
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_EQ(error.message, c.message);
+  }
+}
+
 TEST(ScriptTest, KeyNamesGiveTheFirstVirtualKeyOfTheirCode) {
   struct Case {
     const char* name;

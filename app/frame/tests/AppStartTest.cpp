@@ -187,7 +187,8 @@ class AppStartTest : public ::testing::Test {
       }
     });
     int code = -1;
-    EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+    const int result = WinMain(app, nullptr, &code);
+    EXPECT_EQ(result, code);
     done = true;
     closer.join();
     return code;
@@ -284,7 +285,7 @@ TEST_F(AppStartTest, TheExternalDestinationMessageIsTakenOnlyWithZeroParameters)
   ce::PostMessage(nullptr, id, 0, 0);
   ce::PostQuitMessage(7);
   int code = -1;
-  EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  EXPECT_EQ(WinMain(app, nullptr, &code), 7) << "the program's result is the quit message's code";
   EXPECT_EQ(code, 7);
   const Calls calls = factory.Calls();
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "hmi read destination"), 2);

@@ -1,7 +1,7 @@
 // The real program in real processes on a device of the test's own (device root holding the
 // program, named-object namespace): the single-instance rule, the restart after exit code 99, the
-// reboot after the components went down, and the window without --headless. The stand-ins write
-// their calls into a log that names each process.
+// reboot after the components went down, the window without --headless, and the exit code of a
+// headless script. The stand-ins write their calls into a log that names each process.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -26,6 +26,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ class VelomarAppProcessTest : public ::testing::Test {
     return window;
   }
 
+  // Runs the program headless with the script on this device; its exit code and its error output.
+  struct ScriptRun {
+    int exitCode = -1;
+    std::string errors;
+  };
+  ScriptRun RunScript(const std::string& script) {
+    const std::string folder = root_.HostFolder();
+    std::ofstream(folder + "/script.txt") << script;
+    ScriptRun run;
+    run.exitCode = RunProgram({folder + "/Storage/Velomar/VelomarApp.exe", "--headless", "--root", folder, "--script",
+                               folder + "/script.txt"},
+                              {"VELOMAR_IPC_NAMESPACE=" + ce::NamedObjectNamespace()}, 20, folder + "/errors.txt");
+    run.errors = FileText(folder + "/errors.txt");
+    return run;
+  }
+
   ce::TestDeviceRoot root_;
   std::string log_;
   std::vector<ce::DWORD> started_;
@@ -189,7 +206,7 @@ TEST_F(VelomarAppProcessTest, ExitCode99StartsTheProgramAgainAndOtherCodesDoNot)
   const ce::HWND window = WaitUntilRunning(first.id);
   ASSERT_NE(window, nullptr);
   ce::PostMessage(window, ce::WM_QUIT, 99, 0);
-  EXPECT_EQ(Finish(first), 0) << "the process itself always ends with 0";
+  EXPECT_EQ(Finish(first), 99) << "the process ends with the quit message's code";
 
   ce::DWORD restarted = 0;
   ASSERT_TRUE(Within(20000, [&] {
@@ -262,4 +279,30 @@ TEST_F(VelomarAppProcessTest, WithADisplayTheWindowOpensAndClosingItEndsTheProgr
   ASSERT_NE(window, nullptr);
   ce::PostMessage(window, ce::WM_CLOSE, 0, 0);
   EXPECT_EQ(Finish(run), 0);
+}
+
+// The program's exit code is the script's: a line the script does not know (found before the
+// program starts) and a command that fails while the program runs end it with 2 and the line's
+// number, so a broken script fails its run.
+TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode) {
+  struct Case {
+    const char* script;
+    int exitCode;
+    const char* message;  // empty: none
+  };
+  const Case cases[] = {
+      {"wait 1\nfrobnicate 1 2\nquit\n", 2, "script line 2: unknown command \"frobnicate\""},
+      {"wait 1\nidle\nshot no-such-folder/menu.png\nquit\n", 2, "script line 3: cannot write no-such-folder/menu.png"},
+      {"wait 1\nquit\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ScriptRun run = RunScript(c.script);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    if (*c.message) {
+      EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+    } else {
+      EXPECT_EQ(run.errors.find("script line"), std::string::npos) << run.errors;
+    }
+  }
 }
