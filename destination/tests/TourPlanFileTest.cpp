@@ -171,12 +171,13 @@ TEST(TourPlanFileTest, GoldenFileWrittenByteForByteAndReadBack) {
   EXPECT_TRUE(read.RestoreSnapshot()) << "the read ends with a snapshot";
 }
 
-TEST(TourPlanFileTest, LongEscapedTextsAreWrittenWhole) {
+TEST(TourPlanFileTest, EscapedTextsAreWrittenWholeAndReadBack) {
   TourPlanModel model;
   DestinationRecord r = GoldenDestination();
   const std::string umlauts(49, '\xfc');
   r.SetName(umlauts.c_str());
   r.SetCity(std::string(49, '&').c_str());
+  r.SetStreet("tab\tline\nbell\x01");
   model.AddEmptyElement();
   model.SetLastElement(r);
   const std::string text = Written(model);
@@ -187,6 +188,7 @@ TEST(TourPlanFileTest, LongEscapedTextsAreWrittenWhole) {
   EXPECT_TRUE(Read(read, text));
   EXPECT_EQ(read.GetElement(0)->GetName(), umlauts);
   EXPECT_EQ(read.GetElement(0)->GetCity(), std::string(49, '&'));
+  EXPECT_STREQ(read.GetElement(0)->GetStreet(), "tab\tline\nbell\x01") << "control characters too";
 }
 
 TEST(TourPlanFileTest, AFailedWriteIsReported) {
