@@ -302,8 +302,9 @@ TEST(TourPlanFileTest, ARefusedBlockIsSkippedWhole) {
   EXPECT_EQ(model.GetElement(2)->latitude, -40);
 }
 
-TEST(TourPlanFileTest, MalformedFiles) {
-  // Cut at every byte: the elements read before the cut stay, nothing else comes in.
+// Each in a test of its own: under the sanitizers every one of them reads megabytes byte by byte.
+TEST(TourPlanFileTest, CutAtEveryByte) {
+  // The elements read before the cut stay, nothing else comes in.
   for (std::size_t cut = 0; cut < kGolden.size(); ++cut) {
     TourPlanModel model;
     Read(model, kGolden.substr(0, cut));
@@ -315,15 +316,20 @@ TEST(TourPlanFileTest, MalformedFiles) {
   TourPlanModel model;
   EXPECT_FALSE(Read(model, kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n</TourPlanElement>\n<bad"));
   EXPECT_EQ(model.GetLastIndex(), 0) << "read before the fault";
+}
 
-  // A million SGU numbers: the first 1024 are kept.
+TEST(TourPlanFileTest, AMillionSguNumbersAreCapped) {
+  TourPlanModel model;
   std::string numbers = kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n<SguNumbers>\n";
   for (int i = 0; i < 1000000; ++i) numbers += "<SguNumber value=\"1\"/>\n";
   numbers += "</SguNumbers>\n</TourPlanElement>\n" + kFrameEnd;
   EXPECT_TRUE(Read(model, numbers));
   ASSERT_EQ(model.GetLastIndex(), 0);
   EXPECT_EQ(model.GetElement(0)->sguNumbers.GetSize(), TourPlanModel::kMaxFileListEntries);
+}
 
+TEST(TourPlanFileTest, RandomBytes) {
+  TourPlanModel model;
   std::mt19937 random(109);
   for (int round = 0; round < 200; ++round) {
     std::string bytes(random() % 2000, '\0');

@@ -22,6 +22,23 @@ void SetPosition(DestinationRecord& record, const PositionRecord& position) {
   record.longitude = position.longitude;
 }
 
+// The place j (1 .. places) between elements j-1 and j where the point lengthens the tour least:
+// its two new legs and every other leg of the tour. Ties keep the place nearer the start.
+std::size_t CheapestPlace(const std::vector<std::unique_ptr<TourPlanElement>>& elements, std::size_t places,
+                          const std::vector<std::int64_t>& legs, std::int64_t length, const DestinationRecord& point) {
+  std::size_t best = 1;
+  std::int64_t bestTotal = 0;
+  for (std::size_t j = 1; j <= places; ++j) {
+    const std::int64_t total =
+        DistanceCm(elements[j - 1]->record, point) + DistanceCm(elements[j]->record, point) + length - legs[j - 1];
+    if (j == 1 || total < bestTotal) {
+      best = j;
+      bestTotal = total;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 TourPlanModel::TourPlanModel() : parseState_(kIdle) {}
@@ -158,17 +175,7 @@ int TourPlanModel::InsertElement(TourPlanElement* element) {
     legs[k] = DistanceCm(elements_[k]->record, elements_[k + 1]->record);
     length += legs[k];
   }
-  const DestinationRecord& point = element->record;
-  std::size_t best = 1;
-  std::int64_t bestTotal = 0;
-  for (std::size_t j = 1; j < n; ++j) {
-    const std::int64_t total = DistanceCm(elements_[j - 1]->record, point) + DistanceCm(elements_[j]->record, point) +
-                               length - legs[j - 1];
-    if (j == 1 || total < bestTotal) {
-      best = j;
-      bestTotal = total;
-    }
-  }
+  const std::size_t best = CheapestPlace(elements_, n - 1, legs, length, element->record);
   elements_.emplace(elements_.begin() + static_cast<std::ptrdiff_t>(best), element);
   return static_cast<int>(best);
 }
@@ -249,16 +256,7 @@ bool TourPlanModel::Optimise() {
     auto element = std::move(elements_[k + 1]);
     elements_.erase(elements_.begin() + static_cast<std::ptrdiff_t>(k + 1));
     const DestinationRecord& point = element->record;
-    std::size_t best = 1;
-    std::int64_t bestTotal = 0;
-    for (std::size_t j = 1; j <= k; ++j) {
-      const std::int64_t total = DistanceCm(elements_[j - 1]->record, point) + DistanceCm(elements_[j]->record, point) +
-                                 length - legs[j - 1];
-      if (j == 1 || total < bestTotal) {
-        best = j;
-        bestTotal = total;
-      }
-    }
+    const std::size_t best = CheapestPlace(elements_, k, legs, length, point);
     const std::int64_t before = DistanceCm(elements_[best - 1]->record, point);
     const std::int64_t after = DistanceCm(point, elements_[best]->record);
     length += before + after - legs[best - 1];
