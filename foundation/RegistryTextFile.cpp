@@ -137,7 +137,12 @@ void ImportRegistryText(StreamReader& reader) {
   };
   ce::HKEY current = nullptr;
   std::u16string line;
+  bool first = true;
   while (readLine(line)) {
+    // A file that begins with its first section (as the shell's editor writes one) has the
+    // byte-order mark directly before the section's header.
+    if (first && !line.empty() && line[0] == u'\xFEFF') line.erase(0, 1);
+    first = false;
     if (StartsWith(line, kRegistrySectionPrefix)) {
       std::u16string rest = WithoutLineEnd(line.substr(std::char_traits<char16_t>::length(kRegistrySectionPrefix)));
       std::size_t close = rest.find(u']');

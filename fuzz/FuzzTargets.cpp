@@ -5,7 +5,8 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"map_region_file", FuzzMapRegionFile}, {"map_blocks", FuzzMapBlocks},     {"xml_reader", FuzzXmlReader},
       {"http_response", FuzzHttpResponse},    {"registry_text", FuzzRegistryText}, {"nmea_drive", FuzzNmeaDrive},
       {"bmp_image", FuzzBmpImage},            {"png_image", FuzzPngImage},         {"bitmap_font", FuzzBitmapFont},
-      {"nmea_device", FuzzNmeaDevice},
+      {"nmea_device", FuzzNmeaDevice},       {"reg_file", FuzzRegFile},         {"tour_plan", FuzzTourPlan},
+      {"target_kna", FuzzExternalDestination},
   };
   return targets;
 }

@@ -20,6 +20,9 @@ int FuzzNmeaDevice(const std::uint8_t* data, std::size_t size);   // receiver by
 int FuzzBmpImage(const std::uint8_t* data, std::size_t size);
 int FuzzPngImage(const std::uint8_t* data, std::size_t size);
 int FuzzBitmapFont(const std::uint8_t* data, std::size_t size);
+int FuzzRegFile(const std::uint8_t* data, std::size_t size);  // the shell's reads and edits of a settings file
+int FuzzTourPlan(const std::uint8_t* data, std::size_t size);  // tourplan.xml read, reordered, written, read again
+int FuzzExternalDestination(const std::uint8_t* data, std::size_t size);  // target.kna
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

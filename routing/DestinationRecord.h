@@ -98,7 +98,7 @@ class DestinationRecord {
 
   // Numbers, read and written directly by their users.
   std::int32_t streetId = 0;                 // map identifier of the destination street
-  std::int16_t countryCode = -1;             // international dialling code (49 Germany); -1 not set
+  std::int16_t countryCode = -1;             // the system's country number (49 Germany, 75 Liechtenstein); -1 not set
   double latitude = 0.0;                     // degrees
   double longitude = 0.0;                    // degrees
   std::int32_t geocodeType = kNoCoordinates;  // how the destination was located; 255 no coordinates

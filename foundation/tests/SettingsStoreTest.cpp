@@ -384,6 +384,20 @@ TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
   EXPECT_FALSE(store->ReadBinary(S(u"S"), S(u"Last"), b, 4, size));
 }
 
+TEST_F(SettingsStoreTest, FirstSectionRightAfterTheByteOrderMarkIsImported) {
+  // No header line: the file begins with the mark and its first section, as an editor writes one.
+  WriteFileBytes(kRegistryFile, Bytes(u"\xFEFF[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"
+                                      u"\"LangID\"=dword:00000007\r\n\r\n"
+                                      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\Other]\r\n"
+                                      u"\"X\"=dword:00000001"));
+  auto store = MakeStore();
+  std::uint32_t v = 0;
+  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings"), S(u"LangID"), v, 0));
+  EXPECT_EQ(v, 7u);
+  EXPECT_TRUE(store->ReadDword(S(u"Other"), S(u"X"), v, 0));
+  EXPECT_EQ(v, 1u);
+}
+
 TEST_F(SettingsStoreTest, MalformedFilesNeitherCrashNorHang) {
   std::vector<std::string> inputs = {
       std::string("\xFF\xFE[", 3),                                // odd byte count

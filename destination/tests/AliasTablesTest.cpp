@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "destination/countries/CountryAlias.h"
+#include "destination/countries/CountryAliasTable.h"
+#include "destination/countries/ProvinceAlias.h"
+#include "destination/countries/ProvinceAliasTable.h"
+#include "platform/CodePage.h"
+#include "platform/Text.h"
+#include "tools/mapc/OsmTagMapping.h"
+
+namespace {
+
+class AliasTablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope)); }
+
+  CountryAliasTable countries_;
+  ProvinceAliasTable provinces_;
+};
+
+struct CountryCase {
+  String text;
+  int expected;
+};
+
+TEST_F(AliasTablesTest, FindCountryComparesWholeTextsWithoutCase) {
+  const CountryCase cases[] = {
+      {String(u"D"), 49},
+      {String(u"d"), 49},
+      {String(u"Deutschland"), 49},
+      {String(u"deutschland"), 49},
+      {String(u"GERMANY"), 49},
+      {String(u"49"), 49},
+      {String(u"049"), -1},  // numbers are texts: no leading zero
+      {String(u"1"), 1},
+      {String(u"01"), 1},  // the Czech Republic and Slovakia also have the zero
+      {String(u"Tschechien"), 1},
+      {String(u"TSCHECHIEN"), 1},
+      {String(u"BELGICA"), 32},
+      {String(u"BÉLGICA"), 32},
+      {String(u"belgica"), 32},
+      {String(u"bélgica"), 32},
+      {String(u"BELGIË"), 32},
+      {String(u"BELGIë"), 32},
+      {String(u"großbritannien"), 44},
+      {String(u"GROßBRITANNIEN"), 44},
+      {String(u"GROSSBRITANNIEN"), -1},  // ß matches only ß
+      {String(u"TURKIYE"), -1},          // accents count
+      {String(u"PAYS-BAS"), 31},
+      {String(u"PAYS BAS"), 31},
+      {String(u"PAYSBAS"), -1},
+      {String(u" FRANCE"), -1},  // no trimming
+      {String(u"FRANCE "), -1},
+      {String(u"FRANC"), -1},  // no prefix match
+      {String(u""), -1},
+      {String(u"SCHWITZERLAND"), 41},
+      {String(u"LI"), 75},
+      {String(u"Umman"), 216},
+      {String(u"UMMAN"), 216},
+      {String(u"KWT"), 218},
+      // Narrow texts in code page 1252.
+      {String("deutschland"), 49},
+      {String("b\xe9lgica"), 32},
+      {String("GRO\xdf" "BRITANNIEN"), 44},
+      {String("GROSSBRITANNIEN"), -1},
+      {String("049"), -1},
+  };
+  for (const CountryCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(countries_.FindCountry(c.text), c.expected);
+  }
+}
+
+TEST_F(AliasTablesTest, GetCountryNameGivesTheShortText) {
+  const struct {
+    std::int16_t number;
+    const char16_t* expected;
+  } cases[] = {{49, u"D"}, {1, u"Tschechien"}, {2, u"Slowakei"}, {27, u"ZA"}, {218, u"KWT"},
+               {44, u"GB"}, {210, u"AUS"}, {3, u""}, {0, u""}, {-1, u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const String name = countries_.GetCountryName(c.number);
+    EXPECT_EQ(name.GetEncoding(), kEncodingWide);
+    EXPECT_EQ(name.Compare(String(c.expected)), 0) << name;
+  }
+}
+
+TEST_F(AliasTablesTest, WholeCountryTable) {
+  ASSERT_EQ(countries_.GetCount(), 752);
+  std::set<int> numbers;
+  int lastNumber = 0;
+  for (int i = 0; i < countries_.GetCount(); ++i) {
+    const CountryAlias& entry = countries_.GetAt(i);
+    SCOPED_TRACE(entry.Alias);
+    EXPECT_EQ(entry.Alias.GetEncoding(), kEncodingWide);
+    if (entry.CountryNumber != lastNumber) {
+      // A country's entries stand together and its short text comes first.
+      EXPECT_TRUE(numbers.insert(entry.CountryNumber).second) << "country split: " << entry.CountryNumber;
+      EXPECT_EQ(countries_.GetCountryName(entry.CountryNumber).Compare(entry.Alias), 0);
+      lastNumber = entry.CountryNumber;
+    }
+    // No alias stands under two numbers: the first match is the entry's own number.
+    EXPECT_EQ(countries_.FindCountry(entry.Alias), entry.CountryNumber);
+    // The same alias handed over as narrow text in code page 1252 finds the same country.
+    const String narrow(kEncodingNarrow, entry.Alias);
+    ASSERT_EQ(narrow.GetEncoding(), kEncodingNarrow);
+    EXPECT_EQ(String(kEncodingWide, narrow).Compare(entry.Alias), 0) << "not in code page 1252";
+    EXPECT_EQ(countries_.FindCountry(narrow), entry.CountryNumber);
+    // No alias begins or ends with a blank.
+    EXPECT_NE(entry.Alias.GetAt(0), u' ');
+    EXPECT_NE(entry.Alias.GetAt(entry.Alias.GetLength() - 1), u' ');
+  }
+  EXPECT_EQ(numbers.size(), 58u);
+  for (int number : numbers) {
+    SCOPED_TRACE(number);
+    EXPECT_GE(number, 1);
+    EXPECT_LE(number, 218);
+    String decimal;
+    decimal.FormatWide(u"%d", number);
+    EXPECT_EQ(countries_.FindCountry(decimal), number);
+  }
+}
+
+// The map compiler writes these numbers into the map files' country tables, and the route requests
+// and the address input report them: the table must name the same countries.
+TEST_F(AliasTablesTest, AgreesWithTheMapCompilersCountryNumbers) {
+  std::set<int> known;
+  for (int i = 0; i < countries_.GetCount(); ++i) known.insert(countries_.GetAt(i).CountryNumber);
+  int isoAliases = 0;
+  for (char a = 'A'; a <= 'Z'; ++a) {
+    for (char b = 'A'; b <= 'Z'; ++b) {
+      const char iso[3] = {a, b, 0};
+      const int number = CountryNumberOfIso(iso);
+      if (number == 0) continue;
+      SCOPED_TRACE(iso);
+      EXPECT_TRUE(known.count(number)) << number;
+      const int found = countries_.FindCountry(String(iso));
+      // Serbia and Montenegro is known by its old codes only; the compiler maps the new ones to it.
+      const std::string code(iso);
+      if (code == "RS" || code == "ME") {
+        EXPECT_EQ(found, -1);
+      } else {
+        EXPECT_EQ(found, number);
+        ++isoAliases;
+      }
+    }
+  }
+  EXPECT_EQ(isoAliases, 58);
+  EXPECT_EQ(countries_.FindCountry(String(u"DE")), CountryNumberOfIso("DE"));
+  EXPECT_EQ(countries_.FindCountry(String(u"LI")), CountryNumberOfIso("LI"));
+  EXPECT_EQ(countries_.FindCountry(String(u"GB")), CountryNumberOfIso("GB"));
+}
+
+TEST_F(AliasTablesTest, FindProvinceNeedsAliasAndCountry) {
+  const struct {
+    std::int16_t country;
+    String text;
+    int expected;
+  } cases[] = {
+      {27, String(u"Gauteng"), 5},
+      {27, String(u"GAUTENG"), 5},
+      {27, String(u"gt"), 5},
+      {49, String(u"Gauteng"), -1},
+      {-1, String(u"NC"), -1},
+      {27, String(u"Kwazulu-Natal"), 7},
+      {27, String(u"KWAZULU-NATAL"), 7},
+      {27, String(u"kwaZulu-natal"), 7},
+      {27, String(u"Kwazulu Natal"), -1},
+      {27, String(u"LI"), 3},
+      {27, String(u"Limpopo"), 3},
+      {27, String("north west"), 9},
+      {27, String(u""), -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(provinces_.FindProvince(c.country, c.text), c.expected);
+  }
+  EXPECT_EQ(countries_.FindCountry(String(u"LI")), 75);
+}
+
+TEST_F(AliasTablesTest, GetProvinceNameGivesTheCode) {
+  ASSERT_EQ(provinces_.GetCount(), 18);
+  const struct {
+    std::int16_t number;
+    const char16_t* expected;
+  } cases[] = {{7, u"KZ"}, {1, u"NC"}, {9, u"NW"}, {0, u""}, {10, u""}, {-1, u""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    const String name = provinces_.GetProvinceName(c.number);
+    EXPECT_EQ(name.GetEncoding(), kEncodingWide);
+    EXPECT_EQ(name.Compare(String(c.expected)), 0) << name;
+  }
+  for (int i = 0; i < provinces_.GetCount(); ++i) EXPECT_EQ(provinces_.GetAt(i).CountryNumber, 27);
+}
+
+// Under the sanitizer build a leaked entry or array fails this test.
+TEST(AliasTablesLifetimeTest, BuiltAndDestroyedRepeatedly) {
+  for (int i = 0; i < 50; ++i) {
+    auto* countries = new CountryAliasTable;
+    auto* provinces = new ProvinceAliasTable;
+    EXPECT_EQ(countries->FindCountry(String(u"Brasil")), 202);
+    EXPECT_EQ(provinces->FindProvince(27, String(u"Free State")), 6);
+    delete provinces;
+    delete countries;
+  }
+}
+
+}  // namespace
