@@ -86,12 +86,18 @@ int CountRmc(const std::vector<std::string>& lines) {
 }
 
 TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
-  const char* logs[] = {"bt-q818",      "bu353s4",     "firefly-II",     "garmin38",
-                        "gpslim236",    "haicom-305N", "holux-gm-210",   "magellan315",
-                        "motorola-t805", "mtk-3301",   "neo-m8n",        "nmea-fuzzy-cases"};
+  // Each log with the number of records it gives, one per RMC: neo-m8n speaks only "$GN..." and
+  // nmea-fuzzy-cases mixes "$GP" and "$GN" fixes, and every one of them counts.
+  struct Log {
+    const char* name;
+    std::size_t records;
+  };
+  const Log logs[] = {{"bt-q818", 10},      {"bu353s4", 25},       {"firefly-II", 23},    {"garmin38", 5},
+                      {"gpslim236", 20},    {"haicom-305N", 74},   {"holux-gm-210", 11},  {"magellan315", 3},
+                      {"motorola-t805", 25}, {"mtk-3301", 11},     {"neo-m8n", 23},       {"nmea-fuzzy-cases", 14}};
   int compared = 0;
   int logsCompared = 0;
-  for (const char* name : logs) {
+  for (const auto& [name, count] : logs) {
     SCOPED_TRACE(name);
     const std::string path = DataFile(std::string("nmea/gpsd/") + name + ".log");
     ASSERT_FALSE(path.empty()) << "shared data missing";
@@ -99,6 +105,7 @@ TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
     const std::vector<KeyFix> key = ReadKey(path + ".chk");
     const std::vector<PositionRecord> records = PlayThroughDevice(lines);
     const std::set<std::string> dates = RmcDates(lines);
+    EXPECT_EQ(records.size(), count);
     EXPECT_LE(records.size(), static_cast<std::size_t>(CountRmc(lines)));
     int matched = 0;
     for (const PositionRecord& r : records) {
