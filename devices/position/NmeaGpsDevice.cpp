@@ -328,8 +328,9 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
     heldAltitude_ = heldAltitudeValid_ ? static_cast<double>(altitude) : 0.0;
     return false;
   }
-  // 11 data fields, 12 with the mode indicator, 13 with the navigational status as well. The record
-  // has no place for those two; a navigational status "V" leaves an "A" fix valid.
+  // 11 data fields; 12 with the mode indicator (NMEA 2.3); 13 with the navigational status as well
+  // (NMEA 4.1). The record has no place for those two, so a navigational status "V" (no integrity
+  // information) leaves an "A" fix valid.
   if (type != FixSentence::kRmc || count < 12 || count > 14) return false;
   if (RepeatsReportedFix(talker, fields.GetToken(1), fields.GetToken(9))) {
     // The GGA values held go with the repeated fix, not with the next one.

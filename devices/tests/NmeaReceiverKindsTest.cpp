@@ -24,6 +24,8 @@ struct Want {
 };
 
 const double kNone = std::nan("");
+constexpr int kFix = PositionRecord::kValidFix;
+constexpr int kNoFix = PositionRecord::kNoFix;
 
 double Degrees(int whole, double minutes) { return whole + minutes / 60.0; }
 
@@ -90,12 +92,10 @@ TEST(NmeaReceiverKindsTest, UbloxEightWithCombinedTalkersAndNmea41) {
           "GNRMC,101532.00,A,5333.4622,N,01315.9346,E,12.7,88.4,010524,,,D,S",
       },
       {
-          {10, 15, 29, PositionRecord::kNoFix, kNone, kNone, 0.0, 0.0, 1, 5, 2024, -1, -1},
-          {10, 15, 30, PositionRecord::kValidFix, Degrees(53, 33.45), Degrees(13, 15.9), 12.4, 87.5, 1, 5, 2024, 0, 0},
-          {10, 15, 31, PositionRecord::kValidFix, Degrees(53, 33.4561), Degrees(13, 15.9172), 12.6, 88.1, 1, 5, 2024,
-           11, 17},
-          {10, 15, 32, PositionRecord::kValidFix, Degrees(53, 33.4622), Degrees(13, 15.9346), 12.7, 88.4, 1, 5, 2024,
-           12, 17},
+          {10, 15, 29, kNoFix, kNone, kNone, 0.0, 0.0, 1, 5, 2024, -1, -1},
+          {10, 15, 30, kFix, Degrees(53, 33.45), Degrees(13, 15.9), 12.4, 87.5, 1, 5, 2024, 0, 0},
+          {10, 15, 31, kFix, Degrees(53, 33.4561), Degrees(13, 15.9172), 12.6, 88.1, 1, 5, 2024, 11, 17},
+          {10, 15, 32, kFix, Degrees(53, 33.4622), Degrees(13, 15.9346), 12.7, 88.4, 1, 5, 2024, 12, 17},
       });
 }
 
@@ -111,9 +111,8 @@ TEST(NmeaReceiverKindsTest, GlonassOnlyReceiver) {
           "GLRMC,083016.000,A,5129.8391,N,00007.4612,W,0.20,41.10,120623,,,A",
       },
       {
-          {8, 30, 15, PositionRecord::kValidFix, Degrees(51, 29.84), -Degrees(0, 7.46), 0.13, 309.62, 12, 6, 2023, 7, 45},
-          {8, 30, 16, PositionRecord::kValidFix, Degrees(51, 29.8391), -Degrees(0, 7.4612), 0.20, 41.10, 12, 6, 2023, 7,
-           45},
+          {8, 30, 15, kFix, Degrees(51, 29.84), -Degrees(0, 7.46), 0.13, 309.62, 12, 6, 2023, 7, 45},
+          {8, 30, 16, kFix, Degrees(51, 29.8391), -Degrees(0, 7.4612), 0.20, 41.10, 12, 6, 2023, 7, 45},
       });
 }
 
@@ -130,12 +129,9 @@ TEST(NmeaReceiverKindsTest, BeidouReceiverInTheSouthernHemisphere) {
           "GBRMC,041202.00,A,3351.4696,S,15112.5996,E,35.1,180.8,050325,,,D,V",
       },
       {
-          {4, 12, 0, PositionRecord::kValidFix, -Degrees(33, 51.45), Degrees(151, 12.6), 35.0, 181.3, 5, 3, 2025, -1,
-           -1},
-          {4, 12, 1, PositionRecord::kValidFix, -Degrees(33, 51.4598), Degrees(151, 12.5998), 35.2, 181.0, 22, 8, -1, 9,
-           42},
-          {4, 12, 2, PositionRecord::kValidFix, -Degrees(33, 51.4696), Degrees(151, 12.5996), 35.1, 180.8, 5, 3, 2025,
-           10, 42},
+          {4, 12, 0, kFix, -Degrees(33, 51.45), Degrees(151, 12.6), 35.0, 181.3, 5, 3, 2025, -1, -1},
+          {4, 12, 1, kFix, -Degrees(33, 51.4598), Degrees(151, 12.5998), 35.2, 181.0, 22, 8, -1, 9, 42},
+          {4, 12, 2, kFix, -Degrees(33, 51.4696), Degrees(151, 12.5996), 35.1, 180.8, 5, 3, 2025, 10, 42},
       });
 }
 
@@ -166,19 +162,13 @@ TEST(NmeaReceiverKindsTest, ReceiverThatReportsEachFixAsGpsAndAsCombined) {
           "GPRMC,132824.00,A,4134.5011,N,09345.0195,W,1.881,281.754,180320,11.5985,E,D",
       },
       {
-          {13, 28, 20, PositionRecord::kValidFix, Degrees(41, 34.4982), -Degrees(93, 45.0335), 3.252, 92.308, 18, 3, 2020,
-           8, 278},
-          {13, 28, 21, PositionRecord::kNoFix, kNone, kNone, 0.0, 0.0, 18, 3, 2020, 3, 0},
-          {13, 28, 21, PositionRecord::kValidFix, Degrees(41, 34.4990), -Degrees(93, 45.0300), 3.019, 89.298, 18, 3, 2020,
-           12, 280},
-          {13, 28, 22, PositionRecord::kValidFix, Degrees(41, 34.4997), -Degrees(93, 45.0265), 0.963, 69.197, 18, 3, -1,
-           -1, -1},
-          {13, 28, 22, PositionRecord::kValidFix, Degrees(41, 34.4997), -Degrees(93, 45.0265), 0.963, 69.197, 18, 3, 2020,
-           13, 281},
-          {13, 28, 23, PositionRecord::kValidFix, Degrees(41, 34.5004), -Degrees(93, 45.0230), 1.895, 8.248, 18, 3, 2020,
-           -1, -1},
-          {13, 28, 24, PositionRecord::kValidFix, Degrees(41, 34.5011), -Degrees(93, 45.0195), 1.881, 281.754, 18, 3,
-           2020, -1, -1},
+          {13, 28, 20, kFix, Degrees(41, 34.4982), -Degrees(93, 45.0335), 3.252, 92.308, 18, 3, 2020, 8, 278},
+          {13, 28, 21, kNoFix, kNone, kNone, 0.0, 0.0, 18, 3, 2020, 3, 0},
+          {13, 28, 21, kFix, Degrees(41, 34.4990), -Degrees(93, 45.0300), 3.019, 89.298, 18, 3, 2020, 12, 280},
+          {13, 28, 22, kFix, Degrees(41, 34.4997), -Degrees(93, 45.0265), 0.963, 69.197, 18, 3, -1, -1, -1},
+          {13, 28, 22, kFix, Degrees(41, 34.4997), -Degrees(93, 45.0265), 0.963, 69.197, 18, 3, 2020, 13, 281},
+          {13, 28, 23, kFix, Degrees(41, 34.5004), -Degrees(93, 45.0230), 1.895, 8.248, 18, 3, 2020, -1, -1},
+          {13, 28, 24, kFix, Degrees(41, 34.5011), -Degrees(93, 45.0195), 1.881, 281.754, 18, 3, 2020, -1, -1},
       });
 }
 
