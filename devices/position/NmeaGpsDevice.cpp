@@ -13,7 +13,7 @@
 
 namespace {
 
-// The tick of the last "$GPRMC", shared by every instance (the program has one); set on first use.
+// The tick of the last RMC sentence, shared by every instance (the program has one); set on first use.
 std::atomic<std::uint32_t> lastDataTick{0};
 std::atomic<bool> lastDataSet{false};
 
@@ -122,6 +122,27 @@ bool ReadCoordinate(const char* value, const char* hemisphere, char positive, ch
   const double whole = std::trunc(v * 0.01);
   degrees = ((v - whole * 100.0) * (1.0 / 60.0) + whole) * sign;
   return std::fabs(degrees) <= limit;
+}
+
+// The talkers whose RMC and GGA sentences carry a fix, all read by the same rules: GPS, a
+// solution that combines several systems, GLONASS, Galileo, BeiDou (under both of its talker ids)
+// and QZSS.
+constexpr char kFixTalkers[][3] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ"};
+
+enum class FixSentence { kOther, kGga, kRmc };
+
+// Which fix sentence a first field such as "$GNRMC" names; the talker's two letters go to `talker`.
+FixSentence FixSentenceOf(const char* name, char (&talker)[3]) {
+  if (std::strlen(name) != 6 || name[0] != '$') return FixSentence::kOther;
+  bool known = false;
+  for (const char* t : kFixTalkers) known = known || (name[1] == t[0] && name[2] == t[1]);
+  if (!known) return FixSentence::kOther;
+  talker[0] = name[1];
+  talker[1] = name[2];
+  talker[2] = 0;
+  if (std::strcmp(name + 3, "RMC") == 0) return FixSentence::kRmc;
+  if (std::strcmp(name + 3, "GGA") == 0) return FixSentence::kGga;
+  return FixSentence::kOther;
 }
 
 }  // namespace
@@ -292,7 +313,9 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
   const int count = fields.SplitInPlace(line);
   const char* name = fields.GetToken(0);
   if (name == nullptr) return false;
-  if (std::strcmp(name, "$GPGGA") == 0) {
+  char talker[3] = {};
+  const FixSentence type = FixSentenceOf(name, talker);
+  if (type == FixSentence::kGga) {
     if (count != 15) return false;
     long satellites = 0;
     heldSatellitesValid_ = ReadInteger(fields.GetToken(7), kMaxSatellites, satellites) && satellites >= 0;
@@ -305,7 +328,15 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
     heldAltitude_ = heldAltitudeValid_ ? static_cast<double>(altitude) : 0.0;
     return false;
   }
-  if (std::strcmp(name, "$GPRMC") != 0 || (count != 12 && count != 13)) return false;
+  // 11 data fields; 12 with the mode indicator (NMEA 2.3); 13 with the navigational status as well
+  // (NMEA 4.1). The record has no place for those two, so a navigational status "V" (no integrity
+  // information) leaves an "A" fix valid.
+  if (type != FixSentence::kRmc || count < 12 || count > 14) return false;
+  if (RepeatsReportedFix(talker, fields.GetToken(1), fields.GetToken(9))) {
+    // The GGA values held go with the repeated fix, not with the next one.
+    ClearHeldGga();
+    return false;
+  }
 
   CalendarTime utc;
   const char* time = fields.GetToken(1);
@@ -355,11 +386,33 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
   record.altitudeValid = heldAltitudeValid_ ? 1 : 0;
   record.signalQuality = heldSatellitesValid_ ? (heldSatellites_ < 7 ? 14 * heldSatellites_ : 100) : 0;
   record.signalQualityValid = heldSatellitesValid_ ? 1 : 0;
+  ClearHeldGga();
+  RememberReportedFix(record, talker, fields.GetToken(1), fields.GetToken(9));
+  return true;
+}
+
+void NmeaGpsDevice::ClearHeldGga() {
   heldSatellites_ = 0;
   heldSatellitesValid_ = false;
   heldHdop_ = 0.0f;
   heldHdopValid_ = false;
   heldAltitude_ = 0.0;
   heldAltitudeValid_ = false;
-  return true;
+}
+
+bool NmeaGpsDevice::RepeatsReportedFix(const char* talker, const char* time, const char* date) const {
+  return lastFixWhole_ && *time != 0 && std::strcmp(talker, lastFixTalker_) != 0 && lastFixTime_ == time &&
+         lastFixDate_ == date;
+}
+
+void NmeaGpsDevice::RememberReportedFix(const PositionRecord& record, const char* talker, const char* time,
+                                        const char* date) {
+  // Only a record that lacks nothing can stand for its fix: after one without a fix yet or with a
+  // malformed field, the same fix from another talker still gives its record.
+  lastFixWhole_ = record.fixStatus == PositionRecord::kValidFix && record.latitudeValid && record.longitudeValid &&
+                  record.speedValid && record.courseValid && record.dateValid && record.utc.hour >= 0 &&
+                  record.utc.minute >= 0 && record.utc.second >= 0;
+  std::memcpy(lastFixTalker_, talker, sizeof lastFixTalker_);
+  lastFixTime_ = time;
+  lastFixDate_ = date;
 }

@@ -162,10 +162,15 @@ TEST_F(NmeaOnLineTest, ALongLineIsDroppedAndSilenceReopensTheLine) {
   EXPECT_EQ(log_.Records().size(), 2u);
 }
 
-TEST_F(NmeaOnLineTest, OnlyGnssSentencesGiveNoRecordAndTheLineIsReopenedEveryFiveSeconds) {
-  // neo-m8n speaks "$GN..." only: played in bursts of 20 lines for 6.5 s it gives no record, and
-  // the device reopens the line and sends its commands again after 5 s.
-  std::vector<std::string> lines = NmeaFeeder::ReadLog(FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/gpsd/neo-m8n.log"));
+TEST_F(NmeaOnLineTest, AReceiverWithoutRmcGivesNoRecordAndTheLineIsReopenedEveryFiveSeconds) {
+  // neo-m8n with its RMC sentences left out (GGA, GSA, GSV, VTG and GLL remain): played in bursts
+  // of 20 lines for 6.5 s it gives no record, and the device reopens the line and sends its
+  // commands again after 5 s.
+  std::vector<std::string> lines;
+  for (const std::string& line :
+       NmeaFeeder::ReadLog(FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/gpsd/neo-m8n.log"))) {
+    if (line.compare(3, 4, "RMC,") != 0) lines.push_back(line);
+  }
   ASSERT_GT(lines.size(), 200u);
   device_.Start(&log_);
   NmeaFeeder::Options slow;

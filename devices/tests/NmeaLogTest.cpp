@@ -1,5 +1,5 @@
-// Real receiver logs through a pseudo-terminal into the NMEA device: every "$GPRMC" fix against an
-// independent decoder's answer key, and whole car drives with none lost.
+// Real receiver logs through a pseudo-terminal into the NMEA device: every RMC fix, of any talker,
+// against an independent decoder's answer key, and whole car drives with none lost.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,11 +64,14 @@ std::string TimeOf(const PositionRecord& r) {
   return text;
 }
 
-// The date fields (ddmmyy) of the log's "$GPRMC" lines.
+// An RMC sentence of any talker.
+bool IsRmc(const std::string& line) { return line.size() > 7 && line[0] == '$' && line.compare(3, 4, "RMC,") == 0; }
+
+// The date fields (ddmmyy) of the log's RMC lines.
 std::set<std::string> RmcDates(const std::vector<std::string>& lines) {
   std::set<std::string> dates;
   for (const std::string& line : lines) {
-    if (line.rfind("$GPRMC,", 0) != 0) continue;
+    if (!IsRmc(line)) continue;
     std::size_t at = 0;
     for (int comma = 0; comma < 9 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
     if (at != std::string::npos) dates.insert(line.substr(at + 1, 6));
@@ -76,19 +79,25 @@ std::set<std::string> RmcDates(const std::vector<std::string>& lines) {
   return dates;
 }
 
-int Count(const std::vector<std::string>& lines, const char* prefix) {
+int CountRmc(const std::vector<std::string>& lines) {
   int n = 0;
-  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0 ? 1 : 0;
+  for (const std::string& line : lines) n += IsRmc(line) ? 1 : 0;
   return n;
 }
 
 TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
-  const char* logs[] = {"bt-q818",      "bu353s4",     "firefly-II",     "garmin38",
-                        "gpslim236",    "haicom-305N", "holux-gm-210",   "magellan315",
-                        "motorola-t805", "mtk-3301",   "nmea-fuzzy-cases"};
+  // Each log with the number of records it gives, one per RMC: neo-m8n speaks only "$GN..." and
+  // nmea-fuzzy-cases mixes "$GP" and "$GN" fixes, and every one of them counts.
+  struct Log {
+    const char* name;
+    std::size_t records;
+  };
+  const Log logs[] = {{"bt-q818", 10},      {"bu353s4", 25},       {"firefly-II", 23},    {"garmin38", 5},
+                      {"gpslim236", 20},    {"haicom-305N", 74},   {"holux-gm-210", 11},  {"magellan315", 3},
+                      {"motorola-t805", 25}, {"mtk-3301", 11},     {"neo-m8n", 23},       {"nmea-fuzzy-cases", 14}};
   int compared = 0;
   int logsCompared = 0;
-  for (const char* name : logs) {
+  for (const auto& [name, count] : logs) {
     SCOPED_TRACE(name);
     const std::string path = DataFile(std::string("nmea/gpsd/") + name + ".log");
     ASSERT_FALSE(path.empty()) << "shared data missing";
@@ -96,7 +105,8 @@ TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
     const std::vector<KeyFix> key = ReadKey(path + ".chk");
     const std::vector<PositionRecord> records = PlayThroughDevice(lines);
     const std::set<std::string> dates = RmcDates(lines);
-    EXPECT_LE(records.size(), static_cast<std::size_t>(Count(lines, "$GPRMC")));
+    EXPECT_EQ(records.size(), count);
+    EXPECT_LE(records.size(), static_cast<std::size_t>(CountRmc(lines)));
     int matched = 0;
     for (const PositionRecord& r : records) {
       if (r.utc.year >= 0) {
@@ -138,8 +148,8 @@ TEST(NmeaLogTest, EveryRmcOfTheReceiverLogsAgreesWithTheAnswerKey) {
     compared += matched;
     logsCompared += matched > 0 ? 1 : 0;
   }
-  EXPECT_GE(compared, 178);
-  EXPECT_GE(logsCompared, 10);
+  EXPECT_GE(compared, 207);
+  EXPECT_GE(logsCompared, 11);
 }
 
 TEST(NmeaLogTest, CarDrivesPlayWholeAndTheMalformedLogYieldsNoValidDate) {

@@ -124,7 +124,8 @@ TEST_F(NmeaSentenceTest, FieldCountsHemispheresAndValues) {
       {"12 fields, south and east", rmc12, true, -(37 + 51.65 / 60), 145 + 7.36 / 60},
       {"13 fields, north and west", "GPRMC,081836,A,3751.6500,N,14507.3600,W,000.0,360.0,130998,011.3,E,A", true,
        37 + 51.65 / 60, -(145 + 7.36 / 60)},
-      {"14 fields", rmc12 + ",A,S", false, none, none},
+      {"14 fields: mode and navigational status", rmc12 + ",A,S", true, -(37 + 51.65 / 60), 145 + 7.36 / 60},
+      {"15 fields", rmc12 + ",A,S,X", false, none, none},
       {"11 fields", "GPRMC,081836,A,3751.6500,S,14507.3600,E,000.0,360.0,130998,011.3", false, none, none},
       {"hemisphere of two letters", "GPRMC,081836,A,3751.6500,NS,14507.3600,E,0,0,130998,,", true, none,
        145 + 7.36 / 60},
@@ -154,6 +155,102 @@ TEST_F(NmeaSentenceTest, FieldCountsHemispheresAndValues) {
   EXPECT_NEAR(moving.record.speed, 10.5 * 1.852, 1e-9);
   EXPECT_EQ(moving.record.movingState, 1);
   EXPECT_EQ(moving.record.course, 45.0);
+}
+
+TEST_F(NmeaSentenceTest, EverySatelliteSystemsTalkerUnderTheSameRules) {
+  // A GGA of one talker, then an RMC of NMEA 4.1 (mode indicator, navigational status "V") of
+  // another: a valid fix with the GGA's values.
+  // Each pair is a fix of its own second.
+  const char* talkers[] = {"GP", "GN", "GL", "GA", "GB", "BD", "GQ"};
+  int second = 0;
+  for (const char* gga : talkers) {
+    for (const char* rmc : talkers) {
+      SCOPED_TRACE(std::string(gga) + "GGA then " + rmc + "RMC");
+      const std::string time = "1015" + std::to_string(10 + second++) + ".00";
+      EXPECT_FALSE(Parse(std::string(gga) + "GGA," + time + ",5333.4500,N,01315.9000,E,1,11,0.92,17.3,M,38.1,M,,").fix);
+      Parsed p = Parse(std::string(rmc) + "RMC," + time + ",A,5333.4500,N,01315.9000,E,12.4,87.5,010524,,,A,V");
+      ASSERT_TRUE(p.fix);
+      EXPECT_EQ(p.record.fixStatus, PositionRecord::kValidFix);
+      EXPECT_NEAR(p.record.latitude, 53 + 33.45 / 60, 1e-9);
+      EXPECT_NEAR(p.record.longitude, 13 + 15.9 / 60, 1e-9);
+      EXPECT_EQ(p.record.satellites, 11);
+      EXPECT_EQ(p.record.altitude, 17.0);
+      EXPECT_EQ(p.record.utc.year, 2024);
+    }
+  }
+  // Talkers of no satellite system, and names that only look like one.
+  for (const char* name : {"GXRMC", "IIRMC", "PGRMC", "gnRMC", "GNRMCX", "GNrmc", "GNRM", "GNVTG"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(Parse(std::string(name) + ",101530.00,A,5333.4500,N,01315.9000,E,12.4,87.5,010524,,,A").fix);
+  }
+  Parse("GXGGA,101530.00,5333.4500,N,01315.9000,E,1,11,0.92,17.3,M,38.1,M,,");
+  EXPECT_FALSE(Parse("GNRMC,101531.00,A,5333.4500,N,01315.9000,E,12.4,87.5,010524,,,A").record.satellitesValid);
+}
+
+TEST_F(NmeaSentenceTest, OneRecordPerFixWhenTwoTalkersReportIt) {
+  // RMC sentences in a row, each with its talker, time, status, latitude and date.
+  struct Rmc {
+    const char* talker;
+    const char* time;
+    const char* status;
+    const char* latitude;
+    const char* date;
+    bool fix;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Rmc> sentences;
+  };
+  const Case cases[] = {
+      {"GP then GN of one fix",
+       {{"GP", "132820.60", "A", "4134.4982", "180320", true},
+        {"GN", "132820.60", "A", "4134.4983", "180320", false}}},
+      {"GN then GP, then GL of the same fix",
+       {{"GN", "132820", "A", "4134.4982", "180320", true},
+        {"GP", "132820", "A", "4134.4982", "180320", false},
+        {"GL", "132820", "A", "4134.4982", "180320", false}}},
+      {"one talker twice: both, as ever",
+       {{"GP", "132820", "A", "4134.4982", "180320", true},
+        {"GP", "132820", "A", "4134.4982", "180320", true}}},
+      {"GP and GN of successive fixes",
+       {{"GP", "132820", "A", "4134.4982", "180320", true},
+        {"GN", "132821", "A", "4134.4982", "180320", true},
+        {"GP", "132822", "A", "4134.4982", "180320", true}}},
+      {"another date",
+       {{"GP", "132820", "A", "4134.4982", "180320", true},
+        {"GN", "132820", "A", "4134.4982", "190320", true}}},
+      {"GPS alone without a fix, the combined one with it",
+       {{"GP", "132820", "V", "", "180320", true},
+        {"GN", "132820", "A", "4134.4982", "180320", true}}},
+      {"malformed latitude first",
+       {{"GP", "132820", "A", "4134.49x2", "180320", true},
+        {"GN", "132820", "A", "4134.4982", "180320", true},
+        {"GL", "132820", "A", "4134.4982", "180320", false}}},
+      {"malformed date first",
+       {{"GP", "132820", "A", "4134.4982", "1803-0", true},
+        {"GN", "132820", "A", "4134.4982", "180320", true}}},
+      {"no time",
+       {{"GP", "", "A", "4134.4982", "180320", true},
+        {"GN", "", "A", "4134.4982", "180320", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NmeaGpsDevice fresh;
+    for (const Rmc& r : c.sentences) {
+      std::string line = Sentence(std::string(r.talker) + "RMC," + r.time + "," + r.status + "," + r.latitude +
+                                  ",N,09345.0335,W,3.252,92.308," + r.date + ",11.5985,E,D");
+      std::vector<char> buffer(line.begin(), line.end());
+      buffer.push_back(0);
+      PositionRecord record;
+      EXPECT_EQ(fresh.ParseSentence(record, buffer.data()), r.fix) << r.talker << " " << r.time;
+    }
+  }
+  // GGA values held for a repeated fix go with it, not with the next fix.
+  Parse("GPGGA,132820,4134.4982,N,09345.0335,W,2,09,1.0,278.0,M,-31.4,M,7.6,0133");
+  EXPECT_EQ(Parse("GPRMC,132820,A,4134.4982,N,09345.0335,W,3.2,92.3,180320,,,D").record.satellites, 9);
+  Parse("GNGGA,132820,4134.4982,N,09345.0335,W,2,14,1.0,278.0,M,-31.4,M,7.6,0133");
+  EXPECT_FALSE(Parse("GNRMC,132820,A,4134.4982,N,09345.0335,W,3.2,92.3,180320,,,D").fix);
+  EXPECT_FALSE(Parse("GPRMC,132821,A,4134.4982,N,09345.0335,W,3.2,92.3,180320,,,D").record.satellitesValid);
 }
 
 TEST_F(NmeaSentenceTest, NumbersFromOutsideNeverBecomeValidNonsense) {
