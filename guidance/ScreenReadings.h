@@ -150,7 +150,8 @@ inline const char* GetNextRoadNumber(const GuidanceInfo& info, std::uint8_t* out
 // ---- Lanes ----
 inline bool HasLaneInformation(const GuidanceInfo& info) { return info.hasLanes != 0; }
 inline std::uint16_t GetLaneCount(const GuidanceInfo& info) { return info.laneCount; }
-// Lane index of the valid lanes (lane number, direction, third code); null beyond the count.
+// The lane at index among the valid ones (lane number, direction, third code); null beyond the
+// count.
 const ManoeuvreLaneItem* GetLaneItem(const GuidanceInfo& info, int index);
 // The recommended lane direction: the exit the lanes were drawn for.
 inline std::uint8_t GetRecommendedLaneDirection(const GuidanceInfo& info) { return info.laneExitBase; }
