@@ -1,0 +1,54 @@
+#include "guidance/ScreenReadings.h"
+
+#include <ostream>
+
+#include "routing/RouteOptions.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace screen_readings {
+
+std::ostream& operator<<(std::ostream& os, const ScreenDistance& distance) {
+  return os << distance.metres << (distance.valid ? " m" : " m (not valid)");
+}
+
+bool GetDestinationPoint(const GuidanceInfo& info, MapPoint& out) {
+  if (info.legPositionValid == 0) return false;
+  out = info.legPosition;
+  return true;
+}
+
+const ManoeuvreLaneItem* GetLaneItem(const GuidanceInfo& info, int index) {
+  // The lane list never shrinks: items beyond the count are left over from earlier manoeuvres.
+  if (index < 0 || index >= info.laneCount || static_cast<std::size_t>(index) >= info.lanes.size()) return nullptr;
+  return &info.lanes[static_cast<std::size_t>(index)];
+}
+
+const RouteSegmentNameList* GetLegStreetList(const GuidanceInfo& info, int index) {
+  const GuidanceLegItem* item = info.GetLegItemAt(index);
+  return item != nullptr ? item->record : nullptr;
+}
+
+bool IsRouteCalculating(GuidanceInfo& info, int slot) {
+  const RouteRequestStatus* status = info.GetRouteRequestStatus(slot);
+  return status != nullptr && status->state == RouteRequestManager::kRunning &&
+         status->code == RouteRequestManager::kCalculating;
+}
+
+std::uint8_t GetCalculationProgress(GuidanceInfo& info, int slot) {
+  const RouteRequestStatus* status = info.GetRouteRequestStatus(slot);
+  return status != nullptr ? status->progress : 0;
+}
+
+std::int32_t GetVehicleKind(const GuidanceInfo& info) {
+  const RouteRequestManager* followed = GetActiveRouteRequest(info);
+  return followed != nullptr ? followed->GetOptions().naviMode : RouteOptions::kCar;
+}
+
+bool RouteGeometryLook::Changed(const GuidanceInfo& info) {
+  const bool changed = info.segmentCount != segmentCount_ || info.routeRevision != revision_;
+  segmentCount_ = info.segmentCount;
+  revision_ = info.routeRevision;
+  return changed;
+}
+
+}  // namespace screen_readings
