@@ -78,6 +78,7 @@ bool FallsTowardsFirstPoint(const std::vector<SidePlacement>& numbers) {
 struct Span {
   std::uint32_t min = 0;
   std::uint32_t max = 0;
+  double error = 0;  // squared share errors summed over the numbers
 };
 
 // The span [min, max] whose line (n - min + 1) / (max - min + 2) comes nearest the numbers' shares
@@ -89,11 +90,7 @@ Span FitSpan(const std::vector<SidePlacement>& numbers, bool towardsFirst) {
     low = std::min(low, p.number);
     high = std::max(high, p.number);
   }
-  struct Fit {
-    Span span;
-    double error;
-  };
-  std::vector<Fit> fits;
+  std::vector<Span> fits;
   const std::uint32_t step = std::max<std::uint32_t>(1, low / kMaxFitCandidates);
   for (std::uint32_t m = low;; m = m > step ? m - step : 1) {
     double yu = 0, uu = 0;
@@ -112,16 +109,16 @@ Span FitSpan(const std::vector<SidePlacement>& numbers, bool towardsFirst) {
       const double e = y - (double(p.number) - m + 1) / width;
       error += e * e;
     }
-    fits.push_back({{m, static_cast<std::uint32_t>(m + width - 2)}, error});
+    fits.push_back({m, static_cast<std::uint32_t>(m + width - 2), error});
     if (m == 1) break;
   }
   double best = fits.front().error;
-  for (const Fit& f : fits) best = std::min(best, f.error);
+  for (const Span& f : fits) best = std::min(best, f.error);
   // The first (highest min) of the good enough fits: fewest extra items.
-  for (const Fit& f : fits) {
-    if (f.error <= best + kFitTolerance * double(numbers.size())) return f.span;
+  for (const Span& f : fits) {
+    if (f.error <= best + kFitTolerance * double(numbers.size())) return f;
   }
-  return fits.front().span;
+  return fits.front();
 }
 
 // value, or the nearest number in the direction given that no address of the street carries;
@@ -147,7 +144,16 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
                                         const std::vector<std::uint32_t>& streetNumbers) {
   std::vector<MapHouseNumberRun> runs;
   if (numbers.empty()) return runs;
-  const bool towardsFirst = FallsTowardsFirstPoint(numbers);
+  // The direction the numbers' order suggests, unless the other fits clearly better: a number
+  // can only start near the end its run counts from (min is at least 1), so a single low number
+  // far along the link is placed counting from the link's other end.
+  bool towardsFirst = FallsTowardsFirstPoint(numbers);
+  Span span = FitSpan(numbers, towardsFirst);
+  if (const Span other = FitSpan(numbers, !towardsFirst);
+      other.error + kFitTolerance * double(numbers.size()) < span.error) {
+    towardsFirst = !towardsFirst;
+    span = other;
+  }
   std::set<std::uint32_t> own;
   for (const SidePlacement& p : numbers) own.insert(p.number);
   // One parity at a time, cut where a number between lies on another side: a run holds every
@@ -174,7 +180,6 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
   }
   // Where the houses stand: the span's ends become one-number items at numbers no address of the
   // street has, so that they widen the side's span without holding anyone's number.
-  const Span span = FitSpan(numbers, towardsFirst);
   const std::uint32_t low = *own.begin(), high = *own.rbegin();
   if (span.min < low) {
     if (const std::uint32_t v = FreeNumber(span.min, -1, streetNumbers); v != 0) {
