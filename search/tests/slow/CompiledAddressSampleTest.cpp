@@ -24,6 +24,7 @@
 #include "search/AddressInput.h"
 #include "search/names/NameNormalizer.h"
 #include "support/InputOnResolver.h"
+#include "support/MapDistance.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/MapCompiler.h"
@@ -36,13 +37,6 @@ std::string Upper(const std::string& text) {
   std::string out;
   for (const char c : text) out += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(c)));
   return out;
-}
-
-double SegmentDistance(const MapPoint& p, const MapPoint& a, const MapPoint& b) {
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double l2 = dx * dx + dy * dy;
-  const double t = l2 > 0 ? std::clamp(((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / l2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 // One sampled address and the place whose street it is.

@@ -53,7 +53,7 @@ bool Load(const std::string& path, std::vector<std::uint8_t>& bytes) {
   options.inputs = {path};
   std::unique_ptr<MapCompilation> c;
   if (!compiler.Run(options, c) || !c) {
-    std::cerr << path << ": " << compiler.Error() << "\n";
+    std::cerr << path << ": " << TerminalTextFromDevice(compiler.Error()) << "\n";
     return false;
   }
   bytes = c->writer.Build();

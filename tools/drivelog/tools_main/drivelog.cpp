@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   DriveSession session;
   std::cerr << "drivelog: opening " << map << "\n";
   if (!session.OpenMap(map, cache)) {
-    std::cerr << "drivelog: " << session.Error() << "\n";
+    std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
   DriveDetour chosen;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!session.Start() || !session.RequestRoute(destination)) {
-    std::cerr << "drivelog: " << session.Error() << "\n";
+    std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
   std::cout << "drive: " << track.fixes.size() << " fixes from " << nmea << "\n"
@@ -109,6 +109,6 @@ int main(int argc, char** argv) {
     DriveLog::Write(log, session.Steps(), session.Notices(), session.Reroutes());
   }
   std::cout << TerminalTextFromDevice(log.str());
-  if (!ok) std::cerr << "drivelog: " << replay.Error() << "\n";
+  if (!ok) std::cerr << "drivelog: " << TerminalTextFromDevice(replay.Error()) << "\n";
   return ok ? 0 : 1;
 }

@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
   const bool ok = compiler.Compile(options, summary);
   if (terminal && shown > 0) std::cerr << "\r" << std::string(shown, ' ') << "\r";
   if (!ok) {
-    std::cerr << "mapc: " << compiler.Error() << "\n";
+    // Errors may name a place or a street (device text).
+    std::cerr << "mapc: " << TerminalTextFromDevice(compiler.Error()) << "\n";
     return 1;
   }
   std::cout << options.output << ": " << summary << "\n";

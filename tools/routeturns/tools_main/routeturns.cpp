@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     pairs.emplace_back(from, to);
   }
   if (!turns.Open(map)) {
-    std::cerr << "routeturns: " << turns.Error() << "\n";
+    std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
     return 1;
   }
   if (summary || pairs.size() > 1) {
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       std::printf("%zu ", i + 1);
       if (!turns.Calculate(pairs[i].first, pairs[i].second)) {
-        std::printf("%s\n", turns.Error().c_str());
+        std::printf("%s\n", TerminalTextFromDevice(turns.Error()).c_str());
         ++failed;
         continue;
       }
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
       }
       std::cout << "route of " << turns.LinkCount() << " links, " << turns.RouteMetres() / 1000.0 << " km\n";
       if (!turns.Guide(cold)) {
-        std::cerr << "routeturns: " << turns.Error() << "\n";
+        std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
         return 1;
       }
       for (const TurnEntry& e : turns.Turns()) {
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     return failed == 0 ? 0 : 1;
   }
   if (!turns.Calculate(from, to) || !turns.Guide(cold)) {
-    std::cerr << "routeturns: " << turns.Error() << "\n";
+    std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
     return 1;
   }
   if (routino) {
