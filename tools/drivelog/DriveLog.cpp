@@ -24,11 +24,11 @@ std::string StepLine(const DriveStep& s) {
   char where[64];
   std::snprintf(where, sizeof where, "%9.5f,%9.5f %3.0f km/h", s.position.latitude, s.position.longitude, s.speedKmh);
   line << DriveLog::TimeOfDay(s.timeMs) << "  " << where << "  " << DriveLog::FollowStateText(s.followState);
-  if (!s.road.empty()) line << "  on " << DriveLog::Utf8(s.road);
+  if (!s.road.empty()) line << "  on " << s.road;
   if (s.followState == 1 && s.manoeuvreIndex >= 0) {
     line << "  | next: " << DriveLog::ManoeuvreText(s.manoeuvreFamily, s.manoeuvreExit) << " in "
          << Metres(s.manoeuvreDistance);
-    if (!s.nextRoad.empty()) line << " onto " << DriveLog::Utf8(s.nextRoad);
+    if (!s.nextRoad.empty()) line << " onto " << s.nextRoad;
     line << "  | to go " << Metres(s.remainingDistance);
   }
   if (s.requestState != 0 && s.requestState != 6) line << "  [" << DriveLog::RequestText(s.requestState, s.requestStep) << "]";
@@ -44,20 +44,6 @@ bool SameLine(const DriveStep& a, const DriveStep& b) {
 }
 
 }  // namespace
-
-std::string DriveLog::Utf8(const std::string& latin1) {
-  std::string out;
-  for (const char c : latin1) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x80) {
-      out += c;
-    } else {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
 
 std::string DriveLog::TimeOfDay(std::int64_t timeMs) {
   const std::int64_t seconds = timeMs / 1000;
@@ -138,7 +124,7 @@ std::string DriveLog::NoticeText(const DriveNotice& n) {
   } else if (n.type == 17) {
     text << " (speed)";
   }
-  if (!n.road.empty()) text << " \"" << Utf8(n.road) << "\"";
+  if (!n.road.empty()) text << " \"" << n.road << "\"";
   return text.str();
 }
 

@@ -1,6 +1,7 @@
 // The log of a drive for a person: one line when the guidance state changes (or every so often
 // while it does not), the notices spoken, the recalculations and the arrival, in the order of the
-// fixes, each with the fix's time of day.
+// fixes, each with the fix's time of day. Road names are written as the map holds them (device
+// text); the program turns the whole log into UTF-8 as it prints it.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,4 @@ class DriveLog {
   static std::string ManoeuvreText(int family, int exit);
   static std::string RequestText(int state, int step);
   static std::string NoticeText(const DriveNotice& notice);
-  // The map's 8-bit texts (Latin-1) for a UTF-8 terminal.
-  static std::string Utf8(const std::string& latin1);
 };

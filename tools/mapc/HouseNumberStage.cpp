@@ -18,10 +18,14 @@ std::uint32_t LeadingNumber(const std::string& text) {
 
 namespace {
 
-struct Placed {
-  std::uint32_t number;
-  double share;  // along the link from its first point, 0-1
-};
+// The largest number a run item holds (20 bits).
+constexpr std::uint32_t kMaxRunNumber = 0xFFFFF;
+// Starting numbers tried for the fitted span below a side's smallest number: every one up to this
+// many, evenly spread beyond.
+constexpr std::uint32_t kMaxFitCandidates = 512;
+// A fit whose squared share error is within this much per number of the best is as good; the one
+// that needs no extra item at the low end wins among them (0.0005 is a share error of about 2 %).
+constexpr double kFitTolerance = 0.0005;
 
 struct Nearest {
   std::int64_t distance2 = -1;
@@ -56,34 +60,139 @@ void Project(const RoadLink& link, std::uint32_t index, const MapPoint& p, Neare
   }
 }
 
-MapHouseNumberRun RunOf(std::vector<Placed>& numbers, std::uint8_t side) {
-  MapHouseNumberRun run;
-  run.side = side;
-  run.first = numbers.front().number;
-  run.last = run.first;
-  bool odd = false, even = false;
-  for (const Placed& p : numbers) {
-    run.first = std::min(run.first, p.number);
-    run.last = std::max(run.last, p.number);
-    (p.number % 2 != 0 ? odd : even) = true;
-  }
-  run.mixed = odd && even;
-  // The numbers grow along the point order unless their positions say otherwise (the sign of
-  // the covariance of number and position).
+// The numbers grow along the point order unless their positions say otherwise (the sign of the
+// covariance of number and position).
+bool FallsTowardsFirstPoint(const std::vector<SidePlacement>& numbers) {
   double mn = 0, ms = 0;
-  for (const Placed& p : numbers) {
+  for (const SidePlacement& p : numbers) {
     mn += p.number;
     ms += p.share;
   }
   mn /= static_cast<double>(numbers.size());
   ms /= static_cast<double>(numbers.size());
   double covariance = 0;
-  for (const Placed& p : numbers) covariance += (p.number - mn) * (p.share - ms);
-  run.direction = covariance < 0;
-  return run;
+  for (const SidePlacement& p : numbers) covariance += (p.number - mn) * (p.share - ms);
+  return covariance < 0;
+}
+
+struct Span {
+  std::uint32_t min = 0;
+  std::uint32_t max = 0;
+  double error = 0;  // squared share errors summed over the numbers
+};
+
+// The span [min, max] whose line (n - min + 1) / (max - min + 2) comes nearest the numbers' shares
+// (measured from the end the numbers start at), with min at most the smallest number and max at
+// least the largest: for each min the best width in the least-squares sense.
+Span FitSpan(const std::vector<SidePlacement>& numbers, bool towardsFirst) {
+  std::uint32_t low = kMaxRunNumber, high = 0;
+  for (const SidePlacement& p : numbers) {
+    low = std::min(low, p.number);
+    high = std::max(high, p.number);
+  }
+  std::vector<Span> fits;
+  const std::uint32_t step = std::max<std::uint32_t>(1, low / kMaxFitCandidates);
+  for (std::uint32_t m = low;; m = m > step ? m - step : 1) {
+    double yu = 0, uu = 0;
+    for (const SidePlacement& p : numbers) {
+      const double u = double(p.number) - m + 1;
+      const double y = towardsFirst ? 1 - p.share : p.share;
+      yu += y * u;
+      uu += u * u;
+    }
+    // Width: at least what reaches the largest number, at most what a run holds.
+    double width = yu > 0 ? uu / yu : double(kMaxRunNumber);
+    width = std::clamp(std::round(width), double(high - m + 2), double(kMaxRunNumber - m + 2));
+    double error = 0;
+    for (const SidePlacement& p : numbers) {
+      const double y = towardsFirst ? 1 - p.share : p.share;
+      const double e = y - (double(p.number) - m + 1) / width;
+      error += e * e;
+    }
+    fits.push_back({m, static_cast<std::uint32_t>(m + width - 2), error});
+    if (m == 1) break;
+  }
+  double best = fits.front().error;
+  for (const Span& f : fits) best = std::min(best, f.error);
+  // The first (highest min) of the good enough fits: fewest extra items.
+  for (const Span& f : fits) {
+    if (f.error <= best + kFitTolerance * double(numbers.size())) return f;
+  }
+  return fits.front();
+}
+
+// value, or the nearest number in the direction given that no address of the street carries;
+// 0 when there is none before 0 or beyond what a run holds.
+std::uint32_t FreeNumber(std::uint32_t value, int direction, const std::vector<std::uint32_t>& streetNumbers) {
+  for (std::int64_t v = value; v >= 1 && v <= kMaxRunNumber; v += direction) {
+    if (!std::binary_search(streetNumbers.begin(), streetNumbers.end(), static_cast<std::uint32_t>(v))) {
+      return static_cast<std::uint32_t>(v);
+    }
+  }
+  return 0;
+}
+
+std::uint16_t PlaceRecordAt(const MapCompilation& c, const MapPoint& p, std::uint8_t country) {
+  const SearchPlace* place = c.places.PlaceAt(p, country);
+  return place != nullptr ? place->record : 0;
 }
 
 }  // namespace
+
+std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
+                                        const std::vector<std::uint32_t>& elsewhere,
+                                        const std::vector<std::uint32_t>& streetNumbers) {
+  std::vector<MapHouseNumberRun> runs;
+  if (numbers.empty()) return runs;
+  // The direction the numbers' order suggests, unless the other fits clearly better: a number
+  // can only start near the end its run counts from (min is at least 1), so a single low number
+  // far along the link is placed counting from the link's other end.
+  bool towardsFirst = FallsTowardsFirstPoint(numbers);
+  Span span = FitSpan(numbers, towardsFirst);
+  if (const Span other = FitSpan(numbers, !towardsFirst);
+      other.error + kFitTolerance * double(numbers.size()) < span.error) {
+    towardsFirst = !towardsFirst;
+    span = other;
+  }
+  std::set<std::uint32_t> own;
+  for (const SidePlacement& p : numbers) own.insert(p.number);
+  // One parity at a time, cut where a number between lies on another side: a run holds every
+  // number of its parity in its range, and the search takes the first link that holds it.
+  for (const std::uint32_t parity : {1u, 0u}) {
+    MapHouseNumberRun run;
+    bool open = false;
+    for (const std::uint32_t n : own) {
+      if (n % 2 != parity) continue;
+      if (open) {
+        const auto between = std::upper_bound(elsewhere.begin(), elsewhere.end(), run.last);
+        const bool cut = std::any_of(between, std::lower_bound(elsewhere.begin(), elsewhere.end(), n),
+                                     [&](std::uint32_t m) { return m % 2 == parity; });
+        if (!cut) {
+          run.last = n;
+          continue;
+        }
+        runs.push_back(run);
+      }
+      run = {.first = n, .last = n, .side = side, .direction = towardsFirst};
+      open = true;
+    }
+    if (open) runs.push_back(run);
+  }
+  // Where the houses stand: the span's ends become one-number items at numbers no address of the
+  // street has, so that they widen the side's span without holding anyone's number.
+  const std::uint32_t low = *own.begin(), high = *own.rbegin();
+  if (span.min < low) {
+    if (const std::uint32_t v = FreeNumber(span.min, -1, streetNumbers); v != 0) {
+      runs.push_back({.first = v, .last = v, .side = side, .direction = towardsFirst});
+    }
+  }
+  if (span.max > high) {
+    if (const std::uint32_t v = FreeNumber(span.max, 1, streetNumbers); v != 0) {
+      runs.push_back({.first = v, .last = v, .side = side, .direction = towardsFirst});
+    }
+  }
+  return runs;
+}
 
 bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
@@ -91,25 +200,61 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const std::string& name = c.network.roads[c.links[l].road].name;
     if (!name.empty() && c.links[l].points.size() >= 2) byName[name].push_back(l);
   }
-  std::map<std::pair<std::uint32_t, std::uint8_t>, std::vector<Placed>> sides;
-  std::set<std::string> unmatched;
+  using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
+  std::map<SideKey, std::vector<SidePlacement>> sides;
+  // Per street: every number its addresses carry, and where each placed one lies.
+  std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
+  std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
+  std::map<std::string, std::uint64_t> unmatched, unnumbered;
   for (const NetworkAddress& a : c.network.addresses) {
+    if (a.houseNumber.empty()) continue;
     const std::uint32_t number = LeadingNumber(a.houseNumber);
-    if (number == 0) continue;
+    if (number == 0) {
+      ++c.summary.houseNumbersLeft;
+      ++unnumbered[a.street];
+      continue;
+    }
+    streetNumbers[a.street].push_back(number);
     Nearest best;
     const auto it = byName.find(a.street);
     if (it != byName.end()) {
       for (const std::uint32_t l : it->second) Project(c.links[l], l, a.point, best);
     }
-    if (best.distance2 < 0 || best.distance2 > kMaxDistance * kMaxDistance) {
+    // A large building may stand farther back; its street is then taken by name within the place
+    // that holds it, so that a street of the same name in the next village does not get it.
+    const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
+    const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
+                         c.links[best.link].cityRecord != 0 &&
+                         PlaceRecordAt(c, a.point, c.links[best.link].country) == c.links[best.link].cityRecord;
+    if (!near && !inPlace) {
       ++c.summary.houseNumbersLeft;
-      unmatched.insert(a.street);
+      ++unmatched[a.street];
       continue;
     }
-    ++c.summary.houseNumbers;
-    sides[{best.link, best.side}].push_back({number, best.share});
+    ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
+    const SideKey key{best.link, best.side};
+    sides[key].push_back({number, best.share});
+    placedAt[a.street][number].insert(key);
   }
-  for (auto& [key, numbers] : sides) c.links[key.first].houseNumbers.push_back(RunOf(numbers, key.second));
-  c.summary.unmatchedStreets.assign(unmatched.begin(), unmatched.end());
+  for (auto& [street, numbers] : streetNumbers) {
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  }
+  for (const auto& [key, numbers] : sides) {
+    const std::string& street = c.network.roads[c.links[key.first].road].name;
+    std::vector<std::uint32_t> elsewhere;
+    for (const auto& [number, keys] : placedAt[street]) {
+      if (!keys.contains(key)) elsewhere.push_back(number);
+    }
+    std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
+    auto& target = c.links[key.first].houseNumbers;
+    target.insert(target.end(), runs.begin(), runs.end());
+  }
+  for (const auto& [street, count] : unmatched) {
+    c.summary.houseNumberNotes.push_back({street, count, HouseNumberNote::kNoRoadNear});
+  }
+  for (const auto& [street, count] : unnumbered) {
+    c.summary.houseNumberNotes.push_back({street, count, HouseNumberNote::kNoNumber});
+  }
   return true;
 }

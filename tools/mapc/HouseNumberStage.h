@@ -1,8 +1,19 @@
 // House numbers on the road links: every address with a number is projected onto the nearest link
-// of the named road its addr:street names; the numbers of each link side become one run (one
-// parity, or mixed when both occur), whose direction says whether the numbers grow along the
-// link's point order. Addresses whose street is no named road near them are counted and their
-// streets listed in the summary.
+// of the named road its addr:street names, and each link side gets run items that the search reads
+// to put a number at a share of the link's length.
+//
+// The reader places number n of a link side at share (n - min + 1) / (max - min + 2) from the
+// link's first point (1 minus that with the direction bit), min and max the smallest and largest
+// number that the side's items span, and takes the first link of the street whose items hold n. So
+// the stage
+// - gives each parity of a side items of its own, cut wherever the street has the number between
+//   on another link or side, so that no link holds a number that lies elsewhere;
+// - chooses min and max so that the line they make fits where the side's houses really stand
+//   (least squares), adding one-number items at the chosen ends that no address of the street
+//   carries, when the fit reaches beyond the side's own numbers.
+// An address farther than 150 m from its street counts when the street's link lies in the place
+// holding the address (up to 500 m). Addresses whose street is no named road near them are counted
+// per street for the diagnostics.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +25,26 @@
 // The value of a house number's leading digits ("12a" 12, "71-75" 71); 0 without digits.
 std::uint32_t LeadingNumber(const std::string& text);
 
+// One number on a link side, at its share of the link's length from the first point (0-1).
+struct SidePlacement {
+  std::uint32_t number = 0;
+  double share = 0;
+};
+
+// The run items of one link side: its numbers, cut into runs of one parity where `elsewhere` (the
+// numbers of the street that lie on other link sides and not on this one, sorted) has a number
+// between, and with items at the ends of the fitted span; all with the side's direction.
+std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
+                                        const std::vector<std::uint32_t>& elsewhere,
+                                        const std::vector<std::uint32_t>& streetNumbers);
+
 class HouseNumberStage : public MapCompilerStage {
  public:
   // How far an address may lie from its street, in map units (about 150 m at 53 degrees).
   static constexpr std::int64_t kMaxDistance = 250;
+  // How far when the street's link lies in the place that holds the address (a large building
+  // standing back from its street): about 500 m.
+  static constexpr std::int64_t kMaxPlaceDistance = 830;
   const char* Name() const override { return "housenumbers"; }
   bool Run(MapCompilation& c, std::string& error) override;
 };

@@ -42,6 +42,16 @@ struct MapCompilerOptions {
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
 };
 
+// Addresses of one street that got no place on the map, and why.
+struct HouseNumberNote {
+  enum Kind : std::uint8_t { kNoRoadNear, kNoNumber };
+  std::string street;  // map text
+  std::uint64_t addresses = 0;
+  Kind kind = kNoRoadNear;
+
+  friend bool operator==(const HouseNumberNote&, const HouseNumberNote&) = default;
+};
+
 struct CompileSummary {
   std::uint64_t osmNodes = 0;
   std::uint64_t osmWays = 0;
@@ -57,9 +67,10 @@ struct CompileSummary {
   std::uint64_t streets = 0;       // street references of the part tables
   std::uint64_t recordBytes = 0;   // area records (with their street indexes)
   std::uint64_t indexBytes = 0;    // name indexes: city-name and postcode indexes, street indexes
-  std::uint64_t houseNumbers = 0;       // addresses with a number placed on a link of their street
-  std::uint64_t houseNumbersLeft = 0;   // addresses with a number whose street is no named road near them
-  std::vector<std::string> unmatchedStreets;  // the streets of those, each once
+  std::uint64_t houseNumbers = 0;              // tagged addresses with a number placed on a link of their street
+  std::uint64_t houseNumbersInterpolated = 0;  // numbers of interpolation lines placed so
+  std::uint64_t houseNumbersLeft = 0;          // addresses with a house number that were dropped
+  std::vector<HouseNumberNote> houseNumberNotes;  // why, per street (by street within each kind)
   std::vector<std::pair<std::string, double>> stageSeconds;  // each stage's time
   RestrictionCounts restrictions;
   std::uint32_t firstBlockId = 0;  // low 19 bits of the id range

@@ -23,8 +23,8 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << s.restrictions.viaWay << " via ways and " << s.restrictions.conditional << " conditional left out, "
             << s.restrictions.unusable << " unusable)"
             << "; " << s.places << " places with " << s.streets << " streets"
-            << "; " << s.houseNumbers << " house numbers on their streets, " << s.houseNumbersLeft
-            << " without a named road near them"
+            << "; " << s.houseNumbers << " house numbers placed, " << s.houseNumbersInterpolated
+            << " interpolated, " << s.houseNumbersLeft << " dropped"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 

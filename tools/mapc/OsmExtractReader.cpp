@@ -113,7 +113,7 @@ class Collector : public osmium::handler::Handler {
       if (n > 0) {
         const MapPoint centre(static_cast<int>(std::lround(sx / static_cast<double>(n))),
                               static_cast<int>(std::lround(sy / static_cast<double>(n))));
-        if (address) AddAddress(centre);
+        if (address) AddAddress(centre, true);
         if (category != 0) AddPoi(w.id(), true, category, centre);
       }
     }
@@ -395,10 +395,11 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  void AddAddress(const MapPoint& point) {
+  void AddAddress(const MapPoint& point, bool outline = false) {
     NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
                      MapNameFromUtf8(tags_.Get("addr:city")), point};
     a.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
+    a.outline = outline;
     if (a.street.empty() || (a.houseNumber.empty() && a.postcode.empty())) return;
     network_.addresses.push_back(std::move(a));
   }

@@ -127,6 +127,7 @@ struct NetworkAddress {
   MapPoint point;
   std::string houseNumber{};  // as tagged (map text); empty when it has none
   bool interpolated = false;  // made between the numbered ends of an interpolation line
+  bool outline = false;       // the centre of a way (a building outline), not a node
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).

@@ -1,6 +1,7 @@
 #include "tools/mapc/SearchDataStage.h"
 
 #include <map>
+#include <vector>
 
 #include "search/names/NameNormalizer.h"
 #include "tools/mapwriter/NameIndexWriter.h"
@@ -38,6 +39,31 @@ CityPartSpec PartSpec(const SearchPart& p, std::uint16_t record) {
 }
 
 }  // namespace
+
+std::vector<std::uint32_t> StreetStretchStarts(const std::vector<RoadLink>& roadLinks, const std::vector<std::uint32_t>& links) {
+  std::vector<std::uint32_t> stretch(links.size());
+  for (std::size_t i = 0; i < links.size(); ++i) stretch[i] = static_cast<std::uint32_t>(i);
+  const auto root = [&](std::uint32_t i) {
+    while (stretch[i] != i) i = stretch[i] = stretch[stretch[i]];
+    return i;
+  };
+  std::map<std::uint32_t, std::uint32_t> atNode;  // a node and the first link met there
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    for (const std::uint32_t node : {roadLinks[links[i]].firstNode, roadLinks[links[i]].lastNode}) {
+      const auto [it, added] = atNode.emplace(node, static_cast<std::uint32_t>(i));
+      if (!added) stretch[root(static_cast<std::uint32_t>(i))] = root(it->second);
+    }
+  }
+  std::vector<std::uint32_t> starts;
+  std::vector<bool> seen(links.size(), false);
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const std::uint32_t r = root(static_cast<std::uint32_t>(i));
+    if (seen[r]) continue;
+    seen[r] = true;
+    starts.push_back(links[i]);
+  }
+  return starts;
+}
 
 bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
   c.Report("writing search data");
@@ -82,7 +108,7 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
       entry.postcode = e.postcode;
       for (const SearchStreet& s : e.streets) {
         ObjectReference ref;
-        for (std::uint32_t l : s.links) ref.elements.push_back(linkIds[l]);
+        for (std::uint32_t l : StreetStretchStarts(c.links, s.links)) ref.elements.push_back(linkIds[l]);
         entry.streets.push_back(std::move(ref));
       }
       spec.partTable.push_back(std::move(entry));

@@ -4,7 +4,17 @@
 // and postcode index (kind 2). Index keys are what a user types (MakeNameIndexKey).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tools/mapc/MapCompilation.h"
+
+// The links a street's reference names: of the street's links (its central link first), the first
+// one of each connected stretch. The search walks a street from these links through the links that
+// meet at their ends and carry its name, so a street interrupted by a road of another name (or by
+// a gap in the data) needs one link of each stretch; the few bytes a part table entry has for
+// further links are kept for those.
+std::vector<std::uint32_t> StreetStretchStarts(const std::vector<RoadLink>& links, const std::vector<std::uint32_t>& street);
 
 class SearchDataStage : public MapCompilerStage {
  public:

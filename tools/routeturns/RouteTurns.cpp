@@ -68,20 +68,6 @@ const char* DirectionWord(int exit) {
 
 }  // namespace
 
-// Map names are 8-bit text in code page 1252; the terminal wants UTF-8.
-std::string Utf8(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::ostream& operator<<(std::ostream& os, const TurnEntry& e) {
   std::ostringstream what;
   if (!e.counted) {
@@ -96,7 +82,7 @@ std::ostream& operator<<(std::ostream& os, const TurnEntry& e) {
   os << std::fixed << std::setprecision(2) << std::setw(6) << e.metres / 1000.0 << " km  seg " << std::setw(4)
      << e.routeIndex << "  kind " << std::setw(2) << e.kind << "  exit " << std::setw(2) << e.exit << "  arms " << std::hex
      << std::setw(4) << std::setfill('0') << e.arms << std::setfill(' ') << std::dec << "  "
-     << std::left << std::setw(22) << what.str() << std::right << "  " << Utf8(e.from) << " -> " << Utf8(e.to);
+     << std::left << std::setw(22) << what.str() << std::right << "  " << e.from << " -> " << e.to;
   if (e.lanes != 0) os << "  [" << e.lanes << " lane arrows]";
   os << std::setprecision(6) << "  @" << e.at.latitude << "," << e.at.longitude;
   return os;

@@ -28,10 +28,11 @@ struct TurnEntry {
   int lanes = 0;            // lane items
   std::vector<ManoeuvreLaneItem> laneItems;
   GeoCoord at;              // the end of the manoeuvre's segment
-  std::string from;         // road of the approach
+  std::string from;         // road of the approach (the map's 8-bit text)
   std::string to;           // road after the manoeuvre
 };
 
+// One line of the list, with the roads as the map names them (device text).
 std::ostream& operator<<(std::ostream& os, const TurnEntry& e);
 bool operator==(const TurnEntry& a, const TurnEntry& b);
 

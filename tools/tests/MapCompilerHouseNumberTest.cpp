@@ -9,6 +9,23 @@
 
 namespace {
 
+// Where the search puts number n on a link with these runs: the share of the link's length from
+// its first point (the side's span, from the smallest to the largest number its items cover),
+// with the side of the item holding it; -1 when no item holds n.
+double ReaderShare(const std::vector<MapHouseNumberRun>& runs, std::uint32_t n, std::uint8_t& side) {
+  std::uint32_t low[2] = {~0u, ~0u}, high[2] = {0, 0};
+  const MapHouseNumberRun* match = nullptr;
+  for (const MapHouseNumberRun& r : runs) {
+    low[r.side] = std::min(low[r.side], r.first);
+    high[r.side] = std::max(high[r.side], r.last);
+    if (match == nullptr && n >= r.first && n <= r.last && (r.mixed || (n - r.first) % 2 == 0)) match = &r;
+  }
+  if (match == nullptr) return -1;
+  side = match->side;
+  const double share = double(n - low[side] + 1) / double(high[side] - low[side] + 2);
+  return match->direction ? 1 - share : share;
+}
+
 TEST(MapCompilerHouseNumberTest, LeadingNumbers) {
   EXPECT_EQ(LeadingNumber("12"), 12u);
   EXPECT_EQ(LeadingNumber("12a"), 12u);
@@ -47,10 +64,11 @@ TEST(MapCompilerHouseNumberTest, EachLinkSideGetsARunOfItsNumbers) {
   EXPECT_EQ(runs, (std::vector<MapHouseNumberRun>{{.first = 2, .last = 10, .side = 0, .direction = true},
                                                   {.first = 1, .last = 9, .side = 1, .direction = false}}));
   EXPECT_EQ(c->summary.houseNumbers, 10u);
+  EXPECT_EQ(c->summary.houseNumbersInterpolated, 0u);
   EXPECT_EQ(c->summary.houseNumbersLeft, 2u);
-  ASSERT_EQ(c->summary.unmatchedStreets.size(), 2u);
-  EXPECT_EQ(c->summary.unmatchedStreets[0], "KURZE GASSE");
-  EXPECT_EQ(c->summary.unmatchedStreets[1], c->network.roads[0].name);
+  EXPECT_EQ(c->summary.houseNumberNotes,
+            (std::vector<HouseNumberNote>{{"KURZE GASSE", 1, HouseNumberNote::kNoRoadNear},
+                                          {c->network.roads[0].name, 1, HouseNumberNote::kNoRoadNear}}));
 }
 
 // An interpolation line between numbered nodes adds the numbers between them along its length.
@@ -85,11 +103,71 @@ TEST(MapCompilerHouseNumberTest, InterpolationLinesAddTheNumbersBetweenTheirEnds
     }
   }
   ASSERT_EQ(c->links.size(), 1u);
-  // The north side's run holds the line's numbers; the south side only its number 2.
-  std::vector<MapHouseNumberRun> runs = c->links[0].houseNumbers;
-  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.side < b.side; });
-  EXPECT_EQ(runs, (std::vector<MapHouseNumberRun>{{.first = 2, .last = 2, .side = 0},
-                                                  {.first = 1, .last = 21, .side = 1}}));
+  // The north side holds the line's numbers, each near where the line put it (numbers that grow
+  // from 1 cannot start farther from the link's first point than 1 / (span + 1) of it: 1 is placed
+  // at 0.04 instead of 0.1); the south side holds only 2.
+  const std::vector<MapHouseNumberRun>& runs = c->links[0].houseNumbers;
+  for (std::uint32_t n = 1; n <= 21; n += 2) {
+    SCOPED_TRACE(n);
+    std::uint8_t side = 0;
+    EXPECT_NEAR(ReaderShare(runs, n, side), (1 + 8.0 * (n - 1) / 20) / 10, 0.06);
+    EXPECT_EQ(side, 1);
+  }
+  std::uint8_t side = 1;
+  EXPECT_GE(ReaderShare(runs, 2, side), 0);
+  EXPECT_EQ(side, 0);
+  EXPECT_LT(ReaderShare(runs, 4, side), 0);
+  EXPECT_EQ(c->summary.houseNumbers, 3u);  // 1, 21 and 2; Feldweg 20 has no road
+  EXPECT_EQ(c->summary.houseNumbersInterpolated, 9u);
+}
+
+// The runs of one link side, from where its numbers stand: a run is cut where the street has a
+// number between on another side (the search takes the first link holding a number); the span is
+// widened beyond the side's own numbers, by one-number items at numbers no address carries, when
+// the houses stand in one part of the link only.
+TEST(MapCompilerHouseNumberTest, SideRunsHoldOnlyTheirNumbersWhereTheyStand) {
+  struct Case {
+    const char* what;
+    std::vector<SidePlacement> numbers;
+    std::vector<std::uint32_t> elsewhere;
+    std::vector<std::uint32_t> street;  // every number of the street
+    double tolerance;                   // of the share the reader gives each number
+    std::size_t numberRuns;             // runs holding the side's numbers
+  };
+  const Case cases[] = {
+      {"evenly along the link", {{1, 0.05}, {3, 0.15}, {5, 0.25}, {7, 0.35}, {9, 0.45}}, {}, {1, 3, 5, 7, 9}, 0.02, 1},
+      {"falling along the link", {{2, 0.9}, {4, 0.7}, {6, 0.5}, {8, 0.3}}, {}, {2, 4, 6, 8}, 0.02, 1},
+      {"in the far half only", {{21, 0.6}, {23, 0.7}, {25, 0.8}, {27, 0.9}}, {}, {19, 21, 23, 25, 27, 29}, 0.03, 1},
+      {"one house", {{12, 0.8}}, {}, {10, 12, 14}, 0.03, 1},
+      {"5 lies on another link", {{1, 0.1}, {3, 0.2}, {7, 0.6}, {9, 0.8}}, {5}, {1, 3, 5, 7, 9}, 0.06, 2},
+      {"both parities", {{1, 0.1}, {2, 0.2}, {3, 0.3}, {4, 0.4}}, {}, {1, 2, 3, 4}, 0.03, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<MapHouseNumberRun> runs = SideRuns(c.numbers, 1, c.elsewhere, c.street);
+    std::size_t holding = 0;
+    for (const MapHouseNumberRun& r : runs) {
+      EXPECT_EQ(r.side, 1);
+      EXPECT_FALSE(r.mixed);
+      EXPECT_EQ((r.last - r.first) % 2, 0u);
+      if (r.first == r.last && std::none_of(c.numbers.begin(), c.numbers.end(),
+                                            [&](const SidePlacement& p) { return p.number == r.first; })) {
+        // An item that only widens the span holds no number of the street.
+        EXPECT_FALSE(std::binary_search(c.street.begin(), c.street.end(), r.first)) << r.first;
+      } else {
+        ++holding;
+      }
+    }
+    EXPECT_EQ(holding, c.numberRuns);
+    for (const SidePlacement& p : c.numbers) {
+      std::uint8_t side = 0;
+      EXPECT_NEAR(ReaderShare(runs, p.number, side), p.share, c.tolerance) << p.number;
+    }
+    for (const std::uint32_t m : c.elsewhere) {
+      std::uint8_t side = 0;
+      EXPECT_LT(ReaderShare(runs, m, side), 0) << m;
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "support/OsmFixture.h"
 #include "tools/mapc/BoundaryRings.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/SearchDataStage.h"
 
 namespace {
 
@@ -262,6 +263,31 @@ TEST_F(MapCompilerPlacesTest, PoiAddressesComeFromTagsPlacesPostcodeAreasAndTheN
   EXPECT_EQ(points[0]->zip, "17033");
   EXPECT_EQ(points[0]->cityRecord, town->record);
   EXPECT_TRUE(town->Contains(MapPoint(points[0]->x, points[0]->y)));
+}
+
+// A street's reference names the first link of each stretch that the search can walk along the
+// street's name: links 0-1-2 meet end to end, link 3 stands apart (the street goes on beyond a road
+// of another name), links 4 and 5 meet at one end only.
+TEST(MapCompilerStreetReferenceTest, OneLinkOfEachStretch) {
+  std::vector<RoadLink> links(7);
+  const std::uint32_t ends[7][2] = {{1, 2}, {2, 3}, {3, 4}, {10, 11}, {20, 21}, {22, 21}, {30, 31}};
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    links[i].firstNode = ends[i][0];
+    links[i].lastNode = ends[i][1];
+  }
+  const struct {
+    std::vector<std::uint32_t> street;  // central link first
+    std::vector<std::uint32_t> starts;
+  } cases[] = {
+      {{1, 0, 2}, {1}},
+      {{1, 0, 2, 3}, {1, 3}},
+      {{3, 2, 1, 0, 4, 5}, {3, 2, 4}},
+      {{5, 4, 6}, {5, 6}},
+      {{6}, {6}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StreetStretchStarts(links, c.street), c.starts) << ::testing::PrintToString(c.street);
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/RoutePoint.h"
 #include "search/CrossingTask.h"
 #include "search/HouseNumberTask.h"
+#include "support/MapDistance.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/MapCompiler.h"
@@ -46,13 +47,6 @@ bool Compile(const char* extract, Compiled& out) {
     if (!name.empty()) out.byName[name].push_back(l);
   }
   return true;
-}
-
-double SegmentDistance(const MapPoint& p, const MapPoint& a, const MapPoint& b) {
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double l2 = dx * dx + dy * dy;
-  const double t = l2 > 0 ? std::clamp(((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / l2, 0.0, 1.0) : 0;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
 // The ground distance in metres from the located address to its OpenStreetMap position; negative

@@ -6,6 +6,10 @@
 // follow and the first items; the first item of each level is chosen for the next. With --resolve
 // the chosen item goes through the route point resolver's address search, whose best route points
 // are printed with their coordinates and scores.
+//
+// The address is typed in UTF-8 and everything printed is UTF-8: the text is turned into the
+// device's code page once, here, and the map's names back into UTF-8 as they are printed. A name
+// the code page cannot hold is refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +32,7 @@
 #include "support/InputOnResolver.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/TerminalText.h"
 
 namespace {
 
@@ -48,18 +53,21 @@ bool Load(const std::string& path, std::vector<std::uint8_t>& bytes) {
   options.inputs = {path};
   std::unique_ptr<MapCompilation> c;
   if (!compiler.Run(options, c) || !c) {
-    std::cerr << path << ": " << compiler.Error() << "\n";
+    std::cerr << path << ": " << TerminalTextFromDevice(compiler.Error()) << "\n";
     return false;
   }
   bytes = c->writer.Build();
   return !bytes.empty();
 }
 
+// The map's texts as the terminal shows them.
+std::string Utf8(const char* device) { return TerminalTextFromDevice(device); }
+
 std::string Show(const DestinationRecord& r) {
   std::ostringstream out;
-  if (*r.GetStreet() != 0) out << r.GetStreet() << (*r.GetHouseNumber() ? " " : "") << r.GetHouseNumber() << ", ";
-  out << r.GetZip() << (*r.GetZip() ? " " : "") << r.GetCity();
-  if (*r.GetCity() == 0 && *r.GetCountry() != 0) out << r.GetCountry();
+  if (*r.GetStreet() != 0) out << Utf8(r.GetStreet()) << (*r.GetHouseNumber() ? " " : "") << Utf8(r.GetHouseNumber()) << ", ";
+  out << Utf8(r.GetZip()) << (*r.GetZip() ? " " : "") << Utf8(r.GetCity());
+  if (*r.GetCity() == 0 && *r.GetCountry() != 0) out << Utf8(r.GetCountry());
   if (r.geocodeType != DestinationRecord::kNoCoordinates) out << " (" << r.latitude << ", " << r.longitude << ")";
   return out.str();
 }
@@ -102,8 +110,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: addrsearch MAP... \"COUNTRY|CITY OR POSTCODE|STREET|NUMBER\" [--resolve]\n";
     return 2;
   }
+  std::string deviceAddress, refusal;
+  if (!DeviceTextFromTerminal(address, deviceAddress, refusal)) {
+    std::cerr << "addrsearch: cannot type " << refusal << "\n";
+    return 2;
+  }
   std::vector<std::string> fields;
-  std::stringstream split(address);
+  std::stringstream split(deviceAddress);
   for (std::string field; std::getline(split, field, '|');) fields.push_back(field);
   fields.resize(4);
 
@@ -135,14 +148,14 @@ int main(int argc, char** argv) {
       if (!env.Edit(input.TypeChar(static_cast<std::uint8_t>(c)))) return 1;
       DestinationList items;
       env.Fetch(items, 0, 3);
-      std::cout << typed << "  next [" << env.Next() << "]  " << env.Count() << " names:";
+      std::cout << Utf8(typed.c_str()) << "  next [" << Utf8(env.Next().c_str()) << "]  " << env.Count() << " names:";
       for (int i = 0; i < items.GetCount(); ++i) std::cout << (i ? "; " : " ") << Show(*items.GetAt(i));
       std::cout << "\n";
     }
     DestinationList items;
     env.Fetch(items, 0, 1);
     if (items.GetCount() == 0) {
-      std::cout << "nothing found for " << fields[static_cast<std::size_t>(f)] << "\n";
+      std::cout << "nothing found for " << Utf8(fields[static_cast<std::size_t>(f)].c_str()) << "\n";
       return 1;
     }
     chosen.RemoveAll();
@@ -179,8 +192,8 @@ int main(int argc, char** argv) {
   }
   for (std::size_t i = 0; i < output.size() && i < 10; ++i) {
     const RoutePoint& p = *output[i];
-    std::cout << "  " << p.rank << "  " << p.GetStreet() << " " << p.GetHouseNumber() << ", " << p.GetZip() << " "
-              << p.GetCity() << "  (" << p.latitude << ", " << p.longitude << ")\n";
+    std::cout << "  " << p.rank << "  " << Utf8(p.GetStreet()) << " " << Utf8(p.GetHouseNumber()) << ", "
+              << Utf8(p.GetZip()) << " " << Utf8(p.GetCity()) << "  (" << p.latitude << ", " << p.longitude << ")\n";
   }
   for (RoutePoint* p : output) delete p;
   return 0;

@@ -1,7 +1,9 @@
 // drivelog: replays a recorded drive through the whole navigation engine and prints what the
-// guidance did, as a log a person can read.
+// guidance did, as a log a person can read. Everything it prints is UTF-8: the map's road names
+// are turned from the device's code page as the log goes out.
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "DeviceDrive.h"
@@ -12,6 +14,7 @@
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
 #include "tools/SharedDataFile.h"
+#include "tools/mapc/TerminalText.h"
 
 namespace {
 
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
   DriveSession session;
   std::cerr << "drivelog: opening " << map << "\n";
   if (!session.OpenMap(map, cache)) {
-    std::cerr << "drivelog: " << session.Error() << "\n";
+    std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
   DriveDetour chosen;
@@ -87,22 +90,25 @@ int main(int argc, char** argv) {
     }
   }
   if (!session.Start() || !session.RequestRoute(destination)) {
-    std::cerr << "drivelog: " << session.Error() << "\n";
+    std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
   std::cout << "drive: " << track.fixes.size() << " fixes from " << nmea << "\n"
             << "destination: " << destination << "\n";
-  if (detour) std::cout << "detour: " << chosen << "\n";
   DriveReplay replay;
   const bool ok = replay.Run(session, track, detour ? &chosen : nullptr);
   session.Stop();
+  // The log holds the map's names as device text; it becomes UTF-8 here, as it leaves.
+  std::ostringstream log;
+  if (detour) log << "detour: " << chosen << "\n";
   if (raw) {
-    for (const DriveStep& s : session.Steps()) std::cout << s << "\n";
-    for (const DriveNotice& n : session.Notices()) std::cout << n << "\n";
-    for (const DriveReroute& r : session.Reroutes()) std::cout << r << "\n";
+    for (const DriveStep& s : session.Steps()) log << s << "\n";
+    for (const DriveNotice& n : session.Notices()) log << n << "\n";
+    for (const DriveReroute& r : session.Reroutes()) log << r << "\n";
   } else {
-    DriveLog::Write(std::cout, session.Steps(), session.Notices(), session.Reroutes());
+    DriveLog::Write(log, session.Steps(), session.Notices(), session.Reroutes());
   }
-  if (!ok) std::cerr << "drivelog: " << replay.Error() << "\n";
+  std::cout << TerminalTextFromDevice(log.str());
+  if (!ok) std::cerr << "drivelog: " << TerminalTextFromDevice(replay.Error()) << "\n";
   return ok ? 0 : 1;
 }

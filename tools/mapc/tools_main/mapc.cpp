@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/TerminalText.h"
 
 namespace {
 
@@ -83,10 +84,19 @@ int main(int argc, char** argv) {
   const bool ok = compiler.Compile(options, summary);
   if (terminal && shown > 0) std::cerr << "\r" << std::string(shown, ' ') << "\r";
   if (!ok) {
-    std::cerr << "mapc: " << compiler.Error() << "\n";
+    // Errors may name a place or a street (device text).
+    std::cerr << "mapc: " << TerminalTextFromDevice(compiler.Error()) << "\n";
     return 1;
   }
   std::cout << options.output << ": " << summary << "\n";
-  for (const std::string& street : summary.unmatchedStreets) std::cout << "house numbers without a road: " << street << "\n";
+  // The streets' names are the map's device text; the terminal reads UTF-8.
+  for (const HouseNumberNote& note : summary.houseNumberNotes) {
+    std::cout << (note.kind == HouseNumberNote::kNoRoadNear ? "house numbers without a named road near them: "
+                                                            : "house numbers without a leading number: ")
+              << TerminalTextFromDevice(note.street) << " (" << note.addresses
+              << (note.addresses == 1 ? " address)\n" : " addresses)\n");
+  }
+  std::cout << "house numbers: " << summary.houseNumbers << " placed, " << summary.houseNumbersInterpolated
+            << " interpolated, " << summary.houseNumbersLeft << " dropped\n";
   return 0;
 }

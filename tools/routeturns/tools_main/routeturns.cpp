@@ -10,18 +10,28 @@
 // routino's turn list can be read for the same way. --pairs calculates a route for every line
 // "LAT,LON LAT,LON" of FILE on the one map; --summary prints one line per route (length, time,
 // links closed to cars, U-turns, restricted junctions, start and end) instead of the manoeuvres.
+// Road names are printed in UTF-8.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tools/mapc/TerminalText.h"
 #include "tools/routeturns/RouteTurns.h"
 
 namespace {
+
+// A manoeuvre line for the terminal: the map's road names in UTF-8.
+std::string Line(const TurnEntry& e) {
+  std::ostringstream line;
+  line << e;
+  return TerminalTextFromDevice(line.str());
+}
 
 bool ParsePoint(const char* text, GeoCoord& out) {
   double lat = 0, lon = 0;
@@ -102,7 +112,7 @@ int main(int argc, char** argv) {
     pairs.emplace_back(from, to);
   }
   if (!turns.Open(map)) {
-    std::cerr << "routeturns: " << turns.Error() << "\n";
+    std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
     return 1;
   }
   if (summary || pairs.size() > 1) {
@@ -111,7 +121,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < pairs.size(); ++i) {
       std::printf("%zu ", i + 1);
       if (!turns.Calculate(pairs[i].first, pairs[i].second)) {
-        std::printf("%s\n", turns.Error().c_str());
+        std::printf("%s\n", TerminalTextFromDevice(turns.Error()).c_str());
         ++failed;
         continue;
       }
@@ -121,17 +131,17 @@ int main(int argc, char** argv) {
       }
       std::cout << "route of " << turns.LinkCount() << " links, " << turns.RouteMetres() / 1000.0 << " km\n";
       if (!turns.Guide(cold)) {
-        std::cerr << "routeturns: " << turns.Error() << "\n";
+        std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
         return 1;
       }
       for (const TurnEntry& e : turns.Turns()) {
-        if (e.counted || all) std::cout << e << "\n";
+        if (e.counted || all) std::cout << Line(e) << "\n";
       }
     }
     return failed == 0 ? 0 : 1;
   }
   if (!turns.Calculate(from, to) || !turns.Guide(cold)) {
-    std::cerr << "routeturns: " << turns.Error() << "\n";
+    std::cerr << "routeturns: " << TerminalTextFromDevice(turns.Error()) << "\n";
     return 1;
   }
   if (routino) {
@@ -145,7 +155,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "route of " << turns.LinkCount() << " links, " << turns.RouteMetres() / 1000.0 << " km\n";
   for (const TurnEntry& e : turns.Turns()) {
-    if (e.counted || all) std::cout << e << "\n";
+    if (e.counted || all) std::cout << Line(e) << "\n";
   }
   return 0;
 }
