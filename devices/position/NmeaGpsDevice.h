@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "devices/position/PositionDevice.h"
+#include "app/PositionDevice.h"
 #include "foundation/Runnable.h"
 
 class BufferedStreamReader;

@@ -11,20 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
 #include <vector>
 
-#include "app/NavEngineHost.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
-#include "app/frame/EngineNavigationComponent.h"
-#include "app/frame/GpsComponent.h"
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/OpenFileForm.h"
-#include "app/frame/RadioTmcComponent.h"
-#include "app/frame/StandInComponents.h"
-#include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/SkinManager.h"
@@ -33,6 +26,7 @@
 #include "platform/Png.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
 #include "skin/TextListBox.h"
 #include "support/ProgramRun.h"
@@ -50,6 +44,7 @@ void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 // user-interface thread while the program runs.
 class SteppingPositionComponent : public DevicePositionComponent {
  public:
+  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::MakeReceiver) {}
   bool Start(AppCore& core) override {
     timer_ = ce::SetTimer(nullptr, 0, 100, Step);
     return DevicePositionComponent::Start(core);
@@ -64,16 +59,16 @@ class SteppingPositionComponent : public DevicePositionComponent {
   ce::UINT_PTR timer_ = 0;
 };
 
-class OpenFileProgramFactory : public StandInComponentFactory {
+// The program's composition with the stepping position component.
+class OpenFileProgramFactory : public ProgramComponentFactory {
  public:
-  NavigationComponent* CreateNavigation() override { return navigation = new EngineNavigationComponent; }
-  IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent; }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
-  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
-  HmiComponent* CreateHmi() override { return hmi = new HmiComponentImpl; }
+  HmiComponent* CreateHmi() override {
+    HmiComponent* made = ProgramComponentFactory::CreateHmi();
+    hmi = static_cast<HmiComponentImpl*>(made);
+    return made;
+  }
 
-  std::atomic<EngineNavigationComponent*> navigation{nullptr};
   std::atomic<DevicePositionComponent*> position{nullptr};
   std::atomic<HmiComponentImpl*> hmi{nullptr};
 };
