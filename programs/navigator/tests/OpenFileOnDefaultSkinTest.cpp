@@ -16,7 +16,6 @@
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/HmiComponentImpl.h"
-#include "app/frame/NavApp.h"
 #include "app/frame/OpenFileForm.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/screen/IScreenManager.h"
@@ -27,9 +26,8 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "programs/navigator/ProgramComponentFactory.h"
-#include "skin/SkinToolkitImpl.h"
 #include "skin/TextListBox.h"
-#include "support/ProgramRun.h"
+#include "support/InProcessProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -142,34 +140,20 @@ void Touch(const char16_t* path) { std::ofstream(ce::MapDevicePath(path)) << "$G
 
 TEST(OpenFileOnDefaultSkinTest, TheListShowsTheTracksAndOkHandsTheChosenOneToTheSimulation) {
   ce::TestDeviceRoot root;
-  ce::CreateDirectory(u"\\Storage", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar\\MapRegions", nullptr);
+  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks", nullptr);
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks\\2026.trk", nullptr);  // a folder named like a track
   Touch(u"\\Storage\\Velomar\\Tracks\\a.trk");
   Touch(u"\\Storage\\Velomar\\Tracks\\notes.txt");
   Touch(u"\\Storage\\Velomar\\Tracks\\2026.trk\\b.trk");
-  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-  ce::AddStorageCard(u"SD");
-  ASSERT_EQ(RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                        ce::MapDevicePath(u"\\Storage\\Velomar")},
-                       {}, 120),
-            0)
-      << "the skin generator failed";
-  SkinToolkitImpl::Install();
 
   const fs::path kept = BesideTestProgram("open-file-screens");
   fs::create_directories(kept);
   OpenFileProgramFactory factory;
   OpenFileSteps steps(factory, (kept / "open-file.png").string());
   g_steps = &steps;
-  NavApp app(factory);
-  int code = -1;
-  EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  const int code = RunProgramInProcess(factory);
   g_steps = nullptr;
-  SkinToolkitImpl::Uninstall();
-  ce::SetModulePath(u"");
 
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(steps.done) << "the program's main menu never came up";

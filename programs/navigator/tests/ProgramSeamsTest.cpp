@@ -13,21 +13,17 @@
 #include <vector>
 
 #include "app/frame/HmiParts.h"
-#include "app/frame/NavApp.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/SkinManager.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
-#include "skin/SkinToolkitImpl.h"
-#include "support/ProgramRun.h"
+#include "support/InProcessProgram.h"
 
 namespace {
 
@@ -163,28 +159,15 @@ bool AddFakeForms(const std::string& formsFile) {
 
 TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsReachTheProgram) {
   ce::TestDeviceRoot root;
-  ce::CreateDirectory(u"\\Storage", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar\\MapRegions", nullptr);
-  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-  ce::AddStorageCard(u"SD");
-  const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
-  ASSERT_EQ(RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out", program},
-                       {}, 120),
-            0)
-      << "the skin generator failed";
+  const std::string program = MakeDefaultProgramFolder();
+  ASSERT_FALSE(program.empty()) << "the skin generator failed";
   ASSERT_TRUE(AddFakeForms(program + "/VMForms.skn"));
-  SkinToolkitImpl::Install();
 
   SeamsFactory factory;
   SeamSteps steps(factory);
   g_steps = &steps;
-  NavApp app(factory);
-  int code = -1;
-  EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  const int code = RunProgramInProcess(factory);
   g_steps = nullptr;
-  SkinToolkitImpl::Uninstall();
-  ce::SetModulePath(u"");
 
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(steps.done) << "the program's main menu never came up";
