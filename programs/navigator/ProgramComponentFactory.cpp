@@ -26,6 +26,7 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   navigation->SetCatalogues({});
   return navigation;
 }
+
 IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent; }
 PositionComponent* ProgramComponentFactory::CreatePosition() { return new DevicePositionComponent(MakeReceiver); }
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
