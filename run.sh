@@ -27,7 +27,7 @@ mkdir -p "$program/MapRegions"
 mkdir -p "$device/SD"
 grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
 # The program starts itself again from its program folder (after settings that need a restart).
-ln -sfn "$PWD/build/app/frame/VelomarApp" "$program/VelomarApp.exe"
+ln -sfn "$PWD/build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
 build/tools/skingen/skingen --source data/skin --out "$program"
 map="$program/MapRegions/neubrandenburg.psf"

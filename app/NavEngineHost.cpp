@@ -27,6 +27,9 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.uiCalls = &calls_;
   params.roadIcons = roadIcons_.GetRoadIconSet();
   params.ticks = &clock_;
+  params.icons = icons_;
+  params.poiLayers = poiTypes_;
+  params.ttiLayers = ttiTypes_;
 }
 
 NavEngineHost::SpeedWarning NavEngineHost::SpeedWarningFor(std::uint32_t speedLimit, int unitMode) {

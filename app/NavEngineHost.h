@@ -23,9 +23,12 @@
 #include "app/ZlibDecompressAdapter.h"
 #include "engine/LanguageInfo.h"
 
+class IconRegistry;
 class NavEngine;
 class NavEngineParams;
+class PoiTypeCatalog;
 class SettingsAccess;
+class TtiEventCatalog;
 
 class NavEngineHost {
  public:
@@ -46,6 +49,13 @@ class NavEngineHost {
   // The warning for the stored SpeedLimit index: index 0 and 1 are off; from 2 the tolerance is
   // (index - 1) steps of 5 km/h, or of 3 mph in unit mode 1 (imperial).
   static SpeedWarning SpeedWarningFor(std::uint32_t speedLimit, int unitMode);
+
+  // The catalogues the engine draws and finds POIs and traffic events with: the icon registry, the
+  // POI types and the traffic event types. Set before Create; they stay the caller's and must
+  // outlive the engine. Null: none (no POI or traffic icon is drawn).
+  void SetIconRegistry(IconRegistry* icons) { icons_ = icons; }
+  void SetPoiTypeCatalog(PoiTypeCatalog* types) { poiTypes_ = types; }
+  void SetTtiEventCatalog(TtiEventCatalog* types) { ttiTypes_ = types; }
 
   // Configures the folders, fills the parameter block, creates and initialises the engine and
   // feeds it the positions. False when the folders or the engine cannot be had.
@@ -81,6 +91,9 @@ class NavEngineHost {
  private:
   SettingsAccess* settings_;
   NavEngine* engine_ = nullptr;
+  IconRegistry* icons_ = nullptr;
+  PoiTypeCatalog* poiTypes_ = nullptr;
+  TtiEventCatalog* ttiTypes_ = nullptr;
   PositionFeedAdapter positionFeed_;
   CriticalSectionLockable sharedLock_;
   OnlineServiceHolderAdapter online_;

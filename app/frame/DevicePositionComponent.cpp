@@ -1,15 +1,14 @@
 #include "app/frame/DevicePositionComponent.h"
 
-#include <new>
+#include <utility>
 
 #include "app/frame/AppCore.h"
-#include "devices/position/NmeaGpsDevice.h"
 
-DevicePositionComponent::DevicePositionComponent() = default;
+DevicePositionComponent::DevicePositionComponent(ReceiverMaker makeReceiver) : makeReceiver_(std::move(makeReceiver)) {}
 
 DevicePositionComponent::~DevicePositionComponent() {
   manager_.Stop();
-  delete nmea_;
+  delete receiver_;
   delete secondDevice_;
 }
 
@@ -17,19 +16,19 @@ bool DevicePositionComponent::Create(AppCore& core) {
   ServiceRegistry& devices = core.GetDeviceRegistry();
   devices.Add(kGpsDriverId, static_cast<PositionDevice*>(&driverDevice_));
   devices.Add(kSimulationId, static_cast<PositionDevice*>(&replay_));
-  if (nmea_ == nullptr) nmea_ = new (std::nothrow) NmeaGpsDevice;
+  if (receiver_ == nullptr && makeReceiver_) receiver_ = makeReceiver_();
   // A receiver that could not be made is registered as null.
-  devices.Add(kNmeaId, static_cast<PositionDevice*>(nmea_));
+  devices.Add(kReceiverId, static_cast<PositionDevice*>(receiver_));
   return true;
 }
 
 void DevicePositionComponent::Destroy(AppCore& core) {
   manager_.Stop();
   // The registry must not keep the receiver once it is gone.
-  if (core.GetDeviceRegistry().Find(kNmeaId) == static_cast<PositionDevice*>(nmea_)) core.GetDeviceRegistry().Add(kNmeaId, nullptr);
-  if (manager_.GetDevice() == nmea_) manager_.SetDevice(nullptr, nullptr);
-  delete nmea_;
-  nmea_ = nullptr;
+  if (core.GetDeviceRegistry().Find(kReceiverId) == static_cast<PositionDevice*>(receiver_)) core.GetDeviceRegistry().Add(kReceiverId, nullptr);
+  if (manager_.GetDevice() == receiver_) manager_.SetDevice(nullptr, nullptr);
+  delete receiver_;
+  receiver_ = nullptr;
   delete secondDevice_;
   secondDevice_ = nullptr;
 }

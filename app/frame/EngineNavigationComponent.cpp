@@ -40,6 +40,9 @@ bool EngineNavigationComponent::Create(AppCore& core) {
     if (store != nullptr && store->GetRegistryFile().GetWide() != nullptr) settingsFile = store->GetRegistryFile().GetWide();
     settings_ = std::make_unique<SettingsStoreAccess>(store);
     host_ = std::make_unique<NavEngineHost>(settings_.get(), settingsFile, program);
+    host_->SetIconRegistry(catalogues_.icons);
+    host_->SetPoiTypeCatalog(catalogues_.poiTypes);
+    host_->SetTtiEventCatalog(catalogues_.ttiEventTypes);
   }
   if (host_->GetEngine() == nullptr && !host_->Create()) return false;
   if (switchHandedOut_) return true;  // wired by an earlier Create

@@ -14,8 +14,11 @@
 #include "app/frame/standins/SpeedVolumeControl.h"
 #include "skin/PriorityStateTable.h"
 
+class IconRegistry;
 class NavEngineHost;
+class PoiTypeCatalog;
 class PowerEnvironment;
+class TtiEventCatalog;
 class SettingsStoreAccess;
 
 class EngineNavigationComponent : public NavigationComponent {
@@ -23,6 +26,15 @@ class EngineNavigationComponent : public NavigationComponent {
   // The power-save manager's environment: the program's when null.
   explicit EngineNavigationComponent(PowerEnvironment* environment = nullptr);
   ~EngineNavigationComponent() override;
+
+  // The engine's catalogues, which the program hands in: the host gets them before the engine is
+  // created. They stay the caller's and must outlive the component; null: none.
+  struct Catalogues {
+    IconRegistry* icons = nullptr;
+    PoiTypeCatalog* poiTypes = nullptr;
+    TtiEventCatalog* ttiEventTypes = nullptr;
+  };
+  void SetCatalogues(const Catalogues& catalogues) { catalogues_ = catalogues; }
 
   // The engine on its host; then the sound output's switch, the text-to-speech folder, the
   // power-save manager on the guidance and the speed-dependent volume on the position manager
@@ -55,6 +67,7 @@ class EngineNavigationComponent : public NavigationComponent {
  private:
   std::unique_ptr<SettingsStoreAccess> settings_;
   std::unique_ptr<NavEngineHost> host_;
+  Catalogues catalogues_;
   PriorityStateTable statusTable_{6};
   PowerSaveManager powerSave_;
   BtuComponent btu_;

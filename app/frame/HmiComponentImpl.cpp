@@ -1,5 +1,6 @@
 #include "app/frame/HmiComponentImpl.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AnsiText.h"
@@ -16,6 +17,8 @@
 #include "app/frame/UnitManager.h"
 #include "app/NavEngineHost.h"
 #include "app/screen/AppElementFactory.h"
+#include "app/screen/DestinationController.h"
+#include "app/screen/IFunctionUnit.h"
 #include "app/screen/RebootRequest.h"
 #include "app/screen/ScreenManager.h"
 #include "navengine/NavEngine.h"
@@ -29,9 +32,14 @@
 
 namespace {
 
-// The targets of later screens, registered in this order after the screens' own.
-constexpr const char* kStandInTargets[] = {"MapTurnToggle", "CallCenterButton", "OpenKeyboard", "ListMaintenance",
-                                           "NavigationMenu", "MapMenu",         "RdsTmc",       "LastPromptRepeat"};
+// The ids under which the screen manager keeps the program's units as objects.
+constexpr int kDestinationObject = 1;
+constexpr int kNavigationObject = 2;
+constexpr int kMapObject = 3;
+constexpr int kSettingsObject = 4;
+
+// The screen component's own action targets.
+constexpr const char* kOwnTargets[] = {CsmScreen::kTargetName, SystemMessageScreen::kTargetName, "OpenFile"};
 
 void SetApplicationRebootFlag(bool reboot) {
   if (NavAppObject* application = NavAppObject::Get()) application->SetRebootFlag(reboot);
@@ -54,9 +62,7 @@ std::string Narrow(const String& text) {
 
 }  // namespace
 
-HmiComponentImpl::HmiComponentImpl() {
-  for (const char* name : kStandInTargets) standInTargets_.push_back(std::make_unique<RecordingActionTarget>(name));
-}
+HmiComponentImpl::HmiComponentImpl() = default;
 
 HmiComponentImpl::~HmiComponentImpl() { RebootRequest::Install(nullptr); }
 
@@ -82,26 +88,38 @@ void HmiComponentImpl::PreCreate(AppCore& core) {
   host_.ShowSplash(core.GetApplication());
 }
 
+void HmiComponentImpl::ReadExternalDestination() {
+  if (DestinationController* destination = parts_.GetDestinationController()) destination->ReadExternalDestination();
+}
+
+std::vector<IFunctionUnit*> HmiComponentImpl::UnitsOf(std::initializer_list<int> screens) const {
+  std::vector<IFunctionUnit*> units;
+  for (int screen : screens) {
+    IFunctionUnit* unit = parts_.GetScreen(screen);
+    if (unit != nullptr && std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+  }
+  return units;
+}
+
+// The program's targets in the order it registered them, then the screen component's own (which
+// keep their names).
 void HmiComponentImpl::RegisterTargets() {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return;
-  skin->RegisterActionTarget("DestinationSC", &destination_);
-  skin->RegisterActionTarget("NavigationSC", &navigation_);
-  skin->RegisterActionTarget("SettingSC", &settingsScreen_);
+  for (const auto& [name, target] : parts_.GetActionTargets()) skin->RegisterActionTarget(name.c_str(), target);
   skin->RegisterActionTarget(CsmScreen::kTargetName, &csm_);
   skin->RegisterActionTarget(SystemMessageScreen::kTargetName, &systemMessages_);
   skin->RegisterActionTarget("OpenFile", &openFileAction_);
-  for (const auto& target : standInTargets_) skin->RegisterActionTarget(target->GetName(), target.get());
 }
 
 void HmiComponentImpl::UnregisterTargets() {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return;
-  for (const char* name : {"DestinationSC", "NavigationSC", "SettingSC", "CSM", "SystemHandling", "OpenFile"}) {
+  for (const char* name : kOwnTargets) {
     if (skin->FindActionTarget(name)) skin->UnregisterActionTarget(name);
   }
-  for (const auto& target : standInTargets_) {
-    if (skin->FindActionTarget(target->GetName()) == target.get()) skin->UnregisterActionTarget(target->GetName());
+  for (const auto& [name, target] : parts_.GetActionTargets()) {
+    if (skin->FindActionTarget(name.c_str()) == target) skin->UnregisterActionTarget(name.c_str());
   }
 }
 
@@ -162,28 +180,36 @@ bool HmiComponentImpl::Create(AppCore& core) {
     if (NavAppObject* application = NavAppObject::Get()) application->SetUnitManager(units_.get());
   }
 
-  settingsScreen_.SetSkinHost(&host_);
-  settingsScreen_.Activate(nullptr);
-  screens->RegisterScreen(5, &settingsScreen_);
-  screens->RegisterObject(4, &settingsScreen_);
-
-  destination_.SetSkinHost(&host_);
-  screens->RegisterScreen(2, &destination_);
-  screens->RegisterScreen(217, &destination_);
-  screens->RegisterScreen(7, &destination_);
-  screens->RegisterObject(1, &destination_);
-
-  navigation_.SetSkinHost(&host_);
-  navigation_.Activate(nullptr);
-  screens->RegisterScreen(3, &navigation_);
-  screens->RegisterObject(2, &navigation_);
-
-  map_.SetSkinHost(&host_);
-  map_.Activate(nullptr);
-  screens->RegisterScreen(4, &map_);
-  screens->RegisterObject(3, &map_);
-
-  destination_.Activate(nullptr);
+  // The program's units in a fixed order: the settings screen, the destination input's screens
+  // (activated once the map view is), the navigation menu and the map view, each under its
+  // screen numbers and its object id.
+  IFunctionUnit* settings = parts_.GetScreen(HmiParts::kSettingsScreen);
+  IFunctionUnit* destination = parts_.GetScreen(HmiParts::kDestinationScreen);
+  IFunctionUnit* navigationMenu = parts_.GetScreen(HmiParts::kNavigationScreen);
+  IFunctionUnit* map = parts_.GetScreen(HmiParts::kMapScreen);
+  if (settings) {
+    settings->Activate(nullptr);
+    screens->RegisterScreen(HmiParts::kSettingsScreen, settings);
+    screens->RegisterObject(kSettingsObject, settings);
+  }
+  for (int screen : {HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen}) {
+    if (IFunctionUnit* unit = parts_.GetScreen(screen)) screens->RegisterScreen(screen, unit);
+  }
+  if (destination) screens->RegisterObject(kDestinationObject, destination);
+  if (navigationMenu) {
+    navigationMenu->Activate(nullptr);
+    screens->RegisterScreen(HmiParts::kNavigationScreen, navigationMenu);
+    screens->RegisterObject(kNavigationObject, navigationMenu);
+  }
+  if (map) {
+    map->Activate(nullptr);
+    screens->RegisterScreen(HmiParts::kMapScreen, map);
+    screens->RegisterObject(kMapObject, map);
+  }
+  for (IFunctionUnit* unit :
+       UnitsOf({HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen})) {
+    if (unit != settings && unit != navigationMenu && unit != map) unit->Activate(nullptr);
+  }
 
   csm_.SetSkinHost(&host_);
   csm_.SetNavEngine(engine_);
@@ -193,7 +219,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
 
   mainArea_.SetSkinHost(&host_);
   mainArea_.SetNavEngine(engine_);
-  mainArea_.SetDestinationController(&destination_);
+  mainArea_.SetDestinationController(parts_.GetDestinationController());
   mainArea_.Activate(nullptr);
   screens->RegisterScreen(MainMenuArea1::kScreenId, &mainArea_);
 
@@ -207,19 +233,24 @@ bool HmiComponentImpl::Create(AppCore& core) {
   // The voice prompter the skin names speaks the guidance's notices; the navigation component
   // owns it from here on.
   prompter_ = VoicePrompterChoice::ForSkinText(skin ? skin->GetText(7000) : nullptr);
-  if (navigation) navigation->SetVoicePrompter(prompter_.Create(navigation->GetSoundManager(), units_.get()));
+  if (navigation) {
+    navigation->SetVoicePrompter(prompter_.Create(parts_.GetPrompterMakers(), navigation->GetSoundManager(), units_.get()));
+  }
   return true;
 }
 
 bool HmiComponentImpl::Start(AppCore&) {
-  for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&openFileArea_, &settingsScreen_, &navigation_, &map_,
-                                                                 &destination_, &csm_, &systemMessages_, &mainArea_}) {
+  openFileArea_.Start();
+  for (IFunctionUnit* unit : UnitsOf({HmiParts::kSettingsScreen, HmiParts::kNavigationScreen, HmiParts::kMapScreen,
+                                      HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen,
+                                      HmiParts::kTourScreen})) {
     unit->Start();
   }
+  for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&csm_, &systemMessages_, &mainArea_}) unit->Start();
   timerAdded_ = TimerManager::Instance()->Add(&host_);
   if (IScreenManager* screens = host_.GetScreenManager()) {
-    screens->Activate(&destination_, true, false);
-    screens->SetHomeScreen(&map_);
+    screens->Activate(parts_.GetScreen(HmiParts::kDestinationScreen), true, false);
+    screens->SetHomeScreen(parts_.GetScreen(HmiParts::kMapScreen));
   }
   return true;
 }
@@ -256,10 +287,13 @@ void HmiComponentImpl::Destroy(AppCore&) {
   if (skin && listening_) skin->SetListener(nullptr);
   listening_ = false;
   if (host_.IsInitialised()) {
-    for (FunctionUnit* unit : std::initializer_list<FunctionUnit*>{&openFileArea_, &settingsScreen_, &destination_,
-                                                                   &navigation_, &map_, &mainArea_}) {
+    openFileArea_.Deactivate();
+    for (IFunctionUnit* unit : UnitsOf({HmiParts::kSettingsScreen, HmiParts::kDestinationScreen,
+                                        HmiParts::kDestinationListScreen, HmiParts::kTourScreen,
+                                        HmiParts::kNavigationScreen, HmiParts::kMapScreen})) {
       unit->Deactivate();
     }
+    mainArea_.Deactivate();
     host_.Exit();
   }
   if (NavAppObject* application = NavAppObject::Get(); application && application->GetUnitManager() == units_.get()) {

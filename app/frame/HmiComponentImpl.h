@@ -6,20 +6,22 @@
 // registers the targets and screens and hands the navigation component the voice prompter the
 // skin names; Start shows the destination screen (the map view is the home screen).
 //
-// The screens of later work (destination input, navigation menu, map view, settings) and their
-// targets are stand-ins (app/frame/standins/PlaceholderScreen.h) until they exist.
+// The screens of the libraries above app/ (destination input, navigation menu, map view,
+// settings), their controllers and action targets, the voice prompters' makers and the program's
+// element classes come from the program through GetParts() (HmiParts), filled before Create.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
 #include "app/frame/AppComponents.h"
 #include "app/frame/HmiEventHandler.h"
+#include "app/frame/HmiParts.h"
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/OpenFileAction.h"
 #include "app/frame/OpenFileArea.h"
 #include "app/frame/StatusMonitor.h"
-#include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/CsmScreen.h"
 #include "app/screen/MainMenuArea1.h"
 #include "app/screen/SkinHost.h"
@@ -45,12 +47,13 @@ class HmiComponentImpl : public HmiComponent {
   bool Create(AppCore& core) override;
   bool Start(AppCore& core) override;
   void Destroy(AppCore& core) override;
-  void ReadExternalDestination() override { destination_.ReadExternalDestination(); }
+  // The destination controller's, when one is registered.
+  void ReadExternalDestination() override;
   bool GetActiveDestination(PositionRecord&) override { return false; }
 
   SkinHost& GetSkinHost() { return host_; }
-  DestinationSC& GetDestinationController() { return destination_; }
-  MapViewArea& GetMapView() { return map_; }
+  // What the program registers (before Create).
+  HmiParts& GetParts() { return parts_; }
   OpenFileArea& GetOpenFileArea() { return openFileArea_; }
   StatusMonitor& GetStatusMonitor() { return statusMonitor_; }
   // The prompter the skin chose (the navigation component holds the one made of it).
@@ -60,13 +63,13 @@ class HmiComponentImpl : public HmiComponent {
   static NavEngineApi* EngineOf(AppCore& core);
   void RegisterTargets();
   void UnregisterTargets();
+  // The distinct units registered for the screen numbers, in that order.
+  std::vector<IFunctionUnit*> UnitsOf(std::initializer_list<int> screens) const;
 
   std::unique_ptr<SettingsAccess> settings_;
   SkinHost host_;
-  DestinationSC destination_;
-  SettingSC settingsScreen_;
-  MapViewArea map_;
-  NavigationMenu navigation_;
+  // Declared after the host: the program's parts go before it.
+  HmiParts parts_{host_, host_.GetAppElementFactory()};
   HmiEventHandler eventHandler_;
   MainMenuArea1 mainArea_;
   std::unique_ptr<LanguageSettings> language_;
@@ -76,8 +79,6 @@ class HmiComponentImpl : public HmiComponent {
   OpenFileArea openFileArea_;
   OpenFileAction openFileAction_;
   StatusMonitor statusMonitor_;
-  // The targets of later screens, recording their actions.
-  std::vector<std::unique_ptr<RecordingActionTarget>> standInTargets_;
   VoicePrompterChoice prompter_;
   NavEngineApi* engine_ = nullptr;
   // What Create wired and Destroy undoes: the engine's position feed and the status monitor on

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame/standins/LanguageVoicePrompter.h"
+#include "app/frame/VoicePrompterMakers.h"
 
 namespace {
 
@@ -46,12 +46,19 @@ VoicePrompterChoice VoicePrompterChoice::ForSkinText(const char* text) {
   return kGerman;
 }
 
-VoicePrompter* VoicePrompterChoice::Create(SoundManager* sound, UnitManager* units) const {
-  if (prompter == nullptr) return nullptr;
-  auto* made = new LanguageVoicePrompter(prompter);
-  made->SetSoundManager(sound);
-  if (languageTable >= 0) made->SelectLanguageTable(languageTable);
-  if (voiceTag != nullptr) PhrasePlayer::SelectTtsVoice(made, sound, voiceTag);
-  if (takesUnitManager) made->SetUnitManager(units);
-  return made;
+std::vector<const char*> VoicePrompterChoice::PrompterClasses() {
+  std::vector<const char*> classes{kGerman.prompter};
+  for (const Entry& entry : kPrompters) {
+    const char* name = entry.choice.prompter;
+    bool known = name == nullptr;
+    for (const char* seen : classes) known = known || std::strcmp(seen, name) == 0;
+    if (!known) classes.push_back(name);
+  }
+  return classes;
+}
+
+VoicePrompter* VoicePrompterChoice::Create(const VoicePrompterMakers& makers, SoundManager* sound,
+                                           UnitManager* units) const {
+  const VoicePrompterMaker* maker = makers.Find(prompter);
+  return maker != nullptr ? (*maker)(*this, sound, units) : nullptr;
 }

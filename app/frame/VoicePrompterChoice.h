@@ -1,11 +1,15 @@
 // Which voice prompter the skin asks for with text 7000: the text is compared with each prompter
 // name over its first seven characters, in the order of the table, and the first match wins; a
-// missing text or an unknown name gives the German prompter, "NoVoicePrompter" none.
+// missing text or an unknown name gives the German prompter, "NoVoicePrompter" none. The
+// prompter itself comes from the maker of its class name that the program handed in.
 #pragma once
+
+#include <vector>
 
 class SoundManager;
 class UnitManager;
 class VoicePrompter;
+class VoicePrompterMakers;
 
 struct VoicePrompterChoice {
   // The prompter's class name; null for none.
@@ -18,9 +22,10 @@ struct VoicePrompterChoice {
   bool takesUnitManager = false;
 
   static VoicePrompterChoice ForSkinText(const char* text);
+  // The class names a choice can give, each once: those the program registers makers for.
+  static std::vector<const char*> PrompterClasses();
 
-  // Makes the chosen prompter, gives it the sound manager and then, as the choice says, its
-  // language table, the text-to-speech voice and the unit manager; null for none. The caller
-  // owns it (the navigation component takes it over).
-  VoicePrompter* Create(SoundManager* sound, UnitManager* units) const;
+  // The chosen prompter, made by the maker of its class name; null for none and when no maker
+  // has the name. The caller owns it (the navigation component takes it over).
+  VoicePrompter* Create(const VoicePrompterMakers& makers, SoundManager* sound, UnitManager* units) const;
 };

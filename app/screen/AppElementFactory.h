@@ -1,17 +1,35 @@
-// The element factory through which the skin host builds every form: the toolkit's classes first
-// (so a skin cannot replace one of them), then the program's own element classes, which the
-// factory wires to the navigation data it is given. The program's classes (guidance panels,
-// signposts, compass, map view, keyboards) come with their screens; until then their class names
-// give null, as an unknown class does.
+// The element factory through which the skin host builds every form: the toolkit's extended
+// classes first (so a skin or the program cannot replace one of them; the edit field and the
+// registry launcher button included, and every element with its focus frame), then the program's
+// own element and container classes by name, compared without regard to case. The program
+// registers its classes' makers (AddElementMaker, AddContainerMaker), each screen library those
+// of its screens; the makers get the navigation data the factory is given. A class no one makes
+// gives null, as an unknown class does.
 #pragma once
 
-#include "skin/SkinElementFactory.h"
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "skin/SkinExtElementFactory.h"
 
 class NavEngineApi;
 
-class AppElementFactory : public SkinElementFactory {
+class AppElementFactory : public SkinExtElementFactory {
  public:
-  AppElementFactory() = default;
+  // Make the element (container) of the node with the global allocation operator; null when it
+  // cannot be made. The factory is the one asking, with its navigation data.
+  using ElementMaker = std::function<SkinElement*(SkinNode* node, AppElementFactory& factory)>;
+  using ContainerMaker = std::function<SkinContainer*(SkinNode* node, AppElementFactory& factory)>;
+
+  // Null: the program's platform focus frame renderer.
+  explicit AppElementFactory(FocusFrameRenderer* focusRenderer = nullptr) : SkinExtElementFactory(focusRenderer) {}
+
+  // A later maker of the same name (without regard to case) replaces the earlier one. False for
+  // an empty name or maker.
+  bool AddElementMaker(const char* className, ElementMaker maker);
+  bool AddContainerMaker(const char* className, ContainerMaker maker);
 
   SkinElement* CreateElement(SkinNode* node) override;
   SkinContainer* CreateContainer(SkinNode* node) override;
@@ -31,6 +49,16 @@ class AppElementFactory : public SkinElementFactory {
   void* GetHostObject() const { return hostObject_; }
 
  private:
+  template <class Maker>
+  static bool Add(std::vector<std::pair<std::string, Maker>>& makers, const char* className, Maker maker);
+  template <class Maker>
+  static const Maker* Find(const std::vector<std::pair<std::string, Maker>>& makers, SkinNode* node);
+
+  std::vector<std::pair<std::string, ElementMaker>> elementMakers_;
+  std::vector<std::pair<std::string, ContainerMaker>> containerMakers_;
+  // While the toolkit's factory runs, CreateContainer answers with the toolkit's containers only:
+  // the toolkit's element classes come before the program's containers.
+  int askingToolkit_ = 0;
   NavEngineApi* navigationSource_ = nullptr;
   void* connection_ = nullptr;
   void* roadIconSet_ = nullptr;

@@ -21,6 +21,8 @@ class DestinationController {
   virtual void RestorePendingMapView() = 0;
   // The controller's own action target ("DestinationSC").
   virtual ActionTarget* GetActionTarget() = 0;
+  // Reads the external destination file that another program wrote (a second start's request).
+  virtual void ReadExternalDestination() = 0;
 };
 
 // What the main menu asks of the settings controller (screen 5) for the start-up screen.

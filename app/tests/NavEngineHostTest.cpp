@@ -47,6 +47,19 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   EXPECT_FALSE(params.xmlParser->Parse(&good, nullptr, nullptr));
   EXPECT_TRUE(params.xmlParser->Parse(&bad, nullptr, nullptr));
   ASSERT_EQ(params.roadIcons, host.GetRoadIconSet());
+  // No catalogues until the program hands them over; then the block carries them.
+  EXPECT_EQ(params.icons, nullptr);
+  EXPECT_EQ(params.poiLayers, nullptr);
+  EXPECT_EQ(params.ttiLayers, nullptr);
+  alignas(16) static char iconsObject, poiObject, ttiObject;
+  host.SetIconRegistry(reinterpret_cast<IconRegistry*>(&iconsObject));
+  host.SetPoiTypeCatalog(reinterpret_cast<PoiTypeCatalog*>(&poiObject));
+  host.SetTtiEventCatalog(reinterpret_cast<TtiEventCatalog*>(&ttiObject));
+  NavEngineParams withCatalogues;
+  host.FillParams(withCatalogues);
+  EXPECT_EQ(withCatalogues.icons, reinterpret_cast<IconRegistry*>(&iconsObject));
+  EXPECT_EQ(withCatalogues.poiLayers, reinterpret_cast<PoiTypeCatalog*>(&poiObject));
+  EXPECT_EQ(withCatalogues.ttiLayers, reinterpret_cast<TtiEventCatalog*>(&ttiObject));
   EXPECT_EQ(params.roadIcons->FindDefinition(101), nullptr) << "no road icon file is read yet";
   ce::DeviceConfig device = ce::GetDeviceConfig();
   device.availablePhysical = 12345678;

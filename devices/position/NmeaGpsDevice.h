@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "devices/position/PositionDevice.h"
+#include "app/PositionDevice.h"
 #include "foundation/Runnable.h"
 
 class BufferedStreamReader;

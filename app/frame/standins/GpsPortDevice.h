@@ -2,7 +2,7 @@
 // that delivers nothing.
 #pragma once
 
-#include "devices/position/PositionDevice.h"
+#include "app/PositionDevice.h"
 #include "foundation/String.h"
 
 class GpsPortDevice : public PositionDevice {

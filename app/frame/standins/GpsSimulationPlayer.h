@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "devices/position/PositionDevice.h"
+#include "app/PositionDevice.h"
 #include "foundation/String.h"
 
 class GpsSimulationPlayer : public PositionDevice {

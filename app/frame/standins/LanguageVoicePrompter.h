@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/VoicePrompter.h"
 
 class SoundManager;
@@ -15,6 +16,11 @@ class UnitManager;
 class LanguageVoicePrompter : public VoicePrompter {
  public:
   explicit LanguageVoicePrompter(std::string className) : className_(std::move(className)) {}
+
+  // The maker the program registers for every prompter class: the stand-in under the chosen class
+  // name, given the sound manager and then, as the choice says, its language table, the
+  // text-to-speech voice and the unit manager.
+  static VoicePrompter* Make(const VoicePrompterChoice& choice, SoundManager* sound, UnitManager* units);
 
   void SetSoundManager(SoundManager* sound) { sound_ = sound; }
   void SetUnitManager(UnitManager* units) { units_ = units; }
@@ -47,3 +53,14 @@ class PhrasePlayer {
     if (prompter != nullptr && tag != nullptr) prompter->SetTtsVoice(tag);
   }
 };
+
+inline VoicePrompter* LanguageVoicePrompter::Make(const VoicePrompterChoice& choice, SoundManager* sound,
+                                                  UnitManager* units) {
+  if (choice.prompter == nullptr) return nullptr;
+  auto* made = new LanguageVoicePrompter(choice.prompter);
+  made->SetSoundManager(sound);
+  if (choice.languageTable >= 0) made->SelectLanguageTable(choice.languageTable);
+  if (choice.voiceTag != nullptr) PhrasePlayer::SelectTtsVoice(made, sound, choice.voiceTag);
+  if (choice.takesUnitManager) made->SetUnitManager(units);
+  return made;
+}

@@ -63,7 +63,7 @@ class DestinationSC : public PlaceholderScreen, public DestinationController {
   void RestorePendingMapView() override {}
   ActionTarget* GetActionTarget() override { return this; }
   // The external destination file is read here once the destination input exists.
-  void ReadExternalDestination() { Record("read destination"); }
+  void ReadExternalDestination() override { Record("read destination"); }
 };
 
 // Screen 3.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/position/PositionDevice.h"
+#include "app/PositionDevice.h"
 
 PositionManager::~PositionManager() { Stop(); }
 

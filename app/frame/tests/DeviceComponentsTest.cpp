@@ -14,12 +14,21 @@
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/RdsTmcReceiver.h"
-#include "devices/position/NmeaGpsDevice.h"
 #include "foundation/SerialPort.h"
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
 
 namespace {
+
+// A receiver that counts its deletion.
+class CountedReceiver : public GpsPortDevice {
+ public:
+  explicit CountedReceiver(int& deleted) : deleted_(deleted) {}
+  ~CountedReceiver() override { ++deleted_; }
+
+ private:
+  int& deleted_;
+};
 
 class DeviceComponentsTest : public testing::Test {
  protected:
@@ -42,14 +51,21 @@ TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderThe
   EXPECT_STREQ(String(kEncodingNarrow, name).GetNarrow(), "GPS1:");
   EXPECT_TRUE(gps.Start(core_));
 
-  DevicePositionComponent position;
+  // The receiver comes from the maker the program hands in, once.
+  int made = 0;
+  int deleted = 0;
+  DevicePositionComponent position([&]() -> PositionDevice* {
+    ++made;
+    return new CountedReceiver(deleted);
+  });
   ASSERT_TRUE(position.Create(core_));
   ServiceRegistry& devices = core_.GetDeviceRegistry();
   EXPECT_EQ(devices.Count(), 3);
   EXPECT_NE(devices.Find(1), nullptr);
   EXPECT_EQ(devices.Find(2), static_cast<PositionDevice*>(&position.GetTrackReplay()));
-  ASSERT_NE(position.GetNmeaDevice(), nullptr);
-  EXPECT_EQ(devices.Find(4), static_cast<PositionDevice*>(position.GetNmeaDevice()));
+  ASSERT_NE(position.GetReceiver(), nullptr);
+  EXPECT_EQ(devices.Find(4), position.GetReceiver());
+  EXPECT_EQ(made, 1);
   EXPECT_NE(position.GetPositionManager(), nullptr);
 
   // The track replay becomes the position manager's running device.
@@ -61,9 +77,17 @@ TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderThe
 
   position.Destroy(core_);
   EXPECT_FALSE(position.GetPositionManager()->IsRunning());
-  EXPECT_EQ(position.GetNmeaDevice(), nullptr);
+  EXPECT_EQ(position.GetReceiver(), nullptr);
+  EXPECT_EQ(deleted, 1);
   EXPECT_EQ(devices.Find(4), nullptr) << "the deleted receiver stays out of the registry";
   gps.Destroy(core_);
+
+  // Without a maker (or when it makes nothing) id 4 is published as null.
+  DevicePositionComponent withoutReceiver;
+  ASSERT_TRUE(withoutReceiver.Create(core_));
+  EXPECT_EQ(devices.Count(), 3);
+  EXPECT_EQ(devices.Find(4), nullptr);
+  withoutReceiver.Destroy(core_);
 }
 
 TEST_F(DeviceComponentsTest, TmcComponentOpensTheReceiverWhereTheDeviceCarriesItsLibrary) {

@@ -31,6 +31,7 @@
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
+#include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
 #include "engine/PositionDispatcher.h"
@@ -147,7 +148,25 @@ class ProgramFactory : public StandInComponentFactory {
  public:
   explicit ProgramFactory(AfterScreens& after) : StandInComponentFactory(NoWindow()), after_(after) {}
   NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
-  HmiComponent* CreateHmi() override { return new HmiComponentImpl; }
+  // The destination input's and the map view's stand-ins and the prompters' stand-in, registered
+  // as the program registers them; the other screens stay unregistered.
+  HmiComponent* CreateHmi() override {
+    auto* hmi = new HmiComponentImpl;
+    HmiParts& parts = hmi->GetParts();
+    destination = parts.Keep(std::make_unique<DestinationSC>());
+    destination->SetSkinHost(&parts.GetSkinHost());
+    for (int screen : {HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen}) {
+      parts.SetScreen(screen, destination);
+    }
+    parts.SetDestinationController(destination);
+    map = parts.Keep(std::make_unique<MapViewArea>());
+    map->SetSkinHost(&parts.GetSkinHost());
+    parts.SetScreen(HmiParts::kMapScreen, map);
+    for (const char* name : VoicePrompterChoice::PrompterClasses()) {
+      parts.GetPrompterMakers().Add(name, LanguageVoicePrompter::Make);
+    }
+    return hmi;
+  }
   IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return new WatchingPositionComponent(after_); }
   TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
@@ -160,6 +179,10 @@ class ProgramFactory : public StandInComponentFactory {
     return behaviour;
   }
   AfterScreens& after_;
+
+ public:
+  DestinationSC* destination = nullptr;
+  MapViewArea* map = nullptr;
 };
 
 class HmiComponentTest : public ::testing::Test {
@@ -300,9 +323,9 @@ TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithoutAVoice
   auto* hmi = static_cast<HmiComponentImpl*>(app.GetCore()->GetHmi());
   IScreenManager* screens = hmi->GetSkinHost().GetScreenManager();
   ASSERT_NE(screens, nullptr);
-  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetDestinationController());
+  EXPECT_EQ(screens->GetCurrentScreen(), factory.destination);
   EXPECT_TRUE(screens->Back(false));
-  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetMapView());
+  EXPECT_EQ(screens->GetCurrentScreen(), factory.map);
   auto* navigation = static_cast<EngineNavigationComponent*>(app.GetCore()->GetNavigation());
   EXPECT_EQ(navigation->GetPowerSaveManager().GetVoicePrompter(), nullptr) << "the default skin names none";
   app.ExitInstance();
@@ -323,7 +346,7 @@ TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTh
   auto* hmi = static_cast<HmiComponentImpl*>(core.GetHmi());
   IScreenManager* screens = hmi->GetSkinHost().GetScreenManager();
   ASSERT_NE(screens, nullptr);
-  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetDestinationController());
+  EXPECT_EQ(screens->GetCurrentScreen(), factory.destination);
   auto* simulation = dynamic_cast<GpsSimulationPlayer*>(
       static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId)));
   ASSERT_NE(simulation, nullptr);
@@ -350,7 +373,7 @@ TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTh
   EXPECT_TRUE(openFile->OnAction("Open_Ok", nullptr));
   ASSERT_TRUE(ce::RunUntilIdle());
   EXPECT_EQ(simulation->GetTrackFile(), chosen);
-  EXPECT_EQ(screens->GetCurrentScreen(), &hmi->GetDestinationController());
+  EXPECT_EQ(screens->GetCurrentScreen(), factory.destination);
 
   app.ExitInstance();
   app.Cleanup();

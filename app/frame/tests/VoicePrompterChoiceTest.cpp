@@ -1,17 +1,29 @@
-// Skin text 7000 names the voice prompter; only its first seven characters are compared.
+// Skin text 7000 names the voice prompter; only its first seven characters are compared. The
+// prompter comes from the maker registered under its class name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/VoicePrompterMakers.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 
 namespace {
 
 std::string Or(const char* text, const char* none) { return text ? text : none; }
 
+// The stand-in's maker under every class name a choice can give, as the program registers it.
+VoicePrompterMakers StandInMakers() {
+  VoicePrompterMakers makers;
+  for (const char* name : VoicePrompterChoice::PrompterClasses()) makers.Add(name, LanguageVoicePrompter::Make);
+  return makers;
+}
+
 TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
+  const VoicePrompterMakers makers = StandInMakers();
   struct Case {
     const char* text;
     const char* prompter;
@@ -57,7 +69,7 @@ TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
     alignas(8) static char soundObject, unitsObject;
     auto* sound = reinterpret_cast<SoundManager*>(&soundObject);
     auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
-    std::unique_ptr<VoicePrompter> made(choice.Create(sound, units));
+    std::unique_ptr<VoicePrompter> made(choice.Create(makers, sound, units));
     if (c.prompter == nullptr) {
       EXPECT_EQ(made, nullptr);
       continue;
@@ -70,6 +82,43 @@ TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
     EXPECT_EQ(prompter->GetLanguageTable(), c.table);
     EXPECT_EQ(prompter->GetUnitManager(), c.units ? units : nullptr);
   }
+}
+
+// Only a maker of the chosen class name makes the prompter; a later maker of a name replaces the
+// earlier one.
+TEST(VoicePrompterChoiceTest, ThePrompterComesFromTheMakerOfItsClassName) {
+  const VoicePrompterChoice french = VoicePrompterChoice::ForSkinText("FrenchVoicePrompter");
+  VoicePrompterMakers makers;
+  EXPECT_EQ(french.Create(makers, nullptr, nullptr), nullptr) << "no maker at all";
+  std::string asked;
+  auto recording = [&asked](const char* tag) {
+    return [&asked, tag](const VoicePrompterChoice& choice, SoundManager*, UnitManager*) -> VoicePrompter* {
+      asked = std::string(tag) + " " + choice.prompter;
+      return nullptr;
+    };
+  };
+  EXPECT_FALSE(makers.Add("", recording("empty")));
+  EXPECT_FALSE(makers.Add("FrenchVoicePrompter", VoicePrompterMaker()));
+  ASSERT_TRUE(makers.Add("EnglishVoicePrompter", recording("english")));
+  EXPECT_EQ(french.Create(makers, nullptr, nullptr), nullptr);
+  EXPECT_EQ(asked, "") << "another name's maker is not asked";
+  ASSERT_TRUE(makers.Add("frenchvoiceprompter", recording("lower case")));
+  french.Create(makers, nullptr, nullptr);
+  EXPECT_EQ(asked, "") << "class names are compared exactly";
+  ASSERT_TRUE(makers.Add("FrenchVoicePrompter", recording("first")));
+  ASSERT_TRUE(makers.Add("FrenchVoicePrompter", recording("second")));
+  french.Create(makers, nullptr, nullptr);
+  EXPECT_EQ(asked, "second FrenchVoicePrompter");
+
+  // Every class a choice gives is listed once, so the program can register each.
+  const std::vector<const char*> classes = VoicePrompterChoice::PrompterClasses();
+  std::vector<std::string> names(classes.begin(), classes.end());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(names.size(), 15u);
+  EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "GermanVoicePrompter"));
+  EXPECT_TRUE(std::binary_search(names.begin(), names.end(), "DanishVoicePrompter"));
+  EXPECT_FALSE(std::binary_search(names.begin(), names.end(), "SwedishVoicePrompter"));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class RecordingDestination : public RecordingUnit, public DestinationController 
   void SwitchSimulationOff() override { log_.push_back("simulation off"); }
   void RestorePendingMapView() override {}
   ActionTarget* GetActionTarget() override { return nullptr; }
+  void ReadExternalDestination() override { log_.push_back("read destination"); }
   bool simulated = false;
 
  private:

@@ -11,20 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
 #include <vector>
 
-#include "app/NavEngineHost.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
-#include "app/frame/EngineNavigationComponent.h"
-#include "app/frame/GpsComponent.h"
 #include "app/frame/HmiComponentImpl.h"
-#include "app/frame/NavApp.h"
 #include "app/frame/OpenFileForm.h"
-#include "app/frame/RadioTmcComponent.h"
-#include "app/frame/StandInComponents.h"
-#include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/SkinManager.h"
@@ -33,9 +25,9 @@
 #include "platform/Png.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
-#include "skin/SkinToolkitImpl.h"
+#include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/TextListBox.h"
-#include "support/ProgramRun.h"
+#include "support/InProcessProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -50,6 +42,7 @@ void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 // user-interface thread while the program runs.
 class SteppingPositionComponent : public DevicePositionComponent {
  public:
+  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::MakeReceiver) {}
   bool Start(AppCore& core) override {
     timer_ = ce::SetTimer(nullptr, 0, 100, Step);
     return DevicePositionComponent::Start(core);
@@ -64,16 +57,16 @@ class SteppingPositionComponent : public DevicePositionComponent {
   ce::UINT_PTR timer_ = 0;
 };
 
-class OpenFileProgramFactory : public StandInComponentFactory {
+// The program's composition with the stepping position component.
+class OpenFileProgramFactory : public ProgramComponentFactory {
  public:
-  NavigationComponent* CreateNavigation() override { return navigation = new EngineNavigationComponent; }
-  IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent; }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
-  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
-  HmiComponent* CreateHmi() override { return hmi = new HmiComponentImpl; }
+  HmiComponent* CreateHmi() override {
+    HmiComponent* made = ProgramComponentFactory::CreateHmi();
+    hmi = static_cast<HmiComponentImpl*>(made);
+    return made;
+  }
 
-  std::atomic<EngineNavigationComponent*> navigation{nullptr};
   std::atomic<DevicePositionComponent*> position{nullptr};
   std::atomic<HmiComponentImpl*> hmi{nullptr};
 };
@@ -147,34 +140,20 @@ void Touch(const char16_t* path) { std::ofstream(ce::MapDevicePath(path)) << "$G
 
 TEST(OpenFileOnDefaultSkinTest, TheListShowsTheTracksAndOkHandsTheChosenOneToTheSimulation) {
   ce::TestDeviceRoot root;
-  ce::CreateDirectory(u"\\Storage", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar", nullptr);
-  ce::CreateDirectory(u"\\Storage\\Velomar\\MapRegions", nullptr);
+  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks", nullptr);
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks\\2026.trk", nullptr);  // a folder named like a track
   Touch(u"\\Storage\\Velomar\\Tracks\\a.trk");
   Touch(u"\\Storage\\Velomar\\Tracks\\notes.txt");
   Touch(u"\\Storage\\Velomar\\Tracks\\2026.trk\\b.trk");
-  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-  ce::AddStorageCard(u"SD");
-  ASSERT_EQ(RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                        ce::MapDevicePath(u"\\Storage\\Velomar")},
-                       {}, 120),
-            0)
-      << "the skin generator failed";
-  SkinToolkitImpl::Install();
 
   const fs::path kept = BesideTestProgram("open-file-screens");
   fs::create_directories(kept);
   OpenFileProgramFactory factory;
   OpenFileSteps steps(factory, (kept / "open-file.png").string());
   g_steps = &steps;
-  NavApp app(factory);
-  int code = -1;
-  EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  const int code = RunProgramInProcess(factory);
   g_steps = nullptr;
-  SkinToolkitImpl::Uninstall();
-  ce::SetModulePath(u"");
 
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(steps.done) << "the program's main menu never came up";

@@ -1,44 +1,19 @@
 // The navigation program. Takes the device options of every program of the device:
 //   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
-// The navigation, GPS, position, TMC and voice-input components are the program's own, and the
-// screen component shows the skin; the others not built yet are recording stand-ins;
-// VELOMAR_STANDIN tells them what to do (see
+// ProgramComponentFactory makes the components and registers their parts; the components not built
+// yet are recording stand-ins: VELOMAR_STANDIN tells them what to do (see
 // app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "app/frame/DevicePositionComponent.h"
-#include "app/frame/EngineNavigationComponent.h"
-#include "app/frame/GpsComponent.h"
-#include "app/frame/HmiComponentImpl.h"
 #include "app/frame/NavApp.h"
-#include "app/frame/RadioTmcComponent.h"
-#include "app/frame/StandInComponents.h"
-#include "app/frame/VoiceInputComponent.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
 #include "platform/ProgramOptions.h"
 #include "platform/display/Display.h"
+#include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
-
-namespace {
-
-// The stand-ins, with the real components in place of theirs.
-class ProgramComponentFactory : public StandInComponentFactory {
- public:
-  using StandInComponentFactory::StandInComponentFactory;
-  NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
-  IAppComponent* CreateGps() override { return new GpsComponent; }
-  PositionComponent* CreatePosition() override { return new DevicePositionComponent; }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
-  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
-  HmiComponent* CreateHmi() override {
-    return Behaviour().hmiStandIn ? StandInComponentFactory::CreateHmi() : new HmiComponentImpl;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;

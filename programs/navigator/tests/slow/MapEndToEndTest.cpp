@@ -19,12 +19,8 @@
 #include "app/NavEngineHost.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
-#include "app/frame/EngineNavigationComponent.h"
-#include "app/frame/GpsComponent.h"
 #include "app/frame/NavApp.h"
-#include "app/frame/RadioTmcComponent.h"
 #include "app/frame/StandInComponents.h"
-#include "app/frame/VoiceInputComponent.h"
 #include "engine/map/MapFileEntry.h"
 #include "navengine/NavEngine.h"
 #include "platform/Device.h"
@@ -32,6 +28,7 @@
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "programs/navigator/ProgramComponentFactory.h"
 #include "support/CompiledExtract.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -136,7 +133,8 @@ struct MapsSeen {
 // component started by then.
 class MapReadingPositionComponent : public DevicePositionComponent {
  public:
-  explicit MapReadingPositionComponent(MapsSeen& seen) : seen_(seen) {}
+  explicit MapReadingPositionComponent(MapsSeen& seen)
+      : DevicePositionComponent(ProgramComponentFactory::MakeReceiver), seen_(seen) {}
   void Destroy(AppCore& core) override {
     NavEngineHost* host = core.GetNavigation() != nullptr ? core.GetNavigation()->GetEngineHost() : nullptr;
     NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
@@ -153,14 +151,13 @@ class MapReadingPositionComponent : public DevicePositionComponent {
   MapsSeen& seen_;
 };
 
-class MapProgramFactory : public StandInComponentFactory {
+// The program's composition with the map-reading position component; the screen component is
+// the stand-in, whose window the test closes.
+class MapProgramFactory : public ProgramComponentFactory {
  public:
   explicit MapProgramFactory(MapsSeen& seen) : seen_(seen) {}
-  NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
-  IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return new MapReadingPositionComponent(seen_); }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
-  IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
+  HmiComponent* CreateHmi() override { return StandInComponentFactory::CreateHmi(); }
 
  private:
   MapsSeen& seen_;

@@ -1,0 +1,35 @@
+// The composition root of the navigation program: makes the application core's components and
+// hands each the parts of the libraries below it; the one place that names them all. The program's own navigation, GPS, position,
+// TMC, voice-input and screen components replace the recording stand-ins; the components not
+// built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
+#pragma once
+
+#include <string>
+
+#include "app/frame/StandInComponents.h"
+
+class HmiParts;
+class PositionDevice;
+
+class ProgramComponentFactory : public StandInComponentFactory {
+ public:
+  explicit ProgramComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+
+  NavigationComponent* CreateNavigation() override;
+  IAppComponent* CreateGps() override;
+  PositionComponent* CreatePosition() override;
+  TmcComponent* CreateTmc() override;
+  IAppComponent* CreateVoiceInput() override;
+  // The screen component (the stand-in when the behaviour asks for it) with the parts that
+  // RegisterHmiParts hands it.
+  HmiComponent* CreateHmi() override;
+
+  // The screen component's parts: the screens of the destination input, the navigation menu, the
+  // map view and the settings with their controllers and action targets, the action targets of
+  // later screens, the element classes of the program's forms and the voice prompters' makers.
+  // Each line is one registration: a library that arrives replaces its stand-in's line.
+  virtual void RegisterHmiParts(HmiParts& parts);
+
+  // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
+  static PositionDevice* MakeReceiver();
+};

@@ -1,0 +1,182 @@
+// The parts of a later library reach the program through the seams alone: a test registers, in
+// the program's composition, a map screen of its own, an element class and an action target. The
+// program then runs in this process on the default skin (with a form of the fake screen added):
+// the main menu's "Show the map" shows the fake screen, whose form holds the element made by the
+// registered maker, and the skin reaches the registered target by its name.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/frame/HmiParts.h"
+#include "app/frame/standins/PlaceholderScreen.h"
+#include "app/screen/AppElementFactory.h"
+#include "app/screen/IScreenManager.h"
+#include "app/screen/ISkinHost.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/SkinManager.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/Windows.h"
+#include "programs/navigator/ProgramComponentFactory.h"
+#include "skin/SkinIcon.h"
+#include "support/InProcessProgram.h"
+
+namespace {
+
+class SeamSteps;
+SeamSteps* g_steps = nullptr;
+void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
+
+// The fake map screen opens the forms "FakeMapPlaceholderMenu" and "FakeMapPlaceholderArea"; it
+// runs the user's steps from a timer of the user-interface thread once the program started.
+class FakeMapScreen : public PlaceholderScreen {
+ public:
+  FakeMapScreen() : PlaceholderScreen("FakeMap", "FakeMap") {}
+  void Start() override { timer_ = ce::SetTimer(nullptr, 0, 100, Step); }
+  void Deactivate() override {
+    if (timer_ != 0) ce::KillTimer(nullptr, timer_);
+    timer_ = 0;
+    PlaceholderScreen::Deactivate();
+  }
+
+ private:
+  ce::UINT_PTR timer_ = 0;
+};
+
+// The element class of a later library.
+class FakeGauge : public SkinIcon {
+ public:
+  explicit FakeGauge(SkinNode* node) : SkinIcon(node, true) {}
+};
+
+// Kept by the screen component, which goes when the program ends: its log is the test's.
+class RecordingTarget : public ActionTarget {
+ public:
+  explicit RecordingTarget(std::vector<std::string>& log) : log_(log) {}
+  bool OnAction(const char* action, SkinElement*) override {
+    log_.push_back(action ? action : "");
+    return true;
+  }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+class SeamsFactory : public ProgramComponentFactory {
+ public:
+  void RegisterHmiParts(HmiParts& parts) override {
+    ProgramComponentFactory::RegisterHmiParts(parts);
+    map = parts.Keep(std::make_unique<FakeMapScreen>());
+    map->SetSkinHost(&parts.GetSkinHost());
+    parts.SetScreen(HmiParts::kMapScreen, map);
+    parts.GetElementFactory().AddElementMaker("FakeGauge", [this](SkinNode* node, AppElementFactory&) {
+      ++gaugesMade;
+      return new FakeGauge(node);
+    });
+    parts.SetActionTarget("FakeTarget", parts.Keep(std::make_unique<RecordingTarget>(targetActions)));
+    host = &parts.GetSkinHost();
+    // A script command of the program is registered here once the platform's script runner
+    // accepts them.
+  }
+
+  FakeMapScreen* map = nullptr;
+  std::vector<std::string> targetActions;
+  ISkinHost* host = nullptr;
+  std::atomic<int> gaugesMade{0};
+};
+
+// The user's steps, one a tick.
+class SeamSteps {
+ public:
+  explicit SeamSteps(SeamsFactory& factory) : factory_(factory) {}
+
+  void Next() {
+    SkinManager* skin = SkinManager::Instance();
+    IScreenManager* screens = factory_.host != nullptr ? factory_.host->GetScreenManager() : nullptr;
+    if (skin == nullptr || screens == nullptr || done) return;
+    switch (step_) {
+      case 0:
+        if (screens->GetCurrentScreen() == nullptr) return;  // the start is not through yet
+        startedOnMap = screens->GetCurrentScreen() == factory_.map;
+        // "Show the map" of the main menu.
+        skin->InvokeAction("MainMenu", "4", nullptr);
+        break;
+      case 1:
+        mapShown = screens->GetCurrentScreen() == factory_.map;
+        gaugeFound = dynamic_cast<FakeGauge*>(factory_.host->FindElement("FakeMapPlaceholderArea", 3)) != nullptr;
+        targetAnswered = skin->InvokeAction("FakeTarget", "ping", nullptr);
+        break;
+      case 2:
+        done = true;
+        skin->InvokeAction("MainMenu", "1", nullptr);
+        break;
+    }
+    ++step_;
+  }
+
+  std::atomic<bool> done{false};
+  bool startedOnMap = true;
+  bool mapShown = false;
+  bool gaugeFound = false;
+  bool targetAnswered = false;
+
+ private:
+  SeamsFactory& factory_;
+  int step_ = 0;
+};
+
+void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
+  if (g_steps != nullptr) g_steps->Next();
+}
+
+// The default skin's forms with the fake screen's two forms added; the area holds the gauge.
+bool AddFakeForms(const std::string& formsFile) {
+  std::ifstream in(formsFile);
+  std::stringstream content;
+  content << in.rdbuf();
+  std::string forms = content.str();
+  const std::string anchor = "  MapPlaceholderMenu\n";
+  const std::size_t at = forms.find(anchor);
+  if (at == std::string::npos) return false;
+  forms.insert(at, R"(  FakeMapPlaceholderMenu
+  {
+    FakeMenuTitle { class : skintext; id : 1; coordinates : $mbTitle$; text : "fake"; font : 1; }
+  }
+  FakeMapPlaceholderArea
+  {
+    FakeTitle { class : skintext; id : 1; coordinates : $aTitle$; text : "fake map"; font : 3; }
+    FakeText { class : skintext; id : 2; coordinates : $aBody$; text : "fake"; font : 0; }
+    Gauge { class : fakegauge; id : 3; coordinates : 0,0,16,16; }
+  }
+)");
+  std::ofstream(formsFile) << forms;
+  return true;
+}
+
+TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsReachTheProgram) {
+  ce::TestDeviceRoot root;
+  const std::string program = MakeDefaultProgramFolder();
+  ASSERT_FALSE(program.empty()) << "the skin generator failed";
+  ASSERT_TRUE(AddFakeForms(program + "/VMForms.skn"));
+
+  SeamsFactory factory;
+  SeamSteps steps(factory);
+  g_steps = &steps;
+  const int code = RunProgramInProcess(factory);
+  g_steps = nullptr;
+
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(steps.done) << "the program's main menu never came up";
+  EXPECT_FALSE(steps.startedOnMap) << "the program starts on the destination screen";
+  EXPECT_TRUE(steps.mapShown) << "\"Show the map\" did not show the registered map screen";
+  EXPECT_TRUE(steps.gaugeFound) << "the fake screen's form holds no element of the registered class";
+  EXPECT_GE(factory.gaugesMade.load(), 1);
+  EXPECT_TRUE(steps.targetAnswered);
+  EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
+}
+
+}  // namespace

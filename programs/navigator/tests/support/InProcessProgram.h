@@ -1,0 +1,41 @@
+// The program in this process on the test's own device (a ce::TestDeviceRoot the test holds): the
+// program folder \Storage\Velomar with its MapRegions folder and the default skin made by the skin
+// generator, a storage card, and a run of the program's loop on this thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/frame/NavApp.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "skin/SkinToolkitImpl.h"
+#include "support/ProgramRun.h"
+
+// The program folder's host path; empty when the skin generator failed.
+inline std::string MakeDefaultProgramFolder() {
+  ce::CreateDirectory(u"\\Storage", nullptr);
+  ce::CreateDirectory(u"\\Storage\\Velomar", nullptr);
+  ce::CreateDirectory(u"\\Storage\\Velomar\\MapRegions", nullptr);
+  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+  ce::AddStorageCard(u"SD");
+  const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
+  const int made = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out", program},
+                              {}, 120);
+  return made == 0 ? program : std::string();
+}
+
+// Runs the program with the components of the factory until it ends, on the real toolkit; the
+// quit message's exit code.
+inline int RunProgramInProcess(AppComponentFactory& factory) {
+  SkinToolkitImpl::Install();
+  int code = -1;
+  {
+    NavApp app(factory);
+    EXPECT_EQ(WinMain(app, nullptr, &code), 0);
+  }
+  SkinToolkitImpl::Uninstall();
+  ce::SetModulePath(u"");
+  return code;
+}
