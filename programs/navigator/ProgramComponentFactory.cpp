@@ -85,9 +85,6 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   for (const char* name : VoicePrompterChoice::PrompterClasses()) {
     parts.GetPrompterMakers().Add(name, LanguageVoicePrompter::Make);
   }
-
-  // Script commands of the program (a route, a drive, a guidance reading) are registered here once
-  // the platform's script runner accepts them.
 }
 
 PositionDevice* ProgramComponentFactory::MakeReceiver() { return new (std::nothrow) NmeaGpsDevice; }

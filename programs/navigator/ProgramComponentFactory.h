@@ -30,6 +30,11 @@ class ProgramComponentFactory : public StandInComponentFactory {
   // Each line is one registration: a library that arrives replaces its stand-in's line.
   virtual void RegisterHmiParts(HmiParts& parts);
 
+  // The program's own script commands (platform/Script.h), registered before the display reads
+  // the script. None yet: the libraries that offer a route, a drive or a guidance reading to
+  // scripts register theirs here.
+  virtual void RegisterScriptCommands() {}
+
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
 };

@@ -29,12 +29,14 @@ int main(int argc, char** argv) {
   }
   ce::ApplyProgramOptions(options);
   ce::SetRebootEndsProcess(true);
+  const char* log = std::getenv("VELOMAR_STANDIN_LOG");
+  ProgramComponentFactory factory(behaviour, log ? log : "");
+  // The display reads the whole script when it starts: the program's commands come first.
+  factory.RegisterScriptCommands();
   if (!ce::display::Start(options)) return 2;
 
   SkinToolkitImpl::Install();
 
-  const char* log = std::getenv("VELOMAR_STANDIN_LOG");
-  ProgramComponentFactory factory(behaviour, log ? log : "");
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
   // No script or display thread may run on while the program's static objects are destroyed.

@@ -19,6 +19,7 @@
 #include "app/screen/ISkinHost.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/SkinManager.h"
+#include "platform/Script.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "programs/navigator/ProgramComponentFactory.h"
@@ -79,9 +80,20 @@ class SeamsFactory : public ProgramComponentFactory {
     });
     parts.SetActionTarget("FakeTarget", parts.Keep(std::make_unique<RecordingTarget>(targetActions)));
     host = &parts.GetSkinHost();
-    // A script command of the program is registered here once the platform's script runner
-    // accepts them.
   }
+
+  void RegisterScriptCommands() override {
+    ProgramComponentFactory::RegisterScriptCommands();
+    registered = ce::RegisterScriptCommand("fakeping", [this](const std::vector<std::string>& words, int line,
+                                                              std::string& why) {
+      scriptCalls.push_back(std::to_string(line) + ":" + words.back());
+      if (words.size() != 2) why = "one word wanted";
+      return words.size() == 2;
+    });
+  }
+
+  bool registered = false;
+  std::vector<std::string> scriptCalls;
 
   FakeMapScreen* map = nullptr;
   std::vector<std::string> targetActions;
@@ -177,6 +189,31 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
   EXPECT_GE(factory.gaugesMade.load(), 1);
   EXPECT_TRUE(steps.targetAnswered);
   EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
+}
+
+// The program's script commands go through the same composition: the command a factory registers
+// is a line the script reader knows, and its handler gets the line's words and number.
+TEST(ProgramSeamsTest, AScriptCommandRegisteredThroughTheFactoryRunsFromAScript) {
+  SeamsFactory factory;
+  factory.RegisterScriptCommands();
+  ASSERT_TRUE(factory.registered);
+
+  std::vector<ce::ScriptCommand> commands;
+  ce::ScriptError error;
+  ASSERT_TRUE(ce::ParseScript("wait 10\nfakeping \"two words\"\nfakeping a b\n", commands, error)) << error.message;
+  ASSERT_EQ(commands.size(), 3u);
+  std::vector<bool> results;
+  for (const ce::ScriptCommand& command : commands) {
+    if (command.kind != ce::ScriptCommand::Kind::Registered) continue;
+    std::string why;
+    results.push_back(command.handler(command.words, command.line, why));
+  }
+  EXPECT_EQ(results, (std::vector<bool>{true, false}));
+  EXPECT_EQ(factory.scriptCalls, (std::vector<std::string>{"2:two words", "3:b"}));
+
+  // An unknown word still ends the script before it starts, naming its line.
+  EXPECT_FALSE(ce::ParseScript("wait 10\nfakepong\n", commands, error));
+  EXPECT_EQ(error.line, 2);
 }
 
 }  // namespace
