@@ -6,6 +6,12 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"http_response", FuzzHttpResponse},    {"registry_text", FuzzRegistryText}, {"nmea_drive", FuzzNmeaDrive},
       {"bmp_image", FuzzBmpImage},            {"png_image", FuzzPngImage},         {"bitmap_font", FuzzBitmapFont},
       {"nmea_device", FuzzNmeaDevice},
+      {"skin_file", FuzzSkinFile},
+      {"map_search", FuzzMapSearch},
+      {"tmc_location_table", FuzzTmcLocationTable},
+      {"online_traffic_reply", FuzzOnlineTrafficReply},
+      {"stored_traffic_reply", FuzzStoredTrafficReply},
+      {"traffic_messages", FuzzTrafficMessages},
   };
   return targets;
 }

@@ -20,6 +20,12 @@ int FuzzNmeaDevice(const std::uint8_t* data, std::size_t size);   // receiver by
 int FuzzBmpImage(const std::uint8_t* data, std::size_t size);
 int FuzzPngImage(const std::uint8_t* data, std::size_t size);
 int FuzzBitmapFont(const std::uint8_t* data, std::size_t size);
+int FuzzSkinFile(const std::uint8_t* data, std::size_t size);            // main frame with includes, plain or compressed
+int FuzzMapSearch(const std::uint8_t* data, std::size_t size);           // an address typed on a map file
+int FuzzTmcLocationTable(const std::uint8_t* data, std::size_t size);    // code index and location blocks of a map file
+int FuzzOnlineTrafficReply(const std::uint8_t* data, std::size_t size);  // reply document, then its parts
+int FuzzStoredTrafficReply(const std::uint8_t* data, std::size_t size);  // mode byte, then the stored reply file
+int FuzzTrafficMessages(const std::uint8_t* data, std::size_t size);     // a traffic message document
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)
