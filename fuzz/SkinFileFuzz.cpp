@@ -60,7 +60,9 @@ std::string Deflated(const std::string& text) {
 
 int FuzzSkinFile(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  static SkinEnvironment env;
+  // Never destroyed: at exit the device's thread objects go before a static would, and the skin
+  // application's teardown asks for the current thread.
+  static SkinEnvironment& env = *new SkinEnvironment;
   SkinManager* manager = GetSkinManager();
   if (manager == nullptr) return 0;
   const bool deflate = (data[0] & 1) != 0;
