@@ -8,7 +8,11 @@
 NavEngineHost::NavEngineHost(SettingsAccess* settings, std::u16string settingsFilePath, std::u16string programFolder)
     : settings_(settings),
       paths_(settings, std::move(settingsFilePath), std::move(programFolder)),
-      language_(kDefaultLanguageCode) {}
+      language_(kDefaultLanguageCode) {
+  language_.major = kVersionMajor;
+  language_.minor = kVersionMinor;
+  language_.build = kBuild;
+}
 
 NavEngineHost::~NavEngineHost() { Stop(); }
 

@@ -34,6 +34,10 @@ class NavEngineHost {
  public:
   // The language code the engine gets when the device language has no match.
   static constexpr const char* kDefaultLanguageCode = "gb";
+  // The version the engine's language record carries (the online services read it).
+  static constexpr std::uint8_t kVersionMajor = 2;
+  static constexpr std::uint8_t kVersionMinor = 0;
+  static constexpr std::uint16_t kBuild = 4332;
 
   NavEngineHost(SettingsAccess* settings, std::u16string settingsFilePath, std::u16string programFolder);
   NavEngineHost(const NavEngineHost&) = delete;
@@ -73,7 +77,11 @@ class NavEngineHost {
 
   // Binds the storage folders and collects the map region files (once, at start).
   bool Configure() { return paths_.Configure(); }
+  // The language the engine speaks: the folder code of the device's user-interface language
+  // (kDefaultLanguageCode until set). The navigation component sets it before Create; the online
+  // requests read it as they are made, so a later change reaches the next request.
   void SetLanguageCode(const char* code) { language_.SetCode(code); }
+  const LanguageInfo& GetLanguage() const { return language_; }
   // Fills the services the host offers; the services stay owned by the host and must outlive the
   // engine.
   void FillParams(NavEngineParams& params);

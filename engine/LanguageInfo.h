@@ -1,5 +1,5 @@
-// The language record handed to the engine: three version bytes and a language code of at most
-// seven characters.
+// The language record handed to the engine: a version (major, minor, build) and a language code
+// of at most seven characters. The online traffic requests send both.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,9 @@ class LanguageInfo {
   void SetCode(const char* code);
   const char* GetCode() const { return code_; }
 
-  std::uint8_t version[3] = {1, 4, 0};
+  std::uint8_t major = 1;
+  std::uint8_t minor = 4;
+  std::uint16_t build = 0;
 
  private:
   char code_[8] = {};

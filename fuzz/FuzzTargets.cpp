@@ -7,6 +7,12 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"bmp_image", FuzzBmpImage},            {"png_image", FuzzPngImage},         {"bitmap_font", FuzzBitmapFont},
       {"nmea_device", FuzzNmeaDevice},       {"reg_file", FuzzRegFile},         {"tour_plan", FuzzTourPlan},
       {"target_kna", FuzzExternalDestination},
+      {"skin_file", FuzzSkinFile},
+      {"map_search", FuzzMapSearch},
+      {"tmc_location_table", FuzzTmcLocationTable},
+      {"online_traffic_reply", FuzzOnlineTrafficReply},
+      {"stored_traffic_reply", FuzzStoredTrafficReply},
+      {"traffic_messages", FuzzTrafficMessages},
   };
   return targets;
 }

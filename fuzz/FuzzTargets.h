@@ -23,6 +23,12 @@ int FuzzBitmapFont(const std::uint8_t* data, std::size_t size);
 int FuzzRegFile(const std::uint8_t* data, std::size_t size);  // the shell's reads and edits of a settings file
 int FuzzTourPlan(const std::uint8_t* data, std::size_t size);  // tourplan.xml read, reordered, written, read again
 int FuzzExternalDestination(const std::uint8_t* data, std::size_t size);  // target.kna
+int FuzzSkinFile(const std::uint8_t* data, std::size_t size);            // main frame with includes, plain or compressed
+int FuzzMapSearch(const std::uint8_t* data, std::size_t size);           // an address typed on a map file
+int FuzzTmcLocationTable(const std::uint8_t* data, std::size_t size);    // code index and location blocks of a map file
+int FuzzOnlineTrafficReply(const std::uint8_t* data, std::size_t size);  // reply document, then its parts
+int FuzzStoredTrafficReply(const std::uint8_t* data, std::size_t size);  // mode byte, then the stored reply file
+int FuzzTrafficMessages(const std::uint8_t* data, std::size_t size);     // a traffic message document
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

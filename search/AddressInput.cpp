@@ -28,7 +28,8 @@ AddressInput::AddressInput(RoutePointResolver* resolver, LockFactory* locks)
   }
 }
 
-AddressInput::~AddressInput() = default;
+// The resolver's worker may be stepping the levels right now: they stay until it has let go.
+AddressInput::~AddressInput() { WithdrawFromResolver(); }
 
 bool AddressInput::IsValidLevel(int level) { return (level >= 0 && level <= 4) || level == 7; }
 

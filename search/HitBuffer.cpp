@@ -1,7 +1,11 @@
 #include "search/HitBuffer.h"
 
+#include <algorithm>
+
 void HitBuffer::Append(const std::uint8_t* bytes, std::uint32_t n, std::uint32_t entries) {
-  if (bytes_.size() + n > bytes_.capacity()) bytes_.reserve(bytes_.size() + n + kGrowth);
+  // At least doubled when full: a search appends leaves by the thousand, and steps of a fixed size
+  // would copy the bytes again for every few leaves.
+  if (bytes_.size() + n > bytes_.capacity()) bytes_.reserve(std::max(bytes_.size() + n, 2 * bytes_.capacity()));
   starts_.push_back(static_cast<std::uint32_t>(bytes_.size()));
   bytes_.insert(bytes_.end(), bytes, bytes + n);
   entries_ += entries;

@@ -24,7 +24,6 @@ class HitBuffer {
   bool ReadLeaf(int indexKind, int i, std::vector<LeafEntry>& out) const;
 
  private:
-  static constexpr std::size_t kGrowth = 128;
   std::vector<std::uint8_t> bytes_;
   std::vector<std::uint32_t> starts_;
   std::uint32_t entries_ = 0;

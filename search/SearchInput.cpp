@@ -9,7 +9,11 @@
 SearchInput::SearchInput(RoutePointResolver* resolver, LockFactory* locks)
     : resolver_(resolver), locks_(locks), baseLock_(locks != nullptr ? locks->CreateLock() : nullptr), wake_(resolver) {}
 
-SearchInput::~SearchInput() = default;
+SearchInput::~SearchInput() { WithdrawFromResolver(); }
+
+void SearchInput::WithdrawFromResolver() {
+  if (resolver_ != nullptr) resolver_->WithdrawJob(this);
+}
 
 void SearchInput::Wake::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t) {
   woken = true;

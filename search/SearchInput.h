@@ -3,7 +3,8 @@
 // operation makes the input busy until the job step after its notification; the notifications are
 // made after the resolver's step, with the resolver's locks left, under the base lock over a copy
 // of the listener list (a listener may read the results at once or start the resolver's work, but
-// must not add or remove listeners). The job's steps never take the base lock.
+// must not add or remove listeners, nor delete the input). The job's steps never take the base lock.
+// Deleting an input withdraws it from the resolver first.
 #pragma once
 
 #include <atomic>
@@ -46,6 +47,10 @@ class SearchInput : public ResolverInputJob {
   enum Notice : int { kNoNotice = 0, kResultNotice = 1, kItemsNotice = 2 };
   // The job starts: not ready, busy, queued on the resolver.
   void BeginJob();
+  // Takes the job off the resolver and waits for a step or notice of it in progress. The most
+  // derived input calls it first in its destructor (its parts go before this base's); the base's
+  // destructor calls it again. Not from a listener's notice.
+  void WithdrawFromResolver();
   void SetJobDone(bool done) { done_ = done; }
   // Told on the worker after the step (AfterStep).
   void QueueNotice(int notice);

@@ -27,8 +27,14 @@ LockFactory* SearchInputFactory::GetLockFactory() const {
   return lockFactory_;
 }
 
-SearchInput* SearchInputFactory::Create(int type) {
+bool SearchInputFactory::Supports(int type) const { return type == kAddressInput; }
+
+void SearchInputFactory::ListTypes(std::vector<int>& types) const { types.push_back(kAddressInput); }
+
+int SearchInputFactory::Create(int type, SearchInput** out) {
+  if (!Supports(type)) return kNotSupported;
+  if (out == nullptr) return kOk;
   std::lock_guard<std::mutex> hold(mutex_);
-  if (type != 5 || resolver_ == nullptr || lockFactory_ == nullptr) return nullptr;
-  return new AddressInput(resolver_, lockFactory_);
+  *out = resolver_ != nullptr && lockFactory_ != nullptr ? new AddressInput(resolver_, lockFactory_) : nullptr;
+  return kOk;
 }

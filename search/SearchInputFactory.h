@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "routing/request/RouteRequestPorts.h"
 #include "routing/resolver/ResolverSearchJob.h"
@@ -21,9 +22,19 @@ class SearchInputFactory : public ResolverSlot, public SearchInputAccess {
   RoutePointResolver* GetResolver() override;
   void SetLockFactory(LockFactory* factory) override;
   LockFactory* GetLockFactory() const;
-  // A new input of the type (5: the address input) over the registered resolver and lock factory,
-  // owned by the caller; null for another type or while either is missing.
-  SearchInput* Create(int type);
+  // Input types and the results of Create.
+  static constexpr int kAddressInput = 5;
+  static constexpr int kOk = 0;
+  static constexpr int kNotSupported = -2;
+
+  // True only for the address input.
+  virtual bool Supports(int type) const;
+  // Appends the types Create makes (the address input's) to types.
+  virtual void ListTypes(std::vector<int>& types) const;
+  // kNotSupported (out untouched) for a type not supported; else kOk, and out holds a new input
+  // of the type over the registered resolver and lock factory, owned by the caller, or null while
+  // either is missing.
+  virtual int Create(int type, SearchInput** out);
 
  private:
   SearchInputFactory() = default;

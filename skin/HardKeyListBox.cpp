@@ -256,9 +256,11 @@ void HardKeyListBox::OnPointerDown(int x, int y) {
   SkinElement::OnPointerDown(x, y);
   if (!selectionOnTap_) return;
   showSelectionBar_ = true;
+  // A release elsewhere gives back the selection this press found, also when the press landed
+  // between rows: what an earlier tap left here is stale.
+  previousSelected_ = selected_;
   const int row = RowAt(x, y);
   if (row >= 0 && row < count_) {
-    previousSelected_ = selected_;
     selected_ = row;
     Invalidate();
     Update();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/TextFunctions.h"
+#include "platform/DebugOutput.h"
 #include "skin/BitmapReference.h"
 #include "skin/PropertyValues.h"
 #include "skin/SkinMessage.h"
@@ -26,6 +27,16 @@ NStateButton::NStateButton(SkinNode* node, int defaultCount) : SkinButton(node, 
   if (HasProperty("iconoffsetalways")) iconOffsetAlways_ = true;
   int count = GetIntProperty("states", defaultCount);
   if (count < 0) count = 0;
+  if (count > kMaxStates) {
+    // Every state holds its own looks: a count from a damaged skin must not size them.
+    const std::string text = std::string("skin element ") + (node != nullptr && node->name ? node->name : "?") +
+                             ": \"states\" " + std::to_string(count) + " is more than " +
+                             std::to_string(kMaxStates) + "; the element is left out\n";
+    const std::u16string wide(text.begin(), text.end());
+    ce::OutputDebugStringW(wide.c_str());
+    refused_ = true;
+    count = 0;
+  }
   for (int i = 1; i <= count; ++i) {
     const std::string n = std::to_string(i);
     auto set = std::make_unique<StateBitmapSet>();

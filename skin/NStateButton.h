@@ -13,7 +13,11 @@ class NStateButton : public SkinButton {
  public:
   static constexpr int kKind = 5;
 
-  // "states" overrides the class's default count.
+  // The most states a skin may give a button.
+  static constexpr int kMaxStates = 64;
+
+  // "states" overrides the class's default count. A count above kMaxStates is logged and makes
+  // the button refused (no states): the factory leaves it out.
   NStateButton(SkinNode* node, int defaultCount);
   ~NStateButton() override;
 
@@ -26,6 +30,7 @@ class NStateButton : public SkinButton {
   // The state's text; null outside 0 .. N-1.
   virtual const char* GetStateText(int index);
 
+  bool IsRefused() const { return refused_; }
   int GetState() const { return state_; }
   // An index outside 0 .. N-1, or the current one, changes nothing.
   void SetState(int index, bool repaint);
@@ -43,6 +48,7 @@ class NStateButton : public SkinButton {
   int state_ = 0;
   std::vector<std::string> texts_;
   bool stateChangeOnTap_ = true;
+  bool refused_ = false;
   std::vector<std::unique_ptr<StateBitmapSet>> sets_;
 };
 

@@ -34,6 +34,13 @@ const char* ClassOf(SkinNode* node) {
 
 bool Is(const char* a, const char* b) { return CompareTextsNoCase(a, b) == 0; }
 
+// A button its skin node refused (it said why in the log) is left out of the form.
+SkinElement* Accepted(NStateButton* button) {
+  if (!button->IsRefused()) return button;
+  delete button;
+  return nullptr;
+}
+
 }  // namespace
 
 SkinContainer* SkinElementFactory::CreateContainerWithProps(SkinNode* properties, SkinNode* classNode) {
@@ -61,9 +68,9 @@ SkinElement* SkinElementFactory::CreateElement(SkinNode* node) {
   if (Is(name, "listboxbutton") || Is(name, "scrollbarbutton")) return new ListBoxButton(node);
   if (Is(name, "radiobutton")) return new RadioButton(node);
   if (Is(name, "letterradiobutton")) return new LetterRadioButton(node);
-  if (Is(name, "nstatebutton")) return new NStateButton(node, 0);
-  if (Is(name, "togglebutton")) return new ToggleButton(node);
-  if (Is(name, "tristatebutton")) return new TriStateButton(node);
+  if (Is(name, "nstatebutton")) return Accepted(new NStateButton(node, 0));
+  if (Is(name, "togglebutton")) return Accepted(new ToggleButton(node));
+  if (Is(name, "tristatebutton")) return Accepted(new TriStateButton(node));
   if (Is(name, "skinicon")) return new SkinIcon(node, true);
   if (Is(name, "nstateicon")) return new NStateIcon(node, 0);
   if (Is(name, "tristateicon")) return new TriStateIcon(node);

@@ -108,10 +108,11 @@ bool TextListBox::SetEntryText(int index, const char* text, bool redraw) {
 
 bool TextListBox::InsertEntry(int index, const char* text, bool redraw) {
   if (index < 0 || index > static_cast<int>(store_.size())) return false;
-  if (index == selected_) {
-    ++selected_;
-  } else if (store_.empty()) {
+  // The selection stays with its row: a row inserted at or above it moves it down.
+  if (store_.empty()) {
     selected_ = 0;
+  } else if (selected_ >= 0 && index <= selected_) {
+    ++selected_;
   }
   store_.insert(store_.begin() + index, text ? text : "");
   Relayout(redraw);

@@ -5,6 +5,7 @@
 #include "app/NavEngineHost.h"
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/AppCore.h"
+#include "app/frame/LanguageSettings.h"
 #include "app/frame/UnitManager.h"
 #include "app/frame/standins/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
@@ -20,6 +21,14 @@ EngineNavigationComponent::EngineNavigationComponent(PowerEnvironment* environme
 EngineNavigationComponent::~EngineNavigationComponent() {
   delete prompter_;
   if (expiryAdded_) TimerManager::Instance()->Remove(&expiryTimer_);
+}
+
+std::string EngineNavigationComponent::EngineLanguageCode() {
+  const std::uint32_t index = LanguageSettings::DeviceLanguageIndex();
+  const String code = LanguageSettings::FolderCode(index);
+  // Index 0 has the folder "default", which names no language.
+  if (index == 0 || code.GetNarrow() == nullptr || *code.GetNarrow() == 0) return NavEngineHost::kDefaultLanguageCode;
+  return code.GetNarrow();
 }
 
 std::u16string EngineNavigationComponent::TtsFolder(const std::u16string& programFolder) {
@@ -44,6 +53,8 @@ bool EngineNavigationComponent::Create(AppCore& core) {
     host_->SetPoiTypeCatalog(catalogues_.poiTypes);
     host_->SetTtiEventCatalog(catalogues_.ttiEventTypes);
   }
+  // The engine speaks the device's user-interface language, not the one chosen in the settings.
+  if (host_->GetEngine() == nullptr) host_->SetLanguageCode(EngineLanguageCode().c_str());
   if (host_->GetEngine() == nullptr && !host_->Create()) return false;
   if (switchHandedOut_) return true;  // wired by an earlier Create
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "app/frame/AppComponents.h"
 #include "app/frame/BtuComponent.h"
@@ -61,6 +62,9 @@ class EngineNavigationComponent : public NavigationComponent {
 
   PowerSaveManager& GetPowerSaveManager() { return powerSave_; }
   SpeedVolumeControl& GetSpeedVolume() { return speedVolume_; }
+  // The engine's language code: the folder code of the device's user-interface language, "gb"
+  // when it has none.
+  static std::string EngineLanguageCode();
   // The text-to-speech folder of a program folder.
   static std::u16string TtsFolder(const std::u16string& programFolder);
 

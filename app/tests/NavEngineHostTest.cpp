@@ -33,7 +33,13 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   NavEngineParams params;
   host.FillParams(params);
   ASSERT_TRUE(params.Validate());
+  // The language record: version 2.0, build 4332, "gb" until the program sets the language.
   EXPECT_STREQ(params.language->GetCode(), "gb");
+  EXPECT_EQ(params.language->major, 2);
+  EXPECT_EQ(params.language->minor, 0);
+  EXPECT_EQ(params.language->build, 4332);
+  host.SetLanguageCode("fr");
+  EXPECT_STREQ(params.language->GetCode(), "fr");
   EXPECT_EQ(params.onlineService, &host.GetOnlineService());
   // The online source reads its replies through the host's XML parser.
   ASSERT_NE(params.xmlParser, nullptr);

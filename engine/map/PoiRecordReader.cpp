@@ -114,36 +114,33 @@ void PoiRecordReader::SetRecord(const std::uint8_t* record, const PoiBlock& bloc
 }
 
 std::int32_t PoiRecordReader::GetX() const {
-  if (record_ == nullptr) return 0;
+  if (!FieldInside(2, 2)) return 0;
   return ClampToInt32(std::int64_t{block_.OriginX()} + std::int64_t{block_.Step()} * ReadU16Le(record_ + 2));
 }
 
 std::int32_t PoiRecordReader::GetY() const {
-  if (record_ == nullptr) return 0;
+  if (!FieldInside(4, 2)) return 0;
   return ClampToInt32(std::int64_t{block_.OriginY()} + std::int64_t{block_.Step()} * ReadU16Le(record_ + 4));
 }
 
-namespace {
-
-// The record's first bytes (flags, city index, position or object id, link bytes) lie inside the
-// block.
-bool HeadInside(const std::uint8_t* record, const PoiBlock& block) {
-  const std::uint8_t* begin = block.Data();
-  return record != nullptr && begin != nullptr && record >= begin && record < begin + block.Size() &&
-         begin + block.Size() - record >= 8;
+bool PoiRecordReader::FieldInside(std::uint32_t offset, std::uint32_t length) const {
+  const std::uint8_t* begin = block_.Data();
+  if (record_ == nullptr || begin == nullptr || record_ < begin || record_ >= begin + block_.Size()) return false;
+  return static_cast<std::uint64_t>(record_ - begin) + offset + length <= block_.Size();
 }
 
-}  // namespace
+// The record's first bytes (flags, city index, position or object id, link bytes).
+constexpr std::uint32_t kRecordHeadBytes = 8;
 
 std::uint8_t PoiRecordReader::GetCityIndex() const {
-  return HeadInside(record_, block_) ? record_[1] : kExtraTextMarker;
+  return FieldInside(0, kRecordHeadBytes) ? record_[1] : kExtraTextMarker;
 }
 
-std::uint8_t PoiRecordReader::GetFlags() const { return HeadInside(record_, block_) ? record_[0] : 0; }
+std::uint8_t PoiRecordReader::GetFlags() const { return FieldInside(0, kRecordHeadBytes) ? record_[0] : 0; }
 
 bool PoiRecordReader::GetLinkId(std::uint32_t& link) const {
   link = 0;
-  if (!HeadInside(record_, block_) || (record_[0] & kFlagStreetCity) != 0) return false;
+  if (!FieldInside(0, kRecordHeadBytes) || (record_[0] & kFlagStreetCity) != 0) return false;
   std::uint32_t high = 0;
   if (!block_.GetLink(record_[6], high)) return false;
   link = (high << 8) | record_[7];
@@ -151,7 +148,7 @@ bool PoiRecordReader::GetLinkId(std::uint32_t& link) const {
 }
 
 std::uint32_t PoiRecordReader::GetObjectId() const {
-  if (!HeadInside(record_, block_) || (record_[0] & kFlagHidden) == 0) return 0;
+  if (!FieldInside(0, kRecordHeadBytes) || (record_[0] & kFlagHidden) == 0) return 0;
   return ReadU32Le(record_ + 2);
 }
 
@@ -159,7 +156,7 @@ bool PoiRecordReader::Decode() {
   Clear();
   const std::uint8_t* begin = block_.Data();
   const std::uint8_t* end = begin + block_.Size();
-  if (record_ == nullptr || record_ < begin || end - record_ < 8) return false;
+  if (record_ == nullptr || record_ < begin || end - record_ < kRecordHeadBytes) return false;
   const std::uint8_t flags = record_[0];
   const std::uint8_t* p = record_ + ((flags & kFlagStreetCity) ? 6 : 8);
   // A text from p: its address, p moved behind its terminator; null when it runs off the block.

@@ -84,6 +84,7 @@ class PoiRecordReader {
   void SetRecord(const std::uint8_t* record, const PoiBlock& block);
   // Fills the texts and values; false (texts empty) when the record does not lie inside the block.
   bool Decode();
+  // The position; 0 when its bytes do not lie inside the block.
   std::int32_t GetX() const;
   std::int32_t GetY() const;
   // Byte 1: the block's city table index, kExtraTextMarker when the record names its own city.
@@ -108,6 +109,8 @@ class PoiRecordReader {
 
  private:
   void Clear();
+  // The record's bytes offset .. offset + length - 1 lie inside the block.
+  bool FieldInside(std::uint32_t offset, std::uint32_t length) const;
   char text_[kTextBufferSize] = {};
   const std::uint8_t* record_ = nullptr;
   PoiBlock block_;

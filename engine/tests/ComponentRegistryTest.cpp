@@ -112,9 +112,9 @@ TEST(IdListTest, GrowFindRemove) {
 TEST(LanguageInfoTest, KeepsAtMostSevenCharacters) {
   LanguageInfo info;
   EXPECT_STREQ(info.GetCode(), "");
-  EXPECT_EQ(info.version[0], 1);
-  EXPECT_EQ(info.version[1], 4);
-  EXPECT_EQ(info.version[2], 0);
+  EXPECT_EQ(info.major, 1);
+  EXPECT_EQ(info.minor, 4);
+  EXPECT_EQ(info.build, 0);
   info.SetCode("deutschland");
   EXPECT_STREQ(info.GetCode(), "deutsch");
   EXPECT_EQ(info.GetCode()[7], '\0');

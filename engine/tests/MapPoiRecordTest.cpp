@@ -276,4 +276,45 @@ TEST(PoiRecordTest, DamagedBlocksAndRecordsAreRejected) {
   }
 }
 
+// A record that ends at the block's last byte: every accessor reads only the block. The block lies
+// in a larger buffer whose bytes behind it are 0xEE, so that a read past its end shows as a value.
+TEST(PoiRecordTest, EveryReadOfARecordAtTheBlocksEndStaysInTheBlock) {
+  PoiBlockWriter writer(1000, 2000, 1);
+  writer.Add(PoiSpec{.category = 1, .x = 1007, .y = 2009, .name = "Name"});
+  Bytes bytes;
+  IntRect bounds;
+  ASSERT_TRUE(writer.Build(bytes, bounds)) << writer.Error();
+  struct Case {
+    const char* what;
+    std::uint32_t recordBytes;  // bytes of the record inside the block
+    std::int32_t x, y;          // 0 when the position does not lie inside the block
+  };
+  const Case cases[] = {
+      {"the flags byte only", 1, 0, 0},
+      {"the flags and the city index", 2, 0, 0},
+      {"cut inside x", 3, 0, 0},
+      {"x, cut inside y", 5, 1007, 0},
+      {"x and y", 6, 1007, 2009},
+      {"the whole head", 8, 1007, 2009},
+  };
+  const std::uint32_t record = ReadU16Le(&bytes[14]);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes buffer(bytes.begin(), bytes.begin() + record + c.recordBytes);
+    const auto size = static_cast<std::uint32_t>(buffer.size());
+    buffer.resize(size + 16, 0xEE);
+    const PoiBlock block(buffer.data(), size);
+    PoiRecordReader r;
+    r.SetRecord(block.GetRecord(0), block);
+    EXPECT_EQ(r.GetX(), c.x);
+    EXPECT_EQ(r.GetY(), c.y);
+    EXPECT_EQ(r.GetFlags(), 0);
+    EXPECT_EQ(r.GetObjectId(), 0u);
+    std::uint32_t link = 0;
+    r.GetLinkId(link);
+    EXPECT_NE(link & 0xFF, 0xEEu);
+    EXPECT_FALSE(r.Decode());
+  }
+}
+
 }  // namespace

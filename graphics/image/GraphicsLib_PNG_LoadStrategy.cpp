@@ -85,6 +85,15 @@ bool Decode(PngDecode& d) {
   if (setjmp(png_jmpbuf(d.png))) return false;
   png_set_read_fn(d.png, &d.cursor, PngMemoryRead);
   png_set_user_limits(d.png, GraphicsLib_PNG_LoadStrategy::kMaxSide, GraphicsLib_PNG_LoadStrategy::kMaxSide);
+  // libpng reads a chunk whole into memory of the length the chunk claims: a file of a few bytes
+  // could make it allocate hundreds of megabytes. The chunks the image needs beyond its header and
+  // data (palette, transparency) are small; every ancillary chunk the loader does not use is
+  // skipped unread, and no chunk may take more memory than the largest image's pixels.
+  png_set_chunk_malloc_max(d.png, GraphicsLib_PNG_LoadStrategy::kMaxChunkBytes);
+  png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  static const png_byte kUnused[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0"
+                                    "sRGB\0tEXt\0tIME\0zTXt";
+  png_set_keep_unknown_chunks(d.png, PNG_HANDLE_CHUNK_NEVER, kUnused, static_cast<int>(sizeof kUnused / 5));
   png_read_info(d.png, d.info);
   const png_uint_32 width = png_get_image_width(d.png, d.info);
   const png_uint_32 height = png_get_image_height(d.png, d.info);

@@ -19,4 +19,6 @@ class GraphicsLib_PNG_LoadStrategy : public GraphicsLib_LoadStrategy {
   // seconds of decoding).
   static constexpr int kMaxSide = 16384;
   static constexpr std::uint32_t kMaxPixels = 2048 * 2048;
+  // The most memory one chunk may take: the pixels of the largest image.
+  static constexpr std::uint32_t kMaxChunkBytes = kMaxPixels * 4;
 };

@@ -226,6 +226,35 @@ TEST(PngLoadTest, ImagesAboveTheSizeLimitsAreRefused) {
   }
 }
 
+// The peak of the process's address space in kB (VmPeak of /proc/self/status); 0 when unknown.
+std::uint64_t AddressSpacePeakKb(const char* field = "VmPeak:") {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stoull(line.substr(std::string(field).size()));
+  }
+  return 0;
+}
+
+// A file of a few bytes whose ancillary chunk claims hundreds of megabytes: no chunk the loader
+// does not use is read into memory, and no chunk may take more than an image's pixels would, so
+// the address space does not grow by the claim. Found by fuzzing (sPLT); the others alike.
+TEST(PngLoadTest, ChunksClaimingHugeLengthsTakeNoMemory) {
+  for (const char* type : {"sPLT", "iCCP", "zTXt", "tEXt", "iTXt", "eXIf", "prVt"}) {
+    SCOPED_TRACE(type);
+    std::vector<std::uint8_t> bytes = HeaderOnlyPng(1, 1, 0);
+    bytes.resize(8 + 25);  // the signature and the header chunk
+    for (const std::uint8_t b : {0x33, 0xDB, 0x25, 0x80}) bytes.push_back(b);  // 870,000,000 bytes
+    bytes.insert(bytes.end(), type, type + 4);
+    bytes.insert(bytes.end(), {0, 1, 2, 3});
+    ASSERT_EQ(bytes.size(), 45u);
+    const std::uint64_t before = std::max(AddressSpacePeakKb(), AddressSpacePeakKb("VmSize:"));
+    ASSERT_GT(before, 0u);
+    EXPECT_EQ(Decode(bytes), nullptr);
+    EXPECT_LT(AddressSpacePeakKb(), before + 64 * 1024) << "the claimed length was allocated";
+  }
+}
+
 TEST(PngLoadTest, RecognisesOnlyTheSignatureOfAtLeastEightBytes) {
   GraphicsLib_PNG_LoadStrategy png;
   const std::uint8_t bytes[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -565,7 +565,9 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // A destination screen: the address input typed, set and fetched on the place and postcode
   // levels, cancelled now and then; its job is stepped under the resolver's step lock and its
   // listeners are told after it.
-  std::unique_ptr<AddressInput> address(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
+  SearchInput* made = nullptr;
+  ASSERT_EQ(SearchInputFactory::Instance().Create(SearchInputFactory::kAddressInput, &made), SearchInputFactory::kOk);
+  std::unique_ptr<AddressInput> address(static_cast<AddressInput*>(made));
   ASSERT_NE(address, nullptr);
   DestinationList addressCountries;
   std::vector<std::uint16_t> countryCodes;

@@ -365,6 +365,10 @@ bool RoutePointResolver::Step() {
         } else if (!stepping_->IsWaitingForInput()) {
           stepping_->Step();
           stepped = stepping_;
+          // Marked before the step lock is left: a withdrawal that gets the lock next waits for
+          // the notice below.
+          notifyingThread_ = std::this_thread::get_id();
+          notifying_ = stepped;
           worked = true;
         }
         // A job waiting for input is not stepped again until someone wakes the worker.
@@ -375,7 +379,10 @@ bool RoutePointResolver::Step() {
     }
   }
   Deliver(outcome);
-  if (stepped != nullptr) stepped->AfterStep();
+  if (stepped != nullptr) {
+    stepped->AfterStep();
+    notifying_ = nullptr;
+  }
   return worked;
 }
 
@@ -386,6 +393,25 @@ void RoutePointResolver::QueueJob(ResolverInputJob* job) {
     queue_.push_back(job);
   }
   Wake();
+}
+
+void RoutePointResolver::WithdrawJob(ResolverInputJob* job) {
+  if (job == nullptr) return;
+  {
+    // A step of the job in progress holds the step lock: it ends first.
+    ScopedLock guard(stepLock_.get());
+    {
+      ScopedLock queue(queueLock_.get());
+      queue_.erase(std::remove(queue_.begin(), queue_.end(), job), queue_.end());
+    }
+    if (stepping_ == job) {
+      stepping_ = nullptr;
+      if (state_ == kInputJob) state_ = kIdle;
+    }
+  }
+  // Its notice after that step runs without the locks; the worker itself cannot wait for it.
+  if (notifyingThread_.load() == std::this_thread::get_id()) return;
+  while (notifying_.load() == job) std::this_thread::yield();
 }
 
 void RoutePointResolver::Wake() {

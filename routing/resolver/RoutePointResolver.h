@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/MapPoint.h"
@@ -106,6 +107,9 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   bool StartPrefixSearch(std::uint32_t linkReference, std::vector<RoutePoint*>* output, ResolutionListener* listener);
   // Queues a job of the destination input and wakes the worker.
   void QueueJob(ResolverInputJob* job);
+  // Forgets a queued job before it goes: waits for a step of it in progress and for its AfterStep,
+  // so that the worker holds no pointer to it on return. Not from the job's own AfterStep.
+  void WithdrawJob(ResolverInputJob* job);
   // Wakes the worker (an input job got new input).
   void Wake();
   void Cancel();
@@ -182,6 +186,10 @@ class RoutePointResolver : public WorkerTask, public NavJobCallback, public Posi
   // Input jobs queued by the destination input; the head is the one being stepped in state 8.
   std::vector<ResolverInputJob*> queue_;
   ResolverInputJob* stepping_ = nullptr;
+  // The job whose AfterStep runs on the worker after a step (set under the step lock), and the
+  // worker's thread while it does.
+  std::atomic<ResolverInputJob*> notifying_{nullptr};
+  std::atomic<std::thread::id> notifyingThread_{};
   BlockCache* cache_ = nullptr;
   const MapFilesInfo* files_ = nullptr;
   MapPoint destination_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -328,6 +329,56 @@ TEST_F(ResolverSearchTest, QueuedInputJobsAreSteppedInTurnAndNotWhileWaitingForI
   EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
   EXPECT_EQ(first.stops + second.stops, 0);
   EXPECT_TRUE(listener.events.empty()) << "input jobs report to their input, not to the listener";
+}
+
+// A job that holds its step, or its notice after the step, until the test lets it go.
+class HeldInputJob : public ResolverInputJob {
+ public:
+  void Step() override { Hold(inStep, releaseStep); }
+  bool IsDone() override { return false; }
+  void Stop() override {}
+  void AfterStep() override { Hold(inNotice, releaseNotice); }
+  std::atomic<bool> inStep{false}, releaseStep{false}, inNotice{false}, releaseNotice{false};
+
+ private:
+  static void Hold(std::atomic<bool>& in, std::atomic<bool>& release) {
+    in = true;
+    while (!release) std::this_thread::yield();
+  }
+};
+
+// Withdrawing a queued job (an input being deleted) takes it off the queue; withdrawing the job
+// being stepped waits until its step and its notice are over, and the worker goes idle.
+TEST_F(ResolverSearchTest, WithdrawingAJobWaitsForItsStepAndItsNotice) {
+  FakeInputJob queued(1);
+  HeldInputJob held;
+  resolver.QueueJob(&held);
+  resolver.QueueJob(&queued);
+  resolver.WithdrawJob(&queued);
+  EXPECT_EQ(resolver.QueuedJobCount(), 1);
+
+  EXPECT_TRUE(resolver.Step());  // the held job becomes the one stepped
+  std::thread worker([&] { resolver.Step(); });
+  while (!held.inStep) std::this_thread::yield();
+  std::atomic<bool> withdrawn{false};
+  std::thread deleter([&] {
+    resolver.WithdrawJob(&held);
+    withdrawn = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(withdrawn) << "returned during the step";
+  held.releaseStep = true;
+  while (!held.inNotice) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(withdrawn) << "returned during the notice";
+  held.releaseNotice = true;
+  worker.join();
+  deleter.join();
+  EXPECT_TRUE(withdrawn);
+  EXPECT_EQ(resolver.QueuedJobCount(), 0);
+  EXPECT_EQ(resolver.GetState(), RoutePointResolver::kIdle);
+  EXPECT_FALSE(resolver.Step());
+  EXPECT_EQ(queued.stepped, 0);
 }
 
 TEST_F(ResolverSearchTest, CancelStopsWhatRuns) {

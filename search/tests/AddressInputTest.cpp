@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "routing/resolver/RoutePointResolver.h"
@@ -134,6 +136,79 @@ TEST_F(AddressInputTest, ExtendedNextCharacters) {
   std::vector<std::uint8_t> extended;
   EXPECT_EQ(input->GetExtendedNextChars(extended), 0);
   EXPECT_EQ(std::string(extended.begin(), extended.end()), "ZEBERG");
+}
+
+// An input deleted while it waits in the resolver's queue behind another is never stepped: the
+// worker, held in the first input's notice meanwhile, goes on with the first input alone.
+TEST_F(AddressInputTest, AnInputDeletedWhileQueuedIsNotStepped) {
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  std::atomic<bool> inNotice{false}, release{false};
+  listener.inside = [&] {
+    inNotice = true;
+    while (!release) std::this_thread::yield();
+  };
+  const int first = input->TypeChar('n');
+  while (!inNotice) std::this_thread::yield();
+  SearchInput* made = nullptr;
+  ASSERT_EQ(SearchInputFactory::Instance().Create(5, &made), 0);
+  std::unique_ptr<AddressInput> second(static_cast<AddressInput*>(made));
+  ASSERT_EQ(second->SelectLevel(3, &germany), 0);
+  ASSERT_EQ(second->TypeChar('b'), 0);
+  second.reset();
+  release = true;
+  Edit(first);
+  Edit(input->TypeChar('e'));
+  EXPECT_EQ(Text(3), "NE");
+  listener.inside = nullptr;
+}
+
+// An input deleted on another thread while the worker tells its listeners waits for the notice
+// to end before anything of it goes.
+TEST_F(AddressInputTest, AnInputDeletedDuringItsNoticeWaitsForIt) {
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  std::atomic<bool> inNotice{false}, deleting{false}, noticeOver{false};
+  listener.inside = [&] {
+    inNotice = true;
+    while (!deleting) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    noticeOver = true;
+  };
+  ASSERT_EQ(input->TypeChar('n'), 0);
+  while (!inNotice) std::this_thread::yield();
+  std::thread deleter([&] {
+    deleting = true;
+    input.reset();
+    EXPECT_TRUE(noticeOver) << "the input went while its notice ran";
+  });
+  deleter.join();
+  listener.inside = nullptr;
+  EXPECT_EQ(resolver.QueuedJobCount(), 0);
+}
+
+// The factory makes the address input only, and says so with its result codes; without a
+// resolver it answers 0 with no input.
+TEST_F(AddressInputTest, TheFactoryMakesOnlyTheAddressInput) {
+  SearchInputFactory& factory = SearchInputFactory::Instance();
+  for (const int type : {-1, 0, 4, 6, 7}) EXPECT_FALSE(factory.Supports(type)) << type;
+  EXPECT_TRUE(factory.Supports(5));
+  std::vector<int> types = {9};
+  factory.ListTypes(types);
+  EXPECT_EQ(types, (std::vector<int>{9, 5}));
+
+  SearchInput* made = reinterpret_cast<SearchInput*>(&types);  // must stay untouched
+  EXPECT_EQ(factory.Create(4, &made), -2);
+  EXPECT_EQ(made, reinterpret_cast<SearchInput*>(&types));
+  made = nullptr;
+  ASSERT_EQ(factory.Create(5, &made), 0);
+  std::unique_ptr<SearchInput> second(made);
+  EXPECT_NE(dynamic_cast<AddressInput*>(second.get()), nullptr);
+  second.reset();
+
+  factory.SetLockFactory(nullptr);
+  made = reinterpret_cast<SearchInput*>(&types);
+  EXPECT_EQ(factory.Create(5, &made), 0);
+  EXPECT_EQ(made, nullptr);
+  factory.SetLockFactory(&harness.locks);
 }
 
 // The street and house-number levels through the input, over the street fixture map.

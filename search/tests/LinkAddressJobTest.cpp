@@ -33,12 +33,13 @@ TEST_F(LinkAddressJobTest, TheAddressOfALink) {
     bool found;
     const char *street, *city, *zip;
     int admin;
+    const char* area;  // the topmost area above the place
   } cases[] = {
-      {0, true, "Marktplatz", "Neubrandenburg/Oststadt", "17031", 1},
-      {2, true, "Bahnhofstrasse", "Neubrandenburg", "17033", 0},
-      {3, true, "Ringstrasse", "Neubrandenburg", "17033", 3},
-      {1, false, "", "", "", 0},
-      {4, false, "", "", "", 0},
+      {0, true, "Marktplatz", "Neubrandenburg/Oststadt", "17031", 1, "Mecklenburg-Vorpommern"},
+      {2, true, "Bahnhofstrasse", "Neubrandenburg", "17033", 0, "Mecklenburg-Vorpommern"},
+      {3, true, "Ringstrasse", "Neubrandenburg", "17033", 3, "Mecklenburg-Vorpommern"},
+      {1, false, "", "", "", 0, ""},
+      {4, false, "", "", "", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
@@ -55,6 +56,7 @@ TEST_F(LinkAddressJobTest, TheAddressOfALink) {
     EXPECT_STREQ(p.GetStreet(), c.street);
     EXPECT_STREQ(p.GetCity(), c.city);
     EXPECT_STREQ(p.GetZip(), c.zip);
+    EXPECT_STREQ(p.GetOrder1Area(), c.area);
     EXPECT_EQ(p.cityClusterId, 20);
     EXPECT_EQ(p.cityAdminNumber, c.admin);
     EXPECT_EQ(p.countryCode, 49);

@@ -134,28 +134,34 @@ TEST(StreetLevelContextTest, OneRecordPerPlaceRecord) {
   r.sguNumbers.Add((1u << 16) | 22);
   r.sguNumbers.Add((3u << 16) | 23);
   r.sguNumbers.Add((1u << 16) | 20);
+  r.cityAdminNumber = 9;
+  DestinationRecord plain = StreetPlaceMap::Place(22, 0, {});
+  plain.cityAdminNumber = 5;
   DestinationRecord keys = StreetPlaceMap::Place(21, 0, {});
+  keys.cityAdminNumber = 7;
   keys.sguNumbers.Add(20);
   keys.sguNumbers.Add(22);
   StreetLevel level;
-  level.SetContext(*Places({r, StreetPlaceMap::Place(22, 0, {}), keys}));
+  level.SetContext(*Places({r, plain, keys}));
   const DestinationList& context = level.GetContext();
   ASSERT_EQ(context.GetCount(), 5);
+  // A copy per place record stands for the whole record (admin number 0); the others keep theirs.
   const struct {
     std::uint16_t record;
+    std::uint16_t admin;
     std::vector<std::uint32_t> ids;
   } expected[] = {
-      {20, {20, (2u << 16) | 20, (1u << 16) | 20}},
-      {22, {(1u << 16) | 22}},
-      {23, {(3u << 16) | 23}},
-      {22, {}},        // no ids: as it was
-      {21, {20, 22}},  // a record of part keys: as it was
+      {20, 0, {20, (2u << 16) | 20, (1u << 16) | 20}},
+      {22, 0, {(1u << 16) | 22}},
+      {23, 0, {(3u << 16) | 23}},
+      {22, 5, {}},        // no ids: as it was
+      {21, 7, {20, 22}},  // a record of part keys: as it was
   };
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     const DestinationRecord& c = *context.GetAt(i);
     EXPECT_EQ(c.cityClusterId, expected[i].record);
-    EXPECT_EQ(c.cityAdminNumber, i < 3 ? 0 : c.cityAdminNumber);
+    EXPECT_EQ(c.cityAdminNumber, expected[i].admin);
     std::vector<std::uint32_t> ids;
     for (int k = 0; k < c.sguNumbers.GetSize(); ++k) ids.push_back(c.sguNumbers[k]);
     EXPECT_EQ(ids, expected[i].ids);
@@ -269,14 +275,16 @@ TEST_F(StreetSearchTest, HouseNumbersOnTheChosenStreets) {
     const char* text;
     std::vector<std::string> numbers;  // per result, the house number (empty: none)
     std::vector<std::int32_t> x;       // and its x
+    std::vector<std::string> zips;     // and the postcode of its street's place
   } cases[] = {
-      // 3 of the odd run 1-9 on e3 (3000-4000): 3/10 of the link.
-      {"3a", {"3a", ""}, {3300, 2500}},
-      {"9", {"9", ""}, {3900, 2500}},
+      // 3 of the odd run 1-9 on e3 (3000-4000): 3/10 of the link; beside it GREIFSTRASSE of Burg
+      // Stargard (e8), which has no numbers.
+      {"3a", {"3a", ""}, {3300, 2500}, {"17033", "17094"}},
+      {"9", {"9", ""}, {3900, 2500}, {"17033", "17094"}},
       // Not in any run: the street without numbers first, then the one whose numbers lack it, at
       // the middle of its central link (e1).
-      {"4", {"", ""}, {2500, 1500}},
-      {"Gartenhaus", {"", ""}, {2500, 1500}},
+      {"4", {"", ""}, {2500, 1500}, {"17094", "17033"}},
+      {"Gartenhaus", {"", ""}, {2500, 1500}, {"17094", "17033"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -292,7 +300,7 @@ TEST_F(StreetSearchTest, HouseNumbersOnTheChosenStreets) {
       SCOPED_TRACE(i);
       EXPECT_EQ(results.GetAt(i)->GetHouseNumber(), c.numbers[static_cast<std::size_t>(i)]);
       EXPECT_NEAR(At(*results.GetAt(i)).x, c.x[static_cast<std::size_t>(i)], 3);
-      EXPECT_STREQ(results.GetAt(i)->GetZip(), i == 0 && c.numbers[0] != "" ? "17033" : results.GetAt(i)->GetZip());
+      EXPECT_EQ(results.GetAt(i)->GetZip(), c.zips[static_cast<std::size_t>(i)]);
     }
     EXPECT_EQ(std::string(results.GetAt(0)->GetCity()).empty(), false);
   }

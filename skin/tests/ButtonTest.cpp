@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/Png.h"
 #include "skin/BitmapReference.h"
 #include "skin/NStateButton.h"
@@ -423,8 +424,41 @@ TEST(ButtonFactoryTest, ButtonAndIconClassNames) {
   EXPECT_EQ(button->GetDoubleClickTime(), 600);
 }
 
-// Every look of the buttons in one screenshot: enabled, pushed, focused, disabled, checked,
-// highlighted, and icon rows beside texts.
+// A "states" count beyond the bound is refused with a log line naming the element; counts up to
+// it make their states.
+TEST(ButtonFactoryTest, AStateCountBeyondTheBoundIsRefused) {
+  SkinElementFactory factory;
+  struct Case {
+    const char* className;
+    const char* states;
+    int made;  // states of the button made; -1: refused
+  };
+  const Case cases[] = {
+      {"nstatebutton", "3", 3},          {"nstatebutton", "64", 64},        {"nstatebutton", "65", -1},
+      {"nstatebutton", "2000000000", -1}, {"togglebutton", "100000", -1},   {"tristatebutton", "99999999", -1},
+      {"togglebutton", "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.className) + " " + c.states);
+    SkinNode node(nullptr);
+    node.SetName("Many");
+    node.AddProperty("class", c.className);
+    if (*c.states != 0) node.AddProperty("states", c.states);
+    ce::DebugOutputCapture capture;
+    std::unique_ptr<SkinElement> element(factory.CreateElement(&node));
+    auto* button = dynamic_cast<NStateButton*>(element.get());
+    EXPECT_EQ(button != nullptr ? button->GetStateCount() : -1, c.made);
+    bool logged = false;
+    for (const std::u16string& text : capture.Texts(ce::DebugOutputCapture::kDebugger)) {
+      const std::string narrow(text.begin(), text.end());
+      if (narrow.find("Many") != std::string::npos && narrow.find("states") != std::string::npos) logged = true;
+    }
+    EXPECT_EQ(logged, c.made < 0);
+  }
+}
+
+// Every look of the buttons in one screenshot, compared with the reviewed picture: enabled,
+// pushed, focused, disabled, checked, highlighted, and icon rows beside texts.
 TEST_F(ButtonTest, PictureOfEveryLook) {
   Find<RadioButton>("Radio2")->Select(true);
   Find<SkinButton>("Lit")->SetHighlight(true);
@@ -437,6 +471,7 @@ TEST_F(ButtonTest, PictureOfEveryLook) {
   const std::filesystem::path folder = env && *env ? std::filesystem::path(env) : BesideTestProgram("skin-pictures");
   std::filesystem::create_directories(folder);
   EXPECT_TRUE(ce::WriteScreenPng((folder / "buttons.png").string()));
+  EXPECT_EQ(ScreenDifferences("buttons.png"), 0) << "the reviewed picture in skin/tests/data";
   Release(Find("Plain"));
 }
 

@@ -312,6 +312,67 @@ TEST_F(TextListTest, ATapInTheGapBetweenRowsSelectsNothing) {
   EXPECT_EQ(gap->GetSelectedIndex(), 0);
 }
 
+// A release outside the list gives back the selection the press found, whatever taps came before
+// and wherever the press landed (on a row or in the gap below one).
+TEST_F(TextListTest, AReleaseOutsideRestoresTheSelectionOfItsPress) {
+  struct Case {
+    const char* what;
+    std::vector<int> tapped;  // rows tapped (pressed and released on the list) first
+    int pressY;               // where the press lands, from the list's top
+    int expected;
+  };
+  // Rows are 20 apart from 1 below the top, their text bands 16 high: y 1 + 20 r + 17 is a gap.
+  const Case cases[] = {
+      {"a press on a row", {}, 1 + 2 * 20 + 5, 0},
+      {"a press in the gap", {}, 1 + 20 + 17, 0},
+      {"a press on a row after a tap", {1}, 1 + 2 * 20 + 5, 1},
+      {"a press in the gap after a tap", {1}, 1 + 20 + 17, 1},
+      {"a press in the gap after two taps", {3, 2}, 1 + 17, 2},
+  };
+  TextListBox* gap = List("Gap");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gap->SetEntries(Numbered(4), true);
+    gap->Select(0, false);
+    for (const int row : c.tapped) {
+      TapOn(gap, 20, 1 + row * 20 + 5);
+      ce::RunFor(1000);  // not a double click
+    }
+    Press(gap, 20, c.pressY);
+    ReleaseAt(300, 230);
+    EXPECT_EQ(gap->GetSelectedIndex(), c.expected);
+    ce::RunFor(1000);
+  }
+}
+
+// The selected row stays selected when rows are inserted, wherever they go.
+TEST_F(TextListTest, InsertingKeepsTheSelectedRow) {
+  struct Case {
+    std::vector<std::string> entries;
+    int selected;
+    int insertAt;
+    int expected;
+    std::string expectedText;
+  };
+  const Case cases[] = {
+      {{"a", "b", "c"}, 1, 0, 2, "b"},  // above the selection
+      {{"a", "b", "c"}, 2, 1, 3, "c"},
+      {{"a", "b", "c"}, 1, 1, 2, "b"},  // at it
+      {{"a", "b", "c"}, 1, 2, 1, "b"},  // below it
+      {{"a", "b", "c"}, 1, 3, 1, "b"},  // at the end
+      {{}, -1, 0, 0, "new"},            // into an empty list: the row is selected
+  };
+  TextListBox* rows = List("Rows");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.selected << " insert at " << c.insertAt);
+    rows->SetEntries(c.entries, true);
+    if (c.selected >= 0) rows->Select(c.selected, false);
+    ASSERT_TRUE(rows->InsertEntry(c.insertAt, "new", true));
+    EXPECT_EQ(rows->GetSelectedIndex(), c.expected);
+    EXPECT_EQ(rows->GetSelectedText(), c.expectedText);
+  }
+}
+
 TEST_F(TextListTest, Columns) {
   TextListBox* columns = List("Columns");
   ASSERT_EQ(columns->GetColumnWidths(), (std::vector<int>{100, 60}));

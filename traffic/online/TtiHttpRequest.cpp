@@ -129,8 +129,7 @@ bool TtiHttpRequest::BuildBody() {
   char version[48] = "0.0.0";
   const char* language = "";
   if (languageInfo != nullptr) {
-    std::snprintf(version, sizeof version, "%d.%d.%d", languageInfo->version[0], languageInfo->version[1],
-                  languageInfo->version[2]);
+    std::snprintf(version, sizeof version, "%d.%d.%d", languageInfo->major, languageInfo->minor, languageInfo->build);
     language = languageInfo->GetCode();
   }
   std::string kindText;

@@ -182,9 +182,9 @@ class TtiBodyTest : public ::testing::Test {
  public:
   TtiBodyTest() {
     language.SetCode("de");
-    language.version[0] = 2;
-    language.version[1] = 0;
-    language.version[2] = 43;
+    language.major = 2;
+    language.minor = 0;
+    language.build = 4332;
     request.requestType = TtiHttpRequest::kTrafficRequest;
     request.account = &account;
     request.languageInfo = &language;
@@ -206,7 +206,7 @@ TEST_F(TtiBodyTest, TheTrafficRequestByteForByte) {
   ASSERT_TRUE(request.BuildBody());
   const std::string expected =
       "<req r=\"150\" z=\"1\">"
-      "<s m=\"2.0.43\" x=\"1.5.0\" c=\"1.2.0\" n=\"1\" r=\"1\" l=\"de\" p=\"1\" b=\"15047\">1</s>"
+      "<s m=\"2.0.4332\" x=\"1.5.0\" c=\"1.2.0\" n=\"1\" r=\"1\" l=\"de\" p=\"1\" b=\"15047\">1</s>"
       "<u p=\"secret\" m=\"0815\" l=\"c1\">anna@T9029</u>"
       "<d b=\"999\"><tmc>"
       "<r a=\"1\"><a x=\"1234567\" y=\"-765432\" r=\"5000\" /></r>"

@@ -19,7 +19,9 @@ InputOnResolver::InputOnResolver(ServerHarness& h) : harness(h) {
   resolver.SetResolverSlot(&SearchInputFactory::Instance());
   if (!resolver.Init(&harness.workers, &harness.locks)) return;
   SearchInputFactory::Instance().SetLockFactory(&harness.locks);
-  input.reset(static_cast<AddressInput*>(SearchInputFactory::Instance().Create(5)));
+  SearchInput* made = nullptr;
+  if (SearchInputFactory::Instance().Create(SearchInputFactory::kAddressInput, &made) != SearchInputFactory::kOk) return;
+  input.reset(static_cast<AddressInput*>(made));
   if (input) input->AddListener(&listener);
 }
 
