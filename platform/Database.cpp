@@ -201,48 +201,96 @@ constexpr const char* kSchema =
     " PRIMARY KEY(record, propid)) WITHOUT ROWID;";
 
 // Inside a write transaction: makes the schema in an empty file, or checks that the file holds a
-// volume of this kind.
-bool PrepareSchema(Volume& v) {
+// volume of this kind. A SQLite result; SQLITE_NOTADB for a database of another kind.
+int PrepareSchema(Volume& v) {
   sqlite3_int64 tables = -1;
   {
     Query q = v.Prepare("SELECT count(*) FROM sqlite_master");
-    if (q.Step() != SQLITE_ROW) return false;
+    const int rc = q.Step();
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_NOTADB : rc;
     tables = q.Int(0);
   }
+  const std::u16string magic(kVolumeMagic, kVolumeMagic + std::strlen(kVolumeMagic));
   if (tables == 0) {
-    if (!v.Exec(kSchema)) return false;
+    const int rc = sqlite3_exec(v.db, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rc;
     Query q = v.Prepare("INSERT INTO volume(magic, version) VALUES(?1, ?2)");
-    return q.Bind(1, std::u16string(kVolumeMagic, kVolumeMagic + std::strlen(kVolumeMagic)))
-        .Bind(2, kVolumeVersion)
-        .Run();
+    return q.Bind(1, magic).Bind(2, kVolumeVersion).Run() ? SQLITE_OK : SQLITE_ERROR;
   }
   Query q = v.Prepare("SELECT magic, version FROM volume");
-  if (!q.ok() || q.Step() != SQLITE_ROW) return false;
-  const std::u16string magic = q.Text(0);
-  return magic == std::u16string(kVolumeMagic, kVolumeMagic + std::strlen(kVolumeMagic)) &&
-         q.Int(1) == kVolumeVersion;
+  if (!q.ok()) return SQLITE_NOTADB;  // no such table: another kind of database
+  const int rc = q.Step();
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_NOTADB : rc;
+  return q.Text(0) == magic && q.Int(1) == kVolumeVersion ? SQLITE_OK : SQLITE_NOTADB;
 }
 
-// Opens the volume file: false for a file that holds no volume (garbage, cut short, another
-// schema) or cannot be made. Busy time from other processes is waited for.
-bool OpenVolumeFile(Volume& v) {
-  if (sqlite3_open_v2(v.hostPath.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                      nullptr) != SQLITE_OK)
-    return false;
-  if (!SetUpConnection(v.db)) return false;
+// Runs a statement, waiting as long as other processes keep the file busy: a busy volume is never
+// taken for a broken one.
+int ExecWaiting(Volume& v, const char* sql, std::u16string* firstText = nullptr) {
+  auto keepFirst = [](void* out, int columns, char** values, char**) {
+    auto* text = static_cast<std::u16string*>(out);
+    if (text && text->empty() && columns > 0 && values[0]) {
+      for (const char* c = values[0]; *c; ++c) text->push_back(static_cast<unsigned char>(*c));
+    }
+    return 0;
+  };
+  int rc;
+  do {
+    if (firstText) firstText->clear();
+    rc = sqlite3_exec(v.db, sql, keepFirst, firstText, nullptr);
+  } while ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED);
+  return rc;
+}
+
+DWORD ErrorOfResult(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+      return ERROR_SUCCESS;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+      return ERROR_BAD_FORMAT;
+    case SQLITE_FULL:
+      return ERROR_DISK_FULL;
+    case SQLITE_CANTOPEN:
+      return ERROR_PATH_NOT_FOUND;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return ERROR_ACCESS_DENIED;
+    default:
+      return ERROR_WRITE_FAULT;
+  }
+}
+
+// Opens the volume file. ERROR_BAD_FORMAT for a file that holds no volume (garbage, cut short,
+// another schema), another error when it cannot be opened or made for other reasons.
+DWORD OpenVolumeFile(Volume& v) {
+  int rc = sqlite3_open_v2(v.hostPath.c_str(), &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  if (rc != SQLITE_OK) return ErrorOfResult(rc);
+  if (!SetUpConnection(v.db)) return ERROR_WRITE_FAULT;
   // Journal before data, every commit synced: a saved record survives a crash and a full disk.
-  if (!v.Exec("PRAGMA journal_mode=WAL") || !v.Exec("PRAGMA synchronous=FULL")) return false;
-  if (!v.Transact([&] { return PrepareSchema(v); })) return false;
+  if ((rc = ExecWaiting(v, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return ErrorOfResult(rc);
+  if ((rc = ExecWaiting(v, "PRAGMA synchronous=FULL")) != SQLITE_OK) return ErrorOfResult(rc);
+  if ((rc = ExecWaiting(v, "BEGIN IMMEDIATE")) != SQLITE_OK) return ErrorOfResult(rc);
+  rc = PrepareSchema(v);
+  if (rc == SQLITE_OK) rc = ExecWaiting(v, "COMMIT");
+  if (rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(v.db)) v.Exec("ROLLBACK");
+    return ErrorOfResult(rc);
+  }
   // A file cut short still has a valid header; only reading every page shows the loss.
-  Query check = v.Prepare("PRAGMA quick_check");
-  return check.Step() == SQLITE_ROW && check.Text(0) == u"ok";
+  std::u16string check;
+  rc = ExecWaiting(v, "PRAGMA quick_check", &check);
+  if (rc != SQLITE_OK) return ErrorOfResult(rc);
+  return check == u"ok" ? ERROR_SUCCESS : ERROR_BAD_FORMAT;
 }
 
 bool OpenObjectStore(Volume& v) {
   if (sqlite3_open_v2(":memory:", &v.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK)
     return false;
-  return SetUpConnection(v.db) && v.Transact([&] { return PrepareSchema(v); });
+  return SetUpConnection(v.db) && v.Transact([&] { return PrepareSchema(v) == SQLITE_OK; });
 }
 
 // The process's mounted volumes and its object store.
@@ -421,7 +469,7 @@ BOOL CeMountDBVol(PCEGUID guid, const WCHAR* path, DWORD flags) {
 
   auto v = std::make_shared<Volume>();
   v->hostPath = hostPath;
-  if (!OpenVolumeFile(*v)) return Fail(ERROR_BAD_FORMAT, FALSE);
+  if (const DWORD error = OpenVolumeFile(*v); error != ERROR_SUCCESS) return Fail(error, FALSE);
   v->mounts = 1;
   v->guid = CEGUID{table.nextMount++, static_cast<DWORD>(getpid()), 0, kVolumeGuidTag};
   table.mounted.push_back(v);

@@ -111,10 +111,12 @@ constexpr DWORD CEDB_SEEK_VALUEFIRSTEQUAL = 0x0020;  // first record whose sort 
 constexpr DWORD CEDB_ALLOWREALLOC = 0x0001;  // a too small buffer is grown with std::realloc
 
 // Mounts the volume file at a device path and gives its id. OPEN_ALWAYS opens the volume or makes
-// a new one where no file is; it fails only for a file that holds no volume. CREATE_ALWAYS makes a
-// new, empty volume, first keeping an existing file aside as "<name>.bad" (one copy). CREATE_NEW
-// and OPEN_EXISTING as their names say. Mounting a mounted volume again gives the same id and
-// counts the mount.
+// a new one where no file is; it waits while other processes keep the file busy. It fails with
+// ERROR_BAD_FORMAT for a file that holds no volume (garbage, cut short, another kind of database),
+// with other errors when the file cannot be opened or made (folder missing, disk full). CREATE_ALWAYS
+// makes a new, empty volume, first keeping an existing file aside as "<name>.bad" (one copy).
+// CREATE_NEW and OPEN_EXISTING as their names say. Mounting a mounted volume again gives the same
+// id and counts the mount.
 BOOL CeMountDBVol(PCEGUID guid, const WCHAR* path, DWORD flags);
 BOOL CeUnmountDBVol(PCEGUID guid);
 // Every call is already on the disk when it returns: confirms the volume only.

@@ -1,6 +1,7 @@
 #include "destination/stores/CeDatabaseVolume.h"
 
 #include "foundation/AppServices.h"
+#include "platform/Errors.h"
 
 namespace {
 
@@ -16,8 +17,10 @@ String DefaultVolumePath() {
 }  // namespace
 
 CeDatabaseVolume::CeDatabaseVolume(const String& path) : path_(kEncodingWide, path) {
+  // Only a file that holds no volume is replaced (and kept aside); one that cannot be opened for
+  // another reason (a full disk) may still hold the user's favourites and stays untouched.
   mounted_ = ce::CeMountDBVol(&id_, path_.GetWide(), ce::OPEN_ALWAYS) ||
-             ce::CeMountDBVol(&id_, path_.GetWide(), ce::CREATE_ALWAYS);
+             (ce::GetLastError() == ce::ERROR_BAD_FORMAT && ce::CeMountDBVol(&id_, path_.GetWide(), ce::CREATE_ALWAYS));
   if (!mounted_) id_ = ce::CEGUID{};
 }
 

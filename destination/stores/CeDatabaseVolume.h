@@ -1,6 +1,6 @@
 // The database volume "VM.cdb" in the settings folder, mounted once for the program's life. When
 // the file holds no volume a new one replaces it (the platform keeps the old file aside); when no
-// volume can be mounted at all the stores live in the device's object store for the run.
+// volume can be mounted the stores live in the device's object store for the run.
 #pragma once
 
 #include "foundation/String.h"

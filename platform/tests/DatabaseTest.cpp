@@ -339,6 +339,7 @@ TEST_F(DatabaseTest, AFileThatIsNoVolumeIsKeptAsideWhenReplaced) {
     const auto before = std::filesystem::file_size(path);
     CEGUID v{};
     EXPECT_FALSE(CeMountDBVol(&v, u"\\VM.cdb", OPEN_ALWAYS));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
     EXPECT_EQ(std::filesystem::file_size(path), before) << "an unreadable file is left as it is";
     ASSERT_TRUE(CeMountDBVol(&v, u"\\VM.cdb", CREATE_ALWAYS));
     EXPECT_EQ(std::filesystem::file_size(path + ".bad"), before);
@@ -349,6 +350,14 @@ TEST_F(DatabaseTest, AFileThatIsNoVolumeIsKeptAsideWhenReplaced) {
     ASSERT_TRUE(CeMountDBVol(&v, u"\\VM.cdb", OPEN_EXISTING));
     ASSERT_TRUE(CeUnmountDBVol(&v));
   }
+}
+
+TEST_F(DatabaseTest, AVolumeThatCannotBeMadeIsNoBadFormat) {
+  CEGUID v{};
+  EXPECT_FALSE(CeMountDBVol(&v, u"\\Missing\\VM.cdb", OPEN_ALWAYS));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(CeMountDBVol(&v, u"\\Missing\\VM.cdb", OPEN_EXISTING));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(DatabaseTest, AVolumeBusyInAnotherProcessIsWaitedFor) {
