@@ -681,9 +681,16 @@ CEOID CeReadRecordProps(HANDLE database, DWORD flags, WORD* propCount, const CEP
       h->MoveTo(h->CurrentIndex());
       if (h->currentId == 0) return Fail(ERROR_NO_MORE_ITEMS, CEOID{0});
     }
-    Query q = v.Prepare(
-        "SELECT p.propid, p.value FROM records r LEFT JOIN props p ON p.record = r.oid WHERE r.oid = ?1 AND r.db = ?2");
+    // One property asked for (the usual read) looks up that one alone.
+    const bool one = props != nullptr && *propCount == 1;
+    Query q = one ? v.Prepare(
+                        "SELECT p.propid, p.value FROM records r LEFT JOIN props p ON p.record = r.oid AND p.propid = ?3"
+                        " WHERE r.oid = ?1 AND r.db = ?2")
+                  : v.Prepare(
+                        "SELECT p.propid, p.value FROM records r LEFT JOIN props p ON p.record = r.oid"
+                        " WHERE r.oid = ?1 AND r.db = ?2");
     q.Bind(1, h->currentId).Bind(2, h->dbId);
+    if (one) q.Bind(3, static_cast<sqlite3_int64>(props[0]));
     stored.clear();
     int rc;
     bool found = false;

@@ -46,7 +46,7 @@ int CeDatabase::GetRecordCount() {
   return info_.infDatabase.wNumRecords;
 }
 
-const char16_t* CeDatabase::ReadString(ReadBuffer& buffer, ce::CEPROPID id) {
+const ce::CEPROPVAL* CeDatabase::ReadProperty(ReadBuffer& buffer, ce::CEPROPID id) {
   ce::BYTE* data = buffer.bytes;
   ce::DWORD size = sizeof buffer.bytes;
   ce::WORD count = 1;
@@ -55,21 +55,19 @@ const char16_t* CeDatabase::ReadString(ReadBuffer& buffer, ce::CEPROPID id) {
   const auto* value = reinterpret_cast<const ce::CEPROPVAL*>(buffer.bytes);
   if (value->wFlags & ce::CEDB_PROPNOTFOUND) return nullptr;
   lastRecord_ = record;
-  return value->val.lpwstr;
+  return value;
+}
+
+const char16_t* CeDatabase::ReadString(ReadBuffer& buffer, ce::CEPROPID id) {
+  const ce::CEPROPVAL* value = ReadProperty(buffer, id);
+  return value ? value->val.lpwstr : nullptr;
 }
 
 bool CeDatabase::ReadDouble(double* value, ce::CEPROPID id) {
   ReadBuffer buffer;
-  ce::BYTE* data = buffer.bytes;
-  ce::DWORD size = sizeof buffer.bytes;
-  ce::WORD count = 1;
-  const ce::CEOID record = ce::CeReadRecordProps(handle_, 0, &count, &id, &data, &size);
-  if (record == 0) return false;
-  const auto* read = reinterpret_cast<const ce::CEPROPVAL*>(buffer.bytes);
-  if (read->wFlags & ce::CEDB_PROPNOTFOUND) return false;
-  lastRecord_ = record;
-  *value = read->val.dblVal;
-  return true;
+  const ce::CEPROPVAL* read = ReadProperty(buffer, id);
+  if (read) *value = read->val.dblVal;
+  return read != nullptr;
 }
 
 ce::CEOID CeDatabase::WriteProperties(ce::CEOID record, const ce::CEPROPVAL* values, int count) {

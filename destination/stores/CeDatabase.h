@@ -37,6 +37,9 @@ class CeDatabase {
   bool DeleteRecord(ce::CEOID record);
 
  protected:
+  // The value of one property of the current record in the buffer; null when absent or unread.
+  const ce::CEPROPVAL* ReadProperty(ReadBuffer& buffer, ce::CEPROPID id);
+
   ce::HANDLE handle_ = ce::INVALID_HANDLE_VALUE;
   const char16_t* name_;
   ce::CEPROPID sortProperty_;
