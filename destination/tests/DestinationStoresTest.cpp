@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "destination/countries/CountryAliasTable.h"
+#include "destination/stores/CeDatabaseVolume.h"
+#include "destination/stores/DestinationProperties.h"
+#include "destination/stores/RecentDestinationsDatabase.h"
+#include "destination/stores/SavedDestinationsDatabase.h"
+#include "foundation/String.h"
+#include "platform/Clock.h"
+#include "platform/CodePage.h"
+#include "platform/Paths.h"
+#include "platform/Sync.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
+#include "routing/DestinationRecord.h"
+#include "support/FailingVfs.h"
+
+namespace {
+
+namespace props = destination_properties;
+
+DestinationRecord Destination(const char* name, const char* city, const char* street = "",
+                              std::int16_t country = 49) {
+  DestinationRecord r;
+  r.SetName(name);
+  r.SetCity(city);
+  r.SetStreet(street);
+  r.countryCode = country;
+  return r;
+}
+
+DestinationRecord Positioned(const char* name, const char* city, double longitude, double latitude, int geocode = 1) {
+  DestinationRecord r = Destination(name, city);
+  r.longitude = longitude;
+  r.latitude = latitude;
+  r.geocodeType = geocode;
+  return r;
+}
+
+class DestinationStoresTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ce::SetACP(ce::kCodePageWesternEurope);
+    MountVolume();
+  }
+  void TearDown() override { UnmountVolume(); }
+
+  void MountVolume() {
+    volume_ = std::make_unique<CeDatabaseVolume>(String(u"\\VM.cdb"));
+    CeDatabaseVolume::UseForTests(volume_.get());
+  }
+  void UnmountVolume() {
+    CeDatabaseVolume::UseForTests(nullptr);
+    volume_.reset();
+  }
+
+  // Every record of the store in sort order.
+  template <class Store>
+  std::vector<DestinationRecord> ReadAll(Store& store) {
+    std::vector<DestinationRecord> records;
+    store.SetCursor(0);
+    DestinationRecord r;
+    while (store.ReadNext(r)) records.push_back(r);
+    return records;
+  }
+  template <class Store>
+  std::vector<std::string> Names(Store& store) {
+    std::vector<std::string> names;
+    for (const DestinationRecord& r : ReadAll(store)) names.emplace_back(r.GetName());
+    return names;
+  }
+
+  ce::TestDeviceRoot root_;
+  ce::TestClock clock_;
+  CountryAliasTable countries_;
+  std::unique_ptr<CeDatabaseVolume> volume_;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(DestinationStoresTest, RecentKeepsTheNewestHundredNewestFirst) {
+  ASSERT_TRUE(volume_->IsMounted());
+  RecentDestinationsDatabase recent(&countries_);
+  ASSERT_TRUE(recent.Open());
+  for (int i = 0; i < 105; ++i) {
+    const std::string name = "Destination " + std::to_string(i);
+    ASSERT_TRUE(recent.Add(Destination(name.c_str(), "Berlin")));
+    EXPECT_LE(recent.GetRecordCount(), RecentDestinationsDatabase::kMaxRecords);
+    clock_.Advance(1000);
+  }
+  const Strings names = Names(recent);
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names.front(), "Destination 104");
+  EXPECT_EQ(names.back(), "Destination 5");
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(names[i], "Destination " + std::to_string(104 - i));
+  recent.Close();
+  EXPECT_EQ(recent.GetRecordCount(), -1);
+  // Across a remount.
+  UnmountVolume();
+  MountVolume();
+  ASSERT_TRUE(recent.Open());
+  EXPECT_EQ(recent.GetOpenRecordCount(), 100);
+}
+
+TEST_F(DestinationStoresTest, AMatchingRecentDestinationMovesUpOnlyWithALaterStamp) {
+  RecentDestinationsDatabase recent(&countries_);
+  ASSERT_TRUE(recent.Open());
+  ASSERT_TRUE(recent.Add(Destination("C", "Aachen")));
+  clock_.Advance(1000);
+  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring")));
+  ASSERT_TRUE(recent.Add(Destination("B", "Bonn")));  // same second: the newer record first
+  EXPECT_EQ(Names(recent), (Strings{"B", "A", "C"}));
+
+  // Again in the same second: A's fields change, its stamp and its place do not.
+  DestinationRecord a = Destination("A", "K\xf6ln", "Ring");
+  a.SetZip("50667");
+  ASSERT_TRUE(recent.Add(a));
+  EXPECT_EQ(Names(recent), (Strings{"B", "A", "C"}));
+  EXPECT_STREQ(ReadAll(recent)[1].GetZip(), "50667");
+
+  // A second later it moves to the top.
+  clock_.Advance(1000);
+  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring")));
+  EXPECT_EQ(Names(recent), (Strings{"A", "B", "C"}));
+  EXPECT_EQ(recent.GetRecordCount(), 3);
+
+  // The same name in another street, house number or country is another destination.
+  clock_.Advance(1000);
+  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Weg")));
+  DestinationRecord numbered = Destination("A", "K\xf6ln", "Ring");
+  numbered.SetHouseNumber("5");
+  ASSERT_TRUE(recent.Add(numbered));
+  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring", 43)));
+  EXPECT_EQ(recent.GetRecordCount(), 6);
+}
+
+TEST_F(DestinationStoresTest, RecentRefusesEmptyAndPortalHomeDestinations) {
+  RecentDestinationsDatabase recent(&countries_);
+  EXPECT_FALSE(recent.Add(Destination("Closed", "Berlin")));  // a closed store writes nothing
+  ASSERT_TRUE(recent.Open());
+  const struct {
+    const char* what;
+    DestinationRecord record;
+    bool added;
+  } cases[] = {
+      {"empty", Destination("Nothing", ""), false},
+      {"portal home", Positioned("Home", "++PORTALHOME++", 7.0, 50.0), false},
+      {"position only", Positioned("Point", "", 7.0, 50.0), true},
+      {"street only", Destination("Street", "", "Hauptstra\xdf" "e"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(recent.Add(c.record), c.added);
+  }
+  EXPECT_EQ(recent.GetRecordCount(), 2);
+}
+
+TEST_F(DestinationStoresTest, RecordsRoundTripFieldByField) {
+  SavedDestinationsDatabase saved(&countries_);
+  ASSERT_TRUE(saved.Open());
+  DestinationRecord full = Positioned("B\xe4" "ckerei Gro\xdf", "K\xf6ln", 6.95, 50.94, 2);
+  full.SetStreet("Hohe Stra\xdf" "e");
+  full.SetHouseNumber("12a");
+  full.SetZip("50667");
+  full.SetOrder1("Nordrhein-Westfalen");
+  full.origin = 7;
+  full.countryCode = 41;
+  ASSERT_TRUE(saved.Add(full));
+  ASSERT_TRUE(saved.Add(Positioned("Geocode 0", "Caf\xe9 \xc9lys\xe9" "e", 2.3, 48.8, 0)));
+  ASSERT_TRUE(saved.Add(Positioned("Geocode 7", "Paris", 2.3, 48.8, 7)));
+  ASSERT_TRUE(saved.Add(Destination("No position", "Wien", "", 3)));
+
+  const std::vector<DestinationRecord> records = ReadAll(saved);
+  ASSERT_EQ(records.size(), 4u);
+  const DestinationRecord& r = records[0];
+  EXPECT_STREQ(r.GetName(), "B\xe4" "ckerei Gro\xdf");
+  EXPECT_STREQ(r.GetCity(), "K\xf6ln");
+  EXPECT_STREQ(r.GetStreet(), "Hohe Stra\xdf" "e");
+  EXPECT_STREQ(r.GetHouseNumber(), "12a");
+  EXPECT_STREQ(r.GetZip(), "50667");
+  EXPECT_STREQ(r.GetOrder1(), "Nordrhein-Westfalen");
+  EXPECT_EQ(r.countryCode, 41);
+  EXPECT_EQ(r.geocodeType, 2);
+  EXPECT_DOUBLE_EQ(r.longitude, 6.95);
+  EXPECT_DOUBLE_EQ(r.latitude, 50.94);
+  EXPECT_EQ(r.origin, 7);
+
+  EXPECT_STREQ(records[1].GetCity(), "Caf\xe9 \xc9lys\xe9" "e");
+  EXPECT_EQ(records[1].geocodeType, 0);
+  // A geocode type outside 0-2 is stored as 255.0 with its position and reads back as 0.
+  EXPECT_EQ(records[2].geocodeType, 0);
+  EXPECT_DOUBLE_EQ(records[2].latitude, 48.8);
+  // No position: geocode 255 and no coordinates; a country number that is no alias reads as -1.
+  EXPECT_EQ(records[3].geocodeType, 255);
+  EXPECT_EQ(records[3].latitude, 0.0);
+  EXPECT_EQ(records[3].countryCode, -1);
+}
+
+TEST_F(DestinationStoresTest, SavedNamesOverwriteByteForByteAndDeleteIgnoringCase) {
+  SavedDestinationsDatabase saved(&countries_);
+  ASSERT_TRUE(saved.Open());
+  ASSERT_TRUE(saved.Add(Positioned("Home", "Bonn", 7.1, 50.7)));
+  ASSERT_TRUE(saved.Add(Destination("Work", "K\xf6ln")));
+  ASSERT_TRUE(saved.Add(Destination("home", "Aachen")));  // another byte: another favourite
+  EXPECT_EQ(saved.GetRecordCount(), 3);
+
+  // An unresolved "Home" over the one with a position: 255 and no coordinates.
+  ASSERT_TRUE(saved.Add(Destination("Home", "Bonn")));
+  EXPECT_EQ(saved.GetRecordCount(), 3);
+  std::vector<DestinationRecord> records = ReadAll(saved);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_STREQ(records[0].GetName(), "Home");
+  EXPECT_EQ(records[0].geocodeType, 255);
+  EXPECT_EQ(records[0].longitude, 0.0);
+  EXPECT_EQ(records[0].latitude, 0.0);
+
+  EXPECT_TRUE(saved.DeleteByName(String("HOME")));
+  EXPECT_EQ(Names(saved), (Strings{"home", "Work"}));
+  EXPECT_TRUE(saved.DeleteByName(String(u"WORK")));
+  EXPECT_FALSE(saved.DeleteByName(String("Work")));
+  EXPECT_EQ(Names(saved), Strings{"home"});
+  EXPECT_EQ(saved.GetOpenRecordCount(), 1);
+}
+
+TEST_F(DestinationStoresTest, RecentDeletesOneOrAll) {
+  RecentDestinationsDatabase recent(&countries_);
+  ASSERT_TRUE(recent.Open());
+  for (const char* name : {"A", "B", "C"}) {
+    ASSERT_TRUE(recent.Add(Destination(name, "Berlin")));
+    clock_.Advance(1000);
+  }
+  recent.DeleteAt(1);
+  EXPECT_EQ(Names(recent), (Strings{"C", "A"}));
+  EXPECT_EQ(recent.GetOpenRecordCount(), 2);
+  recent.DeleteAt(5);
+  EXPECT_EQ(recent.GetRecordCount(), 2);
+  recent.DeleteAll();
+  EXPECT_EQ(recent.GetRecordCount(), 0);
+  EXPECT_EQ(Names(recent), Strings{});
+}
+
+TEST_F(DestinationStoresTest, ATextTooLongForTheReadBufferReadsAsAbsent) {
+  SavedDestinationsDatabase saved(&countries_);
+  ASSERT_TRUE(saved.Open());
+  saved.Close();
+  // Another program wrote a longer text than the reader's buffer holds.
+  ce::CEGUID id = volume_->GetId();
+  ce::HANDLE h = ce::CeOpenDatabaseEx(&id, nullptr, SavedDestinationsDatabase::kName, 0, 0, nullptr);
+  ASSERT_NE(h, ce::INVALID_HANDLE_VALUE);
+  const std::u16string longCity(300, u'x');
+  ce::CEPROPVAL values[2] = {};
+  values[0].propid = props::kName;
+  values[0].val.lpwstr = u"Long";
+  values[1].propid = props::kCity;
+  values[1].val.lpwstr = longCity.c_str();
+  ASSERT_NE(ce::CeWriteRecordProps(h, 0, 2, values), 0u);
+  ce::CloseHandle(h);
+  ASSERT_TRUE(saved.Open());
+  const std::vector<DestinationRecord> records = ReadAll(saved);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_STREQ(records[0].GetName(), "Long");
+  EXPECT_STREQ(records[0].GetCity(), "");
+  EXPECT_EQ(records[0].origin, 0);  // no origin stored
+}
+
+// A write that fails at any point leaves the stores as they were, and the next one succeeds.
+TEST_F(DestinationStoresTest, AFailingWriteOrSyncLeavesTheOldRecords) {
+  UnmountVolume();
+  destination_testing::FailingVfs vfs;
+  MountVolume();
+  RecentDestinationsDatabase recent(&countries_);
+  ASSERT_TRUE(recent.Open());
+  ASSERT_TRUE(recent.Add(Positioned("Home", "Bonn", 7.1, 50.7)));
+  clock_.Advance(1000);
+  ASSERT_TRUE(recent.Add(Destination("Work", "K\xf6ln")));
+  clock_.Advance(1000);
+
+  // How many writes and syncs the Add under test makes: it overwrites "Home" without its position.
+  vfs.FailAt(0);
+  ASSERT_TRUE(recent.Add(Destination("Home", "Bonn")));
+  const int calls = vfs.Count();
+  ASSERT_GT(calls, 1);
+  clock_.Advance(1000);
+  ASSERT_TRUE(recent.Add(Positioned("Home", "Bonn", 7.1, 50.7)));
+  const Strings before = Names(recent);
+  ASSERT_EQ(before, (Strings{"Home", "Work"}));
+
+  for (int n = 1; n <= calls; ++n) {
+    SCOPED_TRACE(n);
+    clock_.Advance(1000);
+    vfs.FailAt(n);
+    EXPECT_FALSE(recent.Add(Destination("Home", "Bonn")));
+    EXPECT_TRUE(vfs.Failed());
+    vfs.FailAt(0);
+    const std::vector<DestinationRecord> records = ReadAll(recent);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_STREQ(records[0].GetName(), "Home");
+    EXPECT_EQ(records[0].geocodeType, 1) << "the old record is whole";
+    EXPECT_DOUBLE_EQ(records[0].longitude, 7.1);
+    // The next Add succeeds, and is undone for the next round by writing the old record back.
+    EXPECT_TRUE(recent.Add(Destination("Next", "Bonn")));
+    recent.DeleteAt(0);
+  }
+  EXPECT_EQ(Names(recent), before);
+  recent.Close();
+  UnmountVolume();  // before the failing layer goes
+}
+
+// A program killed while it adds destinations leaves only whole records.
+TEST_F(DestinationStoresTest, AProgramKilledWhileAddingLeavesWholeRecords) {
+  UnmountVolume();
+  std::mt19937 random(1234);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    const pid_t child = fork();
+    if (child == 0) {
+      CeDatabaseVolume volume(String(u"\\VM.cdb"));
+      CeDatabaseVolume::UseForTests(&volume);
+      CountryAliasTable countries;
+      RecentDestinationsDatabase recent(&countries);
+      recent.Open();
+      for (int i = 0;; ++i) {
+        DestinationRecord r = Positioned(("Name " + std::to_string(i % 150)).c_str(), "Stadt", 7.0 + i, 50.0);
+        r.SetStreet("Stra\xdf" "e");
+        r.SetZip("12345");
+        r.SetHouseNumber("1");
+        r.SetOrder1("Land");
+        r.origin = 3;
+        recent.Add(r);
+      }
+    }
+    usleep(std::uniform_int_distribution<int>(20, 300)(random) * 1000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+
+    MountVolume();
+    RecentDestinationsDatabase recent(&countries_);
+    ASSERT_TRUE(recent.Open());
+    for (const DestinationRecord& r : ReadAll(recent)) {
+      SCOPED_TRACE(r.GetName());
+      EXPECT_EQ(std::strncmp(r.GetName(), "Name ", 5), 0);
+      EXPECT_STREQ(r.GetCity(), "Stadt");
+      EXPECT_STREQ(r.GetStreet(), "Stra\xdf" "e");
+      EXPECT_STREQ(r.GetZip(), "12345");
+      EXPECT_STREQ(r.GetHouseNumber(), "1");
+      EXPECT_STREQ(r.GetOrder1(), "Land");
+      EXPECT_EQ(r.countryCode, 49);
+      EXPECT_EQ(r.geocodeType, 1);
+      EXPECT_EQ(r.origin, 3);
+    }
+    EXPECT_LE(recent.GetRecordCount(), RecentDestinationsDatabase::kMaxRecords + 1);
+    recent.Close();
+    UnmountVolume();
+  }
+}
+
+TEST_F(DestinationStoresTest, AVolumeFileThatCannotBeReadIsKeptAsideAndReplaced) {
+  UnmountVolume();
+  const std::string path = ce::MapDevicePath(u"\\VM.cdb");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(3000, '\x5a');
+  MountVolume();
+  EXPECT_TRUE(volume_->IsMounted());
+  EXPECT_EQ(std::filesystem::file_size(path + ".bad"), 3000u);
+  SavedDestinationsDatabase saved(&countries_);
+  ASSERT_TRUE(saved.Open());
+  EXPECT_TRUE(saved.Add(Destination("Fresh", "Bonn")));
+}
+
+TEST_F(DestinationStoresTest, WithoutAVolumeTheStoresLiveInTheObjectStore) {
+  UnmountVolume();
+  volume_ = std::make_unique<CeDatabaseVolume>(String(u"\\No such folder\\VM.cdb"));
+  CeDatabaseVolume::UseForTests(volume_.get());
+  EXPECT_FALSE(volume_->IsMounted());
+  SavedDestinationsDatabase saved(&countries_);
+  ASSERT_TRUE(saved.Open());
+  EXPECT_TRUE(saved.Add(Destination("In memory", "Bonn")));
+  EXPECT_EQ(Names(saved), Strings{"In memory"});
+  EXPECT_TRUE(saved.DeleteByName(String("in MEMORY")));
+}
+
+}  // namespace
