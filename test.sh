@@ -9,13 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 build_dir="build"
+build_target=all
 cmake_args=()
 ctest_label=(-LE slow)
 while [ $# -gt 0 ]; do
   case "$1" in
     --all) ctest_label=() ;;
-    --sanitize) build_dir="build-sanitize"; cmake_args+=(-DVELOMAR_SANITIZE=ON) ;;
-    --tsan) build_dir="build-tsan"; cmake_args+=(-DVELOMAR_TSAN=ON) ;;
+    --sanitize) build_dir="build-sanitize"; build_target=fast_tests; cmake_args+=(-DVELOMAR_SANITIZE=ON) ;;
+    --tsan) build_dir="build-tsan"; build_target=fast_tests; cmake_args+=(-DVELOMAR_TSAN=ON) ;;
     --) shift; break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
@@ -24,6 +25,9 @@ done
 
 # VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test programs at -O1.
 cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
+# VELOMAR_TEST_SHARDS=N (CI): each test program runs as N CTest tests, each a share of its cases,
+# instead of one process per case (0, the default, keeps a CTest test per case for ctest -R).
+cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
 
 scripts/ensure-packages.sh
 # Dependencies point downwards: a library that includes a folder listed after its own fails here.
@@ -32,5 +36,8 @@ scripts/check-layers.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}"
-cmake --build "$build_dir" -j "$jobs"
+# The sanitizer builds make only what the fast tests run (unless --all): the normal build proves
+# that the tools and the slow test programs compile.
+[ ${#ctest_label[@]} -gt 0 ] || build_target=all
+cmake --build "$build_dir" -j "$jobs" --target "$build_target"
 ctest --test-dir "$build_dir" "${ctest_label[@]}" -j "$jobs" --output-on-failure "$@"

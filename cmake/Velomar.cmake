@@ -19,17 +19,35 @@ if(VELOMAR_TSAN)
   set(VELOMAR_SANITIZER_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
 endif()
 
-# Disk. Every test program links most of the libraries statically, and unoptimised instrumented
-# code is large: the AddressSanitizer build filled the CI machine's disk (7.3 GB, 250 MB a test
-# program). Two thirds of that were the static data of the alignment and null checks, emitted for
-# every memory access (AddressSanitizer reports a null access as a fault of its own anyway), and
-# the relocations of a position-independent executable; without them a program is about a quarter
-# of the size. ThreadSanitizer needs position-independent programs and keeps them.
-if(VELOMAR_SANITIZE)
-  list(APPEND VELOMAR_SANITIZER_FLAGS -fno-sanitize=alignment,null)
-  add_compile_options(-fno-pie)
-  add_link_options(-no-pie)
+# Disk. Unoptimised instrumented code is large, and with static libraries every test program
+# carried its own copy of most of them (7.3 GB, 250 MB a test program, which filled the CI
+# machine's disk). The AddressSanitizer build therefore makes the velomar_* libraries shared, so
+# that each library exists once and a test program holds only its own tests; the links get short
+# as well. Shared libraries may not link each other in a cycle: where two libraries do (routing and
+# guidance), the later one keeps the earlier one in its interface only, and the programs that link
+# them leave it to the dynamic loader to join the two. The fuzzing build keeps static libraries
+# for libFuzzer's coverage counters of one program.
+set(VELOMAR_LIBRARY_TYPE STATIC)
+if(VELOMAR_SANITIZE AND NOT VELOMAR_FUZZ)
+  set(VELOMAR_LIBRARY_TYPE SHARED)
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_break_link_cycles)
 endif()
+
+function(velomar_break_link_cycles)
+  get_property(libraries GLOBAL PROPERTY VELOMAR_LIBRARIES)
+  foreach(library IN LISTS libraries)
+    get_target_property(deps ${library} LINK_LIBRARIES)
+    foreach(dep IN LISTS deps)
+      if(dep IN_LIST libraries)
+        get_target_property(back ${dep} LINK_LIBRARIES)
+        if(library IN_LIST back)
+          list(REMOVE_ITEM back ${library})
+          set_property(TARGET ${dep} PROPERTY LINK_LIBRARIES ${back})
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
 
 # Compile time. Sanitizer builds use line tables only as debug information (enough for the file
 # and line of every frame of a report) and less optimisation: instrumented code at -O2 with full
@@ -74,7 +92,8 @@ function(velomar_library name)
     list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
   set(target velomar_${name})
-  add_library(${target} STATIC ${sources})
+  add_library(${target} ${VELOMAR_LIBRARY_TYPE} ${sources})
+  set_property(GLOBAL APPEND PROPERTY VELOMAR_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
   velomar_apply_options(${target})
@@ -82,6 +101,16 @@ function(velomar_library name)
     target_link_options(${target} INTERFACE ${VELOMAR_SANITIZER_FLAGS})
   endif()
 endfunction()
+
+# Test processes. By default every test case is a CTest test of its own, so that `ctest -R` picks
+# cases by name; each is a process that starts the whole test program. Under AddressSanitizer that
+# start took about half a second of CPU, more than most cases themselves, and the fast suite has
+# some 2,400 cases in each build. CI sets VELOMAR_TEST_SHARDS (.ci/run): each test program then
+# runs as that many CTest tests (<program>.shard<i>of<n>), each a process that runs its share of
+# the cases through GoogleTest's sharding. The cases and their checks are the same; a failing case
+# is named in the shard's output.
+set(VELOMAR_TEST_SHARDS 0 CACHE STRING
+    "Run each test program as this many CTest tests, each a share of its cases (0: a CTest test per case)")
 
 # velomar_tests(<folder-name> [DEPS targets...])
 # One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
@@ -110,12 +139,36 @@ function(velomar_tests name)
       VELOMAR_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
     velomar_apply_options(${target})
     target_compile_options(${target} PRIVATE ${VELOMAR_TEST_CODEGEN})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS ${kind} TIMEOUT 300)
+    if(kind STREQUAL "fast")
+      set_property(GLOBAL APPEND PROPERTY VELOMAR_FAST_TEST_PROGRAMS ${target})
+    endif()
+    if(VELOMAR_TEST_SHARDS GREATER 0)
+      foreach(shard RANGE 1 ${VELOMAR_TEST_SHARDS})
+        math(EXPR index "${shard} - 1")
+        add_test(NAME ${target}.shard${shard}of${VELOMAR_TEST_SHARDS} COMMAND ${target}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${target}.shard${shard}of${VELOMAR_TEST_SHARDS} PROPERTIES
+          LABELS ${kind} TIMEOUT 1800
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${VELOMAR_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      endforeach()
+    else()
+      gtest_discover_tests(${target}
+        DISCOVERY_MODE PRE_TEST
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+        PROPERTIES LABELS ${kind} TIMEOUT 300)
+    endif()
   endforeach()
 endfunction()
+
+# fast_tests: every fast test program with the programs its tests start (their add_dependencies),
+# all that `ctest -LE slow` needs. The sanitizer run of ./test.sh builds only these: the normal
+# build already proves that the tools and the slow test programs compile.
+function(velomar_fast_tests_target)
+  get_property(programs GLOBAL PROPERTY VELOMAR_FAST_TEST_PROGRAMS)
+  add_custom_target(fast_tests)
+  add_dependencies(fast_tests ${programs})
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_fast_tests_target)
 
 # velomar_map_test_support(<folder-name>)
 # The engine tests' stand-in host and map-server fixture, compiled into the folder's fast and slow
