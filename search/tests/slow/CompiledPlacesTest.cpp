@@ -1,9 +1,11 @@
 // The places, areas above and streets of the two compiled extracts, read back through the search's
 // own readers: every record is fetched by its number, the parts and the areas above are those of
 // the OpenStreetMap input, and every street reference of every part table entry names links that
-// carry the street's name, lie in the entry's place (code pair) and have a midpoint.
+// carry the street's name as the OpenStreetMap input spells it (upper case, ß kept), lie in the
+// entry's place (code pair) and have a midpoint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <set>
@@ -22,6 +24,7 @@
 #include "search/RecordFetchJob.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/OsmExtractReader.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -56,6 +59,17 @@ TEST_P(CompiledPlacesTest, PlacesAreasAboveAndStreetsReadBack) {
   const MapFileEntry* file = server.h.set.GetInfo()->GetEntries().GetAt(0);
   const std::uint8_t* country = MapCountryTable::FindByCode(file->GetCountryTable(), file->GetCountryTableSize(), want.country);
   ASSERT_NE(country, nullptr);
+  // The names the compiler was given: every street name read back must be one of them, in the
+  // map's upper case with ß kept (the search folds ß itself, so a name written as SS would never
+  // match what a user types as ß, and the other way round).
+  RoadNetwork network;
+  OsmExtractReader osm;
+  ASSERT_TRUE(osm.Read({ExtractPath(want.extract)}, network)) << osm.Error();
+  std::set<std::string> osmNames;
+  for (const NetworkRoad& road : network.roads) {
+    if (!road.name.empty()) osmNames.insert(road.name);
+  }
+  std::set<std::string> readNames;
   // Records are numbered from 1 without gaps.
   std::map<std::string, std::uint16_t> places;
   std::uint32_t records = 0, streets = 0;
@@ -94,7 +108,10 @@ TEST_P(CompiledPlacesTest, PlacesAreasAboveAndStreetsReadBack) {
         names.Start(s, entry, &server.server);
         ASSERT_TRUE(Run(server, names));
         ASSERT_FALSE(names.IsEmpty());
-        EXPECT_GT(const_cast<NavString&>(names.GetName()).GetLength(), 0);
+        const std::string read = names.GetName().CStr();
+        EXPECT_GT(read.size(), 0u);
+        EXPECT_EQ(osmNames.count(read), 1u) << read;
+        readNames.insert(read);
         std::uint16_t high = 0, low = 0;
         ASSERT_TRUE(names.GetCodePair(high, low));
         EXPECT_EQ(high, number);
@@ -110,6 +127,13 @@ TEST_P(CompiledPlacesTest, PlacesAreasAboveAndStreetsReadBack) {
   }
   RecordProperty("records", static_cast<int>(records));
   RecordProperty("streets", static_cast<int>(streets));
+  RecordProperty("street_names", static_cast<int>(readNames.size()));
+  const auto sharp = std::count_if(readNames.begin(), readNames.end(),
+                                   [](const std::string& n) { return n.find('\xdf') != std::string::npos; });
+  RecordProperty("names_with_sharp_s", static_cast<int>(sharp));
+  if (want.country == 49) {
+    EXPECT_GT(sharp, 0) << "German street names keep their ß";
+  }
   ASSERT_EQ(places.count(want.place), 1u) << want.place;
   const std::uint16_t number = places[want.place];
   CityRecordTask task;
