@@ -14,9 +14,9 @@ class ScriptedReader : public StreamReader {
     if (!bytes.empty()) AddBytes(std::move(bytes));
   }
 
-  void AddBytes(std::string bytes) { steps_.push_back({std::move(bytes), kStreamOk}); }
+  void AddBytes(std::string bytes) { steps_.push_back({std::move(bytes), kStreamOk, 0}); }
   // One read that answers the result with no bytes.
-  void AddResult(int result) { steps_.push_back({std::string(), result}); }
+  void AddResult(int result) { steps_.push_back({std::string(), result, 0}); }
 
   int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     count = 0;
@@ -28,10 +28,12 @@ class ScriptedReader : public StreamReader {
       steps_.pop_front();
       return result;
     }
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(length, step.bytes.size()));
-    std::memcpy(buffer, step.bytes.data(), count);
-    step.bytes.erase(0, count);
-    if (step.bytes.empty()) steps_.pop_front();
+    // The bytes already handed out are skipped, not erased: erasing the front of a long step at
+    // every one-byte read made a 128 KB head cost seconds.
+    count = static_cast<std::uint32_t>(std::min<std::size_t>(length, step.bytes.size() - step.offset));
+    std::memcpy(buffer, step.bytes.data() + step.offset, count);
+    step.offset += count;
+    if (step.offset == step.bytes.size()) steps_.pop_front();
     return kStreamOk;
   }
   int ResetInput() override { return kStreamOk; }
@@ -49,6 +51,7 @@ class ScriptedReader : public StreamReader {
   struct Step {
     std::string bytes;
     int result;
+    std::size_t offset = 0;
   };
   std::deque<Step> steps_;
   int endResult_;
