@@ -87,6 +87,19 @@ void Reap(pid_t pid, std::shared_ptr<ProcessObject> object) {
   object->End(r == pid ? ExitCodeOf(status) : 0);
 }
 
+// As on the device, a bare program name ("wceload.exe") is looked for in "\Windows\" first,
+// then in the root.
+std::string ProgramHostPath(const WCHAR* imageName) {
+  const std::u16string_view name(imageName);
+  const bool bare = name.find_first_of(u"\\/:") == std::u16string_view::npos;
+  if (bare) {
+    const std::string inWindows = MapDevicePath(u"\\Windows\\" + std::u16string(name));
+    struct stat info {};
+    if (stat(inWindows.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return inWindows;
+  }
+  return MapDevicePath(name);
+}
+
 }  // namespace
 
 int CountCommandLineArguments(const WCHAR* commandLine) {
@@ -99,7 +112,7 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string hostPath = MapDevicePath(imageName);
+  const std::string hostPath = ProgramHostPath(imageName);
   struct stat info {};
   if (stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
