@@ -133,10 +133,13 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
   // The child runs on this device: same root, same named objects.
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "VELOMAR_ROOT=", 13) != 0 && std::strncmp(*e, "VELOMAR_IPC_NAMESPACE=", 22) != 0) {
+    if (std::strncmp(*e, "VELOMAR_ROOT=", 13) != 0 && std::strncmp(*e, "VELOMAR_IPC_NAMESPACE=", 22) != 0 &&
+        std::strncmp(*e, "VELOMAR_COMMAND_LINE=", 21) != 0) {
       env.emplace_back(*e);
     }
   }
+  // The device hands a program its command line as one text; the host's arguments lose quotes.
+  env.push_back("VELOMAR_COMMAND_LINE=" + (commandLine ? ToUtf8(commandLine) : std::string()));
   env.push_back("VELOMAR_ROOT=" + GetDeviceRoot());
   env.push_back("VELOMAR_IPC_NAMESPACE=" + NamedObjectNamespace());
   std::vector<char*> envp;

@@ -22,7 +22,8 @@ struct PROCESS_INFORMATION {
 // quotes group; may be null). Inheritance, environment, folder and start-up information are not
 // supported: pass FALSE and nulls. The creation flags are accepted and ignored. FALSE with
 // ERROR_FILE_NOT_FOUND when there is no such program, ERROR_ACCESS_DENIED when it is not
-// executable. The program's module path is the device path it was started from (Paths.h).
+// executable. The program's module path is the device path it was started from (Paths.h); its
+// command line as given, quotes and all, is in the environment variable VELOMAR_COMMAND_LINE.
 BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void* processAttributes, void* threadAttributes,
                    BOOL inheritHandles, DWORD creationFlags, void* environment, const WCHAR* currentDirectory,
                    void* startupInfo, PROCESS_INFORMATION* processInformation);

@@ -50,6 +50,7 @@ class ProcessTest : public ::testing::Test {
     const std::string path = root_.HostFolder() + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n"
                         << "echo \"$# $1|$2 $VELOMAR_ROOT\" > \"$(dirname \"$0\")/out.tmp\"\n"
+                        << "echo \"$VELOMAR_COMMAND_LINE\" >> \"$(dirname \"$0\")/out.tmp\"\n"
                         << "mv \"$(dirname \"$0\")/out.tmp\" \"$(dirname \"$0\")/out.txt\"\n"
                         << "exit " << code << "\n";
     chmod(path.c_str(), 0755);
@@ -87,6 +88,12 @@ TEST_F(ProcessTest, ProgramRunsOnTheSameDeviceWithItsArgumentsAndReportsItsExitC
   ASSERT_TRUE(ce::GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 7u);
   EXPECT_EQ(WaitForOutput(), "2 first|second word " + root_.HostFolder());
+  // The command line as given, quotes and all.
+  std::ifstream out(root_.HostFolder() + "/out.txt");
+  std::string line;
+  std::getline(out, line);
+  std::getline(out, line);
+  EXPECT_EQ(line, "first \"second word\"");
   EXPECT_EQ(ce::WaitForSingleObject(info.hThread, 0), ce::WAIT_OBJECT_0);
   EXPECT_TRUE(ce::CloseHandle(info.hThread));
   EXPECT_TRUE(ce::CloseHandle(info.hProcess));
