@@ -5,6 +5,7 @@
 // runs and the launcher still ends with 0.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/Errors.h"
+#include "platform/NamedObject.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Sync.h"
@@ -27,10 +29,14 @@ namespace fs = std::filesystem;
 class SetupLauncherTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The launcher joins the device's programs: a device of this test's own.
+    ce::SetNamedObjectNamespace("setup-" + std::to_string(::getpid()) + "-" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(Host("SD"));
     fs::create_directories(Host("Windows"));
     fs::create_symlink(VELOMAR_SETUP_LAUNCHER, Host("SD/SetupLauncher.exe"));
   }
+  void TearDown() override { ce::RemoveNamedObjects(); }
   fs::path Host(const std::string& relative) const { return fs::path(root_.HostFolder()) / relative; }
   void PlaceDouble() { fs::create_symlink(VELOMAR_INSTALLER_DOUBLE, Host("Windows/wceload.exe")); }
   void PlacePackage(const fs::path& at, fs::perms perms = fs::perms(0644)) {

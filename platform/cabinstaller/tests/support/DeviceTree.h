@@ -17,7 +17,7 @@ inline std::map<std::string, std::string> DeviceTree(const std::filesystem::path
   for (auto it = fs::recursive_directory_iterator(folder, failed); !failed && it != fs::recursive_directory_iterator();
        it.increment(failed)) {
     const fs::path& path = it->path();
-    const std::string name = fs::relative(path, folder).string();
+    const std::string name = path.lexically_relative(folder).string();
     if (it->is_symlink()) {
       tree[name] = "link " + fs::read_symlink(path).string();
     } else if (it->is_directory()) {
