@@ -136,7 +136,7 @@ TEST_F(SetupLauncherTest, WithoutAPackageOrAnInstallerNothingRuns) {
 }
 
 // The package path goes into a buffer of 260 characters with its terminating zero: a path of 259
-// characters runs; 260 and 261 do not fit and count as no package.
+// characters runs; 260 and 261 do not fit and count as no package. A cut module path runs nothing.
 TEST_F(SetupLauncherTest, PackagePathsUpTo259CharactersRun) {
   PlaceDouble();
   const std::u16string name = kPackageName;  // "\tlnavdce_Wegoro_2.3A.cab"
@@ -165,6 +165,15 @@ TEST_F(SetupLauncherTest, PackagePathsUpTo259CharactersRun) {
     EXPECT_EQ(Mode(package), 0644u);
     fs::remove_all(Host("SD/" + std::string(first, 'x')));
   }
+  // A module path longer than the buffer comes back cut: its last backslash would then name an
+  // ancestor folder, here "\SD", whose package is not the launcher's.
+  PlacePackage(Host("SD/tlnavdce_Wegoro_2.3A.cab"));
+  Release(0);
+  ce::SetModulePath(u"\\SD\\" + std::u16string(276, u'x') + u"\\SetupLauncher.exe");
+  RunCabInstaller();
+  ce::SetModulePath(u"");
+  fs::remove(Host("installer-release"));
+  EXPECT_TRUE(Calls().empty());
 }
 
 TEST(FileExistsTest, AnExistingFileOnly) {
