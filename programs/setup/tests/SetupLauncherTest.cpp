@@ -20,6 +20,7 @@
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Utf8.h"
+#include "programs/navigator/tests/support/ProgramRun.h"
 #include "programs/setup/SetupLauncher.h"
 
 namespace {
@@ -174,6 +175,25 @@ TEST_F(SetupLauncherTest, PackagePathsUpTo259CharactersRun) {
   ce::SetModulePath(u"");
   fs::remove(Host("installer-release"));
   EXPECT_TRUE(Calls().empty());
+}
+
+// Started from the host as a program of the device: the device options are taken (a malformed
+// one ends it with 2 before anything runs), and the host path inside the device root is its
+// module path, so it finds the package beside it on the card.
+TEST_F(SetupLauncherTest, TakesTheDeviceOptionsWhenStartedFromTheHost) {
+  PlaceDouble();
+  const fs::path package = Host("SD/tlnavdce_Wegoro_2.3A.cab");
+  PlacePackage(package);
+  const std::string launcher = Host("SD/SetupLauncher.exe").string();
+  const std::string space = "VELOMAR_IPC_NAMESPACE=" + ce::NamedObjectNamespace();
+  EXPECT_EQ(RunProgram({launcher, "--root", root_.HostFolder(), "--screen", "0x0"}, {space}, 20), 2);
+  EXPECT_EQ(RunProgram({launcher, "--root", root_.HostFolder(), "--frobnicate"}, {space}, 20), 2);
+  EXPECT_TRUE(Calls().empty());
+  Release(0);
+  EXPECT_EQ(RunProgram({launcher, "--root", root_.HostFolder(), "--screen", "320x240", "--headless"}, {space}, 20), 0);
+  ASSERT_EQ(Calls().size(), 1u);
+  EXPECT_EQ(Calls()[0], "/noaskdest \"\\SD\\tlnavdce_Wegoro_2.3A.cab\" mode=444");
+  EXPECT_EQ(Mode(package), 0644u);
 }
 
 TEST(FileExistsTest, AnExistingFileOnly) {
