@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the navigator and starts it on the default device image (build/device): the program in
-# the device's program folder, the map of the default data in its MapRegions folder.
+# the device's program folder, the map of the default data in its MapRegions folder, the device's
+# cabinet installer in \Windows (scripts/prepare-device-image.sh).
 #   ./run.sh                     in a window (F1 to F5 are the hard keys)
 #   ./run.sh --scale 2           twice the size
 #   ./run.sh --headless --script FILE
@@ -11,7 +12,7 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen
+cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wceload
 
 device="$PWD/build/device"
 args=("$@")
@@ -22,16 +23,5 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   esac
 done
 program="$device/Storage/Velomar"
-mkdir -p "$program/MapRegions"
-# The image holds a storage card ("SD"): without one the navigation host waits for a card at start.
-mkdir -p "$device/SD"
-grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
-# The program starts itself again from its program folder (after settings that need a restart).
-ln -sfn "$PWD/build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
-# The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
-build/tools/skingen/skingen --source data/skin --out "$program"
-map="$program/MapRegions/neubrandenburg.psf"
-if [ ! -s "$map" ] || [ data/neubrandenburg-2016.osm.bz2 -nt "$map" ]; then
-  build/tools/mapc/mapc data/neubrandenburg-2016.osm.bz2 -o "$map"
-fi
+scripts/prepare-device-image.sh build "$device"
 exec "$program/VelomarApp.exe" --root "$device" "$@"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -84,6 +85,30 @@ std::string FindNoCase(const std::string& folder, const std::u16string& componen
   }
   closedir(dir);
   return best;
+}
+
+// The host path this process was started as (its first argument), read once.
+const std::string& StartedAs() {
+  static const std::string path = [] {
+    std::string first;
+    if (FILE* file = std::fopen("/proc/self/cmdline", "rb")) {
+      for (int c = std::fgetc(file); c != EOF && c != 0; c = std::fgetc(file)) first += static_cast<char>(c);
+      std::fclose(file);
+    }
+    return first;
+  }();
+  return path;
+}
+
+// A host folder with every link resolved; empty when it does not exist.
+std::string CanonicalFolder(const std::string& folder) {
+  char* resolved = realpath(folder.c_str(), nullptr);
+  if (resolved == nullptr) {
+    return {};
+  }
+  std::string out = resolved;
+  std::free(resolved);
+  return out;
 }
 
 std::string HostProgramName() {
@@ -175,6 +200,57 @@ std::string MapDevicePath(std::u16string_view devicePath) {
   return host;
 }
 
+bool HostPathToDevicePath(const std::string& hostPath, std::u16string* devicePath) {
+  const std::string root = CanonicalFolder(GetDeviceRoot());
+  if (root.empty() || hostPath.empty()) {
+    return false;
+  }
+  if (CanonicalFolder(hostPath) == root) {
+    if (devicePath != nullptr) *devicePath = u"\\";
+    return true;
+  }
+  std::string folder = hostPath;
+  std::string name;
+  const std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) {
+    folder = ".";
+    name = hostPath;
+  } else if (slash + 1 < hostPath.size()) {
+    folder = slash == 0 ? "/" : hostPath.substr(0, slash);
+    name = hostPath.substr(slash + 1);
+  }
+  if (name == "." || name == "..") {
+    folder = hostPath;
+    name.clear();
+  }
+  const std::string canonical = CanonicalFolder(folder);
+  if (canonical.empty()) {
+    return false;
+  }
+  std::string rest;
+  if (root == "/") {
+    rest = canonical == "/" ? "" : canonical;
+  } else if (canonical == root) {
+    rest.clear();
+  } else if (canonical.size() > root.size() && canonical.compare(0, root.size(), root) == 0 &&
+             canonical[root.size()] == '/') {
+    rest = canonical.substr(root.size());
+  } else {
+    return false;
+  }
+  if (!name.empty()) {
+    rest += '/';
+    rest += name;
+  }
+  for (char& c : rest) {
+    if (c == '/') c = '\\';
+  }
+  if (devicePath != nullptr) {
+    *devicePath = rest.empty() ? u"\\" : FromUtf8(rest);
+  }
+  return true;
+}
+
 char16_t FoldNameChar(char16_t c) {
   if (c < 0x80) {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
@@ -230,6 +306,13 @@ std::u16string GetModulePath() {
     if (!g_modulePath.empty()) {
       return g_modulePath;
     }
+  }
+  // Started from a host path inside the device root: the device path it was started from (a
+  // launcher on a storage card finds what lies beside it there). A bare name came through the
+  // host's search path, never from the device.
+  std::u16string started;
+  if (StartedAs().find('/') != std::string::npos && HostPathToDevicePath(StartedAs(), &started)) {
+    return started;
   }
   return u"\\Storage\\Velomar\\" + FromUtf8(HostProgramName()) + u".exe";
 }

@@ -30,14 +30,20 @@ void UseDeviceRoot(const std::string& given);
 std::u16string NormalizeDevicePath(std::u16string_view devicePath);
 // The host path of a device path (under the device root).
 std::string MapDevicePath(std::u16string_view devicePath);
+// The device path of a host path inside the device root ("\" for the root itself); false for a
+// host path outside it. The folders are compared after resolving links, the last component is
+// taken as named (a program of the device is often a link to the build's executable).
+bool HostPathToDevicePath(const std::string& hostPath, std::u16string* devicePath);
 
 // Case folding of device names (Latin, Greek and Cyrillic letters), shared by the path lookup and
 // the file services.
 char16_t FoldNameChar(char16_t c);
 bool NamesEqualNoCase(std::u16string_view a, std::u16string_view b);
 
-// The running program's module: its handle and its path as a device path (by default
-// "\Storage\Velomar\<host program name>.exe"; programs and tests set their own).
+// The running program's module: its handle and its path as a device path. A program started from
+// a host path inside the device root (as CreateProcess starts the device's programs) has that
+// device path; otherwise "\Storage\Velomar\<host program name>.exe". Programs and tests may set
+// their own.
 HMODULE GetModuleHandle(const WCHAR* moduleName);
 void SetModulePath(std::u16string_view devicePath);
 std::u16string GetModulePath();

@@ -87,6 +87,19 @@ void Reap(pid_t pid, std::shared_ptr<ProcessObject> object) {
   object->End(r == pid ? ExitCodeOf(status) : 0);
 }
 
+// As on the device, a bare program name ("wceload.exe") is looked for in "\Windows\" first,
+// then in the root.
+std::string ProgramHostPath(const WCHAR* imageName) {
+  const std::u16string_view name(imageName);
+  const bool bare = name.find_first_of(u"\\/:") == std::u16string_view::npos;
+  if (bare) {
+    const std::string inWindows = MapDevicePath(u"\\Windows\\" + std::u16string(name));
+    struct stat info {};
+    if (stat(inWindows.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return inWindows;
+  }
+  return MapDevicePath(name);
+}
+
 }  // namespace
 
 int CountCommandLineArguments(const WCHAR* commandLine) {
@@ -99,7 +112,7 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string hostPath = MapDevicePath(imageName);
+  const std::string hostPath = ProgramHostPath(imageName);
   struct stat info {};
   if (stat(hostPath.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
     SetLastError(ERROR_FILE_NOT_FOUND);
@@ -120,10 +133,13 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
   // The child runs on this device: same root, same named objects.
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
-    if (std::strncmp(*e, "VELOMAR_ROOT=", 13) != 0 && std::strncmp(*e, "VELOMAR_IPC_NAMESPACE=", 22) != 0) {
+    if (std::strncmp(*e, "VELOMAR_ROOT=", 13) != 0 && std::strncmp(*e, "VELOMAR_IPC_NAMESPACE=", 22) != 0 &&
+        std::strncmp(*e, "VELOMAR_COMMAND_LINE=", 21) != 0) {
       env.emplace_back(*e);
     }
   }
+  // The device hands a program its command line as one text; the host's arguments lose quotes.
+  env.push_back("VELOMAR_COMMAND_LINE=" + (commandLine ? ToUtf8(commandLine) : std::string()));
   env.push_back("VELOMAR_ROOT=" + GetDeviceRoot());
   env.push_back("VELOMAR_IPC_NAMESPACE=" + NamedObjectNamespace());
   std::vector<char*> envp;

@@ -17,11 +17,13 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 
-// Starts `imageName` (a device path) with the arguments of `commandLine` (split at blanks, double
+// Starts `imageName` (a device path; a bare name is looked for in "\Windows\" first, then in the
+// root) with the arguments of `commandLine` (split at blanks, double
 // quotes group; may be null). Inheritance, environment, folder and start-up information are not
 // supported: pass FALSE and nulls. The creation flags are accepted and ignored. FALSE with
 // ERROR_FILE_NOT_FOUND when there is no such program, ERROR_ACCESS_DENIED when it is not
-// executable.
+// executable. The program's module path is the device path it was started from (Paths.h); its
+// command line as given, quotes and all, is in the environment variable VELOMAR_COMMAND_LINE.
 BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void* processAttributes, void* threadAttributes,
                    BOOL inheritHandles, DWORD creationFlags, void* environment, const WCHAR* currentDirectory,
                    void* startupInfo, PROCESS_INFORMATION* processInformation);

@@ -145,6 +145,44 @@ TEST(ModulePath, SettableAndCopiedWithTruncation) {
   EXPECT_EQ(GetModulePath(), u"\\Storage\\Velomar\\platform_tests.exe") << "default from the host program name";
 }
 
+// Host paths inside the device root map back to device paths; folders are compared with their
+// links resolved, so a link inside the root that leads out of it is outside.
+TEST(HostPathToDevicePath, InsideTheRootOnlyAndLinksOfFoldersResolved) {
+  namespace fs = std::filesystem;
+  TestDeviceRoot root;
+  const fs::path host = root.HostFolder();
+  fs::create_directories(host / "SD" / "Setup");
+  const fs::path outside = fs::path(root.HostFolder() + "-outside");
+  fs::create_directories(outside);
+  fs::create_symlink(outside, host / "Out");
+  fs::create_symlink(host / "SD", host / "Card");
+  struct Case {
+    std::string hostPath;
+    bool inside;
+    std::u16string device;
+  } cases[] = {
+      {root.HostFolder(), true, u"\\"},
+      {root.HostFolder() + "/", true, u"\\"},
+      {root.HostFolder() + "/SD/Setup/SetupLauncher.exe", true, u"\\SD\\Setup\\SetupLauncher.exe"},
+      {root.HostFolder() + "/SD/./Setup/../Setup/x.cab", true, u"\\SD\\Setup\\x.cab"},
+      {root.HostFolder() + "/Card/Setup/x.cab", true, u"\\SD\\Setup\\x.cab"},  // a link inside the root
+      {root.HostFolder() + "/Out/x.exe", false, u""},
+      {root.HostFolder() + "/../x.exe", false, u""},
+      {root.HostFolder() + "-outside/x.exe", false, u""},  // a sibling whose name begins like the root
+      {root.HostFolder() + "/Missing/x.exe", false, u""},
+      {"", false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostPath);
+    std::u16string device;
+    EXPECT_EQ(HostPathToDevicePath(c.hostPath, &device), c.inside);
+    if (c.inside) {
+      EXPECT_EQ(device, c.device);
+    }
+  }
+  fs::remove_all(outside);
+}
+
 TEST(Utf8, RoundTripAndMalformedInput) {
   const std::u16string text = u"Stra\u00DFe \u20AC \U0001F600";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);

@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,6 +50,7 @@ class ProcessTest : public ::testing::Test {
     const std::string path = root_.HostFolder() + "/" + name;
     std::ofstream(path) << "#!/bin/sh\n"
                         << "echo \"$# $1|$2 $VELOMAR_ROOT\" > \"$(dirname \"$0\")/out.tmp\"\n"
+                        << "echo \"$VELOMAR_COMMAND_LINE\" >> \"$(dirname \"$0\")/out.tmp\"\n"
                         << "mv \"$(dirname \"$0\")/out.tmp\" \"$(dirname \"$0\")/out.txt\"\n"
                         << "exit " << code << "\n";
     chmod(path.c_str(), 0755);
@@ -83,6 +88,12 @@ TEST_F(ProcessTest, ProgramRunsOnTheSameDeviceWithItsArgumentsAndReportsItsExitC
   ASSERT_TRUE(ce::GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, 7u);
   EXPECT_EQ(WaitForOutput(), "2 first|second word " + root_.HostFolder());
+  // The command line as given, quotes and all.
+  std::ifstream out(root_.HostFolder() + "/out.txt");
+  std::string line;
+  std::getline(out, line);
+  std::getline(out, line);
+  EXPECT_EQ(line, "first \"second word\"");
   EXPECT_EQ(ce::WaitForSingleObject(info.hThread, 0), ce::WAIT_OBJECT_0);
   EXPECT_TRUE(ce::CloseHandle(info.hThread));
   EXPECT_TRUE(ce::CloseHandle(info.hProcess));
@@ -111,6 +122,57 @@ TEST_F(ProcessTest, MissingOrNonExecutableProgramFails) {
                                  &info));
   EXPECT_EQ(ce::GetLastError(), ce::ERROR_ACCESS_DENIED);
   EXPECT_FALSE(ce::CreateProcess(nullptr, nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr, &info));
+}
+
+// The module path a program sees is the device path it was started from; a bare name is found in
+// "\Windows\" before the root. The probe notes its module path in "module.txt" of the root.
+TEST_F(ProcessTest, StartedProgramSeesTheDevicePathItWasStartedFromAsItsModulePath) {
+  namespace fs = std::filesystem;
+  const fs::path root = root_.HostFolder();
+  for (const char* folder : {"SD/Setup", "Windows"}) fs::create_directories(root / folder);
+  fs::create_symlink(VELOMAR_MODULE_PROBE, root / "SD" / "Setup" / "Probe.exe");
+  fs::create_symlink(VELOMAR_MODULE_PROBE, root / "probe.exe");
+  struct Case {
+    const char16_t* started;
+    bool inWindows;  // a probe in "\Windows\" too
+    const char* module;
+  } cases[] = {
+      {u"\\SD\\Setup\\Probe.exe", false, "\\SD\\Setup\\Probe.exe"},
+      {u"\\sd\\SETUP\\probe.EXE", false, "\\SD\\Setup\\Probe.exe"},  // the file system's spelling
+      {u"probe.exe", false, "\\probe.exe"},
+      {u"probe.exe", true, "\\Windows\\probe.exe"},
+      {u"\\probe.exe", true, "\\probe.exe"},  // only a bare name is looked for in "\Windows\"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    fs::remove(root / "module.txt");
+    if (c.inWindows) fs::create_symlink(VELOMAR_MODULE_PROBE, root / "Windows" / "probe.exe");
+    ce::PROCESS_INFORMATION info{};
+    ASSERT_TRUE(ce::CreateProcess(c.started, nullptr, nullptr, nullptr, ce::FALSE, 0, nullptr, nullptr, nullptr, &info));
+    ASSERT_EQ(ce::WaitForSingleObject(info.hProcess, 10000), ce::WAIT_OBJECT_0);
+    ce::CloseHandle(info.hProcess);
+    ce::CloseHandle(info.hThread);
+    std::ifstream in(root / "module.txt");
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, c.module);
+    fs::remove(root / "Windows" / "probe.exe");
+  }
+}
+
+// Started from a host path outside the device root, a program keeps the default module path.
+TEST_F(ProcessTest, ProgramStartedOutsideTheDeviceKeepsTheDefaultModulePath) {
+  const std::string variable = "VELOMAR_ROOT=" + root_.HostFolder();
+  char* argv[] = {const_cast<char*>(VELOMAR_MODULE_PROBE), nullptr};
+  char* envp[] = {const_cast<char*>(variable.c_str()), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, VELOMAR_MODULE_PROBE, nullptr, nullptr, argv, envp), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::ifstream in(root_.HostFolder() + "/module.txt");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "\\Storage\\Velomar\\platform_module_probe.exe");
 }
 
 TEST(CommandLineTest, BlanksSeparateAndQuotesGroup) {

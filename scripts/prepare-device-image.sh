@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Prepares the default device image of a build (./run.sh does it for build/device): the navigator
+# in the program folder \Storage\Velomar (a link to the build's program), the default skin, the map
+# of the default data in its MapRegions folder, a storage card "SD", and the device's cabinet
+# installer \Windows\wceload.exe (a link to the build's program, as the device's own).
+#   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
+set -euo pipefail
+source_dir="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "$1" && pwd)"
+device="$2"
+
+program="$device/Storage/Velomar"
+mkdir -p "$program/MapRegions" "$device/Windows"
+# The image holds a storage card ("SD"): without one the navigation host waits for a card at start.
+mkdir -p "$device/SD"
+grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
+# The program starts itself again from its program folder (after settings that need a restart).
+ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
+ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
+# The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
+"$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"
+map="$program/MapRegions/neubrandenburg.psf"
+if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
+  "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
+fi
