@@ -2,6 +2,7 @@
 // test clock advancing by each record's step of GPS time.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,34 +59,42 @@ LogRun RunLog(const std::string& relative, int zone) {
   return run;
 }
 
-TEST(TimeZoneNmeaLogTest, BradfordDriveSetsBritishSummerTimeAndConfirmsNearTheEnd) {
-  const LogRun run = RunLog("bradford-2008-car.nmea", 1);
-  ASSERT_EQ(run.records, 1241u);
-  ASSERT_FALSE(run.clockSettings.empty());
-  EXPECT_EQ(run.clockSettings.front(), "2008-08-14 16:05:53");
-  EXPECT_EQ(run.clockSettings.size(), 1u);  // the drive stays within one UTC hour
-  // Every second a good fix: the reference at the first, more than 1200 s at the 1202nd record,
-  // confirmed by the next.
-  EXPECT_EQ(run.confirmations, 1);
-  EXPECT_EQ(run.confirmedAt, 1202u);
+// Each drive stays within one UTC hour, so the clock is set once, at the first fix, which is
+// dated and good at once. With a good fix every second, the reference is the first record, more
+// than 1200 s have passed at record 1201, and record 1202 confirms; the longer drive ends before
+// a second round of twenty minutes. The malformed log's date (000070) is no date: no clock.
+struct LogCase {
+  const char* name;
+  const char* file;
+  int zone;
+  std::size_t records;
+  const char* clockSetting;  // null: none
+  int confirmations;
+  std::size_t confirmedAt;
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.file << " in zone " << c.zone; }
+
+class TimeZoneNmeaLogTest : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(TimeZoneNmeaLogTest, SetsTheLocalTimeOnceAndConfirmsAfterTwentyMinutes) {
+  const LogCase& c = GetParam();
+  const LogRun run = RunLog(c.file, c.zone);
+  ASSERT_EQ(run.records, c.records);
+  EXPECT_EQ(run.clockSettings,
+            c.clockSetting ? std::vector<std::string>{c.clockSetting} : std::vector<std::string>{});
+  EXPECT_EQ(run.confirmations, c.confirmations);
+  EXPECT_EQ(run.confirmedAt, c.confirmedAt);
 }
 
-TEST(TimeZoneNmeaLogTest, NeubrandenburgDriveSetsCentralEuropeanSummerTimeAndConfirms) {
-  const LogRun run = RunLog("neubrandenburg-sim-car38.nmea", 0);
-  ASSERT_GT(run.records, 2000u);
-  ASSERT_FALSE(run.clockSettings.empty());
-  EXPECT_EQ(run.clockSettings.front(), "2024-05-01 14:03:48");
-  EXPECT_EQ(run.clockSettings.size(), 1u);
-  // Confirmed once; the drive ends before a second round of twenty minutes.
-  EXPECT_EQ(run.confirmations, 1);
-  EXPECT_EQ(run.confirmedAt, 1202u);
-}
-
-TEST(TimeZoneNmeaLogTest, MalformedLogSetsNoClock) {
-  const LogRun run = RunLog("malformed-2008.nmea", 0);
-  EXPECT_GT(run.records, 0u);
-  EXPECT_TRUE(run.clockSettings.empty());
-  EXPECT_EQ(run.confirmations, 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Drives, TimeZoneNmeaLogTest,
+    ::testing::Values(
+        // British summer time.
+        LogCase{"Bradford", "bradford-2008-car.nmea", 1, 1241, "2008-08-14 16:05:53", 1, 1202},
+        // Central European summer time.
+        LogCase{"Neubrandenburg", "neubrandenburg-sim-car38.nmea", 0, 2240, "2024-05-01 14:03:48", 1, 1202},
+        LogCase{"Malformed", "malformed-2008.nmea", 0, 1285, nullptr, 0, 0}),
+    [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
