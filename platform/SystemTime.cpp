@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -59,6 +60,10 @@ class DeviceClockWord {
     const std::string root = GetDeviceRoot();
     if (word_ && root == root_) return word_;
     Unmap();
+    if (create) {
+      std::error_code ec;
+      std::filesystem::create_directories(root, ec);  // as the registry does for its database
+    }
     const std::string path = root + kFileName;
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
     if (fd < 0) return nullptr;

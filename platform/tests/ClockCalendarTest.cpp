@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 
 namespace ce {
@@ -247,6 +248,11 @@ TEST(DeviceClockTest, ProcessesOfOneDeviceRootShareTheClock) {
             }),
             0);
   EXPECT_TRUE(LocalTimeNear(winter));
+
+  // A device root not made yet is made for its clock, as for its registry.
+  SetDeviceRoot(root.HostFolder() + "/unmade");
+  ASSERT_TRUE(SetLocalTime(&summer));
+  EXPECT_TRUE(LocalTimeNear(summer));
 }
 
 }  // namespace
