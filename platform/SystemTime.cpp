@@ -1,10 +1,18 @@
 #include "platform/SystemTime.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
 namespace ce {
 
@@ -18,8 +26,88 @@ constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
 std::mutex gZoneMutex;
 TIME_ZONE_INFORMATION gZone{};  // UTC, no daylight time
-// Device clock = host clock + this offset (100-ns units).
-std::atomic<std::int64_t> gClockOffset{0};
+// Device clock = host clock + the clock offset (100-ns units). Under a test clock the offset is
+// this process's own value: a test's time must not leak into other programs.
+std::atomic<std::int64_t> gTestClockOffset{0};
+
+// The device clock's offset shared by every program of one device root: one 64-bit word in the
+// file ".clock" of the root, mapped into each process, so that a time set by the navigation
+// program is the time the shell and the slide viewer show. Readers never create the file: until
+// a program sets the clock the offset is 0, the host's time.
+class DeviceClockWord {
+ public:
+  static constexpr const char* kFileName = "/.clock";
+
+  std::int64_t Load() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::int64_t* word = Map(false);
+    return word ? std::atomic_ref<std::int64_t>(*word).load() : 0;
+  }
+
+  // False when the root's file cannot be made or mapped.
+  bool Store(std::int64_t offset) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::int64_t* word = Map(true);
+    if (!word) return false;
+    std::atomic_ref<std::int64_t>(*word).store(offset);
+    return true;
+  }
+
+ private:
+  // The word of the current device root, mapping it when the root changed; null when the file
+  // is missing (and create is false) or cannot be mapped.
+  std::int64_t* Map(bool create) {
+    const std::string root = GetDeviceRoot();
+    if (word_ && root == root_) return word_;
+    Unmap();
+    if (create) {
+      std::error_code ec;
+      std::filesystem::create_directories(root, ec);  // as the registry does for its database
+    }
+    const std::string path = root + kFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+    if (fd < 0) return nullptr;
+    // A second program may open the file between its creation and its sizing: whoever finds it
+    // short extends it. Extending never clears a word already written.
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 &&
+              (st.st_size >= static_cast<off_t>(sizeof(std::int64_t)) ||
+               ::ftruncate(fd, sizeof(std::int64_t)) == 0);
+    void* view = ok ? ::mmap(nullptr, sizeof(std::int64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    ::close(fd);
+    if (view == MAP_FAILED) return nullptr;
+    word_ = static_cast<std::int64_t*>(view);
+    root_ = root;
+    return word_;
+  }
+
+  void Unmap() {
+    if (word_) ::munmap(word_, sizeof(std::int64_t));
+    word_ = nullptr;
+    root_.clear();
+  }
+
+  std::mutex mutex_;
+  std::int64_t* word_ = nullptr;
+  std::string root_;
+};
+
+DeviceClockWord& DeviceClock() {
+  static DeviceClockWord* word = new DeviceClockWord();  // never destroyed: the clock is read during exit
+  return *word;
+}
+
+std::int64_t ClockOffset() {
+  return TestClock::IsInstalled() ? gTestClockOffset.load() : DeviceClock().Load();
+}
+
+bool SetClockOffset(std::int64_t offset) {
+  if (TestClock::IsInstalled()) {
+    gTestClockOffset.store(offset);
+    return true;
+  }
+  return DeviceClock().Store(offset);
+}
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -94,7 +182,7 @@ std::int64_t SourceNowCount() {
   return HostNowCount();
 }
 
-std::int64_t UtcNowCount() { return SourceNowCount() + gClockOffset.load(); }
+std::int64_t UtcNowCount() { return SourceNowCount() + ClockOffset(); }
 
 // The instant (local wall time as a count) of a transition in year y.
 std::int64_t TransitionInYear(const SYSTEMTIME& rule, int y) {
@@ -143,8 +231,7 @@ void GetSystemTime(SYSTEMTIME* time) {
 BOOL SetSystemTime(const SYSTEMTIME* time) {
   std::int64_t count = 0;
   if (!time || !ToCount(*time, count)) return FALSE;
-  gClockOffset.store(count - SourceNowCount());
-  return TRUE;
+  return SetClockOffset(count - SourceNowCount()) ? TRUE : FALSE;
 }
 
 void GetLocalTime(SYSTEMTIME* time) {
@@ -158,8 +245,7 @@ BOOL SetLocalTime(const SYSTEMTIME* time) {
   if (!time || !ToCount(*time, local)) return FALSE;
   FILETIME lf = CountToFileTime(static_cast<std::uint64_t>(local)), utc{};
   LocalFileTimeToFileTime(&lf, &utc);
-  gClockOffset.store(static_cast<std::int64_t>(FileTimeToCount(utc)) - SourceNowCount());
-  return TRUE;
+  return SetClockOffset(static_cast<std::int64_t>(FileTimeToCount(utc)) - SourceNowCount()) ? TRUE : FALSE;
 }
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* time, FILETIME* fileTime) {

@@ -3,7 +3,9 @@
 //
 // The clock is the host's real-time clock plus an offset that SetSystemTime and SetLocalTime
 // move, so a program can set the device clock (for example from GPS time) without touching the
-// host. While a TestClock is installed the calendar clock advances only with it.
+// host. The offset belongs to the device: every program of one device root reads the time that
+// any of them set (it is kept in the file ".clock" of the root). While a TestClock is installed
+// the calendar clock advances only with it, and the offset is the process's own.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,7 @@ constexpr DWORD TIME_ZONE_ID_DAYLIGHT = 2;
 constexpr DWORD TIME_ZONE_ID_INVALID = 0xFFFFFFFFu;
 
 void GetSystemTime(SYSTEMTIME* time);
+// FALSE for an invalid time, or when the device root cannot keep the clock.
 BOOL SetSystemTime(const SYSTEMTIME* time);
 void GetLocalTime(SYSTEMTIME* time);
 BOOL SetLocalTime(const SYSTEMTIME* time);

@@ -7,6 +7,7 @@
 
 #include "foundation/TimeZone.h"
 #include "platform/SystemTime.h"
+#include "platform/TestDeviceRoot.h"
 
 namespace {
 
@@ -185,6 +186,7 @@ TEST(CalendarTimeTest, UtcToLocalAcrossDaylightSavingTransitions) {
 }
 
 TEST(CalendarTimeTest, LocalClockAndTimestamp) {
+  ce::TestDeviceRoot root;  // the clock set here is that device's
   ce::TIME_ZONE_INFORMATION saved{};
   ce::GetTimeZoneInformation(&saved);
   ce::TIME_ZONE_INFORMATION zone{};

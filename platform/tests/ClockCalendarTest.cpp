@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
 
 namespace ce {
 std::ostream& operator<<(std::ostream& os, const SYSTEMTIME& t) {
@@ -45,7 +51,8 @@ void ResetDeviceClock() {
   SetSystemTime(&st);
 }
 
-// Restores the device's time zone and clock after a test that sets them.
+// Restores the device's time zone and clock after a test that sets them. The clock belongs to
+// the device root, so each test sets it in a private one.
 class ClockCalendarTest : public ::testing::Test {
  protected:
   void SetUp() override { GetTimeZoneInformation(&zone_); }
@@ -53,6 +60,7 @@ class ClockCalendarTest : public ::testing::Test {
     SetTimeZoneInformation(&zone_);
     ResetDeviceClock();
   }
+  TestDeviceRoot root_;
   TIME_ZONE_INFORMATION zone_{};
 };
 
@@ -162,6 +170,7 @@ namespace {
 
 TEST(ClockCalendarTestClock, CalendarClockAdvancesWithTheTestClock) {
   using namespace ce;
+  TestDeviceRoot root;
   {
     TestClock clock;
     SYSTEMTIME set = Make(2008, 2, 28, 23, 59, 50);
@@ -175,6 +184,75 @@ TEST(ClockCalendarTestClock, CalendarClockAdvancesWithTheTestClock) {
   SYSTEMTIME now{};
   GetSystemTime(&now);
   EXPECT_GE(now.wYear, 2024);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ce;
+
+// Seconds between two calendar records (b - a).
+double SecondsBetween(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+  FILETIME fa{}, fb{};
+  SystemTimeToFileTime(&a, &fa);
+  SystemTimeToFileTime(&b, &fb);
+  return (static_cast<double>(FileTimeToCount(fb)) - static_cast<double>(FileTimeToCount(fa))) / 1e7;
+}
+
+// Runs body in a child process; its exit status (0 when the body returned true).
+template <typename Body>
+int InChild(Body body) {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(body() ? 0 : 1);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The local time now lies within a few seconds after `expected` (the processes take a moment).
+bool LocalTimeNear(const SYSTEMTIME& expected) {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  const double late = SecondsBetween(expected, now);
+  return late >= 0 && late < 5;
+}
+
+TEST(DeviceClockTest, ProcessesOfOneDeviceRootShareTheClock) {
+  TestDeviceRoot root;
+  const SYSTEMTIME summer = Make(2008, 8, 14, 16, 5, 53);
+  const SYSTEMTIME winter = Make(2009, 1, 2, 3, 4, 5);
+
+  // The child sets the clock (it maps the root's clock itself: this process has not read it).
+  ASSERT_EQ(InChild([&] { return SetLocalTime(&summer) == TRUE; }), 0);
+  EXPECT_TRUE(LocalTimeNear(summer));
+
+  // And the next program reads what this one set.
+  ASSERT_TRUE(SetLocalTime(&winter));
+  EXPECT_EQ(InChild([&] { return LocalTimeNear(winter); }), 0);
+
+  // A time set under a test clock stays in its process.
+  ASSERT_EQ(InChild([&] {
+              TestClock clock;
+              return SetLocalTime(&summer) == TRUE;
+            }),
+            0);
+  EXPECT_TRUE(LocalTimeNear(winter));
+
+  // Another device has a clock of its own, on the host's time until it is set.
+  EXPECT_EQ(InChild([] {
+              TestDeviceRoot other;
+              SYSTEMTIME now{};
+              GetSystemTime(&now);
+              return now.wYear >= 2024;
+            }),
+            0);
+  EXPECT_TRUE(LocalTimeNear(winter));
+
+  // A device root not made yet is made for its clock, as for its registry.
+  SetDeviceRoot(root.HostFolder() + "/unmade");
+  ASSERT_TRUE(SetLocalTime(&summer));
+  EXPECT_TRUE(LocalTimeNear(summer));
 }
 
 }  // namespace

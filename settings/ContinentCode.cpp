@@ -1,0 +1,3 @@
+#include "settings/ContinentCode.h"
+
+int ContinentCodeOfMapRegion(int firstFileRegion) { return firstFileRegion >> 8; }
