@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "app/TrackReplay.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/OpenFileForm.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
+#include "app/TrackReplay.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/SkinManager.h"
 #include "platform/Files.h"
@@ -42,7 +43,7 @@ void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 // user-interface thread while the program runs.
 class SteppingPositionComponent : public DevicePositionComponent {
  public:
-  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::MakeReceiver) {}
+  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::PositionDevices()) {}
   bool Start(AppCore& core) override {
     timer_ = ce::SetTimer(nullptr, 0, 100, Step);
     return DevicePositionComponent::Start(core);
@@ -108,7 +109,7 @@ class OpenFileSteps {
         break;
       case 3: {
         returned = screens->GetCurrentScreen() == before;
-        trackFile = factory_.position.load()->GetTrackReplay().GetTrackFile();
+        trackFile = factory_.position.load()->GetTrackReplay()->GetTrackName();
         done = true;
         skin->InvokeAction("MainMenu", "1", nullptr);
         break;
