@@ -4,10 +4,12 @@
 // replaced by the last valid position).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame/PositionManager.h"
@@ -100,7 +102,7 @@ TEST_F(RouteSimulationTest, TheDeviceRepeatsItsPositionEverySecondOnTheTimer) {
     int movingState;
     bool dateValid;
   };
-  for (const Case& c : {Case{2007, 1, 1, true}, Case{2007, 0, 0, true}, Case{2005, 1, 1, false}}) {
+  for (const Case& c : {Case{2007, 1, 1, true}, Case{2006, 0, 0, true}, Case{2005, 1, 1, false}}) {
     SCOPED_TRACE(testing::Message() << c.year << ", speed flag " << c.speedValid);
     SetLocalClock(c.year, 13);
     device.SetSimulatedPosition(13.26, 53.55, 30.0, c.speedValid, 45.0, 1);
@@ -127,6 +129,29 @@ TEST_F(RouteSimulationTest, TheDeviceRepeatsItsPositionEverySecondOnTheTimer) {
   ASSERT_TRUE(ce::RunFor(3000));
   device.ReportNow();
   EXPECT_EQ(log_.records.size(), 4u) << "nothing once stopped";
+}
+
+// A frozen simulation is given its position on the device's thread while the timer reports on
+// the user-interface thread: every report is one whole position (the race detector's build checks
+// the rest).
+TEST_F(RouteSimulationTest, APositionGivenOnAnotherThreadIsReportedWhole) {
+  RouteSimulationDevice device;
+  struct Check : PositionListener {
+    void OnPosition(const PositionRecord& r) override {
+      if (r.longitude != 2 * r.latitude) ++torn;
+    }
+    int torn = 0;
+  } check;
+  device.Start(&check);
+  std::atomic<bool> stop{false};
+  std::thread other([&] {
+    for (int n = 0; !stop; ++n) device.SetSimulatedPosition(n % 80 * 2.0, n % 80, 30.0, 1, 10.0, 1);
+  });
+  for (int i = 0; i < 20000; ++i) device.ReportNow();
+  stop = true;
+  other.join();
+  device.Stop();
+  EXPECT_EQ(check.torn, 0);
 }
 
 class SimulatingManagerTest : public RouteSimulationTest {

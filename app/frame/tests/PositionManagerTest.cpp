@@ -182,6 +182,15 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   PositionRecord standing = Fix(2, 53.55, 13.26, 3.0, -10.0, Now());
   manager_.OnPosition(standing);
   EXPECT_DOUBLE_EQ(log_.records.at(0).course, 350.0);
+
+  // Records handed in directly may carry any number: no whole-number conversion overflows (the
+  // sanitizer build checks), and such values are passed on as they are.
+  log_.records.clear();
+  for (double wild : {std::nan(""), 1e300, -1e300, HUGE_VAL}) {
+    manager_.OnPosition(Fix(2, 53.55, 13.26, wild, wild, Now()));
+    manager_.OnPosition(Fix(2, 53.55, 13.26, 50.0, wild, Now()));
+  }
+  EXPECT_EQ(log_.records.size(), 8u);
 }
 
 TEST_F(PositionManagerTest, TheLastValidPositionIsSavedAndLoadedWithAFlagForEachValue) {
