@@ -161,6 +161,11 @@ class SimulatingManagerTest : public RouteSimulationTest {
     manager_.SetRouteSimulation(std::make_unique<RouteSimulationDevice>());
     manager_.AddListener(&log_);
   }
+  // The route simulation's timer leaves the timer manager before that goes.
+  void TearDown() override {
+    manager_.Stop();
+    RouteSimulationTest::TearDown();
+  }
   RouteSimulationDevice& Device() { return *static_cast<RouteSimulationDevice*>(manager_.GetRouteSimulation()); }
 
   MemorySettings settings_;
