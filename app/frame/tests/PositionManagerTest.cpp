@@ -390,6 +390,7 @@ TEST_F(PositionManagerTest, TheUserInterfaceReadsWholeFixesWhileTheDeviceReports
     ++reads;
   }
   manager_.Stop();
+  manager_.SetDevice(nullptr, nullptr);
   EXPECT_EQ(counting.calls, device.reported);
 }
 

@@ -265,7 +265,7 @@ class ReplaySteps : public ProgramSteps {
       case 4:
         if (std::find(ticks.begin() + static_cast<std::ptrdiff_t>(okAt_), ticks.end(), 23000u) == ticks.end()) return;
         switchedTo = position->GetTrackReplay()->GetTrackName();
-        engineFollowedB = EngineWithin(53.5600, 53.5611, 13.2700);
+        engineFollowedB = EngineWithin(53.5590, 53.5601, 13.2610);
         skin->InvokeAction("OpenFile", "Close", nullptr);
         closeAt_ = ticks.size();
         break;
@@ -326,10 +326,11 @@ TEST(OpenFileOnDefaultSkinTest, AReplayRunsThroughThePlayerAndTheManagerIntoTheE
   ce::CreateDirectory(u"\\SD\\tracks", nullptr);
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks", nullptr);
   ce::CreateDirectory(u"\\Storage\\Velomar\\Tracks\\2026.trk", nullptr);
+  // b lies 200 m north of a: the engine holds back a jump of more than 500 m for 3 s.
   const std::string a = TrackLines(1000, 0, 3, 53.5570, 13.2610);
   std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\Tracks\\a.trk"), std::ios::binary) << a;
   std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\Tracks\\2026.trk\\b.trk"), std::ios::binary)
-      << TrackLines(21000, 10, 12, 53.5600, 13.2700);
+      << TrackLines(21000, 10, 12, 53.5590, 13.2610);
 
   OpenFileProgramFactory factory;
   ReplaySteps steps(factory);
