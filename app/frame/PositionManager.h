@@ -98,13 +98,14 @@ class PositionManager : public PositionListener {
   // The track file being written (empty before the first real record found a "tracks" folder).
   std::u16string GetTrackPath();
 
-  // The corrections of one real record, given the last valid fix: lag shift, dead reckoning,
-  // course from movement and course range. True when the record was dead-reckoned.
-  static bool Correct(PositionRecord& record, const PositionRecord& lastValid);
   // A course brought into 0 to 360 (360 itself stays).
   static double CourseInRange(double course);
 
  private:
+  // The corrections of one real record, given the last valid fix: lag shift, dead reckoning,
+  // course from movement and course range. True when the record was dead-reckoned.
+  static bool Correct(PositionRecord& record, const PositionRecord& lastValid);
+
   // A delivery in progress on this thread: the index of the next listener, moved when a listener
   // before it is removed. Nested deliveries form a chain.
   struct Delivery {
