@@ -14,6 +14,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"stored_traffic_reply", FuzzStoredTrafficReply},
       {"traffic_messages", FuzzTrafficMessages},
       {"install_package", FuzzInstallPackage},
+      {"track_file", FuzzTrackFile},
   };
   return targets;
 }

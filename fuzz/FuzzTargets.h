@@ -30,6 +30,7 @@ int FuzzOnlineTrafficReply(const std::uint8_t* data, std::size_t size);  // repl
 int FuzzStoredTrafficReply(const std::uint8_t* data, std::size_t size);  // mode byte, then the stored reply file
 int FuzzTrafficMessages(const std::uint8_t* data, std::size_t size);     // a traffic message document
 int FuzzInstallPackage(const std::uint8_t* data, std::size_t size);     // the cabinet installer's package
+int FuzzTrackFile(const std::uint8_t* data, std::size_t size);          // a track file, line by line
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -12,7 +12,8 @@ device="$2"
 program="$device/Storage/Velomar"
 mkdir -p "$program/MapRegions" "$device/Windows"
 # The image holds a storage card ("SD"): without one the navigation host waits for a card at start.
-mkdir -p "$device/SD"
+# Its folder "tracks" receives the track of every drive (the program never makes that folder).
+mkdir -p "$device/SD/tracks"
 grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"

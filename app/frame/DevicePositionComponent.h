@@ -1,15 +1,20 @@
 // The position component: the position devices in the application core's device registry (the
-// GPS driver device as id 1, the track replay as id 2, the receiver made in Create as id 4) and
-// the position manager, which hands their fixes to the program's position listeners. The receiver
-// (an NMEA device of devices/) comes from the maker the program hands in.
+// GPS driver device as id 1, the track replay as id 2, the receiver as id 4) and the position
+// manager, which hands their fixes to the program's position listeners. The receiver (an NMEA
+// device), the track replay and the route simulation are made in devices/ by the makers the
+// program hands in.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "app/frame/AppComponents.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/standins/GpsPortDevice.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
-#include "app/frame/standins/PositionManager.h"
+
+class RouteSimulation;
+class SettingsAccess;
+class TrackReplay;
 
 class DevicePositionComponent : public PositionComponent {
  public:
@@ -18,29 +23,38 @@ class DevicePositionComponent : public PositionComponent {
   static constexpr int kSimulationId = 2;
   static constexpr int kReceiverId = 4;
 
-  // Makes the receiver with the global allocation operator; null when it cannot be made.
-  using ReceiverMaker = std::function<PositionDevice*()>;
+  // Each makes its device with the global allocation operator; null when it cannot be made. A
+  // missing maker makes nothing: that device is absent (its registry id holds null).
+  struct DeviceMakers {
+    std::function<PositionDevice*()> receiver;
+    std::function<TrackReplay*()> trackReplay;
+    std::function<RouteSimulation*()> routeSimulation;
+  };
 
-  // Without a maker no receiver is made (id 4 stays null).
-  explicit DevicePositionComponent(ReceiverMaker makeReceiver = {});
+  explicit DevicePositionComponent(DeviceMakers makers = {});
   ~DevicePositionComponent() override;
 
+  // Makes the devices and publishes them; the position manager reads and writes the program's
+  // settings.
   bool Create(AppCore& core) override;
-  // Stops the position manager and deletes the receiver.
+  // Stops the position manager (which saves the last valid position) and deletes the receiver and
+  // the track replay.
   void Destroy(AppCore& core) override;
   bool Start(AppCore&) override { return true; }
 
   PositionManager* GetPositionManager() override { return &manager_; }
+  // Stops the manager's device, makes the track replay the device (without a stream) with the
+  // interval and the track, and starts it.
   void StartTrackReplay(const char* trackFile, int value, int interval) override;
 
-  GpsSimulationPlayer& GetTrackReplay() { return replay_; }
+  TrackReplay* GetTrackReplay() const { return replay_; }
   PositionDevice* GetReceiver() const { return receiver_; }
 
  private:
-  ReceiverMaker makeReceiver_;
+  DeviceMakers makers_;
+  std::unique_ptr<SettingsAccess> settings_;
   GpsPortDevice driverDevice_;
   PositionManager manager_;
-  GpsSimulationPlayer replay_;
+  TrackReplay* replay_ = nullptr;
   PositionDevice* receiver_ = nullptr;
-  PositionDevice* secondDevice_ = nullptr;  // never set here; deleted in Destroy when set
 };

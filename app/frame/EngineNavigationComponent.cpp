@@ -7,7 +7,7 @@
 #include "app/frame/AppCore.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/UnitManager.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
 #include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"

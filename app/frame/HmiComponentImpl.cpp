@@ -6,14 +6,14 @@
 #include "app/AnsiText.h"
 #include "app/PositionFeedAdapter.h"
 #include "app/SettingsStoreAccess.h"
+#include "app/TrackReplay.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/LanguageSettings.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
-#include "app/frame/standins/PositionManager.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/NavAppObject.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "app/NavEngineHost.h"
 #include "app/screen/AppElementFactory.h"
@@ -164,7 +164,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
   const char* star = skin ? skin->GetSkinOption("lastpromptwithstar") : nullptr;
   eventHandler_.SetSuppressRepeat(star && CompareTextsNoCase(star, "yes") == 0);
 
-  openFileAction_.SetSimulationDevice(dynamic_cast<GpsSimulationPlayer*>(
+  openFileAction_.SetSimulationDevice(dynamic_cast<TrackReplay*>(
       static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId))));
   openFileAction_.SetScreenManager(screens);
   openFileAction_.SetArea(&openFileArea_);

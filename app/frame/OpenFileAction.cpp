@@ -2,8 +2,8 @@
 
 #include <strings.h>
 
+#include "app/TrackReplay.h"
 #include "app/frame/OpenFileArea.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/screen/IScreenManager.h"
 
 namespace {

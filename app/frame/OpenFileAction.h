@@ -6,7 +6,7 @@
 
 #include "foundation/ActionTarget.h"
 
-class GpsSimulationPlayer;
+class TrackReplay;
 class IFunctionUnit;
 class IScreenManager;
 class OpenFileArea;
@@ -17,7 +17,7 @@ class OpenFileAction : public ActionTarget {
   // none).
   void SetScreenManager(IScreenManager* manager) { screenManager_ = manager; }
   void SetArea(OpenFileArea* area) { area_ = area; }
-  void SetSimulationDevice(GpsSimulationPlayer* device) { simulation_ = device; }
+  void SetSimulationDevice(TrackReplay* device) { simulation_ = device; }
 
   // True.
   bool OnAction(const char* action, SkinElement* element) override;
@@ -28,5 +28,5 @@ class OpenFileAction : public ActionTarget {
   IFunctionUnit* remembered_ = nullptr;
   IScreenManager* screenManager_ = nullptr;
   OpenFileArea* area_ = nullptr;
-  GpsSimulationPlayer* simulation_ = nullptr;
+  TrackReplay* simulation_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "app/frame/PowerSaveManager.h"
 
 #include "app/frame/PowerEnvironment.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"

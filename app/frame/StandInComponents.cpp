@@ -9,7 +9,7 @@
 #include "app/PositionFeedAdapter.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/NavAppObject.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
 #include "foundation/AppServices.h"
 #include "foundation/PhoneModem.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "foundation/String.h"
 #include "foundation/TimerManager.h"
 #include "skin/PriorityStateTable.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "devices/position/NmeaNumbers.h"
 #include "engine/DateTime.h"
 #include "foundation/BufferedStreamReader.h"
 #include "foundation/FieldTokenizer.h"
@@ -12,6 +13,10 @@
 #include "platform/Clock.h"
 
 namespace {
+
+using nmea::IsDigit;
+using nmea::ReadDecimal;
+using nmea::ReadInteger;
 
 // The tick of the last RMC sentence, shared by every instance (the program has one); set on first use.
 std::atomic<std::uint32_t> lastDataTick{0};
@@ -28,8 +33,6 @@ void SetLastDataTick(std::uint32_t tick) {
   lastDataTick = tick;
   lastDataSet = true;
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -48,55 +51,6 @@ bool ChecksumMatches(const char* line) {
   const int high = HexValue(star[1]);
   const int low = high >= 0 ? HexValue(star[2]) : -1;
   return low >= 0 && static_cast<unsigned>(high * 16 + low) == sum;
-}
-
-bool IsLetterOrDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// A decimal number as a receiver writes it: optional sign, digits, optional fraction, then the end
-// of the field or a character that is no letter or digit (the "*" of the checksum, the carriage
-// return). An empty text is 0. Exponents, "nan", "inf" and other words are refused.
-bool ReadDecimal(const char* text, double& value) {
-  value = 0.0;
-  if (*text == 0) return true;
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  bool digits = false;
-  for (; IsDigit(*p); ++p) {
-    value = value * 10.0 + (*p - '0');
-    digits = true;
-  }
-  if (*p == '.') {
-    double scale = 0.1;
-    for (++p; IsDigit(*p); ++p, scale *= 0.1) {
-      value += (*p - '0') * scale;
-      digits = true;
-    }
-  }
-  if (negative) value = -value;
-  return digits && !IsLetterOrDigit(*p) && std::isfinite(value);
-}
-
-// An integer as atoi reads it (a fraction is cut off), within ±limit; false beyond it and for
-// words. An empty text is 0.
-bool ReadInteger(const char* text, long limit, long& value) {
-  value = 0;
-  if (*text == 0) return true;
-  const char* p = text;
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const char* first = p;
-  for (; IsDigit(*p); ++p) {
-    value = value * 10 + (*p - '0');
-    if (value > limit) return false;
-  }
-  if (*p == '.') {
-    for (++p; IsDigit(*p); ++p) {
-    }
-  }
-  if (p == first || IsLetterOrDigit(*p)) return false;
-  if (negative) value = -value;
-  return true;
 }
 
 // Two characters of a date or time field from `at` as a number, or -1 when the first is not a

@@ -14,7 +14,9 @@
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
+#include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
+#include "devices/position/RouteSimulationDevice.h"
 
 ProgramComponentFactory::ProgramComponentFactory(StandInBehaviour behaviour, std::string logFile)
     : StandInComponentFactory(std::move(behaviour), std::move(logFile)) {}
@@ -28,7 +30,7 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
 }
 
 IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent; }
-PositionComponent* ProgramComponentFactory::CreatePosition() { return new DevicePositionComponent(MakeReceiver); }
+PositionComponent* ProgramComponentFactory::CreatePosition() { return new DevicePositionComponent(PositionDevices()); }
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() { return new VoiceInputComponent; }
 
@@ -88,3 +90,11 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
 }
 
 PositionDevice* ProgramComponentFactory::MakeReceiver() { return new (std::nothrow) NmeaGpsDevice; }
+
+DevicePositionComponent::DeviceMakers ProgramComponentFactory::PositionDevices() {
+  DevicePositionComponent::DeviceMakers makers;
+  makers.receiver = MakeReceiver;
+  makers.trackReplay = []() -> TrackReplay* { return new (std::nothrow) GpsSimulationPlayer; };
+  makers.routeSimulation = []() -> RouteSimulation* { return new (std::nothrow) RouteSimulationDevice; };
+  return makers;
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/frame/DevicePositionComponent.h"
 #include "app/frame/StandInComponents.h"
 
 class HmiParts;
@@ -37,4 +38,6 @@ class ProgramComponentFactory : public StandInComponentFactory {
 
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
+  // The position component's devices: that receiver, the track player and the route simulation.
+  static DevicePositionComponent::DeviceMakers PositionDevices();
 };

@@ -15,6 +15,7 @@
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/RdsTmcReceiver.h"
 #include "foundation/SerialPort.h"
+#include "support/RecordingTrackReplay.h"
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
 
@@ -54,39 +55,51 @@ TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderThe
   // The receiver comes from the maker the program hands in, once.
   int made = 0;
   int deleted = 0;
-  DevicePositionComponent position([&]() -> PositionDevice* {
+  DevicePositionComponent::DeviceMakers makers;
+  makers.receiver = [&]() -> PositionDevice* {
     ++made;
     return new CountedReceiver(deleted);
-  });
+  };
+  RecordingTrackReplay* replay = nullptr;
+  makers.trackReplay = [&]() -> TrackReplay* { return replay = new RecordingTrackReplay; };
+  DevicePositionComponent position(makers);
   ASSERT_TRUE(position.Create(core_));
   ServiceRegistry& devices = core_.GetDeviceRegistry();
   EXPECT_EQ(devices.Count(), 3);
   EXPECT_NE(devices.Find(1), nullptr);
-  EXPECT_EQ(devices.Find(2), static_cast<PositionDevice*>(&position.GetTrackReplay()));
+  ASSERT_NE(replay, nullptr);
+  EXPECT_EQ(devices.Find(2), static_cast<PositionDevice*>(replay));
   ASSERT_NE(position.GetReceiver(), nullptr);
   EXPECT_EQ(devices.Find(4), position.GetReceiver());
   EXPECT_EQ(made, 1);
   EXPECT_NE(position.GetPositionManager(), nullptr);
 
-  // The track replay becomes the position manager's running device.
+  // The track replay becomes the position manager's device, started with the manager as its
+  // listener after it got the interval and the track.
   position.StartTrackReplay("\\Nav\\Tracks\\a.trk", 7, 500);
-  EXPECT_EQ(position.GetPositionManager()->GetDevice(), &position.GetTrackReplay());
-  EXPECT_TRUE(position.GetPositionManager()->IsRunning());
-  EXPECT_EQ(position.GetTrackReplay().GetTrackFile(), "\\Nav\\Tracks\\a.trk");
-  EXPECT_EQ(position.GetTrackReplay().GetInterval(), 500);
+  EXPECT_EQ(position.GetPositionManager()->GetDevice(), replay);
+  EXPECT_EQ(replay->GetStartCount(), 1);
+  EXPECT_EQ(replay->GetListener(), position.GetPositionManager());
+  EXPECT_EQ(replay->GetTrackName(), "\\Nav\\Tracks\\a.trk");
+  EXPECT_EQ(replay->GetInterval(), 500);
 
   position.Destroy(core_);
-  EXPECT_FALSE(position.GetPositionManager()->IsRunning());
+  EXPECT_EQ(position.GetPositionManager()->GetDevice(), nullptr);
+  EXPECT_EQ(position.GetTrackReplay(), nullptr);
+  EXPECT_EQ(devices.Find(2), nullptr) << "the deleted replay stays out of the registry";
   EXPECT_EQ(position.GetReceiver(), nullptr);
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(devices.Find(4), nullptr) << "the deleted receiver stays out of the registry";
   gps.Destroy(core_);
 
-  // Without a maker (or when it makes nothing) id 4 is published as null.
+  // Without makers (or when they make nothing) ids 2 and 4 are published as null.
   DevicePositionComponent withoutReceiver;
   ASSERT_TRUE(withoutReceiver.Create(core_));
   EXPECT_EQ(devices.Count(), 3);
+  EXPECT_EQ(devices.Find(2), nullptr);
   EXPECT_EQ(devices.Find(4), nullptr);
+  withoutReceiver.StartTrackReplay("\\Nav\\Tracks\\a.trk", 0, 500);
+  EXPECT_EQ(withoutReceiver.GetPositionManager()->GetDevice(), nullptr);
   withoutReceiver.Destroy(core_);
 }
 

@@ -29,7 +29,6 @@
 #include "app/frame/StandInComponents.h"
 #include "app/frame/UnitManager.h"
 #include "app/frame/VoiceInputComponent.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
@@ -53,6 +52,7 @@
 #include "skin/SkinToolkitImpl.h"
 #include "skin/TextListBox.h"
 #include "skin/ValueListener.h"
+#include "support/RecordingTrackReplay.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -75,6 +75,7 @@ class ListeningCommSettings : public CommSettings {
 ListeningCommSettings* g_settings = nullptr;
 CommSettings* MakeListeningCommSettings() { return g_settings = new ListeningCommSettings; }
 
+// Without a valid course: the position manager hands the position on as it is (no lag shift).
 PositionRecord Fix(int status, double latitude, double longitude, std::uint32_t tick) {
   PositionRecord record;
   record.fixStatus = status;
@@ -82,8 +83,6 @@ PositionRecord Fix(int status, double latitude, double longitude, std::uint32_t 
   record.latitudeValid = 1;
   record.longitude = longitude;
   record.longitudeValid = 1;
-  record.course = 0.0;
-  record.courseValid = 1;
   record.SetSpeed(30);
   record.satellites = 7;
   record.satellitesValid = 1;
@@ -116,7 +115,12 @@ struct AfterScreens {
 
 class WatchingPositionComponent : public DevicePositionComponent {
  public:
-  explicit WatchingPositionComponent(AfterScreens& after) : after_(after) {}
+  explicit WatchingPositionComponent(AfterScreens& after) : DevicePositionComponent(WithReplay()), after_(after) {}
+  static DeviceMakers WithReplay() {
+    DeviceMakers makers;
+    makers.trackReplay = []() -> TrackReplay* { return new RecordingTrackReplay; };
+    return makers;
+  }
   void Destroy(AppCore& core) override {
     NavigationComponent* navigation = core.GetNavigation();
     NavEngineHost* host = navigation->GetEngineHost();
@@ -347,7 +351,7 @@ TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTh
   IScreenManager* screens = hmi->GetSkinHost().GetScreenManager();
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->GetCurrentScreen(), factory.destination);
-  auto* simulation = dynamic_cast<GpsSimulationPlayer*>(
+  auto* simulation = dynamic_cast<RecordingTrackReplay*>(
       static_cast<PositionDevice*>(core.GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId)));
   ASSERT_NE(simulation, nullptr);
 
@@ -372,7 +376,7 @@ TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTh
   EXPECT_NE(chosen.find("Tracks"), std::string::npos) << chosen;
   EXPECT_TRUE(openFile->OnAction("Open_Ok", nullptr));
   ASSERT_TRUE(ce::RunUntilIdle());
-  EXPECT_EQ(simulation->GetTrackFile(), chosen);
+  EXPECT_EQ(simulation->GetTrackName(), chosen);
   EXPECT_EQ(screens->GetCurrentScreen(), factory.destination);
 
   app.ExitInstance();

@@ -7,9 +7,9 @@
 
 #include "app/frame/OpenFileAction.h"
 #include "app/frame/OpenFileArea.h"
-#include "app/frame/standins/GpsSimulationPlayer.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IScreenManager.h"
+#include "support/RecordingTrackReplay.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(OpenFileTest, OpenShowsTheListAndOkOrCancelReturnToTheScreenBefore) {
   RecordingScreens screens;
   OtherScreen previous;
   OpenFileArea area;
-  GpsSimulationPlayer simulation;
+  RecordingTrackReplay simulation;
   OpenFileAction action;
   action.SetScreenManager(&screens);
   action.SetArea(&area);
@@ -76,7 +76,7 @@ TEST(OpenFileTest, OpenShowsTheListAndOkOrCancelReturnToTheScreenBefore) {
     EXPECT_EQ(screens.shown[1], &previous);
     EXPECT_EQ(action.GetRememberedUnit(), nullptr);
     // No area form is up in this test: the device gets no path (an empty one).
-    EXPECT_EQ(simulation.GetTrackFile(), "");
+    EXPECT_EQ(simulation.GetTrackName(), "");
   }
   screens.shown.clear();
   action.OnAction("Open", nullptr);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/frame/PowerSaveManager.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "app/frame/standins/VoicePrompter.h"
 #include "foundation/ThreadBinding.h"
 #include "foundation/TimerManager.h"

@@ -8,7 +8,7 @@
 
 #include "app/frame/KeepAliveMonitor.h"
 #include "app/frame/StatusMonitor.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "foundation/ThreadBinding.h"
 #include "foundation/TimerManager.h"
 #include "platform/Clock.h"

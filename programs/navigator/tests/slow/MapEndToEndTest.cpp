@@ -134,7 +134,7 @@ struct MapsSeen {
 class MapReadingPositionComponent : public DevicePositionComponent {
  public:
   explicit MapReadingPositionComponent(MapsSeen& seen)
-      : DevicePositionComponent(ProgramComponentFactory::MakeReceiver), seen_(seen) {}
+      : DevicePositionComponent(ProgramComponentFactory::PositionDevices()), seen_(seen) {}
   void Destroy(AppCore& core) override {
     NavEngineHost* host = core.GetNavigation() != nullptr ? core.GetNavigation()->GetEngineHost() : nullptr;
     NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
