@@ -4,17 +4,22 @@
 // built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/frame/StandInComponents.h"
 
 class HmiParts;
+class MapViewCatalogues;
 class PositionDevice;
 
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
   explicit ProgramComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+  ~ProgramComponentFactory() override;
 
+  // The navigation component with the map view's catalogues (the icon registry and the road
+  // icon file; made on the first call, kept by the factory, which outlives the components).
   NavigationComponent* CreateNavigation() override;
   IAppComponent* CreateGps() override;
   PositionComponent* CreatePosition() override;
@@ -37,4 +42,10 @@ class ProgramComponentFactory : public StandInComponentFactory {
 
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
+
+  // Null before the first CreateNavigation.
+  MapViewCatalogues* GetMapCatalogues() const { return catalogues_.get(); }
+
+ private:
+  std::unique_ptr<MapViewCatalogues> catalogues_;
 };
