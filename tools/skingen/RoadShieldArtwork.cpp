@@ -8,10 +8,11 @@
 
 namespace {
 
-// A digit of the shield font advances 7 pixels; 4 pixels on either side hold the edge, the
-// inner ring and a pixel of air.
-constexpr int kDigitWidth = 7;
-constexpr int kSides = 8;
+// A digit of the shield font advances 6 pixels, and the font measures a number 10 pixels wider
+// than its digits: the text box one pixel inside the edge must hold that much, or the number is
+// aligned left instead of centred.
+constexpr int kDigitWidth = 6;
+constexpr int kSides = 12;
 // The hexagon's points reach this far in from its corners.
 constexpr double kHexagonPoint = 4.0;
 // The rectangle's rounded corners.

@@ -33,8 +33,8 @@ const std::vector<RoadShieldCountry>& DefaultRoadShields();
 constexpr int kRoadShieldHeight = 17;
 constexpr int kRoadShieldLengths = 5;
 constexpr ArtColour kRoadShieldTransparent{255, 0, 255};
-// A shield for numbers of that many characters: wide enough for them in the shield font (font
-// 32, bold, 11 pixels high) with two pixels of edge and a pixel of air on either side.
+// A shield for numbers of that many characters: its text box, one pixel inside its edge, holds
+// them as the shield font (font 32) measures them.
 int RoadShieldWidth(int characters);
 // Its left edge in the row.
 int RoadShieldLeft(int characters);
