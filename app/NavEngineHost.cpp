@@ -83,10 +83,9 @@ void NavEngineHost::Stop() {
   tmcInput_.SetTarget(nullptr);
   // The online connection's worker must not call into the engine once it goes.
   online_.GetClient().Stop();
-  if (engine_ != nullptr) {
-    engine_->GetSelf()->Destroy();
-    engine_ = nullptr;
-  }
+  if (engine_ == nullptr) return;
+  engine_->GetSelf()->Destroy();
+  engine_ = nullptr;
   // Only now: a render still running until the engine ended read the definitions.
   if (catalogues_ != nullptr) catalogues_->Clear();
 }

@@ -13,6 +13,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"online_traffic_reply", FuzzOnlineTrafficReply},
       {"stored_traffic_reply", FuzzStoredTrafficReply},
       {"traffic_messages", FuzzTrafficMessages},
+      {"road_icon_file", FuzzRoadIconFile},
   };
   return targets;
 }

@@ -49,10 +49,15 @@ class RoadIconFileTest : public ::testing::Test {
   std::unique_ptr<RoadIconFile> file_;
 };
 
+class RoadIconFileCases;
+
+// A file, the definition it must leave under the key with that many variants, and what else.
 struct FileCase {
   const char* what;
   const char* file;
-  std::function<void(RoadIconFileTest&)> check;
+  int key;
+  int variants;
+  std::function<void(RoadIconFileCases&, RoadIconDefImpl&)> check;
 };
 
 class RoadIconFileCases : public RoadIconFileTest {
@@ -62,9 +67,11 @@ class RoadIconFileCases : public RoadIconFileTest {
     file_->Clear();
     registry_.Clear();
     ASSERT_TRUE(Load(c.file));
-    c.check(*this);
+    RoadIconDefImpl* def = Find(c.key);
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(def->GetVariantCount(), c.variants);
+    c.check(*this, *def);
   }
-  using RoadIconFileTest::Find;
   using RoadIconFileTest::Icon;
   IconRegistryImpl& Registry() { return registry_; }
   RoadIconSetImpl& Set() { return *file_->GetRoadIconSet(); }
@@ -83,37 +90,31 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
             <bitmap id="shields.png"><textrect numberOfCharacters="4"/></bitmap>
             <bitmap id="shields.png"><textrect numberOfCharacters="3"/></bitmap>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4903);
-         ASSERT_NE(def, nullptr);
-         ASSERT_EQ(def->GetVariantCount(), 3);
-         EXPECT_EQ(Characters(def, 0), 2);
-         EXPECT_EQ(Characters(def, 1), 3);
-         EXPECT_EQ(Characters(def, 2), 4);
-         ASSERT_NE(def->FindVariant(3), nullptr);
-         EXPECT_EQ(def->FindVariant(3)->characters, 3);
-         EXPECT_EQ(def->FindVariant(1), def->GetVariant(0)) << "the shortest that holds it";
-         EXPECT_EQ(def->FindVariant(5), nullptr);
-         const RoadIconVariant* two = def->GetVariant(0);
+       4903, 3,
+       [](RoadIconFileCases&, RoadIconDefImpl& def) {
+         EXPECT_EQ(Characters(&def, 0), 2);
+         EXPECT_EQ(Characters(&def, 1), 3);
+         EXPECT_EQ(Characters(&def, 2), 4);
+         ASSERT_NE(def.FindVariant(3), nullptr);
+         EXPECT_EQ(def.FindVariant(3)->characters, 3);
+         EXPECT_EQ(def.FindVariant(1), def.GetVariant(0)) << "the shortest that holds it";
+         EXPECT_EQ(def.FindVariant(5), nullptr);
+         const RoadIconVariant* two = def.GetVariant(0);
          EXPECT_TRUE(two->hasTextBox);
          EXPECT_EQ(two->boxLeft, 1);
          EXPECT_EQ(two->boxTop, 2);
          EXPECT_EQ(two->boxRight, 30);
          EXPECT_EQ(two->boxBottom, 14);
-         EXPECT_EQ(def->GetFont(), 0) << "no font given";
-         EXPECT_EQ(def->GetTextColour().set, 0) << "no colour given";
+         EXPECT_EQ(def.GetFont(), 0) << "no font given";
+         EXPECT_EQ(def.GetTextColour().set, 0) << "no colour given";
        }},
       {"two variants naming one reference get two icons",
        R"(<roadicons><roadicon id="4902">
             <bitmap id="shields.png,0,0,32,16"/><bitmap id="shields.png,0,0,32,16"/>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4902);
-         ASSERT_NE(def, nullptr);
-         ASSERT_EQ(def->GetVariantCount(), 2);
-         EXPECT_NE(def->GetVariant(0)->imageId, def->GetVariant(1)->imageId);
+       4902, 2,
+       [](RoadIconFileCases& c, RoadIconDefImpl& def) {
+         EXPECT_NE(def.GetVariant(0)->imageId, def.GetVariant(1)->imageId);
          ASSERT_NE(c.Icon(4902, 0), nullptr);
          ASSERT_NE(c.Icon(4902, 1), nullptr);
          EXPECT_NE(c.Icon(4902, 0), c.Icon(4902, 1));
@@ -124,12 +125,9 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
        R"(<roadicons><roadicon id="4902">
             <bitmap id="missing.png"/><bitmap id="missing.png"/><bitmap id="shields.png"/>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4902);
-         ASSERT_NE(def, nullptr);
-         ASSERT_EQ(def->GetVariantCount(), 2);
-         EXPECT_EQ(def->GetVariant(0)->imageId, -1) << "kept, without an icon";
+       4902, 2,
+       [](RoadIconFileCases& c, RoadIconDefImpl& def) {
+         EXPECT_EQ(def.GetVariant(0)->imageId, -1) << "kept, without an icon";
          EXPECT_NE(c.Icon(4902, 1), nullptr);
          EXPECT_EQ(c.Registry().GetCount(), 1u);
        }},
@@ -138,20 +136,18 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
             <roadicon id="4903"><font id="32"/><bitmap id="shields.png"/></roadicon>
             <roadicon id="4903"><font id="8"/></roadicon>
           </roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4903);
-         ASSERT_NE(def, nullptr);
-         EXPECT_EQ(def->GetFont(), 32);
-         EXPECT_EQ(def->GetVariantCount(), 1);
+       4903, 1,
+       [](RoadIconFileCases& c, RoadIconDefImpl& def) {
+         EXPECT_EQ(def.GetFont(), 32);
          EXPECT_EQ(c.Set().GetCount(), 1u);
        }},
       {"bitmaprect takes its edges in either order",
        R"(<roadicons><roadicon id="4903">
             <bitmap id="shields.png"><bitmaprect left="40" top="12" right="10" bottom="2"/></bitmap>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         const NamedSkinBitmap* icon = static_cast<RoadIconFileCases&>(t).Icon(4903, 0);
+       4903, 1,
+       [](RoadIconFileCases& c, RoadIconDefImpl&) {
+         const NamedSkinBitmap* icon = c.Icon(4903, 0);
          ASSERT_NE(icon, nullptr);
          EXPECT_EQ(icon->GetBitmap()->GetSource(), (SkinRect{10, 40, 2, 12}));
          EXPECT_EQ(icon->Width(), 31);
@@ -162,12 +158,10 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
        R"(<roadicons><roadicon id="4904">
             <bitmap id="shields.png"><textrect left="1" top="2" right="3" numberOfCharacters="7"/></bitmap>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         RoadIconDefImpl* def = static_cast<RoadIconFileCases&>(t).Find(4904);
-         ASSERT_NE(def, nullptr);
-         ASSERT_EQ(def->GetVariantCount(), 1);
-         EXPECT_FALSE(def->GetVariant(0)->hasTextBox);
-         EXPECT_EQ(def->GetVariant(0)->characters, 7);
+       4904, 1,
+       [](RoadIconFileCases&, RoadIconDefImpl& def) {
+         EXPECT_FALSE(def.GetVariant(0)->hasTextBox);
+         EXPECT_EQ(def.GetVariant(0)->characters, 7);
        }},
       {"a bitmap outside a definition is ignored, one inside another drops both",
        R"(<roadicons>
@@ -177,12 +171,9 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
               <bitmap id="shields.png,32,0,32,16"><textrect numberOfCharacters="3"/></bitmap>
             </roadicon>
           </roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4905);
-         ASSERT_NE(def, nullptr);
-         ASSERT_EQ(def->GetVariantCount(), 1);
-         EXPECT_EQ(def->GetVariant(0)->characters, 3);
+       4905, 1,
+       [](RoadIconFileCases& c, RoadIconDefImpl& def) {
+         EXPECT_EQ(def.GetVariant(0)->characters, 3);
          ASSERT_NE(c.Icon(4905, 0), nullptr);
          EXPECT_EQ(c.Icon(4905, 0)->GetBitmap()->GetSource().x1, 32);
        }},
@@ -193,16 +184,14 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
             </bitmap>
             <textbgcolor r="0" g="74" b="173" a="128"/><font id="32"/><textcolor r="1" g="2"/>
           </roadicon></roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         RoadIconDefImpl* def = c.Find(4302);
-         ASSERT_NE(def, nullptr);
-         const Colour text = def->GetTextColour(), back = def->GetTextBackgroundColour();
+       4302, 1,
+       [](RoadIconFileCases& c, RoadIconDefImpl& def) {
+         const Colour text = def.GetTextColour(), back = def.GetTextBackgroundColour();
          EXPECT_EQ(std::vector<int>({text.red, text.green, text.blue, text.alpha, text.set}),
                    std::vector<int>({255, 255, 255, 255, 1}));
          EXPECT_EQ(std::vector<int>({back.red, back.green, back.blue, back.alpha, back.set}),
                    std::vector<int>({0, 74, 173, 128, 1}));
-         EXPECT_EQ(def->GetFont(), 32);
+         EXPECT_EQ(def.GetFont(), 32);
          ASSERT_NE(c.Icon(4302, 0), nullptr);
          const Colour& key = c.Icon(4302, 0)->GetBitmap()->GetTransparentColour();
          EXPECT_EQ(std::vector<int>({key.red, key.green, key.blue, key.set}), std::vector<int>({255, 0, 255, 1}));
@@ -212,12 +201,8 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
             <roadicon><bitmap id="shields.png"/></roadicon>
             <roadicon id="101"><bitmap/></roadicon>
           </roadicons>)",
-       [](RoadIconFileTest& t) {
-         auto& c = static_cast<RoadIconFileCases&>(t);
-         EXPECT_EQ(c.Set().GetCount(), 1u);
-         ASSERT_NE(c.Find(101), nullptr);
-         EXPECT_EQ(c.Find(101)->GetVariantCount(), 0);
-       }},
+       101, 0,
+       [](RoadIconFileCases& c, RoadIconDefImpl&) { EXPECT_EQ(c.Set().GetCount(), 1u); }},
   };
   for (const FileCase& c : cases) Run(c);
 }
