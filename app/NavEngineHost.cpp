@@ -1,5 +1,6 @@
 #include "app/NavEngineHost.h"
 
+#include "app/MapCatalogues.h"
 #include "app/SettingsAccess.h"
 #include "engine/NavEngineParams.h"
 #include "navengine/NavEngine.h"
@@ -29,11 +30,15 @@ void NavEngineHost::FillParams(NavEngineParams& params) {
   params.lockFactory = &lockFactory_;
   params.workerFactory = &workerFactory_;
   params.uiCalls = &calls_;
-  params.roadIcons = roadIcons_.GetRoadIconSet();
+  params.roadIcons = GetRoadIconSet();
   params.ticks = &clock_;
   params.icons = icons_;
   params.poiLayers = poiTypes_;
   params.ttiLayers = ttiTypes_;
+}
+
+RoadIconSet* NavEngineHost::GetRoadIconSet() {
+  return catalogues_ != nullptr ? catalogues_->GetRoadIconSet() : nullptr;
 }
 
 NavEngineHost::SpeedWarning NavEngineHost::SpeedWarningFor(std::uint32_t speedLimit, int unitMode) {
@@ -59,13 +64,13 @@ bool NavEngineHost::Create() {
 
 bool NavEngineHost::Start(bool tmcAvailable, int unitMode) {
   if (engine_ == nullptr) return false;
+  if (catalogues_ != nullptr) catalogues_->Load();
   std::uint32_t speedLimit = 0;
   if (settings_ != nullptr) settings_->ReadDword(u"CommonSettings", u"SpeedLimit", speedLimit, 0);
   const SpeedWarning warning = SpeedWarningFor(speedLimit, unitMode);
   engine_->EnableSpeedWarning(warning.enabled);
   engine_->SetSpeedWarningTolerance(warning.tolerance);
   engine_->SetSpeedWarningToleranceUnit(warning.unit);
-  roadIcons_.Load();
   const int bound = engine_->BindTrafficSources(tmcAvailable);
   tmcInput_.SetTarget(engine_->GetTmcInput());
   return (bound & 1) != 0;
@@ -76,10 +81,11 @@ void NavEngineHost::Stop() {
   // target waits for a forward in progress; the position feed counts the fixes on their way.
   positionFeed_.ClearTargetAndWait();
   tmcInput_.SetTarget(nullptr);
-  roadIcons_.Clear();
   // The online connection's worker must not call into the engine once it goes.
   online_.GetClient().Stop();
   if (engine_ == nullptr) return;
   engine_->GetSelf()->Destroy();
   engine_ = nullptr;
+  // Only now: a render still running until the engine ended read the definitions.
+  if (catalogues_ != nullptr) catalogues_->Clear();
 }

@@ -15,7 +15,6 @@
 #include "app/OnlineServiceHolderAdapter.h"
 #include "app/PositionFeedAdapter.h"
 #include "app/RandomSourceAdapter.h"
-#include "app/RoadIconFile.h"
 #include "app/TickCountAdapter.h"
 #include "app/TimerServiceAdapter.h"
 #include "app/TmcInputAdapter.h"
@@ -24,9 +23,11 @@
 #include "engine/LanguageInfo.h"
 
 class IconRegistry;
+class MapCatalogues;
 class NavEngine;
 class NavEngineParams;
 class PoiTypeCatalog;
+class RoadIconSet;
 class SettingsAccess;
 class TtiEventCatalog;
 
@@ -60,20 +61,25 @@ class NavEngineHost {
   void SetIconRegistry(IconRegistry* icons) { icons_ = icons; }
   void SetPoiTypeCatalog(PoiTypeCatalog* types) { poiTypes_ = types; }
   void SetTtiEventCatalog(TtiEventCatalog* types) { ttiTypes_ = types; }
+  // The files behind those catalogues and the road number shields, read at each Start and emptied
+  // at each Stop. Set before Create; the caller's, like the catalogues. Null: no shields.
+  void SetMapCatalogues(MapCatalogues* catalogues) { catalogues_ = catalogues; }
+  IconRegistry* GetIconRegistry() const { return icons_; }
 
   // Configures the folders, fills the parameter block, creates and initialises the engine and
   // feeds it the positions. False when the folders or the engine cannot be had.
   bool Create();
-  // Configures the speed warning (unitMode: the unit manager's mode), binds the traffic sources
-  // and feeds the TMC data to the engine. Returns the lowest bit of the binding's result.
+  // Reads the map catalogues' files, configures the speed warning (unitMode: the unit manager's
+  // mode), binds the traffic sources and feeds the TMC data to the engine. Returns the lowest bit of the binding's result.
   bool Start(bool tmcAvailable, int unitMode);
-  // Ends the engine. Neither feed reaches it any more once Stop begins to destroy it, even when
-  // fixes and TMC events keep arriving on their threads.
+  // Ends the engine, then empties the road number shields, which its renderers read until it
+  // ends. Neither feed reaches it any more once Stop begins to destroy it, even when fixes and TMC
+  // events keep arriving on their threads.
   void Stop();
   // The engine between Create and Stop, else null.
   NavEngine* GetEngine() const { return engine_; }
-  // The road number shields of the screens and the map.
-  RoadIconSet* GetRoadIconSet() { return roadIcons_.GetRoadIconSet(); }
+  // The road number shields of the screens and the map; null without map catalogues.
+  RoadIconSet* GetRoadIconSet();
 
   // Binds the storage folders and collects the map region files (once, at start).
   bool Configure() { return paths_.Configure(); }
@@ -102,6 +108,7 @@ class NavEngineHost {
   IconRegistry* icons_ = nullptr;
   PoiTypeCatalog* poiTypes_ = nullptr;
   TtiEventCatalog* ttiTypes_ = nullptr;
+  MapCatalogues* catalogues_ = nullptr;
   PositionFeedAdapter positionFeed_;
   CriticalSectionLockable sharedLock_;
   OnlineServiceHolderAdapter online_;
@@ -114,7 +121,6 @@ class NavEngineHost {
   LockFactoryAdapter lockFactory_;
   WorkerFactoryAdapter workerFactory_;
   MainThreadCallQueue calls_;
-  RoadIconFile roadIcons_;
   TickCountAdapter clock_;
   TmcInputAdapter tmcInput_;
   RandomSourceAdapter random_;

@@ -15,6 +15,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"traffic_messages", FuzzTrafficMessages},
       {"install_package", FuzzInstallPackage},
       {"track_file", FuzzTrackFile},
+      {"road_icon_file", FuzzRoadIconFile},
   };
   return targets;
 }

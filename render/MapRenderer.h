@@ -26,6 +26,7 @@ class MapDrawStyle;
 class MemoryPoolAdapter;
 class PoiTypeCatalog;
 class RoadIconSet;
+class RoadIconDef;
 struct RoadIconVariant;
 class TtiEventCatalog;
 struct MapViewSettings;
@@ -110,7 +111,8 @@ class MapRenderer : public FrameDrawer {
   // The size of a shield text's image (false without one); the variant of a text (null without a
   // road icon set, a text or a definition).
   bool ShieldIconSize(const TextRecord& text, int& width, int& height);
-  const RoadIconVariant* ShieldIconVariant(const TextRecord& text);
+  // The definition comes back through `def` when asked for.
+  const RoadIconVariant* ShieldIconVariant(const TextRecord& text, const RoadIconDef** def = nullptr);
   const std::vector<ShieldCandidate>& ShieldCandidates() const { return shieldCandidates_; }
 
   // Traffic, POI, named and special icons.

@@ -42,11 +42,12 @@ GfxRect Centred(std::int32_t x, std::int32_t y, int w, int h) {
 
 }  // namespace
 
-const RoadIconVariant* MapRenderer::ShieldIconVariant(const TextRecord& text) {
+const RoadIconVariant* MapRenderer::ShieldIconVariant(const TextRecord& text, const RoadIconDef** def) {
   const char* number = Number(text);
   if (roadIcons_ == nullptr || number == nullptr) return nullptr;
-  const RoadIconDef* def = roadIcons_->FindDefinition(text[1] * 100 + text[2]);
-  return def != nullptr ? def->GetVariant(static_cast<int>(std::strlen(number)) - 1) : nullptr;
+  const RoadIconDef* found = roadIcons_->FindDefinition(text[1] * 100 + text[2]);
+  if (def != nullptr) *def = found;
+  return found != nullptr ? found->GetVariant(static_cast<int>(std::strlen(number)) - 1) : nullptr;
 }
 
 bool MapRenderer::ShieldIconSize(const TextRecord& text, int& width, int& height) {
@@ -145,7 +146,8 @@ void MapRenderer::DrawShields(RenderFrame& frame) {
   IconRegistryLock hold(icons_);
   for (const ShieldLabel& shield : scratch_->placement.shields) {
     const char* number = Number(shield.text);
-    const RoadIconVariant* variant = number != nullptr ? ShieldIconVariant(shield.text) : nullptr;
+    const RoadIconDef* def = nullptr;
+    const RoadIconVariant* variant = number != nullptr ? ShieldIconVariant(shield.text, &def) : nullptr;
     const MapIcon* image = variant != nullptr ? icons_->FindIcon(variant->imageId) : nullptr;
     std::int32_t px = 0, py = 0;
     if (image == nullptr || !ProjectAnchor(frame, shield.anchorX, shield.anchorY, px, py)) continue;
@@ -155,8 +157,8 @@ void MapRenderer::DrawShields(RenderFrame& frame) {
     const GfxRect textRect =
         variant->hasTextBox ? Centred(px, py, variant->boxRight - variant->boxLeft + 1, variant->boxBottom - variant->boxTop + 1)
                             : imageRect;
-    canvas.SelectFont(variant->font);
-    canvas.SetPenColor(variant->textColour);
+    canvas.SelectFont(def->GetFont());
+    canvas.SetPenColor(def->GetTextColour());
     canvas.DrawTextInRect(textRect, number, 0);
   }
   for (ShieldCandidate& c : shieldCandidates_) c.total = c.best = 0;

@@ -151,6 +151,15 @@ void BitmapReference::SetSourcePosition(int x, int y) {
   source_ = SkinRect{x, x + source_.Width() - 1, y, y + source_.Height() - 1};
 }
 
+void BitmapReference::SetSource(const SkinRect& source) {
+  source_ = source.Normalised();
+  if (bitmap_ && bitmap_->GetRegion()) {
+    GfxRect rect{source_.x1, source_.y1, source_.x2, source_.y2};
+    bitmap_->GetRegion()->SetRect(&rect);
+  }
+  SetPosition(destination_.x1, destination_.y1);
+}
+
 void BitmapReference::SetOffset(int dx, int dy) {
   offsetX_ = dx;
   offsetY_ = dy;

@@ -34,6 +34,9 @@ class BitmapReference {
   // Moves the destination (or the source) keeping its size.
   void SetPosition(int x, int y);
   void SetSourcePosition(int x, int y);
+  // Takes another part of the bitmap (edges ordered); the destination keeps its origin and takes
+  // the part's size.
+  void SetSource(const SkinRect& source);
   void SetOffset(int dx, int dy);
   // Leaves this colour out when drawing (buttons key their look bitmaps with the enabled one's).
   void SetTransparentColour(const Colour& colour);

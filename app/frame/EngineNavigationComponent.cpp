@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/MapCatalogues.h"
 #include "app/NavEngineHost.h"
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/AppCore.h"
@@ -52,6 +53,7 @@ bool EngineNavigationComponent::Create(AppCore& core) {
     host_->SetIconRegistry(catalogues_.icons);
     host_->SetPoiTypeCatalog(catalogues_.poiTypes);
     host_->SetTtiEventCatalog(catalogues_.ttiEventTypes);
+    host_->SetMapCatalogues(catalogues_.files);
   }
   // The engine speaks the device's user-interface language, not the one chosen in the settings.
   if (host_->GetEngine() == nullptr) host_->SetLanguageCode(EngineLanguageCode().c_str());
@@ -103,6 +105,10 @@ void EngineNavigationComponent::Destroy(AppCore&) {
     btu_.Close();
   }
   if (host_ != nullptr) host_->Stop();
+}
+
+void EngineNavigationComponent::ClearIconRegistry() {
+  if (catalogues_.files != nullptr) catalogues_.files->ClearIcons();
 }
 
 PositionFeedAdapter* EngineNavigationComponent::GetPositionFeed() {

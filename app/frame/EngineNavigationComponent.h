@@ -16,6 +16,7 @@
 #include "skin/PriorityStateTable.h"
 
 class IconRegistry;
+class MapCatalogues;
 class NavEngineHost;
 class PoiTypeCatalog;
 class PowerEnvironment;
@@ -29,11 +30,13 @@ class EngineNavigationComponent : public NavigationComponent {
   ~EngineNavigationComponent() override;
 
   // The engine's catalogues, which the program hands in: the host gets them before the engine is
-  // created. They stay the caller's and must outlive the component; null: none.
+  // created. They stay the caller's and must outlive the component; null: none. `files` reads
+  // and empties them at each start and stop and gives the road number shields.
   struct Catalogues {
     IconRegistry* icons = nullptr;
     PoiTypeCatalog* poiTypes = nullptr;
     TtiEventCatalog* ttiEventTypes = nullptr;
+    MapCatalogues* files = nullptr;
   };
   void SetCatalogues(const Catalogues& catalogues) { catalogues_ = catalogues; }
 
@@ -57,8 +60,8 @@ class EngineNavigationComponent : public NavigationComponent {
   void SetVoicePrompter(VoicePrompter* prompter) override;
   TmcInputListener* GetTmcInputAdapter() override;
   TmcInputEvents* GetTmcInputEvents() override;
-  // The host keeps no icon registry yet: nothing to empty.
-  void ClearIconRegistry() override {}
+  // Deletes every icon of the registry (the program's end).
+  void ClearIconRegistry() override;
 
   PowerSaveManager& GetPowerSaveManager() { return powerSave_; }
   SpeedVolumeControl& GetSpeedVolume() { return speedVolume_; }

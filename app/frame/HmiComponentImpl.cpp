@@ -139,6 +139,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
   elements.SetConnection(core.GetConnection().GetSettings());
   NavEngineHost* engineHost = navigation ? navigation->GetEngineHost() : nullptr;
   elements.SetRoadIconSet(engineHost ? engineHost->GetRoadIconSet() : nullptr);
+  elements.SetIconRegistry(engineHost ? engineHost->GetIconRegistry() : nullptr);
   host_.GetMainMenuHandler().SetNavEngine(engine_);
   host_.SetOwner(this);
   if (!host_.Init()) {
@@ -264,6 +265,7 @@ void HmiComponentImpl::Destroy(AppCore&) {
   elements.SetNavigationSource(nullptr);
   elements.SetConnection(nullptr);
   elements.SetRoadIconSet(nullptr);
+  elements.SetIconRegistry(nullptr);
   host_.GetMainMenuHandler().SetNavEngine(nullptr);
 
   // No fix reaches the engine or the status monitor once they are off the position manager;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/MapCatalogues.h"
 #include "app/NavEngineHost.h"
 #include "render/RoadIconSet.h"
 #include "engine/EngineStorage.h"
@@ -52,8 +53,9 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   Text bad("<reply><part></reply>");
   EXPECT_FALSE(params.xmlParser->Parse(&good, nullptr, nullptr));
   EXPECT_TRUE(params.xmlParser->Parse(&bad, nullptr, nullptr));
-  ASSERT_EQ(params.roadIcons, host.GetRoadIconSet());
   // No catalogues until the program hands them over; then the block carries them.
+  EXPECT_EQ(params.roadIcons, nullptr);
+  EXPECT_EQ(host.GetRoadIconSet(), nullptr);
   EXPECT_EQ(params.icons, nullptr);
   EXPECT_EQ(params.poiLayers, nullptr);
   EXPECT_EQ(params.ttiLayers, nullptr);
@@ -61,12 +63,25 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   host.SetIconRegistry(reinterpret_cast<IconRegistry*>(&iconsObject));
   host.SetPoiTypeCatalog(reinterpret_cast<PoiTypeCatalog*>(&poiObject));
   host.SetTtiEventCatalog(reinterpret_cast<TtiEventCatalog*>(&ttiObject));
+  struct NoShields : RoadIconSet {
+    const RoadIconDef* FindDefinition(int) override { return nullptr; }
+  };
+  struct Files : MapCatalogues {
+    void Load() override {}
+    void Clear() override {}
+    void ClearIcons() override {}
+    RoadIconSet* GetRoadIconSet() override { return &shields; }
+    NoShields shields;
+  } files;
+  host.SetMapCatalogues(&files);
   NavEngineParams withCatalogues;
   host.FillParams(withCatalogues);
   EXPECT_EQ(withCatalogues.icons, reinterpret_cast<IconRegistry*>(&iconsObject));
   EXPECT_EQ(withCatalogues.poiLayers, reinterpret_cast<PoiTypeCatalog*>(&poiObject));
   EXPECT_EQ(withCatalogues.ttiLayers, reinterpret_cast<TtiEventCatalog*>(&ttiObject));
-  EXPECT_EQ(params.roadIcons->FindDefinition(101), nullptr) << "no road icon file is read yet";
+  EXPECT_EQ(withCatalogues.roadIcons, &files.shields);
+  EXPECT_EQ(host.GetRoadIconSet(), &files.shields);
+  EXPECT_EQ(host.GetIconRegistry(), reinterpret_cast<IconRegistry*>(&iconsObject));
   ce::DeviceConfig device = ce::GetDeviceConfig();
   device.availablePhysical = 12345678;
   ce::SetDeviceConfig(device);

@@ -25,6 +25,7 @@
 #include "engine/tests/support/LayerTestKit.h"
 #include "guidance/GuidanceInfo.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/OsmTagMapping.h"
 #include "traffic/model/TrafficChangeSet.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageStore.h"
@@ -112,6 +113,7 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
   // (tolerance 0), so the drawn length is the compiler's length.
   const View views[] = {ViewAround(centre, 30, 2), ViewAround(centre, 250, 8), ViewAround(centre, 5000, 40)};
   std::set<std::string> allNumberLabels;
+  std::map<std::string, std::set<int>> kindsOfNumber;  // as the labels carry them
   for (std::size_t v = 0; v < 3; ++v) {
     const View& view = views[v];
     SCOPED_TRACE(::testing::Message() << "scale " << view.scale << " view " << view.rect);
@@ -162,10 +164,11 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
       EXPECT_LE(f.kind, 7);
       if (f.LabelKind() == MapFeature::kNumberLabel) {
         const std::uint8_t* label = out.pool.numberLabels.Get(static_cast<std::uint32_t>(f.label));
-        // Category 1 is the name part's country; road numbers are typed names of kind 2.
+        // Category 1 is the name part's country; road numbers are typed names of their
+        // road-number class.
         EXPECT_EQ(label[1], kGermany);
-        EXPECT_EQ(label[2], 2);
         numberLabels.insert(LabelText(label, 2));
+        kindsOfNumber[LabelText(label, 2)].insert(label[2]);
       } else if (f.LabelKind() == MapFeature::kNameLabel) {
         nameLabels.insert(LabelText(out.pool.nameLabels.Get(static_cast<std::uint32_t>(f.label)), 0));
       }
@@ -174,11 +177,13 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
     EXPECT_NEAR(drawnLength, expectedLength, expectedLength * 1e-3 + 2);
     EXPECT_GE(out.lists.features.GetCount(), visibleLinks);
 
-    // German road numbers show without their letter ("B96" as "96"); every street name is the
-    // title-cased name of a visible road.
+    // German road numbers show without their letter ("B96" as "96") and carry the class of that
+    // letter; every street name is the title-cased name of a visible road.
     for (const std::string& number : numberLabels) {
       bool found = false;
-      for (const std::string& ref : visibleNumbers) found = found || ref.substr(1) == number;
+      for (const std::string& ref : visibleNumbers) {
+        found = found || (ref.substr(1) == number && kindsOfNumber[number].count(RoadNumberClass(kGermany, ref)) != 0);
+      }
       EXPECT_TRUE(found) << "[" << number << "] " << ::testing::PrintToString(visibleNumbers);
       allNumberLabels.insert(number);
     }
@@ -197,6 +202,9 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
   // stores "B96" and "B104").
   EXPECT_TRUE(allNumberLabels.count("96")) << ::testing::PrintToString(allNumberLabels);
   EXPECT_TRUE(allNumberLabels.count("104")) << ::testing::PrintToString(allNumberLabels);
+  // Both are Bundesstrassen: class 3, the yellow shield's.
+  EXPECT_EQ(kindsOfNumber["96"], std::set<int>{3});
+  EXPECT_EQ(kindsOfNumber["104"], std::set<int>{3});
 }
 
 TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
@@ -240,16 +248,20 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
       EXPECT_EQ(styles.size(), 3u);
       // Major roads are overview lines numbered with the first country's category.
       ASSERT_GT(out.lists.features.GetCount(), 0u);
-      int numbered = 0;
+      int numbered = 0, bundesstrassen = 0;
       for (std::uint32_t i = 0; i < out.lists.features.GetCount(); ++i) {
         const MapFeature& f = out.lists.features[i];
         if (f.LabelKind() != MapFeature::kNumberLabel) continue;
         const std::uint8_t* label = out.pool.numberLabels.Get(static_cast<std::uint32_t>(f.label));
         EXPECT_EQ(label[1], kGermany);
-        EXPECT_EQ(label[2], 2);
+        // Road-number classes 2 to 5 (A, B, L and K numbers).
+        EXPECT_GE(label[2], 2);
+        EXPECT_LE(label[2], 5);
         ++numbered;
+        bundesstrassen += label[2] == 3;
       }
       EXPECT_GT(numbered, 0);
+      EXPECT_GT(bundesstrassen, 0);
     }
   }
 }

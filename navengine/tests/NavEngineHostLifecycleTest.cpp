@@ -2,15 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/MapCatalogues.h"
 #include "app/NavEngineHost.h"
 #include "navengine/NavEngine.h"
 #include "guidance/notices/SpeedWarningRule.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
+#include "render/RoadIconSet.h"
 #include "support/EngineOnHost.h"
 #include "traffic/tmc/TmcMessageRecord.h"
 
@@ -71,6 +74,33 @@ TEST_F(NavEngineHostLifecycleTest, CreateStartStopWireAndUnwireBothFeeds) {
   EXPECT_EQ(host.GetPositionFeed().GetTarget(), nullptr);
   EXPECT_EQ(host.GetTmcInputAdapter().GetTarget(), nullptr);
   host.Stop();  // a second Stop finds nothing
+}
+
+// The map catalogues are read at every start and emptied at every stop, only once the engine has
+// ended: its map renderers read the road number shields until then.
+TEST_F(NavEngineHostLifecycleTest, MapCataloguesLoadAtStartAndEmptyOnceTheEngineEnded) {
+  struct NoShields : RoadIconSet {
+    const RoadIconDef* FindDefinition(int) override { return nullptr; }
+  };
+  // Outlives the host, as the program's catalogues do.
+  struct Catalogues : MapCatalogues {
+    void Load() override { log.push_back(host->GetEngine() != nullptr ? "load, engine made" : "load, no engine"); }
+    void Clear() override { log.push_back(host->GetEngine() != nullptr ? "clear, engine running" : "clear, engine ended"); }
+    void ClearIcons() override { log.push_back("clear icons"); }
+    RoadIconSet* GetRoadIconSet() override { return &shields; }
+    NavEngineHost* host = nullptr;
+    NoShields shields;
+    std::vector<std::string> log;
+  } catalogues;
+  NavEngineHost host(&settings, u"\\Nav\\Velomar.reg", u"\\Nav\\");
+  catalogues.host = &host;
+  host.SetMapCatalogues(&catalogues);
+  EXPECT_EQ(host.GetRoadIconSet(), &catalogues.shields);
+  ASSERT_TRUE(host.Create());
+  EXPECT_TRUE(catalogues.log.empty()) << "nothing is read before the start";
+  host.Start(false, 0);
+  host.Stop();
+  EXPECT_EQ(catalogues.log, (std::vector<std::string>{"load, engine made", "clear, engine ended"}));
 }
 
 TEST_F(NavEngineHostLifecycleTest, SpeedLimitOffTurnsTheWarningOff) {

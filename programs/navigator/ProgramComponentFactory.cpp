@@ -17,15 +17,22 @@
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "mapview/MapViewCatalogues.h"
 
 ProgramComponentFactory::ProgramComponentFactory(StandInBehaviour behaviour, std::string logFile)
     : StandInComponentFactory(std::move(behaviour), std::move(logFile)) {}
 
+ProgramComponentFactory::~ProgramComponentFactory() = default;
+
 NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   auto* navigation = new EngineNavigationComponent;
-  // The icon registry, the POI types and the traffic event types: none until their libraries
-  // arrive.
-  navigation->SetCatalogues({});
+  // The map view's icon registry and road icon file, read from the skin at the engine's start;
+  // the POI types and the traffic event types: none until their libraries arrive.
+  if (catalogues_ == nullptr) catalogues_ = std::make_unique<MapViewCatalogues>();
+  EngineNavigationComponent::Catalogues catalogues;
+  catalogues.icons = catalogues_->GetIconRegistry();
+  catalogues.files = catalogues_.get();
+  navigation->SetCatalogues(catalogues);
   return navigation;
 }
 

@@ -4,18 +4,23 @@
 // built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/StandInComponents.h"
 
 class HmiParts;
+class MapViewCatalogues;
 class PositionDevice;
 
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
   explicit ProgramComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+  ~ProgramComponentFactory() override;
 
+  // The navigation component with the map view's catalogues (the icon registry and the road
+  // icon file; made on the first call, kept by the factory, which outlives the components).
   NavigationComponent* CreateNavigation() override;
   IAppComponent* CreateGps() override;
   PositionComponent* CreatePosition() override;
@@ -40,4 +45,10 @@ class ProgramComponentFactory : public StandInComponentFactory {
   static PositionDevice* MakeReceiver();
   // The position component's devices: that receiver, the track player and the route simulation.
   static DevicePositionComponent::DeviceMakers PositionDevices();
+
+  // Null before the first CreateNavigation.
+  MapViewCatalogues* GetMapCatalogues() const { return catalogues_.get(); }
+
+ private:
+  std::unique_ptr<MapViewCatalogues> catalogues_;
 };

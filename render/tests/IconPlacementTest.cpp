@@ -51,7 +51,18 @@ class ShieldDef : public RoadIconDef {
   const RoadIconVariant* GetVariant(int index) const override {
     return index >= 0 && index < static_cast<int>(variants.size()) ? &variants[static_cast<std::size_t>(index)] : nullptr;
   }
+  const RoadIconVariant* FindVariant(int characters) const override {
+    for (const RoadIconVariant& v : variants) {
+      if (v.characters >= characters) return &v;
+    }
+    return nullptr;
+  }
+  Colour GetTextColour() const override { return textColour; }
+  Colour GetTextBackgroundColour() const override { return Colour(); }
+  int GetFont() const override { return font; }
   std::vector<RoadIconVariant> variants;
+  Colour textColour;
+  int font = 0;
 };
 
 class Shields : public RoadIconSet {
@@ -138,9 +149,9 @@ TEST_F(IconPlacementTest, ShieldsWriteTheirNumberIntoTheTextBoxOrTheImage) {
     two.boxTop = 3;
     two.boxRight = 21;
     two.boxBottom = 12;
-    two.textColour = rendertest::Rgba(0, 0, 200);
-    two.font = 33;
     shields.defs[102].variants = {RoadIconVariant{}, two};  // one character: none; two: this
+    shields.defs[102].textColour = rendertest::Rgba(0, 0, 200);
+    shields.defs[102].font = 33;
     Out().features.Clear();
     Out().points.Clear();
     buffers.GetBlockSet()->numberLabels.Empty();

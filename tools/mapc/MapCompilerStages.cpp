@@ -422,7 +422,7 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       line.points = SimplifyLine(link.points, l.tolerance);
       if (!road.refs.empty()) {
         line.name = road.refs.front();
-        line.nameKind = 2;
+        line.nameKind = RoadNumberClass(link.country, line.name);
       }
       const MapPoint& middle = link.points[link.points.size() / 2];
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));

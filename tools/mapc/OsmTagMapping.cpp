@@ -288,6 +288,23 @@ std::uint8_t CountryNumberOfIso(std::string_view iso2) {
   return 0;
 }
 
+std::uint8_t RoadNumberClass(std::uint8_t country, std::string_view number) {
+  constexpr std::uint8_t kOther = 2;
+  if (country != 49 || number.empty()) return kOther;
+  switch (number.front()) {
+    case 'A':
+      return 2;
+    case 'B':
+      return 3;
+    case 'L':
+      return 4;
+    case 'K':
+      return 5;
+    default:
+      return kOther;
+  }
+}
+
 std::string PhoneForMap(std::string_view value) {
   const std::size_t semicolon = value.find(';');
   if (semicolon != std::string_view::npos) value = value.substr(0, semicolon);

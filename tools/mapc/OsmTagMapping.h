@@ -70,6 +70,12 @@ bool AreaStyleOf(const OsmTags& tags, AreaStyle& style);
 // The system's country number of an ISO 3166-1 alpha-2 code (either case); 0 when unknown.
 std::uint8_t CountryNumberOfIso(std::string_view iso2);
 
+// The road-number class of a road number as the map stores it ("B96"): the typed-name kind it
+// is written with, which with the country picks the number's shield and signpost colours. In
+// Germany (49) the letter tells: "A" Autobahn 2, "B" Bundesstrasse 3, "L" Landesstrasse 4, "K"
+// Kreisstrasse 5; every other number, and every other country's, is 2.
+std::uint8_t RoadNumberClass(std::uint8_t country, std::string_view number);
+
 // The first number of a phone tag reduced to the characters the map's phone packing holds
 // (digits, "()+- "); other characters are dropped, a "/" or "." becomes a blank, runs of blanks
 // collapse. Empty when no digit is left.

@@ -58,7 +58,9 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   spec.name = road.name;
   if (link.cityRecord != 0) spec.codePair = MapCodePair{link.cityRecord, link.partTableIndex};
   spec.houseNumbers = link.houseNumbers;
-  for (const std::string& ref : road.refs) spec.numbers.push_back(MapTypedName{2, 255, ref});
+  for (const std::string& ref : road.refs) {
+    spec.numbers.push_back(MapTypedName{RoadNumberClass(link.country, ref), 255, ref});
+  }
   return spec;
 }
 

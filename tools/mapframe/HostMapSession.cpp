@@ -11,14 +11,20 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/String.h"
 #include "guidance/GuidanceInfo.h"
+#include "mapview/MapViewCatalogues.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "routing/DestinationList.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
+#include "tools/skinform/SkinFormSession.h"
 
 namespace {
+
+// The screen the skin is loaded for (its resolution folders); the shields are the same for all.
+constexpr int kSkinWidth = 480;
+constexpr int kSkinHeight = 272;
 
 bool WaitFor(int timeoutMs, const auto& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -33,16 +39,29 @@ bool WaitFor(int timeoutMs, const auto& done) {
 
 HostMapSession::HostMapSession() = default;
 
-HostMapSession::~HostMapSession() { Stop(); }
+HostMapSession::~HostMapSession() {
+  Stop();
+  host_.reset();
+  if (catalogues_ != nullptr) catalogues_->ClearIcons();
+}
 
 bool HostMapSession::Start(const std::string& deviceRoot) {
   if (host_ != nullptr) return host_->GetEngine() != nullptr;
   ce::SetDeviceRoot(deviceRoot);
   const std::u16string program = kProgramFolder;
   ce::SetModulePath(program + u"VelomarApp.exe");
+  skin_ = std::make_unique<SkinFormSession>(kSkinWidth, kSkinHeight);
+  std::string skinError;
+  if (!skin_->LoadSkin("VMSkin.skn", "res\\gb\\", &skinError)) {
+    error_ = "the device image " + deviceRoot + " has no skin: " + skinError;
+    return false;
+  }
+  catalogues_ = std::make_unique<MapViewCatalogues>(skin_->Manager());
   store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(program.c_str()), nullptr);
   settings_ = std::make_unique<SettingsStoreAccess>(store_.get());
   host_ = std::make_unique<NavEngineHost>(settings_.get(), program + u"Velomar.reg", program);
+  host_->SetIconRegistry(catalogues_->GetIconRegistry());
+  host_->SetMapCatalogues(catalogues_.get());
   if (!host_->Create()) {
     error_ = "the engine was not made over " + deviceRoot;
     return false;

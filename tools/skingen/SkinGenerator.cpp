@@ -9,6 +9,7 @@
 #include "graphics/surface/Surface.h"
 #include "platform/Png.h"
 #include "tools/fontgen/BitmapFontGenerator.h"
+#include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 
 namespace fs = std::filesystem;
@@ -33,15 +34,15 @@ bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   return static_cast<bool>(out.flush());
 }
 
-// Copies every skin file and text of the source tree (not its README) to the same place below
-// the output folder.
+// Copies every skin file, text and road icon file of the source tree (not its README) to the same
+// place below the output folder.
 bool CopySources(const fs::path& source, const fs::path& output, std::string* error) {
   std::error_code failed;
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
     if (!it->is_regular_file()) continue;
     const std::string extension = it->path().extension().string();
-    if (extension == ".skn" || extension == ".txt") files.push_back(it->path());
+    if (extension == ".skn" || extension == ".txt" || extension == ".ri") files.push_back(it->path());
   }
   if (failed) return Fail(error, "cannot read the skin sources in " + source.string());
   if (files.empty()) return Fail(error, "no skin files in " + source.string());
@@ -103,6 +104,19 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   folder / "SplashScreen.png", false, error);
 }
 
+// The shield strips the road icon file names, shared by every screen size.
+bool WriteRoadShields(const fs::path& folder, std::string* error) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) return Fail(error, "cannot make " + folder.string());
+  for (const RoadShieldCountry& country : DefaultRoadShields()) {
+    if (!WritePng(DrawRoadShieldStrip(country).get(), folder / RoadShieldFile(country.country), false, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
@@ -138,7 +152,10 @@ bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& out
   std::error_code failed;
   fs::create_directories(output, failed);
   if (failed) return Fail(error, "cannot make " + outputFolder);
-  if (!CopySources(sourceFolder, output, error) || !WriteFonts(output, error)) return false;
+  if (!CopySources(sourceFolder, output, error) || !WriteFonts(output, error) ||
+      !WriteRoadShields(output / "roadicon", error)) {
+    return false;
+  }
   // The splash title's font is made here and not shipped.
   BitmapFontOptions title;
   title.fontPath = kSansBold;

@@ -3,6 +3,8 @@
 //   VMCommon.skn, VMForms.skn, DejaVu-LICENSE.txt   copied from the source folder (data/skin)
 //   *.bf                                            the bitmap fonts, made by the font generator
 //   res\gb\VMTexts.skn                              copied: the texts of the language
+//   roadicon\roadicons.ri                            copied: the road number shields
+//   roadicon\RoadIcons49.png, ...                    their strips, one per country
 //   Skin480x272\, Skin320x240\, Skin240x320\        each: VMSkin.skn and VMLayout.skn (copied),
 //       MMButton.png, MenuButton.png, Tile.png      button looks, a row per state
 //       MMIcons.png, TileIcons.png                  icon strips (light for the bar, blue for tiles)

@@ -160,6 +160,22 @@ TEST(MapCompilerTagMappingTest, CountryNumbersAreTheSystemsNotDiallingCodes) {
   EXPECT_EQ(CountryNumberOfIso("DEU"), 0);
 }
 
+// The class a road number is written with picks its shield and signpost colours per country.
+TEST(MapCompilerTagMappingTest, GermanRoadNumbersTakeTheClassOfTheirLetter) {
+  struct Case {
+    std::uint8_t country;
+    const char* number;
+    std::uint8_t roadClass;
+  } const cases[] = {
+      {49, "A20", 2}, {49, "B96", 3}, {49, "L35", 4}, {49, "K7", 5},  {49, "E251", 2},
+      {49, "b96", 2}, {49, "", 2},    {43, "B96", 2}, {41, "A1", 2},  {0, "K7", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.country) << " \"" << c.number << "\"");
+    EXPECT_EQ(RoadNumberClass(c.country, c.number), c.roadClass);
+  }
+}
+
 TEST(MapCompilerTagMappingTest, AreaStyles) {
   AreaStyle s{};
   ASSERT_TRUE(AreaStyleOf({{"natural", "water"}}, s));

@@ -107,7 +107,8 @@ TEST(MapCompilerTmcTest, ARoadWithItsJunctions) {
   EXPECT_EQ(first.neighbour[0], 2);
 
   // The road's number is what its name records show first in the country's name category: the
-  // road number a located message takes from its links.
+  // road number a located message takes from its links. Germany shows the numbers of classes 2
+  // and 3 (A and B); the L 2 keeps its number, of class 4, without showing it.
   const std::string path = t.osm.Folder() + "/tmc.psf";
   ASSERT_TRUE(t.compilation->writer.WriteFile(path));
   CompiledMap compiled;
@@ -116,8 +117,10 @@ TEST(MapCompilerTmcTest, ARoadWithItsJunctions) {
   for (const CompiledRoad& road : compiled.roads) {
     if (road.numbers.empty()) continue;
     EXPECT_EQ(road.category, 49);
-    EXPECT_EQ(road.preferred, road.numbers.front());
-    ++numbered;
+    const bool shown = road.numbers.front()[0] == 'B';
+    EXPECT_EQ(road.numberKinds.front(), shown ? 3 : 4) << road.numbers.front();
+    EXPECT_EQ(road.preferred, shown ? road.numbers.front() : "");
+    numbered += shown;
   }
   EXPECT_GT(numbered, 0);
 

@@ -35,6 +35,7 @@
 #include "app/screen/IScreenManager.h"
 #include "engine/PositionDispatcher.h"
 #include "navengine/NavEngine.h"
+#include "render/IconRegistry.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
@@ -151,7 +152,13 @@ class WatchingPositionComponent : public DevicePositionComponent {
 class ProgramFactory : public StandInComponentFactory {
  public:
   explicit ProgramFactory(AfterScreens& after) : StandInComponentFactory(NoWindow()), after_(after) {}
-  NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
+  NavigationComponent* CreateNavigation() override {
+    auto* navigation = new EngineNavigationComponent;
+    EngineNavigationComponent::Catalogues catalogues;
+    catalogues.icons = &icons;
+    navigation->SetCatalogues(catalogues);
+    return navigation;
+  }
   // The destination input's and the map view's stand-ins and the prompters' stand-in, registered
   // as the program registers them; the other screens stay unregistered.
   HmiComponent* CreateHmi() override {
@@ -175,6 +182,13 @@ class ProgramFactory : public StandInComponentFactory {
   PositionComponent* CreatePosition() override { return new WatchingPositionComponent(after_); }
   TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
   IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
+
+  // An icon registry handed to the engine (the map view's is not linked here).
+  struct NoIcons : IconRegistry {
+    const MapIcon* FindIcon(std::int32_t) override { return nullptr; }
+    void Lock() override {}
+    void Unlock() override {}
+  } icons;
 
  private:
   static StandInBehaviour NoWindow() {
@@ -279,11 +293,14 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
   EXPECT_EQ(table->GetSlot(1), 110) << "fix status 6";
   EXPECT_EQ(PriorityStateTable::GetInstance(), table);
 
-  // The screens' elements get the engine, the connection settings and the road icon set.
+  // The screens' elements get the engine, the connection settings, the road icon set and the
+  // icon registry.
   AppElementFactory& elements = static_cast<HmiComponentImpl*>(core.GetHmi())->GetSkinHost().GetAppElementFactory();
   EXPECT_EQ(elements.GetNavigationSource(), host.GetEngine());
   EXPECT_EQ(elements.GetConnection(), static_cast<void*>(static_cast<CommSettings*>(g_settings)));
   EXPECT_EQ(elements.GetRoadIconSet(), host.GetRoadIconSet());
+  EXPECT_EQ(elements.GetIconRegistry(), host.GetIconRegistry());
+  EXPECT_NE(host.GetIconRegistry(), nullptr);
 
   // The connection settings report the connection state and the communication events.
   ASSERT_NE(g_settings, nullptr);

@@ -2,7 +2,9 @@
 // the program's composition, a map screen of its own, an element class and an action target. The
 // program then runs in this process on the default skin (with a form of the fake screen added):
 // the main menu's "Show the map" shows the fake screen, whose form holds the element made by the
-// registered maker, and the skin reaches the registered target by its name.
+// registered maker, and the skin reaches the registered target by its name. The map view's
+// catalogues that the composition hands the engine are read from the skin at the start, reach the
+// screens' element factory, and their icons are gone when the program has ended.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,9 +21,11 @@
 #include "app/screen/ISkinHost.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/SkinManager.h"
+#include "mapview/MapViewCatalogues.h"
 #include "platform/Script.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "render/RoadIconSet.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
 #include "support/InProcessProgram.h"
@@ -80,6 +84,7 @@ class SeamsFactory : public ProgramComponentFactory {
     });
     parts.SetActionTarget("FakeTarget", parts.Keep(std::make_unique<RecordingTarget>(targetActions)));
     host = &parts.GetSkinHost();
+    elements = &parts.GetElementFactory();
   }
 
   void RegisterScriptCommands() override {
@@ -98,6 +103,7 @@ class SeamsFactory : public ProgramComponentFactory {
   FakeMapScreen* map = nullptr;
   std::vector<std::string> targetActions;
   ISkinHost* host = nullptr;
+  AppElementFactory* elements = nullptr;
   std::atomic<int> gaugesMade{0};
 };
 
@@ -121,6 +127,7 @@ class SeamSteps {
         mapShown = screens->GetCurrentScreen() == factory_.map;
         gaugeFound = dynamic_cast<FakeGauge*>(factory_.host->FindElement("FakeMapPlaceholderArea", 3)) != nullptr;
         targetAnswered = skin->InvokeAction("FakeTarget", "ping", nullptr);
+        CheckCatalogues();
         break;
       case 2:
         done = true;
@@ -130,7 +137,21 @@ class SeamSteps {
     ++step_;
   }
 
+  // The Bundesstrasse's shield for two characters has its icon in the registry, and the screens'
+  // elements have the registry and the shields.
+  void CheckCatalogues() {
+    MapViewCatalogues* catalogues = factory_.GetMapCatalogues();
+    if (catalogues == nullptr || factory_.elements == nullptr) return;
+    const RoadIconDef* def = catalogues->GetRoadIconSet()->FindDefinition(4903);
+    const RoadIconVariant* two = def != nullptr ? def->FindVariant(2) : nullptr;
+    shieldLoaded = two != nullptr && catalogues->GetIconRegistry()->FindIcon(two->imageId) != nullptr;
+    catalogueHanded = factory_.elements->GetIconRegistry() == catalogues->GetIconRegistry() &&
+                      factory_.elements->GetRoadIconSet() == catalogues->GetRoadIconSet();
+  }
+
   std::atomic<bool> done{false};
+  bool shieldLoaded = false;
+  bool catalogueHanded = false;
   bool startedOnMap = true;
   bool mapShown = false;
   bool gaugeFound = false;
@@ -189,6 +210,10 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
   EXPECT_GE(factory.gaugesMade.load(), 1);
   EXPECT_TRUE(steps.targetAnswered);
   EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
+  EXPECT_TRUE(steps.shieldLoaded) << "the road icon file of the skin was not read at the start";
+  EXPECT_TRUE(steps.catalogueHanded) << "the screens' elements lack the icon registry or the shields";
+  ASSERT_NE(factory.GetMapCatalogues(), nullptr);
+  EXPECT_EQ(factory.GetMapCatalogues()->GetIconRegistry()->GetCount(), 0u) << "the icons outlived the program";
 }
 
 // The program's script commands go through the same composition: the command a factory registers

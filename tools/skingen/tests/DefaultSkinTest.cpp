@@ -22,6 +22,7 @@
 #include "graphics/surface/DibSurface.h"
 #include "platform/DebugOutput.h"
 #include "platform/Paths.h"
+#include "platform/Png.h"
 #include "platform/Screen.h"
 #include "platform/TestDeviceRoot.h"
 #include "skin/BitmapReference.h"
@@ -34,6 +35,14 @@
 #include "skin/SkinFormNode.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinResourcePath.h"
+#include "graphics/render/DirectRenderers.h"
+#include "graphics/render/PixelKernels.h"
+#include "mapview/IconRegistryImpl.h"
+#include "mapview/MapCanvasAdapter.h"
+#include "mapview/NamedSkinBitmap.h"
+#include "mapview/RoadIconFile.h"
+#include "mapview/SkinMapFonts.h"
+#include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/SkinGenerator.h"
 #include "tools/skinform/SkinFormSession.h"
@@ -405,6 +414,106 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   const int first = x1 + (x2 - x1 + 1 - 6 * cell) / 2;
   EXPECT_GT(blueness(first + 8, y1 + 8), 100) << "the checked button";
   EXPECT_LT(blueness(first + cell + 8, y1 + 8), 60) << "the next button";
+}
+
+// The road icon file as the navigation engine's host loads it: every definition and variant kept,
+// every bitmap found where the shield strips have it, the lengths 1 to 5 each with its own
+// variant (so a number of n characters finds the same variant both ways), the number's widest
+// text inside its box, and the shields drawn with numbers as a picture (skin-pictures/).
+TEST_P(DefaultSkinOnDevice, RoadIconFileLoadsWholeOverItsShieldStrips) {
+  std::ifstream in(program_ + "/roadicon/roadicons.ri");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto count = [&](const std::string& tag) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++n;
+    return n;
+  };
+  IconRegistryImpl registry;
+  RoadIconFile file(&registry, manager_);
+  ASSERT_TRUE(file.Load());
+  std::size_t definitions = 0, variants = 0;
+  SurfacePtr picture(CreateDibSurface(4 + RoadShieldStripWidth() + 5 * 4, 4 + 7 * (kRoadShieldHeight + 4),
+                                      PixelFormats::kRgb565));
+  ASSERT_NE(picture.get(), nullptr);
+  SkinMapFonts fonts(manager_);
+  MapCanvasAdapter canvas(&fonts);
+  canvas.SetRenderer(CreateDirectRenderer(picture.get()));
+  Colour ground;
+  ground.SetRgba(236, 232, 224, 255);
+  canvas.Begin();
+  canvas.SetPenStyle(MapCanvas::kStyleNone);
+  canvas.SetBrushStyle(MapCanvas::kStyleSolid);
+  canvas.SetBrushColor(ground);
+  canvas.ClearSurface();
+  canvas.SetBrushStyle(MapCanvas::kStyleNone);
+  canvas.SetPenStyle(MapCanvas::kStyleSolid);
+  int pictureRow = 0;
+  for (const RoadShieldCountry& country : DefaultRoadShields()) {
+    for (std::size_t row = 0; row < country.classes.size(); ++row, ++pictureRow) {
+      const int key = country.country * 100 + country.classes[row].roadClass;
+      SCOPED_TRACE(key);
+      RoadIconDefImpl* def = file.GetRoadIconSet()->Find(key);
+      ASSERT_NE(def, nullptr);
+      ++definitions;
+      EXPECT_EQ(def->GetFont(), 32);
+      EXPECT_EQ(def->GetTextColour().set, 1);
+      ASSERT_EQ(def->GetVariantCount(), kRoadShieldLengths);
+      variants += static_cast<std::size_t>(def->GetVariantCount());
+      int x = 4;
+      for (int n = 1; n <= kRoadShieldLengths; ++n) {
+        SCOPED_TRACE(n);
+        const RoadIconVariant* variant = def->FindVariant(n);
+        ASSERT_NE(variant, nullptr);
+        EXPECT_EQ(variant, def->GetVariant(n - 1));
+        EXPECT_EQ(variant->characters, n);
+        const auto* icon = dynamic_cast<const NamedSkinBitmap*>(registry.FindIcon(variant->imageId));
+        ASSERT_NE(icon, nullptr);
+        const SkinRect& part = icon->GetBitmap()->GetSource();
+        EXPECT_EQ(part, (SkinRect{RoadShieldLeft(n), RoadShieldLeft(n) + RoadShieldWidth(n) - 1,
+                                  static_cast<int>(row) * kRoadShieldHeight,
+                                  static_cast<int>(row + 1) * kRoadShieldHeight - 1}));
+        EXPECT_EQ(icon->GetBitmap()->GetBitmap()->GetName().find(RoadShieldFile(country.country)) != std::string::npos,
+                  true);
+        // The shield's middle has the colour the definition names behind the number (as the
+        // skin's 5:6:5 bitmaps keep it).
+        Colour middle;
+        ASSERT_TRUE(icon->GetBitmap()->GetBitmap()->GetPixel((part.x1 + part.x2) / 2, part.y1 + 3, middle));
+        const Colour back = def->GetTextBackgroundColour();
+        EXPECT_EQ(std::vector<int>({middle.red & 0xF8, middle.green & 0xFC, middle.blue & 0xF8}),
+                  std::vector<int>({back.red & 0xF8, back.green & 0xFC, back.blue & 0xF8}));
+        // The widest number of that length fits the text box, its line the shield.
+        ASSERT_TRUE(variant->hasTextBox);
+        const std::string number(static_cast<std::size_t>(n), '8');
+        canvas.SelectFont(def->GetFont());
+        int w = 0, h = 0;
+        canvas.MeasureText(number.c_str(), w, h, 0);
+        EXPECT_LE(w, variant->boxRight - variant->boxLeft + 1) << number;
+        EXPECT_LE(h, icon->Height()) << number;
+        // Drawn as the map draws a shield: the image, then the number centred on it.
+        const int y = 4 + pictureRow * (kRoadShieldHeight + 4);
+        ASSERT_TRUE(canvas.DrawImage(icon, x, y));
+        const std::string digits = std::string("12345").substr(0, static_cast<std::size_t>(n));
+        canvas.SetPenColor(def->GetTextColour());
+        const int bw = variant->boxRight - variant->boxLeft + 1, bh = variant->boxBottom - variant->boxTop + 1;
+        const int cx = x + icon->Width() / 2, cy = y + icon->Height() / 2;
+        canvas.DrawTextInRect(GfxRect{cx - (bw >> 1), cy - (bh >> 1), cx - (bw >> 1) + bw - 1, cy - (bh >> 1) + bh - 1},
+                              digits.c_str(), 0);
+        x += icon->Width() + 4;
+      }
+    }
+  }
+  canvas.End();
+  EXPECT_EQ(definitions, count("<roadicon "));
+  EXPECT_EQ(variants, count("<bitmap "));
+  EXPECT_EQ(file.GetRoadIconSet()->GetCount(), definitions) << "no definition beyond the strips' rows";
+  EXPECT_EQ(registry.GetCount(), variants);
+  if (GetParam().width == 480) {
+    fs::create_directories(BesideTestProgram("skin-pictures"));
+    EXPECT_TRUE(ce::WriteBitmapPng(picture->GetBitmapHandle(), BesideTestProgram("skin-pictures/road-shields.png").string(), 4));
+  }
+  canvas.SetRenderer(nullptr);
+  // The icons go before the skin whose bitmaps they hold.
+  registry.Clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DefaultSkinOnDevice, ::testing::ValuesIn(DefaultSkinSizes()),
