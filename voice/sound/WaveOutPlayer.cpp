@@ -268,8 +268,9 @@ bool WaveOutPlayer::HasVolumeEntry(int category) const {
 }
 
 void WaveOutPlayer::SaveDeviceVolume(int category) {
-  if (!HasVolumeEntry(category)) return;
-  if (volumes_[static_cast<std::size_t>(category)] < 0) {
+  // A run that sets no volume has nothing to restore: writing back a value that was never read
+  // (the first state's 0xF000 mutes the right channel) would change the device's volume.
+  if (!HasVolumeEntry(category) || volumes_[static_cast<std::size_t>(category)] < 0) {
     savedVolume_ = kNothingToRestore;
     return;
   }

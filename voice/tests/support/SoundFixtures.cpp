@@ -1,0 +1,83 @@
+#include "support/SoundFixtures.h"
+
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace soundtest {
+
+namespace {
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+void Tag(std::vector<std::uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+}  // namespace
+
+std::vector<std::uint8_t> WavFile(std::uint32_t samplesPerSec, std::uint16_t bits, std::uint16_t channels,
+                                  const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> out;
+  const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
+  Tag(out, "RIFF");
+  Put32(out, static_cast<std::uint32_t>(36 + data.size()));
+  Tag(out, "WAVE");
+  Tag(out, "fmt ");
+  Put32(out, 16);
+  Put16(out, 1);
+  Put16(out, channels);
+  Put32(out, samplesPerSec);
+  Put32(out, samplesPerSec * block);
+  Put16(out, block);
+  Put16(out, bits);
+  Tag(out, "data");
+  Put32(out, static_cast<std::uint32_t>(data.size()));
+  for (std::uint8_t byte : data) out.push_back(byte);
+  return out;
+}
+
+std::vector<std::uint8_t> Samples16(std::size_t count, std::int16_t value) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < count; ++i) Put16(out, static_cast<std::uint16_t>(value));
+  return out;
+}
+
+std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& plain, std::uint32_t statedLength) {
+  uLongf size = compressBound(static_cast<uLong>(plain.size()));
+  std::vector<std::uint8_t> packed(size);
+  compress(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()));
+  packed.resize(size);
+  std::vector<std::uint8_t> out;
+  Put32(out, statedLength);
+  for (std::uint8_t byte : packed) out.push_back(byte);
+  return out;
+}
+
+void WriteFile(const std::string& hostPath, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(hostPath, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ReadFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::int16_t> SinkSamples(const std::string& hostPath) {
+  const std::vector<std::uint8_t> bytes = ReadFile(hostPath);
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 44 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return samples;
+  const std::uint32_t size = bytes[40] | (bytes[41] << 8) | (bytes[42] << 16) | (static_cast<std::uint32_t>(bytes[43]) << 24);
+  for (std::size_t at = 44; at + 1 < bytes.size() && at + 1 < 44 + static_cast<std::size_t>(size); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8)));
+  }
+  return samples;
+}
+
+}  // namespace soundtest
