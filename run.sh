@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen
+cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wavgen
 
 device="$PWD/build/device"
 args=("$@")
@@ -30,6 +30,9 @@ grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagec
 ln -sfn "$PWD/build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
 build/tools/skingen/skingen --source data/skin --out "$program"
+# The start chime, played from the language's folder once the program has started.
+mkdir -p "$program/res/gb/Audio"
+build/tools/wavgen/wavgen --chime "$program/res/gb/Audio/StartUp.wav"
 map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ data/neubrandenburg-2016.osm.bz2 -nt "$map" ]; then
   build/tools/mapc/mapc data/neubrandenburg-2016.osm.bz2 -o "$map"
