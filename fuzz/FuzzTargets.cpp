@@ -13,6 +13,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"online_traffic_reply", FuzzOnlineTrafficReply},
       {"stored_traffic_reply", FuzzStoredTrafficReply},
       {"traffic_messages", FuzzTrafficMessages},
+      {"wav_file", FuzzWavFile},
   };
   return targets;
 }

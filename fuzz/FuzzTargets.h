@@ -29,6 +29,7 @@ int FuzzTmcLocationTable(const std::uint8_t* data, std::size_t size);    // code
 int FuzzOnlineTrafficReply(const std::uint8_t* data, std::size_t size);  // reply document, then its parts
 int FuzzStoredTrafficReply(const std::uint8_t* data, std::size_t size);  // mode byte, then the stored reply file
 int FuzzTrafficMessages(const std::uint8_t* data, std::size_t size);     // a traffic message document
+int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sound file, plain or compressed
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)
