@@ -288,6 +288,7 @@ TEST_F(WaveOutPlayerTest, VolumeChangedDuringARunApplies) {
   player_->SetVolume(0, -1);
   player_->Enqueue(Buffer(1));
   player_->SetVolume(1, 0x1000);  // another category: nothing now
+  player_->SetVolume(-1, 0);       // no category: ignored
   EXPECT_EQ(DeviceVolume(), 0xFFFFFFFFu);
   player_->SetVolume(0, -1);  // -1 during a run means full scale
   EXPECT_EQ(DeviceVolume(), 0xFFFFFFFFu);

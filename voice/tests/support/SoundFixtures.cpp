@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tools/wavgen/WavWriter.h"
+
 namespace soundtest {
 
 namespace {
@@ -16,30 +18,11 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   Put16(out, value & 0xFFFF);
   Put16(out, value >> 16);
 }
-void Tag(std::vector<std::uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
-}
 }  // namespace
 
 std::vector<std::uint8_t> WavFile(std::uint32_t samplesPerSec, std::uint16_t bits, std::uint16_t channels,
                                   const std::vector<std::uint8_t>& data) {
-  std::vector<std::uint8_t> out;
-  const std::uint16_t block = static_cast<std::uint16_t>(channels * bits / 8);
-  Tag(out, "RIFF");
-  Put32(out, static_cast<std::uint32_t>(36 + data.size()));
-  Tag(out, "WAVE");
-  Tag(out, "fmt ");
-  Put32(out, 16);
-  Put16(out, 1);
-  Put16(out, channels);
-  Put32(out, samplesPerSec);
-  Put32(out, samplesPerSec * block);
-  Put16(out, block);
-  Put16(out, bits);
-  Tag(out, "data");
-  Put32(out, static_cast<std::uint32_t>(data.size()));
-  for (std::uint8_t byte : data) out.push_back(byte);
-  return out;
+  return EncodeWav(WavFormat{samplesPerSec, bits, channels}, data);
 }
 
 std::vector<std::uint8_t> Samples16(std::size_t count, std::int16_t value) {

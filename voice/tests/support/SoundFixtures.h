@@ -13,7 +13,7 @@
 
 namespace soundtest {
 
-// A canonical 44-byte-header WAV file holding `data` as its samples.
+// A canonical 44-byte-header WAV file holding `data` as its samples (the WAV writer's).
 std::vector<std::uint8_t> WavFile(std::uint32_t samplesPerSec, std::uint16_t bits, std::uint16_t channels,
                                   const std::vector<std::uint8_t>& data);
 // 16-bit mono samples, all of the value.
