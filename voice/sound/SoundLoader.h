@@ -2,6 +2,7 @@
 // the wave-out player that the sound manager gives it before each play.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class String;
@@ -21,9 +22,10 @@ class SoundLoader {
   // the first of an announcement.
   virtual void OnAnnouncementEnd() {}
 
-  void SetTarget(WaveOutPlayer* player) { target_ = player; }
-  WaveOutPlayer* GetTarget() const { return target_; }
+  // Set before each play, from whichever thread plays.
+  void SetTarget(WaveOutPlayer* player) { target_.store(player); }
+  WaveOutPlayer* GetTarget() const { return target_.load(); }
 
  private:
-  WaveOutPlayer* target_ = nullptr;
+  std::atomic<WaveOutPlayer*> target_{nullptr};
 };

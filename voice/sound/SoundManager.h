@@ -7,6 +7,7 @@
 // and no speech voice is available.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/LevelSource.h"
@@ -64,7 +65,7 @@ class SoundManager : public SoundService, public SoundPlayer, public LevelSource
   int PlayFile(const char* fileName, int category, std::int32_t validityMs, bool last);
 
   WaveOutPlayer player_;
-  std::uint8_t enabled_ = 1;
+  std::atomic<std::uint8_t> enabled_{1};  // switched on the user-interface thread, read by every player
   char* audioFolder_ = nullptr;
 };
 
