@@ -45,7 +45,8 @@ bool Unpack(const std::vector<std::uint8_t>& file, std::vector<std::uint8_t>& ou
 }  // namespace
 
 bool WavLoader::Accepts(const String& path) {
-  const char* text = String(kEncodingNarrow, path).GetNarrow();
+  const String narrow(kEncodingNarrow, path);
+  const char* text = narrow.GetNarrow();
   const std::size_t length = text != nullptr ? std::strlen(text) : 0;
   if (length < 3) return false;
   char tail[3];
