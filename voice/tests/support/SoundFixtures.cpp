@@ -9,26 +9,14 @@
 
 namespace soundtest {
 
-namespace {
-void Put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  out.push_back(static_cast<std::uint8_t>(value));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-}  // namespace
-
 std::vector<std::uint8_t> WavFile(std::uint32_t samplesPerSec, std::uint16_t bits, std::uint16_t channels,
                                   const std::vector<std::uint8_t>& data) {
   return EncodeWav(WavFormat{samplesPerSec, bits, channels}, data);
 }
 
 std::vector<std::uint8_t> Samples16(std::size_t count, std::int16_t value) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < count; ++i) Put16(out, static_cast<std::uint16_t>(value));
-  return out;
+  const std::vector<std::uint8_t> file = EncodeWav16(22050, std::vector<std::int16_t>(count, value));
+  return std::vector<std::uint8_t>(file.begin() + 44, file.end());
 }
 
 std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& plain, std::uint32_t statedLength) {
@@ -37,7 +25,7 @@ std::vector<std::uint8_t> Compressed(const std::vector<std::uint8_t>& plain, std
   compress(packed.data(), &size, plain.data(), static_cast<uLong>(plain.size()));
   packed.resize(size);
   std::vector<std::uint8_t> out;
-  Put32(out, statedLength);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(statedLength >> shift));
   for (std::uint8_t byte : packed) out.push_back(byte);
   return out;
 }
