@@ -83,7 +83,7 @@ SettingsStore* AppServices::GetSettingsStore() {
   return settingsStore_;
 }
 
-SoundManager* AppServices::GetSoundManager() {
+SoundService* AppServices::GetSoundManager() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);
   if (!soundManager_) {
     if (SoundManagerFactory factory = g_soundFactory.load()) soundManager_ = factory();
@@ -91,15 +91,10 @@ SoundManager* AppServices::GetSoundManager() {
   return soundManager_;
 }
 
-SoundPlayer* AppServices::GetSoundPlayer() {
-  SoundManager* manager = GetSoundManager();
-  return manager ? manager->AsSoundPlayer() : nullptr;
-}
+// The factory makes one object with all three interfaces; the others are reached from the main one.
+SoundPlayer* AppServices::GetSoundPlayer() { return dynamic_cast<SoundPlayer*>(GetSoundManager()); }
 
-SpeechOutput* AppServices::GetSpeechOutput() {
-  SoundManager* manager = GetSoundManager();
-  return manager ? manager->AsSpeechOutput() : nullptr;
-}
+LevelSource* AppServices::GetVolumeControl() { return dynamic_cast<LevelSource*>(GetSoundManager()); }
 
 ConnectionSettings* AppServices::GetConnectionSettings() {
   std::lock_guard<std::recursive_mutex> guard(mutex_);

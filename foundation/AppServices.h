@@ -8,7 +8,9 @@
 
 #include "foundation/CommSettings.h"
 #include "foundation/File.h"
-#include "foundation/SoundManager.h"
+#include "foundation/LevelSource.h"
+#include "foundation/SoundPlayer.h"
+#include "foundation/SoundService.h"
 #include "foundation/String.h"
 #include "platform/Types.h"
 
@@ -64,9 +66,10 @@ class AppServices {
   void LocateSettingsFile();
 
   SettingsStore* GetSettingsStore();
-  SoundManager* GetSoundManager();
+  // The sound manager's three interfaces; the first call of any of them creates it.
+  SoundService* GetSoundManager();
   SoundPlayer* GetSoundPlayer();
-  SpeechOutput* GetSpeechOutput();
+  LevelSource* GetVolumeControl();
   ConnectionSettings* GetConnectionSettings();
   PortList* GetPortList();
   FileService* GetFileHelper() { return &fileService_; }
@@ -86,7 +89,7 @@ class AppServices {
 
   String applicationName_;
   String settingsFolder_;
-  SoundManager* soundManager_ = nullptr;
+  SoundService* soundManager_ = nullptr;
   SettingsStore* settingsStore_ = nullptr;
   InstanceRecord instance_;
   CommSettings* connectionSettings_ = nullptr;

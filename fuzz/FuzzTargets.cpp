@@ -16,6 +16,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"install_package", FuzzInstallPackage},
       {"track_file", FuzzTrackFile},
       {"road_icon_file", FuzzRoadIconFile},
+      {"wav_file", FuzzWavFile},
   };
   return targets;
 }

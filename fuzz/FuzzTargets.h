@@ -32,6 +32,7 @@ int FuzzTrafficMessages(const std::uint8_t* data, std::size_t size);     // a tr
 int FuzzInstallPackage(const std::uint8_t* data, std::size_t size);     // the cabinet installer's package
 int FuzzTrackFile(const std::uint8_t* data, std::size_t size);          // a track file, line by line
 int FuzzRoadIconFile(const std::uint8_t* data, std::size_t size);        // roadicon\roadicons.ri over a skin
+int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sound file, plain or compressed
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -210,6 +210,13 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     char* end = nullptr;
     const unsigned long id = std::strtoul(value.c_str(), &end, 16);
     if (end && *end == 0 && !value.empty() && id <= 0xFFFF) c.uiLanguage = static_cast<WORD>(id);
+  } else if (name == "wave out") {
+    if (value == "auto" || value == "file" || value == "sdl") c.waveOut = value;
+  } else if (name == "wave out file") {
+    // A plain file name of the device root: no folders, so that the sink stays inside it.
+    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
+      c.waveOutFile = value;
+    }
   } else if (name == "winsock") {
     // "major.minor" of the highest version the device's Winsock offers; "none" for no Winsock.
     unsigned major = 0, minor = 0;

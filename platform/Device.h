@@ -19,6 +19,9 @@
 //   double click time = 500 (ms)      double click size = 8 (pixels, both directions)
 //   winsock = 2.2                     (the highest Winsock version; none: no Winsock)
 //   ui language = 0409                (the user-interface language identifier, hexadecimal)
+//   wave out = file                   (auto: SDL2 audio in a window, else the file sink; file; sdl)
+//   wave out file = sound.wav         (the file sink's WAV file in the device root; its log beside
+//                                      it with the extension ".log")
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -132,6 +135,8 @@ struct DeviceConfig {
   // 8-byte record; false: the control fails.
   bool btuStatusAnswers = true;
   std::vector<BYTE> btuStatus = std::vector<BYTE>(8, 0);
+  std::string waveOut = "auto";
+  std::string waveOutFile = "sound.wav";
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

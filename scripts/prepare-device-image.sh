@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prepares the default device image of a build (./run.sh does it for build/device): the navigator
-# in the program folder \Storage\Velomar (a link to the build's program), the default skin, the map
+# in the program folder \Storage\Velomar (a link to the build's program), the default skin and its start chime, the map
 # of the default data in its MapRegions folder, a storage card "SD", and the device's cabinet
 # installer \Windows\wceload.exe (a link to the build's program, as the device's own).
 #   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
@@ -20,6 +20,9 @@ ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
 ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
 "$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"
+# The start chime, played from the language's folder once the program has started.
+mkdir -p "$program/res/gb/Audio"
+"$build/tools/wavgen/wavgen" --chime "$program/res/gb/Audio/StartUp.wav"
 map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"

@@ -17,7 +17,7 @@ class PositionFeedAdapter;
 class PositionManager;
 class PositionRecord;
 class PriorityStateTable;
-class SoundManager;
+class SoundService;
 class SoundPlayer;
 class TmcInputEvents;
 class TmcInputListener;
@@ -44,7 +44,7 @@ class NavigationComponent : public IAppComponent {
   // The status table of six slots that the connection settings report into.
   virtual PriorityStateTable* GetStatusTable() = 0;
   virtual SoundPlayer* GetSoundPlayer() { return nullptr; }
-  virtual SoundManager* GetSoundManager() = 0;
+  virtual SoundService* GetSoundManager() = 0;
   // The speed-dependent volume's level interface; null without one.
   virtual LevelSource* GetSpeedVolumeControl() { return nullptr; }
   virtual BtuComponent* GetBtuComponent() { return nullptr; }

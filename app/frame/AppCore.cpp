@@ -7,7 +7,7 @@
 #include "foundation/PhoneModem.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
-#include "foundation/SoundManager.h"
+#include "foundation/SoundService.h"
 #include "foundation/String.h"
 #include "foundation/TimerManager.h"
 #include "platform/Windows.h"
@@ -108,7 +108,7 @@ bool AppCore::DoStart() {
       if (text && *text) (connection_.*setText[i])(String(text));
     }
   }
-  if (SoundManager* sound = navigation_->GetSoundManager()) sound->Play(String("Audio\\StartUp.wav"), 9000, 1);
+  if (SoundService* sound = navigation_->GetSoundManager()) sound->PlayWave("Audio\\StartUp.wav", 9000, true);
   if (skin) {
     skin->DestroyPopupFrame();
     // The active form's window comes to the front once the splash is gone.

@@ -13,7 +13,8 @@
 #include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
-#include "foundation/SoundManager.h"
+#include "foundation/SoundPlayer.h"
+#include "foundation/SoundService.h"
 #include "foundation/String.h"
 #include "foundation/TimerManager.h"
 
@@ -61,11 +62,11 @@ bool EngineNavigationComponent::Create(AppCore& core) {
   if (switchHandedOut_) return true;  // wired by an earlier Create
 
   btu_.Open();
-  if (SoundManager* sound = GetSoundManager()) {
-    sound->SetOutputSwitch(&btu_);
+  if (SoundService* sound = GetSoundManager()) {
+    sound->SetPlaybackListener(&btu_);
     sound->LoadTtsLingware(String(TtsFolder(program).c_str()));
   }
-  if (SoundPlayer* player = GetSoundPlayer()) player->SetOutputSwitch(&btu_);
+  if (SoundPlayer* player = GetSoundPlayer()) player->SetPlaybackListener(&btu_);
   switchHandedOut_ = true;
 
   powerSave_.SetGuidance(host_->GetEngine()->GetGuidanceInfo());
@@ -99,8 +100,8 @@ void EngineNavigationComponent::Destroy(AppCore&) {
   SetVoicePrompter(nullptr);
   powerSave_.SetGuidance(nullptr);
   if (switchHandedOut_) {
-    if (SoundManager* sound = GetSoundManager()) sound->SetOutputSwitch(nullptr);
-    if (SoundPlayer* player = GetSoundPlayer()) player->SetOutputSwitch(nullptr);
+    if (SoundService* sound = GetSoundManager()) sound->SetPlaybackListener(nullptr);
+    if (SoundPlayer* player = GetSoundPlayer()) player->SetPlaybackListener(nullptr);
     switchHandedOut_ = false;
     btu_.Close();
   }
@@ -120,7 +121,7 @@ SoundPlayer* EngineNavigationComponent::GetSoundPlayer() {
   return services != nullptr ? services->GetSoundPlayer() : nullptr;
 }
 
-SoundManager* EngineNavigationComponent::GetSoundManager() {
+SoundService* EngineNavigationComponent::GetSoundManager() {
   AppServices* services = AppServices::Get();
   return services != nullptr ? services->GetSoundManager() : nullptr;
 }

@@ -54,7 +54,7 @@ class EngineNavigationComponent : public NavigationComponent {
   NavEngineHost* GetEngineHost() override { return host_.get(); }
   PriorityStateTable* GetStatusTable() override { return &statusTable_; }
   SoundPlayer* GetSoundPlayer() override;
-  SoundManager* GetSoundManager() override;
+  SoundService* GetSoundManager() override;
   LevelSource* GetSpeedVolumeControl() override { return speedVolume_.AsLevelSource(); }
   BtuComponent* GetBtuComponent() override { return &btu_; }
   void SetVoicePrompter(VoicePrompter* prompter) override;

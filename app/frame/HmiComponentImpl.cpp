@@ -26,6 +26,7 @@
 #include "foundation/CommSettings.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
+#include "foundation/SoundService.h"
 #include "foundation/TextFunctions.h"
 #include "foundation/TimerManager.h"
 #include "skin/PriorityStateTable.h"
@@ -81,6 +82,10 @@ void HmiComponentImpl::PreCreate(AppCore& core) {
   const String settingsFolder = store ? FolderOf(store->GetRegistryFile()) : programFolder;
   language_ = std::make_unique<LanguageSettings>(*settings_, settingsFolder, programFolder);
   language_->Apply(0);
+  // The language's folder holds its voice phrases and the start sound ("Audio\\..." below it).
+  if (SoundService* sound = services ? services->GetSoundManager() : nullptr) {
+    sound->SetAudioDirectory(Narrow(language_->GetResourcePath()).c_str());
+  }
   if (SkinManager* skin = SkinManager::Instance()) {
     skin->SetSkinTexts(Narrow(programFolder).c_str(), Narrow(language_->GetResourceFolder()).c_str());
   }

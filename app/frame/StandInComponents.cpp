@@ -44,7 +44,7 @@ class StandIn : public Base {
 class NavigationStandIn : public StandIn<NavigationComponent> {
  public:
   using StandIn::StandIn;
-  SoundManager* GetSoundManager() override {
+  SoundService* GetSoundManager() override {
     AppServices* services = AppServices::Get();
     return services ? services->GetSoundManager() : nullptr;
   }

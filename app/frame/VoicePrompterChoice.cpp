@@ -57,7 +57,7 @@ std::vector<const char*> VoicePrompterChoice::PrompterClasses() {
   return classes;
 }
 
-VoicePrompter* VoicePrompterChoice::Create(const VoicePrompterMakers& makers, SoundManager* sound,
+VoicePrompter* VoicePrompterChoice::Create(const VoicePrompterMakers& makers, SoundService* sound,
                                            UnitManager* units) const {
   const VoicePrompterMaker* maker = makers.Find(prompter);
   return maker != nullptr ? (*maker)(*this, sound, units) : nullptr;

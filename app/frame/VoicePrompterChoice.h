@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class SoundManager;
+class SoundService;
 class UnitManager;
 class VoicePrompter;
 class VoicePrompterMakers;
@@ -27,5 +27,5 @@ struct VoicePrompterChoice {
 
   // The chosen prompter, made by the maker of its class name; null for none and when no maker
   // has the name. The caller owns it (the navigation component takes it over).
-  VoicePrompter* Create(const VoicePrompterMakers& makers, SoundManager* sound, UnitManager* units) const;
+  VoicePrompter* Create(const VoicePrompterMakers& makers, SoundService* sound, UnitManager* units) const;
 };

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class SoundManager;
+class SoundService;
 class UnitManager;
 class VoicePrompter;
 struct VoicePrompterChoice;
@@ -16,7 +16,7 @@ struct VoicePrompterChoice;
 // choice says (the sound manager, the language table, the text-to-speech voice, the unit
 // manager); null when it cannot be made.
 using VoicePrompterMaker =
-    std::function<VoicePrompter*(const VoicePrompterChoice& choice, SoundManager* sound, UnitManager* units)>;
+    std::function<VoicePrompter*(const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units)>;
 
 class VoicePrompterMakers {
  public:

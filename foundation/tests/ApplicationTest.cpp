@@ -19,6 +19,7 @@
 #include "platform/Registry.h"
 #include "platform/TestDeviceRoot.h"
 #include "support/FakeSkinToolkit.h"
+#include "support/FakeSoundManager.h"
 
 namespace {
 
@@ -191,9 +192,9 @@ TEST_F(ApplicationTest, StartUpLoadsTheSettingsOfTheChosenFolderAndMirrorsThemTo
 
 std::vector<std::string>* g_deleted = nullptr;
 
-class FakeSoundManager : public SoundManager {
+class DeletedSoundManager : public FakeSoundManager {
  public:
-  ~FakeSoundManager() override { g_deleted->push_back("sound manager"); }
+  ~DeletedSoundManager() override { g_deleted->push_back("sound manager"); }
 };
 class FakeCommSettings : public CommSettings {
  public:
@@ -209,16 +210,22 @@ TEST_F(ApplicationTest, ServicesAreMadeOnFirstUseAndShutDownInOrder) {
   AppServices* services = AppServices::Get();
 
   EXPECT_EQ(services->GetSoundManager(), nullptr);  // no factory installed
-  EXPECT_EQ(services->GetSpeechOutput(), nullptr);
+  EXPECT_EQ(services->GetSoundPlayer(), nullptr);
+  EXPECT_EQ(services->GetVolumeControl(), nullptr);
   EXPECT_EQ(services->GetConnectionSettings(), nullptr);
-  AppServices::SetSoundManagerFactory([]() -> SoundManager* { return new FakeSoundManager; });
+  AppServices::SetSoundManagerFactory([]() -> SoundService* { return new DeletedSoundManager; });
   AppServices::SetCommSettingsFactory([]() -> CommSettings* { return new FakeCommSettings; });
 
-  SoundManager* sound = services->GetSoundManager();
+  // Any of the three interfaces makes the one object; the others are its other faces.
+  LevelSource* volume = services->GetVolumeControl();
+  ASSERT_NE(volume, nullptr);
+  SoundService* sound = services->GetSoundManager();
   ASSERT_NE(sound, nullptr);
   EXPECT_EQ(services->GetSoundManager(), sound);
-  EXPECT_EQ(services->GetSoundPlayer(), static_cast<SoundPlayer*>(sound));
-  EXPECT_EQ(services->GetSpeechOutput(), static_cast<SpeechOutput*>(sound));
+  auto* object = dynamic_cast<DeletedSoundManager*>(sound);
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(services->GetSoundPlayer(), static_cast<SoundPlayer*>(object));
+  EXPECT_EQ(volume, static_cast<LevelSource*>(object));
   ConnectionSettings* connection = services->GetConnectionSettings();
   ASSERT_NE(connection, nullptr);
   EXPECT_EQ(services->GetConnectionSettings(), connection);

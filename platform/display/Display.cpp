@@ -21,6 +21,8 @@
 #include "platform/Utf8.h"
 #include "platform/Windows.h"
 #include "platform/WindowsInternal.h"
+#include "platform/WaveOut.h"
+#include "platform/display/SdlWaveOut.h"
 
 // SDL keeps a few bytes of thread-local state of the display thread after it ends, and fontconfig
 // loses a few while it parses its configuration (as the drawing services say); neither is ours to
@@ -245,6 +247,8 @@ bool Start(const ProgramOptions& options) {
   // At exit too, for a program that ends without calling Stop.
   std::atexit(Stop);
   if (options.headless) return StartScriptRun(options.script, true);
+  // A person at the window hears the program: its wave output goes to the sound card.
+  SetWaveOutWindowBackend(&MakeSdlWaveOut);
   g_window = new Window;
   if (!g_window->Start(options.scale)) return false;
   return options.script.empty() || StartScriptRun(options.script, false);

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "app/frame/NavApp.h"
+#include "foundation/AppServices.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
 #include "platform/ProgramOptions.h"
 #include "platform/display/Display.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
+#include "voice/sound/SoundManager.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
   if (!ce::display::Start(options)) return 2;
 
   SkinToolkitImpl::Install();
+  AppServices::SetSoundManagerFactory(&MakeSoundManager);
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

@@ -10,7 +10,7 @@
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/VoicePrompter.h"
 
-class SoundManager;
+class SoundService;
 class UnitManager;
 
 class LanguageVoicePrompter : public VoicePrompter {
@@ -20,9 +20,9 @@ class LanguageVoicePrompter : public VoicePrompter {
   // The maker the program registers for every prompter class: the stand-in under the chosen class
   // name, given the sound manager and then, as the choice says, its language table, the
   // text-to-speech voice and the unit manager.
-  static VoicePrompter* Make(const VoicePrompterChoice& choice, SoundManager* sound, UnitManager* units);
+  static VoicePrompter* Make(const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units);
 
-  void SetSoundManager(SoundManager* sound) { sound_ = sound; }
+  void SetSoundManager(SoundService* sound) { sound_ = sound; }
   void SetUnitManager(UnitManager* units) { units_ = units; }
   // The Danish prompter's table: 0 Danish, 1 Swedish, 2 Norwegian.
   void SelectLanguageTable(int table) { languageTable_ = table; }
@@ -31,7 +31,7 @@ class LanguageVoicePrompter : public VoicePrompter {
   void Generate(const GuidanceNotice*, std::int8_t, std::int16_t, std::int32_t) override { ++notices_; }
 
   const std::string& GetClassName() const { return className_; }
-  SoundManager* GetSoundManager() const { return sound_; }
+  SoundService* GetSoundManager() const { return sound_; }
   UnitManager* GetUnitManager() const { return units_; }
   int GetLanguageTable() const { return languageTable_; }
   const std::string& GetTtsVoice() const { return voiceTag_; }
@@ -39,7 +39,7 @@ class LanguageVoicePrompter : public VoicePrompter {
 
  private:
   std::string className_;
-  SoundManager* sound_ = nullptr;
+  SoundService* sound_ = nullptr;
   UnitManager* units_ = nullptr;
   int languageTable_ = -1;
   std::string voiceTag_;
@@ -49,12 +49,12 @@ class LanguageVoicePrompter : public VoicePrompter {
 // Binds the text-to-speech voice of a language tag to a prompter.
 class PhrasePlayer {
  public:
-  static void SelectTtsVoice(LanguageVoicePrompter* prompter, SoundManager*, const char* tag) {
+  static void SelectTtsVoice(LanguageVoicePrompter* prompter, SoundService*, const char* tag) {
     if (prompter != nullptr && tag != nullptr) prompter->SetTtsVoice(tag);
   }
 };
 
-inline VoicePrompter* LanguageVoicePrompter::Make(const VoicePrompterChoice& choice, SoundManager* sound,
+inline VoicePrompter* LanguageVoicePrompter::Make(const VoicePrompterChoice& choice, SoundService* sound,
                                                   UnitManager* units) {
   if (choice.prompter == nullptr) return nullptr;
   auto* made = new LanguageVoicePrompter(choice.prompter);

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "app/PositionRecord.h"
-#include "skin/LevelSource.h"
+#include "foundation/LevelSource.h"
 
 class SpeedVolumeControl : public PositionListener, public LevelSource {
  public:

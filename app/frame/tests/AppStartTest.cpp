@@ -21,7 +21,7 @@
 #include "foundation/NullSkinToolkit.h"
 #include "foundation/SkinManager.h"
 #include "foundation/SettingsStore.h"
-#include "foundation/SoundManager.h"
+#include "foundation/tests/support/FakeSoundManager.h"
 #include "foundation/String.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -43,15 +43,14 @@ using Calls = std::vector<std::string>;
 // The start sound and what it was played with.
 std::vector<std::string> g_played;
 
-class RecordingSoundManager : public SoundManager {
- public:
-  bool Play(const String& file, int limit, int mode) override {
-    g_played.push_back(std::string(String(kEncodingNarrow, file).GetNarrow()) + " " + std::to_string(limit) + " " + std::to_string(mode));
-    return true;
+class RecordingSoundManager : public FakeSoundManager {
+ protected:
+  void Note(const std::string& call) override {
+    if (call.rfind("play ", 0) == 0) g_played.push_back(call.substr(5));
   }
 };
 
-SoundManager* MakeRecordingSoundManager() { return new RecordingSoundManager; }
+SoundService* MakeRecordingSoundManager() { return new RecordingSoundManager; }
 
 // What the connection settings were told.
 std::vector<std::string> g_connection;
@@ -113,7 +112,7 @@ class VersionNotingFactory : public StandInComponentFactory {
       }
       void Destroy(AppCore& core) override { inner->Destroy(core); }
       bool Start(AppCore& core) override { return inner->Start(core); }
-      SoundManager* GetSoundManager() override { return inner->GetSoundManager(); }
+      SoundService* GetSoundManager() override { return inner->GetSoundManager(); }
       PriorityStateTable* GetStatusTable() override { return inner->GetStatusTable(); }
       void ClearIconRegistry() override { inner->ClearIconRegistry(); }
       VersionNotingFactory& factory;

@@ -42,6 +42,7 @@
 #include "foundation/ConnectionStateListener.h"
 #include "foundation/DeviceEnvironment.h"
 #include "foundation/SkinManager.h"
+#include "foundation/tests/support/FakeSoundManager.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/MessageLoop.h"
@@ -351,6 +352,33 @@ TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithoutAVoice
   EXPECT_EQ(navigation->GetPowerSaveManager().GetVoicePrompter(), nullptr) << "the default skin names none";
   app.ExitInstance();
   app.Cleanup();
+}
+
+// The screen component hands the language's folder to the sound manager; the start sound is
+// then looked for below it, and the navigation component's amplifier switch listens.
+TEST_F(HmiComponentTest, TheLanguageFolderIsTheSoundManagersAudioFolder) {
+  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  AppServices::SetSoundManagerFactory([]() -> SoundService* { return new FakeSoundManager; });
+  AfterScreens after;
+  ProgramFactory factory(after);
+  NavApp app(factory);
+  ASSERT_EQ(app.InitInstance(), 0);
+  ASSERT_TRUE(RunUntilStarted(*app.GetCore()));
+  auto* sound = dynamic_cast<FakeSoundManager*>(AppServices::Get()->GetSoundManager());
+  ASSERT_NE(sound, nullptr);
+  const std::vector<std::string> calls = sound->Calls();
+  auto at = [&calls](const std::string& call) {
+    return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
+  };
+  const std::size_t folder = at("audio folder \\Storage\\Velomar\\res\\gb\\");
+  const std::size_t play = at("play Audio\\StartUp.wav 9000 1");
+  ASSERT_LT(folder, calls.size()) << ::testing::PrintToString(calls);
+  ASSERT_LT(play, calls.size()) << ::testing::PrintToString(calls);
+  EXPECT_LT(folder, play);
+  EXPECT_LT(at("listener set"), play);
+  app.ExitInstance();
+  app.Cleanup();
+  AppServices::SetSoundManagerFactory(nullptr);
 }
 
 // "Open" shows the open-file screen over the destination screen with the tracks of the program

@@ -67,7 +67,7 @@ TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
 
     // The prompter made of the choice carries what the choice gives it.
     alignas(8) static char soundObject, unitsObject;
-    auto* sound = reinterpret_cast<SoundManager*>(&soundObject);
+    auto* sound = reinterpret_cast<SoundService*>(&soundObject);
     auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
     std::unique_ptr<VoicePrompter> made(choice.Create(makers, sound, units));
     if (c.prompter == nullptr) {
@@ -92,7 +92,7 @@ TEST(VoicePrompterChoiceTest, ThePrompterComesFromTheMakerOfItsClassName) {
   EXPECT_EQ(french.Create(makers, nullptr, nullptr), nullptr) << "no maker at all";
   std::string asked;
   auto recording = [&asked](const char* tag) {
-    return [&asked, tag](const VoicePrompterChoice& choice, SoundManager*, UnitManager*) -> VoicePrompter* {
+    return [&asked, tag](const VoicePrompterChoice& choice, SoundService*, UnitManager*) -> VoicePrompter* {
       asked = std::string(tag) + " " + choice.prompter;
       return nullptr;
     };

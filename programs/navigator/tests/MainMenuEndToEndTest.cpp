@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +46,10 @@ class MainMenuEndToEndTest : public ::testing::Test {
     skinMade_ = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
                      program.string()},
                     {}, 120) == 0;
+    // The start chime, as ./run.sh writes it.
+    fs::create_directories(program / "res" / "gb" / "Audio");
+    skinMade_ = skinMade_ &&
+                RunProgram({WAVGEN_PATH, "--chime", (program / "res" / "gb" / "Audio" / "StartUp.wav").string()}, {}, 60) == 0;
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -142,6 +148,42 @@ TEST_F(MainMenuEndToEndTest, TheWindowedStartAnswersASyntheticClick) {
   ASSERT_TRUE(before.Read(shots / "before.png"));
   ASSERT_TRUE(after.Read(shots / "after.png"));
   EXPECT_GT(after.Differences(before, 0, 0, 480, 168), 0) << "the click on the map button was not answered";
+}
+
+// The 16-bit samples of a WAV file in the canonical layout (the sink's and the chime's).
+std::vector<std::int16_t> WavSamples(const fs::path& path) {
+  const std::string bytes = FileText(path);
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) return samples;
+  for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+    samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                                (static_cast<unsigned char>(bytes[at + 1]) << 8)));
+  }
+  return samples;
+}
+
+// Headless, the program's wave output is the device root's WAV sink: after the start it holds the
+// start chime from the language's folder, behind the 70 ms of silence that begins an announcement.
+TEST_F(MainMenuEndToEndTest, TheStartChimeReachesTheSoundSink) {
+  ASSERT_TRUE(skinMade_) << "the skin generator or the WAV writer failed";
+  const fs::path root = CopyOfImage("chime");
+  const fs::path script = root / "chime.script";
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nwait 1000\nidle\nquit\n";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--headless", "--root",
+                               root.string(), "--script", script.string()},
+                              {Namespace("chime")}, 120);
+  EXPECT_EQ(code, 0);
+  const std::vector<std::int16_t> chime = WavSamples(root / "Storage" / "Velomar" / "res" / "gb" / "Audio" / "StartUp.wav");
+  const std::vector<std::int16_t> sink = WavSamples(root / "sound.wav");
+  constexpr std::size_t kLeadIn = 1543;  // 70 ms at 22050 Hz
+  ASSERT_FALSE(chime.empty());
+  ASSERT_EQ(sink.size(), kLeadIn + chime.size());
+  EXPECT_TRUE(std::all_of(sink.begin(), sink.begin() + kLeadIn, [](std::int16_t s) { return s == 0; }));
+  EXPECT_TRUE(std::equal(chime.begin(), chime.end(), sink.begin() + kLeadIn));
+  EXPECT_GT(*std::max_element(sink.begin(), sink.end()), 8000) << "not silent";
+  const std::string log = FileText(root / "sound.log");
+  EXPECT_EQ(log.rfind("run ", 0), 0u) << log;
+  EXPECT_NE(log.find(" category 0 format 22050/16/1 at 0"), std::string::npos) << log;
 }
 
 }  // namespace

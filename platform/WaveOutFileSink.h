@@ -1,0 +1,25 @@
+// The headless wave-out back end: every stream's samples are appended, as they are written, to one
+// WAV file of the device root (22050 Hz, 16-bit mono; other formats are converted, scaled by the
+// stream's volume), and each header is done once its playing time has passed on the platform clock
+// (the test clock of a script run included). The file is started anew by the first stream of the
+// process. Beside it a text log gets one line per run and per volume applied:
+//   run <tick> category <instance> format <rate>/<bits>/<channels> at <sample offset in the file>
+//   volume <tick> category <instance> value <0 to 65535>
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/WaveOut.h"
+
+namespace ce {
+
+constexpr DWORD kWaveSinkRate = 22050;
+
+std::unique_ptr<WaveOutBackend> MakeWaveOutFileSink();
+
+// Host paths of the sink's WAV file and log in the current device root.
+std::string WaveOutSinkPath();
+std::string WaveOutSinkLogPath();
+
+}  // namespace ce
