@@ -38,5 +38,17 @@ void PositionManager::Stop() {
 
 void PositionManager::OnPosition(const PositionRecord& record) {
   std::lock_guard<std::mutex> guard(mutex_);
+  current_ = record;
+  if (record.fixStatus == PositionRecord::kValidFix) lastValid_ = record;
   for (PositionListener* listener : listeners_) listener->OnPosition(record);
+}
+
+PositionRecord PositionManager::GetCurrentPosition() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return current_;
+}
+
+PositionRecord PositionManager::GetLastValidPosition() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return lastValid_;
 }

@@ -37,8 +37,14 @@ class PositionManager : public PositionListener {
 
   void OnPosition(const PositionRecord& record) override;
 
+  // Copies taken under the lock: the latest record, and the latest with a valid fix (status 2).
+  PositionRecord GetCurrentPosition();
+  PositionRecord GetLastValidPosition();
+
  private:
   std::mutex mutex_;
+  PositionRecord current_;
+  PositionRecord lastValid_;
   std::vector<PositionListener*> listeners_;
   PositionDevice* device_ = nullptr;
   bool running_ = false;
