@@ -12,7 +12,7 @@ DayNightSwitch::~DayNightSwitch() {
 }
 
 void DayNightSwitch::Start() {
-  if (source_ != nullptr) {
+  if (source_ != nullptr && !IsStarted()) {
     // Asked outside the switch lock: the position manager's lock comes first.
     const PositionRecord lastValid = source_->GetLastValidPosition();
     {

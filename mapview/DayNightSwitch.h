@@ -35,7 +35,8 @@ class DayNightSwitch : public Timer, public PositionListener, public NightFlagSo
   ~DayNightSwitch() override;
 
   // Takes the source's last valid fix, listens to the source and applies the mode again
-  // (automatic evaluates at once and arms the timer). Without a source only the mode is applied.
+  // (automatic evaluates at once and arms the timer). Without a source, or when started already,
+  // only the mode is applied.
   void Start();
   // Stops the timer and leaves the source; mode and flag keep their values.
   void Stop();

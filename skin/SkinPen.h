@@ -6,6 +6,23 @@
 
 #include "foundation/Colour.h"
 
+namespace skinpen {
+template <typename T>
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+inline bool Same(const Colour& a, const Colour& b) { return ColourEquals(a, b); }
+
+// The change rule: store the value and mark the record changed when it differs from the field.
+template <typename T>
+void Change(T& field, const T& value, std::uint8_t& changed) {
+  if (!Same(field, value)) {
+    field = value;
+    changed = 1;
+  }
+}
+}  // namespace skinpen
+
 struct SkinPoint {
   int x = 0;
   int y = 0;
@@ -24,24 +41,9 @@ struct SkinPen {
     SetStyle(penStyle);
   }
 
-  void SetWidth(std::uint16_t value) {
-    if (value != width) {
-      width = value;
-      changed = 1;
-    }
-  }
-  void SetColor(const Colour& value) {
-    if (!ColourEquals(value, colour)) {
-      colour = value;
-      changed = 1;
-    }
-  }
-  void SetStyle(int value) {
-    if (value != style) {
-      style = value;
-      changed = 1;
-    }
-  }
+  void SetWidth(std::uint16_t value) { skinpen::Change(width, value, changed); }
+  void SetColor(const Colour& value) { skinpen::Change(colour, value, changed); }
+  void SetStyle(int value) { skinpen::Change(style, value, changed); }
 
   std::uint16_t width = 0;  // 0 is the thinnest line
   int style = kSolid;       // the canvas knows 1 (empty), 2 and 3; any other value is solid
@@ -62,18 +64,8 @@ struct SkinBrush {
     SetStyle(brushStyle);
   }
 
-  void SetColor(const Colour& value) {
-    if (!ColourEquals(value, colour)) {
-      colour = value;
-      changed = 1;
-    }
-  }
-  void SetStyle(int value) {
-    if (value != style) {
-      style = value;
-      changed = 1;
-    }
-  }
+  void SetColor(const Colour& value) { skinpen::Change(colour, value, changed); }
+  void SetStyle(int value) { skinpen::Change(style, value, changed); }
 
   int style = kEmpty;  // 0 solid, 1 empty, 2 and 3 further canvas styles
   std::uint8_t changed = 0;
