@@ -227,6 +227,19 @@ TEST_F(DayNightSwitchTest, StartTakesTheLastValidFixOfThePositionManager) {
   dayNight.Stop();
 }
 
+TEST_F(DayNightSwitchTest, ASwitchDeletedWhileStartedLeavesTimerAndSource) {
+  {
+    DayNightSwitch dayNight(&positions_);
+    dayNight.SetMode(DayNightSwitch::kAutomatic);
+    dayNight.Start();
+    dayNight.Start();  // joins the source once
+    EXPECT_TRUE(dayNight.IsStarted());
+  }
+  // Neither the position manager nor the timer manager may still call the freed switch.
+  positions_.OnPosition(night_);
+  ASSERT_TRUE(ce::RunFor(16000));
+}
+
 TEST_F(DayNightSwitchTest, WithoutAPositionSourceAutomaticIsDay) {
   DayNightSwitch dayNight(nullptr);
   dayNight.SetMode(DayNightSwitch::kNight);
