@@ -24,4 +24,9 @@ struct Colour {
   void Assign(const Colour& other) { *this = other; }
 };
 
+// All five bytes equal, the set flag included: a given black differs from the unset one.
+inline bool ColourEquals(const Colour& a, const Colour& b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha && a.set == b.set;
+}
+
 std::ostream& operator<<(std::ostream& out, const Colour& colour);

@@ -99,6 +99,8 @@ class LinkedList : public ContainerBase {
 
   bool IsEmpty() const { return count_ == 0; }
   int GetCount() const { return count_; }
+  // Whether node blocks are allocated (none after the count fell to 0).
+  bool HasNodeBlocks() const { return blocks_ != nullptr; }
   Node* GetHeadPosition() const { return head_; }
   Node* GetTailPosition() const { return tail_; }
   T& GetHead() { return head_->value; }

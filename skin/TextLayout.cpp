@@ -247,10 +247,7 @@ bool TextLayout::Draw(SkinCanvas* canvas, const SkinRect& rect, int flags, int f
   if (!canvas || lines_.empty()) return false;
   const SkinPen saved = canvas->GetPen();
   SkinPen pen = saved;
-  if (pen.style != 0) {
-    pen.style = 0;
-    pen.changed = 1;
-  }
+  pen.SetStyle(SkinPen::kSolid);
   int y = rect.y1;
   if (totalHeight_ < rect.y2 - rect.y1 + 1) {
     if (flags & kBottom) y = rect.y2 - totalHeight_;

@@ -3,6 +3,7 @@
 // through Application::Instance.
 #pragma once
 
+#include "app/frame/NightFlagSource.h"
 #include "foundation/SkinApplication.h"
 
 class AppCore;
@@ -28,13 +29,15 @@ class NavAppObject : public SkinApplication {
   void SetUnitManager(UnitManager* manager) { unitManager_ = manager; }
   void* GetMapSettings() const { return mapSettings_; }
   void SetMapSettings(void* settings) { mapSettings_ = settings; }
-  void* GetDayNightSwitch() const { return dayNightSwitch_; }
-  void SetDayNightSwitch(void* dayNight) { dayNightSwitch_ = dayNight; }
+  // The map's day and night switch (not owned; the map screen sets and clears it), null while
+  // there is none.
+  NightFlagSource* GetDayNightSwitch() const { return dayNightSwitch_; }
+  void SetDayNightSwitch(NightFlagSource* dayNight) { dayNightSwitch_ = dayNight; }
 
  private:
   bool reboot_ = false;
   AppCore* core_ = nullptr;
   UnitManager* unitManager_ = nullptr;
   void* mapSettings_ = nullptr;
-  void* dayNightSwitch_ = nullptr;
+  NightFlagSource* dayNightSwitch_ = nullptr;
 };

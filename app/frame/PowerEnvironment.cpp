@@ -31,7 +31,11 @@ void ProgramPowerEnvironment::RequestExit(int code) {
 
 bool ProgramPowerEnvironment::IsPowerSaveOn() { return true; }
 
-bool ProgramPowerEnvironment::IsNight() { return false; }
+bool ProgramPowerEnvironment::IsNight() {
+  NavAppObject* application = NavAppObject::Get();
+  const NightFlagSource* dayNight = application != nullptr ? application->GetDayNightSwitch() : nullptr;
+  return dayNight != nullptr && dayNight->IsNight();
+}
 
 bool ProgramPowerEnvironment::IsExternalPowerConnected() { return ::IsExternalPowerConnected(); }
 

@@ -39,7 +39,7 @@ class ProgramPowerEnvironment : public PowerEnvironment {
   void RequestExit(int code) override;
   // "On" while the program has no map settings store.
   bool IsPowerSaveOn() override;
-  // Day while the program has no day/night switch.
+  // The flag of the application object's day and night switch; day while there is none.
   bool IsNight() override;
   bool IsExternalPowerConnected() override;
   int GetBacklightLevel() override;

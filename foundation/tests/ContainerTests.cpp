@@ -253,6 +253,17 @@ TEST(ListRules, OrderFindRemoveAndCursor) {
   copy.Assign(copy);
   EXPECT_EQ(copy.GetCount(), 1);
   EXPECT_EQ(copy.GetHead(), &v[2]);
+
+  // Two blocks of ten nodes; removing the last node releases them all.
+  PtrList many(0, 10);
+  int values[11];
+  for (int& x : values) many.AddTail(&x);
+  for (int& x : values) {
+    EXPECT_TRUE(many.HasNodeBlocks());
+    many.RemoveAt(many.Find(&x));
+  }
+  EXPECT_EQ(many.GetCount(), 0);
+  EXPECT_FALSE(many.HasNodeBlocks());
 }
 
 TEST(ListRules, PairsAndCopies) {
