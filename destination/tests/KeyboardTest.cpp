@@ -3,6 +3,7 @@
 // the country list, the match buttons, the result list and the driving hint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -454,6 +455,102 @@ TEST_F(KeyboardTest, FocusMovesRetargetAndADestroyedElementHandsItsTextOver) {
   RunQueued();
   EXPECT_EQ(input().accepted, (std::vector<std::string>{"Main", "Bonn"}));
   EXPECT_FALSE(unit_->GetKeyboardRequest().show);
+}
+
+// Fixes delivered on a thread of their own, as the position device does.
+class FixSource {
+ public:
+  KeyboardInputBase::PositionRegistration Registration() {
+    return [this](PositionListener* listener, bool add) {
+      if (add) {
+        listeners.push_back(listener);
+      } else {
+        listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+      }
+    };
+  }
+  void Deliver(double kmh) {
+    PositionRecord record;
+    record.SetSpeed(kmh);
+    std::thread device([&] {
+      for (PositionListener* listener : listeners) listener->OnPosition(record);
+    });
+    device.join();
+  }
+  std::vector<PositionListener*> listeners;
+};
+
+TEST_F(KeyboardTest, DrivingHintFollowsTheMovingStateAndTheFixState) {
+  StartKeyboard();
+  FixSource fixes;
+  PriorityStateTable states(3);
+  input().StartDrivingWatch(fixes.Registration(), &states);
+  ASSERT_TRUE(input().IsDrivingHintEnabled());
+  fixes.Deliver(30.0);
+  // Nothing changes before the user-interface thread runs the posted call.
+  EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
+  RunQueued();
+  EXPECT_TRUE(unit_->GetKeyboardRequest().drivingHint);
+  EXPECT_NE(Find("VLMKeyboardDrivingHint"), nullptr);
+  EXPECT_EQ(Find("VLMContInputKeyboard"), nullptr);
+  fixes.Deliver(2.0);
+  RunQueued();
+  EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
+  EXPECT_EQ(Find("VLMKeyboardDrivingHint"), nullptr);
+  EXPECT_NE(Find("VLMContInputKeyboard"), nullptr);
+  // A lost fix withdraws the hint.
+  fixes.Deliver(50.0);
+  RunQueued();
+  ASSERT_NE(Find("VLMKeyboardDrivingHint"), nullptr);
+  states.SetSlot(2, 1);
+  RunQueued();
+  EXPECT_EQ(Find("VLMKeyboardDrivingHint"), nullptr);
+  states.SetSlot(2, 0);
+  // The hint's button closes the keyboard.
+  fixes.Deliver(50.0);
+  RunQueued();
+  Tap("HintButton");
+  EXPECT_FALSE(unit_->GetKeyboardRequest().show);
+  EXPECT_EQ(Find("VLMKeyboardDrivingHint"), nullptr);
+  input().StopDrivingWatch();
+  EXPECT_TRUE(fixes.listeners.empty());
+}
+
+TEST_F(KeyboardTest, WithoutText7350MovingChangesNothing) {
+  Start("", kForms);
+  ASSERT_TRUE(input().OpenKeyboard("standardkeyboard,VLMContInputKeyboard", "AlphaBig", 0, nullptr));
+  FixSource fixes;
+  input().StartDrivingWatch(fixes.Registration(), nullptr);
+  EXPECT_FALSE(input().IsDrivingHintEnabled());
+  fixes.Deliver(80.0);
+  RunQueued();
+  EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
+  EXPECT_NE(Find("VLMContInputKeyboard"), nullptr);
+}
+
+// A call posted to an input that goes before the invoker runs it must not run: it would run on
+// the freed input (the sanitizer build reports it if it did).
+TEST_F(KeyboardTest, AnInputDestroyedWithCallsQueuedRunsNothing) {
+  Start(kStrings, kForms);
+  FixSource fixes;
+  PriorityStateTable states(3);
+  const int before = InvokeRequest::LiveCount();
+  auto doomed = std::make_unique<RecordingInput>();
+  doomed->SetSkinHost(host_.get());
+  doomed->SetUnit(unit_.get());
+  doomed->Init();
+  doomed->StartDrivingWatch(fixes.Registration(), &states);
+  fixes.Deliver(40.0);                                                    // posts "hint on"
+  doomed->OpenKeyboard("standardkeyboard,VLMKeyboard", "AlphaBig", 1, nullptr);  // posts "show"
+  EXPECT_EQ(InvokeRequest::LiveCount(), before + 2);
+  doomed.reset();
+  EXPECT_TRUE(fixes.listeners.empty());
+  EXPECT_EQ(InvokeRequest::LiveCount(), before);
+  RunQueued();
+  EXPECT_FALSE(unit_->GetKeyboardRequest().show);
+  EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
+  // The table no longer calls it either.
+  states.SetSlot(0, 1);
 }
 
 }  // namespace
