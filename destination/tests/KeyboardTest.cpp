@@ -13,6 +13,7 @@
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/keyboard/KeyboardElementMakers.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
+#include "destination/keyboard/StandardKeybdDisplay.h"
 #include "foundation/String.h"
 #include "skin/DropDown.h"
 #include "skin/KeyNames.h"
@@ -81,6 +82,7 @@ const char kForms[] = R"(Skins
     StreetEdit { class : skintext; id : 60; text : Main; OpenKeyboard : "AlphaBig,Street,901"; coordinates : 0,0,100,20; }
     CityEdit { class : skintext; id : 61; text : Bonn; OpenKeyboard : "AlphaSmall,City,900"; coordinates : 0,20,100,20; }
     PlainEdit { class : skintext; id : 62; text : plain; coordinates : 0,40,100,20; }
+    ProgramDisplay { class : StandardKeybdDisplay; id : 63; coordinates : 0,60,100,20; }
   }
   VLMKeyboard { coordinates : 0,0,320,200; PlainDisplay { class : standardkeybddisplay; id : 920; coordinates : 0,0,200,20; } }
   VLMKeyboardDrivingHint { coordinates : 0,0,320,200; HintButton { class : skinbutton; id : 950; coordinates : 0,0,100,40; } }
@@ -421,11 +423,14 @@ TEST_F(KeyboardTest, CountryListSelectsTheCurrentCountryOrTheFirst) {
 
 TEST_F(KeyboardTest, FocusMovesRetargetAndADestroyedElementHandsItsTextOver) {
   Start(kStrings, kForms);
+  AddKeyboardElementMakers(host_->GetAppElementFactory());
   OpenKeyboardListener& listener = input().GetOpenKeyboardListener();
   ASSERT_TRUE(host_->OpenForm("Edits", nullptr, nullptr, &listener, nullptr, nullptr, 0));
   SkinElement* street = Find("StreetEdit");
   SkinElement* city = Find("CityEdit");
   SkinElement* plain = Find("PlainEdit");
+  // The program's factory makes the display class by its name.
+  EXPECT_NE(dynamic_cast<StandardKeybdDisplay*>(Find("ProgramDisplay")), nullptr);
   SkinMessage focus(SkinMessage::kFocusGained);
   // Focus on a field without the property while nothing is open changes nothing.
   listener.HandleMessage(plain, &focus);

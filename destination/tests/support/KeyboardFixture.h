@@ -94,6 +94,10 @@ class KeyboardFixture : public SkinHostFixture {
   // The host over the given forms (a "Skins" block) and strings, the manager and the unit, shown.
   void Start(const std::string& strings, const std::string& forms) {
     WriteSkin(std::string(kAreaTexts) + strings, forms);
+    StartHost();
+  }
+  // The host over the skin in the device's "Skins" folder.
+  void StartHost() {
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
     manager_ = std::make_unique<ScreenManager>(host_.get(), &menu_, &menu_);
