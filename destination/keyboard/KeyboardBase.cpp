@@ -287,28 +287,24 @@ void KeyboardBase::HideMatchButtons() {
   ShowButtons(kMatchButtons, kButtonCount, shown, nullptr);
 }
 
-void KeyboardBase::ShowCityMatches(const char* t1, const char* t2, const char* t3) {
+void KeyboardBase::ShowMatches(int firstButton, int moreButton, const char* t1, const char* t2, const char* t3) {
   bool shown[kButtonCount] = {};
   const char* texts[kButtonCount] = {};
   const char* given[] = {t1, t2, t3};
   for (int i = 0; i < 3; ++i) {
-    shown[kCity1 + i] = Given(given[i]);
-    texts[kCity1 + i] = given[i] ? given[i] : "";
+    shown[firstButton + i] = Given(given[i]);
+    texts[firstButton + i] = given[i] ? given[i] : "";
   }
-  shown[kMoreCity] = true;
+  shown[moreButton] = true;
   ShowButtons(kMatchButtons, kButtonCount, shown, texts);
 }
 
+void KeyboardBase::ShowCityMatches(const char* t1, const char* t2, const char* t3) {
+  ShowMatches(kCity1, kMoreCity, t1, t2, t3);
+}
+
 void KeyboardBase::ShowStreetMatches(const char* t1, const char* t2, const char* t3) {
-  bool shown[kButtonCount] = {};
-  const char* texts[kButtonCount] = {};
-  const char* given[] = {t1, t2, t3};
-  for (int i = 0; i < 3; ++i) {
-    shown[kStreet1 + i] = Given(given[i]);
-    texts[kStreet1 + i] = given[i] ? given[i] : "";
-  }
-  shown[kMoreStreet] = true;
-  ShowButtons(kMatchButtons, kButtonCount, shown, texts);
+  ShowMatches(kStreet1, kMoreStreet, t1, t2, t3);
 }
 
 void KeyboardBase::ShowCityCenterOnly() {

@@ -113,6 +113,9 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
 
  protected:
   void ShowButtons(const char* const* names, int count, const bool* shown, const char* const* texts);
+  // Buttons firstButton to firstButton + 2 of the match-button table with the given texts (the
+  // empty ones hidden), and the "more" button.
+  void ShowMatches(int firstButton, int moreButton, const char* t1, const char* t2, const char* t3);
   void FillCountryList(SkinElement* dropDown, const String& countryName, const int* countryNumbers,
                        CountryAliasTable* aliasTable);
 

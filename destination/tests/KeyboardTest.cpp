@@ -531,6 +531,7 @@ TEST_F(KeyboardTest, WithoutText7350MovingChangesNothing) {
   RunQueued();
   EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
   EXPECT_NE(Find("VLMContInputKeyboard"), nullptr);
+  input().StopDrivingWatch();  // the fix source goes first
 }
 
 // A call posted to an input that goes before the invoker runs it must not run: it would run on
@@ -556,6 +557,18 @@ TEST_F(KeyboardTest, AnInputDestroyedWithCallsQueuedRunsNothing) {
   EXPECT_FALSE(unit_->GetKeyboardRequest().drivingHint);
   // The table no longer calls it either.
   states.SetSlot(0, 1);
+}
+
+TEST(KeyboardRequestTest, TheCountryListTakesNoPartInCopiesAndComparisons) {
+  KeyboardRequest a;
+  KeyboardRequest b;
+  b.withCountryList = true;
+  EXPECT_EQ(a, b);
+  b.ownArea = true;
+  EXPECT_NE(a, b);
+  a.Assign(b);
+  EXPECT_EQ(a, b);
+  EXPECT_FALSE(a.withCountryList);
 }
 
 }  // namespace
