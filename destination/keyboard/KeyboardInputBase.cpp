@@ -133,6 +133,9 @@ bool KeyboardInputBase::OpenKeyboard(const char* keyboardSpec, const char* block
   bool found = false;
   const char* areaName = nullptr;
   StringTokenizer tokens(kMaxSpecTokens + 1);
+  // A keyboard attached before stops hearing the unit's allowed letters: it would otherwise stay
+  // in the unit's list after the next close, which removes only the keyboard then attached.
+  if (keyboard_ && unit_ && unit_->GetNotifier()) unit_->GetNotifier()->RemoveListener(keyboard_);
   keyboard_ = nullptr;
   if (keyboardSpec) {
     const int count = tokens.Split(keyboardSpec);

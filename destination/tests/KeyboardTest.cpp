@@ -130,6 +130,12 @@ TEST_F(KeyboardTest, KeyboardSpecsChooseKeyboardAreaAndOwnArea) {
     EXPECT_FALSE(unit_->GetKeyboardRequest().show);  // mode 2 leaves showing to the caller
     EXPECT_TRUE(input().CloseKeyboard(2));
   }
+  // Opening another keyboard without closing: only the one attached hears the allowed letters.
+  input().OpenKeyboard("standardkeyboard", "AlphaBig", 2, nullptr);
+  input().OpenKeyboard("phonekeyboard", "AlphaBig", 2, nullptr);
+  EXPECT_EQ(unit_->GetNotifier()->GetCount(), 1u);
+  input().CloseKeyboard(2);
+  EXPECT_EQ(unit_->GetNotifier()->GetCount(), 0u);
 }
 
 TEST_F(KeyboardTest, BlockSpecsChooseTheKeyBlock) {
