@@ -30,8 +30,8 @@ class FunctionUnit : public IFunctionUnit {
   KeyboardRequest& GetKeyboardRequest() override { return keyboardRequest_; }
   OverlayInfo GetOverlayInfo() override { return overlay_; }
   IFormFactory* GetFormFactory() override { return formFactory_; }
-  int GetUserData() override { return userData_; }
-  void SetUserData(int value) override { userData_ = value; }
+  IInputArea* GetUserData() override { return userData_; }
+  void SetUserData(IInputArea* input) override { userData_ = input; }
   IScreenManager* GetScreenManager() override { return screenManager_; }
   void Start() override {}
   NotifierList* GetNotifier() override { return &notifier_; }
@@ -68,6 +68,6 @@ class FunctionUnit : public IFunctionUnit {
   OverlayInfo overlay_;
   KeyboardRequest keyboardRequest_;
   std::map<int, std::string> formNames_;
-  int userData_ = 0;
+  IInputArea* userData_ = nullptr;
   NotifierList notifier_;
 };

@@ -7,6 +7,7 @@
 #include "app/screen/KeyboardRequest.h"
 #include "app/screen/OverlayInfo.h"
 
+class IInputArea;
 class IScreenManager;
 class NotifierList;
 
@@ -25,8 +26,9 @@ class IFunctionUnit {
   virtual KeyboardRequest& GetKeyboardRequest() = 0;
   virtual OverlayInfo GetOverlayInfo() = 0;
   virtual IFormFactory* GetFormFactory() = 0;
-  virtual int GetUserData() = 0;
-  virtual void SetUserData(int value) = 0;
+  // The unit's text input, when it has one (null otherwise).
+  virtual IInputArea* GetUserData() = 0;
+  virtual void SetUserData(IInputArea* input) = 0;
   virtual IScreenManager* GetScreenManager() = 0;
   // Once, at program start.
   virtual void Start() = 0;

@@ -98,6 +98,8 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   folder / "MenuButton.png", false, error) &&
          WritePng(DrawButtonLooks(ButtonLook::kTile, size.tileWidth, size.tileHeight).get(), folder / "Tile.png", false,
                   error) &&
+         WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, size.keyWidth, size.keyHeight).get(), folder / "Key.png",
+                  false, error) &&
          WritePng(DrawIconStrip(size.iconSize, kIconOnBar).get(), folder / "MMIcons.png", true, error) &&
          WritePng(DrawIconStrip(size.iconSize, kIconOnTile).get(), folder / "TileIcons.png", true, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
@@ -121,9 +123,9 @@ bool WriteRoadShields(const fs::path& folder, std::string* error) {
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   static const std::vector<SkinScreenSize> sizes = {
-      {480, 272, 80, 56, 116, 44, 228, 68, 28},
-      {320, 240, 52, 48, 76, 44, 150, 56, 24},
-      {240, 320, 40, 56, 116, 44, 111, 90, 28},
+      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36},
+      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32},
+      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40},
   };
   return sizes;
 }

@@ -26,6 +26,8 @@ struct SkinScreenSize {
   int tileWidth;  // a tile of the main-menu screen
   int tileHeight;
   int iconSize;  // the icons of both strips, square
+  int keyWidth;  // a key of the keyboards' key blocks
+  int keyHeight;
 };
 
 // 480 x 272, 320 x 240, 240 x 320.

@@ -1,6 +1,6 @@
 // The skin host's "KeyEvent", "TapElement" and "ListBox" targets driven as a skin drives them:
-// hot keys sent to the frame's window and taps on buttons through the window stand-in; the exit
-// key listener on the quit button; and the keyboard pool.
+// hot keys sent to the frame's window and taps on buttons through the window stand-in; and the exit
+// key listener on the quit button.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +12,6 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "app/screen/IScreenManager.h"
-#include "app/screen/KeyboardBase.h"
-#include "app/screen/KeyboardLayoutPool.h"
 #include "app/screen/ScreenForm.h"
 #include "platform/Input.h"
 #include "platform/MessageLoop.h"
@@ -320,37 +318,6 @@ TEST(ExitKeyListenerTest, OnlyTheActionOfElement121Counts) {
   SkinMessage tap(SkinMessage::kTapAction, nullptr, nullptr);
   EXPECT_FALSE(listener.HandleMessage(nullptr, &tap));
   EXPECT_FALSE(listener.HandleMessage(nullptr, nullptr));
-}
-
-TEST(KeyboardLayoutPoolTest, OneKeyboardPerNameInAnyCase) {
-  KeyboardLayoutPool pool;
-  bool found = false;
-  KeyboardBase* phone = pool.GetKeyboard("phonekeyboard", found);
-  ASSERT_NE(phone, nullptr);
-  EXPECT_TRUE(found);
-  EXPECT_STREQ(phone->GetKeyboardName(), "phonekeyboard");
-  for (const char* name : {"PhoneKeyboard", "PHONEKEYBOARD", "pHoNeKeYbOaRd"}) {
-    SCOPED_TRACE(name);
-    found = false;
-    EXPECT_EQ(pool.GetKeyboard(name, found), phone);
-    EXPECT_TRUE(found);
-  }
-  found = false;
-  KeyboardBase* standard = pool.GetKeyboard("StandardKeyboard", found);
-  KeyboardBase* ddp = pool.GetKeyboard("DDPKEYBOARD", found);
-  ASSERT_NE(standard, nullptr);
-  ASSERT_NE(ddp, nullptr);
-  EXPECT_STREQ(standard->GetKeyboardName(), "standardkeyboard");
-  EXPECT_STREQ(ddp->GetKeyboardName(), "ddpkeyboard");
-  EXPECT_NE(standard, phone);
-  EXPECT_NE(ddp, phone);
-  EXPECT_EQ(pool.GetKeyboard("standardkeyboard", found), standard);
-  for (const char* name : {static_cast<const char*>(nullptr), "", "builtinsip", "phonekeyboard2", "phone"}) {
-    SCOPED_TRACE(name ? name : "(null)");
-    found = false;
-    EXPECT_EQ(pool.GetKeyboard(name, found), nullptr);
-    EXPECT_FALSE(found);
-  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
-#include "app/screen/KeyboardLayoutPool.h"
+#include "destination/keyboard/KeyboardLayoutPool.h"
 
 #include <new>
 
-#include "app/screen/StandInKeyboards.h"
+#include "destination/keyboard/StandInKeyboards.h"
+#include "destination/keyboard/StandardKeyboard.h"
 #include "foundation/TextFunctions.h"
 
 KeyboardLayoutPool::~KeyboardLayoutPool() {

@@ -1,0 +1,149 @@
+// The standard keyboard on the default skin as the skin generator makes it, at 320 x 240: the
+// "OpenKeyboard" action opens the contact-input keyboard as the unit's own area on the capital
+// block; taps through the window stand-in type, delete and confirm; the allowed letters of a
+// search leave only their keys enabled (picture kept beside the test program, keyboard-screens/);
+// a result source fills the result list and its count.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "destination/keyboard/KeyboardElementMakers.h"
+#include "destination/keyboard/OpenKeyboardAction.h"
+#include "platform/Input.h"
+#include "platform/Paths.h"
+#include "platform/Png.h"
+#include "skin/VirtualDataTextListBox.h"
+#include "support/KeyboardFixture.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultSkinKeyboardTest : public KeyboardFixture {
+ protected:
+  void SetUp() override {
+    KeyboardFixture::SetUp();
+    // The program's folder, where the skin generator puts the skin and the program finds it.
+    const fs::path folder = fs::path(device_.HostFolder()) / "Storage" / "Velomar";
+    fs::create_directories(folder);
+    ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR +
+                                "/data/skin --out " + folder.string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    settings_.texts.erase({u"SkinResources", u"Path"});
+    ResetSkinFileSearch();
+    // The English texts, as the language settings choose them.
+    skin_->SetSkinTexts("\\Storage\\Velomar\\", "res\\gb\\");
+    StartHost();
+    AddKeyboardElementMakers(host_->GetAppElementFactory());
+    manager_->RegisterObject(1, unit_.get());
+    action_ = std::make_unique<OpenKeyboardAction>(manager_.get(), &settings_);
+    skin_->RegisterActionTarget("OpenKeyboard", action_.get());
+  }
+  void TearDown() override {
+    skin_->UnregisterActionTarget("OpenKeyboard");
+    KeyboardFixture::TearDown();
+    ce::SetModulePath(u"");
+  }
+
+  // A tap through the window stand-in, as a finger gives it.
+  void Press(const char* name) {
+    SkinElement* element = Find(name);
+    ASSERT_NE(element, nullptr) << name;
+    ASSERT_TRUE(element->IsVisible()) << name;
+    const int x = element->GetScreenX() + element->GetWidth() / 2;
+    const int y = element->GetScreenY() + element->GetHeight() / 2;
+    ce::input::PointerDown(x, y);
+    RunQueued();
+    ce::input::PointerUp(x, y);
+    RunQueued();
+  }
+  // The key of the open block that types the letter.
+  const char* KeyOf(char letter) {
+    for (const char* prefix : {"Big", "Small"}) {
+      for (int row = 1; row <= 3; ++row) {
+        for (int column = 1; column <= 10; ++column) {
+          names_.push_back(std::string(prefix) + "Key" + std::to_string(row) + std::to_string(column));
+          SkinElement* key = Find(names_.back().c_str());
+          const char* letters = key ? key->GetProperty("letter") : nullptr;
+          if (letters && letters[0] == letter && key->IsVisible()) return names_.back().c_str();
+        }
+      }
+    }
+    return "none";
+  }
+  int EnabledLetterKeys(const char* prefix, std::string& which) {
+    int count = 0;
+    for (int row = 1; row <= 3; ++row) {
+      for (int column = 1; column <= 10; ++column) {
+        SkinElement* key = Find((std::string(prefix) + "Key" + std::to_string(row) + std::to_string(column)).c_str());
+        if (key && key->IsEnabled()) {
+          ++count;
+          which += key->GetProperty("letter");
+        }
+      }
+    }
+    return count;
+  }
+
+  std::unique_ptr<OpenKeyboardAction> action_;
+  std::vector<std::string> names_;
+};
+
+TEST_F(DefaultSkinKeyboardTest, TypeDeleteAndConfirmOnTheContactInputKeyboard) {
+  ASSERT_TRUE(skin_->InvokeAction("OpenKeyboard", "1,AlphaBig,City,900.standardkeyboard,VLMContInputKeyboard", nullptr));
+  RunQueued();
+  ASSERT_NE(Find("VLMContInputKeyboard"), nullptr);
+  EXPECT_TRUE(unit_->GetKeyboardRequest().ownArea);
+  EXPECT_STREQ(Standard()->GetCurrentBlock(), "KeyboardBlockAlphaBig");
+  // A capital switches back to the small letters.
+  Press(KeyOf('N'));
+  EXPECT_STREQ(Standard()->GetCurrentBlock(), "KeyboardBlockAlphaSmall");
+  Press(KeyOf('e'));
+  Press(KeyOf('u'));
+  Press(KeyOf('s'));
+  EXPECT_STREQ(Typed(), "Neus");
+  Press("SmallBack");
+  EXPECT_STREQ(Typed(), "Neu");
+  Press("CkbOk");
+  EXPECT_EQ(input().accepted, std::vector<std::string>{"Neu"});
+  EXPECT_FALSE(unit_->GetKeyboardRequest().show);
+  EXPECT_EQ(Find("VLMContInputKeyboard"), nullptr);
+}
+
+TEST_F(DefaultSkinKeyboardTest, AllowedLettersLeaveOnlyTheirKeysEnabled) {
+  ASSERT_TRUE(skin_->InvokeAction("OpenKeyboard", "1,AlphaBig,City,900.standardkeyboard,VLMContInputKeyboard", nullptr));
+  RunQueued();
+  for (int i = 0; i < 150; ++i) input().names.push_back("Bad " + std::to_string(i));
+  Standard()->SetResultSource(&input());
+  Standard()->SetText("Bad");
+  AllowedLetters set{"BS", 2};
+  unit_->GetNotifier()->Notify(reinterpret_cast<std::uintptr_t>(&set), 150, 0);
+  RunQueued();
+  std::string which;
+  EXPECT_EQ(EnabledLetterKeys("Big", which), 2);
+  EXPECT_EQ(which, "SB");
+  EXPECT_FALSE(Find("BigSpace")->IsEnabled());
+  auto* list = static_cast<VirtualDataTextListBox*>(Find("CkbResults"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->IsVisible());
+  EXPECT_EQ(list->GetDataProvider()->GetEntryCount(), 150);
+  EXPECT_STREQ(Find("NumberOfResults")->GetText(), ">100 matches");
+  const fs::path kept = BesideTestProgram("keyboard-screens");
+  fs::create_directories(kept);
+  EXPECT_TRUE(ce::WriteScreenPng((kept / "allowed-letters-BS.png").string()));
+  // An empty set leaves none, no set all.
+  AllowedLetters none{"", 0};
+  unit_->GetNotifier()->Notify(reinterpret_cast<std::uintptr_t>(&none), 0, 0);
+  which.clear();
+  EXPECT_EQ(EnabledLetterKeys("Big", which), 0);
+  unit_->GetNotifier()->Notify(0, 1, 0);
+  which.clear();
+  EXPECT_EQ(EnabledLetterKeys("Big", which), 29);
+  EXPECT_STREQ(Find("NumberOfResults")->GetText(), "1 match");
+}
+
+}  // namespace
