@@ -18,19 +18,46 @@
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
 
+namespace {
+
+// The program's position component, which takes the script commands' reach back before it goes:
+// a drive still running would hand its records to a destroyed position manager.
+class ScriptedPositionComponent : public DevicePositionComponent {
+ public:
+  ScriptedPositionComponent(DeviceMakers makers, ProgramScriptCommands& commands)
+      : DevicePositionComponent(std::move(makers)), commands_(commands) {
+    commands_.SetPositionManager(GetPositionManager());
+  }
+  void Destroy(AppCore& core) override {
+    commands_.Detach();
+    DevicePositionComponent::Destroy(core);
+  }
+  ~ScriptedPositionComponent() override { commands_.Detach(); }
+
+ private:
+  ProgramScriptCommands& commands_;
+};
+
+}  // namespace
+
 ProgramComponentFactory::ProgramComponentFactory(StandInBehaviour behaviour, std::string logFile)
     : StandInComponentFactory(std::move(behaviour), std::move(logFile)) {}
+
+ProgramComponentFactory::~ProgramComponentFactory() { scriptCommands_->Detach(); }
 
 NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   auto* navigation = new EngineNavigationComponent;
   // The icon registry, the POI types and the traffic event types: none until their libraries
   // arrive.
   navigation->SetCatalogues({});
+  scriptCommands_->SetNavigation(navigation);
   return navigation;
 }
 
 IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent; }
-PositionComponent* ProgramComponentFactory::CreatePosition() { return new DevicePositionComponent(PositionDevices()); }
+PositionComponent* ProgramComponentFactory::CreatePosition() {
+  return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
+}
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() { return new VoiceInputComponent; }
 
@@ -88,6 +115,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
     parts.GetPrompterMakers().Add(name, LanguageVoicePrompter::Make);
   }
 }
+
+void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }
 
 PositionDevice* ProgramComponentFactory::MakeReceiver() { return new (std::nothrow) NmeaGpsDevice; }
 

@@ -4,10 +4,12 @@
 // built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/StandInComponents.h"
+#include "programs/navigator/ProgramScriptCommands.h"
 
 class HmiParts;
 class PositionDevice;
@@ -15,6 +17,8 @@ class PositionDevice;
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
   explicit ProgramComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+  // The script commands no longer reach the components this factory made.
+  ~ProgramComponentFactory() override;
 
   NavigationComponent* CreateNavigation() override;
   IAppComponent* CreateGps() override;
@@ -32,12 +36,15 @@ class ProgramComponentFactory : public StandInComponentFactory {
   virtual void RegisterHmiParts(HmiParts& parts);
 
   // The program's own script commands (platform/Script.h), registered before the display reads
-  // the script. None yet: the libraries that offer a route, a drive or a guidance reading to
-  // scripts register theirs here.
-  virtual void RegisterScriptCommands() {}
+  // the script: route, drive and guidance (ProgramScriptCommands.h), which reach the engine and
+  // the position manager of the components this factory makes.
+  virtual void RegisterScriptCommands();
 
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
   // The position component's devices: that receiver, the track player and the route simulation.
   static DevicePositionComponent::DeviceMakers PositionDevices();
+
+ private:
+  std::shared_ptr<ProgramScriptCommands> scriptCommands_ = std::make_shared<ProgramScriptCommands>();
 };
