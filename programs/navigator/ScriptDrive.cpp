@@ -107,6 +107,8 @@ bool ScriptDrive::Start(std::vector<PositionRecord> records, PositionListener* l
   due_ = DueTimes(records_);
   listener_ = listener;
   delivered_.store(0);
+  // The drive's time starts with the command, however late its thread first runs.
+  start_ = ce::GetTickCount64();
   stop_ = ce::CreateEvent(nullptr, ce::TRUE, ce::FALSE, nullptr);
   if (stop_ == nullptr) return false;
   running_.store(true);
@@ -140,11 +142,10 @@ ce::DWORD ScriptDrive::Run(void* self) {
 }
 
 void ScriptDrive::Drive() {
-  const std::uint64_t start = ce::GetTickCount64();
   for (std::size_t i = 0; i < records_.size(); ++i) {
     // The stop event doubles as the timer: a stop ends the wait at once, also on a test clock that
     // no longer moves.
-    const std::uint64_t due = start + due_[i];
+    const std::uint64_t due = start_ + due_[i];
     const std::uint64_t now = ce::GetTickCount64();
     const ce::DWORD wait = due > now ? static_cast<ce::DWORD>(due - now) : 0;
     if (ce::WaitForSingleObject(stop_, wait) != ce::WAIT_TIMEOUT) break;

@@ -53,6 +53,7 @@ class ScriptDrive {
 
   std::vector<PositionRecord> records_;
   std::vector<std::uint64_t> due_;
+  std::uint64_t start_ = 0;
   PositionListener* listener_ = nullptr;
   ce::HANDLE thread_ = nullptr;
   ce::HANDLE stop_ = nullptr;

@@ -307,7 +307,8 @@ TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode)
       {"wait 1\nquit\n", 0, ""},
       {"wait 1\nroute 53.43\nquit\n", 2, "script line 2: route failed"},
       {"wait 1\nroute 53.43 north\nquit\n", 2, "script line 2: route failed"},
-      {"wait 1\nwait 100\ndrive no-such-drive.nmea\nquit\n", 2, "script line 3: drive failed: cannot read no-such-drive.nmea"},
+      {"wait 1\nwait 100\ndrive no-such-drive.nmea\nquit\n", 2,
+       "script line 3: drive failed: cannot read no-such-drive.nmea"},
       {"wait 1\ndrive DRIVE +7:12\nquit\n", 2, "script line 2: drive failed"},
       // Quit in the middle of the drive: the drive's thread is joined and the program ends with 0.
       {"wait 1\nwait 2000\ndrive DRIVE +07:12\nwait 1500\nguidance GUIDANCE\nquit\n", 0, ""},
