@@ -143,32 +143,44 @@ bool Expired(const Deadline& deadline) {
 
 namespace {
 
-// Under the kernel lock: the registered platform threads, with the number of their waits in Block.
-std::map<std::thread::id, int>& PlatformThreads() {
-  static std::map<std::thread::id, int>* threads = new std::map<std::thread::id, int>;
+// Under the kernel lock: the registered platform threads, each with the number of its waits in
+// Block and the wait it is in now.
+struct PlatformThreadState {
+  int waits = 0;
+  const Waiter* waiter = nullptr;
+};
+std::map<std::thread::id, PlatformThreadState>& PlatformThreads() {
+  static auto* threads = new std::map<std::thread::id, PlatformThreadState>;
   return *threads;
 }
 
-// Counts the calling thread as blocked while it lives (only for registered threads).
+// Counts the calling thread as blocked in the waiter's wait while it lives (only for registered
+// threads).
 class BlockedMark {
  public:
-  BlockedMark() {
+  explicit BlockedMark(const Waiter* waiter) {
     auto it = PlatformThreads().find(std::this_thread::get_id());
     if (it != PlatformThreads().end()) {
-      ++it->second;
+      ++it->second.waits;
+      outer_ = it->second.waiter;
+      it->second.waiter = waiter;
       marked_ = true;
     }
   }
   ~BlockedMark() {
     if (!marked_) return;
     auto it = PlatformThreads().find(std::this_thread::get_id());
-    if (it != PlatformThreads().end()) --it->second;
+    if (it != PlatformThreads().end()) {
+      --it->second.waits;
+      it->second.waiter = outer_;
+    }
   }
   BlockedMark(const BlockedMark&) = delete;
   BlockedMark& operator=(const BlockedMark&) = delete;
 
  private:
   bool marked_ = false;
+  const Waiter* outer_ = nullptr;
 };
 
 }  // namespace
@@ -182,7 +194,7 @@ int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
       lock.unlock();
       return poll(fds, count, timeoutMs);
     }
-    blocked.emplace();
+    blocked.emplace(&waiter);
     if (!TestClockStateLocked().active) {
       lock.unlock();
       const int result = poll(fds, count, timeoutMs);
@@ -218,9 +230,21 @@ int PollOnPlatformClock(pollfd* fds, unsigned long count, int timeoutMs) {
 }
 
 
-void RegisterPlatformThread() {
+// Under the kernel lock: threads announced by CreateThread that have not registered yet.
+int& StartingPlatformThreads() {
+  static int starting = 0;
+  return starting;
+}
+
+void AnnouncePlatformThread() {
   Guard lock(Lock());
-  PlatformThreads().emplace(std::this_thread::get_id(), 0);
+  ++StartingPlatformThreads();
+}
+
+void RegisterPlatformThread(bool announced) {
+  Guard lock(Lock());
+  PlatformThreads().emplace(std::this_thread::get_id(), PlatformThreadState{});
+  if (announced && StartingPlatformThreads() > 0) --StartingPlatformThreads();
 }
 
 void UnregisterPlatformThread() {
@@ -230,9 +254,14 @@ void UnregisterPlatformThread() {
 
 bool AllPlatformThreadsBlocked() {
   Guard lock(Lock());
+  if (StartingPlatformThreads() > 0) return false;
   const auto self = std::this_thread::get_id();
-  for (const auto& [id, waits] : PlatformThreads()) {
-    if (id != self && waits == 0) return false;
+  for (const auto& [id, state] : PlatformThreads()) {
+    if (id == self) continue;
+    if (state.waits == 0) return false;
+    // Woken (its objects satisfied the wait, or its time-out passed) but not yet running again:
+    // it is about to run, not waiting.
+    if (state.waiter != nullptr && (state.waiter->done || Expired(state.waiter->deadline))) return false;
   }
   return true;
 }
@@ -241,7 +270,7 @@ bool Block(Guard& lock, Waiter& waiter) {
   if (TrySatisfy(waiter)) {
     return true;
   }
-  const BlockedMark blocked;
+  const BlockedMark blocked(&waiter);
   TestClockState& clock = TestClockStateLocked();
   const Deadline& deadline = waiter.deadline;
   auto expired = [&] { return Expired(deadline); };

@@ -104,10 +104,15 @@ int PollOnPlatformClock(::pollfd* fds, unsigned long count, int timeoutMs);
 
 // Platform threads (those started by CreateThread and those with a message queue) register while
 // they run, so that a script can tell when every one of them waits (Block counts the waits).
-void RegisterPlatformThread();
+// CreateThread announces its thread before it returns, and the thread's registration takes the
+// announcement back: a thread that has been created but has not run yet counts as running, not as
+// waiting.
+void AnnouncePlatformThread();
+void RegisterPlatformThread(bool announced = false);
 void UnregisterPlatformThread();
 // True when every registered thread other than the caller is blocked in Block or in
-// PollOnPlatformClock.
+// PollOnPlatformClock in a wait that nothing has ended yet (a thread whose wait was satisfied or
+// timed out counts as running until it has returned), and no announced thread is still to start.
 bool AllPlatformThreadsBlocked();
 
 // Called when a thread ends: mutexes it still owns become abandoned and go to their next waiter.

@@ -77,9 +77,11 @@ HANDLE CreateThread(void*, std::size_t, LPTHREAD_START_ROUTINE start, void* para
   if (threadId != nullptr) {
     *threadId = object->id;
   }
+  // Counted from here on, so that a script that settles right after this call waits for it.
+  kernel::AnnouncePlatformThread();
   std::thread([object, start, parameter] {
     t_holder.object = object;
-    kernel::RegisterPlatformThread();
+    kernel::RegisterPlatformThread(true);
     const DWORD code = start(parameter);
     kernel::UnregisterPlatformThread();
     kernel::AbandonObjectsOf(object->id);  // before the end is signalled, as the device does

@@ -6,7 +6,9 @@
 #include <future>
 #include <thread>
 #include <set>
+#include <string>
 
+#include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Kernel.h"
 #include "platform/Sync.h"
@@ -187,4 +189,78 @@ TEST(ThreadsTest, OneCanTellWhenEveryPlatformThreadWaits) {
   EXPECT_TRUE(Becomes(true)) << "an ended thread is not waited for";
   CloseHandle(thread);
   CloseHandle(gate.go);
+}
+
+namespace {
+
+DWORD SpinUntilReleased(void* parameter) {
+  auto* release = static_cast<std::atomic<bool>*>(parameter);
+  while (!*release) std::this_thread::yield();
+  return 0;
+}
+
+}  // namespace
+
+// A thread just created has not waited for anything: a script that settles right after a command
+// started one must not find the program settled before that thread has run.
+TEST(ThreadsTest, AThreadJustCreatedCountsAsRunning) {
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    std::atomic<bool> release{false};
+    HANDLE thread = CreateThread(nullptr, 0, SpinUntilReleased, &release, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_FALSE(ce::kernel::AllPlatformThreadsBlocked());
+    release = true;
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    ASSERT_TRUE(Becomes(true));
+  }
+}
+
+namespace {
+
+struct WokenGate {
+  HANDLE event = nullptr;  // null: sleep instead
+  std::atomic<bool> release{false};
+};
+
+DWORD WaitThenSpinUntilReleased(void* parameter) {
+  auto* gate = static_cast<WokenGate*>(parameter);
+  if (gate->event != nullptr) {
+    WaitForSingleObject(gate->event, INFINITE);
+  } else {
+    Sleep(100);
+  }
+  while (!gate->release) std::this_thread::yield();
+  return 0;
+}
+
+}  // namespace
+
+// A thread whose wait has just been ended (its event set, its time-out passed on the test clock)
+// has not run yet, but it is no longer waiting: a script that settled there would read the program
+// before the thread had done what it woke for.
+TEST(ThreadsTest, AThreadWhoseWaitEndedCountsAsRunningBeforeItRuns) {
+  ce::TestClock clock;
+  for (const bool byEvent : {true, false}) {
+    for (int round = 0; round < 25; ++round) {
+      SCOPED_TRACE(std::string(byEvent ? "event, round " : "sleep, round ") + std::to_string(round));
+      WokenGate gate;
+      if (byEvent) gate.event = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+      HANDLE thread = CreateThread(nullptr, 0, WaitThenSpinUntilReleased, &gate, 0, nullptr);
+      ASSERT_TRUE(Becomes(true)) << "the thread waits";
+      if (byEvent) {
+        SetEvent(gate.event);
+      } else {
+        ASSERT_TRUE(clock.WaitForTimedWaiters(1));
+        clock.Advance(100);
+      }
+      EXPECT_FALSE(ce::kernel::AllPlatformThreadsBlocked());
+      gate.release = true;
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+      if (gate.event != nullptr) CloseHandle(gate.event);
+      ASSERT_TRUE(Becomes(true));
+    }
+  }
 }

@@ -19,10 +19,32 @@
 #include "devices/position/RouteSimulationDevice.h"
 #include "mapview/MapViewCatalogues.h"
 
+namespace {
+
+// The program's position component, which takes the script commands' reach back before it goes:
+// a drive still running would hand its records to a destroyed position manager.
+class ScriptedPositionComponent : public DevicePositionComponent {
+ public:
+  ScriptedPositionComponent(DeviceMakers makers, ProgramScriptCommands& commands)
+      : DevicePositionComponent(std::move(makers)), commands_(commands) {
+    commands_.SetPositionManager(GetPositionManager());
+  }
+  void Destroy(AppCore& core) override {
+    commands_.Detach();
+    DevicePositionComponent::Destroy(core);
+  }
+  ~ScriptedPositionComponent() override { commands_.Detach(); }
+
+ private:
+  ProgramScriptCommands& commands_;
+};
+
+}  // namespace
+
 ProgramComponentFactory::ProgramComponentFactory(StandInBehaviour behaviour, std::string logFile)
     : StandInComponentFactory(std::move(behaviour), std::move(logFile)) {}
 
-ProgramComponentFactory::~ProgramComponentFactory() = default;
+ProgramComponentFactory::~ProgramComponentFactory() { scriptCommands_->Detach(); }
 
 NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   auto* navigation = new EngineNavigationComponent;
@@ -33,11 +55,14 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   catalogues.icons = catalogues_->GetIconRegistry();
   catalogues.files = catalogues_.get();
   navigation->SetCatalogues(catalogues);
+  scriptCommands_->SetNavigation(navigation);
   return navigation;
 }
 
 IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent; }
-PositionComponent* ProgramComponentFactory::CreatePosition() { return new DevicePositionComponent(PositionDevices()); }
+PositionComponent* ProgramComponentFactory::CreatePosition() {
+  return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
+}
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() { return new VoiceInputComponent; }
 
@@ -95,6 +120,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
     parts.GetPrompterMakers().Add(name, LanguageVoicePrompter::Make);
   }
 }
+
+void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }
 
 PositionDevice* ProgramComponentFactory::MakeReceiver() { return new (std::nothrow) NmeaGpsDevice; }
 

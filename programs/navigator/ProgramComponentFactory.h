@@ -9,6 +9,7 @@
 
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/StandInComponents.h"
+#include "programs/navigator/ProgramScriptCommands.h"
 
 class HmiParts;
 class MapViewCatalogues;
@@ -17,6 +18,7 @@ class PositionDevice;
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
   explicit ProgramComponentFactory(StandInBehaviour behaviour = {}, std::string logFile = {});
+  // The script commands no longer reach the components this factory made.
   ~ProgramComponentFactory() override;
 
   // The navigation component with the map view's catalogues (the icon registry and the road
@@ -37,9 +39,9 @@ class ProgramComponentFactory : public StandInComponentFactory {
   virtual void RegisterHmiParts(HmiParts& parts);
 
   // The program's own script commands (platform/Script.h), registered before the display reads
-  // the script. None yet: the libraries that offer a route, a drive or a guidance reading to
-  // scripts register theirs here.
-  virtual void RegisterScriptCommands() {}
+  // the script: route, drive and guidance (ProgramScriptCommands.h), which reach the engine and
+  // the position manager of the components this factory makes.
+  virtual void RegisterScriptCommands();
 
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
@@ -51,4 +53,5 @@ class ProgramComponentFactory : public StandInComponentFactory {
 
  private:
   std::unique_ptr<MapViewCatalogues> catalogues_;
+  std::shared_ptr<ProgramScriptCommands> scriptCommands_ = std::make_shared<ProgramScriptCommands>();
 };

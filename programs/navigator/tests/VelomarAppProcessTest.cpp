@@ -283,21 +283,43 @@ TEST_F(VelomarAppProcessTest, WithADisplayTheWindowOpensAndClosingItEndsTheProgr
 
 // The program's exit code is the script's: a line the script does not know (found before the
 // program starts) and a command that fails while the program runs end it with 2 and the line's
-// number, so a broken script fails its run.
+// number, so a broken script fails its run; so do the program's own commands given wrong words or a
+// drive that cannot be read. A quit while a drive runs ends the program with 0.
 TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode) {
   struct Case {
     const char* script;
     int exitCode;
     const char* message;  // empty: none
   };
+  // A drive of a minute, one fix a second.
+  const std::string drive = root_.HostFolder() + "/drive.nmea";
+  {
+    std::ofstream log(drive);
+    for (int second = 0; second < 60; ++second) {
+      log << "$GPRMC,1200" << (second < 10 ? "0" : "") << second
+          << ".00,A,5336.7709,N,01321.0478,E,20.0,37.9,010524,,,A\n";
+    }
+  }
+  const std::string guidance = root_.HostFolder() + "/g.txt";
   const Case cases[] = {
       {"wait 1\nfrobnicate 1 2\nquit\n", 2, "script line 2: unknown command \"frobnicate\""},
       {"wait 1\nidle\nshot no-such-folder/menu.png\nquit\n", 2, "script line 3: cannot write no-such-folder/menu.png"},
       {"wait 1\nquit\n", 0, ""},
+      {"wait 1\nroute 53.43\nquit\n", 2, "script line 2: route failed"},
+      {"wait 1\nroute 53.43 north\nquit\n", 2, "script line 2: route failed"},
+      {"wait 1\nwait 100\ndrive no-such-drive.nmea\nquit\n", 2,
+       "script line 3: drive failed: cannot read no-such-drive.nmea"},
+      {"wait 1\ndrive DRIVE +7:12\nquit\n", 2, "script line 2: drive failed"},
+      // Quit in the middle of the drive: the drive's thread is joined and the program ends with 0.
+      {"wait 1\nwait 2000\ndrive DRIVE +07:12\nwait 1500\nguidance GUIDANCE\nquit\n", 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
-    const ScriptRun run = RunScript(c.script);
+    std::string script = c.script;
+    for (const auto& [name, path] : {std::pair<std::string, std::string>{"DRIVE", drive}, {"GUIDANCE", guidance}}) {
+      if (const std::size_t at = script.find(name); at != std::string::npos) script.replace(at, name.size(), path);
+    }
+    const ScriptRun run = RunScript(script);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
     if (*c.message) {
       EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
@@ -305,4 +327,7 @@ TEST_F(VelomarAppProcessTest, AHeadlessScriptThatFailsEndsTheProgramWithItsCode)
       EXPECT_EQ(run.errors.find("script line"), std::string::npos) << run.errors;
     }
   }
+  // The guidance line of the drive read the fix of its second second, shifted.
+  EXPECT_NE(FileText(guidance).find("utc=2024-05-01 19:12:01 UTC date-valid=1"), std::string::npos)
+      << FileText(guidance);
 }

@@ -30,6 +30,7 @@
 #include "platform/Windows.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -45,16 +46,7 @@ class MapEndToEndTest : public ::testing::Test {
   static void SetUpTestSuite() {
     map_ = new CompiledExtract(CompileExtract(kExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-map-e2e-" + std::to_string(getpid())));
-    const fs::path program = *image_ / "Storage" / "Velomar";
-    fs::create_directories(program / "MapRegions");
-    fs::create_directories(*image_ / "SD");
-    std::ofstream(*image_ / ".storagecards") << "SD\n";
-    fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
-    std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(map_->bytes.data()), static_cast<std::streamsize>(map_->bytes.size()));
-    skinMade_ = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                            program.string()},
-                           {}, 120) == 0;
+    skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
   }
   static void TearDownTestSuite() {
     std::error_code ignored;

@@ -1,6 +1,8 @@
 // Runs of the real program for the end-to-end tests: a program started with its arguments and
 // further environment variables, its exit code, its error output kept in a file (the sanitizer
-// builds report there), and the PNG screenshots it writes.
+// builds report there), and the PNG screenshots it writes, with the checks on them: colours after
+// the screen's 5:6:5 reduction, differences in a region, and the comparison with a reviewed
+// reference image.
 #pragma once
 
 #include <fcntl.h>
@@ -10,14 +12,32 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tools/tests/support/BesideTestProgram.h"
+
+// A colour as the device's 16-bit screen holds it: 5 bits of red, 6 of green, 5 of blue.
+struct Colour565 {
+  int red = 0;
+  int green = 0;
+  int blue = 0;
+  static Colour565 Reduce(int r, int g, int b) { return {r >> 3, g >> 2, b >> 3}; }
+  bool operator==(const Colour565&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& os, const Colour565& c) {
+  return os << "565(" << c.red << "," << c.green << "," << c.blue << ")";
+}
 
 struct Picture {
   int width = 0;
@@ -45,7 +65,135 @@ struct Picture {
     }
     return count;
   }
+  // The colour of a pixel after 5:6:5 reduction; all -1 outside the picture.
+  Colour565 ColourAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
+    const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+    return Colour565::Reduce(rgb[at], rgb[at + 1], rgb[at + 2]);
+  }
+  // Pixels of the rectangle (clipped to the picture) that have the colour after 5:6:5 reduction.
+  int CountColour(const Colour565& colour, int x, int y, int w, int h) const {
+    int count = 0;
+    for (int row = std::max(y, 0); row < y + h && row < height; ++row) {
+      for (int column = std::max(x, 0); column < x + w && column < width; ++column) {
+        if (ColourAt(column, row) == colour) ++count;
+      }
+    }
+    return count;
+  }
+  // Writes the picture as an RGB PNG, whole or not at all.
+  bool Write(const std::filesystem::path& path) const {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) return false;
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr)) return false;
+    return WriteFileWhole(path, bytes.data(), size);
+  }
 };
+
+// How far a shot may stray from its reference: a pixel differs when a channel is off by more than
+// `channel` (0 to 255), and the shot is accepted while at most `maxShare` (0 to 1) of its pixels
+// differ.
+struct ShotTolerance {
+  int channel = 0;
+  double maxShare = 0.0;
+};
+
+struct ShotComparison {
+  bool sameSize = false;
+  int differing = 0;
+  int total = 0;
+  int firstX = -1;  // the first differing pixel in reading order
+  int firstY = -1;
+  bool Accepts(const ShotTolerance& tolerance) const {
+    return sameSize && differing <= tolerance.maxShare * static_cast<double>(total);
+  }
+};
+inline std::ostream& operator<<(std::ostream& os, const ShotComparison& c) {
+  if (!c.sameSize) return os << "the sizes differ";
+  return os << c.differing << " of " << c.total << " pixels differ, the first at " << c.firstX << "," << c.firstY;
+}
+
+inline bool PixelDiffers(const Picture& a, const Picture& b, std::size_t pixel, int channelTolerance) {
+  for (std::size_t k = pixel * 3; k < pixel * 3 + 3; ++k) {
+    if (std::abs(static_cast<int>(a.rgb[k]) - static_cast<int>(b.rgb[k])) > channelTolerance) return true;
+  }
+  return false;
+}
+
+inline ShotComparison CompareShots(const Picture& actual, const Picture& reference, int channelTolerance) {
+  ShotComparison result;
+  result.sameSize = actual.width == reference.width && actual.height == reference.height &&
+                    actual.rgb.size() == reference.rgb.size() && actual.width > 0 && actual.height > 0;
+  if (!result.sameSize) return result;
+  result.total = actual.width * actual.height;
+  for (int pixel = 0; pixel < result.total; ++pixel) {
+    if (!PixelDiffers(actual, reference, static_cast<std::size_t>(pixel), channelTolerance)) continue;
+    if (result.differing++ == 0) {
+      result.firstX = pixel % actual.width;
+      result.firstY = pixel / actual.width;
+    }
+  }
+  return result;
+}
+
+// The actual shot dimmed, its differing pixels in full red: where to look.
+inline Picture DifferenceImage(const Picture& actual, const Picture& reference, int channelTolerance) {
+  Picture difference = actual;
+  for (std::size_t pixel = 0; pixel * 3 < difference.rgb.size(); ++pixel) {
+    std::uint8_t* p = &difference.rgb[pixel * 3];
+    if (PixelDiffers(actual, reference, pixel, channelTolerance)) {
+      p[0] = 255;
+      p[1] = 0;
+      p[2] = 0;
+    } else {
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] / 4 + 96);
+    }
+  }
+  return difference;
+}
+
+// Compares the shot with the reference image. Empty when the tolerance accepts it; otherwise what
+// differs, and the shot and a difference image are kept beside the test program as
+// NAME.actual.png and NAME.difference.png. A reference that cannot be read fails.
+inline std::string CheckShot(const std::filesystem::path& shot, const std::filesystem::path& reference,
+                             const ShotTolerance& tolerance, const std::string& name) {
+  Picture actual, expected;
+  if (!actual.Read(shot)) return "cannot read the shot " + shot.string();
+  if (!expected.Read(reference)) return "cannot read the reference " + reference.string();
+  const ShotComparison comparison = CompareShots(actual, expected, tolerance.channel);
+  if (comparison.Accepts(tolerance)) return {};
+  std::ostringstream what;
+  what << name << ": " << comparison << " (reference " << reference.string() << ")";
+  actual.Write(BesideTestProgram(name + ".actual.png"));
+  if (comparison.sameSize) {
+    DifferenceImage(actual, expected, tolerance.channel).Write(BesideTestProgram(name + ".difference.png"));
+  }
+  what << "; kept " << BesideTestProgram(name + ".actual.png").string();
+  return what.str();
+}
+
+// The reviewed images of the whole-program tests: PNGs in programs/navigator/tests/data/, written
+// from the shot first when VELOMAR_UPDATE_GOLDEN is set. A missing golden fails the check.
+inline std::filesystem::path GoldenPath(const std::string& fileName) {
+  return std::filesystem::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / fileName;
+}
+inline std::string CheckShotAgainstGolden(const std::filesystem::path& shot, const std::string& fileName,
+                                          const ShotTolerance& tolerance) {
+  const std::filesystem::path golden = GoldenPath(fileName);
+  if (std::getenv("VELOMAR_UPDATE_GOLDEN")) {
+    std::error_code error;
+    std::filesystem::create_directories(golden.parent_path(), error);
+    std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return "cannot write the golden " + golden.string();
+  }
+  return CheckShot(shot, golden, tolerance, std::filesystem::path(fileName).stem().string());
+}
 
 // Runs a program; its exit code, or -1 when it did not end within the time (it is killed then).
 // With `errors`, the program's standard error goes to that file.

@@ -1,0 +1,168 @@
+#include "programs/navigator/ProgramScriptCommands.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <utility>
+
+#include "app/NavEngineHost.h"
+#include "app/frame/AppComponents.h"
+#include "app/frame/PositionManager.h"
+#include "engine/ScopedLock.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/RouteRequestStatus.h"
+#include "guidance/ScreenReadings.h"
+#include "navengine/NavEngine.h"
+#include "platform/Script.h"
+#include "routing/DestinationList.h"
+#include "routing/DestinationRecord.h"
+#include "routing/RouteOptions.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace {
+
+// A whole word as a number within [low, high].
+bool ReadDegrees(const std::string& word, double low, double high, double& value) {
+  const char* end = word.data() + word.size();
+  const auto [stop, error] = std::from_chars(word.data(), end, value);
+  return error == std::errc() && stop == end && std::isfinite(value) && value >= low && value <= high;
+}
+
+}  // namespace
+
+ProgramScriptCommands::~ProgramScriptCommands() { Detach(); }
+
+bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands>& commands) {
+  using Handler = bool (ProgramScriptCommands::*)(const std::vector<std::string>&, std::string&);
+  const std::pair<const char*, Handler> table[] = {{"route", &ProgramScriptCommands::Route},
+                                                   {"drive", &ProgramScriptCommands::Drive},
+                                                   {"guidance", &ProgramScriptCommands::Guidance}};
+  bool all = true;
+  for (const auto& [name, handler] : table) {
+    all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
+                                                               std::string& why) {
+      return ((*commands).*handler)(words, why);
+    });
+  }
+  return all;
+}
+
+void ProgramScriptCommands::SetNavigation(NavigationComponent* navigation) {
+  std::lock_guard<std::mutex> hold(lock_);
+  navigation_ = navigation;
+}
+
+void ProgramScriptCommands::SetPositionManager(PositionManager* positions) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (positions != positions_) drive_.Stop();
+  positions_ = positions;
+}
+
+void ProgramScriptCommands::Detach() {
+  std::lock_guard<std::mutex> hold(lock_);
+  drive_.Stop();
+  navigation_ = nullptr;
+  positions_ = nullptr;
+}
+
+RouteRequestManager* ProgramScriptCommands::RequestsLocked(std::string& why) {
+  NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+  NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
+  RouteRequestManager* requests = engine != nullptr ? engine->GetRouteRequestManager() : nullptr;
+  if (requests == nullptr) why = "the navigation engine is not running";
+  return requests;
+}
+
+bool ProgramScriptCommands::Route(const std::vector<std::string>& words, std::string& why) {
+  double latitude = 0.0;
+  double longitude = 0.0;
+  if (words.size() != 3 || !ReadDegrees(words[1], -90.0, 90.0, latitude) ||
+      !ReadDegrees(words[2], -180.0, 180.0, longitude)) {
+    why = "wants a latitude and a longitude in degrees";
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  RouteRequestManager* requests = RequestsLocked(why);
+  if (requests == nullptr) return false;
+  DestinationRecord record;
+  record.latitude = latitude;
+  record.longitude = longitude;
+  record.geocodeType = 0;
+  DestinationList list;
+  list.AddCopy(record);
+  if (!requests->StartWithDestinations(list, RouteOptions(), false)) {
+    why = "the route request was refused";
+    return false;
+  }
+  requests->ContinueRequest();
+  return true;
+}
+
+bool ProgramScriptCommands::Drive(const std::vector<std::string>& words, std::string& why) {
+  int shift = 0;
+  if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && !ScriptDrive::ParseShift(words[2], shift))) {
+    why = "wants an NMEA file and an optional shift +HH:MM";
+    return false;
+  }
+  std::vector<PositionRecord> records;
+  if (!ScriptDrive::ReadLog(words[1], shift, records, why)) return false;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (positions_ == nullptr) {
+    why = "the position manager is not running";
+    return false;
+  }
+  if (!drive_.Start(std::move(records), positions_)) {
+    why = "the drive's thread did not start";
+    return false;
+  }
+  return true;
+}
+
+bool ProgramScriptCommands::Guidance(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::string line;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    RouteRequestManager* requests = RequestsLocked(why);
+    if (requests == nullptr || positions_ == nullptr) {
+      if (why.empty()) why = "the position manager is not running";
+      return false;
+    }
+    const PositionRecord fix = positions_->GetCurrentPosition();
+    GuidanceInfo* info = navigation_->GetEngineHost()->GetEngine()->GetGuidanceInfo();
+    ScopedLock snapshot(info->lock);
+    line = GuidanceLine(*info, fix, requests->GetId());
+  }
+  std::ofstream out(words[1], std::ios::app | std::ios::binary);
+  out << line << '\n';
+  out.flush();
+  if (!out) {
+    why = "cannot write " + words[1];
+    return false;
+  }
+  return true;
+}
+
+std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const PositionRecord& lastFix, int requestSlot) {
+  using namespace screen_readings;
+  char utc[64];
+  const CalendarTime& t = lastFix.utc;
+  std::snprintf(utc, sizeof utc, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(t.year), t.month, t.day, t.hour,
+                t.minute, t.second);
+  const ScreenDistance manoeuvre = GetDistanceToManoeuvre(info);
+  const RouteRequestStatus* status = info.GetRouteRequestStatus(requestSlot);
+  const char* street = GetNextStreetText(info);
+  std::string line = std::string("utc=") + utc + " UTC date-valid=" + std::to_string(lastFix.dateValid) +
+                     " guidance-active=" + std::to_string(IsGuidanceActive(info) ? 1 : 0) +
+                     " on-route=" + std::to_string(IsOnRoute(info) ? 1 : 0) +
+                     " manoeuvre=" + (manoeuvre.valid ? std::to_string(manoeuvre.metres) : std::string("-")) +
+                     " next-street=\"" + (street != nullptr ? street : "") + "\"" +
+                     " leg-remaining=" + std::to_string(GetLegRemainingDistance(info)) +
+                     " request-state=" + (status != nullptr ? std::to_string(status->state) : std::string("-")) +
+                     " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-"));
+  return line;
+}

@@ -1,0 +1,60 @@
+// The program's script commands for tests and people who want to see the map and guidance work
+// without touching the screens:
+//   route LAT LON            asks the engine for a route to the point (calculated once a fix
+//                            puts the vehicle on a road)
+//   drive FILE [+HH:MM]      replays an NMEA log into the position manager on the platform clock,
+//                            its UTC times shifted
+//   guidance FILE            appends one line of what the guidance snapshot reads now
+// The commands run on the script thread. They reach the engine and the position manager only
+// while the components hold them: the factory hands both in as it makes the components, and the
+// position component takes them back (ending a drive) before the components go.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "programs/navigator/ScriptDrive.h"
+
+class GuidanceInfo;
+class NavigationComponent;
+class PositionManager;
+class RouteRequestManager;
+
+class ProgramScriptCommands {
+ public:
+  ProgramScriptCommands() = default;
+  ~ProgramScriptCommands();
+  ProgramScriptCommands(const ProgramScriptCommands&) = delete;
+  ProgramScriptCommands& operator=(const ProgramScriptCommands&) = delete;
+
+  // Registers route, drive and guidance with the script runner (platform/Script.h); false when a
+  // name was taken. The registrations last as long as the process, so they keep the object.
+  static bool Register(const std::shared_ptr<ProgramScriptCommands>& commands);
+
+  // The components whose engine and position manager the commands use; null takes one back.
+  void SetNavigation(NavigationComponent* navigation);
+  void SetPositionManager(PositionManager* positions);
+  // Ends a drive and takes both back: called before the components are destroyed.
+  void Detach();
+
+  // The handlers (words as the script runner hands them: the name first).
+  bool Route(const std::vector<std::string>& words, std::string& why);
+  bool Drive(const std::vector<std::string>& words, std::string& why);
+  bool Guidance(const std::vector<std::string>& words, std::string& why);
+
+  // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
+  // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,
+  // and the route request's state and step. The caller holds the snapshot's lock.
+  static std::string GuidanceLine(GuidanceInfo& info, const PositionRecord& lastFix, int requestSlot);
+
+ private:
+  RouteRequestManager* RequestsLocked(std::string& why);
+
+  std::mutex lock_;
+  // Under the lock.
+  NavigationComponent* navigation_ = nullptr;
+  PositionManager* positions_ = nullptr;
+  ScriptDrive drive_;
+};

@@ -1,0 +1,45 @@
+// The default device image of the whole-program tests, made as scripts/prepare-device-image.sh
+// makes it for ./run.sh: the program in \Storage\Velomar, the default skin from the skin
+// generator, the compiled map in its MapRegions folder and a storage card "SD" with its tracks
+// folder; and settings a test writes into the image before the program runs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/SettingsStore.h"
+#include "platform/Paths.h"
+#include "support/ProgramRun.h"
+
+// Makes the image in `image` (a new folder); false when the skin generator failed.
+inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std::vector<std::uint8_t>& map) {
+  const std::filesystem::path program = image / "Storage" / "Velomar";
+  std::filesystem::create_directories(program / "MapRegions");
+  std::filesystem::create_directories(image / "SD" / "tracks");
+  std::ofstream(image / ".storagecards") << "SD\n";
+  std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
+  std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+  return RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
+                     program.string()},
+                    {}, 120) == 0;
+}
+
+// Writes settings into the image's settings file as the program keeps them, through the settings
+// store on the image as device root (the calling process's device root is restored afterwards).
+inline bool WriteImageSettings(const std::filesystem::path& image, const std::function<bool(SettingsStore&)>& write) {
+  const std::string previous = ce::GetDeviceRoot();
+  ce::SetDeviceRoot(image.string());
+  bool written = false;
+  {
+    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Velomar\\"), nullptr);
+    written = write(store);
+    store.Flush();
+  }
+  ce::SetDeviceRoot(previous);
+  return written && std::filesystem::exists(image / "Storage" / "Velomar" / "Velomar.reg");
+}
