@@ -1,5 +1,7 @@
 // The speech library on libespeak-ng, called through the platform's library loader as the
 // binding calls it.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
+#include "support/SoundFixtures.h"
 #include "voice/svoxdll/SvoxApi.h"
 #include "voice/svoxdll/SvoxDll.h"
 
@@ -16,11 +19,16 @@ namespace {
 struct Output {
   std::vector<std::string> events;  // "audio" runs collapsed, markers by name
   std::size_t samples = 0;
+  std::vector<std::uint8_t> bytes;  // the PCM, little-endian
 };
 Output g_output;
 
-void OnAudio(std::uint32_t, std::uint32_t, const std::int16_t*, std::uint32_t count) {
+void OnAudio(std::uint32_t, std::uint32_t, const std::int16_t* samples, std::uint32_t count) {
   g_output.samples += count;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    g_output.bytes.push_back(static_cast<std::uint8_t>(samples[i]));
+    g_output.bytes.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(samples[i]) >> 8));
+  }
   if (g_output.events.empty() || g_output.events.back() != "audio") g_output.events.push_back("audio");
 }
 void OnMarker(std::uint32_t, std::uint32_t, const char* name, std::uint32_t) { g_output.events.push_back(name); }
@@ -122,6 +130,37 @@ TEST_F(SvoxDllTest, RepeatedInitialiseAndTerminateKeepSpeaking) {
     ASSERT_TRUE(Open(file, voice)) << voice;
     EXPECT_EQ(Say(u"Bonjour, guten Tag."), 0);
     EXPECT_GT(g_output.samples, 11025u) << voice;
+    Close();
+  }
+}
+
+// One sentence per locale; the WAV files stay in the build tree for a person to listen to.
+TEST_F(SvoxDllTest, EveryLocaleSpeaksASentence) {
+  struct Case {
+    const char* file;
+    const char* voice;
+    const char16_t* text;
+  } cases[] = {{"svoxde-DE.pil", "Anna", u"In dreihundert Metern links abbiegen."},
+               {"svoxen-GB.pil", "Emily", u"In three hundred metres, turn left."},
+               {"svoxfr-FR.pil", "Claire", u"Dans trois cents m\u00e8tres, tournez \u00e0 gauche."},
+               {"svoxit-IT.pil", "Giulia", u"Tra trecento metri, svoltate a sinistra."},
+               {"svoxes-ES.pil", "Lucia", u"En trescientos metros, gire a la izquierda."},
+               {"svoxnl-NL.pil", "Sanne", u"Over driehonderd meter linksaf slaan."}};
+  std::filesystem::create_directories(VELOMAR_SPEECH_ARTEFACTS);
+  for (const Case& c : cases) {
+    g_output = Output{};
+    ASSERT_TRUE(Open(c.file, c.voice)) << c.voice;
+    EXPECT_EQ(Say(c.text), 0) << c.voice;
+    EXPECT_GT(g_output.samples, 22050u) << c.voice;  // between one and eight seconds
+    EXPECT_LT(g_output.samples, 8u * 22050u) << c.voice;
+    std::int32_t peak = 0;
+    for (std::size_t i = 0; i + 1 < g_output.bytes.size(); i += 2) {
+      const auto v = static_cast<std::int16_t>(g_output.bytes[i] | (g_output.bytes[i + 1] << 8));
+      peak = std::max<std::int32_t>(peak, std::abs(v));
+    }
+    EXPECT_GT(peak, 1000) << c.voice << ": silence";
+    soundtest::WriteFile(std::string(VELOMAR_SPEECH_ARTEFACTS) + "/" + std::string(c.file).substr(4, 5) + ".wav",
+                         soundtest::WavFile(22050, 16, 1, g_output.bytes));
     Close();
   }
 }
