@@ -246,6 +246,19 @@ std::map<std::uintptr_t, Library>& Libraries() {
 }
 std::uintptr_t g_nextLibrary = 0x7E000000;
 
+// Modules behind library names, by lower-case file name.
+std::map<std::u16string, LibraryModule>& Modules() {
+  static std::map<std::u16string, LibraryModule> modules;
+  return modules;
+}
+
+std::u16string LowerName(std::u16string name) {
+  for (auto& c : name) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  return name;
+}
+
 void PutWord(BYTE* at, DWORD value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(value >> (8 * i));
 }
@@ -482,17 +495,49 @@ HMODULE LoadLibrary(const WCHAR* fileName) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+  void (*unload)() = nullptr;
+  {
+    device::Access state;
+    auto it = Libraries().find(reinterpret_cast<std::uintptr_t>(module));
+    if (it == Libraries().end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    if (--it->second.references > 0) return TRUE;
+    const auto found = Modules().find(LowerName(it->second.name));
+    if (found != Modules().end()) unload = found->second.unload;
+    Libraries().erase(it);
+    --state->activity.loadedLibraries;
+  }
+  // Outside the device lock: a module's unload may call back into the platform.
+  if (unload) unload();
+  return TRUE;
+}
+
+void RegisterLibraryModule(const std::u16string& fileName, LibraryModule module) {
+  device::Access state;
+  Modules()[LowerName(FileNamePart(fileName.c_str()))] = std::move(module);
+}
+
+FARPROC GetProcAddress(HMODULE module, const WCHAR* procName) {
   device::Access state;
   auto it = Libraries().find(reinterpret_cast<std::uintptr_t>(module));
   if (it == Libraries().end()) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    return nullptr;
   }
-  if (--it->second.references == 0) {
-    Libraries().erase(it);
-    --state->activity.loadedLibraries;
+  const auto found = Modules().find(LowerName(it->second.name));
+  if (procName && found != Modules().end()) {
+    const std::u16string_view name(procName);
+    const auto& hidden = state->config.hiddenExports;
+    if (std::find(hidden.begin(), hidden.end(), name) == hidden.end()) {
+      for (const auto& entry : found->second.exports) {
+        if (name == entry.name) return entry.address;
+      }
+    }
   }
-  return TRUE;
+  SetLastError(ERROR_PROC_NOT_FOUND);
+  return nullptr;
 }
 
 }  // namespace ce

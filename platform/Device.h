@@ -100,7 +100,26 @@ WORD GetUserDefaultUILanguage();
 // or folder) loads; any other fails with ERROR_MOD_NOT_FOUND.
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 HMODULE LoadLibrary(const WCHAR* fileName);
+// Frees one reference; the last one unloads the library (its module's unload hook runs).
 BOOL FreeLibrary(HMODULE module);
+
+// Code behind a library name: a module this program builds, registered under the library's
+// file name with the table of names it exports. A carried library without a module loads but
+// exports nothing. The device list still decides whether the library is there at all.
+using FARPROC = void (*)();
+struct LibraryExport {
+  const char16_t* name;
+  FARPROC address;
+};
+struct LibraryModule {
+  std::vector<LibraryExport> exports;
+  void (*unload)() = nullptr;  // runs when the last reference is freed
+};
+void RegisterLibraryModule(const std::u16string& fileName, LibraryModule module);
+// The address of an exported name of a loaded library (names compare exactly), or null with
+// ERROR_PROC_NOT_FOUND; ERROR_INVALID_HANDLE for a handle that is not loaded.
+constexpr DWORD ERROR_PROC_NOT_FOUND = 127;
+FARPROC GetProcAddress(HMODULE module, const WCHAR* procName);
 
 // The state of the simulated device.
 struct DeviceConfig {
@@ -125,6 +144,7 @@ struct DeviceConfig {
   std::vector<BYTE> presetId{0x56, 0x4C, 0x4D, 0x52};
   std::vector<BYTE> platformId{0x00, 0x01};
   std::vector<std::u16string> libraries;  // file names of the outside libraries present
+  std::vector<std::u16string> hiddenExports;  // test hook: names GetProcAddress does not find
   bool sip = true;
   int sipHeight = 80;
   int doubleClickTime = 500;  // ms

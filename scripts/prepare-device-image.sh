@@ -27,3 +27,8 @@ map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
 fi
+# The speech library's lingware files in the program's "TTS" folder, and the library on the
+# device's list of outside libraries (unless the image lists its own).
+mkdir -p "$program/TTS"
+cp "$source_dir/voice/svoxdll/lingware/"*.pil "$program/TTS/"
+grep -q '^libraries' "$device/.device" 2>/dev/null || echo "libraries = svoxdll.dll" >> "$device/.device"

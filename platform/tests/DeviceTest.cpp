@@ -226,6 +226,60 @@ TEST_F(DeviceTest, OutsideLibrariesLoadOnlyWhenTheDeviceCarriesThem) {
   EXPECT_FALSE(ce::FreeLibrary(first));
 }
 
+namespace moduletest {
+int g_unloads = 0;
+int Answer() { return 42; }
+void Unload() { ++g_unloads; }
+}  // namespace moduletest
+
+TEST_F(DeviceTest, ALibraryModuleExportsItsNamesAndUnloadsWithTheLastReference) {
+  ce::RegisterLibraryModule(
+      u"probe.dll",
+      ce::LibraryModule{{{u"Answer", reinterpret_cast<ce::FARPROC>(&moduletest::Answer)}}, &moduletest::Unload});
+  ce::DeviceConfig config;
+  config.libraries = {u"probe.dll", u"plain.dll"};
+  ce::SetDeviceConfig(config);
+  moduletest::g_unloads = 0;
+
+  ce::HMODULE probe = ce::LoadLibrary(u"\\Windows\\PROBE.DLL");
+  ASSERT_NE(probe, nullptr);
+  auto answer = reinterpret_cast<int (*)()>(ce::GetProcAddress(probe, u"Answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  EXPECT_EQ(ce::GetProcAddress(probe, u"answer"), nullptr);
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_PROC_NOT_FOUND);
+
+  // A carried library without a module loads but exports nothing.
+  ce::HMODULE plain = ce::LoadLibrary(u"plain.dll");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(ce::GetProcAddress(plain, u"Answer"), nullptr);
+  EXPECT_TRUE(ce::FreeLibrary(plain));
+  EXPECT_EQ(moduletest::g_unloads, 0);
+
+  // The test hook hides a name.
+  config.hiddenExports = {u"Answer"};
+  ce::SetDeviceConfig(config);
+  EXPECT_EQ(ce::GetProcAddress(probe, u"Answer"), nullptr);
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_PROC_NOT_FOUND);
+
+  ce::HMODULE again = ce::LoadLibrary(u"probe.dll");
+  EXPECT_EQ(again, probe);
+  EXPECT_TRUE(ce::FreeLibrary(probe));
+  EXPECT_EQ(moduletest::g_unloads, 0);
+  EXPECT_TRUE(ce::FreeLibrary(again));
+  EXPECT_EQ(moduletest::g_unloads, 1);
+  EXPECT_EQ(ce::GetDeviceActivity().loadedLibraries, 0);
+  EXPECT_EQ(ce::GetProcAddress(probe, u"Answer"), nullptr);
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_INVALID_HANDLE);
+
+  // A library the device does not carry fails even with a module behind its name.
+  config.libraries = {};
+  ce::SetDeviceConfig(config);
+  EXPECT_EQ(ce::LoadLibrary(u"probe.dll"), nullptr);
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(ce::ERROR_MOD_NOT_FOUND, 126u);
+}
+
 TEST_F(DeviceTest, PowerStatusFormsAnswerAsConfigured) {
   struct Case {
     bool ex2;

@@ -16,6 +16,7 @@
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
 #include "voice/sound/SoundManager.h"
+#include "voice/svoxdll/SvoxDll.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
 
   SkinToolkitImpl::Install();
   AppServices::SetSoundManagerFactory(&MakeSoundManager);
+  RegisterSvoxDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

@@ -21,6 +21,8 @@ class SoundBuffer {
 
   std::uint8_t* GetData() const { return data_.get(); }
   std::uint32_t GetLength() const { return length_; }
+  // The speech queue fills a buffer block by block.
+  void SetLength(std::uint32_t length) { length_ = length; }
   const std::array<std::uint8_t, kFormatBytes>& GetFormat() const { return format_; }
   std::uint16_t GetChannels() const;
   std::uint32_t GetSamplesPerSec() const;

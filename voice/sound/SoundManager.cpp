@@ -64,7 +64,12 @@ int SoundManager::PlayFile(const char* fileName, int category, std::int32_t vali
   return 1;
 }
 
-int SoundManager::Speak(const char*, std::int32_t, bool) { return 0; }
+int SoundManager::Speak(const char* text, std::int32_t validityMs, bool last) {
+  if (!IsEnabled()) return 0;
+  speech_.SetPlayer(&player_);
+  speech_.Append(text, kVoiceCategory, validityMs, last);
+  return 0;
+}
 
 void SoundManager::SetPlaybackListener(PlaybackListener* listener) { player_.SetPlaybackListener(listener); }
 
@@ -81,13 +86,13 @@ void SoundManager::SetAudioDirectory(const char* folder) {
   std::memcpy(audioFolder_, folder, length + 1);
 }
 
-bool SoundManager::IsTtsAvailable() { return false; }
+bool SoundManager::IsTtsAvailable() { return speech_.IsEngineLoaded(); }
 
-void SoundManager::GetTtsVoices(TtsVoiceArray&) {}
+void SoundManager::GetTtsVoices(TtsVoiceArray& voices) { speech_.GetVoices(voices); }
 
-bool SoundManager::SelectTtsVoice(const TtsVoice&) { return false; }
+bool SoundManager::SelectTtsVoice(const TtsVoice& voice) { return speech_.SelectVoice(voice); }
 
-bool SoundManager::LoadTtsLingware(const String&) { return false; }
+bool SoundManager::LoadTtsLingware(const String& folder) { return speech_.LoadLingware(folder); }
 
 void SoundManager::SetValue(int category, int value) { player_.SetVolume(category, value); }
 

@@ -3,8 +3,7 @@
 // the main play interface (category 0), the second play interface (category 1) and the volume
 // interface of the application services.
 //
-// Texts for the speech engine are not played yet: there is no speech queue, so Speak drops them
-// and no speech voice is available.
+// Texts go through the speech queue, whose worker speaks them into the same player.
 #pragma once
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "foundation/LevelSource.h"
 #include "foundation/SoundPlayer.h"
 #include "foundation/SoundService.h"
+#include "voice/sound/SpeechQueue.h"
 #include "voice/sound/WaveOutPlayer.h"
 
 class AmProxyBase;
@@ -58,6 +58,7 @@ class SoundManager : public SoundService, public SoundPlayer, public LevelSource
   bool ResolvePath(const char* fileName, char* path) const;
 
   WaveOutPlayer& GetPlayer() { return player_; }
+  SpeechQueue& GetSpeechQueue() { return speech_; }
   bool IsEnabled() const { return enabled_ != 0; }
   const char* GetAudioDirectory() const { return audioFolder_; }
 
@@ -65,6 +66,7 @@ class SoundManager : public SoundService, public SoundPlayer, public LevelSource
   int PlayFile(const char* fileName, int category, std::int32_t validityMs, bool last);
 
   WaveOutPlayer player_;
+  SpeechQueue speech_;  // after the player: it is gone before the player it queues into
   std::atomic<std::uint8_t> enabled_{1};  // switched on the user-interface thread, read by every player
   char* audioFolder_ = nullptr;
 };
