@@ -46,6 +46,7 @@ SkinOnDevice::SkinOnDevice() {
   const std::u16string module = ce::GetModulePath();
   program_ = ce::MapDevicePath(module.substr(0, module.rfind(u'\\')));
   std::filesystem::create_directories(program_ + "/roadicon");
+  std::filesystem::create_directories(program_ + "/tti");
   std::ofstream(program_ + "/Icons.skn") << "System { framename : Icons; }\n";
   if (!WriteImage(program_ + "/shields.png")) {
     error_ = "cannot write shields.png";
@@ -73,6 +74,18 @@ bool SkinOnDevice::WriteRoadIconFile(const std::string& bytes) const {
   std::ofstream out(program_ + "/roadicon/roadicons.ri", std::ios::binary | std::ios::trunc);
   out << bytes;
   return static_cast<bool>(out.flush());
+}
+
+bool SkinOnDevice::WriteTtiEventFile(const std::string& bytes) const {
+  ResetSkinFileSearch();
+  std::ofstream out(program_ + "/tti/tti.te", std::ios::binary | std::ios::trunc);
+  out << bytes;
+  return static_cast<bool>(out.flush());
+}
+
+void SkinOnDevice::RemoveTtiEventFile() const {
+  ResetSkinFileSearch();
+  std::filesystem::remove(program_ + "/tti/tti.te");
 }
 
 void SkinOnDevice::RemoveRoadIconFile() const {

@@ -33,6 +33,9 @@ class SkinOnDevice {
   bool WriteRoadIconFile(const std::string& bytes) const;
   // Removes it.
   void RemoveRoadIconFile() const;
+  // Writes "tti\tti.te" of the program folder (bytes as given).
+  bool WriteTtiEventFile(const std::string& bytes) const;
+  void RemoveTtiEventFile() const;
   // The colours of the image.
   static Colour Red();
   static Colour Green();
