@@ -42,6 +42,9 @@ class SkinOnDevice {
   static Colour Magenta();
 
  private:
+  // Writes a file of the program folder (a path below it with forward slashes).
+  bool WriteFile(const std::string& name, const std::string& bytes) const;
+
   ce::TestDeviceRoot root_;
   std::string program_;
   std::unique_ptr<SkinFormSession> session_;
