@@ -20,6 +20,13 @@ class TtiEventTypeInfo {
   // The type's value for a road layer (a signed byte: negative = no value): the layer's own value,
   // else the type's global value, else -1.
   virtual std::int32_t GetLevelValue(std::uint8_t layer) const = 0;
+  // The skin text numbers of the type's description (with one place for the distance) and of the
+  // keyword the voice speaks; -1 for none.
+  virtual std::int32_t GetDescription() const = 0;
+  virtual std::int32_t GetKeyword() const = 0;
+  // The picture of the type in the traffic list's icon strip, for a message on the route or off
+  // it; negative = no picture.
+  virtual std::int32_t GetPosition(bool onRoute) const = 0;
   // A copy for the caller to keep: icons, positions, zoom range, priority, keyword and audio; the
   // description and the layer values stay unset.
   virtual std::unique_ptr<TtiEventTypeInfo> Clone() const = 0;

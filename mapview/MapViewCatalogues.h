@@ -1,11 +1,12 @@
-// The map view's catalogues of the navigation engine: the icon registry and the road icon file
-// read from the skin (the POI categories and the traffic event types join them). They exist
-// empty from creation, so the engine can be made with them, and fill at each start.
+// The map view's catalogues of the navigation engine: the icon registry, the road icon file and
+// the traffic event types read from the skin (the POI categories join them). They exist empty
+// from creation, so the engine can be made with them, and fill at each start.
 #pragma once
 
 #include "app/MapCatalogues.h"
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/RoadIconFile.h"
+#include "mapview/TtiLayerManager.h"
 
 class SkinManager;
 
@@ -23,10 +24,13 @@ class MapViewCatalogues : public MapCatalogues {
 
   IconRegistryImpl* GetIconRegistry() { return &icons_; }
   RoadIconFile& GetRoadIconFile() { return roadIcons_; }
+  // The traffic event types; an engine stop keeps them, the next start reads them afresh.
+  TtiLayerManager* GetTtiLayerManager() { return &ttiEvents_; }
 
  private:
   SkinManager* skins_;
   // The registry outlives the definitions that name its icons.
   IconRegistryImpl icons_;
   RoadIconFile roadIcons_;
+  TtiLayerManager ttiEvents_;
 };

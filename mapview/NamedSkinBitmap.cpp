@@ -4,6 +4,7 @@
 
 #include "foundation/SkinManager.h"
 #include "graphics/image/GraphicsLib_ImageRegion.h"
+#include "mapview/IconRegistryImpl.h"
 #include "skin/BitmapReference.h"
 #include "skin/SkinBitmap.h"
 
@@ -39,4 +40,10 @@ bool NamedSkinBitmap::DrawAt(Renderer* renderer, int x, int y) const {
   SkinBitmap* bitmap = bitmap_ ? bitmap_->GetBitmap() : nullptr;
   GraphicsLib_ImageRegion* region = bitmap != nullptr ? bitmap->GetRegion() : nullptr;
   return renderer != nullptr && region != nullptr && region->Draw(renderer, x, y);
+}
+
+std::int32_t RegisterNamedBitmap(const char* text, IconRegistryImpl* registry, SkinManager* skins) {
+  if (registry == nullptr) return -1;
+  std::unique_ptr<NamedSkinBitmap> icon = NamedSkinBitmap::Create(text, skins);
+  return icon != nullptr ? registry->Register(std::move(icon)) : -1;
 }

@@ -3,11 +3,13 @@
 // The map canvas draws it through its bitmap reference; the guidance screens copy the reference.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "render/MapIcon.h"
 
 class BitmapReference;
+class IconRegistryImpl;
 class SkinManager;
 
 class NamedSkinBitmap : public MapIcon, public MapBitmapRef {
@@ -40,3 +42,7 @@ class NamedSkinBitmap : public MapIcon, public MapBitmapRef {
  private:
   std::unique_ptr<BitmapReference> bitmap_;
 };
+
+// Registers the skin bitmap of a reference text as a fresh icon and gives its id; -1 when the
+// skin has no such bitmap or there is no registry.
+std::int32_t RegisterNamedBitmap(const char* text, IconRegistryImpl* registry, SkinManager* skins);

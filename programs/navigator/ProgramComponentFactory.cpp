@@ -48,12 +48,13 @@ ProgramComponentFactory::~ProgramComponentFactory() { scriptCommands_->Detach();
 
 NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   auto* navigation = new EngineNavigationComponent;
-  // The map view's icon registry and road icon file, read from the skin at the engine's start;
-  // the POI types and the traffic event types: none until their libraries arrive.
+  // The map view's icon registry, road icon file and traffic event types, read from the skin at
+  // the engine's start; the POI types: none until their library arrives.
   if (catalogues_ == nullptr) catalogues_ = std::make_unique<MapViewCatalogues>();
   EngineNavigationComponent::Catalogues catalogues;
   catalogues.icons = catalogues_->GetIconRegistry();
   catalogues.files = catalogues_.get();
+  catalogues.ttiEventTypes = catalogues_->GetTtiLayerManager();
   navigation->SetCatalogues(catalogues);
   scriptCommands_->SetNavigation(navigation);
   return navigation;

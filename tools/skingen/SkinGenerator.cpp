@@ -11,6 +11,7 @@
 #include "tools/fontgen/BitmapFontGenerator.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
+#include "tools/skingen/TrafficIconArtwork.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ bool CopySources(const fs::path& source, const fs::path& output, std::string* er
   for (fs::recursive_directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
     if (!it->is_regular_file()) continue;
     const std::string extension = it->path().extension().string();
-    if (extension == ".skn" || extension == ".txt" || extension == ".ri") files.push_back(it->path());
+    if (extension == ".skn" || extension == ".txt" || extension == ".ri" || extension == ".te") files.push_back(it->path());
   }
   if (failed) return Fail(error, "cannot read the skin sources in " + source.string());
   if (files.empty()) return Fail(error, "no skin files in " + source.string());
@@ -119,6 +120,14 @@ bool WriteRoadShields(const fs::path& folder, std::string* error) {
   return true;
 }
 
+// The traffic event icons the event type file names, shared by every screen size.
+bool WriteTrafficIcons(const fs::path& folder, std::string* error) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) return Fail(error, "cannot make " + folder.string());
+  return WritePng(DrawTrafficIconStrip().get(), folder / TrafficIconFile(), false, error);
+}
+
 }  // namespace
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
@@ -155,7 +164,7 @@ bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& out
   fs::create_directories(output, failed);
   if (failed) return Fail(error, "cannot make " + outputFolder);
   if (!CopySources(sourceFolder, output, error) || !WriteFonts(output, error) ||
-      !WriteRoadShields(output / "roadicon", error)) {
+      !WriteRoadShields(output / "roadicon", error) || !WriteTrafficIcons(output / "tti", error)) {
     return false;
   }
   // The splash title's font is made here and not shipped.

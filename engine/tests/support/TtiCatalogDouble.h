@@ -25,6 +25,9 @@ struct TtiType : TtiEventTypeInfo {
     const std::int32_t own = layer < levels.size() ? static_cast<std::int8_t>(levels[layer]) : -1;
     return own < 0 ? std::int32_t{globalValue} : own;
   }
+  std::int32_t GetDescription() const override { return description; }
+  std::int32_t GetKeyword() const override { return keyword; }
+  std::int32_t GetPosition(bool onRoute) const override { return onRoute ? onRoutePosition : position; }
   std::unique_ptr<TtiEventTypeInfo> Clone() const override {
     auto copy = std::make_unique<TtiType>();
     copy->icon = icon;
@@ -33,6 +36,9 @@ struct TtiType : TtiEventTypeInfo {
     copy->zoomMax = zoomMax;
     copy->priority = priority;
     copy->audio = audio;
+    copy->keyword = keyword;
+    copy->position = position;
+    copy->onRoutePosition = onRoutePosition;
     return copy;
   }
   // Sets the value of one layer; the layers below it that have none hold 0xFF.
@@ -48,6 +54,10 @@ struct TtiType : TtiEventTypeInfo {
   std::uint16_t zoomMin = 1;
   std::uint16_t zoomMax = 65535;
   std::string audio;
+  std::int32_t description = -1;
+  std::int32_t keyword = -1;
+  std::int32_t position = -1;
+  std::int32_t onRoutePosition = -1;
   std::vector<std::uint8_t> levels;  // per road layer; 0xFF = none
   std::int8_t globalValue = -1;
 };

@@ -46,6 +46,7 @@ SkinOnDevice::SkinOnDevice() {
   const std::u16string module = ce::GetModulePath();
   program_ = ce::MapDevicePath(module.substr(0, module.rfind(u'\\')));
   std::filesystem::create_directories(program_ + "/roadicon");
+  std::filesystem::create_directories(program_ + "/tti");
   std::ofstream(program_ + "/Icons.skn") << "System { framename : Icons; }\n";
   if (!WriteImage(program_ + "/shields.png")) {
     error_ = "cannot write shields.png";
@@ -67,12 +68,21 @@ bool SkinOnDevice::Ready(std::string* error) const {
 
 SkinManager* SkinOnDevice::Manager() const { return session_ != nullptr ? session_->Manager() : nullptr; }
 
-bool SkinOnDevice::WriteRoadIconFile(const std::string& bytes) const {
+bool SkinOnDevice::WriteFile(const std::string& name, const std::string& bytes) const {
   // The resource search remembers the last path it found; a test's file is found afresh.
   ResetSkinFileSearch();
-  std::ofstream out(program_ + "/roadicon/roadicons.ri", std::ios::binary | std::ios::trunc);
+  std::ofstream out(program_ + "/" + name, std::ios::binary | std::ios::trunc);
   out << bytes;
   return static_cast<bool>(out.flush());
+}
+
+bool SkinOnDevice::WriteRoadIconFile(const std::string& bytes) const { return WriteFile("roadicon/roadicons.ri", bytes); }
+
+bool SkinOnDevice::WriteTtiEventFile(const std::string& bytes) const { return WriteFile("tti/tti.te", bytes); }
+
+void SkinOnDevice::RemoveTtiEventFile() const {
+  ResetSkinFileSearch();
+  std::filesystem::remove(program_ + "/tti/tti.te");
 }
 
 void SkinOnDevice::RemoveRoadIconFile() const {

@@ -33,12 +33,18 @@ class SkinOnDevice {
   bool WriteRoadIconFile(const std::string& bytes) const;
   // Removes it.
   void RemoveRoadIconFile() const;
+  // Writes "tti\tti.te" of the program folder (bytes as given).
+  bool WriteTtiEventFile(const std::string& bytes) const;
+  void RemoveTtiEventFile() const;
   // The colours of the image.
   static Colour Red();
   static Colour Green();
   static Colour Magenta();
 
  private:
+  // Writes a file of the program folder (a path below it with forward slashes).
+  bool WriteFile(const std::string& name, const std::string& bytes) const;
+
   ce::TestDeviceRoot root_;
   std::string program_;
   std::unique_ptr<SkinFormSession> session_;

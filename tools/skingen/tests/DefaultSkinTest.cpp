@@ -42,9 +42,16 @@
 #include "mapview/NamedSkinBitmap.h"
 #include "mapview/RoadIconFile.h"
 #include "mapview/SkinMapFonts.h"
+#include "mapview/TtiLayerManager.h"
+#include "engine/tests/support/NoFileStorage.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/SkinGenerator.h"
+#include "tools/skingen/TrafficIconArtwork.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/tmc/TmcEventDecoder.h"
+#include "traffic/tmc/TmcEventTable.h"
+#include "traffic/tmc/TmcMessageRecord.h"
 #include "tools/skinform/SkinFormSession.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -513,6 +520,115 @@ TEST_P(DefaultSkinOnDevice, RoadIconFileLoadsWholeOverItsShieldStrips) {
   }
   canvas.SetRenderer(nullptr);
   // The icons go before the skin whose bitmaps they hold.
+  registry.Clear();
+}
+
+// The project's traffic event types: every type of the system with both icons cut from the
+// family's column of the strip, its list positions, its texts in the skin (the description with
+// one place for the distance, the keyword as the voice speaks it), and values per road class
+// that the decoder and the location matcher can use; a closure decoded with them carries them.
+TEST_P(DefaultSkinOnDevice, TrafficEventFileGivesEveryTypeItsIconsTextsAndValues) {
+  IconRegistryImpl registry;
+  TtiLayerManager types(&registry, manager_);
+  ASSERT_TRUE(types.Load());
+  ASSERT_EQ(types.GetCount(), TmcEventTable::kTypeCount);
+  EXPECT_EQ(registry.GetCount(), 2u * TmcEventTable::kTypeCount);
+  for (int code = 1; code <= TmcEventTable::kTypeCount; ++code) {
+    SCOPED_TRACE(code);
+    const TtiEventType* type = types.FindEventType(code);
+    ASSERT_NE(type, nullptr);
+    const int family = type->GetPosition(false);
+    ASSERT_GE(family, 0);
+    ASSERT_LT(family, kTrafficFamilies);
+    EXPECT_EQ(type->GetPosition(true), family + kTrafficFamilies);
+    for (bool onRoute : {true, false}) {
+      const auto* icon = dynamic_cast<const NamedSkinBitmap*>(registry.FindIcon(type->GetBitmap(onRoute)));
+      ASSERT_NE(icon, nullptr) << onRoute;
+      const int top = onRoute ? 0 : kTrafficIconHeight;
+      EXPECT_EQ(icon->GetBitmap()->GetSource(), (SkinRect{family * kTrafficIconWidth, (family + 1) * kTrafficIconWidth - 1,
+                                                          top, top + kTrafficIconHeight - 1}));
+      EXPECT_NE(icon->GetBitmap()->GetBitmap()->GetName().find(TrafficIconFile()), std::string::npos);
+      EXPECT_EQ(icon->GetBitmap()->GetTransparentColour().set, 1);
+      // The triangle's bottom middle has the row's edge colour (as the 5:6:5 bitmaps keep it).
+      Colour edge;
+      const SkinRect& part = icon->GetBitmap()->GetSource();
+      ASSERT_TRUE(icon->GetBitmap()->GetBitmap()->GetPixel((part.x1 + part.x2) / 2, part.y2, edge));
+      const ArtColour want = onRoute ? kTrafficOnRouteEdge : kTrafficOtherEdge;
+      EXPECT_EQ(std::vector<int>({edge.red & 0xF8, edge.green & 0xFC, edge.blue & 0xF8}),
+                std::vector<int>({want.red & 0xF8, want.green & 0xFC, want.blue & 0xF8}));
+    }
+    EXPECT_GT(type->GetZoomMax(), type->GetZoomMin());
+    const char* description = manager_->GetText(type->GetDescription());
+    const char* keyword = manager_->GetText(type->GetKeyword());
+    ASSERT_NE(description, nullptr);
+    ASSERT_NE(keyword, nullptr);
+    const std::string said(description);
+    EXPECT_NE(said.find("%s"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '%'), 1) << said;
+    EXPECT_EQ(std::string(keyword).find('%'), std::string::npos) << keyword;
+    EXPECT_STRNE(keyword, "");
+    // Either no values at all, or every road class one in 0 to 42.
+    const bool valued = type->GetLevelValue(0) >= 0;
+    for (std::uint8_t roadClass = 0; roadClass < 6; ++roadClass) {
+      const std::int32_t value = type->GetLevelValue(roadClass);
+      if (valued) {
+        EXPECT_GE(value, 0) << int{roadClass};
+        EXPECT_LE(value, 42) << int{roadClass};
+      } else {
+        EXPECT_EQ(value, -1) << int{roadClass};
+      }
+    }
+  }
+  // The closures close every road class; the queues leave a crawl.
+  for (int closed : {14, 15, 58, 59}) EXPECT_EQ(types.FindEventType(closed)->GetLevelValue(3), 0) << closed;
+  EXPECT_GT(types.FindEventType(1)->GetLevelValue(0), 0);
+  EXPECT_EQ(types.FindEventType(5)->GetLevelValue(0), -1) << "traffic flowing freely costs nothing";
+
+  // An event code of the radio that stands for "road closed" alone, decoded with these types.
+  const TmcEventTable table;
+  int closure = 0;
+  for (int code = 1; code < TmcEventTable::kSize && closure == 0; ++code) {
+    if (table.At(code).mainType == 14 && table.At(code).secondType == 0) closure = code;
+  }
+  ASSERT_NE(closure, 0);
+  NoFileStorage storage;
+  TmcEventDecoder decoder(&types, &storage);
+  TmcMessageRecord record;
+  TmcEventEntry event;
+  event.ec = closure;
+  record.events.Add(event);
+  TrafficMessage message;
+  message.detail = std::make_unique<TrafficMessageDetail>();
+  ASSERT_TRUE(decoder.MapEvents(record, message));
+  ASSERT_EQ(message.detail->classValues.GetSize(), 6);
+  for (int roadClass = 0; roadClass < 6; ++roadClass) {
+    EXPECT_EQ(message.detail->classValues[roadClass], 3u * types.FindEventType(14)->GetLevelValue(static_cast<std::uint8_t>(roadClass)));
+  }
+  // And one of slow traffic.
+  const TtiEventType* queue = types.FindEventType(3);
+  TmcEventDecoder queueDecoder(&types, &storage);
+  for (int code = 1; code < TmcEventTable::kSize; ++code) {
+    if (table.At(code).mainType != 3 || table.At(code).secondType != 0) continue;
+    record.events.RemoveAll();
+    event.ec = code;
+    record.events.Add(event);
+    TrafficMessage slow;
+    slow.detail = std::make_unique<TrafficMessageDetail>();
+    ASSERT_TRUE(queueDecoder.MapEvents(record, slow));
+    ASSERT_EQ(slow.detail->classValues.GetSize(), 6);
+    for (int roadClass = 0; roadClass < 6; ++roadClass) {
+      EXPECT_EQ(slow.detail->classValues[roadClass], 3u * queue->GetLevelValue(static_cast<std::uint8_t>(roadClass)));
+    }
+    break;
+  }
+  if (GetParam().width == 480) {
+    SurfacePtr strip = DrawTrafficIconStrip();
+    ASSERT_NE(strip.get(), nullptr);
+    fs::create_directories(BesideTestProgram("skin-pictures"));
+    EXPECT_TRUE(ce::WriteBitmapPng(strip->GetBitmapHandle(), BesideTestProgram("skin-pictures/traffic-icons.png").string(), 4));
+  }
+  // The icons go before the skin whose bitmaps they hold.
+  types.Clear();
   registry.Clear();
 }
 

@@ -1,0 +1,27 @@
+// The traffic event icons of the default skin: one strip image, a column per event family and two
+// rows, the icons of messages on the route (red edge) above those of the others (orange edge).
+// Each icon is a warning triangle with the family's pictogram, drawn with hard edges on magenta,
+// the colour the event type file (data/skin/tti/tti.te) names transparent. The traffic list
+// takes its pictures from the same strip: position = family for other messages, family + the
+// number of families for those on the route.
+#pragma once
+
+#include <string>
+
+#include "tools/skingen/SkinArtwork.h"
+
+enum class TrafficFamily { kQueue, kAccident, kRoadworks, kClosure, kWeather, kHazard, kInformation };
+constexpr int kTrafficFamilies = 7;
+
+constexpr int kTrafficIconWidth = 22;
+constexpr int kTrafficIconHeight = 20;
+constexpr ArtColour kTrafficIconTransparent{255, 0, 255};
+// The edge colours of the two rows.
+constexpr ArtColour kTrafficOnRouteEdge{200, 16, 46};
+constexpr ArtColour kTrafficOtherEdge{230, 130, 0};
+
+// "tti\TrafficIcons.png" in the skin.
+std::string TrafficIconFile();
+
+// The strip, 24-bit: kTrafficFamilies icons wide, two rows high. Null when a surface cannot be made.
+SurfacePtr DrawTrafficIconStrip();
