@@ -125,7 +125,7 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
           return 2;
         }
         continue;
-      case Kind::Quit: return 0;
+      case Kind::Quit: return c.exitCode;
       case Kind::Registered: {
         std::string why;
         if (!c.handler(c.words, c.line, why)) {

@@ -15,7 +15,7 @@ namespace ce {
 // (user-interface) thread. A script that cannot be read or has a malformed line is reported on
 // stderr with its line number and ends the program with exit code 2 (WM_QUIT to the calling
 // thread), and so does a registered command that fails ("script line N: NAME failed: why");
-// "quit" and the end of the script end it with 0. False when the script cannot be read.
+// "quit" and the end of the script end it with 0, "quit CODE" with CODE. False when the script cannot be read.
 bool StartScriptRun(const std::string& scriptPath, bool headless);
 
 // Ends the script run when the program's loop has ended: the command in progress finishes (a

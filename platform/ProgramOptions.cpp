@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/Device.h"
 #include "platform/DevicePrograms.h"
@@ -14,6 +20,38 @@ namespace {
 constexpr const char* kScreenVariable = "VELOMAR_SCREEN";
 constexpr const char* kHeadlessVariable = "VELOMAR_HEADLESS";
 constexpr const char* kScriptVariable = "VELOMAR_SCRIPT";
+constexpr const char* kScriptsVariable = "VELOMAR_SCRIPTS";
+
+// The program's name from its path: "/x/VelomarApp.exe" and "VelomarApp" give "VelomarApp".
+std::string ProgramName(const char* path) {
+  if (!path) return {};
+  std::string name = path;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+  return name;
+}
+
+// Counts one more start of the program on the device root and returns it (1 for the first). The
+// count lives in a host file of the root, locked while it is read and written, because the
+// programs of a device start one another.
+int CountStart(const std::string& program) {
+  const std::string path = GetDeviceRoot() + "/.starts-" + program;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return 1;
+  ::flock(fd, LOCK_EX);
+  char text[16] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  int starts = got > 0 ? std::atoi(text) : 0;
+  if (starts < 0) starts = 0;
+  ++starts;
+  const std::string written = std::to_string(starts);
+  if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, written.data(), written.size(), 0) < 0) starts = 1;
+  ::flock(fd, LOCK_UN);
+  ::close(fd);
+  return starts;
+}
 
 std::string& AppliedScript() {
   static std::string script;
@@ -42,6 +80,8 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
   if (const char* screen = std::getenv(kScreenVariable)) ParseSize(screen, options.screenWidth, options.screenHeight);
   if (const char* headless = std::getenv(kHeadlessVariable)) options.headless = std::strcmp(headless, "1") == 0;
   if (const char* script = std::getenv(kScriptVariable)) options.script = script;
+  if (const char* scripts = std::getenv(kScriptsVariable)) options.scripts = scripts;
+  if (argc > 0) options.program = ProgramName(argv[0]);
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     std::string value;
@@ -68,6 +108,9 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
     } else if (arg == "--script") {
       if (value.empty()) return fail("--script needs a file");
       options.script = value;
+    } else if (arg == "--scripts") {
+      if (value.empty()) return fail("--scripts needs a folder");
+      options.scripts = value;
     } else if (arg == "--scale") {
       char* end = nullptr;
       const long scale = std::strtol(value.c_str(), &end, 10);
@@ -80,7 +123,16 @@ bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::st
   return true;
 }
 
-void ApplyProgramOptions(const ProgramOptions& options) {
+std::string ScriptOfStart(const std::string& folder, const std::string& program, int start) {
+  std::error_code error;
+  for (const std::string& name : {program + "." + std::to_string(start) + ".script", program + ".script"}) {
+    const std::filesystem::path path = std::filesystem::path(folder) / name;
+    if (std::filesystem::is_regular_file(path, error)) return path.string();
+  }
+  return {};
+}
+
+void ApplyProgramOptions(ProgramOptions& options) {
   UseDeviceRoot(options.root);
   if (options.screenWidth > 0 && options.screenHeight > 0) {
     const std::string size = std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight);
@@ -89,6 +141,14 @@ void ApplyProgramOptions(const ProgramOptions& options) {
   if (options.headless) ::setenv(kHeadlessVariable, "1", 1);
   ::unsetenv(kScriptVariable);  // handed on to one restart only
   AppliedScript() = options.script;
+  if (!options.scripts.empty()) {
+    ::setenv(kScriptsVariable, options.scripts.c_str(), 1);
+    // A start scripted from the folder is counted even without a script of its own, so that the
+    // numbers follow the starts; its restart takes the next one from the folder, not this one.
+    if (options.headless && options.script.empty() && !options.program.empty()) {
+      options.script = ScriptOfStart(options.scripts, options.program, CountStart(options.program));
+    }
+  }
   ResetDeviceConfig();  // read the device file again with the screen size given
   JoinDevicePrograms();
 }

@@ -205,9 +205,17 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, Sc
       if (parts.size() != 1 || !ToInt(parts[0], ms) || ms < 0) return fail("wait wants milliseconds");
       command.kind = Kind::Wait;
       command.milliseconds = static_cast<DWORD>(ms);
-    } else if (verb == "idle" || verb == "quit") {
+    } else if (verb == "idle") {
       if (!parts.empty()) return fail(verb + " takes nothing");
-      command.kind = verb == "idle" ? Kind::Idle : Kind::Quit;
+      command.kind = Kind::Idle;
+    } else if (verb == "quit") {
+      // An exit code makes a script end the program as the program itself would (99: restart).
+      long code = 0;
+      if (parts.size() > 1 || (parts.size() == 1 && (!ToInt(parts[0], code) || code < 0 || code > 255))) {
+        return fail("quit wants nothing or an exit code from 0 to 255");
+      }
+      command.kind = Kind::Quit;
+      command.exitCode = static_cast<int>(code);
     } else if (verb == "shot") {
       if (parts.size() != 1) return fail("shot wants a file name");
       command.kind = Kind::Shot;

@@ -3,7 +3,7 @@
 //   key NAME | keydown NAME | keyup NAME              NAME: a skin key name ("hk1", "k#", "left")
 //                                                     or a virtual key in hexadecimal ("0x3B")
 //   type "TEXT"                                       characters (UTF-8 in the file)
-//   wait MS | idle | shot FILE.png | quit
+//   wait MS | idle | shot FILE.png | quit [CODE]           CODE: the program's exit code (default 0)
 //   NAME WORD ...                                     a command the program registered (below); a
 //                                                     word in double quotes may hold spaces
 // Names are compared exactly. A line whose first word is neither a command above nor a registered
@@ -41,6 +41,7 @@ struct ScriptCommand {
   std::u16string text;  // type
   std::string file;     // shot
   DWORD milliseconds = 0;
+  int exitCode = 0;  // quit
   std::vector<std::string> words;  // registered: the line's words, the name first
   ScriptCommandHandler handler;    // registered
 };

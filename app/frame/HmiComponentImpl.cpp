@@ -14,6 +14,7 @@
 #include "app/frame/NavApp.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
+#include "app/frame/SettingsUnitInit.h"
 #include "app/frame/UnitManager.h"
 #include "app/NavEngineHost.h"
 #include "app/screen/AppElementFactory.h"
@@ -193,6 +194,20 @@ bool HmiComponentImpl::Create(AppCore& core) {
   IFunctionUnit* destination = parts_.GetScreen(HmiParts::kDestinationScreen);
   IFunctionUnit* navigationMenu = parts_.GetScreen(HmiParts::kNavigationScreen);
   IFunctionUnit* map = parts_.GetScreen(HmiParts::kMapScreen);
+  if (SettingsUnitInit* unit = parts_.GetSettingsUnit()) {
+    SettingsUnitContext context;
+    context.core = &core;
+    context.screens = screens;
+    context.devices = &core.GetDeviceRegistry();
+    context.positions = positions_;
+    context.streams = &core.GetStreamRegistry();
+    context.connection = core.GetConnection().GetSettings();
+    context.equipment = &core.GetEquipmentRegistry();
+    context.units = units_.get();
+    context.engine = engine_;
+    context.tmc = core.GetTmc();
+    unit->Init(context);
+  }
   if (settings) {
     settings->Activate(nullptr);
     screens->RegisterScreen(HmiParts::kSettingsScreen, settings);

@@ -22,6 +22,7 @@ class DestinationController;
 class IFunctionUnit;
 class ISkinHost;
 class SettingsController;
+class SettingsUnitInit;
 
 class HmiParts {
  public:
@@ -64,6 +65,9 @@ class HmiParts {
   DestinationController* GetDestinationController() const { return destination_; }
   void SetSettingsController(SettingsController* controller) { settings_ = controller; }
   SettingsController* GetSettingsController() const { return settings_; }
+  // The settings unit's start, run by the screen component's Create before the unit is shown.
+  void SetSettingsUnit(SettingsUnitInit* unit) { settingsUnit_ = unit; }
+  SettingsUnitInit* GetSettingsUnit() const { return settingsUnit_; }
 
   // The skin's action target of that name, registered with the skin manager while the screen
   // component runs. A later target of the same name replaces the earlier one in its place; null
@@ -81,5 +85,6 @@ class HmiParts {
   std::vector<std::pair<int, IFunctionUnit*>> screens_;
   DestinationController* destination_ = nullptr;
   SettingsController* settings_ = nullptr;
+  SettingsUnitInit* settingsUnit_ = nullptr;
   std::vector<std::pair<std::string, ActionTarget*>> targets_;
 };

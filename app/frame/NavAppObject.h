@@ -7,6 +7,7 @@
 #include "foundation/SkinApplication.h"
 
 class AppCore;
+class MapSettings;
 class UnitManager;
 
 class NavAppObject : public SkinApplication {
@@ -27,8 +28,9 @@ class NavAppObject : public SkinApplication {
   void SetCore(AppCore* core) { core_ = core; }
   UnitManager* GetUnitManager() const { return unitManager_; }
   void SetUnitManager(UnitManager* manager) { unitManager_ = manager; }
-  void* GetMapSettings() const { return mapSettings_; }
-  void SetMapSettings(void* settings) { mapSettings_ = settings; }
+  // The map display settings (the settings unit's store), null while there is none.
+  MapSettings* GetMapSettings() const { return mapSettings_; }
+  void SetMapSettings(MapSettings* settings) { mapSettings_ = settings; }
   // The map's day and night switch (not owned; the map screen sets and clears it), null while
   // there is none.
   NightFlagSource* GetDayNightSwitch() const { return dayNightSwitch_; }
@@ -38,6 +40,6 @@ class NavAppObject : public SkinApplication {
   bool reboot_ = false;
   AppCore* core_ = nullptr;
   UnitManager* unitManager_ = nullptr;
-  void* mapSettings_ = nullptr;
+  MapSettings* mapSettings_ = nullptr;
   NightFlagSource* dayNightSwitch_ = nullptr;
 };

@@ -130,6 +130,13 @@ TEST_F(HeadlessRunTest, AProgramThatEndsByItselfEndsTheScriptWithIt) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "later.png"));
 }
 
+// "quit CODE" ends the program with that code, as the program would end itself.
+TEST_F(HeadlessRunTest, QuitEndsTheProgramWithTheScriptsCode) {
+  const ProgramRun run = Start("wait 1\nquit 99\ntap 10 20\n");
+  EXPECT_EQ(run.exitCode, 99) << run.output;
+  EXPECT_FALSE(Has(run.output, "left down 10 20")) << run.output;
+}
+
 TEST_F(HeadlessRunTest, ABadLineEndsTheRunWithItsLineNumber) {
   struct Case {
     const char* script;
@@ -139,6 +146,8 @@ TEST_F(HeadlessRunTest, ABadLineEndsTheRunWithItsLineNumber) {
       {"wait 1\ntap 10\n", "script line 2: tap wants X Y"},
       {"wait 1\n\n# comment\nkey sc_out\n", "script line 4: no key of the device sends \"sc_out\""},
       {"jump 1 2\n", "script line 1: unknown command \"jump\""},
+      {"wait 1\nquit 300\n", "script line 2: quit wants nothing or an exit code from 0 to 255"},
+      {"quit 9 9\n", "script line 1: quit wants nothing or an exit code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);

@@ -122,3 +122,62 @@ TEST(ProgramOptionsTest, TheScriptIsHandedOnlyToARestart) {
   SetDeviceRoot(before);
   ResetDeviceConfig();
 }
+
+// A script folder reaches every started program; each headless start takes the script numbered by
+// its count of starts on the device root, else the program's plain script, else none. A restart
+// is not handed the script of the start before it, so a folder run that restarts moves on.
+TEST(ProgramOptionsTest, AScriptFolderScriptsEachStartOfEachProgram) {
+  const std::string before = GetDeviceRoot();
+  const auto root = std::filesystem::temp_directory_path() / ("scripts-" + std::to_string(::getpid()));
+  const auto folder = root / "scripts";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "Nav.1.script") << "quit\n";
+  std::ofstream(folder / "Nav.3.script") << "quit\n";
+  std::ofstream(folder / "Nav.script") << "quit\n";
+  std::ofstream(folder / "Other.2.script") << "quit\n";
+  const std::string dir = folder.string();
+  struct Case {
+    const char* program;  // argv[0]
+    std::string script;   // chosen for this start
+  };
+  // The starts in order: Nav three times, Other twice, then Nav with its fourth start.
+  const Case cases[] = {
+      {"/bin/Nav.exe", dir + "/Nav.1.script"},   {"Nav", dir + "/Nav.script"},
+      {"\\x\\Nav.exe", dir + "/Nav.3.script"},   {"Other", ""},
+      {"Other.exe", dir + "/Other.2.script"},    {"Nav", dir + "/Nav.script"},
+  };
+  bool first = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    // The device root as a started program finds it; headless mode and the folder are inherited.
+    std::vector<std::string> args = {c.program, "--root", root.string()};
+    if (first) args.insert(args.end(), {"--headless", "--scripts", dir});
+    first = false;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    ProgramOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), options, &error)) << error;
+    EXPECT_EQ(options.scripts, dir) << "inherited by every started program";
+    ApplyProgramOptions(options);
+    EXPECT_EQ(options.script, c.script);
+    HandOnScript();  // as a restart would
+  }
+  EXPECT_EQ(ScriptOfStart(dir, "Gone", 1), "");
+
+  // A script given by --script wins, and the start is not counted.
+  ProgramOptions own;
+  std::string error;
+  std::vector<std::string> args = {"Nav", "--root", root.string(), "--script", "own.txt"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  ASSERT_TRUE(ParseProgramOptions(static_cast<int>(argv.size()), argv.data(), own, &error));
+  ApplyProgramOptions(own);
+  EXPECT_EQ(own.script, "own.txt");
+  ::unsetenv("VELOMAR_SCRIPT");
+  ::unsetenv("VELOMAR_SCRIPTS");
+  ::unsetenv("VELOMAR_HEADLESS");
+  SetDeviceRoot(before);
+  ResetDeviceConfig();
+  std::filesystem::remove_all(root);
+}

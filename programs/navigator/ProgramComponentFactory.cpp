@@ -17,7 +17,9 @@
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "foundation/AppServices.h"
 #include "mapview/MapViewCatalogues.h"
+#include "settings/SettingSC.h"
 
 namespace {
 
@@ -95,11 +97,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   map->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kMapScreen, map);
 
-  // The settings screens and controller: a stand-in.
-  auto* settings = parts.Keep(std::make_unique<SettingSC>());
+  // The settings unit and controller, started by the screen component.
+  AppServices* services = AppServices::Get();
+  auto* settings = parts.Keep(std::make_unique<SettingSC>(services ? services->GetSettingsStore() : nullptr));
   settings->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kSettingsScreen, settings);
   parts.SetSettingsController(settings);
+  parts.SetSettingsUnit(settings);
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.

@@ -1,5 +1,5 @@
 // The navigation program. Takes the device options of every program of the device:
-//   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
+//   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE] [--scripts DIR]
 // ProgramComponentFactory makes the components and registers their parts; the components not built
 // yet are recording stand-ins: VELOMAR_STANDIN tells them what to do (see
 // app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.

@@ -1,5 +1,4 @@
-// Stand-ins for the screens of later work (destination input, navigation menu, map view,
-// settings): function units that open the default skin's placeholder forms
+// Stand-ins for the screens of later work (destination input, navigation menu, map view): function units that open the default skin's placeholder forms
 // "<Prefix>PlaceholderMenu" and "<Prefix>PlaceholderArea", which label themselves, and action
 // targets that record what they are asked. Each is replaced by its own screen when that exists.
 #pragma once
@@ -76,14 +75,6 @@ class NavigationMenu : public PlaceholderScreen {
 class MapViewArea : public PlaceholderScreen {
  public:
   MapViewArea() : PlaceholderScreen("MapViewArea", "Map") {}
-};
-
-// Screen 5.
-class SettingSC : public PlaceholderScreen, public SettingsController {
- public:
-  SettingSC() : PlaceholderScreen("SettingSC", "Settings") {}
-  int GetStartArea(int area) override { return area; }
-  void SetReturnUnit(IFunctionUnit*) override { Record("return unit"); }
 };
 
 // An action target of a later screen that records its actions.

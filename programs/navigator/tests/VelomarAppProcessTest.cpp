@@ -235,6 +235,32 @@ TEST_F(VelomarAppProcessTest, ExitCode99StartsTheProgramAgainAndOtherCodesDoNot)
   EXPECT_EQ(WindowOf(0), nullptr) << "no program runs after exit code 0";
 }
 
+// With a script folder, each start runs its own script: the first ends the program with 99, the
+// restart is handed the folder, not the first script, and runs the second, which quits. Without
+// the folder the restart would replay the first script and restart for ever.
+TEST_F(VelomarAppProcessTest, AScriptFolderGivesTheRestartItsOwnScript) {
+  const std::string folder = root_.HostFolder();
+  const std::string scripts = folder + "/scripts";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts + "/VelomarApp.1.script") << "wait 1\nidle\nquit 99\n";
+  std::ofstream(scripts + "/VelomarApp.2.script") << "wait 1\nidle\nshot " << folder << "/second.png\nquit\n";
+  const int code = RunProgram({folder + "/Storage/Velomar/VelomarApp.exe", "--headless", "--root", folder, "--scripts",
+                               scripts},
+                              {"VELOMAR_IPC_NAMESPACE=" + ce::NamedObjectNamespace()}, 20, folder + "/errors.txt");
+  EXPECT_EQ(code, 99) << FileText(folder + "/errors.txt");
+  EXPECT_TRUE(Within(20000, [&] { return std::filesystem::exists(folder + "/second.png"); }))
+      << "the restart ran its own script";
+  EXPECT_TRUE(Within(20000, [&] { return WindowOf(0) == nullptr; })) << "and quit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(WindowOf(0), nullptr) << "no third start";
+  EXPECT_EQ(FileText(folder + "/.starts-VelomarApp"), "2");
+  if (const ce::HWND left = WindowOf(0)) {
+    ce::DWORD process = 0;
+    ce::GetWindowThreadProcessId(left, &process);
+    started_.push_back(process);
+  }
+}
+
 // With the reboot flag set, the device reboots after the components were destroyed, and the
 // program ends there: the components are never deleted.
 TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsTheProgram) {

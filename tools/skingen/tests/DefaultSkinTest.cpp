@@ -143,6 +143,10 @@ std::vector<ExpectedButton> AllButtons() {
       {"SystemMessageDefaultMenu", "SystemContinue", "skinbutton", 1, "SystemHandling.continue"},
       {"OkCancelMenu", "OpenFileOk", "skinbutton", 1, "OpenFile.Open_Ok"},
       {"OkCancelMenu", "OpenFileCancel", "skinbutton", 2, "OpenFile.Open_Cancel"},
+      {"SettingStartScreen", "SsRdsTmc", "skinbutton", 10159, "SettingSC.10159"},
+      {"SettingStartScreen", "SsMore", "skinbutton", 202, "SettingSC.98"},
+      {"SettingStartScreen2", "Ss2Connection", "skinbutton", 216, "SettingSC.34"},
+      {"BackToSettingsMenu", "BackToSettingsBack", "skinbutton", 2, "SettingSC.10077"},
   };
   all.insert(all.end(), overlays.begin(), overlays.end());
   return all;
@@ -168,8 +172,23 @@ const std::vector<SkinFormPlacement> kForms = {
     {"NavigationPlaceholderArea", 102},
     {"MapPlaceholderMenu", 101},
     {"MapPlaceholderArea", 102},
-    {"SettingsPlaceholderMenu", 101},
-    {"SettingsPlaceholderArea", 102},
+    {"ConfigExitMenu", 101},
+    {"ConfigMenu2", 101},
+    {"YesNoMenu_2", 101},
+    {"PrevStopMenu", 101},
+    {"PrevNewSearchMenu", 101},
+    {"QuitNextMenu", 101},
+    {"CancelSaveMenu", 101},
+    {"SPrevNextMenu", 101},
+    {"PrevNextQuitMenu", 101},
+    {"ConfigBackMenu", 101},
+    {"ExitMenu", 101},
+    {"BackToSettingsMenu", 101},
+    {"SettingStartScreen", 102},
+    {"SettingStartScreen2", 102},
+    {"AboutArea", 102},
+    {"SettingErrorArea", 102},
+    {"FatalErrorArea", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {

@@ -114,6 +114,70 @@ TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
   }
 }
 
+// The settings at the three sizes: the main menu's settings button opens the start page, its
+// about tile the about screen, whose version line names the map ("NEUBRANDENBURG" of the map's
+// identification), and back returns to the start page. Without the map the version line is
+// shorter: the same screen drawn on an image without its map differs there.
+TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
+  struct Size {
+    const char* screen;
+    int width, height;
+    int setupX, setupY;  // the main menu's settings button
+    int aboutX, aboutY;  // the start page's about tile
+    int backX, backY;    // the back button of the menu area
+    int mainHeight;      // the main area, from the top
+    bool withoutMap;     // once more without the map
+  };
+  const Size sizes[] = {{"480x272", 480, 272, 360, 244, 240, 124, 420, 192, 168, false},
+                        {"320x240", 320, 240, 238, 216, 160, 106, 280, 168, 144, true},
+                        {"240x320", 240, 320, 180, 292, 61, 178, 180, 240, 216, false}};
+  for (const Size& size : sizes) {
+    Picture pictures[2][4];  // with and without the map: start page, about, back, main menu at start
+    for (int pass = 0; pass < (size.withoutMap ? 2 : 1); ++pass) {
+      SCOPED_TRACE(std::string(size.screen) + (pass ? " without the map" : ""));
+      const fs::path root = image_->string() + "-settings-" + size.screen;
+      fs::remove_all(root);
+      fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      if (pass == 1) fs::remove(root / "Storage" / "Velomar" / "MapRegions" / "neubrandenburg.psf");
+      const fs::path script = root / "settings.script";
+      auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
+      std::ofstream(script) << "wait 1\nwait 2000\n" << shot("menu.png") << "tap " << size.setupX << " " << size.setupY
+                            << "\nwait 500\n" << shot("start.png") << "tap " << size.aboutX << " " << size.aboutY
+                            << "\nwait 500\n" << shot("about.png") << "tap " << size.backX << " " << size.backY
+                            << "\nwait 500\n" << shot("back.png") << "quit\n";
+      const fs::path errors = root / "errors.txt";
+      const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                                   "--screen", size.screen, "--headless", "--script", script.string()},
+                                  {DeviceNamespace("vset", size.screen)}, 240, errors);
+      const std::string errorText = FileText(errors);
+      EXPECT_EQ(code, 0) << errorText;
+      EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+      Picture* shots = pictures[pass];
+      ASSERT_TRUE(shots[3].Read(root / "menu.png"));
+      ASSERT_TRUE(shots[0].Read(root / "start.png"));
+      ASSERT_TRUE(shots[1].Read(root / "about.png"));
+      ASSERT_TRUE(shots[2].Read(root / "back.png"));
+      EXPECT_EQ(shots[0].width, size.width);
+      EXPECT_EQ(shots[0].height, size.height);
+      EXPECT_GT(shots[0].Differences(shots[3], 0, 0, size.width, size.mainHeight), 0) << "the start page opened";
+      EXPECT_GT(shots[1].Differences(shots[0], 0, 0, size.width, size.mainHeight), 0) << "the about screen opened";
+      EXPECT_EQ(shots[2].Differences(shots[0], 0, 0, size.width, size.height), 0) << "back on the start page";
+      const fs::path kept = BesideTestProgram("settings-e2e-screens") / (std::string(size.screen) + (pass ? "-nomap" : ""));
+      fs::create_directories(kept);
+      for (const char* file : {"start.png", "about.png"}) {
+        fs::copy_file(root / file, kept / file, fs::copy_options::overwrite_existing);
+      }
+      std::error_code ignored;
+      fs::remove_all(root, ignored);
+    }
+    if (size.withoutMap) {
+      // The about screens differ in the version line only: the map's name.
+      EXPECT_GT(pictures[0][1].Differences(pictures[1][1], 0, 0, size.width, size.mainHeight), 0);
+      EXPECT_EQ(pictures[0][0].Differences(pictures[1][0], 0, 0, size.width, size.mainHeight), 0);
+    }
+  }
+}
+
 // What the engine held of its maps, read on the user-interface thread while the program ran.
 struct MapsSeen {
   bool engine = false;

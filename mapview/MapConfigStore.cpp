@@ -1,0 +1,36 @@
+#include "mapview/MapConfigStore.h"
+
+#include "app/SettingsAccess.h"
+#include "app/frame/UnitManager.h"
+
+namespace {
+
+constexpr char16_t kMapSection[] = u"MapConfig";
+constexpr char16_t kCommonSection[] = u"CommonSettings";
+
+}  // namespace
+
+void MapConfigStore::Load() {
+  std::uint32_t value = 0;
+  settings_.ReadDword(kMapSection, u"Rotate", value, kDefaultRotation);
+  rotation_ = static_cast<std::int32_t>(value);
+  settings_.ReadDword(kMapSection, u"Design", value, kDefaultDesign);
+  design_ = static_cast<std::uint8_t>(value);
+  settings_.ReadDword(kMapSection, u"SmartCenter", value, kDefaultSmartCenter);
+  smartCenter_ = static_cast<std::uint8_t>(value);
+  settings_.ReadDword(kCommonSection, u"PowerSave", value, kDefaultPowerSave);
+  powerSave_ = static_cast<std::uint8_t>(value);
+}
+
+void MapConfigStore::Save() {
+  settings_.WriteDword(kMapSection, u"Rotate", static_cast<std::uint32_t>(rotation_));
+  settings_.WriteDword(kMapSection, u"SmartCenter", smartCenter_);
+  settings_.WriteDword(kMapSection, u"Design", design_);
+  settings_.WriteDword(kCommonSection, u"PowerSave", powerSave_);
+  if (units_) units_->Save();
+}
+
+void MapConfigStore::SaveAndDetach() {
+  Save();
+  // The map view is attached by the map screen when it exists; nothing is held for it yet.
+}
