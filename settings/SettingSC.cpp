@@ -8,7 +8,7 @@
 #include "app/frame/AppComponents.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/NavAppObject.h"
-#include "app/frame/standins/PositionManager.h"
+#include "app/frame/PositionManager.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "app/screen/MainMenuForm.h"
