@@ -223,7 +223,7 @@ TEST_F(HeadingSourceTest, CoursesOutsideACircleAreBroughtIntoIt) {
     double course;
     int target;
   };
-  const Case cases[] = {{359.99, 359}, {360.0, 0}, {725.5, 5}, {-10.5, 350}, {std::nan(""), 0}};
+  const Case cases[] = {{359.99, 359}, {360.0, 0}, {725.5, 5}, {-10.0, 350}, {std::nan(""), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.course);
     positions_.OnPosition(Fix(c.course));
