@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "foundation/CriticalSection.h"
 #include "platform/Text.h"
 #include "voice/sound/WaveOutPlayer.h"
 
 namespace {
-
-class Hold {
- public:
-  explicit Hold(CriticalSection& lock) : lock_(lock) { lock_.Enter(); }
-  ~Hold() { lock_.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CriticalSection& lock_;
-};
 
 void Put16(std::uint8_t* at, std::uint32_t v) {
   at[0] = static_cast<std::uint8_t>(v);
@@ -44,7 +34,7 @@ SpeechQueue::~SpeechQueue() {
   worker_->Stop();
   worker_.reset();
   {
-    Hold hold(lock_);
+    LockGuard hold(&lock_);
     utterances_.clear();
     building_.reset();
   }
@@ -68,7 +58,7 @@ void SpeechQueue::SetFormat(std::uint32_t rate) {
 
 bool SpeechQueue::Append(const char* text, std::int32_t category, std::int32_t, bool last) {
   if (!engine_) return false;
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   if (building_) {
     *building_ += ' ';
     *building_ += text ? text : "";
@@ -100,7 +90,7 @@ bool SpeechQueue::LoadLingware(const String& folder) { return engine_ && engine_
 void SpeechQueue::Step(Thread* thread) {
   std::string text;
   {
-    Hold hold(lock_);
+    LockGuard hold(&lock_);
     if (utterances_.empty()) {
       thread->RequestPause(true);
       return;

@@ -10,17 +10,6 @@ const char* const TtsEngine::kLingwareNames[TtsEngine::kLingwareFiles] = {
 
 namespace {
 
-class Hold {
- public:
-  explicit Hold(CriticalSection& lock) : lock_(lock) { lock_.Enter(); }
-  ~Hold() { lock_.Leave(); }
-  Hold(const Hold&) = delete;
-  Hold& operator=(const Hold&) = delete;
-
- private:
-  CriticalSection& lock_;
-};
-
 // The text as 8-bit text in the ANSI code page.
 std::string Narrow(const String& text) {
   const String narrow(kEncodingNarrow, text);
@@ -43,7 +32,7 @@ TtsEngine::~TtsEngine() {
 }
 
 bool TtsEngine::LoadLingware(const String& folder) {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   if (!library_) return false;
   lingwareFiles_.clear();
   voiceFolder_ = folder;
@@ -68,7 +57,7 @@ bool TtsEngine::Initialize() {
 }
 
 void TtsEngine::GetVoices(TtsVoiceArray& voices) {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   if (!library_ || system_ == 0) return;
   for (const String& file : lingwareFiles_) {
     char id[kSvoxTextBytes] = {}, description[kSvoxTextBytes] = {}, language[kSvoxTextBytes] = {},
@@ -98,7 +87,7 @@ void TtsEngine::GetVoices(TtsVoiceArray& voices) {
 }
 
 bool TtsEngine::SelectVoice(const TtsVoice& voice) {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   if (!library_) return false;
   const bool sameFile = current_.lingwareFile.CompareNoCase(voice.lingwareFile) == 0;
   current_ = voice;
@@ -125,7 +114,7 @@ bool TtsEngine::SelectVoice(const TtsVoice& voice) {
 }
 
 bool TtsEngine::Speak(const char16_t* text) {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   if (!library_ || engine_ == 0 || lingware_ == 0 || channel_ == 0) return false;
   if (text == nullptr || *text == 0) return true;
   if (library_->SynthStr(engine_, channel_, text, 1) != 0) return false;
@@ -135,7 +124,7 @@ bool TtsEngine::Speak(const char16_t* text) {
 }
 
 bool TtsEngine::Abort() {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   return AbortLocked();
 }
 
@@ -146,7 +135,7 @@ bool TtsEngine::AbortLocked() {
 }
 
 bool TtsEngine::Reset() {
-  Hold hold(lock_);
+  LockGuard hold(&lock_);
   ResetLocked();
   return true;
 }
