@@ -50,14 +50,16 @@ class EventObject final : public kernel::KernelObject {
 
 class MutexObject;
 
-// Every live mutex, so that the mutexes of a thread that ended can be found.
+// Every live mutex, so that the mutexes of a thread that ended can be found. Both are never
+// destroyed: a thread still running while the process exits (a library's worker) ends after the
+// exit handlers, and its end looks the registry up.
 std::mutex& MutexRegistryLock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 std::vector<std::weak_ptr<MutexObject>>& MutexRegistry() {
-  static std::vector<std::weak_ptr<MutexObject>> registry;
-  return registry;
+  static auto* registry = new std::vector<std::weak_ptr<MutexObject>>;
+  return *registry;
 }
 
 class MutexObject final : public kernel::KernelObject {

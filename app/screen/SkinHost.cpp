@@ -1,5 +1,7 @@
 #include "app/screen/SkinHost.h"
 
+#include <utility>
+
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +31,17 @@ SkinHost::SkinHost(SettingsAccess* settings) : Timer(kTimerInterval, true), sett
 SkinHost::~SkinHost() {
   delete screenManager_;
   screenManager_ = nullptr;
+  // A host that ends without Exit leaves no target of its own registered: the next registration
+  // under the same name would tell the freed target that it was replaced.
+  if (SkinManager* skin = SkinManager::Instance()) {
+    const std::pair<const char*, ActionTarget*> own[] = {{MainMenuHandler::kTargetName, &handler_},
+                                                         {TapElementAction::kTargetName, &tapElementAction_},
+                                                         {ListBoxActionTarget::kTargetName, &listBoxTarget_},
+                                                         {KeyEventActionTarget::kTargetName, &keyEventTarget_}};
+    for (const auto& [name, target] : own) {
+      if (skin->FindActionTarget(name) == target) skin->UnregisterActionTarget(name);
+    }
+  }
 }
 
 IScreenManager* SkinHost::GetScreenManager() { return screenManager_; }

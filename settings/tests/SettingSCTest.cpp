@@ -357,6 +357,7 @@ TEST_F(SettingSCTest, TheStartScreenDecidesTheDefaultScreenAndMenus) {
     EXPECT_EQ(unit.GetMenuForArea(17), c.startScreen ? 11 : 3) << "the page last shown";
     unit_->Deactivate();
     unit_.reset();
+    host_->Exit();
     host_.reset();
   }
 }
@@ -498,6 +499,7 @@ TEST_F(SettingSCTest, TheHelpViewerStartsAfterTheFinishingStepWasSaved) {
   EXPECT_TRUE(launched_.empty());
   unit_->Deactivate();
   unit_.reset();
+  host_->Exit();
   host_.reset();
 
   WriteSkin(std::string(kAreaTexts) + kTexts, std::string("Skins\n{\n") + kSettingsForms + kStartScreens + "}\n");
@@ -514,6 +516,7 @@ TEST_F(SettingSCTest, TheHelpViewerStartsAfterTheFinishingStepWasSaved) {
   std::ofstream(skinFile) << text;
   unit_->Deactivate();
   unit_.reset();
+  host_->Exit();
   host_.reset();
   SettingSC& second = [&]() -> SettingSC& {
     store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
