@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the navigator and starts it on the default device image (build/device): the program in
-# the device's program folder, the map of the default data in its MapRegions folder, the device's
-# cabinet installer in \Windows (scripts/prepare-device-image.sh).
+# the device's program folder with the default skin and the map of the default data, prepared by
+# scripts/prepare-device-image.sh.
 #   ./run.sh                     in a window (F1 to F5 are the hard keys)
 #   ./run.sh --scale 2           twice the size
 #   ./run.sh --headless --script FILE

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prepares the default device image of a build (./run.sh does it for build/device): the navigator
-# in the program folder \Storage\Velomar (a link to the build's program), the default skin and its start chime, the map
-# of the default data in its MapRegions folder, a storage card "SD", and the device's cabinet
-# installer \Windows\wceload.exe (a link to the build's program, as the device's own).
+# in the program folder \Storage\Velomar (a link to the build's program), the default skin with its
+# start chime and the speech lingware, the map of the default data in its MapRegions folder, a
+# storage card "SD" with its "tracks" folder, and the device's cabinet installer
+# \Windows\wceload.exe (a link to the build's program, as the device's own).
 #   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
