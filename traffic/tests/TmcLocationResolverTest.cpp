@@ -244,7 +244,8 @@ TEST_F(TmcLocationResolverTest, StopHandsEveryRequestBackOnce) {
 class TmcLocationResolverOnHostTest : public ::testing::Test {
  protected:
   TmcLocationResolverOnHostTest() : resolver(map.stack->Info(), &locks, &map.stack->cache) {
-    resolver.SetWorker(workers.CreateWorker(&resolver));
+    worker = workers.CreateWorker(&resolver);
+    resolver.SetWorker(worker);
     EXPECT_TRUE(resolver.Start());
     map.stack->files.SetDeferred(true);
   }
@@ -267,6 +268,7 @@ class TmcLocationResolverOnHostTest : public ::testing::Test {
   WorkerFactoryAdapter workers;
   RecordingClient client;
   TmcLocationResolver resolver;
+  WorkerHandle* worker = nullptr;
 };
 
 TEST_F(TmcLocationResolverOnHostTest, ABatchWithFailuresLocatesTheOthers) {
@@ -309,6 +311,13 @@ TEST_F(TmcLocationResolverOnHostTest, AbortAndStopWhileAReadWaits) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_GT(map.stack->files.Pending(), 0u);
+    // The read is asked for inside the worker's step; an abort before that step ended is seen by
+    // the step's own Finish. Only once the worker went to sleep must the abort wait for the read.
+    const Thread* thread = static_cast<EngineWorker*>(worker)->GetThread();
+    for (int i = 0; i < 5000 && !thread->IsPaused(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(thread->IsPaused());
     if (stop) {
       resolver.Stop();
     } else {
