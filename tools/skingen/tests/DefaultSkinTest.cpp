@@ -189,6 +189,7 @@ const std::vector<SkinFormPlacement> kForms = {
     {"AboutArea", 102},
     {"SettingErrorArea", 102},
     {"FatalErrorArea", 102},
+    {"RouteOverviewArea", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
