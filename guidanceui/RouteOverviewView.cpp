@@ -37,6 +37,14 @@ int RouteOverviewView::RoadNumberClassOfDrawnKind(int kind) {
   return kind >= 0 && kind < static_cast<int>(std::size(kClassOfKind)) ? kClassOfKind[kind] : 0;
 }
 
+int RouteOverviewView::RoadNumberClassOf(int signValue, int drawnKind) {
+  // The compiled maps carry no drawn kind in the links' name data (it reads 0), while a road
+  // number sign carries the class its shield is drawn with: the row then matches the shield.
+  constexpr int kFirstClass = 2, kLastClass = 5;
+  if (signValue >= kFirstClass && signValue <= kLastClass) return signValue;
+  return RoadNumberClassOfDrawnKind(drawnKind);
+}
+
 RoadIconSet* RouteOverviewView::FindRoadIcons() const {
   if (roadIcons_ != nullptr) return roadIcons_;
   NavigationComponent* navigation = appCore_ ? appCore_->GetNavigation() : nullptr;
@@ -177,7 +185,7 @@ void RouteOverviewView::AppendStreets(const RouteSegmentNameList& streets, std::
     } else {
       record->distance = remaining;
     }
-    const int roadClass = RoadNumberClassOfDrawnKind(item.nameType);
+    const int roadClass = RoadNumberClassOf(item.signValue, item.nameType);
     if (const RoadIconDef* colours = icons && roadClass != 0 ? icons->FindDefinition(item.country * 100 + roadClass)
                                                              : nullptr) {
       record->backColour = colours->GetTextBackgroundColour();

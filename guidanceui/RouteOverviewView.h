@@ -40,6 +40,10 @@ class RouteOverviewView : public ScreenForm, public Observer, public SkinMessage
   // motorway, 2 trunk and primary, 3 secondary, 4 tertiary) takes: 2 to 5; 0 for every other
   // kind, whose streets keep the plain colours.
   static int RoadNumberClassOfDrawnKind(int kind);
+  // The road number class whose colours a street item takes: its sign's class when the sign is a
+  // road number (the map gives road numbers their class, 2 to 5, as their value), else the class
+  // of its drawn kind; 0 for none.
+  static int RoadNumberClassOf(int signValue, int drawnKind);
 
   // The road colours' source when the program gives none (the engine host's road icon set is used
   // otherwise). Not owned.

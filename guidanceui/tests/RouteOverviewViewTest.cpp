@@ -63,6 +63,7 @@ struct Street {
   int country = 49;
   const char* ownName = nullptr;
   const char* direction = nullptr;
+  int sign = 0;  // the sign's value: a road number's class
 };
 
 std::unique_ptr<RouteSegmentNameList> Streets(const std::vector<Street>& streets) {
@@ -71,6 +72,7 @@ std::unique_ptr<RouteSegmentNameList> Streets(const std::vector<Street>& streets
     auto item = std::make_unique<RouteSegmentName>(s.text, 0, 0);
     item->distance = s.distance;
     item->nameType = static_cast<std::uint8_t>(s.kind);
+    item->signValue = static_cast<std::uint8_t>(s.sign);
     item->country = static_cast<std::uint8_t>(s.country);
     if (s.ownName) item->SetOwnName(s.ownName);
     if (s.direction) item->SetDirectionText(s.direction);
@@ -256,6 +258,10 @@ TEST_F(RouteOverviewViewTest, StreetsTakeTheirRoadClassColoursAndTheirOtherTexts
       {"a minor road (kind 6)", {"Weg", 500, 6, 49, nullptr, "Dorf"}, plainText, plainBack, false, true},
       {"no kind (255)", {"Pfad", 500, 255, 49}, plainText, plainBack, false, false},
       {"a kind without colours in that country", {"Route 1", 500, 2, 44}, plainText, plainBack, false, false},
+      {"a B road's number sign (class 3) without kind", {"B104", 500, 0, 49, nullptr, nullptr, 3}, Rgb(0, 0, 0),
+       Rgb(255, 204, 0), false, false},
+      {"an Autobahn's sign (class 2) wins over a minor kind", {"A20", 500, 6, 49, nullptr, nullptr, 2},
+       Rgb(255, 255, 255), Rgb(0, 74, 173), false, false},
   };
   Open();
   for (const Case& c : cases) {
@@ -317,10 +323,13 @@ TEST(RouteListEntryDistance, BelowTenOneDecimalFromTenTheWholeNumber) {
   }
 }
 
-TEST(RouteOverviewRoadClass, DrawnKindsMapToRoadNumberClasses) {
+TEST(RouteOverviewRoadClass, SignClassesFirstThenDrawnKinds) {
   const int expected[][2] = {{0, 0}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}, {6, 0}, {7, 0}, {255, 0}, {-1, 0}};
   for (const auto& [kind, roadClass] : expected) {
     EXPECT_EQ(RouteOverviewView::RoadNumberClassOfDrawnKind(kind), roadClass) << kind;
+    // A sign that is no road number class leaves the kind's class.
+    for (int sign : {0, 1, 6, 255}) EXPECT_EQ(RouteOverviewView::RoadNumberClassOf(sign, kind), roadClass) << sign;
+    for (int sign : {2, 3, 4, 5}) EXPECT_EQ(RouteOverviewView::RoadNumberClassOf(sign, kind), sign) << sign;
   }
 }
 

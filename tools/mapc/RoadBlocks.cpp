@@ -108,6 +108,9 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
   for (const RoadBlockPlan::TurnMask& t : plan.turnMasks) w.SetTurnMask(static_cast<int>(t.node), t.slot, t.mask);
   for (std::uint32_t id : plan.neighbours) w.AddNeighbour(id);
   w.SetNameCategory(plan.country);
+  // The route's sections take their country from here: the route list's borders and road colours,
+  // and the speed unit of the roads.
+  w.SetPartByte(plan.country);
   if (!w.Build(parts)) {
     error = w.Error();
     return false;

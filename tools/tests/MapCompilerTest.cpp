@@ -254,6 +254,7 @@ TEST_F(MapCompilerTest, BordersSplitBlocksByCountry) {
   for (const CompiledRoad& r : map.roads) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(r.category, r.name == "INSIDE" ? 75 : 41);
+    EXPECT_EQ(r.blockCountry, r.category);
   }
   EXPECT_NE(map.roads[0].blockId, map.roads[1].blockId);
 }

@@ -161,6 +161,7 @@ void CompiledMap::ReadRoadBlocks() {
           }
           road.kind = element.Kind();
           road.entry = MapAttributeEntry::Decode(attributes.data() + entriesAt + 8 * el);
+          road.blockCountry = part.PartByte();
           road.firstNodeId = part.FirstNodeId(road.entry, id).value_or(0);
           road.lastNodeId = part.LastNodeId(road.entry, id).value_or(0);
           const MapPolyline polyline = element.GetPayload(nullptr);

@@ -20,6 +20,7 @@ struct CompiledRoad {
   std::uint8_t level = 0;
   std::uint8_t kind = 0;
   std::uint8_t category = 0;  // the name part's category (country)
+  std::uint8_t blockCountry = 0;  // the attribute part's country byte, which route sections take
   MapAttributeEntry entry;
   std::vector<MapPoint> points;
   std::string name;                // primary name, empty when none
