@@ -1,19 +1,14 @@
 #include "guidanceui/ListRowPlacement.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string>
 
+#include "skin/NumberedElementGenerator.h"
 #include "skin/SkinContainer.h"
 
 namespace list_rows {
 
 void Attach(SkinElement* element, SkinContainer* list, const SkinRect& rect, int number) {
-  const std::string name = std::string(list->GetName() ? list->GetName() : "") + std::to_string(number);
-  char* owned = new char[name.size() + 1];
-  std::memcpy(owned, name.c_str(), name.size() + 1);
-  element->SetName(owned);
-  element->SetOwnsName(1, false);
+  NumberedElementGenerator::NameRow(element, list, number);
   element->SetFrame(list->GetFrame());
   element->SetParent(list->GetParent());
   element->Hide(false);

@@ -9,6 +9,14 @@
 #include "skin/SkinContainer.h"
 #include "skin/SkinIcon.h"
 
+void NumberedElementGenerator::NameRow(SkinElement* element, SkinContainer* parent, int number) {
+  const std::string name = std::string(parent->GetName() ? parent->GetName() : "") + std::to_string(number);
+  char* owned = new char[name.size() + 1];
+  std::memcpy(owned, name.c_str(), name.size() + 1);
+  element->SetName(owned);
+  element->SetOwnsName(1, false);
+}
+
 SkinElement* NumberedElementGenerator::Generate(const ListEntry& entry, SkinContainer* parent, const SkinRect& rect,
                                                 int minHeight, int number, bool focusedSelection, bool selected) {
   if (!parent || (kind_ != kButton && kind_ != kIcon)) return nullptr;
@@ -20,12 +28,7 @@ SkinElement* NumberedElementGenerator::Generate(const ListEntry& entry, SkinCont
   } else {
     element = icon = new SkinIcon(parent->GetNode(), true);
   }
-  const std::string name = std::string(parent->GetName() ? parent->GetName() : "") + std::to_string(number);
-  char* owned = new char[name.size() + 1];
-  std::memcpy(owned, name.c_str(), name.size() + 1);
-  element->SetName(owned);
-  element->SetOwnsName(1, false);
-
+  NameRow(element, parent, number);
   element->SetParent(parent->GetParent());
   element->Hide(false);
   element->SetBounds(rect.x1, rect.x2, rect.y1, rect.y2);

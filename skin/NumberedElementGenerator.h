@@ -21,6 +21,9 @@ class NumberedElementGenerator {
   virtual SkinElement* Generate(const ListEntry& entry, SkinContainer* parent, const SkinRect& rect, int minHeight,
                                 int number, bool focusedSelection, bool selected);
 
+  // Gives the element the container's name followed by the row's number (a copy it owns).
+  static void NameRow(SkinElement* element, SkinContainer* parent, int number);
+
   int GetKind() const { return kind_; }
   void SetKind(int kind) { kind_ = kind; }
 

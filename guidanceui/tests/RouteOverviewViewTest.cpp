@@ -370,14 +370,16 @@ TEST_F(RouteOverviewViewTest, LoadingChecksAtOnceAndTheFirstUpdateFills) {
   Route({{"Seeweg", 500}}, 500);
   Open();
   EXPECT_EQ(engine_.switches, std::vector<bool>{true});
-  // Available, but not filled before the engine's first notice.
-  EXPECT_FALSE(view_->GetNotAvailable()->IsVisible() && NotAvailableText() == "No route");
+  // Available (no reason given), but not filled before the engine's first notice.
+  EXPECT_EQ(NotAvailableText(), "");
   EXPECT_TRUE(Records().empty());
   info_.BeginUpdate();
   info_.changes.remainingDistanceChanged = 1;
   info_.EndUpdate();
   ce::RunUntilIdle();
   EXPECT_EQ(Records().size(), 1u);
+  EXPECT_FALSE(view_->GetNotAvailable()->IsVisible());
+  EXPECT_TRUE(view_->GetStreetList()->IsVisible());
 }
 
 TEST_F(RouteOverviewViewTest, OnlyRemainingDistanceAndStreetChangesPostARefresh) {
