@@ -1,6 +1,6 @@
 // The route overview end to end: the whole engine following the route of a recorded car drive
 // over the compiled Neubrandenburg map (the drive session), and the default skin's
-// "RouteOverviewArea" at 480 x 272 in the main area with the road colours read from the skin's
+// "RouteOverviewArea" at the three screen sizes in the main area with the road colours read from the skin's
 // road icon file. The overview lists the route's streets in driving order, the first row
 // shrinks as the car advances, and the rows of Bundesstrassen are black on yellow. The screen is
 // kept as a reviewed image.
@@ -55,7 +55,14 @@ struct Row {
   bool yellow = false;
 };
 
-class RouteOverviewDriveTest : public ::testing::Test {
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+std::string SizeName(const ScreenSize& size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+class RouteOverviewDriveTest : public ::testing::TestWithParam<ScreenSize> {
  protected:
   void SetUp() override {
     const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
@@ -68,7 +75,7 @@ class RouteOverviewDriveTest : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin", ce::MapDevicePath(u"\\Nav"), &error))
         << error;
-    screen_ = std::make_unique<SkinFormSession>(480, 272);
+    screen_ = std::make_unique<SkinFormSession>(GetParam().width, GetParam().height);
     ASSERT_TRUE(screen_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
     MainThreadInvoker::Instance()->CreateHiddenWindow();
     roadIcons_ = std::make_unique<RoadIconFile>(icons_.get(), screen_->Manager());
@@ -139,7 +146,7 @@ class RouteOverviewDriveTest : public ::testing::Test {
   bool open_ = false;
 };
 
-TEST_F(RouteOverviewDriveTest, ListsTheStreetsAheadInDrivingOrderWithBRoadsInYellow) {
+TEST_P(RouteOverviewDriveTest, ListsTheStreetsAheadInDrivingOrderWithBRoadsInYellow) {
   OpenOverview();
   DriveTo(kFirstLook);
   // From here on the car follows the route through the villages north of the town; the first
@@ -193,12 +200,13 @@ TEST_F(RouteOverviewDriveTest, ListsTheStreetsAheadInDrivingOrderWithBRoadsInYel
   EXPECT_GE(bRoads, 3);
 
   // The screen as a person sees it: the reviewed image, and yellow rows on it.
-  const fs::path shot = BesideTestProgram("route-overview-drive.png");
+  const std::string name = "route-overview-drive-" + SizeName(GetParam());
+  const fs::path shot = BesideTestProgram(name + ".png");
   std::string error;
   ASSERT_TRUE(screen_->WritePng(shot.string(), &error)) << error;
-  const fs::path golden = fs::path(VELOMAR_SOURCE_DIR) / "guidanceui" / "tests" / "data" / "route-overview-drive.png";
+  const fs::path golden = fs::path(VELOMAR_SOURCE_DIR) / "guidanceui" / "tests" / "data" / (name + ".png");
   if (std::getenv("VELOMAR_UPDATE_GOLDEN")) fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(CheckShot(shot, golden, {}, "route-overview-drive"), "");
+  EXPECT_EQ(CheckShot(shot, golden, {}, name), "");
   Picture picture;
   ASSERT_TRUE(picture.Read(shot));
   int yellow = 0;
@@ -207,5 +215,9 @@ TEST_F(RouteOverviewDriveTest, ListsTheStreetsAheadInDrivingOrderWithBRoadsInYel
   }
   EXPECT_GT(yellow, 1000) << "yellow pixels of the B road rows";
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RouteOverviewDriveTest,
+                         ::testing::Values(ScreenSize{480, 272}, ScreenSize{320, 240}, ScreenSize{240, 320}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) { return SizeName(info.param); });
 
 }  // namespace
