@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/TestDeviceRoot.h"
 #include "support/SoundFixtures.h"
 #include "support/SpeechRun.h"
@@ -28,7 +27,6 @@ class SpeechEndToEndTest : public ::testing::Test {
   void TearDown() override { run_.reset(); }
 
   ce::TestDeviceRoot root_;
-  ce::TestClock clock_;
   std::unique_ptr<soundtest::SpeechRun> run_;
 };
 
@@ -83,7 +81,7 @@ TEST_F(SpeechEndToEndTest, RepeatedLingwareLoadsAndVoiceChangesKeepSpeaking) {
     for (const auto& v : voices) {
       SCOPED_TRACE(std::to_string(round) + " " + v.voice);
       ASSERT_TRUE(run_->SelectVoice(v.locale, v.voice));
-      const std::vector<std::int16_t> samples = run_->Say("Ja. Oui. Yes.");
+      const std::vector<std::int16_t> samples = run_->Say("Ja, gut.");
       EXPECT_GT(samples.size(), kRate / 4);
       EXPECT_GT(soundtest::MeasureSpeech(samples).peak, 3000);
     }

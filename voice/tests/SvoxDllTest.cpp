@@ -10,7 +10,6 @@
 
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
-#include "support/SoundFixtures.h"
 #include "voice/svoxdll/SvoxApi.h"
 #include "voice/svoxdll/SvoxDll.h"
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/Utf8.h"
@@ -81,8 +80,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "speak: cannot make a device root\n");
     return 1;
   }
-  // The sink plays on the test clock, which the run advances as fast as the sink takes it.
-  ce::TestClock clock;
   soundtest::SpeechRun run(lingware);
   if (!run.LoadLingware()) {
     std::fprintf(stderr, "speak: the speech library did not take the lingware of %s\n", lingware.c_str());

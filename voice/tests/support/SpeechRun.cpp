@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "foundation/String.h"
-#include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/Utf8.h"
@@ -75,21 +74,15 @@ std::vector<std::int16_t> SpeechRun::Say(const std::string& text) {
 
 // Pumps as the player's timer would until a run has started and ended and the player is idle.
 // The run starts once the worker has spoken the whole utterance (its last buffer carries the
-// start flag). The clock moves only while the device plays, so buffers that wait for the
-// synthesis to end do not expire.
+// start flag); the sink plays it in real time.
 bool SpeechRun::PlayOut(int endsBefore) {
   WaveOutPlayer& player = manager_->GetPlayer();
-  ce::TestClock* clock = ce::TestClock::Current();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     const bool busy = player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen();
     if (listener_.ends > endsBefore && !busy) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    if (clock != nullptr && player.PlayingCount() > 0) {
-      clock->Advance(100);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(clock != nullptr ? 2 : 20));
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     player.OnPumpTimer();
   }
 }

@@ -1,8 +1,8 @@
 // Real speech for tests and for tools/speak: texts through the speech library on espeak-ng, the
 // speech queue and the sound manager into the headless WAV file sink of the current device root.
 // The caller sets up the device root; the run copies the lingware files into the program's
-// "TTS\" folder, carries the library on the device and plays every utterance out. Under a test
-// clock the sink's playing time passes by advancing that clock, so speech takes no real time.
+// "TTS\" folder, carries the library on the device and plays every utterance out; the sink
+// plays in real time, so an utterance takes as long as it sounds.
 #pragma once
 
 #include <atomic>
