@@ -207,7 +207,7 @@ void PowerSaveManager::Update(GuidanceInfo* source, GuidanceChangeSet* changes) 
   LockGuard guard(&lock_);
   GuidanceNotice* notice = source->GetNotice();
   if (notice != nullptr && prompter_ != nullptr && changes != nullptr && changes->noticeChanged != 0) {
-    prompter_->Generate(notice, static_cast<std::int8_t>(source->announcementStage), notice->GetType(),
+    prompter_->Generate(notice, static_cast<std::int8_t>(source->manoeuvreRoadClass), notice->GetType(),
                         source->manoeuvreDistance);
   }
   const bool active = source->guidanceRunning != 0;

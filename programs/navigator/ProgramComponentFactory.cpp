@@ -20,6 +20,7 @@
 #include "foundation/AppServices.h"
 #include "mapview/MapViewCatalogues.h"
 #include "settings/SettingSC.h"
+#include "voice/sound/VoiceInputService.h"
 
 namespace {
 
@@ -67,7 +68,9 @@ PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
 }
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
-IAppComponent* ProgramComponentFactory::CreateVoiceInput() { return new VoiceInputComponent; }
+IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
+  return new VoiceInputComponent(std::make_unique<VoiceInputService>());
+}
 
 HmiComponent* ProgramComponentFactory::CreateHmi() {
   if (Behaviour().hmiStandIn) return StandInComponentFactory::CreateHmi();

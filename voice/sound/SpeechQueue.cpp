@@ -109,8 +109,8 @@ void SpeechQueue::Step(Thread* thread) {
 void SpeechQueue::QueueCurrent(bool start) {
   if (!current_) return;
   current_->startFlag = start ? 1 : 0;
-  if (player_) {
-    player_->Enqueue(current_);
+  if (WaveOutPlayer* player = player_.load(std::memory_order_acquire)) {
+    player->Enqueue(current_);
   } else {
     delete current_;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -31,8 +32,9 @@ class SpeechQueue : public SpeechSink, public Runnable {
   SpeechQueue(const SpeechQueue&) = delete;
   SpeechQueue& operator=(const SpeechQueue&) = delete;
 
-  // The player the buffers go to (not owned); set before every append.
-  void SetPlayer(WaveOutPlayer* player) { player_ = player; }
+  // The player the buffers go to (not owned); set before every append, by whichever thread
+  // speaks, while the worker reads it.
+  void SetPlayer(WaveOutPlayer* player) { player_.store(player, std::memory_order_release); }
   bool Append(const char* text, std::int32_t category, std::int32_t validityMs, bool last);
   bool IsEngineLoaded() const { return engine_ && engine_->IsLoaded(); }
   void GetVoices(TtsVoiceArray& voices);
@@ -49,7 +51,7 @@ class SpeechQueue : public SpeechSink, public Runnable {
   void SetFormat(std::uint32_t sampleRate);
   void QueueCurrent(bool start);
 
-  WaveOutPlayer* player_ = nullptr;
+  std::atomic<WaveOutPlayer*> player_{nullptr};
   std::unique_ptr<TtsEngine> engine_;
   SoundBuffer* current_ = nullptr;
   std::array<std::uint8_t, SoundBuffer::kFormatBytes> format_{};

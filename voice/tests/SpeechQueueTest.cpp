@@ -124,6 +124,21 @@ TEST_F(SpeechQueueTest, AppendsFromSeveralThreadsWhileItSpeaksLoseNothing) {
   }
 }
 
+// Each round lets the worker run dry and pause, then several threads append at once: appends
+// that race the worker's pause must wake it, or the round never finishes.
+TEST_F(SpeechQueueTest, AppendsRacingTheWorkersPauseAreNeverLost) {
+  fake_.samplesPerChar = 2;
+  constexpr int kThreads = 3;
+  std::size_t spoken = 0;
+  for (int round = 0; round < 100; ++round) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back([&] { manager_->Speak("x", 0, true); });
+    for (auto& thread : threads) thread.join();
+    spoken += 2 * kThreads;  // each "x" with the space behind it, the last space still held back
+    ASSERT_EQ(WaitFor(std::string(spoken - 1, '.')).size(), spoken - 1) << "round " << round;
+  }
+}
+
 TEST_F(SpeechQueueTest, DestructionDuringSpeechReturns) {
   fake_.synthDelayMs = 50;
   for (int i = 0; i < 5; ++i) manager_->Speak("Bitte wenden", 0, true);

@@ -10,7 +10,6 @@
 
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
-#include "support/SoundFixtures.h"
 #include "voice/svoxdll/SvoxApi.h"
 #include "voice/svoxdll/SvoxDll.h"
 
@@ -134,7 +133,8 @@ TEST_F(SvoxDllTest, RepeatedInitialiseAndTerminateKeepSpeaking) {
   }
 }
 
-// One sentence per locale; the WAV files stay in the build tree for a person to listen to.
+// One sentence per locale straight from the library (the sink's files are kept by the
+// end-to-end test).
 TEST_F(SvoxDllTest, EveryLocaleSpeaksASentence) {
   struct Case {
     const char* file;
@@ -146,7 +146,6 @@ TEST_F(SvoxDllTest, EveryLocaleSpeaksASentence) {
                {"svoxit-IT.pil", "Giulia", u"Tra trecento metri, svoltate a sinistra."},
                {"svoxes-ES.pil", "Lucia", u"En trescientos metros, gire a la izquierda."},
                {"svoxnl-NL.pil", "Sanne", u"Over driehonderd meter linksaf slaan."}};
-  std::filesystem::create_directories(VELOMAR_SPEECH_ARTEFACTS);
   for (const Case& c : cases) {
     g_output = Output{};
     ASSERT_TRUE(Open(c.file, c.voice)) << c.voice;
@@ -159,8 +158,6 @@ TEST_F(SvoxDllTest, EveryLocaleSpeaksASentence) {
       peak = std::max<std::int32_t>(peak, std::abs(v));
     }
     EXPECT_GT(peak, 1000) << c.voice << ": silence";
-    soundtest::WriteFile(std::string(VELOMAR_SPEECH_ARTEFACTS) + "/" + std::string(c.file).substr(4, 5) + ".wav",
-                         soundtest::WavFile(22050, 16, 1, g_output.bytes));
     Close();
   }
 }

@@ -9,7 +9,7 @@ class GuidanceNotice;
 class VoicePrompter {
  public:
   virtual ~VoicePrompter() = default;
-  // A notice to speak, with the snapshot's value that goes with every notice, the notice's type
-  // and the distance to the next manoeuvre in metres.
+  // A notice to speak, with the road kind at the next manoeuvre (0 a motorway, 7 none, 8 before
+  // the first update), the notice's type and the distance to the next manoeuvre in metres.
   virtual void Generate(const GuidanceNotice* notice, std::int8_t value, std::int16_t type, std::int32_t distance) = 0;
 };

@@ -3,7 +3,9 @@
 // track replay, and the switch of the outside sound output on the device's port BTU4:.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/TmcInputAdapter.h"
 #include "app/frame/AppCore.h"
@@ -167,11 +169,35 @@ TEST_F(DeviceComponentsTest, TmcComponentFeedsTheHostsTmcInputFromStartUntilDest
   ce::ResetDeviceConfig();
 }
 
+// The component holds the service it was given from its making to its deletion, and touches it
+// in none of its operations.
 TEST_F(DeviceComponentsTest, VoiceInputComponentHoldsItsServiceAndDoesNothingElse) {
-  VoiceInputComponent voice;
-  EXPECT_TRUE(voice.Create(core_));
-  EXPECT_TRUE(voice.Start(core_));
-  voice.Destroy(core_);
+  class CountingService : public IVoiceInputService {
+   public:
+    explicit CountingService(int& deleted) : deleted_(deleted) {}
+    ~CountingService() override { ++deleted_; }
+    std::int32_t Reserved0() override { return 0; }
+    std::int32_t Reserved1(std::int32_t value) override { return value; }
+    bool AddListener(VoiceInputListener*) override { return true; }
+    bool RemoveListener(VoiceInputListener*) override { return false; }
+    void SetEngine(VoiceRecogniser*) override {}
+    VoiceRecogniser* GetEngine() override { return nullptr; }
+
+   private:
+    int& deleted_;
+  };
+  int deleted = 0;
+  auto service = std::make_unique<CountingService>(deleted);
+  IVoiceInputService* held = service.get();
+  auto voice = std::make_unique<VoiceInputComponent>(std::move(service));
+  EXPECT_EQ(voice->GetService(), held);
+  EXPECT_TRUE(voice->Create(core_));
+  EXPECT_TRUE(voice->Start(core_));
+  voice->Destroy(core_);
+  EXPECT_EQ(voice->GetService(), held);
+  EXPECT_EQ(deleted, 0);
+  voice.reset();
+  EXPECT_EQ(deleted, 1);
 }
 
 // The switch writes 1 before the sound and 0 after it on BTU4:; disabled, On writes nothing.

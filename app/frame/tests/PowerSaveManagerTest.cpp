@@ -193,13 +193,14 @@ TEST_F(PowerSaveManagerTest, HandsNewNoticesToTheVoicePrompterAndForgetsAGuidanc
   notice.type = 3;
   info->BeginUpdate();
   info->manoeuvreDistance = 420;
+  info->manoeuvreRoadClass = 3;
   info->announcementStage = 2;
   info->SetNotice(&notice, 0);
   info->EndUpdate();
   info->BeginUpdate();
   info->manoeuvreDistance = 300;
   info->EndUpdate();  // the same notice: nothing new to say
-  EXPECT_EQ(prompter.calls, (std::vector<std::string>{"12 2 3 420"}));
+  EXPECT_EQ(prompter.calls, (std::vector<std::string>{"12 3 3 420"}));
   // Guidance not active allows dimming; active, only the straight-on state does.
   EXPECT_TRUE(manager.DoesGuidanceAllowDimming());
   info->BeginUpdate();
@@ -213,6 +214,23 @@ TEST_F(PowerSaveManagerTest, HandsNewNoticesToTheVoicePrompterAndForgetsAGuidanc
   info->manoeuvreExit = 6;
   info->EndUpdate();
   EXPECT_FALSE(manager.DoesGuidanceAllowDimming());
+  // The prompter gets the road kind at the next manoeuvre, whatever the announcement stage: the
+  // motorway phrasing follows the road, not how far the announcements have got.
+  const struct {
+    std::uint8_t roadClass;
+    std::uint8_t stage;
+    const char* call;
+  } kinds[] = {{0, 1, "12 0 3 300"}, {0, 3, "12 0 3 300"}, {3, 0, "12 3 3 300"}, {3, 3, "12 3 3 300"}, {7, 2, "12 7 3 300"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(std::to_string(k.roadClass) + " at stage " + std::to_string(k.stage));
+    prompter.calls.clear();
+    info->BeginUpdate();
+    info->manoeuvreRoadClass = k.roadClass;
+    info->announcementStage = k.stage;
+    info->SetNotice(&notice, 1);  // said again
+    info->EndUpdate();
+    EXPECT_EQ(prompter.calls, std::vector<std::string>{k.call});
+  }
   info->SetNotice(nullptr, 0);
   info.reset();  // tells its listeners it goes
   manager.SetVoicePrompter(nullptr);

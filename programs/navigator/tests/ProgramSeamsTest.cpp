@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/frame/HmiParts.h"
+#include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
@@ -28,6 +29,7 @@
 #include "render/RoadIconSet.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
+#include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
 namespace {
@@ -239,6 +241,24 @@ TEST(ProgramSeamsTest, AScriptCommandRegisteredThroughTheFactoryRunsFromAScript)
   // An unknown word still ends the script before it starts, naming its line.
   EXPECT_FALSE(ce::ParseScript("wait 10\nfakepong\n", commands, error));
   EXPECT_EQ(error.line, 2);
+}
+
+// The program's voice-input component holds the voice output's service, which passes a
+// recogniser's events to the listeners registered with it.
+TEST(ProgramSeamsTest, TheVoiceInputComponentHoldsTheVoiceInputService) {
+  ProgramComponentFactory factory;
+  std::unique_ptr<IAppComponent> component(factory.CreateVoiceInput());
+  auto* voice = dynamic_cast<VoiceInputComponent*>(component.get());
+  ASSERT_NE(voice, nullptr);
+  auto* service = dynamic_cast<VoiceInputService*>(voice->GetService());
+  ASSERT_NE(service, nullptr);
+  struct Listener : VoiceInputListener {
+    void OnVoiceInputEvent(std::int32_t code) override { codes.push_back(code); }
+    std::vector<std::int32_t> codes;
+  } listener;
+  EXPECT_TRUE(service->AddListener(&listener));
+  service->OnVoiceInputEvent(5);
+  EXPECT_EQ(listener.codes, std::vector<std::int32_t>{5});
 }
 
 }  // namespace
