@@ -232,7 +232,7 @@ TEST_F(SettingSCTest, EveryAreaTypeOpensItsFormWithItsTargetAndPlace) {
       {17, nullptr},                  // served by controllers not built yet
       {19, "SettingErrorArea none"},
       {20, nullptr},
-      {21, nullptr},
+      {21, nullptr},  // the skin lacks "OnBoardMapConfigArea"
       {26, "HWConfigDiscoverArea dispatcher rect"},
       {31, "SettingStartScreen dispatcher rect"},
       {34, "EulaArea none rect"},
