@@ -23,6 +23,7 @@
 #include "settings/SelectMapRegions.h"
 #include "settings/SettingSC.h"
 #include "settings/SettingsScreens.h"
+#include "settings/tests/support/RecordingScreens.h"
 #include "skin/TextListBox.h"
 #include "skin/VirtualDataTextListBox.h"
 
@@ -82,28 +83,6 @@ class Engine : public FakeEngine {
   RegionService maps;
   MapJob job;
   bool hasJob = true;
-};
-
-class NoScreens : public IScreenManager {
- public:
-  void Init() override {}
-  void Reset() override {}
-  void RegisterObject(int, void*) override {}
-  void RegisterScreen(int, IFunctionUnit*) override {}
-  bool EnableScreenButton(IFunctionUnit*) override { return true; }
-  bool DisableScreenButton(IFunctionUnit*) override { return true; }
-  bool Activate(IFunctionUnit*, bool, bool) override { return true; }
-  bool RefreshScreen(IFunctionUnit*) override { return true; }
-  void UpdateOverlay(IFunctionUnit*) override {}
-  bool SelectScreenButton(int) override { return true; }
-  IFunctionUnit* GetCurrentScreen() override { return nullptr; }
-  void* GetObjectById(int) override { return nullptr; }
-  ISkinHost* GetSkinHost() override { return nullptr; }
-  SkinElement* GetMenuFormElement() override { return nullptr; }
-  SkinElement* GetAreaFormElement() override { return nullptr; }
-  bool Back(bool) override { return true; }
-  bool ClearHistory() override { return true; }
-  void SetHomeScreen(IFunctionUnit*) override {}
 };
 
 std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
@@ -167,7 +146,7 @@ class MapRegionScreensTest : public SkinHostFixture {
   CountingLock lock_;
   GuidanceInfo guidance_;
   Engine engine_;
-  NoScreens screens_;
+  RecordingScreens screens_;
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<SettingSC> unit_;
   std::vector<int> exits_;
