@@ -1,8 +1,17 @@
 #include "app/NavEngineHost.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "app/AnsiText.h"
 #include "app/MapCatalogues.h"
 #include "app/SettingsAccess.h"
 #include "engine/NavEngineParams.h"
+#include "engine/ScopedLock.h"
+#include "engine/map/MapFileHeader.h"
+#include "engine/map/MapFileName.h"
+#include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngine.h"
 #include "navengine/NavEngineFactory.h"
 
@@ -58,8 +67,39 @@ bool NavEngineHost::Create() {
   if (api == nullptr) return false;
   engine_ = api->GetSelf();
   engine_->Initialize();
+  FillMapFileInfo();
   positionFeed_.SetTarget(engine_->GetPositionDispatcher());
   return true;
+}
+
+MapFileInfo* NavEngineHost::MakeMapFileInfo(HostMapFileList& files, std::uint32_t index) {
+  // Files of regions other than the active one are closed once the engine opened its maps: such a
+  // file is opened for the moment and closed again; one the engine holds open stays open.
+  const bool opened = files.Open(index) == MapFileList::kDone;
+  std::uint64_t size = 0;
+  files.GetSize(index, size);
+  std::array<std::uint8_t, kMapFileHeaderSize> header{};
+  std::uint32_t read = 0;
+  const bool whole = files.Read(index, header.data(), 0, 0, kMapFileHeaderSize, &read, 0) == MapFileList::kDone &&
+                     read == kMapFileHeaderSize;
+  if (opened) files.Close(index);
+  const std::u16string& path = files.GetPath(index);
+  const std::size_t slash = path.find_last_of(u'\\');
+  const std::string name = NarrowAnsi(slash == std::u16string::npos ? path : path.substr(slash + 1));
+  const std::string identification = whole ? MapFileName::Read(header.data()).name : std::string();
+  const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::uint32_t>::max()));
+  return new MapFileInfo(name.c_str(), bytes, identification.c_str());
+}
+
+void NavEngineHost::FillMapFileInfo() {
+  GuidanceInfo* guidance = engine_ != nullptr ? engine_->GetGuidanceInfo() : nullptr;
+  if (guidance == nullptr) return;
+  HostMapFileList& files = paths_.GetMapFiles();
+  ScopedLock hold(guidance->lock);
+  guidance->mapFiles.RemoveAll();
+  for (std::uint32_t index = 0; index < files.GetCount(); ++index) {
+    if (!guidance->mapFiles.Add(MakeMapFileInfo(files, index))) break;
+  }
 }
 
 bool NavEngineHost::Start(bool tmcAvailable, int unitMode) {

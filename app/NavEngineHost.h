@@ -23,7 +23,9 @@
 #include "engine/LanguageInfo.h"
 
 class IconRegistry;
+class HostMapFileList;
 class MapCatalogues;
+class MapFileInfo;
 class NavEngine;
 class NavEngineParams;
 class PoiTypeCatalog;
@@ -103,6 +105,11 @@ class NavEngineHost {
   Lockable& GetGuidanceLock() { return guidanceLock_; }
 
  private:
+  // The engine's on-board map list, once its maps are open: per map file its name, its size in
+  // bytes and its identification (the header's name; empty when the header cannot be read).
+  void FillMapFileInfo();
+  static MapFileInfo* MakeMapFileInfo(HostMapFileList& files, std::uint32_t index);
+
   SettingsAccess* settings_;
   NavEngine* engine_ = nullptr;
   IconRegistry* icons_ = nullptr;

@@ -70,9 +70,10 @@ class SearchServiceHolder {
   // Slot 6: {country key, table number} of every file's country table sub-entries.
   void CollectCountrySubEntries(std::vector<std::pair<std::uint8_t, std::uint8_t>>& list) const;
   // Slot 7: the distinct (world region, vehicle type) pairs, two ints each, the preferred first.
-  void GetRegionVehiclePairs(std::vector<int>& out) const;
+  // Virtual, like slot 8, so that the region screen can be tried on a double.
+  virtual void GetRegionVehiclePairs(std::vector<int>& out) const;
   // Slot 8: stores the preferred pair.
-  void SetPreferences(int region, int vehicleType);
+  virtual void SetPreferences(int region, int vehicleType);
   // Slots 9 to 11; null when it cannot be made (no lock or worker factory).
   MapItemProvider* GetPoiItemWorker();
   MapItemProvider* GetTrafficItemWorker();

@@ -18,6 +18,7 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "navengine/NavEngineApi.h"
+#include "routing/request/RouteRequestManager.h"
 #include "search/SearchServiceHolder.h"
 #include "settings/ContinentCode.h"
 #include "settings/SettingsScreens.h"
@@ -36,6 +37,10 @@ constexpr int kClick = SkinMessage::kTapAction;  // 30
 constexpr int kListChoice = 29;
 constexpr int kDropDownChoice = 23;
 constexpr int kMaxHelpPath = 256;
+
+constexpr int kOnBoardMapArea = 21;
+constexpr int kOnBoardMapConfirmArea = 23;
+constexpr int kOnBoardMapJob = 0;
 
 // Element ids that are at the same time actions of the unit.
 constexpr int kClickActions[] = {36, 37, 38, 58, 65, 70, 73, 76, 77, 78, 79, 81, 82, 83, 119, 120, 121};
@@ -66,7 +71,8 @@ struct AreaForm {
   const char* name;
 };
 constexpr AreaForm kAreaForms[] = {
-    {14, "HardwareConfigArea"}, {15, "AboutArea"},      {19, "SettingErrorArea"},  {26, "HWConfigDiscoverArea"},
+    {14, "HardwareConfigArea"}, {15, "AboutArea"},      {19, "SettingErrorArea"},  {21, "OnBoardMapConfigArea"},
+    {23, "OnBoardMapConfirmArea"}, {26, "HWConfigDiscoverArea"},
     {31, "SettingStartScreen"}, {34, "EulaArea"},        {35, "StVOArea"},          {36, "FatalErrorArea"},
     {40, "UpdateReminderArea"}, {41, "FatalErrorArea"},  {42, "FatalErrorArea"},    {47, "LangSelectionExit"},
     {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {60, "GettingStartedQuestionForm"}};
@@ -143,8 +149,12 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   mapStore_.SetUnitManager(context.units);
   mapStore_.Reload();
 
-  if (positions_) positions_->AddListener(&timeZones_);
   SearchServiceHolder* maps = engine_ ? engine_->GetSearchService() : nullptr;
+  regions_ = std::make_unique<SelectMapRegionsController>(host_, maps, &access_);
+  regions_->Bind();
+  if (!regionChoice_) regionChoice_ = [this] { return regions_->Commit(); };
+
+  if (positions_) positions_->AddListener(&timeZones_);
   timeZones_.Load(maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0);
 }
 
@@ -236,6 +246,9 @@ void SettingSC::DestroyMenu(int type, SkinForm* form) {
 }
 
 SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
+  if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
+    return regions_ ? regions_->CreateForm(type, rect) : nullptr;
+  }
   if (type == kConnectionArea) {
     // No connection screen yet: the error screen stands in its place.
     connectionReplaced_ = true;
@@ -258,6 +271,10 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     start = new SettingStartScreen;
     start->SetTmc(tmc_);
     form = start;
+  } else if (type == kOnBoardMapArea) {
+    form = new OnBoardMapConfigArea(engine_, onBoardMap_);
+  } else if (type == kOnBoardMapConfirmArea) {
+    form = new OnBoardMapConfirmArea(onBoardMap_);
   } else if (type == 40) {
     form = new ScreenForm;
     if (host_) form->AddElementText(10191, host_->GetSkinText(61002));
@@ -289,6 +306,10 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
   if (type == kConnectionArea && connectionReplaced_) {
     connectionReplaced_ = false;
     type = kErrorArea;
+  }
+  if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
+    if (regions_) regions_->DestroyForm(type, form);
+    return;
   }
   if (!form || !AreaFormName(type)) return;
   if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
@@ -434,7 +455,13 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
     case 70: Show(4, 23); return true;
     case 73:
     case 121: StartupStep(9); return true;
-    case 76: Show(GetMenuForArea(21), 21); return true;
+    case 76: Show(GetMenuForArea(kOnBoardMapArea), kOnBoardMapArea); return true;
+    case 77:
+      if (RouteJobBase* job = engine_ ? engine_->GetRouteJob(kOnBoardMapJob) : nullptr) {
+        job->SetMapReference(onBoardMap_.referenceText.c_str());
+      }
+      Show(GetMenuForArea(kOnBoardMapArea), kOnBoardMapArea);
+      return true;
     case 78:
     case 119:
       switch (areaType_) {

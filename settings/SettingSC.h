@@ -24,7 +24,9 @@
 #include "app/screen/RadioButtonArea.h"
 #include "foundation/ActionTarget.h"
 #include "mapview/MapConfigStore.h"
+#include "settings/OnBoardMapSelection.h"
 #include "settings/PosProviderControl.h"
+#include "settings/SelectMapRegions.h"
 #include "settings/TimeZoneManager.h"
 
 class AboutArea;
@@ -71,7 +73,7 @@ class SettingSC : public FunctionUnit,
   // without waiting (default: LaunchProcess); tests record them.
   void SetExitHandler(std::function<void(int)> handler) { exit_ = std::move(handler); }
   void SetLauncher(std::function<bool(const std::string&)> launcher) { launch_ = std::move(launcher); }
-  // The map region screen's commit (true: the choice changed) until that screen is built.
+  // What action 10170 commits (true: the choice changed); by default the region screen's choice.
   void SetRegionChoice(std::function<bool()> commit) { regionChoice_ = std::move(commit); }
   // Writes "Language.reg" with the language index; true when it did (the device then reboots).
   void SetLanguageWriter(std::function<bool(std::uint32_t)> writer) { languageWriter_ = std::move(writer); }
@@ -125,6 +127,9 @@ class SettingSC : public FunctionUnit,
   MapConfigStore& GetMapConfigStore() { return mapStore_; }
   ClickDispatcher& GetClickDispatcher() { return dispatcher_; }
   AboutArea* GetAboutForm() const { return aboutForm_; }
+  // Made by Init; null before.
+  SelectMapRegionsController* GetRegionController() const { return regions_.get(); }
+  OnBoardMapInfo& GetOnBoardMapInfo() { return onBoardMap_; }
   SettingStartScreen* GetStartForm() const { return startForm_; }
 
  protected:
@@ -185,6 +190,8 @@ class SettingSC : public FunctionUnit,
   RadioButtonArea page2_;
   MapConfigStore mapStore_;
   TimeZoneManager timeZones_;
+  std::unique_ptr<SelectMapRegionsController> regions_;
+  OnBoardMapInfo onBoardMap_;
   std::vector<int> areaHistory_;
   std::vector<int> menuHistory_;
   // The open forms (not owned).

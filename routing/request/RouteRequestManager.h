@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "routing/DestinationList.h"
@@ -41,6 +42,9 @@ class RouteJobBase {
   virtual const char* GetMessageText() { return nullptr; }
   // The user confirmed the message.
   virtual void AcknowledgeMessage() {}
+  // The on-board map the user chose for this job (its identification text); kept for the engine.
+  void SetMapReference(const char* reference) { mapReference = reference ? reference : ""; }
+  const std::string& GetMapReference() const { return mapReference; }
 
   bool stopped = true;
   RequestRoutingManager* routingManager = nullptr;
@@ -48,6 +52,7 @@ class RouteJobBase {
   bool collect = true;
   Lockable* sharedLock = nullptr;
   GuidanceInfo* guidance = nullptr;
+  std::string mapReference;
 };
 
 class RouteRequestManager : public RouteJobBase {

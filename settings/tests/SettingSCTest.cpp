@@ -21,6 +21,7 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
 #include "settings/SettingsScreens.h"
+#include "settings/tests/support/RecordingScreens.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinNode.h"
 
@@ -66,39 +67,6 @@ constexpr char kStartScreens[] = R"(
 
 constexpr char kTexts[] =
     R"(3001 : "no connection"; 20070 : "Connection"; 3007 : "no map"; 30045 : "Maps"; 61002 : "update";)";
-
-// Records the screen manager's calls the unit makes.
-class RecordingScreens : public IScreenManager {
- public:
-  void Init() override {}
-  void Reset() override {}
-  void RegisterObject(int, void*) override {}
-  void RegisterScreen(int, IFunctionUnit*) override {}
-  bool EnableScreenButton(IFunctionUnit*) override { return true; }
-  bool DisableScreenButton(IFunctionUnit*) override { return true; }
-  bool Activate(IFunctionUnit* unit, bool, bool push) override {
-    log.push_back(std::string(unit ? "activate" : "activate none") + (push ? " push" : ""));
-    current = unit;
-    return true;
-  }
-  bool RefreshScreen(IFunctionUnit*) override { return true; }
-  void UpdateOverlay(IFunctionUnit*) override {}
-  bool SelectScreenButton(int) override { return true; }
-  IFunctionUnit* GetCurrentScreen() override { return current; }
-  void* GetObjectById(int) override { return nullptr; }
-  ISkinHost* GetSkinHost() override { return nullptr; }
-  SkinElement* GetMenuFormElement() override { return nullptr; }
-  SkinElement* GetAreaFormElement() override { return nullptr; }
-  bool Back(bool) override {
-    log.push_back("back");
-    return true;
-  }
-  bool ClearHistory() override { return true; }
-  void SetHomeScreen(IFunctionUnit*) override {}
-
-  IFunctionUnit* current = nullptr;
-  std::vector<std::string> log;
-};
 
 // The skin host, recording the forms it opens: name, event target and whether in a rectangle.
 class LoggingHost : public SkinHost {
@@ -232,7 +200,7 @@ TEST_F(SettingSCTest, EveryAreaTypeOpensItsFormWithItsTargetAndPlace) {
       {17, nullptr},                  // served by controllers not built yet
       {19, "SettingErrorArea none"},
       {20, nullptr},
-      {21, nullptr},
+      {21, nullptr},  // the skin lacks "OnBoardMapConfigArea"
       {26, "HWConfigDiscoverArea dispatcher rect"},
       {31, "SettingStartScreen dispatcher rect"},
       {34, "EulaArea none rect"},

@@ -31,7 +31,8 @@ struct CompiledExtract {
   std::string error;
 };
 
-inline CompiledExtract CompileExtract(const std::string& file) {
+// worldRegion: the region the map serves; a map of another region than 0 is cached apart.
+inline CompiledExtract CompileExtract(const std::string& file, std::uint8_t worldRegion = 0) {
   CompiledExtract map;
   const std::string extract = ExtractPath(file);
   if (extract.empty()) {
@@ -41,7 +42,8 @@ inline CompiledExtract CompileExtract(const std::string& file) {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::filesystem::path folder = TestProgramFolder() / "compiled-extracts";
-  const std::filesystem::path cache = folder / (file.substr(0, file.find(".osm")) + ".psf");
+  const std::string region = worldRegion == 0 ? std::string() : "-region" + std::to_string(worldRegion);
+  const std::filesystem::path cache = folder / (file.substr(0, file.find(".osm")) + region + ".psf");
   auto read = [&](const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     map.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -64,6 +66,7 @@ inline CompiledExtract CompileExtract(const std::string& file) {
   MapCompilerOptions options;
   options.inputs = {extract};
   options.output = output.string();
+  options.region = worldRegion;
   CompileSummary summary;
   if (!compiler.Compile(options, summary)) {
     map.error = "compiling " + file + ": " + compiler.Error();

@@ -1,0 +1,305 @@
+// Two map regions on one device: the Neubrandenburg extract compiled for world region 0 and the
+// Liechtenstein extract for world region 1, both in the program's MapRegions folder.
+//
+// The engine host lists both files for the on-board map screen (names, sizes, identifications),
+// and the engine opens the region its preference names. VelomarApp, headless at 480 x 272 on
+// the default device image, lists both regions on its region screen with the active one selected;
+// choosing the other and confirming the restart ends the program with 99, and the restarted
+// program opens the other region. Confirming the region screen unchanged ends nothing: the
+// script goes on to the on-board map list, chooses a file and confirms it. The screens are kept
+// in the build folder for people to look at.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/NavEngineHost.h"
+#include "app/SettingsStoreAccess.h"
+#include "app/tests/support/MemorySettings.h"
+#include "engine/ScopedLock.h"
+#include "guidance/GuidanceInfo.h"
+#include "navengine/NavEngine.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "search/SearchServiceHolder.h"
+#include "settings/SettingsScreens.h"
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFirst[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kSecond[] = "liechtenstein-2013-08-03.osm.pbf";
+constexpr char16_t kGuidance[] = u"Wendra_Guidance";
+constexpr char16_t kCommon[] = u"CommonSettings";
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Reads or writes the settings of the image as the program keeps them: in the settings file of its
+// flash folder, which the program's settings store reads at its start and writes when it saves.
+bool ProgramSettings(const fs::path& image, const std::function<bool(SettingsStore&)>& use) {
+  const std::string previous = ce::GetDeviceRoot();
+  ce::SetDeviceRoot(image.string());
+  fs::create_directories(image / "Storage" / "Settings" / "Navigation");
+  bool done = false;
+  {
+    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
+    done = use(store);
+    store.Flush();
+  }
+  ce::SetDeviceRoot(previous);
+  return done && fs::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
+}
+
+// Values of the image's settings.
+struct ImageValues {
+  std::u16string regionList;
+  std::uint32_t preferredRegion = 999;
+};
+ImageValues ReadImageValues(const fs::path& image) {
+  ImageValues values;
+  ProgramSettings(image, [&](SettingsStore& store) {
+    SettingsStoreAccess settings(&store);
+    settings.ReadString(kCommon, u"NavDataInputList", values.regionList, u"(none)");
+    settings.ReadDword(kGuidance, u"PreferredWorldRegion", values.preferredRegion, 999);
+    return true;
+  });
+  return values;
+}
+
+bool WaitFor(const fs::path& file, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (fs::exists(file)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+class MapRegionsEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    first_ = new CompiledExtract(CompileExtract(kFirst, 0));
+    second_ = new CompiledExtract(CompileExtract(kSecond, 1));
+    image_ = new fs::path(fs::temp_directory_path() / ("velomar-regions-e2e-" + std::to_string(getpid())));
+    if (first_->bytes.empty() || second_->bytes.empty()) return;
+    imageMade_ = MakeDefaultDeviceImage(*image_, first_->bytes);
+    WriteFile(*image_ / "Storage" / "Velomar" / "MapRegions" / "liechtenstein.psf", second_->bytes);
+    // Both regions were there at the previous start, Neubrandenburg's the active one: no initial
+    // region screen is due.
+    imageMade_ = imageMade_ && ProgramSettings(*image_, [](SettingsStore& store) {
+                   SettingsStoreAccess settings(&store);
+                   return settings.WriteString(kCommon, u"NavDataInputList", u"0,0;1,0;") &&
+                          settings.WriteDword(kGuidance, u"PreferredWorldRegion", 0) &&
+                          settings.WriteDword(kGuidance, u"PreferredVehicleType", 0);
+                 });
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*image_, ignored);
+    delete image_;
+    delete first_;
+    delete second_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(first_->error.empty()) << first_->error;
+    ASSERT_TRUE(second_->error.empty()) << second_->error;
+    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+  }
+
+  // A copy of the image for one run.
+  static fs::path CopyImage(const std::string& name) {
+    const fs::path root = image_->string() + "-" + name;
+    fs::remove_all(root);
+    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    return root;
+  }
+  static void Keep(const fs::path& root, const std::vector<std::string>& files) {
+    const fs::path kept = BesideTestProgram("regions-e2e-screens");
+    fs::create_directories(kept);
+    for (const std::string& file : files) {
+      if (fs::exists(root / file)) fs::copy_file(root / file, kept / file, fs::copy_options::overwrite_existing);
+    }
+  }
+
+  static CompiledExtract* first_;
+  static CompiledExtract* second_;
+  static fs::path* image_;
+  static bool imageMade_;
+};
+
+CompiledExtract* MapRegionsEndToEndTest::first_ = nullptr;
+CompiledExtract* MapRegionsEndToEndTest::second_ = nullptr;
+fs::path* MapRegionsEndToEndTest::image_ = nullptr;
+bool MapRegionsEndToEndTest::imageMade_ = false;
+
+// The engine host over the two files, with either region preferred: the on-board map list holds
+// both files whichever region is open, and the engine opens the preferred region.
+TEST_F(MapRegionsEndToEndTest, TheHostListsBothFilesAndTheEngineOpensThePreferredRegion) {
+  struct Case {
+    std::uint32_t preferred;
+    std::vector<int> pairs;
+    const char* identification;
+  };
+  const Case cases[] = {{0, {0, 0, 1, 0}, "NEUBRANDENBURG_2016"}, {1, {1, 0, 0, 0}, "LIECHTENSTEIN_2013"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preferred);
+    ce::TestDeviceRoot root;
+    ce::CreateDirectory(u"\\Nav", nullptr);
+    ce::CreateDirectory(u"\\Nav\\MapRegions", nullptr);
+    ce::AddStorageCard(u"SD");
+    WriteFile(ce::MapDevicePath(u"\\Nav\\MapRegions\\neubrandenburg.psf"), first_->bytes);
+    WriteFile(ce::MapDevicePath(u"\\Nav\\MapRegions\\liechtenstein.psf"), second_->bytes);
+    MemorySettings settings;
+    settings.numbers[{kGuidance, u"PreferredWorldRegion"}] = c.preferred;
+    settings.numbers[{kGuidance, u"PreferredVehicleType"}] = 0;
+    NavEngineHost host(&settings, u"\\Nav\\Velomar.reg", u"\\Nav\\");
+    ASSERT_TRUE(host.Create());
+    NavEngine* engine = host.GetEngine();
+    ASSERT_NE(engine, nullptr);
+
+    struct File {
+      std::string name;
+      std::uint32_t size;
+      std::string identification;
+      bool operator==(const File&) const = default;
+    };
+    std::vector<File> files;
+    {
+      GuidanceInfo* guidance = engine->GetGuidanceInfo();
+      ScopedLock hold(guidance->lock);
+      for (int i = 0; i < guidance->mapFiles.GetCount(); ++i) {
+        const MapFileInfo* file = guidance->mapFiles.GetAt(i);
+        files.push_back({file->GetName(), file->GetSize(), file->GetSecondName()});
+      }
+    }
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.name < b.name; });
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].name, "liechtenstein.psf");
+    EXPECT_EQ(files[0].size, second_->bytes.size());
+    EXPECT_EQ(files[0].identification, "LIECHTENSTEIN_2013");
+    EXPECT_EQ(files[1].name, "neubrandenburg.psf");
+    EXPECT_EQ(files[1].size, first_->bytes.size());
+    EXPECT_EQ(files[1].identification, "NEUBRANDENBURG_2016");
+
+    std::vector<int> pairs;
+    engine->GetSearchService()->GetRegionVehiclePairs(pairs);
+    EXPECT_EQ(pairs, c.pairs);
+    // What the about screen names.
+    EXPECT_EQ(AboutArea::MapIdentification(engine->GetSearchService()), c.identification);
+    host.Stop();
+  }
+}
+
+// The steps at 480 x 272: the main menu's settings button, the start page's "More settings" tile,
+// the second page's map region tile; on the region screen the rows of its list and its buttons.
+struct Tap {
+  int x, y;
+};
+constexpr Tap kSettings{360, 244};
+constexpr Tap kMoreSettings{398, 124};
+constexpr Tap kRegionsTile{398, 43};
+constexpr Tap kAboutTile{240, 124};
+constexpr Tap kRow0{176, 48};
+constexpr Tap kRow1{176, 68};
+constexpr Tap kChoose{406, 60};    // "Choose", "Restart now", "Use map"
+constexpr Tap kMapFiles{406, 120};
+constexpr Tap kYes{420, 192};
+
+std::string Taps(std::initializer_list<Tap> taps) {
+  std::string text;
+  for (const Tap& tap : taps) text += "tap " + std::to_string(tap.x) + " " + std::to_string(tap.y) + "\nwait 500\n";
+  return text;
+}
+
+TEST_F(MapRegionsEndToEndTest, ChoosingTheOtherRegionRestartsTheProgramOnIt) {
+  const fs::path root = CopyImage("change");
+  const fs::path scripts = root / "scripts";
+  fs::create_directories(scripts);
+  auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
+  // Neubrandenburg (0, 0) is the first row and active; Liechtenstein (1, 0) the second.
+  std::ofstream(scripts / "VelomarApp.1.script")
+      << "wait 1\nwait 2000\n" << Taps({kSettings, kMoreSettings, kRegionsTile}) << shot("regions.png")
+      << Taps({kRow1}) << shot("regions-chosen.png") << Taps({kChoose}) << shot("restart.png") << Taps({kChoose})
+      << "wait 3000\nquit 1\n";
+  std::ofstream(scripts / "VelomarApp.2.script")
+      << "wait 1\nwait 2000\n" << Taps({kSettings, kAboutTile}) << shot("about-after.png") << "quit\n";
+  const fs::path errors = root / "errors.txt";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", "480x272", "--headless", "--scripts", scripts.string()},
+                              {DeviceNamespace("vreg", "change")}, 240, errors);
+  EXPECT_EQ(code, 99) << FileText(errors);
+  EXPECT_TRUE(WaitFor(root / "about-after.png", 120)) << "the restarted program ran its script: " << FileText(errors);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_EQ(FileText(errors).find("Sanitizer"), std::string::npos) << FileText(errors);
+
+  Picture regions, chosen, restart;
+  ASSERT_TRUE(regions.Read(root / "regions.png"));
+  ASSERT_TRUE(chosen.Read(root / "regions-chosen.png"));
+  ASSERT_TRUE(restart.Read(root / "restart.png"));
+  // The selection moved from the first row to the second; the restart screen replaced the list.
+  EXPECT_GT(chosen.Differences(regions, 16, 38, 320, 20), 0);
+  EXPECT_GT(chosen.Differences(regions, 16, 58, 320, 20), 0);
+  EXPECT_GT(restart.Differences(chosen, 0, 0, 480, 168), 0);
+
+  const ImageValues values = ReadImageValues(root);
+  EXPECT_EQ(values.regionList, u"0,0;1,0;") << "the recorded regions are the maps', not the choice";
+  EXPECT_EQ(values.preferredRegion, 1u);
+  Keep(root, {"regions.png", "regions-chosen.png", "restart.png", "about-after.png"});
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsChoiceOn) {
+  const fs::path root = CopyImage("keep");
+  const fs::path script = root / "keep.script";
+  auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
+  std::ofstream(script) << "wait 1\nwait 2000\n" << Taps({kSettings, kMoreSettings, kRegionsTile})
+                        << shot("regions-kept.png") << Taps({kChoose}) << shot("regions-confirmed.png")
+                        << Taps({kMapFiles}) << shot("mapfiles.png") << Taps({kRow1}) << shot("mapfiles-chosen.png")
+                        << Taps({kChoose}) << shot("mapfile-confirm.png") << Taps({kYes}) << shot("mapfiles-back.png")
+                        << "quit\n";
+  const fs::path errors = root / "errors.txt";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", "480x272", "--headless", "--script", script.string()},
+                              {DeviceNamespace("vreg", "keep")}, 240, errors);
+  EXPECT_EQ(code, 0) << "the unchanged choice ended nothing: " << FileText(errors);
+  EXPECT_EQ(FileText(errors).find("Sanitizer"), std::string::npos) << FileText(errors);
+
+  Picture kept, confirmed, files, chosen, confirm, back;
+  ASSERT_TRUE(kept.Read(root / "regions-kept.png"));
+  ASSERT_TRUE(confirmed.Read(root / "regions-confirmed.png"));
+  ASSERT_TRUE(files.Read(root / "mapfiles.png"));
+  ASSERT_TRUE(chosen.Read(root / "mapfiles-chosen.png"));
+  ASSERT_TRUE(confirm.Read(root / "mapfile-confirm.png"));
+  ASSERT_TRUE(back.Read(root / "mapfiles-back.png"));
+  // The lists (at 16, 38, 320 x 122) as they were: the buttons show the tap.
+  EXPECT_EQ(confirmed.Differences(kept, 16, 38, 320, 122), 0) << "still the region screen, nothing changed";
+  EXPECT_GT(files.Differences(confirmed, 0, 0, 480, 168), 0) << "the map file list opened";
+  EXPECT_GT(chosen.Differences(files, 16, 58, 320, 20), 0) << "the second file chosen";
+  EXPECT_GT(confirm.Differences(chosen, 0, 0, 480, 216), 0) << "the confirmation opened";
+  // The two rows alone: the list lost the focus it had when it was tapped.
+  EXPECT_EQ(back.Differences(chosen, 20, 42, 300, 34), 0) << "back on the list, the choice kept";
+
+  const ImageValues values = ReadImageValues(root);
+  EXPECT_EQ(values.regionList, u"0,0;1,0;");
+  EXPECT_EQ(values.preferredRegion, 0u);
+  Keep(root, {"regions-kept.png", "mapfiles.png", "mapfiles-chosen.png", "mapfile-confirm.png", "mapfiles-back.png"});
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+}  // namespace
