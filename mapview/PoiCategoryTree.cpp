@@ -2,6 +2,23 @@
 
 #include "foundation/SkinManager.h"
 
+namespace {
+
+// Deletes what every entry of an owning map points to, then empties the map.
+template <class Value>
+void DeleteAll(HashMap<std::int32_t, Value*, IntKeyTraits>& map) {
+  MapPosition at = map.GetStartPosition();
+  while (at != nullptr) {
+    std::int32_t key = 0;
+    Value* value = nullptr;
+    map.GetNextAssoc(at, key, value);
+    delete value;
+  }
+  map.RemoveAll();
+}
+
+}  // namespace
+
 const char* PoiCategoryItem::GetText(SkinManager* skins) const {
   if (textId_ < 1) return nullptr;
   if (skins == nullptr) skins = SkinManager::Instance();
@@ -129,20 +146,6 @@ const PoiCategoryItem* PoiCategoryTree::FindCategoryItem(std::int32_t id) const 
 
 void PoiCategoryTree::Clear() {
   types_.Clear();
-  MapPosition at = roots_.GetStartPosition();
-  while (at != nullptr) {
-    std::int32_t key = 0;
-    PoiCategoryNode* root = nullptr;
-    roots_.GetNextAssoc(at, key, root);
-    delete root;
-  }
-  roots_.RemoveAll();
-  at = items_.GetStartPosition();
-  while (at != nullptr) {
-    std::int32_t key = 0;
-    PoiCategoryItem* item = nullptr;
-    items_.GetNextAssoc(at, key, item);
-    delete item;
-  }
-  items_.RemoveAll();
+  DeleteAll(roots_);
+  DeleteAll(items_);
 }

@@ -11,12 +11,9 @@
 // The pictures stay in map-pictures/ beside the test program.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <filesystem>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,6 +26,7 @@
 #include "mapview/MapViewCatalogues.h"
 #include "navengine/NavEngine.h"
 #include "search/MapItemProvider.h"
+#include "search/tests/support/MapItemReports.h"
 #include "search/SearchServiceHolder.h"
 #include "slow/DefaultDeviceImage.h"
 #include "support/CompiledMap.h"
@@ -53,41 +51,17 @@ const GeoCoord kMarketPlace(53.5575, 13.2610);
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
 
-// The latitude and longitude of a map point (spherical Mercator metres, radius 6371000 m).
+// The latitude and longitude of a map point.
 GeoCoord GeoOf(const MapPoint& p) {
-  constexpr double kRadius = 6371000.0, kDegrees = 180.0 / 3.14159265358979323846;
-  return GeoCoord((2.0 * std::atan(std::exp(p.y / kRadius)) - 3.14159265358979323846 / 2) * kDegrees,
-                  p.x / kRadius * kDegrees);
+  GeoCoord where;
+  where.SetFromMapPoint(p);
+  return where;
 }
 
 // A colour of the artwork as the 5:6:5 surface keeps it.
 std::uint32_t Reduced(ArtColour c) {
   return (std::uint32_t{c.red & 0xF8u} << 16) | (std::uint32_t{c.green & 0xFCu} << 8) | (c.blue & 0xF8u);
 }
-
-// The map view's tap square: 38 x 38 pixels around the tapped point.
-IntRect TapSquare(const MapPoint& tap, int unitsPerPixel) {
-  const int left = tap.x - (38 * unitsPerPixel + 1) / 2, top = tap.y + (38 * unitsPerPixel + 1) / 2;
-  return IntRect(left, top, left + 38 * unitsPerPixel, top - 38 * unitsPerPixel);
-}
-
-class Reports : public MapItemListener {
- public:
-  void OnResults(MapItemProvider*, const DynMapItemArray& found, int s) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    items = found;
-    status = s;
-    cv.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(60), [&] { return status == 1 || status == 3; });
-  }
-  std::mutex mutex;
-  std::condition_variable cv;
-  DynMapItemArray items;
-  int status = -1;
-};
 
 class MapIconPictureTest : public ::testing::Test {
  protected:
@@ -169,7 +143,7 @@ TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
   // The tap there lists the station with the fuel type's icon.
   MapItemProvider* pois = session_.GetEngine()->GetSearchService()->GetPoiItemWorker();
   ASSERT_NE(pois, nullptr);
-  Reports reports;
+  MapItemReports reports;
   ASSERT_TRUE(pois->Search(TapSquare(MapPoint(station->x, station->y), 4), {4, 4}, &reports));
   ASSERT_TRUE(reports.Wait());
   ASSERT_EQ(reports.status, MapItemListener::kItems);
@@ -281,7 +255,7 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
     // The tap there lists the message with the closure's icon for a message off the route.
     MapItemProvider* messages = engine->GetSearchService()->GetTrafficItemWorker();
     ASSERT_NE(messages, nullptr);
-    Reports reports;
+    MapItemReports reports;
     ASSERT_TRUE(messages->Search(TapSquare(shown, 4), {4, 4}, &reports));
     ASSERT_TRUE(reports.Wait());
     ASSERT_EQ(reports.status, MapItemListener::kItems);
