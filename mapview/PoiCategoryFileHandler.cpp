@@ -135,7 +135,9 @@ void PoiCategoryFileHandler::StartType(const char* name, const XmlAttributes* at
     if (const char* rect = Attribute(attributes, "rect")) {
       int x = 0, y = 0, width = 0, height = 0;
       if (ParseIntList(rect, x, y, width, height)) {
-        type_->SetTextRect(PoiType::TextRect{x, y, x + width - 1, y + height - 1});
+        // In 64 bits: a hostile size must not overflow; the edge keeps the low 32 bits.
+        auto edge = [](int from, int size) { return static_cast<std::int32_t>(std::int64_t{from} + size - 1); };
+        type_->SetTextRect(PoiType::TextRect{x, y, edge(x, width), edge(y, height)});
       }
     }
     if (const char* color = Attribute(attributes, "color")) {
