@@ -5,6 +5,7 @@
 // view, which implements them).
 #pragma once
 
+class PoiCategoryTree;
 class RoadIconSet;
 
 class MapCatalogues {
@@ -12,10 +13,12 @@ class MapCatalogues {
   virtual ~MapCatalogues() = default;
   // Reads the files into the catalogues; what a missing or broken file lacks stays empty.
   virtual void Load() = 0;
-  // Empties what the engine's stop empties (the road number shields).
+  // Empties what the engine's stop empties (the road number shields and the POI types).
   virtual void Clear() = 0;
   // Deletes every icon of the registry (the program's end; nothing may draw them any more).
   virtual void ClearIcons() = 0;
   // The shields of the road icon file, empty until loaded; it exists as long as the catalogues.
   virtual RoadIconSet* GetRoadIconSet() = 0;
+  // The POI categories the screens walk, empty until loaded; null when the catalogues have none.
+  virtual PoiCategoryTree* GetPoiCategoryTree() { return nullptr; }
 };

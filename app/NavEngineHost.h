@@ -67,6 +67,7 @@ class NavEngineHost {
   // at each Stop. Set before Create; the caller's, like the catalogues. Null: no shields.
   void SetMapCatalogues(MapCatalogues* catalogues) { catalogues_ = catalogues; }
   IconRegistry* GetIconRegistry() const { return icons_; }
+  MapCatalogues* GetMapCatalogues() const { return catalogues_; }
 
   // Configures the folders, fills the parameter block, creates and initialises the engine and
   // feeds it the positions. False when the folders or the engine cannot be had.

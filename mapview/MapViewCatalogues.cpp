@@ -2,7 +2,7 @@
 
 #include "foundation/SkinManager.h"
 
-MapViewCatalogues::MapViewCatalogues(SkinManager* skins) : skins_(skins), roadIcons_(&icons_, skins), ttiEvents_(&icons_, skins) {}
+MapViewCatalogues::MapViewCatalogues(SkinManager* skins) : skins_(skins), roadIcons_(&icons_, skins), ttiEvents_(&icons_, skins), poiCategories_(&icons_, skins) {}
 
 void MapViewCatalogues::Load() {
   SkinManager* skins = skins_ != nullptr ? skins_ : SkinManager::Instance();
@@ -11,6 +11,11 @@ void MapViewCatalogues::Load() {
   // The event types' icons take their ids after the shields'.
   ttiEvents_.SetSkinManager(skins);
   ttiEvents_.Load();
+  poiCategories_.SetSkinManager(skins);
+  poiCategories_.Load();
 }
 
-void MapViewCatalogues::Clear() { roadIcons_.Clear(); }
+void MapViewCatalogues::Clear() {
+  roadIcons_.Clear();
+  poiCategories_.Unload();
+}

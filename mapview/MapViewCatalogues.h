@@ -1,10 +1,11 @@
-// The map view's catalogues of the navigation engine: the icon registry, the road icon file and
-// the traffic event types read from the skin (the POI categories join them). They exist empty
-// from creation, so the engine can be made with them, and fill at each start.
+// The map view's catalogues of the navigation engine: the icon registry, the road icon file, the
+// traffic event types and the POI categories read from the skin. They exist empty from creation,
+// so the engine can be made with them, and fill at each start.
 #pragma once
 
 #include "app/MapCatalogues.h"
 #include "mapview/IconRegistryImpl.h"
+#include "mapview/PoiLayerManager.h"
 #include "mapview/RoadIconFile.h"
 #include "mapview/TtiLayerManager.h"
 
@@ -26,6 +27,9 @@ class MapViewCatalogues : public MapCatalogues {
   RoadIconFile& GetRoadIconFile() { return roadIcons_; }
   // The traffic event types; an engine stop keeps them, the next start reads them afresh.
   TtiLayerManager* GetTtiLayerManager() { return &ttiEvents_; }
+  // The POI types and categories; an engine stop empties them.
+  PoiLayerManager* GetPoiLayerManager() { return &poiCategories_; }
+  PoiCategoryTree* GetPoiCategoryTree() override { return &poiCategories_.GetTree(); }
 
  private:
   SkinManager* skins_;
@@ -33,4 +37,5 @@ class MapViewCatalogues : public MapCatalogues {
   IconRegistryImpl icons_;
   RoadIconFile roadIcons_;
   TtiLayerManager ttiEvents_;
+  PoiLayerManager poiCategories_;
 };

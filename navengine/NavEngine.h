@@ -81,6 +81,10 @@
 //      and the scheduler's listener calls (an abort cancels the matcher) are made with its lock left.
 //   9. the map data: map-data server request lock, block cache main lock, memory budget lock,
 //      block cache release lock, map file set lock.
+//  10. the host's catalogues: the icon registry's lock, then the POI type catalogue's lock (the
+//      renderer holds both while it places POI icons; the map layers and the POI map item worker
+//      hold the catalogue while they read types). Leaves: taken under any lock above, they take
+//      no other lock.
 // No component calls out (listeners, waiter wakes, holder notifications) while it holds its own
 // lock; the calls are collected and made after the lock is released. The traffic hub is the one
 // exception by design: its listeners are called with the store's lock (2) held.

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -242,14 +243,22 @@ class TapCategories : public PoiTypeCatalog {
     std::uint16_t GetZoomMin() const override { return 1; }
     std::uint16_t GetZoomMax() const override { return 50; }
   };
-  const PoiTypeInfo* FindByCode(std::uint32_t, std::uint32_t) override { return &type_; }
-  const PoiTypeInfo* GetTypeAt(std::int32_t i) override { return i == 0 ? &type_ : nullptr; }
+  // Locked as the map view's type table locks: recursive, a leaf under any engine lock.
+  const PoiTypeInfo* FindByCode(std::uint32_t, std::uint32_t) override {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return &type_;
+  }
+  const PoiTypeInfo* GetTypeAt(std::int32_t i) override {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    return i == 0 ? &type_ : nullptr;
+  }
   std::int32_t GetCount() override { return 1; }
-  void Lock() override {}
-  void Unlock() override {}
+  void Lock() override { mutex_.lock(); }
+  void Unlock() override { mutex_.unlock(); }
 
  private:
   Type type_;
+  std::recursive_mutex mutex_;
 };
 
 // Takes the map item reports.

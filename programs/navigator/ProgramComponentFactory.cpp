@@ -51,13 +51,14 @@ ProgramComponentFactory::~ProgramComponentFactory() { scriptCommands_->Detach();
 
 NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   auto* navigation = new EngineNavigationComponent;
-  // The map view's icon registry, road icon file and traffic event types, read from the skin at
-  // the engine's start; the POI types: none until their library arrives.
+  // The map view's icon registry, road icon file, traffic event types and POI types, read from
+  // the skin at the engine's start.
   if (catalogues_ == nullptr) catalogues_ = std::make_unique<MapViewCatalogues>();
   EngineNavigationComponent::Catalogues catalogues;
   catalogues.icons = catalogues_->GetIconRegistry();
   catalogues.files = catalogues_.get();
   catalogues.ttiEventTypes = catalogues_->GetTtiLayerManager();
+  catalogues.poiTypes = &catalogues_->GetPoiLayerManager()->GetTypeTable();
   navigation->SetCatalogues(catalogues);
   scriptCommands_->SetNavigation(navigation);
   return navigation;

@@ -232,6 +232,7 @@ bool DriveSession::Start() {
   p.workers = std::make_unique<IdleWatchWorkers>(p.params.workerFactory);
   p.params.workerFactory = p.workers.get();
   p.params.ttiLayers = trafficEvents_;
+  p.params.icons = icons_;
 
   NavEngineApi* api = CreateNavEngine(&p.params);
   if (api == nullptr) {

@@ -23,6 +23,7 @@
 #include "engine/GeoCoord.h"
 #include "tools/drivelog/DriveTrack.h"
 
+class IconRegistry;
 class NavEngine;
 class RouteOptions;
 class TmcInput;
@@ -100,6 +101,9 @@ class DriveSession {
   // The catalogue of traffic event types the engine gets (the program's map view brings one; none
   // by default). Set before Start.
   void SetTrafficEvents(TtiEventCatalog* catalog) { trafficEvents_ = catalog; }
+  // The icon registry the engine's renderers draw the event types' icons from (none by default).
+  // Set before Start; it must outlive the engine.
+  void SetIcons(IconRegistry* icons) { icons_ = icons; }
   // Makes the device root, the host and the engine and binds the radio traffic source. False when
   // the engine cannot be made.
   bool Start();
@@ -142,6 +146,7 @@ class DriveSession {
 
   std::unique_ptr<Parts> parts_;
   TtiEventCatalog* trafficEvents_ = nullptr;
+  IconRegistry* icons_ = nullptr;
   std::string mapFile_;
   std::vector<std::uint8_t> mapBytes_;
   std::vector<DriveStep> steps_;

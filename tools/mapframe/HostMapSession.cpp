@@ -61,6 +61,8 @@ bool HostMapSession::Start(const std::string& deviceRoot) {
   settings_ = std::make_unique<SettingsStoreAccess>(store_.get());
   host_ = std::make_unique<NavEngineHost>(settings_.get(), program + u"Velomar.reg", program);
   host_->SetIconRegistry(catalogues_->GetIconRegistry());
+  host_->SetPoiTypeCatalog(&catalogues_->GetPoiLayerManager()->GetTypeTable());
+  host_->SetTtiEventCatalog(catalogues_->GetTtiLayerManager());
   host_->SetMapCatalogues(catalogues_.get());
   if (!host_->Create()) {
     error_ = "the engine was not made over " + deviceRoot;

@@ -125,7 +125,7 @@ bool MapFrameDrawer::Start(NavEngine* engine, int width, int height, std::string
   canvas_ = std::make_unique<Canvas>(fonts_.get());
   canvas_->SetRenderer(CreateDirectRenderer(surface_));
   if (canvas_->GetRenderer() == nullptr) return fail("no renderer");
-  for (const int layer : {kRoadLayer, kAreaLayer}) {
+  for (const int layer : {kRoadLayer, kAreaLayer, kPoiLayer}) {
     if (MapQueryProvider* provider = engine->GetComponentRegistry()->Find(layer)) provider->Activate();
   }
   DefaultMapStyle style;
@@ -163,6 +163,8 @@ bool MapFrameDrawer::Draw(const MapFrameView& view, int timeoutMs) {
   IdList ids;
   ids.Add(kRoadLayer);
   if (view.areas) ids.Add(kAreaLayer);
+  if (view.pois) ids.Add(kPoiLayer);
+  if (view.traffic) ids.Add(kTrafficLayer);
   if (view.route) ids.Add(kRouteLayer);
   const int finished = listener_->Finished();
   if (api_->SubmitRequest(canvas_.get(), &settings, listener_.get(), &ids) != MapRenderApi::kSubmitQueued) return false;

@@ -26,6 +26,8 @@ struct MapFrameView {
   bool night = false;
   bool route = true;  // with the route layer
   bool areas = true;  // with the area layer
+  bool pois = false;     // with the POI layer (the host's POI types and icons)
+  bool traffic = false;  // with the traffic layer (the host's traffic event types and icons)
 };
 
 // A text the renderer drew: road names and the texts of icons.
@@ -37,9 +39,11 @@ struct DrawnText {
 
 class MapFrameDrawer {
  public:
-  // Layer ids: roads, areas (overview layer below the roads), route.
+  // Layer ids: roads, areas (overview layer below the roads), POIs, traffic, route.
   static constexpr int kRoadLayer = 3;
   static constexpr int kAreaLayer = 4;
+  static constexpr int kPoiLayer = 5;
+  static constexpr int kTrafficLayer = 6;
   static constexpr int kRouteLayer = 7;
 
   MapFrameDrawer();

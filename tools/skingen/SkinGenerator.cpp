@@ -11,6 +11,7 @@
 #include "tools/fontgen/BitmapFontGenerator.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
+#include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/TrafficIconArtwork.h"
 
 namespace fs = std::filesystem;
@@ -35,15 +36,17 @@ bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   return static_cast<bool>(out.flush());
 }
 
-// Copies every skin file, text and road icon file of the source tree (not its README) to the same
-// place below the output folder.
+// Copies every skin file, text, road icon file, traffic event type file and POI category file of
+// the source tree (not its README) to the same place below the output folder.
 bool CopySources(const fs::path& source, const fs::path& output, std::string* error) {
   std::error_code failed;
   std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
     if (!it->is_regular_file()) continue;
     const std::string extension = it->path().extension().string();
-    if (extension == ".skn" || extension == ".txt" || extension == ".ri" || extension == ".te") files.push_back(it->path());
+    const bool source = extension == ".skn" || extension == ".txt" || extension == ".ri" || extension == ".te" ||
+                        extension == ".pc";
+    if (source) files.push_back(it->path());
   }
   if (failed) return Fail(error, "cannot read the skin sources in " + source.string());
   if (files.empty()) return Fail(error, "no skin files in " + source.string());
@@ -128,6 +131,13 @@ bool WriteTrafficIcons(const fs::path& folder, std::string* error) {
   return WritePng(DrawTrafficIconStrip().get(), folder / TrafficIconFile(), false, error);
 }
 
+bool WritePoiIcons(const fs::path& folder, std::string* error) {
+  std::error_code failed;
+  fs::create_directories(folder, failed);
+  if (failed) return Fail(error, "cannot make " + folder.string());
+  return WritePng(DrawPoiIconStrip().get(), folder / PoiIconFile(), false, error);
+}
+
 }  // namespace
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
@@ -164,7 +174,8 @@ bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& out
   fs::create_directories(output, failed);
   if (failed) return Fail(error, "cannot make " + outputFolder);
   if (!CopySources(sourceFolder, output, error) || !WriteFonts(output, error) ||
-      !WriteRoadShields(output / "roadicon", error) || !WriteTrafficIcons(output / "tti", error)) {
+      !WriteRoadShields(output / "roadicon", error) || !WriteTrafficIcons(output / "tti", error) ||
+      !WritePoiIcons(output / "poi", error)) {
     return false;
   }
   // The splash title's font is made here and not shipped.

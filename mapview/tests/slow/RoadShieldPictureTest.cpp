@@ -4,12 +4,10 @@
 // on the B 96 drawn with the program's style. The Bundesstrasse's yellow shield lies on the road,
 // with its number; the picture stays in map-pictures/ beside the test program.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -20,11 +18,10 @@
 #include "mapview/MapViewCatalogues.h"
 #include "render/RoadIconSet.h"
 #include "support/CompiledMap.h"
+#include "slow/DefaultDeviceImage.h"
 #include "tools/mapframe/HostMapSession.h"
 #include "tools/mapframe/MapFrameDrawer.h"
-#include "tools/skingen/SkinGenerator.h"
 #include "tools/tests/support/BesideTestProgram.h"
-#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
@@ -53,29 +50,19 @@ double SegmentDistance(double ax, double ay, double bx, double by, double x, dou
 class RoadShieldPictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    extract_ = CompileExtract("neubrandenburg-2016.osm.bz2");
-    if (extract_.path.empty()) GTEST_SKIP() << extract_.error;
-    image_ = fs::temp_directory_path() / ("velomar-shields-" + std::to_string(getpid()));
-    const fs::path program = image_ / "Storage" / "Velomar";
-    fs::create_directories(program / "MapRegions");
-    fs::create_directories(image_ / "SD");
-    std::ofstream(image_ / ".storagecards") << "SD\n";
-    fs::copy_file(extract_.path, program / "MapRegions" / "neubrandenburg.psf");
-    std::string error;
-    ASSERT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin", program.string(), &error)) << error;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    if (!image_.empty()) fs::remove_all(image_, ignored);
+    std::string why;
+    if (!image_.Make("neubrandenburg-2016.osm.bz2", "shields", &why)) {
+      if (image_.Extract().path.empty()) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
   }
 
-  CompiledExtract extract_;
-  fs::path image_;
+  DefaultDeviceImage image_;
 };
 
 TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
   CompiledMap map;
-  ASSERT_TRUE(map.Load(extract_.path));
+  ASSERT_TRUE(map.Load(image_.Extract().path));
   std::vector<const CompiledRoad*> b96;
   for (const CompiledRoad& road : map.roads) {
     if (std::find(road.numbers.begin(), road.numbers.end(), "B96") != road.numbers.end()) b96.push_back(&road);
@@ -97,7 +84,7 @@ TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
   }
 
   HostMapSession session;
-  ASSERT_TRUE(session.Start(image_.string())) << session.Error();
+  ASSERT_TRUE(session.Start(image_.Root())) << session.Error();
   // The host read the skin's road icon file: the Bundesstrasse's definition has its shields.
   ASSERT_NE(session.GetHost()->GetRoadIconSet(), nullptr);
   const RoadIconDef* bundesstrasse = session.GetHost()->GetRoadIconSet()->FindDefinition(4903);

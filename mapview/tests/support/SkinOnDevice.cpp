@@ -47,6 +47,7 @@ SkinOnDevice::SkinOnDevice() {
   program_ = ce::MapDevicePath(module.substr(0, module.rfind(u'\\')));
   std::filesystem::create_directories(program_ + "/roadicon");
   std::filesystem::create_directories(program_ + "/tti");
+  std::filesystem::create_directories(program_ + "/poi");
   std::ofstream(program_ + "/Icons.skn") << "System { framename : Icons; }\n";
   if (!WriteImage(program_ + "/shields.png")) {
     error_ = "cannot write shields.png";
@@ -79,6 +80,8 @@ bool SkinOnDevice::WriteFile(const std::string& name, const std::string& bytes) 
 bool SkinOnDevice::WriteRoadIconFile(const std::string& bytes) const { return WriteFile("roadicon/roadicons.ri", bytes); }
 
 bool SkinOnDevice::WriteTtiEventFile(const std::string& bytes) const { return WriteFile("tti/tti.te", bytes); }
+
+bool SkinOnDevice::WritePoiFile(const std::string& bytes) const { return WriteFile("poi/poi.pc", bytes); }
 
 void SkinOnDevice::RemoveTtiEventFile() const {
   ResetSkinFileSearch();

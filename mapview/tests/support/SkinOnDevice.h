@@ -36,6 +36,8 @@ class SkinOnDevice {
   // Writes "tti\tti.te" of the program folder (bytes as given).
   bool WriteTtiEventFile(const std::string& bytes) const;
   void RemoveTtiEventFile() const;
+  // Writes "poi\poi.pc" of the program folder (bytes as given).
+  bool WritePoiFile(const std::string& bytes) const;
   // The colours of the image.
   static Colour Red();
   static Colour Green();

@@ -139,14 +139,17 @@ class SeamSteps {
     ++step_;
   }
 
-  // The Bundesstrasse's shield for two characters has its icon in the registry, and the screens'
-  // elements have the registry and the shields.
+  // The Bundesstrasse's shield for two characters and the fuel type's icon are in the registry,
+  // and the screens' elements have the registry and the shields.
   void CheckCatalogues() {
     MapViewCatalogues* catalogues = factory_.GetMapCatalogues();
     if (catalogues == nullptr || factory_.elements == nullptr) return;
     const RoadIconDef* def = catalogues->GetRoadIconSet()->FindDefinition(4903);
     const RoadIconVariant* two = def != nullptr ? def->FindVariant(2) : nullptr;
     shieldLoaded = two != nullptr && catalogues->GetIconRegistry()->FindIcon(two->imageId) != nullptr;
+    // The fuel stations of the map find their type, with its icon, through the POI types.
+    const PoiTypeInfo* fuel = catalogues->GetPoiLayerManager()->GetTypeTable().FindByCode(0x03000001, 0);
+    poiTypesLoaded = fuel != nullptr && catalogues->GetIconRegistry()->FindIcon(fuel->GetIconId()) != nullptr;
     catalogueHanded = factory_.elements->GetIconRegistry() == catalogues->GetIconRegistry() &&
                       factory_.elements->GetRoadIconSet() == catalogues->GetRoadIconSet();
   }
@@ -154,6 +157,7 @@ class SeamSteps {
   std::atomic<bool> done{false};
   bool shieldLoaded = false;
   bool catalogueHanded = false;
+  bool poiTypesLoaded = false;
   bool startedOnMap = true;
   bool mapShown = false;
   bool gaugeFound = false;
@@ -214,6 +218,7 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
   EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
   EXPECT_TRUE(steps.shieldLoaded) << "the road icon file of the skin was not read at the start";
   EXPECT_TRUE(steps.catalogueHanded) << "the screens' elements lack the icon registry or the shields";
+  EXPECT_TRUE(steps.poiTypesLoaded) << "the POI category file of the skin was not read at the start";
   ASSERT_NE(factory.GetMapCatalogues(), nullptr);
   EXPECT_EQ(factory.GetMapCatalogues()->GetIconRegistry()->GetCount(), 0u) << "the icons outlived the program";
 }

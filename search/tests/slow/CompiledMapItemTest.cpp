@@ -26,6 +26,7 @@
 #include "search/DestinationSearchJobs.h"
 #include "search/MapItemProvider.h"
 #include "search/SearchServiceHolder.h"
+#include "support/MapItemReports.h"
 #include "support/MapServerFixture.h"
 #include "support/TrafficStoreFixture.h"
 #include "tools/mapc/OsmExtractReader.h"
@@ -56,23 +57,6 @@ class AllCategories : public PoiTypeCatalog {
   Type type_;
 };
 
-class Reports : public MapItemListener {
- public:
-  void OnResults(MapItemProvider*, const DynMapItemArray& found, int s) override {
-    std::lock_guard<std::mutex> lock(mutex);
-    items = found;
-    status = s;
-    cv.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex);
-    return cv.wait_for(lock, std::chrono::seconds(60), [&] { return status == 1 || status == 3; });
-  }
-  std::mutex mutex;
-  std::condition_variable cv;
-  DynMapItemArray items;
-  int status = -1;
-};
 
 class CompiledMapItemTest : public ::testing::Test {
  protected:
@@ -97,11 +81,6 @@ class CompiledMapItemTest : public ::testing::Test {
     resolver->SetSearchJobFactory(&DestinationSearchJobs::Instance());
     ASSERT_TRUE(resolver->Init(&server->workers, &server->locks));
     holder.SetResolver(resolver.get());
-  }
-  // The map view's tap square: 38 x 38 pixels at s map units a pixel around the tapped point.
-  static IntRect TapSquare(const MapPoint& tap, int s) {
-    const int left = tap.x - (38 * s + 1) / 2, top = tap.y + (38 * s + 1) / 2;
-    return IntRect(left, top, left + 38 * s, top - 38 * s);
   }
   void TearDown() override {
     holder.ShutdownWorkers();
@@ -179,7 +158,7 @@ TEST_F(CompiledMapItemTest, PoisUnderATapOnTheMarktplatz) {
   }
   ASSERT_FALSE(inside.empty());
 
-  Reports reports;
+  MapItemReports reports;
   ASSERT_TRUE(pois->Search(rect, {static_cast<std::uint16_t>(s), 10}, &reports));
   ASSERT_TRUE(reports.Wait());
   EXPECT_EQ(reports.status, MapItemListener::kItems);
@@ -214,7 +193,7 @@ TEST_F(CompiledMapItemTest, TrafficMessagesUnderTheMarktplatzTap) {
   holder.SetTtiLayers(&traffic.events);
   MapItemProvider* messages = holder.GetTrafficItemWorker();
   ASSERT_NE(messages, nullptr);
-  Reports reports;
+  MapItemReports reports;
   ASSERT_TRUE(messages->Search(TapSquare(tap, 4), {4, 10}, &reports));
   ASSERT_TRUE(reports.Wait());
   EXPECT_EQ(reports.status, MapItemListener::kItems);
@@ -274,7 +253,7 @@ TEST_F(CompiledMapItemTest, RoadsUnderTapsOnTheNeustrelitzerStrasse) {
     std::string absent;
   } taps[] = {{numbered.front(), withNumber, ""}, {*plainTap, nameOnly, withNumber}};
   for (const Tap& tap : taps) {
-    Reports reports;
+    MapItemReports reports;
     ASSERT_TRUE(roads->Search(TapSquare(tap.at, 2), {2, 1}, &reports));
     ASSERT_TRUE(reports.Wait());
     for (int w = 0; w < 10000 && roads->IsBusy(); ++w) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -128,6 +128,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     engine = hosted.GetEngine();
+    // The host read the skin's POI categories and traffic event types: their icons show.
+    view.pois = true;
+    view.traffic = true;
   } else {
     if (!session.OpenMap(map, cache) || !session.Start()) {
       std::fprintf(stderr, "mapframe: %s\n", session.Error().c_str());

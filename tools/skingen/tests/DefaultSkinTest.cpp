@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,10 +41,13 @@
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/MapCanvasAdapter.h"
 #include "mapview/NamedSkinBitmap.h"
+#include "mapview/PoiLayerManager.h"
 #include "mapview/RoadIconFile.h"
 #include "mapview/SkinMapFonts.h"
 #include "mapview/TtiLayerManager.h"
 #include "engine/tests/support/NoFileStorage.h"
+#include "tools/mapc/OsmTagMapping.h"
+#include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/SkinGenerator.h"
@@ -649,6 +653,83 @@ TEST_P(DefaultSkinOnDevice, TrafficEventFileGivesEveryTypeItsIconsTextsAndValues
   }
   // The icons go before the skin whose bitmaps they hold.
   types.Clear();
+  registry.Clear();
+}
+
+TEST_P(DefaultSkinOnDevice, PoiCategoryFileGivesEveryMapCategoryItsTypeAndIcon) {
+  IconRegistryImpl registry;
+  PoiLayerManager poi(&registry, manager_);
+  poi.Load();
+  PoiTypeTable& types = poi.GetTypeTable();
+  // As the map layers ask: the map item's key, 0x03000000 + the compiler's category code.
+  for (const PoiCategory& category : PoiCategories()) {
+    SCOPED_TRACE(category.name);
+    const PoiType* type = types.FindByCode(0x03000000u + category.code, 0);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->GetId(), std::optional<std::int32_t>(category.code));
+    EXPECT_LE(type->GetZoomMin(), type->GetZoomMax());
+    if (category.code == kPoiCategoryPostcode) {
+      EXPECT_EQ(type->GetIconId(), -1);
+      EXPECT_GT(type->GetZoomMin(), 50) << "never drawn";
+      continue;
+    }
+    EXPECT_LE(type->GetZoomMax(), 50);
+    const auto* icon = dynamic_cast<const NamedSkinBitmap*>(registry.FindIcon(type->GetIconId()));
+    ASSERT_NE(icon, nullptr);
+    const int left = kPoiIconSize * (category.code - 1);
+    EXPECT_EQ(icon->GetBitmap()->GetSource(), (SkinRect{left, left + kPoiIconSize - 1, 0, kPoiIconSize - 1}));
+    EXPECT_NE(icon->GetBitmap()->GetBitmap()->GetName().find(PoiIconFile()), std::string::npos);
+    EXPECT_EQ(icon->GetBitmap()->GetTransparentColour().set, 1);
+    // The icon's middle row left of the pictogram has the category's colour (5:6:5).
+    Colour fill;
+    ASSERT_TRUE(icon->GetBitmap()->GetBitmap()->GetPixel(left + 3, kPoiIconSize / 2, fill));
+    const ArtColour want = PoiIconColour(category.code);
+    EXPECT_EQ(std::vector<int>({fill.red & 0xF8, fill.green & 0xFC, fill.blue & 0xF8}),
+              std::vector<int>({want.red & 0xF8, want.green & 0xFC, want.blue & 0xF8}));
+  }
+  // Fuel is wide and early, shops narrow.
+  const PoiType* fuel = types.FindById(1);
+  const PoiType* shop = types.FindById(26);
+  EXPECT_LT(fuel->GetPriority(), shop->GetPriority());
+  EXPECT_EQ(fuel->GetZoomMax(), 20);
+  EXPECT_EQ(shop->GetZoomMax(), 5);
+  // Both search trees, each group named by a skin text; the nearby search's fuel group has id 55.
+  std::vector<std::int32_t> searches;
+  poi.GetTree().FillList(searches);
+  EXPECT_EQ(searches.size(), 2u);
+  for (const std::int32_t search : {PoiCategoryTree::kSearchByName, PoiCategoryTree::kProximitySearch}) {
+    const PoiCategoryNode* root = poi.GetTree().FindCategory(search);
+    ASSERT_NE(root, nullptr) << search;
+    ASSERT_GE(root->GetChildCount(), 7);
+    for (std::int32_t i = 0; i < root->GetChildCount(); ++i) {
+      const PoiCategoryNode* group = root->GetChild(i);
+      ASSERT_NE(group->GetCategoryItem(), nullptr) << group->GetId();
+      const char* text = group->GetCategoryItem()->GetText(manager_);
+      ASSERT_NE(text, nullptr) << group->GetId();
+      EXPECT_STRNE(text, "");
+      PoiTypeRangeList ranges;
+      group->CollectTypeRangesForAgent(3, ranges);
+      EXPECT_GT(ranges.GetSize(), 0) << text;
+    }
+  }
+  const PoiCategoryNode* proximity = poi.GetTree().FindCategory(PoiCategoryTree::kProximitySearch);
+  const PoiCategoryNode* fuelGroup = nullptr;
+  for (std::int32_t i = 0; i < proximity->GetChildCount(); ++i) {
+    if (proximity->GetChild(i)->GetId() == 55) fuelGroup = proximity->GetChild(i);
+  }
+  ASSERT_NE(fuelGroup, nullptr);
+  PoiTypeRangeList fuelRanges;
+  fuelGroup->CollectTypeRangesForAgent(3, fuelRanges);
+  ASSERT_GT(fuelRanges.GetSize(), 0);
+  EXPECT_TRUE(fuelRanges.GetAt(0).Holds(0x03000001u)) << fuelRanges;
+  if (GetParam().width == 480) {
+    SurfacePtr strip = DrawPoiIconStrip();
+    ASSERT_NE(strip.get(), nullptr);
+    fs::create_directories(BesideTestProgram("skin-pictures"));
+    EXPECT_TRUE(ce::WriteBitmapPng(strip->GetBitmapHandle(), BesideTestProgram("skin-pictures/poi-icons.png").string(), 4));
+  }
+  // The icons go before the skin whose bitmaps they hold.
+  poi.Clear();
   registry.Clear();
 }
 

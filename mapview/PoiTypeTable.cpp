@@ -1,0 +1,50 @@
+#include "mapview/PoiTypeTable.h"
+
+#include <algorithm>
+
+PoiTypeTable::PoiTypeTable() { codes_.InitHashTable(kCodeBuckets, false); }
+
+const PoiType* PoiTypeTable::FindByCode(std::uint32_t key, std::uint32_t) {
+  LockGuard hold(&lock_);
+  const PoiType* type = nullptr;
+  if (codes_.Lookup(static_cast<std::int32_t>(key), type)) return type;
+  for (const RangeEntry& entry : ranges_) {
+    if (entry.range.Holds(key)) return entry.type;
+  }
+  return nullptr;
+}
+
+const PoiType* PoiTypeTable::GetTypeAt(std::int32_t index) {
+  LockGuard hold(&lock_);
+  if (index < 0 || index >= static_cast<std::int32_t>(types_.size())) return nullptr;
+  return types_[static_cast<std::size_t>(index)].get();
+}
+
+const PoiType* PoiTypeTable::FindById(std::int32_t id) {
+  LockGuard hold(&lock_);
+  for (const auto& type : types_) {
+    if (type->GetId() == id) return type.get();
+  }
+  return nullptr;
+}
+
+bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
+  LockGuard hold(&lock_);
+  if (type == nullptr) return false;
+  if (type->GetId() && FindById(*type->GetId()) != nullptr) return false;
+  const PoiType* added = type.get();
+  types_.push_back(std::move(type));
+  for (const PoiTypeRange& range : added->GetRanges().Ranges()) {
+    const bool held = std::any_of(ranges_.begin(), ranges_.end(), [&](const RangeEntry& e) { return e.range.SameCodes(range); });
+    if (!held) ranges_.push_back(RangeEntry{range, added});
+  }
+  for (const PoiKey& key : added->GetCodes()) codes_[static_cast<std::int32_t>(key.code)] = added;
+  return true;
+}
+
+void PoiTypeTable::Clear() {
+  LockGuard hold(&lock_);
+  types_.clear();
+  codes_.RemoveAll();
+  ranges_.clear();
+}

@@ -1,0 +1,273 @@
+// POI and traffic icons end to end over a device image with the default skin and the map compiled
+// from the Neubrandenburg extract.
+// - As `mapframe --root` draws them: the engine created and started through the program's host
+//   with the map catalogues read from that skin (its POI category file among them). A fuel station
+//   near the town centre shows the fuel icon where the frame projects it, and the search service's
+//   POI worker lists it under a tap there with the fuel type's icon id.
+// - The skin's traffic event types and icons handed to the drive session's engine, over the map
+//   compiled with its derived TMC table: a radio closure at the location nearest the Marktplatz,
+//   delivered through the session's TMC input, shows the closure icon where the frame projects the
+//   message, and the traffic worker lists it under a tap there with the type's icon id.
+// The pictures stay in map-pictures/ beside the test program.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/NavEngineHost.h"
+#include "engine/ScopedLock.h"
+#include "engine/GeoCoord.h"
+#include "engine/MapPoint.h"
+#include "engine/map/MapFeature.h"
+#include "guidance/GuidanceInfo.h"
+#include "mapview/MapViewCatalogues.h"
+#include "navengine/NavEngine.h"
+#include "search/MapItemProvider.h"
+#include "search/tests/support/MapItemReports.h"
+#include "search/SearchServiceHolder.h"
+#include "slow/DefaultDeviceImage.h"
+#include "support/CompiledMap.h"
+#include "platform/Paths.h"
+#include "tools/drivelog/DriveSession.h"
+#include "tools/mapc/MapCompiler.h"
+#include "tools/mapframe/HostMapSession.h"
+#include "tools/mapframe/MapFrameDrawer.h"
+#include "tools/skinform/SkinFormSession.h"
+#include "tools/skingen/PoiIconArtwork.h"
+#include "tools/skingen/TrafficIconArtwork.h"
+#include "tools/tests/support/BesideTestProgram.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/sources/TrafficInfoHub.h"
+#include "traffic/tests/support/TmcTestReceiver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const GeoCoord kMarketPlace(53.5575, 13.2610);
+constexpr int kWidth = 480;
+constexpr int kHeight = 272;
+
+// The latitude and longitude of a map point.
+GeoCoord GeoOf(const MapPoint& p) {
+  GeoCoord where;
+  where.SetFromMapPoint(p);
+  return where;
+}
+
+// A colour of the artwork as the 5:6:5 surface keeps it.
+std::uint32_t Reduced(ArtColour c) {
+  return (std::uint32_t{c.red & 0xF8u} << 16) | (std::uint32_t{c.green & 0xFCu} << 8) | (c.blue & 0xF8u);
+}
+
+class MapIconPictureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!image_.Make("neubrandenburg-2016.osm.bz2", "icons", &why)) {
+      if (image_.Extract().path.empty()) GTEST_SKIP() << why;
+      FAIL() << why;
+    }
+    ASSERT_TRUE(map_.Load(image_.Extract().path));
+    fs::create_directories(BesideTestProgram("map-pictures"));
+  }
+
+  // The pixels of a colour within `radius` of a point of the last frame, and their bounds.
+  static int CountAround(const MapFrameDrawer& drawer, int x, int y, int radius, std::uint32_t colour, GfxRect& bounds) {
+    int count = 0;
+    bounds = GfxRect{x + radius, y + radius, x - radius, y - radius};
+    for (int py = std::max(0, y - radius); py <= std::min(kHeight - 1, y + radius); ++py) {
+      for (int px = std::max(0, x - radius); px <= std::min(kWidth - 1, x + radius); ++px) {
+        if (drawer.PixelAt(px, py) != colour) continue;
+        ++count;
+        bounds = GfxRect{std::min(bounds.left, px), std::min(bounds.top, py), std::max(bounds.right, px),
+                         std::max(bounds.bottom, py)};
+      }
+    }
+    return count;
+  }
+
+  DefaultDeviceImage image_;
+  CompiledMap map_;
+};
+
+TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
+  // The fuel station nearest the market place.
+  MapPoint centre;
+  centre.SetFromGeoCoord(kMarketPlace);
+  const CompiledPoi* station = nullptr;
+  double best = std::numeric_limits<double>::max();
+  for (const CompiledPoi& poi : map_.pois) {
+    const double d = std::hypot(double(poi.x) - centre.x, double(poi.y) - centre.y);
+    if (poi.category == 1 && d < best) {
+      best = d;
+      station = &poi;
+    }
+  }
+  ASSERT_NE(station, nullptr) << "a fuel station in the map";
+  HostMapSession session_;
+  ASSERT_TRUE(session_.Start(image_.Root())) << session_.Error();
+  MapFrameDrawer drawer;
+  PoiTypeTable& types = session_.GetCatalogues()->GetPoiLayerManager()->GetTypeTable();
+  const PoiType* fuel = types.FindByCode(MapItem::kPoiKeyBase + 1, 0);
+  ASSERT_NE(fuel, nullptr) << "the skin's POI category file was read";
+  ASSERT_GT(fuel->GetIconId(), 0);
+
+  std::string error;
+  ASSERT_TRUE(drawer.Start(session_.GetEngine(), kWidth, kHeight, &error)) << error;
+  MapFrameView view;
+  view.centre = GeoOf(MapPoint(station->x, station->y));
+  view.zoom = 4;
+  view.route = false;
+  view.pois = true;
+  ASSERT_TRUE(drawer.Draw(view));
+  EXPECT_TRUE(drawer.WritePng(BesideTestProgram("map-pictures/fuel-icon.png").string()));
+
+  // The icon's fill lies around the station's projected position: most of a 20 x 20 icon whose
+  // box holds the position.
+  std::int32_t px = 0, py = 0;
+  ASSERT_TRUE(drawer.Project(station->x, station->y, px, py));
+  EXPECT_NEAR(px, kWidth / 2, 2);
+  EXPECT_NEAR(py, kHeight / 2, 2);
+  GfxRect bounds;
+  const int filled = CountAround(drawer, px, py, kPoiIconSize, Reduced(PoiIconColour(1)), bounds);
+  EXPECT_GT(filled, 150) << "the fuel icon's blue";
+  EXPECT_LE(bounds.right - bounds.left, kPoiIconSize);
+  EXPECT_LE(bounds.bottom - bounds.top, kPoiIconSize);
+  EXPECT_TRUE(bounds.left <= px && px <= bounds.right && bounds.top <= py && py <= bounds.bottom)
+      << bounds << " holds " << px << "," << py;
+
+  // The tap there lists the station with the fuel type's icon.
+  MapItemProvider* pois = session_.GetEngine()->GetSearchService()->GetPoiItemWorker();
+  ASSERT_NE(pois, nullptr);
+  MapItemReports reports;
+  ASSERT_TRUE(pois->Search(TapSquare(MapPoint(station->x, station->y), 4), {4, 4}, &reports));
+  ASSERT_TRUE(reports.Wait());
+  ASSERT_EQ(reports.status, MapItemListener::kItems);
+  int fuelItems = 0;
+  for (const DynMapItem& item : reports.items) {
+    const PoiTypeRangeList& ranges = item.destination.GetPoiTypeRanges();
+    if (item.kind != DynMapItem::kPoi || ranges.GetSize() != 1 || !ranges.GetAt(0).Holds(MapItem::kPoiKeyBase + 1)) continue;
+    ++fuelItems;
+    EXPECT_EQ(item.iconId, fuel->GetIconId());
+  }
+  EXPECT_GE(fuelItems, 1);
+}
+
+TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUnderATap) {
+  // The map again, with the TMC table the compiler derives from its roads.
+  MapCompilerOptions options;
+  options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
+  std::unique_ptr<MapCompilation> compilation;
+  MapCompiler compiler;
+  ASSERT_TRUE(compiler.Run(options, compilation));
+  ASSERT_EQ(compilation->tmcTables.size(), 1u);
+  const std::string tmcMap = BesideTestProgram("icons-tmc-neubrandenburg.psf").string();
+  const std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  ASSERT_TRUE(WriteFileWhole(tmcMap, bytes.data(), bytes.size()));
+  // The location nearest the Marktplatz with a stretch in some direction.
+  MapPoint market;
+  market.SetFromGeoCoord(kMarketPlace);
+  const TmcDerivedLocation* location = nullptr;
+  int direction = 0;
+  double best = std::numeric_limits<double>::max();
+  for (const TmcDerivedLocation& l : compilation->tmcTables[0].locations) {
+    const double d = std::hypot(double(l.point.x) - market.x, double(l.point.y) - market.y);
+    for (int way = 0; way < 2; ++way) {
+      if (l.links[way].empty() || d >= best) continue;
+      best = d;
+      location = &l;
+      direction = way;
+    }
+  }
+  ASSERT_NE(location, nullptr);
+  RecordProperty("location", location->road + " " + location->name);
+
+  // The program's skin and its catalogues, read as the host reads them at its start.
+  ce::SetDeviceRoot(image_.Root());
+  ce::SetModulePath(std::u16string(HostMapSession::kProgramFolder) + u"VelomarApp.exe");
+  SkinFormSession skin(kWidth, kHeight);
+  std::string error;
+  ASSERT_TRUE(skin.LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
+  MapViewCatalogues catalogues(skin.Manager());
+  catalogues.Load();
+  const TtiEventType* closure = catalogues.GetTtiLayerManager()->FindEventType(14);
+  ASSERT_NE(closure, nullptr);
+  ASSERT_GT(closure->GetBitmap(false), 0);
+
+  {
+    DriveSession session;
+    ASSERT_TRUE(session.OpenMap(tmcMap)) << session.Error();
+    session.SetTrafficEvents(catalogues.GetTtiLayerManager());
+    session.SetIcons(catalogues.GetIconRegistry());
+    ASSERT_TRUE(session.Start()) << session.Error();
+    MapFrameDrawer drawer;  // goes before the session's engine
+    TmcBroadcast broadcast;
+    broadcast.loc = location->code;
+    broadcast.ld = static_cast<std::uint8_t>(direction);
+    broadcast.events = {{401, 0}};  // closed
+    TmcTestReceiver receiver(session.GetTmcInput());
+    ASSERT_EQ(receiver.Deliver({broadcast}), 1);
+    ASSERT_TRUE(session.Settle());
+
+    // Where the engine shows the message.
+    NavEngine* engine = session.GetEngine();
+    MapPoint shown;
+    bool placed = false;
+    {
+      ScopedLock hold(engine->GetGuidanceInfo()->lock);
+      TrafficMessageStore& store = engine->GetTrafficHub()->store;
+      MapPosition p = store.messages.GetStartPosition();
+      while (p != nullptr && !placed) {
+        std::int32_t id = 0;
+        TrafficMessage* m = nullptr;
+        store.messages.GetNextAssoc(p, id, m);
+        if (m == nullptr || !m->detail || m->detail->situationKey != location->code || !m->detail->position) continue;
+        shown = *m->detail->position;
+        placed = true;
+      }
+    }
+    ASSERT_TRUE(placed) << "the closure was not placed on the map";
+    EXPECT_LT(std::hypot(double(shown.x) - market.x, double(shown.y) - market.y), 1000.0);
+
+    ASSERT_TRUE(drawer.Start(engine, kWidth, kHeight, &error)) << error;
+    MapFrameView view;
+    view.centre = GeoOf(shown);
+    view.zoom = 4;
+    view.route = false;
+    view.traffic = true;
+    ASSERT_TRUE(drawer.Draw(view));
+    EXPECT_TRUE(drawer.WritePng(BesideTestProgram("map-pictures/traffic-closure.png").string()));
+    // The triangle of a message off the route, with its orange edge, around the projected place.
+    std::int32_t px = 0, py = 0;
+    ASSERT_TRUE(drawer.Project(shown.x, shown.y, px, py));
+    GfxRect bounds;
+    const int edge = CountAround(drawer, px, py, kTrafficIconWidth, Reduced(kTrafficOtherEdge), bounds);
+    EXPECT_GT(edge, 40) << "the closure icon's edge";
+    EXPECT_LE(bounds.right - bounds.left, kTrafficIconWidth);
+    EXPECT_LE(bounds.bottom - bounds.top, kTrafficIconHeight);
+    EXPECT_TRUE(bounds.left <= px && px <= bounds.right && bounds.top <= py && py <= bounds.bottom)
+        << bounds << " holds " << px << "," << py;
+
+    // The tap there lists the message with the closure's icon for a message off the route.
+    MapItemProvider* messages = engine->GetSearchService()->GetTrafficItemWorker();
+    ASSERT_NE(messages, nullptr);
+    MapItemReports reports;
+    ASSERT_TRUE(messages->Search(TapSquare(shown, 4), {4, 4}, &reports));
+    ASSERT_TRUE(reports.Wait());
+    ASSERT_EQ(reports.status, MapItemListener::kItems);
+    ASSERT_EQ(reports.items.size(), 1u);
+    EXPECT_EQ(reports.items[0].kind, DynMapItem::kTrafficMessage);
+    EXPECT_EQ(reports.items[0].iconId, closure->GetBitmap(false));
+    ASSERT_NE(reports.items[0].GetDetail(), nullptr);
+    EXPECT_EQ(reports.items[0].GetDetail()->GetPosition(false), closure->GetPosition(false));
+    engine->GetSearchService()->ShutdownWorkers();
+  }
+  // The icons go before the skin whose bitmaps they hold.
+  catalogues.ClearIcons();
+}
+
+}  // namespace
