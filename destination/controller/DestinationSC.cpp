@@ -89,7 +89,10 @@ DestinationSC::DestinationSC() {
 
 DestinationSC::~DestinationSC() {
   // A call posted by another thread after the last Deactivate must not reach a deleted controller.
-  if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->CancelForTarget(this);
+  // Without such a call the invoker is left alone: at the program's end it is already gone.
+  if (posted_) {
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->CancelForTarget(this);
+  }
 }
 
 void* DestinationSC::Activate(void* context) {
@@ -229,6 +232,7 @@ void DestinationSC::Deactivate() {
   Record("release address input");
   FunctionUnit::Deactivate();
   // Calls that other threads posted meanwhile find no controller any more.
+  posted_ = false;
   if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->CancelForTarget(this);
 }
 
@@ -285,7 +289,11 @@ void DestinationSC::OnSlotChanged(int slot) {
 }
 
 void DestinationSC::Post(std::int32_t code, std::int32_t first, std::int32_t second) {
+  // Flagged before and after: a call queued after Deactivate's cancel leaves the flag set for the
+  // destructor.
+  posted_ = true;
   if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Post(this, code, first, second, nullptr);
+  posted_ = true;
 }
 
 void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void*) {

@@ -11,6 +11,7 @@
 // operations of those screens are recorded (GetRecordedCalls) instead of run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -45,14 +46,6 @@ class RouteRequestManager;
 class ServiceRegistry;
 class SettingsAccess;
 class StreamWriter;
-
-// The selected entry of the position equipment registry as the destination input restarts it
-// before a calculation that needs the device.
-class SelectedEquipmentEntry {
- public:
-  virtual ~SelectedEquipmentEntry() = default;
-  virtual bool Activate() = 0;
-};
 
 class DestinationSC : public ElementCallback,
                       public Observer,
@@ -279,6 +272,8 @@ class DestinationSC : public ElementCallback,
   GuidanceInfo* guidance_ = nullptr;
   bool registeredWithTable_ = false;
   bool registeredWithGuidance_ = false;
+  // A call may wait in the invoker's queue (set by other threads too).
+  std::atomic<bool> posted_{false};
 
   ObjectIdMap agentList_;
   std::deque<std::uint32_t> history_;

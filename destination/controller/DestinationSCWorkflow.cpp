@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/ServiceRegistry.h"
 #include "app/screen/ISkinHost.h"
@@ -383,7 +384,7 @@ void DestinationSC::StartCalculation() {
   }
   if (needsDevice && equipment_ != nullptr) {
     const std::int32_t id = equipment_->ReadSelectedId(settings_, -1);
-    if (auto* entry = static_cast<SelectedEquipmentEntry*>(equipment_->Find(id))) entry->Activate();
+    if (auto* entry = static_cast<EquipmentEntry*>(equipment_->Find(id))) entry->Activate();
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/RouteSimulation.h"
 #include "app/SettingsAccess.h"
+#include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/ServiceRegistry.h"
 #include "app/screen/tests/support/FakeEngine.h"
@@ -80,7 +81,7 @@ class PendingResolver : public RequestResolver {
   void CollectCountryCodes(std::vector<std::uint16_t>&) override {}
 };
 
-class FakeEquipment : public SelectedEquipmentEntry {
+class FakeEquipment : public EquipmentEntry {
  public:
   bool Activate() override {
     ++activations;
@@ -512,8 +513,8 @@ TEST_F(DestinationControllerTest, ChoosingTheRouteRequest) {
 TEST_F(DestinationControllerTest, CalculationRestartsTheSelectedPositionEquipment) {
   RouteRequestManager* request = AddRequest(1);
   FakeEquipment chosen, other;
-  equipment_.Add(3, &other);
-  equipment_.Add(5, &chosen);
+  equipment_.Add(3, static_cast<EquipmentEntry*>(&other));
+  equipment_.Add(5, static_cast<EquipmentEntry*>(&chosen));
   settings_.dwords[MemorySettings::Key(u"PosEquipmentConfig", u"PosEquipment")] = 5;
   auto controller = Make();
   controller->SetTourMode(TourPlanModel::kModeSingle, true);
