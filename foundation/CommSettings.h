@@ -38,6 +38,9 @@ class CommSettings : public ConnectionSettings {
   virtual void RemoveConnectionStateListener(ConnectionStateListener*) {}
   virtual void AddEventListener(ValueListener*) {}
   virtual void RemoveEventListener(ValueListener*) {}
+  // Ends a connection that the destination input no longer needs (its three values say how); the
+  // connection settings of this system hold no connection of their own, so nothing happens.
+  virtual void Disconnect(int, int, int) {}
 };
 
 // Makes the program's connection settings; null when they cannot be made.

@@ -8,6 +8,7 @@
 #include "app/SettingsStoreAccess.h"
 #include "app/TrackReplay.h"
 #include "app/frame/AppCore.h"
+#include "app/frame/DestinationUnitInit.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/LanguageSettings.h"
@@ -92,6 +93,11 @@ void HmiComponentImpl::PreCreate(AppCore& core) {
   }
   host_.SetSettings(settings_.get());
   host_.ShowSplash(core.GetApplication());
+}
+
+bool HmiComponentImpl::GetActiveDestination(PositionRecord& destination) {
+  DestinationUnitInit* unit = parts_.GetDestinationUnit();
+  return unit != nullptr && unit->GetActiveDestination(destination);
 }
 
 void HmiComponentImpl::ReadExternalDestination() {
@@ -213,10 +219,26 @@ bool HmiComponentImpl::Create(AppCore& core) {
     screens->RegisterScreen(HmiParts::kSettingsScreen, settings);
     screens->RegisterObject(kSettingsObject, settings);
   }
+  // The alias tables the destination input and the map view share.
+  if (aliasTables_ == nullptr && (aliasTables_ = parts_.GetAliasTables()) != nullptr) aliasTables_->CreateTables();
+  // The destination unit's listener parts follow the fixes and the status slots, in pairs.
+  if (destinationUnit_ == nullptr && (destinationUnit_ = parts_.GetDestinationUnit()) != nullptr) {
+    destinationPositions_ = positions_;
+    destinationTable_ = navigation ? navigation->GetStatusTable() : nullptr;
+    for (int pair = 0; pair < DestinationUnitInit::kListenerPairs; ++pair) {
+      PositionListener* listener = destinationUnit_->GetPairedPositionListener(pair);
+      PriorityStateObserver* observer = destinationUnit_->GetPairedStatusObserver(pair);
+      if (destinationPositions_ && listener) destinationPositions_->AddListener(listener);
+      if (destinationTable_ && observer) destinationTable_->AddObserver(observer);
+    }
+  }
   for (int screen : {HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen}) {
     if (IFunctionUnit* unit = parts_.GetScreen(screen)) screens->RegisterScreen(screen, unit);
   }
   if (destination) screens->RegisterObject(kDestinationObject, destination);
+  if (destinationUnit_ && destinationPositions_) {
+    if (PositionListener* own = destinationUnit_->GetPositionListener()) destinationPositions_->AddListener(own);
+  }
   if (navigationMenu) {
     navigationMenu->Activate(nullptr);
     screens->RegisterScreen(HmiParts::kNavigationScreen, navigationMenu);
@@ -230,6 +252,21 @@ bool HmiComponentImpl::Create(AppCore& core) {
   for (IFunctionUnit* unit :
        UnitsOf({HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen})) {
     if (unit != settings && unit != navigationMenu && unit != map) unit->Activate(nullptr);
+  }
+  if (destinationUnit_) {
+    DestinationUnitContext context;
+    context.engine = engine_;
+    context.host = &host_;
+    context.statusTable = destinationTable_;
+    context.connection = core.GetConnection().GetSettings();
+    context.positions = positions_;
+    context.countries = aliasTables_ ? aliasTables_->GetCountryTable() : nullptr;
+    context.provinces = aliasTables_ ? aliasTables_->GetProvinceTable() : nullptr;
+    context.equipment = &core.GetEquipmentRegistry();
+    context.settings = settings_.get();
+    const char* text800 = skin ? skin->GetText(800) : nullptr;
+    context.autoContinue = text800 != nullptr && text800[0] != 0;
+    destinationUnit_->Init(context);
   }
 
   csm_.SetSkinHost(&host_);
@@ -292,6 +329,19 @@ void HmiComponentImpl::Destroy(AppCore&) {
   // the connection settings no longer call the monitor.
   if (positions_ && feed_) positions_->RemoveListener(feed_);
   feed_ = nullptr;
+  if (destinationUnit_) {
+    if (destinationPositions_) {
+      if (PositionListener* own = destinationUnit_->GetPositionListener()) destinationPositions_->RemoveListener(own);
+    }
+    for (int pair = 0; pair < DestinationUnitInit::kListenerPairs; ++pair) {
+      PositionListener* listener = destinationUnit_->GetPairedPositionListener(pair);
+      PriorityStateObserver* observer = destinationUnit_->GetPairedStatusObserver(pair);
+      if (destinationPositions_ && listener) destinationPositions_->RemoveListener(listener);
+      if (destinationTable_ && observer) destinationTable_->RemoveObserver(observer);
+    }
+  }
+  destinationPositions_ = nullptr;
+  destinationTable_ = nullptr;
   if (connection_) {
     connection_->RemoveConnectionStateListener(&statusMonitor_);
     connection_->RemoveEventListener(&statusMonitor_);
@@ -318,6 +368,9 @@ void HmiComponentImpl::Destroy(AppCore&) {
     mainArea_.Deactivate();
     host_.Exit();
   }
+  destinationUnit_ = nullptr;
+  if (aliasTables_) aliasTables_->DestroyTables();
+  aliasTables_ = nullptr;
   if (NavAppObject* application = NavAppObject::Get(); application && application->GetUnitManager() == units_.get()) {
     application->SetUnitManager(nullptr);
   }

@@ -49,7 +49,8 @@ class HmiComponentImpl : public HmiComponent {
   void Destroy(AppCore& core) override;
   // The destination controller's, when one is registered.
   void ReadExternalDestination() override;
-  bool GetActiveDestination(PositionRecord&) override { return false; }
+  // The destination unit's last valid fix; false without one.
+  bool GetActiveDestination(PositionRecord& destination) override;
 
   SkinHost& GetSkinHost() { return host_; }
   // What the program registers (before Create).
@@ -87,6 +88,11 @@ class HmiComponentImpl : public HmiComponent {
   PositionFeedAdapter* feed_ = nullptr;
   CommSettings* connection_ = nullptr;
   PriorityStateTable* statusTable_ = nullptr;
+  // The destination unit's listener parts as Create added them (Destroy removes these).
+  DestinationUnitInit* destinationUnit_ = nullptr;
+  PositionManager* destinationPositions_ = nullptr;
+  PriorityStateTable* destinationTable_ = nullptr;
+  AliasTableOwner* aliasTables_ = nullptr;
   bool monitorStarted_ = false;
   bool timerAdded_ = false;
   bool listening_ = false;

@@ -17,8 +17,10 @@
 #include "app/frame/VoicePrompterMakers.h"
 
 class ActionTarget;
+class AliasTableOwner;
 class AppElementFactory;
 class DestinationController;
+class DestinationUnitInit;
 class IFunctionUnit;
 class ISkinHost;
 class SettingsController;
@@ -63,6 +65,11 @@ class HmiParts {
 
   void SetDestinationController(DestinationController* controller) { destination_ = controller; }
   DestinationController* GetDestinationController() const { return destination_; }
+  // The destination unit's start and listener parts, and the owner of the alias tables.
+  void SetDestinationUnit(DestinationUnitInit* unit) { destinationUnit_ = unit; }
+  DestinationUnitInit* GetDestinationUnit() const { return destinationUnit_; }
+  void SetAliasTables(AliasTableOwner* owner) { aliasTables_ = owner; }
+  AliasTableOwner* GetAliasTables() const { return aliasTables_; }
   void SetSettingsController(SettingsController* controller) { settings_ = controller; }
   SettingsController* GetSettingsController() const { return settings_; }
   // The settings unit's start, run by the screen component's Create before the unit is shown.
@@ -84,6 +91,8 @@ class HmiParts {
   std::vector<std::shared_ptr<void>> kept_;
   std::vector<std::pair<int, IFunctionUnit*>> screens_;
   DestinationController* destination_ = nullptr;
+  DestinationUnitInit* destinationUnit_ = nullptr;
+  AliasTableOwner* aliasTables_ = nullptr;
   SettingsController* settings_ = nullptr;
   SettingsUnitInit* settingsUnit_ = nullptr;
   std::vector<std::pair<std::string, ActionTarget*>> targets_;

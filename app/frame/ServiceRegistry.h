@@ -8,6 +8,8 @@
 #include "foundation/HashMap.h"
 #include "foundation/String.h"
 
+class SettingsAccess;
+
 class ServiceRegistry {
  public:
   ServiceRegistry(const char* section, const char* valueName);
@@ -20,6 +22,11 @@ class ServiceRegistry {
   void* Find(std::int32_t id) const;
   bool Remove(std::int32_t id);
   int Count() const { return objects_.GetCount(); }
+
+  // The id of the selected entry as the settings keep it under the registry's section and value
+  // name. A missing value, or a stored -1 (nothing chosen yet), gives the default; the result is
+  // written back, so that the settings show the selection in use. The default without settings.
+  std::int32_t ReadSelectedId(SettingsAccess* settings, std::int32_t defaultId) const;
 
   const String& GetSection() const { return section_; }
   const String& GetValueName() const { return valueName_; }

@@ -14,6 +14,10 @@
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
+#include "app/SettingsStoreAccess.h"
+#include "destination/controller/DestinationSC.h"
+#include "destination/countries/AliasTables.h"
+#include "destination/keyboard/OpenKeyboardAction.h"
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
@@ -40,6 +44,21 @@ class ScriptedPositionComponent : public DevicePositionComponent {
 
  private:
   ProgramScriptCommands& commands_;
+};
+
+// "OpenKeyboard" reaches the screen manager that the skin host makes in its Init, after the
+// program registered its targets.
+class HostOpenKeyboardAction : public ActionTarget {
+ public:
+  explicit HostOpenKeyboardAction(ISkinHost& host)
+      : host_(host), settings_(AppServices::Get() ? AppServices::Get()->GetSettingsStore() : nullptr) {}
+  bool OnAction(const char* action, SkinElement* element) override {
+    return OpenKeyboardAction(host_.GetScreenManager(), &settings_).OnAction(action, element);
+  }
+
+ private:
+  ISkinHost& host_;
+  SettingsStoreAccess settings_;
 };
 
 }  // namespace
@@ -81,14 +100,16 @@ HmiComponent* ProgramComponentFactory::CreateHmi() {
 }
 
 void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
-  // The destination input's screens and controller: a stand-in.
+  // The destination input's controller for its screens, with the alias tables it shares.
+  parts.SetAliasTables(parts.Keep(std::make_unique<AliasTables>()));
   auto* destination = parts.Keep(std::make_unique<DestinationSC>());
-  destination->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kDestinationScreen, destination);
   parts.SetScreen(HmiParts::kDestinationListScreen, destination);
   parts.SetScreen(HmiParts::kTourScreen, destination);
   parts.SetDestinationController(destination);
+  parts.SetDestinationUnit(destination);
   parts.SetActionTarget("DestinationSC", destination);
+  parts.SetActionTarget("OpenKeyboard", parts.Keep(std::make_unique<HostOpenKeyboardAction>(parts.GetSkinHost())));
 
   // The navigation menu: a stand-in.
   auto* navigation = parts.Keep(std::make_unique<NavigationMenu>());
@@ -111,7 +132,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"MapTurnToggle", "CallCenterButton", "OpenKeyboard", "ListMaintenance", "NavigationMenu",
+  for (const char* name : {"MapTurnToggle", "CallCenterButton", "ListMaintenance", "NavigationMenu",
                            "MapMenu", "RdsTmc", "LastPromptRepeat"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }

@@ -85,6 +85,10 @@ class RouteRequestManager : public RouteJobBase {
   // Kinds 1 to 4 give ids 4 to 7 and true; any other value gives kind 0, id 3 and false.
   bool SetKind(std::int32_t value);
   std::int32_t GetKind() const { return kind; }
+  // Every request of this engine is a primary one and takes a destination handed over by another
+  // program; the destination input keeps separate paths for requests that answer false.
+  bool IsPrimary() const { return true; }
+  bool AcceptsExternalDestination() const { return true; }
 
   void Stop();
   void ClearRoute();

@@ -1,4 +1,4 @@
-// Stand-ins for the screens of later work (destination input, navigation menu, map view): function units that open the default skin's placeholder forms
+// Stand-ins for the screens of later work (navigation menu, map view; the destination input's in tests): function units that open the default skin's placeholder forms
 // "<Prefix>PlaceholderMenu" and "<Prefix>PlaceholderArea", which label themselves, and action
 // targets that record what they are asked. Each is replaced by its own screen when that exists.
 #pragma once
@@ -49,10 +49,11 @@ class PlaceholderScreen : public FunctionUnit, public IFormFactory, public Actio
   std::vector<std::string> calls_;
 };
 
-// Screens 2, 7 and 217.
-class DestinationSC : public PlaceholderScreen, public DestinationController {
+// Screens 2, 7 and 217 in the screen component's own tests (the program registers the destination
+// input's controller).
+class DestinationStandIn : public PlaceholderScreen, public DestinationController {
  public:
-  DestinationSC() : PlaceholderScreen("DestinationSC", "Destination") {}
+  DestinationStandIn() : PlaceholderScreen("DestinationSC", "Destination") {}
   void SetTourMode(int mode, bool) override { Record("tour mode " + std::to_string(mode)); }
   void RestartWorkflowIfIdle() override { Record("restart workflow"); }
   void StopSimulationIfActive() override {}

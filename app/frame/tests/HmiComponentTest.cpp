@@ -165,7 +165,7 @@ class ProgramFactory : public StandInComponentFactory {
   HmiComponent* CreateHmi() override {
     auto* hmi = new HmiComponentImpl;
     HmiParts& parts = hmi->GetParts();
-    destination = parts.Keep(std::make_unique<DestinationSC>());
+    destination = parts.Keep(std::make_unique<DestinationStandIn>());
     destination->SetSkinHost(&parts.GetSkinHost());
     for (int screen : {HmiParts::kDestinationScreen, HmiParts::kDestinationListScreen, HmiParts::kTourScreen}) {
       parts.SetScreen(screen, destination);
@@ -200,7 +200,7 @@ class ProgramFactory : public StandInComponentFactory {
   AfterScreens& after_;
 
  public:
-  DestinationSC* destination = nullptr;
+  DestinationStandIn* destination = nullptr;
   MapViewArea* map = nullptr;
 };
 

@@ -1,0 +1,412 @@
+#include "destination/controller/DestinationSC.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/SettingsAccess.h"
+#include "app/frame/PositionManager.h"
+#include "app/screen/IScreenManager.h"
+#include "app/screen/ISkinHost.h"
+#include "destination/controller/DestinationForms.h"
+#include "engine/layers/MapQueryProvider8.h"
+#include "foundation/AppServices.h"
+#include "foundation/CommSettings.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/SkinManager.h"
+#include "guidance/GuidanceInfo.h"
+#include "navengine/NavEngineApi.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace {
+
+// One value of the route options section: its name, its default, and what it sets.
+struct RouteOptionValue {
+  const char16_t* name;
+  std::uint32_t defaultValue;
+  bool marksChanged;
+  // Stores the read value; true when it differs from the option's current value.
+  bool (*apply)(RouteOptions& options, std::uint32_t value);
+};
+
+template <class T>
+bool Replace(T& field, T value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+const RouteOptionValue kRouteOptionValues[] = {
+    // 1 allows toll roads: the same sense in which the route options screen writes the key.
+    {u"OmitTollRoads", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTollRoads, v != 0); }},
+    {u"UseCorridor", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridor, v != 0); }},
+    {u"UseDynamicInfo", 1, false, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTrafficInfo, v != 0); }},
+    {u"TTIUpdateTime", 0, false,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficUpdateTime, static_cast<std::uint16_t>(v)); }},
+    {u"RouteOptimation", 1, true,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.optimisation, static_cast<std::int32_t>(v)); }},
+    {u"UseCorridorAbroad", 0, true,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridorAbroad, v != 0); }},
+    {u"RequestStartRegionMap", 0, false,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestStartRegionMap, v != 0); }},
+    {u"RequestDestinationRegionMap", 0, false,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestDestinationRegionMap, v != 0); }},
+    {u"RequestOverviewMap", 0, false,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestOverviewMap, v != 0); }},
+    {u"DontUseFerries", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useFerries, v == 0); }},
+    {u"DontUseTunnels", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTunnels, v == 0); }},
+    {u"DontUseRoadClass0", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useRoadClass0, v == 0); }},
+    {u"NaviMode", 0, true,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.naviMode, static_cast<std::int32_t>(v)); }},
+    {u"DynamicMode", 0, false,
+     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficJamAvoidanceMode, static_cast<std::int32_t>(v)); }},
+};
+
+}  // namespace
+
+const DestinationSC::Command DestinationSC::kCommands[] = {
+    {"tourelementup", RecordedCommand},
+    {"tourelementdown", RecordedCommand},
+    {"tourelementdelete", RecordedCommand},
+    {"touroptimize", RecordedCommand},
+    {"tourcancel", RecordedCommand},
+    {"tourplanload", [](DestinationSC&, const char*, SkinElement*) { return true; }},
+    {"tourplansav", TourPlanSaveCommand},
+    {"leavelocation", RecordedCommand},
+    {"showlocation", RecordedCommand},
+    {"tourcalculation", RecordedCommand},
+    {"recenterlocation", RecordedCommand},
+    {"openkeyboard", OpenKeyboardCommand},
+    {"dialphonenumber", RecordedCommand},
+    {"next", NextCommand},
+    {"", nullptr},
+};
+
+DestinationSC::DestinationSC() {
+  ClickDispatcher::SetOwner(this);
+  if (AppServices* services = AppServices::Get()) settingsFolder_ = services->GetSettingsFolder();
+}
+
+DestinationSC::~DestinationSC() {
+  // A call posted by another thread after the last Deactivate must not reach a deleted controller.
+  // Without such a call the invoker is left alone: at the program's end it is already gone.
+  if (posted_) {
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->CancelForTarget(this);
+  }
+}
+
+void* DestinationSC::Activate(void* context) {
+  FunctionUnit::Activate(context);
+  if (host_ != nullptr) screenManager_ = host_->GetScreenManager();
+  formFactory_ = this;
+  return context;
+}
+
+void DestinationSC::Init(const DestinationUnitContext& context) {
+  engine_ = context.engine;
+  host_ = context.host;
+  statusTable_ = context.statusTable;
+  connection_ = context.connection;
+  positions_ = context.positions;
+  countries_ = context.countries;
+  provinces_ = context.provinces;
+  equipment_ = context.equipment;
+  settings_ = context.settings;
+  mapView_ = context.mapView;
+  autoContinue_ = context.autoContinue;
+  guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
+  if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
+  formFactory_ = this;
+
+  external_.Read();
+  SetTourMode(TourPlanModel::kModeSearchAround, true);
+
+  MapElement(53, 11);
+  MapElement(54, 12);
+  MapElement(55, 25);
+  MapElement(56, 26);
+  if (guidance_ != nullptr) {
+    guidance_->AddListener(this);
+    registeredWithGuidance_ = true;
+  }
+  if (statusTable_ != nullptr) {
+    statusTable_->SetSlot(5, 1);
+    statusTable_->SetSlot(4, 1);
+    statusTable_->AddObserver(this);
+    registeredWithTable_ = true;
+  }
+
+  const char* options = SkinText(8002);
+  optionsFirst_ = options != nullptr && std::strcmp(options, "RouteOptionsDuringDestinationWorkflow") == 0;
+  const char* view = SkinText(8003);
+  extraView_ = view != nullptr && std::strcmp(view, "AdditionalDestinationInputView") == 0;
+
+  ReadRouteOptions();
+  if (settings_ != nullptr) {
+    std::uint32_t speedLimit = 3;
+    if (!settings_->ReadDword(u"CommonSettings", u"SpeedLimit", speedLimit, 3)) {
+      settings_->WriteDword(u"CommonSettings", u"SpeedLimit", 3);
+    }
+  }
+  initialised_ = true;
+}
+
+void DestinationSC::ReadRouteOptions() {
+  if (settings_ == nullptr) return;
+  for (const RouteOptionValue& entry : kRouteOptionValues) {
+    std::uint32_t value = entry.defaultValue;
+    settings_->ReadDword(u"RouteOptions", entry.name, value, entry.defaultValue);
+    if (entry.apply(routeOptions_, value) && entry.marksChanged) routeOptions_.changed = true;
+  }
+}
+
+void DestinationSC::Start() {
+  RebuildRequestMaps();
+  if (TakeExternalDestination()) return;
+  selected_ = nullptr;
+  for (RouteRequestManager* request : CollectRequests()) {
+    if (request->IsPrimary()) {
+      selected_ = request;
+      break;
+    }
+  }
+  // A stored route is continued only when the file parsed and holds a destination after the
+  // start: a damaged or empty plan would offer to continue to nowhere.
+  const bool loaded = LoadTourPlan();
+  const int last = tourPlan_.GetLastIndex();
+  const bool continuable = loaded && last >= 1 && tourPlan_.IsElementValid(last);
+  if (selected_ != nullptr && continuable) {
+    if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(*tourPlan_.GetElement(last));
+    GotoState(20, false, false);
+    if (autoContinue_) PerformOwnAction("77");
+    return;
+  }
+  menuType_ = GetDefaultMenuType();
+  areaType_ = GetDefaultAreaType();
+}
+
+bool DestinationSC::TakeExternalDestination() {
+  if (!external_.Read()) return false;
+  const bool hasCoordinate = external_.GetLatitudeText() != nullptr && external_.GetLongitudeText() != nullptr;
+  selected_ = nullptr;
+  bool taken = false;
+  for (RouteRequestManager* request : CollectRequests()) {
+    if (!request->AcceptsExternalDestination()) continue;
+    if (hasCoordinate) {
+      selected_ = request;
+      if (const char* text = external_.GetCity()) workingRecord_.SetCity(text);
+      if (const char* text = external_.GetHouseNumber()) workingRecord_.SetHouseNumber(text);
+      if (const char* text = external_.GetName()) workingRecord_.SetName(text);
+      if (const char* text = external_.GetStreet()) workingRecord_.SetStreet(text);
+      if (const char* text = external_.GetPostcode()) workingRecord_.SetZip(text);
+      workingRecord_.latitude = external_.GetLatitude();
+      workingRecord_.longitude = external_.GetLongitude();
+      workingRecord_.geocodeType = 1;
+      workingRecord_.origin = 7;
+      SetTourMode(TourPlanModel::kModeSingle, true);
+      tourPlan_.SetLastElement(workingRecord_);
+      if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+      taken = true;
+    }
+    break;
+  }
+  // A destination without both coordinates is not offered, and its file goes.
+  if (!hasCoordinate) {
+    external_.Delete();
+    return false;
+  }
+  if (selected_ == nullptr || !taken) return false;
+  external_.Delete();
+  GotoState(28, false, false);
+  return true;
+}
+
+void DestinationSC::Deactivate() {
+  if (screenManager_ != nullptr && screenManager_->GetCurrentScreen() == this) {
+    screenManager_->Activate(nullptr, false, true);
+  }
+  if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
+  registeredWithTable_ = false;
+  if (registeredWithGuidance_ && guidance_ != nullptr) guidance_->RemoveListener(this);
+  registeredWithGuidance_ = false;
+  Record("release address input");
+  FunctionUnit::Deactivate();
+  // Calls that other threads posted meanwhile find no controller any more.
+  posted_ = false;
+  if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->CancelForTarget(this);
+}
+
+void DestinationSC::OnEnter() {
+  if (engine_ != nullptr) {
+    if (MapItemEditor* items = engine_->GetProvider8Interface()) items->RemoveAll();
+    engine_->SuspendGuidanceUpdates();
+  }
+  FunctionUnit::OnEnter();
+}
+
+void DestinationSC::OnLeave() {
+  if (!keepSimulation_) {
+    StopSimulationIfActive();
+  } else {
+    keepSimulation_ = false;
+  }
+}
+
+void DestinationSC::Cancel() {
+  state_ = 2;
+  ClearOverlay();
+  history_.clear();
+  retryCount_ = 0;
+  selected_ = nullptr;
+}
+
+void* DestinationSC::GetSubController(int) { return nullptr; }
+
+PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
+  return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
+}
+
+PriorityStateObserver* DestinationSC::GetPairedStatusObserver(int pair) {
+  return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
+}
+
+bool DestinationSC::GetActiveDestination(PositionRecord& position) {
+  LockGuard guard(&positionLock_);
+  if (lastValid_.fixStatus != PositionRecord::kValidFix) return false;
+  position = lastValid_;
+  return true;
+}
+
+void DestinationSC::OnPosition(const PositionRecord& fix) {
+  if (fix.fixStatus != PositionRecord::kValidFix) return;
+  LockGuard guard(&positionLock_);
+  if (lastValid_.fixStatus != PositionRecord::kValidFix) Post(kStatusSlot, 2, 0);
+  lastValid_ = fix;
+}
+
+void DestinationSC::OnSlotChanged(int slot) {
+  if (slot == 0 || slot == 2 || slot == 4 || slot == 5) Post(kStatusSlot, slot, 0);
+}
+
+void DestinationSC::Post(std::int32_t code, std::int32_t first, std::int32_t second) {
+  // Flagged before and after: a call queued after Deactivate's cancel leaves the flag set for the
+  // destructor.
+  posted_ = true;
+  if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Post(this, code, first, second, nullptr);
+  posted_ = true;
+}
+
+void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void*) {
+  switch (code) {
+    case kRequestIdle:
+      if (host_ != nullptr) {
+        host_->EnableElement("PrevNextMenu", 58, requestIdle_, true);
+        if (state_ != 21) host_->EnableElement("CancelRetryMenu", 74, retryAllowed_ && requestIdle_, true);
+      }
+      break;
+    case kVoiceEvent:
+      break;
+    default:
+      Record("posted " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second));
+      break;
+  }
+}
+
+bool DestinationSC::OnAction(const char* action, SkinElement* element) {
+  if (action == nullptr) return false;
+  if (RunCommand(action, element)) return true;
+  // A number: 58 is the next step; the other numeric actions come with the destination actions.
+  if (std::atoi(action) == 58) return Next();
+  Record(std::string("action ") + action);
+  return true;
+}
+
+bool DestinationSC::RunCommand(const char* text, SkinElement* parameter) {
+  if (text == nullptr) return false;
+  const std::size_t length = std::strcspn(text, " ,");
+  const std::string word(text, length);
+  const char* rest = text[length] != 0 ? text + length + 1 : text + length;
+  for (const Command* command = kCommands; command->handler != nullptr; ++command) {
+    if (word == command->name) return command->handler(*this, rest, parameter);
+  }
+  return false;
+}
+
+bool DestinationSC::RecordedCommand(DestinationSC& controller, const char*, SkinElement*) {
+  controller.Record("command");
+  return true;
+}
+
+bool DestinationSC::TourPlanSaveCommand(DestinationSC& controller, const char* rest, SkinElement* parameter) {
+  controller.GotoState(2, true, false);
+  return OpenKeyboardCommand(controller, rest, parameter);
+}
+
+bool DestinationSC::OpenKeyboardCommand(DestinationSC& controller, const char*, SkinElement* parameter) {
+  std::u16string keyboard = u"standardkeyboard";
+  if (controller.settings_ != nullptr) {
+    controller.settings_->ReadString(u"CommonSettings", u"Keyboard", keyboard, u"standardkeyboard");
+  }
+  const char* request = keyboard == u"standardkeyboard" ? "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard"
+                                                        : "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard";
+  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("OpenKeyboard", request, parameter);
+  return true;
+}
+
+bool DestinationSC::NextCommand(DestinationSC& controller, const char*, SkinElement*) { return controller.Next(); }
+
+void DestinationSC::PerformOwnAction(const char* action) { OnAction(action, nullptr); }
+
+const char* DestinationSC::SkinText(int number) const {
+  if (host_ != nullptr) return host_->GetSkinText(number);
+  SkinManager* skin = SkinManager::Instance();
+  return skin ? skin->GetText(number) : nullptr;
+}
+
+void DestinationSC::Disconnect(int a, int b, int c) {
+  if (connection_ != nullptr) connection_->Disconnect(a, b, c);
+}
+
+std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
+  std::vector<RouteRequestManager*> requests;
+  if (engine_ == nullptr) return requests;
+  ObjectIdMap jobs;
+  engine_->CollectRouteJobs(false, &jobs);
+  MapPosition position = jobs.GetMap().GetStartPosition();
+  while (position != nullptr) {
+    std::int32_t id = 0;
+    RouteJobBase* job = nullptr;
+    jobs.GetMap().GetNextAssoc(position, id, job);
+    if (auto* request = dynamic_cast<RouteRequestManager*>(job)) requests.push_back(request);
+  }
+  return requests;
+}
+
+RouteRequestManager* DestinationSC::RequestById(std::int32_t id) {
+  return engine_ ? dynamic_cast<RouteRequestManager*>(engine_->GetRouteJob(id)) : nullptr;
+}
+
+void DestinationSC::RebuildRequestMaps() {
+  primaryRequests_.RemoveAll();
+  secondaryRequests_.RemoveAll();
+  for (RouteRequestManager* request : CollectRequests()) {
+    (request->IsPrimary() ? primaryRequests_ : secondaryRequests_).Add(request);
+  }
+  secondary_ = secondaryRequests_.GetCount() > 0;
+}
+
+std::uint16_t DestinationSC::SelectedId() const {
+  return selected_ ? static_cast<std::uint16_t>(selected_->GetId()) : static_cast<std::uint16_t>(kNoRequest);
+}
+
+SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
+  return DestinationForms::OpenMenu(host_, type, rect);
+}
+
+void DestinationSC::DestroyMenu(int type, SkinForm* form) { DestinationForms::CloseMenu(host_, type, form); }
+
+SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
+  return DestinationForms::OpenArea(host_, type, rect);
+}
+
+void DestinationSC::DestroyArea(int type, SkinForm* form) { DestinationForms::CloseArea(host_, type, form); }

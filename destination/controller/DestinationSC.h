@@ -1,0 +1,292 @@
+// The one controller of destination input: a function unit (screens 2, 7 and 217, object 1) and the
+// action target "DestinationSC" that moves through numbered workflow states with a back history,
+// owns the tour plan, the route options of the next calculation and the records being worked on,
+// and is its own form factory. Other threads reach it only through its position listener, the
+// status table and the guidance snapshot, which copy under a lock and post codes to the
+// main-thread invoker; everything else runs on the user-interface thread.
+//
+// The screens of the single workflow states (free input, lists, keyboards, information, progress,
+// route options, POI input) arrive with their own work: until then every menu and area opens the
+// skin's destination placeholder forms, whose text element names the form meant, and the
+// operations of those screens are recorded (GetRecordedCalls) instead of run.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/PositionRecord.h"
+#include "app/frame/DestinationUnitInit.h"
+#include "app/screen/ClickDispatcher.h"
+#include "app/screen/DestinationController.h"
+#include "app/screen/FunctionUnit.h"
+#include "app/screen/IFormFactory.h"
+#include "destination/tourplan/ExternalDestinationFile.h"
+#include "destination/tourplan/TourPlanModel.h"
+#include "engine/Observer.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/CriticalSection.h"
+#include "foundation/ElementCallback.h"
+#include "foundation/String.h"
+#include "navengine/ObjectIdMap.h"
+#include "routing/DestinationRecord.h"
+#include "routing/RouteOptions.h"
+#include "skin/PriorityStateTable.h"
+
+class CommSettings;
+class CountryAliasTable;
+class GuidanceInfo;
+class ISkinHost;
+class NavEngineApi;
+class PositionManager;
+class ProvinceAliasTable;
+class RouteRequestManager;
+class ServiceRegistry;
+class SettingsAccess;
+class StreamWriter;
+
+class DestinationSC : public ElementCallback,
+                      public Observer,
+                      public ClickDispatcher,
+                      public FunctionUnit,
+                      public IFormFactory,
+                      public PriorityStateObserver,
+                      public PositionListener,
+                      public ActionTarget,
+                      public DestinationController,
+                      public DestinationUnitInit {
+ public:
+  // Codes of the posted calls.
+  static constexpr std::int32_t kRequestEvent = 32778;
+  static constexpr std::int32_t kStatusSlot = 32779;
+  static constexpr std::int32_t kRequestIdle = 32780;
+  static constexpr std::int32_t kTrafficTimer = 32782;
+  static constexpr std::int32_t kVoiceEvent = 32783;
+  static constexpr std::int32_t kNextCharsReady = 32785;
+  static constexpr std::int32_t kVoiceSpeak = 32787;
+  static constexpr std::int32_t kItemsReady = 32789;
+  static constexpr std::int32_t kDestinationReached = 32790;
+  // No request selected, in a history entry.
+  static constexpr std::uint32_t kNoRequest = 255;
+  static constexpr const char* kTourPlanFile = "tourplan.xml";
+
+  DestinationSC();
+  ~DestinationSC() override;
+  DestinationSC(const DestinationSC&) = delete;
+  DestinationSC& operator=(const DestinationSC&) = delete;
+
+  // ---- Life cycle ----
+  // The skin host's screen manager, itself as form factory.
+  void* Activate(void* context) override;
+  void Init(const DestinationUnitContext& context) override;
+  void Start() override;
+  void Deactivate() override;
+  void OnEnter() override;
+  void OnLeave() override;
+  void Cancel() override;
+  void* GetSubController(int id) override;
+  int GetDefaultAreaType() override { return 28; }
+  int GetDefaultMenuType() override { return 2; }
+  bool HasDefaultForms() override { return true; }
+
+  // ---- What the screen component reads ----
+  PositionListener* GetPairedPositionListener(int pair) override;
+  PriorityStateObserver* GetPairedStatusObserver(int pair) override;
+  PositionListener* GetPositionListener() override { return this; }
+  bool GetActiveDestination(PositionRecord& position) override;
+
+  // ---- Other threads ----
+  // Valid fixes only: the first posts code 32779 for slot 2; each is copied as the last valid one.
+  void OnPosition(const PositionRecord& fix) override;
+  // Slots 0, 2, 4 and 5 post code 32779 with the slot.
+  void OnSlotChanged(int slot) override;
+  // The route request and traffic handling of the snapshot comes with the calculation control.
+  void Update(GuidanceInfo*, GuidanceChangeSet*) override {}
+  void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
+
+  // ---- Actions ----
+  bool OnAction(const char* action, SkinElement* element) override;
+  // The first word of the text names a command: its handler's result; false for no command.
+  bool RunCommand(const char* text, SkinElement* parameter);
+
+  // ---- External destination ----
+  bool TakeExternalDestination();
+  void ReadExternalDestination() override { TakeExternalDestination(); }
+
+  // ---- Workflow ----
+  void GotoState(int state, bool push, bool argument);
+  void Back();
+  int GetState() const { return state_; }
+  int NextInputState(int state);
+  // The history, newest first: (request id << 16) | state.
+  const std::deque<std::uint32_t>& GetHistory() const { return history_; }
+  void SetTourMode(int mode, bool reset) override;
+  void RestartWorkflow();
+  void RestartWorkflowIfIdle() override;
+  void SyncTourMode();
+  bool IsPositionSimulated() override;
+  void SetPositionSimulated(bool on);
+  void StopSimulationIfActive() override;
+  void CancelRunningJob();
+  int EmptyHook(int value) { return value; }
+  void MarkTourStart() override;
+  void SwitchSimulationOff() override { SetPositionSimulated(false); }
+  void RestorePendingMapView() override {}
+  ActionTarget* GetActionTarget() override { return this; }
+  // The current record: the primary one while a request is selected (every request of this engine
+  // is primary), else null.
+  DestinationRecord* GetCurrentRecord();
+  // The list model that receives results, by name ("A" to "F"); empty without a selected request.
+  std::string GetActiveListModel();
+  // Next (the command "next") with the states that need no screen of their own.
+  bool Next();
+
+  // ---- Tour plan file ----
+  // Writes the plan beside the settings: false when the file could not be written (the old file
+  // stays).
+  bool SaveTourPlan();
+  bool LoadTourPlan();
+  bool DeleteTourPlan();
+  void ResetTourPlan();
+  void SyncStartFreeze();
+  // The settings folder, with its trailing backslash (the application's, unless a test sets one).
+  void SetSettingsFolder(const String& folder) { settingsFolder_ = folder; }
+  String GetTourPlanPath() const;
+
+  // ---- State for the screens and the tests ----
+  TourPlanModel& GetTourPlan() { return tourPlan_; }
+  RouteOptions& GetRouteOptions() { return routeOptions_; }
+  DestinationRecord& GetWorkingRecord() { return workingRecord_; }
+  RouteRequestManager* GetSelectedRequest() const { return selected_; }
+  void SelectRequest(RouteRequestManager* request) { selected_ = request; }
+  bool GetAutoContinue() const { return autoContinue_; }
+  bool GetListEntryFlag() const { return listEntry_; }
+  bool GetMatchListFlag() const { return matchList_; }
+  bool GetKeepSimulationFlag() const { return keepSimulation_; }
+  int GetProgressPhase() const { return progressPhase_; }
+  int GetRetryCount() const { return retryCount_; }
+  // The free input's field (0 none, 1 house number, 2 street, 3 side street, 4 city), assisted
+  // and POI input flags, held here until the free input controller arrives.
+  void SetInputField(int field) { inputField_ = field; }
+  int GetInputField() const { return inputField_; }
+  void SetAssistedInput(bool on) { assistedInput_ = on; }
+  void SetPoiInput(bool on) { poiInput_ = on; }
+  // The operations of later screens and of the calculation control, in the order asked.
+  const std::vector<std::string>& GetRecordedCalls() const { return calls_; }
+  void ClearRecordedCalls() { calls_.clear(); }
+
+  // ---- Forms ----
+  SkinForm* CreateMenu(int type, const AreaRect& rect) override;
+  void DestroyMenu(int type, SkinForm* form) override;
+  SkinForm* CreateArea(int type, const AreaRect& rect) override;
+  void DestroyArea(int type, SkinForm* form) override;
+  SkinForm* CreateKeyboardForm(const KeyboardRequest&, const AreaRect&) override { return nullptr; }
+  void DestroyKeyboardForm(const KeyboardRequest&, SkinForm*) override {}
+
+ protected:
+  // Writes the plan to the opened file; a test puts a failing writer between.
+  virtual int WriteTourPlanTo(StreamWriter& file);
+
+ private:
+  using CommandHandler = bool (*)(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  struct Command {
+    const char* name;
+    CommandHandler handler;
+  };
+  static const Command kCommands[];
+  static bool OpenKeyboardCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool NextCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourPlanSaveCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool RecordedCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+
+  // A stand-in of a later screen's position listener and status observer.
+  class ListenerPairStandIn : public PositionListener, public PriorityStateObserver {
+   public:
+    void OnPosition(const PositionRecord&) override {}
+  };
+
+  void Record(std::string call) { calls_.push_back(std::move(call)); }
+  void Post(std::int32_t code, std::int32_t first, std::int32_t second);
+  void PerformOwnAction(const char* action);
+  const char* SkinText(int number) const;
+  void ReadRouteOptions();
+  // The engine's route requests into the primary and secondary maps; the secondary flag.
+  void RebuildRequestMaps();
+  // Every route request of the engine, in the engine's order.
+  std::vector<RouteRequestManager*> CollectRequests();
+  RouteRequestManager* RequestById(std::int32_t id);
+  std::uint16_t SelectedId() const;
+  void Disconnect(int a, int b, int c);
+  void SetMenuAndAreaIfShown(int menu, int area) { SetMenuAndArea(menu, area); }
+  void SetOverlayPriority3() { SetOverlay(3, false); }
+  PositionRecord LastValidOfManager();
+  void SetSimulatedStart(const DestinationRecord& element);
+
+  // Workflow parts.
+  void LeaveHook(int current, int next, bool argument);
+  void EnterState(int previous, bool argument);
+  void ChooseRequest(int previous, bool argument);
+  void AcceptCalculation();
+  void StartCalculation();
+  void EnterInputField(bool argument, bool withRecords, int variant);
+  void FinishInput();
+  void PushHistory(int state);
+  void ConfirmDestination();
+
+  // Settings.
+  String settingsFolder_;
+
+  int state_ = 2;
+  bool requestIdle_ = true;
+  bool retryAllowed_ = false;
+  int messageTextId_ = 0;
+  int retryCount_ = 0;
+  bool autoContinue_ = false;
+  bool optionsFirst_ = false;
+  bool extraView_ = false;
+  bool secondary_ = false;
+  bool realPosition_ = true;
+  bool listEntry_ = false;
+  bool keepSimulation_ = false;
+  bool matchList_ = false;
+  bool initialised_ = false;
+  int progressPhase_ = 0;
+  int inputField_ = 0;
+  bool assistedInput_ = false;
+  bool poiInput_ = false;
+  int poiMode_ = 0;
+
+  NavEngineApi* engine_ = nullptr;
+  RouteRequestManager* selected_ = nullptr;
+  ISkinHost* host_ = nullptr;
+  PriorityStateTable* statusTable_ = nullptr;
+  CommSettings* connection_ = nullptr;
+  CountryAliasTable* countries_ = nullptr;
+  ProvinceAliasTable* provinces_ = nullptr;
+  PositionManager* positions_ = nullptr;
+  ServiceRegistry* equipment_ = nullptr;
+  SettingsAccess* settings_ = nullptr;
+  IFunctionUnit* mapView_ = nullptr;
+  GuidanceInfo* guidance_ = nullptr;
+  bool registeredWithTable_ = false;
+  bool registeredWithGuidance_ = false;
+  // A call may wait in the invoker's queue (set by other threads too).
+  std::atomic<bool> posted_{false};
+
+  ObjectIdMap agentList_;
+  std::deque<std::uint32_t> history_;
+  ExternalDestinationFile external_;
+  RouteOptions routeOptions_;
+  PositionRecord lastValid_;
+  CriticalSection positionLock_;
+  ObjectIdMap primaryRequests_;
+  ObjectIdMap secondaryRequests_;
+  DestinationRecord primaryRecord_;
+  DestinationRecord secondaryRecord_;
+  TourPlanModel tourPlan_;
+  DestinationRecord workingRecord_;
+  ListenerPairStandIn pairs_[kListenerPairs];
+  std::vector<std::string> calls_;
+};

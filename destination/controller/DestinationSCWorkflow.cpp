@@ -1,0 +1,601 @@
+// The workflow states of the destination controller: the transition with its leave hook and
+// history, each state's entry, the tour modes and the route simulation.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/frame/EquipmentEntry.h"
+#include "app/frame/PositionManager.h"
+#include "app/frame/ServiceRegistry.h"
+#include "app/screen/ISkinHost.h"
+#include "destination/controller/DestinationSC.h"
+#include "engine/Lockable.h"
+#include "guidance/GuidanceInfo.h"
+#include "routing/DestinationList.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace {
+
+// The states the back step can return to.
+bool IsRecorded(int state) {
+  return (state >= 1 && state <= 6) || (state >= 9 && state <= 11) || (state >= 23 && state <= 25) ||
+         (state >= 100 && state <= 105) || (state >= 107 && state <= 110) || state == 112;
+}
+
+}  // namespace
+
+void DestinationSC::GotoState(int state, bool push, bool argument) {
+  LeaveHook(state_, state, argument);
+  if (state == state_) return;
+  if (state_ == 2) RebuildRequestMaps();
+  if (push && IsRecorded(state_)) PushHistory(state_);
+  const int previous = state_;
+  state_ = state;
+  EnterState(previous, argument);
+}
+
+void DestinationSC::PushHistory(int state) {
+  history_.push_front((static_cast<std::uint32_t>(SelectedId()) << 16) | static_cast<std::uint16_t>(state));
+}
+
+void DestinationSC::Back() {
+  if (history_.empty()) {
+    GotoState(2, false, false);
+    return;
+  }
+  const std::uint32_t entry = history_.front();
+  history_.pop_front();
+  const std::uint32_t id = entry >> 16;
+  selected_ = id == kNoRequest ? nullptr : RequestById(static_cast<std::int32_t>(id));
+  GotoState(static_cast<int>(entry & 0xFFFF), false, true);
+}
+
+void DestinationSC::LeaveHook(int current, int next, bool argument) {
+  if (next == 10 && argument) {
+    if (current == 10 && !poiInput_) {
+      if (inputField_ == 2) Record("street input again");
+      if (inputField_ == 4) Record("city input again");
+      Record("similar results set");
+    } else if (current == 102 || current == 105) {
+      Record("city input again");
+    }
+  }
+  if (next != 102 && next != 103 && argument && current == 101) Record("address input reset");
+}
+
+void DestinationSC::EnterState(int previous, bool argument) {
+  switch (state_) {
+    case 0:
+      SetMenuAndArea(7, 34);
+      break;
+    case 1: {
+      ClearOverlay();
+      history_.clear();
+      retryCount_ = 0;
+      selected_ = nullptr;
+      if (tourPlan_.IsElementValid(0) && !tourPlan_.IsDummy(0)) {
+        SetPositionSimulated(true);
+        SetSimulatedStart(*tourPlan_.GetElement(0));
+      }
+      const int last = tourPlan_.GetLastIndex();
+      if (last > 0 && tourPlan_.IsElementValid(last)) {
+        selected_ = RequestById(tourPlan_.GetElement(last)->origin);
+        if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(*tourPlan_.GetElement(last));
+        selected_ = nullptr;
+      }
+      SetMenuAndArea(2, 10);
+      break;
+    }
+    case 2:
+      ClearOverlay();
+      retryCount_ = 0;
+      Disconnect(0, 0, 1);
+      selected_ = nullptr;
+      if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
+      SetMenuAndArea(3, 11);
+      break;
+    case 3:
+      listEntry_ = true;
+      Record("free input title 30001");
+      SetMenuAndArea(3, 11);
+      break;
+    case 4:
+      if (previous == 2 || previous == 19) Record("recent list forgets its position");
+      SetMenuAndArea(3, 25);
+      break;
+    case 5:
+      SetMenuAndArea(5, 26);
+      break;
+    case 6:
+      SetMenuAndArea(3, 12);
+      break;
+    case 7:
+    case 8:
+      ChooseRequest(previous, argument);
+      break;
+    case 9:
+      ClearOverlay();
+      SetMenuAndArea(3, 18);
+      if (host_ != nullptr) {
+        host_->EnableElement("PrevNextMenu", 78, false, true);
+        if (!optionsFirst_) host_->EnableElement("PrevNextMenu", 58, false, true);
+      }
+      SetOverlay(3, false);
+      break;
+    case 10:
+      // Without a selected request only the menu and the area change.
+      SetMenuAndArea(3, 15);
+      break;
+    case 11:
+      SetMenuAndArea(2, 17);
+      break;
+    case 12:
+      ClearOverlay();
+      Post(kStatusSlot, 2, 0);
+      SetMenuAndArea(3, 14);
+      break;
+    case 13:
+      ClearOverlay();
+      SetMenuAndArea(3, 14);
+      if (host_ != nullptr) host_->EnableElement("PrevNextMenu", 78, false, true);
+      break;
+    case 14:
+    case 16:
+      SetMenuAndArea(9, 20);
+      break;
+    case 15:
+      Disconnect(0, 0, 1);
+      SetMenuAndArea(3, 21);
+      SetOverlay(3, false);
+      break;
+    case 17:
+    case 21:
+      Disconnect(0, 0, 1);
+      SetMenuAndArea(6, 22);
+      SetOverlay(3, false);
+      break;
+    case 19:
+      AcceptCalculation();
+      break;
+    case 20:
+      progressPhase_ = 3;
+      history_.clear();
+      // With the auto-continue flag the calculation follows at once: no screen of its own.
+      if (autoContinue_) break;
+      SetMenuAndArea(7, 24);
+      SetOverlay(3, false);
+      break;
+    case 22:
+      SetMenuAndArea(7, 27);
+      break;
+    case 23:
+      poiMode_ = 0;
+      SetMenuAndArea(3, 29);
+      break;
+    case 24:
+      Record("list kind 0");
+      poiMode_ = 1;
+      SetMenuAndArea(3, 30);
+      break;
+    case 25:
+      keepSimulation_ = true;
+      assistedInput_ = false;
+      Record("list kind 0");
+      poiMode_ = 2;
+      SetMenuAndArea(3, 31);
+      break;
+    case 26:
+      if (previous == 4 || previous == 6) Record("chosen entry to the free input");
+      Record("free input title 30032");
+      SetMenuAndArea(3, 11);
+      break;
+    case 27:
+      StartCalculation();
+      break;
+    case 28:
+      progressPhase_ = 3;
+      history_.clear();
+      SetMenuAndArea(7, 35);
+      SetOverlay(3, false);
+      break;
+    case 100:
+      EnterInputField(argument, true, 0);
+      SetMenuAndArea(3, 37);
+      break;
+    case 101:
+      inputField_ = 4;
+      EnterInputField(argument, true, 0);
+      SetMenuAndArea(3, 36);
+      break;
+    case 102:
+      inputField_ = 2;
+      EnterInputField(argument, false, 0);
+      SetMenuAndArea(3, 38);
+      break;
+    case 103:
+      inputField_ = 1;
+      EnterInputField(argument, true, 0);
+      SetMenuAndArea(3, 40);
+      break;
+    case 104:
+      EnterInputField(argument, false, 0);
+      SetMenuAndArea(3, 41);
+      break;
+    case 105:
+      EnterInputField(argument, true, 105);
+      SetMenuAndArea(3, 42);
+      break;
+    case 106:
+      FinishInput();
+      break;
+    case 107:
+      GotoState(106, !assistedInput_, false);
+      break;
+    case 108:
+    case 109:
+      Record("voice flag cleared");
+      SetMenuAndArea(3, 43);
+      break;
+    case 110:
+      GotoState(103, true, false);
+      break;
+    case 112:
+      EnterInputField(argument, false, 0);
+      SetMenuAndArea(3, 39);
+      break;
+    case 113:
+    case 114:
+      // Without a selected request there is no record to hand on.
+      if (DestinationRecord* current = GetCurrentRecord()) {
+        workingRecord_.CopyAssign(*current);
+        if (state_ == 113) {
+          if (inputField_ == 2) Record("postcode destination");
+          if (inputField_ == 4) Record("city destination");
+          Record("similar results cleared");
+        } else {
+          Record("POI by name request");
+        }
+        if (selected_ != nullptr) selected_->SetDestination(workingRecord_);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant) {
+  if (assistedInput_) {
+    Record("address input made sure of");
+    const bool prepares = withRecords || variant == 105 || state_ == 102;
+    if (prepares) {
+      DestinationRecord* current = GetCurrentRecord();
+      if (argument) {
+        if (current) Record("current record from the saved record");
+      } else if ((state_ == 102 || state_ == 105) && current != nullptr) {
+        Record("current and working record from the free input");
+      }
+      Record(variant == 105 ? "similar results cleared" : "similar results set");
+    }
+  }
+  const char* matchList = SkinText(8022);
+  matchList_ = matchList != nullptr && !argument;
+}
+
+void DestinationSC::FinishInput() {
+  Record("keyboard text taken");
+  if (!poiInput_ && assistedInput_) {
+    GotoState(11, true, false);
+    return;
+  }
+  PerformOwnAction("58");
+  Record("pending keyboard cleared");
+}
+
+void DestinationSC::ChooseRequest(int previous, bool argument) {
+  ClearOverlay();
+  agentList_.RemoveAll();
+  bool secondarySeen = false;
+  std::vector<RouteRequestManager*> chosen;
+  for (RouteRequestManager* request : CollectRequests()) {
+    const bool primary = request->IsPrimary();
+    if (!primary) secondarySeen = true;
+    if (primary == (state_ == 7)) {
+      agentList_.Add(request);
+      chosen.push_back(request);
+    }
+  }
+  if (state_ == 7) {
+    if (secondarySeen) secondary_ = true;
+    if (chosen.empty()) {
+      GotoState(8, true, false);
+      return;
+    }
+  }
+  if (chosen.empty()) {
+    GotoState(2, true, false);
+    return;
+  }
+  if (chosen.size() >= 2) {
+    SetMenuAndArea(3, 13);
+    if (host_ != nullptr) host_->EnableElement("PrevNextMenu", 78, false, true);
+    return;
+  }
+  if (argument) {
+    PerformOwnAction("65");
+    return;
+  }
+  selected_ = chosen.front();
+  progressPhase_ = 1;
+  if (workingRecord_.geocodeType == DestinationRecord::kNoCoordinates) {
+    selected_->SetDestination(workingRecord_);
+  } else {
+    if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+    if (previous == 4 || previous == 5) {
+      Record("add destination to tour");
+    } else {
+      GotoState(11, true, false);
+    }
+  }
+}
+
+void DestinationSC::AcceptCalculation() {
+  ClearOverlay();
+  Disconnect(1, 0, 1);
+  retryCount_ = 0;
+  if (tourPlan_.GetMode() == TourPlanModel::kModeTour && tourPlan_.IsElementValid(0)) {
+    Record("start to the recent destinations");
+  }
+  DestinationRecord* current = GetCurrentRecord();
+  if (selected_ != nullptr && current != nullptr) {
+    current->origin = selected_->GetId();
+    if (assistedInput_) Record("free input keeps the record");
+    Record("record to the recent destinations");
+  }
+  selected_ = nullptr;
+  history_.clear();
+  const std::int32_t mode = tourPlan_.GetMode();
+  if (mode != TourPlanModel::kModeSingle && mode != TourPlanModel::kModeSearchAround) {
+    history_.push_front((kNoRequest << 16) | 1);
+    SetMenuAndArea(2, 10);
+  } else {
+    history_.push_front((kNoRequest << 16) | 2);
+    SetMenuAndArea(2, 11);
+  }
+}
+
+void DestinationSC::StartCalculation() {
+  if (selected_ == nullptr) {
+    GotoState(2, true, false);
+    return;
+  }
+  progressPhase_ = 3;
+  tourPlan_.SaveSnapshot();
+  DestinationList destinations;
+  tourPlan_.CopyDestinationsTo(destinations);
+  selected_->StartWithDestinations(destinations, routeOptions_, false);
+  // A calculation that waits for the position device restarts the chosen position equipment.
+  bool needsDevice = false;
+  if (GuidanceInfo* guidance = selected_->guidance) {
+    if (guidance->lock) guidance->lock->Lock();
+    if (RouteRequestStatus* status = guidance->GetRouteRequestStatus(selected_->GetId())) {
+      needsDevice = status->confirmFirst != 0;
+    }
+    if (guidance->lock) guidance->lock->Unlock();
+  }
+  if (needsDevice && equipment_ != nullptr) {
+    const std::int32_t id = equipment_->ReadSelectedId(settings_, -1);
+    if (auto* entry = static_cast<EquipmentEntry*>(equipment_->Find(id))) entry->Activate();
+  }
+}
+
+DestinationRecord* DestinationSC::GetCurrentRecord() {
+  if (selected_ == nullptr) return nullptr;
+  return selected_->IsPrimary() ? &primaryRecord_ : &secondaryRecord_;
+}
+
+std::string DestinationSC::GetActiveListModel() {
+  if (selected_ == nullptr) return "";
+  if (!selected_->IsPrimary()) return "A";
+  auto byState = [&](int state) -> std::string {
+    switch (state) {
+      case 103: return "F";
+      case 100: case 101: case 108: return "D";
+      case 102: case 109: return "E";
+      case 105: return "C";
+      default: return "";
+    }
+  };
+  if (std::string model = byState(state_); !model.empty()) return model;
+  if (state_ == 10 || state_ == 11 || state_ == 13 || state_ == 106) {
+    if (history_.empty()) return poiInput_ ? "C" : "F";
+    const int newest = static_cast<int>(history_.front() & 0xFFFF);
+    if (newest == 10) return poiInput_ ? "C" : "F";
+    if (std::string model = byState(newest); !model.empty()) return model;
+  }
+  return "B";
+}
+
+int DestinationSC::NextInputState(int state) {
+  const int first = poiInput_ ? 8090 : 8050;
+  const int looked = state == 100 ? 101 : state;
+  for (int text = first;; ++text) {
+    const char* value = SkinText(text);
+    if (value == nullptr) break;
+    if (std::atoi(value) != looked) continue;
+    const char* next = SkinText(text + 1);
+    return next != nullptr ? std::atoi(next) : state;
+  }
+  if (state == 10) {
+    if (inputField_ == 2) return 103;
+    if (inputField_ == 4) return 102;
+    return 10;
+  }
+  return state;
+}
+
+void DestinationSC::SetTourMode(int mode, bool reset) {
+  if (mode != tourPlan_.GetMode()) {
+    CancelRunningJob();
+    tourPlan_.SetMode(mode);
+    if (tourPlan_.GetLastIndex() < 1) {
+      while (tourPlan_.GetLastIndex() < 1) tourPlan_.AddEmptyElement();
+      tourPlan_.SetElementPosition(0, LastValidOfManager());
+      tourPlan_.SetAsPosition(0);
+    }
+    SyncStartFreeze();
+    switch (mode) {
+      case TourPlanModel::kModeSingle:
+        if (reset) ResetTourPlan();
+        GotoState(2, true, false);
+        SetPositionSimulated(false);
+        break;
+      case TourPlanModel::kModeTour:
+        GotoState(1, true, false);
+        SetPositionSimulated(true);
+        keepSimulation_ = true;
+        break;
+      case TourPlanModel::kModeSearchAround:
+        if (reset) ResetTourPlan();
+        GotoState(2, true, false);
+        keepSimulation_ = true;
+        break;
+      default:
+        GotoState(2, false, false);
+        break;
+    }
+    return;
+  }
+  if (mode == TourPlanModel::kModeTour && !IsPositionSimulated()) SetPositionSimulated(true);
+}
+
+void DestinationSC::RestartWorkflow() {
+  CancelRunningJob();
+  switch (tourPlan_.GetMode()) {
+    case TourPlanModel::kModeSingle:
+      tourPlan_.SetCurrentIndex(tourPlan_.GetLastIndex());
+      GotoState(2, true, false);
+      SetPositionSimulated(false);
+      break;
+    case TourPlanModel::kModeTour:
+      tourPlan_.SetCurrentIndex(tourPlan_.GetLastIndex());
+      GotoState(1, true, false);
+      SetPositionSimulated(true);
+      break;
+    case TourPlanModel::kModeSearchAround:
+      tourPlan_.SetCurrentIndex(tourPlan_.GetLastIndex());
+      GotoState(2, true, false);
+      break;
+    default:
+      GotoState(2, true, false);
+      break;
+  }
+}
+
+void DestinationSC::RestartWorkflowIfIdle() {
+  if (state_ == 1 || state_ == 13 || state_ == 19) return;
+  if (state_ == 2 && tourPlan_.GetMode() == TourPlanModel::kModeSingle) return;
+  RestartWorkflow();
+}
+
+void DestinationSC::SyncTourMode() {
+  Record("voice input learns the tour mode");
+  if (tourPlan_.GetMode() == TourPlanModel::kModeTour) keepSimulation_ = true;
+}
+
+bool DestinationSC::IsPositionSimulated() { return positions_ != nullptr && positions_->IsSimulationActive(); }
+
+void DestinationSC::SetPositionSimulated(bool on) {
+  if (positions_ != nullptr) positions_->SetSimulation(on);
+  realPosition_ = !on;
+}
+
+void DestinationSC::StopSimulationIfActive() {
+  if (IsPositionSimulated() && state_ != 13 && state_ != 19) SetPositionSimulated(false);
+}
+
+void DestinationSC::MarkTourStart() { tourPlan_.SetAsPosition(0); }
+
+void DestinationSC::CancelRunningJob() {
+  if (guidance_ != nullptr) {
+    RouteRequestManager* running = nullptr;
+    if (guidance_->lock) guidance_->lock->Lock();
+    running = guidance_->activeRequest;
+    if (guidance_->lock) guidance_->lock->Unlock();
+    if (running != nullptr) running->Stop();
+  }
+  if (state_ == 12 || state_ == 13) Disconnect(0, 0, 1);
+}
+
+PositionRecord DestinationSC::LastValidOfManager() {
+  return positions_ != nullptr ? positions_->GetLastValidPosition() : PositionRecord();
+}
+
+void DestinationSC::SetSimulatedStart(const DestinationRecord& element) {
+  if (positions_ != nullptr) positions_->SetSimulatedPosition(element.longitude, element.latitude, 0, 0, 0, 0);
+}
+
+bool DestinationSC::Next() {
+  if (!requestIdle_) return true;
+  // Without the list screens and the free input no entered destination is taken yet: the
+  // working record stands as it is.
+  RouteRequestManager* q = RequestById(workingRecord_.origin);
+  switch (state_) {
+    case 4:
+    case 5:
+      if (tourPlan_.GetCurrentIndex() != 0 && (q == nullptr || !q->IsPrimary()) && primaryRequests_.GetCount() > 0 &&
+          secondaryRequests_.GetCount() > 0) {
+        GotoState(0, true, false);
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  switch (state_) {
+    case 23:
+      GotoState(poiMode_ == 1 ? 24 : poiMode_ == 2 ? 25 : 2, true, false);
+      return true;
+    case 4:
+    case 6:
+      if (extraView_) {
+        GotoState(26, true, false);
+        return true;
+      }
+      break;
+    case 7:
+    case 8: {
+      Record("agent list choice");
+      return true;
+    }
+    case 9:
+      Record("start route calculation");
+      return true;
+    case 10:
+      PerformOwnAction("59");
+      return true;
+    case 11:
+      ConfirmDestination();
+      return true;
+    case 15:
+      GotoState(27, true, false);
+      return true;
+    default:
+      break;
+  }
+  const bool takes = (state_ >= 2 && state_ <= 6) || state_ == 19 || (state_ >= 24 && state_ <= 26) || state_ == 106;
+  if (!takes) return true;
+  int next = 7;
+  if (q != nullptr) {
+    selected_ = q;
+    if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+    if (state_ == 4 || state_ == 5) {
+      ConfirmDestination();
+      return true;
+    }
+    next = 11;
+  }
+  GotoState(next, true, false);
+  return true;
+}
+
+void DestinationSC::ConfirmDestination() { Record("confirm destination"); }

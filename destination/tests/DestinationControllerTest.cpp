@@ -1,0 +1,567 @@
+// The destination controller with a fake engine, a skin host that records nothing but answers skin
+// texts, settings in memory and a private device root: its start from the settings and the files,
+// the workflow's transitions and history, the tour modes, the choice of route request and the
+// start of a calculation, the commands, and the tour plan file that must survive a failed save.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/RouteSimulation.h"
+#include "app/SettingsAccess.h"
+#include "app/frame/EquipmentEntry.h"
+#include "app/frame/PositionManager.h"
+#include "app/frame/ServiceRegistry.h"
+#include "app/screen/tests/support/FakeEngine.h"
+#include "app/screen/tests/support/ScreenFakes.h"
+#include "destination/controller/DestinationSC.h"
+#include "engine/RoutePoint.h"
+#include "foundation/Stream.h"
+#include "guidance/GuidanceInfo.h"
+#include "platform/TestDeviceRoot.h"
+#include "routing/request/RouteRequestManager.h"
+#include "routing/request/RouteRequestPorts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MemorySettings : public SettingsAccess {
+ public:
+  bool ReadDword(const std::u16string& section, const std::u16string& name, std::uint32_t& value,
+                 std::uint32_t defaultValue) override {
+    auto it = dwords.find(Key(section, name));
+    value = it == dwords.end() ? defaultValue : it->second;
+    return it != dwords.end();
+  }
+  bool WriteDword(const std::u16string& section, const std::u16string& name, std::uint32_t value) override {
+    dwords[Key(section, name)] = value;
+    return true;
+  }
+  bool ReadString(const std::u16string& section, const std::u16string& name, std::u16string& text,
+                  const std::u16string& defaultText) override {
+    auto it = strings.find(Key(section, name));
+    text = it == strings.end() ? defaultText : it->second;
+    return it != strings.end();
+  }
+  bool WriteString(const std::u16string& section, const std::u16string& name, const std::u16string& text) override {
+    strings[Key(section, name)] = text;
+    return true;
+  }
+  static std::u16string Key(const std::u16string& section, const std::u16string& name) { return section + u"/" + name; }
+
+  std::map<std::u16string, std::uint32_t> dwords;
+  std::map<std::u16string, std::u16string> strings;
+};
+
+// Skin texts by number; every other host operation answers as the recording host does.
+class TextHost : public RecordingHost {
+ public:
+  explicit TextHost(Log& log) : RecordingHost(log) {}
+  const char* GetSkinText(int number) override {
+    auto it = texts.find(number);
+    return it == texts.end() ? nullptr : it->second.c_str();
+  }
+  std::map<int, std::string> texts;
+};
+
+// Resolution starts and never ends: the request stays where the controller put it.
+class PendingResolver : public RequestResolver {
+ public:
+  bool Resolve(const DestinationRecord&, std::vector<RoutePoint*>*, RouteRequestManager*) override { return true; }
+  bool StartLinkSearch(std::int32_t, std::vector<RoutePoint*>*, RouteRequestManager*) override { return true; }
+  void Cancel() override {}
+  void CollectCountryCodes(std::vector<std::uint16_t>&) override {}
+};
+
+class FakeEquipment : public EquipmentEntry {
+ public:
+  bool Activate() override {
+    ++activations;
+    return true;
+  }
+  int activations = 0;
+};
+
+// A writer between the plan and its file that fails the write numbered failAt (from 0).
+class FailingWriter : public StreamWriter {
+ public:
+  FailingWriter(StreamWriter& file, int failAt) : file_(file), failAt_(failAt) {}
+  int Write(const void* buffer, std::uint32_t length, std::uint32_t& count) override {
+    if (writes++ == failAt_) {
+      count = 0;
+      return kStreamError;
+    }
+    return file_.Write(buffer, length, count);
+  }
+  int writes = 0;
+
+ private:
+  StreamWriter& file_;
+  int failAt_;
+};
+
+class TestController : public DestinationSC {
+ public:
+  int failAt = -1;
+  int lastWrites = 0;
+
+ protected:
+  int WriteTourPlanTo(StreamWriter& file) override {
+    FailingWriter writer(file, failAt);
+    const int result = GetTourPlan().WriteXml(writer);
+    lastWrites = writer.writes;
+    return result;
+  }
+};
+
+DestinationRecord At(double latitude, double longitude, const char* city) {
+  DestinationRecord record;
+  record.latitude = latitude;
+  record.longitude = longitude;
+  record.geocodeType = 1;
+  record.SetCity(city);
+  return record;
+}
+
+class DestinationControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Host("Settings"));
+    guidance_.lock = nullptr;
+  }
+  void TearDown() override {
+    for (auto& request : requests_) request->Stop();
+  }
+
+  fs::path Host(const std::string& relative) const { return fs::path(root_.HostFolder()) / relative; }
+  fs::path PlanFile() const { return Host("Settings/tourplan.xml"); }
+
+  RouteRequestManager* AddRequest(int kind) {
+    auto request = std::make_unique<RouteRequestManager>();
+    request->SetKind(kind);
+    request->Wire(&guidance_, nullptr, &resolver_, nullptr, nullptr, nullptr);
+    engine_.jobs.push_back(request.get());
+    requests_.push_back(std::move(request));
+    return requests_.back().get();
+  }
+
+  // A controller made as the screen component makes it, with the test's settings folder.
+  std::unique_ptr<TestController> Make() {
+    auto controller = std::make_unique<TestController>();
+    String folder;
+    folder.AssignWide(u"\\Settings\\");
+    controller->SetSettingsFolder(folder);
+    DestinationUnitContext context;
+    context.engine = &engine_;
+    context.host = &host_;
+    context.positions = &positions_;
+    context.equipment = &equipment_;
+    context.settings = &settings_;
+    context.autoContinue = autoContinue_;
+    controller->Activate(nullptr);
+    controller->Init(context);
+    return controller;
+  }
+
+  // A plan of a start at the vehicle and two stops in Neubrandenburg, saved as the file.
+  void WriteGoodPlan() {
+    auto writer = Make();
+    writer->SetTourMode(TourPlanModel::kModeSingle, true);
+    writer->GetTourPlan().SetLastElement(At(53.5575, 13.2615, "Neubrandenburg"));
+    ASSERT_TRUE(writer->SaveTourPlan());
+  }
+
+  std::string ReadFile(const fs::path& path) const {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  ce::TestDeviceRoot root_;
+  Log log_;
+  TextHost host_{log_};
+  MemorySettings settings_;
+  FakeEngine engine_;
+  GuidanceInfo guidance_;
+  PendingResolver resolver_;
+  PositionManager positions_;
+  ServiceRegistry equipment_{"PosEquipmentConfig", "PosEquipment"};
+  std::vector<std::unique_ptr<RouteRequestManager>> requests_;
+  bool autoContinue_ = false;
+};
+
+TEST_F(DestinationControllerTest, InitReadsTheRouteOptionsAndKeepsTheSpeedLimitSetting) {
+  struct Case {
+    const char* what;
+    std::map<std::u16string, std::uint32_t> values;
+    bool tollRoads, ferries, traffic, changed;
+    std::int32_t naviMode, jamMode;
+  };
+  const Case cases[] = {
+      {"nothing stored", {}, true, true, true, false, RouteOptions::kCar, 0},
+      {"OmitTollRoads 1 allows toll roads", {{u"OmitTollRoads", 1}}, true, true, true, false, RouteOptions::kCar, 0},
+      {"OmitTollRoads 0 avoids them", {{u"OmitTollRoads", 0}}, false, true, true, true, RouteOptions::kCar, 0},
+      {"ferries avoided", {{u"DontUseFerries", 1}}, true, false, true, true, RouteOptions::kCar, 0},
+      {"traffic off does not count as a change", {{u"UseDynamicInfo", 0}}, true, true, false, false,
+       RouteOptions::kCar, 0},
+      {"bicycle", {{u"NaviMode", 2}}, true, true, true, true, RouteOptions::kBicycle, 0},
+      {"jam mode does not count as a change", {{u"DynamicMode", 2}}, true, true, true, false, RouteOptions::kCar, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings_.dwords.clear();
+    for (const auto& [name, value] : c.values) settings_.dwords[MemorySettings::Key(u"RouteOptions", name)] = value;
+    auto controller = Make();
+    const RouteOptions& options = controller->GetRouteOptions();
+    EXPECT_EQ(options.useTollRoads, c.tollRoads);
+    EXPECT_EQ(options.useFerries, c.ferries);
+    EXPECT_EQ(options.useTrafficInfo, c.traffic);
+    EXPECT_EQ(options.changed, c.changed);
+    EXPECT_EQ(options.naviMode, c.naviMode);
+    EXPECT_EQ(options.trafficJamAvoidanceMode, c.jamMode);
+  }
+
+  const std::u16string speedLimit = MemorySettings::Key(u"CommonSettings", u"SpeedLimit");
+  settings_.dwords.clear();
+  Make();
+  EXPECT_EQ(settings_.dwords[speedLimit], 3u) << "written when absent";
+  settings_.dwords[speedLimit] = 1;
+  Make();
+  EXPECT_EQ(settings_.dwords[speedLimit], 1u) << "kept when present";
+}
+
+TEST_F(DestinationControllerTest, StartContinuesOnlyAStoredPlanThatParsedAndLeadsSomewhere) {
+  AddRequest(1);
+  WriteGoodPlan();
+  const std::string good = ReadFile(PlanFile());
+  const std::string startOnly = good.substr(0, good.find("<TourPlanElement>", good.find("<TourPlanElement>") + 1)) +
+                                "</TourPlanElements>\n</TourPlanModel>\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    bool autoContinue;
+    int state, menu, area;
+    bool continued;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, false, 2, 2, 28, false},
+      {"a good plan", good, false, 20, 7, 24, false},
+      // Nothing was shown yet, and the continuing calculation shows its own screen.
+      {"a good plan with text 800", good, true, 20, -1, -1, true},
+      {"a damaged plan", good.substr(0, good.size() / 2), false, 2, 2, 28, false},
+      {"a plan with only its start", startOnly, false, 2, 2, 28, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(PlanFile());
+    if (c.file) std::ofstream(PlanFile(), std::ios::binary) << *c.file;
+    autoContinue_ = c.autoContinue;
+    auto controller = Make();
+    controller->ClearRecordedCalls();
+    controller->Start();
+    EXPECT_EQ(controller->GetState(), c.state);
+    EXPECT_EQ(controller->GetMenuType(), c.menu);
+    EXPECT_EQ(controller->GetAreaType(), c.area);
+    const auto& calls = controller->GetRecordedCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "action 77") != calls.end(), c.continued);
+    if (c.state == 20) {
+      ASSERT_NE(controller->GetCurrentRecord(), nullptr);
+      EXPECT_STREQ(controller->GetCurrentRecord()->GetCity(), "Neubrandenburg");
+    }
+  }
+}
+
+TEST_F(DestinationControllerTest, ExternalDestinationIsTakenOnlyWithBothCoordinates) {
+  AddRequest(1);
+  const fs::path target = Host("My Documents/target.kna");
+  fs::create_directories(target.parent_path());
+  struct Case {
+    const char* what;
+    std::optional<std::string> file;
+    bool taken;
+    bool fileGone;
+  };
+  const Case cases[] = {
+      {"a full destination", "Name:Marktplatz\r\nOrt:Neubrandenburg\r\nB:53.5575\r\nLae:13.2615\r\n", true, true},
+      {"no longitude", "Name:Marktplatz\r\nB:53.5575\r\n", false, true},
+      {"no file", std::nullopt, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(target);
+    if (c.file) std::ofstream(target, std::ios::binary) << *c.file;
+    auto controller = Make();
+    controller->Start();
+    EXPECT_EQ(controller->GetState() == 28, c.taken);
+    EXPECT_EQ(!fs::exists(target), c.fileGone);
+    if (c.taken) {
+      EXPECT_EQ(controller->GetMenuType(), 7);
+      EXPECT_EQ(controller->GetAreaType(), 35);
+      EXPECT_EQ(controller->GetTourPlan().GetMode(), TourPlanModel::kModeSingle);
+      const DestinationRecord* last = controller->GetTourPlan().GetElement(controller->GetTourPlan().GetLastIndex());
+      EXPECT_DOUBLE_EQ(last->latitude, 53.5575);
+      EXPECT_EQ(last->origin, 7);
+      ASSERT_NE(controller->GetCurrentRecord(), nullptr);
+      EXPECT_STREQ(controller->GetCurrentRecord()->GetCity(), "Neubrandenburg");
+      EXPECT_TRUE(controller->GetHistory().empty());
+    }
+  }
+}
+
+TEST_F(DestinationControllerTest, FailedSaveKeepsTheOldPlanAndALeftoverIsNeverRead) {
+  WriteGoodPlan();
+  const std::string old = ReadFile(PlanFile());
+  auto controller = Make();
+  controller->GetTourPlan().SetLastElement(At(53.6, 13.3, "Burg Stargard"));
+  ASSERT_TRUE(controller->SaveTourPlan());
+  const int writes = controller->lastWrites;
+  const std::string changed = ReadFile(PlanFile());
+  ASSERT_NE(changed, old);
+  ASSERT_GT(writes, 1);
+  std::ofstream(PlanFile(), std::ios::binary | std::ios::trunc) << old;
+
+  controller->GetTourPlan().SetLastElement(At(53.7, 13.4, "Neustrelitz"));
+  for (int failAt = 0; failAt < writes; ++failAt) {
+    SCOPED_TRACE(failAt);
+    controller->failAt = failAt;
+    EXPECT_FALSE(controller->SaveTourPlan());
+    EXPECT_EQ(ReadFile(PlanFile()), old);
+    EXPECT_FALSE(fs::exists(Host("Settings/tourplan.xml.new")));
+  }
+
+  // A save cut off before its last step leaves the new file beside the old one: it is not read,
+  // and deleting the plan takes it along.
+  std::ofstream(Host("Settings/tourplan.xml.new"), std::ios::binary) << "<TourPlanModel>";
+  auto reader = Make();
+  EXPECT_TRUE(reader->LoadTourPlan());
+  EXPECT_STREQ(reader->GetTourPlan().GetElement(reader->GetTourPlan().GetLastIndex())->GetCity(), "Neubrandenburg");
+  EXPECT_TRUE(reader->DeleteTourPlan());
+  EXPECT_FALSE(fs::exists(PlanFile()));
+  EXPECT_FALSE(fs::exists(Host("Settings/tourplan.xml.new")));
+  EXPECT_FALSE(reader->LoadTourPlan());
+}
+
+TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {
+  struct Case {
+    int state;
+    int menu, area;
+    bool overlay;
+  };
+  // From state 2 in single-destination mode, without a selected request.
+  const Case cases[] = {
+      {0, 7, 34, false},   {1, 2, 10, false},   {3, 3, 11, false},   {4, 3, 25, false},  {5, 5, 26, false},
+      {6, 3, 12, false},   {9, 3, 18, true},    {10, 3, 15, false},  {11, 2, 17, false}, {12, 3, 14, false},
+      {13, 3, 14, false},  {14, 9, 20, false},  {15, 3, 21, true},   {16, 9, 20, false}, {17, 6, 22, true},
+      {19, 2, 11, false},  {20, 7, 24, true},   {21, 6, 22, true},   {22, 7, 27, false}, {23, 3, 29, false},
+      {24, 3, 30, false},  {25, 3, 31, false},  {26, 3, 11, false},  {28, 7, 35, true},  {100, 3, 37, false},
+      {101, 3, 36, false}, {102, 3, 38, false}, {103, 3, 40, false}, {104, 3, 41, false}, {105, 3, 42, false},
+      {108, 3, 43, false}, {109, 3, 43, false}, {112, 3, 39, false},
+      // States without entry keep what was shown.
+      {29, 3, 11, false},  {111, 3, 11, false}, {113, 3, 11, false}, {114, 3, 11, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GotoState(3, false, false);
+    controller->GotoState(2, false, false);
+    ASSERT_EQ(controller->GetAreaType(), 11);
+    controller->GotoState(c.state, true, false);
+    EXPECT_EQ(controller->GetState(), c.state);
+    EXPECT_EQ(controller->GetMenuType(), c.menu);
+    EXPECT_EQ(controller->GetAreaType(), c.area);
+    EXPECT_EQ(controller->GetOverlayInfo().priority == 3, c.overlay);
+  }
+}
+
+TEST_F(DestinationControllerTest, HistoryRecordsTheStatesTheBackStepReturnsTo) {
+  RouteRequestManager* request = AddRequest(1);
+  auto controller = Make();
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  controller->Back();
+  EXPECT_EQ(controller->GetState(), 2) << "an empty history goes to the start";
+
+  controller->GotoState(3, true, false);    // 2 is recorded
+  controller->SelectRequest(request);
+  controller->GotoState(101, true, false);  // 3 with the request
+  controller->GotoState(12, true, false);   // 101
+  controller->GotoState(13, true, false);   // 12 is never recorded
+  ASSERT_EQ(controller->GetHistory().size(), 3u);
+  EXPECT_EQ(controller->GetHistory()[0], (static_cast<std::uint32_t>(request->GetId()) << 16) | 101u);
+  EXPECT_EQ(controller->GetHistory()[2], (255u << 16) | 2u);
+  controller->GotoState(4, false, false);
+  controller->Back();
+  EXPECT_EQ(controller->GetState(), 101);
+  EXPECT_EQ(controller->GetSelectedRequest(), nullptr) << "this engine has no route job of that id";
+  controller->Back();
+  EXPECT_EQ(controller->GetState(), 3);
+  controller->Back();
+  EXPECT_EQ(controller->GetState(), 2);
+  EXPECT_TRUE(controller->GetHistory().empty());
+
+  // A transition to the current state runs only the leave hook.
+  controller->GotoState(2, true, false);
+  EXPECT_TRUE(controller->GetHistory().empty());
+}
+
+TEST_F(DestinationControllerTest, NextInputStateFollowsTheSkinsOrder) {
+  host_.texts = {{8050, "101"}, {8051, "102"}, {8052, "103"}};
+  auto controller = Make();
+  struct Case {
+    int state, field, next;
+  };
+  const Case cases[] = {
+      {101, 0, 102}, {100, 0, 102}, {102, 0, 103}, {103, 0, 103},
+      {10, 2, 103},  {10, 4, 102},  {10, 0, 10},   {55, 2, 55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    controller->SetInputField(c.field);
+    EXPECT_EQ(controller->NextInputState(c.state), c.next);
+  }
+}
+
+TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
+  positions_.SetRouteSimulation(nullptr);
+  auto controller = Make();
+  EXPECT_EQ(controller->GetTourPlan().GetMode(), TourPlanModel::kModeSearchAround);
+  EXPECT_EQ(controller->GetState(), 2);
+
+  controller->SetTourMode(TourPlanModel::kModeTour, false);
+  EXPECT_EQ(controller->GetState(), 1);
+  EXPECT_TRUE(controller->GetKeepSimulationFlag());
+  EXPECT_EQ(controller->GetMenuType(), 2);
+  EXPECT_EQ(controller->GetAreaType(), 10);
+
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  EXPECT_EQ(controller->GetState(), 2);
+  EXPECT_EQ(controller->GetTourPlan().GetLastIndex(), 1);
+  EXPECT_TRUE(controller->GetTourPlan().IsDummy(0)) << "the reset plan starts at the vehicle";
+
+  struct Case {
+    const char* what;
+    std::int32_t mode;
+    int state;
+    int after;
+  };
+  const Case cases[] = {
+      {"single destination, resting", TourPlanModel::kModeSingle, 2, 2},
+      {"single destination, in a list", TourPlanModel::kModeSingle, 4, 2},
+      {"tour", TourPlanModel::kModeTour, 3, 1},
+      {"tour, resting", TourPlanModel::kModeTour, 1, 1},
+      {"calculating", TourPlanModel::kModeSingle, 13, 13},
+      {"accepted", TourPlanModel::kModeSearchAround, 19, 19},
+      {"search around at the start", TourPlanModel::kModeSearchAround, 2, 2},
+      {"search around in a list", TourPlanModel::kModeSearchAround, 5, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    controller->GetTourPlan().SetMode(c.mode);
+    controller->GotoState(c.state, false, false);
+    controller->RestartWorkflowIfIdle();
+    EXPECT_EQ(controller->GetState(), c.after);
+  }
+}
+
+TEST_F(DestinationControllerTest, ChoosingTheRouteRequest) {
+  struct Case {
+    const char* what;
+    int requests;
+    bool argument;
+    int state;
+    bool selected;
+    bool action65;
+  };
+  const Case cases[] = {
+      {"no request: through state 8 back to the start", 0, false, 2, false, false},
+      {"one request takes the resolved destination", 1, false, 11, true, false},
+      {"one request with the argument asks the user", 1, true, 7, false, true},
+      {"two requests: the choice", 2, false, 7, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.jobs.clear();
+    requests_.clear();
+    for (int i = 0; i < c.requests; ++i) AddRequest(i + 1);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GetWorkingRecord() = At(53.5575, 13.2615, "Neubrandenburg");
+    controller->ClearRecordedCalls();
+    controller->GotoState(7, true, c.argument);
+    EXPECT_EQ(controller->GetState(), c.state);
+    EXPECT_EQ(controller->GetSelectedRequest() != nullptr, c.selected);
+    const auto& calls = controller->GetRecordedCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "action 65") != calls.end(), c.action65);
+    if (c.selected) {
+      EXPECT_STREQ(controller->GetCurrentRecord()->GetCity(), "Neubrandenburg");
+    }
+    if (c.requests == 2) {
+      EXPECT_EQ(controller->GetAreaType(), 13);
+    }
+  }
+}
+
+TEST_F(DestinationControllerTest, CalculationRestartsTheSelectedPositionEquipment) {
+  RouteRequestManager* request = AddRequest(1);
+  FakeEquipment chosen, other;
+  equipment_.Add(3, static_cast<EquipmentEntry*>(&other));
+  equipment_.Add(5, static_cast<EquipmentEntry*>(&chosen));
+  settings_.dwords[MemorySettings::Key(u"PosEquipmentConfig", u"PosEquipment")] = 5;
+  auto controller = Make();
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  controller->GetTourPlan().SetElementPosition(0, PositionRecord());
+  controller->GetTourPlan().SetLastElement(At(53.5575, 13.2615, "Neubrandenburg"));
+
+  controller->GotoState(27, true, false);
+  EXPECT_EQ(controller->GetState(), 2) << "without a selected request";
+  EXPECT_EQ(chosen.activations, 0);
+
+  controller->SelectRequest(request);
+  controller->GotoState(27, true, false);
+  EXPECT_EQ(controller->GetProgressPhase(), 3);
+  ASSERT_EQ(guidance_.activeRequest, request);
+  EXPECT_EQ(guidance_.GetRouteRequestStatus(request->GetId())->confirmFirst, 1);
+  EXPECT_EQ(chosen.activations, 1);
+  EXPECT_EQ(other.activations, 0);
+}
+
+TEST_F(DestinationControllerTest, ActionsRunCommandsFirstAndNumbersAfterwards) {
+  auto controller = Make();
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  struct Case {
+    const char* action;
+    const char* recorded;  // null: nothing
+  };
+  const Case cases[] = {
+      {"next", "action 59"},          // "next" in state 10 goes on to the result list's action
+      {"58 x", "action 59"},          // so does the numeric next step
+      {"tourplanload", nullptr},      // does nothing
+      {"nextstep", "action nextstep"},  // no command of that name: a numeric action
+      {"10068", "action 10068"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    controller->GotoState(10, false, false);
+    controller->ClearRecordedCalls();
+    EXPECT_TRUE(controller->OnAction(c.action, nullptr));
+    const auto& calls = controller->GetRecordedCalls();
+    if (c.recorded == nullptr) {
+      EXPECT_TRUE(calls.empty());
+    } else {
+      EXPECT_NE(std::find(calls.begin(), calls.end(), c.recorded), calls.end());
+    }
+  }
+  EXPECT_FALSE(controller->RunCommand("nextstep", nullptr));
+  EXPECT_FALSE(controller->RunCommand("", nullptr));
+}
+
+}  // namespace
