@@ -61,14 +61,18 @@ bool BluetoothSocket::Connect() {
   return true;
 }
 
+int BluetoothSocket::WaitReady(ce::SOCKET handle, bool readable) const {
+  ce::fd_set set{};
+  set.fd_count = 1;
+  set.fd_array[0] = handle;
+  const ce::timeval timeout = Timeout();
+  return ce::select(0, readable ? &set : nullptr, readable ? nullptr : &set, nullptr, &timeout);
+}
+
 bool BluetoothSocket::Receive(void* buffer, std::uint32_t size, std::uint32_t& count) {
   count = 0;
   const ce::SOCKET handle = handle_;
-  ce::fd_set readable{};
-  readable.fd_count = 1;
-  readable.fd_array[0] = handle;
-  const ce::timeval timeout = Timeout();
-  const int ready = ce::select(0, &readable, nullptr, nullptr, &timeout);
+  const int ready = WaitReady(handle, true);
   if (ready == ce::SOCKET_ERROR) return false;
   if (ready == 0) {
     // Nothing within the time-out: the caller reads that as a quiet link, not as a failure.
@@ -90,11 +94,7 @@ bool BluetoothSocket::Receive(void* buffer, std::uint32_t size, std::uint32_t& c
 bool BluetoothSocket::Send(const void* buffer, std::uint32_t size, std::uint32_t& count) {
   count = 0;
   const ce::SOCKET handle = handle_;
-  ce::fd_set writable{};
-  writable.fd_count = 1;
-  writable.fd_array[0] = handle;
-  const ce::timeval timeout = Timeout();
-  const int ready = ce::select(0, nullptr, &writable, nullptr, &timeout);
+  const int ready = WaitReady(handle, false);
   if (ready == ce::SOCKET_ERROR) return false;
   if (ready == 0) {
     ce::WSASetLastError(ce::WSAETIMEDOUT);

@@ -44,6 +44,8 @@ class BluetoothSocket {
   // Closes the handle once, whoever gets to it first.
   void CloseHandle();
   ce::timeval Timeout() const;
+  // select for readability or writability within the time-out: its result.
+  int WaitReady(ce::SOCKET handle, bool readable) const;
 
   std::atomic<ce::SOCKET> handle_{ce::INVALID_SOCKET};
   CriticalSection lock_;
