@@ -17,6 +17,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"track_file", FuzzTrackFile},
       {"road_icon_file", FuzzRoadIconFile},
       {"wav_file", FuzzWavFile},
+      {"gps_driver_record", FuzzGpsDriverRecord},
   };
   return targets;
 }

@@ -33,6 +33,7 @@ int FuzzInstallPackage(const std::uint8_t* data, std::size_t size);     // the c
 int FuzzTrackFile(const std::uint8_t* data, std::size_t size);          // a track file, line by line
 int FuzzRoadIconFile(const std::uint8_t* data, std::size_t size);        // roadicon\roadicons.ri over a skin
 int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sound file, plain or compressed
+int FuzzGpsDriverRecord(const std::uint8_t* data, std::size_t size);    // the GPS driver's fix records
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -217,6 +217,39 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
       c.waveOutFile = value;
     }
+  } else if (name == "gps driver") {
+    flag(c.gpsDriver);
+  } else if (name == "gps driver log") {
+    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
+      c.gpsDriverLog = value;
+    }
+  } else if (name == "bluetooth") {
+    if (value == "loopback" || value == "bluez" || value == "none") c.bluetooth = value;
+  } else if (name == "bluetooth devices") {
+    std::vector<DeviceConfig::BluetoothDevice> devices;
+    for (const auto& entry : SplitList(value, ',')) {
+      const std::size_t at = entry.rfind('@');
+      if (at == std::string::npos) return;
+      DeviceConfig::BluetoothDevice device;
+      device.name = FromUtf8(Trim(std::string_view(entry).substr(0, at)));
+      if (Trim(std::string_view(entry).substr(at + 1)) == "none") {
+        device.hasAddress = false;
+        devices.push_back(device);
+        continue;
+      }
+      unsigned b[6] = {};
+      char end = 0;
+      if (std::sscanf(entry.c_str() + at + 1, "%x:%x:%x:%x:%x:%x%c", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &end) !=
+          6) {
+        return;
+      }
+      for (unsigned byte : b) {
+        if (byte > 0xFF) return;
+        device.address = (device.address << 8) | byte;
+      }
+      devices.push_back(device);
+    }
+    c.bluetoothDevices = devices;
   } else if (name == "winsock") {
     // "major.minor" of the highest version the device's Winsock offers; "none" for no Winsock.
     unsigned major = 0, minor = 0;

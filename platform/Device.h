@@ -22,6 +22,13 @@
 //   wave out = file                   (auto: SDL2 audio in a window, else the file sink; file; sdl)
 //   wave out file = sound.wav         (the file sink's WAV file in the device root; its log beside
 //                                      it with the extension ".log")
+//   gps driver = 1                    (the GPS port driver behind "GPS1:", platform/GpsDriver.h)
+//   gps driver log = drive.nmea       (the NMEA log in the device root whose fixes it hands out)
+//   bluetooth = loopback              (the Bluetooth sockets: loopback to test peers, bluez, none)
+//   bluetooth devices = Nav GPS@00:1A:7D:10:22:3B, @11:22:33:44:55:66
+//                                     (what a device inquiry finds: name@address, most significant
+//                                      byte first, or "none" for a result without address; an
+//                                      empty name is allowed)
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -157,6 +164,15 @@ struct DeviceConfig {
   std::vector<BYTE> btuStatus = std::vector<BYTE>(8, 0);
   std::string waveOut = "auto";
   std::string waveOutFile = "sound.wav";
+  bool gpsDriver = false;
+  std::string gpsDriverLog;  // a file name of the device root
+  std::string bluetooth = "loopback";
+  struct BluetoothDevice {
+    std::u16string name;
+    std::uint64_t address = 0;  // the 48-bit device address
+    bool hasAddress = true;     // false: the inquiry's result carries no address
+  };
+  std::vector<BluetoothDevice> bluetoothDevices;
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

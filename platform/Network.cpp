@@ -46,8 +46,10 @@ std::shared_ptr<StreamSocket> StreamSocket::Adopt(int fd) {
   return std::shared_ptr<StreamSocket>(new StreamSocket(fd, abortFd));
 }
 
-std::shared_ptr<StreamSocket> StreamSocket::Create() {
-  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+std::shared_ptr<StreamSocket> StreamSocket::Create() { return Create(AF_INET, SOCK_STREAM, 0); }
+
+std::shared_ptr<StreamSocket> StreamSocket::Create(int domain, int type, int protocol) {
+  const int fd = socket(domain, type | SOCK_CLOEXEC, protocol);
   if (fd < 0) return nullptr;
   return Adopt(fd);
 }
@@ -89,18 +91,22 @@ SocketWait StreamSocket::WaitReadable(int timeoutMs) { return Wait(POLLIN, timeo
 SocketWait StreamSocket::WaitWritable(int timeoutMs) { return Wait(POLLOUT, timeoutMs); }
 
 bool StreamSocket::Connect(std::uint32_t address, std::uint16_t port, DWORD timeoutMs) {
+  const sockaddr_in in = MakeAddress(address, port);
+  return ConnectAddress(&in, sizeof in, timeoutMs);
+}
+
+bool StreamSocket::ConnectAddress(const void* address, unsigned length, DWORD timeoutMs) {
   if (aborted_.load()) return false;
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) != 0) return false;
-  const sockaddr_in in = MakeAddress(address, port);
-  int result = connect(fd_, reinterpret_cast<const sockaddr*>(&in), sizeof in);
+  int result = connect(fd_, static_cast<const sockaddr*>(address), length);
   if (result != 0 && errno != EINPROGRESS) return false;
   if (result != 0) {
     const int timeout = timeoutMs == INFINITE ? -1 : static_cast<int>(timeoutMs);
     if (Wait(POLLOUT, timeout) != SocketWait::kReady) return false;
     int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) return false;
+    socklen_t errorLength = sizeof error;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0 || error != 0) return false;
   }
   // Later calls wait for readiness themselves; the descriptor goes back to blocking mode.
   return fcntl(fd_, F_SETFL, flags) == 0 && !aborted_.load();

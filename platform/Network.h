@@ -28,6 +28,9 @@ class StreamSocket {
  public:
   // A new unconnected socket, or null when the system has none left.
   static std::shared_ptr<StreamSocket> Create();
+  // The same for another family of stream sockets of the host (the Bluetooth sockets'
+  // RFCOMM back end): the host's domain, type and protocol numbers.
+  static std::shared_ptr<StreamSocket> Create(int domain, int type, int protocol);
   ~StreamSocket();
   StreamSocket(const StreamSocket&) = delete;
   StreamSocket& operator=(const StreamSocket&) = delete;
@@ -35,6 +38,8 @@ class StreamSocket {
   // Connects without blocking the descriptor and waits up to timeoutMs (INFINITE: no limit) for
   // the connection; true when it stands. False on refusal, time-out or Abort.
   bool Connect(std::uint32_t address, std::uint16_t port, DWORD timeoutMs);
+  // The same with a host socket address of the socket's family.
+  bool ConnectAddress(const void* address, unsigned length, DWORD timeoutMs);
   // Closing never lingers to deliver unsent data.
   bool DisableLinger();
 

@@ -20,6 +20,7 @@
 #include "platform/Device.h"
 #include "platform/DeviceState.h"
 #include "platform/Errors.h"
+#include "platform/GpsDriver.h"
 #include "platform/Kernel.h"
 #include "platform/Registry.h"
 #include "platform/Utf8.h"
@@ -81,6 +82,7 @@ class CommObject : public kernel::KernelObject {
 
   const int fd;
   const int wakeFd;
+  bool gpsDriver = false;  // the GPS port driver's port (platform/GpsDriver.h)
   const std::u16string key;
   const std::string host;
   const bool simulatedLines;
@@ -335,7 +337,12 @@ HANDLE CreateCommFile(const WCHAR* deviceName, DWORD, DWORD, DWORD) {
   const std::u16string key = PortKey(deviceName);
   std::string host = FindSerialHostDevice(deviceName);
   int peerFd = -1;
-  if (host.empty() && (key == kStatusPort || key == kSwitchPort)) {
+  const bool gpsDriver = host.empty() && key == gpsdriver::kPortKey && gpsdriver::IsPresent();
+  if (gpsDriver && !gpsdriver::Open()) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (host.empty() && (key == kStatusPort || key == kSwitchPort || gpsDriver)) {
     peerFd = OpenBuiltInPeer(host);
     if (peerFd < 0) {
       SetLastError(ERROR_FILE_NOT_FOUND);
@@ -387,6 +394,7 @@ HANDLE CreateCommFile(const WCHAR* deviceName, DWORD, DWORD, DWORD) {
   const bool simulated = ioctl(fd, TIOCMGET, &bits) != 0;
   auto object = std::make_shared<CommObject>(fd, wakeFd, key, host, simulated);
   object->peerFd = peerFd;
+  object->gpsDriver = gpsDriver;
   peerFd = -1;
   DCB& dcb = object->dcb;
   dcb.DCBlength = sizeof(DCB);
@@ -596,6 +604,33 @@ BOOL GetCommMask(HANDLE port, DWORD* mask) {
   return TRUE;
 }
 
+namespace {
+
+// The driver's port has no bytes to read: its data event is a fix not handed out yet.
+BOOL WaitDriverEvent(CommObject& object, HANDLE port, DWORD mask, std::uint64_t generation, DWORD* eventMask) {
+  if (gpsdriver::WaitFails()) return Fail(ERROR_GEN_FAILURE);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(object.mutex);
+      if (object.maskGeneration != generation) return TRUE;  // released by SetCommMask
+    }
+    if ((mask & EV_RXCHAR) && gpsdriver::HasNewFix()) {
+      if (eventMask != nullptr) *eventMask = EV_RXCHAR;
+      return TRUE;
+    }
+    // New fixes are looked for in short slices; SetCommMask's wake ends a slice at once.
+    short revents = 0;
+    if (!PollPort(object.wakeFd, POLLIN, kModemSampleMs, revents)) return Fail(ERROR_READ_FAULT);
+    if (revents & POLLIN) {
+      std::uint64_t drained = 0;
+      [[maybe_unused]] const ssize_t r = read(object.wakeFd, &drained, sizeof drained);
+    }
+    if (!kernel::LookupHandle(port)) return Fail(ERROR_OPERATION_ABORTED);
+  }
+}
+
+}  // namespace
+
 BOOL WaitCommEvent(HANDLE port, DWORD* eventMask, void*) {
   if (eventMask != nullptr) *eventMask = 0;
   auto object = Comm(port);
@@ -608,6 +643,7 @@ BOOL WaitCommEvent(HANDLE port, DWORD* eventMask, void*) {
     generation = object->maskGeneration;
   }
   if (mask == 0) return Fail(ERROR_INVALID_PARAMETER);
+  if (object->gpsDriver) return WaitDriverEvent(*object, port, mask, generation, eventMask);
   constexpr DWORD kLineEvents = EV_CTS | EV_DSR | EV_RLSD | EV_RING;
   const bool watchLines = (mask & kLineEvents) != 0;
   bool linesOk = true;
@@ -692,10 +728,11 @@ BOOL EscapeCommFunction(HANDLE port, DWORD function) {
   }
 }
 
-BOOL CommDeviceIoControl(HANDLE port, DWORD code, const void*, DWORD, void* out, DWORD outSize, DWORD* returned) {
+BOOL CommDeviceIoControl(HANDLE port, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned) {
   if (returned != nullptr) *returned = 0;
   auto object = Comm(port);
   if (!object) return FALSE;
+  if (object->gpsDriver) return gpsdriver::IoControl(code, in, inSize, out, outSize, returned);
   if (object->peerFd < 0 || object->key != kStatusPort || code != IOCTL_BTU_STATUS) return Fail(ERROR_NOT_SUPPORTED);
   const DeviceConfig config = GetDeviceConfig();
   if (!config.btuStatusAnswers) return Fail(ERROR_GEN_FAILURE);

@@ -151,8 +151,8 @@ BOOL EscapeCommFunction(HANDLE port, DWORD function);
 // answers IOCTL_BTU_STATUS (no input, 8 bytes out) with the record of DeviceConfig::btuStatus, and
 // "BTU4:", a switch port whose written bytes DeviceActivity::btuOutput keeps.
 constexpr DWORD IOCTL_BTU_STATUS = 0xC1B02008;
-// Device-specific controls: only the status device knows one; others fail with
-// ERROR_NOT_SUPPORTED.
+// Device-specific controls: the status device's, and the GPS port driver's behind "GPS1:"
+// (platform/GpsDriver.h); others fail with ERROR_NOT_SUPPORTED.
 BOOL CommDeviceIoControl(HANDLE port, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
                          DWORD* returned);
 

@@ -45,6 +45,8 @@ int WSACleanup() {
 
 int WSAGetLastError() { return t_lastError; }
 
+void WSASetLastError(int error) { t_lastError = error; }
+
 int WinsockStartCount() { return g_starts.load(); }
 
 }  // namespace ce

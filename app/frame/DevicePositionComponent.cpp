@@ -17,6 +17,7 @@ DevicePositionComponent::~DevicePositionComponent() {
   manager_.SetDevice(nullptr, nullptr);
   delete receiver_;
   delete replay_;
+  delete driverDevice_;
 }
 
 bool DevicePositionComponent::Create(AppCore& core) {
@@ -30,9 +31,10 @@ bool DevicePositionComponent::Create(AppCore& core) {
   }
   if (replay_ == nullptr && makers_.trackReplay) replay_ = makers_.trackReplay();
   if (receiver_ == nullptr && makers_.receiver) receiver_ = makers_.receiver();
+  if (driverDevice_ == nullptr && makers_.gpsDriver) driverDevice_ = makers_.gpsDriver();
   ServiceRegistry& devices = core.GetDeviceRegistry();
-  devices.Add(kGpsDriverId, static_cast<PositionDevice*>(&driverDevice_));
   // Devices that could not be made are registered as null.
+  devices.Add(kGpsDriverId, driverDevice_);
   devices.Add(kSimulationId, static_cast<PositionDevice*>(replay_));
   devices.Add(kReceiverId, static_cast<PositionDevice*>(receiver_));
   return true;
@@ -44,7 +46,8 @@ void DevicePositionComponent::Destroy(AppCore& core) {
   settings_.reset();
   // The registry and the manager must not keep the devices once they are gone.
   ServiceRegistry& devices = core.GetDeviceRegistry();
-  for (auto [id, device] : {std::pair<int, PositionDevice*>{kReceiverId, receiver_}, {kSimulationId, replay_}}) {
+  for (auto [id, device] : {std::pair<int, PositionDevice*>{kReceiverId, receiver_}, {kSimulationId, replay_},
+                            {kGpsDriverId, driverDevice_}}) {
     if (device == nullptr) continue;
     if (devices.Find(id) == static_cast<void*>(device)) devices.Add(id, nullptr);
     if (manager_.GetDevice() == device) manager_.SetDevice(nullptr, nullptr);
@@ -53,6 +56,8 @@ void DevicePositionComponent::Destroy(AppCore& core) {
   receiver_ = nullptr;
   delete replay_;
   replay_ = nullptr;
+  delete driverDevice_;
+  driverDevice_ = nullptr;
 }
 
 void DevicePositionComponent::StartTrackReplay(const char* trackFile, int, int interval) {

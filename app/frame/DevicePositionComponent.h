@@ -1,8 +1,8 @@
 // The position component: the position devices in the application core's device registry (the
 // GPS driver device as id 1, the track replay as id 2, the receiver as id 4) and the position
-// manager, which hands their fixes to the program's position listeners. The receiver (an NMEA
-// device), the track replay and the route simulation are made in devices/ by the makers the
-// program hands in.
+// manager, which hands their fixes to the program's position listeners. The GPS driver device,
+// the receiver (an NMEA device), the track replay and the route simulation are made in devices/
+// by the makers the program hands in.
 #pragma once
 
 #include <functional>
@@ -10,7 +10,6 @@
 
 #include "app/frame/AppComponents.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/standins/GpsPortDevice.h"
 
 class RouteSimulation;
 class SettingsAccess;
@@ -26,6 +25,7 @@ class DevicePositionComponent : public PositionComponent {
   // Each makes its device with the global allocation operator; null when it cannot be made. A
   // missing maker makes nothing: that device is absent (its registry id holds null).
   struct DeviceMakers {
+    std::function<PositionDevice*()> gpsDriver;
     std::function<PositionDevice*()> receiver;
     std::function<TrackReplay*()> trackReplay;
     std::function<RouteSimulation*()> routeSimulation;
@@ -37,8 +37,7 @@ class DevicePositionComponent : public PositionComponent {
   // Makes the devices and publishes them; the position manager reads and writes the program's
   // settings.
   bool Create(AppCore& core) override;
-  // Stops the position manager (which saves the last valid position) and deletes the receiver and
-  // the track replay.
+  // Stops the position manager (which saves the last valid position) and deletes the devices.
   void Destroy(AppCore& core) override;
   bool Start(AppCore&) override { return true; }
 
@@ -49,12 +48,13 @@ class DevicePositionComponent : public PositionComponent {
 
   TrackReplay* GetTrackReplay() const { return replay_; }
   PositionDevice* GetReceiver() const { return receiver_; }
+  PositionDevice* GetGpsDriverDevice() const { return driverDevice_; }
 
  private:
   DeviceMakers makers_;
   std::unique_ptr<SettingsAccess> settings_;
-  GpsPortDevice driverDevice_;
   PositionManager manager_;
+  PositionDevice* driverDevice_ = nullptr;
   TrackReplay* replay_ = nullptr;
   PositionDevice* receiver_ = nullptr;
 };

@@ -1,10 +1,12 @@
 // Publishes the byte channels of the position devices in the application core's stream
-// registry: the receiver port GPS1: (ids 0 and 5) and the Bluetooth GPS stream (id 3). It also
-// holds the port COM1:, which nothing opens or publishes.
+// registry: the receiver port GPS1: (ids 0 and 5) and the Bluetooth GPS stream (id 3), which the
+// program hands in from devices/ (without it id 3 holds null). It also holds the port COM1:,
+// which nothing opens or publishes.
 #pragma once
 
+#include <memory>
+
 #include "app/frame/AppComponents.h"
-#include "app/frame/standins/BluetoothGpsStream.h"
 #include "foundation/SerialPort.h"
 
 class GpsComponent : public IAppComponent {
@@ -14,7 +16,7 @@ class GpsComponent : public IAppComponent {
   static constexpr int kGpsPortAliasId = 5;
   static constexpr int kBluetoothId = 3;
 
-  GpsComponent();
+  explicit GpsComponent(std::unique_ptr<DeviceStream> bluetooth = nullptr);
   ~GpsComponent() override;
 
   bool Create(AppCore& core) override;
@@ -22,10 +24,10 @@ class GpsComponent : public IAppComponent {
   bool Start(AppCore&) override { return true; }
 
   SerialPort& GetGpsPort() { return gpsPort_; }
-  BluetoothGpsStream& GetBluetoothStream() { return bluetooth_; }
+  DeviceStream* GetBluetoothStream() { return bluetooth_.get(); }
 
  private:
   SerialPort gpsPort_;
-  BluetoothGpsStream bluetooth_;
+  std::unique_ptr<DeviceStream> bluetooth_;
   SerialPort* comPort_;
 };

@@ -75,7 +75,7 @@ bool ReadCoordinate(const char* value, const char* hemisphere, char positive, ch
   if (!ReadDecimal(value, v)) return false;
   const double whole = std::trunc(v * 0.01);
   degrees = ((v - whole * 100.0) * (1.0 / 60.0) + whole) * sign;
-  return std::fabs(degrees) <= limit;
+  return nmea::WithinLimit(degrees, limit);
 }
 
 // The talkers whose RMC and GGA sentences carry a fix, all read by the same rules: GPS, a
@@ -275,7 +275,7 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
     heldSatellitesValid_ = ReadInteger(fields.GetToken(7), kMaxSatellites, satellites) && satellites >= 0;
     heldSatellites_ = heldSatellitesValid_ ? static_cast<std::int32_t>(satellites) : 0;
     double hdop = 0.0;
-    heldHdopValid_ = ReadDecimal(fields.GetToken(8), hdop) && std::fabs(hdop) <= kMaxHdop;
+    heldHdopValid_ = ReadDecimal(fields.GetToken(8), hdop) && nmea::WithinLimit(hdop, kMaxHdop);
     heldHdop_ = heldHdopValid_ ? static_cast<float>(hdop) : 0.0f;
     long altitude = 0;
     heldAltitudeValid_ = ReadInteger(fields.GetToken(9), kMaxAltitudeMetres, altitude);
@@ -300,19 +300,19 @@ bool NmeaGpsDevice::ParseSentence(PositionRecord& record, char* line) {
   record.fixStatus = fields.GetToken(2)[0] == 'A' ? PositionRecord::kValidFix : PositionRecord::kNoFix;
 
   double degrees = 0.0;
-  record.latitudeValid = ReadCoordinate(fields.GetToken(3), fields.GetToken(4), 'N', 'S', 90.0, degrees) ? 1 : 0;
+  record.latitudeValid = ReadCoordinate(fields.GetToken(3), fields.GetToken(4), 'N', 'S', kMaxLatitude, degrees) ? 1 : 0;
   record.latitude = record.latitudeValid ? degrees : 0.0;
-  record.longitudeValid = ReadCoordinate(fields.GetToken(5), fields.GetToken(6), 'E', 'W', 180.0, degrees) ? 1 : 0;
+  record.longitudeValid = ReadCoordinate(fields.GetToken(5), fields.GetToken(6), 'E', 'W', kMaxLongitude, degrees) ? 1 : 0;
   record.longitude = record.longitudeValid ? degrees : 0.0;
 
   double knots = 0.0;
-  if (ReadDecimal(fields.GetToken(7), knots) && std::fabs(knots * 1.852) <= kMaxSpeedKmh) {
+  if (ReadDecimal(fields.GetToken(7), knots) && nmea::WithinLimit(knots * 1.852, kMaxSpeedKmh)) {
     record.SetSpeed(knots * 1.852);
   } else {
     record.ClearSpeed();
   }
   double course = 0.0;
-  record.courseValid = ReadDecimal(fields.GetToken(8), course) && std::fabs(course) <= 360.0 ? 1 : 0;
+  record.courseValid = ReadDecimal(fields.GetToken(8), course) && nmea::WithinLimit(course, kMaxCourse) ? 1 : 0;
   record.course = record.courseValid ? course : 0.0;
 
   const char* date = fields.GetToken(9);

@@ -31,7 +31,11 @@ class NmeaGpsDevice : public PositionDevice, private Runnable {
   static constexpr int kOpenConfigurationError = 10;
   static constexpr int kStopped = 8;
   static constexpr int kThreadPriority = 2;
-  // Plausible limits of what a receiver reports; values beyond them are not valid.
+  // Plausible limits of what a receiver reports; values beyond them are not valid
+  // (nmea::WithinLimit).
+  static constexpr double kMaxLatitude = 90.0;
+  static constexpr double kMaxLongitude = 180.0;
+  static constexpr double kMaxCourse = 360.0;
   static constexpr double kMaxSpeedKmh = 2000.0;
   static constexpr double kMaxHdop = 1000.0;
   static constexpr int kMaxSatellites = 99;

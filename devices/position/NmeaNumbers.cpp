@@ -68,4 +68,6 @@ bool ReadInteger(const char* text, long limit, long& value) {
   return true;
 }
 
+bool WithinLimit(double value, double limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
 }  // namespace nmea

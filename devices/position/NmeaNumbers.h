@@ -18,4 +18,7 @@ bool ReadDecimal(const char* text, double& value, bool exponent = false);
 // words. An empty text is 0.
 bool ReadInteger(const char* text, long limit, long& value);
 
+// A value from outside that a record may carry: finite and within ±limit (NaN fails).
+bool WithinLimit(double value, double limit);
+
 }  // namespace nmea

@@ -18,6 +18,8 @@
 #include "destination/controller/DestinationSC.h"
 #include "destination/countries/AliasTables.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
+#include "devices/position/BluetoothGpsStream.h"
+#include "devices/position/GpsPortDevice.h"
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
@@ -83,7 +85,7 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   return navigation;
 }
 
-IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent; }
+IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent(std::make_unique<BluetoothGpsStream>()); }
 PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
 }
@@ -157,6 +159,7 @@ PositionDevice* ProgramComponentFactory::MakeReceiver() { return new (std::nothr
 
 DevicePositionComponent::DeviceMakers ProgramComponentFactory::PositionDevices() {
   DevicePositionComponent::DeviceMakers makers;
+  makers.gpsDriver = []() -> PositionDevice* { return new (std::nothrow) GpsPortDevice; };
   makers.receiver = MakeReceiver;
   makers.trackReplay = []() -> TrackReplay* { return new (std::nothrow) GpsSimulationPlayer; };
   makers.routeSimulation = []() -> RouteSimulation* { return new (std::nothrow) RouteSimulationDevice; };

@@ -24,6 +24,7 @@ class ProgramComponentFactory : public StandInComponentFactory {
   // The navigation component with the map view's catalogues (the icon registry and the road
   // icon file; made on the first call, kept by the factory, which outlives the components).
   NavigationComponent* CreateNavigation() override;
+  // The GPS component with the Bluetooth GPS stream of devices/.
   IAppComponent* CreateGps() override;
   PositionComponent* CreatePosition() override;
   TmcComponent* CreateTmc() override;
@@ -45,7 +46,8 @@ class ProgramComponentFactory : public StandInComponentFactory {
 
   // The position component's receiver: the NMEA device of devices/ (null when it cannot be made).
   static PositionDevice* MakeReceiver();
-  // The position component's devices: that receiver, the track player and the route simulation.
+  // The position component's devices: the GPS driver device, that receiver, the track player and
+  // the route simulation.
   static DevicePositionComponent::DeviceMakers PositionDevices();
 
   // Null before the first CreateNavigation.

@@ -16,21 +16,44 @@
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/standins/RdsTmcReceiver.h"
+#include "foundation/DeviceStreamBase.h"
 #include "foundation/SerialPort.h"
+#include "foundation/String.h"
 #include "support/RecordingTrackReplay.h"
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
 
 namespace {
 
-// A receiver that counts its deletion.
-class CountedReceiver : public GpsPortDevice {
+// A device that delivers nothing and counts its deletion.
+class CountedReceiver : public PositionDevice {
  public:
   explicit CountedReceiver(int& deleted) : deleted_(deleted) {}
   ~CountedReceiver() override { ++deleted_; }
+  void Start(PositionListener*) override {}
+  int Stop() override { return 0; }
+  int AttachStream(DeviceStream*) override { return 0; }
+  void GetName(String& name) override { name = String("counted"); }
 
  private:
   int& deleted_;
+};
+
+// A byte channel that never opens, standing for the Bluetooth stream the program hands in.
+class ClosedStream : public DeviceStreamBase {
+ public:
+  int Open() override { return kStreamOpenFailed; }
+  int Close() override { return kStreamNotOpen; }
+  bool IsOpen() override { return false; }
+  void GetName(String& name) override { name = String("closed"); }
+  int Read(void*, std::uint32_t, std::uint32_t& count) override {
+    count = 0;
+    return kStreamNotOpen;
+  }
+  int Write(const void*, std::uint32_t, std::uint32_t& count) override {
+    count = 0;
+    return kStreamNotOpen;
+  }
 };
 
 class DeviceComponentsTest : public testing::Test {
@@ -41,34 +64,39 @@ class DeviceComponentsTest : public testing::Test {
 };
 
 TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderTheirIds) {
-  GpsComponent gps;
+  auto bluetooth = std::make_unique<ClosedStream>();
+  DeviceStream* bluetoothStream = bluetooth.get();
+  GpsComponent gps(std::move(bluetooth));
   ASSERT_TRUE(gps.Create(core_));
   ServiceRegistry& streams = core_.GetStreamRegistry();
   EXPECT_EQ(streams.Count(), 3);
   DeviceStream* port = &gps.GetGpsPort();
   EXPECT_EQ(streams.Find(0), port);
   EXPECT_EQ(streams.Find(5), port);
-  EXPECT_EQ(streams.Find(3), static_cast<DeviceStream*>(&gps.GetBluetoothStream()));
+  EXPECT_EQ(streams.Find(3), bluetoothStream);
   String name;
   gps.GetGpsPort().GetName(name);
   EXPECT_STREQ(String(kEncodingNarrow, name).GetNarrow(), "GPS1:");
   EXPECT_TRUE(gps.Start(core_));
 
-  // The receiver comes from the maker the program hands in, once.
+  // The receiver and the GPS driver device come from the makers the program hands in, once.
   int made = 0;
   int deleted = 0;
+  int driverDeleted = 0;
   DevicePositionComponent::DeviceMakers makers;
   makers.receiver = [&]() -> PositionDevice* {
     ++made;
     return new CountedReceiver(deleted);
   };
+  makers.gpsDriver = [&]() -> PositionDevice* { return new CountedReceiver(driverDeleted); };
   RecordingTrackReplay* replay = nullptr;
   makers.trackReplay = [&]() -> TrackReplay* { return replay = new RecordingTrackReplay; };
   DevicePositionComponent position(makers);
   ASSERT_TRUE(position.Create(core_));
   ServiceRegistry& devices = core_.GetDeviceRegistry();
   EXPECT_EQ(devices.Count(), 3);
-  EXPECT_NE(devices.Find(1), nullptr);
+  ASSERT_NE(position.GetGpsDriverDevice(), nullptr);
+  EXPECT_EQ(devices.Find(1), position.GetGpsDriverDevice());
   ASSERT_NE(replay, nullptr);
   EXPECT_EQ(devices.Find(2), static_cast<PositionDevice*>(replay));
   ASSERT_NE(position.GetReceiver(), nullptr);
@@ -92,12 +120,20 @@ TEST_F(DeviceComponentsTest, GpsAndPositionComponentsPublishTheirObjectsUnderThe
   EXPECT_EQ(position.GetReceiver(), nullptr);
   EXPECT_EQ(deleted, 1);
   EXPECT_EQ(devices.Find(4), nullptr) << "the deleted receiver stays out of the registry";
+  EXPECT_EQ(driverDeleted, 1);
+  EXPECT_EQ(devices.Find(1), nullptr) << "the deleted driver device stays out of the registry";
   gps.Destroy(core_);
 
-  // Without makers (or when they make nothing) ids 2 and 4 are published as null.
+  // Without makers (or when they make nothing) ids 1, 2 and 4 are published as null, and so is
+  // stream 3 without a Bluetooth stream.
+  GpsComponent withoutBluetooth;
+  ASSERT_TRUE(withoutBluetooth.Create(core_));
+  EXPECT_EQ(streams.Find(3), nullptr);
+  withoutBluetooth.Destroy(core_);
   DevicePositionComponent withoutReceiver;
   ASSERT_TRUE(withoutReceiver.Create(core_));
   EXPECT_EQ(devices.Count(), 3);
+  EXPECT_EQ(devices.Find(1), nullptr);
   EXPECT_EQ(devices.Find(2), nullptr);
   EXPECT_EQ(devices.Find(4), nullptr);
   withoutReceiver.StartTrackReplay("\\Nav\\Tracks\\a.trk", 0, 500);
