@@ -18,6 +18,7 @@
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
 #include "foundation/AppServices.h"
+#include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapViewCatalogues.h"
 #include "settings/SettingSC.h"
@@ -123,6 +124,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   // The guidance elements' data sources follow the factory's engine; the distance box.
   if (elementSources_ == nullptr) elementSources_ = std::make_unique<ElementDataSources>();
   elementSources_->Register(parts.GetElementFactory());
+  // The manoeuvre icon drawn from primitives.
+  AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
 
   // The voice output's prompters: the stand-in under every prompter's class name.
   for (const char* name : VoicePrompterChoice::PrompterClasses()) {

@@ -3,10 +3,12 @@
 // of its own, and a fixed unit manager for the distance texts.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/frame/NavAppObject.h"
 #include "app/frame/UnitManager.h"
+#include "app/screen/AppElementFactory.h"
 #include "app/screen/tests/support/FakeEngine.h"
 #include "app/screen/tests/support/SkinHostFixture.h"
 #include "guidance/GuidanceInfo.h"
@@ -50,10 +52,13 @@ class GuidanceFormFixture : public SkinHostFixture {
 
   // The host over the fixture forms, its element factory bound to the engine first, as the
   // screen component binds it before the skin host builds forms.
-  SkinHost& MakeGuidanceHost() {
-    WriteSkin(kAreaTexts, kGuidanceForms);
+  // Other forms, and the makers of other element classes, can be given.
+  SkinHost& MakeGuidanceHost(const char* forms = kGuidanceForms,
+                             const std::function<void(AppElementFactory&)>& moreMakers = {}) {
+    WriteSkin(kAreaTexts, forms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
+    if (moreMakers) moreMakers(host_->GetAppElementFactory());
     host_->GetAppElementFactory().SetNavigationSource(&engine_);
     EXPECT_TRUE(host_->Init());
     return *host_;
