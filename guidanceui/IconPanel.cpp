@@ -1,6 +1,7 @@
 #include "guidanceui/IconPanel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -417,7 +418,130 @@ void IconPanel::PaintRoundabout(GpsStatusObservable& status, bool counterClockwi
 void IconPanel::PaintRampRight(GpsStatusObservable& status) { PaintRamps(status, true); }
 void IconPanel::PaintRampLeft(GpsStatusObservable& status) { PaintRamps(status, false); }
 
-void IconPanel::PaintRamps(GpsStatusObservable&, bool) {
+void IconPanel::PaintRamps(GpsStatusObservable& status, bool right) {
   if (drawing_ == nullptr) return;
+  const IconGeometry& g = geometry_;
+  const int W = g.W;
+  const int A = g.RampA();
+  const int b = g.b;
+  const int Hp = g.Hp;
+  const int dA = W - A;
+  const int q = Hp / 4;
+  const int X0 = b + Hp / 2;
+  const int Yb = b + Hp + 1;
+  const int Yt = -1;
+  // The left layout mirrors the right one about X0: every offset from X0 and the named points
+  // changes its sign.
+  const int d = right ? 1 : -1;
+  const SkinPoint Q1{X0, Yb - 3 * W - 2};
+  const SkinPoint Q2{X0 + d * W, Yb - 3 * W - (W + 1) / 2 - 2};
+  const SkinPoint Q3{X0 + d * W, Yt};
+  const SkinPoint Q4{X0 + d * 3 * W, Yt};
+  const SkinPoint Q5{X0 + d * 3 * W, Yb - (5 * W + 1) / 2 - 2};
+  const SkinPoint Q6{X0, Yb - W - 2};
+  // The main road runs from X0 to its far edge: b + q on the right layout, b + 3q on the left.
+  const int roadFar = right ? b + q : b + 3 * q;
+
   FillBackground();
+  const std::uint32_t mask = status.GetLegMask();
+  const int exitLeg = static_cast<int>(status.GetExitLeg());
+  // The ramps from the lowest to the highest.
+  const int rampLegs[4] = {right ? 11 : 1, right ? 10 : 2, right ? 9 : 3, right ? 8 : 4};
+  int k = 0;
+  for (int leg : rampLegs) k += HasLeg(mask, leg) ? 1 : 0;
+  if (k == 0) return;
+  std::vector<std::array<SkinPoint, 4>> ramps;
+  int exitRamp = -1;
+  int Y = Q5.y;
+  for (int leg : rampLegs) {
+    if (!HasLeg(mask, leg)) continue;
+    // Few ramps are all drawn wide; among many only the one taken is.
+    const int m = (leg == exitLeg || k < 3) ? 2 * W : W;
+    const int gap = k < 3 ? 2 * W : W;
+    if (leg == exitLeg) exitRamp = static_cast<int>(ramps.size());
+    ramps.push_back({SkinPoint{Q5.x, Y}, SkinPoint{Q5.x + d * Hp, Y - Hp / 2}, SkinPoint{Q5.x + d * Hp, Y - Hp / 2 - m},
+                     SkinPoint{Q5.x, Y - m}});
+    Y = Y - m - gap;
+  }
+
+  std::vector<SkinPoint> street;
+  if (!right && HasLeg(mask, 4)) {
+    // The parallel road runs on to the top edge past the highest ramp.
+    street = {Q4, Q3};
+  } else {
+    const SkinPoint P = ramps.back()[3];
+    street = {P, SkinPoint{P.x - d * 2 * W, P.y + W}};
+  }
+  for (const SkinPoint& p : {Q2, Q1, SkinPoint{X0, b - 1}, SkinPoint{roadFar, b - 1}, SkinPoint{roadFar, Yb},
+                             SkinPoint{X0, Yb}, Q6, Q5}) {
+    street.push_back(p);
+  }
+  for (const auto& ramp : ramps) street.insert(street.end(), ramp.begin(), ramp.end());
+  const SkinBrush streetBrush(streetColour_, SkinBrush::kSolid);
+  drawing_->SetPen(nullptr);
+  drawing_->SetBrush(&streetBrush);
+  drawing_->Polygon(street.data(), static_cast<int>(street.size()));
+
+  const SkinPen arrowPen(1, arrowColour_, SkinPen::kSolid);
+  const SkinBrush arrow(arrowColour_, SkinBrush::kSolid);
+  drawing_->SetPen(&arrowPen);
+  drawing_->SetBrush(&arrow);
+  if (right && exitLeg == 6) {
+    // Straight on along the main road.
+    const int X = 3 * W / 2 - A + b + q;
+    const int Yh = b + A + 2 * dA + 1;
+    const SkinPoint straight[] = {{X, Yb}, {X, Yh}, {X - 2 * dA, Yh}, {X + A, Yh - 2 * dA - A},
+                                  {X + 2 * A + 2 * dA, Yh}, {X + 2 * A, Yh}, {X + 2 * A, Yb}};
+    drawing_->Polygon(straight, 7);
+    return;
+  }
+  const int shaftLeft = right ? b + q + dA : X0 + dA;
+  const int shaftRight = right ? X0 - dA : b + 3 * q - dA;
+  const SkinPoint connector[] = {{Q1.x - d * 2 * W, Q1.y + dA + W},
+                                 {Q2.x + d * 2 * dA, Q2.y},
+                                 {Q5.x - d * dA, Q5.y - dA / 2},
+                                 {Q6.x - d * 2 * W, Q6.y - dA + W}};
+  auto shaftAndConnector = [&] {
+    drawing_->Rectangle(shaftLeft, Q6.y - dA, shaftRight, Yb);
+    drawing_->Polygon(connector, 4);
+  };
+  shaftAndConnector();
+  const SkinPoint C2{Q5.x - d * dA, Q5.y - dA / 2};
+  const int parallelExit = right ? 7 : 5;
+  if (exitLeg == parallelExit) {
+    // Staying on the parallel road: up it to a head whose tip touches the top margin.
+    const int Yh = b + dA + W + 1;
+    const SkinPoint stay[] = {C2,
+                              {C2.x, Yh},
+                              {C2.x + d * 2 * dA, Yh},
+                              {C2.x - d * A, b + 1},
+                              {Q2.x - d * dA, Yh},
+                              {Q2.x + d * dA, Yh},
+                              {Q2.x + d * dA, Q2.y + dA}};
+    drawing_->Polygon(stay, 7);
+  } else {
+    // Up a ramp: the exit's own, or the lowest when the exit names none.
+    const SkinPoint r = ramps[static_cast<std::size_t>(exitRamp >= 0 ? exitRamp : 0)][0];
+    const SkinPoint toRamp[] = {C2, {r.x - d * dA, r.y - dA - 1}, {Q2.x + d * dA, r.y - dA - 1}, {Q2.x + d * dA, Q2.y + dA}};
+    drawing_->Polygon(toRamp, 4);
+    const double k24 = std::cos(24.0 * std::numbers::pi / 180.0) * std::cos(24.0 * std::numbers::pi / 180.0);
+    const int e1 = static_cast<int>(A * k24);
+    const int e2 = static_cast<int>(-2 * A * k24);
+    const SkinPoint B0{r.x - d * (2 * W - dA), r.y + (2 * W - dA) / 2 - dA};
+    const SkinPoint B1 = right ? SkinPoint{b - 6 * dA + Hp, B0.y + (6 * dA - Hp + B0.x) / 2 - 1}
+                               : SkinPoint{b + 6 * dA, B0.y - (B0.x - 6 * dA) / 2 - 1};
+    const SkinPoint along[] = {B0,
+                               B1,
+                               {B1.x + d * dA, B1.y + 2 * dA},
+                               {B1.x + d * 5 * dA, B1.y - (5 * dA) / 2 - A},
+                               {B1.x - d * (dA + e1), B1.y + e2 - 2 * dA},
+                               {B1.x - d * e1, B1.y + e2},
+                               {B0.x, B0.y - 2 * A}};
+    drawing_->Polygon(along, 7);
+  }
+  shaftAndConnector();
+  // The joint where the arrow leaves the main road.
+  const int jointLeft = right ? b + q + dA : b + 3 * q - dA - 3 * W / 2;
+  const int jointTop = Q1.y + dA + W;
+  drawing_->Ellipse(jointLeft, jointTop, jointLeft + 3 * W / 2, jointTop + 3 * W / 2);
 }

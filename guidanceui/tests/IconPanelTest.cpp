@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <tuple>
 #include <string>
@@ -82,6 +83,13 @@ IconState Roundabout(const char* name, std::int32_t kind, std::uint32_t exit) {
   IconState s{name};
   s.kind = kind;
   s.legMask = 0x0921;  // legs 0, 5, 8 and 11
+  s.exitLeg = exit;
+  return s;
+}
+IconState Ramps(const char* name, std::uint32_t mask, std::uint32_t exit) {
+  IconState s{name};
+  s.kind = GpsStatusObservable::kRampLayout;
+  s.legMask = mask;
   s.exitLeg = exit;
   return s;
 }
@@ -258,6 +266,56 @@ TEST_F(IconPanelTest, TheStatusAndTheManoeuvreChooseTheDrawing) {
   EXPECT_TRUE(Drawn(1, nothing).empty());
 }
 
+// The points of a recorded polygon.
+std::vector<SkinPoint> Points(const std::string& polygon) {
+  std::vector<SkinPoint> points;
+  std::size_t at = 0;
+  while ((at = polygon.find('(', at)) != std::string::npos) {
+    SkinPoint p;
+    std::sscanf(polygon.c_str() + at, "(%d,%d)", &p.x, &p.y);
+    points.push_back(p);
+    ++at;
+  }
+  return points;
+}
+
+TEST_F(IconPanelTest, RampsAreWideWhenFewAndOnlyTheExitIsWideAmongMany) {
+  OpenIcons();
+  struct Case {
+    IconState state;
+    std::vector<int> thickness;  // of the ramps from the lowest, in W
+    int firstX;                  // the ramps' left (right layout) or right edge
+  };
+  const Case cases[] = {
+      {Ramps("right, two ramps", 0x0C01, 10), {2, 2}, 48},
+      {Ramps("right, three ramps", 0x0E01, 10), {1, 2, 1}, 48},
+      {Ramps("right, four ramps", 0x0F01, 9), {1, 1, 2, 1}, 48},
+      {Ramps("left, two ramps", 0x0007, 2), {2, 2}, 12},
+      {Ramps("left, four ramps", 0x001F, 5), {1, 1, 1, 1}, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state.name);
+    const std::vector<std::string> polygons = [&] {
+      RecordingDrawing drawing;
+      Show(c.state);
+      icons_[1]->PaintWith(drawing);
+      return drawing.Starting("polygon");
+    }();
+    ASSERT_FALSE(polygons.empty());
+    const std::vector<SkinPoint> street = Points(polygons.front());
+    const std::size_t k = c.thickness.size();
+    ASSERT_GE(street.size(), 10 + 4 * k);
+    for (std::size_t i = 0; i < k; ++i) {
+      const SkinPoint* ramp = &street[street.size() - 4 * (k - i)];
+      EXPECT_EQ(ramp[0].y - ramp[3].y, c.thickness[i] * 6) << "ramp " << i;
+      EXPECT_EQ(ramp[0].x, c.firstX);
+      EXPECT_EQ(ramp[0].y - ramp[1].y, 61 / 2) << "rising by half the width";
+    }
+  }
+  // Without a ramp only the background.
+  EXPECT_EQ(Drawn(1, Ramps("no ramps", 0x0001, 9)), (std::vector<std::string>{"pen none", "brush 90,130,255", "rect 0,0,60,60"}));
+}
+
 // Counts the repaints the icon asks for.
 class CountingIconPanel : public IconPanel {
  public:
@@ -320,6 +378,16 @@ TEST_F(IconPanelTest, ReviewedPicturesAt60And120Pixels) {
       Homing("homing 45", 45),
       Homing("homing 190", 190),
       IconState{"arrived", GpsStatusObservable::kDestinationReached},
+      Ramps("right, two ramps: exit 6", 0x0A41, 6),
+      Ramps("right, two ramps: exit 7", 0x0A41, 7),
+      Ramps("right, two ramps: exit 9", 0x0A41, 9),
+      Ramps("right, four ramps: exit 6", 0x0F41, 6),
+      Ramps("right, four ramps: exit 7", 0x0F41, 7),
+      Ramps("right, four ramps: exit 9", 0x0F41, 9),
+      Ramps("left, two ramps: exit 2", 0x002B, 2),
+      Ramps("left, two ramps: exit 5", 0x002B, 5),
+      Ramps("left, four ramps: exit 2", 0x003F, 2),
+      Ramps("left, four ramps: exit 5", 0x003F, 5),
   };
   for (const auto& [id, size, golden] : {std::tuple{1, 60, "icons_60.png"}, std::tuple{3, 120, "icons_120.png"}}) {
     SCOPED_TRACE(golden);
