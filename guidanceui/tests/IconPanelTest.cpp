@@ -3,8 +3,6 @@
 // a writer thread, and reviewed pictures at 60 and 120 pixels.
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,9 +15,12 @@
 #include "guidanceui/IconPanel.h"
 #include "mapview/GpsStatusObservable.h"
 #include "platform/MessageLoop.h"
+#include "graphics/surface/Surface.h"
+#include "platform/Png.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
 #include "support/RecordingDrawing.h"
+#include "tools/skingen/SkinArtwork.h"
 
 namespace {
 
@@ -30,33 +31,19 @@ Skins
   Icons
   {
     coordinates : 0,40,320,160; bgcolor : 255,255,255; bgmode : opaque;
-    Icon60 { class : IconPanel; id : 1; coordinates : 4,4,60,60; destreached : "flag.png,0,0,40,40,10,10"; }
+    Icon60 { class : IconPanel; id : 1; coordinates : 4,4,60,60; destreached : "destreached.png,0,0,40,40,10,10"; }
     Icon40 { class : IconPanel; id : 2; coordinates : 70,4,40,40; }
-    Icon120 { class : IconPanel; id : 3; coordinates : 120,4,120,120; destreached : "flag.png,0,0,40,40,40,40"; }
+    Icon120 { class : IconPanel; id : 3; coordinates : 120,4,120,120; destreached : "destreached.png,0,0,40,40,40,40"; }
     Stubs { class : IconPanel; id : 4; coordinates : 250,4,60,60; ShowSS : 1; }
     Bordered { class : IconPanel; id : 5; coordinates : 250,80,60,60; border : 3; }
   }
 }
 )";
 
-// A chequered flag of 40 x 40 pixels on a pole, for the arrival.
+// The default skin's arrival flag, 40 x 40 pixels.
 bool WriteFlag(const std::string& path) {
-  std::vector<std::uint8_t> rgb(40 * 40 * 3, 255);
-  for (int y = 0; y < 40; ++y) {
-    for (int x = 0; x < 40; ++x) {
-      std::uint8_t* p = &rgb[static_cast<std::size_t>((y * 40 + x) * 3)];
-      const bool pole = x >= 4 && x < 7;
-      const bool cloth = x >= 7 && x < 36 && y >= 4 && y < 24;
-      const bool dark = pole || (cloth && ((x - 7) / 5 + (y - 4) / 5) % 2 == 0);
-      if (dark) p[0] = p[1] = p[2] = 0;
-    }
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 40;
-  image.height = 40;
-  image.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  SurfacePtr flag = DrawDestinationFlag(40);
+  return flag != nullptr && ce::WriteBitmapPng(flag->GetBitmapHandle(), path);
 }
 
 // One state of the status observable.
@@ -110,7 +97,7 @@ class IconPanelTest : public GuidanceFormFixture {
  protected:
   void OpenIcons() {
     std::filesystem::create_directories(device_.HostFolder() + "/Skins");
-    ASSERT_TRUE(WriteFlag(device_.HostFolder() + "/Skins/flag.png"));
+    ASSERT_TRUE(WriteFlag(device_.HostFolder() + "/Skins/destreached.png"));
     SkinHost& host = MakeGuidanceHost(kIconForms, [this](AppElementFactory& factory) {
       AddGuidanceElementMakers(factory, sources_);
     });
@@ -258,7 +245,7 @@ TEST_F(IconPanelTest, TheStatusAndTheManoeuvreChooseTheDrawing) {
   // The arrival: the bitmap alone, and nothing at all without one.
   IconState arrived{"arrived"};
   arrived.status = GpsStatusObservable::kDestinationReached;
-  EXPECT_EQ(Drawn(1, arrived), std::vector<std::string>{"bitmap flag.png,0,0,40,40,10,10"});
+  EXPECT_EQ(Drawn(1, arrived), std::vector<std::string>{"bitmap destreached.png,0,0,40,40,10,10"});
   EXPECT_TRUE(Drawn(2, arrived).empty());
   // Guidance without a manoeuvre draws nothing.
   IconState nothing{"nothing"};
