@@ -17,31 +17,15 @@ constexpr std::uint16_t kUnitedKingdom = 44;
 
 GpsStatusModel::~GpsStatusModel() { SetSource(nullptr); }
 
-void GpsStatusModel::SetSource(GuidanceInfo* info) {
-  GuidanceInfo* old = nullptr;
-  {
-    LockGuard guard(observable_.GetLock());
-    old = source_;
-    source_ = info;
-  }
-  if (old == info) return;
-  if (old != nullptr) old->RemoveListener(this);
-  if (info != nullptr) info->AddListener(this);
-}
+void GpsStatusModel::SetSource(GuidanceInfo* info) { source_.Bind(info); }
 
-GuidanceInfo* GpsStatusModel::GetSource() {
-  LockGuard guard(observable_.GetLock());
-  return source_;
-}
+GuidanceInfo* GpsStatusModel::GetSource() { return source_.Get(); }
 
 void GpsStatusModel::Update(GuidanceInfo* info, GuidanceChangeSet* changes) {
   using namespace screen_readings;
   using S = GpsStatusObservable;
   if (info == nullptr) {
-    if (changes == nullptr) {
-      LockGuard guard(observable_.GetLock());
-      source_ = nullptr;
-    }
+    if (changes == nullptr) source_.Forget();
     return;
   }
   {

@@ -3,12 +3,12 @@
 // when anything changed.
 //
 // Updates run on the engine's thread with the snapshot's lock held, then take the observable's
-// lock (snapshot lock first). A change of snapshot therefore switches the snapshot's listeners
-// without holding the observable's lock; only the stored pointer changes under it.
+// lock (snapshot lock first); a change of snapshot keeps to that order (GuidanceListenerBinding).
 #pragma once
 
 #include "engine/Observer.h"
 #include "mapview/GpsStatusObservable.h"
+#include "mapview/GuidanceListenerBinding.h"
 
 class GuidanceInfo;
 
@@ -32,5 +32,5 @@ class GpsStatusModel : public Observer {
 
  private:
   GpsStatusObservable observable_;
-  GuidanceInfo* source_ = nullptr;
+  GuidanceListenerBinding source_{*this, observable_};
 };

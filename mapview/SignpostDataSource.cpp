@@ -23,22 +23,9 @@ std::string ChooseName(const GuidanceInfo& info, const SignpostRecord& record) {
 
 SignpostDataSource::~SignpostDataSource() { Attach(nullptr); }
 
-void SignpostDataSource::Attach(GuidanceInfo* info) {
-  GuidanceInfo* old = nullptr;
-  {
-    LockGuard guard(observable_.GetLock());
-    old = source_;
-    source_ = info;
-  }
-  if (old == info) return;
-  if (old != nullptr) old->RemoveListener(this);
-  if (info != nullptr) info->AddListener(this);
-}
+void SignpostDataSource::Attach(GuidanceInfo* info) { source_.Bind(info); }
 
-GuidanceInfo* SignpostDataSource::GetSource() {
-  LockGuard guard(observable_.GetLock());
-  return source_;
-}
+GuidanceInfo* SignpostDataSource::GetSource() { return source_.Get(); }
 
 const char* SignpostDataSource::StripRoadNumber(const char* name, const char* number) {
   if (name == nullptr || number == nullptr || *name == '\0' || *number == '\0') return name;
@@ -56,10 +43,7 @@ void SignpostDataSource::Update(GuidanceInfo* info, GuidanceChangeSet* changes) 
   using namespace screen_readings;
   if (info == nullptr) {
     // The snapshot is being destroyed: leaving it later would reach freed memory.
-    if (changes == nullptr) {
-      LockGuard guard(observable_.GetLock());
-      source_ = nullptr;
-    }
+    if (changes == nullptr) source_.Forget();
     return;
   }
   LockGuard guard(observable_.GetLock());

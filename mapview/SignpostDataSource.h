@@ -3,11 +3,11 @@
 // distance box attach. Observers hear of an update only when a record changed.
 //
 // Updates run on the engine's thread with the snapshot's lock held, then take the observable's
-// lock (snapshot lock first). Attach therefore switches the snapshot's listeners without holding
-// the observable's lock; only the stored pointer changes under it.
+// lock (snapshot lock first); Attach keeps to that order (GuidanceListenerBinding).
 #pragma once
 
 #include "engine/Observer.h"
+#include "mapview/GuidanceListenerBinding.h"
 #include "mapview/SignpostObservable.h"
 
 class GuidanceInfo;
@@ -35,6 +35,6 @@ class SignpostDataSource : public Observer {
   static const char* StripRoadNumber(const char* name, const char* number);
 
  private:
-  GuidanceInfo* source_ = nullptr;
   SignpostObservable observable_;
+  GuidanceListenerBinding source_{*this, observable_};
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/Screen.h"
+#include "support/GoldenScreen.h"
 
 void IconSheet::AddScreenTile(int x, int y) {
   const std::vector<ce::COLORREF> screen = ce::screen::Compose();
@@ -56,19 +57,10 @@ int IconSheet::Differences(const std::string& goldenName) const {
   if (std::getenv("VELOMAR_UPDATE_GOLDEN") != nullptr && !Write(golden)) return -1;
   const std::string actual = goldenName + ".actual.png";
   if (!Write(actual)) return -1;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, golden.c_str())) return -1;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> expected(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr)) return -1;
-  if (static_cast<int>(image.width) != Width() || static_cast<int>(image.height) != Height()) return -1;
-  png_image mine{};
-  mine.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&mine, actual.c_str())) return -1;
-  mine.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> got(PNG_IMAGE_SIZE(mine), 0);
-  if (!png_image_finish_read(&mine, nullptr, got.data(), 0, nullptr)) return -1;
+  int width = 0, height = 0, mineWidth = 0, mineHeight = 0;
+  std::vector<std::uint8_t> expected, got;
+  if (!ReadPngRgb(golden, width, height, expected) || width != Width() || height != Height()) return -1;
+  if (!ReadPngRgb(actual, mineWidth, mineHeight, got)) return -1;
   int different = 0;
   for (std::size_t i = 0; i + 2 < got.size() && i + 2 < expected.size(); i += 3) {
     if (got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2]) ++different;

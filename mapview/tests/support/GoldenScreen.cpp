@@ -9,9 +9,7 @@
 #include "platform/Png.h"
 #include "platform/Screen.h"
 
-namespace {
-
-bool ReadRgb(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -23,8 +21,6 @@ bool ReadRgb(const std::string& path, int& width, int& height, std::vector<std::
   return true;
 }
 
-}  // namespace
-
 int GoldenScreenDifferences(const std::string& goldenName) {
   const std::string golden = std::string(VELOMAR_SOURCE_DIR) + "/mapview/tests/data/" + goldenName;
   if (std::getenv("VELOMAR_UPDATE_GOLDEN") != nullptr && !ce::WriteScreenPng(golden)) return -1;
@@ -32,7 +28,7 @@ int GoldenScreenDifferences(const std::string& goldenName) {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
-  if (!ReadRgb(golden, width, height, rgb) || width * height != static_cast<int>(screen.size())) return -1;
+  if (!ReadPngRgb(golden, width, height, rgb) || width * height != static_cast<int>(screen.size())) return -1;
   int different = 0;
   for (std::size_t i = 0; i < screen.size(); ++i) {
     const ce::COLORREF c = screen[i];
