@@ -41,6 +41,16 @@ void GuidanceInfo::AddListener(Observer* listener) {
   listeners_.push_back(listener);
 }
 
+int GuidanceInfo::CountListener(const Observer* listener) {
+  ScopedLock hold(lock);
+  return static_cast<int>(std::count(listeners_.begin(), listeners_.end(), listener));
+}
+
+int GuidanceInfo::GetListenerCount() {
+  ScopedLock hold(lock);
+  return static_cast<int>(listeners_.size());
+}
+
 void GuidanceInfo::RemoveListener(Observer* listener) {
   ScopedLock hold(lock);
   const auto found = std::find(listeners_.begin(), listeners_.end(), listener);

@@ -57,6 +57,9 @@ class GuidanceInfo {
   // the first entry that holds it and may be called from inside a notification.
   void AddListener(Observer* listener);
   void RemoveListener(Observer* listener);
+  // How often the listener is registered (takes the lock): owners check that they left.
+  int CountListener(const Observer* listener);
+  int GetListenerCount();
   // Opens an update: the outermost one clears the change flags.
   void BeginUpdate();
   // Closes an update; the outermost close notifies every listener with the union of the flags of

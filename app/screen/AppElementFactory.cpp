@@ -35,6 +35,17 @@ bool AppElementFactory::AddContainerMaker(const char* className, ContainerMaker 
   return Add(containerMakers_, className, std::move(maker));
 }
 
+void AppElementFactory::SetNavigationSource(NavEngineApi* engine) {
+  navigationSource_ = engine;
+  for (const auto& listener : navigationSourceListeners_) listener(engine);
+}
+
+bool AppElementFactory::AddNavigationSourceListener(NavigationSourceListener listener) {
+  if (!listener) return false;
+  navigationSourceListeners_.push_back(std::move(listener));
+  return true;
+}
+
 SkinContainer* AppElementFactory::CreateContainer(SkinNode* node) {
   if (SkinContainer* container = SkinExtElementFactory::CreateContainer(node)) return container;
   if (askingToolkit_ > 0) return nullptr;

@@ -22,6 +22,8 @@ class AppElementFactory : public SkinExtElementFactory {
   // cannot be made. The factory is the one asking, with its navigation data.
   using ElementMaker = std::function<SkinElement*(SkinNode* node, AppElementFactory& factory)>;
   using ContainerMaker = std::function<SkinContainer*(SkinNode* node, AppElementFactory& factory)>;
+  // Told every navigation source the factory is given (null included), in the order of adding.
+  using NavigationSourceListener = std::function<void(NavEngineApi* engine)>;
 
   // Null: the program's platform focus frame renderer.
   explicit AppElementFactory(FocusFrameRenderer* focusRenderer = nullptr) : SkinExtElementFactory(focusRenderer) {}
@@ -34,8 +36,12 @@ class AppElementFactory : public SkinExtElementFactory {
   SkinElement* CreateElement(SkinNode* node) override;
   SkinContainer* CreateContainer(SkinNode* node) override;
 
-  // The navigation engine whose guidance information the elements show (null detaches).
-  void SetNavigationSource(NavEngineApi* engine) { navigationSource_ = engine; }
+  // The navigation engine whose guidance information the elements show (null detaches): stored,
+  // then handed to every navigation source listener.
+  void SetNavigationSource(NavEngineApi* engine);
+  // The data sources a screen library keeps for its elements follow the navigation source.
+  // False for an empty listener.
+  bool AddNavigationSourceListener(NavigationSourceListener listener);
   NavEngineApi* GetNavigationSource() const { return navigationSource_; }
   // The connection settings object, the road icon set, the icon registry and the further host
   // object of the navigation-library host, handed on to the elements that need them.
@@ -60,6 +66,7 @@ class AppElementFactory : public SkinExtElementFactory {
   // the toolkit's element classes come before the program's containers.
   int askingToolkit_ = 0;
   NavEngineApi* navigationSource_ = nullptr;
+  std::vector<NavigationSourceListener> navigationSourceListeners_;
   void* connection_ = nullptr;
   void* roadIconSet_ = nullptr;
   void* iconRegistry_ = nullptr;

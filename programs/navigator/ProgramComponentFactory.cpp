@@ -24,6 +24,8 @@
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
 #include "foundation/AppServices.h"
+#include "guidanceui/GuidanceElementMakers.h"
+#include "mapview/ElementDataSources.h"
 #include "mapview/MapViewCatalogues.h"
 #include "settings/SettingSC.h"
 #include "voice/sound/VoiceInputService.h"
@@ -146,6 +148,11 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   // "DCFreeDestCountryDropDownBox", "VanishingErrorBox", "VanishingCalcProgressBox",
   // "VanishingTTIWarningButton", "ScaleElement", "HorizonElement", "SignPostElement",
   // "StandardKeybdDisplay"; the containers "SignPostContainer" and "DynMapItemDisplay".
+  // The guidance elements' data sources follow the factory's engine; the distance box.
+  if (elementSources_ == nullptr) elementSources_ = std::make_unique<ElementDataSources>();
+  elementSources_->Register(parts.GetElementFactory());
+  // The manoeuvre icon drawn from primitives.
+  AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
 
   // The voice output's prompters: the stand-in under every prompter's class name.
   for (const char* name : VoicePrompterChoice::PrompterClasses()) {

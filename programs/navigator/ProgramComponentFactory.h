@@ -11,6 +11,7 @@
 #include "app/frame/StandInComponents.h"
 #include "programs/navigator/ProgramScriptCommands.h"
 
+class ElementDataSources;
 class HmiParts;
 class MapViewCatalogues;
 class PositionDevice;
@@ -52,8 +53,13 @@ class ProgramComponentFactory : public StandInComponentFactory {
 
   // Null before the first CreateNavigation.
   MapViewCatalogues* GetMapCatalogues() const { return catalogues_.get(); }
+  // The guidance elements' data sources; null before the first RegisterHmiParts.
+  ElementDataSources* GetElementDataSources() const { return elementSources_.get(); }
 
  private:
   std::unique_ptr<MapViewCatalogues> catalogues_;
+  // Made with the first screen component's parts and kept by the factory, which outlives the
+  // components: the elements of every form use them until their host is gone.
+  std::unique_ptr<ElementDataSources> elementSources_;
   std::shared_ptr<ProgramScriptCommands> scriptCommands_ = std::make_shared<ProgramScriptCommands>();
 };

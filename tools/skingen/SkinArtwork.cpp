@@ -376,3 +376,26 @@ SurfacePtr DrawSplash(int width, int height, const std::uint8_t* titleFont, std:
   }
   return image;
 }
+
+SurfacePtr DrawDestinationFlag(int size) {
+  SurfacePtr image(CreateDibSurface(size, size, PixelFormats::kRgb24));
+  if (image == nullptr || image->GetBits() == nullptr) return nullptr;
+  Board board(size, size);
+  if (!board.Ready()) return nullptr;
+  const ArtColour ground{90, 130, 255};
+  const ArtColour dark{0, 0, 0};
+  const ArtColour light{255, 255, 255};
+  board.Fill(ground);
+  const double unit = size / 16.0;
+  // The pole, and a cloth of 4 x 3 squares hanging from its top.
+  board.Rect(3 * unit, 2 * unit, unit, 12 * unit, dark);
+  board.Rect(4 * unit, 2 * unit, 10 * unit, 7.5 * unit, dark);
+  for (int row = 0; row < 3; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      const ArtColour square = (row + column) % 2 == 0 ? light : dark;
+      board.Rect((4.5 + 2.25 * column) * unit, (2.5 + 2.25 * row) * unit, 2.25 * unit, 2.25 * unit, square);
+    }
+  }
+  board.ReduceInto(image.get(), 0);
+  return image;
+}

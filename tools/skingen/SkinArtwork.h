@@ -42,3 +42,7 @@ SurfacePtr DrawIconStrip(int size, ArtColour colour);
 // The splash image, width x height, 24-bit: a dark blue ground, the navigation arrow and the
 // program's name in the bitmap font given by its file bytes (none: no name).
 SurfacePtr DrawSplash(int width, int height, const std::uint8_t* titleFont, std::uint32_t titleFontSize);
+
+// The arrival icon, size x size, 24-bit: a chequered flag on a pole, on the manoeuvre icon's blue
+// ground (the icon paints no ground of its own for the arrival).
+SurfacePtr DrawDestinationFlag(int size);

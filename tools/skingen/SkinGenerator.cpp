@@ -106,6 +106,7 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   false, error) &&
          WritePng(DrawIconStrip(size.iconSize, kIconOnBar).get(), folder / "MMIcons.png", true, error) &&
          WritePng(DrawIconStrip(size.iconSize, kIconOnTile).get(), folder / "TileIcons.png", true, error) &&
+         WritePng(DrawDestinationFlag(2 * size.iconSize).get(), folder / "destreached.png", false, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
                   folder / "SplashScreen.png", false, error);
 }

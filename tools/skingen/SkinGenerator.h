@@ -8,6 +8,7 @@
 //   Skin480x272\, Skin320x240\, Skin240x320\        each: VMSkin.skn and VMLayout.skn (copied),
 //       MMButton.png, MenuButton.png, Tile.png      button looks, a row per state
 //       MMIcons.png, TileIcons.png                  icon strips (light for the bar, blue for tiles)
+//       destreached.png                             the manoeuvre icon's arrival flag
 //       SplashScreen.png                            the splash image at the screen's size
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).

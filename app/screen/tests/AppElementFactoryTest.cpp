@@ -15,6 +15,7 @@
 #include "skin/SkinContainer.h"
 #include "skin/SkinEditField.h"
 #include "skin/SkinForm.h"
+#include "support/FakeEngine.h"
 #include "support/SkinHostFixture.h"
 
 namespace {
@@ -137,6 +138,21 @@ TEST_F(AppElementFactoryTest, AHardKeyMovesTheFocusFromTheEditFieldToThePrograms
   int changed = 0;
   for (std::size_t i = 0; i < after.size(); ++i) changed += after[i] != before[i] ? 1 : 0;
   EXPECT_GT(changed, 0) << "no focus frame was drawn";
+}
+
+TEST(AppElementFactoryNavigationTest, EveryNavigationSourceReachesTheListenersInOrder) {
+  AppElementFactory elements;
+  std::vector<std::string> told;
+  FakeEngine engine;
+  auto name = [&](NavEngineApi* source) { return source == &engine ? std::string("engine") : std::string("null"); };
+  EXPECT_TRUE(elements.AddNavigationSourceListener([&](NavEngineApi* source) { told.push_back("a " + name(source)); }));
+  EXPECT_TRUE(elements.AddNavigationSourceListener([&](NavEngineApi* source) { told.push_back("b " + name(source)); }));
+  EXPECT_FALSE(elements.AddNavigationSourceListener(AppElementFactory::NavigationSourceListener()));
+  elements.SetNavigationSource(&engine);
+  EXPECT_EQ(elements.GetNavigationSource(), &engine);
+  elements.SetNavigationSource(nullptr);
+  EXPECT_EQ(elements.GetNavigationSource(), nullptr);
+  EXPECT_EQ(told, (std::vector<std::string>{"a engine", "b engine", "a null", "b null"}));
 }
 
 }  // namespace
