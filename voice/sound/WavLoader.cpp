@@ -16,6 +16,7 @@ namespace {
 constexpr std::size_t kFormatAt = 20;
 constexpr std::size_t kChannelsAt = 22;
 constexpr std::size_t kSamplesPerSecAt = 24;
+constexpr std::size_t kBlockAlignAt = 32;
 constexpr std::size_t kBitsPerSampleAt = 34;
 constexpr std::size_t kDataSizeAt = 40;
 
@@ -122,12 +123,14 @@ std::unique_ptr<SoundBuffer> WavLoader::Decode(const std::vector<std::uint8_t>& 
   }
   if (leadInBytes > kMaxSoundBytes) return nullptr;  // a sample rate no device plays
 
-  const std::uint32_t length = leadInBytes + dataSize;
+  // A file with fewer samples than its header says plays the whole frames it holds: a few bytes
+  // that claim megabytes of sound take neither the memory nor minutes of the voice channel.
+  std::uint32_t present = static_cast<std::uint32_t>(std::min<std::size_t>(plain->size() - kHeaderBytes, dataSize));
+  const std::uint32_t blockAlign = U16(head + kBlockAlignAt);
+  if (present < dataSize && blockAlign > 1) present -= present % blockAlign;
+  const std::uint32_t length = leadInBytes + present;
   std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[length == 0 ? 1 : length]);
   std::memset(data.get(), silence, leadInBytes);
-  const std::size_t present = std::min<std::size_t>(plain->size() - kHeaderBytes, dataSize);
   std::memcpy(data.get() + leadInBytes, head + kHeaderBytes, present);
-  // A file with fewer samples than its header says ends in silence.
-  std::memset(data.get() + leadInBytes + present, bits == 8 ? 0x80 : 0, dataSize - present);
   return std::make_unique<SoundBuffer>(std::move(data), length, head + kFormatAt);
 }

@@ -101,13 +101,16 @@ TEST(WavLoaderTest, AcceptsNamesEndingInWavInAnyCase) {
   EXPECT_EQ(loader.CreateSource(), &loader);
 }
 
-// Files that do not hold the sound they claim: dropped, or kept at the header's length.
+// Files that do not hold the sound they claim: dropped, or cut to the whole frames they hold.
 TEST(WavLoaderTest, MalformedFiles) {
   const Bytes plain = WavFile(22050, 16, 1, Sequence(64));
   Bytes shortData = plain;
   shortData.resize(44 + 10);  // the header says 64 bytes
   Bytes hugeData = plain;
   hugeData[43] = 0x7F;  // about 2 GiB of samples
+  Bytes claimsCap(plain.begin(), plain.begin() + 59);
+  claimsCap[40] = claimsCap[41] = claimsCap[42] = 0;
+  claimsCap[43] = 0x01;  // exactly the cap
   Bytes hugeChannels = plain;
   hugeChannels[22] = hugeChannels[23] = 0xFF;
   Bytes hugeLength = Compressed(plain, static_cast<std::uint32_t>(plain.size()));
@@ -122,8 +125,10 @@ TEST(WavLoaderTest, MalformedFiles) {
       {"empty file", {}, false, -1},
       {"three bytes", {'R', 'I', 'F'}, false, -1},
       {"RIFF shorter than its header", Bytes(plain.begin(), plain.begin() + 43), false, -1},
-      {"header only", Bytes(plain.begin(), plain.begin() + 44), false, 64},
-      {"fewer samples than the header says", shortData, false, 64},
+      {"header only", Bytes(plain.begin(), plain.begin() + 44), false, 0},
+      {"fewer samples than the header says", shortData, false, 10},
+      {"half a sample at the end", Bytes(plain.begin(), plain.begin() + 44 + 11), false, 10},
+      {"a 59-byte file that claims 16 MiB", claimsCap, false, 14},
       {"data size above the cap", hugeData, false, -1},
       {"a lead-in of 65535 channels", hugeChannels, true, -1},
       {"stream ends before its length", Compressed(plain, static_cast<std::uint32_t>(plain.size() + 100)), false, -1},
@@ -143,11 +148,9 @@ TEST(WavLoaderTest, MalformedFiles) {
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(static_cast<int>(buffer->GetLength()), c.length);
   }
-  // The missing samples are silence.
+  // The samples present are kept as they are.
   auto partial = loader.Decode(shortData, false);
-  const Bytes bytes = BufferBytes(*partial);
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 10), Sequence(10));
-  EXPECT_EQ(Bytes(bytes.begin() + 10, bytes.end()), Bytes(54, 0));
+  EXPECT_EQ(BufferBytes(*partial), Sequence(10));
 }
 
 class WavLoaderPlayTest : public ::testing::Test {
