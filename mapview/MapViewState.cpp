@@ -320,14 +320,14 @@ void MapViewState::ReleaseBuffers() {
   }
 }
 
-void MapViewState::CreateBuffers() {
+bool MapViewState::CreateBuffers() {
   HeldLock buffers(bufferLock_);
   const int w = wanted_.width;
   const int h = wanted_.height;
   auto fits = [&](const Surface* s) { return s != nullptr && s->GetWidth() == w && s->GetHeight() == h; };
   if (backCanvas_->GetRenderer() != nullptr && frontCanvas_->GetRenderer() != nullptr && fits(surfaces_[0]) &&
       fits(surfaces_[1])) {
-    return;
+    return false;
   }
   // The new pair is made before the old one goes, so that a failure keeps the old picture.
   Surface* made[2] = {CreateDibSurface(w, h, PixelFormats::kRgb565), CreateDibSurface(w, h, PixelFormats::kRgb565)};
@@ -340,7 +340,7 @@ void MapViewState::CreateBuffers() {
       if (renderers[i] != nullptr) renderers[i]->Release();
       if (made[i] != nullptr) made[i]->Release();
     }
-    return;
+    return false;
   }
   ReleaseBuffers();
   LockGuard paint(element_ != nullptr ? &element_->GetElementLock() : nullptr);
@@ -348,6 +348,7 @@ void MapViewState::CreateBuffers() {
   surfaces_[1] = made[1];
   backCanvas_->SetRenderer(renderers[0]);
   frontCanvas_->SetRenderer(renderers[1]);
+  return true;
 }
 
 void MapViewState::ClearCanvases() {
@@ -374,6 +375,7 @@ bool MapViewState::SetViewSize(int width, int height) {
   WaitForSubmitters();
   AbortRender();
   bool changed = false;
+  bool madeBuffers = false;
   {
     HeldLock settings(settingsLock_);
     changed = width + 20 != wanted_.width || height + 20 != wanted_.height;
@@ -382,12 +384,13 @@ bool MapViewState::SetViewSize(int width, int height) {
       wanted_.height = height + 20;
       wanted_.anchorX = static_cast<std::int16_t>(width / 2 + 10);
       wanted_.anchorY = static_cast<std::int16_t>(height / 2 + 10);
-      CreateBuffers();
+      madeBuffers = CreateBuffers();
       forceRender_ = true;
     }
   }
-  // The engine clears under its render lock, which comes before ours.
-  if (changed) ClearCanvases();
+  // The engine clears under its render lock, which comes before ours. Buffers that could not be
+  // made anew keep the old picture.
+  if (madeBuffers) ClearCanvases();
   {
     HeldLock update(updateLock_);
     ready_ = true;

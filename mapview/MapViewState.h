@@ -137,7 +137,8 @@ class MapViewState : public MapViewModel,
 
   void LoadStoredView();
   void SaveView();
-  void CreateBuffers();
+  // True when a new pair of buffers replaced the old one.
+  bool CreateBuffers();
   void ReleaseBuffers();
   void SwapBuffers();
   void ClearCanvases();

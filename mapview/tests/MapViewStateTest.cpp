@@ -213,6 +213,26 @@ TEST_F(MapViewStateTest, AnEmptyViewCompletesAtOnceAndARefusedOneIsTriedAgain) {
   EXPECT_EQ(engine.Submitted().back().centreX, MapViewSettings().centreX + 1000);
 }
 
+TEST_F(MapViewStateTest, BuffersThatCannotBeMadeRenderNothingAndKeepTheOldPicture) {
+  FakeElement element(240, 320);
+  auto state = Attached(&element);
+  state->Update();
+  ASSERT_TRUE(engine.WaitIdle());
+  MapCanvasAdapter* front = state->GetFrontCanvas();
+  Renderer* renderer = front->GetRenderer();
+  const std::uint32_t picture = PixelOf(front, 130, 170);
+  EXPECT_TRUE(state->SetViewSize(-50, 320)) << "a size no surface can have";
+  ASSERT_TRUE(engine.WaitIdle());
+  EXPECT_EQ(engine.SubmitCount(), 1) << "nothing is drawn into buffers of the old size";
+  EXPECT_FALSE(state->IsRenderPending());
+  EXPECT_EQ(state->GetFrontCanvas(), front);
+  EXPECT_EQ(front->GetRenderer(), renderer);
+  EXPECT_EQ(PixelOf(front, 130, 170), picture);
+  EXPECT_TRUE(state->SetViewSize(240, 320));
+  ASSERT_TRUE(engine.WaitIdle());
+  EXPECT_EQ(engine.SubmitCount(), 2) << "renders again once the buffers fit";
+}
+
 TEST_F(MapViewStateTest, TenViewChangesDuringOneRenderGiveOneFollowUpWithTheLastView) {
   FakeElement element;
   auto state = Attached(&element, false);
