@@ -355,11 +355,7 @@ void MapViewState::ClearCanvases() {
   MapRenderApi* engine = renderEngine_;
   if (engine == nullptr) return;
   MapCanvasAdapter* canvases[2];
-  {
-    HeldLock buffers(bufferLock_);
-    canvases[0] = backCanvas_;
-    canvases[1] = frontCanvas_;
-  }
+  GetCanvases(canvases);
   for (MapCanvasAdapter* canvas : canvases) {
     if (canvas->GetRenderer() != nullptr) engine->ClearCanvas(canvas);
   }
@@ -399,36 +395,28 @@ bool MapViewState::SetViewSize(int width, int height) {
   return changed;
 }
 
-void MapViewState::CancelRender() {
-  MapRenderApi* engine = renderEngine_;
-  if (engine != nullptr) {
+void MapViewState::CancelRender() { CancelRequests(false); }
+
+void MapViewState::AbortRender() {
+  assert(t_heldStateLocks == 0 && "AbortRender waits for the render worker, whose completion takes our locks");
+  CancelRequests(true);
+}
+
+void MapViewState::CancelRequests(bool wait) {
+  if (MapRenderApi* engine = renderEngine_) {
     MapCanvasAdapter* canvases[2];
-    {
-      HeldLock buffers(bufferLock_);
-      canvases[0] = backCanvas_;
-      canvases[1] = frontCanvas_;
-    }
+    GetCanvases(canvases);
     // Both canvases: a completion may have swapped them since the request went out.
-    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, false, false);
-    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, true, false);
+    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, false, wait);
+    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, true, wait);
   }
   renderPending_ = false;
 }
 
-void MapViewState::AbortRender() {
-  assert(t_heldStateLocks == 0 && "AbortRender waits for the render worker, whose completion takes our locks");
-  MapRenderApi* engine = renderEngine_;
-  if (engine != nullptr) {
-    MapCanvasAdapter* canvases[2];
-    {
-      HeldLock buffers(bufferLock_);
-      canvases[0] = backCanvas_;
-      canvases[1] = frontCanvas_;
-    }
-    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, false, true);
-    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, true, true);
-  }
-  renderPending_ = false;
+void MapViewState::GetCanvases(MapCanvasAdapter* canvases[2]) {
+  HeldLock buffers(bufferLock_);
+  canvases[0] = backCanvas_;
+  canvases[1] = frontCanvas_;
 }
 
 // ---- Repaints and the north arrow.

@@ -145,6 +145,10 @@ class MapViewState : public MapViewModel,
   // Hands the claimed render to the engine, outside the state's locks.
   void Submit(const MapViewSettings& view);
   void WaitForSubmitters();
+  // Drops our queued requests and the running one, waiting for the worker or not.
+  void CancelRequests(bool wait);
+  // The back and the front canvas, read under bufferLock.
+  void GetCanvases(MapCanvasAdapter* canvases[2]);
   void UpdateNorthArrow(int heading);
   void ReadBackgroundColour();
   // Copies the rendered and the wanted centre for the placement of the bitmap; under settingsLock.

@@ -110,13 +110,17 @@ class MapViewStateTest : public ::testing::Test {
     EXPECT_TRUE(state->Attach());
     return state;
   }
-  // Edits the wanted view, updates and waits until the renders settled.
+  // Updates and waits until the renders settled.
+  void UpdateAndSettle(MapViewState& state) {
+    state.Update();
+    ASSERT_TRUE(engine.WaitIdle());
+  }
+  // Edits the wanted view first.
   template <typename Edit>
   void EditAndSettle(MapViewState& state, Edit edit) {
     edit(state.BeginEdit());
     state.EndEdit();
-    state.Update();
-    ASSERT_TRUE(engine.WaitIdle());
+    UpdateAndSettle(state);
   }
 
   MemorySettings settings;
@@ -132,8 +136,7 @@ TEST_F(MapViewStateTest, FirstUpdateAfterAttachRendersTheViewSizedBitmapAndSwaps
   EXPECT_EQ(state->GetMarginX(), 48);
   EXPECT_EQ(state->GetMarginY(), 48);
   MapCanvasAdapter* front = state->GetFrontCanvas();
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   const auto views = engine.Submitted();
   ASSERT_EQ(views.size(), 1u) << "forced although nothing changed, and only once";
   EXPECT_EQ(views[0].width, 260);
@@ -146,16 +149,14 @@ TEST_F(MapViewStateTest, FirstUpdateAfterAttachRendersTheViewSizedBitmapAndSwaps
   EXPECT_FALSE(state->IsRenderPending());
   MapViewSettings rendered;
   EXPECT_FALSE(MapViewSettings::Differs(state->GetRenderedSettings(rendered), views[0]));
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EXPECT_EQ(engine.SubmitCount(), 1) << "an unchanged view does not render again";
 }
 
 TEST_F(MapViewStateTest, ViewSizeRecreatesTheBuffersOnlyWhenItChanges) {
   FakeElement element(240, 320);
   auto state = Attached(&element);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   Renderer* before = state->GetFrontCanvas()->GetRenderer();
   EXPECT_FALSE(state->SetViewSize(240, 320));
   ASSERT_TRUE(engine.WaitIdle());
@@ -181,8 +182,7 @@ TEST_F(MapViewStateTest, WithoutAnElementNothingIsSwappedOrRepainted) {
   state->SetMapElement(nullptr);
   const int repaints = element.repaints.load();
   MapCanvasAdapter* front = state->GetFrontCanvas();
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EXPECT_EQ(engine.SubmitCount(), 1);
   EXPECT_EQ(state->GetFrontCanvas(), front);
   EXPECT_EQ(element.repaints.load(), repaints);
@@ -207,8 +207,7 @@ TEST_F(MapViewStateTest, AnEmptyViewCompletesAtOnceAndARefusedOneIsTriedAgain) {
   EditAndSettle(*state, [](MapViewSettings& v) { v.centreX += 1000; });
   EXPECT_EQ(engine.SubmitCount(), accepted) << "refused";
   EXPECT_FALSE(state->IsRenderPending()) << "a refused request is not waited for";
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   ASSERT_EQ(engine.SubmitCount(), accepted + 1) << "the next Update tries again";
   EXPECT_EQ(engine.Submitted().back().centreX, MapViewSettings().centreX + 1000);
 }
@@ -216,8 +215,7 @@ TEST_F(MapViewStateTest, AnEmptyViewCompletesAtOnceAndARefusedOneIsTriedAgain) {
 TEST_F(MapViewStateTest, BuffersThatCannotBeMadeRenderNothingAndKeepTheOldPicture) {
   FakeElement element(240, 320);
   auto state = Attached(&element);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   MapCanvasAdapter* front = state->GetFrontCanvas();
   Renderer* renderer = front->GetRenderer();
   const std::uint32_t picture = PixelOf(front, 130, 170);
@@ -259,8 +257,7 @@ TEST_F(MapViewStateTest, ADayNightChangeForcesOneRenderWithTheNewFlag) {
   state->SetDayNightSwitch(&dayNight);
   state->SetMapElement(&element);
   ASSERT_TRUE(state->Attach());
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   dayNight.SetMode(DayNightSwitch::kNight);
   ASSERT_TRUE(engine.WaitIdle());
   EXPECT_EQ(engine.NightFlags(), (std::vector<std::uint32_t>{0, 1}));
@@ -358,8 +355,7 @@ TEST_F(MapViewStateTest, HeadingTurnsTheShortWayInStepsAndSmallTurnsWaitTenSecon
   settings.numbers[{u"MapConfig", u"MapHeading"}] = 350;
   FakeElement element;
   auto state = Attached(&element);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EditAndSettle(*state, [](MapViewSettings& v) { v.heading = 10; });
   std::vector<int> headings;
   for (const MapViewSettings& v : engine.Submitted()) headings.push_back(v.heading);
@@ -368,12 +364,10 @@ TEST_F(MapViewStateTest, HeadingTurnsTheShortWayInStepsAndSmallTurnsWaitTenSecon
   EditAndSettle(*state, [](MapViewSettings& v) { v.heading = 15; });
   EXPECT_EQ(engine.SubmitCount(), 3) << "a 5 degree turn waits";
   clock.Advance(9000);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EXPECT_EQ(engine.SubmitCount(), 3) << "still within ten seconds of the last turn";
   clock.Advance(1000);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   ASSERT_EQ(engine.SubmitCount(), 4);
   EXPECT_EQ(engine.Submitted().back().heading, 15) << "applied at once";
 }
@@ -383,12 +377,10 @@ TEST_F(MapViewStateTest, ScaleChangesOfTenPercentWaitAndLargerOnesAnimate) {
   settings.numbers[{u"MapConfig", u"CurrentZoomFactor"}] = 100;
   FakeElement element;
   auto state = Attached(&element);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EditAndSettle(*state, [](MapViewSettings& v) { v.scale = 108; });
   clock.Advance(9000);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   EXPECT_EQ(engine.SubmitCount(), 1) << "held while compared again within ten seconds";
 
   EditAndSettle(*state, [](MapViewSettings& v) { v.scale = 400; });
@@ -403,8 +395,7 @@ TEST_F(MapViewStateTest, TheThreeDimensionalViewIsNeitherTurnedNorZoomedNorShift
   FakeElement element;
   auto state = Attached(&element);
   state->SetVehicleFix(ValidFix(1300000, 6400000, 90));
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   const MapViewSettings before = engine.Submitted().back();
   EditAndSettle(*state, [](MapViewSettings& v) {
     v.perspective = 1;
@@ -427,8 +418,7 @@ TEST_F(MapViewStateTest, WithoutTrackingTheOldBitmapMovesAgainstTheWantedCentre)
   FakeElement element;
   auto state = Attached(&element);
   state->SetTracking(false);
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   MapViewSettings rendered;
   state->GetRenderedSettings(rendered);
   Point offset;
@@ -454,8 +444,7 @@ TEST_F(MapViewStateTest, TrackingKeepsTheCentreAheadOfTheSnappedVehicle) {
   const std::int32_t x = 1300007;
   const std::int32_t y = 6400003;
   state->SetVehicleFix(ValidFix(x, y, 90));
-  state->Update();
-  ASSERT_TRUE(engine.WaitIdle());
+  UpdateAndSettle(*state);
   const MapViewSettings v = engine.Submitted().back();
   // Snapped and moved with the resolution of the wanted view (here at the default latitude).
   const int r = static_cast<int>(MetresToMapUnits(4, 0));
