@@ -6,7 +6,9 @@
 // Engine-wide lock order (a thread that holds a lock only takes locks further down this list):
 //   0. a map render engine's render lock, then its queue lock, then its wait lock (the worker holds
 //      the render lock for a whole step while the layers take the snapshot, job, route and
-//      map-data locks below; render listeners are called with it held)
+//      map-data locks below; render listeners are called with it held). A map view state's own
+//      locks come after it: its listener takes them under the render lock, so the state calls the
+//      render engine (submit, clear, cancel) with none of them held.
 //   1. engineLock (the host's; the position dispatcher holds it while it runs the position
 //      listeners; the position handler takes it too)
 //   1a. the radio (TMC) traffic source's lock: a delivery holds it while it files its records (its
