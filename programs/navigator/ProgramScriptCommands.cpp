@@ -96,6 +96,10 @@ bool ProgramScriptCommands::Route(const std::vector<std::string>& words, std::st
     return false;
   }
   requests->ContinueRequest();
+  // The destination input suspends the guidance updates while it is shown (the start screen is
+  // one); a route started from it ends on the guidance screens, which resume them. This command
+  // stands in for that path.
+  navigation_->GetEngineHost()->GetEngine()->ResumeGuidanceUpdates();
   return true;
 }
 
