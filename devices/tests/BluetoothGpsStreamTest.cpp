@@ -109,7 +109,9 @@ TEST_F(BluetoothGpsStreamTest, AQuietLinkReadsNothingAfterTwiceTheTimeOutAndAClo
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(stream_.Read(buffer, sizeof buffer, count), kStreamOk);
   EXPECT_EQ(count, 0u);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 300ms);
+  // The socket's own wait runs on the kernel's timer, which can end a hair before the
+  // steady clock says; what matters is that two waits passed, not one.
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 280ms);
 
   // The receiver goes away: the read fails instead of succeeding with nothing for ever.
   ASSERT_TRUE(peer_.WaitConnections(1, 5000));

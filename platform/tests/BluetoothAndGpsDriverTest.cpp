@@ -164,7 +164,8 @@ TEST_F(BluetoothSocketsTest, SelectWaitsForTheTimeOutAndSeesThePeersData) {
   const ce::timeval wait{0, 200000};
   const auto before = std::chrono::steady_clock::now();
   EXPECT_EQ(ce::select(0, &readable, nullptr, nullptr, &wait), 0);
-  EXPECT_GE(std::chrono::steady_clock::now() - before, 200ms);
+  // The kernel's timer can end the wait a hair before the steady clock says.
+  EXPECT_GE(std::chrono::steady_clock::now() - before, 190ms);
   EXPECT_EQ(readable.fd_count, 0u);
   ASSERT_TRUE(peer.WaitConnections(1, 5000));
   ASSERT_TRUE(peer.Send("ok"));
