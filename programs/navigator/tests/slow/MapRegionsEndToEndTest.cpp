@@ -49,22 +49,6 @@ void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Reads or writes the settings of the image as the program keeps them: in the settings file of its
-// flash folder, which the program's settings store reads at its start and writes when it saves.
-bool ProgramSettings(const fs::path& image, const std::function<bool(SettingsStore&)>& use) {
-  const std::string previous = ce::GetDeviceRoot();
-  ce::SetDeviceRoot(image.string());
-  fs::create_directories(image / "Storage" / "Settings" / "Navigation");
-  bool done = false;
-  {
-    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
-    done = use(store);
-    store.Flush();
-  }
-  ce::SetDeviceRoot(previous);
-  return done && fs::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
-}
-
 // Values of the image's settings.
 struct ImageValues {
   std::u16string regionList;
@@ -72,7 +56,7 @@ struct ImageValues {
 };
 ImageValues ReadImageValues(const fs::path& image) {
   ImageValues values;
-  ProgramSettings(image, [&](SettingsStore& store) {
+  WriteImageSettings(image, [&](SettingsStore& store) {
     SettingsStoreAccess settings(&store);
     settings.ReadString(kCommon, u"NavDataInputList", values.regionList, u"(none)");
     settings.ReadDword(kGuidance, u"PreferredWorldRegion", values.preferredRegion, 999);
@@ -100,7 +84,7 @@ class MapRegionsEndToEndTest : public ::testing::Test {
     WriteFile(*image_ / "Storage" / "Velomar" / "MapRegions" / "liechtenstein.psf", second_->bytes);
     // Both regions were there at the previous start, Neubrandenburg's the active one: no initial
     // region screen is due.
-    imageMade_ = imageMade_ && ProgramSettings(*image_, [](SettingsStore& store) {
+    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
                    SettingsStoreAccess settings(&store);
                    return settings.WriteString(kCommon, u"NavDataInputList", u"0,0;1,0;") &&
                           settings.WriteDword(kGuidance, u"PreferredWorldRegion", 0) &&

@@ -29,17 +29,20 @@ inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std
                     {}, 120) == 0;
 }
 
-// Writes settings into the image's settings file as the program keeps them, through the settings
-// store on the image as device root (the calling process's device root is restored afterwards).
+// Reads or writes the image's settings where the program keeps them: in the settings file of its
+// flash folder (Settings\Navigation), which the program's settings store reads at its start and
+// writes when it saves. The store runs on the image as device root; the calling process's device
+// root is restored afterwards.
 inline bool WriteImageSettings(const std::filesystem::path& image, const std::function<bool(SettingsStore&)>& write) {
   const std::string previous = ce::GetDeviceRoot();
   ce::SetDeviceRoot(image.string());
+  std::filesystem::create_directories(image / "Storage" / "Settings" / "Navigation");
   bool written = false;
   {
-    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Velomar\\"), nullptr);
+    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
     written = write(store);
     store.Flush();
   }
   ce::SetDeviceRoot(previous);
-  return written && std::filesystem::exists(image / "Storage" / "Velomar" / "Velomar.reg");
+  return written && std::filesystem::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
 }
