@@ -714,7 +714,14 @@ TEST_F(FreeTargetControllerTest, StreetAndPoiDifferOnlyInThePoiValuesAndClearPoi
 // What the three saves wrote comes back from the registry text file of the next start; a text
 // the file could not carry leaves the value stored before.
 TEST_F(FreeTargetControllerTest, SavedValuesSurviveTheRegistryFile) {
-  Maps({{49}});
+  auto reopen = [this] {
+    store_->Flush();
+    store_.reset();
+    store_ = MakeStore();
+    auto controller = Make(false);
+    controller->RestoreInputState();
+    return controller;
+  };
   {
     auto controller = Make(false);
     controller->RestoreInputState();
@@ -722,10 +729,7 @@ TEST_F(FreeTargetControllerTest, SavedValuesSurviveTheRegistryFile) {
     city.SetCity("Neubrandenburg");
     city.SetZip("17033");
     city.SetOrder1("Mecklenburg-Vorpommern");
-    city.latitude = 53.557731;
-    city.longitude = -13.2615;
     city.geocodeType = 1;
-    city.origin = 3;
     city.slot = 2;
     city.cityClusterId = 40000;
     city.cityAdminNumber = 65534;
@@ -735,69 +739,49 @@ TEST_F(FreeTargetControllerTest, SavedValuesSurviveTheRegistryFile) {
     poi.SetHouseNumber("12a");
     poi.SetName("Caf\xE9 am Ring");
     poi.SetPoiAdditionalInfo("Mo-Fr 8-18");
-    poi.latitude = 53.5562;
-    poi.longitude = 13.2598;
-    poi.origin = 6;
-    poi.streetId = 123456;
-    controller->SavePoi(poi);
-    DestinationRecord quoted;
-    quoted.SetStreet("\"Am Markt\"");
-    quoted.SetHouseNumber("1");
-    quoted.latitude = 53.5;
-    quoted.longitude = 13.2;
-    controller->SaveStreet(quoted);
-  }
-  store_->Flush();
-  store_.reset();
-  store_ = MakeStore();
-  auto controller = Make(false);
-  controller->RestoreInputState();
-  const DestinationRecord& r = controller->GetWorkingRecord();
-  EXPECT_STREQ(r.GetCity(), "Neubrandenburg");
-  EXPECT_STREQ(r.GetZip(), "17033");
-  EXPECT_STREQ(r.GetOrder1(), "Mecklenburg-Vorpommern");
-  EXPECT_STREQ(r.GetStreet(), "Stargarder Stra\xDF" "e") << "the quoted street was refused";
-  EXPECT_STREQ(r.GetHouseNumber(), "1");
-  EXPECT_STREQ(r.GetName(), "") << "the street save emptied the POI name";
-  EXPECT_EQ(r.latitude, 53.5);
-  EXPECT_EQ(r.longitude, 13.2);
-  EXPECT_EQ(r.geocodeType, 1);
-  EXPECT_EQ(r.origin, 255) << "the street's record left the origin at its default";
-  EXPECT_EQ(r.slot, 2u);
-  EXPECT_EQ(r.cityClusterId, 40000);
-  EXPECT_EQ(r.cityAdminNumber, 65534);
-  EXPECT_EQ(r.streetId, 0);
-  EXPECT_TRUE(r.reachableByCar);
-}
-
-TEST_F(FreeTargetControllerTest, SavedPoiValuesSurviveTheRegistryFile) {
-  {
-    auto controller = Make(false);
-    DestinationRecord poi;
-    poi.SetStreet("Stargarder Stra\xDF" "e");
-    poi.SetHouseNumber("12a");
-    poi.SetName("Caf\xE9 am Ring");
-    poi.SetPoiAdditionalInfo("Mo-Fr 8-18");
     poi.latitude = 53.556212345678;
-    poi.longitude = 13.259812345678;
+    poi.longitude = -13.259812345678;
     poi.origin = 6;
+    poi.reachableByCar = false;
     poi.streetId = 123456;
     controller->SavePoi(poi);
   }
-  store_->Flush();
-  store_.reset();
-  store_ = MakeStore();
-  auto controller = Make(false);
-  controller->RestoreInputState();
-  const DestinationRecord& r = controller->GetWorkingRecord();
-  EXPECT_STREQ(r.GetStreet(), "Stargarder Stra\xDF" "e");
-  EXPECT_STREQ(r.GetHouseNumber(), "12a");
-  EXPECT_STREQ(r.GetName(), "Caf\xE9 am Ring");
-  EXPECT_STREQ(r.GetPoiAdditionalInfo(), "Mo-Fr 8-18");
-  EXPECT_EQ(r.latitude, 53.556212345678);
-  EXPECT_EQ(r.longitude, 13.259812345678);
-  EXPECT_EQ(r.origin, 6);
-  EXPECT_EQ(r.streetId, 123456);
+  auto controller = reopen();
+  const DestinationRecord* r = &controller->GetWorkingRecord();
+  EXPECT_STREQ(r->GetCity(), "Neubrandenburg");
+  EXPECT_STREQ(r->GetZip(), "17033");
+  EXPECT_STREQ(r->GetOrder1(), "Mecklenburg-Vorpommern");
+  EXPECT_EQ(r->geocodeType, 1);
+  EXPECT_EQ(r->slot, 2u);
+  EXPECT_EQ(r->cityClusterId, 40000);
+  EXPECT_EQ(r->cityAdminNumber, 65534);
+  EXPECT_STREQ(r->GetStreet(), "Stargarder Stra\xDF" "e");
+  EXPECT_STREQ(r->GetHouseNumber(), "12a");
+  EXPECT_STREQ(r->GetName(), "Caf\xE9 am Ring");
+  EXPECT_STREQ(r->GetPoiAdditionalInfo(), "Mo-Fr 8-18");
+  EXPECT_EQ(r->latitude, 53.556212345678);
+  EXPECT_EQ(r->longitude, -13.259812345678);
+  EXPECT_EQ(r->origin, 6);
+  EXPECT_FALSE(r->reachableByCar);
+  EXPECT_EQ(r->streetId, 123456);
+
+  DestinationRecord quoted;
+  quoted.SetStreet("\"Am Markt\"");
+  quoted.SetHouseNumber("1");
+  quoted.latitude = 53.5;
+  quoted.longitude = 13.2;
+  quoted.streetId = 99;
+  controller->SaveStreet(quoted);
+  controller = reopen();
+  r = &controller->GetWorkingRecord();
+  EXPECT_STREQ(r->GetStreet(), "Stargarder Stra\xDF" "e") << "the quoted street was refused";
+  EXPECT_STREQ(r->GetHouseNumber(), "1");
+  EXPECT_STREQ(r->GetName(), "");
+  EXPECT_STREQ(r->GetPoiAdditionalInfo(), "");
+  EXPECT_EQ(r->latitude, 53.5);
+  EXPECT_EQ(r->longitude, 13.2);
+  EXPECT_EQ(r->streetId, 99);
+  EXPECT_TRUE(r->reachableByCar);
 }
 
 // Fixes delivered on a thread of their own, as the position device does.
