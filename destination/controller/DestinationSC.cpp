@@ -8,6 +8,7 @@
 #include "app/frame/PositionManager.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
+#include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationForms.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "foundation/AppServices.h"
@@ -117,6 +118,15 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
   if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
   formFactory_ = this;
+
+  // The POI input comes after Bind, so that Bind does not load its stored name.
+  freeTarget_.SetDestinationUnit(this, this);
+  freeTarget_.SetSkinHost(host_);
+  freeTarget_.SetEngine(engine_);
+  freeTarget_.SetProvinceAliasTable(provinces_);
+  freeTarget_.SetCountryAliasTable(countries_);
+  freeTarget_.Bind();
+  freeTarget_.SetPoiController(&poiStandIn_);
 
   external_.Read();
   SetTourMode(TourPlanModel::kModeSearchAround, true);
@@ -263,10 +273,12 @@ void DestinationSC::Cancel() {
 void* DestinationSC::GetSubController(int) { return nullptr; }
 
 PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
+  if (pair == 0) return &freeTarget_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
 PriorityStateObserver* DestinationSC::GetPairedStatusObserver(int pair) {
+  if (pair == 0) return &freeTarget_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
@@ -406,7 +418,15 @@ SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
 void DestinationSC::DestroyMenu(int type, SkinForm* form) { DestinationForms::CloseMenu(host_, type, form); }
 
 SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
+  if (type == 11 || type == 32) return freeTarget_.CreateForm(type, rect);
   return DestinationForms::OpenArea(host_, type, rect);
 }
 
-void DestinationSC::DestroyArea(int type, SkinForm* form) { DestinationForms::CloseArea(host_, type, form); }
+void DestinationSC::DestroyArea(int type, SkinForm* form) {
+  if (type == 11 || type == 32) {
+    if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
+    freeTarget_.DestroyForm(type, form);
+    return;
+  }
+  DestinationForms::CloseArea(host_, type, form);
+}

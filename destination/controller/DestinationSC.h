@@ -23,6 +23,8 @@
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
+#include "destination/freeinput/FreeTargetController.h"
+#include "destination/freeinput/PoiInputState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "engine/Observer.h"
@@ -159,6 +161,7 @@ class DestinationSC : public ElementCallback,
   TourPlanModel& GetTourPlan() { return tourPlan_; }
   RouteOptions& GetRouteOptions() { return routeOptions_; }
   DestinationRecord& GetWorkingRecord() { return workingRecord_; }
+  FreeTargetController& GetFreeTarget() { return freeTarget_; }
   RouteRequestManager* GetSelectedRequest() const { return selected_; }
   void SelectRequest(RouteRequestManager* request) { selected_ = request; }
   bool GetAutoContinue() const { return autoContinue_; }
@@ -205,6 +208,12 @@ class DestinationSC : public ElementCallback,
   class ListenerPairStandIn : public PositionListener, public PriorityStateObserver {
    public:
     void OnPosition(const PositionRecord&) override {}
+  };
+  // A stand-in of the POI input: no stored name, no category, an empty record.
+  class PoiInputStandIn : public PoiInputState {
+   public:
+    void LoadPoiName() override {}
+    bool BuildDestination(DestinationRecord&) override { return true; }
   };
 
   void Record(std::string call) { calls_.push_back(std::move(call)); }
@@ -288,5 +297,8 @@ class DestinationSC : public ElementCallback,
   TourPlanModel tourPlan_;
   DestinationRecord workingRecord_;
   ListenerPairStandIn pairs_[kListenerPairs];
+  PoiInputStandIn poiStandIn_;
+  // Pair 0 of the listener parts.
+  FreeTargetController freeTarget_;
   std::vector<std::string> calls_;
 };

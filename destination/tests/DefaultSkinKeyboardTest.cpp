@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "destination/countries/CountryAliasTable.h"
 #include "destination/keyboard/KeyboardElementMakers.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
 #include "platform/Input.h"
@@ -144,6 +146,24 @@ TEST_F(DefaultSkinKeyboardTest, AllowedLettersLeaveOnlyTheirKeysEnabled) {
   which.clear();
   EXPECT_EQ(EnabledLetterKeys("Big", which), 29);
   EXPECT_STREQ(Find("NumberOfResults")->GetText(), "1 match");
+}
+
+// A country list matches its entries on the name after the sort prefix: each must name its own
+// country, or choosing it would choose another or none.
+TEST_F(DefaultSkinKeyboardTest, EveryCountryTextNamesItsCountry) {
+  CountryAliasTable countries;
+  int found = 0;
+  for (int number = 0; number < 1000; ++number) {
+    const char* text = host_->GetSkinText(5000 + number);
+    if (text == nullptr || *text == 0) continue;
+    ++found;
+    const char* hash = std::strchr(text, '#');
+    EXPECT_EQ(countries.FindCountry(String(kEncodingWide, hash != nullptr ? hash + 1 : text)), number) << text;
+  }
+  EXPECT_GE(found, 2);
+  const char* fallback = host_->GetSkinText(995);
+  ASSERT_NE(fallback, nullptr);
+  EXPECT_NE(host_->GetSkinText(5000 + std::atoi(fallback)), nullptr) << "the default country has a name";
 }
 
 }  // namespace
