@@ -1,6 +1,7 @@
 #include "guidanceui/RouteListEntryFactory.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "guidanceui/ListRowPlacement.h"
@@ -41,7 +42,9 @@ SkinElement* RouteListEntryFactory::Generate(const ListEntry& entry, SkinContain
   if (record->name && *record->name == RouteSegmentName::kBorderText) {
     const char* country = parent->GetTextById(kCountryTextBase + record->country);
     if (country == nullptr || *country == '\0') return nullptr;
-    return MakeHeader(parent, country, rect, minHeight, number);
+    // A country text is a sort prefix, "#" and the country's name; the header shows the name.
+    const char* hash = std::strchr(country, '#');
+    return MakeHeader(parent, hash ? hash + 1 : country, rect, minHeight, number);
   }
   auto* row = new RouteListEntry(parent->GetNode(), record);
   list_rows::Attach(row, parent, rect, number);

@@ -29,7 +29,7 @@ namespace {
 constexpr char kSkin[] = R"skin(System { framename : Overview; }
 Strings
 {
-  6081 : "Leg"; 5043 : "Austria"; 5049 : "Germany"; 5044 : "";
+  6081 : "Leg"; 5043 : "03#Austria"; 5049 : "Germany"; 5044 : "";
   20300 : "No route"; 20301 : "No street list"; 20100 : "You have arrived";
   9001 : "via"; 9002 : "to";
 }
@@ -227,6 +227,7 @@ TEST_F(RouteOverviewViewTest, LaterLegsFollowTheirHeadersAndBordersGiveCountryHe
     texts.push_back(row->GetText() ? row->GetText() : "");
     kinds.push_back(row->GetKind());
   }
+  // The country text "03#Austria" shows its name without the sort prefix.
   EXPECT_EQ(texts, (std::vector<std::string>{"", "Austria", "", "Leg 1", "", "", "Leg 2"}));
   EXPECT_EQ(kinds[1], SkinIcon::kKind);
   EXPECT_EQ(kinds[3], SkinIcon::kKind);
