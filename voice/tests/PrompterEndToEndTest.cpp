@@ -107,6 +107,7 @@ class PrompterEndToEndTest : public ::testing::Test {
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
   }
 
+  ce::TestDeviceRoot root_;
   std::unique_ptr<soundtest::SpeechRun> run_;
   VoicePrompterMakers makers_;
 };
