@@ -163,6 +163,9 @@ TEST_F(GermanVoicePrompterTest, ManoeuvresWithDistanceDirectionAndRoad) {
       {"after the roundabout", {.kind = 0, .subCode = 52}, "81 32"},
       {"keep left with a road", {.kind = 28, .subCode = 5, .roadNumber = "A8"}, "18 155 123 12 69 208 180 108"},
       {"keep right now", {.kind = 29, .subCode = 1, .roadNumber = "A8"}, "15 68"},
+      // The names end these lists: as recordings, the last flag goes to the direction.
+      {"keep left onto a street", {.kind = 28, .subCode = 6, .street = "Ring"}, "18 3 12 69 [auf ] [Ring]"},
+      {"keep right towards a signpost", {.kind = 29, .subCode = 6, .signpost = "Ulm"}, "18 3 12 68 [richtung ] [Ulm]"},
       {"a kind that is not spoken", {.kind = 33, .subCode = 3}, ""},
       {"no sub-code", {.kind = 2, .subCode = 0}, ""},
       {"a negative sub-code", {.kind = 2, .subCode = -3}, ""},
