@@ -33,7 +33,7 @@ struct Follow {
 
 // A notice as the guidance engine fills it; the road kind is the next manoeuvre's (3: not a
 // motorway).
-struct NoticeSpec {
+struct NoticeFields {
   int kind = 0;
   int subCode = 1;
   int type = 1;
@@ -48,17 +48,17 @@ struct NoticeSpec {
   std::optional<Follow> followUp = std::nullopt;
 };
 
-void Fill(TestNotice& notice, const NoticeSpec& spec) {
-  notice.SetKind(static_cast<std::uint8_t>(spec.kind));
-  notice.SetSubCode(spec.subCode);
-  notice.SetType(static_cast<std::int16_t>(spec.type));
-  notice.SetText(spec.roadNumber);
-  notice.SetExtraText(spec.signpost);
-  notice.SetExtraValue(spec.signpostLanguage);
-  notice.SetRoadName(spec.street);
-  notice.SetRoadNameValue(spec.streetLanguage);
-  notice.SetSideInfo(spec.keepOn, spec.changeDirection, spec.changeMotorway);
-  notice.distanceKm = spec.followKm;
+void Fill(TestNotice& notice, const NoticeFields& fields) {
+  notice.SetKind(static_cast<std::uint8_t>(fields.kind));
+  notice.SetSubCode(fields.subCode);
+  notice.SetType(static_cast<std::int16_t>(fields.type));
+  notice.SetText(fields.roadNumber);
+  notice.SetExtraText(fields.signpost);
+  notice.SetExtraValue(fields.signpostLanguage);
+  notice.SetRoadName(fields.street);
+  notice.SetRoadNameValue(fields.streetLanguage);
+  notice.SetSideInfo(fields.keepOn, fields.changeDirection, fields.changeMotorway);
+  notice.distanceKm = fields.followKm;
 }
 
 class GermanVoicePrompterTest : public testing::Test {
@@ -70,26 +70,26 @@ class GermanVoicePrompterTest : public testing::Test {
     ASSERT_EQ(prompter_.IsSpeechInUse(), speech);
     sound_.log.clear();
   }
-  std::vector<std::string> Say(const NoticeSpec& spec) {
+  std::vector<std::string> Say(const NoticeFields& fields) {
     sound_.log.clear();
     TestNotice notice;
     TestNotice follow;
-    Fill(notice, spec);
-    if (spec.followUp) {
-      follow.SetKind(static_cast<std::uint8_t>(spec.followUp->kind));
-      follow.SetType(static_cast<std::int16_t>(spec.followUp->type));
-      follow.SetSubCode(spec.followUp->subCode);
+    Fill(notice, fields);
+    if (fields.followUp) {
+      follow.SetKind(static_cast<std::uint8_t>(fields.followUp->kind));
+      follow.SetType(static_cast<std::int16_t>(fields.followUp->type));
+      follow.SetSubCode(fields.followUp->subCode);
       notice.SetLinkedNotice(&follow);
     }
-    prompter_.Generate(&notice, static_cast<std::int8_t>(spec.roadKind), static_cast<std::int16_t>(spec.type), 500);
+    prompter_.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), 500);
     EXPECT_EQ(prompter_.GetTable()->GetDynamicCount(), 0);
     return sound_.log;
   }
-  void Check(const char* name, const NoticeSpec& spec, const char* phrases) {
+  void Check(const char* name, const NoticeFields& fields, const char* phrases) {
     for (bool speech : {false, true}) {
       SCOPED_TRACE(std::string(name) + (speech ? " (speech)" : " (recordings)"));
       Select(speech);
-      EXPECT_EQ(Say(spec), Expected(*prompter_.GetTable(), phrases, speech));
+      EXPECT_EQ(Say(fields), Expected(*prompter_.GetTable(), phrases, speech));
     }
   }
 
@@ -100,7 +100,7 @@ class GermanVoicePrompterTest : public testing::Test {
 TEST_F(GermanVoicePrompterTest, EventsArrivalFollowTheRoadAndTheMapArea) {
   const struct {
     const char* name;
-    NoticeSpec spec;
+    NoticeFields notice;
     const char* phrases;
   } cases[] = {
       {"guidance ends, destination ahead", {.kind = 0, .type = 7}, "74 92"},
@@ -126,13 +126,13 @@ TEST_F(GermanVoicePrompterTest, EventsArrivalFollowTheRoadAndTheMapArea) {
       {"the map was left", {.kind = 0, .subCode = 59, .type = 6}, "97"},
       {"the map area otherwise", {.kind = 0, .subCode = 3, .type = 6}, ""},
   };
-  for (const auto& c : cases) Check(c.name, c.spec, c.phrases);
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
 }
 
 TEST_F(GermanVoicePrompterTest, ManoeuvresWithDistanceDirectionAndRoad) {
   const struct {
     const char* name;
-    NoticeSpec spec;
+    NoticeFields notice;
     const char* phrases;
   } cases[] = {
       {"right onto a road number towards a signpost",
@@ -178,14 +178,14 @@ TEST_F(GermanVoicePrompterTest, ManoeuvresWithDistanceDirectionAndRoad) {
       {"motorway exit ignores a follow-up",
        {.kind = 14, .subCode = 6, .type = 4, .followUp = Follow{5, 1, 1}}, "18 3 12 20 58 63"},
   };
-  for (const auto& c : cases) Check(c.name, c.spec, c.phrases);
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
 }
 
 // With the next road a motorway, the manoeuvre is said as staying on it, changing it or leaving it.
 TEST_F(GermanVoicePrompterTest, MotorwayPhrasing) {
   const struct {
     const char* name;
-    NoticeSpec spec;
+    NoticeFields notice;
     const char* phrases;
   } cases[] = {
       {"straight on, following the A8",
@@ -223,7 +223,7 @@ TEST_F(GermanVoicePrompterTest, MotorwayPhrasing) {
       {"no distance: the follow-up alone",
        {.kind = 5, .subCode = 25, .roadKind = 0, .keepOn = 1, .followUp = Follow{5, 1, 1}}, "63 24 58"},
   };
-  for (const auto& c : cases) Check(c.name, c.spec, c.phrases);
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
 }
 
 TEST_F(GermanVoicePrompterTest, FollowUpManoeuvres) {
