@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 
 class AppCore;
 class BtuComponent;

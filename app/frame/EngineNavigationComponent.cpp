@@ -9,7 +9,7 @@
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/UnitManager.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 #include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"

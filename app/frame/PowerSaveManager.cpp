@@ -2,7 +2,7 @@
 
 #include "app/frame/PowerEnvironment.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"

@@ -10,7 +10,7 @@
 #include "app/frame/AppCore.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 #include "foundation/AppServices.h"
 #include "foundation/PhoneModem.h"
 #include "foundation/SkinManager.h"

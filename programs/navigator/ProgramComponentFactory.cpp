@@ -28,6 +28,7 @@
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapViewCatalogues.h"
 #include "settings/SettingSC.h"
+#include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -154,10 +155,16 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   // The manoeuvre icon drawn from primitives.
   AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
 
-  // The voice output's prompters: the stand-in under every prompter's class name.
-  for (const char* name : VoicePrompterChoice::PrompterClasses()) {
-    parts.GetPrompterMakers().Add(name, LanguageVoicePrompter::Make);
-  }
+  RegisterPrompterMakers(parts.GetPrompterMakers());
+}
+
+void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers) {
+  // The stand-in under the class names of the prompters not built yet.
+  for (const char* name : VoicePrompterChoice::PrompterClasses()) makers.Add(name, LanguageVoicePrompter::Make);
+  // The German prompter (also for an unset or unknown name) with the engine's traffic event types.
+  makers.Add("GermanVoicePrompter", GermanVoicePrompter::Maker([this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  }));
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

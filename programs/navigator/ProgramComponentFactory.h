@@ -15,6 +15,7 @@ class ElementDataSources;
 class HmiParts;
 class MapViewCatalogues;
 class PositionDevice;
+class VoicePrompterMakers;
 
 class ProgramComponentFactory : public StandInComponentFactory {
  public:
@@ -39,6 +40,8 @@ class ProgramComponentFactory : public StandInComponentFactory {
   // later screens, the element classes of the program's forms and the voice prompters' makers.
   // Each line is one registration: a library that arrives replaces its stand-in's line.
   virtual void RegisterHmiParts(HmiParts& parts);
+  // The voice prompters' makers by class name, part of the screen component's parts.
+  void RegisterPrompterMakers(VoicePrompterMakers& makers);
 
   // The program's own script commands (platform/Script.h), registered before the display reads
   // the script: route, drive and guidance (ProgramScriptCommands.h), which reach the engine and

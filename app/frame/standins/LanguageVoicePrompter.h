@@ -1,5 +1,5 @@
-// Stand-in of the voice output's prompters until it is built: one class for every language's
-// prompter, made empty under the class name the skin chose and then given what that prompter takes
+// Stand-in of the voice output's prompters of the languages not built yet: one class for every
+// such prompter, made empty under the class name the skin chose and then given what that prompter takes
 // (the sound manager, the Danish prompter's language table, the unit manager, the text-to-speech
 // voice). It speaks nothing; it counts the notices it is handed.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/frame/VoicePrompterChoice.h"
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 
 class SoundService;
 class UnitManager;
@@ -46,21 +46,13 @@ class LanguageVoicePrompter : public VoicePrompter {
   std::atomic<int> notices_{0};
 };
 
-// Binds the text-to-speech voice of a language tag to a prompter.
-class PhrasePlayer {
- public:
-  static void SelectTtsVoice(LanguageVoicePrompter* prompter, SoundService*, const char* tag) {
-    if (prompter != nullptr && tag != nullptr) prompter->SetTtsVoice(tag);
-  }
-};
-
 inline VoicePrompter* LanguageVoicePrompter::Make(const VoicePrompterChoice& choice, SoundService* sound,
                                                   UnitManager* units) {
   if (choice.prompter == nullptr) return nullptr;
   auto* made = new LanguageVoicePrompter(choice.prompter);
   made->SetSoundManager(sound);
   if (choice.languageTable >= 0) made->SelectLanguageTable(choice.languageTable);
-  if (choice.voiceTag != nullptr) PhrasePlayer::SelectTtsVoice(made, sound, choice.voiceTag);
+  if (choice.voiceTag != nullptr) made->SetTtsVoice(choice.voiceTag);
   if (choice.takesUnitManager) made->SetUnitManager(units);
   return made;
 }

@@ -7,7 +7,7 @@
 
 #include "app/frame/PowerSaveManager.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/standins/VoicePrompter.h"
+#include "app/frame/VoicePrompter.h"
 #include "foundation/ThreadBinding.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceInfo.h"

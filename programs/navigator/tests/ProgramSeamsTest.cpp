@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/AppComponents.h"
 #include "app/frame/HmiParts.h"
 #include "app/frame/VoiceInputComponent.h"
+#include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/VoicePrompterMakers.h"
+#include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
@@ -29,6 +33,7 @@
 #include "render/RoadIconSet.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
+#include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -264,6 +269,25 @@ TEST(ProgramSeamsTest, TheVoiceInputComponentHoldsTheVoiceInputService) {
   EXPECT_TRUE(service->AddListener(&listener));
   service->OnVoiceInputEvent(5);
   EXPECT_EQ(listener.codes, std::vector<std::int32_t>{5});
+}
+
+// The program makes the German prompter for an unset or unknown skin text 7000, with the traffic
+// event types it hands the engine; the languages still to come keep the stand-in.
+TEST(ProgramSeamsTest, TheProgramMakesTheGermanPrompterAndStandInsForTheOthers) {
+  ProgramComponentFactory factory;
+  std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  for (const char* text : {static_cast<const char*>(nullptr), "KlingonVoicePrompter", "GermanVoicePrompter"}) {
+    SCOPED_TRACE(text != nullptr ? text : "unset");
+    std::unique_ptr<VoicePrompter> made(VoicePrompterChoice::ForSkinText(text).Create(makers, nullptr, nullptr));
+    auto* german = dynamic_cast<GermanVoicePrompter*>(made.get());
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->GetEventTypes(), factory.GetMapCatalogues()->GetTtiLayerManager());
+  }
+  std::unique_ptr<VoicePrompter> french(VoicePrompterChoice::ForSkinText("FrenchVoicePrompter").Create(makers, nullptr, nullptr));
+  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(french.get()), nullptr);
+  EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
 }
 
 }  // namespace

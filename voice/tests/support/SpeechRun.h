@@ -41,6 +41,10 @@ class SpeechRun {
   // Speaks 8-bit text (code page 1252) as one announcement and plays it out; the samples it
   // added to the sink (empty when nothing played within 60 s).
   std::vector<std::int16_t> Say(const std::string& text);
+  // The player's runs ended so far; waits until a run after `endsBefore` of them has ended and the
+  // player is idle (false after 60 s).
+  int RunsEnded() const { return listener_.ends; }
+  bool PlayOut(int endsBefore);
   // Host path of the sink's WAV file and of its log.
   std::string SinkPath() const;
   std::string SinkLog() const;
@@ -57,8 +61,6 @@ class SpeechRun {
     void SetEnabled(std::uint8_t) override {}
     std::atomic<int> ends{0};
   };
-
-  bool PlayOut(int endsBefore);
 
   RunCounter listener_;
   std::unique_ptr<SoundManager> manager_;

@@ -1,0 +1,183 @@
+// The phrase generator: its phrase lists, the names of its files as the player asks for them, and
+// the German recordings read back through the program's file layer and WAV loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "foundation/File.h"
+#include "foundation/String.h"
+#include "platform/TestDeviceRoot.h"
+#include "tools/voicegen/PhraseList.h"
+#include "tools/voicegen/VoiceGenerator.h"
+#include "voice/prompters/GermanPhraseTable.h"
+#include "voice/sound/SoundBuffer.h"
+#include "voice/sound/WavLoader.h"
+
+namespace {
+
+const std::string kGermanList = std::string(VELOMAR_PHRASE_LIST_DIR) + "/de.tsv";
+
+TEST(PhraseListTest, LinesErrorsAndPauses) {
+  std::map<int, PhraseEntry> rows;
+  std::string error;
+  ASSERT_TRUE(ParsePhraseList("# comment\n\n61\t300 ms\r\n65\tDem Stra\xc3\x9f" "enverlauf\n7\tin 5 ms Abstand\n", rows, error))
+      << error;
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[61].silenceMs, 300);
+  EXPECT_EQ(rows[65].utterance, "Dem Stra\xc3\x9f" "enverlauf");
+  EXPECT_EQ(rows[7].silenceMs, -1) << "only a whole \"<n> ms\" is a pause";
+
+  const struct {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"12 zwoelf\n", "line 1: no tab"},
+      {"x\tzwoelf\n", "line 1: bad row"},
+      {"-3\tminus\n", "line 1: bad row"},
+      {"99999999\tviel\n", "line 1: bad row"},
+      {"# c\n12\t   \n", "line 2: empty utterance"},
+      {"61\t0 ms\n", "line 1: a pause"},
+      {"61\t20000 ms\n", "line 1: a pause"},
+      {"12\teins\n12\tzwei\n", "line 2: row 12 listed twice"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.text);
+    std::map<int, PhraseEntry> parsed;
+    std::string why;
+    EXPECT_FALSE(ParsePhraseList(b.text, parsed, why));
+    EXPECT_EQ(why.rfind(b.error, 0), 0u) << why;
+  }
+}
+
+// The player converts the table's 8-bit path with the language's ANSI code page; the file must be
+// named as that conversion gives.
+TEST(VoiceGeneratorTest, FileNamesFollowTheCodePage) {
+  EXPECT_EQ(HostFileName("Audio\\50m.wav", 1252), "Audio/50m.wav");
+  EXPECT_EQ(HostFileName("Audio\\routest\xf6rungen.wav", 1252), "Audio/routest\xc3\xb6rungen.wav");
+  EXPECT_NE(HostFileName("Audio\\routest\xf6rungen.wav", 1251), "Audio/routest\xc3\xb6rungen.wav");
+  EXPECT_EQ(HostFileName("Audio\\", 1252), "");
+  EXPECT_EQ(HostFileName("Audio\\.wav", 1252), "");
+  EXPECT_EQ(HostFileName(nullptr, 1252), "");
+}
+
+std::string WriteList(const std::filesystem::path& folder, const std::string& name, const std::string& text) {
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / name;
+  std::ofstream(path) << text;
+  return path.string();
+}
+
+TEST(VoiceGeneratorTest, RefusesListsItCannotSpeak) {
+  ce::TestDeviceRoot root;
+  const std::filesystem::path lists = std::filesystem::path(root.HostFolder()) / "lists";
+  const struct {
+    const char* name;
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"xx.tsv", "", "no prompter for the language \"xx\""},
+      {"de.tsv", "19\tleer\n", "row 19 has no recording"},
+      {"de.tsv", "14\tIn\n18\tBei\n", "rows 14 and 18 share Audio/in_1.wav but not their utterance"},
+      {"de.tsv", "12 meter\n", "line 1: no tab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const VoiceGeneratorResult result =
+        GenerateVoice(WriteList(lists, c.name, c.text), root.HostFolder() + "/out", VoiceGeneratorOptions{});
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+  }
+  // The silence row has no speech text: a list without its pause cannot be spoken.
+  const VoiceGeneratorResult silent =
+      GenerateVoice(WriteList(lists, "de.tsv", "# nothing\n"), root.HostFolder() + "/out", VoiceGeneratorOptions{});
+  EXPECT_FALSE(silent.ok);
+  EXPECT_NE(silent.error.find("row 61 (Audio/silence.wav) has no speech text"), std::string::npos) << silent.error;
+}
+
+std::vector<std::uint8_t> ReadHost(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A row's recording as the player reads it: the table's 8-bit path below the language folder,
+// opened through the device's file layer, decoded by the WAV loader.
+std::unique_ptr<SoundBuffer> LoadRow(const char* languageFolder, const char* wav) {
+  const String path(kEncodingNarrow, (std::string(languageFolder) + wav).c_str());
+  File file(path, 0x80000000u, 0, 3);
+  if (file.Open() != 0) return nullptr;
+  std::uint32_t low = 0, high = 0, count = 0;
+  if (file.GetSize(low, high) != 0 || high != 0) return nullptr;
+  std::vector<std::uint8_t> bytes(low);
+  if (low > 0) file.Read(bytes.data(), low, count);
+  file.Close();
+  return WavLoader().Decode(bytes, false);
+}
+
+double Rms(const SoundBuffer& buffer) {
+  const auto* samples = reinterpret_cast<const std::int16_t*>(buffer.GetData());
+  const std::size_t n = buffer.GetLength() / 2;
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0;
+}
+
+// Every German row that names a file plays from the generated folder, and every one but the pause
+// sounds; two runs write the same bytes, and the compressed files hold the same sound.
+TEST(VoiceGeneratorTest, EveryGermanRowPlaysFromTheOutputFolder) {
+  ce::TestDeviceRoot root;
+  const std::string plain = root.HostFolder() + "/res";
+  const std::string again = root.HostFolder() + "/again";
+  const std::string packed = root.HostFolder() + "/packed";
+  // Each run is the program's, in a process of its own.
+  const std::pair<const char*, std::string> runs[] = {{"", plain}, {"--compressed ", packed}, {"", again}};
+  for (const auto& [option, folder] : runs) {
+    const std::string command = std::string("\"") + VELOMAR_VOICEGEN_EXE + "\" " + option + "\"" + folder + "\" \"" +
+                                kGermanList + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+
+  GermanPhraseTable table;
+  std::set<std::string> named;
+  int sounding = 0;
+  for (int row = 0; row < table.GetCount(); ++row) {
+    SCOPED_TRACE("row " + std::to_string(row) + " " + table.GetWav(row));
+    const std::string name = HostFileName(table.GetWav(row), 1252);
+    if (name.empty()) continue;
+    named.insert(name);
+    const std::unique_ptr<SoundBuffer> sound = LoadRow("\\res\\de\\", table.GetWav(row));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->GetSamplesPerSec(), kVoiceSampleRate);
+    EXPECT_EQ(sound->GetBitsPerSample(), 16);
+    const std::unique_ptr<SoundBuffer> unpacked = LoadRow("\\packed\\de\\", table.GetWav(row));
+    ASSERT_NE(unpacked, nullptr);
+    ASSERT_EQ(unpacked->GetLength(), sound->GetLength());
+    EXPECT_EQ(std::memcmp(unpacked->GetData(), sound->GetData(), sound->GetLength()), 0);
+    if (row == 61) {
+      EXPECT_EQ(Rms(*sound), 0) << "the pause";
+      EXPECT_EQ(sound->GetLength(), 2u * kVoiceSampleRate * 300 / 1000);
+      continue;
+    }
+    EXPECT_GT(Rms(*sound), 500) << "silent";
+    EXPECT_GT(sound->GetLength(), 2u * kVoiceSampleRate / 10) << "shorter than 100 ms";
+    ++sounding;
+  }
+  EXPECT_GT(sounding, 180);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(plain + "/de")) {
+    if (!entry.is_regular_file()) continue;
+    ++files;
+    SCOPED_TRACE(entry.path().string());
+    const std::filesystem::path relative = std::filesystem::relative(entry.path(), plain);
+    EXPECT_EQ(ReadHost(entry.path().string()), ReadHost((std::filesystem::path(again) / relative).string()));
+  }
+  EXPECT_EQ(files, named.size()) << "a file per named recording, none for the unused rows";
+}
+
+}  // namespace

@@ -1,0 +1,513 @@
+#include "voice/prompters/GermanVoicePrompter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/frame/VoicePrompterChoice.h"
+#include "engine/TtiEventCatalog.h"
+#include "foundation/SkinManager.h"
+#include "guidance/GuidanceNotice.h"
+#include "skin/SkinTextFormat.h"
+#include "traffic/model/TrafficMessage.h"
+#include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/TrafficNotice.h"
+
+namespace {
+
+constexpr int kEnd = PhraseTable::kEnd;
+constexpr int kGerman = GermanPhraseTable::kLanguageId;
+
+// Rows of the German table.
+constexpr int kMetres = 12;
+constexpr int kKilometres = 13;
+constexpr int kNow = 15;
+constexpr int kRoundabout = 17;
+constexpr int kIn = 18;
+constexpr int kStraightOn = 32;
+constexpr int kAlso = 33;
+constexpr int kChangeMotorway = 34;
+constexpr int kChangeDirection = 35;
+constexpr int kLeaveMotorway = 38;
+constexpr int kTheMotorway = 39;
+constexpr int kFirstExit = 41;  // 41 "die erste" to 55 "die fünfzehnte"
+constexpr int kTurn = 58;
+constexpr int kTakeExit = 60;
+constexpr int kPause = 61;
+constexpr int kThenAtOnce = 63;
+constexpr int kSoon = 64;
+constexpr int kFollowRoad = 65;
+constexpr int kFollow = 66;
+constexpr int kKeepRight = 68;
+constexpr int kKeepLeft = 69;
+constexpr int kVeryLong = 77;
+constexpr int kOne = 82;  // "einem" kilometer
+constexpr int kFollowMotorway = 91;
+constexpr int kTrafficOnRoute = 100;
+constexpr int kHundred = 155;
+constexpr int kThousand = 137;
+constexpr int kLetterA = 180;
+constexpr int kGoOnFollowing = 206;
+constexpr int kOfThe = 207;
+constexpr int kOntoThe = 208;
+constexpr int kChange = 209;
+constexpr int kExitMotorway = 210;
+constexpr int kLeave = 211;
+
+// The turning rows of kinds 1 to 6: half right, right, sharp right, sharp left, left, half left.
+constexpr int kDirections[] = {21, 20, 22, 26, 24, 25};
+
+// The fixed buffers of the traffic sentence and its parts, terminators included.
+constexpr int kSentenceBytes = 196;
+constexpr int kRoadInfoBytes = 144;
+constexpr int kLocationBytes = 192;
+constexpr int kExtentBytes = 32;
+constexpr int kEventTextBytes = 48;
+
+bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
+
+void FillList(int* ids) {
+  for (int i = 0; i < PhraseTable::kListSize; ++i) ids[i] = kEnd;
+}
+
+// The number after a road number's leading letters: the digits from the first digit on, up to
+// the first other character; 0 without digits, and a value above 9999 stays above it.
+int RoadNumberValue(const char* text) {
+  while (*text != '\0' && (*text < '0' || *text > '9')) ++text;
+  int value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    if (value <= 9999) value = value * 10 + (*text - '0');
+  }
+  return value;
+}
+
+int AddLetters(int* ids, int index, const char* text) {
+  for (; *text != '\0' && (*text < '0' || *text > '9'); ++text) {
+    index = GermanVoicePrompter::AddLetterPhrase(ids, index, *text);
+  }
+  return index;
+}
+
+// The sub-code's prefix of a follow-up manoeuvre of type 1.
+int AddFollowUpPrefix(int* ids, int index, int subCode) {
+  switch (subCode) {
+    case 44: return PutPhrase(ids, index, 56);
+    case 45: return PutPhrase(ids, index, 57);
+    case 54:
+    case 55: return PutPhrase(ids, PutPhrase(ids, index, 10), kFirstExit);
+    case 56: return PutPhrase(ids, PutPhrase(ids, index, 10), 56);
+    case 57: return PutPhrase(ids, PutPhrase(ids, index, 10), 57);
+    case 58: return PutPhrase(ids, index, 11);
+    default: return index;
+  }
+}
+
+}  // namespace
+
+GermanVoicePrompter::GermanVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)
+    : PhrasePlayer(new (std::nothrow) GermanPhraseTable), eventTypes_(eventTypes), texts_(std::move(texts)) {}
+
+VoicePrompterMaker GermanVoicePrompter::Maker(std::function<TtiEventCatalog*()> eventTypes) {
+  return [eventTypes](const VoicePrompterChoice& choice, SoundService* sound, UnitManager*) -> VoicePrompter* {
+    auto* made = new (std::nothrow) GermanVoicePrompter(eventTypes ? eventTypes() : nullptr);
+    if (made != nullptr) made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kLocale);
+    return made;
+  };
+}
+
+const char* GermanVoicePrompter::SkinText(int number) const {
+  if (texts_) return texts_(number);
+  SkinManager* skin = SkinManager::Instance();
+  return skin != nullptr ? skin->GetText(number) : nullptr;
+}
+
+void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
+  if (notice == nullptr) return;
+  const int kind = static_cast<std::int8_t>(notice->GetKind());
+  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
+  const int type = static_cast<std::int16_t>(notice->GetType());
+  if (type == 0 && kind == 33 && subCode == 0) return;
+  int ids[PhraseTable::kListSize];
+  FillList(ids);
+
+  switch (type) {
+    case 7: PlayIds(74, 92); return;
+    case 15: PlayId(99); return;
+    case 14: PlayId(98); return;
+    case 13: {
+      // A notice without a message makes no sentence: the recorded row says it.
+      std::unique_ptr<char[]> sentence;
+      if (IsSpeechInUse()) sentence = ComposeTrafficSentence(TrafficMessageOf(*notice));
+      if (sentence != nullptr) {
+        PlayPhrase(sentence.get(), kValidityMs, true);
+      } else {
+        PlayId(kTrafficOnRoute);
+      }
+      return;
+    }
+    case 8: PlayId(96); return;
+    case 9: PlayId(95); return;
+    case 11: PlayId(94); return;
+    case 10: PlayId(93); return;
+    case 12: PlayId(73); return;
+    case 17: PlayId(70); return;
+    default: break;
+  }
+  if (kind == 26) {
+    PlayId(72);
+    return;
+  }
+  if (kind == 27) {
+    PlayIds(73, 74);
+  } else if (kind == 32) {
+    int i = PutPhrase(ids, 0, kFollowRoad);
+    const int km = notice->GetDistanceKm();
+    if (km == 1) {
+      i = PutPhrase(ids, PutPhrase(ids, i, kOne), kKilometres);
+    } else if (km >= 2 && km <= 9000) {
+      i = PutPhrase(ids, AddNumberPhrases(ids, i, km), kKilometres);
+    } else if (km > 9000) {
+      i = PutPhrase(ids, i, kVeryLong);
+    }
+    PutPhrase(ids, i, kFollow);
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+
+  if (type == 6) {
+    const int leaving[] = {75, subCode == 1 ? kNow : kSoon, 76};
+    if (subCode == 1 || subCode == 2) {
+      for (int i = 0; i < 3; ++i) ids[i] = leaving[i];
+    } else if (subCode == 59) {
+      ids[0] = 97;
+    }
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+
+  // A manoeuvre.
+  const bool tunnel = subCode == 54 || subCode == 56 || subCode == 57 || subCode == 58;
+  const char* roadNumber = notice->GetText();
+  if (roadNumber == nullptr) roadNumber = "";
+  if (subCode < 1) return;
+  bool ordinary = true;
+  if (roadKind == 0 && !tunnel) {
+    std::uint8_t changeDirection = 0;
+    std::uint8_t changeMotorway = 0;
+    const std::uint8_t keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway);
+    ordinary = ComposeMotorwayPhrases(ids, subCode, kind, type, keepOn, changeDirection, changeMotorway, roadNumber,
+                                      *notice);
+  }
+  if (ordinary && type == 4) {
+    AddTurnThenExitPhrases(ids, subCode, kind);
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+  if (ordinary) {
+    int i = AddDistancePhrases(ids, 0, subCode);
+    const bool withRoad = subCode != 1 && !tunnel;
+    if (type == 2 || type == 3) {
+      AddRoundaboutPhrases(ids, i, kind);
+    } else if (kind == 0) {
+      PutPhrase(ids, i, kStraightOn);
+    } else if (kind >= 1 && kind <= 6) {
+      i = PutPhrase(ids, i, kDirections[kind - 1]);
+      if (withRoad) i = AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
+      PutPhrase(ids, i, kTurn);
+    } else if (kind == 7) {
+      PutPhrase(ids, i, 28);
+    } else if (kind == 28 || kind == 29) {
+      i = PutPhrase(ids, i, kind == 28 ? kKeepLeft : kKeepRight);
+      if (withRoad) AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
+    } else {
+      // Nothing of the distance is left behind for a follow-up to be appended to.
+      FillList(ids);
+    }
+  }
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
+  PlayPhraseList(ids, PhraseTable::kListSize);
+}
+
+void GermanVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
+  int at = 0;
+  while (at <= 10 && ids[at] != kEnd) ++at;
+  if (at > 10) return;
+  ids[at] = kThenAtOnce;
+  const int kind = static_cast<std::int8_t>(followUp.GetKind());
+  const int type = static_cast<std::int16_t>(followUp.GetType());
+  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  if (type == 1) {
+    const int i = AddFollowUpPrefix(ids, at + 1, subCode);
+    if (kind == 0) {
+      PutPhrase(ids, i, kStraightOn);
+    } else if (kind >= 1 && kind <= 6) {
+      PutPhrase(ids, PutPhrase(ids, i, kDirections[kind - 1]), kTurn);
+    } else if (kind == 7) {
+      PutPhrase(ids, i, 28);
+    } else if (kind == 28 || kind == 30) {
+      PutPhrase(ids, i, kKeepLeft);
+    } else if (kind == 29 || kind == 31) {
+      PutPhrase(ids, i, kKeepRight);
+    } else {
+      ids[at] = kEnd;
+    }
+  } else if (type == 2 || type == 3) {
+    AddRoundaboutPhrases(ids, at + 1, kind);
+  } else if (type == 4) {
+    ids[at] = kEnd;
+  }
+}
+
+int GermanVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode) {
+  auto put = [&](std::initializer_list<int> rows) {
+    for (int row : rows) index = PutPhrase(ids, index, row);
+    return index;
+  };
+  switch (subCode) {
+    case 1:
+    case 44:
+    case 45: return put({kNow});
+    case 2: return put({kSoon});
+    case 51: return put({29});
+    case 52: return put({81});
+    case 54:
+    case 55: return put({10, kFirstExit});
+    case 56: return put({10, 56});
+    case 57: return put({10, 57});
+    case 58: return put({11});
+    case 3: return put({kIn, 0, kMetres});
+    case 4: return put({kIn, kHundred, kMetres});
+    case 5: return put({kIn, kHundred, 123, kMetres});
+    case 6: return put({kIn, 3, kMetres});
+    case 8: return put({kIn, 4, kMetres});
+    case 9: return put({kIn, 5, kMetres});
+    case 10: return put({kIn, 6, kMetres});
+    case 11: return put({kIn, 7, kMetres});
+    case 12:
+    case 13: return put({kIn, 8, kMetres});
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 18:
+    case 20: return put({kIn, kThousand, kMetres});
+    default: return index;
+  }
+}
+
+int GermanVoicePrompter::AddRoundaboutPhrases(int* ids, int index, int kind) {
+  PutPhrase(ids, index, kRoundabout);
+  if (kind >= 10 && kind <= 24) PutPhrase(ids, index + 1, kind + 31);
+  return PutPhrase(ids, index + 2, kTakeExit);
+}
+
+int GermanVoicePrompter::AddNumberPhrases(int* ids, int index, int number) {
+  if (number < 1 || number > 9999) return index;
+  int n = number;
+  bool thousands = false;
+  if (n >= 1000) {
+    index = PutPhrase(ids, PutPhrase(ids, index, kHundred + n / 1000), kThousand);
+    thousands = true;
+    n %= 1000;
+  }
+  if (n > 99) {
+    const int hundreds = n / 100;
+    const int rest = n % 100;
+    if (rest == 0) return PutPhrase(ids, index, 127 + hundreds);
+    if (hundreds == 1) {
+      index = PutPhrase(ids, index, thousands ? 128 : kHundred);
+    } else {
+      index = PutPhrase(ids, PutPhrase(ids, index, kHundred + hundreds), kHundred);
+    }
+    n = rest;
+  }
+  if (n == 0) return index;
+  if (n < 20) return PutPhrase(ids, index, 100 + n);
+  if (n % 10 != 0) return PutPhrase(ids, PutPhrase(ids, index, 145 + n % 10), 163 + n / 10);
+  return PutPhrase(ids, index, 118 + n / 10);
+}
+
+int GermanVoicePrompter::AddLetterPhrase(int* ids, int index, char character) {
+  int c = static_cast<unsigned char>(character);
+  if ((c >= 'a' && c <= 'z') || (c >= 224 && c <= 246) || (c >= 248 && c <= 254)) c -= 32;
+  if (c < 'A' || c > 'Z') return index;
+  return PutPhrase(ids, index, kLetterA + c - 'A');
+}
+
+int GermanVoicePrompter::AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
+                                        bool* said) {
+  bool added = false;
+  const int number = RoadNumberValue(roadNumber);
+  if (number >= 1 && number <= 9999) {
+    index = PutPhrase(ids, index, kOntoThe);
+    index = AddNumberPhrases(ids, AddLetters(ids, index, roadNumber), number);
+    added = true;
+  }
+  PhraseTable* table = GetTable();
+  if (table != nullptr && IsSet(notice.GetExtraText()) && notice.GetExtraValue() == kGerman) {
+    bool signpost = false;
+    index = table->AddSignpostPhrases(ids, index, notice, &signpost);
+    added = added || signpost;
+  }
+  if (!added && table != nullptr && IsSet(notice.GetRoadName()) && notice.GetRoadNameValue() == kGerman) {
+    index = table->AddStreetPhrases(ids, index, table->GetOntoWord(), notice, &added);
+  }
+  if (said != nullptr) *said = added;
+  return index;
+}
+
+int GermanVoicePrompter::AddMotorwayRoadPhrases(int* ids, int index, const char* roadNumber, bool changeMotorway,
+                                                const GuidanceNotice& notice, bool* said) {
+  const bool hasNumber = IsSet(roadNumber);
+  if (hasNumber) {
+    index = AddLetters(ids, PutPhrase(ids, index, changeMotorway ? kOntoThe : kOfThe), roadNumber);
+    const int number = RoadNumberValue(roadNumber);
+    if (number < 1 || number > 9999) {
+      if (said != nullptr) *said = false;
+      return index;
+    }
+    index = AddNumberPhrases(ids, index, number);
+  } else {
+    index = PutPhrase(ids, index, kTheMotorway);
+  }
+  PhraseTable* table = GetTable();
+  if (table != nullptr && IsSet(notice.GetExtraText()) && notice.GetExtraValue() == kGerman) {
+    index = table->AddSignpostPhrases(ids, index, notice, nullptr);
+  }
+  index = PutPhrase(ids, index, !hasNumber || changeMotorway ? kChange : kGoOnFollowing);
+  if (said != nullptr) *said = true;
+  return index;
+}
+
+void GermanVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) {
+  int i = AddDistancePhrases(ids, 0, subCode);
+  if (i == 0) return;
+  const bool soon = ids[i - 1] == kSoon;
+  i = PutPhrase(ids, PutPhrase(ids, i, 20), kTurn);
+  if (soon) return;
+  i = PutPhrase(ids, i, kThenAtOnce);
+  if (kind >= 10 && kind <= 13) {
+    PutPhrase(ids, PutPhrase(ids, i, kind + 31), kTakeExit);
+  } else if (kind == 25) {
+    PutPhrase(ids, i, kStraightOn);
+  }
+}
+
+int GermanVoicePrompter::AddStayOnMotorway(int* ids, int index, bool changeDirection, bool changeMotorway,
+                                           const char* roadNumber, const GuidanceNotice& notice) {
+  if (changeDirection) return PutPhrase(ids, index, kChangeDirection);
+  bool said = false;
+  index = AddMotorwayRoadPhrases(ids, index, roadNumber, changeMotorway, notice, &said);
+  if (!said) index = PutPhrase(ids, index, changeMotorway ? kChangeMotorway : kFollowMotorway);
+  return index;
+}
+
+int GermanVoicePrompter::AddExitBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice) {
+  index = PutPhrase(ids, index, kExitMotorway);
+  const char* signpost = notice.GetExtraText();
+  const bool withSignpost = IsSet(signpost) && notice.GetExtraValue() == kGerman;
+  PhraseTable* table = GetTable();
+  if (table != nullptr && (IsSet(roadNumber) || withSignpost)) {
+    index = PutPhrase(ids, index, kPause);
+    index = PutPhrase(ids, index, table->AddDynamic("richtung ", true));
+    if (IsSet(roadNumber)) index = PutPhrase(ids, index, table->AddDynamic(roadNumber, true));
+    if (withSignpost) index = PutPhrase(ids, index, table->AddDynamic(signpost, false));
+  }
+  return PutPhrase(ids, index, kLeave);
+}
+
+bool GermanVoicePrompter::ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
+                                                 std::uint8_t changeDirection, std::uint8_t changeMotorway,
+                                                 const char* roadNumber, const GuidanceNotice& notice) {
+  const int d = AddDistancePhrases(ids, 0, subCode);
+  if (d == 0) return false;
+  const bool leave = keepOn == 0;
+  const bool turnAround = changeDirection != 0;
+  const bool otherMotorway = changeMotorway != 0;
+  if (type == 4) {
+    if (ids[d - 1] == kSoon) {
+      if (leave) {
+        AddExitBlock(ids, d, roadNumber, notice);
+      } else {
+        AddStayOnMotorway(ids, d, turnAround, otherMotorway, roadNumber, notice);
+      }
+      return false;
+    }
+    int i = leave ? PutPhrase(ids, d, kLeaveMotorway)
+                  : AddStayOnMotorway(ids, d, turnAround, otherMotorway, roadNumber, notice);
+    i = PutPhrase(ids, i, kAlso);
+    if (kind == 0 || kind == 25) {
+      PutPhrase(ids, i, kStraightOn);
+    } else if (kind >= 10 && kind <= 13) {
+      PutPhrase(ids, PutPhrase(ids, i, kind + 31), kTakeExit);
+    }
+    return false;
+  }
+  if (type != 1) return true;
+  if (kind == 0) {
+    if (leave) return true;
+    const int i = PutPhrase(ids, AddStayOnMotorway(ids, d, turnAround, otherMotorway, roadNumber, notice), kAlso);
+    PutPhrase(ids, i, kStraightOn);
+    return false;
+  }
+  const bool rightward = kind == 1 || kind == 2 || kind == 29;
+  const bool leftward = kind == 5 || kind == 6 || kind == 28;
+  if (!rightward && !leftward) return true;
+  if (leave) {
+    AddExitBlock(ids, d, roadNumber, notice);
+  } else {
+    const int i = PutPhrase(ids, AddStayOnMotorway(ids, d, turnAround, otherMotorway, roadNumber, notice), kAlso);
+    PutPhrase(ids, i, rightward ? kKeepRight : kKeepLeft);
+  }
+  return false;
+}
+
+std::unique_ptr<char[]> GermanVoicePrompter::ComposeTrafficSentence(const TrafficMessage* message) const {
+  if (message == nullptr) return nullptr;
+  const TrafficEvent* first = message->events.GetSize() > 0 ? &message->events[0] : nullptr;
+  const TtiEventTypeInfo* eventType =
+      first != nullptr && eventTypes_ != nullptr ? eventTypes_->FindEventType(first->code) : nullptr;
+  const TrafficMessageDetail* detail = message->detail.get();
+
+  // Every part is formatted into its own bounded buffer; what does not fit is cut at its end. The
+  // detail's names are read to the end of their fields at most.
+  const char* road = detail != nullptr ? detail->roadNumber : "";
+  char roadInfo[kRoadInfoBytes] = "";
+  char location[kLocationBytes] = "";
+  char extent[kExtentBytes] = "";
+  char eventText[kEventTextBytes] = "";
+  if (detail != nullptr) {
+    const char* from = detail->startRoad;
+    const char* to = detail->endRoad;
+    if (IsSet(from) && IsSet(to)) {
+      std::snprintf(roadInfo, sizeof roadInfo, "%.63s %.63s", from, to);
+    } else {
+      std::snprintf(roadInfo, sizeof roadInfo, "%.63s", IsSet(from) ? from : to);
+    }
+    const char* start = detail->startLocation;
+    const char* end = detail->endLocation;
+    if (IsSet(start) && IsSet(end)) {
+      const char* between = SkinText(10211);
+      const char* and_ = SkinText(10212);
+      std::snprintf(location, sizeof location, "%s %.63s %s %.63s", between != nullptr ? between : "", start,
+                    and_ != nullptr ? and_ : "", end);
+    } else {
+      std::snprintf(location, sizeof location, "%.63s", IsSet(start) ? start : end);
+    }
+    if (first != nullptr && first->value != 0) std::snprintf(extent, sizeof extent, "%d %s", first->value, "kilometer ");
+  }
+  // The event type's text comes from the skin: its conversions are checked against the one
+  // argument there is.
+  if (eventType != nullptr) FormatSkinText(eventText, sizeof eventText, SkinText(eventType->GetDescription()), {extent});
+
+  char sentence[kSentenceBytes];
+  const int written = std::snprintf(sentence, sizeof sentence, "%s: auf der %.63s: %s: %s: %s",
+                                    "Die Route enth\xe4lt Verkehrst\xf6rungen", road, roadInfo, location, eventText);
+  const std::size_t length = written < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(written), sizeof sentence - 1);
+  auto result = std::unique_ptr<char[]>(new (std::nothrow) char[length + 1]);
+  if (result == nullptr) return nullptr;
+  std::memcpy(result.get(), sentence, length);
+  result[length] = '\0';
+  return result;
+}

@@ -1,0 +1,63 @@
+// The German prompter, and the default one: it turns a guidance notice into a phrase list of the
+// German table (events by notice type, arrival, "follow the road", leaving the map area,
+// manoeuvres with distance, direction, road number, signpost or street, the motorway phrasing,
+// roundabout exits and a follow-up manoeuvre after "danach gleich") and plays it. With speech it
+// also speaks a sentence about a traffic disruption on the route.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/frame/VoicePrompterMakers.h"
+#include "voice/prompters/PhrasePlayer.h"
+
+class GuidanceNotice;
+class TrafficMessage;
+class TtiEventCatalog;
+
+class GermanVoicePrompter : public PhrasePlayer {
+ public:
+  using SkinTextLookup = std::function<const char*(int number)>;
+  static constexpr const char* kLocale = "de-DE";
+
+  // The traffic event types (null: none) and the skin texts (empty: the skin manager's) that the
+  // traffic sentence is made of.
+  explicit GermanVoicePrompter(TtiEventCatalog* eventTypes = nullptr, SkinTextLookup texts = {});
+
+  // The program's maker: the prompter with the event types that `eventTypes` gives when it is
+  // made, the choice's sound manager and speech voice.
+  static VoicePrompterMaker Maker(std::function<TtiEventCatalog*()> eventTypes);
+
+  TtiEventCatalog* GetEventTypes() const { return eventTypes_; }
+
+  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
+
+  // The spoken sentence about the message (code page 1252); null without a message.
+  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const;
+
+  // The phrase-list builders: each writes at ids[index] and answers the next free index.
+  static int AddDistancePhrases(int* ids, int index, int subCode);
+  static int AddRoundaboutPhrases(int* ids, int index, int kind);
+  static int AddNumberPhrases(int* ids, int index, int number);
+  static int AddLetterPhrase(int* ids, int index, char character);
+  int AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice, bool* said);
+  int AddMotorwayRoadPhrases(int* ids, int index, const char* roadNumber, bool changeMotorway,
+                             const GuidanceNotice& notice, bool* said);
+  // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
+  // used instead.
+  static void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
+  bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn, std::uint8_t changeDirection,
+                              std::uint8_t changeMotorway, const char* roadNumber, const GuidanceNotice& notice);
+
+ private:
+  int AddExitBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice);
+  // The direction, the road phrases or the follow phrase of a motorway manoeuvre that stays on it.
+  int AddStayOnMotorway(int* ids, int index, bool changeDirection, bool changeMotorway, const char* roadNumber,
+                        const GuidanceNotice& notice);
+  void AddFollowUp(int* ids, const GuidanceNotice& followUp);
+  const char* SkinText(int number) const;
+
+  TtiEventCatalog* eventTypes_;
+  SkinTextLookup texts_;
+};

@@ -1,0 +1,49 @@
+// The base of the prompters that play their phrases either as recordings or as speech: it owns
+// the language's phrase table and plays phrase lists through the sound manager. Speech is used
+// when the sound manager has a speech engine and a voice of the prompter's locale was selected;
+// dynamic strings (names, directions) have no recording and are heard only with speech.
+#pragma once
+
+#include <cstdint>
+
+#include "app/frame/VoicePrompter.h"
+
+class PhraseTable;
+class SoundService;
+
+class PhrasePlayer : public VoicePrompter {
+ public:
+  // How long a phrase may wait in the player's queues before it is dropped.
+  static constexpr std::int32_t kValidityMs = 16000;
+
+  // Takes the table over; a null table (it could not be made) gives a silent prompter.
+  explicit PhrasePlayer(PhraseTable* table);
+  ~PhrasePlayer() override;
+  PhrasePlayer(const PhrasePlayer&) = delete;
+  PhrasePlayer& operator=(const PhrasePlayer&) = delete;
+
+  // Keeps the sound manager and selects its first speech voice whose language is the locale
+  // ("de-DE", compared without case) that it accepts; without one, phrases play as recordings.
+  void SelectTtsVoice(SoundService* sound, const char* locale);
+  // Plays the list up to its first end mark or count entries, then clears the dynamic strings.
+  // The last phrase handed over carries the announcement's last flag, also when the entries after
+  // it yield no phrase.
+  void PlayPhraseList(const int* ids, int count);
+  // The speech text or the recording's path of the id; null when it has nothing to play.
+  const char* GetPhrase(int id) const;
+  void PlayPhrase(const char* phrase, std::int32_t validityMs, bool last);
+
+  bool IsSpeechInUse() const;
+  PhraseTable* GetTable() const { return table_; }
+  SoundService* GetSoundManager() const { return sound_; }
+
+ protected:
+  // Plays one id as a whole announcement; two ids, the second one last.
+  void PlayId(int id);
+  void PlayIds(int first, int second);
+
+ private:
+  bool useSpeech_ = false;
+  PhraseTable* table_;
+  SoundService* sound_ = nullptr;
+};

@@ -1,0 +1,473 @@
+// The German prompter: notices into phrase lists, played as recordings (the log holds the rows'
+// files) and as speech (the log holds the texts), the number words, the motorway phrasing,
+// follow-ups and the spoken traffic sentence.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/PowerSaveManager.h"
+#include "app/frame/tests/support/FakePowerEnvironment.h"
+#include "engine/TtiEventCatalog.h"
+#include "guidance/GuidanceInfo.h"
+#include "support/PrompterFixtures.h"
+#include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/GermanVoicePrompter.h"
+
+namespace {
+
+using prompttest::Expected;
+using prompttest::LoggingSoundService;
+using prompttest::TestNotice;
+
+constexpr int E = PhraseTable::kEnd;
+
+struct Follow {
+  int kind;
+  int type;
+  int subCode;
+};
+
+// A notice as the guidance engine fills it; the road kind is the next manoeuvre's (3: not a
+// motorway).
+struct NoticeFields {
+  int kind = 0;
+  int subCode = 1;
+  int type = 1;
+  int roadKind = 3;
+  const char* roadNumber = "";
+  const char* signpost = nullptr;
+  int signpostLanguage = 3;
+  const char* street = nullptr;
+  int streetLanguage = 3;
+  std::uint8_t keepOn = 0, changeDirection = 0, changeMotorway = 0;
+  int followKm = 0;
+  std::optional<Follow> followUp = std::nullopt;
+};
+
+void Fill(TestNotice& notice, const NoticeFields& fields) {
+  notice.SetKind(static_cast<std::uint8_t>(fields.kind));
+  notice.SetSubCode(fields.subCode);
+  notice.SetType(static_cast<std::int16_t>(fields.type));
+  notice.SetText(fields.roadNumber);
+  notice.SetExtraText(fields.signpost);
+  notice.SetExtraValue(fields.signpostLanguage);
+  notice.SetRoadName(fields.street);
+  notice.SetRoadNameValue(fields.streetLanguage);
+  notice.SetSideInfo(fields.keepOn, fields.changeDirection, fields.changeMotorway);
+  notice.distanceKm = fields.followKm;
+}
+
+class GermanVoicePrompterTest : public testing::Test {
+ protected:
+  void Select(bool speech) {
+    sound_.tts = speech;
+    sound_.voices = {{"de-DE", true}};
+    prompter_.SelectTtsVoice(&sound_, GermanVoicePrompter::kLocale);
+    ASSERT_EQ(prompter_.IsSpeechInUse(), speech);
+    sound_.log.clear();
+  }
+  std::vector<std::string> Say(const NoticeFields& fields) {
+    sound_.log.clear();
+    TestNotice notice;
+    TestNotice follow;
+    Fill(notice, fields);
+    if (fields.followUp) {
+      follow.SetKind(static_cast<std::uint8_t>(fields.followUp->kind));
+      follow.SetType(static_cast<std::int16_t>(fields.followUp->type));
+      follow.SetSubCode(fields.followUp->subCode);
+      notice.SetLinkedNotice(&follow);
+    }
+    prompter_.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), 500);
+    EXPECT_EQ(prompter_.GetTable()->GetDynamicCount(), 0);
+    return sound_.log;
+  }
+  void Check(const char* name, const NoticeFields& fields, const char* phrases) {
+    for (bool speech : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (speech ? " (speech)" : " (recordings)"));
+      Select(speech);
+      EXPECT_EQ(Say(fields), Expected(*prompter_.GetTable(), phrases, speech));
+    }
+  }
+
+  LoggingSoundService sound_;
+  GermanVoicePrompter prompter_;
+};
+
+TEST_F(GermanVoicePrompterTest, EventsArrivalFollowTheRoadAndTheMapArea) {
+  const struct {
+    const char* name;
+    NoticeFields notice;
+    const char* phrases;
+  } cases[] = {
+      {"guidance ends, destination ahead", {.kind = 0, .type = 7}, "74 92"},
+      {"route updated", {.type = 15}, "99"},
+      {"no alternative route", {.type = 14}, "98"},
+      {"route being calculated", {.type = 8}, "96"},
+      {"route calculated", {.type = 9}, "95"},
+      {"ambiguous address", {.type = 11}, "94"},
+      {"confirm the destination", {.type = 10}, "93"},
+      {"destination not reachable", {.type = 12}, "73"},
+      {"speed limit", {.type = 17}, "70"},
+      {"no notice at all", {.kind = 33, .subCode = 0, .type = 0}, ""},
+      {"destination reached", {.kind = 26, .subCode = 3}, "72"},
+      {"not directly reachable, ordinary", {.kind = 27, .subCode = 1}, "73 74"},
+      {"not directly reachable in a roundabout", {.kind = 27, .subCode = 6, .type = 2}, "73 74 | 18 3 12 17"},
+      {"follow the road", {.kind = 32, .followKm = 0}, "65 66"},
+      {"follow the road one kilometre", {.kind = 32, .followKm = 1}, "65 82 13 66"},
+      {"follow the road 27 km", {.kind = 32, .followKm = 27}, "65 152 165 13 66"},
+      {"follow the road 9000 km", {.kind = 32, .followKm = 9000}, "65 164 137 13 66"},
+      {"follow the road very long", {.kind = 32, .followKm = 9001}, "65 77 66"},
+      {"leaving the map now", {.kind = 0, .subCode = 1, .type = 6}, "75 15 76"},
+      {"leaving the map soon", {.kind = 0, .subCode = 2, .type = 6}, "75 64 76"},
+      {"the map was left", {.kind = 0, .subCode = 59, .type = 6}, "97"},
+      {"the map area otherwise", {.kind = 0, .subCode = 3, .type = 6}, ""},
+  };
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
+}
+
+TEST_F(GermanVoicePrompterTest, ManoeuvresWithDistanceDirectionAndRoad) {
+  const struct {
+    const char* name;
+    NoticeFields notice;
+    const char* phrases;
+  } cases[] = {
+      {"right onto a road number towards a signpost",
+       {.kind = 2, .subCode = 6, .roadNumber = "B27", .signpost = "Bonn/Siegburg"},
+       "18 3 12 20 208 181 152 165 [richtung ] [Bonn Siegburg] 58"},
+      {"left now: no road phrases", {.kind = 5, .subCode = 1, .roadNumber = "B27", .street = "Hauptstr"}, "15 24 58"},
+      {"beyond the distance classes", {.kind = 2, .subCode = 25, .roadNumber = "B27"}, "20 208 181 152 165 58"},
+      {"700 m", {.kind = 0, .subCode = 12}, "18 8 12 32"},
+      {"800 m says 700", {.kind = 0, .subCode = 13}, "18 8 12 32"},
+      {"900 m says 1000", {.kind = 0, .subCode = 14}, "18 137 12 32"},
+      {"1000 m", {.kind = 0, .subCode = 15}, "18 137 12 32"},
+      {"50 m", {.kind = 0, .subCode = 3}, "18 0 12 32"},
+      {"150 m", {.kind = 7, .subCode = 5}, "18 155 123 12 28"},
+      {"a street", {.kind = 6, .subCode = 4, .street = "Am\\Markt"}, "18 155 12 25 [auf ] [Am Markt] 58"},
+      {"a foreign street is not said", {.kind = 2, .subCode = 6, .street = "Rue Royale", .streetLanguage = 2},
+       "18 3 12 20 58"},
+      {"a road number without a number gives way to the street",
+       {.kind = 2, .subCode = 6, .roadNumber = "B", .street = "Ring"}, "18 3 12 20 [auf ] [Ring] 58"},
+      {"a signpost wins over the street",
+       {.kind = 3, .subCode = 8, .signpost = "Ulm", .street = "Ring"}, "18 4 12 22 [richtung ] [Ulm] 58"},
+      {"road-number letters: case, umlaut and blanks", {.kind = 4, .subCode = 9, .roadNumber = "l\xe4-b 12"},
+       "18 5 12 26 208 191 181 112 58"},
+      {"tunnel at the first turning is still no tunnel case", {.kind = 1, .subCode = 55, .street = "Ring"},
+       "10 41 21 [auf ] [Ring] 58"},
+      {"in the tunnel", {.kind = 1, .subCode = 54, .street = "Ring"}, "10 41 21 58"},
+      {"after the tunnel on a motorway", {.kind = 2, .subCode = 58, .roadKind = 0, .roadNumber = "A8"}, "11 20 58"},
+      {"if possible, U-turn", {.kind = 7, .subCode = 51}, "29 28"},
+      {"after the roundabout", {.kind = 0, .subCode = 52}, "81 32"},
+      {"keep left with a road", {.kind = 28, .subCode = 5, .roadNumber = "A8"}, "18 155 123 12 69 208 180 108"},
+      {"keep right now", {.kind = 29, .subCode = 1, .roadNumber = "A8"}, "15 68"},
+      // The names end these lists: as recordings, the last flag goes to the direction.
+      {"keep left onto a street", {.kind = 28, .subCode = 6, .street = "Ring"}, "18 3 12 69 [auf ] [Ring]"},
+      {"keep right towards a signpost", {.kind = 29, .subCode = 6, .signpost = "Ulm"}, "18 3 12 68 [richtung ] [Ulm]"},
+      {"a kind that is not spoken", {.kind = 33, .subCode = 3}, ""},
+      {"no sub-code", {.kind = 2, .subCode = 0}, ""},
+      {"a negative sub-code", {.kind = 2, .subCode = -3}, ""},
+      {"roundabout third exit", {.kind = 12, .subCode = 6, .type = 2}, "18 3 12 17 43 60"},
+      {"roundabout first exit now", {.kind = 10, .subCode = 1, .type = 3}, "15 17 41 60"},
+      {"motorway exit then the second", {.kind = 11, .subCode = 6, .type = 4}, "18 3 12 20 58 63 42 60"},
+      {"motorway exit soon", {.kind = 11, .subCode = 2, .type = 4}, "64 20 58"},
+      {"motorway exit then straight on", {.kind = 25, .subCode = 6, .type = 4}, "18 3 12 20 58 63 32"},
+      {"motorway exit without a distance is silent", {.kind = 11, .subCode = 25, .type = 4}, ""},
+      {"motorway exit ignores a follow-up",
+       {.kind = 14, .subCode = 6, .type = 4, .followUp = Follow{5, 1, 1}}, "18 3 12 20 58 63"},
+  };
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
+}
+
+// With the next road a motorway, the manoeuvre is said as staying on it, changing it or leaving it.
+TEST_F(GermanVoicePrompterTest, MotorwayPhrasing) {
+  const struct {
+    const char* name;
+    NoticeFields notice;
+    const char* phrases;
+  } cases[] = {
+      {"straight on, following the A8",
+       {.kind = 0, .subCode = 9, .roadKind = 0, .roadNumber = "A8", .keepOn = 1}, "18 5 12 207 180 108 206 33 32"},
+      {"straight on, onto another motorway towards a signpost",
+       {.kind = 0, .subCode = 9, .roadKind = 0, .roadNumber = "A8", .signpost = "Ulm", .keepOn = 1, .changeMotorway = 1},
+       "18 5 12 208 180 108 [richtung ] [Ulm] 209 33 32"},
+      {"straight on leaving the motorway is ordinary", {.kind = 0, .subCode = 9, .roadKind = 0, .roadNumber = "A8"},
+       "18 5 12 32"},
+      {"right, leaving towards road and signpost",
+       {.kind = 2, .subCode = 10, .roadKind = 0, .roadNumber = "A8", .signpost = "Stuttgart"},
+       "18 6 12 210 61 [richtung ] [A8 ] [Stuttgart ] 211"},
+      {"left, leaving without road or signpost", {.kind = 6, .subCode = 10, .roadKind = 0}, "18 6 12 210 211"},
+      {"left, changing direction", {.kind = 5, .subCode = 10, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
+       "18 6 12 35 33 69"},
+      {"keep right onto another motorway without a number",
+       {.kind = 29, .subCode = 10, .roadKind = 0, .keepOn = 1, .changeMotorway = 1}, "18 6 12 39 209 33 68"},
+      {"half right, road number without a number",
+       {.kind = 1, .subCode = 10, .roadKind = 0, .roadNumber = "A", .keepOn = 1}, "18 6 12 207 180 91 33 68"},
+      {"a U-turn is ordinary", {.kind = 7, .subCode = 10, .roadKind = 0, .keepOn = 1}, "18 6 12 28"},
+      {"a roundabout is ordinary", {.kind = 11, .subCode = 10, .type = 2, .roadKind = 0}, "18 6 12 17 42 60"},
+      {"type 4 soon, leaving", {.kind = 11, .subCode = 2, .type = 4, .roadKind = 0}, "64 210 211"},
+      {"type 4 soon, changing direction",
+       {.kind = 11, .subCode = 2, .type = 4, .roadKind = 0, .keepOn = 1, .changeDirection = 1}, "64 35"},
+      {"type 4 soon, onto the A7",
+       {.kind = 11, .subCode = 2, .type = 4, .roadKind = 0, .roadNumber = "A7", .keepOn = 1, .changeMotorway = 1},
+       "64 208 180 107 209"},
+      {"type 4 leaving, then the second exit", {.kind = 11, .subCode = 6, .type = 4, .roadKind = 0},
+       "18 3 12 38 33 42 60"},
+      {"type 4 staying, then straight on", {.kind = 25, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1},
+       "18 3 12 39 209 33 32"},
+      {"type 4 changing direction, other kind",
+       {.kind = 20, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeDirection = 1}, "18 3 12 35 33"},
+      {"no distance: silent", {.kind = 5, .subCode = 25, .roadKind = 0, .keepOn = 1}, ""},
+      {"no distance: the follow-up alone",
+       {.kind = 5, .subCode = 25, .roadKind = 0, .keepOn = 1, .followUp = Follow{5, 1, 1}}, "63 24 58"},
+  };
+  for (const auto& c : cases) Check(c.name, c.notice, c.phrases);
+}
+
+TEST_F(GermanVoicePrompterTest, FollowUpManoeuvres) {
+  const struct {
+    const char* name;
+    Follow followUp;
+    const char* phrases;
+  } cases[] = {
+      {"left at the second turning", {5, 1, 44}, "18 0 12 20 58 63 56 24 58"},
+      {"straight on after the tunnel", {0, 1, 58}, "18 0 12 20 58 63 11 32"},
+      {"keep left in the tunnel", {30, 1, 54}, "18 0 12 20 58 63 10 41 69"},
+      {"keep right at the third", {31, 1, 45}, "18 0 12 20 58 63 57 68"},
+      {"U-turn", {7, 1, 1}, "18 0 12 20 58 63 28"},
+      {"arrival adds nothing", {26, 1, 1}, "18 0 12 20 58"},
+      {"a roundabout", {11, 2, 1}, "18 0 12 20 58 63 17 42 60"},
+      {"a motorway exit adds nothing", {11, 4, 1}, "18 0 12 20 58"},
+      {"another type ends with 'danach gleich'", {0, 6, 1}, "18 0 12 20 58 63"},
+  };
+  for (const auto& c : cases) {
+    Check(c.name, {.kind = 2, .subCode = 3, .followUp = c.followUp}, c.phrases);
+  }
+  // A manoeuvre of a kind that is not spoken leaves nothing of its distance behind the follow-up.
+  Check("after an unspoken kind", {.kind = 33, .subCode = 3, .followUp = Follow{0, 1, 1}}, "63 32");
+}
+
+TEST(GermanNumberWordsTest, NumbersAndLetters) {
+  const struct {
+    int number;
+    std::vector<int> rows;
+  } cases[] = {
+      {27, {152, 165}},   {100, {128}},          {150, {155, 123}},         {2500, {157, 137, 132}},
+      {9000, {164, 137}}, {1100, {156, 137, 128}}, {1234, {156, 137, 157, 155, 149, 166}},
+      {19, {119}},        {20, {120}},           {1, {101}},                {0, {}},
+      {10000, {}},        {-5, {}},              {990, {164, 155, 127}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    int ids[24];
+    std::fill(ids, ids + 24, E);
+    const int next = GermanVoicePrompter::AddNumberPhrases(ids, 0, c.number);
+    EXPECT_EQ(std::vector<int>(ids, ids + next), c.rows);
+  }
+  const struct {
+    char c;
+    int row;  // -1: nothing
+  } letters[] = {{'A', 180}, {'z', 205}, {'M', 192}, {'\xe4', -1}, {' ', -1}, {'-', -1}, {'7', -1}, {'\xff', -1}};
+  for (const auto& l : letters) {
+    int ids[24];
+    std::fill(ids, ids + 24, E);
+    const int next = GermanVoicePrompter::AddLetterPhrase(ids, 3, l.c);
+    EXPECT_EQ(next, l.row < 0 ? 3 : 4) << l.c;
+    if (l.row >= 0) {
+      EXPECT_EQ(ids[3], l.row) << l.c;
+    }
+  }
+}
+
+// A road number of many letters would spell more rows than a list holds: the list keeps its
+// first 24 entries and nothing is written past its end.
+TEST_F(GermanVoicePrompterTest, ALongRoadNumberStaysInsideTheList) {
+  std::string phrases = "18 3 12 20 208";
+  for (int i = 0; i < 19; ++i) phrases += " " + std::to_string(180 + i);
+  Check("26 letters", {.kind = 2, .subCode = 6, .roadNumber = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1"}, phrases.c_str());
+}
+
+// Traffic event types of a test catalogue: each code's description text number.
+class FakeEventType : public TtiEventTypeInfo {
+ public:
+  explicit FakeEventType(std::int32_t description) : description_(description) {}
+  std::int32_t GetBitmap(bool) const override { return 0; }
+  std::uint8_t GetPriority() const override { return 0; }
+  std::uint16_t GetZoomMin() const override { return 0; }
+  std::uint16_t GetZoomMax() const override { return 0; }
+  const char* GetAudio() const override { return nullptr; }
+  std::int32_t GetLevelValue(std::uint8_t) const override { return -1; }
+  std::int32_t GetDescription() const override { return description_; }
+  std::int32_t GetKeyword() const override { return -1; }
+  std::int32_t GetPosition(bool) const override { return -1; }
+  std::unique_ptr<TtiEventTypeInfo> Clone() const override { return std::make_unique<FakeEventType>(description_); }
+
+ private:
+  std::int32_t description_;
+};
+
+class FakeEventCatalog : public TtiEventCatalog {
+ public:
+  const TtiEventTypeInfo* FindEventType(std::int32_t code) override {
+    if (code == 101) return &jam_;
+    if (code == 102) return &hostile_;
+    if (code == 103) return &untexted_;
+    return nullptr;
+  }
+  const TtiEventTypeInfo* GetEventTypeAt(std::int32_t) override { return nullptr; }
+  std::int32_t GetCount() override { return 3; }
+  bool StartIteration() override { return false; }
+  bool Next(std::int32_t&, const TtiEventTypeInfo*&) override { return false; }
+
+ private:
+  FakeEventType jam_{5000};
+  FakeEventType hostile_{5001};
+  FakeEventType untexted_{5999};
+};
+
+const char* SkinTexts(int number) {
+  switch (number) {
+    case 10211: return "zwischen";
+    case 10212: return "und";
+    case 5000: return "Stau auf %s";
+    case 5001: return "%s %d %n";
+    default: return nullptr;
+  }
+}
+
+TrafficMessage Message(int code, int extent, bool detail) {
+  TrafficMessage message;
+  TrafficEvent event;
+  event.code = code;
+  event.value = extent;
+  message.events.Add(event);
+  if (detail) {
+    message.detail = std::make_unique<TrafficMessageDetail>();
+    TrafficMessageDetail::CopyName(message.detail->roadNumber, "A8");
+    TrafficMessageDetail::CopyName(message.detail->startRoad, "Stuttgart");
+    TrafficMessageDetail::CopyName(message.detail->endRoad, "M\xfcnchen");
+    TrafficMessageDetail::CopyName(message.detail->startLocation, "Ulm-West");
+    TrafficMessageDetail::CopyName(message.detail->endLocation, "Ulm-Ost");
+  }
+  return message;
+}
+
+TEST_F(GermanVoicePrompterTest, TheTrafficSentence) {
+  FakeEventCatalog catalog;
+  GermanVoicePrompter prompter(&catalog, SkinTexts);
+  const std::string start = "Die Route enth\xe4lt Verkehrst\xf6rungen: auf der ";
+  TrafficMessage oneEnd = Message(101, 2, true);
+  oneEnd.detail->endRoad[0] = '\0';
+  oneEnd.detail->startLocation[0] = '\0';
+  TrafficMessage noEvents = Message(101, 2, true);
+  noEvents.events.RemoveAll();
+  const struct {
+    const char* name;
+    TrafficMessage message;
+    TtiEventCatalog* catalog;
+    std::string sentence;
+  } cases[] = {
+      {"with a detail record", Message(101, 3, true), &catalog,
+       start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: Stau auf 3 kilometer "},
+      {"one road end and one location", std::move(oneEnd), &catalog, start + "A8: Stuttgart: Ulm-Ost: Stau auf 2 kilometer "},
+      {"without a detail record", Message(101, 3, false), &catalog, start + ": : : Stau auf "},
+      {"no extent", Message(101, 0, true), &catalog, start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: Stau auf "},
+      {"a type without skin text", Message(103, 3, true), &catalog,
+       start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: "},
+      {"an unknown type", Message(999, 3, true), &catalog, start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: "},
+      {"no catalogue", Message(101, 3, true), nullptr, start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: "},
+      {"no events", std::move(noEvents), &catalog, start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: "},
+      // The skin's text asks for more than the one argument: its surplus conversions are printed,
+      // never read from or written through.
+      {"a skin text with %s %d %n", Message(102, 3, true), &catalog,
+       start + "A8: Stuttgart M\xfcnchen: zwischen Ulm-West und Ulm-Ost: 3 kilometer  %d %n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GermanVoicePrompter composer(c.catalog, SkinTexts);
+    const std::unique_ptr<char[]> sentence = composer.ComposeTrafficSentence(&c.message);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(std::string(sentence.get()), c.sentence);
+  }
+  EXPECT_EQ(prompter.ComposeTrafficSentence(nullptr), nullptr);
+
+  // Long parts are cut at their ends, the sentence within its 196 bytes.
+  TrafficMessage longer = Message(101, 3, true);
+  const std::string name(63, 'x');
+  for (char* field : {longer.detail->roadNumber, longer.detail->startRoad, longer.detail->endRoad,
+                      longer.detail->startLocation, longer.detail->endLocation}) {
+    TrafficMessageDetail::CopyName(*reinterpret_cast<char(*)[TrafficMessageDetail::kNameSize]>(field), name.c_str());
+  }
+  const std::unique_ptr<char[]> cut = prompter.ComposeTrafficSentence(&longer);
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(std::strlen(cut.get()), 195u);
+  EXPECT_EQ(std::string(cut.get()).substr(0, start.size() + 63), start + name);
+}
+
+// A traffic notice is spoken as a sentence only with speech and a message; the guidance engine's
+// notices carry none, and speech then plays the recorded row as recordings do.
+TEST_F(GermanVoicePrompterTest, TrafficNoticesWithAndWithoutAMessage) {
+  FakeEventCatalog catalog;
+  GermanVoicePrompter prompter(&catalog, SkinTexts);
+  const TrafficMessage message = Message(101, 3, true);
+  for (bool speech : {false, true}) {
+    for (bool withMessage : {false, true}) {
+      SCOPED_TRACE(std::string(speech ? "speech" : "recordings") + (withMessage ? " with" : " without") + " a message");
+      LoggingSoundService sound;
+      sound.tts = speech;
+      sound.voices = {{"de-DE", true}};
+      prompter.SelectTtsVoice(&sound, "de-DE");
+      TestNotice notice;
+      notice.SetType(13);
+      notice.SetKind(33);
+      if (withMessage) notice.message = &message;
+      prompter.Generate(&notice, 3, 13, -1);
+      std::vector<std::string> expected = Expected(*prompter.GetTable(), "100", speech);
+      if (speech && withMessage) expected = {"say " + std::string(prompter.ComposeTrafficSentence(&message).get()) + " (last)"};
+      EXPECT_EQ(sound.log, expected);
+    }
+  }
+}
+
+// The power-save manager hands the prompter the road kind at the next manoeuvre: the motorway
+// phrasing follows it whatever the announcement stage, and a notice not flagged as changed says
+// nothing.
+TEST_F(GermanVoicePrompterTest, TheRoadKindReachesThePrompterThroughThePowerSaveManager) {
+  Select(true);
+  FakePowerEnvironment environment;
+  PowerSaveManager manager(&environment);
+  manager.SetVoicePrompter(&prompter_);
+  auto info = std::make_unique<GuidanceInfo>();
+  manager.SetGuidance(info.get());
+  TestNotice notice;
+  Fill(notice, {.kind = 0, .subCode = 9, .roadNumber = "A8", .keepOn = 1});
+  const struct {
+    std::uint8_t roadClass;
+    std::uint8_t stage;
+    const char* phrases;
+  } cases[] = {{0, 3, "18 5 12 207 180 108 206 33 32"}, {0, 0, "18 5 12 207 180 108 206 33 32"},
+               {3, 0, "18 5 12 32"},                    {3, 3, "18 5 12 32"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.roadClass) + " at stage " + std::to_string(c.stage));
+    sound_.log.clear();
+    info->BeginUpdate();
+    info->manoeuvreRoadClass = c.roadClass;
+    info->announcementStage = c.stage;
+    info->SetNotice(&notice, 1);
+    info->EndUpdate();
+    EXPECT_EQ(sound_.log, Expected(*prompter_.GetTable(), c.phrases, true));
+  }
+  sound_.log.clear();
+  info->BeginUpdate();
+  info->manoeuvreDistance = 100;
+  info->EndUpdate();
+  EXPECT_TRUE(sound_.log.empty()) << "the notice did not change";
+  info->SetNotice(nullptr, 0);
+  info.reset();
+  manager.SetVoicePrompter(nullptr);
+  manager.SetGuidance(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// German notices through the power-save manager, the prompter that the skin's choice makes and
+// the sound manager into the headless sink: once from the generated recordings, once as speech.
+// Both runs stay in the build tree as WAV files for a person to listen to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/frame/PowerSaveManager.h"
+#include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/VoicePrompterMakers.h"
+#include "app/frame/tests/support/FakePowerEnvironment.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/GuidanceNotice.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "support/SoundFixtures.h"
+#include "support/SpeechRun.h"
+#include "tools/wavgen/WavWriter.h"
+#include "voice/prompters/GermanVoicePrompter.h"
+#include "voice/sound/SoundManager.h"
+
+namespace {
+
+constexpr std::size_t kRate = 22050;
+
+struct Drive {
+  const char* what;
+  int kind;
+  int subCode;
+  int type;
+  int roadKind;
+  const char* roadNumber;
+  const char* signpost;
+  std::uint8_t keepOn;
+  std::optional<int> followUpKind;
+};
+
+// A turn with road number and signpost, a roundabout, a motorway exit, a turn with a follow-up
+// and the arrival.
+const Drive kDrive[] = {
+    {"turn", 2, 6, 1, 3, "B27", "T\xfc" "bingen", 0, std::nullopt},
+    {"roundabout", 12, 6, 2, 3, "", nullptr, 0, std::nullopt},
+    {"motorway exit", 11, 6, 4, 0, "A8", nullptr, 0, std::nullopt},
+    {"follow-up", 5, 3, 1, 3, "", nullptr, 0, 2},
+    {"arrival", 26, 1, 1, 3, "", nullptr, 0, std::nullopt},
+};
+
+class PrompterEndToEndTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    run_ = std::make_unique<soundtest::SpeechRun>(VELOMAR_LINGWARE_DIR);
+    // The recordings of the phrase generator, where the German skin's audio folder is.
+    const std::string folder = ce::MapDevicePath(u"\\Storage\\Velomar\\res");
+    const std::string command = std::string("\"") + VELOMAR_VOICEGEN_EXE + "\" \"" + folder + "\" \"" +
+                                VELOMAR_SOURCE_DIR + "/data/voice/de.tsv\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    run_->Manager().SetAudioDirectory("\\Storage\\Velomar\\res\\de\\");
+    makers_.Add("GermanVoicePrompter", GermanVoicePrompter::Maker(nullptr));
+  }
+  void TearDown() override { run_.reset(); }
+
+  // Drives the notices through the power-save manager into the prompter; the samples they added
+  // to the sink.
+  std::vector<std::int16_t> Announce(VoicePrompter* prompter) {
+    const std::size_t before = soundtest::SinkSamples(run_->SinkPath()).size();
+    FakePowerEnvironment environment;
+    PowerSaveManager manager(&environment);
+    manager.SetVoicePrompter(prompter);
+    auto info = std::make_unique<GuidanceInfo>();
+    manager.SetGuidance(info.get());
+    for (const Drive& d : kDrive) {
+      SCOPED_TRACE(d.what);
+      GuidanceNotice notice;
+      GuidanceNotice followUp;
+      notice.SetKind(static_cast<std::uint8_t>(d.kind));
+      notice.SetSubCode(d.subCode);
+      notice.SetType(static_cast<std::int16_t>(d.type));
+      notice.SetText(d.roadNumber);
+      notice.SetExtraText(d.signpost);
+      notice.SetExtraValue(3);
+      notice.SetSideInfo(d.keepOn, 0, 0);
+      if (d.followUpKind) {
+        followUp.SetKind(static_cast<std::uint8_t>(*d.followUpKind));
+        followUp.SetType(1);
+        followUp.SetSubCode(44);
+        notice.SetLinkedNotice(&followUp);
+      }
+      const int ends = run_->RunsEnded();
+      info->BeginUpdate();
+      info->manoeuvreRoadClass = static_cast<std::uint8_t>(d.roadKind);
+      info->SetNotice(&notice, 1);
+      info->EndUpdate();
+      EXPECT_TRUE(run_->PlayOut(ends));
+      info->BeginUpdate();
+      info->SetNotice(nullptr, 0);
+      info->EndUpdate();
+    }
+    info.reset();
+    manager.SetVoicePrompter(nullptr);
+    manager.SetGuidance(nullptr);
+    const std::vector<std::int16_t> all = soundtest::SinkSamples(run_->SinkPath());
+    return {all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end()};
+  }
+
+  ce::TestDeviceRoot root_;
+  std::unique_ptr<soundtest::SpeechRun> run_;
+  VoicePrompterMakers makers_;
+};
+
+TEST_F(PrompterEndToEndTest, GermanNoticesFromRecordingsAndAsSpeech) {
+  const VoicePrompterChoice choice = VoicePrompterChoice::ForSkinText(nullptr);
+  std::filesystem::create_directories(VELOMAR_SPEECH_ARTEFACTS);
+
+  // Before the lingware is loaded there is no German voice: the prompter plays recordings.
+  std::unique_ptr<VoicePrompter> recordings(choice.Create(makers_, &run_->Manager(), nullptr));
+  ASSERT_NE(recordings, nullptr);
+  ASSERT_FALSE(dynamic_cast<GermanVoicePrompter&>(*recordings).IsSpeechInUse());
+  const std::vector<std::int16_t> played = Announce(recordings.get());
+  soundtest::WriteFile(std::string(VELOMAR_SPEECH_ARTEFACTS) + "/german-prompter-recordings.wav",
+                       EncodeWav16(kRate, played));
+
+  ASSERT_TRUE(run_->LoadLingware());
+  std::unique_ptr<VoicePrompter> speech(choice.Create(makers_, &run_->Manager(), nullptr));
+  ASSERT_TRUE(dynamic_cast<GermanVoicePrompter&>(*speech).IsSpeechInUse());
+  const std::vector<std::int16_t> spoken = Announce(speech.get());
+  soundtest::WriteFile(std::string(VELOMAR_SPEECH_ARTEFACTS) + "/german-prompter-speech.wav",
+                       EncodeWav16(kRate, spoken));
+
+  for (const auto* samples : {&played, &spoken}) {
+    SCOPED_TRACE(samples == &played ? "recordings" : "speech");
+    // Five announcements of one to six seconds each.
+    EXPECT_GT(samples->size(), 5 * kRate);
+    EXPECT_LT(samples->size(), 30 * kRate);
+    const soundtest::SpeechLevel level = soundtest::MeasureSpeech(*samples);
+    EXPECT_GT(level.peak, 3000);
+    EXPECT_GT(level.rms, 500.0);
+    EXPECT_GT(level.voicedShare, 0.4) << "mostly silence";
+  }
+}
+
+}  // namespace

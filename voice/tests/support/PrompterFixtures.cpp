@@ -1,0 +1,80 @@
+#include "support/PrompterFixtures.h"
+
+#include <cctype>
+
+#include "foundation/String.h"
+#include "voice/prompters/PhraseTable.h"
+
+namespace prompttest {
+
+namespace {
+
+std::string Entry(const char* kind, const char* phrase, bool last) {
+  return std::string(kind) + " " + (phrase != nullptr ? phrase : "(null)") + (last ? " (last)" : "");
+}
+
+}  // namespace
+
+int LoggingSoundService::PlayWave(const char* fileName, std::int32_t validityMs, bool last) {
+  log.push_back(Entry("wav", fileName, last));
+  validities.push_back(validityMs);
+  return 1;
+}
+
+int LoggingSoundService::Speak(const char* text, std::int32_t validityMs, bool last) {
+  log.push_back(Entry("say", text, last));
+  validities.push_back(validityMs);
+  return 0;
+}
+
+void LoggingSoundService::GetTtsVoices(TtsVoiceArray& list) {
+  for (const auto& voice : voices) {
+    TtsVoice entry;
+    entry.language = String(voice.first.c_str());
+    entry.name = String(voice.first.c_str());
+    list.Add(entry);
+  }
+}
+
+bool LoggingSoundService::SelectTtsVoice(const TtsVoice& voice) {
+  const std::string language = voice.language.GetNarrow() != nullptr ? voice.language.GetNarrow() : "";
+  selected.push_back(language);
+  for (const auto& known : voices) {
+    if (known.first == language) return known.second;
+  }
+  return false;
+}
+
+std::vector<std::string> Expected(const PhraseTable& table, const std::string& phrases, bool speech) {
+  std::vector<std::string> result;
+  std::vector<std::string> announcement;
+  auto end = [&] {
+    for (std::size_t i = 0; i < announcement.size(); ++i) {
+      result.push_back(announcement[i] + (i + 1 == announcement.size() ? " (last)" : ""));
+    }
+    announcement.clear();
+  };
+  for (std::size_t i = 0; i < phrases.size();) {
+    const char c = phrases[i];
+    if (c == ' ') {
+      ++i;
+    } else if (c == '|') {
+      end();
+      ++i;
+    } else if (c == '[') {
+      const std::size_t close = phrases.find(']', i);
+      if (speech) announcement.push_back("say " + phrases.substr(i + 1, close - i - 1));
+      i = close + 1;
+    } else {
+      std::size_t next = i;
+      while (next < phrases.size() && std::isdigit(static_cast<unsigned char>(phrases[next]))) ++next;
+      const int row = std::stoi(phrases.substr(i, next - i));
+      announcement.push_back(speech ? Entry("say", table.GetText(row), false) : Entry("wav", table.GetWav(row), false));
+      i = next;
+    }
+  }
+  end();
+  return result;
+}
+
+}  // namespace prompttest
