@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/CriticalSection.h"
+#include "guidanceui/GuidanceRepaintEvent.h"
 #include "guidanceui/IconDrawing.h"
 #include "mapview/GpsStatusObservable.h"
 #include "skin/PropertyValues.h"
@@ -17,12 +18,6 @@
 #include "skin/SkinEvents.h"
 
 namespace {
-
-// The icon's repaint request: the toolkit's user event with one more value.
-class IconRepaintEvent : public SEV_USER {
- public:
-  std::int32_t third = 2;
-};
 
 Colour Opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   Colour colour;
@@ -121,7 +116,7 @@ void IconPanel::Destroy() {
   SkinElement::Destroy();
 }
 
-void IconPanel::Update() { PostEvent(new IconRepaintEvent()); }
+void IconPanel::Update() { PostEvent(new GuidanceRepaintEvent()); }
 
 void IconPanel::OnUserEvent(SEV_USER*) { Invalidate(); }
 
