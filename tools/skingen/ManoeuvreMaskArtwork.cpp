@@ -37,14 +37,20 @@ class MaskPen {
  public:
   explicit MaskPen(Board& board) : board_(board) {}
 
+  // Corners on whole rows of the board: the rasteriser gives an edge that lies between two rows
+  // a stray span to the board's edge, and the short edges of round shapes often do.
   void Polygon(const std::vector<Vec>& points, bool ink = true) {
     std::vector<FloatPoint> scaled;
     scaled.reserve(points.size());
-    for (const Vec& p : points) scaled.push_back(At(p));
+    for (const Vec& p : points) scaled.push_back(At({p.x, std::round(p.y * kScale) / kScale}));
     board_.Polygon(scaled, ink ? kInk : kHole);
   }
   void Dot(Vec centre, double radius, bool ink = true) {
-    board_.Circle(centre.x, centre.y, radius, ink ? kInk : kHole);
+    constexpr int kSteps = 72;
+    std::vector<Vec> points;
+    points.reserve(kSteps);
+    for (int i = 0; i < kSteps; ++i) points.push_back(centre + Towards(360.0 * i / kSteps) * radius);
+    Polygon(points, ink);
   }
   void Rect(double x, double y, double w, double h, bool ink = true) { board_.Rect(x, y, w, h, ink ? kInk : kHole); }
 
@@ -257,8 +263,11 @@ void LaneArrowShape(MaskPen& pen, int direction, double w, double h, double fram
     arrow(path, {cx - r, h * 0.85});
     return;
   }
-  const Vec pivot{cx, h * 0.55};
-  arrow({{cx, bottom}, pivot}, pivot + Towards(LegDegrees(direction)) * (std::min(w, h) * 0.62));
+  // Sharp turns bend high up, so that their arrows come back down beside the shaft, not onto it.
+  const Vec along = Towards(LegDegrees(direction));
+  const bool sharp = along.y > 0.1;  // pointing back down
+  const Vec pivot{cx, h * (sharp ? 0.3 : 0.55)};
+  arrow({{cx, bottom}, pivot}, pivot + along * (std::min(w, h) * (sharp ? 0.5 : 0.62)));
 }
 
 SurfacePtr NewMask(int width, int height) {

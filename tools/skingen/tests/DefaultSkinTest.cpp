@@ -451,6 +451,7 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
 // The masks of the bitmap manoeuvre icon and the lane display, as the skin's entries of this
 // size name them: each loads as an 8-bit grey surface (the only kind the canvas blends in a
 // tint), the strips hold 16 tiles, every tile lies inside its bitmap and the masks are not blank.
+// All the mask images side by side, white on black, are a picture (skin-pictures/).
 TEST_P(DefaultSkinOnDevice, ManoeuvreAndLaneMasksLoadAsGreySurfaces) {
   std::ifstream layout(fs::path(kSources) / SkinSizeFolder(GetParam()) / "VMLayout.skn");
   const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
@@ -462,6 +463,8 @@ TEST_P(DefaultSkinOnDevice, ManoeuvreAndLaneMasksLoadAsGreySurfaces) {
   const std::set<std::string> strips = {"biJunction", "biJunctionLegs", "biRoundRight", "biRoundLeft",
                                         "biRoundLegs", "biHoming",       "blInline",     "blOutline"};
   const int icon = GetParam().manoeuvreIcon;
+  std::map<std::string, Surface*> pictures;  // by file, in name order
+  std::vector<std::unique_ptr<BitmapReference>> kept;
   for (const auto& [name, value] : entries) {
     if (name == "biLegs") continue;
     SCOPED_TRACE(name + ": " + value);
@@ -493,7 +496,31 @@ TEST_P(DefaultSkinOnDevice, ManoeuvreAndLaneMasksLoadAsGreySurfaces) {
     }
     EXPECT_GT(full, 0);
     EXPECT_GT(none, 0);
+    pictures[value.substr(0, value.find(','))] = surface;
+    kept.push_back(std::move(ref));  // its bitmap holds the surface
   }
+  constexpr int kGap = 4;
+  int width = 0;
+  int height = 0;
+  for (const auto& [file, surface] : pictures) {
+    width += surface->GetWidth() + kGap;
+    height = std::max(height, surface->GetHeight());
+  }
+  SurfacePtr sheet(CreateDibSurface(width, height, PixelFormats::kRgb24));
+  ASSERT_TRUE(sheet != nullptr && sheet->GetBits() != nullptr);
+  std::fill(sheet->GetBits(), sheet->GetBits() + static_cast<std::size_t>(sheet->GetStride()) * height, 0x40);
+  int left = 0;
+  for (const auto& [file, surface] : pictures) {
+    for (int y = 0; y < surface->GetHeight(); ++y) {
+      const std::uint8_t* from = surface->GetBits() + static_cast<std::size_t>(y) * surface->GetStride();
+      std::uint8_t* to = sheet->GetBits() + static_cast<std::size_t>(y) * sheet->GetStride() + left * 3;
+      for (int x = 0; x < surface->GetWidth(); ++x) std::fill(to + 3 * x, to + 3 * x + 3, from[x]);
+    }
+    left += surface->GetWidth() + kGap;
+  }
+  fs::create_directories(BesideTestProgram("skin-pictures"));
+  EXPECT_TRUE(ce::WriteBitmapPng(sheet->GetBitmapHandle(),
+                                 BesideTestProgram("skin-pictures/manoeuvre-masks-" + Label() + ".png").string()));
 }
 
 // The road icon file as the navigation engine's host loads it: every definition and variant kept,
