@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "guidanceui/GuidanceRepaintEvent.h"
 #include "guidanceui/MaskDrawing.h"
 #include "mapview/GpsStatusObservable.h"
 #include "skin/BitmapReference.h"
@@ -28,7 +27,7 @@ bool HasLeg(std::uint32_t mask, int leg) { return leg < 32 && (mask & (1u << leg
 
 }  // namespace
 
-BitmapIconPanel::BitmapIconPanel(SkinNode* node) : SkinElement(node), bitmaps_(*this) {
+BitmapIconPanel::BitmapIconPanel(SkinNode* node) : StatusElement(node), bitmaps_(*this) {
   const char* showSideStreets = GetProperty("ShowSS");
   showSideStreets_ = showSideStreets != nullptr && std::strcmp(showSideStreets, "1") == 0;
   for (int id = 0; id < kListCount; ++id) lists_[id] = bitmaps_.LoadList(kListProperties[id]);
@@ -37,26 +36,6 @@ BitmapIconPanel::BitmapIconPanel(SkinNode* node) : SkinElement(node), bitmaps_(*
   ElementBitmaps::ReadColour(*this, "StreetColor", colours[1]);
   ElementBitmaps::ReadColour(*this, "ArrowColor", colours[0]);
 }
-
-BitmapIconPanel::~BitmapIconPanel() {
-  if (observable_ != nullptr) observable_->Detach(this);
-}
-
-int BitmapIconPanel::Create() {
-  const int result = SkinElement::Create();
-  if (result != kCreated) return result;
-  if (observable_ != nullptr) observable_->Attach(this);
-  return kCreated;
-}
-
-void BitmapIconPanel::Destroy() {
-  if (observable_ != nullptr) observable_->Detach(this);
-  SkinElement::Destroy();
-}
-
-void BitmapIconPanel::Update() { PostEvent(new GuidanceRepaintEvent()); }
-
-void BitmapIconPanel::OnUserEvent(SEV_USER*) { Invalidate(); }
 
 void BitmapIconPanel::PaintContent(SkinCanvas* canvas) {
   if (canvas == nullptr) return;

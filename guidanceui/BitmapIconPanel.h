@@ -3,22 +3,21 @@
 // them, and single pictures for turning back, keeping left or right, the arrival and, without a
 // route, the direction to the destination. Every picture is a grey mask blended in its tint.
 //
-// Like the vector icon it is told of changes by the status observable and only posts itself a
-// repaint then; its paint reads the observable under its lock (GpsStatusObserver::Paint), which
+// Like the vector icon it is told of changes by the status observable (StatusElement); its paint
+// reads the observable under its lock (GpsStatusObserver::Paint), which
 // picks the drawing. The ramp layouts draw nothing.
 #pragma once
 
 #include <vector>
 
 #include "guidanceui/ElementBitmaps.h"
-#include "mapview/GpsStatusObserver.h"
-#include "skin/SkinElement.h"
+#include "guidanceui/StatusElement.h"
 #include "skin/SkinPen.h"
 
 class GpsStatusObservable;
 class MaskDrawing;
 
-class BitmapIconPanel : public SkinElement, public GpsStatusObserver {
+class BitmapIconPanel : public StatusElement {
  public:
   static constexpr const char* kClassName = "BitmapIconPanel";
 
@@ -27,17 +26,8 @@ class BitmapIconPanel : public SkinElement, public GpsStatusObserver {
                 kJunctionRoads, kHomingArrows, kListCount };
 
   explicit BitmapIconPanel(SkinNode* node);
-  ~BitmapIconPanel() override;
 
-  // Set by the element factory before Create.
-  void SetObservable(GpsStatusObservable* observable) { observable_ = observable; }
-
-  int Create() override;
-  void Destroy() override;
   void PaintContent(SkinCanvas* canvas) override;
-  void OnUserEvent(SEV_USER* event) override;
-  // Posts one repaint; any thread.
-  void Update() override;
 
   // Paints through the drawing given (what PaintContent does over its canvas); false when no
   // operation ran.
@@ -71,5 +61,4 @@ class BitmapIconPanel : public SkinElement, public GpsStatusObserver {
   ElementBitmaps bitmaps_;
   ElementBitmaps::List lists_[kListCount];
   std::vector<SkinPoint> junctionOffsets_;
-  GpsStatusObservable* observable_ = nullptr;
 };

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "foundation/CriticalSection.h"
-#include "guidanceui/GuidanceRepaintEvent.h"
 #include "guidanceui/MaskDrawing.h"
 #include "mapview/GpsStatusObservable.h"
 #include "skin/BitmapReference.h"
@@ -69,7 +68,7 @@ class RowPen {
 
 }  // namespace
 
-BitmapLaneInformation::BitmapLaneInformation(SkinNode* node) : SkinElement(node), bitmaps_(*this) {
+BitmapLaneInformation::BitmapLaneInformation(SkinNode* node) : StatusElement(node), bitmaps_(*this) {
   inline_ = bitmaps_.LoadList("InlineArrowBitmap");
   outline_ = bitmaps_.LoadList("OutlineArrowBitmap");
   for (const char* name : {kSeparatorLeft, kSeparatorRight, kSeparatorMiddle, kMore}) bitmaps_.LoadNamed(name);
@@ -81,27 +80,6 @@ BitmapLaneInformation::BitmapLaneInformation(SkinNode* node) : SkinElement(node)
   colours[2].SetRgba(inside.red, inside.green, inside.blue, inside.alpha);
 }
 
-BitmapLaneInformation::~BitmapLaneInformation() {
-  if (observable_ != nullptr) observable_->Detach(this);
-}
-
-int BitmapLaneInformation::Create() {
-  const int result = SkinElement::Create();
-  if (result != kCreated) return result;
-  if (observable_ != nullptr) observable_->Attach(this);
-  return kCreated;
-}
-
-void BitmapLaneInformation::Destroy() {
-  if (observable_ != nullptr) observable_->Detach(this);
-  SkinElement::Destroy();
-}
-
-// New lanes show at once, not at the next repaint that something else causes.
-void BitmapLaneInformation::Update() { PostEvent(new GuidanceRepaintEvent()); }
-
-void BitmapLaneInformation::OnUserEvent(SEV_USER*) { Invalidate(); }
-
 void BitmapLaneInformation::PaintContent(SkinCanvas* canvas) {
   if (canvas == nullptr) return;
   CanvasMaskDrawing drawing(*canvas);
@@ -109,10 +87,11 @@ void BitmapLaneInformation::PaintContent(SkinCanvas* canvas) {
 }
 
 bool BitmapLaneInformation::PaintWith(MaskDrawing& drawing) {
-  if (observable_ == nullptr || (inline_.empty() && outline_.empty())) return false;
-  LockGuard guard(observable_->GetLock());
-  const std::vector<LaneItem>& items = observable_->GetLaneItems();
-  const std::size_t count = std::min<std::size_t>(observable_->GetLaneCount(), items.size());
+  GpsStatusObservable* status = GetObservable();
+  if (status == nullptr || (inline_.empty() && outline_.empty())) return false;
+  LockGuard guard(status->GetLock());
+  const std::vector<LaneItem>& items = status->GetLaneItems();
+  const std::size_t count = std::min<std::size_t>(status->GetLaneCount(), items.size());
   std::vector<Lane> lanes;
   for (std::size_t i = 0; i < count; ++i) {
     if (lanes.empty() || items[i].lane != items[lanes.back().begin].lane) lanes.push_back({i, i});
@@ -127,7 +106,7 @@ bool BitmapLaneInformation::PaintWith(MaskDrawing& drawing) {
   BitmapReference* more = bitmaps_.Named(kMore);
   const int wA = outline_.empty() ? 0 : Width(outline_.front().get());
   const int wM = Width(middle);
-  const int r = observable_->GetRecommendedLaneDirection();
+  const int r = status->GetRecommendedLaneDirection();
   int first = 0;
   int last = n - 1;
   // What stands left and right of the shown lanes.

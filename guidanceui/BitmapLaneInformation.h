@@ -4,35 +4,26 @@
 // takes get their outline once more on top and show solid. A row too wide for the element shows
 // the lanes on the route's side and a more-lanes sign for the others.
 //
-// The status observable tells it of a change; it posts itself a repaint. Its paint reads the lane
-// items under the observable's lock.
+// The status observable tells it of a change (StatusElement), so new lanes show at once, not only
+// at the next repaint that something else causes. Its paint reads the lane items under the
+// observable's lock.
 #pragma once
 
 #include <cstdint>
 
 #include "guidanceui/ElementBitmaps.h"
-#include "mapview/GpsStatusObserver.h"
-#include "skin/SkinElement.h"
+#include "guidanceui/StatusElement.h"
 
 class GpsStatusObservable;
 class MaskDrawing;
 
-class BitmapLaneInformation : public SkinElement, public GpsStatusObserver {
+class BitmapLaneInformation : public StatusElement {
  public:
   static constexpr const char* kClassName = "BitmapLaneInformation";
 
   explicit BitmapLaneInformation(SkinNode* node);
-  ~BitmapLaneInformation() override;
 
-  // Set by the element factory before Create.
-  void SetObservable(GpsStatusObservable* observable) { observable_ = observable; }
-
-  int Create() override;
-  void Destroy() override;
   void PaintContent(SkinCanvas* canvas) override;
-  void OnUserEvent(SEV_USER* event) override;
-  // Posts one repaint; any thread.
-  void Update() override;
 
   // Draws the lanes through the drawing given (what PaintContent does over its canvas); false
   // when there is no row to draw.
@@ -46,5 +37,4 @@ class BitmapLaneInformation : public SkinElement, public GpsStatusObserver {
   ElementBitmaps bitmaps_;
   ElementBitmaps::List inline_;
   ElementBitmaps::List outline_;
-  GpsStatusObservable* observable_ = nullptr;
 };

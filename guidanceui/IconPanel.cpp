@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "foundation/CriticalSection.h"
-#include "guidanceui/GuidanceRepaintEvent.h"
 #include "guidanceui/IconDrawing.h"
 #include "mapview/GpsStatusObservable.h"
 #include "skin/PropertyValues.h"
@@ -75,7 +74,7 @@ IconGeometry IconGeometry::For(int width, int height, int border) {
 }
 
 IconPanel::IconPanel(SkinNode* node)
-    : SkinElement(node),
+    : StatusElement(node),
       streetColour_(Opaque(255, 255, 255)),
       streetLimitColour_(Opaque(112, 112, 112)),
       houseColour_(Opaque(160, 160, 160)),
@@ -99,26 +98,12 @@ IconPanel::IconPanel(SkinNode* node)
   destinationReached_ = GetProperty("destreached");
 }
 
-IconPanel::~IconPanel() {
-  if (observable_ != nullptr) observable_->Detach(this);
-}
-
 int IconPanel::Create() {
-  const int result = SkinElement::Create();
+  const int result = StatusElement::Create();
   if (result != kCreated) return result;
-  if (observable_ != nullptr) observable_->Attach(this);
   geometry_ = IconGeometry::For(GetWidth(), GetHeight(), GetBorderWidth());
   return kCreated;
 }
-
-void IconPanel::Destroy() {
-  if (observable_ != nullptr) observable_->Detach(this);
-  SkinElement::Destroy();
-}
-
-void IconPanel::Update() { PostEvent(new GuidanceRepaintEvent()); }
-
-void IconPanel::OnUserEvent(SEV_USER*) { Invalidate(); }
 
 void IconPanel::PaintContent(SkinCanvas* canvas) {
   if (canvas == nullptr) return;

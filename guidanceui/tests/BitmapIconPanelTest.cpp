@@ -19,6 +19,7 @@
 #include "skin/BitmapReference.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
+#include "support/IconStates.h"
 #include "support/MaskSkin.h"
 #include "support/RecordingMaskDrawing.h"
 #include "tools/skingen/ManoeuvreMaskArtwork.h"
@@ -80,44 +81,6 @@ std::string IconForms() {
 )";
 }
 
-// One state of the status observable.
-struct IconState {
-  const char* name;
-  std::int32_t status = S::kManoeuvre;
-  std::int32_t kind = S::kJunction;
-  std::uint32_t legMask = S::kStraightLegMask;
-  std::uint32_t exitLeg = S::kStraightExitLeg;
-  std::uint8_t direction = 0;
-  std::int16_t angle = 0;
-  bool leftHand = false;
-};
-
-IconState Junction(const char* name, std::uint32_t mask, std::uint32_t exit) {
-  IconState s{name};
-  s.legMask = mask;
-  s.exitLeg = exit;
-  return s;
-}
-IconState Roundabout(const char* name, std::int32_t kind, std::uint32_t exit) {
-  IconState s{name};
-  s.kind = kind;
-  s.legMask = 0x0921;  // legs 0, 5, 8 and 11
-  s.exitLeg = exit;
-  return s;
-}
-IconState Announced(const char* name, std::uint8_t direction) {
-  IconState s{name};
-  s.status = S::kPreAnnouncement;
-  s.direction = direction;
-  return s;
-}
-IconState Homing(const char* name, std::int16_t angle) {
-  IconState s{name};
-  s.status = S::kNoRoute;
-  s.angle = angle;
-  return s;
-}
-
 class BitmapIconPanelTest : public GuidanceFormFixture {
  protected:
   void OpenIcons() {
@@ -151,22 +114,7 @@ class BitmapIconPanelTest : public GuidanceFormFixture {
 
   GpsStatusObservable& Status() { return sources_.GetGpsStatusModel().GetObservable(); }
 
-  // Puts the state into the observable and tells its observers, as the model does.
-  void Show(const IconState& state) {
-    GpsStatusObservable& status = Status();
-    {
-      LockGuard guard(status.GetLock());
-      status.SetStatus(state.status);
-      status.SetKind(state.kind);
-      status.SetLegMask(state.legMask);
-      status.SetExitLeg(state.exitLeg);
-      status.SetPreAnnouncement(state.status == S::kPreAnnouncement ? 1 : 0, state.direction);
-      status.SetDestinationAngle(state.angle);
-      status.SetLeftHandTraffic(state.leftHand);
-      status.SetChanged(true);
-    }
-    status.NotifyObservers();
-  }
+  void Show(const IconState& state) { ShowIconState(Status(), state); }
 
   // What the icon blends for the state, its bitmaps named as the recording names them.
   std::vector<std::string> Drawn(int id, const IconState& state) {

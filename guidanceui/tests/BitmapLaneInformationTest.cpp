@@ -13,6 +13,7 @@
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/GpsStatusObservable.h"
 #include "platform/MessageLoop.h"
+#include "support/CountingRepaints.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
 #include "support/MaskSkin.h"
@@ -178,16 +179,7 @@ TEST_F(BitmapLaneInformationTest, ARowThatDoesNotFitShowsTheRoutesSideAndTheMore
   }
 }
 
-// Counts the repaints the lane element asks for.
-class CountingLanes : public BitmapLaneInformation {
- public:
-  explicit CountingLanes(SkinNode* node) : BitmapLaneInformation(node) {}
-  void OnUserEvent(SEV_USER* event) override {
-    ++repaints;
-    BitmapLaneInformation::OnUserEvent(event);
-  }
-  int repaints = 0;
-};
+using CountingLanes = CountingRepaints<BitmapLaneInformation>;
 
 TEST_F(BitmapLaneInformationTest, EachLaneUpdateOfTheWriterThreadPostsOneRepaint) {
   WriteMasks();

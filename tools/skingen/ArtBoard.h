@@ -93,70 +93,55 @@ class Board {
   // Averages each block of the board into the 24-bit surface (blue, green, red bytes), at row
   // offset top.
   void ReduceInto(Surface* target, int top) const {
-    const std::uint8_t* bits = surface_->GetBits();
-    const int stride = surface_->GetStride();
-    std::uint8_t* out = target->GetBits();
-    const int outStride = target->GetStride();
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        for (int c = 0; c < 3; ++c) {
-          int sum = 0;
-          for (int dy = 0; dy < kScale; ++dy) {
-            const std::uint8_t* row = bits + static_cast<size_t>(y * kScale + dy) * stride;
-            for (int dx = 0; dx < kScale; ++dx) sum += row[(x * kScale + dx) * 3 + c];
-          }
-          out[static_cast<size_t>(top + y) * outStride + x * 3 + c] =
-              static_cast<std::uint8_t>((sum + kScale * kScale / 2) / (kScale * kScale));
-        }
-      }
-    }
+    ForEachPixel(target, top, 3, [this](int x, int y, std::uint8_t* pixel) {
+      for (int c = 0; c < 3; ++c) pixel[c] = BlockAverage(x, y, c);
+    });
   }
 
   // The average of the red channel of each block (the board drawn white on black) as the alpha of
   // a 32-bit surface whose colour is the given one, at row offset top.
   void ReduceAlphaInto(Surface* target, int top, ArtColour colour) const {
-    const std::uint8_t* bits = surface_->GetBits();
-    const int stride = surface_->GetStride();
-    std::uint8_t* out = target->GetBits();
-    const int outStride = target->GetStride();
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        int sum = 0;
-        for (int dy = 0; dy < kScale; ++dy) {
-          const std::uint8_t* row = bits + static_cast<size_t>(y * kScale + dy) * stride;
-          for (int dx = 0; dx < kScale; ++dx) sum += row[(x * kScale + dx) * 3 + 2];
-        }
-        const int alpha = (sum + kScale * kScale / 2) / (kScale * kScale);
-        std::uint8_t* pixel = out + static_cast<size_t>(top + y) * outStride + x * 4;
-        // A fully transparent pixel keeps no colour, so that no tool shows a stray one.
-        pixel[0] = alpha ? colour.blue : 0;
-        pixel[1] = alpha ? colour.green : 0;
-        pixel[2] = alpha ? colour.red : 0;
-        pixel[3] = static_cast<std::uint8_t>(alpha);
-      }
-    }
+    ForEachPixel(target, top, 4, [this, colour](int x, int y, std::uint8_t* pixel) {
+      const std::uint8_t alpha = BlockAverage(x, y, 2);
+      // A fully transparent pixel keeps no colour, so that no tool shows a stray one.
+      pixel[0] = alpha ? colour.blue : 0;
+      pixel[1] = alpha ? colour.green : 0;
+      pixel[2] = alpha ? colour.red : 0;
+      pixel[3] = alpha;
+    });
   }
 
   // The average of the red channel of each block (the board drawn white on black) as the grey
   // value of an 8-bit grey surface, at row offset top: the coverage of a mask.
   void ReduceGreyInto(Surface* target, int top) const {
-    const std::uint8_t* bits = surface_->GetBits();
-    const int stride = surface_->GetStride();
-    std::uint8_t* out = target->GetBits();
-    const int outStride = target->GetStride();
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        int sum = 0;
-        for (int dy = 0; dy < kScale; ++dy) {
-          const std::uint8_t* row = bits + static_cast<size_t>(y * kScale + dy) * stride;
-          for (int dx = 0; dx < kScale; ++dx) sum += row[(x * kScale + dx) * 3 + 2];
-        }
-        out[static_cast<size_t>(top + y) * outStride + x] = static_cast<std::uint8_t>((sum + kScale * kScale / 2) / (kScale * kScale));
-      }
-    }
+    ForEachPixel(target, top, 1, [this](int x, int y, std::uint8_t* pixel) { pixel[0] = BlockAverage(x, y, 2); });
   }
 
  private:
+  // The rounded average of one channel (0 blue, 1 green, 2 red) over the block of final pixel
+  // (x, y).
+  std::uint8_t BlockAverage(int x, int y, int channel) const {
+    const std::uint8_t* bits = surface_->GetBits();
+    const int stride = surface_->GetStride();
+    int sum = 0;
+    for (int dy = 0; dy < kScale; ++dy) {
+      const std::uint8_t* row = bits + static_cast<size_t>(y * kScale + dy) * stride;
+      for (int dx = 0; dx < kScale; ++dx) sum += row[(x * kScale + dx) * 3 + channel];
+    }
+    return static_cast<std::uint8_t>((sum + kScale * kScale / 2) / (kScale * kScale));
+  }
+
+  // Calls set(x, y, pixel) for every final pixel with its bytes in the target (bytes each),
+  // rows from top.
+  template <typename Set>
+  void ForEachPixel(Surface* target, int top, int bytes, Set set) const {
+    std::uint8_t* out = target->GetBits();
+    const int outStride = target->GetStride();
+    for (int y = 0; y < height_; ++y) {
+      for (int x = 0; x < width_; ++x) set(x, y, out + static_cast<size_t>(top + y) * outStride + x * bytes);
+    }
+  }
+
   static int Px(double v) { return static_cast<int>(std::lround(v * kScale)); }
 
   static std::vector<FloatPoint> CirclePoints(double cx, double cy, double r) {

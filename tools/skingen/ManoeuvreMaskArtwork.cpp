@@ -276,51 +276,39 @@ SurfacePtr NewMask(int width, int height) {
   return image;
 }
 
-}  // namespace
-
-SurfacePtr DrawLegStrip(LegStrip strip, int size) {
-  SurfacePtr image = NewMask(size, size * kManoeuvreLegs);
+// A mask of count tiles of width x height, top to bottom, each drawn by draw(pen, index).
+template <typename DrawTile>
+SurfacePtr DrawTiles(int width, int height, int count, DrawTile draw) {
+  SurfacePtr image = NewMask(width, height * count);
   if (image == nullptr) return nullptr;
-  for (int leg = 0; leg < kManoeuvreLegs; ++leg) {
-    Board board(size, size);
-    if (!board.Ready()) return nullptr;
-    board.Fill(kHole);
-    MaskPen pen(board);
-    DrawLegTile(pen, strip, leg, size);
-    board.ReduceGreyInto(image.get(), leg * size);
-  }
-  return image;
-}
-
-SurfacePtr DrawIconPictures(int size) {
-  SurfacePtr image = NewMask(size, size * kIconPictures);
-  if (image == nullptr) return nullptr;
-  for (int row = 0; row < kIconPictures; ++row) {
-    Board board(size, size);
-    if (!board.Ready()) return nullptr;
-    board.Fill(kHole);
-    MaskPen pen(board);
-    DrawPicture(pen, static_cast<IconPicture>(row), size);
-    board.ReduceGreyInto(image.get(), row * size);
-  }
-  return image;
-}
-
-SurfacePtr DrawLaneArrowStrip(LaneArrow arrow, int width, int height) {
-  SurfacePtr image = NewMask(width, height * kManoeuvreLegs);
-  if (image == nullptr) return nullptr;
-  // The frame between the outline's edge and the inline's: a tenth of the width, at least a
-  // pixel and a half so that it shows at the small size.
-  const double frame = arrow == LaneArrow::kOutline ? 0 : std::max(1.5, width * 0.1);
-  for (int direction = 0; direction < kManoeuvreLegs; ++direction) {
+  for (int index = 0; index < count; ++index) {
     Board board(width, height);
     if (!board.Ready()) return nullptr;
     board.Fill(kHole);
     MaskPen pen(board);
-    LaneArrowShape(pen, direction, width, height, frame);
-    board.ReduceGreyInto(image.get(), direction * height);
+    draw(pen, index);
+    board.ReduceGreyInto(image.get(), index * height);
   }
   return image;
+}
+
+}  // namespace
+
+SurfacePtr DrawLegStrip(LegStrip strip, int size) {
+  return DrawTiles(size, size, kManoeuvreLegs, [&](MaskPen& pen, int leg) { DrawLegTile(pen, strip, leg, size); });
+}
+
+SurfacePtr DrawIconPictures(int size) {
+  return DrawTiles(size, size, kIconPictures,
+                   [&](MaskPen& pen, int row) { DrawPicture(pen, static_cast<IconPicture>(row), size); });
+}
+
+SurfacePtr DrawLaneArrowStrip(LaneArrow arrow, int width, int height) {
+  // The frame between the outline's edge and the inline's: a tenth of the width, at least a
+  // pixel and a half so that it shows at the small size.
+  const double frame = arrow == LaneArrow::kOutline ? 0 : std::max(1.5, width * 0.1);
+  return DrawTiles(width, height, kManoeuvreLegs,
+                   [&](MaskPen& pen, int direction) { LaneArrowShape(pen, direction, width, height, frame); });
 }
 
 SurfacePtr DrawLaneParts(int separatorWidth, int moreWidth, int height) {
