@@ -1,5 +1,6 @@
 // Registers the guidance screens' element classes with the program's element factory: the
-// "IconPanel", which gets the manoeuvre status observable of the data sources before it is created.
+// manoeuvre icons "IconPanel" and "BitmapIconPanel" and the lanes "BitmapLaneInformation", which
+// get the manoeuvre status observable of the data sources before they are created.
 #pragma once
 
 class AppElementFactory;

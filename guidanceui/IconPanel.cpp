@@ -18,12 +18,6 @@
 
 namespace {
 
-// The icon's repaint request: the toolkit's user event with one more value.
-class IconRepaintEvent : public SEV_USER {
- public:
-  std::int32_t third = 2;
-};
-
 Colour Opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   Colour colour;
   colour.SetRgba(r, g, b, 255);
@@ -80,7 +74,7 @@ IconGeometry IconGeometry::For(int width, int height, int border) {
 }
 
 IconPanel::IconPanel(SkinNode* node)
-    : SkinElement(node),
+    : StatusElement(node),
       streetColour_(Opaque(255, 255, 255)),
       streetLimitColour_(Opaque(112, 112, 112)),
       houseColour_(Opaque(160, 160, 160)),
@@ -104,26 +98,12 @@ IconPanel::IconPanel(SkinNode* node)
   destinationReached_ = GetProperty("destreached");
 }
 
-IconPanel::~IconPanel() {
-  if (observable_ != nullptr) observable_->Detach(this);
-}
-
 int IconPanel::Create() {
-  const int result = SkinElement::Create();
+  const int result = StatusElement::Create();
   if (result != kCreated) return result;
-  if (observable_ != nullptr) observable_->Attach(this);
   geometry_ = IconGeometry::For(GetWidth(), GetHeight(), GetBorderWidth());
   return kCreated;
 }
-
-void IconPanel::Destroy() {
-  if (observable_ != nullptr) observable_->Detach(this);
-  SkinElement::Destroy();
-}
-
-void IconPanel::Update() { PostEvent(new IconRepaintEvent()); }
-
-void IconPanel::OnUserEvent(SEV_USER*) { Invalidate(); }
 
 void IconPanel::PaintContent(SkinCanvas* canvas) {
   if (canvas == nullptr) return;

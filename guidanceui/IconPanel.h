@@ -11,8 +11,7 @@
 #include <cstdint>
 
 #include "foundation/Colour.h"
-#include "mapview/GpsStatusObserver.h"
-#include "skin/SkinElement.h"
+#include "guidanceui/StatusElement.h"
 #include "skin/SkinPen.h"
 
 class GpsStatusObservable;
@@ -38,22 +37,15 @@ struct IconGeometry {
   int R() const { return (19 * Hp + 80) / 160; }    // the roundabout arrowhead's half-width
 };
 
-class IconPanel : public SkinElement, public GpsStatusObserver {
+class IconPanel : public StatusElement {
  public:
   static constexpr const char* kClassName = "IconPanel";
 
   explicit IconPanel(SkinNode* node);
-  ~IconPanel() override;
 
-  // Set by the element factory before Create.
-  void SetObservable(GpsStatusObservable* observable) { observable_ = observable; }
-
+  // Also fixes the drawing rectangle.
   int Create() override;
-  void Destroy() override;
   void PaintContent(SkinCanvas* canvas) override;
-  void OnUserEvent(SEV_USER* event) override;
-  // Posts one repaint; any thread.
-  void Update() override;
 
   // Paints through the drawing given (what PaintContent does over its canvas); false when no
   // operation drew.
@@ -87,5 +79,4 @@ class IconPanel : public SkinElement, public GpsStatusObserver {
   Colour arrowColour_;
   const char* destinationReached_ = nullptr;  // the node's text
   IconGeometry geometry_;
-  GpsStatusObservable* observable_ = nullptr;
 };

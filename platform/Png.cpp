@@ -12,8 +12,8 @@ namespace ce {
 
 namespace {
 
-// Writes width x height pixels as 8-bit RGB (channels 3, pixelAt(x, y, out) fills red, green and
-// blue) or RGBA (channels 4, alpha too).
+// Writes width x height pixels as 8-bit grey (channels 1), RGB (channels 3, pixelAt(x, y, out)
+// fills red, green and blue) or RGBA (channels 4, alpha too).
 template <typename PixelAt>
 bool WritePng(int width, int height, int channels, PixelAt pixelAt, const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -25,7 +25,9 @@ bool WritePng(int width, int height, int channels, PixelAt pixelAt, const std::s
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 channels == 4   ? PNG_COLOR_TYPE_RGBA
+                 : channels == 1 ? PNG_COLOR_TYPE_GRAY
+                                 : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {
@@ -76,6 +78,14 @@ bool WriteBitmapPngWithAlpha(HBITMAP handle, const std::string& path) {
         out[3] = pixel[3];
       },
       path);
+}
+
+bool WriteBitmapPngGrey(HBITMAP handle, const std::string& path) {
+  auto bitmap = gdi::FindBitmap(handle);
+  if (!bitmap || bitmap->Format().BitsPerPixel() != 8) return false;
+  return WritePng(
+      bitmap->Width(), bitmap->Height(), 1,
+      [&](int x, int y, png_byte* out) { out[0] = bitmap->Row(y)[x]; }, path);
 }
 
 bool WriteScreenPng(const std::string& path) {

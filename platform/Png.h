@@ -15,6 +15,9 @@ bool WriteBitmapPng(HBITMAP bitmap, const std::string& path, int scale = 1);
 // Writes a 32-bit bitmap (bytes blue, green, red, alpha) as 8-bit RGBA, alpha as stored; false
 // for any other format or when the file cannot be written.
 bool WriteBitmapPngWithAlpha(HBITMAP bitmap, const std::string& path);
+// Writes an 8-bit bitmap's bytes as 8-bit grey values (the colour table is not read): masks whose
+// bytes are coverage. False for any other format or when the file cannot be written.
+bool WriteBitmapPngGrey(HBITMAP bitmap, const std::string& path);
 // A screenshot: the whole screen as it shows (platform/Screen.h Compose).
 bool WriteScreenPng(const std::string& path);
 

@@ -42,6 +42,8 @@ class BitmapReference {
   void SetTransparentColour(const Colour& colour);
 
   int GetBitmapId() const { return bitmapId_; }
+  int GetOffsetX() const { return offsetX_; }
+  int GetOffsetY() const { return offsetY_; }
   SkinBitmap* GetBitmap() const { return bitmap_.get(); }
   const SkinRect& GetSource() const { return source_; }
   const SkinRect& GetDestination() const { return destination_; }

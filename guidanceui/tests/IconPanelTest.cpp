@@ -17,7 +17,9 @@
 #include "platform/MessageLoop.h"
 #include "graphics/surface/Surface.h"
 #include "platform/Png.h"
+#include "support/CountingRepaints.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/IconStates.h"
 #include "support/IconSheet.h"
 #include "support/RecordingDrawing.h"
 #include "tools/skingen/SkinArtwork.h"
@@ -46,53 +48,6 @@ bool WriteFlag(const std::string& path) {
   return flag != nullptr && ce::WriteBitmapPng(flag->GetBitmapHandle(), path);
 }
 
-// One state of the status observable.
-struct IconState {
-  const char* name;
-  std::int32_t status = GpsStatusObservable::kManoeuvre;
-  std::int32_t kind = GpsStatusObservable::kJunction;
-  std::uint32_t legMask = 257;
-  std::uint32_t exitLeg = 8;
-  std::uint8_t direction = 0;
-  std::int16_t angle = 0;
-  bool leftHand = false;
-  std::uint8_t sideLeft = 0;
-  std::uint8_t sideRight = 0;
-};
-
-IconState Junction(const char* name, std::uint32_t mask, std::uint32_t exit) {
-  IconState s{name};
-  s.legMask = mask;
-  s.exitLeg = exit;
-  return s;
-}
-IconState Roundabout(const char* name, std::int32_t kind, std::uint32_t exit) {
-  IconState s{name};
-  s.kind = kind;
-  s.legMask = 0x0921;  // legs 0, 5, 8 and 11
-  s.exitLeg = exit;
-  return s;
-}
-IconState Ramps(const char* name, std::uint32_t mask, std::uint32_t exit) {
-  IconState s{name};
-  s.kind = GpsStatusObservable::kRampLayout;
-  s.legMask = mask;
-  s.exitLeg = exit;
-  return s;
-}
-IconState Announced(const char* name, std::uint8_t direction) {
-  IconState s{name};
-  s.status = GpsStatusObservable::kPreAnnouncement;
-  s.direction = direction;
-  return s;
-}
-IconState Homing(const char* name, std::int16_t angle) {
-  IconState s{name};
-  s.status = GpsStatusObservable::kNoRoute;
-  s.angle = angle;
-  return s;
-}
-
 class IconPanelTest : public GuidanceFormFixture {
  protected:
   void OpenIcons() {
@@ -110,23 +65,7 @@ class IconPanelTest : public GuidanceFormFixture {
 
   GpsStatusObservable& Status() { return sources_.GetGpsStatusModel().GetObservable(); }
 
-  // Puts the state into the observable and tells its observers, as the model does.
-  void Show(const IconState& state) {
-    GpsStatusObservable& status = Status();
-    {
-      LockGuard guard(status.GetLock());
-      status.SetStatus(state.status);
-      status.SetKind(state.kind);
-      status.SetLegMask(state.legMask);
-      status.SetExitLeg(state.exitLeg);
-      status.SetPreAnnouncement(state.status == GpsStatusObservable::kPreAnnouncement ? 1 : 0, state.direction);
-      status.SetDestinationAngle(state.angle);
-      status.SetLeftHandTraffic(state.leftHand);
-      status.SetSideStreets(state.sideLeft, state.sideRight);
-      status.SetChanged(true);
-    }
-    status.NotifyObservers();
-  }
+  void Show(const IconState& state) { ShowIconState(Status(), state); }
 
   std::vector<std::string> Drawn(int id, const IconState& state) {
     Show(state);
@@ -303,16 +242,7 @@ TEST_F(IconPanelTest, RampsAreWideWhenFewAndOnlyTheExitIsWideAmongMany) {
   EXPECT_EQ(Drawn(1, Ramps("no ramps", 0x0001, 9)), (std::vector<std::string>{"pen none", "brush 90,130,255", "rect 0,0,60,60"}));
 }
 
-// Counts the repaints the icon asks for.
-class CountingIconPanel : public IconPanel {
- public:
-  explicit CountingIconPanel(SkinNode* node) : IconPanel(node) {}
-  void OnUserEvent(SEV_USER* event) override {
-    ++repaints;
-    IconPanel::OnUserEvent(event);
-  }
-  int repaints = 0;
-};
+using CountingIconPanel = CountingRepaints<IconPanel>;
 
 TEST_F(IconPanelTest, EachUpdateOfTheWriterThreadPostsOneRepaint) {
   std::vector<CountingIconPanel*> made;

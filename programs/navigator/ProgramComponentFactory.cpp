@@ -152,7 +152,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   // The guidance elements' data sources follow the factory's engine; the distance box.
   if (elementSources_ == nullptr) elementSources_ = std::make_unique<ElementDataSources>();
   elementSources_->Register(parts.GetElementFactory());
-  // The manoeuvre icon drawn from primitives.
+  // The manoeuvre icons, drawn from primitives or composed from skin bitmaps, and the lanes.
   AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
 
   RegisterPrompterMakers(parts.GetPrompterMakers());

@@ -10,6 +10,7 @@
 #include "platform/Png.h"
 #include "tools/fontgen/BitmapFontGenerator.h"
 #include "tools/skingen/RoadShieldArtwork.h"
+#include "tools/skingen/ManoeuvreMaskArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/TrafficIconArtwork.h"
@@ -91,6 +92,37 @@ bool WritePng(Surface* surface, const fs::path& path, bool alpha, std::string* e
   return written || Fail(error, "cannot write " + path.string());
 }
 
+bool WriteMask(Surface* surface, const fs::path& path, std::string* error) {
+  if (surface == nullptr) return Fail(error, "cannot draw " + path.filename().string());
+  return ce::WriteBitmapPngGrey(surface->GetBitmapHandle(), path.string()) || Fail(error, "cannot write " + path.string());
+}
+
+// The masks of the bitmap manoeuvre icon and the lane display. Their separators are a sixth of
+// an arrow wide, the more-lanes sign two thirds.
+bool WriteMasks(const SkinScreenSize& size, const fs::path& folder, std::string* error) {
+  const struct {
+    LegStrip strip;
+    const char* file;
+  } strips[] = {
+      {LegStrip::kJunctionArrows, "ManJunction.png"},
+      {LegStrip::kJunctionRoads, "ManJunctionLegs.png"},
+      {LegStrip::kRoundaboutCounterClockwise, "ManRoundRight.png"},
+      {LegStrip::kRoundaboutClockwise, "ManRoundLeft.png"},
+      {LegStrip::kRoundaboutRoads, "ManRoundLegs.png"},
+      {LegStrip::kHoming, "ManHoming.png"},
+  };
+  for (const auto& [strip, file] : strips) {
+    if (!WriteMask(DrawLegStrip(strip, size.manoeuvreIcon).get(), folder / file, error)) return false;
+  }
+  return WriteMask(DrawIconPictures(size.manoeuvreIcon).get(), folder / "ManPictures.png", error) &&
+         WriteMask(DrawLaneArrowStrip(LaneArrow::kInline, size.laneWidth, size.laneHeight).get(),
+                   folder / "LaneInline.png", error) &&
+         WriteMask(DrawLaneArrowStrip(LaneArrow::kOutline, size.laneWidth, size.laneHeight).get(),
+                   folder / "LaneOutline.png", error) &&
+         WriteMask(DrawLaneParts(size.laneWidth / 6, size.laneWidth * 2 / 3, size.laneHeight).get(),
+                   folder / "LaneParts.png", error);
+}
+
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
                       std::string* error) {
   std::error_code failed;
@@ -108,7 +140,8 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
          WritePng(DrawIconStrip(size.iconSize, kIconOnTile).get(), folder / "TileIcons.png", true, error) &&
          WritePng(DrawDestinationFlag(2 * size.iconSize).get(), folder / "destreached.png", false, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
-                  folder / "SplashScreen.png", false, error);
+                  folder / "SplashScreen.png", false, error) &&
+         WriteMasks(size, folder, error);
 }
 
 // The shield strips the road icon file names, shared by every screen size.
@@ -143,9 +176,9 @@ bool WritePoiIcons(const fs::path& folder, std::string* error) {
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   static const std::vector<SkinScreenSize> sizes = {
-      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36},
-      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32},
-      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40},
+      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36, 64, 24, 32},
+      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32, 64, 24, 32},
+      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40, 48, 18, 24},
   };
   return sizes;
 }
@@ -167,6 +200,10 @@ const std::vector<SkinFontSpec>& DefaultSkinFonts() {
       {"VMRoadBold11.bf", "VMRoadBold11o.bf", kSansBold, 11, true},
   };
   return fonts;
+}
+
+bool WriteManoeuvreMasks(const SkinScreenSize& size, const std::string& folder, std::string* error) {
+  return WriteMasks(size, fs::path(folder), error);
 }
 
 bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& outputFolder, std::string* error) {

@@ -9,6 +9,12 @@
 //       MMButton.png, MenuButton.png, Tile.png      button looks, a row per state
 //       MMIcons.png, TileIcons.png                  icon strips (light for the bar, blue for tiles)
 //       destreached.png                             the manoeuvre icon's arrival flag
+//       ManJunction.png, ManJunctionLegs.png,       grey masks of the bitmap manoeuvre icon: strips
+//       ManRoundRight.png, ManRoundLeft.png,        of 16 tiles by leg (arrows, roads, homing
+//       ManRoundLegs.png, ManHoming.png             arrows) ...
+//       ManPictures.png                             ... and its single pictures, a tile each
+//       LaneInline.png, LaneOutline.png             grey masks of the lane arrows, 16 directions
+//       LaneParts.png                               the lane row's separators and more-lanes sign
 //       SplashScreen.png                            the splash image at the screen's size
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
@@ -29,6 +35,9 @@ struct SkinScreenSize {
   int iconSize;  // the icons of both strips, square
   int keyWidth;  // a key of the keyboards' key blocks
   int keyHeight;
+  int manoeuvreIcon;  // the bitmap manoeuvre icon's tiles, square
+  int laneWidth;      // a lane arrow's tile
+  int laneHeight;
 };
 
 // 480 x 272, 320 x 240, 240 x 320.
@@ -46,6 +55,10 @@ struct SkinFontSpec {
 
 // The fonts that VMCommon.skn names.
 const std::vector<SkinFontSpec>& DefaultSkinFonts();
+
+// The grey masks of the bitmap manoeuvre icon and the lane display at the size, into the folder
+// (the Man*.png and Lane*.png files above); false with a message when one cannot be written.
+bool WriteManoeuvreMasks(const SkinScreenSize& size, const std::string& folder, std::string* error);
 
 // False with a message when a source cannot be read or an output cannot be made or written.
 bool GenerateDefaultSkin(const std::string& sourceFolder, const std::string& outputFolder, std::string* error);

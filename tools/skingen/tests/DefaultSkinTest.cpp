@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -445,6 +446,81 @@ TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   const int first = x1 + (x2 - x1 + 1 - 6 * cell) / 2;
   EXPECT_GT(blueness(first + 8, y1 + 8), 100) << "the checked button";
   EXPECT_LT(blueness(first + cell + 8, y1 + 8), 60) << "the next button";
+}
+
+// The masks of the bitmap manoeuvre icon and the lane display, as the skin's entries of this
+// size name them: each loads as an 8-bit grey surface (the only kind the canvas blends in a
+// tint), the strips hold 16 tiles, every tile lies inside its bitmap and the masks are not blank.
+// All the mask images side by side, white on black, are a picture (skin-pictures/).
+TEST_P(DefaultSkinOnDevice, ManoeuvreAndLaneMasksLoadAsGreySurfaces) {
+  std::ifstream layout(fs::path(kSources) / SkinSizeFolder(GetParam()) / "VMLayout.skn");
+  const std::string text((std::istreambuf_iterator<char>(layout)), std::istreambuf_iterator<char>());
+  const std::regex entry(R"re(\n  (b[il][A-Za-z]+) : "([^"]*)";)re");
+  std::map<std::string, std::string> entries;
+  for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it) entries[(*it)[1]] = (*it)[2];
+  ASSERT_EQ(entries.size(), 21u);
+  EXPECT_EQ(entries["biLegs"], "16");
+  const std::set<std::string> strips = {"biJunction", "biJunctionLegs", "biRoundRight", "biRoundLeft",
+                                        "biRoundLegs", "biHoming",       "blInline",     "blOutline"};
+  const int icon = GetParam().manoeuvreIcon;
+  std::map<std::string, Surface*> pictures;  // by file, in name order
+  std::vector<std::unique_ptr<BitmapReference>> kept;
+  for (const auto& [name, value] : entries) {
+    if (name == "biLegs") continue;
+    SCOPED_TRACE(name + ": " + value);
+    std::unique_ptr<BitmapReference> ref(manager_->CreateBitmapRef(value.c_str()));
+    ASSERT_NE(ref, nullptr);
+    ASSERT_NE(ref->GetBitmap(), nullptr);
+    Surface* surface = ref->GetBitmap()->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->GetFormat(), PixelFormats::kGrey8);
+    const SkinRect& tile = ref->GetSource();
+    EXPECT_LT(tile.x2, surface->GetWidth());
+    EXPECT_LT(tile.y2, surface->GetHeight());
+    if (strips.count(name) != 0) EXPECT_EQ(surface->GetHeight(), 16 * tile.Height());
+    if (name.rfind("bi", 0) == 0) {
+      EXPECT_EQ(tile.Width(), icon);
+      EXPECT_EQ(tile.Height(), icon);
+    } else {
+      EXPECT_EQ(tile.Height(), GetParam().laneHeight);
+    }
+    // Some full coverage and some none inside the tile.
+    int full = 0;
+    int none = 0;
+    for (int y = tile.y1; y <= tile.y2; ++y) {
+      const std::uint8_t* row = surface->GetBits() + static_cast<std::size_t>(y) * surface->GetStride();
+      for (int x = tile.x1; x <= tile.x2; ++x) {
+        full += row[x] == 255;
+        none += row[x] == 0;
+      }
+    }
+    EXPECT_GT(full, 0);
+    EXPECT_GT(none, 0);
+    pictures[value.substr(0, value.find(','))] = surface;
+    kept.push_back(std::move(ref));  // its bitmap holds the surface
+  }
+  constexpr int kGap = 4;
+  int width = 0;
+  int height = 0;
+  for (const auto& [file, surface] : pictures) {
+    width += surface->GetWidth() + kGap;
+    height = std::max(height, surface->GetHeight());
+  }
+  SurfacePtr sheet(CreateDibSurface(width, height, PixelFormats::kRgb24));
+  ASSERT_TRUE(sheet != nullptr && sheet->GetBits() != nullptr);
+  std::fill(sheet->GetBits(), sheet->GetBits() + static_cast<std::size_t>(sheet->GetStride()) * height, 0x40);
+  int left = 0;
+  for (const auto& [file, surface] : pictures) {
+    for (int y = 0; y < surface->GetHeight(); ++y) {
+      const std::uint8_t* from = surface->GetBits() + static_cast<std::size_t>(y) * surface->GetStride();
+      std::uint8_t* to = sheet->GetBits() + static_cast<std::size_t>(y) * sheet->GetStride() + left * 3;
+      for (int x = 0; x < surface->GetWidth(); ++x) std::fill(to + 3 * x, to + 3 * x + 3, from[x]);
+    }
+    left += surface->GetWidth() + kGap;
+  }
+  fs::create_directories(BesideTestProgram("skin-pictures"));
+  EXPECT_TRUE(ce::WriteBitmapPng(sheet->GetBitmapHandle(),
+                                 BesideTestProgram("skin-pictures/manoeuvre-masks-" + Label() + ".png").string()));
 }
 
 // The road icon file as the navigation engine's host loads it: every definition and variant kept,
