@@ -95,12 +95,16 @@ PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
 }
 TmcComponent* ProgramComponentFactory::CreateTmc() {
+  auto service = std::make_unique<TmcService>();
+  service->AddListener(scriptCommands_->GetTmcListener());
   // The receiver reads the map's location tables from the engine, which the navigation component
   // has made by the time the TMC component is created.
-  return new RadioTmcComponent(std::make_unique<TmcService>(), [](AppCore& core) -> TmcReceiver* {
+  auto* tmc = new RadioTmcComponent(std::move(service), [](AppCore& core) -> TmcReceiver* {
     NavigationComponent* navigation = core.GetNavigation();
     return new RdsTmcReceiver(RdsTmcReceiver::CollectTables(navigation != nullptr ? navigation->GetEngineHost() : nullptr));
   });
+  scriptCommands_->SetTmc(tmc);
+  return tmc;
 }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
