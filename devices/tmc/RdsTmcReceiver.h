@@ -17,7 +17,6 @@
 #include "foundation/Timer.h"
 #include "platform/Types.h"
 
-class DateTime;
 class NavEngineHost;
 class SettingsStore;
 class TmcMessageRecord;
@@ -101,22 +100,18 @@ class RdsTmcReceiver : public TmcReceiver {
   bool IsStationWeak(int selection) const;
   bool IsRdsHealthOk() const;
 
-  // For the tests and the screens.
+  // The state, for the tests.
   ce::HWND GetWindow() const { return window_; }
   const TmcRecordList& GetPending() const { return pending_; }
   bool IsTableMatched() const { return tableMatched_ != 0; }
   bool IsAccepting() const { return accepting_ != 0; }
   std::uint32_t GetSearchDistance() const { return searchDistance_; }
-  std::uint32_t GetDwell() const { return dwell_; }
   std::uint32_t GetDwellLimit() const { return dwellLimit_; }
   int GetBatchPeriod() const { return batchPeriod_; }
   int GetBatchesDelivered() const { return batchesDelivered_; }
   std::uint32_t GetSeekStart() const { return seekStart_; }
   void SetSearchDistance(std::uint32_t distance) { searchDistance_ = distance; }
-  void SetSeekStart(std::uint32_t frequency) { seekStart_ = frequency; }
   void SetHistoryValue(int index, std::uint16_t value) { history_[index] = value; }
-  // The time of the last received message (local time).
-  void SetLastMessageTime(const CalendarTime& time) { lastMessage_ = time; }
 
  private:
   class PumpTimer : public Timer {
