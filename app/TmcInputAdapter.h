@@ -10,12 +10,16 @@
 #include "foundation/CriticalSection.h"
 
 class TmcInputAdapter;
+class TmcNotification;
 
-// The adapter as a listener of the TMC service.
+// A listener of the TMC service (the adapter is one): the receiver's message batches and its status
+// reports, on the user-interface thread.
 class TmcInputListener {
  public:
   virtual ~TmcInputListener() = default;
   virtual void OnData(TmcRecordList* records) = 0;
+  // The engine has no use for the station and its reception; the screens have.
+  virtual void OnStationInfo(const TmcNotification& /*notification*/) {}
   virtual TmcInputAdapter* GetAdapter() = 0;
 };
 

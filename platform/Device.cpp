@@ -223,6 +223,10 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
       c.gpsDriverLog = value;
     }
+  } else if (name == "gpstmc scenario") {
+    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
+      c.gpsTmcScenario = value;
+    }
   } else if (name == "bluetooth") {
     if (value == "loopback" || value == "bluez" || value == "none") c.bluetooth = value;
   } else if (name == "bluetooth devices") {

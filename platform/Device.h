@@ -29,6 +29,8 @@
 //                                     (what a device inquiry finds: name@address, most significant
 //                                      byte first, or "none" for a result without address; an
 //                                      empty name is allowed)
+//   gpstmc scenario = tmc.scn         (the file in the device root that the RDS-TMC receiver
+//                                      library behind "gpstmc.dll" plays once initialised)
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -173,6 +175,7 @@ struct DeviceConfig {
     bool hasAddress = true;     // false: the inquiry's result carries no address
   };
   std::vector<BluetoothDevice> bluetoothDevices;
+  std::string gpsTmcScenario;  // a file name of the device root; empty: none
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

@@ -21,7 +21,7 @@ class SoundService;
 class SoundPlayer;
 class TmcInputEvents;
 class TmcInputListener;
-class TmcService;
+class ITmcService;
 
 class IAppComponent {
  public:
@@ -71,8 +71,10 @@ class PositionComponent : public IAppComponent {
 // The RDS-TMC receiver and the TMC service.
 class TmcComponent : public IAppComponent {
  public:
-  virtual TmcService* GetTmcService() { return nullptr; }
+  virtual ITmcService* GetTmcService() { return nullptr; }
+  // True while a receiver is present and open.
   virtual bool IsReceiverOpen() { return false; }
+  // 1 while the receiver has found a station, else 0.
   virtual std::uint32_t GetReceiverState() { return 0; }
 };
 

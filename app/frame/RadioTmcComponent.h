@@ -1,36 +1,41 @@
-// The TMC component: opens the RDS-TMC receiver with the TMC service as its listener and, once
-// the components start, lets the TMC service feed the navigation component's TMC input adapter
-// (data as a listener, events as the receiver's sink).
+// The TMC component: owns the TMC service and the RDS-TMC receiver. Create makes the receiver,
+// opens it with the service as its listener and hands it to the service; Start makes the
+// navigation component's TMC input adapter a listener of the service and its state observer;
+// Destroy closes the receiver, removes the adapter and deletes the receiver. The program makes the
+// service and says how a receiver is made (it needs the engine, which exists once the navigation
+// component is created).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "app/frame/AppComponents.h"
-#include "app/frame/standins/TmcService.h"
+#include "app/frame/TmcServiceInterface.h"
 
-class RdsTmcReceiver;
+class TmcReceiver;
 
 class RadioTmcComponent : public TmcComponent {
  public:
-  RadioTmcComponent();
+  // Null or empty: no receiver (the component still creates and starts).
+  using ReceiverMaker = std::function<TmcReceiver*(AppCore&)>;
+
+  RadioTmcComponent(std::unique_ptr<ITmcService> service, ReceiverMaker makeReceiver);
   ~RadioTmcComponent() override;
 
-  // Makes and opens the receiver; true whatever the receiver answered.
+  // True whatever the receiver answered.
   bool Create(AppCore& core) override;
-  // Closes the receiver and removes the TMC input adapter from the service.
   void Destroy(AppCore& core) override;
   bool Start(AppCore& core) override;
 
-  TmcService* GetTmcService() override { return &service_; }
+  ITmcService* GetTmcService() override { return service_.get(); }
   bool IsReceiverOpen() override;
-  // The receiver's state while it is open, 0 when it is not; without a receiver the stored open
-  // result.
   std::uint32_t GetReceiverState() override;
-  RdsTmcReceiver* GetReceiver() const { return receiver_; }
+  TmcReceiver* GetReceiver() const { return receiver_; }
 
  private:
-  std::uint8_t opened_ = 0;
-  RdsTmcReceiver* receiver_ = nullptr;
-  TmcService service_;
+  std::unique_ptr<ITmcService> service_;
+  ReceiverMaker makeReceiver_;
+  TmcReceiver* receiver_ = nullptr;
   TmcInputListener* adapter_ = nullptr;  // added to the service in Start
 };

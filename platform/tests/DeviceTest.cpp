@@ -369,4 +369,21 @@ TEST(PrivateHeapTest, LimitedHeapRefusesWhatWouldExceedItAndFreesOnDestroy) {
   EXPECT_EQ(ce::HeapAlloc(heap, 0, 1), nullptr);
 }
 
+// The receiver library's scenario is a file of the device root: a name reaching out of it is
+// refused.
+TEST_F(DeviceTest, TheReceiverScenarioNamesAFileOfTheDeviceRoot) {
+  struct Case {
+    const char* line;
+    const char* scenario;
+  };
+  for (const Case& c : {Case{"gpstmc scenario = tmc.scn", "tmc.scn"}, Case{"gpstmc scenario = ../tmc.scn", ""},
+                        Case{"gpstmc scenario = sub\\tmc.scn", ""}, Case{"gpstmc scenario = ..", ""},
+                        Case{"gpstmc scenario =", ""}}) {
+    SCOPED_TRACE(c.line);
+    ce::DeviceConfig config;
+    ce::ParseDeviceConfig(c.line, config);
+    EXPECT_EQ(config.gpsTmcScenario, c.scenario);
+  }
+}
+
 }  // namespace

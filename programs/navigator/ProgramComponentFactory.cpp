@@ -4,6 +4,7 @@
 #include <new>
 #include <utility>
 
+#include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/GpsComponent.h"
@@ -23,6 +24,8 @@
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "devices/tmc/RdsTmcReceiver.h"
+#include "devices/tmc/TmcService.h"
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
@@ -92,7 +95,18 @@ IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent(st
 PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
 }
-TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
+TmcComponent* ProgramComponentFactory::CreateTmc() {
+  auto service = std::make_unique<TmcService>();
+  service->AddListener(scriptCommands_->GetTmcListener());
+  // The receiver reads the map's location tables from the engine, which the navigation component
+  // has made by the time the TMC component is created.
+  auto* tmc = new RadioTmcComponent(std::move(service), [](AppCore& core) -> TmcReceiver* {
+    NavigationComponent* navigation = core.GetNavigation();
+    return new RdsTmcReceiver(RdsTmcReceiver::CollectTables(navigation != nullptr ? navigation->GetEngineHost() : nullptr));
+  });
+  scriptCommands_->SetTmc(tmc);
+  return tmc;
+}
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
 }

@@ -37,7 +37,8 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
   using Handler = bool (ProgramScriptCommands::*)(const std::vector<std::string>&, std::string&);
   const std::pair<const char*, Handler> table[] = {{"route", &ProgramScriptCommands::Route},
                                                    {"drive", &ProgramScriptCommands::Drive},
-                                                   {"guidance", &ProgramScriptCommands::Guidance}};
+                                                   {"guidance", &ProgramScriptCommands::Guidance},
+                                                   {"tmc", &ProgramScriptCommands::Tmc}};
   bool all = true;
   for (const auto& [name, handler] : table) {
     all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
@@ -53,6 +54,11 @@ void ProgramScriptCommands::SetNavigation(NavigationComponent* navigation) {
   navigation_ = navigation;
 }
 
+void ProgramScriptCommands::SetTmc(TmcComponent* tmc) {
+  std::lock_guard<std::mutex> hold(lock_);
+  tmc_ = tmc;
+}
+
 void ProgramScriptCommands::SetPositionManager(PositionManager* positions) {
   std::lock_guard<std::mutex> hold(lock_);
   if (positions != positions_) drive_.Stop();
@@ -64,6 +70,7 @@ void ProgramScriptCommands::Detach() {
   drive_.Stop();
   navigation_ = nullptr;
   positions_ = nullptr;
+  tmc_ = nullptr;
 }
 
 RouteRequestManager* ProgramScriptCommands::RequestsLocked(std::string& why) {
@@ -140,6 +147,27 @@ bool ProgramScriptCommands::Guidance(const std::vector<std::string>& words, std:
     GuidanceInfo* info = navigation_->GetEngineHost()->GetEngine()->GetGuidanceInfo();
     ScopedLock snapshot(info->lock);
     line = GuidanceLine(*info, fix, requests->GetId());
+  }
+  std::ofstream out(words[1], std::ios::app | std::ios::binary);
+  out << line << '\n';
+  out.flush();
+  if (!out) {
+    why = "cannot write " + words[1];
+    return false;
+  }
+  return true;
+}
+
+bool ProgramScriptCommands::Tmc(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::string line;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+    line = tmcReadings_.Line(tmc_, host != nullptr ? host->GetEngine() : nullptr);
   }
   std::ofstream out(words[1], std::ios::app | std::ios::binary);
   out << line << '\n';

@@ -5,6 +5,8 @@
 //   drive FILE [+HH:MM]      replays an NMEA log into the position manager on the platform clock,
 //                            its UTC times shifted
 //   guidance FILE            appends one line of what the guidance snapshot reads now
+//   tmc FILE                 appends one line of the RDS-TMC receiver's state, the TMC service's
+//                            reports and the radio messages in the traffic store
 // The commands run on the script thread. They reach the engine and the position manager only
 // while the components hold them: the factory hands both in as it makes the components, and the
 // position component takes them back (ending a drive) before the components go.
@@ -16,11 +18,13 @@
 #include <vector>
 
 #include "programs/navigator/ScriptDrive.h"
+#include "programs/navigator/ScriptTmcReadings.h"
 
 class GuidanceInfo;
 class NavigationComponent;
 class PositionManager;
 class RouteRequestManager;
+class TmcComponent;
 
 class ProgramScriptCommands {
  public:
@@ -36,6 +40,9 @@ class ProgramScriptCommands {
   // The components whose engine and position manager the commands use; null takes one back.
   void SetNavigation(NavigationComponent* navigation);
   void SetPositionManager(PositionManager* positions);
+  void SetTmc(TmcComponent* tmc);
+  // The listener the TMC service reports to for the "tmc" command.
+  TmcInputListener* GetTmcListener() { return &tmcReadings_; }
   // Ends a drive and takes both back: called before the components are destroyed.
   void Detach();
 
@@ -43,6 +50,7 @@ class ProgramScriptCommands {
   bool Route(const std::vector<std::string>& words, std::string& why);
   bool Drive(const std::vector<std::string>& words, std::string& why);
   bool Guidance(const std::vector<std::string>& words, std::string& why);
+  bool Tmc(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,
@@ -57,4 +65,6 @@ class ProgramScriptCommands {
   NavigationComponent* navigation_ = nullptr;
   PositionManager* positions_ = nullptr;
   ScriptDrive drive_;
+  TmcComponent* tmc_ = nullptr;
+  ScriptTmcReadings tmcReadings_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/frame/NavApp.h"
+#include "devices/tmc/gpstmcdll/GpsTmcDll.h"
 #include "foundation/AppServices.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   SkinToolkitImpl::Install();
   AppServices::SetSoundManagerFactory(&MakeSoundManager);
   RegisterSvoxDll();
+  RegisterGpsTmcDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

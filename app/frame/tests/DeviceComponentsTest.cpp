@@ -15,11 +15,11 @@
 #include "app/frame/RadioTmcComponent.h"
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
-#include "app/frame/standins/RdsTmcReceiver.h"
 #include "foundation/DeviceStreamBase.h"
 #include "foundation/SerialPort.h"
 #include "foundation/String.h"
 #include "support/RecordingTrackReplay.h"
+#include "support/RelayTmc.h"
 #include "platform/Device.h"
 #include "platform/TestDeviceRoot.h"
 
@@ -147,12 +147,12 @@ TEST_F(DeviceComponentsTest, TmcComponentOpensTheReceiverWhereTheDeviceCarriesIt
     bool open;
     std::uint32_t state;
   };
-  for (const Case& c : {Case{false, false, 0}, Case{true, true, RdsTmcReceiver::kTuned}}) {
+  for (const Case& c : {Case{false, false, 0}, Case{true, true, 1}}) {
     SCOPED_TRACE(c.library ? "with gpstmc.dll" : "without gpstmc.dll");
     ce::DeviceConfig config;
     if (c.library) config.libraries = {u"gpstmc.dll"};
     ce::SetDeviceConfig(config);
-    RadioTmcComponent tmc;
+    RadioTmcComponent tmc(std::make_unique<RelayTmcService>(), [](AppCore&) { return new RelayTmcReceiver; });
     EXPECT_FALSE(tmc.IsReceiverOpen());
     EXPECT_TRUE(tmc.Create(core_)) << "Create succeeds whatever the receiver answers";
     EXPECT_EQ(tmc.IsReceiverOpen(), c.open);
@@ -182,9 +182,9 @@ TEST_F(DeviceComponentsTest, TmcComponentFeedsTheHostsTmcInputFromStartUntilDest
   TmcInputAdapter adapter;
   RecordingTmcInput input;
   adapter.SetTarget(&input);
-  RadioTmcComponent tmc;
+  RelayTmcReceiver* receiver = nullptr;
+  RadioTmcComponent tmc(std::make_unique<RelayTmcService>(), [&](AppCore&) { return receiver = new RelayTmcReceiver; });
   ASSERT_TRUE(tmc.Create(core_));
-  RdsTmcReceiver* receiver = tmc.GetReceiver();
   ASSERT_NE(receiver, nullptr);
   TmcRecordList none;
   TmcRecordList two(2, nullptr);
@@ -192,16 +192,18 @@ TEST_F(DeviceComponentsTest, TmcComponentFeedsTheHostsTmcInputFromStartUntilDest
   // Start takes the adapter from the core's navigation component (the program's test of the
   // whole core shows that); the stand-in here has none, so the service gets it directly.
   tmc.GetTmcService()->AddListener(&adapter);
-  tmc.GetTmcService()->SetEventSink(&adapter);
+  tmc.GetTmcService()->SetStateObserver(&adapter);
   receiver->Deliver(&two);
   receiver->Raise(3, 0);
   receiver->Raise(4, 9);
   EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
   tmc.GetTmcService()->RemoveListener(&adapter);
-  tmc.Destroy(core_);
+  tmc.GetTmcService()->SetStateObserver(nullptr);
   receiver->Deliver(&none);
   receiver->Raise(6, 0);
   EXPECT_EQ(input.calls, "d2 e3 p4,9 ");
+  tmc.Destroy(core_);
+  EXPECT_EQ(tmc.GetReceiver(), nullptr) << "the component deletes its receiver";
   ce::ResetDeviceConfig();
 }
 

@@ -181,7 +181,7 @@ class ProgramFactory : public StandInComponentFactory {
   }
   IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return new WatchingPositionComponent(after_); }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
+  TmcComponent* CreateTmc() override { return new RadioTmcComponent(nullptr, nullptr); }
   IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
 
   // An icon registry handed to the engine (the map view's is not linked here).

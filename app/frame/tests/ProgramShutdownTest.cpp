@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -21,13 +22,13 @@
 #include "app/frame/RadioTmcComponent.h"
 #include "app/frame/StandInComponents.h"
 #include "app/frame/VoiceInputComponent.h"
-#include "app/frame/standins/RdsTmcReceiver.h"
 #include "navengine/NavEngine.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "support/RelayTmc.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ class FeedingPositionComponent : public DevicePositionComponent {
   }
   bool Start(AppCore& core) override {
     auto* tmc = static_cast<RadioTmcComponent*>(core.GetTmc());
-    RdsTmcReceiver* receiver = tmc != nullptr ? tmc->GetReceiver() : nullptr;
+    auto* receiver = tmc != nullptr ? static_cast<RelayTmcReceiver*>(tmc->GetReceiver()) : nullptr;
     NavigationComponent* navigation = core.GetNavigation();
     NavEngineHost* host = navigation != nullptr ? navigation->GetEngineHost() : nullptr;
     seen_.engineRan = host != nullptr && host->GetEngine() != nullptr;
@@ -71,11 +72,12 @@ class FeedingPositionComponent : public DevicePositionComponent {
       });
     }
     if (receiver != nullptr) {
-      threads_.emplace_back([this, receiver] {
+      // The relay outlives the receiver, which the TMC component deletes at its Destroy.
+      threads_.emplace_back([this, relay = receiver->GetRelay()] {
         for (std::uint32_t value = 1; !stop_; ++value) {
           TmcRecordList none;  // a delivery without records
-          receiver->Deliver(&none);
-          receiver->Raise(value & 7, value & 1 ? value : 0);
+          relay->Deliver(&none);
+          relay->Raise(value & 7, value & 1 ? value : 0);
           ++seen_.tmcValues;
         }
       });
@@ -104,7 +106,9 @@ class ProgramFactory : public StandInComponentFactory {
   NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
   IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return new FeedingPositionComponent(seen_); }
-  TmcComponent* CreateTmc() override { return new RadioTmcComponent; }
+  TmcComponent* CreateTmc() override {
+    return new RadioTmcComponent(std::make_unique<RelayTmcService>(), [](AppCore&) { return new RelayTmcReceiver; });
+  }
   IAppComponent* CreateVoiceInput() override { return new VoiceInputComponent; }
 
  private:

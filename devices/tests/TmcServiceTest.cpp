@@ -1,0 +1,111 @@
+// The TMC service between the receiver and its listeners: registrations, the screens' commands
+// and the state observer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "devices/tmc/TmcService.h"
+#include "devices/tmc/gpstmcdll/GpsTmcDll.h"
+#include "support/TmcReceiverFixture.h"
+
+namespace {
+
+// Records what the service asks of a receiver.
+class RecordingReceiver : public TmcReceiver {
+ public:
+  bool Open(TmcInputListener* listener) override {
+    calls += "open ";
+    opened = listener;
+    return true;
+  }
+  bool Close() override {
+    calls += "close ";
+    return true;
+  }
+  std::uint8_t TuneUp() override {
+    calls += "up ";
+    return 1;
+  }
+  std::uint8_t TuneDown() override {
+    calls += "down ";
+    return 1;
+  }
+  bool IsOpen() const override { return true; }
+  void ReInitIfFound() override { calls += "reinit "; }
+  bool IsStationFound() const override { return true; }
+  void SetStateObserver(TmcInputEvents* o) override { observer = o; }
+
+  std::string calls;
+  TmcInputListener* opened = nullptr;
+  TmcInputEvents* observer = nullptr;
+};
+
+TEST(TmcServiceTest, EachListenerIsRegisteredOnceAndCalledOncePerBroadcast) {
+  TmcService service;
+  RecordingTmcListener a;
+  RecordingTmcListener b;
+  service.AddListener(&a);
+  service.AddListener(&b);
+  service.AddListener(&a);
+  service.AddListener(nullptr);
+  EXPECT_EQ(service.GetListenerCount(), 2);
+  TmcRecordList none;
+  service.AsReceiverListener()->OnData(&none);
+  service.AsReceiverListener()->OnStationInfo(TmcNotification(7, "", 0, 0));
+  EXPECT_EQ(a.batches.size(), 1u);
+  EXPECT_EQ(a.Ids(), "7");
+  EXPECT_EQ(b.Ids(), "7");
+  service.RemoveListener(&a);
+  service.RemoveListener(&a);
+  service.AsReceiverListener()->OnStationInfo(TmcNotification(8, "", 0, 0));
+  EXPECT_EQ(a.Ids(), "7");
+  EXPECT_EQ(b.Ids(), "7 8");
+}
+
+TEST(TmcServiceTest, CommandsGoToTheReceiverAndNowhereWithoutOne) {
+  TmcService service;
+  for (int code = -1; code <= 4; ++code) service.Command(code);  // no receiver: nothing happens
+  RecordingReceiver receiver;
+  service.SetReceiver(&receiver);
+  for (int code = -1; code <= 4; ++code) service.Command(code);
+  EXPECT_EQ(receiver.calls, "close open reinit up down ");
+  EXPECT_EQ(receiver.opened, service.AsReceiverListener());
+}
+
+TEST(TmcServiceTest, TheStateObserverReachesAReceiverSetLater) {
+  TmcService service;
+  RecordingTmcObserver observer;
+  service.SetStateObserver(&observer);
+  RecordingReceiver receiver;
+  service.SetReceiver(&receiver);
+  EXPECT_EQ(receiver.observer, &observer);
+  service.SetKindValidity(4, 300);
+  EXPECT_EQ(observer.calls, "v4,300 ");
+  service.SetStateObserver(nullptr);
+  EXPECT_EQ(receiver.observer, nullptr);
+  service.SetKindValidity(4, 300);
+  EXPECT_EQ(observer.calls, "v4,300 ");
+}
+
+class TmcServiceReopenTest : public TmcReceiverFixture {};
+
+TEST_F(TmcServiceReopenTest, ReopenOpensTheReceiverOnTheChangedPort) {
+  MakeReceiver();
+  TmcService service;
+  ASSERT_TRUE(receiver_->Open(service.AsReceiverListener()));
+  service.SetReceiver(receiver_.get());
+  WriteText(u"RdsTmcPort", u"com2_record");
+  service.Command(TmcService::kReopen);
+  const std::vector<std::string> expected = {"InitV4 0 38400 0x21800", "Uninit", "InitV4 258 38400 0x21800"};
+  std::vector<std::string> lines;
+  for (const std::string& line : gpstmcdll::GetLog()) {
+    if (line.rfind("InitV4", 0) == 0 || line == "Uninit") lines.push_back(line);
+  }
+  EXPECT_EQ(lines, expected);
+  EXPECT_FALSE(receiver_->IsOpen()) << "our library has no receiver on a serial line";
+  WriteText(u"RdsTmcPort", u"simulation");
+  service.Command(TmcService::kReopen);
+  EXPECT_TRUE(receiver_->IsOpen());
+}
+
+}  // namespace
