@@ -22,11 +22,13 @@
 #include "devices/position/GpsPortDevice.h"
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
+#include "devices/position/PosEquipmentManager.h"
 #include "devices/position/RouteSimulationDevice.h"
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapViewCatalogues.h"
+#include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
 #include "voice/sound/VoiceInputService.h"
 
@@ -94,6 +96,9 @@ PositionComponent* ProgramComponentFactory::CreatePosition() {
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
+}
+IAppComponent* ProgramComponentFactory::CreatePosEquipmentManager() {
+  return new PosEquipmentManager(AppCoreEquipmentOwner::Make);
 }
 
 HmiComponent* ProgramComponentFactory::CreateHmi() {
