@@ -1,5 +1,6 @@
 // Lists the device's active COM ports (the port list, rebuilt from the registry's active
-// drivers): each is a choice with the id of the port's first text and its number as settings.
+// drivers): port n is a choice with the id kFirstTextId + n - 1 and its number as settings (the
+// driver entry reads only the number).
 #pragma once
 
 #include "devices/position/PosDeviceDiscovery.h"
