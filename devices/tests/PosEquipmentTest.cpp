@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/SerialTestPort.h"
 #include "platform/TestDeviceRoot.h"
+#include "app/tests/support/MemorySettings.h"
 #include "support/EquipmentOwner.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(PosEquipmentTest, EntriesExistByTheirNameTextsAndTheStoredChoiceFallsBack
     settings_ = MemorySettings();
     owner_.texts.clear();
     if (c.named) owner_.NameEveryEntry();
-    if (c.stored != -2) settings_.dwords[{kEquipmentSection, u"PosEquipment"}] = static_cast<std::uint32_t>(c.stored);
+    if (c.stored != -2) settings_.numbers[{kEquipmentSection, u"PosEquipment"}] = static_cast<std::uint32_t>(c.stored);
 
     EXPECT_TRUE(manager_.Create(owner_));
     EXPECT_EQ(manager_.GetEquipmentIds(), c.entries);
@@ -215,12 +216,12 @@ TEST_F(PosEquipmentTest, EachEntryLoadsItsValuesFromItsOwnPlace) {
   for (const Case& c : cases) {
     const std::u16string prefix = c.prefix;
     const std::u16string other = c.section == std::u16string(kDriverSection) ? kEquipmentSection : kDriverSection;
-    settings_.dwords[{c.section, prefix + u"Id"}] = 7450 + c.id;
-    settings_.strings[{c.section, prefix + u"OptionalName"}] = u"name " + std::u16string(1, u'0' + c.id);
-    settings_.strings[{c.section, prefix + u"SettingsString"}] = u"settings";
+    settings_.numbers[{c.section, prefix + u"Id"}] = 7450 + c.id;
+    settings_.texts[{c.section, prefix + u"OptionalName"}] = u"name " + std::u16string(1, u'0' + c.id);
+    settings_.texts[{c.section, prefix + u"SettingsString"}] = u"settings";
     // The same names in the other place must not be read.
-    settings_.dwords[{other, prefix + u"Id"}] = 1;
-    settings_.strings[{other, prefix + u"OptionalName"}] = u"wrong";
+    settings_.numbers[{other, prefix + u"Id"}] = 1;
+    settings_.texts[{other, prefix + u"OptionalName"}] = u"wrong";
   }
   ASSERT_TRUE(manager_.Create(owner_));
   for (const Case& c : cases) {
@@ -250,15 +251,15 @@ TEST_F(PosEquipmentTest, ConfigureSavesTheThreeValuesAndSaveFailsWhenAnyWriteFai
   const PosEquipmentDescriptor chosen(7461, String("COM4 38400"), String("4"));
   EXPECT_TRUE(Provider(5)->Configure(chosen, false, &listener));
   EXPECT_EQ(listener.codes, std::vector<int>{2});
-  EXPECT_EQ((settings_.dwords[{kEquipmentSection, u"00000005-Id"}]), 7461u);
-  EXPECT_EQ((settings_.strings[{kEquipmentSection, u"00000005-OptionalName"}]), u"COM4 38400");
-  EXPECT_EQ((settings_.strings[{kEquipmentSection, u"00000005-SettingsString"}]), u"4");
+  EXPECT_EQ((settings_.numbers[{kEquipmentSection, u"00000005-Id"}]), 7461u);
+  EXPECT_EQ((settings_.texts[{kEquipmentSection, u"00000005-OptionalName"}]), u"COM4 38400");
+  EXPECT_EQ((settings_.texts[{kEquipmentSection, u"00000005-SettingsString"}]), u"4");
   EXPECT_EQ(Entry(5)->GetPersisted().id, 7461);
 
   // Kept persisted: the current values are saved, the persisted ones stay.
   EXPECT_TRUE(Provider(5)->Configure(PosEquipmentDescriptor(7450, String("x"), String("1")), true, nullptr));
   EXPECT_EQ(Entry(5)->GetPersisted().id, 7461);
-  EXPECT_EQ((settings_.dwords[{kEquipmentSection, u"00000005-Id"}]), 7450u);
+  EXPECT_EQ((settings_.numbers[{kEquipmentSection, u"00000005-Id"}]), 7450u);
 
   for (const char16_t* failing : {u"00000005-Id", u"00000005-OptionalName", u"00000005-SettingsString"}) {
     SCOPED_TRACE(Narrow(String(failing)));
@@ -350,7 +351,7 @@ TEST_F(PosEquipmentTest, TheTrackPathIsTheNameWhenItExistsElseInTheProgramsTrack
 
 TEST_F(PosEquipmentTest, ASwitchStopsTheRunningDeviceBeforeTheNextIsConfiguredAndWired) {
   owner_.NameEveryEntry();
-  settings_.dwords[{kEquipmentSection, u"PosEquipment"}] = 5;
+  settings_.numbers[{kEquipmentSection, u"PosEquipment"}] = 5;
   ASSERT_TRUE(manager_.Create(owner_));
   ASSERT_EQ(owner_.positions.GetDevice(), &nmea_);
   ASSERT_FALSE(events_.empty());
