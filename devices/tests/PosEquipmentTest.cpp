@@ -25,6 +25,7 @@
 #include "platform/Paths.h"
 #include "platform/SerialTestPort.h"
 #include "platform/TestDeviceRoot.h"
+#include "app/frame/tests/support/ClosedStream.h"
 #include "app/tests/support/MemorySettings.h"
 #include "support/EquipmentOwner.h"
 
@@ -79,22 +80,6 @@ class FakeReplay : public TrackReplay {
   FakeDevice device_;
 };
 
-class OtherStream : public DeviceStreamBase {
- public:
-  int Open() override { return kStreamOpenFailed; }
-  int Close() override { return kStreamNotOpen; }
-  bool IsOpen() override { return false; }
-  void GetName(String& name) override { name = String("other"); }
-  int Read(void*, std::uint32_t, std::uint32_t& count) override {
-    count = 0;
-    return kStreamNotOpen;
-  }
-  int Write(const void*, std::uint32_t, std::uint32_t& count) override {
-    count = 0;
-    return kStreamNotOpen;
-  }
-};
-
 std::string Narrow(const String& text) {
   const String narrow(kEncodingNarrow, text);
   return narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "";
@@ -141,7 +126,7 @@ class PosEquipmentTest : public testing::Test {
   FakeReplay replay_{events_};
   FakeDevice nmea_{4, events_};
   SerialPort port_{1, String("GPS")};
-  OtherStream bluetooth_;
+  ClosedStream bluetooth_;
   MemorySettings settings_;
   TestEquipmentOwner owner_;
   PosEquipmentManager manager_;
