@@ -42,6 +42,8 @@ class SerialPort : public DeviceStreamBase {
   int IoControl(std::uint32_t code, const void* in, std::uint32_t inSize, void* out, std::uint32_t outSize,
                 std::uint32_t& returned) override;
   void GetName(String& name) override;
+  // The baud rate the line is set up with at the next open.
+  std::uint32_t GetBaudRate() const { return dcb_.BaudRate; }
 
   // Reader part: 3 closed, 4 on failure, 2 when nothing arrived within the read time-out, else 0.
   int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override;

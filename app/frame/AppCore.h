@@ -10,7 +10,7 @@
 
 #include "app/frame/AppComponents.h"
 #include "app/frame/ConnectionComponent.h"
-#include "app/frame/ServiceRegistry.h"
+#include "app/ServiceRegistry.h"
 #include "foundation/Timer.h"
 
 class ExitHandler;

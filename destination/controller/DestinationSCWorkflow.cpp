@@ -6,7 +6,7 @@
 
 #include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/ServiceRegistry.h"
+#include "app/ServiceRegistry.h"
 #include "app/screen/ISkinHost.h"
 #include "destination/controller/DestinationSC.h"
 #include "engine/Lockable.h"

@@ -18,7 +18,7 @@
 #include "app/SettingsAccess.h"
 #include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
-#include "app/frame/ServiceRegistry.h"
+#include "app/ServiceRegistry.h"
 #include "app/screen/tests/support/FakeEngine.h"
 #include "app/screen/tests/support/ScreenFakes.h"
 #include "destination/controller/DestinationSC.h"

@@ -23,6 +23,7 @@
 #include "devices/position/GpsPortDevice.h"
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
+#include "devices/position/PosEquipmentManager.h"
 #include "devices/position/RouteSimulationDevice.h"
 #include "devices/tmc/RdsTmcReceiver.h"
 #include "devices/tmc/TmcService.h"
@@ -30,6 +31,7 @@
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapViewCatalogues.h"
+#include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
@@ -109,6 +111,9 @@ TmcComponent* ProgramComponentFactory::CreateTmc() {
 }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
+}
+IAppComponent* ProgramComponentFactory::CreatePosEquipmentManager() {
+  return new PosEquipmentManager(AppCoreEquipmentOwner::Make);
 }
 
 HmiComponent* ProgramComponentFactory::CreateHmi() {

@@ -1,6 +1,6 @@
 // The composition root of the navigation program: makes the application core's components and
 // hands each the parts of the libraries below it; the one place that names them all. The program's own navigation, GPS, position,
-// TMC, voice-input and screen components replace the recording stand-ins; the components not
+// TMC, voice-input, position equipment and screen components replace the recording stand-ins; the components not
 // built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
 #pragma once
 
@@ -31,6 +31,8 @@ class ProgramComponentFactory : public StandInComponentFactory {
   PositionComponent* CreatePosition() override;
   TmcComponent* CreateTmc() override;
   IAppComponent* CreateVoiceInput() override;
+  // The position equipment of devices/ on the application core.
+  IAppComponent* CreatePosEquipmentManager() override;
   // The screen component (the stand-in when the behaviour asks for it) with the parts that
   // RegisterHmiParts hands it.
   HmiComponent* CreateHmi() override;

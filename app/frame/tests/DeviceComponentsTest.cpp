@@ -18,6 +18,7 @@
 #include "foundation/DeviceStreamBase.h"
 #include "foundation/SerialPort.h"
 #include "foundation/String.h"
+#include "support/ClosedStream.h"
 #include "support/RecordingTrackReplay.h"
 #include "support/RelayTmc.h"
 #include "platform/Device.h"
@@ -37,23 +38,6 @@ class CountedReceiver : public PositionDevice {
 
  private:
   int& deleted_;
-};
-
-// A byte channel that never opens, standing for the Bluetooth stream the program hands in.
-class ClosedStream : public DeviceStreamBase {
- public:
-  int Open() override { return kStreamOpenFailed; }
-  int Close() override { return kStreamNotOpen; }
-  bool IsOpen() override { return false; }
-  void GetName(String& name) override { name = String("closed"); }
-  int Read(void*, std::uint32_t, std::uint32_t& count) override {
-    count = 0;
-    return kStreamNotOpen;
-  }
-  int Write(const void*, std::uint32_t, std::uint32_t& count) override {
-    count = 0;
-    return kStreamNotOpen;
-  }
 };
 
 class DeviceComponentsTest : public testing::Test {

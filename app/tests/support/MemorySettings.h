@@ -1,7 +1,9 @@
-// An in-memory settings store for the host's tests: sections of numbers and texts.
+// An in-memory settings store for the host's tests: sections of numbers and texts; writes of the
+// value names in `failing` fail.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -17,7 +19,7 @@ class MemorySettings : public SettingsAccess {
     return it != numbers.end();
   }
   bool WriteDword(const std::u16string& section, const std::u16string& name, std::uint32_t value) override {
-    if (section.empty()) return false;
+    if (section.empty() || failing.count(name) != 0) return false;
     numbers[{section, name}] = value;
     return true;
   }
@@ -29,11 +31,12 @@ class MemorySettings : public SettingsAccess {
     return it != texts.end();
   }
   bool WriteString(const std::u16string& section, const std::u16string& name, const std::u16string& text) override {
-    if (section.empty()) return false;
+    if (section.empty() || failing.count(name) != 0) return false;
     texts[{section, name}] = text;
     return true;
   }
 
   std::map<std::pair<std::u16string, std::u16string>, std::uint32_t> numbers;
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> texts;
+  std::set<std::u16string> failing;
 };

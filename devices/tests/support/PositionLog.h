@@ -20,6 +20,10 @@ class PositionLog : public PositionListener {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return records_.size() >= count; });
   }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+  }
   std::vector<PositionRecord> Records() {
     std::lock_guard<std::mutex> lock(mutex_);
     return records_;

@@ -1,4 +1,4 @@
-#include "app/frame/ServiceRegistry.h"
+#include "app/ServiceRegistry.h"
 
 #include <string>
 
@@ -39,4 +39,9 @@ std::int32_t ServiceRegistry::ReadSelectedId(SettingsAccess* settings, std::int3
   if (!present || id == -1) id = defaultId;
   settings->WriteDword(section, name, static_cast<std::uint32_t>(id));
   return id;
+}
+
+bool ServiceRegistry::WriteSelectedId(SettingsAccess* settings, std::int32_t id) const {
+  if (settings == nullptr) return false;
+  return settings->WriteDword(WideOf(section_), WideOf(valueName_), static_cast<std::uint32_t>(id));
 }

@@ -27,6 +27,8 @@ class ServiceRegistry {
   // name. A missing value, or a stored -1 (nothing chosen yet), gives the default; the result is
   // written back, so that the settings show the selection in use. The default without settings.
   std::int32_t ReadSelectedId(SettingsAccess* settings, std::int32_t defaultId) const;
+  // Keeps the id as the selected entry; false when it could not be written (or without settings).
+  bool WriteSelectedId(SettingsAccess* settings, std::int32_t id) const;
 
   const String& GetSection() const { return section_; }
   const String& GetValueName() const { return valueName_; }
