@@ -53,6 +53,32 @@ class Element : public MapViewElement {
   CriticalSection lock_;
 };
 
+// The engine's render engine drawing the roads and the areas only, whatever layers the engine
+// activates while it drives: with its overlay, overview, traffic and item layers a request of this
+// session never completes.
+class RoadsAndAreas : public MapRenderApi {
+ public:
+  explicit RoadsAndAreas(MapRenderApi* inner) : inner_(inner) {
+    layers_.Add(MapFrameDrawer::kRoadLayer);
+    layers_.Add(MapFrameDrawer::kAreaLayer);
+  }
+  int SubmitRequest(MapCanvas* key, const MapViewSettings* settings, RenderListener* listener,
+                    const IdList*) override {
+    return inner_->SubmitRequest(key, settings, listener, &layers_);
+  }
+  int CancelRequest(MapCanvas* key, RenderListener* listener, bool running, bool synchronous) override {
+    return inner_->CancelRequest(key, listener, running, synchronous);
+  }
+  int DeferRequestsOfKey(MapCanvas* key) override { return inner_->DeferRequestsOfKey(key); }
+  void ClearCanvas(MapCanvas* canvas) override { inner_->ClearCanvas(canvas); }
+  IconRegistry* GetIconRegistry() override { return inner_->GetIconRegistry(); }
+  MapDrawStyle* GetStyle() override { return inner_->GetStyle(); }
+
+ private:
+  MapRenderApi* inner_;
+  IdList layers_;
+};
+
 bool WaitUntil(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!done()) {
@@ -90,12 +116,8 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
   ASSERT_TRUE(session.Start()) << session.Error();
   ASSERT_TRUE(session.RequestRoute(track.fixes.back().position)) << session.Error();
   NavEngine* engine = session.GetEngine();
-  // Roads and areas only: with the engine's traffic and item layers active as well, a request of
-  // this session never completes.
-  engine->GetComponentRegistry()->activeIds.SetSize(0);
   for (const int layer : {MapFrameDrawer::kRoadLayer, MapFrameDrawer::kAreaLayer}) {
     if (MapQueryProvider* provider = engine->GetComponentRegistry()->Find(layer)) provider->Activate();
-    engine->GetComponentRegistry()->activeIds.Add(layer);
   }
   DefaultMapStyle style;
   MapRenderApi* renderer = engine->CreateMapRenderer(1, &style);
@@ -105,8 +127,9 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
   ASSERT_TRUE(fonts.Make(&error)) << error;
   {
     Element element;
+    RoadsAndAreas limited(renderer);
     MapViewState state;
-    state.SetRenderEngine(renderer);
+    state.SetRenderEngine(&limited);
     state.SetFontSource(&fonts);
     state.SetMapElement(&element);
     state.SetViewOptions(true, false);
