@@ -6,31 +6,18 @@
 
 #include <cstdint>
 
-#include "foundation/CriticalSection.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "mapview/MapViewController.h"
-#include "mapview/MapViewElement.h"
 #include "mapview/MapViewState.h"
-#include "skin/SkinEvents.h"
 #include "support/FakeMapRenderEngine.h"
+#include "support/FakeMapViewElement.h"
 
 namespace {
 
-class Element : public MapViewElement {
- public:
-  CriticalSection& GetElementLock() override { return lock_; }
-  SkinRect GetElementRect() override { return SkinRect{0, 479, 0, 271}; }
-  SkinRect GetLocalRect() override { return SkinRect{0, 479, 0, 271}; }
-  void PostToFrame(SEV_EVENT* event) override { delete event; }
-
- private:
-  CriticalSection lock_;
-};
-
 void OnNaviInfoPerFix(benchmark::State& run, std::uint8_t flags) {
   FakeMapRenderEngine engine;
-  Element element;
+  FakeMapViewElement element(480, 272);
   GuidanceInfo info;
   {
     MapViewState state;

@@ -216,120 +216,73 @@ TEST_F(MapViewControllerTest, FreeMapRepaintsForAVehicleNearTheViewAndRendersOnl
   }
 }
 
+// What one guidance update tells the autozoom (the defaults: no route, nothing known).
+struct Drive {
+  bool route = false;
+  std::int32_t toManoeuvre = -1;  // -1: not valid
+  std::int32_t remaining = -1;
+  std::int32_t toDestination = -1;
+  std::int32_t current = 255;
+  std::int32_t next = 255;
+  std::int32_t after = 255;
+  bool arrived = false;
+  bool destinationArea = false;
+  float speed = 0.0f;
+};
+
+SnapshotValues Written(const Drive& d) {
+  SnapshotValues v = VehicleAt(kX, kY, 0.0, d.speed);
+  v.hasRoute = d.route ? 1 : 0;
+  v.manoeuvreDistance = d.toManoeuvre;
+  v.manoeuvreDistanceValid = d.toManoeuvre >= 0 ? 1 : 0;
+  v.remainingDistance = d.remaining;
+  v.targetDistance = d.toDestination;
+  v.targetDistanceValid = d.toDestination >= 0 ? 1 : 0;
+  v.roadClassCurrent = d.current;
+  v.roadClassNext = d.next;
+  v.roadClassAfter = d.after;
+  v.waypointReached = d.arrived ? 1 : 0;
+  v.onLastSegment = d.destinationArea ? 1 : 0;
+  return v;
+}
+
 TEST_F(MapViewControllerTest, AutozoomFitsTheDistanceIntoItsPixelsWithinTheRoadClassLimits) {
-  using Edit = std::function<void(SnapshotValues&)>;
-  const Edit guided = [](SnapshotValues& v) { v.hasRoute = 1; };
   struct Case {
     const char* name;
-    bool start;                   // with Start: 45 pixels (the margin before the first attach + 15)
+    bool start;  // with Start: 45 pixels (the margin before the first attach + 15), else 30
     const char* speedCapText;
-    std::vector<Edit> writes;     // one write each, after the vehicle was placed
+    std::vector<Drive> writes;
     std::uint16_t scale;
     int upper;
     int lower;
     std::int32_t distance;
   };
   const Case cases[] = {
-      {"the defaults: 300 m in 30 pixels is 10, capped by class 4 at 5", false, nullptr, {}, 5, 4, 4, 300},
-      {"speed cap at standstill gives the class's finest scale", true, "YES", {}, 1, 4, 4, 300},
-      {"speed cap at 100 km/h lies half way", true, "YES",
-       {[](SnapshotValues& v) { v.position.speed = v.matchedPosition.speed = 100.0f; }}, 3, 4, 4, 300},
-      {"speed cap at 250 km/h is the class's upper limit", true, "YES",
-       {[](SnapshotValues& v) { v.position.speed = v.matchedPosition.speed = 250.0f; }}, 5, 4, 4, 300},
-      {"a skin text of NO leaves the cap off", true, "NO", {}, 5, 4, 4, 300},
-      {"an empty skin text leaves the cap off", true, "", {}, 5, 4, 4, 300},
-      {"a motorway zooms at most to 9",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.manoeuvreDistance = 6000;
-         v.manoeuvreDistanceValid = 1;
-         v.roadClassCurrent = 1;
-       }},
-       9, 1, 4, 6000},
-      {"road class 12 zooms like 0",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.manoeuvreDistance = 3000;
-         v.manoeuvreDistanceValid = 1;
-         v.roadClassCurrent = 12;
-       }},
-       40, 0, 4, 3000},
-      {"road class 0",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.manoeuvreDistance = 3000;
-         v.manoeuvreDistanceValid = 1;
-         v.roadClassCurrent = 0;
-       }},
-       40, 0, 4, 3000},
-      {"road class 255 keeps the classes",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-          guided(v);
-          v.manoeuvreDistance = 6000;
-          v.manoeuvreDistanceValid = 1;
-          v.roadClassCurrent = 1;
-        },
-        [&](SnapshotValues& v) {
-          guided(v);
-          v.manoeuvreDistance = 6000;
-          v.manoeuvreDistanceValid = 1;
-        }},
-       9, 1, 4, 6000},
-      {"the next road's class bounds the scale from below",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.manoeuvreDistance = 30;
-         v.manoeuvreDistanceValid = 1;
-         v.roadClassCurrent = 7;
-         v.roadClassNext = 255;
-         v.roadClassAfter = 7;
-       }},
-       10, 7, 7, 30},
-      {"without a manoeuvre distance the leg's remaining distance",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.remainingDistance = 2400;
-         v.roadClassCurrent = 7;
-       }},
-       80, 7, 4, 2400},
-      {"without guidance the distance to the destination, rounded to whole metres per pixel",
-       false, nullptr,
-       {[](SnapshotValues& v) {
-         v.targetDistance = 1485;
-         v.targetDistanceValid = 1;
-         v.roadClassCurrent = 7;
-       }},
-       50, 7, 4, 1485},
-      {"a destination closer than 10 m keeps the distance",
-       false, nullptr,
-       {[](SnapshotValues& v) {
-         v.targetDistance = 9;
-         v.targetDistanceValid = 1;
-         v.roadClassCurrent = 7;
-       }},
-       10, 7, 4, 300},
-      {"arrived: classes 4 and the longest distance",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.waypointReached = 1;
-         v.roadClassCurrent = 7;
-       }},
-       5, 4, 4, 65535},
-      {"the destination area: classes 6",
-       false, nullptr,
-       {[&](SnapshotValues& v) {
-         guided(v);
-         v.onLastSegment = 1;
-         v.roadClassCurrent = 7;
-       }},
-       3, 6, 6, 65535},
+      {"the defaults: 300 m in 30 pixels is 10, capped by class 4 at 5", false, nullptr, {{}}, 5, 4, 4, 300},
+      {"speed cap at standstill gives the class's finest scale", true, "YES", {{}}, 1, 4, 4, 300},
+      {"speed cap at 100 km/h lies half way", true, "YES", {{.speed = 100.0f}}, 3, 4, 4, 300},
+      {"speed cap at 250 km/h is the class's upper limit", true, "YES", {{.speed = 250.0f}}, 5, 4, 4, 300},
+      {"a skin text of NO leaves the cap off", true, "NO", {{}}, 5, 4, 4, 300},
+      {"an empty skin text leaves the cap off", true, "", {{}}, 5, 4, 4, 300},
+      {"a motorway zooms at most to 9", false, nullptr, {{.route = true, .toManoeuvre = 6000, .current = 1}}, 9, 1,
+       4, 6000},
+      {"road class 12 zooms like 0", false, nullptr, {{.route = true, .toManoeuvre = 3000, .current = 12}}, 40, 0, 4,
+       3000},
+      {"road class 0", false, nullptr, {{.route = true, .toManoeuvre = 3000, .current = 0}}, 40, 0, 4, 3000},
+      {"road class 255 keeps the classes", false, nullptr,
+       {{.route = true, .toManoeuvre = 6000, .current = 1}, {.route = true, .toManoeuvre = 6000}}, 9, 1, 4, 6000},
+      {"the next roads' class bounds the scale from below", false, nullptr,
+       {{.route = true, .toManoeuvre = 30, .current = 7, .next = 255, .after = 7}}, 10, 7, 7, 30},
+      {"without a manoeuvre distance the leg's remaining distance", false, nullptr,
+       {{.route = true, .remaining = 2400, .current = 7}}, 80, 7, 4, 2400},
+      {"without guidance the distance to the destination, rounded to whole metres per pixel", false, nullptr,
+       {{.toDestination = 1485, .current = 7}}, 50, 7, 4, 1485},
+      {"a destination closer than 10 m keeps the distance", false, nullptr, {{.toDestination = 9, .current = 7}}, 10,
+       7, 4, 300},
+      {"arrived: classes 4 and the longest distance", false, nullptr,
+       {{.route = true, .toManoeuvre = 50, .current = 7, .arrived = true}}, 5, 4, 4, 65535},
+      {"the destination area: classes 6", false, nullptr,
+       {{.route = true, .toManoeuvre = 50, .current = 7, .destinationArea = true}}, 3, 6, 6, 65535},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -341,19 +294,10 @@ TEST_F(MapViewControllerTest, AutozoomFitsTheDistanceIntoItsPixelsWithinTheRoadC
     } else {
       info.AddListener(controller.get());
     }
-    SnapshotValues values = VehicleAt(kX, kY);
-    writer.Write(values);
-    for (const Edit& edit : c.writes) {
-      SnapshotValues v = VehicleAt(kX, kY);
-      edit(v);
-      writer.Write(v);
-    }
-    if (c.writes.empty()) {
-      SnapshotValues v = VehicleAt(kX, kY);
-      writer.Write(v);
-    }
-    EXPECT_EQ(Wanted().scale, c.scale);
-    EXPECT_EQ(Wanted().resolution, MetresToMapUnits(c.scale, Wanted().centreY));
+    for (const Drive& d : c.writes) writer.Write(Written(d));
+    const MapViewSettings view = Wanted();
+    EXPECT_EQ(view.scale, c.scale);
+    EXPECT_EQ(view.resolution, MetresToMapUnits(c.scale, view.centreY));
     EXPECT_EQ(controller->GetUpperZoomClass(), c.upper);
     EXPECT_EQ(controller->GetLowerZoomClass(), c.lower);
     EXPECT_EQ(controller->GetAutozoomDistance(), c.distance);

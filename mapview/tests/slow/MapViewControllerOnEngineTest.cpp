@@ -18,18 +18,16 @@
 #include "engine/IntRect.h"
 #include "engine/Lockable.h"
 #include "engine/MapQueryProvider.h"
-#include "foundation/CriticalSection.h"
 #include "guidance/GuidanceInfo.h"
 #include "mapview/DefaultMapStyle.h"
 #include "mapview/MapViewController.h"
-#include "mapview/MapViewElement.h"
 #include "mapview/MapViewGeometry.h"
 #include "mapview/MapViewState.h"
 #include "mapview/ZoomClass.h"
+#include "mapview/tests/support/FakeMapViewElement.h"
 #include "navengine/NavEngine.h"
 #include "render/MapRenderApi.h"
 #include "search/SearchServiceHolder.h"
-#include "skin/SkinEvents.h"
 #include "tools/SharedDataFile.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
@@ -41,17 +39,6 @@ namespace {
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
-
-class Element : public MapViewElement {
- public:
-  CriticalSection& GetElementLock() override { return lock_; }
-  SkinRect GetElementRect() override { return SkinRect{0, kWidth - 1, 0, kHeight - 1}; }
-  SkinRect GetLocalRect() override { return SkinRect{0, kWidth - 1, 0, kHeight - 1}; }
-  void PostToFrame(SEV_EVENT* event) override { delete event; }
-
- private:
-  CriticalSection lock_;
-};
 
 // The engine's render engine drawing the roads and the areas only, whatever layers the engine
 // activates while it drives: with its overlay, overview, traffic and item layers a request of this
@@ -126,7 +113,7 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
   std::string error;
   ASSERT_TRUE(fonts.Make(&error)) << error;
   {
-    Element element;
+    FakeMapViewElement element(kWidth, kHeight);
     RoadsAndAreas limited(renderer);
     MapViewState state;
     state.SetRenderEngine(&limited);
