@@ -7,7 +7,7 @@
 
 #include "engine/GeoMath.h"
 #include "engine/IntRect.h"
-#include "engine/Lockable.h"
+#include "engine/ScopedLock.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SinDegrees.h"
 #include "foundation/SkinManager.h"
@@ -80,28 +80,13 @@ bool IsUsableBox(const IntRect& box) {
 // Whether the skin asks for the speed cap: its text is there, not empty and not "NO".
 bool AsksForSpeedCap(const char* text) { return text != nullptr && text[0] != '\0' && std::strcmp(text, "NO") != 0; }
 
-// Holds the snapshot's lock, when it has one.
-class SnapshotLock {
- public:
-  explicit SnapshotLock(GuidanceInfo* info) : lock_(info != nullptr ? info->lock : nullptr) {
-    if (lock_ != nullptr) lock_->Lock();
-  }
-  ~SnapshotLock() {
-    if (lock_ != nullptr) lock_->Unlock();
-  }
-  SnapshotLock(const SnapshotLock&) = delete;
-  SnapshotLock& operator=(const SnapshotLock&) = delete;
-
- private:
-  Lockable* lock_;
-};
-
 }  // namespace
 
 MapViewController::MapViewController(MapViewState* state) : state_(state) {}
 
 MapViewController::~MapViewController() {
-  if (guidanceInfo_ != nullptr && guidanceInfo_->CountListener(this) > 0) guidanceInfo_->RemoveListener(this);
+  GuidanceInfo* info = guidanceInfo_;
+  if (info != nullptr && info->CountListener(this) > 0) info->RemoveListener(this);
   MainThreadInvoker::Instance()->CancelForTarget(this);
   if (state_ != nullptr) state_->AbortRender();
   started_ = false;
@@ -126,24 +111,24 @@ bool MapViewController::Start() {
     state_->EndEdit();
     autozoomPixels_ = state_->GetMarginX() + 15;
   }
-  if (guidanceInfo_ != nullptr) {
+  if (GuidanceInfo* info = guidanceInfo_) {
     {
-      SnapshotLock hold(guidanceInfo_);
-      if (sr::GetRawFix(*guidanceInfo_).fixKind == kValidFix) {
+      ScopedLock hold(info->lock);
+      if (sr::GetRawFix(*info).fixKind == kValidFix) {
         GuidanceChangeSet changes;
         changes.manoeuvreDistanceChanged = 1;
         changes.targetDistanceChanged = 1;
-        Update(guidanceInfo_, &changes);
+        Update(info, &changes);
       }
     }
-    guidanceInfo_->AddListener(this);
+    info->AddListener(this);
   }
   ApplyViewMode(viewFlags_);
   return true;
 }
 
 void MapViewController::Stop() {
-  if (guidanceInfo_ != nullptr) guidanceInfo_->RemoveListener(this);
+  if (GuidanceInfo* info = guidanceInfo_) info->RemoveListener(this);
   if (state_ != nullptr) state_->CancelRender();
 }
 
@@ -440,9 +425,10 @@ bool MapViewController::ShowPosition(const MapPoint* point) {
       target.x = fix.mercatorX;
       target.y = fix.mercatorY;
     } else {
-      if (guidanceInfo_ == nullptr) return false;
-      SnapshotLock hold(guidanceInfo_);
-      const GpsFix& raw = sr::GetRawFix(*guidanceInfo_);
+      GuidanceInfo* info = guidanceInfo_;
+      if (info == nullptr) return false;
+      ScopedLock hold(info->lock);
+      const GpsFix& raw = sr::GetRawFix(*info);
       if (raw.fixKind != kValidFix) return false;
       target.x = raw.mercatorX;
       target.y = raw.mercatorY;
@@ -461,9 +447,10 @@ bool MapViewController::ShowPosition(const MapPoint* point) {
 }
 
 bool MapViewController::GetDestinationPoint(MapPoint& out) {
-  if (guidanceInfo_ == nullptr) return false;
-  SnapshotLock hold(guidanceInfo_);
-  return sr::GetDestinationPoint(*guidanceInfo_, out);
+  GuidanceInfo* info = guidanceInfo_;
+  if (info == nullptr) return false;
+  ScopedLock hold(info->lock);
+  return sr::GetDestinationPoint(*info, out);
 }
 
 void MapViewController::FrameBox(MapViewSettings& view, const IntRect& box, int width, int height) {
@@ -490,9 +477,9 @@ bool MapViewController::ShowRouteOverview() {
     MapPoint destination;
     if (!GetDestinationPoint(destination)) return false;
     box = IntRect(destination.x, destination.y, destination.x, destination.y);
-    if (guidanceInfo_ != nullptr) {
-      SnapshotLock hold(guidanceInfo_);
-      const GpsFix& raw = sr::GetRawFix(*guidanceInfo_);
+    if (GuidanceInfo* info = guidanceInfo_) {
+      ScopedLock hold(info->lock);
+      const GpsFix& raw = sr::GetRawFix(*info);
       if (raw.fixKind == kValidFix) box.Union(IntRect(raw.mercatorX, raw.mercatorY, raw.mercatorX, raw.mercatorY));
     }
   }

@@ -82,7 +82,7 @@ class MapViewController : public Observer, public ElementCallback {
 
   // ---- Set by the map screen and read or written by the commands.
   void SetGuidanceInfo(GuidanceInfo* info) { guidanceInfo_ = info; }
-  GuidanceInfo* GetGuidanceInfo() const { return guidanceInfo_; }
+  GuidanceInfo* GetGuidanceInfo() const { return guidanceInfo_.load(); }
   void SetExtentSource(SearchServiceHolder* source) { extentSource_ = source; }
   std::uint8_t GetViewFlags() const { return viewFlags_.load(); }
   void SetViewFlags(std::uint8_t flags) { viewFlags_ = flags; }
@@ -126,7 +126,7 @@ class MapViewController : public Observer, public ElementCallback {
   std::atomic<bool> speedCapEnabled_{false};
   std::atomic<bool> started_{false};
   bool speedCapRead_ = false;
-  GuidanceInfo* guidanceInfo_ = nullptr;
+  std::atomic<GuidanceInfo*> guidanceInfo_{nullptr};  // cleared by the snapshot's own going away
   NStateIcon* modeIcon_ = nullptr;  // user-interface thread only
   MapViewState* state_;
   std::atomic<int> rotationMode_{kAutomatic};
