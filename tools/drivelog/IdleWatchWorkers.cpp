@@ -13,6 +13,8 @@ class WatchedTask : public WorkerTask {
   WatchedTask(WorkerTask* task, std::shared_ptr<State> state) : task_(task), state_(std::move(state)) {}
   bool Step() override {
     state_->wakePending.store(false);
+    // Only a pause asked for during this step sends the worker to sleep after it.
+    state_->paused.store(false);
     state_->inStep.store(true);
     const bool more = task_->Step();
     state_->wantsMore.store(more);
