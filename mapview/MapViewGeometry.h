@@ -11,6 +11,14 @@ constexpr std::uint32_t kMaxResolution = 65535;
 // |round(metres / cos(latitude at y))|, halves away from zero, clamped to 65535 in double
 // precision (also where the cosine is 0), so the result always fits a view's resolution.
 std::uint32_t MetresToMapUnits(std::uint32_t metres, std::int32_t y);
+// Whether |round(metres / cos(latitude at y))| fits a view's resolution, that is stays below 65536.
+bool MetresFitResolution(std::uint32_t metres, std::int32_t y);
+// |round(units * cos(latitude at y))|, halves away from zero, clamped to 65535: the scale in metres
+// per pixel of a resolution.
+std::uint32_t MapUnitsToMetres(std::uint32_t units, std::int32_t y);
+
+// The cosine of whole degrees from the sine table (SinDegrees gives the sine).
+double CosOfDegrees(int angle);
 
 // The point marginX and marginY pixels of the resolution ahead of (x, y) along a compass heading
 // (0 north, 90 east): x + trunc(resolution * marginX * cos(90 - heading)), y likewise with the

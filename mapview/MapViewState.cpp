@@ -106,6 +106,15 @@ void MapViewState::SetMapElement(MapViewElement* element) {
   element_ = element;
 }
 
+bool MapViewState::GetElementSize(int& width, int& height) {
+  HeldLock buffers(bufferLock_);
+  if (element_ == nullptr) return false;
+  const SkinRect r = element_->GetElementRect();
+  width = r.x2 - r.x1 + 1;
+  height = r.y2 - r.y1 + 1;
+  return true;
+}
+
 void MapViewState::SetFontSource(MapFontSource* fonts) {
   HeldLock buffers(bufferLock_);
   frontCanvas_->SetFontSource(fonts);

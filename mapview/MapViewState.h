@@ -94,6 +94,8 @@ class MapViewState : public MapViewModel,
   void SetFontSource(MapFontSource* fonts);
   // Binds the element (null unbinds it): without one nothing is swapped or repainted.
   void SetMapElement(MapViewElement* element);
+  // The bound element's size in pixels; false without one.
+  bool GetElementSize(int& width, int& height);
   // What the skin's texts 8000 and 8010 decide at the first Attach: the automatic adjustments of
   // the view at all, and the raw position drawn beside the vehicle.
   void SetViewOptions(bool autoView, bool rawPosition);

@@ -55,11 +55,11 @@ class SearchServiceHolder {
   void ShutdownWorkers();
 
   // Slot 1: the union of the bounds of the usable files with data; true when wider and taller
-  // than 1.
-  bool GetMapFilesExtent(IntRect& out) const;
+  // than 1. Virtual, like slot 2, so that the map view's overviews can be tried on a double.
+  virtual bool GetMapFilesExtent(IntRect& out) const;
   // Slot 2: the active route's rectangle, else the matched position's; true when wider and taller
   // than 1.
-  bool GetRouteExtent(IntRect& out) const;
+  virtual bool GetRouteExtent(IntRect& out) const;
   // Slot 3: the matched position in map units; false without follower or position.
   bool GetRoutePosition(std::int32_t& x, std::int32_t& y) const;
   // Slot 4: the first usable file's name when it fits (length counts the terminator); else false

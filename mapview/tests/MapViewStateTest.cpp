@@ -31,26 +31,11 @@
 #include "skin/SkinEvents.h"
 #include "skin/SkinNode.h"
 #include "support/FakeMapRenderEngine.h"
+#include "support/FakeMapViewElement.h"
 
 namespace {
 
-// The element as the state sees it: a rectangle, a lock, and the repaints it was sent.
-class FakeElement : public MapViewElement {
- public:
-  explicit FakeElement(int width = 240, int height = 320) : rect_{0, width - 1, 0, height - 1} {}
-  CriticalSection& GetElementLock() override { return lock_; }
-  SkinRect GetElementRect() override { return rect_; }
-  SkinRect GetLocalRect() override { return SkinRect{0, rect_.x2 - rect_.x1, 0, rect_.y2 - rect_.y1}; }
-  void PostToFrame(SEV_EVENT* event) override {
-    if (event->type == kEventInvalidate) ++repaints;
-    delete event;
-  }
-  std::atomic<int> repaints{0};
-
- private:
-  CriticalSection lock_;
-  SkinRect rect_;
-};
+using FakeElement = FakeMapViewElement;
 
 // The north arrow of a skin with eight states, remembering the thread it was looked up on.
 class StateWithArrow : public MapViewState {

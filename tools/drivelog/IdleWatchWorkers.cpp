@@ -13,6 +13,8 @@ class WatchedTask : public WorkerTask {
   WatchedTask(WorkerTask* task, std::shared_ptr<State> state) : task_(task), state_(std::move(state)) {}
   bool Step() override {
     state_->wakePending.store(false);
+    // Only a pause asked for during this step sends the worker to sleep after it.
+    state_->paused.store(false);
     state_->inStep.store(true);
     const bool more = task_->Step();
     state_->wantsMore.store(more);
@@ -46,9 +48,13 @@ class WatchedWorker : public WorkerHandle {
     state_->running.store(false);
     return stopped;
   }
-  void Pause() override { inner_->Pause(); }
+  void Pause() override {
+    state_->paused.store(true);
+    inner_->Pause();
+  }
   void Wake() override {
     state_->wakePending.store(true);
+    state_->paused.store(false);
     inner_->Wake();
   }
   void WaitForWake(unsigned int milliseconds) override {
@@ -67,7 +73,9 @@ class WatchedWorker : public WorkerHandle {
 bool Idle(const State& s) {
   if (!s.alive.load() || !s.running.load()) return true;
   if (s.inStep.load()) return s.waiting.load() && !s.wakePending.load();
-  return !s.wakePending.load() && !s.wantsMore.load();
+  // A worker that paused itself (the map render engine between requests) asks to step again but
+  // sleeps until it is woken.
+  return !s.wakePending.load() && (!s.wantsMore.load() || s.paused.load());
 }
 
 }  // namespace

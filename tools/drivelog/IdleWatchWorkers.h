@@ -22,7 +22,7 @@ class IdleWatchWorkers : public WorkerFactory {
   WorkerHandle* CreateWorker(WorkerTask* task) override;
 
   // No worker steps, none has a wake waiting and none asked to step again; a worker that waits
-  // for a wake inside its step counts as idle.
+  // for a wake inside its step, or paused itself until the next wake, counts as idle.
   bool IsIdle() const;
   // Waits in real time until IsIdle has held for a few polls in a row; false after timeoutMs.
   bool WaitIdle(std::uint32_t timeoutMs) const;
@@ -35,6 +35,7 @@ class IdleWatchWorkers : public WorkerFactory {
     std::atomic<bool> waiting{false};
     std::atomic<bool> wakePending{false};
     std::atomic<bool> wantsMore{false};
+    std::atomic<bool> paused{false};  // paused itself until the next wake
     std::atomic<bool> alive{true};
   };
 
