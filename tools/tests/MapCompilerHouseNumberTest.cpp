@@ -187,8 +187,8 @@ TEST(MapCompilerHouseNumberTest, HousesAwayFromTheirNumbersPlaceKeepTheirPositio
   for (int n = 1; n <= 9; n += 2) address(100 + n, 0.3, n, std::to_string(n).c_str());
   address(200, 0.3, 3.3, "3a");  // beside 3
   address(201, -0.3, 8, "5a");   // across the road 200 m east of 5, with 5b
-  address(203, -0.4, 8.2, "5b");
   address(202, 1.2, 11, "11");   // 133 m back from the road
+  address(203, -0.4, 8.2, "5b");
   MapCompiler compiler;
   MapCompilerOptions options;
   options.inputs = {osm.Write("own-positions.osm")};
@@ -206,8 +206,8 @@ TEST(MapCompilerHouseNumberTest, HousesAwayFromTheirNumbersPlaceKeepTheirPositio
   EXPECT_EQ(c->addressPoints[0].point, OsmFixture::Point(-0.3, 8));
   EXPECT_EQ(c->summary.addressPoints, 3u);
   EXPECT_EQ(c->summary.pois, 0u);
-  // Where the search puts the numbers: 3 and 5 within a few metres of their houses, none off the
-  // road.
+  // Where the search puts the numbers: 3 and 5 within a few metres of their houses; 4, which no
+  // house carries, nowhere.
   MapPoint at;
   ASSERT_TRUE(PlaceByRuns(c->links[0], 3, at));
   MapPoint three = OsmFixture::Point(0, 3);
