@@ -9,8 +9,8 @@
 namespace {
 
 std::string UpperCased(const char* text) {
-  std::string out;
-  for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(*text)));
+  std::string out = text != nullptr ? text : "";
+  StrToUpperInPlace(out.data());
   return out;
 }
 
