@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/RoutePoint.h"
 #include "engine/map/MapCountryTable.h"
 #include "engine/map/MapFileEntry.h"
 #include "search/CityRecord.h"

@@ -146,7 +146,23 @@ void HouseNumberLevel::RunOwnSteps() {
       number_.Step();
       if (!number_.IsDone()) return;
       numbersPresent_ = number_.HasNumbers();
-      if (!number_.IsFound()) point_->SetHouseNumber("");
+      locating_ = false;
+      if (!number_.IsFound()) {
+        point_->SetHouseNumber("");
+        Complete();
+        break;
+      }
+      StartAddressPoint();
+      break;
+    case kStep9:
+      addressPoint_.Step();
+      if (!addressPoint_.IsDone()) return;
+      if (addressPoint_.IsFound()) {
+        GeoCoord house;
+        house.SetFromMapPoint(addressPoint_.GetPosition());
+        point_->latitude = house.latitude;
+        point_->longitude = house.longitude;
+      }
       Complete();
       break;
     case kStep7: {
@@ -191,8 +207,19 @@ void HouseNumberLevel::StartNumber() {
   RunOwnSteps();
 }
 
+void HouseNumberLevel::StartAddressPoint() {
+  MapPoint onRoad;
+  onRoad.SetFromGeoCoord(GeoCoord(point_->latitude, point_->longitude));
+  const char* street = name_.IsEmpty() ? point_->GetStreet() : name_.GetName().CStr();
+  seeking_ = true;
+  addressPoint_.Start(onRoad, street, GetText(), GetServer());
+  SetStep9();
+  RunOwnSteps();
+}
+
 void HouseNumberLevel::Complete() {
   locating_ = false;
+  seeking_ = false;
   const DestinationRecord& base = *GetContext().GetAt(record_);
   char zip[PartTableEntry::kPostcodeCapacity] = {};
   if (entry_.GetPostcode(zip) && zip[0] != 0) point_->SetZip(zip);
@@ -242,7 +269,9 @@ void HouseNumberLevel::CancelItems() {
   name_.Restart();
   detail_.Restart();
   if (locating_) number_.Restart();
+  if (seeking_) addressPoint_.Restart();
   locating_ = false;
+  seeking_ = false;
   point_.reset();
   found_.RemoveAll();
   numbered_.RemoveAll();

@@ -2,7 +2,8 @@
 // chosen on the street level. Its context are the street level's items; each map reference of an
 // item (one street in one part table entry of a place) gives one result: the street's middle, then
 // the number's place along the street when one of its house-number runs holds the number (the
-// value of the text's leading digits; the text is kept whole). The results are merged: where the
+// value of the text's leading digits; the text is kept whole), and then the house's own position
+// when the map keeps an address point of that street with the whole text near that place. The results are merged: where the
 // number was found, those points and the streets without house numbers; else the streets without
 // house numbers and then those whose numbers do not include it, each at its middle.
 //
@@ -17,6 +18,7 @@
 #include "engine/RoutePoint.h"
 #include "engine/map/ObjectReference.h"
 #include "search/AddressLevelBase.h"
+#include "search/AddressPointJob.h"
 #include "search/CityRecord.h"
 #include "search/HouseNumberTask.h"
 #include "search/MapObjectDetailJob.h"
@@ -55,6 +57,8 @@ class HouseNumberLevel : public AddressLevelBase {
   void NextReference();
   void StartObjectReads();
   void StartNumber();
+  // The house's own position, where the map keeps it for the number just placed (state 9).
+  void StartAddressPoint();
   void Complete();
 
   DestinationList* out_ = nullptr;
@@ -70,6 +74,8 @@ class HouseNumberLevel : public AddressLevelBase {
   HouseNumberTask number_;
   std::unique_ptr<RoutePoint> point_;
   bool locating_ = false;
+  AddressPointJob addressPoint_;
+  bool seeking_ = false;
   DestinationList found_, numbered_, plain_;
   bool numbersPresent_ = true;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/GeoCoord.h"
+#include "engine/MapPoint.h"
 #include "engine/RoutePoint.h"
 #include "foundation/TextFunctions.h"
 #include "search/AreaCityTask.h"
@@ -219,9 +221,28 @@ void StreetSearchJob::Step() {
           if (crossing_) {
             crossingTask_.Step();
             if (!crossingTask_.IsDone()) return;
+          } else if (seeking_) {
+            addressPoint_.Step();
+            if (!addressPoint_.IsDone()) return;
+            seeking_ = false;
+            if (addressPoint_.IsFound()) {
+              GeoCoord house;
+              house.SetFromMapPoint(addressPoint_.GetPosition());
+              results_.back()->latitude = house.latitude;
+              results_.back()->longitude = house.longitude;
+            }
           } else {
             number_.Step();
             if (!number_.IsDone()) return;
+            if (number_.IsFound()) {
+              // The house's own position, where the map keeps it near the number's place.
+              const RoutePoint& p = *results_.back();
+              MapPoint onRoad;
+              onRoad.SetFromGeoCoord(GeoCoord(p.latitude, p.longitude));
+              addressPoint_.Start(onRoad, p.GetStreet(), p.GetHouseNumber(), GetBoundServer());
+              seeking_ = true;
+              return;
+            }
           }
         }
         placing_ = false;
@@ -380,11 +401,14 @@ void StreetSearchJob::Restart() {
   if (placing_) {
     if (crossing_) {
       crossingTask_.Restart();
+    } else if (seeking_) {
+      addressPoint_.Restart();
     } else {
       number_.Restart();
     }
   }
   placing_ = false;
+  seeking_ = false;
   SetStarted();
 }
 

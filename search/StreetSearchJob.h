@@ -2,7 +2,9 @@
 // reads the place record, searches the street index that covers the place (the whole place's, or
 // one per part table entry when the place is searched by parts, or the entries a record of part
 // keys names) with the approximate name search, turns each matching street into a route point and
-// places it at the house number or at the crossing with the side street.
+// places it at the house number (at the house's own position where the map keeps an address point
+// of the street with the whole number text near that place) or at the crossing with the side
+// street.
 //
 // Every result starts with the place's size class as its score: the larger the place's street
 // index, the lower (better) the class.
@@ -19,6 +21,7 @@
 #include "search/BlockReadJob.h"
 #include "search/CityRecordTask.h"
 #include "search/CrossingTask.h"
+#include "search/AddressPointJob.h"
 #include "search/HouseNumberTask.h"
 #include "search/RecordFetchJob.h"
 #include "search/StreetNameIndexTask.h"
@@ -107,4 +110,6 @@ class StreetSearchJob : public NavJob {
   CrossingTask crossingTask_;
   ObjectReference object_;
   bool placing_ = false;
+  AddressPointJob addressPoint_;
+  bool seeking_ = false;  // placing: the number was placed, its address point is sought
 };

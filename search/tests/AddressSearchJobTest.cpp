@@ -77,6 +77,19 @@ TEST_F(StreetSearchJobRunTest, AStreetWithItsHouseNumber) {
   for (RoutePoint* p : results) delete p;
 }
 
+// A number whose house keeps its own position in the map lies there, not on the road; the nearer
+// of the street's two points with the whole text.
+TEST_F(StreetSearchJobRunTest, AHouseWithItsOwnPositionLiesThere) {
+  char number[8] = "3b";
+  auto job = Run(whole, "GREIFSTRASSE", number, 20);
+  std::vector<RoutePoint*> results = job->TakeResults();
+  ASSERT_FALSE(results.empty());
+  EXPECT_STREQ(results[0]->GetHouseNumber(), "3b");
+  EXPECT_NEAR(At(*results[0]).x, 3500, 3);
+  EXPECT_NEAR(At(*results[0]).y, 300, 3);
+  for (RoutePoint* p : results) delete p;
+}
+
 // A place searched by parts: every entry in key order, or the id's entry only.
 TEST_F(StreetSearchJobRunTest, PartsInKeyOrderAndIdListMode) {
   char number[8] = "";

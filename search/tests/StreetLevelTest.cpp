@@ -281,6 +281,11 @@ TEST_F(StreetSearchTest, HouseNumbersOnTheChosenStreets) {
       // Stargard (e8), which has no numbers.
       {"3a", {"3a", ""}, {3300, 2500}, {"17033", "17094"}},
       {"9", {"9", ""}, {3900, 2500}, {"17033", "17094"}},
+      // The house's own position from the nearer address point of the street with the whole text
+      // (case aside); HOLZWEG's 3a is another street's and GREIFSTRASSE 9 lies beyond the kilometre
+      // searched around the place on the road.
+      {"3b", {"3b", ""}, {3500, 2500}, {"17033", "17094"}},
+      {"3B", {"3B", ""}, {3500, 2500}, {"17033", "17094"}},
       // Not in any run: the street without numbers first, then the one whose numbers lack it, at
       // the middle of its central link (e1).
       {"4", {"", ""}, {2500, 1500}, {"17094", "17033"}},

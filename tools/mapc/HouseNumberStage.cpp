@@ -4,7 +4,10 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <unordered_map>
+
+#include "tools/mapc/OsmTagMapping.h"
 
 std::uint32_t LeadingNumber(const std::string& text) {
   std::uint32_t n = 0;
@@ -139,6 +142,41 @@ std::uint16_t PlaceRecordAt(const MapCompilation& c, const MapPoint& p, std::uin
 
 }  // namespace
 
+bool PlaceByRuns(const RoadLink& link, std::uint32_t number, MapPoint& at) {
+  std::uint32_t low[2] = {kMaxRunNumber, kMaxRunNumber};
+  std::uint32_t high[2] = {0, 0};
+  const MapHouseNumberRun* match = nullptr;
+  for (const MapHouseNumberRun& r : link.houseNumbers) {
+    const std::uint8_t side = r.side & 1;
+    low[side] = std::min(low[side], r.first);
+    high[side] = std::max(high[side], r.last);
+    if (match == nullptr && r.first <= number && number <= r.last && (r.mixed || (number - r.first) % 2 == 0)) match = &r;
+  }
+  if (match == nullptr || link.points.size() < 2) return false;
+  const std::uint8_t side = match->side & 1;
+  // The reader's own arithmetic, in single precision.
+  float fraction = static_cast<float>(number - low[side] + 1) / static_cast<float>(high[side] - low[side] + 2);
+  if (match->direction) fraction = 1.0f - fraction;
+  double total = 0;
+  for (std::size_t i = 1; i < link.points.size(); ++i) {
+    total += std::hypot(double(link.points[i].x) - link.points[i - 1].x, double(link.points[i].y) - link.points[i - 1].y);
+  }
+  double left = total * static_cast<double>(fraction);
+  for (std::size_t i = 1; i < link.points.size(); ++i) {
+    const MapPoint& a = link.points[i - 1];
+    const MapPoint& b = link.points[i];
+    const double length = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+    if (left <= length || i + 1 == link.points.size()) {
+      const double t = length > 0 ? std::clamp(left / length, 0.0, 1.0) : 0;
+      at = MapPoint(static_cast<std::int32_t>(std::lround(a.x + t * (double(b.x) - a.x))),
+                    static_cast<std::int32_t>(std::lround(a.y + t * (double(b.y) - a.y))));
+      return true;
+    }
+    left -= length;
+  }
+  return false;
+}
+
 std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
                                         const std::vector<std::uint32_t>& elsewhere,
                                         const std::vector<std::uint32_t>& streetNumbers) {
@@ -206,6 +244,13 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
   std::map<std::string, std::uint64_t> unmatched, unnumbered;
+  // Each placed address with its number and where it was projected.
+  struct Placed {
+    const NetworkAddress* address;
+    std::uint32_t number;
+    Nearest at;
+  };
+  std::vector<Placed> placed;
   for (const NetworkAddress& a : c.network.addresses) {
     if (a.houseNumber.empty()) continue;
     const std::uint32_t number = LeadingNumber(a.houseNumber);
@@ -232,9 +277,21 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       continue;
     }
     ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-    const SideKey key{best.link, best.side};
-    sides[key].push_back({number, best.share});
-    placedAt[a.street][number].insert(key);
+    placed.push_back({&a, number, best});
+  }
+  // The runs put a number where its bare house stands: "7a" across the road does not give its side
+  // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
+  // numbers some address carries bare.
+  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
+  std::set<std::tuple<std::string, std::uint32_t, std::uint16_t>> bare;
+  for (const Placed& p : placed) {
+    if (!lettered(p)) bare.emplace(p.address->street, p.number, c.links[p.at.link].cityRecord);
+  }
+  for (const Placed& p : placed) {
+    if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
+    const SideKey key{p.at.link, p.at.side};
+    sides[key].push_back({p.number, p.at.share});
+    placedAt[p.address->street][p.number].insert(key);
   }
   for (auto& [street, numbers] : streetNumbers) {
     std::sort(numbers.begin(), numbers.end());
@@ -249,6 +306,26 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
     auto& target = c.links[key.first].houseNumbers;
     target.insert(target.end(), runs.begin(), runs.end());
+  }
+  // Where the runs put a number too far from its house (a letter's house across a yard from the
+  // bare number, a house far back from its road), the address keeps its own position as a point.
+  // Interpolated numbers have no house of their own.
+  for (const Placed& p : placed) {
+    const NetworkAddress* a = p.address;
+    if (a->interpolated) continue;
+    MapPoint at;
+    MapPoint own = a->point;
+    const bool onRoad = PlaceByRuns(c.links[p.at.link], p.number, at);
+    if (onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres) continue;
+    NetworkPoi point;
+    point.input = a->input;
+    point.category = kPoiCategoryAddress;
+    point.point = a->point;
+    point.houseNumber = a->houseNumber;
+    point.street = a->street;
+    point.city = a->city;
+    point.postcode = a->postcode;
+    c.addressPoints.push_back(std::move(point));
   }
   for (const auto& [street, count] : unmatched) {
     c.summary.houseNumberNotes.push_back({street, count, HouseNumberNote::kNoRoadNear});

@@ -11,6 +11,10 @@
 // - chooses min and max so that the line they make fits where the side's houses really stand
 //   (least squares), adding one-number items at the chosen ends that no address of the street
 //   carries, when the fit reaches beyond the side's own numbers.
+// Where the runs put a number farther than kOwnPositionMetres from its house (a letter's house
+// standing away from its bare number, a house far back from its road), the address is also kept
+// as an address point (a POI record of category 37 with its number and street) that the search
+// reads for the house's own position.
 // An address farther than 150 m from its street counts when the street's link lies in the place
 // holding the address (up to 500 m). Addresses whose street is no named road near them are counted
 // per street for the diagnostics.
@@ -38,6 +42,10 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
                                         const std::vector<std::uint32_t>& elsewhere,
                                         const std::vector<std::uint32_t>& streetNumbers);
 
+// Where the search puts number on the link by the link's run items (the first item that holds
+// it); false when none does.
+bool PlaceByRuns(const RoadLink& link, std::uint32_t number, MapPoint& at);
+
 class HouseNumberStage : public MapCompilerStage {
  public:
   // How far an address may lie from its street, in map units (about 150 m at 53 degrees).
@@ -45,6 +53,8 @@ class HouseNumberStage : public MapCompilerStage {
   // How far when the street's link lies in the place that holds the address (a large building
   // standing back from its street): about 500 m.
   static constexpr std::int64_t kMaxPlaceDistance = 830;
+  // How far from its house the runs may put a number before the address keeps its own position.
+  static constexpr double kOwnPositionMetres = 50;
   const char* Name() const override { return "housenumbers"; }
   bool Run(MapCompilation& c, std::string& error) override;
 };

@@ -71,6 +71,7 @@ struct CompileSummary {
   std::uint64_t houseNumbersInterpolated = 0;  // numbers of interpolation lines placed so
   std::uint64_t houseNumbersLeft = 0;          // addresses with a house number that were dropped
   std::vector<HouseNumberNote> houseNumberNotes;  // why, per street (by street within each kind)
+  std::uint64_t addressPoints = 0;  // addresses written with their own position (not among the POIs)
   std::vector<std::pair<std::string, double>> stageSeconds;  // each stage's time
   RestrictionCounts restrictions;
   std::uint32_t firstBlockId = 0;  // low 19 bits of the id range
@@ -100,6 +101,9 @@ class MapCompilation {
   JunctionData junctions;  // empty until the "junctions" stage ran
   SearchPlaces places;     // empty until the "places" stage ran
   std::vector<TmcDerivedTable> tmcTables;  // empty until the "tmc" stage ran
+  // Addresses that their street's house-number runs put too far from the house, written with the
+  // POIs as points of their own; empty until the "housenumbers" stage ran.
+  std::vector<NetworkPoi> addressPoints;
   MapFileWriter writer;
   CompileSummary summary;
   std::uint32_t nextBlockFileId = 1;  // low 19 bits of the next id the road stage gives out

@@ -24,7 +24,8 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << s.restrictions.unusable << " unusable)"
             << "; " << s.places << " places with " << s.streets << " streets"
             << "; " << s.houseNumbers << " house numbers placed, " << s.houseNumbersInterpolated
-            << " interpolated, " << s.houseNumbersLeft << " dropped"
+            << " interpolated, " << s.houseNumbersLeft << " dropped, " << s.addressPoints
+            << " kept with their own position"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
 

@@ -221,12 +221,20 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
     point.address.street.clear();
     all.push_back(std::move(point));
   }
+  // Address points carry their street as text, which the search compares with the street's name.
+  for (NetworkPoi& p : c.addressPoints) {
+    p.country = c.network.CountryAt(p.point, p.input);
+    PoiToWrite point{&p, finder.Find(p)};
+    point.address.texts = true;
+    all.push_back(std::move(point));
+  }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);
   for (auto& [country, pois] : byCountry) {
     if (!WritePoiBlocks(c, std::move(pois), error)) return false;
   }
-  c.summary.pois = all.size();
+  c.summary.addressPoints = c.addressPoints.size();
+  c.summary.pois = all.size() - c.addressPoints.size();
   return true;
 }
 

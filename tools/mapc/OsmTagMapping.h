@@ -56,6 +56,7 @@ std::uint8_t ParseMaxSpeed(std::string_view value);
 
 // POI categories: map item keys are 0x03000000 + code.
 constexpr std::uint16_t kPoiCategoryPostcode = 36;  // reserved for postcode points
+constexpr std::uint16_t kPoiCategoryAddress = 37;   // reserved for address points
 struct PoiCategory {
   std::uint16_t code;
   const char* name;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "support/OsmFixture.h"
 #include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/MapCompiler.h"
+#include "tools/mapc/OsmTagMapping.h"
 
 namespace {
 
@@ -168,6 +170,52 @@ TEST(MapCompilerHouseNumberTest, SideRunsHoldOnlyTheirNumbersWhereTheyStand) {
       EXPECT_LT(ReaderShare(runs, m, side), 0) << m;
     }
   }
+}
+
+// Runs place numbers, not houses: lettered houses across the road from their bare number and a
+// house far back from its road keep their own position as address points (written with the POIs,
+// not counted among them); houses near where the runs put them do not. The letters do not move
+// their bare number's run to their side.
+TEST(MapCompilerHouseNumberTest, HousesAwayFromTheirNumbersPlaceKeepTheirPosition) {
+  OsmFixture osm;
+  osm.Node(1, 0, 0);
+  osm.Node(2, 0, 12);
+  osm.Way(10, {1, 2}, {{"highway", "residential"}, {"name", "Bergstra\u00dfe"}});
+  const auto address = [&](std::int64_t id, double row, double column, const char* number) {
+    osm.Node(id, row, column, {{"addr:street", "Bergstra\u00dfe"}, {"addr:housenumber", number}});
+  };
+  for (int n = 1; n <= 9; n += 2) address(100 + n, 0.3, n, std::to_string(n).c_str());
+  address(200, 0.3, 3.3, "3a");  // beside 3
+  address(201, -0.3, 8, "5a");   // across the road 200 m east of 5, with 5b
+  address(202, 1.2, 11, "11");   // 133 m back from the road
+  address(203, -0.4, 8.2, "5b");
+  MapCompiler compiler;
+  MapCompilerOptions options;
+  options.inputs = {osm.Write("own-positions.osm")};
+  std::unique_ptr<MapCompilation> c;
+  ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
+  ASSERT_EQ(c->links.size(), 1u);
+  EXPECT_EQ(c->summary.houseNumbers, 9u);
+  std::vector<std::string> kept;
+  for (const NetworkPoi& p : c->addressPoints) {
+    kept.push_back(p.houseNumber);
+    EXPECT_EQ(p.category, kPoiCategoryAddress);
+    EXPECT_EQ(p.street, c->network.roads[0].name);
+  }
+  EXPECT_EQ(kept, (std::vector<std::string>{"5a", "11", "5b"}));
+  EXPECT_EQ(c->addressPoints[0].point, OsmFixture::Point(-0.3, 8));
+  EXPECT_EQ(c->summary.addressPoints, 3u);
+  EXPECT_EQ(c->summary.pois, 0u);
+  // Where the search puts the numbers: 3 and 5 within a few metres of their houses; 4, which no
+  // house carries, nowhere.
+  MapPoint at;
+  ASSERT_TRUE(PlaceByRuns(c->links[0], 3, at));
+  MapPoint three = OsmFixture::Point(0, 3);
+  EXPECT_LT(std::hypot(double(at.x) - three.x, double(at.y) - three.y) * three.GetCosLat(), 15);
+  ASSERT_TRUE(PlaceByRuns(c->links[0], 5, at));
+  MapPoint five = OsmFixture::Point(0, 5);
+  EXPECT_LT(std::hypot(double(at.x) - five.x, double(at.y) - five.y) * five.GetCosLat(), 15);
+  EXPECT_FALSE(PlaceByRuns(c->links[0], 4, at));
 }
 
 }  // namespace

@@ -129,10 +129,17 @@ TEST(MapCompilerTagMappingTest, PoiCategoriesFromTags) {
     SCOPED_TRACE(code);
     EXPECT_EQ(PoiCategoryOf(tags), code);
   }
-  // Category 36 stays free for postcode points; every code is listed once.
+  // Category 36 stays free for postcode points and 37 for address points, which no POI type
+  // draws; every code is listed once.
   std::set<std::uint16_t> seen;
-  for (const PoiCategory& c : PoiCategories()) EXPECT_TRUE(seen.insert(c.code).second) << c.code;
-  for (const auto& [tags, code] : cases) EXPECT_NE(code, kPoiCategoryPostcode);
+  for (const PoiCategory& c : PoiCategories()) {
+    EXPECT_TRUE(seen.insert(c.code).second) << c.code;
+    EXPECT_NE(c.code, kPoiCategoryAddress);
+  }
+  for (const auto& [tags, code] : cases) {
+    EXPECT_NE(code, kPoiCategoryPostcode);
+    EXPECT_NE(code, kPoiCategoryAddress);
+  }
 }
 
 TEST(MapCompilerTagMappingTest, PhoneNumbersKeepWhatThePackingHolds) {

@@ -210,11 +210,10 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
   }
   EXPECT_GE(total, 300u);
   // The map holds house numbers as runs along the links: a number lands where its link side's
-  // runs put it, on the road. What stays farther than 100 m is a number with a letter standing
-  // away from its bare number ("7a" to "7f" spread over a yard), a range ("112-114") and a house
-  // more than 100 m from every road; about 4 % of this sample. Finding those needs each address's
-  // own position in the map.
-  EXPECT_GE(double(within), 0.95 * double(total)) << within << " of " << total;
+  // runs put it, on the road. Where that is too far from the house (a number with a letter standing
+  // away from its bare number, "7a" to "7f" spread over a yard; a range "112-114"; a house far
+  // back from every road), the map keeps the address's own position, which the destination shows.
+  EXPECT_GE(double(within), 0.97 * double(total)) << within << " of " << total;
 }
 
 }  // namespace

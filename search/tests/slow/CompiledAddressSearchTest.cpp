@@ -254,7 +254,9 @@ TEST_F(CompiledAddressSearchTest, PostcodeCityAndProgressRules) {
     std::lock_guard<std::mutex> lock(listener.mutex);
     for (std::size_t i = 1; i < listener.progress.size(); ++i) {
       EXPECT_GE(listener.progress[i], listener.progress[i - 1]);
-      if (listener.progress[i] != 100) EXPECT_LE(listener.progress[i], 91);
+      if (listener.progress[i] != 100) {
+        EXPECT_LE(listener.progress[i], 91);
+      }
     }
     Delete(points);
   }

@@ -139,7 +139,9 @@ TEST_F(CompiledStreetLevelTest, GreifstrasseTwelve) {
   const std::string typed = "GREIF";
   for (std::size_t i = 0; i < typed.size(); ++i) {
     Edit(input->TypeChar(static_cast<std::uint8_t>(typed[i])));
-    if (i + 1 < typed.size()) EXPECT_NE(env->Next().find(typed[i + 1]), std::string::npos) << typed.substr(0, i + 1);
+    if (i + 1 < typed.size()) {
+      EXPECT_NE(env->Next().find(typed[i + 1]), std::string::npos) << typed.substr(0, i + 1);
+    }
   }
   EXPECT_NE(env->Next().find('S'), std::string::npos);
   Fetch(streets);

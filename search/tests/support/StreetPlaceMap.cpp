@@ -8,6 +8,7 @@
 #include "tools/mapwriter/MapBlockWriter.h"
 #include "tools/mapwriter/MapFileWriter.h"
 #include "tools/mapwriter/NameIndexWriter.h"
+#include "tools/mapwriter/PoiBlockWriter.h"
 
 namespace {
 
@@ -152,6 +153,21 @@ std::vector<std::uint8_t> StreetPlaceMap::Build(bool wholeIndex) {
       own.Add("STARGARDER STRASSE", {.number = 1, .type = static_cast<std::uint8_t>(burg[0][0]), .value = 1});
   std::vector<std::uint8_t> pages;
   if (!added || !own.Build(keys.streetIndex, pages) || !pages.empty() || !file.AddCityRecord(49, keys)) return {};
+
+  // Address points: houses standing away from where the runs put their numbers.
+  PoiBlockWriter poi(0, -1000);
+  poi.SetCountryCode(49);
+  auto point = [&](std::int32_t x, std::int32_t y, const char* number, const char* street) {
+    poi.Add({.category = 37, .x = x, .y = y, .houseForm = PoiSpec::HouseNumber::kText, .houseText = number,
+             .hasStreetCity = true, .street = street, .city = "17033"});
+  };
+  point(3500, 300, "3b", "GREIFSTRASSE");
+  point(3800, -600, "3b", "GREIFSTRASSE");
+  point(3300, 100, "3a", "HOLZWEG");
+  point(3900, 1500, "9", "GREIFSTRASSE");
+  std::vector<std::uint8_t> poiBlock;
+  IntRect poiBounds;
+  if (!poi.Build(poiBlock, poiBounds) || file.AddPoiBlock(poiBlock, poiBounds) == 0) return {};
   return file.Build();
 }
 

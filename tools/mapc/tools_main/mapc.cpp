@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
               << (note.addresses == 1 ? " address)\n" : " addresses)\n");
   }
   std::cout << "house numbers: " << summary.houseNumbers << " placed, " << summary.houseNumbersInterpolated
-            << " interpolated, " << summary.houseNumbersLeft << " dropped\n";
+            << " interpolated, " << summary.houseNumbersLeft << " dropped; " << summary.addressPoints
+            << " addresses kept with their own position\n";
   return 0;
 }

@@ -25,6 +25,7 @@
 #include "engine/GeoMath.h"
 #include "engine/tests/support/MemoryMapStack.h"
 #include "support/CompiledMap.h"
+#include "tools/mapc/HouseNumberStage.h"
 #include "tools/mapc/MapCompiler.h"
 #include "tools/mapc/MapText.h"
 #include "tools/mapc/OsmTagMapping.h"
@@ -166,17 +167,26 @@ TEST_P(MapCompilerExtractTest, CompiledMapHoldsWhatTheExtractHolds) {
   // POI counts per category.
   std::map<std::uint16_t, std::size_t> pois;
   std::set<std::string> postcodePoints;
+  std::uint64_t addressPoints = 0;
   for (const CompiledPoi& p : map.pois) {
-    if (p.category != 36) {
-      ++pois[p.category];
-    } else {
+    if (p.category == kPoiCategoryPostcode) {
       // Postcode points: one per postcode, named by it.
       EXPECT_TRUE(postcodePoints.insert(p.name).second) << p.name;
       EXPECT_EQ(p.zip, p.name);
+    } else if (p.category == kPoiCategoryAddress) {
+      // Address points: a house's own position with its number and street.
+      ++addressPoints;
+      EXPECT_TRUE(p.texts);
+      EXPECT_FALSE(p.street.empty());
+      EXPECT_NE(LeadingNumber(p.houseNumber), 0u) << p.houseNumber;
+    } else {
+      ++pois[p.category];
     }
   }
   EXPECT_EQ(pois, facts.pois);
   EXPECT_FALSE(postcodePoints.empty());
+  EXPECT_EQ(addressPoints, summary.addressPoints);
+  EXPECT_GT(addressPoints, 0u);
   // Roads lie inside the header's bounds.
   for (const CompiledRoad& r : map.roads) {
     for (const MapPoint& p : r.points) {
