@@ -2,7 +2,7 @@
 
 #include "engine/ScopedLock.h"
 
-LockedIdMap::LockedIdMap(int nodesPerBlock) : nodesPerBlock_(nodesPerBlock) {}
+LockedIdMap::LockedIdMap(int /*nodesPerBlock*/) {}
 
 LockedIdMap::~LockedIdMap() = default;
 

@@ -13,6 +13,8 @@ class LockedIdMap {
  public:
   static constexpr std::uint32_t kBucketCount = 17;
 
+  // Callers may pass a node block size; the buckets here are vectors, which grow on their own, so
+  // it changes nothing.
   explicit LockedIdMap(int nodesPerBlock = 10);
   virtual ~LockedIdMap();
   LockedIdMap(const LockedIdMap&) = delete;
@@ -46,7 +48,6 @@ class LockedIdMap {
   // to the front of their bucket.
   std::vector<std::vector<Node>> buckets_;
   int count_ = 0;
-  int nodesPerBlock_;
   std::uint32_t iterBucket_ = 0;
   std::size_t iterNode_ = 0;
   bool iterValid_ = false;

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr std::uint32_t kNoLink = 0xFFFFFFFFu;
-constexpr std::uint32_t kDirectionBit = 0x08000000u;
 // A trace longer than this is broken (a cycle of following entries).
 constexpr int kMaxTraceWalk = 1000000;
 
