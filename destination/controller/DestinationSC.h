@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -351,7 +352,7 @@ class DestinationSC : public ElementCallback,
   // Area 28 opened the start of a tour or the country selection instead of the free input.
   bool tourStartShown_ = false;
   bool countryShown_ = false;
-  // The skin form of the open menu (the select menu or the plain one that stands in for it).
-  std::string menuForm_;
+  // The skin form of each open menu (the select menu or the plain one that stands in for it).
+  std::map<SkinForm*, std::string> menuForms_;
   std::vector<std::string> calls_;
 };

@@ -138,7 +138,7 @@ SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
     form = DestinationForms::OpenPlain(host_, name, rect, nullptr);
   }
   if (form == nullptr) return nullptr;
-  menuForm_ = name;
+  menuForms_[form] = name;
   switch (type) {
     case 0:
     case 3:
@@ -163,9 +163,10 @@ SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
 }
 
 void DestinationSC::DestroyMenu(int, SkinForm* form) {
-  if (form == nullptr) return;
-  DestinationForms::Close(host_, menuForm_.c_str(), form);
-  menuForm_.clear();
+  auto open = menuForms_.find(form);
+  if (open == menuForms_.end()) return;
+  DestinationForms::Close(host_, open->second.c_str(), form);
+  menuForms_.erase(open);
 }
 
 SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
