@@ -276,8 +276,9 @@ class DestinationSC : public ElementCallback,
   SkinForm* CreateStartArea(const AreaRect& rect);
   SkinForm* CreateCountryArea(const AreaRect& rect);
   SkinForm* CreateKeyboardArea(int type, const AreaRect& rect);
-  // The free input's area with the records it fills; the list becomes the chosen source.
-  SkinForm* OpenFreeTarget(const AreaRect& rect);
+  // The free input's area with the records it fills, and the destination start's remembered
+  // focus when asked; its list becomes the chosen source.
+  SkinForm* OpenFreeTarget(const AreaRect& rect, bool restoreFocus);
   void OpenPendingKeyboard();
   bool PhoneKeyboard();
   void ApplyChangedOptions();

@@ -213,10 +213,7 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         break;
       case 32:
         Record("address input made sure of");
-        form = freeTarget_.CreateArea(rect);
-        workingRecord_.CopyAssign(freeTarget_.record);
-        if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
-        chosen_ = &freeTarget_;
+        form = OpenFreeTarget(rect, false);
         break;
       case 44:
       case 45:
@@ -237,11 +234,11 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   return form;
 }
 
-SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect) {
+SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
   SkinForm* form = freeTarget_.CreateArea(rect);
   workingRecord_.CopyAssign(freeTarget_.record);
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
-  if (form != nullptr) ReleaseFormName(kStartFocus, form);
+  if (form != nullptr && restoreFocus) ReleaseFormName(kStartFocus, form);
   chosen_ = &freeTarget_;
   return form;
 }
@@ -254,7 +251,7 @@ SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
     return nullptr;
   }
   Record("address input made sure of");
-  return OpenFreeTarget(rect);
+  return OpenFreeTarget(rect, true);
 }
 
 void DestinationSC::OpenPendingKeyboard() {
@@ -304,7 +301,7 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
   // The unit shows the destination start in its place, filled from the stored input.
   areaType_ = 11;
   Record("address input made sure of");
-  return OpenFreeTarget(rect);
+  return OpenFreeTarget(rect, true);
 }
 
 SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
