@@ -10,6 +10,7 @@ class CommSettings;
 class CountryAliasTable;
 class IFunctionUnit;
 class ISkinHost;
+class IVoiceInputService;
 class NavEngineApi;
 class PositionListener;
 class PositionManager;
@@ -31,6 +32,8 @@ struct DestinationUnitContext {
   ServiceRegistry* equipment = nullptr;
   IFunctionUnit* mapView = nullptr;  // null until the map view can be handed over
   SettingsAccess* settings = nullptr;
+  // The voice-input service with a recogniser; null on a device without one.
+  IVoiceInputService* voiceInput = nullptr;
   // Skin text 800 exists and is not empty: a stored route is continued without asking.
   bool autoContinue = false;
 };

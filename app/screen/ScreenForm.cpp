@@ -23,3 +23,10 @@ void ScreenForm::OnHide() {
   texts_.erase(texts_.begin(), texts_.begin() + static_cast<std::ptrdiff_t>(std::min(applied_, texts_.size())));
   applied_ = 0;
 }
+
+const char* ScreenForm::GetElementText(int elementId) const {
+  for (auto text = texts_.rbegin(); text != texts_.rend(); ++text) {
+    if (text->first == elementId) return text->second;
+  }
+  return nullptr;
+}

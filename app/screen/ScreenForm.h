@@ -19,6 +19,8 @@ class ScreenForm : public SkinForm {
   // The text is not copied; it must live until the form is shown.
   void AddElementText(int elementId, const char* text);
   int GetElementTextCount() const { return static_cast<int>(texts_.size()); }
+  // The last text added for the element; null when none was.
+  const char* GetElementText(int elementId) const;
 
   bool OnElementLoaded() override {
     Load();

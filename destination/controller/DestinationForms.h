@@ -1,27 +1,22 @@
-// The destination controller's forms while the screens of its workflow are still to come: every
-// menu type opens the skin's "DestinationPlaceholderMenu" and every area type its
-// "DestinationPlaceholderArea", each labelled with the name of the form that the type stands for
-// (menu element 1, area element 2), so that a picture of the screen shows which form is meant.
+// Opening and closing the destination controller's skin forms: plain screen forms (the menus and
+// the forms whose buttons only send actions) and the placeholder area that stands in for a screen
+// still to come, labelled (element 2) with the name of the form it stands for.
 #pragma once
 
 #include "app/screen/AreaRect.h"
 
 class ISkinHost;
 class SkinForm;
+class SkinMessageHandler;
 
 namespace DestinationForms {
 
-inline constexpr const char* kMenuForm = "DestinationPlaceholderMenu";
-inline constexpr const char* kAreaForm = "DestinationPlaceholderArea";
+inline constexpr const char* kPlaceholderArea = "DestinationPlaceholderArea";
 
-// The name of the form a menu or area type stands for; null for types without a form.
-const char* MenuName(int type);
-const char* AreaName(int type);
-
-// Null for types without a form and when the host cannot open the form.
-SkinForm* OpenMenu(ISkinHost* host, int type, const AreaRect& rect);
-void CloseMenu(ISkinHost* host, int type, SkinForm* form);
-SkinForm* OpenArea(ISkinHost* host, int type, const AreaRect& rect);
-void CloseArea(ISkinHost* host, int type, SkinForm* form);
+// Null when the host cannot open the form (among others, when the skin has no form of the name).
+SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, SkinMessageHandler* handler);
+SkinForm* OpenPlaceholder(ISkinHost* host, const char* label, const AreaRect& rect, SkinMessageHandler* handler);
+// Closes the named skin form and deletes the form; a null form is ignored.
+void Close(ISkinHost* host, const char* name, SkinForm* form);
 
 }  // namespace DestinationForms

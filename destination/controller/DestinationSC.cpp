@@ -8,8 +8,6 @@
 #include "app/frame/PositionManager.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
-#include "app/screen/ScreenForm.h"
-#include "destination/controller/DestinationForms.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
@@ -115,22 +113,29 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   settings_ = context.settings;
   mapView_ = context.mapView;
   autoContinue_ = context.autoContinue;
+  voiceInput_ = context.voiceInput;
   guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
   if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
   formFactory_ = this;
 
   // The POI input comes after Bind, so that Bind does not load its stored name.
-  freeTarget_.SetDestinationUnit(this, this);
-  freeTarget_.SetSkinHost(host_);
-  freeTarget_.SetEngine(engine_);
-  freeTarget_.SetProvinceAliasTable(provinces_);
-  freeTarget_.SetCountryAliasTable(countries_);
-  freeTarget_.Bind();
-  freeTarget_.SetPoiController(&poiStandIn_);
+  freeInput_.SetDestinationUnit(this, this);
+  freeInput_.SetSkinHost(host_);
+  freeInput_.SetEngine(engine_);
+  freeInput_.SetProvinceAliasTable(provinces_);
+  freeInput_.SetCountryAliasTable(countries_);
+  freeInput_.Bind();
+  freeInput_.SetPoiController(&poiStandIn_);
 
   external_.Read();
+  for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
+                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+    provider->Bind(host_);
+  }
+  addressKeyboard_.Bind(host_);
   SetTourMode(TourPlanModel::kModeSearchAround, true);
 
+  notifier_.AddListener(this);
   MapElement(53, 11);
   MapElement(54, 12);
   MapElement(55, 25);
@@ -239,6 +244,12 @@ void DestinationSC::Deactivate() {
   registeredWithTable_ = false;
   if (registeredWithGuidance_ && guidance_ != nullptr) guidance_->RemoveListener(this);
   registeredWithGuidance_ = false;
+  for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
+                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+    provider->Unbind();
+  }
+  addressKeyboard_.Unbind();
+  notifier_.RemoveListener(this);
   Record("release address input");
   FunctionUnit::Deactivate();
   // Calls that other threads posted meanwhile find no controller any more.
@@ -270,15 +281,19 @@ void DestinationSC::Cancel() {
   selected_ = nullptr;
 }
 
-void* DestinationSC::GetSubController(int) { return nullptr; }
+void* DestinationSC::GetSubController(int) { return static_cast<KeyboardTextListener*>(this); }
+
+void DestinationSC::OnKeyboardText(const char* text) { Record(std::string("keyboard text ") + (text ? text : "")); }
+
+void DestinationSC::OnCountryText(const String&) { Record("country text"); }
 
 PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
-  if (pair == 0) return &freeTarget_;
+  if (pair == 0) return &freeInput_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
 PriorityStateObserver* DestinationSC::GetPairedStatusObserver(int pair) {
-  if (pair == 0) return &freeTarget_;
+  if (pair == 0) return &freeInput_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
@@ -355,14 +370,14 @@ bool DestinationSC::TourPlanSaveCommand(DestinationSC& controller, const char* r
 }
 
 bool DestinationSC::OpenKeyboardCommand(DestinationSC& controller, const char*, SkinElement* parameter) {
-  std::u16string keyboard = u"standardkeyboard";
-  if (controller.settings_ != nullptr) {
-    controller.settings_->ReadString(u"CommonSettings", u"Keyboard", keyboard, u"standardkeyboard");
-  }
-  const char* request = keyboard == u"standardkeyboard" ? "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard"
-                                                        : "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard";
-  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("OpenKeyboard", request, parameter);
+  const char* request = controller.PhoneKeyboard() ? "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard"
+                                                   : "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard";
+  controller.InvokeOpenKeyboard(request, parameter);
   return true;
+}
+
+void DestinationSC::InvokeOpenKeyboard(const char* spec, SkinElement* element) {
+  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("OpenKeyboard", spec, element);
 }
 
 bool DestinationSC::NextCommand(DestinationSC& controller, const char*, SkinElement*) { return controller.Next(); }
@@ -409,24 +424,4 @@ void DestinationSC::RebuildRequestMaps() {
 
 std::uint16_t DestinationSC::SelectedId() const {
   return selected_ ? static_cast<std::uint16_t>(selected_->GetId()) : static_cast<std::uint16_t>(kNoRequest);
-}
-
-SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
-  return DestinationForms::OpenMenu(host_, type, rect);
-}
-
-void DestinationSC::DestroyMenu(int type, SkinForm* form) { DestinationForms::CloseMenu(host_, type, form); }
-
-SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
-  if (type == 11 || type == 32) return freeTarget_.CreateForm(type, rect);
-  return DestinationForms::OpenArea(host_, type, rect);
-}
-
-void DestinationSC::DestroyArea(int type, SkinForm* form) {
-  if (type == 11 || type == 32) {
-    if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
-    freeTarget_.DestroyForm(type, form);
-    return;
-  }
-  DestinationForms::CloseArea(host_, type, form);
 }

@@ -6,25 +6,30 @@
 // main-thread invoker; everything else runs on the user-interface thread.
 //
 // The screens of the single workflow states (free input, lists, keyboards, information, progress,
-// route options, POI input) arrive with their own work: until then every menu and area opens the
-// skin's destination placeholder forms, whose text element names the form meant, and the
-// operations of those screens are recorded (GetRecordedCalls) instead of run.
+// route options, POI input) arrive with their own work: until then their areas open the skin's
+// destination placeholder area, whose text element names the form meant, and the operations of
+// those screens are recorded (GetRecordedCalls) instead of run. The menus and the forms whose
+// buttons only send actions are the skin's own.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "app/NotifierList.h"
 #include "app/PositionRecord.h"
 #include "app/frame/DestinationUnitInit.h"
 #include "app/screen/ClickDispatcher.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
+#include "destination/controller/DestinationProviders.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
+#include "destination/keyboard/KeyboardInterfaces.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "engine/Observer.h"
@@ -40,7 +45,9 @@
 class CommSettings;
 class CountryAliasTable;
 class GuidanceInfo;
+class IInputArea;
 class ISkinHost;
+class IVoiceInputService;
 class NavEngineApi;
 class PositionManager;
 class ProvinceAliasTable;
@@ -57,6 +64,8 @@ class DestinationSC : public ElementCallback,
                       public PriorityStateObserver,
                       public PositionListener,
                       public ActionTarget,
+                      public NotifierListener,
+                      public KeyboardTextListener,
                       public DestinationController,
                       public DestinationUnitInit {
  public:
@@ -107,6 +116,13 @@ class DestinationSC : public ElementCallback,
   // The route request and traffic handling of the snapshot comes with the calculation control.
   void Update(GuidanceInfo*, GuidanceChangeSet*) override {}
   void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
+  // The unit's own notifier list reaches the controller too; it has nothing to do with it.
+  void Notify(std::uintptr_t, std::uintptr_t, std::uintptr_t, int, int) override {}
+
+  // ---- The keyboard's text and country, through GetSubController ----
+  // The assisted address input takes them when it arrives.
+  void OnKeyboardText(const char* text) override;
+  void OnCountryText(const String& text) override;
 
   // ---- Actions ----
   bool OnAction(const char* action, SkinElement* element) override;
@@ -161,7 +177,8 @@ class DestinationSC : public ElementCallback,
   TourPlanModel& GetTourPlan() { return tourPlan_; }
   RouteOptions& GetRouteOptions() { return routeOptions_; }
   DestinationRecord& GetWorkingRecord() { return workingRecord_; }
-  FreeTargetController& GetFreeTarget() { return freeTarget_; }
+  // The free destination input's controller: its country, memory, driving hint and forms.
+  FreeTargetController& GetFreeInput() { return freeInput_; }
   RouteRequestManager* GetSelectedRequest() const { return selected_; }
   void SelectRequest(RouteRequestManager* request) { selected_ = request; }
   bool GetAutoContinue() const { return autoContinue_; }
@@ -170,12 +187,30 @@ class DestinationSC : public ElementCallback,
   bool GetKeepSimulationFlag() const { return keepSimulation_; }
   int GetProgressPhase() const { return progressPhase_; }
   int GetRetryCount() const { return retryCount_; }
+  // From the route request status: no calculation runs, and the failed one may be retried.
+  void SetRequestFlags(bool idle, bool retryAllowed) {
+    requestIdle_ = idle;
+    retryAllowed_ = retryAllowed;
+  }
   // The free input's field (0 none, 1 house number, 2 street, 3 side street, 4 city), assisted
   // and POI input flags, held here until the free input controller arrives.
-  void SetInputField(int field) { inputField_ = field; }
-  int GetInputField() const { return inputField_; }
-  void SetAssistedInput(bool on) { assistedInput_ = on; }
-  void SetPoiInput(bool on) { poiInput_ = on; }
+  void SetInputField(int field) { freeTarget_.field = field; }
+  int GetInputField() const { return freeTarget_.field; }
+  void SetAssistedInput(bool on) { freeTarget_.assistedInput = on; }
+  void SetPoiInput(bool on) { freeTarget_.poiInput = on; }
+  // The category chosen in the POI input (101: crossings, entered as a side street).
+  void SetPoiCategory(int id) { poiCategory_ = id; }
+  // The providers of the areas that later screens take over.
+  FreeTargetProvider& GetFreeTarget() { return freeTarget_; }
+  FreeCountryProvider& GetFreeCountry() { return freeCountry_; }
+  AreaProvider& GetContacts() { return contacts_; }
+  AreaProvider& GetRecent() { return recent_; }
+  AreaProvider& GetStored() { return stored_; }
+  AreaProvider& GetPoi() { return poi_; }
+  AddressKeyboardProvider& GetAddressKeyboard() { return addressKeyboard_; }
+  // The source whose entry was chosen last; null before one.
+  ChosenListSource* GetChosenListSource() const { return chosen_; }
+  void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
   // The operations of later screens and of the calculation control, in the order asked.
   const std::vector<std::string>& GetRecordedCalls() const { return calls_; }
   void ClearRecordedCalls() { calls_.clear(); }
@@ -185,12 +220,14 @@ class DestinationSC : public ElementCallback,
   void DestroyMenu(int type, SkinForm* form) override;
   SkinForm* CreateArea(int type, const AreaRect& rect) override;
   void DestroyArea(int type, SkinForm* form) override;
-  SkinForm* CreateKeyboardForm(const KeyboardRequest&, const AreaRect&) override { return nullptr; }
-  void DestroyKeyboardForm(const KeyboardRequest&, SkinForm*) override {}
+  SkinForm* CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) override;
+  void DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) override;
 
  protected:
   // Writes the plan to the opened file; a test puts a failing writer between.
   virtual int WriteTourPlanTo(StreamWriter& file);
+  // Invokes the "OpenKeyboard" action with the spec.
+  virtual void InvokeOpenKeyboard(const char* spec, SkinElement* element);
 
  private:
   using CommandHandler = bool (*)(DestinationSC& controller, const char* rest, SkinElement* parameter);
@@ -244,6 +281,17 @@ class DestinationSC : public ElementCallback,
   void PushHistory(int state);
   void ConfirmDestination();
 
+  // Forms.
+  const char* MenuFormName(int type) const;
+  SkinForm* CreateStartArea(const AreaRect& rect);
+  SkinForm* CreateCountryArea(const AreaRect& rect);
+  SkinForm* CreateKeyboardArea(int type, const AreaRect& rect);
+  // The free input's area with the records it fills, and the destination start's remembered
+  // focus when asked; its list becomes the chosen source.
+  SkinForm* OpenFreeTarget(const AreaRect& rect, bool restoreFocus);
+  void OpenPendingKeyboard();
+  bool PhoneKeyboard();
+  void ApplyChangedOptions();
   // Settings.
   String settingsFolder_;
 
@@ -262,10 +310,8 @@ class DestinationSC : public ElementCallback,
   bool matchList_ = false;
   bool initialised_ = false;
   int progressPhase_ = 0;
-  int inputField_ = 0;
-  bool assistedInput_ = false;
-  bool poiInput_ = false;
   int poiMode_ = 0;
+  int poiCategory_ = 0;
 
   NavEngineApi* engine_ = nullptr;
   RouteRequestManager* selected_ = nullptr;
@@ -279,6 +325,7 @@ class DestinationSC : public ElementCallback,
   SettingsAccess* settings_ = nullptr;
   IFunctionUnit* mapView_ = nullptr;
   GuidanceInfo* guidance_ = nullptr;
+  IVoiceInputService* voiceInput_ = nullptr;
   bool registeredWithTable_ = false;
   bool registeredWithGuidance_ = false;
   // A call may wait in the invoker's queue (set by other threads too).
@@ -297,8 +344,29 @@ class DestinationSC : public ElementCallback,
   TourPlanModel tourPlan_;
   DestinationRecord workingRecord_;
   ListenerPairStandIn pairs_[kListenerPairs];
+
+  FreeTargetProvider freeTarget_;
   PoiInputStandIn poiStandIn_;
-  // Pair 0 of the listener parts.
-  FreeTargetController freeTarget_;
+  // Pair 0 of the listener parts; it opens the forms of areas 11 and 32.
+  FreeTargetController freeInput_;
+  FreeCountryProvider freeCountry_;
+  AreaProvider contacts_{"ContactDestinationArea"};
+  AreaProvider recent_{"RecentDestinationArea"};
+  AreaProvider stored_{"StoredDestinationArea"};
+  AreaProvider poi_{"POIDestinationStartScreen"};
+  AreaProvider stopOver_{"StopOverArea"};
+  AddressKeyboardProvider addressKeyboard_;
+  ChosenListSource* chosen_ = nullptr;
+  // The form the last area creation returned, and the forms the workflow updates while open.
+  SkinForm* areaForm_ = nullptr;
+  SkinForm* tourPlanList_ = nullptr;
+  SkinForm* progressForm_ = nullptr;
+  SkinForm* ambiguityForm_ = nullptr;
+  SkinForm* voiceInfo_ = nullptr;
+  // Area 28 opened the start of a tour or the country selection instead of the free input.
+  bool tourStartShown_ = false;
+  bool countryShown_ = false;
+  // The skin form of each open menu (the select menu or the plain one that stands in for it).
+  std::map<SkinForm*, std::string> menuForms_;
   std::vector<std::string> calls_;
 };

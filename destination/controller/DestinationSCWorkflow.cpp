@@ -52,9 +52,9 @@ void DestinationSC::Back() {
 
 void DestinationSC::LeaveHook(int current, int next, bool argument) {
   if (next == 10 && argument) {
-    if (current == 10 && !poiInput_) {
-      if (inputField_ == 2) Record("street input again");
-      if (inputField_ == 4) Record("city input again");
+    if (current == 10 && !freeTarget_.poiInput) {
+      if (freeTarget_.field == 2) Record("street input again");
+      if (freeTarget_.field == 4) Record("city input again");
       Record("similar results set");
     } else if (current == 102 || current == 105) {
       Record("city input again");
@@ -96,7 +96,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       break;
     case 3:
       listEntry_ = true;
-      Record("free input title 30001");
+      freeTarget_.title = 30001;
       SetMenuAndArea(3, 11);
       break;
     case 4:
@@ -179,14 +179,20 @@ void DestinationSC::EnterState(int previous, bool argument) {
       break;
     case 25:
       keepSimulation_ = true;
-      assistedInput_ = false;
+      freeTarget_.assistedInput = false;
       Record("list kind 0");
       poiMode_ = 2;
       SetMenuAndArea(3, 31);
       break;
     case 26:
-      if (previous == 4 || previous == 6) Record("chosen entry to the free input");
-      Record("free input title 30032");
+      if ((previous == 4 || previous == 6) && chosen_ != nullptr) {
+        DestinationRecord entry;
+        if (chosen_->FillRecord(entry)) {
+          entry.SplitHouseNumberFromStreet();
+          freeTarget_.SetFromDestination(entry);
+        }
+      }
+      freeTarget_.title = 30032;
       SetMenuAndArea(3, 11);
       break;
     case 27:
@@ -203,17 +209,17 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 37);
       break;
     case 101:
-      inputField_ = 4;
+      freeTarget_.field = 4;
       EnterInputField(argument, true, 0);
       SetMenuAndArea(3, 36);
       break;
     case 102:
-      inputField_ = 2;
+      freeTarget_.field = 2;
       EnterInputField(argument, false, 0);
       SetMenuAndArea(3, 38);
       break;
     case 103:
-      inputField_ = 1;
+      freeTarget_.field = 1;
       EnterInputField(argument, true, 0);
       SetMenuAndArea(3, 40);
       break;
@@ -229,7 +235,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       FinishInput();
       break;
     case 107:
-      GotoState(106, !assistedInput_, false);
+      GotoState(106, !freeTarget_.assistedInput, false);
       break;
     case 108:
     case 109:
@@ -249,8 +255,8 @@ void DestinationSC::EnterState(int previous, bool argument) {
       if (DestinationRecord* current = GetCurrentRecord()) {
         workingRecord_.CopyAssign(*current);
         if (state_ == 113) {
-          if (inputField_ == 2) Record("postcode destination");
-          if (inputField_ == 4) Record("city destination");
+          if (freeTarget_.field == 2) Record("postcode destination");
+          if (freeTarget_.field == 4) Record("city destination");
           Record("similar results cleared");
         } else {
           Record("POI by name request");
@@ -264,7 +270,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
 }
 
 void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant) {
-  if (assistedInput_) {
+  if (freeTarget_.assistedInput) {
     Record("address input made sure of");
     const bool prepares = withRecords || variant == 105 || state_ == 102;
     if (prepares) {
@@ -283,7 +289,7 @@ void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant
 
 void DestinationSC::FinishInput() {
   Record("keyboard text taken");
-  if (!poiInput_ && assistedInput_) {
+  if (!freeTarget_.poiInput && freeTarget_.assistedInput) {
     GotoState(11, true, false);
     return;
   }
@@ -348,7 +354,7 @@ void DestinationSC::AcceptCalculation() {
   DestinationRecord* current = GetCurrentRecord();
   if (selected_ != nullptr && current != nullptr) {
     current->origin = selected_->GetId();
-    if (assistedInput_) Record("free input keeps the record");
+    if (freeTarget_.assistedInput) Record("free input keeps the record");
     Record("record to the recent destinations");
   }
   selected_ = nullptr;
@@ -407,16 +413,16 @@ std::string DestinationSC::GetActiveListModel() {
   };
   if (std::string model = byState(state_); !model.empty()) return model;
   if (state_ == 10 || state_ == 11 || state_ == 13 || state_ == 106) {
-    if (history_.empty()) return poiInput_ ? "C" : "F";
+    if (history_.empty()) return freeTarget_.poiInput ? "C" : "F";
     const int newest = static_cast<int>(history_.front() & 0xFFFF);
-    if (newest == 10) return poiInput_ ? "C" : "F";
+    if (newest == 10) return freeTarget_.poiInput ? "C" : "F";
     if (std::string model = byState(newest); !model.empty()) return model;
   }
   return "B";
 }
 
 int DestinationSC::NextInputState(int state) {
-  const int first = poiInput_ ? 8090 : 8050;
+  const int first = freeTarget_.poiInput ? 8090 : 8050;
   const int looked = state == 100 ? 101 : state;
   for (int text = first;; ++text) {
     const char* value = SkinText(text);
@@ -426,8 +432,8 @@ int DestinationSC::NextInputState(int state) {
     return next != nullptr ? std::atoi(next) : state;
   }
   if (state == 10) {
-    if (inputField_ == 2) return 103;
-    if (inputField_ == 4) return 102;
+    if (freeTarget_.field == 2) return 103;
+    if (freeTarget_.field == 4) return 102;
     return 10;
   }
   return state;

@@ -1,5 +1,5 @@
-// The destination controller with a fake engine, a skin host that records nothing but answers skin
-// texts, settings in memory and a private device root: its start from the settings and the files,
+// The destination controller with a fake engine, a skin host that answers skin texts, settings
+// in memory and a private device root: its start from the settings and the files,
 // the workflow's transitions and history, the tour modes, the choice of route request and the
 // start of a calculation, the commands, and the tour plan file that must survive a failed save.
 #include <gtest/gtest.h>
@@ -7,197 +7,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "app/RouteSimulation.h"
-#include "app/SettingsAccess.h"
-#include "app/frame/EquipmentEntry.h"
-#include "app/frame/PositionManager.h"
-#include "app/ServiceRegistry.h"
-#include "app/screen/tests/support/FakeEngine.h"
-#include "app/screen/tests/support/ScreenFakes.h"
-#include "destination/controller/DestinationSC.h"
-#include "engine/RoutePoint.h"
-#include "foundation/Stream.h"
-#include "guidance/GuidanceInfo.h"
-#include "platform/TestDeviceRoot.h"
-#include "routing/request/RouteRequestManager.h"
-#include "routing/request/RouteRequestPorts.h"
+#include "support/DestinationControllerFixture.h"
 
 namespace {
 
+using namespace destination_test;
+
 namespace fs = std::filesystem;
-
-class MemorySettings : public SettingsAccess {
- public:
-  bool ReadDword(const std::u16string& section, const std::u16string& name, std::uint32_t& value,
-                 std::uint32_t defaultValue) override {
-    auto it = dwords.find(Key(section, name));
-    value = it == dwords.end() ? defaultValue : it->second;
-    return it != dwords.end();
-  }
-  bool WriteDword(const std::u16string& section, const std::u16string& name, std::uint32_t value) override {
-    dwords[Key(section, name)] = value;
-    return true;
-  }
-  bool ReadString(const std::u16string& section, const std::u16string& name, std::u16string& text,
-                  const std::u16string& defaultText) override {
-    auto it = strings.find(Key(section, name));
-    text = it == strings.end() ? defaultText : it->second;
-    return it != strings.end();
-  }
-  bool WriteString(const std::u16string& section, const std::u16string& name, const std::u16string& text) override {
-    strings[Key(section, name)] = text;
-    return true;
-  }
-  static std::u16string Key(const std::u16string& section, const std::u16string& name) { return section + u"/" + name; }
-
-  std::map<std::u16string, std::uint32_t> dwords;
-  std::map<std::u16string, std::u16string> strings;
-};
-
-// Skin texts by number; every other host operation answers as the recording host does.
-class TextHost : public RecordingHost {
- public:
-  explicit TextHost(Log& log) : RecordingHost(log) {}
-  const char* GetSkinText(int number) override {
-    auto it = texts.find(number);
-    return it == texts.end() ? nullptr : it->second.c_str();
-  }
-  std::map<int, std::string> texts;
-};
-
-// Resolution starts and never ends: the request stays where the controller put it.
-class PendingResolver : public RequestResolver {
- public:
-  bool Resolve(const DestinationRecord&, std::vector<RoutePoint*>*, RouteRequestManager*) override { return true; }
-  bool StartLinkSearch(std::int32_t, std::vector<RoutePoint*>*, RouteRequestManager*) override { return true; }
-  void Cancel() override {}
-  void CollectCountryCodes(std::vector<std::uint16_t>&) override {}
-};
-
-class FakeEquipment : public EquipmentEntry {
- public:
-  bool Activate() override {
-    ++activations;
-    return true;
-  }
-  int activations = 0;
-};
-
-// A writer between the plan and its file that fails the write numbered failAt (from 0).
-class FailingWriter : public StreamWriter {
- public:
-  FailingWriter(StreamWriter& file, int failAt) : file_(file), failAt_(failAt) {}
-  int Write(const void* buffer, std::uint32_t length, std::uint32_t& count) override {
-    if (writes++ == failAt_) {
-      count = 0;
-      return kStreamError;
-    }
-    return file_.Write(buffer, length, count);
-  }
-  int writes = 0;
-
- private:
-  StreamWriter& file_;
-  int failAt_;
-};
-
-class TestController : public DestinationSC {
- public:
-  int failAt = -1;
-  int lastWrites = 0;
-
- protected:
-  int WriteTourPlanTo(StreamWriter& file) override {
-    FailingWriter writer(file, failAt);
-    const int result = GetTourPlan().WriteXml(writer);
-    lastWrites = writer.writes;
-    return result;
-  }
-};
-
-DestinationRecord At(double latitude, double longitude, const char* city) {
-  DestinationRecord record;
-  record.latitude = latitude;
-  record.longitude = longitude;
-  record.geocodeType = 1;
-  record.SetCity(city);
-  return record;
-}
-
-class DestinationControllerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fs::create_directories(Host("Settings"));
-    guidance_.lock = nullptr;
-  }
-  void TearDown() override {
-    for (auto& request : requests_) request->Stop();
-  }
-
-  fs::path Host(const std::string& relative) const { return fs::path(root_.HostFolder()) / relative; }
-  fs::path PlanFile() const { return Host("Settings/tourplan.xml"); }
-
-  RouteRequestManager* AddRequest(int kind) {
-    auto request = std::make_unique<RouteRequestManager>();
-    request->SetKind(kind);
-    request->Wire(&guidance_, nullptr, &resolver_, nullptr, nullptr, nullptr);
-    engine_.jobs.push_back(request.get());
-    requests_.push_back(std::move(request));
-    return requests_.back().get();
-  }
-
-  // A controller made as the screen component makes it, with the test's settings folder.
-  std::unique_ptr<TestController> Make() {
-    auto controller = std::make_unique<TestController>();
-    String folder;
-    folder.AssignWide(u"\\Settings\\");
-    controller->SetSettingsFolder(folder);
-    DestinationUnitContext context;
-    context.engine = &engine_;
-    context.host = &host_;
-    context.positions = &positions_;
-    context.equipment = &equipment_;
-    context.settings = &settings_;
-    context.autoContinue = autoContinue_;
-    controller->Activate(nullptr);
-    controller->Init(context);
-    return controller;
-  }
-
-  // A plan of a start at the vehicle and two stops in Neubrandenburg, saved as the file.
-  void WriteGoodPlan() {
-    auto writer = Make();
-    writer->SetTourMode(TourPlanModel::kModeSingle, true);
-    writer->GetTourPlan().SetLastElement(At(53.5575, 13.2615, "Neubrandenburg"));
-    ASSERT_TRUE(writer->SaveTourPlan());
-  }
-
-  std::string ReadFile(const fs::path& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
-  ce::TestDeviceRoot root_;
-  Log log_;
-  TextHost host_{log_};
-  MemorySettings settings_;
-  FakeEngine engine_;
-  GuidanceInfo guidance_;
-  PendingResolver resolver_;
-  PositionManager positions_;
-  ServiceRegistry equipment_{"PosEquipmentConfig", "PosEquipment"};
-  std::vector<std::unique_ptr<RouteRequestManager>> requests_;
-  bool autoContinue_ = false;
-};
 
 TEST_F(DestinationControllerTest, InitReadsTheRouteOptionsAndKeepsTheSpeedLimitSetting) {
   struct Case {
@@ -562,6 +381,22 @@ TEST_F(DestinationControllerTest, ActionsRunCommandsFirstAndNumbersAfterwards) {
   }
   EXPECT_FALSE(controller->RunCommand("nextstep", nullptr));
   EXPECT_FALSE(controller->RunCommand("", nullptr));
+}
+
+TEST_F(DestinationControllerTest, TheKeyboardAndTheNotifierReachTheController) {
+  auto controller = Make();
+  // The keyboard casts the sub-controller to its listener: a pointer to the whole controller
+  // would land on another of its parts.
+  auto* listener = static_cast<KeyboardTextListener*>(controller->GetSubController(0));
+  ASSERT_EQ(listener, static_cast<KeyboardTextListener*>(controller.get()));
+  controller->ClearRecordedCalls();
+  listener->OnKeyboardText("Neubr");
+  EXPECT_EQ(controller->GetRecordedCalls(), std::vector<std::string>{"keyboard text Neubr"});
+
+  EXPECT_EQ(controller->GetNotifier()->GetCount(), 1u);
+  controller->GetNotifier()->Notify(0, static_cast<std::uintptr_t>(-1), 0);
+  controller->Deactivate();
+  EXPECT_EQ(controller->GetNotifier()->GetCount(), 0u);
 }
 
 }  // namespace

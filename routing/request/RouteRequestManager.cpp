@@ -484,6 +484,14 @@ void RouteRequestManager::UpdateTrafficOptions(const RouteOptions& routeOptions)
   if (routingManager != nullptr) routingManager->UpdateOptions(copy);
 }
 
+void RouteRequestManager::SetRouteOptions(const RouteOptions& routeOptions) {
+  Guard guard(guidance);
+  options = routeOptions;
+  const RouteOptions copy(options);
+  guard.Release();
+  if (routingManager != nullptr) routingManager->UpdateOptions(copy);
+}
+
 SearchInputAccess* RouteRequestManager::GetSearchInputFactory() {
   if (searchInputs != nullptr) searchInputs->SetLockFactory(lockFactory);
   return searchInputs;

@@ -107,6 +107,9 @@ class RouteRequestManager : public RouteJobBase {
   void CollectCountryCodes(std::vector<std::uint16_t>& codes);
   const RouteOptions& GetOptions() const { return options; }
   void UpdateTrafficOptions(const RouteOptions& routeOptions);
+  // The options of the next calculation, traffic use and its update interval among them; the
+  // routing service learns them at once.
+  void SetRouteOptions(const RouteOptions& routeOptions);
   // The process-wide search input factory after storing this manager's lock factory in it; null
   // when the engine gave none.
   SearchInputAccess* GetSearchInputFactory();

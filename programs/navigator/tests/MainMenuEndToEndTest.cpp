@@ -119,8 +119,7 @@ TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) 
     // The map screen's placeholder replaced the destination's, and the map button looks selected.
     EXPECT_GT(map.Differences(start, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
     EXPECT_GT(map.Differences(start, size.mapX, size.mapY, size.mapWidth, size.mapHeight), 0);
-    // The hard key "hk1" of the skin's global keys shows the destination screen again, with the
-    // tour list that the key's tour mode opens in place of the start's area.
+    // The hard key "hk1" of the skin's global keys shows the destination screen again.
     EXPECT_GT(hardKey.Differences(map, size.mainX, size.mainY, size.mainWidth, size.mainHeight), 0);
     const fs::path kept = BesideTestProgram("main-menu-screens") / size.name;
     fs::create_directories(kept);

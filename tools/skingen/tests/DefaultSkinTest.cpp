@@ -128,7 +128,7 @@ std::vector<ExpectedButton> MainMenuButtons(const char* form, const char* prefix
   auto name = [&](const char* rest) { return names.emplace_back(std::make_unique<std::string>(p + rest))->c_str(); };
   return {
       {form, name("Menu"), "RadioButton", 211, "MainMenu.211"},
-      {form, name("Destination"), "RadioButton", 7, "MainMenu.7"},
+      {form, name("Destination"), "RadioButton", 7, "MainMenu.2"},
       {form, name("Navigation"), "RadioButton", 3, "MainMenu.3"},
       {form, name("Map"), "RadioButton", 4, "MainMenu.4"},
       {form, name("Settings"), "RadioButton", 5, "MainMenu.5"},
@@ -322,7 +322,7 @@ TEST_P(DefaultSkinOnDevice, FrameSettingsKeysAndHotKeys) {
   EXPECT_EQ(focus->borderWidth, 3);
   EXPECT_STREQ(frame_->GetRootContainer()->GetName(), "Velomar");
   const std::map<std::string, std::string> hotKeys = {
-      {"hk1", "7"}, {"hk2", "3"}, {"hk3", "4"}, {"hk4", "5"}, {"hk5", "211"}};
+      {"hk1", "2"}, {"hk2", "3"}, {"hk3", "4"}, {"hk4", "5"}, {"hk5", "211"}};
   for (const auto& [key, action] : hotKeys) {
     HotKeyRecord record;
     ASSERT_TRUE(frame_->GetGlobalHotKeys().Find(KeyNameToCode(key.c_str()), record)) << key;

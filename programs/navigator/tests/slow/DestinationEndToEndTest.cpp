@@ -1,15 +1,19 @@
 // The destination input in the whole program on the compiled Neubrandenburg map: VelomarApp starts
 // headless on a copy of the default device image and ends cleanly; with a stored tour plan of two
 // stops in Neubrandenburg in its settings folder it opens on the screen that offers to continue
-// the last route instead of the destination start. The pictures are kept in the build folder
-// (destination-e2e-screens/).
+// the last route instead of the destination start; the destination button shows the destination
+// input's start menu and area at every screen size; an external destination file, there at the
+// start or written while the program runs and handed over by a second start, is shown and then
+// deleted. The pictures are kept in the build folder (destination-e2e-screens/).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "destination/tourplan/TourPlanModel.h"
@@ -123,6 +127,139 @@ TEST_F(DestinationEndToEndTest, AStoredTourPlanOpensTheContinueScreen) {
   }
   // The continue screen's placeholder names another form than the destination start's.
   EXPECT_GT(pictures[1].Differences(pictures[0], 0, 0, 480, 168), 0);
+}
+
+// The main menu's destination and map buttons at each size; the main area above the main menu.
+struct ScreenSize {
+  const char* screen;
+  int width, height;
+  int destinationX, destinationY;
+  int mapX, mapY;
+  int mainHeight;
+};
+const ScreenSize kSizes[] = {{"480x272", 480, 272, 120, 244, 280, 244, 168},
+                             {"320x240", 320, 240, 82, 216, 186, 216, 144},
+                             {"240x320", 240, 320, 60, 292, 140, 292, 216}};
+
+// A copy of the image for one run, removed when the run is over.
+class RunRoot {
+ public:
+  RunRoot(const fs::path& image, const std::string& name) : path(image.string() + "-" + name) {
+    fs::remove_all(path);
+    fs::copy(image, path, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+  ~RunRoot() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path Program() const { return path / "Storage" / "Velomar" / "VelomarApp.exe"; }
+  fs::path Target() const { return path / "My Documents" / "target.kna"; }
+  void Keep(const std::string& file) const {
+    const fs::path kept = BesideTestProgram("destination-e2e-screens");
+    fs::create_directories(kept);
+    fs::copy_file(path / file, kept / file, fs::copy_options::overwrite_existing);
+  }
+  fs::path path;
+};
+
+// The market place of Neubrandenburg, as another program hands it over.
+void WriteTarget(const fs::path& file) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << "Name:Marktplatz\r\nOrt:Neubrandenburg\r\nB:53.5575\r\nLae:13.2615\r\n";
+}
+
+// The program starts on the destination input; from the map, the destination button returns to
+// its start: the select menu of the default skin (its plain menu) and the country area.
+TEST_F(DestinationEndToEndTest, TheDestinationButtonShowsTheStartAtEverySize) {
+  for (const ScreenSize& size : kSizes) {
+    SCOPED_TRACE(size.screen);
+    RunRoot root(*image_, std::string("button-") + size.screen);
+    const std::string shot = std::string("destination-") + size.screen + ".png";
+    const fs::path script = root.path / "run.script";
+    std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (root.path / "start.png").string() << "\ntap "
+                          << size.mapX << " " << size.mapY << "\nwait 500\nidle\nshot "
+                          << (root.path / "map.png").string() << "\ntap " << size.destinationX << " "
+                          << size.destinationY << "\nwait 500\nidle\nshot " << (root.path / shot).string()
+                          << "\nquit\n";
+    const fs::path errors = root.path / "errors.txt";
+    const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", size.screen,
+                                 "--headless", "--script", script.string()},
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdest", size.screen)},
+                                240, errors);
+    const std::string errorText = FileText(errors);
+    EXPECT_EQ(code, 0) << errorText;
+    EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+    Picture start, map, destination;
+    ASSERT_TRUE(start.Read(root.path / "start.png"));
+    ASSERT_TRUE(map.Read(root.path / "map.png"));
+    ASSERT_TRUE(destination.Read(root.path / shot));
+    EXPECT_EQ(destination.width, size.width);
+    EXPECT_EQ(destination.height, size.height);
+    EXPECT_GT(map.Differences(start, 0, 0, size.width, size.mainHeight), 0) << "the map was shown";
+    EXPECT_EQ(destination.Differences(start, 0, 0, size.width, size.mainHeight), 0) << "back at the start";
+    root.Keep(shot);
+  }
+}
+
+TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
+  Picture plain, atStart;
+  for (bool withTarget : {false, true}) {
+    SCOPED_TRACE(withTarget ? "with a destination file" : "without");
+    RunRoot root(*image_, withTarget ? "external" : "plain");
+    if (withTarget) WriteTarget(root.Target());
+    const std::string shot = withTarget ? "external-at-start.png" : "plain-start.png";
+    const fs::path script = root.path / "run.script";
+    std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (root.path / shot).string() << "\nquit\n";
+    const fs::path errors = root.path / "errors.txt";
+    const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272",
+                                 "--headless", "--script", script.string()},
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                 DeviceNamespace("vdest", withTarget ? "external" : "plain")},
+                                240, errors);
+    EXPECT_EQ(code, 0) << FileText(errors);
+    EXPECT_FALSE(fs::exists(root.Target()));
+    ASSERT_TRUE((withTarget ? atStart : plain).Read(root.path / shot));
+    if (withTarget) root.Keep(shot);
+  }
+  EXPECT_GT(atStart.Differences(plain, 0, 0, 480, 168), 0) << "the external destination is shown";
+
+  // Written while the program runs: a second start hands it over and ends at once. The first runs
+  // in a window (SDL's dummy driver), where the script's waits take real time, so that it still
+  // runs when the second starts; headless, its clock would jump over the wait.
+  RunRoot root(*image_, "handover");
+  const fs::path before = root.path / "before.png";
+  const fs::path after = root.path / "external-handed-over.png";
+  const fs::path script = root.path / "run.script";
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << before.string() << "\nwait 8000\nidle\nshot "
+                        << after.string() << "\nquit\n";
+  const std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                                DeviceNamespace("vdest", "handover")};
+  int firstCode = -1;
+  std::thread first([&] {
+    firstCode = RunProgram(
+        {root.Program().string(), "--root", root.path.string(), "--screen", "480x272", "--script", script.string()},
+                           environment, 240, root.path / "errors.txt");
+  });
+  for (int waited = 0; waited < 600 && !fs::exists(before); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const bool firstRuns = fs::exists(before);
+  if (firstRuns) {
+    WriteTarget(root.Target());
+    EXPECT_EQ(RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272", "--headless"},
+                         environment, 60, root.path / "second-errors.txt"),
+              0)
+        << FileText(root.path / "second-errors.txt");
+  }
+  first.join();
+  ASSERT_TRUE(firstRuns) << FileText(root.path / "errors.txt");
+  EXPECT_EQ(firstCode, 0) << FileText(root.path / "errors.txt");
+  EXPECT_FALSE(fs::exists(root.Target()));
+  Picture shown, start;
+  ASSERT_TRUE(start.Read(before));
+  ASSERT_TRUE(shown.Read(after));
+  EXPECT_GT(shown.Differences(start, 0, 0, 480, 168), 0) << "the handed-over destination is shown";
+  root.Keep(after.filename().string());
 }
 
 }  // namespace

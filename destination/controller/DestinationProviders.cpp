@@ -1,0 +1,34 @@
+#include "destination/controller/DestinationProviders.h"
+
+#include "app/screen/KeyboardRequest.h"
+#include "destination/controller/DestinationForms.h"
+
+SkinForm* AreaProvider::CreateArea(const AreaRect& rect, const char* formName) {
+  return DestinationForms::OpenPlaceholder(host_, formName ? formName : formName_, rect, nullptr);
+}
+
+void AreaProvider::DestroyArea(SkinForm* form) { DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form); }
+
+bool AreaProvider::FillRecord(DestinationRecord& record) {
+  if (!hasEntry_) return false;
+  record.CopyAssign(entry_);
+  return true;
+}
+
+void AreaProvider::SetEntry(const DestinationRecord& entry) {
+  entry_.CopyAssign(entry);
+  hasEntry_ = true;
+}
+
+bool FreeTargetProvider::FillRecord(DestinationRecord& out) {
+  out.CopyAssign(record);
+  return true;
+}
+
+SkinForm* AddressKeyboardProvider::OpenKeyboardArea(const KeyboardRequest&, const AreaRect& rect) {
+  return DestinationForms::OpenPlaceholder(host_, "AddressKeyboardArea", rect, nullptr);
+}
+
+void AddressKeyboardProvider::CloseKeyboardArea(SkinForm* form) {
+  DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
+}

@@ -1,0 +1,89 @@
+// The providers of the destination controller's areas that arrive with their own screens (free
+// input, country selection, POI input, the destination lists, the address keyboards, the stop-over
+// list). Until then each opens the skin's destination placeholder area labelled with the name of
+// its own form, so that a picture of the screen shows which form is meant, and keeps the values
+// the workflow hands it or reads from it.
+#pragma once
+
+#include <string>
+
+#include "app/screen/AreaRect.h"
+#include "destination/controller/ChosenListSource.h"
+#include "foundation/String.h"
+#include "routing/DestinationRecord.h"
+
+class ISkinHost;
+class SkinForm;
+class SkinMessageHandler;
+struct KeyboardRequest;
+
+class AreaProvider : public ChosenListSource {
+ public:
+  explicit AreaProvider(const char* formName) : formName_(formName) {}
+  void Bind(ISkinHost* host) { host_ = host; }
+  void Unbind() { host_ = nullptr; }
+  // The placeholder labelled with the provider's form, or with the given one.
+  SkinForm* CreateArea(const AreaRect& rect, const char* formName = nullptr);
+  void DestroyArea(SkinForm* form);
+  // The selected entry, when one was set.
+  bool FillRecord(DestinationRecord& record) override;
+  void SetEntry(const DestinationRecord& entry);
+  const char* GetFormName() const { return formName_; }
+
+ protected:
+  ISkinHost* host_ = nullptr;
+
+ private:
+  const char* formName_;
+  DestinationRecord entry_;
+  bool hasEntry_ = false;
+};
+
+// The free destination input: the field being entered (0 none, 1 house number, 2 street, 3 side
+// street, 4 city), its flags and texts, and the record it builds.
+class FreeTargetProvider : public AreaProvider {
+ public:
+  FreeTargetProvider() : AreaProvider("FreeTargetArea") {}
+  // Its record, built from the texts entered (the stored input at start).
+  bool FillRecord(DestinationRecord& out) override;
+  void SetFromDestination(const DestinationRecord& from) { record.CopyAssign(from); }
+
+  int field = 0;
+  bool assistedInput = false;
+  bool poiInput = false;
+  bool keyboardPending = false;
+  int title = 0;
+  int countryValue = 0;
+  String countryText;
+  String streetText;
+  // The text of the field whose keyboard is pending.
+  String pendingText;
+  DestinationRecord record;
+};
+
+// The country selection: offers its form and fills no record.
+class FreeCountryProvider : public AreaProvider {
+ public:
+  FreeCountryProvider() : AreaProvider("DestinationStartScreen") {}
+  bool FillRecord(DestinationRecord&) override { return false; }
+  // The country chosen on the screen; empty while none was.
+  String chosenCountry;
+};
+
+// The address keyboards: the keyboard area and what the keyboard needs of the record.
+class AddressKeyboardProvider {
+ public:
+  void Bind(ISkinHost* host) { host_ = host; }
+  void Unbind() { host_ = nullptr; }
+  SkinForm* OpenKeyboardArea(const KeyboardRequest& request, const AreaRect& rect);
+  void CloseKeyboardArea(SkinForm* form);
+  void SetRecord(const DestinationRecord* record) { record_ = record; }
+  const DestinationRecord* GetRecord() const { return record_; }
+
+  int countryValue = 0;
+  String countryText;
+
+ private:
+  ISkinHost* host_ = nullptr;
+  const DestinationRecord* record_ = nullptr;
+};

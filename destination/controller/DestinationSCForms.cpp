@@ -1,0 +1,417 @@
+// The destination controller as form factory: the menu, the area and the keyboard form that the
+// workflow state names, and their clean-up.
+#include <cstring>
+#include <string>
+
+#include "app/SettingsAccess.h"
+#include "app/screen/IInputArea.h"
+#include "app/screen/ISkinHost.h"
+#include "app/screen/KeyboardRequest.h"
+#include "app/screen/ScreenForm.h"
+#include "destination/controller/DestinationForms.h"
+#include "destination/controller/DestinationSC.h"
+#include "engine/Lockable.h"
+#include "guidance/GuidanceInfo.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace {
+
+constexpr const char* kSelectMenu = "DPrevSelectMenu";
+constexpr const char* kStartOfTour = "SpecifyStartScreen";
+// The remembered focus of the destination start.
+constexpr int kStartFocus = 11;
+
+// The areas whose screens arrive later, opened as the placeholder labelled with their form.
+struct PlaceholderArea {
+  int type;
+  const char* form;
+  bool clickDispatcher;  // the form's taps switch the unit's area
+};
+
+constexpr PlaceholderArea kPlaceholderAreas[] = {
+    {10, "TourPlanElementSelectionArea", false},
+    {13, "SelectAgentArea", false},
+    {14, "AgentProgressArea", false},
+    {15, "AmbiguityArea", false},
+    {16, "AmbiguityArea", false},
+    {17, "AmbiguityListEntryInfoArea", false},
+    {18, "RouteOptionsArea", false},
+    {19, "RouteOptionsAreaMapMenu", false},
+    {21, "ConfirmRouteCalculationArea", true},
+    {22, "ShowAgentErrorArea", false},
+    {24, "ContinueRouteArea", false},
+    {27, "DestinationDeleteArea", false},
+    {34, "ConfirmOffboardArea", false},
+    {35, "ExternalDestinationArea", false},
+    {43, "VoicInputScreen", true},
+    {46, "TripInfoView", false},
+};
+
+const PlaceholderArea* FindPlaceholder(int type) {
+  for (const PlaceholderArea& area : kPlaceholderAreas) {
+    if (area.type == type) return &area;
+  }
+  return nullptr;
+}
+
+// The keyboard of a pending field: the field after it and the specs of both keyboard kinds.
+struct PendingKeyboard {
+  int next;
+  const char* phone;
+  const char* standard;
+};
+
+constexpr PendingKeyboard kCityKeyboard = {4, "1,PhoneAlphaBig,City,900.phonekeyboard,PhoneContInputKeyboard",
+                                           "1,AlphaBig,City,900.standardkeyboard,VLMContInputKeyboard"};
+constexpr PendingKeyboard kPoiNameKeyboard = {2, "1,PhoneAlphaBig,poiname,904.phonekeyboard,PhoneContInputKeyboard",
+                                              "1,AlphaBig,poiname,904.standardkeyboard,VLMContInputKeyboard"};
+constexpr PendingKeyboard kStreetKeyboard = {2, "1,PhoneAlphaBig,Street,901.phonekeyboard,PhoneContInputKeyboard",
+                                             "1,AlphaBig,Street,901.standardkeyboard,VLMContInputKeyboard"};
+constexpr PendingKeyboard kHouseNumberKeyboard = {
+    1, "1,PhoneKeyboardBlockNumeric,Hnr,903.phonekeyboard,PhoneContInputKeyboard",
+    "1,Symbolic,Hnr,903.standardkeyboard,VLMContInputKeyboard"};
+constexpr PendingKeyboard kSideStreetKeyboard = {
+    3, "1,PhoneAlphaBig,Sidestreet,905.phonekeyboard,PhoneContInputKeyboard",
+    "1,AlphaBig,Sidestreet,905.standardkeyboard,VLMContInputKeyboard"};
+
+// The keyboard areas: the keyboard with and without assisted input and the key block, each for
+// the phone and the standard keyboard.
+struct KeyboardArea {
+  int type;
+  const char* assistedPhone;
+  const char* assistedStandard;
+  const char* blockPhone;
+  const char* blockStandard;
+};
+
+constexpr const char* kContPhone = "phonekeyboard,PhoneContInputKeyboard";
+constexpr const char* kContStandard = "standardkeyboard,VLMContInputKeyboard";
+
+constexpr KeyboardArea kKeyboardAreas[] = {
+    {36, "phonekeyboard,AssistedCountryPhoneInputKeyboard", "standardkeyboard,VLMAssistedCountryKeyboard",
+     "PhoneAlphaBig,City,900", "AlphaBig,City,900"},
+    {37, "phonekeyboard,AssistedCountryPhoneInputKeyboard", "standardkeyboard,VLMAssistedCountryKeyboard",
+     "PhoneKeyboardBlockNumeric,ZipCode,902", "Symbolic,ZipCode,902"},
+    {38, "phonekeyboard,AssistedPhoneInputKeyboard", "standardkeyboard,VLMAssistedKeyboard", "PhoneAlphaBig,Street,901",
+     "AlphaBig,Street,901"},
+    {39, nullptr, nullptr, "PhoneAlphaBig,Sidestreet,905", "AlphaBig,Sidestreet,905"},
+    {40, kContPhone, kContStandard, "PhoneKeyboardBlockNumeric,Hnr,903", "Symbolic,Hnr,903"},
+    {42, kContPhone, kContStandard, "PhoneAlphaBig,poiname,904", "AlphaBig,poiname,904"},
+};
+
+const KeyboardArea* FindKeyboardArea(int type) {
+  for (const KeyboardArea& area : kKeyboardAreas) {
+    if (area.type == type) return &area;
+  }
+  return nullptr;
+}
+
+bool IsKeptFocus(const char* name) {
+  return name != nullptr && std::strcmp(name, "NextButton") != 0 && std::strcmp(name, "PrevButton") != 0 &&
+         std::strcmp(name, "CountryCodeTextListBox") != 0;
+}
+
+}  // namespace
+
+const char* DestinationSC::MenuFormName(int type) const {
+  switch (type) {
+    case 0: return "DestinationExitMenu";
+    case 2: return kSelectMenu;
+    case 3: return "PrevNextMenu";
+    case 4: return "PrevNextSaveMenu";
+    case 5: return "PrevNextDeleteMenu";
+    case 6: return "CancelRetryMenu";
+    case 7: return "YesNoMenu";
+    case 9: return "ConnectCancelMenu";
+    default: return nullptr;
+  }
+}
+
+SkinForm* DestinationSC::CreateMenu(int type, const AreaRect& rect) {
+  const char* name = MenuFormName(type);
+  if (name == nullptr) return nullptr;
+  SkinForm* form = DestinationForms::OpenPlain(host_, name, rect, nullptr);
+  // A skin without the select menu shows the plain one.
+  if (form == nullptr && type == 2) {
+    type = 3;
+    name = MenuFormName(type);
+    form = DestinationForms::OpenPlain(host_, name, rect, nullptr);
+  }
+  if (form == nullptr) return nullptr;
+  menuForms_[form] = name;
+  switch (type) {
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+      host_->EnableElement(name, 65, true, true);
+      host_->EnableElement(name, 58, requestIdle_, true);
+      if (type == 4) host_->EnableElement(name, 78, state_ == 11, true);
+      break;
+    case 6:
+      host_->EnableElement(name, 73, true, true);
+      host_->EnableElement(name, 74, (retryAllowed_ && requestIdle_) || state_ == 21, true);
+      break;
+    case 9:
+      host_->EnableElement(name, 80, true, true);
+      host_->EnableElement(name, 65, true, true);
+      break;
+    default:
+      break;
+  }
+  return form;
+}
+
+void DestinationSC::DestroyMenu(int, SkinForm* form) {
+  auto open = menuForms_.find(form);
+  if (open == menuForms_.end()) return;
+  DestinationForms::Close(host_, open->second.c_str(), form);
+  menuForms_.erase(open);
+}
+
+SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
+  areaForm_ = nullptr;
+  SkinForm* form = nullptr;
+  if (const PlaceholderArea* area = FindPlaceholder(type)) {
+    form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
+                                             area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
+    if (type == 10) tourPlanList_ = form;
+    if (type == 14) progressForm_ = form;
+    if (type == 15 || type == 16) ambiguityForm_ = form;
+    if (type == 19) routeOptions_.changed = false;
+    if (type == 43) voiceInfo_ = form;
+  } else if (type >= 36 && type <= 42) {
+    form = CreateKeyboardArea(type, rect);
+  } else {
+    switch (type) {
+      case 11:
+        form = CreateStartArea(rect);
+        break;
+      case 12:
+      case 25:
+      case 26: {
+        AreaProvider& list = type == 12 ? contacts_ : type == 25 ? recent_ : stored_;
+        form = list.CreateArea(rect);
+        chosen_ = &list;
+        break;
+      }
+      case 20:
+      case 48:
+        form = DestinationForms::OpenPlain(host_, type == 20 ? "ConfirmConnectionArea" : "TourOptionsArea", rect,
+                                           static_cast<ClickDispatcher*>(this));
+        break;
+      case 28:
+        form = CreateCountryArea(rect);
+        break;
+      case 29:
+      case 30:
+      case 31:
+        form = poi_.CreateArea(rect, type == 29   ? "POIDestinationStartScreen"
+                                     : type == 30 ? "POINameDestinationArea"
+                                                  : "POIAmbitDestinationArea");
+        chosen_ = &poi_;
+        break;
+      case 32:
+        Record("address input made sure of");
+        form = OpenFreeTarget(rect, false);
+        break;
+      case 44:
+      case 45:
+        // Only a device with a recogniser has voice input screens.
+        if (voiceInput_ != nullptr) {
+          form = DestinationForms::OpenPlaceholder(host_, type == 44 ? "VoiceInputController" : "VoiceInputErrorScreen",
+                                                   rect, type == 45 ? static_cast<ClickDispatcher*>(this) : nullptr);
+        }
+        break;
+      case 47:
+        form = stopOver_.CreateArea(rect);
+        break;
+      default:
+        break;
+    }
+  }
+  areaForm_ = form;
+  return form;
+}
+
+SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
+  SkinForm* form = freeInput_.CreateForm(11, rect);
+  workingRecord_.CopyAssign(freeTarget_.record);
+  if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+  if (form != nullptr && restoreFocus) ReleaseFormName(kStartFocus, form);
+  chosen_ = &freeTarget_;
+  return form;
+}
+
+SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
+  listEntry_ = true;
+  if (!freeCountry_.chosenCountry.IsEmpty()) freeTarget_.countryText = freeCountry_.chosenCountry;
+  if (freeTarget_.keyboardPending) {
+    OpenPendingKeyboard();
+    return nullptr;
+  }
+  Record("address input made sure of");
+  return OpenFreeTarget(rect, true);
+}
+
+void DestinationSC::OpenPendingKeyboard() {
+  const PendingKeyboard* keyboard = nullptr;
+  const int field = freeTarget_.field;
+  if (field == 0) {
+    keyboard = &kCityKeyboard;
+  } else if (field == 4) {
+    keyboard = freeTarget_.poiInput ? &kPoiNameKeyboard : &kStreetKeyboard;
+  } else if (field == 2 && !freeTarget_.poiInput && !freeTarget_.streetText.IsEmpty()) {
+    keyboard = poiCategory_ == 101 ? &kSideStreetKeyboard : &kHouseNumberKeyboard;
+  } else if (field > 4) {
+    return;
+  }
+  if (keyboard == nullptr) {
+    // Nothing more to type: the entry goes on.
+    const bool noStreet = field == 2 && !freeTarget_.poiInput && freeTarget_.streetText.IsEmpty();
+    PerformOwnAction("58");
+    freeTarget_.keyboardPending = false;
+    if (noStreet) freeTarget_.pendingText = String();
+    return;
+  }
+  InvokeOpenKeyboard(PhoneKeyboard() ? keyboard->phone : keyboard->standard, nullptr);
+  freeTarget_.field = keyboard->next;
+}
+
+bool DestinationSC::PhoneKeyboard() {
+  std::u16string keyboard = u"standardkeyboard";
+  if (settings_ != nullptr) settings_->ReadString(u"CommonSettings", u"Keyboard", keyboard, u"standardkeyboard");
+  return keyboard != u"standardkeyboard";
+}
+
+SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
+  tourStartShown_ = false;
+  countryShown_ = false;
+  if (tourPlan_.GetMode() == TourPlanModel::kModeTour && tourPlan_.GetCurrentIndex() == 0) {
+    tourStartShown_ = true;
+    return DestinationForms::OpenPlain(host_, kStartOfTour, rect, static_cast<ClickDispatcher*>(this));
+  }
+  if (SkinForm* form = freeCountry_.CreateArea(rect)) {
+    countryShown_ = true;
+    chosen_ = &freeCountry_;
+    return form;
+  }
+  listEntry_ = true;
+  freeTarget_.title = 30001;
+  // The unit shows the destination start in its place, filled from the stored input.
+  areaType_ = 11;
+  Record("address input made sure of");
+  return OpenFreeTarget(rect, true);
+}
+
+SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
+  KeyboardRequest request;
+  request.show = true;
+  request.ownArea = true;
+  request.drivingHint = false;
+  addressKeyboard_.SetRecord(GetCurrentRecord());
+  const KeyboardArea* area = FindKeyboardArea(type);
+  if (area != nullptr && userData_ != nullptr) {
+    const bool phone = PhoneKeyboard();
+    if (type == 39 && freeTarget_.assistedInput) {
+      // The assisted side street has one keyboard, whatever the setting.
+      userData_->OpenKeyboard("standardkeyboard,VLMAssistedKeyboard", "AlphaBig,Sidestreet,905", 2, nullptr);
+    } else {
+      const char* keyboard = freeTarget_.assistedInput && area->assistedPhone != nullptr
+                                 ? (phone ? area->assistedPhone : area->assistedStandard)
+                                 : (phone ? kContPhone : kContStandard);
+      userData_->OpenKeyboard(keyboard, phone ? area->blockPhone : area->blockStandard, 2, nullptr);
+    }
+  }
+  if (type == 36 || type == 37) {
+    addressKeyboard_.countryValue = freeTarget_.countryValue;
+    addressKeyboard_.countryText = freeTarget_.countryText;
+  }
+  SkinForm* form = addressKeyboard_.OpenKeyboardArea(request, rect);
+  // The house number keyboard takes every character.
+  if (type == 40) notifier_.Notify(0, static_cast<std::uintptr_t>(-1), 0);
+  if (type == 42) Record("keyboard shows the city-centre and POI match buttons");
+  return form;
+}
+
+void DestinationSC::DestroyArea(int type, SkinForm* form) {
+  if (form == nullptr) return;
+  if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
+  switch (type) {
+    case 11:
+      if (IsKeptFocus(FirstFormElementName(form))) RememberFormName(kStartFocus, form);
+      freeInput_.DestroyForm(type, form);
+      break;
+    case 12:
+      contacts_.DestroyArea(form);
+      break;
+    case 25:
+      recent_.DestroyArea(form);
+      break;
+    case 26:
+      stored_.DestroyArea(form);
+      break;
+    case 28:
+      if (tourStartShown_) {
+        DestinationForms::Close(host_, kStartOfTour, form);
+      } else if (countryShown_) {
+        freeCountry_.DestroyArea(form);
+      } else {
+        freeInput_.DestroyForm(type, form);
+      }
+      tourStartShown_ = countryShown_ = false;
+      break;
+    case 29:
+    case 30:
+    case 31:
+      poi_.DestroyArea(form);
+      break;
+    case 32:
+      freeInput_.DestroyForm(type, form);
+      break;
+    case 33:
+      DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
+      break;
+    case 47:
+      stopOver_.DestroyArea(form);
+      break;
+    case 20:
+    case 48:
+      DestinationForms::Close(host_, type == 20 ? "ConfirmConnectionArea" : "TourOptionsArea", form);
+      break;
+    default:
+      if (type >= 36 && type <= 42) {
+        if (userData_ != nullptr) userData_->CloseKeyboard(2);
+        addressKeyboard_.CloseKeyboardArea(form);
+      } else {
+        DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
+      }
+      break;
+  }
+  if (form == tourPlanList_) tourPlanList_ = nullptr;
+  if (form == progressForm_) progressForm_ = nullptr;
+  if (form == ambiguityForm_) ambiguityForm_ = nullptr;
+  if (form == voiceInfo_) voiceInfo_ = nullptr;
+  if (type == 19) ApplyChangedOptions();
+  areaForm_ = nullptr;
+}
+
+void DestinationSC::ApplyChangedOptions() {
+  if (!routeOptions_.changed || guidance_ == nullptr) return;
+  if (guidance_->lock) guidance_->lock->Lock();
+  RouteRequestManager* active = guidance_->activeRequest;
+  if (guidance_->lock) guidance_->lock->Unlock();
+  if (active == nullptr) return;
+  active->SetRouteOptions(routeOptions_);
+  active->OnEvent(4, 0);
+  routeOptions_.changed = false;
+}
+
+SkinForm* DestinationSC::CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) {
+  addressKeyboard_.SetRecord(GetCurrentRecord());
+  return addressKeyboard_.OpenKeyboardArea(request, rect);
+}
+
+void DestinationSC::DestroyKeyboardForm(const KeyboardRequest&, SkinForm* form) {
+  addressKeyboard_.CloseKeyboardArea(form);
+}
