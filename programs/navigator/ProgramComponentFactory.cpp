@@ -29,6 +29,8 @@
 #include "mapview/MapViewCatalogues.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
+#include "voice/prompters/EnglishVoicePrompter.h"
+#include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -165,6 +167,10 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("GermanVoicePrompter", GermanVoicePrompter::Maker([this]() -> TtiEventCatalog* {
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
   }));
+  makers.Add("EnglishVoicePrompter", EnglishVoicePrompter::Maker([this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  }));
+  makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

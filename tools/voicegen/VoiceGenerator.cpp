@@ -15,12 +15,16 @@
 #include "platform/Utf8.h"
 #include "tools/voicegen/PhraseList.h"
 #include "tools/wavgen/WavWriter.h"
+#include "voice/prompters/EnglishPhraseTable.h"
 #include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/USEnglishPhraseTable.h"
 
 namespace {
 
 const VoiceLanguage kLanguages[] = {
     {"de", 1252, "de", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<GermanPhraseTable>(); }},
+    {"gb", 1252, "en-gb", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
+    {"us", 1252, "en-us", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<USEnglishPhraseTable>(); }},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that
