@@ -168,6 +168,7 @@ TEST_F(EnglishPrompterTest, MakersHandOverTheUnitManager) {
   VoicePrompterMakers makers;
   makers.Add("EnglishVoicePrompter", EnglishVoicePrompter::Maker(nullptr));
   makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
+  sound_.tts = true;
   sound_.voices = {{"en-GB", true}};
   for (const char* name : {"EnglishVoicePrompter", "USEnglishVoicePrompter"}) {
     SCOPED_TRACE(name);
@@ -175,13 +176,14 @@ TEST_F(EnglishPrompterTest, MakersHandOverTheUnitManager) {
     auto* english = dynamic_cast<EnglishVoicePrompter*>(made.get());
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->GetUnitManager(), &units_);
+    ASSERT_FALSE(sound_.selected.empty());
     EXPECT_EQ(sound_.selected.back(), "en-GB");
   }
   std::unique_ptr<VoicePrompter> us(VoicePrompterChoice::ForSkinText("USEnglishVoicePrompter").Create(makers, &sound_, &units_));
   sound_.log.clear();
   Announce(*us, {.kind = 2, .subCode = 10}, 500);
   USEnglishPhraseTable table;
-  EXPECT_EQ(sound_.log, Expected(table, "23 15 113", false));
+  EXPECT_EQ(sound_.log, Expected(table, "23 15 113", true));
 }
 
 // The extent is converted into whole miles with imperial units; the opening is the traffic row.
