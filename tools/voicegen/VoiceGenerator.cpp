@@ -23,7 +23,7 @@ namespace {
 
 const VoiceLanguage kLanguages[] = {
     {"de", 1252, "de", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<GermanPhraseTable>(); }},
-    {"gb", 1252, "en-gb", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
+    {"gb", 1252, "en", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
     {"us", 1252, "en-us", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<USEnglishPhraseTable>(); }},
 };
 
