@@ -30,6 +30,7 @@
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
+#include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
@@ -171,6 +172,9 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
   }));
   makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
+  makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker([this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  }));
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

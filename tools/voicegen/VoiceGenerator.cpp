@@ -16,6 +16,7 @@
 #include "tools/voicegen/PhraseList.h"
 #include "tools/wavgen/WavWriter.h"
 #include "voice/prompters/EnglishPhraseTable.h"
+#include "voice/prompters/FrenchPhraseTable.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/USEnglishPhraseTable.h"
 
@@ -24,6 +25,7 @@ namespace {
 const VoiceLanguage kLanguages[] = {
     {"de", 1252, "de", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<GermanPhraseTable>(); }},
     {"gb", 1252, "en", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
+    {"fr", 1252, "fr", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<FrenchPhraseTable>(); }},
     {"us", 1252, "en-us", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<USEnglishPhraseTable>(); }},
 };
 

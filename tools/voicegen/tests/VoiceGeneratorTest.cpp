@@ -181,12 +181,12 @@ TEST(VoiceGeneratorTest, EveryGermanRowPlaysFromTheOutputFolder) {
   EXPECT_EQ(files, named.size()) << "a file per named recording, none for the unused rows";
 }
 
-// Every English row that names a file sounds from its language's folder, and no file is written
-// for the unused rows.
-TEST(VoiceGeneratorTest, EveryEnglishRowPlaysFromTheOutputFolder) {
+// Every English and French row that names a file sounds from its language's folder (but the
+// French pause), and no file is written for the unused rows.
+TEST(VoiceGeneratorTest, EveryEnglishAndFrenchRowPlaysFromTheOutputFolder) {
   ce::TestDeviceRoot root;
   const std::string out = root.HostFolder() + "/res";
-  for (const char* code : {"gb", "us"}) {
+  for (const char* code : {"gb", "us", "fr"}) {
     SCOPED_TRACE(code);
     const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + code + ".tsv";
     const std::string command =
@@ -201,6 +201,10 @@ TEST(VoiceGeneratorTest, EveryEnglishRowPlaysFromTheOutputFolder) {
       named.insert(name);
       const std::unique_ptr<SoundBuffer> sound = LoadRow((std::string("\\res\\") + code + "\\").c_str(), table->GetWav(row));
       ASSERT_NE(sound, nullptr);
+      if (std::string(table->GetWav(row)) == "Audio\\silence.wav") {
+        EXPECT_EQ(Rms(*sound), 0) << "the pause";
+        continue;
+      }
       EXPECT_GT(Rms(*sound), 500) << "silent";
       EXPECT_GT(sound->GetLength(), 2u * kVoiceSampleRate / 10) << "shorter than 100 ms";
     }
