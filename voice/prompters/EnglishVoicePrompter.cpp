@@ -191,13 +191,9 @@ void EnglishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t ro
     case 14: PlayId(kNoAlternative); return;
     case 13: {
       // A notice without a message makes no sentence: the recorded row says it.
-      std::unique_ptr<char[]> sentence;
-      if (IsSpeechInUse()) sentence = ComposeTrafficSentence(TrafficMessageOf(*notice));
-      if (sentence != nullptr) {
-        PlayPhrase(sentence.get(), kValidityMs, true);
-      } else {
-        PlayId(kTrafficOnRoute);
-      }
+      const std::unique_ptr<char[]> sentence =
+          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
+      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
       return;
     }
     case 8: PlayId(84); return;
@@ -340,22 +336,10 @@ int EnglishVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode, i
 
 int EnglishVoicePrompter::AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
                                          bool* said) {
-  bool added = false;
+  // The American prompter names no roads.
   PhraseTable* table = GetTable();
-  if (!american_ && table != nullptr) {
-    if (IsSet(roadNumber)) {
-      index = PutPhrase(ids, index, table->AddDynamic(table->GetOntoWord(), true));
-      index = PutPhrase(ids, index, table->AddDynamic(roadNumber, false));
-      added = true;
-    }
-    if (IsSet(notice.GetExtraText()) && notice.GetExtraValue() == kEnglish) {
-      bool signpost = false;
-      index = table->AddSignpostPhrases(ids, index, notice, &signpost);
-      added = added || signpost;
-    }
-    if (!added) index = table->AddStreetPhrases(ids, index, table->GetOntoWord(), notice, &added);
-  }
-  if (said != nullptr) *said = added;
+  if (!american_ && table != nullptr) return table->AddRoadTextPhrases(ids, index, roadNumber, notice, said);
+  if (said != nullptr) *said = false;
   return index;
 }
 

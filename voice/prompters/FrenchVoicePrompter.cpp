@@ -107,14 +107,10 @@ void FrenchVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
   switch (type) {
     case 7: PlayIds(70, 71); return;
     case 13: {
-      // Without a spoken sentence the recorded traffic row says it.
-      std::unique_ptr<char[]> sentence;
-      if (IsSpeechInUse()) sentence = ComposeTrafficSentence(TrafficMessageOf(*notice));
-      if (sentence != nullptr) {
-        PlayPhrase(sentence.get(), kValidityMs, true);
-      } else {
-        PlayId(kTrafficOnRoute);
-      }
+      // A notice without a message makes no sentence: the recorded row says it.
+      const std::unique_ptr<char[]> sentence =
+          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
+      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
       return;
     }
     case 14: PlayId(kNoAlternative); return;
@@ -290,22 +286,9 @@ int FrenchVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode) {
 
 int FrenchVoicePrompter::AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
                                         bool* said) {
-  bool added = false;
   PhraseTable* table = GetTable();
-  if (table != nullptr) {
-    if (IsSet(roadNumber)) {
-      index = PutPhrase(ids, index, table->AddDynamic(table->GetOntoWord(), true));
-      index = PutPhrase(ids, index, table->AddDynamic(roadNumber, false));
-      added = true;
-    }
-    if (IsSet(notice.GetExtraText()) && notice.GetExtraValue() == kFrench) {
-      bool signpost = false;
-      index = table->AddSignpostPhrases(ids, index, notice, &signpost);
-      added = added || signpost;
-    }
-    if (!added) index = table->AddStreetPhrases(ids, index, table->GetOntoWord(), notice, &added);
-  }
-  if (said != nullptr) *said = added;
+  if (table != nullptr) return table->AddRoadTextPhrases(ids, index, roadNumber, notice, said);
+  if (said != nullptr) *said = false;
   return index;
 }
 

@@ -118,13 +118,9 @@ void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
     case 14: PlayId(98); return;
     case 13: {
       // A notice without a message makes no sentence: the recorded row says it.
-      std::unique_ptr<char[]> sentence;
-      if (IsSpeechInUse()) sentence = ComposeTrafficSentence(TrafficMessageOf(*notice));
-      if (sentence != nullptr) {
-        PlayPhrase(sentence.get(), kValidityMs, true);
-      } else {
-        PlayId(kTrafficOnRoute);
-      }
+      const std::unique_ptr<char[]> sentence =
+          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
+      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
       return;
     }
     case 8: PlayId(96); return;
