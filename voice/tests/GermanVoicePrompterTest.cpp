@@ -40,16 +40,7 @@ class GermanVoicePrompterTest : public testing::Test {
   }
   std::vector<std::string> Say(const NoticeFields& fields) {
     sound_.log.clear();
-    TestNotice notice;
-    TestNotice follow;
-    Fill(notice, fields);
-    if (fields.followUp) {
-      follow.SetKind(static_cast<std::uint8_t>(fields.followUp->kind));
-      follow.SetType(static_cast<std::int16_t>(fields.followUp->type));
-      follow.SetSubCode(fields.followUp->subCode);
-      notice.SetLinkedNotice(&follow);
-    }
-    prompter_.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), 500);
+    prompttest::Announce(prompter_, fields, 500);
     EXPECT_EQ(prompter_.GetTable()->GetDynamicCount(), 0);
     return sound_.log;
   }
