@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wceload wavgen
+cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wceload wavgen voicegen
 
 device="$PWD/build/device"
 args=("$@")

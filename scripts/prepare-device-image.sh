@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Prepares the default device image of a build (./run.sh does it for build/device): the navigator
 # in the program folder \Storage\Velomar (a link to the build's program), the default skin with its
-# start chime and the speech lingware, the map of the default data in its MapRegions folder, a
-# storage card "SD" with its "tracks" folder, and the device's cabinet installer
-# \Windows\wceload.exe (a link to the build's program, as the device's own).
+# start chime and the English phrase recordings, the speech lingware, the map of the default data
+# in its MapRegions folder, a storage card "SD" with its "tracks" folder, and the device's cabinet
+# installer \Windows\wceload.exe (a link to the build's program, as the device's own).
 #   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,6 +24,8 @@ ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
 # The start chime, played from the language's folder once the program has started.
 mkdir -p "$program/res/gb/Audio"
 "$build/tools/wavgen/wavgen" --chime "$program/res/gb/Audio/StartUp.wav"
+# The English prompter's recordings beside it.
+"$build/tools/voicegen/voicegen" "$program/res" "$source_dir/data/voice/gb.tsv" > /dev/null
 map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"

@@ -34,6 +34,9 @@
 #include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
+#include "voice/prompters/EnglishVoicePrompter.h"
+#include "voice/prompters/FrenchVoicePrompter.h"
+#include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -182,6 +185,13 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   for (const char* name : VoicePrompterChoice::PrompterClasses()) makers.Add(name, LanguageVoicePrompter::Make);
   // The German prompter (also for an unset or unknown name) with the engine's traffic event types.
   makers.Add("GermanVoicePrompter", GermanVoicePrompter::Maker([this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  }));
+  makers.Add("EnglishVoicePrompter", EnglishVoicePrompter::Maker([this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  }));
+  makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
+  makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker([this]() -> TtiEventCatalog* {
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
   }));
 }

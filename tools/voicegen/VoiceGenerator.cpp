@@ -15,12 +15,18 @@
 #include "platform/Utf8.h"
 #include "tools/voicegen/PhraseList.h"
 #include "tools/wavgen/WavWriter.h"
+#include "voice/prompters/EnglishPhraseTable.h"
+#include "voice/prompters/FrenchPhraseTable.h"
 #include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/USEnglishPhraseTable.h"
 
 namespace {
 
 const VoiceLanguage kLanguages[] = {
     {"de", 1252, "de", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<GermanPhraseTable>(); }},
+    {"gb", 1252, "en", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
+    {"fr", 1252, "fr", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<FrenchPhraseTable>(); }},
+    {"us", 1252, "en-us", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<USEnglishPhraseTable>(); }},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that

@@ -1,18 +1,12 @@
 #include "voice/prompters/GermanVoicePrompter.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "app/frame/VoicePrompterChoice.h"
-#include "engine/TtiEventCatalog.h"
-#include "foundation/SkinManager.h"
 #include "guidance/GuidanceNotice.h"
-#include "skin/SkinTextFormat.h"
-#include "traffic/model/TrafficMessage.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/TrafficNotice.h"
+#include "voice/prompters/TrafficSentence.h"
 
 namespace {
 
@@ -57,13 +51,6 @@ constexpr int kLeave = 211;
 
 // The turning rows of kinds 1 to 6: half right, right, sharp right, sharp left, left, half left.
 constexpr int kDirections[] = {21, 20, 22, 26, 24, 25};
-
-// The fixed buffers of the traffic sentence and its parts, terminators included.
-constexpr int kSentenceBytes = 196;
-constexpr int kRoadInfoBytes = 144;
-constexpr int kLocationBytes = 192;
-constexpr int kExtentBytes = 32;
-constexpr int kEventTextBytes = 48;
 
 bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
 
@@ -116,12 +103,6 @@ VoicePrompterMaker GermanVoicePrompter::Maker(std::function<TtiEventCatalog*()> 
   };
 }
 
-const char* GermanVoicePrompter::SkinText(int number) const {
-  if (texts_) return texts_(number);
-  SkinManager* skin = SkinManager::Instance();
-  return skin != nullptr ? skin->GetText(number) : nullptr;
-}
-
 void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
   if (notice == nullptr) return;
   const int kind = static_cast<std::int8_t>(notice->GetKind());
@@ -137,13 +118,9 @@ void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
     case 14: PlayId(98); return;
     case 13: {
       // A notice without a message makes no sentence: the recorded row says it.
-      std::unique_ptr<char[]> sentence;
-      if (IsSpeechInUse()) sentence = ComposeTrafficSentence(TrafficMessageOf(*notice));
-      if (sentence != nullptr) {
-        PlayPhrase(sentence.get(), kValidityMs, true);
-      } else {
-        PlayId(kTrafficOnRoute);
-      }
+      const std::unique_ptr<char[]> sentence =
+          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
+      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
       return;
     }
     case 8: PlayId(96); return;
@@ -464,50 +441,7 @@ bool GermanVoicePrompter::ComposeMotorwayPhrases(int* ids, int subCode, int kind
 }
 
 std::unique_ptr<char[]> GermanVoicePrompter::ComposeTrafficSentence(const TrafficMessage* message) const {
-  if (message == nullptr) return nullptr;
-  const TrafficEvent* first = message->events.GetSize() > 0 ? &message->events[0] : nullptr;
-  const TtiEventTypeInfo* eventType =
-      first != nullptr && eventTypes_ != nullptr ? eventTypes_->FindEventType(first->code) : nullptr;
-  const TrafficMessageDetail* detail = message->detail.get();
-
-  // Every part is formatted into its own bounded buffer; what does not fit is cut at its end. The
-  // detail's names are read to the end of their fields at most.
-  const char* road = detail != nullptr ? detail->roadNumber : "";
-  char roadInfo[kRoadInfoBytes] = "";
-  char location[kLocationBytes] = "";
-  char extent[kExtentBytes] = "";
-  char eventText[kEventTextBytes] = "";
-  if (detail != nullptr) {
-    const char* from = detail->startRoad;
-    const char* to = detail->endRoad;
-    if (IsSet(from) && IsSet(to)) {
-      std::snprintf(roadInfo, sizeof roadInfo, "%.63s %.63s", from, to);
-    } else {
-      std::snprintf(roadInfo, sizeof roadInfo, "%.63s", IsSet(from) ? from : to);
-    }
-    const char* start = detail->startLocation;
-    const char* end = detail->endLocation;
-    if (IsSet(start) && IsSet(end)) {
-      const char* between = SkinText(10211);
-      const char* and_ = SkinText(10212);
-      std::snprintf(location, sizeof location, "%s %.63s %s %.63s", between != nullptr ? between : "", start,
-                    and_ != nullptr ? and_ : "", end);
-    } else {
-      std::snprintf(location, sizeof location, "%.63s", IsSet(start) ? start : end);
-    }
-    if (first != nullptr && first->value != 0) std::snprintf(extent, sizeof extent, "%d %s", first->value, "kilometer ");
-  }
-  // The event type's text comes from the skin: its conversions are checked against the one
-  // argument there is.
-  if (eventType != nullptr) FormatSkinText(eventText, sizeof eventText, SkinText(eventType->GetDescription()), {extent});
-
-  char sentence[kSentenceBytes];
-  const int written = std::snprintf(sentence, sizeof sentence, "%s: auf der %.63s: %s: %s: %s",
-                                    "Die Route enth\xe4lt Verkehrst\xf6rungen", road, roadInfo, location, eventText);
-  const std::size_t length = written < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(written), sizeof sentence - 1);
-  auto result = std::unique_ptr<char[]>(new (std::nothrow) char[length + 1]);
-  if (result == nullptr) return nullptr;
-  std::memcpy(result.get(), sentence, length);
-  result[length] = '\0';
-  return result;
+  static constexpr TrafficSentenceWords kWords{"Die Route enth\xe4lt Verkehrst\xf6rungen", "auf der ", "kilometer ",
+                                               "kilometer "};
+  return ::ComposeTrafficSentence(message, eventTypes_, texts_, kWords);
 }

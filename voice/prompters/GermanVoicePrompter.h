@@ -11,6 +11,7 @@
 
 #include "app/frame/VoicePrompterMakers.h"
 #include "voice/prompters/PhrasePlayer.h"
+#include "voice/prompters/TrafficSentence.h"
 
 class GuidanceNotice;
 class TrafficMessage;
@@ -18,7 +19,6 @@ class TtiEventCatalog;
 
 class GermanVoicePrompter : public PhrasePlayer {
  public:
-  using SkinTextLookup = std::function<const char*(int number)>;
   static constexpr const char* kLocale = "de-DE";
 
   // The traffic event types (null: none) and the skin texts (empty: the skin manager's) that the
@@ -56,7 +56,6 @@ class GermanVoicePrompter : public PhrasePlayer {
   int AddStayOnMotorway(int* ids, int index, bool changeDirection, bool changeMotorway, const char* roadNumber,
                         const GuidanceNotice& notice);
   void AddFollowUp(int* ids, const GuidanceNotice& followUp);
-  const char* SkinText(int number) const;
 
   TtiEventCatalog* eventTypes_;
   SkinTextLookup texts_;

@@ -57,3 +57,11 @@ void PhrasePlayer::PlayIds(int first, int second) {
   PlayPhrase(GetPhrase(first), kValidityMs, false);
   PlayPhrase(GetPhrase(second), kValidityMs, true);
 }
+
+void PhrasePlayer::PlaySentenceOr(const char* sentence, int row) {
+  if (sentence != nullptr) {
+    PlayPhrase(sentence, kValidityMs, true);
+  } else {
+    PlayId(row);
+  }
+}

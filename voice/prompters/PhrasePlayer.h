@@ -41,6 +41,9 @@ class PhrasePlayer : public VoicePrompter {
   // Plays one id as a whole announcement; two ids, the second one last.
   void PlayId(int id);
   void PlayIds(int first, int second);
+  // Speaks a composed sentence as a whole announcement; without one (no speech, no message) plays
+  // the recorded row instead.
+  void PlaySentenceOr(const char* sentence, int row);
 
  private:
   bool useSpeech_ = false;

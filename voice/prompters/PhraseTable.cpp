@@ -82,3 +82,19 @@ int PhraseTable::AddStreetPhrases(int* ids, int index, const char* word, const G
 int PhraseTable::AddSignpostPhrases(int* ids, int index, const GuidanceNotice& notice, bool* said) {
   return AddNamePhrases(ids, index, towardsWord_, notice.GetExtraText(), notice.GetExtraValue(), "/", said);
 }
+
+int PhraseTable::AddRoadTextPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
+                                    bool* said) {
+  bool added = false;
+  if (roadNumber != nullptr && *roadNumber != '\0') {
+    index = PutPhrase(ids, index, AddDynamic(ontoWord_, true));
+    index = PutPhrase(ids, index, AddDynamic(roadNumber, false));
+    added = true;
+  }
+  bool signpost = false;
+  index = AddSignpostPhrases(ids, index, notice, &signpost);
+  added = added || signpost;
+  if (!added) index = AddStreetPhrases(ids, index, ontoWord_, notice, &added);
+  if (said != nullptr) *said = added;
+  return index;
+}

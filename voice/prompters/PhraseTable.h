@@ -41,6 +41,9 @@ class PhraseTable {
   // given) tells whether anything was appended.
   int AddStreetPhrases(int* ids, int index, const char* word, const GuidanceNotice& notice, bool* said);
   int AddSignpostPhrases(int* ids, int index, const GuidanceNotice& notice, bool* said);
+  // The road after a manoeuvre as text: the onto word and the road number when there is one, the
+  // signpost when it is in the table's language, and the street name when neither was said.
+  int AddRoadTextPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice, bool* said);
 
   const char* GetOntoWord() const { return ontoWord_; }
   const char* GetTowardsWord() const { return towardsWord_; }

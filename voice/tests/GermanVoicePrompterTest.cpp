@@ -25,41 +25,9 @@ using prompttest::TestNotice;
 
 constexpr int E = PhraseTable::kEnd;
 
-struct Follow {
-  int kind;
-  int type;
-  int subCode;
-};
-
-// A notice as the guidance engine fills it; the road kind is the next manoeuvre's (3: not a
-// motorway).
-struct NoticeFields {
-  int kind = 0;
-  int subCode = 1;
-  int type = 1;
-  int roadKind = 3;
-  const char* roadNumber = "";
-  const char* signpost = nullptr;
-  int signpostLanguage = 3;
-  const char* street = nullptr;
-  int streetLanguage = 3;
-  std::uint8_t keepOn = 0, changeDirection = 0, changeMotorway = 0;
-  int followKm = 0;
-  std::optional<Follow> followUp = std::nullopt;
-};
-
-void Fill(TestNotice& notice, const NoticeFields& fields) {
-  notice.SetKind(static_cast<std::uint8_t>(fields.kind));
-  notice.SetSubCode(fields.subCode);
-  notice.SetType(static_cast<std::int16_t>(fields.type));
-  notice.SetText(fields.roadNumber);
-  notice.SetExtraText(fields.signpost);
-  notice.SetExtraValue(fields.signpostLanguage);
-  notice.SetRoadName(fields.street);
-  notice.SetRoadNameValue(fields.streetLanguage);
-  notice.SetSideInfo(fields.keepOn, fields.changeDirection, fields.changeMotorway);
-  notice.distanceKm = fields.followKm;
-}
+using prompttest::Fill;
+using prompttest::Follow;
+using prompttest::NoticeFields;
 
 class GermanVoicePrompterTest : public testing::Test {
  protected:
@@ -72,16 +40,7 @@ class GermanVoicePrompterTest : public testing::Test {
   }
   std::vector<std::string> Say(const NoticeFields& fields) {
     sound_.log.clear();
-    TestNotice notice;
-    TestNotice follow;
-    Fill(notice, fields);
-    if (fields.followUp) {
-      follow.SetKind(static_cast<std::uint8_t>(fields.followUp->kind));
-      follow.SetType(static_cast<std::int16_t>(fields.followUp->type));
-      follow.SetSubCode(fields.followUp->subCode);
-      notice.SetLinkedNotice(&follow);
-    }
-    prompter_.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), 500);
+    prompttest::Announce(prompter_, fields, 500);
     EXPECT_EQ(prompter_.GetTable()->GetDynamicCount(), 0);
     return sound_.log;
   }
@@ -289,70 +248,9 @@ TEST_F(GermanVoicePrompterTest, ALongRoadNumberStaysInsideTheList) {
   Check("26 letters", {.kind = 2, .subCode = 6, .roadNumber = "ABCDEFGHIJKLMNOPQRSTUVWXYZ1"}, phrases.c_str());
 }
 
-// Traffic event types of a test catalogue: each code's description text number.
-class FakeEventType : public TtiEventTypeInfo {
- public:
-  explicit FakeEventType(std::int32_t description) : description_(description) {}
-  std::int32_t GetBitmap(bool) const override { return 0; }
-  std::uint8_t GetPriority() const override { return 0; }
-  std::uint16_t GetZoomMin() const override { return 0; }
-  std::uint16_t GetZoomMax() const override { return 0; }
-  const char* GetAudio() const override { return nullptr; }
-  std::int32_t GetLevelValue(std::uint8_t) const override { return -1; }
-  std::int32_t GetDescription() const override { return description_; }
-  std::int32_t GetKeyword() const override { return -1; }
-  std::int32_t GetPosition(bool) const override { return -1; }
-  std::unique_ptr<TtiEventTypeInfo> Clone() const override { return std::make_unique<FakeEventType>(description_); }
-
- private:
-  std::int32_t description_;
-};
-
-class FakeEventCatalog : public TtiEventCatalog {
- public:
-  const TtiEventTypeInfo* FindEventType(std::int32_t code) override {
-    if (code == 101) return &jam_;
-    if (code == 102) return &hostile_;
-    if (code == 103) return &untexted_;
-    return nullptr;
-  }
-  const TtiEventTypeInfo* GetEventTypeAt(std::int32_t) override { return nullptr; }
-  std::int32_t GetCount() override { return 3; }
-  bool StartIteration() override { return false; }
-  bool Next(std::int32_t&, const TtiEventTypeInfo*&) override { return false; }
-
- private:
-  FakeEventType jam_{5000};
-  FakeEventType hostile_{5001};
-  FakeEventType untexted_{5999};
-};
-
-const char* SkinTexts(int number) {
-  switch (number) {
-    case 10211: return "zwischen";
-    case 10212: return "und";
-    case 5000: return "Stau auf %s";
-    case 5001: return "%s %d %n";
-    default: return nullptr;
-  }
-}
-
-TrafficMessage Message(int code, int extent, bool detail) {
-  TrafficMessage message;
-  TrafficEvent event;
-  event.code = code;
-  event.value = extent;
-  message.events.Add(event);
-  if (detail) {
-    message.detail = std::make_unique<TrafficMessageDetail>();
-    TrafficMessageDetail::CopyName(message.detail->roadNumber, "A8");
-    TrafficMessageDetail::CopyName(message.detail->startRoad, "Stuttgart");
-    TrafficMessageDetail::CopyName(message.detail->endRoad, "M\xfcnchen");
-    TrafficMessageDetail::CopyName(message.detail->startLocation, "Ulm-West");
-    TrafficMessageDetail::CopyName(message.detail->endLocation, "Ulm-Ost");
-  }
-  return message;
-}
+using prompttest::FakeEventCatalog;
+using prompttest::Message;
+using prompttest::SkinTexts;
 
 TEST_F(GermanVoicePrompterTest, TheTrafficSentence) {
   FakeEventCatalog catalog;

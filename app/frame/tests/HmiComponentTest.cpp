@@ -224,7 +224,7 @@ class HmiComponentTest : public ::testing::Test {
     const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR + "/data/skin --out " +
                                 program.string() + " > /dev/null";
     skinMade_ = std::system(command.c_str()) == 0;
-    common_ = program / "VMCommon.skn";
+    languageTexts_ = program / "res" / "gb" / "VMTexts.skn";
     SkinToolkitImpl::Install();
     ResetSkinFileSearch();
     AppServices::SetCommSettingsFactory(MakeListeningCommSettings);
@@ -240,21 +240,21 @@ class HmiComponentTest : public ::testing::Test {
     ResetPlatformCaches();
   }
 
-  // Skin text 7000 of the default skin replaced.
+  // Skin text 7000 of the default skin's language replaced.
   void SetVoicePrompterText(const std::string& text) {
-    std::ifstream in(common_);
+    std::ifstream in(languageTexts_);
     std::stringstream content;
     content << in.rdbuf();
     std::string skin = content.str();
-    const std::string line = "7000 : \"NoVoicePrompter\";";
+    const std::string line = "7000 : \"EnglishVoicePrompter\";";
     const std::size_t at = skin.find(line);
     ASSERT_NE(at, std::string::npos);
     skin.replace(at, line.size(), "7000 : \"" + text + "\";");
-    std::ofstream(common_) << skin;
+    std::ofstream(languageTexts_) << skin;
   }
 
   ce::TestDeviceRoot root_;
-  fs::path common_;
+  fs::path languageTexts_;
   bool skinMade_ = false;
 };
 
@@ -334,8 +334,9 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
 }
 
 // The default skin: the destination screen first, Back on the empty history goes home to the map
-// view; skin text 7000 "NoVoicePrompter" leaves the navigation component without a prompter.
-TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithoutAVoicePrompter) {
+// view; its language's skin text 7000 installs the English prompter, and "NoVoicePrompter" leaves
+// the navigation component without one.
+TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithTheEnglishPrompter) {
   ASSERT_TRUE(skinMade_) << "the skin generator failed";
   AfterScreens after;
   ProgramFactory factory(after);
@@ -349,7 +350,23 @@ TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithoutAVoice
   EXPECT_TRUE(screens->Back(false));
   EXPECT_EQ(screens->GetCurrentScreen(), factory.map);
   auto* navigation = static_cast<EngineNavigationComponent*>(app.GetCore()->GetNavigation());
-  EXPECT_EQ(navigation->GetPowerSaveManager().GetVoicePrompter(), nullptr) << "the default skin names none";
+  auto* prompter = dynamic_cast<LanguageVoicePrompter*>(navigation->GetPowerSaveManager().GetVoicePrompter());
+  ASSERT_NE(prompter, nullptr);
+  EXPECT_EQ(prompter->GetClassName(), "EnglishVoicePrompter");
+  app.ExitInstance();
+  app.Cleanup();
+}
+
+TEST_F(HmiComponentTest, NoVoicePrompterLeavesTheNavigationWithoutOne) {
+  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  SetVoicePrompterText("NoVoicePrompter");
+  AfterScreens after;
+  ProgramFactory factory(after);
+  NavApp app(factory);
+  ASSERT_EQ(app.InitInstance(), 0);
+  ASSERT_TRUE(RunUntilStarted(*app.GetCore()));
+  auto* navigation = static_cast<EngineNavigationComponent*>(app.GetCore()->GetNavigation());
+  EXPECT_EQ(navigation->GetPowerSaveManager().GetVoicePrompter(), nullptr);
   app.ExitInstance();
   app.Cleanup();
 }

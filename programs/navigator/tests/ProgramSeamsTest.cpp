@@ -33,7 +33,10 @@
 #include "render/RoadIconSet.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
+#include "voice/prompters/EnglishVoicePrompter.h"
+#include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
+#include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -272,8 +275,9 @@ TEST(ProgramSeamsTest, TheVoiceInputComponentHoldsTheVoiceInputService) {
 }
 
 // The program makes the German prompter for an unset or unknown skin text 7000, with the traffic
-// event types it hands the engine; the languages still to come keep the stand-in.
-TEST(ProgramSeamsTest, TheProgramMakesTheGermanPrompterAndStandInsForTheOthers) {
+// event types it hands the engine, and the English and French ones; the languages still to come
+// keep the stand-in.
+TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   ProgramComponentFactory factory;
   std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
   VoicePrompterMakers makers;
@@ -285,8 +289,21 @@ TEST(ProgramSeamsTest, TheProgramMakesTheGermanPrompterAndStandInsForTheOthers) 
     ASSERT_NE(german, nullptr);
     EXPECT_EQ(german->GetEventTypes(), factory.GetMapCatalogues()->GetTtiLayerManager());
   }
+  // The English and French prompters are the program's own, the English ones with the unit manager.
+  alignas(8) static char unitsObject;
+  auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
+  for (const char* text : {"EnglishVoicePrompter", "USEnglishVoicePrompter"}) {
+    SCOPED_TRACE(text);
+    std::unique_ptr<VoicePrompter> made(VoicePrompterChoice::ForSkinText(text).Create(makers, nullptr, units));
+    auto* english = dynamic_cast<EnglishVoicePrompter*>(made.get());
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->GetUnitManager(), units);
+    EXPECT_EQ(dynamic_cast<USEnglishVoicePrompter*>(made.get()) != nullptr, text[0] == 'U');
+  }
   std::unique_ptr<VoicePrompter> french(VoicePrompterChoice::ForSkinText("FrenchVoicePrompter").Create(makers, nullptr, nullptr));
-  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(french.get()), nullptr);
+  EXPECT_NE(dynamic_cast<FrenchVoicePrompter*>(french.get()), nullptr);
+  std::unique_ptr<VoicePrompter> italian(VoicePrompterChoice::ForSkinText("ItalianVoicePrompter").Create(makers, nullptr, nullptr));
+  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(italian.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
 }
 

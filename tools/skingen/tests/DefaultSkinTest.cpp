@@ -271,7 +271,7 @@ TEST_P(DefaultSkinOnDevice, TextsForTheAreasUnitsAndVoice) {
   EXPECT_GE(areas[1].y2 - areas[1].y1 + 1, 40);
 
   ASSERT_NE(manager_->GetText(7000), nullptr);
-  EXPECT_STREQ(manager_->GetText(7000), "NoVoicePrompter");
+  EXPECT_STREQ(manager_->GetText(7000), "EnglishVoicePrompter");
   for (int text : {50300, 50301, 50302, 50303, 50310, 50311, 50312, 50313}) {
     ASSERT_NE(manager_->GetText(text), nullptr) << text;
     EXPECT_STRNE(manager_->GetText(text), "") << text;

@@ -17,6 +17,7 @@
 #include "tools/voicegen/PhraseList.h"
 #include "tools/voicegen/VoiceGenerator.h"
 #include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/PhraseTable.h"
 #include "voice/sound/SoundBuffer.h"
 #include "voice/sound/WavLoader.h"
 
@@ -178,6 +179,41 @@ TEST(VoiceGeneratorTest, EveryGermanRowPlaysFromTheOutputFolder) {
     EXPECT_EQ(ReadHost(entry.path().string()), ReadHost((std::filesystem::path(again) / relative).string()));
   }
   EXPECT_EQ(files, named.size()) << "a file per named recording, none for the unused rows";
+}
+
+// Every English and French row that names a file sounds from its language's folder (but the
+// French pause), and no file is written for the unused rows.
+TEST(VoiceGeneratorTest, EveryEnglishAndFrenchRowPlaysFromTheOutputFolder) {
+  ce::TestDeviceRoot root;
+  const std::string out = root.HostFolder() + "/res";
+  for (const char* code : {"gb", "us", "fr"}) {
+    SCOPED_TRACE(code);
+    const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + code + ".tsv";
+    const std::string command =
+        std::string("\"") + VELOMAR_VOICEGEN_EXE + "\" \"" + out + "\" \"" + list + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::unique_ptr<PhraseTable> table = FindVoiceLanguage(code)->makeTable();
+    std::set<std::string> named;
+    for (int row = 0; row < table->GetCount(); ++row) {
+      const std::string name = HostFileName(table->GetWav(row), 1252);
+      if (name.empty()) continue;
+      SCOPED_TRACE("row " + std::to_string(row) + " " + table->GetWav(row));
+      named.insert(name);
+      const std::unique_ptr<SoundBuffer> sound = LoadRow((std::string("\\res\\") + code + "\\").c_str(), table->GetWav(row));
+      ASSERT_NE(sound, nullptr);
+      if (std::string(table->GetWav(row)) == "Audio\\silence.wav") {
+        EXPECT_EQ(Rms(*sound), 0) << "the pause";
+        continue;
+      }
+      EXPECT_GT(Rms(*sound), 500) << "silent";
+      EXPECT_GT(sound->GetLength(), 2u * kVoiceSampleRate / 10) << "shorter than 100 ms";
+    }
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out + "/" + code)) {
+      if (entry.is_regular_file()) ++files;
+    }
+    EXPECT_EQ(files, named.size());
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "foundation/String.h"
+#include "app/frame/VoicePrompter.h"
 #include "voice/prompters/PhraseTable.h"
 
 namespace prompttest {
@@ -75,6 +76,59 @@ std::vector<std::string> Expected(const PhraseTable& table, const std::string& p
   }
   end();
   return result;
+}
+
+void Fill(TestNotice& notice, const NoticeFields& fields) {
+  notice.SetKind(static_cast<std::uint8_t>(fields.kind));
+  notice.SetSubCode(fields.subCode);
+  notice.SetType(static_cast<std::int16_t>(fields.type));
+  notice.SetText(fields.roadNumber);
+  notice.SetExtraText(fields.signpost);
+  notice.SetExtraValue(fields.signpostLanguage);
+  notice.SetRoadName(fields.street);
+  notice.SetRoadNameValue(fields.streetLanguage);
+  notice.SetSideInfo(fields.keepOn, fields.changeDirection, fields.changeMotorway);
+  notice.distanceKm = fields.followKm;
+}
+
+void Announce(VoicePrompter& prompter, const NoticeFields& fields, std::int32_t distance) {
+  TestNotice notice;
+  TestNotice follow;
+  Fill(notice, fields);
+  if (fields.followUp) {
+    follow.SetKind(static_cast<std::uint8_t>(fields.followUp->kind));
+    follow.SetType(static_cast<std::int16_t>(fields.followUp->type));
+    follow.SetSubCode(fields.followUp->subCode);
+    notice.SetLinkedNotice(&follow);
+  }
+  prompter.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), distance);
+}
+
+const char* SkinTexts(int number) {
+  switch (number) {
+    case 10211: return "zwischen";
+    case 10212: return "und";
+    case 5000: return "Stau auf %s";
+    case 5001: return "%s %d %n";
+    default: return nullptr;
+  }
+}
+
+TrafficMessage Message(int code, int extent, bool detail) {
+  TrafficMessage message;
+  TrafficEvent event;
+  event.code = code;
+  event.value = extent;
+  message.events.Add(event);
+  if (detail) {
+    message.detail = std::make_unique<TrafficMessageDetail>();
+    TrafficMessageDetail::CopyName(message.detail->roadNumber, "A8");
+    TrafficMessageDetail::CopyName(message.detail->startRoad, "Stuttgart");
+    TrafficMessageDetail::CopyName(message.detail->endRoad, "M\xfcnchen");
+    TrafficMessageDetail::CopyName(message.detail->startLocation, "Ulm-West");
+    TrafficMessageDetail::CopyName(message.detail->endLocation, "Ulm-Ost");
+  }
+  return message;
 }
 
 }  // namespace prompttest

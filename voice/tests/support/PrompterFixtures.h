@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/TtiEventCatalog.h"
 #include "foundation/SoundService.h"
 #include "foundation/TtsVoice.h"
 #include "guidance/GuidanceNotice.h"
@@ -14,6 +17,7 @@
 #include "voice/prompters/TrafficNotice.h"
 
 class PhraseTable;
+class VoicePrompter;
 
 namespace prompttest {
 
@@ -50,5 +54,77 @@ class TestNotice : public GuidanceNotice, public TrafficNotice {
   const TrafficMessage* GetTrafficMessage() const override { return message; }
   const TrafficMessage* message = nullptr;
 };
+
+struct Follow {
+  int kind;
+  int type;
+  int subCode;
+};
+
+// A notice as the guidance engine fills it; the road kind is the next manoeuvre's (3: not a
+// motorway).
+struct NoticeFields {
+  int kind = 0;
+  int subCode = 1;
+  int type = 1;
+  int roadKind = 3;
+  const char* roadNumber = "";
+  const char* signpost = nullptr;
+  int signpostLanguage = 3;
+  const char* street = nullptr;
+  int streetLanguage = 3;
+  std::uint8_t keepOn = 0, changeDirection = 0, changeMotorway = 0;
+  int followKm = 0;
+  std::optional<Follow> followUp = std::nullopt;
+};
+
+void Fill(TestNotice& notice, const NoticeFields& fields);
+
+// Hands the prompter the notice (with its follow-up) as the guidance listener does.
+void Announce(VoicePrompter& prompter, const NoticeFields& fields, std::int32_t distance);
+
+// A catalogue of three traffic event types: 101 a jam ("Stau auf %s"), 102 one whose skin text
+// asks for more arguments than there are, 103 one without skin text.
+class FakeEventType : public TtiEventTypeInfo {
+ public:
+  explicit FakeEventType(std::int32_t description) : description_(description) {}
+  std::int32_t GetBitmap(bool) const override { return 0; }
+  std::uint8_t GetPriority() const override { return 0; }
+  std::uint16_t GetZoomMin() const override { return 0; }
+  std::uint16_t GetZoomMax() const override { return 0; }
+  const char* GetAudio() const override { return nullptr; }
+  std::int32_t GetLevelValue(std::uint8_t) const override { return -1; }
+  std::int32_t GetDescription() const override { return description_; }
+  std::int32_t GetKeyword() const override { return -1; }
+  std::int32_t GetPosition(bool) const override { return -1; }
+  std::unique_ptr<TtiEventTypeInfo> Clone() const override { return std::make_unique<FakeEventType>(description_); }
+
+ private:
+  std::int32_t description_;
+};
+
+class FakeEventCatalog : public TtiEventCatalog {
+ public:
+  const TtiEventTypeInfo* FindEventType(std::int32_t code) override {
+    if (code == 101) return &jam_;
+    if (code == 102) return &hostile_;
+    if (code == 103) return &untexted_;
+    return nullptr;
+  }
+  const TtiEventTypeInfo* GetEventTypeAt(std::int32_t) override { return nullptr; }
+  std::int32_t GetCount() override { return 3; }
+  bool StartIteration() override { return false; }
+  bool Next(std::int32_t&, const TtiEventTypeInfo*&) override { return false; }
+
+ private:
+  FakeEventType jam_{5000};
+  FakeEventType hostile_{5001};
+  FakeEventType untexted_{5999};
+};
+
+// The skin texts of the catalogue and of the location words.
+const char* SkinTexts(int number);
+// A message of one event of the code with the extent, with or without a detail record.
+TrafficMessage Message(int code, int extent, bool detail);
 
 }  // namespace prompttest

@@ -1,0 +1,222 @@
+// The British and the American prompter: notices into phrase lists, played as recordings and as
+// speech, in metric and imperial units, the motorway phrasing, follow-ups and the British traffic
+// sentence in kilometres and miles.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/UnitManager.h"
+#include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/VoicePrompterMakers.h"
+#include "app/tests/support/MemorySettings.h"
+#include "support/PrompterFixtures.h"
+#include "voice/prompters/EnglishVoicePrompter.h"
+#include "voice/prompters/USEnglishPhraseTable.h"
+#include "voice/prompters/USEnglishVoicePrompter.h"
+
+namespace {
+
+using prompttest::Announce;
+using prompttest::Expected;
+using prompttest::FakeEventCatalog;
+using prompttest::Follow;
+using prompttest::LoggingSoundService;
+using prompttest::Message;
+using prompttest::NoticeFields;
+using prompttest::SkinTexts;
+
+struct Case {
+  const char* name;
+  NoticeFields notice;
+  const char* phrases;
+  std::int32_t distance = 500;
+};
+
+class EnglishPrompterTest : public testing::Test {
+ protected:
+  EnglishPrompterTest() : units_(settings_, [](int) -> const char* { return nullptr; }) {}
+
+  void Use(EnglishVoicePrompter& prompter, bool imperial) {
+    units_.SetUnitMode(imperial ? UnitManager::kImperial : 0);
+    prompter.SetUnitManager(&units_);
+  }
+  void Check(EnglishVoicePrompter& prompter, const Case& c) {
+    for (bool speech : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (speech ? " (speech)" : " (recordings)"));
+      sound_.tts = speech;
+      sound_.voices = {{"en-GB", true}};
+      prompter.SelectTtsVoice(&sound_, EnglishVoicePrompter::kLocale);
+      ASSERT_EQ(prompter.IsSpeechInUse(), speech);
+      sound_.log.clear();
+      Announce(prompter, c.notice, c.distance);
+      EXPECT_EQ(prompter.GetTable()->GetDynamicCount(), 0);
+      EXPECT_EQ(sound_.log, Expected(*prompter.GetTable(), c.phrases, speech));
+    }
+  }
+
+  MemorySettings settings_;
+  UnitManager units_;
+  LoggingSoundService sound_;
+};
+
+TEST_F(EnglishPrompterTest, BritishMetricNotices) {
+  EnglishVoicePrompter prompter;
+  Use(prompter, false);
+  const Case cases[] = {
+      {"guidance ends", {.type = 7}, "67 | 83"},
+      {"no alternative route", {.type = 14}, "100"},
+      {"speed limit", {.type = 17}, "89"},
+      {"destination reached", {.kind = 26, .subCode = 3}, "63"},
+      {"follow the road, short", {.kind = 32, .subCode = 6}, "57 59"},
+      {"follow the road 3 km", {.kind = 32, .subCode = 27}, "57 71 96"},
+      {"leaving the map now", {.subCode = 1, .type = 6}, "65 13"},
+      {"right turn at 200 m", {.kind = 2, .subCode = 6}, "23 15 3 81"},
+      {"right turn at 2 km", {.kind = 2, .subCode = 25}, "23"},
+      {"right turn soon", {.kind = 2, .subCode = 2}, "78 23 14"},
+      {"left turn in the tunnel", {.kind = 5, .subCode = 54}, "41 93 91"},
+      {"right turn onto a numbered road",
+       {.kind = 2, .subCode = 6, .roadNumber = "A7", .signpost = "Leeds/York", .signpostLanguage = 1},
+       "23 [onto ] [A7 ] [towards ] [Leeds York] 15 3 81"},
+      {"signpost in another language", {.kind = 2, .subCode = 6, .signpost = "Lyon", .signpostLanguage = 2}, "23 15 3 81"},
+      {"roundabout kind 12 at 200 m", {.kind = 12, .subCode = 6, .type = 2}, "22 3 82 20 43 54"},
+      {"roundabout now", {.kind = 12, .subCode = 1, .type = 2}, "22 43 54"},
+      {"roundabout soon", {.kind = 12, .subCode = 2, .type = 2}, ""},
+      {"u-turn follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{7, 1, 1}}, "23 15 3 81 56 29 80"},
+      {"tunnel follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{5, 1, 54}}, "23 15 3 81 56 41 93 91"},
+      {"roundabout follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{12, 2, 1}}, "23 15 3 81 56 43 54 22 80"},
+      {"turn then exit, type 4", {.kind = 11, .subCode = 6, .type = 4}, "23 15 3 81 56 42 54"},
+      {"unspoken kind", {.kind = 20, .subCode = 6, .followUp = Follow{7, 1, 1}}, ""},
+  };
+  for (const Case& c : cases) Check(prompter, c);
+}
+
+TEST_F(EnglishPrompterTest, BritishImperialSaysYardsAndMiles) {
+  EnglishVoicePrompter prompter;
+  Use(prompter, true);
+  const Case cases[] = {
+      {"right turn at 200 yards", {.kind = 2, .subCode = 6}, "23 15 3 94"},
+      {"roundabout at 200 yards", {.kind = 12, .subCode = 6, .type = 2}, "22 3 97 20 43 54"},
+      {"follow the road 3 miles", {.kind = 32, .subCode = 6}, "57 71 95", 5700},
+      {"follow the road beyond 9 miles", {.kind = 32, .subCode = 27}, "57 59", 15500},
+  };
+  for (const Case& c : cases) Check(prompter, c);
+}
+
+TEST_F(EnglishPrompterTest, BritishMotorwayBlocks) {
+  EnglishVoicePrompter prompter;
+  Use(prompter, false);
+  const Case cases[] = {
+      {"type 1 leave, bare right",
+       {.kind = 1, .subCode = 6, .roadKind = 0, .roadNumber = "A1"},
+       "36 40 [towards ] [A1 ] 15 3 81"},
+      {"type 1 leave soon", {.kind = 2, .subCode = 2, .roadKind = 0}, "78 36 40 14"},
+      {"type 1 stay on the road",
+       {.kind = 29, .subCode = 6, .roadKind = 0, .roadNumber = "M6", .keepOn = 1},
+       "61 33 [follow ] [M6 ] 15 3 81"},
+      {"type 1 change direction", {.kind = 28, .subCode = 6, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
+       "62 33 79 68 15 3 81"},
+      {"type 1 straight on now", {.kind = 0, .subCode = 1, .roadKind = 0, .keepOn = 1, .changeMotorway = 1}, "31 33 35 13"},
+      {"type 1 leave straight on is ordinary", {.kind = 0, .subCode = 6, .roadKind = 0}, "31 15 3 81"},
+      {"type 4 leave", {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0}, "36 40 15 3 81 56 41 54"},
+      {"type 4 change direction",
+       {.kind = 25, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
+       "79 68 15 3 81 16 31 80"},
+      {"type 4 soon, change motorways", {.kind = 10, .subCode = 2, .type = 4, .roadKind = 0, .keepOn = 1}, "78 35 14"},
+  };
+  for (const Case& c : cases) Check(prompter, c);
+}
+
+TEST_F(EnglishPrompterTest, AmericanNotices) {
+  USEnglishVoicePrompter prompter;
+  const Case metric[] = {
+      {"follow the road 1 km", {.kind = 32, .subCode = 15}, "57 69 102"},
+      {"follow the road 3 km", {.kind = 32, .subCode = 27}, "57 71 103"},
+      {"traffic", {.type = 13}, "99"},
+      {"no alternative route", {.type = 14}, "100"},
+      {"road names are not said",
+       {.kind = 2, .subCode = 6, .roadNumber = "I5", .signpost = "Reno", .signpostLanguage = 1, .street = "Main St",
+        .streetLanguage = 1},
+       "23 15 3 81"},
+      {"tunnel follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{5, 1, 54}}, "23 15 3 81 56 41 93 91"},
+      {"type 4 leave", {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .roadNumber = "I5"}, "36 40 15 3 81 56 41 54"},
+      {"type 4 change direction",
+       {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
+       "79 68 15 3 81 16 41 54"},
+      {"type 4 change motorways",
+       {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeMotorway = 1},
+       "35 15 3 81 16 41 54"},
+      {"type 4 follow this motorway", {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1},
+       "33 58 41 54 15 3 81"},
+  };
+  Use(prompter, false);
+  for (const Case& c : metric) Check(prompter, c);
+  const Case imperial[] = {
+      {"right turn at half a kilometre", {.kind = 2, .subCode = 10}, "23 15 113"},
+      {"roundabout at 200 m", {.kind = 10, .subCode = 6, .type = 2}, "22 111 20 41 54"},
+      {"follow the road 3 miles", {.kind = 32, .subCode = 6}, "57 71 95", 5700},
+  };
+  Use(prompter, true);
+  for (const Case& c : imperial) Check(prompter, c);
+}
+
+// The program's makers hand the unit manager to both English prompters, and the American one
+// speaks imperial distances with it.
+TEST_F(EnglishPrompterTest, MakersHandOverTheUnitManager) {
+  units_.SetUnitMode(UnitManager::kImperial);
+  VoicePrompterMakers makers;
+  makers.Add("EnglishVoicePrompter", EnglishVoicePrompter::Maker(nullptr));
+  makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
+  sound_.tts = true;
+  sound_.voices = {{"en-GB", true}};
+  for (const char* name : {"EnglishVoicePrompter", "USEnglishVoicePrompter"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<VoicePrompter> made(VoicePrompterChoice::ForSkinText(name).Create(makers, &sound_, &units_));
+    auto* english = dynamic_cast<EnglishVoicePrompter*>(made.get());
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->GetUnitManager(), &units_);
+    ASSERT_FALSE(sound_.selected.empty());
+    EXPECT_EQ(sound_.selected.back(), "en-GB");
+  }
+  std::unique_ptr<VoicePrompter> us(VoicePrompterChoice::ForSkinText("USEnglishVoicePrompter").Create(makers, &sound_, &units_));
+  sound_.log.clear();
+  Announce(*us, {.kind = 2, .subCode = 10}, 500);
+  USEnglishPhraseTable table;
+  EXPECT_EQ(sound_.log, Expected(table, "23 15 113", true));
+}
+
+// The extent is converted into whole miles with imperial units; the opening is the traffic row.
+TEST_F(EnglishPrompterTest, BritishTrafficSentenceInKilometresAndMiles) {
+  FakeEventCatalog catalog;
+  EnglishVoicePrompter prompter(&catalog, SkinTexts);
+  sound_.tts = true;
+  sound_.voices = {{"en-GB", true}};
+  prompter.SelectTtsVoice(&sound_, EnglishVoicePrompter::kLocale);
+  const std::string start = "note, there are traffic disruptions on the route : on A8: Stuttgart M\xfcnchen: ";
+  const struct {
+    bool imperial;
+    int extent;
+    std::string sentence;
+  } cases[] = {
+      {false, 1, start + "zwischen Ulm-West und Ulm-Ost: Stau auf 1 kilometer "},
+      {false, 8, start + "zwischen Ulm-West und Ulm-Ost: Stau auf 8 kilometers "},
+      {true, 8, start + "zwischen Ulm-West und Ulm-Ost: Stau auf 4 miles "},
+      {true, 2, start + "zwischen Ulm-West und Ulm-Ost: Stau auf 1 mile "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    Use(prompter, c.imperial);
+    const TrafficMessage message = Message(101, c.extent, true);
+    const std::unique_ptr<char[]> sentence = prompter.ComposeTrafficSentence(&message);
+    ASSERT_NE(sentence, nullptr);
+    EXPECT_EQ(std::string(sentence.get()), c.sentence);
+  }
+  EXPECT_EQ(prompter.ComposeTrafficSentence(nullptr), nullptr);
+  // Without a message the recorded row speaks.
+  sound_.log.clear();
+  Announce(prompter, {.type = 13}, -1);
+  EXPECT_EQ(sound_.log, Expected(*prompter.GetTable(), "99", true));
+}
+
+}  // namespace
