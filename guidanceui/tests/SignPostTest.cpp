@@ -1,0 +1,305 @@
+// The signpost panel and the framed sign text, made by the program's element factory in fixture
+// forms over a guidance snapshot that the test writer fills on its own thread: the panel's
+// national colours (and its own without the table), the colours and heights it hands its
+// children, its sign text; the composed lines of the sign text element and its size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/CriticalSection.h"
+#include "guidanceui/BitmapLaneInformation.h"
+#include "guidanceui/GuidanceElementMakers.h"
+#include "guidanceui/IconPanel.h"
+#include "guidanceui/SignPostContainer.h"
+#include "guidanceui/SignPostElement.h"
+#include "mapview/GpsStatusObservable.h"
+#include "platform/MessageLoop.h"
+#include "platform/Screen.h"
+#include "routing/GuidanceTextItem.h"
+#include "support/GuidanceFormFixture.h"
+
+namespace {
+
+ce::COLORREF PixelAt(int x, int y) {
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  const int width = ce::screen::Read().width;
+  return screen.at(static_cast<std::size_t>(y * width + x));
+}
+// A colour as the 5:6:5 screen shows it.
+ce::COLORREF Shown(int r, int g, int b) {
+  return ce::RGB(static_cast<ce::BYTE>(r & 0xF8), static_cast<ce::BYTE>(g & 0xFC), static_cast<ce::BYTE>(b & 0xF8));
+}
+std::string Rgb(const Colour& c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
+
+// Label texts: one narrower than the initial label column, one wider.
+constexpr char kStrings[] = R"(100 : "0,0,320,40"; 101 : "0,200,320,40"; 102 : "0,40,320,160"; 103 : "0,120,320,120"; 200 : "."; 201 : "Richtungsangabe";)";
+
+constexpr char kSignForms[] = R"(Fonts { 0 : "Tahoma,12"; }
+Skins
+{
+  MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
+  SignPost
+  {
+    class : SignPostContainer; coordinates : 0,40,200,80;
+    border : 3; borderrounds : 8; bordercolor : 255,0,255; bgcolor : 0,255,255; textcolor : 255,0,0;
+    IconPanel { class : IconPanel; id : 1; coordinates : 4,4,40,40; }
+    LaneInformation { class : BitmapLaneInformation; id : 2; coordinates : 50,50,100,20; NumberOfLegs : 16; }
+    SignPostText { class : skintext; id : 3; coordinates : 50,4,140,20; minheight : 20; maxheight : 40; }
+  }
+  Misnamed
+  {
+    class : SignPostContainer; coordinates : 0,40,200,80; border : 0; borderrounds : 8; bgcolor : 0,255,255;
+    Icon { class : IconPanel; id : 1; coordinates : 4,4,40,40; }
+    Lanes { class : BitmapLaneInformation; id : 2; coordinates : 50,50,100,20; NumberOfLegs : 16; }
+  }
+  Signs
+  {
+    coordinates : 0,40,320,160; bgcolor : 255,255,255; bgmode : opaque;
+    Composed { class : SignPostElement; id : 1; coordinates : 0,0,300,60; minheight : 1; prefixdirectionremark : " > "; prefixstreetname : " - "; }
+    Rows { class : SignPostElement; id : 2; coordinates : 0,70,300,80; minheight : 1; layoutversion : 1; label1 : 200; label2 : 201; }
+    Narrow { class : SignPostElement; id : 3; coordinates : 0,70,300,80; layoutversion : 1; label1 : 200; }
+  }
+}
+)";
+
+GuidanceNameItem Number(const char* text, std::uint8_t roadClass) {
+  GuidanceNameItem number;
+  number.text = text;
+  number.value = roadClass;
+  number.flag = 1;
+  return number;
+}
+
+// On a route in Germany towards a road numbered A7 (a motorway) or B96 (class 3).
+SnapshotValues OnRoute(const char* number, std::uint8_t roadClass, const char* nextName, const char* direction) {
+  SnapshotValues values;
+  values.guidanceRunning = 1;
+  values.hasRoute = 1;
+  values.countryCode = 49;
+  values.nextStreetName = "Hauptstrasse";
+  values.nextDirectionText = direction;
+  values.displayNamesNext = {GuidanceTextItem(nextName, 0)};
+  if (*number != '\0') values.typedNamesNext = {Number(number, roadClass)};
+  return values;
+}
+
+class SignPostTest : public GuidanceFormFixture {
+ protected:
+  SkinHost& MakeSignHost() {
+    WriteSkin(kStrings, kSignForms);
+    host_ = std::make_unique<SkinHost>(&settings_);
+    sources_.Register(host_->GetAppElementFactory());
+    AddGuidanceElementMakers(host_->GetAppElementFactory(), sources_);
+    host_->GetAppElementFactory().SetNavigationSource(&engine_);
+    EXPECT_TRUE(host_->Init());
+    return *host_;
+  }
+
+  SignPostContainer* OpenContainer(const char* form) {
+    SkinHost& host = MakeSignHost();
+    EXPECT_TRUE(host.OpenForm(form, nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    auto* container = dynamic_cast<SignPostContainer*>(host.FindElement(form, 1) != nullptr
+                                                            ? host.FindElement(form, 1)->GetParent()
+                                                            : nullptr);
+    EXPECT_NE(container, nullptr);
+    return container;
+  }
+
+  // Writes the values, then shows the lanes, and lets the container paint.
+  void ShowSign(SignPostContainer& container, const SnapshotValues& values, int laneItems) {
+    writer_.Write(values);
+    GpsStatusObservable& status = sources_.GetGpsStatusModel().GetObservable();
+    {
+      LockGuard guard(status.GetLock());
+      std::vector<LaneItem> lanes;
+      for (int i = 0; i < laneItems; ++i) lanes.push_back({static_cast<std::uint8_t>(i), 8, 0});
+      if (lanes.empty()) {
+        status.ClearLanes();
+      } else {
+        status.SetLanes(lanes);
+      }
+      status.SetChanged(true);
+    }
+    status.NotifyObservers();
+    container.Invalidate();
+    ce::RunUntilIdle();
+  }
+
+  SignPostElement* OpenElement(int id) {
+    SkinHost& host = MakeSignHost();
+    EXPECT_TRUE(host.OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+    auto* element = dynamic_cast<SignPostElement*>(host.FindElement("Signs", id));
+    EXPECT_NE(element, nullptr);
+    return element;
+  }
+};
+
+TEST_F(SignPostTest, ThePanelTakesTheNationalColoursOrItsOwn) {
+  SignPostContainer* container = OpenContainer("SignPost");
+  ASSERT_NE(container, nullptr);
+  const int x = container->GetScreenX();
+  const int y = container->GetScreenY();
+  struct Case {
+    const char* name;
+    SnapshotValues values;
+    bool table;
+    ce::COLORREF inside, border;  // the border sampled one pixel inside its inset
+    int borderY;
+  };
+  SnapshotValues unknownCountry = OnRoute("B96", 3, "B96", "");
+  unknownCountry.countryCode = 999;
+  const Case cases[] = {
+      {"German B road: yellow, black border", OnRoute("B96", 3, "B96", ""), true, Shown(255, 238, 0), Shown(0, 0, 0), 1},
+      {"pair the table lacks: white, black border of 1", unknownCountry, true, Shown(255, 255, 255), Shown(0, 0, 0), 1},
+      {"no table: its own colours", OnRoute("B96", 3, "B96", ""), false, Shown(0, 255, 255), Shown(255, 0, 255), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    container->SetStyleTable(c.table ? &sources_.GetStyleTable() : nullptr);
+    ShowSign(*container, c.values, 0);
+    EXPECT_EQ(PixelAt(x + 100, y + 70), c.inside);
+    EXPECT_EQ(PixelAt(x + 100, y + c.borderY), c.border);
+  }
+}
+
+TEST_F(SignPostTest, ABorderOfZeroFillsThePlainRectangle) {
+  SignPostContainer* container = OpenContainer("Misnamed");
+  ASSERT_NE(container, nullptr);
+  container->SetStyleTable(nullptr);
+  ShowSign(*container, OnRoute("B96", 3, "B96", ""), 0);
+  // Rounded corners would leave the corner pixel to the form below.
+  EXPECT_EQ(PixelAt(container->GetScreenX(), container->GetScreenY()), Shown(0, 255, 255));
+}
+
+TEST_F(SignPostTest, TheChildrenTakeTheSignsColoursAndOnlyByName) {
+  SignPostContainer* container = OpenContainer("SignPost");
+  ASSERT_NE(container, nullptr);
+  ASSERT_NE(container->GetIconPanel(), nullptr);
+  ASSERT_NE(container->GetLanePanel(), nullptr);
+  ShowSign(*container, OnRoute("A7", 1, "A7", "Hamburg"), 0);
+  // A German motorway sign: white text on blue.
+  const SignpostStyle& motorway = sources_.GetStyleTable().Lookup(4900, 4901);
+  ASSERT_EQ(Rgb(motorway.text), "255,255,255");
+  const GpsStatusObserver& icon = *container->GetIconPanel();
+  const GpsStatusObserver& lanes = *container->GetLanePanel();
+  EXPECT_EQ(Rgb(icon.colours[0]), "255,255,255");
+  EXPECT_EQ(Rgb(icon.colours[1]), "255,255,255");
+  EXPECT_EQ(Rgb(lanes.colours[0]), "255,255,255");
+  EXPECT_EQ(Rgb(lanes.colours[2]), Rgb(motorway.background));
+  SkinElement* text = container->FindChildByName("SignPostText");
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Rgb(text->GetTextColour()), "255,255,255");
+
+  SignPostContainer* misnamed = OpenContainer("Misnamed");
+  ASSERT_NE(misnamed, nullptr);
+  EXPECT_EQ(misnamed->GetIconPanel(), nullptr);
+  EXPECT_EQ(misnamed->GetLanePanel(), nullptr);
+}
+
+TEST_F(SignPostTest, TheSignTextShowsTheSignAndGivesWayToTheLanes) {
+  SignPostContainer* container = OpenContainer("SignPost");
+  ASSERT_NE(container, nullptr);
+  SkinElement* text = container->FindChildByName("SignPostText");
+  ASSERT_NE(text, nullptr);
+  SnapshotValues offRoute;
+  offRoute.countryCode = 49;
+  offRoute.displayNames = {GuidanceTextItem("B96 Berliner Strasse", 0)};
+  offRoute.typedNames = {Number("B96", 3)};
+  const struct {
+    const char* name;
+    SnapshotValues values;
+    int lanes;
+    const char* text;
+    int height;
+  } cases[] = {
+      {"off the route: the road's name without its number", offRoute, 0, "Berliner Strasse", 40},
+      {"on the route: the direction", OnRoute("A7", 1, "A7 Nord", "Hamburg"), 1, "Hamburg", 40},
+      {"no direction: the next road's name", OnRoute("", 0, "Elbchaussee", ""), 2, "Elbchaussee", 20},
+      {"many lanes", OnRoute("A7", 1, "A7", "Kassel"), 5, "Kassel", 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShowSign(*container, c.values, c.lanes);
+    EXPECT_STREQ(text->GetText(), c.text);
+    EXPECT_EQ(text->GetHeight(), c.height);
+  }
+}
+
+TEST_F(SignPostTest, TheSignTextElementComposesItsLine) {
+  SignPostElement* element = OpenElement(1);
+  ASSERT_NE(element, nullptr);
+  SnapshotValues arrived = OnRoute("A7", 1, "A7", "Hamburg");
+  arrived.destinationReached = 1;
+  SnapshotValues offRoute;
+  offRoute.displayNames = {GuidanceTextItem("Elbchaussee", 0)};
+  const struct {
+    const char* name;
+    SnapshotValues values;
+    SignPostElement::Texts texts;
+  } cases[] = {
+      {"number, prefix and direction", OnRoute("A7", 1, "Autobahn", "Hamburg"), {"A7 > Hamburg", "Autobahn", "Hamburg"}},
+      {"a name that begins with the number", OnRoute("A7", 1, "A7 Nord", ""), {"A7 Nord", "A7 Nord", ""}},
+      {"number, prefix and name", OnRoute("B96", 3, "Berliner Strasse", ""),
+       {"B96 - Berliner Strasse", "Berliner Strasse", ""}},
+      {"a name the same as the street is none", OnRoute("", 0, "Hauptstrasse", ""), {"", "", ""}},
+      {"off the route: the road's name", offRoute, {"Elbchaussee", "Elbchaussee", ""}},
+      {"arrived: nothing", arrived, {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writer_.Write(c.values);
+    ce::RunUntilIdle();
+    EXPECT_EQ(element->GetShownTexts(), c.texts);
+  }
+  // Nothing shown: four margins high (the skin lets it shrink below its first height).
+  EXPECT_EQ(element->GetHeight(), 8);
+  writer_.Write(OnRoute("A7", 1, "Autobahn", "Hamburg"));
+  ce::RunUntilIdle();
+  EXPECT_GT(element->GetHeight(), 8);
+}
+
+TEST_F(SignPostTest, LongTextsAreCut) {
+  SignPostElement* element = OpenElement(1);
+  ASSERT_NE(element, nullptr);
+  const std::string longName(300, 'x');
+  writer_.Write(OnRoute("A7", 1, "Autobahn", longName.c_str()));
+  ce::RunUntilIdle();
+  // The snapshot keeps 96 characters of the direction; the composed line with number and prefix
+  // stays within 127.
+  EXPECT_LE(element->GetShownTexts().main.size(), SignPostElement::kMaxTextLength);
+  EXPECT_EQ(element->GetShownTexts().main.rfind("A7 > ", 0), 0u);
+}
+
+TEST_F(SignPostTest, TheLabelColumnGrowsOnlyForWiderLabels) {
+  SkinHost& host = MakeSignHost();
+  ASSERT_TRUE(host.OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* rows = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 2));
+  auto* narrow = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 3));
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(narrow, nullptr);
+  EXPECT_EQ(narrow->GetLabelWidth(), 10);
+  EXPECT_GT(rows->GetLabelWidth(), 10);
+  // Layout 1 shows the street line and the rows: taller than the single composed line.
+  writer_.Write(OnRoute("A7", 1, "Autobahn", "Hamburg"));
+  ce::RunUntilIdle();
+  EXPECT_EQ(rows->GetShownTexts().main, "Hauptstrasse");
+  EXPECT_GT(rows->GetHeight(), 8);
+}
+
+TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {
+  WriteSkin(kStrings, kSignForms);
+  host_ = std::make_unique<SkinHost>(&settings_);
+  AddGuidanceElementMakers(host_->GetAppElementFactory(), sources_);
+  ASSERT_TRUE(host_->Init());
+  ASSERT_TRUE(host_->OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* element = dynamic_cast<SignPostElement*>(host_->FindElement("Signs", 1));
+  ASSERT_NE(element, nullptr);
+  writer_.Write(OnRoute("A7", 1, "Autobahn", "Hamburg"));
+  ce::RunUntilIdle();
+  EXPECT_EQ(element->GetShownTexts(), SignPostElement::Texts{});
+}
+
+}  // namespace
