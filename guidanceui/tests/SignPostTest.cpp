@@ -11,9 +11,14 @@
 #include "guidanceui/BitmapLaneInformation.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "guidanceui/IconPanel.h"
+#include "guidanceui/RoadIconElement.h"
 #include "guidanceui/SignPostContainer.h"
 #include "guidanceui/SignPostElement.h"
 #include "mapview/GpsStatusObservable.h"
+#include "mapview/IconRegistryImpl.h"
+#include "mapview/NamedSkinBitmap.h"
+#include "mapview/RoadIconDefinitions.h"
+#include "skin/BitmapReference.h"
 #include "platform/MessageLoop.h"
 #include "platform/Screen.h"
 #include "routing/GuidanceTextItem.h"
@@ -61,6 +66,7 @@ Skins
     Composed { class : SignPostElement; id : 1; coordinates : 0,0,300,60; minheight : 1; prefixdirectionremark : " > "; prefixstreetname : " - "; }
     Rows { class : SignPostElement; id : 2; coordinates : 0,70,300,80; minheight : 1; layoutversion : 1; label1 : 200; label2 : 201; }
     Narrow { class : SignPostElement; id : 3; coordinates : 0,70,300,80; layoutversion : 1; label1 : 200; }
+    RoadIcon { class : RoadIconElement; id : 4; coordinates : 10,10,50,24; minwidth : 1; minheight : 1; }
   }
 }
 )";
@@ -92,6 +98,8 @@ class SignPostTest : public GuidanceFormFixture {
     WriteSkin(kStrings, kSignForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
+    host_->GetAppElementFactory().SetRoadIconSet(static_cast<RoadIconSet*>(&roadIcons_));
+    host_->GetAppElementFactory().SetIconRegistry(static_cast<IconRegistry*>(&icons_));
     AddGuidanceElementMakers(host_->GetAppElementFactory(), sources_);
     host_->GetAppElementFactory().SetNavigationSource(&engine_);
     EXPECT_TRUE(host_->Init());
@@ -127,6 +135,49 @@ class SignPostTest : public GuidanceFormFixture {
     container.Invalidate();
     ce::RunUntilIdle();
   }
+
+  void TearDown() override {
+    host_.reset();
+    icons_.Clear();
+    GuidanceFormFixture::TearDown();
+  }
+
+  // An icon whose bitmap part is width x height.
+  std::int32_t AddIcon(int width, int height) {
+    auto reference = std::make_unique<BitmapReference>();
+    reference->SetSource(SkinRect{0, width - 1, 0, height - 1});
+    return icons_.Register(std::make_unique<NamedSkinBitmap>(std::move(reference)));
+  }
+  // A definition with a variant per (characters, icon id).
+  void AddDefinition(int key, const std::vector<std::pair<int, std::int32_t>>& variants) {
+    auto definition = std::make_unique<RoadIconDefImpl>(key);
+    for (const auto& [characters, icon] : variants) {
+      RoadIconVariant variant;
+      variant.characters = static_cast<std::uint8_t>(characters);
+      variant.imageId = icon;
+      definition->AddVariant(variant);
+    }
+    definition->SetTextColour(Colour{});
+    roadIcons_.Add(key, std::move(definition));
+  }
+  // Puts the number on the sign and lets the element paint.
+  void SignNumber(const char* number, std::int32_t country, std::uint8_t roadClass, SkinElement& element) {
+    SignpostObservable& signposts = sources_.GetSignpostDataSource().GetObservable();
+    {
+      LockGuard guard(signposts.GetLock());
+      SignpostRecord& sign = signposts.GetSignRecord();
+      sign.SetText(SignpostRecord::kDisplayNumber, number);
+      sign.SetCountry(country);
+      sign.SetClass(roadClass);
+      signposts.SetChanged(true);
+    }
+    signposts.NotifyObservers();
+    element.Invalidate();
+    ce::RunUntilIdle();
+  }
+
+  RoadIconSetImpl roadIcons_;
+  IconRegistryImpl icons_;
 
   SignPostElement* OpenElement(int id) {
     SkinHost& host = MakeSignHost();
@@ -287,6 +338,40 @@ TEST_F(SignPostTest, TheLabelColumnGrowsOnlyForWiderLabels) {
   ce::RunUntilIdle();
   EXPECT_EQ(rows->GetShownTexts().main, "Hauptstrasse");
   EXPECT_GT(rows->GetHeight(), 8);
+}
+
+TEST_F(SignPostTest, TheRoadNumberTakesTheShieldForItsLength) {
+  const std::int32_t two = AddIcon(20, 14);
+  const std::int32_t four = AddIcon(30, 16);
+  AddDefinition(4903, {{2, two}, {4, four}});
+  AddDefinition(4901, {{4, 9999}});  // an icon the registry lacks
+  SkinHost& host = MakeSignHost();
+  ASSERT_TRUE(host.OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* element = dynamic_cast<RoadIconElement*>(host.FindElement("Signs", 4));
+  ASSERT_NE(element, nullptr);
+  const struct {
+    const char* name;
+    const char* number;
+    std::int32_t country;
+    std::uint8_t roadClass;
+    bool drawn;
+    int width, height;
+  } cases[] = {
+      {"three characters take the four-character shield", "B96", 49, 3, true, 30, 16},
+      {"two characters", "B1", 49, 3, true, 20, 14},
+      {"longer than every variant", "B1234", 49, 3, false, 20, 14},
+      {"no display number", nullptr, 49, 3, false, 20, 14},
+      {"a variant without icon", "A7", 49, 1, false, 20, 14},
+      {"no definition", "B96", 43, 3, false, 20, 14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignNumber(c.number, c.country, c.roadClass, *element);
+    EXPECT_EQ(element->GetBackgroundBitmap() != nullptr, c.drawn);
+    EXPECT_STREQ(element->GetText(), c.drawn ? c.number : "");
+    EXPECT_EQ(element->GetWidth(), c.width);
+    EXPECT_EQ(element->GetHeight(), c.height);
+  }
 }
 
 TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {
