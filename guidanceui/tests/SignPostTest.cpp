@@ -176,6 +176,19 @@ class SignPostTest : public GuidanceFormFixture {
     ce::RunUntilIdle();
   }
 
+  // The writer thread changes the signs while this thread paints the element over and over;
+  // the element ends showing the last sign.
+  void WriteWhilePainting(SkinElement& element) {
+    constexpr int kUpdates = 40;
+    for (int i = 0; i < kUpdates; ++i) {
+      writer_.Post(i % 2 == 0 ? OnRoute("A7", 1, "Autobahn", "Hamburg") : OnRoute("B96", 3, "B96 Berliner Strasse", ""));
+      element.Invalidate();
+      ce::RunUntilIdle();
+    }
+    writer_.WaitIdle();
+    ce::RunUntilIdle();
+  }
+
   RoadIconSetImpl roadIcons_;
   IconRegistryImpl icons_;
 
@@ -372,6 +385,24 @@ TEST_F(SignPostTest, TheRoadNumberTakesTheShieldForItsLength) {
     EXPECT_EQ(element->GetWidth(), c.width);
     EXPECT_EQ(element->GetHeight(), c.height);
   }
+}
+
+TEST_F(SignPostTest, ThePanelPaintsWhileTheWriterThreadChangesTheSign) {
+  SignPostContainer* container = OpenContainer("SignPost");
+  ASSERT_NE(container, nullptr);
+  WriteWhilePainting(*container);
+  EXPECT_STREQ(container->FindChildByName("SignPostText")->GetText(), "Berliner Strasse");
+}
+
+TEST_F(SignPostTest, TheSignTextAndRoadNumberPaintWhileTheWriterThreadComposes) {
+  AddDefinition(4903, {{4, AddIcon(30, 16)}});
+  SkinHost& host = MakeSignHost();
+  ASSERT_TRUE(host.OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* element = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 1));
+  ASSERT_NE(element, nullptr);
+  WriteWhilePainting(*host.FindElement("Signs", 4));
+  WriteWhilePainting(*element);
+  EXPECT_EQ(element->GetShownTexts().main, "B96 Berliner Strasse");
 }
 
 TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {
