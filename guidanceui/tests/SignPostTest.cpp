@@ -4,6 +4,7 @@
 // children, its sign text; the composed lines of the sign text element and its size.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "platform/Screen.h"
 #include "routing/GuidanceTextItem.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/IconSheet.h"
+#include "support/MaskSkin.h"
 
 namespace {
 
@@ -92,10 +95,38 @@ SnapshotValues OnRoute(const char* number, std::uint8_t roadClass, const char* n
   return values;
 }
 
+// A signpost panel with the default skin's bitmap icon and lanes, as the map screen has it.
+std::string PictureForms() {
+  return R"(Fonts { 0 : "Tahoma,16,700"; }
+)" + DefaultMaskDefines() + R"(Skins
+{
+  MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
+  Sign
+  {
+    class : SignPostContainer; coordinates : 0,40,240,80; borderrounds : 4;
+    IconPanel
+    {
+      class : BitmapIconPanel; id : 1; coordinates : 8,8,64,64;
+      NumberOfLegs : $biLegs$; JunctionBitmap : $biJunction$; JunctionLegsBitmap : $biJunctionLegs$;
+      RoundAboutRightBitmap : $biRoundRight$; RoundAboutLeftBitmap : $biRoundLeft$; RoundAboutLegsBitmap : $biRoundLegs$;
+      HomingBitmap : $biHoming$; DestReached : $biDestReached$;
+    }
+    LaneInformation
+    {
+      class : BitmapLaneInformation; id : 2; coordinates : 80,44,152,32; NumberOfLegs : $biLegs$;
+      InlineArrowBitmap : $blInline$; OutlineArrowBitmap : $blOutline$; SeparatorLeftBitmap : $blSepLeft$;
+      SeparatorMiddleBitmap : $blSepMiddle$; SeparatorRightBitmap : $blSepRight$; MoreLaneBitmap : $blMore$;
+    }
+    SignPostText { class : skintext; id : 3; coordinates : 80,8,152,32; minheight : 32; maxheight : 64; }
+  }
+}
+)";
+}
+
 class SignPostTest : public GuidanceFormFixture {
  protected:
-  SkinHost& MakeSignHost() {
-    WriteSkin(kStrings, kSignForms);
+  SkinHost& MakeSignHost(const std::string& forms = kSignForms) {
+    WriteSkin(kStrings, forms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
     host_->GetAppElementFactory().SetRoadIconSet(static_cast<RoadIconSet*>(&roadIcons_));
@@ -403,6 +434,34 @@ TEST_F(SignPostTest, TheSignTextAndRoadNumberPaintWhileTheWriterThreadComposes) 
   WriteWhilePainting(*host.FindElement("Signs", 4));
   WriteWhilePainting(*element);
   EXPECT_EQ(element->GetShownTexts().main, "B96 Berliner Strasse");
+}
+
+// Reviewed signs: a German B road with lanes (yellow, black text and icon), a German motorway
+// (blue) and an Austrian road (white with a blue border of 2).
+TEST_F(SignPostTest, ReviewedSigns) {
+  const std::string skins = device_.HostFolder() + "/Skins";
+  std::filesystem::create_directories(skins);
+  ASSERT_TRUE(WriteDefaultMasks(skins));
+  SkinHost& host = MakeSignHost(PictureForms());
+  ASSERT_TRUE(host.OpenForm("Sign", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* container = dynamic_cast<SignPostContainer*>(host.FindElement("Sign", 1)->GetParent());
+  ASSERT_NE(container, nullptr);
+  SnapshotValues bRoad = OnRoute("B96", 3, "B96", "Neubrandenburg");
+  SnapshotValues motorway = OnRoute("A7", 1, "A7", "Hamburg");
+  SnapshotValues austria = OnRoute("", 0, "Wiener Strasse", "Linz");
+  austria.countryCode = 43;
+  for (SnapshotValues* values : {&bRoad, &motorway, &austria}) {
+    values->manoeuvreArms = 0x1111;
+    values->manoeuvreFamily = 1;
+    values->manoeuvreExit = 12;
+  }
+  const std::pair<const SnapshotValues*, int> signs[] = {{&bRoad, 4}, {&motorway, 0}, {&austria, 0}};
+  IconSheet sheet(240, 80, 1);
+  for (const auto& [values, lanes] : signs) {
+    ShowSign(*container, *values, lanes);
+    sheet.AddScreenTile(container->GetScreenX(), container->GetScreenY());
+  }
+  EXPECT_EQ(sheet.Differences("signposts.png"), 0);
 }
 
 TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {
