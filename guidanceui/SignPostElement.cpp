@@ -100,7 +100,8 @@ bool SignPostElement::OnLoaded() {
   prefixStreet_ = Cut(GetProperty("prefixstreetname"));
 
   GuidanceInfo* info = guidance_.load();
-  if (info != nullptr) {
+  // A form loaded again must not join the listeners twice: each would post its own repaint.
+  if (info != nullptr && !listening_) {
     Texts first;
     {
       ScopedLock hold(info->lock);
@@ -109,6 +110,7 @@ bool SignPostElement::OnLoaded() {
     }
     Show(first);
     info->AddListener(this);
+    listening_ = true;
   }
   return true;
 }

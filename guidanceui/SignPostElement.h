@@ -78,6 +78,7 @@ class SignPostElement : public SkinElement, public Observer {
   Texts composed_;
 
   // User-interface thread only.
+  bool listening_ = false;
   Texts shown_;
   std::unique_ptr<TextLayout> mainLayout_;
   std::unique_ptr<TextLayout> valueLayout_;
