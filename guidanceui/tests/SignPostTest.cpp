@@ -67,8 +67,8 @@ Skins
   {
     coordinates : 0,40,320,160; bgcolor : 255,255,255; bgmode : opaque;
     Composed { class : SignPostElement; id : 1; coordinates : 0,0,300,60; minheight : 1; prefixdirectionremark : " > "; prefixstreetname : " - "; }
-    Rows { class : SignPostElement; id : 2; coordinates : 0,70,300,80; minheight : 1; layoutversion : 1; label1 : 200; label2 : 201; }
-    Narrow { class : SignPostElement; id : 3; coordinates : 0,70,300,80; layoutversion : 1; label1 : 200; }
+    Rows { class : SignPostElement; id : 2; coordinates : 0,70,200,80; minheight : 1; layoutversion : 1; label1 : 200; label2 : 201; }
+    FrameOnly { class : SignPostElement; id : 3; coordinates : 205,70,110,80; layoutversion : 3; label1 : 200; }
     RoadIcon { class : RoadIconElement; id : 4; coordinates : 10,10,50,24; minwidth : 1; minheight : 1; }
   }
 }
@@ -368,20 +368,46 @@ TEST_F(SignPostTest, LongTextsAreCut) {
   EXPECT_EQ(element->GetShownTexts().main.rfind("A7 > ", 0), 0u);
 }
 
-TEST_F(SignPostTest, TheLabelColumnGrowsOnlyForWiderLabels) {
+// The pixels of the element that are not the form's white.
+int InkedPixels(const SkinElement& element) {
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  const int width = ce::screen::Read().width;
+  int inked = 0;
+  for (int y = element.GetScreenY(); y < element.GetScreenY() + element.GetHeight(); ++y) {
+    for (int x = element.GetScreenX(); x < element.GetScreenX() + element.GetWidth(); ++x) {
+      if (screen.at(static_cast<std::size_t>(y * width + x)) != Shown(255, 255, 255)) ++inked;
+    }
+  }
+  return inked;
+}
+
+TEST_F(SignPostTest, TheLabelledRowsAndTheFrameOnlyLayout) {
   SkinHost& host = MakeSignHost();
   ASSERT_TRUE(host.OpenForm("Signs", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
   auto* rows = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 2));
-  auto* narrow = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 3));
+  auto* frameOnly = dynamic_cast<SignPostElement*>(host.FindElement("Signs", 3));
   ASSERT_NE(rows, nullptr);
-  ASSERT_NE(narrow, nullptr);
-  EXPECT_EQ(narrow->GetLabelWidth(), 10);
+  ASSERT_NE(frameOnly, nullptr);
+  // A label no wider than the column leaves it at 10; a wider one widens it.
+  EXPECT_EQ(frameOnly->GetLabelWidth(), 10);
   EXPECT_GT(rows->GetLabelWidth(), 10);
-  // Layout 1 shows the street line and the rows: taller than the single composed line.
+
+  SnapshotValues arrived = OnRoute("A7", 1, "Autobahn", "Hamburg");
+  arrived.destinationReached = 1;
+  writer_.Write(arrived);
+  ce::RunUntilIdle();
+  const int emptyRows = InkedPixels(*rows);
+  const int emptyFrame = InkedPixels(*frameOnly);
+  EXPECT_GT(emptyFrame, 0) << "the frame";
+
   writer_.Write(OnRoute("A7", 1, "Autobahn", "Hamburg"));
   ce::RunUntilIdle();
-  EXPECT_EQ(rows->GetShownTexts().main, "Hauptstrasse");
+  // Layout 1: the street line and the labelled rows of name and direction, taller than empty.
+  EXPECT_EQ(rows->GetShownTexts(), (SignPostElement::Texts{"Hauptstrasse", "Autobahn", "Hamburg"}));
   EXPECT_GT(rows->GetHeight(), 8);
+  EXPECT_GT(InkedPixels(*rows), emptyRows);
+  // Any other layout draws the frame and nothing else.
+  EXPECT_EQ(InkedPixels(*frameOnly), emptyFrame);
 }
 
 TEST_F(SignPostTest, TheRoadNumberTakesTheShieldForItsLength) {
