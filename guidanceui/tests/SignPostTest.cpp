@@ -19,25 +19,17 @@
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/NamedSkinBitmap.h"
 #include "mapview/RoadIconDefinitions.h"
-#include "skin/BitmapReference.h"
 #include "platform/MessageLoop.h"
 #include "platform/Screen.h"
 #include "routing/GuidanceTextItem.h"
+#include "skin/BitmapReference.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
 #include "support/MaskSkin.h"
+#include "support/ScreenPixels.h"
 
 namespace {
 
-ce::COLORREF PixelAt(int x, int y) {
-  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
-  const int width = ce::screen::Read().width;
-  return screen.at(static_cast<std::size_t>(y * width + x));
-}
-// A colour as the 5:6:5 screen shows it.
-ce::COLORREF Shown(int r, int g, int b) {
-  return ce::RGB(static_cast<ce::BYTE>(r & 0xF8), static_cast<ce::BYTE>(g & 0xFC), static_cast<ce::BYTE>(b & 0xF8));
-}
 std::string Rgb(const Colour& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
