@@ -3,9 +3,16 @@
 #include <new>
 
 #include "app/screen/AppElementFactory.h"
+#include "skin/SkinContainer.h"
 #include "guidanceui/BitmapIconPanel.h"
 #include "guidanceui/BitmapLaneInformation.h"
 #include "guidanceui/IconPanel.h"
+#include "guidanceui/RoadIconElement.h"
+#include "guidanceui/SignPostContainer.h"
+#include "guidanceui/SignPostElement.h"
+#include "navengine/NavEngineApi.h"
+#include "render/IconRegistry.h"
+#include "render/RoadIconSet.h"
 #include "mapview/ElementDataSources.h"
 
 namespace {
@@ -27,4 +34,28 @@ void AddGuidanceElementMakers(AppElementFactory& factory, ElementDataSources& so
   AddStatusElementMaker<IconPanel>(factory, sources);
   AddStatusElementMaker<BitmapIconPanel>(factory, sources);
   AddStatusElementMaker<BitmapLaneInformation>(factory, sources);
+  // A form of this class holds the panels and the sign text; the road icon set the factory also
+  // offers is of no use to it.
+  factory.AddContainerMaker(SignPostContainer::kClassName, [&sources](SkinNode* node, AppElementFactory&) -> SkinContainer* {
+    auto* container = new (std::nothrow) SignPostContainer(node);
+    if (container == nullptr) return nullptr;
+    container->SetObservable(&sources.GetSignpostDataSource().GetObservable());
+    container->SetStyleTable(&sources.GetStyleTable());
+    return container;
+  });
+  factory.AddElementMaker(SignPostElement::kClassName, [](SkinNode* node, AppElementFactory& asking) -> SkinElement* {
+    auto* element = new (std::nothrow) SignPostElement(node);
+    if (element == nullptr) return nullptr;
+    NavEngineApi* engine = asking.GetNavigationSource();
+    element->SetGuidanceInfo(engine != nullptr ? engine->GetGuidanceInfo() : nullptr);
+    return element;
+  });
+  factory.AddElementMaker(RoadIconElement::kClassName, [&sources](SkinNode* node, AppElementFactory& asking) -> SkinElement* {
+    auto* element = new (std::nothrow) RoadIconElement(node);
+    if (element == nullptr) return nullptr;
+    element->SetObservable(&sources.GetSignpostDataSource().GetObservable());
+    element->SetIconRegistry(static_cast<IconRegistry*>(asking.GetIconRegistry()));
+    element->SetRoadIconSet(static_cast<RoadIconSet*>(asking.GetRoadIconSet()));
+    return element;
+  });
 }

@@ -1,6 +1,9 @@
 // Registers the guidance screens' element classes with the program's element factory: the
 // manoeuvre icons "IconPanel" and "BitmapIconPanel" and the lanes "BitmapLaneInformation", which
-// get the manoeuvre status observable of the data sources before they are created.
+// get the manoeuvre status observable of the data sources before they are created; the signpost
+// panel "SignPostContainer" (a form class) and the road number "RoadIconElement", which get the signpost
+// observable (with the national colours, or the factory's road icons and icon registry); and the
+// framed sign text "SignPostElement", which follows the navigation source's guidance snapshot.
 #pragma once
 
 class AppElementFactory;

@@ -3,11 +3,10 @@
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
 #include "mapview/DistanceText.h"
+#include "mapview/SignpostFrame.h"
 #include "mapview/SignpostObservable.h"
-#include "mapview/SignpostStyleTable.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinEvents.h"
-#include "skin/SkinPen.h"
 
 namespace {
 
@@ -100,33 +99,9 @@ void ManouevreDistanceElement::PaintContent(SkinCanvas* canvas) {
   LockGuard guard(signposts_->GetLock());
   if (distanceText_.empty()) return;
 
-  const SignpostStyle* style = nullptr;
-  if (styles_ != nullptr) {
-    style = &styles_->Lookup(signposts_->GetCurrentRoadRecord().GetKey(), signposts_->GetSignRecord().GetKey());
-  }
-  const int penWidth = style != nullptr ? style->borderWidth : GetBorderWidth();
-  const Colour& penColour = style != nullptr ? style->border : GetBorderColour();
-  const Colour& fillColour = style != nullptr ? style->background : GetBackgroundColour();
-  const int corner = GetIntProperty("borderrounds", 0);
-  const SkinRect local = GetLocalRect();
-
-  const SkinBrush fill(fillColour, SkinBrush::kSolid);
-  canvas->SetPen(nullptr);
-  canvas->SetBrush(&fill);
-  if (penWidth > 0) {
-    canvas->DrawRoundRect(local, SkinPoint{corner, corner});
-    const SkinPen outline(penWidth, penColour, SkinPen::kSolid);
-    canvas->SetPen(&outline);
-    canvas->SetBrush(nullptr);
-    const SkinRect inset{local.x1 + penWidth, local.x2 - penWidth, local.y1 + penWidth, local.y2 - penWidth};
-    canvas->DrawRoundRect(inset, SkinPoint{corner, corner});
-  } else {
-    canvas->DrawRect(local);
-  }
-  canvas->SetPen(nullptr);
-  canvas->SetBrush(nullptr);
-
-  SetTextColour(style != nullptr ? style->text : ownTextColour_);
+  const SignpostColours colours = ResolveSignpostColours(*signposts_, styles_, *this, ownTextColour_);
+  PaintSignpostFrame(*canvas, GetLocalRect(), colours, GetIntProperty("borderrounds", 0));
+  SetTextColour(colours.text);
   SetText(distanceText_.c_str(), false);
   PaintText(canvas);
 }

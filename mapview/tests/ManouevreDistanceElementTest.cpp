@@ -13,18 +13,9 @@
 #include "routing/GuidanceTextItem.h"
 #include "support/GoldenScreen.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/ScreenPixels.h"
 
 namespace {
-
-// The screen's pixel, and a colour as the 5:6:5 screen shows it.
-ce::COLORREF PixelAt(int x, int y) {
-  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
-  const int width = ce::screen::Read().width;
-  return screen.at(static_cast<std::size_t>(y * width + x));
-}
-ce::COLORREF Shown(int r, int g, int b) {
-  return ce::RGB(static_cast<ce::BYTE>(r & 0xF8), static_cast<ce::BYTE>(g & 0xFC), static_cast<ce::BYTE>(b & 0xF8));
-}
 
 // On a route in Germany: the current road has no number, the next one is the B27 (class 3).
 SnapshotValues OnTheB27(std::int32_t metres) {
