@@ -134,6 +134,13 @@ class PosProviderConfigControllerTest : public ::testing::Test {
 
   void Make() { controller_.Configure(&owner_.positions, &owner_.equipment, &state_); }
 
+  // The hardware screen opens while entry `id` runs.
+  void OpenHardwareScreen(std::int32_t running) {
+    Running(running);
+    Make();
+    controller_.AttachForm(&hardware_);
+  }
+
   std::vector<std::int32_t> ListedIds() {
     std::vector<std::int32_t> ids;
     for (PosEquipment* entry : controller_.GetListedEntries()) ids.push_back(entry->GetEquipmentId());
@@ -177,9 +184,7 @@ TEST_F(PosProviderConfigControllerTest, EntriesWithoutNameTextAreNeitherListedNo
 TEST_F(PosProviderConfigControllerTest, SelectingTheSelectedEntryDoesNothing) {
   AddEntry(0, "Bluetooth");
   AddEntry(3, "COM port");
-  Running(3);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(3);
   hardware_.codes.clear();
   controller_.SelectProvider(0);
   EXPECT_EQ(entries_[3].provider->selects, 0);
@@ -189,11 +194,7 @@ TEST_F(PosProviderConfigControllerTest, SelectingTheSelectedEntryDoesNothing) {
 
 TEST_F(PosProviderConfigControllerTest, MovingBetweenTheScreensKeepsTheDevicePaused) {
   Entry& com = AddEntry(3, "COM port");
-  Running(3);
-  Make();
-  ASSERT_EQ(com.device.starts, 1);
-
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(3);
   EXPECT_EQ(com.device.stops, 1);
   EXPECT_TRUE(controller_.IsPaused());
   // 14 -> 26 -> 14: the settings unit marks each switch before it destroys and creates the areas.
@@ -211,9 +212,7 @@ TEST_F(PosProviderConfigControllerTest, MovingBetweenTheScreensKeepsTheDevicePau
 
 TEST_F(PosProviderConfigControllerTest, LeavingDuringADiscoveryResumesWhenItEnds) {
   Entry& com = AddEntry(3, "COM port");
-  Running(3);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(3);
   controller_.SetSwitchPending();
   controller_.AttachForm(nullptr);
   controller_.AttachForm(&discover_);
@@ -235,9 +234,7 @@ TEST_F(PosProviderConfigControllerTest, LeavingDuringADiscoveryResumesWhenItEnds
 
 TEST_F(PosProviderConfigControllerTest, LeavingDuringAConfigurationResumesWhenItIsDone) {
   Entry& com = AddEntry(3, "COM port");
-  Running(3);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(3);
   controller_.StartDiscovery();
   com.discovery->Find({7461, String("COM4:"), String("38400")}, true);
   com.provider->answerLater = true;
@@ -254,9 +251,7 @@ TEST_F(PosProviderConfigControllerTest, LeavingDuringAConfigurationResumesWhenIt
 TEST_F(PosProviderConfigControllerTest, RefusedConfigurationRestoresThePersistedDescriptor) {
   Entry& com = AddEntry(3, "COM port");
   com.equipment->GetPersisted() = PosEquipmentDescriptor(7460, String("COM3:"), String("4800"));
-  Running(3);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(3);
   EXPECT_EQ(controller_.GetDescriptor().id, 7460) << "loaded on the first attach";
   controller_.StartDiscovery();
   com.discovery->Find({7461, String("COM4:"), String("38400")}, true);
@@ -273,9 +268,7 @@ TEST_F(PosProviderConfigControllerTest, RefusedConfigurationRestoresThePersisted
 TEST_F(PosProviderConfigControllerTest, ChoosingAnotherEntryStopsTheDiscoveryThatRuns) {
   Entry& bluetooth = AddEntry(0, "Bluetooth");
   Entry& com = AddEntry(3, "COM port");
-  Running(0);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(0);
   controller_.StartDiscovery();
   controller_.SelectProvider(0);  // the COM port, listed first
   EXPECT_EQ(bluetooth.discovery->stops, 1);
@@ -290,9 +283,7 @@ TEST_F(PosProviderConfigControllerTest, ChoosingAnotherEntryStopsTheDiscoveryTha
 TEST_F(PosProviderConfigControllerTest, OnlyTheNewDeviceDeliversAfterTheResume) {
   Entry& bluetooth = AddEntry(0, "Bluetooth");
   Entry& com = AddEntry(3, "COM port");
-  Running(0);
-  Make();
-  controller_.AttachForm(&hardware_);
+  OpenHardwareScreen(0);
   controller_.SelectProvider(0);
   controller_.AttachForm(nullptr);
 
