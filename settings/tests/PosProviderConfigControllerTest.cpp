@@ -148,10 +148,11 @@ class PosProviderConfigControllerTest : public ::testing::Test {
   }
 
   MemorySettings settings_;
-  TestEquipmentOwner owner_;
   CountingPositions records_;
-  std::vector<std::unique_ptr<PosEquipment>> owned_;
+  // The devices outlive the owner's position manager, which stops its device when it goes.
   std::map<std::int32_t, Entry> entries_;
+  TestEquipmentOwner owner_;
+  std::vector<std::unique_ptr<PosEquipment>> owned_;
   RecordingStateListener state_;
   RecordingForm hardware_;
   RecordingForm discover_;
