@@ -22,10 +22,12 @@ ServiceRegistry::ServiceRegistry(const char* section, const char* valueName)
 
 void ServiceRegistry::Add(std::int32_t id, void* object) { objects_[id] = object; }
 
-void* ServiceRegistry::Find(std::int32_t id) const {
+void* ServiceRegistry::Get(std::int32_t id) const {
   void* object = nullptr;
   return objects_.Lookup(id, object) ? object : nullptr;
 }
+
+bool ServiceRegistry::Lookup(std::int32_t id, void*& object) const { return objects_.Lookup(id, object); }
 
 bool ServiceRegistry::Remove(std::int32_t id) { return objects_.RemoveKey(id); }
 

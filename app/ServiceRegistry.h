@@ -19,9 +19,20 @@ class ServiceRegistry {
   // Replaces an object registered under the id.
   void Add(std::int32_t id, void* object);
   // Null when nothing is registered under the id.
-  void* Find(std::int32_t id) const;
+  void* Get(std::int32_t id) const;
+  void* Find(std::int32_t id) const { return Get(id); }
+  // True, with the object, when something is registered under the id; object is left alone otherwise.
+  bool Lookup(std::int32_t id, void*& object) const;
   bool Remove(std::int32_t id);
   int Count() const { return objects_.GetCount(); }
+
+  // Iteration over the (id, object) pairs in the map's order: bucket by bucket, newest first within
+  // a bucket. Ids below 16 share a bucket, so the equipment entries come in reverse registration
+  // order. Null once there is nothing left.
+  MapPosition GetStartPosition() const { return objects_.GetStartPosition(); }
+  void GetNext(MapPosition& position, std::int32_t& id, void*& object) const {
+    objects_.GetNextAssoc(position, id, object);
+  }
 
   // The id of the selected entry as the settings keep it under the registry's section and value
   // name. A missing value, or a stored -1 (nothing chosen yet), gives the default; the result is
