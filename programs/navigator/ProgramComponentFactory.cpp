@@ -23,6 +23,8 @@
 #include "devices/position/GpsSimulationPlayer.h"
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "devices/phone/AtModem.h"
+#include "devices/phone/RilModem.h"
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
@@ -92,6 +94,8 @@ PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);
 }
 TmcComponent* ProgramComponentFactory::CreateTmc() { return new RadioTmcComponent; }
+Modem* ProgramComponentFactory::CreateRilModem() { return new RilModem; }
+Modem* ProgramComponentFactory::CreateAtModem() { return new AtModem; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
 }

@@ -17,6 +17,7 @@
 #include "skin/SkinToolkitImpl.h"
 #include "voice/sound/SoundManager.h"
 #include "voice/svoxdll/SvoxDll.h"
+#include "devices/phone/rildll/RilDll.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   SkinToolkitImpl::Install();
   AppServices::SetSoundManagerFactory(&MakeSoundManager);
   RegisterSvoxDll();
+  RegisterRilDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
