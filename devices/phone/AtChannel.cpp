@@ -24,6 +24,9 @@ int AtChannel::Execute(const AtCommand& command, StreamWriter& writer, StreamRea
 
 void AtChannel::ExecuteOnce(const AtCommand& command, StreamWriter& writer, StreamReader& reader,
                             ResultStatus& result) {
+  // Each attempt starts unanswered: a record that carries the OK of an earlier command (the GPRS
+  // attach follows its init command in one record) must not report a silent modem as success.
+  result.status = kModemNoAnswer;
   reader.ResetInput();
   const auto length = static_cast<std::uint32_t>(std::strlen(command.text));
   std::uint32_t written = 0;

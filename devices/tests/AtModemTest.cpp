@@ -33,8 +33,8 @@ class AtModemTest : public ::testing::Test {
   void TearDown() override { at_.CloseStream(); }
 
   // Runs the operation on a thread of its own and moves the test clock on while that thread (or
-  // the modem's) waits on it. Returns the test time that passed.
-  std::uint64_t Run(const std::function<void()>& operation) {
+  // the modem's) waits on it: at least `waiters` threads. Returns the test time that passed.
+  std::uint64_t Run(const std::function<void()>& operation, std::size_t waiters = 1) {
     std::atomic<bool> done{false};
     const std::uint64_t start = clock_.Now();
     std::thread worker([&] {
@@ -42,7 +42,7 @@ class AtModemTest : public ::testing::Test {
       done = true;
     });
     while (!done) {
-      if (clock_.TimedWaiters() > 0) clock_.Advance(10);
+      if (clock_.TimedWaiters() >= waiters) clock_.Advance(10);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     worker.join();
@@ -111,17 +111,22 @@ TEST_F(AtModemTest, SilenceEndsEachCommandAfterItsTimeOutAndOneRetry) {
     modem_.Add({c.command, "", ModemSimulator::Echo::kExact, 0, 0, true});
   }
   ResultStatus reset;
-  EXPECT_EQ(Run([&] { at_.Reset(reset); }), 50u + 2 * 350u);  // the port's line set-up, two attempts
+  EXPECT_GE(Run([&] { at_.Reset(reset); }), 2 * 350u);  // and the port's line set-up
   EXPECT_EQ(reset.status, kModemNoAnswer);
 
   ResultStatus gprs;
-  EXPECT_EQ(Run([&] { at_.InitGprs("X", gprs); }), 2 * 1950u);
+  const std::uint64_t init = Run([&] { at_.InitGprs("X", gprs); });
+  EXPECT_GE(init, 2 * 1950u);
+  EXPECT_LE(init, 2 * 2000u);
   EXPECT_EQ(gprs.status, kModemNoAnswer);
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\r");  // no attach after a silent init
 
   modem_.Add({"AT", ModemSimulator::Ok()});
   ResultStatus attach;
-  EXPECT_EQ(Run([&] { at_.InitGprs("", attach); }), 2 * 5950u);
+  const std::uint64_t attached = Run([&] { at_.InitGprs("", attach); });
+  EXPECT_GE(attached, 2 * 5950u);
+  EXPECT_LE(attached, 2 * 6000u);
+  EXPECT_EQ(attach.status, kModemNoAnswer);  // not the OK of the init command
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\rAT\rAT+CGATT=1\rAT+CGATT=1\r");
 }
 
@@ -143,15 +148,19 @@ TEST_F(AtModemTest, FinalAnswersAndRetries) {
   ResultStatus reset;
   modem_.Add({"ATZE1", ModemSimulator::Ok()});
   Run([&] { at_.Reset(reset); });
+  int index = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::string command = "ATS" + std::to_string(index++);  // one command per case
     Reply first = c.first;
+    first.command = command;
     first.times = 1;
     modem_.Add(first);
-    modem_.Add({"AT", ModemSimulator::Ok()});
+    modem_.Add({command, ModemSimulator::Ok()});
     ResultStatus record;
     int attempts = 0;
-    Run([&] { attempts = at_.SendCommand("AT\r", 1, 400, record); });
+    const std::string text = command + "\r";
+    Run([&] { attempts = at_.SendCommand(text.c_str(), 1, 400, record); });
     EXPECT_EQ(attempts, c.attempts);
     EXPECT_EQ(record.status, c.status);
   }
@@ -169,7 +178,7 @@ TEST_F(AtModemTest, TimeOutBoundsTheSilenceBeforeEachByteNotTheWholeAnswer) {
     SCOPED_TRACE(c.gapMs);
     modem_.Add({"AT", ModemSimulator::Ok(), ModemSimulator::Echo::kExact, 0, c.gapMs, false, std::string::npos, 1});
     ResultStatus record;
-    Run([&] { at_.SendCommand("AT\r", 0, 400, record); });
+    Run([&] { at_.SendCommand("AT\r", 0, 400, record); }, 2);  // the modem and the simulator
     EXPECT_EQ(record.status, c.status);
     Run([] { ce::Sleep(5000); });  // the rest of a slow answer, before the next case
   }

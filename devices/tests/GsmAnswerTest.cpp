@@ -9,38 +9,12 @@
 #include "devices/phone/GsmParser.h"
 #include "foundation/PhoneModem.h"
 #include "foundation/Stream.h"
+#include "foundation/tests/support/ScriptedReader.h"
 
 namespace {
 
-// Hands out the scripted bytes, then one final result (a time-out unless said otherwise).
-class ScriptedReader : public StreamReader {
- public:
-  explicit ScriptedReader(std::string bytes, int endResult = kStreamTimeout)
-      : bytes_(std::move(bytes)), endResult_(endResult) {}
-  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
-    count = 0;
-    if (position_ >= bytes_.size()) return endResult_;
-    count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes_.size() - position_));
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += count;
-    return kStreamOk;
-  }
-  int ResetInput() override { return kStreamOk; }
-  int ArmDataEvent() override { return kStreamOk; }
-  int WaitDataEvent() override { return kStreamOk; }
-  int DisarmDataEvent() override { return kStreamOk; }
-  int Cancel() override { return kStreamOk; }
-  int SetTimeout(std::uint32_t) override { return kStreamOk; }
-  std::uint32_t GetTimeout() override { return 0; }
-  std::size_t Consumed() const { return position_; }
-
- private:
-  std::string bytes_;
-  std::size_t position_ = 0;
-  int endResult_;
-};
-
-int Parse(const char* command, const std::string& answer, ResultStatus& record, int endResult = kStreamTimeout) {
+int Parse(const char* command, const std::string& answer, ResultStatus& record,
+          int endResult = kStreamTimeout) {
   ScriptedReader reader(answer, endResult);
   GsmAnswerLexer lexer(reader, command, record);
   return GsmParser(lexer).Parse();
@@ -152,7 +126,7 @@ TEST(GsmAnswerTest, AnAnswerOfAnotherKindChangesOnlyTheStatus) {
 
 TEST(GsmAnswerTest, AnswerWithoutFinalLineOrOutOfGrammarIsUnanswered) {
   for (const char* answer : {"AT+CPAS\r\r\n+CPAS: 0\r\n", "AT+CPAS\r\r\n+CPAS: \r\n\r\nOK\r\n",
-                             "AT+CPAS\r\r\nOK\r\n\r\nOK\r\n"}) {
+                             "AT+CPAS\r\r\n+CPIN: READY\r\n+CPAS: 0\r\n\r\nOK\r\n"}) {
     SCOPED_TRACE(answer);
     ActivityResult record;
     EXPECT_EQ(Parse("AT+CPAS\r", answer, record), GsmParser::kSyntaxError);
@@ -179,7 +153,7 @@ TEST(GsmAnswerTest, ScannerStopsReadingAfterTheFinalAnswer) {
   ScriptedReader reader("AT\r\r\nOK\r\nRING\r\n");
   GsmAnswerLexer lexer(reader, "AT\r", record);
   EXPECT_EQ(GsmParser(lexer).Parse(), GsmParser::kAccepted);
-  EXPECT_EQ(reader.Consumed(), std::string("AT\r\r\nOK\r\n").size());
+  EXPECT_EQ(reader.Reads(), static_cast<int>(std::string("AT\r\r\nOK\r\n").size()));  // one byte a read
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ class RilModemTest : public ::testing::Test {
     config.libraries = {u"ril.dll"};
     ce::SetDeviceConfig(config);
     SetRilScript(RilScript{});
-    ClearRilLog();
     ASSERT_TRUE(modem_.Open());
+    ClearRilLog();
   }
   void TearDown() override {
     modem_.Close();
@@ -101,15 +101,16 @@ TEST_F(RilModemTest, ResultCodesMapToStatuses) {
   struct Case {
     RilScript::Mode mode;
     int status;
+    int value;  // an answer that failed leaves the value as it was
   };
-  for (const Case& c : {Case{RilScript::Mode::kAnswer, kModemOk}, Case{RilScript::Mode::kError, kModemNoAnswer},
-                        Case{RilScript::Mode::kRefuse, kModemNoAnswer}}) {
+  for (const Case& c : {Case{RilScript::Mode::kAnswer, kModemOk, 0}, Case{RilScript::Mode::kError, kModemNoAnswer, 2},
+                        Case{RilScript::Mode::kRefuse, kModemNoAnswer, 2}}) {
     RilScript script;
     script.mode = c.mode;
     SetRilScript(script);
     ActivityResult activity;
     EXPECT_EQ(modem_.QueryActivity(activity), c.status);
-    EXPECT_EQ(activity.value, 2);
+    EXPECT_EQ(activity.value, c.value);
   }
 }
 
@@ -173,6 +174,13 @@ class SilentRilTest : public RilModemTest {
     EXPECT_TRUE(clock_.WaitForTimedWaiters(1));
     return thread;
   }
+  // The request still waits; it fails once the bound has passed.
+  void ExpectTimeOut(std::thread& query) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(clock_.TimedWaiters(), 1u);
+    clock_.Advance(RilSession::kRequestTimeoutMs);
+    query.join();
+  }
   ce::TestClock clock_;
 };
 
@@ -213,10 +221,7 @@ TEST_F(SilentRilTest, NoAnswerFailsAfterTheBoundAndALateAnswerCompletesNothing) 
   RegistrationResult second;
   query = Start([&] { modem_.QueryRegistration(second); });
   ReleaseOldestHeldRilAnswer();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(clock_.TimedWaiters(), 1u);
-  clock_.Advance(RilSession::kRequestTimeoutMs);
-  query.join();
+  ExpectTimeOut(query);
   EXPECT_EQ(second.status, kModemNoAnswer);
 }
 
@@ -224,10 +229,7 @@ TEST_F(SilentRilTest, AnAnswerForAnotherCommandIdIsIgnored) {
   Script([](RilScript& s) { s.mode = RilScript::Mode::kWrongId; });
   PinResult pin;
   std::thread query = Start([&] { modem_.QueryPin(pin); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(clock_.TimedWaiters(), 1u);
-  clock_.Advance(RilSession::kRequestTimeoutMs);
-  query.join();
+  ExpectTimeOut(query);
   EXPECT_EQ(pin.status, kModemNoAnswer);
 }
 
