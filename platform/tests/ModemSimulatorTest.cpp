@@ -19,7 +19,7 @@ class ModemSimulatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem_.IsReady());
-    port_ = ce::CreateFile(u"COM6:", ce::GENERIC_READ | ce::GENERIC_WRITE, 0, nullptr, ce::OPEN_EXISTING, 0, nullptr);
+    port_ = ce::CreateCommFile(u"COM6:", ce::GENERIC_READ | ce::GENERIC_WRITE, 0, ce::OPEN_EXISTING);
     ASSERT_NE(port_, ce::INVALID_HANDLE_VALUE);
     ce::COMMTIMEOUTS timeouts{};
     timeouts.ReadTotalTimeoutConstant = 3000;
@@ -29,12 +29,12 @@ class ModemSimulatorTest : public ::testing::Test {
 
   void Send(const std::string& text) {
     ce::DWORD written = 0;
-    ASSERT_TRUE(ce::WriteFile(port_, text.data(), static_cast<ce::DWORD>(text.size()), &written, nullptr));
+    ASSERT_TRUE(ce::WriteComm(port_, text.data(), static_cast<ce::DWORD>(text.size()), &written));
   }
   std::string Receive(std::size_t count) {
     std::string out(count, '\0');
     ce::DWORD read = 0;
-    ce::ReadFile(port_, out.data(), static_cast<ce::DWORD>(count), &read, nullptr);
+    ce::ReadComm(port_, out.data(), static_cast<ce::DWORD>(count), &read);
     out.resize(read);
     return out;
   }
@@ -71,7 +71,8 @@ TEST_F(ModemSimulatorTest, AnswersAsScriptedAndLogsEveryByte) {
 
 TEST_F(ModemSimulatorTest, DataModeEndsOnlyWithTheEscapeBetweenGuardTimes) {
   Send("ATD*99#\r");
-  EXPECT_EQ(Receive(16), "ATD*99#\r\r\nCONNECT\r\n");
+  const std::string connect = "ATD*99#\r\r\nCONNECT\r\n";
+  EXPECT_EQ(Receive(connect.size()), connect);
   EXPECT_TRUE(modem_.InDataMode());
   // Without the guard time before it, "+++" is data.
   Send("data+++");
