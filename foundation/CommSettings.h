@@ -4,7 +4,7 @@
 #pragma once
 
 class ConnectionStateListener;
-class PhoneModem;
+class Modem;
 class PriorityStateTable;
 class String;
 class ValueListener;
@@ -23,7 +23,7 @@ class CommSettings : public ConnectionSettings {
 
   // Wiring by the application core's connection component: the phone modem and the navigation
   // component's status table, then the set-up; Release undoes it at shutdown.
-  virtual void SetModem(PhoneModem*) {}
+  virtual void SetModem(Modem*) {}
   virtual void SetStatusTable(PriorityStateTable*) {}
   virtual bool Initialise() { return true; }
   virtual void Release() {}

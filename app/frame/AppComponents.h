@@ -12,7 +12,7 @@ class AppCore;
 class BtuComponent;
 class LevelSource;
 class NavEngineHost;
-class PhoneModem;
+class Modem;
 class PositionFeedAdapter;
 class PositionManager;
 class PositionRecord;
@@ -108,6 +108,6 @@ class AppComponentFactory {
   virtual TmcComponent* CreateTmc() = 0;
   virtual IAppComponent* CreateVoiceInput() = 0;
   virtual IAppComponent* CreatePosEquipmentManager() = 0;
-  virtual PhoneModem* CreateRilModem() = 0;
-  virtual PhoneModem* CreateAtModem() = 0;
+  virtual Modem* CreateRilModem() = 0;
+  virtual Modem* CreateAtModem() = 0;
 };

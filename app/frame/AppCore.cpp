@@ -79,10 +79,10 @@ bool AppCore::DoStart() {
   }
   if (!modem_) {
     modem_ = factory_.CreateRilModem();
-    if (modem_ && !modem_->Initialise()) {
+    if (modem_ && !modem_->Open()) {
       DeleteAndClear(modem_);
       modem_ = factory_.CreateAtModem();
-      if (modem_) modem_->Initialise();  // a failing AT modem is used all the same
+      if (modem_) modem_->Open();  // a failing AT modem is used all the same
     }
   }
 

@@ -15,7 +15,7 @@
 
 class ExitHandler;
 class NavApp;
-class PhoneModem;
+class Modem;
 class PositionRecord;
 
 class AppCore : public Timer {
@@ -51,7 +51,7 @@ class AppCore : public Timer {
   PositionComponent* GetPosition() const { return position_; }
   TmcComponent* GetTmc() const { return tmc_; }
   HmiComponent* GetHmi() const { return hmi_; }
-  PhoneModem* GetModem() const { return modem_; }
+  Modem* GetModem() const { return modem_; }
   ConnectionComponent& GetConnection() { return connection_; }
   ServiceRegistry& GetDeviceRegistry() { return deviceRegistry_; }
   ServiceRegistry& GetStreamRegistry() { return streamRegistry_; }
@@ -67,7 +67,7 @@ class AppCore : public Timer {
   ServiceRegistry streamRegistry_{"CommonSettings", "PosDeviceStream"};
   IAppComponent* gps_ = nullptr;
   NavApp* application_ = nullptr;
-  PhoneModem* modem_ = nullptr;
+  Modem* modem_ = nullptr;
   ConnectionComponent connection_;
   ServiceRegistry equipmentRegistry_{"PosEquipmentConfig", "PosEquipment"};
   IAppComponent* equipmentManager_ = nullptr;

@@ -143,16 +143,29 @@ class DialerStandIn : public StandIn<DialerModule> {
   bool IsDialerAvailable() override { return false; }
 };
 
-class ModemStandIn : public PhoneModem {
+class ModemStandIn : public Modem {
  public:
   ModemStandIn(StandInComponentFactory& factory, const char* name, bool usable)
       : factory_(factory), name_(name), usable_(usable) {}
   ~ModemStandIn() override { factory_.Record(name_, "delete"); }
-  bool Initialise() override {
+  bool Open() override {
     factory_.Record(name_, "initialise");
     return usable_ && !factory_.Behaviour().Fails(name_, "initialise");
   }
   void Close() override { factory_.Record(name_, "close"); }
+  // The program's start and shutdown only open and close the modem.
+  int Reset(ResultStatus& result) override { return result.status = kModemError; }
+  int QueryPin(PinResult& result) override { return result.status = kModemError; }
+  int QueryRegistration(RegistrationResult& result) override { return result.status = kModemError; }
+  int QueryActivity(ActivityResult& result) override { return result.status = kModemError; }
+  int QuerySerialNumber(SerialNumberResult& result) override { return result.status = kModemError; }
+  int SendCommand(const char*, int, int, ResultStatus& result) override { return result.status = kModemError; }
+  void InitGprs(const char*, ResultStatus& result) override { result.status = kModemError; }
+  bool UsesSerialPort() override { return false; }
+  void SetStream(DeviceStream*) override {}
+  void CloseStream() override {}
+  void Abort() override {}
+  int GetSettleTime() override { return 0; }
 
  private:
   StandInComponentFactory& factory_;
@@ -204,8 +217,8 @@ IAppComponent* StandInComponentFactory::CreateVoiceInput() { return new StandIn<
 IAppComponent* StandInComponentFactory::CreatePosEquipmentManager() {
   return new StandIn<IAppComponent>(*this, "equipment");
 }
-PhoneModem* StandInComponentFactory::CreateRilModem() { return new ModemStandIn(*this, "ril modem", behaviour_.rilModem); }
-PhoneModem* StandInComponentFactory::CreateAtModem() { return new ModemStandIn(*this, "at modem", true); }
+Modem* StandInComponentFactory::CreateRilModem() { return new ModemStandIn(*this, "ril modem", behaviour_.rilModem); }
+Modem* StandInComponentFactory::CreateAtModem() { return new ModemStandIn(*this, "at modem", true); }
 
 void StandInComponentFactory::Record(const std::string& name, const std::string& operation) {
   std::lock_guard<std::mutex> guard(mutex_);

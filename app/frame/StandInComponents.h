@@ -45,8 +45,8 @@ class StandInComponentFactory : public AppComponentFactory {
   TmcComponent* CreateTmc() override;
   IAppComponent* CreateVoiceInput() override;
   IAppComponent* CreatePosEquipmentManager() override;
-  PhoneModem* CreateRilModem() override;
-  PhoneModem* CreateAtModem() override;
+  Modem* CreateRilModem() override;
+  Modem* CreateAtModem() override;
 
   // "<name> <operation>" per call, in order (any thread).
   void Record(const std::string& name, const std::string& operation);

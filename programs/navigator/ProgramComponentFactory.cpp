@@ -25,6 +25,8 @@
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/PosEquipmentManager.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "devices/phone/AtModem.h"
+#include "devices/phone/RilModem.h"
 #include "devices/tmc/RdsTmcReceiver.h"
 #include "devices/tmc/TmcService.h"
 #include "foundation/AppServices.h"
@@ -112,6 +114,8 @@ TmcComponent* ProgramComponentFactory::CreateTmc() {
   scriptCommands_->SetTmc(tmc);
   return tmc;
 }
+Modem* ProgramComponentFactory::CreateRilModem() { return new RilModem; }
+Modem* ProgramComponentFactory::CreateAtModem() { return new AtModem; }
 IAppComponent* ProgramComponentFactory::CreateVoiceInput() {
   return new VoiceInputComponent(std::make_unique<VoiceInputService>());
 }

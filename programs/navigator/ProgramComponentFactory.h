@@ -36,6 +36,9 @@ class ProgramComponentFactory : public StandInComponentFactory {
   // The screen component (the stand-in when the behaviour asks for it) with the parts that
   // RegisterHmiParts hands it.
   HmiComponent* CreateHmi() override;
+  // The phone modems of devices/phone: the RIL one, and the AT one when that cannot be opened.
+  Modem* CreateRilModem() override;
+  Modem* CreateAtModem() override;
 
   // The screen component's parts: the screens of the destination input, the navigation menu, the
   // map view and the settings with their controllers and action targets, the action targets of

@@ -18,6 +18,7 @@
 #include "skin/SkinToolkitImpl.h"
 #include "voice/sound/SoundManager.h"
 #include "voice/svoxdll/SvoxDll.h"
+#include "devices/phone/rildll/RilDll.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   AppServices::SetSoundManagerFactory(&MakeSoundManager);
   RegisterSvoxDll();
   RegisterGpsTmcDll();
+  RegisterRilDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

@@ -57,7 +57,7 @@ std::vector<std::string> g_connection;
 
 class RecordingCommSettings : public CommSettings {
  public:
-  void SetModem(PhoneModem* modem) override { g_connection.push_back(modem ? "modem" : "no modem"); }
+  void SetModem(Modem* modem) override { g_connection.push_back(modem ? "modem" : "no modem"); }
   void SetStatusTable(PriorityStateTable* table) override { g_connection.push_back(table ? "table" : "no table"); }
   bool Initialise() override {
     g_connection.push_back("initialise");

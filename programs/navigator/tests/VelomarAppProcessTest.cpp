@@ -274,7 +274,7 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
   EXPECT_EQ(Finish(run), 0);
   EXPECT_EQ(ce::DeviceRebootCount(), reboots + 1);
   const auto calls = LogOf(run.id);
-  for (const char* destroyed : {"hmi destroy", "dialer destroy", "ril modem close"}) {
+  for (const char* destroyed : {"hmi destroy", "dialer destroy"}) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), destroyed), calls.end()) << destroyed;
   }
   EXPECT_TRUE(std::none_of(calls.begin(), calls.end(),
