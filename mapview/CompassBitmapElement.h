@@ -6,7 +6,7 @@
 // the states as frames of its size stacked top to bottom.
 #pragma once
 
-#include "foundation/AttachableObserver.h"
+#include "mapview/RepaintingObserver.h"
 #include "skin/NStateIcon.h"
 
 class AppElementFactory;
@@ -28,16 +28,7 @@ class CompassBitmapElement : public NStateIcon {
   void Paint() override;
 
  private:
-  class HeadingWatch : public AttachableObserver {
-   public:
-    explicit HeadingWatch(CompassBitmapElement& owner) : owner_(owner) {}
-    void Update() override { owner_.Invalidate(); }
-
-   private:
-    CompassBitmapElement& owner_;
-  };
-
   void LoadStackedFrames();
 
-  HeadingWatch observer_{*this};
+  RepaintingObserver observer_{*this};
 };

@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "foundation/AttachableObserver.h"
 #include "foundation/Colour.h"
+#include "mapview/RepaintingObserver.h"
 #include "skin/SkinElement.h"
 
 class AppElementFactory;
@@ -44,20 +44,11 @@ class CompassPrimitiveElement : public SkinElement {
   void PaintContent(SkinCanvas* canvas) override;
 
  private:
-  class HeadingWatch : public AttachableObserver {
-   public:
-    explicit HeadingWatch(CompassPrimitiveElement& owner) : owner_(owner) {}
-    void Update() override { owner_.Invalidate(); }
-
-   private:
-    CompassPrimitiveElement& owner_;
-  };
-
   int NumberProperty(const char* name);
   // The four points a quarter turn apart, starting from north turned by the angle.
   void DrawPoints(SkinCanvas* canvas, const Layout& layout, int angle, bool main);
 
-  HeadingWatch observer_{*this};
+  RepaintingObserver observer_{*this};
   int bigFont_ = 0;
   int smallFont_ = 0;
   Colour foreground_;
