@@ -270,12 +270,16 @@ void MapViewState::Submit(const MapViewSettings& view) {
     if (dayNight_ != nullptr) {
       if (MapDrawStyle* style = engine->GetStyle()) style->SetNightFlag(dayNight_->GetNightFlag() != 0 ? 1 : 0);
     }
-    engine->ClearCanvas(back);
+    // The back canvas was cleared when it left the screen (on the render worker) or when its
+    // buffers were made: clearing here would wait for the engine's render lock, which another
+    // client's render may hold, and the caller (the end of a guidance update) must not wait.
     answer = engine->SubmitRequest(back, &view, this, nullptr);
   }
   --submitting_;
   if (answer == MapRenderApi::kSubmitEmptyView) {
-    OnRenderDone(back, &view);
+    // Nothing was drawn, so nothing needs clearing: the engine is not called on this thread.
+    ShowRendered(view);
+    Update();
   } else if (answer != MapRenderApi::kSubmitQueued) {
     // Nothing will complete: the next Update tries again.
     renderPending_ = false;
@@ -288,20 +292,37 @@ void MapViewState::WaitForSubmitters() {
   while (submitting_.load() > 0) std::this_thread::yield();
 }
 
-void MapViewState::OnRenderCancelled(MapCanvas*, const MapViewSettings*) {}
+void MapViewState::OnRenderCancelled(MapCanvas* key, const MapViewSettings*) {
+  // On the render worker, which holds the render lock: the part-drawn canvas is cleared here so
+  // that the next render into it starts from the background.
+  ClearCanvas(static_cast<MapCanvasAdapter*>(key));
+}
 
 void MapViewState::OnRenderDone(MapCanvas*, const MapViewSettings* settings) {
   if (settings == nullptr) return;
+  ShowRendered(*settings);
+  // The canvas that just left the screen is the next render's: cleared here, on the worker.
+  MapCanvasAdapter* canvases[2];
+  GetCanvases(canvases);
+  ClearCanvas(canvases[0]);
+  Update();
+}
+
+void MapViewState::ShowRendered(const MapViewSettings& settings) {
   {
     HeldLock hold(settingsLock_);
-    rendered_.Assign(*settings);
+    rendered_.Assign(settings);
     KeepCentres();
     ReadBackgroundColour();
     SwapBuffers();
   }
   RequestRedraw(0);
   renderPending_ = false;
-  Update();
+}
+
+void MapViewState::ClearCanvas(MapCanvasAdapter* canvas) {
+  MapRenderApi* engine = renderEngine_;
+  if (engine != nullptr && canvas != nullptr && canvas->GetRenderer() != nullptr) engine->ClearCanvas(canvas);
 }
 
 void MapViewState::OnDayNightChanged(std::int32_t) {
@@ -361,13 +382,9 @@ bool MapViewState::CreateBuffers() {
 }
 
 void MapViewState::ClearCanvases() {
-  MapRenderApi* engine = renderEngine_;
-  if (engine == nullptr) return;
   MapCanvasAdapter* canvases[2];
   GetCanvases(canvases);
-  for (MapCanvasAdapter* canvas : canvases) {
-    if (canvas->GetRenderer() != nullptr) engine->ClearCanvas(canvas);
-  }
+  for (MapCanvasAdapter* canvas : canvases) ClearCanvas(canvas);
 }
 
 bool MapViewState::SetViewSize(int width, int height) {
@@ -417,7 +434,11 @@ void MapViewState::CancelRequests(bool wait) {
     GetCanvases(canvases);
     // Both canvases: a completion may have swapped them since the request went out.
     for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, false, wait);
-    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, nullptr, true, wait);
+    // A render cancelled without waiting completes later on the worker, which then clears its
+    // canvas (OnRenderCancelled); one cancelled while we wait is gone when the call returns, and
+    // its canvas is cleared here, the engine's worker having let go of it.
+    for (MapCanvasAdapter* canvas : canvases) engine->CancelRequest(canvas, wait ? nullptr : this, true, wait);
+    if (wait) ClearCanvas(canvases[0]);
   }
   renderPending_ = false;
 }

@@ -143,7 +143,11 @@ class MapViewState : public MapViewModel,
   bool CreateBuffers();
   void ReleaseBuffers();
   void SwapBuffers();
+  // Clears through the engine, under its render lock: only with none of the state's locks held.
+  void ClearCanvas(MapCanvasAdapter* canvas);
   void ClearCanvases();
+  // Takes a finished render's view as shown, swaps the canvases and repaints.
+  void ShowRendered(const MapViewSettings& settings);
   // Hands the claimed render to the engine, outside the state's locks.
   void Submit(const MapViewSettings& view);
   void WaitForSubmitters();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -214,6 +216,27 @@ TEST_F(MapViewStateTest, BuffersThatCannotBeMadeRenderNothingAndKeepTheOldPictur
   EXPECT_TRUE(state->SetViewSize(240, 320));
   ASSERT_TRUE(engine.WaitIdle());
   EXPECT_EQ(engine.SubmitCount(), 2) << "renders again once the buffers fit";
+}
+
+TEST_F(MapViewStateTest, AnUpdateWhileAnotherClientRendersReturnsAtOnceAndTheWorkerClearsTheCanvasLater) {
+  FakeElement element;
+  auto state = Attached(&element, false);
+  UpdateAndSettle(*state);
+  const int clears = engine.ClearCount();
+  engine.StartForeignRender();
+  state->BeginEdit().centreX += 1000;
+  state->EndEdit();
+  auto update = std::async(std::launch::async, [&state] { state->Update(); });
+  const bool returned = update.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  const int clearsDuringForeignRender = engine.ClearCount();
+  engine.EndForeignRender();
+  update.wait();
+  EXPECT_TRUE(returned) << "the update waited for another client's render";
+  EXPECT_EQ(clearsDuringForeignRender, clears) << "nothing was cleared on the caller's thread";
+  ASSERT_TRUE(engine.WaitIdle());
+  ASSERT_EQ(engine.SubmitCount(), 2);
+  EXPECT_EQ(PixelOf(state->GetFrontCanvas(), 5, 5), FakeMapRenderEngine::PatternOf(engine.Submitted()[1]));
+  EXPECT_EQ(engine.ClearCount(), clears + 1) << "the canvas that left the screen, on the worker";
 }
 
 TEST_F(MapViewStateTest, TenViewChangesDuringOneRenderGiveOneFollowUpWithTheLastView) {

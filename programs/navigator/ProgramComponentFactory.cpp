@@ -32,6 +32,7 @@
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
+#include "mapview/MapElementMakers.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
@@ -180,6 +181,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   elementSources_->Register(parts.GetElementFactory());
   // The manoeuvre icons, drawn from primitives or composed from skin bitmaps, and the lanes.
   AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
+  // The map screen's elements: the scale bar and the compass.
+  AddMapElementMakers(parts.GetElementFactory());
 
   RegisterPrompterMakers(parts.GetPrompterMakers());
 }

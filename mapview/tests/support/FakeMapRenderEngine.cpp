@@ -10,6 +10,7 @@
 FakeMapRenderEngine::FakeMapRenderEngine() : worker_([this] { Run(); }) {}
 
 FakeMapRenderEngine::~FakeMapRenderEngine() {
+  EndForeignRender();
   {
     std::lock_guard<std::mutex> hold(mutex_);
     stop_ = true;
@@ -42,7 +43,7 @@ int FakeMapRenderEngine::SubmitRequest(MapCanvas* key, const MapViewSettings* se
   return kSubmitQueued;
 }
 
-int FakeMapRenderEngine::CancelRequest(MapCanvas* key, RenderListener*, bool running, bool synchronous) {
+int FakeMapRenderEngine::CancelRequest(MapCanvas* key, RenderListener* listener, bool running, bool synchronous) {
   if (!running) {
     std::lock_guard<std::mutex> hold(mutex_);
     std::erase_if(queue_, [key](const Request& r) { return r.key == key; });
@@ -51,8 +52,36 @@ int FakeMapRenderEngine::CancelRequest(MapCanvas* key, RenderListener*, bool run
   std::unique_lock<std::recursive_mutex> render(renderLock_, std::defer_lock);
   if (synchronous) render.lock();  // the running render finishes first
   std::lock_guard<std::mutex> hold(mutex_);
-  if (running_) cancelRunning_ = true;
+  if (running_) {
+    cancelRunning_ = true;
+    if (!synchronous) cancelListener_ = listener;
+  }
   return 0;
+}
+
+void FakeMapRenderEngine::StartForeignRender() {
+  std::unique_lock<std::mutex> hold(mutex_);
+  if (foreign_.joinable()) return;
+  foreignEnd_ = false;
+  foreignHeld_ = false;
+  foreign_ = std::thread([this] {
+    std::lock_guard<std::recursive_mutex> render(renderLock_);
+    std::unique_lock<std::mutex> inner(mutex_);
+    foreignHeld_ = true;
+    changed_.notify_all();
+    changed_.wait(inner, [this] { return foreignEnd_; });
+  });
+  changed_.wait(hold, [this] { return foreignHeld_; });
+}
+
+void FakeMapRenderEngine::EndForeignRender() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (!foreign_.joinable()) return;
+    foreignEnd_ = true;
+  }
+  changed_.notify_all();
+  foreign_.join();
 }
 
 void FakeMapRenderEngine::ClearCanvas(MapCanvas* canvas) {
@@ -121,6 +150,7 @@ void FakeMapRenderEngine::Run() {
     queue_.pop_front();
     running_ = true;
     cancelRunning_ = false;
+    cancelListener_ = nullptr;
     const int delay = delayMs_;
     hold.unlock();
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
@@ -136,6 +166,12 @@ void FakeMapRenderEngine::Run() {
         Render(request);
         if (request.listener != nullptr) request.listener->OnRenderDone(request.key, &request.view);
       }
+      RenderListener* cancelListener = nullptr;
+      {
+        std::lock_guard<std::mutex> inner(mutex_);
+        if (cancelled) cancelListener = cancelListener_;
+      }
+      if (cancelListener != nullptr) cancelListener->OnRenderCancelled(request.key, &request.view);
     }
     hold.lock();
     running_ = false;

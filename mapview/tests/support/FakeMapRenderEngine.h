@@ -1,6 +1,7 @@
 // A render engine for the map view's tests: requests complete on its own worker, after a delay the
 // test sets or when the test opens its gate, with a render lock held around each completion as the
-// real engine holds it. Each render sets the canvas's camera as the real engine does and fills the
+// real engine holds it. A running request cancelled without waiting completes on the worker,
+// telling its cancel listener, as the real engine does. Each render sets the canvas's camera as the real engine does and fills the
 // canvas with a colour that depends on the view's centre.
 #pragma once
 
@@ -40,6 +41,11 @@ class FakeMapRenderEngine : public MapRenderApi {
   // Blocks until nothing is queued or running; false after five seconds.
   bool WaitIdle();
 
+  // Another client's render in progress: a thread of the fake's own holds the render lock from
+  // the start until the end (for tests that the map view never waits for it).
+  void StartForeignRender();
+  void EndForeignRender();
+
   // Views that were accepted (answers 1), in order.
   std::vector<MapViewSettings> Submitted();
   int SubmitCount();
@@ -63,6 +69,10 @@ class FakeMapRenderEngine : public MapRenderApi {
   std::deque<Request> queue_;
   bool running_ = false;
   bool cancelRunning_ = false;
+  RenderListener* cancelListener_ = nullptr;
+  bool foreignHeld_ = false;
+  bool foreignEnd_ = false;
+  std::thread foreign_;
   bool stop_ = false;
   bool gateOpen_ = true;
   bool refuseNext_ = false;

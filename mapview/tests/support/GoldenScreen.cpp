@@ -40,3 +40,9 @@ int GoldenScreenDifferences(const std::string& goldenName) {
   if (different > 0) ce::WriteScreenPng(goldenName + ".actual.png");
   return different;
 }
+
+std::uint32_t ScreenPixelAt(int x, int y) {
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  const int width = ce::screen::Read().width;
+  return screen.at(static_cast<std::size_t>(y * width + x));
+}

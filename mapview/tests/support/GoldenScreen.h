@@ -11,3 +11,5 @@
 int GoldenScreenDifferences(const std::string& goldenName);
 // A PNG file of the host read as 8-bit RGB; false when it cannot be read.
 bool ReadPngRgb(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);
+// The composed screen's pixel at (x, y).
+std::uint32_t ScreenPixelAt(int x, int y);
