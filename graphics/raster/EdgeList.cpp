@@ -90,6 +90,9 @@ bool EdgeList<Edge>::InsertFloat(std::int32_t e, std::int32_t next, float row, c
   if (std::isnan(edge->step)) edge->step = 0.0f;
   edge->x = top.x;
   if (top.y < row) edge->x = ((row + 0.5f) - top.y) * edge->step + top.x;
+  edge->left = std::fmin(top.x, bottom.x);
+  edge->right = std::fmax(top.x, bottom.x);
+  edge->Bound();
   edge->id = e;
   return true;
 }

@@ -3,6 +3,7 @@
 // its first vertex in the point list.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <iosfwd>
 
@@ -12,6 +13,14 @@ struct FloatEdge {
   float x = 0;     // where the edge meets the current row
   float step = 0;  // x change per row (dx / dy)
   std::int32_t id = 0;
+  // The x range between the edge's two ends. A row's sample line can lie beyond the edge's end
+  // (the truncating fill keeps an edge for the whole row its bottom falls in); x stays within the
+  // range so that a short, nearly level edge does not throw a span far beyond the polygon.
+  float left = 0;
+  float right = 0;
+
+  // x bounded by the edge's ends; a NaN from extreme coordinates becomes an end.
+  void Bound() { x = std::fmax(left, std::fmin(x, right)); }
 };
 
 struct FixedEdge {

@@ -90,7 +90,10 @@ struct TruncatingFloatRule {
   }
   static std::int64_t Left(const FloatEdge& edge) { return Saturate(edge.x); }
   static std::int64_t Right(const FloatEdge& edge) { return Saturate(edge.x); }
-  static void Step(FloatEdge& edge) { edge.x = edge.x + edge.step; }
+  static void Step(FloatEdge& edge) {
+    edge.x = edge.x + edge.step;
+    edge.Bound();
+  }
 };
 
 // Float coordinates sampled at pixel centres (half units).

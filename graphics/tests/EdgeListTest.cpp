@@ -95,6 +95,18 @@ TEST(FloatEdgeTest, SetUp) {
   EXPECT_EQ(list.Edges()[3].id, 4);
 }
 
+// A nearly level edge that crosses a row line but ends above the row's centre line: x stops at
+// the edge's end instead of running on along the slope.
+TEST(FloatEdgeTest, XStaysBetweenTheEnds) {
+  EdgeBuffer buffer;
+  EdgeList<FloatEdge> list(buffer, 2);
+  const FloatPoint points[] = {{2, 2.9f}, {30, 3.1f}, {30, 3.1f}, {2, 2.9f}};
+  ASSERT_TRUE(list.InsertFloat(0, 1, 3.0f, points));  // slope 140 would put x at 86
+  EXPECT_EQ(list.Edges()[0].x, 30.0f);
+  ASSERT_TRUE(list.InsertFloat(2, 3, 3.0f, points));  // the same edge drawn right to left
+  EXPECT_EQ(list.Edges()[1].x, 30.0f);
+}
+
 TEST(FixedEdgeTest, SetUpOneRingAndRingFlagged) {
   struct Case {
     const char* name;

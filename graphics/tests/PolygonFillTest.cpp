@@ -301,6 +301,51 @@ TEST(PolygonFillTest, NonFiniteFloatCoordinatesAreRefused) {
   EXPECT_EQ(PaintedSpans(canvas.surface), std::vector<Span>{});
 }
 
+// Corners between rows, as round shapes scaled to the screen have them: short, nearly level edges
+// cross a row line but end before the row's sample line. Every painted pixel stays within the
+// polygon's bounding box.
+TEST(PolygonFillTest, CornersBetweenRowsPaintNothingOutsideTheBoundingBox) {
+  std::vector<FloatPoint> circle;
+  for (int i = 0; i < 72; ++i) {
+    const double a = i * 2 * 3.14159265358979 / 72;
+    circle.push_back(FloatPoint{static_cast<float>(20.3 + 9.7 * std::cos(a)), static_cast<float>(15.6 + 9.7 * std::sin(a))});
+  }
+  struct Case {
+    const char* name;
+    std::vector<FloatPoint> points;
+  };
+  const Case cases[] = {
+      {"level edge crossing a row line near its end", {{2, 2.9f}, {30, 3.1f}, {30, 8}, {2, 8}}},
+      {"level edge ending past a row's sample line after a step", {{2, 2.9f}, {30, 4.2f}, {30, 8}, {2, 8}}},
+      {"level edge rising to the left", {{2, 8}, {30, 8}, {30, 3.4f}, {2, 3.2f}}},
+      {"diamond with corners on no row", {{20.2f, 2.7f}, {37.6f, 15.3f}, {20.4f, 28.1f}, {3.3f, 15.45f}}},
+      {"72-point circle", circle},
+  };
+  for (const Case& c : cases) {
+    float minX = c.points[0].x, maxX = minX, minY = c.points[0].y, maxY = minY;
+    for (const FloatPoint& p : c.points) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    for (Kind kind : {Kind::Float, Kind::FloatCentred}) {
+      SCOPED_TRACE(testing::Message() << c.name << " (" << Name(kind) << ")");
+      Canvas<Pixel565> canvas(48, 40);
+      ASSERT_TRUE(canvas.Draw(kind, c.points));
+      const std::vector<Span> spans = PaintedSpans(canvas.surface);
+      EXPECT_FALSE(spans.empty());
+      for (const Span& span : spans) {
+        SCOPED_TRACE(testing::Message() << span);
+        EXPECT_GE(span.row, std::floor(minY));
+        EXPECT_LE(span.row, std::ceil(maxY));
+        EXPECT_GE(span.left, std::floor(minX));
+        EXPECT_LE(span.right, std::ceil(maxX));
+      }
+    }
+  }
+}
+
 // Coordinates far outside the surface (as a zoomed-in map gives) are clipped, never written
 // outside the surface.
 TEST(PolygonFillTest, HugeCoordinatesStayInsideTheClip) {
