@@ -288,6 +288,7 @@ class DestinationSC : public ElementCallback,
   SkinForm* CreateKeyboardArea(int type, const AreaRect& rect);
   // The free input's area with the records it fills, and the destination start's remembered
   // focus when asked; its list becomes the chosen source.
+  void CloseFreeInput(int type, SkinForm* form);
   SkinForm* OpenFreeTarget(const AreaRect& rect, bool restoreFocus);
   void OpenPendingKeyboard();
   bool PhoneKeyboard();

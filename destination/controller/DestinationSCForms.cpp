@@ -234,6 +234,16 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   return form;
 }
 
+// The free input's controller closes the form it opened; any other form in its areas is closed as
+// the placeholder it stands for.
+void DestinationSC::CloseFreeInput(int type, SkinForm* form) {
+  if (form != nullptr && form == freeInput_.GetForm()) {
+    freeInput_.DestroyForm(type, form);
+  } else {
+    DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
+  }
+}
+
 SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
   SkinForm* form = freeInput_.CreateForm(11, rect);
   workingRecord_.CopyAssign(freeTarget_.record);
@@ -340,7 +350,7 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
   switch (type) {
     case 11:
       if (IsKeptFocus(FirstFormElementName(form))) RememberFormName(kStartFocus, form);
-      freeInput_.DestroyForm(type, form);
+      CloseFreeInput(type, form);
       break;
     case 12:
       contacts_.DestroyArea(form);
@@ -357,7 +367,7 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       } else if (countryShown_) {
         freeCountry_.DestroyArea(form);
       } else {
-        freeInput_.DestroyForm(type, form);
+        CloseFreeInput(type, form);
       }
       tourStartShown_ = countryShown_ = false;
       break;
@@ -367,7 +377,7 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       poi_.DestroyArea(form);
       break;
     case 32:
-      freeInput_.DestroyForm(type, form);
+      CloseFreeInput(type, form);
       break;
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
