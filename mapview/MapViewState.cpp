@@ -267,12 +267,18 @@ void MapViewState::Submit(const MapViewSettings& view) {
   // An empty view draws nothing: the engine answers it without buffers.
   const bool empty = std::int64_t{view.width} * view.height == 0;
   if ((fits || empty) && engine != nullptr) {
+    bool designChanged = false;
     if (dayNight_ != nullptr) {
-      if (MapDrawStyle* style = engine->GetStyle()) style->SetNightFlag(dayNight_->GetNightFlag() != 0 ? 1 : 0);
+      const int night = dayNight_->GetNightFlag() != 0 ? 1 : 0;
+      if (MapDrawStyle* style = engine->GetStyle()) style->SetNightFlag(night);
+      designChanged = lastNight_.exchange(night) != night;
     }
     // The back canvas was cleared when it left the screen (on the render worker) or when its
     // buffers were made: clearing here would wait for the engine's render lock, which another
     // client's render may hold, and the caller (the end of a guidance update) must not wait.
+    // Only after a switch between day and night is it cleared again here, in the new design's
+    // background: that happens seldom, and the render would otherwise keep the old background.
+    if (designChanged) ClearCanvas(back);
     answer = engine->SubmitRequest(back, &view, this, nullptr);
   }
   --submitting_;

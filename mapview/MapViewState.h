@@ -182,6 +182,8 @@ class MapViewState : public MapViewModel,
   int brakeThresholds_[5] = {};
   std::atomic<bool> renderPending_{false};
   std::atomic<int> submitting_{0};
+  // The day (0) or night (1) design of the last render asked for.
+  std::atomic<int> lastNight_{0};
   bool viewLoaded_ = false;
   bool showRawPosition_ = false;
   MapCanvasAdapter* frontCanvas_;
