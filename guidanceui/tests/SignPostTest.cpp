@@ -119,6 +119,7 @@ class SignPostTest : public GuidanceFormFixture {
  protected:
   SkinHost& MakeSignHost(const std::string& forms = kSignForms) {
     WriteSkin(kStrings, forms);
+    if (host_ && host_->IsInitialised()) host_->Exit();
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
     host_->GetAppElementFactory().SetRoadIconSet(static_cast<RoadIconSet*>(&roadIcons_));
@@ -160,6 +161,9 @@ class SignPostTest : public GuidanceFormFixture {
   }
 
   void TearDown() override {
+    // The host goes before the icons its elements point at, and exits first, as the fixture's
+    // own tear-down does, so that the forms it made at its start are released.
+    if (host_ && host_->IsInitialised()) host_->Exit();
     host_.reset();
     icons_.Clear();
     GuidanceFormFixture::TearDown();
