@@ -15,6 +15,12 @@ ModemSimulator::~ModemSimulator() {
   if (thread_.joinable()) thread_.join();
 }
 
+void ModemSimulator::HangUp() {
+  stopping_ = true;
+  if (thread_.joinable()) thread_.join();
+  port_.HangUp();
+}
+
 void ModemSimulator::Add(Reply reply) {
   std::lock_guard<std::mutex> guard(lock_);
   replies_.push_back(std::move(reply));

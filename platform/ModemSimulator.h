@@ -51,6 +51,9 @@ class ModemSimulator {
   bool WaitForReceived(const std::string& tail, int realTimeoutMs = 5000) const;
   bool InDataMode() const { return dataMode_; }
   SerialTestPort& Port() { return port_; }
+  // The modem goes away: its thread stops, then the line is hung up (never while the thread still
+  // reads or writes it).
+  void HangUp();
 
  private:
   void Run();

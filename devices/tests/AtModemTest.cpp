@@ -211,7 +211,7 @@ TEST_F(AtModemTest, AWriteThatFailsGivesWriteFailure) {
   modem_.Add({"ATZE1", ModemSimulator::Ok()});
   ResultStatus reset;
   Run([&] { at_.Reset(reset); });
-  modem_.Port().HangUp();
+  modem_.HangUp();
   PinResult pin;
   EXPECT_EQ(at_.QueryPin(pin), kModemWriteFailed);
 }
