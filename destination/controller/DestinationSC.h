@@ -226,7 +226,7 @@ class DestinationSC : public ElementCallback,
  protected:
   // Writes the plan to the opened file; a test puts a failing writer between.
   virtual int WriteTourPlanTo(StreamWriter& file);
-  // Invokes the "OpenKeyboard" action with the spec.
+  // Invokes the "OpenKeyboard" action with the keyboard description.
   virtual void InvokeOpenKeyboard(const char* spec, SkinElement* element);
 
  private:
