@@ -148,8 +148,6 @@ int AddExitPart(int* ids, int index, int kind) {
   return index;
 }
 
-int KmToWholeMiles(int km) { return static_cast<int>(UnitManager::KmToMiles(km)); }
-
 }  // namespace
 
 EnglishVoicePrompter::EnglishVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)

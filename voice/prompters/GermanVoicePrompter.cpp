@@ -141,6 +141,21 @@ int GermanVoicePrompter::AddExitPart(int* ids, int index, int kind) {
 
 int GermanVoicePrompter::UTurnRow(int) const { return 28; }
 
+int GermanVoicePrompter::FollowRoadKm(int subCode) {
+  if (subCode == 14 || subCode == 15 || subCode == 20) return 1;
+  if (subCode == 25 || subCode == 26) return 2;
+  if (subCode >= 27 && subCode <= 33) return subCode - 24;
+  return 0;
+}
+
+int GermanVoicePrompter::MetreRow(int subCode) {
+  if (subCode >= 3 && subCode <= 6) return subCode - 3;
+  if (subCode >= 8 && subCode <= 11) return subCode - 4;
+  if (subCode == 12 || subCode == 13) return 8;
+  if ((subCode >= 14 && subCode <= 18) || subCode == 20) return 9;
+  return -1;
+}
+
 bool GermanVoicePrompter::HasSignpost(const GuidanceNotice& notice) const {
   return IsSet(notice.GetExtraText()) && GetTable() != nullptr && notice.GetExtraValue() == GetTable()->GetLanguageId();
 }
@@ -342,6 +357,9 @@ int GermanVoicePrompter::AddLetterPhrase(int* ids, int index, char character) {
 
 int GermanVoicePrompter::AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
                                         bool* said) {
+  if (rows_.roadAsText) {
+    return GetTable() != nullptr ? GetTable()->AddRoadTextPhrases(ids, index, roadNumber, notice, said) : index;
+  }
   bool added = false;
   const int number = RoadNumberValue(roadNumber);
   if (number >= 1 && number <= 9999) {

@@ -54,12 +54,14 @@ class GermanVoicePrompter : public PhrasePlayer {
  protected:
   // The rows where the languages that number their rows as German does differ in a manoeuvre:
   // the row that closes a turn (none: -1), keep left and keep right, and those of the follow-up
-  // kinds 28 to 31.
+  // kinds 28 to 31; and whether the road after a turn is said as text (the onto word and the road
+  // number, the signpost or the street) instead of spelled.
   struct ManoeuvreRows {
     int closing;
     int keepLeft;
     int keepRight;
     int followUpKeep[4];
+    bool roadAsText = false;
   };
 
   // For a language over the German row numbers: its table and rows.
@@ -76,6 +78,11 @@ class GermanVoicePrompter : public PhrasePlayer {
   virtual int AddExitPart(int* ids, int index, int kind);
   virtual int UTurnRow(int subCode) const;
 
+  // The kilometres of "follow the road" in a distance class from 1 to 9 km; 0 for the others.
+  static int FollowRoadKm(int subCode);
+  // The row of the distance class among ten rows of 50, 100, 150, 200, 300 ... 700 and 1000 m
+  // (800 m is said as 700, up to 1500 m as 1000); -1 for the other sub-codes.
+  static int MetreRow(int subCode);
   // The signpost when it is set and in the table's language.
   bool HasSignpost(const GuidanceNotice& notice) const;
   // "<word>", the road number (copied) and the signpost (unchanged) as dynamic strings, when

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/HmiComponentImpl.h"
 #include "app/screen/IScreenManager.h"
@@ -58,24 +57,6 @@ class PromptSteps;
 PromptSteps* g_steps = nullptr;
 void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
-// The program's position component, which runs the test's steps on the user-interface thread.
-class StepTimerPositionComponent : public DevicePositionComponent {
- public:
-  StepTimerPositionComponent() : DevicePositionComponent(ProgramComponentFactory::PositionDevices()) {}
-  bool Start(AppCore& core) override {
-    timer_ = ce::SetTimer(nullptr, 0, 100, Step);
-    return DevicePositionComponent::Start(core);
-  }
-  void Destroy(AppCore& core) override {
-    if (timer_ != 0) ce::KillTimer(nullptr, timer_);
-    timer_ = 0;
-    DevicePositionComponent::Destroy(core);
-  }
-
- private:
-  ce::UINT_PTR timer_ = 0;
-};
-
 class PromptFactory : public ProgramComponentFactory {
  public:
   NavigationComponent* CreateNavigation() override {
@@ -83,7 +64,7 @@ class PromptFactory : public ProgramComponentFactory {
     navigation = dynamic_cast<EngineNavigationComponent*>(made);
     return made;
   }
-  PositionComponent* CreatePosition() override { return new StepTimerPositionComponent; }
+  PositionComponent* CreatePosition() override { return new SteppingPositionComponent(Step); }
   HmiComponent* CreateHmi() override {
     HmiComponent* made = ProgramComponentFactory::CreateHmi();
     hmi = static_cast<HmiComponentImpl*>(made);
