@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/screen/IInputArea.h"
+#include "destination/keyboard/KeyboardBase.h"
 #include "skin/SkinContainer.h"
 #include "support/DestinationControllerFixture.h"
 
@@ -150,14 +151,14 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {14, kPlaceholder, "AgentProgressArea", false, kUnchanged},
       {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
-      {17, kPlaceholder, "AmbiguityListEntryInfoArea", false, kUnchanged},
+      {17, "AmbiguityListEntryInfoArea", nullptr, false, kUnchanged},
       {18, kPlaceholder, "RouteOptionsArea", false, kUnchanged},
       {19, kPlaceholder, "RouteOptionsAreaMapMenu", false, kUnchanged},
       {20, "ConfirmConnectionArea", nullptr, true, kUnchanged},
       {21, kPlaceholder, "ConfirmRouteCalculationArea", true, kUnchanged},
       {22, kPlaceholder, "ShowAgentErrorArea", false, kUnchanged},
       {23, nullptr, nullptr, false, kUnchanged},
-      {24, kPlaceholder, "ContinueRouteArea", false, kUnchanged},
+      {24, "ContinueRouteArea", nullptr, false, kUnchanged},
       {25, kPlaceholder, "RecentDestinationArea", false, kRecent},
       {26, kPlaceholder, "StoredDestinationArea", false, kStored},
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
@@ -168,10 +169,10 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
       {34, kPlaceholder, "ConfirmOffboardArea", false, kUnchanged},
-      {35, kPlaceholder, "ExternalDestinationArea", false, kUnchanged},
-      {36, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
-      {41, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
-      {42, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
+      {35, "ExternalDestinationArea", nullptr, false, kUnchanged},
+      {36, "VLMContInputKeyboard", nullptr, false, kUnchanged},
+      {41, "VLMContInputKeyboard", nullptr, false, kUnchanged},
+      {42, "VLMContInputKeyboard", nullptr, false, kUnchanged},
       {43, kPlaceholder, "VoicInputScreen", true, kUnchanged},
       // No voice-input service on this device: no voice input screens.
       {44, nullptr, nullptr, false, kUnchanged},
@@ -207,9 +208,11 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     ASSERT_EQ(host_.forms.size(), 1u);
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
+    // The keyboard areas take the address keyboard's keyboard as their handler.
+    KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
-                                : nullptr);
+                                : static_cast<SkinMessageHandler*>(keyboard));
     controller->DestroyArea(c.type, area);
     ASSERT_EQ(host_.forms.size(), 2u);
     EXPECT_EQ(host_.forms[1].what, "close");
@@ -235,7 +238,7 @@ TEST_F(DestinationFormsTest, EveryAreaStoresItsValuesBeforeItCloses) {
     EXPECT_EQ(log.back().rfind("close ", 0), 0u) << log.back();
     if (type >= 36 && type <= 42) {
       // The keyboard hands over its text (and stays shown) before its area goes.
-      EXPECT_EQ(log, (std::vector<std::string>{"store", "keyboard text taken", "close DestinationPlaceholderArea"}));
+      EXPECT_EQ(log, (std::vector<std::string>{"store", "keyboard text taken", "close VLMKeyboard"}));
     }
   }
   log.clear();
@@ -385,7 +388,7 @@ TEST_F(DestinationFormsTest, KeyboardAreasConfigureTheUnitsInput) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(input.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
     // Only the city and postcode keyboards offer the countries.
-    EXPECT_EQ(controller->GetAddressKeyboard().countryValue, c.type == 36 || c.type == 37 ? 49 : 0);
+    EXPECT_EQ(controller->GetAddressKeyboard().GetCountryValue(), c.type == 36 || c.type == 37 ? 49 : 0);
     controller->DestroyArea(c.type, area);
     EXPECT_EQ(input.calls.back(), "close 2");
     controller->SetUserData(nullptr);

@@ -381,7 +381,7 @@ TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
     ASSERT_TRUE(core.DoStart());
     EXPECT_TRUE(core.IsStarted());
     EXPECT_EQ(g_connection, (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
-    EXPECT_FALSE(core.IsDialerAvailable());
+    EXPECT_EQ(core.IsDialerAvailable(), nullptr);
     core.Shutdown();
     EXPECT_FALSE(core.IsStarted());
     EXPECT_EQ(g_connection.back(), "release");
