@@ -363,6 +363,59 @@ TEST_F(AppStartTest, AnotherInstanceWithoutWindowIsWaitedForThreeSeconds) {
   ce::CloseHandle(other);
 }
 
+// A dialer module whose phone can always call.
+class CallingDialerFactory : public StandInComponentFactory {
+ public:
+  using StandInComponentFactory::StandInComponentFactory;
+  DialerModule* CreateDialer() override {
+    struct Phone : PhoneDialer {
+      int Dial(const char*) override { return 0; }
+    };
+    struct Module : DialerModule {
+      bool Create(AppCore&) override { return true; }
+      void Destroy(AppCore&) override {}
+      bool Start(AppCore&) override { return true; }
+      PhoneDialer* GetActiveDialer() override { return &phone; }
+      Phone phone;
+    };
+    return new Module();
+  }
+};
+
+// The dialer's call interface is offered only while the setting "Dialer" is 1.
+TEST_F(AppStartTest, TheDialerIsOfferedOnlyWhenTheSettingAllowsIt) {
+  StandInBehaviour behaviour;
+  behaviour.window = false;
+  CallingDialerFactory factory(behaviour);
+  NavAppObject application;
+  ASSERT_TRUE(application.InitInstance());
+  SkinManager::Instance()->CreateMainFrame();
+  {
+    AppCore core(factory);
+    ASSERT_TRUE(core.Create());
+    ASSERT_TRUE(core.DoStart());
+    SettingsStore* store = AppServices::Get()->GetSettingsStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(core.IsDialerAvailable(), nullptr) << "no setting";
+    struct Case {
+      std::uint32_t value;
+      bool offered;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {1, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      store->WriteDword(String("CommonSettings"), String("Dialer"), c.value);
+      PhoneDialer* dialer = core.IsDialerAvailable();
+      EXPECT_EQ(dialer != nullptr, c.offered);
+      if (dialer != nullptr) {
+        EXPECT_EQ(dialer->Dial("0395 123"), 0);
+      }
+    }
+    core.Shutdown();
+  }
+  SkinManager::Instance()->DestroyMainFrame();
+  application.ExitInstance();
+}
+
 // The connection component hands the connection settings the modem and the navigation
 // component's status table, and the skin's connection texts that are not empty.
 TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
