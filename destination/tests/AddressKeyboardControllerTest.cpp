@@ -282,9 +282,7 @@ class AddressKeyboardOnSkinTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
-    WriteSkin(std::string(kAreaTexts) + kStrings, kForms);
-    host_ = std::make_unique<SkinHost>(&settings_);
-    ASSERT_TRUE(host_->Init());
+    StartHostAlone(kStrings, kForms);
     manager_ = std::make_unique<ScreenManager>(host_.get(), &menu_, &menu_);
     unit = std::make_unique<AddressUnit>(manager_.get());
     unit->input.SetSkinHost(host_.get());

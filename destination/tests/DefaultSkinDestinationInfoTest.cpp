@@ -51,15 +51,8 @@ class DefaultSkinDestinationInfoTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
-    const fs::path folder = fs::path(device_.HostFolder()) / "Storage" / "Velomar";
-    fs::create_directories(folder);
-    ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR +
-                                "/data/skin --out " + folder.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    settings_.texts.erase({u"SkinResources", u"Path"});
-    ResetSkinFileSearch();
-    skin_->SetSkinTexts("\\Storage\\Velomar\\", "res\\gb\\");
+    UseDefaultSkin();
+    ASSERT_FALSE(HasFatalFailure());
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
     units_ = std::make_unique<UnitManager>(settings_, [this](int number) { return host_->GetSkinText(number); });

@@ -240,9 +240,7 @@ class DestinationInfoScreensTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
-    WriteSkin(std::string(kAreaTexts) + kStrings, kForms);
-    host_ = std::make_unique<SkinHost>(&settings_);
-    ASSERT_TRUE(host_->Init());
+    StartHostAlone(kStrings, kForms);
     units_ = std::make_unique<UnitManager>(settings_, [this](int number) { return host_->GetSkinText(number); });
   }
   void TearDown() override {

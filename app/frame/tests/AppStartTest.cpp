@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <atomic>
 #include <string>
@@ -363,6 +364,8 @@ TEST_F(AppStartTest, AnotherInstanceWithoutWindowIsWaitedForThreeSeconds) {
   ce::CloseHandle(other);
 }
 
+namespace {
+
 // A dialer module whose phone can always call.
 class CallingDialerFactory : public StandInComponentFactory {
  public:
@@ -382,18 +385,33 @@ class CallingDialerFactory : public StandInComponentFactory {
   }
 };
 
-// The dialer's call interface is offered only while the setting "Dialer" is 1.
-TEST_F(AppStartTest, TheDialerIsOfferedOnlyWhenTheSettingAllowsIt) {
-  StandInBehaviour behaviour;
-  behaviour.window = false;
-  CallingDialerFactory factory(behaviour);
+// Brings a core of the factory's components up without a window, runs the check on it while it
+// runs and the second after its shutdown, and takes the application down again.
+void WithStartedCore(AppComponentFactory& factory, const std::function<void(AppCore&)>& running,
+                     const std::function<void(AppCore&)>& stopped = nullptr) {
   NavAppObject application;
   ASSERT_TRUE(application.InitInstance());
   SkinManager::Instance()->CreateMainFrame();
   {
     AppCore core(factory);
-    ASSERT_TRUE(core.Create());
-    ASSERT_TRUE(core.DoStart());
+    EXPECT_TRUE(core.Create());
+    EXPECT_TRUE(core.DoStart());
+    running(core);
+    core.Shutdown();
+    if (stopped) stopped(core);
+  }
+  SkinManager::Instance()->DestroyMainFrame();
+  application.ExitInstance();
+}
+
+}  // namespace
+
+// The dialer's call interface is offered only while the setting "Dialer" is 1.
+TEST_F(AppStartTest, TheDialerIsOfferedOnlyWhenTheSettingAllowsIt) {
+  StandInBehaviour behaviour;
+  behaviour.window = false;
+  CallingDialerFactory factory(behaviour);
+  WithStartedCore(factory, [](AppCore& core) {
     SettingsStore* store = AppServices::Get()->GetSettingsStore();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(core.IsDialerAvailable(), nullptr) << "no setting";
@@ -410,10 +428,7 @@ TEST_F(AppStartTest, TheDialerIsOfferedOnlyWhenTheSettingAllowsIt) {
         EXPECT_EQ(dialer->Dial("0395 123"), 0);
       }
     }
-    core.Shutdown();
-  }
-  SkinManager::Instance()->DestroyMainFrame();
-  application.ExitInstance();
+  });
 }
 
 // The connection component hands the connection settings the modem and the navigation
@@ -425,21 +440,17 @@ TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
   StandInBehaviour behaviour;
   behaviour.window = false;
   StandInComponentFactory factory(behaviour);
-  NavAppObject application;
-  ASSERT_TRUE(application.InitInstance());
-  SkinManager::Instance()->CreateMainFrame();
-  {
-    AppCore core(factory);
-    ASSERT_TRUE(core.Create());
-    ASSERT_TRUE(core.DoStart());
-    EXPECT_TRUE(core.IsStarted());
-    EXPECT_EQ(g_connection, (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
-    EXPECT_EQ(core.IsDialerAvailable(), nullptr);
-    core.Shutdown();
-    EXPECT_FALSE(core.IsStarted());
-    EXPECT_EQ(g_connection.back(), "release");
-  }
-  SkinManager::Instance()->DestroyMainFrame();
-  application.ExitInstance();
+  WithStartedCore(
+      factory,
+      [](AppCore& core) {
+        EXPECT_TRUE(core.IsStarted());
+        EXPECT_EQ(g_connection,
+                  (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
+        EXPECT_EQ(core.IsDialerAvailable(), nullptr);
+      },
+      [](AppCore& core) {
+        EXPECT_FALSE(core.IsStarted());
+        EXPECT_EQ(g_connection.back(), "release");
+      });
   AppServices::SetCommSettingsFactory(nullptr);
 }
