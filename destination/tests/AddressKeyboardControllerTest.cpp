@@ -229,6 +229,14 @@ const char kForms[] = R"(Skins
     CancelKey { class : skinbutton; id : 901; coordinates : 290,0,30,20; }
     SecondOkKey { class : skinbutton; id : 10166; coordinates : 260,20,60,20; }
     Results { class : virtualdatatextlistbox; id : 904; coordinates : 0,40,160,60; entryheight : 20; }
+    CityMatchesOneButton { class : skinbutton; id : 930; coordinates : 0,100,20,20; }
+    MoreCityMatchesButton { class : skinbutton; id : 933; coordinates : 60,100,20,20; }
+    CityCenterButton { class : skinbutton; id : 934; coordinates : 80,100,20,20; }
+    StreetMatchesOneButton { class : skinbutton; id : 940; coordinates : 100,100,20,20; }
+    MoreStreetMatchesButton { class : skinbutton; id : 943; coordinates : 120,100,20,20; }
+    StreetCenterButton { class : skinbutton; id : 935; coordinates : 140,100,20,20; }
+    MoreHnrMatchesButton { class : skinbutton; id : 944; coordinates : 160,100,20,20; }
+    POIMatchesButton { class : skinbutton; id : 936; coordinates : 180,100,20,20; }
   }
   KeyboardBlockAlphaBig
   {
@@ -395,6 +403,42 @@ TEST_F(AddressKeyboardOnSkinTest, TheSecondOkKeyIsRememberedUntilTheNextTap) {
   EXPECT_FALSE(unit->input.HandleMessage(Find("SecondOkKey"), &other));
   EXPECT_FALSE(unit->model.freeTarget.element10166);
 }
+
+// What the destination controller shows of the matches: an empty text shows no city or street
+// matches (for streets, the city centre when allowed).
+TEST_F(AddressKeyboardOnSkinTest, MatchButtonsFollowTheTypedText) {
+  Open("AlphaBig,City,900");
+  AddressKeyboardController& input = unit->input;
+  const char* names[] = {"CityMatchesOneButton", "MoreCityMatchesButton", "CityCenterButton", "StreetMatchesOneButton",
+                         "MoreStreetMatchesButton", "StreetCenterButton", "MoreHnrMatchesButton", "POIMatchesButton"};
+  struct Case {
+    const char* name;
+    const char* typed;
+    std::function<void()> show;
+    const char* shown;  // one digit per button above
+  } cases[] = {
+      {"hide", "B", [&] { input.HideMatchButtons(); }, "00000100"},
+      {"cities", "B", [&] { input.ShowCityMatches("Bonn", "", nullptr); }, "11000000"},
+      {"cities, nothing typed", "", [&] { input.ShowCityMatches("Bonn", "", nullptr); }, "00000000"},
+      {"streets", "M", [&] { input.ShowStreetMatches("Markt", nullptr, nullptr); }, "00011000"},
+      {"streets, nothing typed", "", [&] { input.ShowStreetMatches("Markt", nullptr, nullptr); }, "00100000"},
+      {"house numbers", "1", [&] { input.ShowMoreHouseNumberMatches(); }, "00000010"},
+      {"city centre and POIs", "", [&] { input.ShowCityCenterAndPoiMatches(); }, "00100001"},
+      {"no city centre", "", [&] { input.NoMatchesWithoutCityCenter(); }, "00000000"},
+      {"streets after that", "", [&] { input.ShowStreetMatches("Markt", nullptr, nullptr); }, "00000000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Standard()->SetText(c.typed);
+    c.show();
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Find(names[i])->IsVisible(), c.shown[i] == '1') << names[i];
+  }
+  input.SetText("Bonn");
+  input.ClearText();
+  EXPECT_STREQ(input.GetText(), "");
+  EXPECT_STREQ(Standard()->GetText(), "");
+}
+
 
 TEST_F(AddressKeyboardOnSkinTest, TheDrivingHintButtonDoesNothingHere) {
   unit->GetKeyboardRequest().drivingHint = true;
