@@ -90,10 +90,18 @@ class HmiComponent : public IAppComponent {
   virtual bool GetActiveDestination(PositionRecord& destination) = 0;
 };
 
+// The phone dialer's call interface.
+class PhoneDialer {
+ public:
+  virtual ~PhoneDialer() = default;
+  // Asks the phone to call the number; 0 when the call was accepted.
+  virtual int Dial(const char* number) = 0;
+};
+
 class DialerModule : public IAppComponent {
  public:
-  // Whether a call can be made.
-  virtual bool IsDialerAvailable() = 0;
+  // The dialer that can make a call now; null when there is none.
+  virtual PhoneDialer* GetActiveDialer() = 0;
 };
 
 // Makes the components, each with the global allocation operator; null when one cannot be made.

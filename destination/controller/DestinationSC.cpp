@@ -132,7 +132,15 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
                                  &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
     provider->Bind(host_);
   }
-  addressKeyboard_.Bind(host_);
+  lists_.SetScreenManager(screenManager_);
+  addressKeyboard_.SetSkinHost(host_);
+  addressKeyboard_.SetUnit(this);
+  addressKeyboard_.SetSettings(settings_);
+  addressKeyboard_.SetFreeTarget(&freeInput_);
+  addressKeyboard_.SetPoiController(&poiStandIn_);
+  addressKeyboard_.SetListMaintenance(&lists_);
+  addressKeyboard_.Init();
+  SetUserData(&addressKeyboard_);
   SetTourMode(TourPlanModel::kModeSearchAround, true);
 
   notifier_.AddListener(this);
@@ -248,7 +256,7 @@ void DestinationSC::Deactivate() {
                                  &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
     provider->Unbind();
   }
-  addressKeyboard_.Unbind();
+  addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
   FunctionUnit::Deactivate();
@@ -289,11 +297,13 @@ void DestinationSC::OnCountryText(const String&) { Record("country text"); }
 
 PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
   if (pair == 0) return &freeInput_;
+  if (pair == 1) return &addressKeyboard_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
 PriorityStateObserver* DestinationSC::GetPairedStatusObserver(int pair) {
   if (pair == 0) return &freeInput_;
+  if (pair == 1) return &addressKeyboard_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 

@@ -5,11 +5,12 @@
 // status table and the guidance snapshot, which copy under a lock and post codes to the
 // main-thread invoker; everything else runs on the user-interface thread.
 //
-// The screens of the single workflow states (free input, lists, keyboards, information, progress,
-// route options, POI input) arrive with their own work: until then their areas open the skin's
-// destination placeholder area, whose text element names the form meant, and the operations of
-// those screens are recorded (GetRecordedCalls) instead of run. The menus and the forms whose
-// buttons only send actions are the skin's own.
+// The screens of the single workflow states (free input, lists, progress, route options, POI
+// input) arrive with their own work: until then their areas open the skin's destination
+// placeholder area, whose text element names the form meant, and the operations of those screens
+// are recorded (GetRecordedCalls) instead of run. The address keyboards and the screens of one
+// destination are real. The menus and the forms whose buttons only send actions are the skin's
+// own.
 #pragma once
 
 #include <atomic>
@@ -27,9 +28,11 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "destination/controller/DestinationProviders.h"
+#include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
+#include "destination/screens/AddressKeyboardController.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "engine/Observer.h"
@@ -52,6 +55,7 @@ class NavEngineApi;
 class PositionManager;
 class ProvinceAliasTable;
 class RouteRequestManager;
+class ScreenForm;
 class ServiceRegistry;
 class SettingsAccess;
 class StreamWriter;
@@ -183,7 +187,8 @@ class DestinationSC : public ElementCallback,
   void SelectRequest(RouteRequestManager* request) { selected_ = request; }
   bool GetAutoContinue() const { return autoContinue_; }
   bool GetListEntryFlag() const { return listEntry_; }
-  bool GetMatchListFlag() const { return matchList_; }
+  // The address keyboard empties the field it opens for (set on every field entry).
+  bool GetMatchListFlag() const { return addressKeyboard_.GetClearOnOpen(); }
   bool GetKeepSimulationFlag() const { return keepSimulation_; }
   int GetProgressPhase() const { return progressPhase_; }
   int GetRetryCount() const { return retryCount_; }
@@ -207,7 +212,8 @@ class DestinationSC : public ElementCallback,
   AreaProvider& GetRecent() { return recent_; }
   AreaProvider& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
-  AddressKeyboardProvider& GetAddressKeyboard() { return addressKeyboard_; }
+  AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
+  ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
   // The source whose entry was chosen last; null before one.
   ChosenListSource* GetChosenListSource() const { return chosen_; }
   void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
@@ -286,6 +292,8 @@ class DestinationSC : public ElementCallback,
   SkinForm* CreateStartArea(const AreaRect& rect);
   SkinForm* CreateCountryArea(const AreaRect& rect);
   SkinForm* CreateKeyboardArea(int type, const AreaRect& rect);
+  // The screen of one destination for area 17, 24 or 35.
+  ScreenForm* CreateInfoForm(int type);
   // The free input's area with the records it fills, and the destination start's remembered
   // focus when asked; its list becomes the chosen source.
   void CloseFreeInput(int type, SkinForm* form);
@@ -308,7 +316,6 @@ class DestinationSC : public ElementCallback,
   bool realPosition_ = true;
   bool listEntry_ = false;
   bool keepSimulation_ = false;
-  bool matchList_ = false;
   bool initialised_ = false;
   int progressPhase_ = 0;
   int poiMode_ = 0;
@@ -356,7 +363,10 @@ class DestinationSC : public ElementCallback,
   AreaProvider stored_{"StoredDestinationArea"};
   AreaProvider poi_{"POIDestinationStartScreen"};
   AreaProvider stopOver_{"StopOverArea"};
-  AddressKeyboardProvider addressKeyboard_;
+  // Keeps the favourite about to be saved until the list maintenance screens arrive.
+  ListMaintenanceStandIn lists_;
+  // Pair 1 of the listener parts (its driving hint); the unit's input area.
+  AddressKeyboardController addressKeyboard_;
   ChosenListSource* chosen_ = nullptr;
   // The form the last area creation returned, and the forms the workflow updates while open.
   SkinForm* areaForm_ = nullptr;

@@ -10,6 +10,8 @@
 #include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationForms.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/screens/DestinationInfoForm.h"
+#include "destination/screens/RouteInfoScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
@@ -34,21 +36,37 @@ constexpr PlaceholderArea kPlaceholderAreas[] = {
     {14, "AgentProgressArea", false},
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
-    {17, "AmbiguityListEntryInfoArea", false},
     {18, "RouteOptionsArea", false},
     {19, "RouteOptionsAreaMapMenu", false},
     {21, "ConfirmRouteCalculationArea", true},
     {22, "ShowAgentErrorArea", false},
-    {24, "ContinueRouteArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
-    {35, "ExternalDestinationArea", false},
     {43, "VoicInputScreen", true},
     {46, "TripInfoView", false},
 };
 
 const PlaceholderArea* FindPlaceholder(int type) {
   for (const PlaceholderArea& area : kPlaceholderAreas) {
+    if (area.type == type) return &area;
+  }
+  return nullptr;
+}
+
+// The screens that show one destination, by area type.
+struct InfoArea {
+  int type;
+  const char* form;
+};
+
+constexpr InfoArea kInfoAreas[] = {
+    {17, "AmbiguityListEntryInfoArea"},
+    {24, "ContinueRouteArea"},
+    {35, "ExternalDestinationArea"},
+};
+
+const InfoArea* FindInfoArea(int type) {
+  for (const InfoArea& area : kInfoAreas) {
     if (area.type == type) return &area;
   }
   return nullptr;
@@ -104,6 +122,15 @@ const KeyboardArea* FindKeyboardArea(int type) {
     if (area.type == type) return &area;
   }
   return nullptr;
+}
+
+// A keyboard area shows the keyboard in the unit's area, never the driving hint.
+KeyboardRequest KeyboardAreaRequest() {
+  KeyboardRequest request;
+  request.show = true;
+  request.ownArea = true;
+  request.drivingHint = false;
+  return request;
 }
 
 bool IsKeptFocus(const char* name) {
@@ -180,6 +207,8 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     if (type == 15 || type == 16) ambiguityForm_ = form;
     if (type == 19) routeOptions_.changed = false;
     if (type == 43) voiceInfo_ = form;
+  } else if (const InfoArea* info = FindInfoArea(type)) {
+    form = DestinationForms::OpenForm(host_, info->form, CreateInfoForm(type), rect, nullptr);
   } else if (type >= 36 && type <= 42) {
     form = CreateKeyboardArea(type, rect);
   } else {
@@ -231,6 +260,24 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     }
   }
   areaForm_ = form;
+  return form;
+}
+
+ScreenForm* DestinationSC::CreateInfoForm(int type) {
+  DestinationRecord* current = GetCurrentRecord();
+  if (type != 17) {
+    auto* screen = type == 35 ? new RouteInfoChoiceScreen() : new RouteInfoScreen();
+    screen->SetDestination(current);
+    screen->SetPositionManager(positions_);
+    return screen;
+  }
+  auto* form = new DestinationInfoForm(current, positions_, listEntry_);
+  // Which kind of request can serve the entry comes with the result lists.
+  form->SetAlternativeAvailable(false);
+  const int mode = tourPlan_.GetMode();
+  const bool lastOfRoundTrip = mode == 2 && tourPlan_.GetCurrentIndex() == tourPlan_.GetLastIndex() &&
+                               tourPlan_.IsElementValid(0);
+  form->SetTourElement(!(mode == 0 || mode == 3 || lastOfRoundTrip));
   return form;
 }
 
@@ -315,11 +362,7 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
 }
 
 SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
-  KeyboardRequest request;
-  request.show = true;
-  request.ownArea = true;
-  request.drivingHint = false;
-  addressKeyboard_.SetRecord(GetCurrentRecord());
+  const KeyboardRequest request = KeyboardAreaRequest();
   const KeyboardArea* area = FindKeyboardArea(type);
   if (area != nullptr && userData_ != nullptr) {
     const bool phone = PhoneKeyboard();
@@ -333,14 +376,11 @@ SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
       userData_->OpenKeyboard(keyboard, phone ? area->blockPhone : area->blockStandard, 2, nullptr);
     }
   }
-  if (type == 36 || type == 37) {
-    addressKeyboard_.countryValue = freeTarget_.countryValue;
-    addressKeyboard_.countryText = freeTarget_.countryText;
-  }
+  if (type == 36 || type == 37) addressKeyboard_.SetCountry(freeTarget_.countryValue, freeTarget_.countryText);
   SkinForm* form = addressKeyboard_.OpenKeyboardArea(request, rect);
   // The house number keyboard takes every character.
   if (type == 40) notifier_.Notify(0, static_cast<std::uintptr_t>(-1), 0);
-  if (type == 42) Record("keyboard shows the city-centre and POI match buttons");
+  if (type == 42) addressKeyboard_.ShowCityCenterAndPoiMatches();
   return form;
 }
 
@@ -392,7 +432,9 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     default:
       if (type >= 36 && type <= 42) {
         if (userData_ != nullptr) userData_->CloseKeyboard(2);
-        addressKeyboard_.CloseKeyboardArea(form);
+        addressKeyboard_.CloseKeyboardArea(KeyboardAreaRequest(), form);
+      } else if (const InfoArea* info = FindInfoArea(type)) {
+        DestinationForms::Close(host_, info->form, form);
       } else {
         DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
       }
@@ -418,10 +460,9 @@ void DestinationSC::ApplyChangedOptions() {
 }
 
 SkinForm* DestinationSC::CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) {
-  addressKeyboard_.SetRecord(GetCurrentRecord());
   return addressKeyboard_.OpenKeyboardArea(request, rect);
 }
 
-void DestinationSC::DestroyKeyboardForm(const KeyboardRequest&, SkinForm* form) {
-  addressKeyboard_.CloseKeyboardArea(form);
+void DestinationSC::DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) {
+  addressKeyboard_.CloseKeyboardArea(request, form);
 }

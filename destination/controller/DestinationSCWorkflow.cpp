@@ -284,7 +284,7 @@ void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant
     }
   }
   const char* matchList = SkinText(8022);
-  matchList_ = matchList != nullptr && !argument;
+  addressKeyboard_.SetClearOnOpen(matchList != nullptr && !argument);
 }
 
 void DestinationSC::FinishInput() {
