@@ -40,6 +40,8 @@
 #include "voice/prompters/EnglishVoicePrompter.h"
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -201,6 +203,9 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker([this]() -> TtiEventCatalog* {
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
   }));
+  // The prompters that speak only from recordings; the Danish one also for Swedish and Norwegian.
+  makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
+  makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }
