@@ -37,6 +37,8 @@
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -305,6 +307,38 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   std::unique_ptr<VoicePrompter> italian(VoicePrompterChoice::ForSkinText("ItalianVoicePrompter").Create(makers, nullptr, nullptr));
   EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(italian.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
+}
+
+// The recordings-only prompters are the program's own: Czech, and one Danish prompter for Danish,
+// Swedish and Norwegian with the table of the language, the sound manager and the unit manager.
+TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
+  ProgramComponentFactory factory;
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  alignas(8) static char soundObject;
+  alignas(8) static char unitsObject;
+  auto* sound = reinterpret_cast<SoundService*>(&soundObject);
+  auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
+  std::unique_ptr<VoicePrompter> czech(VoicePrompterChoice::ForSkinText("CzechVoicePrompter").Create(makers, sound, units));
+  auto* made = dynamic_cast<CzechVoicePrompter*>(czech.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetSoundManager(), sound);
+  const struct {
+    const char* text;
+    const char* row14;
+  } nordic[] = {{"DanishVoicePrompter", "Audio\\ta.wav"}, {"SwedishVoicePrompter", "Audio\\ta.wav"},
+                {"NorwegianVoicePrompter", "Audio\\taden.wav"}};
+  for (const auto& language : nordic) {
+    SCOPED_TRACE(language.text);
+    std::unique_ptr<VoicePrompter> prompter(VoicePrompterChoice::ForSkinText(language.text).Create(makers, sound, units));
+    auto* danish = dynamic_cast<DanishVoicePrompter*>(prompter.get());
+    ASSERT_NE(danish, nullptr);
+    EXPECT_EQ(danish->GetSoundManager(), sound);
+    EXPECT_EQ(danish->GetUnitManager(), units);
+    EXPECT_STREQ(danish->GetWav(14), language.row14);
+  }
+  std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
+  EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
 }
 
 }  // namespace
