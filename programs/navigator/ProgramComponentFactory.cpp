@@ -42,6 +42,7 @@
 #include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -97,6 +98,11 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   catalogues.ttiEventTypes = catalogues_->GetTtiLayerManager();
   catalogues.poiTypes = &catalogues_->GetPoiLayerManager()->GetTypeTable();
   navigation->SetCatalogues(catalogues);
+  // The voice gets louder with the speed: the position manager's fixes and the audio settings go
+  // through the control to the sound manager's volume.
+  auto speedVolume = std::make_unique<SpeedVolumeControl>();
+  LevelSource* levels = speedVolume.get();
+  navigation->SetSpeedVolumeControl(std::move(speedVolume), levels);
   scriptCommands_->SetNavigation(navigation);
   return navigation;
 }

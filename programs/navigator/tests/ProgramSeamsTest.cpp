@@ -39,6 +39,7 @@
 #include "voice/prompters/USEnglishVoicePrompter.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -339,6 +340,22 @@ TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
   }
   std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
   EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
+}
+
+// The navigation component holds the program's speed-dependent volume: a position fix through the
+// position manager raises the volume the settings set.
+TEST(ProgramSeamsTest, TheNavigationComponentsVolumeControlIsTheSpeedDependentOne) {
+  ProgramComponentFactory factory;
+  std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
+  auto* control = dynamic_cast<SpeedVolumeControl*>(navigation->GetSpeedVolumeControl());
+  ASSERT_NE(control, nullptr);
+  control->SetValue(0, 0x8000);
+  PositionRecord fix;
+  fix.SetSpeed(75);
+  fix.fixStatus = PositionRecord::kValidFix;
+  control->OnPosition(fix);
+  EXPECT_EQ(control->GetSpeed(), 75);
+  EXPECT_EQ(control->GetBase(0), 0x8000);
 }
 
 }  // namespace
