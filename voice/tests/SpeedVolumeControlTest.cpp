@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -11,6 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/frame/PositionManager.h"
+#include "foundation/AppServices.h"
+#include "foundation/Application.h"
+#include "foundation/String.h"
+#include "platform/Device.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/WaveOutFileSink.h"
+#include "support/SoundFixtures.h"
+#include "voice/sound/SoundManager.h"
 #include "voice/sound/SpeedVolumeControl.h"
 
 namespace {
@@ -19,6 +31,9 @@ namespace {
 class LoggingLevels : public LevelSource {
  public:
   void SetValue(int channel, int value) override {
+    // The volume from a slow thread arrives late: a value computed before a newer setting would
+    // then be logged after it.
+    if (std::this_thread::get_id() == slowThread) std::this_thread::sleep_for(std::chrono::microseconds(50));
     std::lock_guard<std::mutex> hold(lock);
     values.emplace_back(channel, value);
   }
@@ -28,6 +43,12 @@ class LoggingLevels : public LevelSource {
   std::mutex lock;
   std::vector<std::pair<int, int>> values;
   int muteDelay = -1;
+  std::atomic<std::thread::id> slowThread{};
+
+  std::size_t Count() {
+    std::lock_guard<std::mutex> hold(lock);
+    return values.size();
+  }
 };
 
 PositionRecord Fix(double kmh, std::int32_t status = PositionRecord::kValidFix) {
@@ -101,28 +122,78 @@ TEST(SpeedVolumeControlTest, FixesAndSettingsReachTheSoundManager) {
   EXPECT_EQ(sound.muteDelay, 300);
 }
 
-// The settings screen sets the volume while fixes arrive: the volume applied last is the last
-// setting at the current speed, never a fix's volume of an earlier setting.
+// The settings screen sets the volume while fixes arrive: no fix hands on the volume of an earlier
+// setting after a later one, and the volume applied last is the last setting's.
 TEST(SpeedVolumeControlTest, TheLastSettingWinsOverRacingFixes) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     LoggingLevels sound;
     SpeedVolumeControl control(&sound);
     control.OnPosition(Fix(75));
+    control.SetValue(0, 0);
+    sound.values.clear();
     std::atomic<bool> done{false};
     std::thread positions([&] {
+      sound.slowThread = std::this_thread::get_id();
       while (!done.load()) control.OnPosition(Fix(75));
     });
+    // The settings begin once fixes flow and come at the pace of a hand on a slider.
+    while (sound.Count() == 0) std::this_thread::yield();
     constexpr int kSettings = 200;
-    for (int i = 1; i <= kSettings; ++i) control.SetValue(0, 0x100 * i);
+    for (int i = 1; i <= kSettings; ++i) {
+      control.SetValue(0, 0x100 * i);
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
     done = true;
     positions.join();
+    // The settings only grow: a volume below one handed on before it is a fix's stale one.
     int last = -1;
+    int stale = 0;
     for (const auto& [channel, value] : sound.values) {
-      if (channel == 0) last = value;
+      if (channel != 0) continue;
+      if (value < last) ++stale;
+      last = value;
     }
+    EXPECT_EQ(stale, 0);
     EXPECT_EQ(last, SpeedVolumeControl::VolumeFor(0x100 * kSettings, 75));
   }
+}
+
+// As in the program: the control finds the sound manager through the application services, the
+// position manager hands it each fix, and the volume reaches the wave output of a run that plays.
+TEST(SpeedVolumeControlTest, AFixThroughThePositionManagerReachesTheSink) {
+  ce::TestDeviceRoot root;
+  ce::DeviceConfig config;
+  config.waveOut = "file";
+  ce::SetDeviceConfig(config);
+  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+  Application application;
+  application.InitInstance();
+  AppServices::SetSoundManagerFactory(&MakeSoundManager);
+  AppServices* services = AppServices::Get();
+  services->SetApplicationName(String(u"Velomar"));
+  services->Init();
+  {
+    const std::string phrase = ce::MapDevicePath(u"\\Storage\\Velomar\\Audio\\long.wav");
+    std::filesystem::create_directories(std::filesystem::path(phrase).parent_path());
+    soundtest::WriteFile(phrase, soundtest::WavFile(22050, 16, 1, soundtest::Samples16(22050, 1000)));
+    SpeedVolumeControl control;
+    PositionManager positions;
+    positions.AddListener(&control);
+    control.SetValue(0, 0x8000);
+    control.SetValue(1, 0x8000);
+    ASSERT_EQ(services->GetSoundManager()->PlayWave("Audio\\long.wav", 16000, true), 1);
+    positions.OnPosition(Fix(75));
+    positions.RemoveListener(&control);
+    const std::vector<std::uint8_t> log = soundtest::ReadFile(ce::WaveOutSinkLogPath());
+    const std::string text(log.begin(), log.end());
+    EXPECT_NE(text.find("category 0 value 37683"), std::string::npos) << text;
+  }
+  services->Shutdown();
+  AppServices::SetSoundManagerFactory(nullptr);
+  application.ExitInstance();
+  ce::SetModulePath(u"");
+  ce::ResetDeviceConfig();
 }
 
 }  // namespace
