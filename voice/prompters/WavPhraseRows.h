@@ -14,6 +14,7 @@ class WavPhraseRows {
  public:
   template <int N>
   constexpr explicit WavPhraseRows(const WavPhraseRow (&rows)[N]) : rows_(rows), count_(N) {}
+  constexpr WavPhraseRows(const WavPhraseRow* rows, int count) : rows_(rows), count_(count) {}
 
   int GetCount() const { return count_; }
   // The row's path; null when the row is negative or not below the row count.

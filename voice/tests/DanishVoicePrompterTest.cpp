@@ -3,11 +3,9 @@
 // every notice type, follow-ups, and a sentence whose last recording the sound manager refuses.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,17 +258,6 @@ class SwedishSoundTest : public testing::Test {
     const std::u16string device = u"\\Voice\\se\\Audio\\" + ce::FromUtf8(name);
     soundtest::WriteFile(ce::MapDevicePath(device), soundtest::WavFile(22050, 16, 1, soundtest::Samples16(100, value)));
   }
-  bool PlayOut() {
-    WaveOutPlayer& player = manager_->GetPlayer();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      player.OnPumpTimer();
-    }
-    return true;
-  }
-
   ce::TestDeviceRoot root_;
   std::unique_ptr<SoundManager> manager_;
 };
@@ -285,7 +272,7 @@ TEST_F(SwedishSoundTest, ARefusedLastPhraseStillEndsTheAnnouncement) {
   prompter.SelectLanguageTable(1);
   prompter.SetSoundManager(manager_.get());
   Announce(prompter, {.kind = 2, .subCode = 20}, 1500);
-  ASSERT_TRUE(PlayOut()) << "the announcement did not start without a further phrase";
+  ASSERT_TRUE(soundtest::PlayOut(manager_->GetPlayer())) << "the announcement did not start without a further phrase";
   std::vector<std::pair<std::int16_t, std::size_t>> runs;
   for (std::int16_t sample : soundtest::SinkSamples(ce::WaveOutSinkPath())) {
     if (runs.empty() || runs.back().first != sample) runs.emplace_back(sample, 0);
