@@ -254,14 +254,14 @@ std::set<std::string> EverythingPlayed(VoicePrompter& prompter, CollectingSound&
   for (int type = 0; type <= 18; ++type) {
     for (int kind = 0; kind <= 35; ++kind) {
       for (int subCode = -1; subCode <= 60; ++subCode) {
-        for (int flags = 0; flags < 8; ++flags) {
-          for (std::int8_t roadKind : {0, 3}) {
-            notice.SetKind(static_cast<std::uint8_t>(kind));
-            notice.SetSubCode(subCode);
-            notice.SetType(static_cast<std::int16_t>(type));
-            notice.SetSideInfo(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1);
-            prompter.Generate(&notice, roadKind, static_cast<std::int16_t>(type), 500);
-          }
+        // The motorway flags count only before a motorway (road kind 0).
+        for (int flags = 0; flags < 9; ++flags) {
+          const std::int8_t roadKind = flags < 8 ? 0 : 3;
+          notice.SetKind(static_cast<std::uint8_t>(kind));
+          notice.SetSubCode(subCode);
+          notice.SetType(static_cast<std::int16_t>(type));
+          notice.SetSideInfo(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1);
+          prompter.Generate(&notice, roadKind, static_cast<std::int16_t>(type), 500);
         }
       }
     }
