@@ -43,6 +43,9 @@
 #include "voice/prompters/ItalianVoicePrompter.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -98,6 +101,11 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   catalogues.ttiEventTypes = catalogues_->GetTtiLayerManager();
   catalogues.poiTypes = &catalogues_->GetPoiLayerManager()->GetTypeTable();
   navigation->SetCatalogues(catalogues);
+  // The voice gets louder with the speed: the position manager's fixes and the audio settings go
+  // through the control to the sound manager's volume.
+  auto speedVolume = std::make_unique<SpeedVolumeControl>();
+  LevelSource* levels = speedVolume.get();
+  navigation->SetSpeedVolumeControl(std::move(speedVolume), levels);
   scriptCommands_->SetNavigation(navigation);
   return navigation;
 }
@@ -210,6 +218,9 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(eventTypes));
   makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(eventTypes));
   makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(eventTypes));
+  // The prompters that speak only from recordings; the Danish one also for Swedish and Norwegian.
+  makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
+  makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

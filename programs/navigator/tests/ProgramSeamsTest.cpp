@@ -41,6 +41,9 @@
 #include "voice/prompters/ItalianVoicePrompter.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -318,6 +321,54 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, nullptr, nullptr));
   EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(finnish.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
+}
+
+// The recordings-only prompters are the program's own: Czech, and one Danish prompter for Danish,
+// Swedish and Norwegian with the table of the language, the sound manager and the unit manager.
+TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
+  ProgramComponentFactory factory;
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  alignas(8) static char soundObject;
+  alignas(8) static char unitsObject;
+  auto* sound = reinterpret_cast<SoundService*>(&soundObject);
+  auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
+  std::unique_ptr<VoicePrompter> czech(VoicePrompterChoice::ForSkinText("CzechVoicePrompter").Create(makers, sound, units));
+  auto* made = dynamic_cast<CzechVoicePrompter*>(czech.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetSoundManager(), sound);
+  const struct {
+    const char* text;
+    const char* row14;
+  } nordic[] = {{"DanishVoicePrompter", "Audio\\ta.wav"}, {"SwedishVoicePrompter", "Audio\\ta.wav"},
+                {"NorwegianVoicePrompter", "Audio\\taden.wav"}};
+  for (const auto& language : nordic) {
+    SCOPED_TRACE(language.text);
+    std::unique_ptr<VoicePrompter> prompter(VoicePrompterChoice::ForSkinText(language.text).Create(makers, sound, units));
+    auto* danish = dynamic_cast<DanishVoicePrompter*>(prompter.get());
+    ASSERT_NE(danish, nullptr);
+    EXPECT_EQ(danish->GetSoundManager(), sound);
+    EXPECT_EQ(danish->GetUnitManager(), units);
+    EXPECT_STREQ(danish->GetWav(14), language.row14);
+  }
+  std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
+  EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
+}
+
+// The navigation component holds the program's speed-dependent volume: a position fix through the
+// position manager raises the volume the settings set.
+TEST(ProgramSeamsTest, TheNavigationComponentsVolumeControlIsTheSpeedDependentOne) {
+  ProgramComponentFactory factory;
+  std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
+  auto* control = dynamic_cast<SpeedVolumeControl*>(navigation->GetSpeedVolumeControl());
+  ASSERT_NE(control, nullptr);
+  control->SetValue(0, 0x8000);
+  PositionRecord fix;
+  fix.SetSpeed(75);
+  fix.fixStatus = PositionRecord::kValidFix;
+  control->OnPosition(fix);
+  EXPECT_EQ(control->GetSpeed(), 75);
+  EXPECT_EQ(control->GetBase(0), 0x8000);
 }
 
 }  // namespace
