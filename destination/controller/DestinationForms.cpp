@@ -21,6 +21,11 @@ SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, Ski
   return Open(host, name, new ScreenForm(), rect, handler);
 }
 
+SkinForm* OpenOwn(ISkinHost* host, const char* name, ScreenForm* form, const AreaRect& rect,
+                  SkinMessageHandler* handler) {
+  return Open(host, name, form, rect, handler);
+}
+
 SkinForm* OpenPlaceholder(ISkinHost* host, const char* label, const AreaRect& rect, SkinMessageHandler* handler) {
   auto* form = new ScreenForm();
   form->AddElementText(2, label);

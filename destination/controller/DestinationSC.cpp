@@ -9,6 +9,7 @@
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "engine/layers/MapQueryProvider8.h"
+#include "destination/routeoptions/RouteOptionsSettings.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
@@ -16,52 +17,6 @@
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/request/RouteRequestManager.h"
-
-namespace {
-
-// One value of the route options section: its name, its default, and what it sets.
-struct RouteOptionValue {
-  const char16_t* name;
-  std::uint32_t defaultValue;
-  bool marksChanged;
-  // Stores the read value; true when it differs from the option's current value.
-  bool (*apply)(RouteOptions& options, std::uint32_t value);
-};
-
-template <class T>
-bool Replace(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
-const RouteOptionValue kRouteOptionValues[] = {
-    // 1 allows toll roads: the same sense in which the route options screen writes the key.
-    {u"OmitTollRoads", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTollRoads, v != 0); }},
-    {u"UseCorridor", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridor, v != 0); }},
-    {u"UseDynamicInfo", 1, false, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTrafficInfo, v != 0); }},
-    {u"TTIUpdateTime", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficUpdateTime, static_cast<std::uint16_t>(v)); }},
-    {u"RouteOptimation", 1, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.optimisation, static_cast<std::int32_t>(v)); }},
-    {u"UseCorridorAbroad", 0, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridorAbroad, v != 0); }},
-    {u"RequestStartRegionMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestStartRegionMap, v != 0); }},
-    {u"RequestDestinationRegionMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestDestinationRegionMap, v != 0); }},
-    {u"RequestOverviewMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestOverviewMap, v != 0); }},
-    {u"DontUseFerries", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useFerries, v == 0); }},
-    {u"DontUseTunnels", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTunnels, v == 0); }},
-    {u"DontUseRoadClass0", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useRoadClass0, v == 0); }},
-    {u"NaviMode", 0, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.naviMode, static_cast<std::int32_t>(v)); }},
-    {u"DynamicMode", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficJamAvoidanceMode, static_cast<std::int32_t>(v)); }},
-};
-
-}  // namespace
 
 const DestinationSC::Command DestinationSC::kCommands[] = {
     {"tourelementup", RecordedCommand},
@@ -111,10 +66,13 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   provinces_ = context.provinces;
   equipment_ = context.equipment;
   settings_ = context.settings;
+  tmc_ = context.tmc;
   mapView_ = context.mapView;
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
   guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
+  // The options are shared with the calculation: screens change them under the snapshot's lock.
+  routeOptions_.lock = guidance_ != nullptr ? guidance_->lock : nullptr;
   if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
   formFactory_ = this;
 
@@ -167,12 +125,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 }
 
 void DestinationSC::ReadRouteOptions() {
-  if (settings_ == nullptr) return;
-  for (const RouteOptionValue& entry : kRouteOptionValues) {
-    std::uint32_t value = entry.defaultValue;
-    settings_->ReadDword(u"RouteOptions", entry.name, value, entry.defaultValue);
-    if (entry.apply(routeOptions_, value) && entry.marksChanged) routeOptions_.changed = true;
-  }
+  if (settings_ != nullptr) ReadRouteOptionsSettings(*settings_, routeOptions_);
 }
 
 void DestinationSC::Start() {

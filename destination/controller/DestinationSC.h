@@ -55,6 +55,7 @@ class RouteRequestManager;
 class ServiceRegistry;
 class SettingsAccess;
 class StreamWriter;
+class TmcComponent;
 
 class DestinationSC : public ElementCallback,
                       public Observer,
@@ -293,6 +294,9 @@ class DestinationSC : public ElementCallback,
   void OpenPendingKeyboard();
   bool PhoneKeyboard();
   void ApplyChangedOptions();
+  // The route options screen of area 18 (the workflow's) or 19 (the map menu's).
+  static const char* RouteOptionsFormName(int type);
+  SkinForm* OpenRouteOptions(int type, const AreaRect& rect);
   // Settings.
   String settingsFolder_;
 
@@ -324,6 +328,7 @@ class DestinationSC : public ElementCallback,
   PositionManager* positions_ = nullptr;
   ServiceRegistry* equipment_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
   IFunctionUnit* mapView_ = nullptr;
   GuidanceInfo* guidance_ = nullptr;
   IVoiceInputService* voiceInput_ = nullptr;

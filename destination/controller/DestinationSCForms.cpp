@@ -10,6 +10,7 @@
 #include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationForms.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
@@ -35,8 +36,6 @@ constexpr PlaceholderArea kPlaceholderAreas[] = {
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
     {17, "AmbiguityListEntryInfoArea", false},
-    {18, "RouteOptionsArea", false},
-    {19, "RouteOptionsAreaMapMenu", false},
     {21, "ConfirmRouteCalculationArea", true},
     {22, "ShowAgentErrorArea", false},
     {24, "ContinueRouteArea", false},
@@ -178,7 +177,6 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     if (type == 10) tourPlanList_ = form;
     if (type == 14) progressForm_ = form;
     if (type == 15 || type == 16) ambiguityForm_ = form;
-    if (type == 19) routeOptions_.changed = false;
     if (type == 43) voiceInfo_ = form;
   } else if (type >= 36 && type <= 42) {
     form = CreateKeyboardArea(type, rect);
@@ -195,6 +193,10 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         chosen_ = &list;
         break;
       }
+      case 18:
+      case 19:
+        form = OpenRouteOptions(type, rect);
+        break;
       case 20:
       case 48:
         form = DestinationForms::OpenPlain(host_, type == 20 ? "ConfirmConnectionArea" : "TourOptionsArea", rect,
@@ -379,6 +381,10 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     case 32:
       CloseFreeInput(type, form);
       break;
+    case 18:
+    case 19:
+      DestinationForms::Close(host_, RouteOptionsFormName(type), form);
+      break;
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
       break;
@@ -404,6 +410,24 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
   if (form == voiceInfo_) voiceInfo_ = nullptr;
   if (type == 19) ApplyChangedOptions();
   areaForm_ = nullptr;
+}
+
+const char* DestinationSC::RouteOptionsFormName(int type) {
+  return type == 19 ? "RouteOptionsAreaMapMenu" : "RouteOptionsArea";
+}
+
+SkinForm* DestinationSC::OpenRouteOptions(int type, const AreaRect& rect) {
+  // What the map menu's options change is handed to the guided route when the area closes.
+  if (type == 19) routeOptions_.changed = false;
+  auto* screen = new RouteOptionsScreen();
+  DestinationRecord* destination = GetCurrentRecord();
+  const int last = tourPlan_.GetLastIndex();
+  if (destination == nullptr && last > 0 && tourPlan_.IsElementValid(last)) destination = tourPlan_.GetElement(last);
+  screen->SetDestination(destination);
+  screen->SetRouteOptions(&routeOptions_);
+  screen->SetSettings(settings_);
+  screen->SetTmc(tmc_);
+  return DestinationForms::OpenOwn(host_, RouteOptionsFormName(type), screen, rect, screen);
 }
 
 void DestinationSC::ApplyChangedOptions() {

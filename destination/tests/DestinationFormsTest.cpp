@@ -151,8 +151,9 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {17, kPlaceholder, "AmbiguityListEntryInfoArea", false, kUnchanged},
-      {18, kPlaceholder, "RouteOptionsArea", false, kUnchanged},
-      {19, kPlaceholder, "RouteOptionsAreaMapMenu", false, kUnchanged},
+      // The route options screen takes its own messages.
+      {18, "RouteOptionsArea", nullptr, false, kUnchanged},
+      {19, "RouteOptionsAreaMapMenu", nullptr, false, kUnchanged},
       {20, "ConfirmConnectionArea", nullptr, true, kUnchanged},
       {21, kPlaceholder, "ConfirmRouteCalculationArea", true, kUnchanged},
       {22, kPlaceholder, "ShowAgentErrorArea", false, kUnchanged},
@@ -207,9 +208,10 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     ASSERT_EQ(host_.forms.size(), 1u);
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
+    // A form that handles messages itself is its own handler.
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
-                                : nullptr);
+                                : dynamic_cast<SkinMessageHandler*>(area));
     controller->DestroyArea(c.type, area);
     ASSERT_EQ(host_.forms.size(), 2u);
     EXPECT_EQ(host_.forms[1].what, "close");
