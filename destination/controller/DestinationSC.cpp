@@ -42,6 +42,9 @@ DestinationSC::DestinationSC() {
 }
 
 DestinationSC::~DestinationSC() {
+  // A controller deleted without its Deactivate leaves nothing behind that would call it.
+  if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
+  if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   // A call posted by another thread after the last Deactivate must not reach a deleted controller.
   // Without such a call the invoker is left alone: at the program's end it is already gone.
   if (posted_) {
@@ -70,16 +73,17 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   mapView_ = context.mapView;
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
-  guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
+  guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;
   // The options are shared with the calculation: screens change them under the snapshot's lock.
-  routeOptions_.lock = guidance_ != nullptr ? guidance_->lock : nullptr;
+  GuidanceInfo* guidance = guidance_;
+  routeOptions_.lock = guidance != nullptr ? guidance->lock : nullptr;
   if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
   formFactory_ = this;
 
   // The POI input comes after Bind, so that Bind does not load its stored name.
   freeInput_.SetDestinationUnit(this, this);
   freeInput_.SetSkinHost(host_);
-  freeInput_.SetEngine(engine_);
+  freeInput_.SetEngine(context.engine);
   freeInput_.SetProvinceAliasTable(provinces_);
   freeInput_.SetCountryAliasTable(countries_);
   freeInput_.Bind();
@@ -98,8 +102,8 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   MapElement(54, 12);
   MapElement(55, 25);
   MapElement(56, 26);
-  if (guidance_ != nullptr) {
-    guidance_->AddListener(this);
+  if (guidance != nullptr) {
+    guidance->AddListener(this);
     registeredWithGuidance_ = true;
   }
   if (statusTable_ != nullptr) {
@@ -195,7 +199,7 @@ void DestinationSC::Deactivate() {
   }
   if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   registeredWithTable_ = false;
-  if (registeredWithGuidance_ && guidance_ != nullptr) guidance_->RemoveListener(this);
+  if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
                                  &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
@@ -211,9 +215,9 @@ void DestinationSC::Deactivate() {
 }
 
 void DestinationSC::OnEnter() {
-  if (engine_ != nullptr) {
-    if (MapItemEditor* items = engine_->GetProvider8Interface()) items->RemoveAll();
-    engine_->SuspendGuidanceUpdates();
+  if (NavEngineApi* engine = engine_) {
+    if (MapItemEditor* items = engine->GetProvider8Interface()) items->RemoveAll();
+    engine->SuspendGuidanceUpdates();
   }
   FunctionUnit::OnEnter();
 }
@@ -290,6 +294,22 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       Record("posted " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second));
       break;
   }
+  switch (code) {
+    case kRequestEvent:
+      OnRouteRequestEvent(first, second);
+      break;
+    case kStatusSlot:
+      OnStatusSlotEvent(first);
+      break;
+    case kTrafficTimer:
+      ControlTrafficTimer(first, 0);
+      break;
+    case kDestinationReached:
+      OnDestinationReached();
+      break;
+    default:
+      break;
+  }
 }
 
 bool DestinationSC::OnAction(const char* action, SkinElement* element) {
@@ -349,9 +369,10 @@ void DestinationSC::Disconnect(int a, int b, int c) {
 
 std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
   std::vector<RouteRequestManager*> requests;
-  if (engine_ == nullptr) return requests;
+  NavEngineApi* engine = engine_;
+  if (engine == nullptr) return requests;
   ObjectIdMap jobs;
-  engine_->CollectRouteJobs(false, &jobs);
+  engine->CollectRouteJobs(false, &jobs);
   MapPosition position = jobs.GetMap().GetStartPosition();
   while (position != nullptr) {
     std::int32_t id = 0;
@@ -363,7 +384,8 @@ std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
 }
 
 RouteRequestManager* DestinationSC::RequestById(std::int32_t id) {
-  return engine_ ? dynamic_cast<RouteRequestManager*>(engine_->GetRouteJob(id)) : nullptr;
+  NavEngineApi* engine = engine_;
+  return engine != nullptr ? dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(id)) : nullptr;
 }
 
 void DestinationSC::RebuildRequestMaps() {

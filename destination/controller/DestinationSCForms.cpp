@@ -10,6 +10,7 @@
 #include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationForms.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/progress/DestinationProgressForm.h"
 #include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
+constexpr const char* kProgressArea = "AgentProgressArea";
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
@@ -32,12 +34,9 @@ struct PlaceholderArea {
 constexpr PlaceholderArea kPlaceholderAreas[] = {
     {10, "TourPlanElementSelectionArea", false},
     {13, "SelectAgentArea", false},
-    {14, "AgentProgressArea", false},
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
     {17, "AmbiguityListEntryInfoArea", false},
-    {21, "ConfirmRouteCalculationArea", true},
-    {22, "ShowAgentErrorArea", false},
     {24, "ContinueRouteArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
@@ -175,7 +174,6 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
                                              area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
     if (type == 10) tourPlanList_ = form;
-    if (type == 14) progressForm_ = form;
     if (type == 15 || type == 16) ambiguityForm_ = form;
     if (type == 43) voiceInfo_ = form;
   } else if (type >= 36 && type <= 42) {
@@ -193,9 +191,17 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         chosen_ = &list;
         break;
       }
+      case 14:
+        form = OpenProgress(rect);
+        progressForm_ = form;
+        break;
       case 18:
       case 19:
         form = OpenRouteOptions(type, rect);
+        break;
+      case 21:
+      case 22:
+        form = OpenMessage(type, rect);
         break;
       case 20:
       case 48:
@@ -381,9 +387,16 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     case 32:
       CloseFreeInput(type, form);
       break;
+    case 14:
+      DestinationForms::Close(host_, kProgressArea, form);
+      break;
     case 18:
     case 19:
       DestinationForms::Close(host_, RouteOptionsFormName(type), form);
+      break;
+    case 21:
+    case 22:
+      DestinationForms::Close(host_, MessageFormName(type), form);
       break;
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
@@ -412,6 +425,29 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
   areaForm_ = nullptr;
 }
 
+SkinForm* DestinationSC::OpenProgress(const AreaRect& rect) {
+  auto* form = new DestinationProgressForm();
+  form->SetStatusTable(statusTable_);
+  form->SetProgressState(&progress_);
+  form->SetGuidanceInfo(guidance_);
+  SkinForm* opened = DestinationForms::OpenOwn(host_, kProgressArea, form, rect, nullptr);
+  // A form that could not be opened no longer shows the state.
+  if (opened == nullptr) progress_.SetForm(nullptr);
+  return opened;
+}
+
+const char* DestinationSC::MessageFormName(int type) {
+  return type == 21 ? "ConfirmRouteCalculationArea" : "ShowAgentErrorArea";
+}
+
+SkinForm* DestinationSC::OpenMessage(int type, const AreaRect& rect) {
+  // The message (element 2) is the text the calculation control chose last.
+  auto* form = new ScreenForm();
+  if (const char* text = SkinText(messageTextId_)) form->AddElementText(2, text);
+  return DestinationForms::OpenOwn(host_, MessageFormName(type), form, rect,
+                                   type == 21 ? static_cast<ClickDispatcher*>(this) : nullptr);
+}
+
 const char* DestinationSC::RouteOptionsFormName(int type) {
   return type == 19 ? "RouteOptionsAreaMapMenu" : "RouteOptionsArea";
 }
@@ -431,10 +467,11 @@ SkinForm* DestinationSC::OpenRouteOptions(int type, const AreaRect& rect) {
 }
 
 void DestinationSC::ApplyChangedOptions() {
-  if (!routeOptions_.changed || guidance_ == nullptr) return;
-  if (guidance_->lock) guidance_->lock->Lock();
-  RouteRequestManager* active = guidance_->activeRequest;
-  if (guidance_->lock) guidance_->lock->Unlock();
+  GuidanceInfo* guidance = guidance_;
+  if (!routeOptions_.changed || guidance == nullptr) return;
+  if (guidance->lock) guidance->lock->Lock();
+  RouteRequestManager* active = guidance->activeRequest;
+  if (guidance->lock) guidance->lock->Unlock();
   if (active == nullptr) return;
   active->SetRouteOptions(routeOptions_);
   active->OnEvent(4, 0);
