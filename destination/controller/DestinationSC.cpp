@@ -367,12 +367,12 @@ void DestinationSC::Disconnect(int a, int b, int c) {
   if (connection_ != nullptr) connection_->Disconnect(a, b, c);
 }
 
-std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
+std::vector<RouteRequestManager*> DestinationSC::CollectRequests(bool filter) {
   std::vector<RouteRequestManager*> requests;
   NavEngineApi* engine = engine_;
   if (engine == nullptr) return requests;
   ObjectIdMap jobs;
-  engine->CollectRouteJobs(false, &jobs);
+  engine->CollectRouteJobs(filter, &jobs);
   MapPosition position = jobs.GetMap().GetStartPosition();
   while (position != nullptr) {
     std::int32_t id = 0;

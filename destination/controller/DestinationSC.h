@@ -308,8 +308,9 @@ class DestinationSC : public ElementCallback,
   void ReadRouteOptions();
   // The engine's route requests into the primary and secondary maps; the secondary flag.
   void RebuildRequestMaps();
-  // Every route request of the engine, in the engine's order.
-  std::vector<RouteRequestManager*> CollectRequests();
+  // Every route request of the engine, in the engine's order; with the filter, those whose own
+  // collection flag is set.
+  std::vector<RouteRequestManager*> CollectRequests(bool filter = false);
   RouteRequestManager* RequestById(std::int32_t id);
   std::uint16_t SelectedId() const;
   void Disconnect(int a, int b, int c);

@@ -252,21 +252,11 @@ void DestinationSC::StartHomeDestination() {
   RouteRequestManager* candidate = nullptr;
   RouteRequestManager* withIdZero = nullptr;
   int count = 0;
-  if (NavEngineApi* engine = engine_) {
-    ObjectIdMap jobs;
-    engine->CollectRouteJobs(true, &jobs);
-    MapPosition position = jobs.GetMap().GetStartPosition();
-    while (position != nullptr) {
-      std::int32_t id = 0;
-      RouteJobBase* job = nullptr;
-      jobs.GetMap().GetNextAssoc(position, id, job);
-      auto* request = dynamic_cast<RouteRequestManager*>(job);
-      if (request == nullptr) continue;
-      agentList_.Add(request);
-      candidate = request;
-      if (request->GetId() == 0) withIdZero = request;
-      ++count;
-    }
+  for (RouteRequestManager* request : CollectRequests(true)) {
+    agentList_.Add(request);
+    candidate = request;
+    if (request->GetId() == 0) withIdZero = request;
+    ++count;
   }
   if (count != 1) candidate = withIdZero;
   history_.clear();

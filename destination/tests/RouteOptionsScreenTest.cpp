@@ -138,6 +138,13 @@ class RouteOptionsScreenTest : public SkinHostFixture {
     ce::SetModulePath(u"");
   }
 
+  // No screen, an empty registry and default options (their changed flag stays as it was).
+  void Fresh() {
+    CloseScreen();
+    settings_.numbers.clear();
+    options_ = RouteOptions();
+    options_.lock = &lock_;
+  }
   // Opens the form with a new screen on the test's options and registry.
   RouteOptionsScreen* Open(const char* form) {
     CloseScreen();
@@ -281,10 +288,7 @@ TEST_F(RouteOptionsScreenTest, TheRegistryMakesTheRoundTripWithItsInvertedValues
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CloseScreen();
-    settings_.numbers.clear();
-    options_ = RouteOptions();
-    options_.lock = &lock_;
+    Fresh();
     for (const auto& [name, value] : c.stored) Store(name.c_str(), value);
     ASSERT_NE(Open("RouteOptionsArea"), nullptr);
     CloseScreen();
@@ -318,10 +322,7 @@ TEST_F(RouteOptionsScreenTest, AValueReadThatEqualsTheOptionLeavesTheChangedFlag
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CloseScreen();
-    settings_.numbers.clear();
-    options_ = RouteOptions();
-    options_.lock = &lock_;
+    Fresh();
     options_.useTrafficInfo = true;
     options_.trafficJamAvoidanceMode = 0;
     options_.changed = false;
@@ -342,10 +343,7 @@ TEST_F(RouteOptionsScreenTest, MotorbikeInTheModeListSwitchesRoadClassZeroOffAnd
   };
   for (const Case& c : {Case{"road class 0 used", 0}, Case{"road class 0 avoided", 1}}) {
     SCOPED_TRACE(c.what);
-    CloseScreen();
-    settings_.numbers.clear();
-    options_ = RouteOptions();
-    options_.lock = &lock_;
+    Fresh();
     ASSERT_NE(Open("RouteOptionsArea"), nullptr);
     Choose(10207, c.roadClassBefore);
     EXPECT_EQ(options_.useRoadClass0, c.roadClassBefore == 0);
@@ -396,10 +394,7 @@ TEST_F(RouteOptionsScreenTest, PedestriansAndCyclistsDoNotSeeTheMotorVehicleCont
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CloseScreen();
-    settings_.numbers.clear();
-    options_ = RouteOptions();
-    options_.lock = &lock_;
+    Fresh();
     tmc_.SetTrafficAvailable(c.reception);
     ASSERT_NE(Open("RouteOptionsArea"), nullptr);
     Choose(10073, c.modeIndex);
@@ -443,10 +438,7 @@ TEST_F(RouteOptionsScreenTest, TheTrafficDropDownsSetTheIntervalAndTheJamMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CloseScreen();
-    settings_.numbers.clear();
-    options_ = RouteOptions();
-    options_.lock = &lock_;
+    Fresh();
     tmc_.SetTrafficAvailable(c.reception);
     ASSERT_NE(Open("RouteOptionsArea"), nullptr);
     Choose(10072, c.interval);
@@ -527,10 +519,7 @@ TEST_F(RouteOptionsScreenTest, TheTogglesLoadFromTheOptionsAndSetThemWhenTapped)
   for (const Case& c : cases) {
     for (bool on : {true, false}) {
       SCOPED_TRACE(std::string(c.toggle) + (on ? " on" : " off"));
-      CloseScreen();
-      settings_.numbers.clear();
-      options_ = RouteOptions();
-      options_.lock = &lock_;
+      Fresh();
       options_.*c.flag = on;
       WriteRouteOptionsSettings(settings_, options_);
       ASSERT_NE(Open("RouteOptionsToggles"), nullptr);
@@ -625,10 +614,7 @@ TEST_F(RouteOptionsScreenTest, TheDefaultFormAndTheToggleFormWriteTheSameValuesF
     SCOPED_TRACE(c.what);
     Values written[2];
     for (int form = 0; form < 2; ++form) {
-      CloseScreen();
-      settings_.numbers.clear();
-      options_ = RouteOptions();
-      options_.lock = &lock_;
+      Fresh();
       for (const auto& [name, value] : start) Store(name.c_str(), value);
       ASSERT_NE(Open(form == 0 ? "RouteOptionsArea" : "RouteOptionsToggles"), nullptr);
       if (form == 0) {

@@ -39,39 +39,12 @@
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/TextListBox.h"
 #include "support/InProcessProgram.h"
+#include "support/SteppingProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The user's steps, one a tick on the user-interface thread while the program runs.
-class ProgramSteps {
- public:
-  virtual ~ProgramSteps() = default;
-  virtual void Next() = 0;
-};
-ProgramSteps* g_steps = nullptr;
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
-
-// The program's position component, which runs the user's steps from a timer of the
-// user-interface thread while the program runs.
-class SteppingPositionComponent : public DevicePositionComponent {
- public:
-  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::PositionDevices()) {}
-  bool Start(AppCore& core) override {
-    timer_ = ce::SetTimer(nullptr, 0, 100, Step);
-    return DevicePositionComponent::Start(core);
-  }
-  void Destroy(AppCore& core) override {
-    if (timer_ != 0) ce::KillTimer(nullptr, timer_);
-    timer_ = 0;
-    DevicePositionComponent::Destroy(core);
-  }
-
- private:
-  ce::UINT_PTR timer_ = 0;
-};
 
 // The program's composition with the stepping position component.
 class OpenFileProgramFactory : public ProgramComponentFactory {
@@ -153,10 +126,6 @@ class OpenFileSteps : public ProgramSteps {
   std::string picture_;
   int step_ = 0;
 };
-
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (g_steps != nullptr) g_steps->Next();
-}
 
 void Touch(const char16_t* path) { std::ofstream(ce::MapDevicePath(path)) << "$GPRMC\n"; }
 
