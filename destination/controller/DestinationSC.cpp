@@ -199,6 +199,8 @@ void DestinationSC::Deactivate() {
   }
   if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   registeredWithTable_ = false;
+  trafficTimer_.Stop();
+  statusIconTimer_.Stop();
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),

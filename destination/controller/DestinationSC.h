@@ -5,11 +5,11 @@
 // status table and the guidance snapshot, which copy under a lock and post codes to the
 // main-thread invoker; everything else runs on the user-interface thread.
 //
-// The screens of the single workflow states (free input, lists, keyboards, information, progress,
-// route options, POI input) arrive with their own work: until then their areas open the skin's
-// destination placeholder area, whose text element names the form meant, and the operations of
-// those screens are recorded (GetRecordedCalls) instead of run. The menus and the forms whose
-// buttons only send actions are the skin's own.
+// The screens of the single workflow states (lists, information, POI input and others) arrive
+// with their own work: until then their areas open the skin's destination placeholder area, whose
+// text element names the form meant, and the operations of those screens are recorded
+// (GetRecordedCalls) instead of run. The menus and the forms whose buttons only send actions are
+// the skin's own; the route options and progress areas have their screens.
 #pragma once
 
 #include <atomic>
