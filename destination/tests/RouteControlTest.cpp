@@ -7,6 +7,7 @@
 // posted calls are run here as the user-interface thread would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,6 +231,15 @@ TEST_F(RouteControlTest, AResolvedDestinationIsTakenAndStoredByTheInputItCameFro
   controller.SelectRequest(nullptr);
   controller.OnRouteRequestEvent(2, 0);
   EXPECT_EQ(controller.GetState(), 13);
+  controller.OnRouteRequestEvent(3, 0);
+  EXPECT_EQ(controller.GetState(), 13);
+  // A result list goes to the list of the input it came from.
+  controller.SelectRequest(request_);
+  controller.GotoState(101, true, false);
+  controller.OnRouteRequestEvent(3, 0);
+  EXPECT_EQ(controller.GetState(), 10);
+  const auto& calls = controller.GetRecordedCalls();
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "candidates to list model D"), calls.end());
 }
 
 TEST_F(RouteControlTest, AFinishedRequestRecalculatesOnlyForARefusedTrafficCalculationOfModeOne) {
