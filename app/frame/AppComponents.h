@@ -76,6 +76,13 @@ class TmcComponent : public IAppComponent {
   virtual bool IsReceiverOpen() { return false; }
   // 1 while the receiver has found a station, else 0.
   virtual std::uint32_t GetReceiverState() { return 0; }
+  // Whether traffic messages can be received: without a service the component's own flag;
+  // with one, false while no receiver is open behind it.
+  virtual bool IsTrafficAvailable() { return GetTmcService() == nullptr ? trafficAvailable_ : IsReceiverOpen(); }
+  void SetTrafficAvailable(bool available) { trafficAvailable_ = available; }
+
+ private:
+  bool trafficAvailable_ = false;
 };
 
 // The screen component: skin host, screens, action targets.

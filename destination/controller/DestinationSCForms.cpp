@@ -12,6 +12,8 @@
 #include "destination/controller/DestinationSC.h"
 #include "destination/screens/DestinationInfoForm.h"
 #include "destination/screens/RouteInfoScreen.h"
+#include "destination/progress/DestinationProgressForm.h"
+#include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
+constexpr const char* kProgressArea = "AgentProgressArea";
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
@@ -33,13 +36,8 @@ struct PlaceholderArea {
 constexpr PlaceholderArea kPlaceholderAreas[] = {
     {10, "TourPlanElementSelectionArea", false},
     {13, "SelectAgentArea", false},
-    {14, "AgentProgressArea", false},
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
-    {18, "RouteOptionsArea", false},
-    {19, "RouteOptionsAreaMapMenu", false},
-    {21, "ConfirmRouteCalculationArea", true},
-    {22, "ShowAgentErrorArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
     {43, "VoicInputScreen", true},
@@ -203,9 +201,7 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
                                              area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
     if (type == 10) tourPlanList_ = form;
-    if (type == 14) progressForm_ = form;
     if (type == 15 || type == 16) ambiguityForm_ = form;
-    if (type == 19) routeOptions_.changed = false;
     if (type == 43) voiceInfo_ = form;
   } else if (const InfoArea* info = FindInfoArea(type)) {
     form = DestinationForms::OpenForm(host_, info->form, CreateInfoForm(type), rect, nullptr);
@@ -224,6 +220,18 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         chosen_ = &list;
         break;
       }
+      case 14:
+        form = OpenProgress(rect);
+        progressForm_ = form;
+        break;
+      case 18:
+      case 19:
+        form = OpenRouteOptions(type, rect);
+        break;
+      case 21:
+      case 22:
+        form = OpenMessage(type, rect);
+        break;
       case 20:
       case 48:
         form = DestinationForms::OpenPlain(host_, type == 20 ? "ConfirmConnectionArea" : "TourOptionsArea", rect,
@@ -419,6 +427,17 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     case 32:
       CloseFreeInput(type, form);
       break;
+    case 14:
+      DestinationForms::Close(host_, kProgressArea, form);
+      break;
+    case 18:
+    case 19:
+      DestinationForms::Close(host_, RouteOptionsFormName(type), form);
+      break;
+    case 21:
+    case 22:
+      DestinationForms::Close(host_, MessageFormName(type), form);
+      break;
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
       break;
@@ -448,11 +467,53 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
   areaForm_ = nullptr;
 }
 
+SkinForm* DestinationSC::OpenProgress(const AreaRect& rect) {
+  auto* form = new DestinationProgressForm();
+  form->SetStatusTable(statusTable_);
+  form->SetProgressState(&progress_);
+  form->SetGuidanceInfo(guidance_);
+  SkinForm* opened = DestinationForms::OpenForm(host_, kProgressArea, form, rect, nullptr);
+  // A form that could not be opened no longer shows the state.
+  if (opened == nullptr) progress_.SetForm(nullptr);
+  return opened;
+}
+
+const char* DestinationSC::MessageFormName(int type) {
+  return type == 21 ? "ConfirmRouteCalculationArea" : "ShowAgentErrorArea";
+}
+
+SkinForm* DestinationSC::OpenMessage(int type, const AreaRect& rect) {
+  // The message (element 2) is the text the calculation control chose last.
+  auto* form = new ScreenForm();
+  if (const char* text = SkinText(messageTextId_)) form->AddElementText(2, text);
+  return DestinationForms::OpenForm(host_, MessageFormName(type), form, rect,
+                                   type == 21 ? static_cast<ClickDispatcher*>(this) : nullptr);
+}
+
+const char* DestinationSC::RouteOptionsFormName(int type) {
+  return type == 19 ? "RouteOptionsAreaMapMenu" : "RouteOptionsArea";
+}
+
+SkinForm* DestinationSC::OpenRouteOptions(int type, const AreaRect& rect) {
+  // What the map menu's options change is handed to the guided route when the area closes.
+  if (type == 19) routeOptions_.changed = false;
+  auto* screen = new RouteOptionsScreen();
+  DestinationRecord* destination = GetCurrentRecord();
+  const int last = tourPlan_.GetLastIndex();
+  if (destination == nullptr && last > 0 && tourPlan_.IsElementValid(last)) destination = tourPlan_.GetElement(last);
+  screen->SetDestination(destination);
+  screen->SetRouteOptions(&routeOptions_);
+  screen->SetSettings(settings_);
+  screen->SetTmc(tmc_);
+  return DestinationForms::OpenForm(host_, RouteOptionsFormName(type), screen, rect, screen);
+}
+
 void DestinationSC::ApplyChangedOptions() {
-  if (!routeOptions_.changed || guidance_ == nullptr) return;
-  if (guidance_->lock) guidance_->lock->Lock();
-  RouteRequestManager* active = guidance_->activeRequest;
-  if (guidance_->lock) guidance_->lock->Unlock();
+  GuidanceInfo* guidance = guidance_;
+  if (!routeOptions_.changed || guidance == nullptr) return;
+  if (guidance->lock) guidance->lock->Lock();
+  RouteRequestManager* active = guidance->activeRequest;
+  if (guidance->lock) guidance->lock->Unlock();
   if (active == nullptr) return;
   active->SetRouteOptions(routeOptions_);
   active->OnEvent(4, 0);

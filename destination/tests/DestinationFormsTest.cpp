@@ -150,15 +150,16 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {11, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
       {13, kPlaceholder, "SelectAgentArea", false, kUnchanged},
-      {14, kPlaceholder, "AgentProgressArea", false, kUnchanged},
+      {14, "AgentProgressArea", nullptr, false, kUnchanged},
       {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {17, "AmbiguityListEntryInfoArea", nullptr, false, kUnchanged},
-      {18, kPlaceholder, "RouteOptionsArea", false, kUnchanged},
-      {19, kPlaceholder, "RouteOptionsAreaMapMenu", false, kUnchanged},
+      // The route options screen takes its own messages.
+      {18, "RouteOptionsArea", nullptr, false, kUnchanged},
+      {19, "RouteOptionsAreaMapMenu", nullptr, false, kUnchanged},
       {20, "ConfirmConnectionArea", nullptr, true, kUnchanged},
-      {21, kPlaceholder, "ConfirmRouteCalculationArea", true, kUnchanged},
-      {22, kPlaceholder, "ShowAgentErrorArea", false, kUnchanged},
+      {21, "ConfirmRouteCalculationArea", nullptr, true, kUnchanged},
+      {22, "ShowAgentErrorArea", nullptr, false, kUnchanged},
       {23, nullptr, nullptr, false, kUnchanged},
       {24, "ContinueRouteArea", nullptr, false, kUnchanged},
       {25, kPlaceholder, "RecentDestinationArea", false, kRecent},
@@ -210,11 +211,13 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     ASSERT_EQ(host_.forms.size(), 1u);
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
-    // The keyboard areas take the address keyboard's keyboard as their handler.
+    // The keyboard areas take the address keyboard's keyboard as their handler; a form that
+    // handles messages itself is its own handler.
     KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
-                                : static_cast<SkinMessageHandler*>(keyboard));
+              : keyboard != nullptr ? static_cast<SkinMessageHandler*>(keyboard)
+                                    : dynamic_cast<SkinMessageHandler*>(area));
     controller->DestroyArea(c.type, area);
     ASSERT_EQ(host_.forms.size(), 2u);
     EXPECT_EQ(host_.forms[1].what, "close");

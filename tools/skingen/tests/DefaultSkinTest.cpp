@@ -195,6 +195,8 @@ const std::vector<SkinFormPlacement> kForms = {
     {"SettingErrorArea", 102},
     {"FatalErrorArea", 102},
     {"RouteOverviewArea", 102},
+    {"RouteOptionsArea", 102},
+    {"RouteOptionsAreaMapMenu", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
