@@ -275,12 +275,13 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     form = new OnBoardMapConfigArea(engine_, onBoardMap_);
   } else if (type == kOnBoardMapConfirmArea) {
     form = new OnBoardMapConfirmArea(onBoardMap_);
+  } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
+    form = provider_->CreateForm(type);
   } else if (type == 40) {
     form = new ScreenForm;
     if (host_) form->AddElementText(10191, host_->GetSkinText(61002));
-  } else if (!form) {
-    form = new ScreenForm;
   }
+  if (!form) form = new ScreenForm;
   const bool dispatched = type == kHardwareArea || type == 21 || type == kDiscoveryArea || type == kStartScreenArea;
   const bool whole = type == kAboutArea || type == kErrorArea || type == 23;
   SkinForm* opened = Open(name, form, whole ? nullptr : &rect, dispatched ? &dispatcher_ : nullptr);
@@ -340,7 +341,9 @@ bool SettingSC::Dispatcher::HandleMessage(SkinElement* element, SkinMessage* mes
 bool SettingSC::OnElementEvent(SkinElement* element, int event) {
   const int id = element ? element->GetId() : 0;
   if (id == 1 && (event == kClick || (event >= 33 && event <= 42))) {
-    if (provider_) provider_->SetSwitchPending();
+    // A new search on the discovery screen keeps the screen: a switch marked then would stay
+    // pending, and leaving the settings from there would not run the position manager again.
+    if (provider_ && areaType_ != kDiscoveryArea) provider_->SetSwitchPending();
     SetMenuAndArea(5, kDiscoveryArea);
     if (provider_) provider_->StartDiscovery();
     return true;

@@ -25,6 +25,7 @@
 #include "foundation/ActionTarget.h"
 #include "mapview/MapConfigStore.h"
 #include "settings/OnBoardMapSelection.h"
+#include "settings/PosProviderConfiguration.h"
 #include "settings/PosProviderControl.h"
 #include "settings/SelectMapRegions.h"
 #include "settings/TimeZoneManager.h"
@@ -68,6 +69,7 @@ class SettingSC : public FunctionUnit,
   void SetSkinHost(ISkinHost* host) { host_ = host; }
   // Until the TMC service offers station notices and commands, the program has none.
   void SetTmcStationSource(TmcStationSource* source) { stations_ = source; }
+  // The unit's own position provider configuration unless another is handed in (tests).
   void SetProviderControl(PosProviderControl* control) { provider_ = control; }
   // How the program ends (default: the skin manager's RequestExit) and how a program is started
   // without waiting (default: LaunchProcess); tests record them.
@@ -169,7 +171,8 @@ class SettingSC : public FunctionUnit,
   NavEngineApi* engine_ = nullptr;
   TmcComponent* tmc_ = nullptr;
   TmcStationSource* stations_ = nullptr;
-  PosProviderControl* provider_ = nullptr;
+  PosProviderConfiguration ownProvider_;
+  PosProviderControl* provider_ = &ownProvider_;
   PositionManager* positions_ = nullptr;
   IFunctionUnit* returnUnit_ = nullptr;
   std::function<void(int)> exit_;

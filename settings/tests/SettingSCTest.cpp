@@ -520,6 +520,10 @@ TEST_F(SettingSCTest, ElementEventsStartDiscoveriesChooseDevicesAndBecomeActions
   EXPECT_EQ(unit.GetMenuType(), 5);
   EXPECT_EQ(unit.GetAreaType(), 26);
   EXPECT_EQ(provider_.log.back(), "discover");
+  // A new search from the discovery screen switches no screen, so it marks no switch.
+  provider_.log.clear();
+  unit.OnElementEvent(button.element.get(), 30);
+  EXPECT_EQ(provider_.log, std::vector<std::string>{"discover"});
 
   provider_.log.clear();
   unit.OnElementEvent(list.element.get(), 29);
