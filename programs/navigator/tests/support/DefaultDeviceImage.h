@@ -1,7 +1,8 @@
 // The default device image of the whole-program tests, made as scripts/prepare-device-image.sh
 // makes it for ./run.sh: the program in \Storage\Velomar, the default skin from the skin
-// generator, the compiled map in its MapRegions folder and a storage card "SD" with its tracks
-// folder; and settings a test writes into the image before the program runs.
+// generator, the compiled map in its MapRegions folder, a storage card "SD" with its tracks folder
+// and the engine's position trace folder; and settings a test writes into the image before the
+// program runs.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std
   const std::filesystem::path program = image / "Storage" / "Velomar";
   std::filesystem::create_directories(program / "MapRegions");
   std::filesystem::create_directories(image / "SD" / "tracks");
+  std::filesystem::create_directories(image / "Storage" / "Settings" / "Navigation" / "PositionTrace");
   std::ofstream(image / ".storagecards") << "SD\n";
   std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
   std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
