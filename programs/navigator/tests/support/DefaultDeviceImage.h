@@ -15,9 +15,12 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
 #include "support/ProgramRun.h"
+#include "support/SetUpDevice.h"
 
-// Makes the image in `image` (a new folder); false when the skin generator failed.
-inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std::vector<std::uint8_t>& map) {
+// Makes the image in `image` (a new folder), prepared as set up unless a test of the start-up
+// screens asks for a fresh one; false when the skin generator or the settings failed.
+inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std::vector<std::uint8_t>& map,
+                                   bool setUp = true) {
   const std::filesystem::path program = image / "Storage" / "Velomar";
   std::filesystem::create_directories(program / "MapRegions");
   std::filesystem::create_directories(image / "SD" / "tracks");
@@ -26,9 +29,10 @@ inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std
   std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
   std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
       .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
-  return RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                     program.string()},
-                    {}, 120) == 0;
+  const bool skin = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
+                                program.string()},
+                               {}, 120) == 0;
+  return skin && (!setUp || PrepareSetUpDevice(image));
 }
 
 // Reads or writes the image's settings where the program keeps them: in the settings file of its
