@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/HardwareScreenTaps.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 
@@ -32,18 +33,10 @@ constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 // Taps of the default skin at 480 x 272: the main menu's settings button, the hardware tile of the
 // settings start page, the drop-down of the ways and its second row (the NMEA receiver at a COM
-// port), the device button (search), the fourth row of the found list and the menu's back button.
+// port), and the menu's back button.
 constexpr char kOpenHardware[] = "tap 360 244\nidle\ntap 240 44\nidle\n";
 constexpr char kChooseComPort[] = "tap 240 47\nidle\ntap 240 91\nidle\n";
-constexpr char kSearch[] = "tap 238 92\nidle\n";
-constexpr char kPickFourthRow[] = "tap 240 103\nidle\n";
 constexpr char kBack[] = "tap 420 192\nidle\n";
-// "COM4 38400" is the twelfth port: the list has the input focus, eleven rows down.
-std::string ElevenDown() {
-  std::string keys;
-  for (int i = 0; i < 11; ++i) keys += "key down\n";
-  return keys + "idle\n";
-}
 
 class PositionHardwareEndToEndTest : public ::testing::Test {
  protected:
@@ -135,8 +128,8 @@ PositionTrace ReadTrace(const fs::path& root, std::string& where) {
 TEST_F(PositionHardwareEndToEndTest, TheChosenComPortReceiverDeliversTheDriveAndStaysChosen) {
   const std::string start = "wait 1\nwait 2000\nidle\n";
   const Run first = RunWithReceiver(
-      "first", start + kOpenHardware + ShotLine("hardware-before") + kChooseComPort + kSearch + ElevenDown() +
-                   ShotLine("discovery") + kPickFourthRow + ShotLine("hardware") + kBack +
+      "first", start + kOpenHardware + ShotLine("hardware-before") + kChooseComPort + PickComPort4At38400() +
+                   ShotLine("discovery") + kTapFourthFoundRow + ShotLine("hardware") + kBack +
                    "wait 60000\nidle\nquit\n");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   // The receiver on COM4 starts once the screen is left (and again whenever its link goes quiet).

@@ -20,6 +20,7 @@
 #include "app/SettingsStoreAccess.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/HardwareScreenTaps.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -34,19 +35,11 @@ constexpr char16_t kCommon[] = u"CommonSettings";
 // Taps of the default skin at 480 x 272.
 constexpr char kNext[] = "tap 420 192\nidle\n";          // "Next" of the start-up menu
 constexpr char kMapButton[] = "tap 280 244\nidle\n";     // the main menu's map button
-constexpr char kSearch[] = "tap 238 92\nidle\n";
-constexpr char kPickFourthRow[] = "tap 240 103\nidle\n";
 // The first row: the engine opened Liechtenstein's region, which the list shows selected.
 constexpr char kOtherRegion[] = "tap 176 48\nidle\n";
 constexpr char kChoose[] = "tap 406 60\nidle\n";
 constexpr char kNo[] = "tap 300 136\nidle\n";
 constexpr char kYes[] = "tap 420 136\nidle\n";
-
-std::string ElevenDown() {
-  std::string keys;
-  for (int i = 0; i < 11; ++i) keys += "key down\n";
-  return keys + "idle\n";
-}
 
 bool WaitFor(const fs::path& file, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
@@ -149,7 +142,7 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   fs::create_directories(scripts);
   std::ofstream(scripts / "VelomarApp.1.script")
       << "wait 1\nwait 2000\n" << Shot("eula") << kMapButton << "key hk3\n" << Shot("eula-locked") << kNext
-      << Shot("hardware") << kSearch << ElevenDown() << kPickFourthRow << Shot("hardware-chosen")
+      << Shot("hardware") << PickComPort4At38400() << kTapFourthFoundRow << Shot("hardware-chosen")
       << kNext << Shot("regions") << kOtherRegion << kChoose << "wait 2000\nidle\n";
   std::ofstream(scripts / "VelomarApp.2.script")
       << "wait 1\nwait 2000\n" << Shot("question") << kMapButton << "key hk3\n" << Shot("question-locked") << kNo
@@ -173,6 +166,10 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   ASSERT_TRUE(map.Read(root_ / "map.png"));
   EXPECT_GT(after.Differences(question, 0, 0, 480, 168), 0);
   EXPECT_GT(map.Differences(after, 0, 0, 480, 168), 0) << "the map button is answered after the sequence";
+
+  // The reviewed pictures of the agreement and of the question above the locked main menu.
+  EXPECT_EQ(CheckShotAgainstGolden(root_ / "eula.png", "startup-agreement-screen.png", {}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(root_ / "question.png", "startup-question-screen.png", {}), "");
 
   const Values values = ReadValues();
   EXPECT_EQ(values.accepted, 1u);
