@@ -61,6 +61,13 @@ class FormSwitchingScreens : public RecordingScreens {
     }
     return true;
   }
+  // Closes what is open, as the screen manager does before the unit goes.
+  void CloseAll(IFormFactory& factory) {
+    if (menuType != -1) factory.DestroyMenu(menuType, menu);
+    if (areaType != -1) factory.DestroyArea(areaType, area);
+    menuType = areaType = -1;
+    menu = area = nullptr;
+  }
   int menuType = -1, areaType = -1;
   SkinForm* menu = nullptr;
   SkinForm* area = nullptr;
@@ -79,6 +86,7 @@ class HardwareScreensTest : public SkinHostFixture {
     owner_.settings = &settings_;
   }
   void TearDown() override {
+    if (unit_) screens_.CloseAll(*unit_);
     if (unit_) unit_->Deactivate();
     unit_.reset();
     SkinHostFixture::TearDown();

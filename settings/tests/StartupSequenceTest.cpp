@@ -58,6 +58,7 @@ class StartupSequenceTest : public SkinHostFixture {
     unit_.reset();
     if (store_) store_->Flush();
     store_.reset();
+    if (host_ && host_->IsInitialised()) host_->Exit();
     host_.reset();
   }
 
