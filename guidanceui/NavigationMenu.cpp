@@ -55,7 +55,7 @@ bool NavigationMenuClickDispatcher::HandleMessage(SkinElement* element, SkinMess
   return ClickDispatcher::HandleMessage(element, message);
 }
 
-NavigationMenu::NavigationMenu() = default;
+NavigationMenu::NavigationMenu() : sendRequestEvent_(SendRequestEvent) {}
 
 NavigationMenu::~NavigationMenu() {
   if (GuidanceInfo* info = guidanceInfo_.load(); info != nullptr && listening_) info->RemoveListener(this);
@@ -164,7 +164,7 @@ void NavigationMenu::RequestRouteUpdate() {
     ScopedLock hold(info->lock);
     request = GetActiveRouteRequest(*info);
   }
-  if (request != nullptr) SendRequestEvent(*request, 0, 0);
+  if (request != nullptr && sendRequestEvent_) sendRequestEvent_(*request, 0, 0);
 }
 
 int NavigationMenu::OnCommand(const char* action) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -32,6 +33,7 @@ class NavEngineApi;
 class NavigationMenu;
 class NStateButton;
 class PositionManager;
+class RouteRequestManager;
 class SkinContainer;
 
 // What is fed with the fix of each guidance update.
@@ -92,6 +94,9 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   void SetPositionSource(PositionManager* source) { positionSource_ = source; }
   void SetTripComputer(TripComputer* computer);
   void SetAreaFactory(NavigationAreaFactory* factory) { areaFactory_ = factory; }
+  // How the route update reaches the followed request: its event 0 with value 0 by default.
+  using RequestEventSender = std::function<void(RouteRequestManager&, std::int32_t type, std::int32_t value)>;
+  void SetRequestEventSender(RequestEventSender sender) { sendRequestEvent_ = std::move(sender); }
   // Tells the turn-by-turn view whether the position is simulated; none: never.
   void SetDestinationController(DestinationController* controller) { destination_ = controller; }
 
@@ -152,4 +157,5 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   TripComputer* tripComputer_ = nullptr;
   NavigationAreaFactory* areaFactory_ = nullptr;
   DestinationController* destination_ = nullptr;
+  RequestEventSender sendRequestEvent_;
 };

@@ -5,16 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/SettingsStoreAccess.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "engine/ScopedLock.h"
 #include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DeviceUtilities.h"
-#include "foundation/SettingsStore.h"
 #include "foundation/SkinApplication.h"
 #include "foundation/SkinManager.h"
-#include "foundation/String.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
@@ -118,8 +117,9 @@ void TurnByTurnView::OnLoad() {
   if (speedLimitIcon_ != nullptr) {
     std::uint32_t enabled = 0;
     AppServices* services = AppServices::Get();
-    SettingsStore* store = services != nullptr ? services->GetSettingsStore() : nullptr;
-    if (store != nullptr) store->ReadDword(String(u"CommonSettings"), String(u"SpeedLimit"), enabled, 0);
+    SettingsStoreAccess programSettings(services != nullptr ? services->GetSettingsStore() : nullptr);
+    SettingsAccess& settings = settings_ != nullptr ? *settings_ : programSettings;
+    settings.ReadDword(u"CommonSettings", u"SpeedLimit", enabled, 0);
     speedLimitEnabled_ = enabled != 0;
     UpdateSpeedLimitWarning();
   }

@@ -23,6 +23,7 @@
 
 class NStateIcon;
 class PositionManager;
+class SettingsAccess;
 class SkinContainer;
 class SkinElement;
 class UnitManager;
@@ -80,6 +81,8 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   void SetPowerReader(std::function<PowerReadings()> reader) { powerReader_ = std::move(reader); }
   // The display units; the program's unit manager when none is set.
   void SetUnitManager(UnitManager* units) { units_ = units; }
+  // Where the speed limit setting is read; the program's settings when none is set.
+  void SetSettings(SettingsAccess* settings) { settings_ = settings; }
 
   void OnLoad() override;
   void OnUnload() override;
@@ -164,4 +167,5 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   std::function<bool()> simulated_;
   std::function<PowerReadings()> powerReader_;
   UnitManager* units_ = nullptr;
+  SettingsAccess* settings_ = nullptr;
 };
