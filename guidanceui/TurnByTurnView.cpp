@@ -6,6 +6,12 @@
 #include <cstring>
 
 #include "app/SettingsStoreAccess.h"
+#include "app/TmcNotification.h"
+#include "app/frame/AppComponents.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/NavAppObject.h"
+#include "app/frame/TmcServiceInterface.h"
+#include "foundation/ThreadBinding.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "engine/ScopedLock.h"
@@ -64,6 +70,22 @@ TurnByTurnView::~TurnByTurnView() {
   if (GuidanceInfo* info = guidanceInfo_.load(); info != nullptr && listening_) info->RemoveListener(this);
   if (positionSource_ != nullptr && positionListening_) positionSource_->RemoveListener(this);
   if (timerAdded_) GetTimerManager()->Remove(this);
+  if (tmcListened_ != nullptr && tmcListened_->GetTmcService() != nullptr) {
+    tmcListened_->GetTmcService()->RemoveListener(&tmcListener_);
+  }
+}
+
+TmcComponent* TurnByTurnView::FindTmc() const {
+  if (tmc_ != nullptr) return tmc_;
+  NavAppObject* application = NavAppObject::Get();
+  AppCore* core = application != nullptr ? application->GetCore() : nullptr;
+  return core != nullptr ? core->GetTmc() : nullptr;
+}
+
+void TurnByTurnView::TmcListener::OnStationInfo(const TmcNotification& notification) {
+  // The service delivers on the user-interface thread, where the elements may be touched.
+  if (!ThreadBinding::RequireUiThread("TurnByTurnView::OnStationInfo")) return;
+  view_.OnTmcStationInfo(notification.id, notification.tmcHealth);
 }
 
 SkinElement* TurnByTurnView::Find(int id) const { return root_ != nullptr ? root_->FindChildById(id) : nullptr; }
@@ -105,6 +127,10 @@ void TurnByTurnView::OnLoad() {
     hideOnFollowOther_ = ParseElementIdList(signpostPanel_->GetProperty("HideOnFollowOther"));
     showOnFollowOther_ = ParseElementIdList(signpostPanel_->GetProperty("ShowOnFollowOther"));
   }
+  if (TmcComponent* tmc = FindTmc(); tmc != nullptr && tmc->GetTmcService() != nullptr) {
+    tmc->GetTmcService()->AddListener(&tmcListener_);
+    tmcListened_ = tmc;
+  }
   if (positionSource_ != nullptr) lastPosition_ = positionSource_->GetCurrentPosition();
   signalIcon_ = FindStateIcon(kSignalIcon);
   UpdateGpsSignalIcon();
@@ -137,6 +163,10 @@ void TurnByTurnView::OnUnload() {
   listening_ = false;
   if (timerAdded_) GetTimerManager()->Remove(this);
   timerAdded_ = false;
+  if (tmcListened_ != nullptr && tmcListened_->GetTmcService() != nullptr) {
+    tmcListened_->GetTmcService()->RemoveListener(&tmcListener_);
+  }
+  tmcListened_ = nullptr;
   if (positionSource_ != nullptr && positionListening_) positionSource_->RemoveListener(this);
   positionListening_ = false;
   root_ = nullptr;
@@ -489,10 +519,8 @@ void TurnByTurnView::UpdateGpsErrorSign() {
 }
 
 void TurnByTurnView::ShowTrafficSubforms(bool traffic, bool warning) {
-  // The traffic subform needs a receiver that reports itself available; none is connected to this
-  // screen, so it stays hidden.
-  (void)traffic;
-  SetShown(FindNamed("TTISubform"), false);
+  TmcComponent* tmc = traffic ? FindTmc() : nullptr;
+  SetShown(FindNamed("TTISubform"), tmc != nullptr && tmc->IsReceiverOpen());
   SetShown(FindNamed("TTIWarningSubform"), warning);
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/PositionRecord.h"
+#include "app/TmcInputAdapter.h"
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
 #include "foundation/Timer.h"
@@ -24,6 +25,7 @@
 class NStateIcon;
 class PositionManager;
 class SettingsAccess;
+class TmcComponent;
 class SkinContainer;
 class SkinElement;
 class UnitManager;
@@ -81,6 +83,9 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   void SetPowerReader(std::function<PowerReadings()> reader) { powerReader_ = std::move(reader); }
   // The display units; the program's unit manager when none is set.
   void SetUnitManager(UnitManager* units) { units_ = units; }
+  // The RDS-TMC component whose service tells the reception and the traffic notes; the program's
+  // when none is set.
+  void SetTmcComponent(TmcComponent* tmc) { tmc_ = tmc; }
   // Where the speed limit setting is read; the program's settings when none is set.
   void SetSettings(SettingsAccess* settings) { settings_ = settings; }
 
@@ -93,7 +98,7 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   void OnPosition(const PositionRecord& record) override;
   void OnTimer() override;
   // A report of the traffic receiver: 7 and 8 show or hide the traffic subforms, other codes
-  // set the reception icon by the level.
+  // set the reception icon by the level. User-interface thread.
   void OnTmcStationInfo(int code, int level);
 
   void RefreshGuidance();
@@ -120,6 +125,19 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   const PositionRecord& GetLastPosition() const { return lastPosition_; }
 
  private:
+  // The form as a listener of the TMC service, which reports on the user-interface thread.
+  class TmcListener : public TmcInputListener {
+   public:
+    explicit TmcListener(TurnByTurnView& view) : view_(view) {}
+    void OnData(TmcRecordList*) override {}
+    void OnStationInfo(const TmcNotification& notification) override;
+    TmcInputAdapter* GetAdapter() override { return nullptr; }
+
+   private:
+    TurnByTurnView& view_;
+  };
+
+  TmcComponent* FindTmc() const;
   // Element ids from the comma list of the panel's property; at most kMaxListedElements.
   std::vector<SkinElement*> ParseElementIdList(const char* property);
   static void ShowElementList(const std::vector<SkinElement*>& list, bool show);
@@ -168,4 +186,7 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   std::function<PowerReadings()> powerReader_;
   UnitManager* units_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
+  TmcListener tmcListener_{*this};
+  TmcComponent* tmcListened_ = nullptr;
 };

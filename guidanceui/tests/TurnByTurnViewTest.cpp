@@ -14,6 +14,9 @@
 #include "skin/NStateIcon.h"
 #include "support/GuidanceFormFixture.h"
 #include "app/PositionRecord.h"
+#include "app/TmcNotification.h"
+#include "app/frame/AppComponents.h"
+#include "app/frame/TmcServiceInterface.h"
 
 namespace {
 
@@ -43,6 +46,9 @@ std::string Forms() {
     Signal { class : nstateicon; id : 10151; coordinates : 200,0,20,20; states : 5; }
     Battery { class : nstateicon; id : 10152; coordinates : 220,0,20,20; states : 8; }
     SpeedLimitWarning { class : skinicon; id : 60; coordinates : 240,0,30,20; }
+    Reception { class : nstateicon; id : 10216; coordinates : 270,0,20,20; states : 5; }
+    TTISubform { class : skintext; id : 61; coordinates : 200,60,50,20; }
+    TTIWarningSubform { class : skintext; id : 62; coordinates : 250,60,50,20; }
     Panel { form : Panel; }
 )";
   return R"(Fonts { 0 : "Tahoma,12"; }
@@ -94,6 +100,34 @@ SnapshotValues OnRoute(std::int32_t metres) {
   return values;
 }
 
+// A TMC component whose service keeps its listeners and whose receiver is open or not.
+class FakeTmcService : public ITmcService {
+ public:
+  void SetReceiver(TmcReceiver*) override {}
+  void SetStateObserver(TmcInputEvents*) override {}
+  void AddListener(TmcInputListener* listener) override { listeners.push_back(listener); }
+  void RemoveListener(TmcInputListener* listener) override { std::erase(listeners, listener); }
+  int GetListenerCount() override { return static_cast<int>(listeners.size()); }
+  void Command(std::int32_t) override {}
+  void SetKindValidity(std::uint32_t, std::uint32_t) override {}
+  TmcInputListener* AsReceiverListener() override { return nullptr; }
+  void Report(std::int32_t id, std::int32_t health) {
+    for (TmcInputListener* listener : listeners) listener->OnStationInfo(TmcNotification(id, "", health, 0));
+  }
+  std::vector<TmcInputListener*> listeners;
+};
+
+class FakeTmc : public TmcComponent {
+ public:
+  bool Create(AppCore&) override { return true; }
+  void Destroy(AppCore&) override {}
+  bool Start(AppCore&) override { return true; }
+  ITmcService* GetTmcService() override { return &service; }
+  bool IsReceiverOpen() override { return open; }
+  FakeTmcService service;
+  bool open = true;
+};
+
 class TurnByTurnViewTest : public GuidanceFormFixture {
  protected:
   // Opens the form with a new view (closing the one open), on the host made at the first call.
@@ -109,6 +143,7 @@ class TurnByTurnViewTest : public GuidanceFormFixture {
     view_ = new TurnByTurnView(&info_);
     view_->SetUnitManager(&units_);
     view_->SetSettings(&settings_);
+    view_->SetTmcComponent(&tmc_);
     view_->SetPowerReader([this] { return power_; });
     form_ = form;
     EXPECT_TRUE(host_->OpenForm(form, view_, nullptr, nullptr, nullptr, nullptr, 0));
@@ -145,6 +180,7 @@ class TurnByTurnViewTest : public GuidanceFormFixture {
   TurnByTurnView* view_ = nullptr;
   const char* form_ = TurnByTurnView::kFormName;
   TurnByTurnView::PowerReadings power_;
+  FakeTmc tmc_;
 };
 
 TEST_F(TurnByTurnViewTest, DistancesInTheUnitsOfTheSettings) {
@@ -406,6 +442,37 @@ TEST_F(TurnByTurnViewTest, ThePanelsFollowListsTakeAtMost31Elements) {
   EXPECT_TRUE(Shown(46));
   EXPECT_EQ(Text(45), "2:05 h") << "the 32nd id is not followed";
   EXPECT_TRUE(Shown(45));
+}
+
+TEST_F(TurnByTurnViewTest, TheTrafficReceiverReportsWhileTheFormIsOpen) {
+  ASSERT_NE(Open(), nullptr);
+  ASSERT_EQ(tmc_.service.GetListenerCount(), 1);
+  const struct {
+    const char* name;
+    std::int32_t id, health;
+    bool open;
+    int reception;
+    bool traffic, warning;
+  } cases[] = {
+      {"a station: the reception by its health", TmcNotification::kStation, 3, true, 3, false, true},
+      {"found, the receiver open: both notes", TmcNotification::kFound, 0, true, 3, true, true},
+      {"lost: neither", TmcNotification::kLost, 0, true, 3, false, false},
+      {"found, the receiver closed: the warning's place only", TmcNotification::kFound, 0, false, 3, false, true},
+      {"a health the icon lacks changes nothing", TmcNotification::kStation, 9, true, 3, false, true},
+      {"the lowest health", TmcNotification::kStation, 0, true, 0, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tmc_.open = c.open;
+    tmc_.service.Report(c.id, c.health);
+    EXPECT_EQ(State(10216), c.reception);
+    if (c.id != TmcNotification::kStation) {
+      EXPECT_EQ(Shown(61), c.traffic);
+      EXPECT_EQ(Shown(62), c.warning);
+    }
+  }
+  Close();
+  EXPECT_EQ(tmc_.service.GetListenerCount(), 0) << "the form leaves the service when it closes";
 }
 
 }  // namespace
