@@ -183,40 +183,33 @@ class TurnByTurnViewTest : public GuidanceFormFixture {
   FakeTmc tmc_;
 };
 
+// With a unit element the distance is the number and the unit element the long name; without
+// one the distance carries the short unit.
 TEST_F(TurnByTurnViewTest, DistancesInTheUnitsOfTheSettings) {
-  ASSERT_NE(Open(), nullptr);
   const struct {
+    const char* form;
     std::int32_t metres;
     bool miles;
-    const char* number;
-    const char* unit;  // the unit element's long name
+    const char* distance;
+    const char* unit;
   } cases[] = {
-      {13, false, "25", "Meter"},   {974, false, "950", "Meter"}, {975, false, "1.0", "km"},
-      {9975, false, "10", "km"},    {500, true, "0.31", "miles"},
+      {TurnByTurnView::kFormName, 13, false, "25", "Meter"},
+      {TurnByTurnView::kFormName, 974, false, "950", "Meter"},
+      {TurnByTurnView::kFormName, 975, false, "1.0", "km"},
+      {TurnByTurnView::kFormName, 9975, false, "10", "km"},
+      {TurnByTurnView::kFormName, 500, true, "0.31", "miles"},
+      {"NoUnit", 13, false, "25 m", "(none)"},
+      {"NoUnit", 975, false, "1.0 km", "(none)"},
+      {"NoUnit", 500, true, "0.31 mls", "(none)"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.metres);
+    SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.metres));
+    ASSERT_NE(Open(c.form), nullptr);
     units_.SetUnitMode(c.miles ? 1 : 0);
     units_.SetShortInMiles(c.miles);
     Show(OnRoute(c.metres));
-    EXPECT_EQ(Text(41), c.number);
+    EXPECT_EQ(Text(41), c.distance);
     EXPECT_EQ(Text(53), c.unit);
-  }
-}
-
-TEST_F(TurnByTurnViewTest, WithoutAUnitElementTheDistanceCarriesTheShortUnit) {
-  ASSERT_NE(Open("NoUnit"), nullptr);
-  const struct {
-    std::int32_t metres;
-    bool miles;
-    const char* text;
-  } cases[] = {{13, false, "25 m"}, {975, false, "1.0 km"}, {500, true, "0.31 mls"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.metres);
-    units_.SetUnitMode(c.miles ? 1 : 0);
-    units_.SetShortInMiles(c.miles);
-    Show(OnRoute(c.metres));
-    EXPECT_EQ(Text(41), c.text);
   }
 }
 
