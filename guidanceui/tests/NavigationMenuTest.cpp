@@ -15,6 +15,7 @@
 #include "platform/MessageLoop.h"
 #include "routing/request/RouteRequestManager.h"
 #include "skin/NStateButton.h"
+#include "skin/SkinMessage.h"
 #include "support/GuidanceFormFixture.h"
 
 namespace {
@@ -205,6 +206,22 @@ TEST_F(NavigationMenuTest, TheRouteUpdateCommandAsksTheFollowedRequest) {
   writer_.Write(values);
   unit_.OnCommand("26");
   EXPECT_EQ(events_, (std::vector<Event>{{&request, 0, 0}}));
+
+  // The button's state actions ask too, and disable the button; a plain tap on it does not.
+  unit_.SwitchView(2, true);
+  ce::RunUntilIdle();
+  auto* button = dynamic_cast<NStateButton*>(Find(NavigationMenu::kMenuForm, NavigationMenu::kRouteUpdateButton));
+  ASSERT_NE(button, nullptr);
+  for (int type : {int{SkinMessage::kTapAction}, int{SkinMessage::kFirstStateAction}, SkinMessage::kFirstStateAction + 1}) {
+    SCOPED_TRACE(type);
+    events_.clear();
+    button->Enable(false);
+    SkinMessage action(type);
+    button->SendMessage(&action);
+    const bool asks = type != SkinMessage::kTapAction;
+    EXPECT_EQ(events_.size(), asks ? 1u : 0u);
+    EXPECT_EQ(button->IsEnabled(), !asks);
+  }
 }
 
 TEST_F(NavigationMenuTest, TheRouteUpdateButtonAndTheTripComputerFollowTheUpdates) {
