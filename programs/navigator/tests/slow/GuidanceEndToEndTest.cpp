@@ -78,7 +78,9 @@ class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
     std::ofstream(root / "guidance.txt")
         << "wait 1\nwait 2000\ntap " << screen.tapX << " " << screen.tapY << "\nroute 53.43074 13.12780\ndrive "
         << drive_ << " +07:12\n"
-        << "wait 10000\nshot " << (root / "A.png").string() << "\n"    // 30 m before the first junction
+        // The shots fall half-way between two fixes of the log (one a second), when the screen
+        // has taken the last update in.
+        << "wait 10500\nshot " << (root / "A.png").string() << "\n"    // 30 m before the first junction
         << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 80 m before the second
         << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // 25 m before it
         << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 150 m before the B 104
