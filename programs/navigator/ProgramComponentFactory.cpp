@@ -31,6 +31,7 @@
 #include "devices/tmc/TmcService.h"
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
+#include "guidanceui/NavigationMenu.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewCatalogues.h"
@@ -154,11 +155,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("DestinationSC", destination);
   parts.SetActionTarget("OpenKeyboard", parts.Keep(std::make_unique<HostOpenKeyboardAction>(parts.GetSkinHost())));
 
-  // The navigation menu: a stand-in.
+  // The guidance screens' unit; its turn-by-turn view asks the destination input whether the
+  // position is simulated.
   auto* navigation = parts.Keep(std::make_unique<NavigationMenu>());
   navigation->SetSkinHost(&parts.GetSkinHost());
+  navigation->SetDestinationController(destination);
   parts.SetScreen(HmiParts::kNavigationScreen, navigation);
-  parts.SetActionTarget("NavigationSC", navigation);
+  parts.SetActionTarget(NavigationMenu::kActionTarget, navigation);
 
   // The map view, the home screen: a stand-in.
   auto* map = parts.Keep(std::make_unique<MapViewArea>());

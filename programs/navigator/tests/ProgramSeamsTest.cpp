@@ -32,6 +32,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "render/RoadIconSet.h"
+#include "guidanceui/NavigationMenu.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -92,6 +93,10 @@ class SeamsFactory : public ProgramComponentFactory {
  public:
   void RegisterHmiParts(HmiParts& parts) override {
     ProgramComponentFactory::RegisterHmiParts(parts);
+    // The guidance screens' unit is screen 3 and the target "NavigationSC".
+    auto* navigation = dynamic_cast<NavigationMenu*>(parts.GetScreen(HmiParts::kNavigationScreen));
+    navigationRegistered = navigation != nullptr &&
+                           parts.GetActionTarget(NavigationMenu::kActionTarget) == static_cast<ActionTarget*>(navigation);
     map = parts.Keep(std::make_unique<FakeMapScreen>());
     map->SetSkinHost(&parts.GetSkinHost());
     parts.SetScreen(HmiParts::kMapScreen, map);
@@ -118,6 +123,7 @@ class SeamsFactory : public ProgramComponentFactory {
   std::vector<std::string> scriptCalls;
 
   FakeMapScreen* map = nullptr;
+  bool navigationRegistered = false;
   std::vector<std::string> targetActions;
   ISkinHost* host = nullptr;
   AppElementFactory* elements = nullptr;
@@ -230,6 +236,7 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
   EXPECT_TRUE(steps.gaugeFound) << "the fake screen's form holds no element of the registered class";
   EXPECT_GE(factory.gaugesMade.load(), 1);
   EXPECT_TRUE(steps.targetAnswered);
+  EXPECT_TRUE(factory.navigationRegistered) << "the guidance screens' unit is not screen 3 and \"NavigationSC\"";
   EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
   EXPECT_TRUE(steps.shieldLoaded) << "the road icon file of the skin was not read at the start";
   EXPECT_TRUE(steps.catalogueHanded) << "the screens' elements lack the icon registry or the shields";

@@ -173,8 +173,6 @@ const std::vector<SkinFormPlacement> kForms = {
     {"OpenFileArea", 102},
     {"DestinationPlaceholderMenu", 101},
     {"DestinationPlaceholderArea", 102},
-    {"NavigationPlaceholderMenu", 101},
-    {"NavigationPlaceholderArea", 102},
     {"MapPlaceholderMenu", 101},
     {"MapPlaceholderArea", 102},
     {"ConfigExitMenu", 101},
@@ -197,6 +195,14 @@ const std::vector<SkinFormPlacement> kForms = {
     {"RouteOverviewArea", 102},
     {"RouteOptionsArea", 102},
     {"RouteOptionsAreaMapMenu", 102},
+    {"NavigationMenu", 101},
+    {"NavigationBackMenu", 101},
+    {"NavigationSelectCancelMenu", 101},
+    {"NavigationSelectBackMenu", 101},
+    {"NavigationMainMenu", 102},
+    {"NavigationInforamtionMenu", 102},
+    {"GPSView", 102},
+    {"GPSSimulationArea", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
