@@ -32,7 +32,7 @@
 class DayNightSwitch;
 class MapFontSource;
 class MapRenderApi;
-class MapViewElement;
+class MapViewTarget;
 class NStateIcon;
 class PositionManager;
 class SettingsAccess;
@@ -93,7 +93,7 @@ class MapViewState : public MapViewModel,
   // The fonts both canvases draw the map's texts with (the skin's).
   void SetFontSource(MapFontSource* fonts);
   // Binds the element (null unbinds it): without one nothing is swapped or repainted.
-  void SetMapElement(MapViewElement* element);
+  void SetMapElement(MapViewTarget* element);
   // The bound element's size in pixels; false without one.
   bool GetElementSize(int& width, int& height);
   // What the skin's texts 8000 and 8010 decide at the first Attach: the automatic adjustments of
@@ -114,8 +114,7 @@ class MapViewState : public MapViewModel,
   // The look-ahead margins in pixels; read while the settings lock is held or after Attach.
   int GetMarginX() const { return marginX_; }
   int GetMarginY() const { return marginY_; }
-  // Guards the vehicle fix and the raw fix.
-  CriticalSection& GetVehicleLock() { return vehicleLock_; }
+  CriticalSection& GetVehicleLock() override { return vehicleLock_; }
 
   // Without waiting: drops our queued requests and flags the running one; renderPending clears.
   void CancelRender();
@@ -194,7 +193,7 @@ class MapViewState : public MapViewModel,
   CriticalSection settingsLock_;
   StopWatch headingWatch_;
   StopWatch zoomWatch_;
-  MapViewElement* element_ = nullptr;
+  MapViewTarget* element_ = nullptr;
   GpsFix vehicleFix_;
   CriticalSection bufferLock_;
   DetailLevelTable detailLevels_;

@@ -181,7 +181,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   elementSources_->Register(parts.GetElementFactory());
   // The manoeuvre icons, drawn from primitives or composed from skin bitmaps, and the lanes.
   AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
-  // The map screen's elements: the scale bar and the compass.
+  // The map screen's elements: the map, the scale bar and the compass roses.
   AddMapElementMakers(parts.GetElementFactory());
 
   RegisterPrompterMakers(parts.GetPrompterMakers());

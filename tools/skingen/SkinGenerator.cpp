@@ -11,6 +11,7 @@
 #include "tools/fontgen/BitmapFontGenerator.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/ManoeuvreMaskArtwork.h"
+#include "tools/skingen/MapArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/TrafficIconArtwork.h"
@@ -123,6 +124,21 @@ bool WriteMasks(const SkinScreenSize& size, const fs::path& folder, std::string*
                    folder / "LaneParts.png", error);
 }
 
+// The vehicles on the map, the north arrow and the compass rose; their sizes follow the icons'.
+bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::string* error) {
+  for (int i = 0; i < kVehicleArts; ++i) {
+    const auto vehicle = static_cast<VehicleArt>(i);
+    if (!WritePng(DrawVehicleStrip(vehicle, false, MapVehicleSize(size)).get(), folder / VehicleStripFile(vehicle, false),
+                  false, error) ||
+        !WritePng(DrawVehicleStrip(vehicle, true, MapVehicle3DSize(size)).get(), folder / VehicleStripFile(vehicle, true),
+                  false, error)) {
+      return false;
+    }
+  }
+  return WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
+         WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error);
+}
+
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
                       std::string* error) {
   std::error_code failed;
@@ -141,7 +157,7 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
          WritePng(DrawDestinationFlag(2 * size.iconSize).get(), folder / "destreached.png", false, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
                   folder / "SplashScreen.png", false, error) &&
-         WriteMasks(size, folder, error);
+         WriteMasks(size, folder, error) && WriteMapPictures(size, folder, error);
 }
 
 // The shield strips the road icon file names, shared by every screen size.
@@ -182,6 +198,11 @@ const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   };
   return sizes;
 }
+
+int MapVehicleSize(const SkinScreenSize& size) { return size.iconSize; }
+int MapVehicle3DSize(const SkinScreenSize& size) { return size.iconSize + size.iconSize / 2; }
+int MapNorthArrowSize(const SkinScreenSize& size) { return size.iconSize; }
+int MapCompassSize(const SkinScreenSize& size) { return 2 * size.iconSize; }
 
 std::string SkinSizeFolder(const SkinScreenSize& size) {
   return "Skin" + std::to_string(size.width) + "x" + std::to_string(size.height);

@@ -16,6 +16,8 @@
 //       LaneInline.png, LaneOutline.png             grey masks of the lane arrows, 16 directions
 //       LaneParts.png                               the lane row's separators and more-lanes sign
 //       SplashScreen.png                            the splash image at the screen's size
+//       Vehicle2D_Car.png, Vehicle3D_Car.png, ...   the vehicle on the map, per kind and view
+//       NorthArrow.png, CompassRose.png             the north arrow and the compass rose
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
 #pragma once
@@ -42,6 +44,12 @@ struct SkinScreenSize {
 
 // 480 x 272, 320 x 240, 240 x 320.
 const std::vector<SkinScreenSize>& DefaultSkinSizes();
+// The square frames of the map screen's pictures (tools/skingen/MapArtwork.h): the plan-view and
+// the 3D vehicle, the north arrow and the compass rose.
+int MapVehicleSize(const SkinScreenSize& size);
+int MapVehicle3DSize(const SkinScreenSize& size);
+int MapNorthArrowSize(const SkinScreenSize& size);
+int MapCompassSize(const SkinScreenSize& size);
 // "Skin480x272" and so on.
 std::string SkinSizeFolder(const SkinScreenSize& size);
 
