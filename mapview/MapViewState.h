@@ -105,6 +105,8 @@ class MapViewState : public MapViewModel,
   void SetTracking(bool on) { tracking_ = on; }
   void SetAutozoom(bool on) { autozoom_ = on; }
   void SetHeadingUp(bool on) { headingUp_ = on; }
+  // Whether the view looks ahead of the vehicle along its course (the smart centring setting).
+  void SetLookAhead(bool on) { lookAhead_ = on; }
   bool IsTracking() const { return tracking_.load(); }
   bool IsAutozoom() const { return autozoom_.load(); }
   bool IsHeadingUp() const { return headingUp_.load(); }

@@ -33,6 +33,7 @@
 #include "guidanceui/GuidanceElementMakers.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapElementMakers.h"
+#include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
@@ -149,10 +150,11 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetScreen(HmiParts::kNavigationScreen, navigation);
   parts.SetActionTarget("NavigationSC", navigation);
 
-  // The map view, the home screen: a stand-in.
+  // The map view, the home screen.
   auto* map = parts.Keep(std::make_unique<MapViewArea>());
   map->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kMapScreen, map);
+  parts.SetMapUnit(map);
 
   // The settings unit and controller, started by the screen component.
   AppServices* services = AppServices::Get();

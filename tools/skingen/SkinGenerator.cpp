@@ -124,7 +124,8 @@ bool WriteMasks(const SkinScreenSize& size, const fs::path& folder, std::string*
                    folder / "LaneParts.png", error);
 }
 
-// The vehicles on the map, the north arrow and the compass rose; their sizes follow the icons'.
+// The map menu's button looks, the vehicles on the map, the north arrow and the compass rose; the
+// pictures' sizes follow the icons'.
 bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::string* error) {
   for (int i = 0; i < kVehicleArts; ++i) {
     const auto vehicle = static_cast<VehicleArt>(i);
@@ -135,7 +136,9 @@ bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::s
       return false;
     }
   }
-  return WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
+  return WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, MapMenuButtonWidth(size), size.menuButtonHeight).get(),
+                  folder / "MapMenuButton.png", false, error) &&
+         WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
          WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error);
 }
 
@@ -203,6 +206,8 @@ int MapVehicleSize(const SkinScreenSize& size) { return size.iconSize; }
 int MapVehicle3DSize(const SkinScreenSize& size) { return size.iconSize + size.iconSize / 2; }
 int MapNorthArrowSize(const SkinScreenSize& size) { return size.iconSize; }
 int MapCompassSize(const SkinScreenSize& size) { return 2 * size.iconSize; }
+// Four buttons side by side with gaps of 2.
+int MapMenuButtonWidth(const SkinScreenSize& size) { return (size.width - 8) / 4; }
 
 std::string SkinSizeFolder(const SkinScreenSize& size) {
   return "Skin" + std::to_string(size.width) + "x" + std::to_string(size.height);

@@ -18,6 +18,7 @@
 //       SplashScreen.png                            the splash image at the screen's size
 //       Vehicle2D_Car.png, Vehicle3D_Car.png, ...   the vehicle on the map, per kind and view
 //       NorthArrow.png, CompassRose.png             the north arrow and the compass rose
+//       MapMenuButton.png                           the looks of the map menu's four buttons
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
 #pragma once
@@ -50,6 +51,8 @@ int MapVehicleSize(const SkinScreenSize& size);
 int MapVehicle3DSize(const SkinScreenSize& size);
 int MapNorthArrowSize(const SkinScreenSize& size);
 int MapCompassSize(const SkinScreenSize& size);
+// The map menu's four buttons ("MapMenuButton.png", a row per state).
+int MapMenuButtonWidth(const SkinScreenSize& size);
 // "Skin480x272" and so on.
 std::string SkinSizeFolder(const SkinScreenSize& size);
 
