@@ -233,6 +233,24 @@ void MapViewElement::DrawRawPosition(SkinCanvas* canvas, PerspectiveView& geomet
   canvas->SetPen(nullptr);
 }
 
+bool MapViewElement::MapPointToScreen(std::int32_t mapX, std::int32_t mapY, int& x, int& y) {
+  if (state_ == nullptr) return false;
+  MapViewSettings rendered;
+  state_->GetRenderedSettings(rendered);
+  LockGuard hold(&lock_);
+  MapCanvasAdapter* front = state_->GetFrontCanvas();
+  PerspectiveView* geometry = front != nullptr ? front->GetViewGeometry() : nullptr;
+  if (geometry == nullptr || !geometry->IsValid()) return false;
+  Point offset;
+  state_->GetBitmapOffset(offset, rendered, front);
+  float px = 0;
+  float py = 0;
+  if (!MapViewPlacement::ProjectPoint(*geometry, rendered.perspective != 0, mapX, mapY, px, py)) return false;
+  x = static_cast<int>(px) + offset.x + GetScreenX();
+  y = static_cast<int>(py) + offset.y + GetScreenY();
+  return true;
+}
+
 void MapViewElement::Resize(int width, int height) {
   SkinElement::Resize(width, height);
   if (state_ != nullptr && state_->SetViewSize(width, height)) state_->Update();

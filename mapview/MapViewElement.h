@@ -85,6 +85,9 @@ class MapViewElement : public SkinElement, public MapViewTarget {
   int GetVehicleCourse() const { return vehicleCourse_; }
   // The vehicle states loaded for a kind and view.
   int GetVehicleStateCount(int kind, bool perspective) const;
+  // Where a map point (map units) shows on the screen now, in the front bitmap as placed at the
+  // last paint: false without a state, a rendered view, or when the 3D view clips the point.
+  bool MapPointToScreen(std::int32_t mapX, std::int32_t mapY, int& x, int& y);
   // The plan-view state of n that shows a course (degrees, the view turned by heading) upwards.
   static int VehicleState(int course, int heading, int states);
 
