@@ -8,6 +8,7 @@
 
 #include "app/NavEngineHost.h"
 #include "app/frame/AppComponents.h"
+#include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
@@ -196,6 +197,9 @@ bool ProgramScriptCommands::MapView(const std::vector<std::string>& words, std::
     const char* text = element != nullptr ? element->GetText() : nullptr;
     line += " " + std::to_string(id) + "=\"" + (text != nullptr ? text : "") + "\"";
   }
+  NavAppObject* application = NavAppObject::Get();
+  const NightFlagSource* dayNight = application != nullptr ? application->GetDayNightSwitch() : nullptr;
+  line += std::string(" night=") + (dayNight != nullptr && dayNight->IsNight() ? "1" : "0");
   std::ofstream out(words[1], std::ios::app | std::ios::binary);
   out << line << '\n';
   out.flush();

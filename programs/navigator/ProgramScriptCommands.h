@@ -52,7 +52,8 @@ class ProgramScriptCommands {
   bool Guidance(const std::vector<std::string>& words, std::string& why);
   bool Tmc(const std::vector<std::string>& words, std::string& why);
   // "mapview FILE": appends where the map screen shows the matched vehicle position (vehicle=x,y on
-  // the screen, or "-") and the texts over the map (elements 44, 45, 49, 50, 54, 55, 56).
+  // the screen, or "-"), the texts over the map (elements 44, 45, 49, 50, 54, 55, 56) and whether
+  // the map shows its night colours (night=1).
   bool MapView(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,

@@ -66,15 +66,17 @@ class MapScreenEndToEndTest : public ::testing::Test {
   struct Run {
     int exitCode = -1;
     std::string errors;
-    std::string readings;  // the mapview lines
+    std::string readings;  // the mapview line at the end
+    std::string firstReadings;  // the one half-way
     fs::path first;        // the shots, kept beside the test program
     fs::path second;
   };
-  // Taps the map button, routes to the drive's end and drives for a minute (shot FIRST half-way,
-  // SECOND and the map reading at the end), on a copy of the image whose map settings `settings`
-  // writes.
+  // Taps the map button, routes to the drive's end and drives (by default a minute: the first shot
+  // and map reading half-way, the second ones at the end), on a copy of the image whose map
+  // settings `settings` writes.
   Run Drive(const std::string& name, const Screen& screen, const std::string& shift = "",
-            const std::function<bool(SettingsStoreAccess&)>& settings = {}) {
+            const std::function<bool(SettingsStoreAccess&)>& settings = {}, int firstWait = 30000,
+            int secondWait = 30000) {
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
     fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -86,8 +88,9 @@ class MapScreenEndToEndTest : public ::testing::Test {
     }
     const std::string script = "wait 1\nwait 2000\ntap " + std::to_string(screen.mapX) + " " +
                                std::to_string(screen.mapY) + "\nroute 53.43074 13.12780\ndrive " + drive_ + shift +
-                               "\nwait 30000\nshot " + (root / "a.png").string() + "\nwait 30000\nmapview " +
-                               (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n";
+                               "\nwait " + std::to_string(firstWait) + "\nmapview " + (root / "m1.txt").string() +
+                               "\nshot " + (root / "a.png").string() + "\nwait " + std::to_string(secondWait) +
+                               "\nmapview " + (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n";
     std::ofstream(root / "drive.txt") << script;
     Run run;
     run.exitCode = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
@@ -96,6 +99,7 @@ class MapScreenEndToEndTest : public ::testing::Test {
                               240, root / "errors.txt");
     run.errors = FileText(root / "errors.txt");
     run.readings = FileText(root / "m.txt");
+    run.firstReadings = FileText(root / "m1.txt");
     for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second}}) {
       if (!fs::exists(root / from)) continue;
       *to = BesideTestProgram("map-screen-e2e-" + name + "-" + from);
@@ -189,6 +193,25 @@ TEST_F(MapScreenEndToEndTest, ThreeDimensionalAndNightDesigns) {
   ASSERT_EQ(night.exitCode, 0) << night.errors;
   ExpectNoReports(night);
   EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(night.second), "map-screen-night-320x240.png", {}), "");
+}
+
+TEST_F(MapScreenEndToEndTest, TheAutomaticDesignTurnsToNightAtDusk) {
+  // The drive's first fix is 19:15:48 UTC: the first reading at 19:18:00, the second at 19:24:00.
+  const Run run = Drive("dusk", Screen{"480x272", 280, 244}, " +07:12", {}, 132000, 360000);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ExpectNoReports(run);
+  EXPECT_NE(run.firstReadings.find("night=0"), std::string::npos) << run.firstReadings;
+  EXPECT_NE(run.readings.find("night=1"), std::string::npos) << run.readings;
+  Picture day;
+  Picture night;
+  ASSERT_TRUE(day.Read(run.first));
+  ASSERT_TRUE(night.Read(run.second));
+  const Colour565 dayGround = Colour565::Reduce(255, 238, 187);
+  const Colour565 nightGround = Colour565::Reduce(155, 138, 87);
+  EXPECT_GT(day.CountColour(dayGround, 0, 0, 480, 168), 1000);
+  EXPECT_EQ(day.CountColour(nightGround, 0, 0, 480, 168), 0);
+  EXPECT_GT(night.CountColour(nightGround, 0, 0, 480, 168), 1000);
+  EXPECT_EQ(night.CountColour(dayGround, 0, 0, 480, 168), 0);
 }
 
 }  // namespace
