@@ -9,19 +9,26 @@
 
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
+#include "app/SettingsAccess.h"
 #include "app/screen/DestinationController.h"
 #include "engine/ScopedLock.h"
+#include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
+#include "foundation/DeviceUtilities.h"
+#include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
+#include "mapview/DayNightSwitch.h"
 #include "mapview/DistanceText.h"
 #include "mapview/MapViewController.h"
 #include "mapview/MapViewElement.h"
 #include "mapview/MapViewState.h"
 #include "mapview/ScaleElement.h"
+#include "render/MapViewSettings.h"
 #include "routing/request/RouteRequestManager.h"
 #include "skin/NStateIcon.h"
+#include "skin/NStateIconAnimation.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinEvents.h"
 
@@ -36,6 +43,10 @@ constexpr const char* kNamedMenus[] = {"MapMenuView1Subform",     "MapMenuView2S
                                        "MapMenuRoutingSubform",   "MapMenuSettings1Subform", "MapMenuSettings2Subform",
                                        "MapMenuSettings3Subform", "DynamicMapItemSelectionMenu"};
 constexpr const char* kSignpostPanel = "MapSignPostSubForm";
+constexpr const char* kTelephoneButton = "TelephoneButton";
+constexpr const char* kSpeedLimitWarning = "SpeedLimitWarning";
+// The platform whose battery icon does not animate while charging.
+constexpr int kStillBatteryPlatform = 14;
 
 // The user event of a subform code; 0 for a code without a menu.
 int EventOfSubform(int code) {
@@ -85,7 +96,11 @@ class MapAreaForm::FixEvent : public SEV_USER {
   PositionRecord record;
 };
 
-MapAreaForm::~MapAreaForm() = default;
+MapAreaForm::~MapAreaForm() {
+  if (timerAdded_) {
+    if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
+  }
+}
 
 // ---- Sources.
 
@@ -152,6 +167,22 @@ void MapAreaForm::OnLoad() {
   HideAllMenus();
   if (positions_ != nullptr) lastFix_ = positions_->GetCurrentPosition();
   UpdateGpsSignalIcon();
+  SkinElement* battery = Find(kBatteryIcon);
+  if (battery != nullptr) {
+    ReadPower();
+    UpdateBatteryIcon();
+  }
+  SkinElement* telephone = Find(kTelephoneButton);
+  if (telephone != nullptr) UpdateTelephoneButton();
+  SkinElement* speedLimit = Find(kSpeedLimitWarning);
+  if (speedLimit != nullptr) {
+    speedLimitOption_ = ReadSetting(u"SpeedLimit", 0) != 0;
+    UpdateSpeedLimitWarning();
+  }
+  if (battery != nullptr || telephone != nullptr || speedLimit != nullptr) {
+    if (TimerManager* timers = TimerManager::Instance()) timerAdded_ = timers->Add(this);
+  }
+  BuildGimmicks();
   if (auto* map = dynamic_cast<MapViewElement*>(Find(kMapView))) map->SetController(controller_);
   if (guidance_ != nullptr) {
     guidance_->AddListener(this);
@@ -164,6 +195,11 @@ void MapAreaForm::OnLoad() {
 
 void MapAreaForm::OnUnload() {
   if (positions_ != nullptr) positions_->RemoveListener(this);
+  if (timerAdded_) {
+    if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
+    timerAdded_ = false;
+  }
+  gimmicks_.clear();
   if (statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   if (controller_ != nullptr) controller_->AttachModeIcon(nullptr);
   if (listening_ && guidance_ != nullptr) guidance_->RemoveListener(this);
@@ -488,4 +524,155 @@ void MapAreaForm::RestoreAfterMapMenu() {
   HideAllMenus();
   SetVisible(Find(10258), true);
   SetVisible(Find("VanishingStartGuidanceButton"), IsPositionSimulated());
+}
+
+// ---- The timer.
+
+std::uint32_t MapAreaForm::ReadSetting(const char16_t* name, std::uint32_t fallback) {
+  std::uint32_t value = fallback;
+  if (settings_ != nullptr) settings_->ReadDword(u"CommonSettings", name, value, fallback);
+  return value;
+}
+
+void MapAreaForm::ReadPower() {
+  batteryPercent_ = GetBatteryPercent();
+  externalPower_ = IsOnExternalPower();
+  batteryAnimation_ = GetPlatformId() != kStillBatteryPlatform;
+}
+
+void MapAreaForm::OnTimer() {
+  telephoneMs_ += GetInterval();
+  if (telephoneMs_ >= kTelephoneMs) {
+    telephoneMs_ = 0;
+    UpdateTelephoneButton();
+  }
+  UpdateSpeedLimitWarning();
+  ReadPower();
+  const std::int32_t interval = externalPower_ ? kOnExternalPowerMs : kOnBatteryMs;
+  if (interval != GetInterval()) {
+    SetInterval(interval);
+    if (TimerManager* timers = TimerManager::Instance(); timers != nullptr && timerAdded_) timers->Restart(this);
+  }
+  UpdateBatteryIcon();
+  UpdateSignpostPanel();
+  UpdateArrivalTime();
+  StepMapGimmick();
+}
+
+void MapAreaForm::UpdateBatteryIcon() {
+  auto* icon = dynamic_cast<NStateIcon*>(Find(kBatteryIcon));
+  if (icon == nullptr) {
+    batteryPercent_ = -1;
+    return;
+  }
+  const int n = icon->GetStateCount();
+  if (n == 0) return;
+  const int half = n / 2;
+  if (batteryPercent_ < 0) {
+    icon->Hide(true);
+    return;
+  }
+  int state = icon->GetState();
+  if (externalPower_ && !batteryAnimation_) {
+    state = half - 1;
+  } else if (externalPower_) {
+    // Charging steps through the upper half of the states.
+    if (batteryPercent_ == 100) {
+      state = n - 1;
+    } else {
+      state = std::max(icon->GetState(), half) + 1;
+      if (state >= n) state = half;
+    }
+  } else {
+    state = std::min(batteryPercent_ * half / 100, half - 1);
+  }
+  if (state >= 0 && state != icon->GetState()) icon->SetState(state, true);
+}
+
+void MapAreaForm::UpdateTelephoneButton() {
+  auto* button = dynamic_cast<NStateIcon*>(Find(kTelephoneButton));
+  SkinElement* element = button != nullptr ? button : Find(kTelephoneButton);
+  if (element == nullptr) return;
+  if (ReadSetting(u"Dialer", 0) == 0) {
+    element->Hide(true);
+    return;
+  }
+  element->Show(true);
+  if (button != nullptr) button->SetState(ReadSetting(u"DialerActive", 0) == 0 ? 1 : 0, true);
+}
+
+void MapAreaForm::UpdateSpeedLimitWarning() {
+  SkinElement* warning = Find(kSpeedLimitWarning);
+  if (warning == nullptr) return;
+  warning->Hide(true);
+  if (guidance_ == nullptr || !speedLimitOption_) return;
+  std::uint8_t limit = 255;
+  {
+    ScopedLock hold(guidance_->lock);
+    limit = screen_readings::GetSpeedLimit(*guidance_);
+  }
+  if (limit == 255) return;
+  char text[8];
+  std::snprintf(text, sizeof text, "%d", limit);
+  warning->SetText(text, false);
+  if (!IsMapMenuVisible()) warning->Show(true);
+}
+
+void MapAreaForm::BuildGimmicks() {
+  gimmicks_.clear();
+  char name[32];
+  for (int i = 0;; ++i) {
+    std::snprintf(name, sizeof name, "MapGimmick%d", i);
+    auto* element = dynamic_cast<NStateIconAnimation*>(Find(name));
+    if (element == nullptr) break;
+    Gimmick gimmick;
+    gimmick.element = element;
+    gimmick.mapStates = IdsOf(element->GetProperty("ShowOnMapState"));
+    gimmick.designs = IdsOf(element->GetProperty("ShowOnDesignMode"));
+    const SkinRect area = element->GetRect();
+    gimmick.x1 = area.x1;
+    gimmick.x2 = area.x2;
+    gimmick.y1 = area.y1;
+    gimmick.y2 = area.y2;
+    gimmicks_.push_back(std::move(gimmick));
+  }
+  if (gimmicks_.empty()) return;
+  if (const char* frequency = GetElement()->GetProperty("MapGimmickFrequency"); frequency != nullptr && *frequency) {
+    gimmickFrequency_ = std::atoi(frequency);
+  }
+}
+
+void MapAreaForm::StepMapGimmick() {
+  if (gimmicks_.empty()) return;
+  const int c = static_cast<int>(gimmicks_.size());
+  const int f = std::clamp(gimmickFrequency_, 0, 16);
+  // One expiry in 2^f starts an animation.
+  const std::uint32_t r = AppServices::Random();
+  const std::uint32_t i = r % (static_cast<std::uint32_t>(c) << f);
+  if (i >= static_cast<std::uint32_t>(c)) return;
+  Gimmick& gimmick = gimmicks_[i];
+  if (gimmick.element == nullptr || gimmick.element->IsRunning()) return;
+  auto contains = [](const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+  };
+  if (!gimmick.mapStates.empty() && controller_ != nullptr && state_ != nullptr) {
+    MapViewSettings& view = state_->BeginEdit();
+    const bool perspective = view.perspective != 0;
+    state_->EndEdit();
+    const int key = controller_->GetRotationMode() & (perspective ? ~1 : ~2);
+    if (!contains(gimmick.mapStates, key)) return;
+  }
+  if (!gimmick.designs.empty()) {
+    if (dayNight_ == nullptr || !contains(gimmick.designs, dayNight_->GetNightFlag())) return;
+  }
+  const int w = gimmick.element->GetWidth();
+  const int h = gimmick.element->GetHeight();
+  const int dx = (gimmick.x2 - gimmick.x1) - w + 1;
+  const int dy = (gimmick.y2 - gimmick.y1) - h + 1;
+  if (dx > 0 || dy > 0) {
+    const int left = gimmick.x1 + (dx > 0 ? AppServices::Random() % dx : 0);
+    const int top = gimmick.y1 + (dy > 0 ? AppServices::Random() % dy : 0);
+    gimmick.element->SetRect(left, left + w - 1, top, top + h - 1);
+  }
+  gimmick.element->Start();
 }

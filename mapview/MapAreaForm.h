@@ -16,10 +16,14 @@
 #include "app/PositionRecord.h"
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
+#include "foundation/Timer.h"
 #include "skin/PriorityStateTable.h"
 
+class DayNightSwitch;
 class DestinationController;
 class GuidanceInfo;
+class NStateIconAnimation;
+class SettingsAccess;
 class MapViewController;
 class MapViewState;
 class PositionManager;
@@ -27,7 +31,13 @@ class SkinContainer;
 class SkinElement;
 class UnitManager;
 
-class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObserver, public PositionListener {
+// A timer refreshes the battery icon, the telephone button, the speed-limit warning, the signpost
+// panel and the arrival time, and now and then plays one of the small "MapGimmick" animations.
+class MapAreaForm : public ScreenForm,
+                   public Observer,
+                   public PriorityStateObserver,
+                   public PositionListener,
+                   public Timer {
  public:
   static constexpr const char* kFormName = "MapViewArea";
   // User event codes the form posts to itself.
@@ -45,11 +55,13 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
   static constexpr int kDistance = 44, kDistanceCopy = 444, kRemainingTime = 45, kCurrentRoad = 49, kNextRoad = 50;
   static constexpr int kCurrentRoadIcon = 51, kNextRoadIcon = 52, kRemainingDistance = 54, kArrivalTime = 55;
   static constexpr int kOneRoad = 56, kGuidanceGroup = 10050, kScaleBar = 31337, kModeIcon = 4712;
-  static constexpr int kGpsIcon = 10151;
+  static constexpr int kGpsIcon = 10151, kBatteryIcon = 10152;
+  static constexpr std::int32_t kOnBatteryMs = 2000, kOnExternalPowerMs = 1000, kTelephoneMs = 3000;
+  static constexpr int kDefaultGimmickFrequency = 4;
   static constexpr int kStopReachedText = 20101;
   static constexpr int kGpsSlot = 2;
 
-  MapAreaForm() = default;
+  MapAreaForm() : Timer(kOnBatteryMs, true) {}
   ~MapAreaForm() override;
 
   // ---- Given by the map screen before the form is loaded (borrowed; null: none).
@@ -59,6 +71,9 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
   void SetPositionManager(PositionManager* positions) { positions_ = positions; }
   void SetStatusTable(PriorityStateTable* table) { statusTable_ = table; }
   void SetDestinationController(DestinationController* destination) { destination_ = destination; }
+  void SetDayNightSwitch(DayNightSwitch* dayNight) { dayNight_ = dayNight; }
+  // The settings the telephone button and the speed-limit option are read from.
+  void SetSettings(SettingsAccess* settings) { settings_ = settings; }
   // The display units of the distance texts; null: the program's.
   void SetUnitManager(UnitManager* units) { units_ = units; }
 
@@ -74,6 +89,10 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
   bool IsMapMenuVisible();
   // 0 no road text, 1 element 56 shows the current road, 2 the next road.
   int GetRoadTextMode() const { return roadTextMode_; }
+  bool IsTimerRunning() const { return timerAdded_; }
+  int GetGimmickCount() const { return static_cast<int>(gimmicks_.size()); }
+  // The timer's expiry (the timer manager calls it on the user-interface thread).
+  void OnTimer() override;
 
   // ---- The sources, on their own threads.
   void Update(GuidanceInfo* source, GuidanceChangeSet* changes) override;
@@ -87,6 +106,12 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
 
  private:
   class FixEvent;
+  struct Gimmick {
+    std::vector<int> mapStates;
+    std::vector<int> designs;
+    NStateIconAnimation* element = nullptr;
+    int x1 = -1, x2 = -1, y1 = -1, y2 = -1;
+  };
 
   void Post(int code);
   SkinElement* Find(int id);
@@ -103,6 +128,13 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
   void HideAllMenus();
   bool IsPositionSimulated();
   void SetText(SkinElement* element, const char* text);
+  void ReadPower();
+  void UpdateBatteryIcon();
+  void UpdateTelephoneButton();
+  void UpdateSpeedLimitWarning();
+  void BuildGimmicks();
+  void StepMapGimmick();
+  std::uint32_t ReadSetting(const char16_t* name, std::uint32_t fallback);
 
   GuidanceInfo* guidance_ = nullptr;
   MapViewController* controller_ = nullptr;
@@ -111,7 +143,17 @@ class MapAreaForm : public ScreenForm, public Observer, public PriorityStateObse
   PriorityStateTable* statusTable_ = nullptr;
   DestinationController* destination_ = nullptr;
   UnitManager* units_ = nullptr;
+  DayNightSwitch* dayNight_ = nullptr;
+  SettingsAccess* settings_ = nullptr;
   bool listening_ = false;
+  bool timerAdded_ = false;
+  int batteryPercent_ = -1;
+  bool externalPower_ = false;
+  bool batteryAnimation_ = false;
+  int gimmickFrequency_ = kDefaultGimmickFrequency;
+  std::int32_t telephoneMs_ = 0;
+  bool speedLimitOption_ = false;
+  std::vector<Gimmick> gimmicks_;
   bool menuOpen_ = false;
   int roadTextMode_ = 0;
   int lastSubformCode_ = 1;

@@ -265,6 +265,8 @@ SkinForm* MapViewArea::CreateArea(int type, const AreaRect& rect) {
   form->SetMapViewState(state_.get());
   form->SetDestinationController(destination_);
   form->SetUnitManager(units_);
+  form->SetSettings(settings_);
+  form->SetDayNightSwitch(dayNight_.get());
   if (!host_->OpenForm(MapAreaForm::kFormName, form, nullptr, nullptr, nullptr, nullptr, 1)) {
     delete form;
     return nullptr;

@@ -11,7 +11,10 @@
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "app/tests/support/MemorySettings.h"
+#include "foundation/AppServices.h"
 #include "foundation/MainThreadInvoker.h"
+#include "platform/Device.h"
+#include "skin/NStateIconAnimation.h"
 #include "foundation/TimerManager.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapElementMakers.h"
@@ -60,6 +63,25 @@ Skins
 
 constexpr const char* kStopText = R"(20101 : "Stop-over reached";)";
 
+// The map area with the battery icon, the telephone button, the speed-limit warning and three
+// small animations that play one timer expiry in 16.
+inline const char kTimedForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
+Skins
+{
+  MapViewArea
+  {
+    coordinates : 0,40,320,160; MapGimmickFrequency : 4;
+    MapView { class : MapView; id : 42; coordinates : 0,0,320,160; }
+    Battery { class : nstateicon; id : 10152; coordinates : 0,0,20,20; states : 4; }
+    TelephoneButton { class : nstateicon; id : 70; coordinates : 20,0,20,20; states : 2; }
+    SpeedLimitWarning { class : skintext; id : 71; coordinates : 40,0,40,20; }
+    MapGimmick0 { class : nstateiconanimation; id : 80; coordinates : 100,0,20,20; states : 2; }
+    MapGimmick1 { class : nstateiconanimation; id : 81; coordinates : 120,0,20,20; states : 2; }
+    MapGimmick2 { class : nstateiconanimation; id : 82; coordinates : 140,0,20,20; states : 2; }
+  }
+}
+)";
+
 // An engine whose map renderers are fake render engines, counted as they come and go.
 class RenderingEngine : public FakeEngine {
  public:
@@ -97,8 +119,8 @@ class MapViewAreaTest : public GuidanceFormFixture {
     GuidanceFormFixture::TearDown();
   }
 
-  void Start(const std::string& texts = "") {
-    WriteSkin(std::string(kAreaTexts) + " " + texts, kMapForms);
+  void Start(const std::string& texts = "", const char* forms = kMapForms) {
+    WriteSkin(std::string(kAreaTexts) + " " + texts, forms);
     host_ = std::make_unique<SkinHost>(&settings_);
     AddMapElementMakers(host_->GetAppElementFactory());
     ASSERT_TRUE(host_->Init());
@@ -340,6 +362,87 @@ TEST_F(MapViewAreaTest, AfterAnotherScreenTheMapRendersThroughANewRenderer) {
   ASSERT_TRUE(second->WaitIdle());
   EXPECT_GE(second->SubmitCount(), 1) << "the map renders again";
   EXPECT_TRUE(unit_->GetMapViewState()->IsAttached());
+}
+
+TEST_F(MapViewAreaTest, WithoutBatteryTelephoneOrSpeedLimitNoTimerRuns) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  EXPECT_FALSE(form->IsTimerRunning());
+  EXPECT_EQ(form->GetGimmickCount(), 0);
+}
+
+TEST_F(MapViewAreaTest, OnExternalPowerTheTimerRunsEverySecondAndReadsThePhoneEveryThirdTime) {
+  ce::DeviceConfig device;
+  device.screenWidth = 320;
+  device.screenHeight = 240;
+  device.workArea = {0, 0, 320, 240};
+  device.acLineStatus = 1;
+  device.batteryPercent = 50;
+  ce::SetDeviceConfig(device);
+  settings_.numbers[{u"CommonSettings", u"Dialer"}] = 1;
+  settings_.numbers[{u"CommonSettings", u"SpeedLimit"}] = 1;
+  ASSERT_NO_FATAL_FAILURE(Start("", kTimedForms));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(form->IsTimerRunning());
+  EXPECT_EQ(form->GetGimmickCount(), 3);
+  EXPECT_TRUE(Visible(70)) << "the dialer is on";
+  auto* battery = dynamic_cast<NStateIcon*>(Element(10152));
+  ASSERT_NE(battery, nullptr);
+  form->OnTimer();
+  EXPECT_EQ(form->GetInterval(), MapAreaForm::kOnExternalPowerMs);
+  // Charging steps through the upper half of the states.
+  for (int i = 0; i < 4; ++i) {
+    const int before = battery->GetState();
+    form->OnTimer();
+    EXPECT_GE(battery->GetState(), 2);
+    EXPECT_NE(battery->GetState(), before);
+  }
+
+  // The dialer setting is read every third expiry: once it was read, three expiries pass.
+  settings_.numbers[{u"CommonSettings", u"Dialer"}] = 0;
+  int expiries = 0;
+  while (Visible(70) && expiries < 3) {
+    form->OnTimer();
+    ++expiries;
+  }
+  ASSERT_FALSE(Visible(70)) << "read within three expiries";
+  settings_.numbers[{u"CommonSettings", u"Dialer"}] = 1;
+  form->OnTimer();
+  form->OnTimer();
+  EXPECT_FALSE(Visible(70)) << "not read yet";
+  form->OnTimer();
+  EXPECT_TRUE(Visible(70)) << "read at the third expiry";
+
+  // On battery: every two seconds, the state by the charge.
+  device.acLineStatus = 0;
+  ce::SetDeviceConfig(device);
+  form->OnTimer();
+  EXPECT_EQ(form->GetInterval(), MapAreaForm::kOnBatteryMs);
+  EXPECT_EQ(battery->GetState(), 1);
+}
+
+TEST_F(MapViewAreaTest, OneExpiryInSixteenStartsAnAnimation) {
+  ASSERT_NO_FATAL_FAILURE(Start("", kTimedForms));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetGimmickCount(), 3);
+  AppServices::SeedRandomGenerator(12345);
+  int started = 0;
+  constexpr int kExpiries = 3200;
+  for (int i = 0; i < kExpiries; ++i) {
+    form->OnTimer();
+    for (int id : {80, 81, 82}) {
+      auto* gimmick = dynamic_cast<NStateIconAnimation*>(Element(id));
+      ASSERT_NE(gimmick, nullptr);
+      if (gimmick->IsRunning()) {
+        ++started;
+        gimmick->Stop();
+      }
+    }
+  }
+  EXPECT_NEAR(started, kExpiries / 16, kExpiries / 64) << started;
 }
 
 }  // namespace
