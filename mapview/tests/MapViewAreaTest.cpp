@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
+#include "app/screen/IScreenManager.h"
 #include "app/tests/support/MemorySettings.h"
 #include "foundation/AppServices.h"
 #include "foundation/MainThreadInvoker.h"
@@ -43,6 +45,7 @@ Skins
     Total { class : skintext; id : 54; coordinates : 160,0,80,20; }
     Arrival { class : skintext; id : 55; coordinates : 240,0,80,20; }
     Road { class : skintext; id : 56; coordinates : 0,140,320,20; }
+    Gps { class : nstateicon; id : 10151; coordinates : 300,0,20,20; states : 4; }
     CurrentIcon { class : skintext; id : 51; coordinates : 0,120,20,20; text : c; }
     NextIcon { class : skintext; id : 52; coordinates : 20,120,20,20; text : n; }
     Sign { form : MapSignPostSubForm; coordinates : 0,40,80,80; }
@@ -443,6 +446,43 @@ TEST_F(MapViewAreaTest, OneExpiryInSixteenStartsAnAnimation) {
     }
   }
   EXPECT_NEAR(started, kExpiries / 16, kExpiries / 64) << started;
+}
+
+TEST_F(MapViewAreaTest, TheGpsIconFollowsTheFixesPostedFromTheDeviceThread) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NE(OpenArea(), nullptr);
+  auto* icon = dynamic_cast<NStateIcon*>(Element(10151));
+  ASSERT_NE(icon, nullptr);
+  const struct {
+    int status;
+    int signal;  // -1: none
+    int state;
+  } cases[] = {{2, -1, 3}, {3, -1, 0}, {2, 50, 2}, {2, 100, 3}, {2, 10, 0}, {2, 180, 3}};
+  for (const auto& c : cases) {
+    PositionRecord fix;
+    fix.fixStatus = c.status;
+    fix.signalQuality = c.signal;
+    fix.signalQualityValid = c.signal >= 0 ? 1 : 0;
+    std::thread device([&] { positions_.OnPosition(fix); });
+    device.join();
+    ce::RunUntilIdle();
+    EXPECT_EQ(icon->GetState(), c.state) << "status " << c.status << ", signal " << c.signal;
+  }
+}
+
+TEST_F(MapViewAreaTest, DeactivatingTheCurrentScreenFirstActivatesNone) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  unit_->Activate(nullptr);
+  IScreenManager* screens = host_->GetScreenManager();
+  ASSERT_NE(screens, nullptr);
+  ASSERT_TRUE(screens->Activate(unit_.get(), false, false));
+  ce::RunUntilIdle();
+  ASSERT_EQ(screens->GetCurrentScreen(), unit_.get());
+  unit_->Deactivate();
+  ce::RunUntilIdle();
+  EXPECT_EQ(screens->GetCurrentScreen(), nullptr);
+  EXPECT_EQ(unit_->GetAreaForm(), nullptr);
+  EXPECT_EQ(unit_->GetRenderer(), nullptr);
 }
 
 }  // namespace
