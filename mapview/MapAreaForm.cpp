@@ -45,6 +45,8 @@ constexpr const char* kNamedMenus[] = {"MapMenuView1Subform",     "MapMenuView2S
 constexpr const char* kSignpostPanel = "MapSignPostSubForm";
 constexpr const char* kTelephoneButton = "TelephoneButton";
 constexpr const char* kSpeedLimitWarning = "SpeedLimitWarning";
+// Speed limits from this value on are markers of no known limit.
+constexpr std::uint8_t kFirstNoLimit = 251;
 // The platform whose battery icon does not animate while charging.
 constexpr int kStillBatteryPlatform = 14;
 
@@ -611,7 +613,9 @@ void MapAreaForm::UpdateSpeedLimitWarning() {
     ScopedLock hold(guidance_->lock);
     limit = screen_readings::GetSpeedLimit(*guidance_);
   }
-  if (limit == 255) return;
+  // 255 is the snapshot's "unknown"; the route hands on 251 for a segment whose limit was never
+  // set, which is no limit to show either.
+  if (limit >= kFirstNoLimit) return;
   char text[8];
   std::snprintf(text, sizeof text, "%d", limit);
   warning->SetText(text, false);

@@ -393,6 +393,15 @@ TEST_F(MapViewAreaTest, OnExternalPowerTheTimerRunsEverySecondAndReadsThePhoneEv
   EXPECT_TRUE(Visible(70)) << "the dialer is on";
   auto* battery = dynamic_cast<NStateIcon*>(Element(10152));
   ASSERT_NE(battery, nullptr);
+  // The speed-limit warning shows a known limit only.
+  for (const int limit : {50, 251, 255, 130}) {
+    SnapshotValues values = OnRoute();
+    values.speedLimit = static_cast<std::uint8_t>(limit);
+    Write(values);
+    form->OnTimer();
+    EXPECT_EQ(Visible(71), limit < 251) << limit;
+    if (limit < 251) EXPECT_EQ(Text(71), std::to_string(limit));
+  }
   form->OnTimer();
   EXPECT_EQ(form->GetInterval(), MapAreaForm::kOnExternalPowerMs);
   // Charging steps through the upper half of the states.

@@ -244,3 +244,32 @@ SurfacePtr DrawCompassStrip(int size) {
   const Picture rose = CompassRose();
   return DrawFrames(size, kCompassStates, [&](int k) { return Turned(rose, 360.0 * k / kCompassStates); });
 }
+
+SurfacePtr DrawSignalStrip(int size) {
+  // Four bars rising to the right; frame k lights k + 1 of them green, frame 0 one red bar.
+  return DrawFrames(size, kSignalStates, [](int k) {
+    Picture bars{Box(-0.98, -0.98, 0.98, 0.98, kInk), Box(-0.9, -0.9, 0.9, 0.9, kWhite)};
+    for (int bar = 0; bar < 4; ++bar) {
+      const double left = -0.75 + bar * 0.4;
+      const double top = 0.7 - (bar + 1) * 0.35;
+      const ArtColour colour = k == 0 ? (bar == 0 ? ArtColour{214, 38, 46} : ArtColour{200, 204, 210})
+                                      : (bar <= k ? ArtColour{40, 160, 70} : ArtColour{200, 204, 210});
+      bars.push_back(Box(left, top, left + 0.28, 0.75, colour));
+    }
+    return bars;
+  });
+}
+
+SurfacePtr DrawBatteryStrip(int size) {
+  // A battery lying on its side: frames 0 to 2 one to three segments of charge, frames 3 to 5 the
+  // same with the charging flash.
+  return DrawFrames(size, kBatteryStates, [](int k) {
+    Picture battery{Box(-0.95, -0.55, 0.8, 0.55, kInk), Box(0.8, -0.25, 0.95, 0.25, kInk),
+                    Box(-0.85, -0.45, 0.7, 0.45, kWhite)};
+    const int segments = k % 3 + 1;
+    const ArtColour colour = segments == 1 && k < 3 ? ArtColour{214, 38, 46} : ArtColour{40, 160, 70};
+    for (int i = 0; i < segments; ++i) battery.push_back(Box(-0.78 + i * 0.5, -0.38, -0.36 + i * 0.5, 0.38, colour));
+    if (k >= 3) battery.push_back(Poly({{0.05f, -0.5f}, {-0.25f, 0.05f}, {0.0f, 0.05f}, {-0.1f, 0.5f}, {0.25f, -0.1f}, {0.0f, -0.1f}}, {255, 200, 40}));
+    return battery;
+  });
+}

@@ -25,7 +25,17 @@ const char* VehicleStripFile(VehicleArt vehicle, bool perspective);
 constexpr const char* kNorthArrowFile = "NorthArrow.png";
 constexpr const char* kCompassFile = "CompassRose.png";
 
+// The status icons over the map: the GPS signal in kSignalStates frames (no bar to all four
+// bars) and the battery in kBatteryStates frames (the lower half its charge on battery, the upper
+// half the charging steps).
+constexpr int kSignalStates = 4;
+constexpr int kBatteryStates = 6;
+constexpr const char* kSignalFile = "GpsSignal.png";
+constexpr const char* kBatteryFile = "Battery.png";
+
 // 24-bit strips; null when a surface cannot be made.
 SurfacePtr DrawVehicleStrip(VehicleArt vehicle, bool perspective, int size);
 SurfacePtr DrawNorthArrowStrip(int size);
 SurfacePtr DrawCompassStrip(int size);
+SurfacePtr DrawSignalStrip(int size);
+SurfacePtr DrawBatteryStrip(int size);

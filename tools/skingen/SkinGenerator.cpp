@@ -139,7 +139,9 @@ bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::s
   return WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, MapMenuButtonWidth(size), size.menuButtonHeight).get(),
                   folder / "MapMenuButton.png", false, error) &&
          WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
-         WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error);
+         WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error) &&
+         WritePng(DrawSignalStrip(MapNorthArrowSize(size)).get(), folder / kSignalFile, false, error) &&
+         WritePng(DrawBatteryStrip(MapNorthArrowSize(size)).get(), folder / kBatteryFile, false, error);
 }
 
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,

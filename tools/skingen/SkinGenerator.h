@@ -19,6 +19,7 @@
 //       Vehicle2D_Car.png, Vehicle3D_Car.png, ...   the vehicle on the map, per kind and view
 //       NorthArrow.png, CompassRose.png             the north arrow and the compass rose
 //       MapMenuButton.png                           the looks of the map menu's four buttons
+//       GpsSignal.png, Battery.png                  the status icons over the map
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
 #pragma once
