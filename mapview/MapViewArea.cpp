@@ -48,7 +48,8 @@ MapViewArea::~MapViewArea() {
   }
   DestroyRenderer();
   if (dayNight_ != nullptr) {
-    dayNight_->Stop();
+    // Stopped already when the unit was deactivated: by now its position manager may be gone.
+    if (dayNight_->IsStarted()) dayNight_->Stop();
     if (NavAppObject* application = NavAppObject::Get();
         dayNightRegistered_ && application != nullptr && application->GetDayNightSwitch() == dayNight_.get()) {
       application->SetDayNightSwitch(nullptr);
@@ -160,7 +161,7 @@ void MapViewArea::Deactivate() {
     state_->Detach();
   }
   DestroyRenderer();
-  if (dayNight_ != nullptr) dayNight_->Stop();
+  if (dayNight_ != nullptr && dayNight_->IsStarted()) dayNight_->Stop();
   if (addOn_ != nullptr) addOn_->SetMapViewState(nullptr);
   addOn_.reset();
   state_.reset();
@@ -297,7 +298,7 @@ void MapViewArea::TearDownArea() {
     state_->Detach();
     state_->SetMapElement(nullptr);
   }
-  if (dayNight_ != nullptr) dayNight_->Stop();
+  if (dayNight_ != nullptr && dayNight_->IsStarted()) dayNight_->Stop();
   if (host_ != nullptr) host_->CloseForm(MapAreaForm::kFormName, 0);
   delete areaForm_;
   areaForm_ = nullptr;

@@ -306,12 +306,13 @@ TEST_F(MapViewElementTest, WithoutBitmapsTheArrowIsDrawnAndTheRawPositionWithSki
   ASSERT_NO_FATAL_FAILURE(Open("Bare", 43));
   const Point centre = CentreInElement();
   FixAtCentre(0);
+  MapViewSettings rendered;
+  state_->GetRenderedSettings(rendered);
   {
+    // The settings lock comes before the vehicle lock.
     LockGuard hold(&state_->GetVehicleLock());
     state_->GetRawFix() = GpsFix{};
     state_->GetRawFix().fixKind = 2;
-    MapViewSettings rendered;
-    state_->GetRenderedSettings(rendered);
     // 40 pixels left of the vehicle.
     state_->GetRawFix().mercatorX = rendered.centreX - 40 * rendered.resolution;
     state_->GetRawFix().mercatorY = rendered.centreY;
