@@ -6,6 +6,7 @@
 #include "foundation/Colour.h"
 #include "graphics/render/PolygonPoints.h"
 
+class CriticalSection;
 class GpsFix;
 class MapCanvasAdapter;
 class PerspectiveView;
@@ -33,6 +34,8 @@ class MapViewModel {
   virtual GpsFix& GetVehicleFix(GpsFix& out) = 0;
   // The raw fix record; read and written under the vehicle lock.
   virtual GpsFix& GetRawFix() = 0;
+  // Guards the vehicle fix and the raw fix.
+  virtual CriticalSection& GetVehicleLock() = 0;
   virtual bool ShowsRawPosition() = 0;
 
   Colour backgroundColour;

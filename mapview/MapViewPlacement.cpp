@@ -105,4 +105,11 @@ bool ProjectPoint(PerspectiveView& g, bool perspective, std::int32_t x, std::int
   return true;
 }
 
+void UnprojectPoint(const PerspectiveView& g, float x, float y, float& outX, float& outY) {
+  FloatPoint p{x, y};
+  ViewGeometry::ScreenToMap(g, PerspectiveView::kMapSpace, p);
+  outX = p.x;
+  outY = p.y;
+}
+
 }  // namespace MapViewPlacement

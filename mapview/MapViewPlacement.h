@@ -33,5 +33,7 @@ bool VehicleArrow(PerspectiveView& g, bool perspective, std::int32_t fixX, std::
                   float ys[4]);
 // A map point in bitmap pixels; false when the tilted view clips it away.
 bool ProjectPoint(PerspectiveView& g, bool perspective, std::int32_t x, std::int32_t y, float& outX, float& outY);
+// The map point (map units) under a bitmap pixel of the flat view.
+void UnprojectPoint(const PerspectiveView& g, float x, float y, float& outX, float& outY);
 
 }  // namespace MapViewPlacement

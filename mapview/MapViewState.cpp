@@ -16,7 +16,7 @@
 #include "graphics/surface/DibSurface.h"
 #include "mapview/DayNightSwitch.h"
 #include "mapview/MapCanvasAdapter.h"
-#include "mapview/MapViewElement.h"
+#include "mapview/MapViewTarget.h"
 #include "mapview/MapViewGeometry.h"
 #include "mapview/MapViewPlacement.h"
 #include "platform/Threads.h"
@@ -101,7 +101,7 @@ MapViewState::~MapViewState() {
 
 // ---- Set-up.
 
-void MapViewState::SetMapElement(MapViewElement* element) {
+void MapViewState::SetMapElement(MapViewTarget* element) {
   HeldLock buffers(bufferLock_);
   element_ = element;
 }

@@ -32,7 +32,7 @@
 class DayNightSwitch;
 class MapFontSource;
 class MapRenderApi;
-class MapViewElement;
+class MapViewTarget;
 class NStateIcon;
 class PositionManager;
 class SettingsAccess;
@@ -93,7 +93,7 @@ class MapViewState : public MapViewModel,
   // The fonts both canvases draw the map's texts with (the skin's).
   void SetFontSource(MapFontSource* fonts);
   // Binds the element (null unbinds it): without one nothing is swapped or repainted.
-  void SetMapElement(MapViewElement* element);
+  void SetMapElement(MapViewTarget* element);
   // The bound element's size in pixels; false without one.
   bool GetElementSize(int& width, int& height);
   // What the skin's texts 8000 and 8010 decide at the first Attach: the automatic adjustments of
@@ -105,6 +105,8 @@ class MapViewState : public MapViewModel,
   void SetTracking(bool on) { tracking_ = on; }
   void SetAutozoom(bool on) { autozoom_ = on; }
   void SetHeadingUp(bool on) { headingUp_ = on; }
+  // Whether the view looks ahead of the vehicle along its course (the smart centring setting).
+  void SetLookAhead(bool on) { lookAhead_ = on; }
   bool IsTracking() const { return tracking_.load(); }
   bool IsAutozoom() const { return autozoom_.load(); }
   bool IsHeadingUp() const { return headingUp_.load(); }
@@ -114,8 +116,7 @@ class MapViewState : public MapViewModel,
   // The look-ahead margins in pixels; read while the settings lock is held or after Attach.
   int GetMarginX() const { return marginX_; }
   int GetMarginY() const { return marginY_; }
-  // Guards the vehicle fix and the raw fix.
-  CriticalSection& GetVehicleLock() { return vehicleLock_; }
+  CriticalSection& GetVehicleLock() override { return vehicleLock_; }
 
   // Without waiting: drops our queued requests and flags the running one; renderPending clears.
   void CancelRender();
@@ -194,7 +195,7 @@ class MapViewState : public MapViewModel,
   CriticalSection settingsLock_;
   StopWatch headingWatch_;
   StopWatch zoomWatch_;
-  MapViewElement* element_ = nullptr;
+  MapViewTarget* element_ = nullptr;
   GpsFix vehicleFix_;
   CriticalSection bufferLock_;
   DetailLevelTable detailLevels_;

@@ -214,7 +214,13 @@ void MapRenderEngine::StepRequest(RenderRequest& request) {
   // 1.-2. The kinds to prepare again.
   bool flagged[kKinds] = {};
   if (scratch_->layerListCopy == request.layers && scratch_->levelSetCopy.Equals(s.extraLayers)) {
-    for (int k = 0; k < kKinds; ++k) flagged[k] = AnyLayerHasKind(KindBit(k), request.layers);
+    // A layer clears its change only when it is asked at one of its levels; one whose levels the
+    // level set leaves out is never asked and would rebuild the kind at every step, so that the
+    // frame were never drawn: a change rebuilds a kind once per request, and the next request
+    // sees what changed meanwhile.
+    for (int k = 0; k < kKinds; ++k) {
+      flagged[k] = (request.rebuiltKinds & (1 << k)) == 0 && AnyLayerHasKind(KindBit(k), request.layers);
+    }
   } else {
     flagged[kRoadIndex] = flagged[kRouteIndex] = flagged[kItemIndex] = flagged[kTrafficIndex] = true;
   }

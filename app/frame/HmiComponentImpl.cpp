@@ -16,6 +16,7 @@
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/SettingsUnitInit.h"
+#include "app/frame/MapUnitInit.h"
 #include "app/frame/UnitManager.h"
 #include "app/NavEngineHost.h"
 #include "app/screen/AppElementFactory.h"
@@ -243,6 +244,17 @@ bool HmiComponentImpl::Create(AppCore& core) {
     navigationMenu->Activate(nullptr);
     screens->RegisterScreen(HmiParts::kNavigationScreen, navigationMenu);
     screens->RegisterObject(kNavigationObject, navigationMenu);
+  }
+  if (MapUnitInit* unit = parts_.GetMapUnit()) {
+    MapUnitContext context;
+    context.engine = engine_;
+    context.host = &host_;
+    context.positions = positions_;
+    context.statusTable = navigation ? navigation->GetStatusTable() : nullptr;
+    context.destination = parts_.GetDestinationController();
+    context.units = units_.get();
+    context.settings = settings_.get();
+    unit->Init(context);
   }
   if (map) {
     map->Activate(nullptr);

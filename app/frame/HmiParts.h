@@ -23,6 +23,7 @@ class DestinationController;
 class DestinationUnitInit;
 class IFunctionUnit;
 class ISkinHost;
+class MapUnitInit;
 class SettingsController;
 class SettingsUnitInit;
 
@@ -75,6 +76,8 @@ class HmiParts {
   // The settings unit's start, run by the screen component's Create before the unit is shown.
   void SetSettingsUnit(SettingsUnitInit* unit) { settingsUnit_ = unit; }
   SettingsUnitInit* GetSettingsUnit() const { return settingsUnit_; }
+  void SetMapUnit(MapUnitInit* unit) { mapUnit_ = unit; }
+  MapUnitInit* GetMapUnit() const { return mapUnit_; }
 
   // The skin's action target of that name, registered with the skin manager while the screen
   // component runs. A later target of the same name replaces the earlier one in its place; null
@@ -95,5 +98,6 @@ class HmiParts {
   AliasTableOwner* aliasTables_ = nullptr;
   SettingsController* settings_ = nullptr;
   SettingsUnitInit* settingsUnit_ = nullptr;
+  MapUnitInit* mapUnit_ = nullptr;
   std::vector<std::pair<std::string, ActionTarget*>> targets_;
 };

@@ -21,7 +21,7 @@
 #include "graphics/surface/Surface.h"
 #include "mapview/DayNightSwitch.h"
 #include "mapview/MapCanvasAdapter.h"
-#include "mapview/MapViewElement.h"
+#include "mapview/MapViewTarget.h"
 #include "mapview/MapViewGeometry.h"
 #include "mapview/MapViewPlacement.h"
 #include "mapview/MapViewState.h"

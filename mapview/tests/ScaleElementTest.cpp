@@ -7,6 +7,7 @@
 
 #include "app/frame/UnitManager.h"
 #include "app/tests/support/MemorySettings.h"
+#include "foundation/CriticalSection.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewModel.h"
 #include "mapview/ScaleBar.h"
@@ -81,10 +82,12 @@ class ScaleOnly : public MapViewModel {
   GpsFix& GetVehicleFix(GpsFix& out) override { return out; }
   GpsFix& GetRawFix() override { return fix_; }
   bool ShowsRawPosition() override { return false; }
+  CriticalSection& GetVehicleLock() override { return lock_; }
 
  private:
   MapViewSettings rendered_;
   GpsFix fix_;
+  CriticalSection lock_;
 };
 
 inline const char kScaleForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }

@@ -34,6 +34,7 @@
 #include "guidanceui/NavigationMenu.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapElementMakers.h"
+#include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "settings/SettingSC.h"
@@ -163,10 +164,11 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetScreen(HmiParts::kNavigationScreen, navigation);
   parts.SetActionTarget(NavigationMenu::kActionTarget, navigation);
 
-  // The map view, the home screen: a stand-in.
+  // The map view, the home screen.
   auto* map = parts.Keep(std::make_unique<MapViewArea>());
   map->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kMapScreen, map);
+  parts.SetMapUnit(map);
 
   // The settings unit and controller, started by the screen component.
   AppServices* services = AppServices::Get();
@@ -195,7 +197,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   elementSources_->Register(parts.GetElementFactory());
   // The manoeuvre icons, drawn from primitives or composed from skin bitmaps, and the lanes.
   AddGuidanceElementMakers(parts.GetElementFactory(), *elementSources_);
-  // The map screen's elements: the scale bar and the compass.
+  // The map screen's elements: the map, the scale bar and the compass roses.
   AddMapElementMakers(parts.GetElementFactory());
 
   RegisterPrompterMakers(parts.GetPrompterMakers());

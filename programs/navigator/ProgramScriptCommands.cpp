@@ -8,17 +8,21 @@
 
 #include "app/NavEngineHost.h"
 #include "app/frame/AppComponents.h"
+#include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
 #include "engine/ScopedLock.h"
+#include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/RouteRequestStatus.h"
 #include "guidance/ScreenReadings.h"
+#include "mapview/MapViewElement.h"
 #include "navengine/NavEngine.h"
 #include "platform/Script.h"
 #include "routing/DestinationList.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
+#include "skin/SkinElement.h"
 
 namespace {
 
@@ -38,7 +42,8 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
   const std::pair<const char*, Handler> table[] = {{"route", &ProgramScriptCommands::Route},
                                                    {"drive", &ProgramScriptCommands::Drive},
                                                    {"guidance", &ProgramScriptCommands::Guidance},
-                                                   {"tmc", &ProgramScriptCommands::Tmc}};
+                                                   {"tmc", &ProgramScriptCommands::Tmc},
+                                                   {"mapview", &ProgramScriptCommands::MapView}};
   bool all = true;
   for (const auto& [name, handler] : table) {
     all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
@@ -148,6 +153,53 @@ bool ProgramScriptCommands::Guidance(const std::vector<std::string>& words, std:
     ScopedLock snapshot(info->lock);
     line = GuidanceLine(*info, fix, requests->GetId());
   }
+  std::ofstream out(words[1], std::ios::app | std::ios::binary);
+  out << line << '\n';
+  out.flush();
+  if (!out) {
+    why = "cannot write " + words[1];
+    return false;
+  }
+  return true;
+}
+
+bool ProgramScriptCommands::MapView(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  SkinManager* skin = SkinManager::Instance();
+  auto* map = skin != nullptr ? dynamic_cast<MapViewElement*>(skin->FindElementInForm("MapViewArea", 42)) : nullptr;
+  if (map == nullptr) {
+    why = "the map screen is not shown";
+    return false;
+  }
+  GpsFix matched;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+    GuidanceInfo* info = host != nullptr && host->GetEngine() != nullptr ? host->GetEngine()->GetGuidanceInfo() : nullptr;
+    if (info != nullptr) {
+      ScopedLock snapshot(info->lock);
+      matched = screen_readings::GetDisplayedFix(*info);
+    }
+  }
+  int x = 0;
+  int y = 0;
+  std::string line = "vehicle=";
+  if (matched.fixKind == 2 && map->MapPointToScreen(matched.mercatorX, matched.mercatorY, x, y)) {
+    line += std::to_string(x) + "," + std::to_string(y);
+  } else {
+    line += "-";
+  }
+  for (int id : {44, 45, 49, 50, 54, 55, 56}) {
+    SkinElement* element = skin->FindElementInForm("MapViewArea", id);
+    const char* text = element != nullptr ? element->GetText() : nullptr;
+    line += " " + std::to_string(id) + "=\"" + (text != nullptr ? text : "") + "\"";
+  }
+  NavAppObject* application = NavAppObject::Get();
+  const NightFlagSource* dayNight = application != nullptr ? application->GetDayNightSwitch() : nullptr;
+  line += std::string(" night=") + (dayNight != nullptr && dayNight->IsNight() ? "1" : "0");
   std::ofstream out(words[1], std::ios::app | std::ios::binary);
   out << line << '\n';
   out.flush();

@@ -51,6 +51,10 @@ class ProgramScriptCommands {
   bool Drive(const std::vector<std::string>& words, std::string& why);
   bool Guidance(const std::vector<std::string>& words, std::string& why);
   bool Tmc(const std::vector<std::string>& words, std::string& why);
+  // "mapview FILE": appends where the map screen shows the matched vehicle position (vehicle=x,y on
+  // the screen, or "-"), the texts over the map (elements 44, 45, 49, 50, 54, 55, 56) and whether
+  // the map shows its night colours (night=1).
+  bool MapView(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,

@@ -275,6 +275,25 @@ TEST_F(MapRenderEngineTest, ChangedLayersAndLevelSetsRebuild) {
   EXPECT_TRUE(a.CallsOf(16).empty());
 }
 
+TEST_F(MapRenderEngineTest, AChangeOfALevelTheLevelSetLeavesOutDoesNotHoldTheFrame) {
+  // The route layer's items are at level 0; a level set without level 0 never asks for them, so
+  // the layer's item change stays set.
+  FakeLayer roads(1), route(7);
+  roads.SetLevels(1, {1}, 1, 1000);
+  route.SetLevels(8, {0}, 1, 1000);
+  for (FakeLayer* l : {&roads, &route}) Register(*l);
+  auto engine = MakeEngine();
+  MapViewSettings view = View();
+  view.extraLayers.Set(1, true);
+  ASSERT_EQ(engine->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
+  ASSERT_TRUE(WaitFor([&] { return listener.Done() == 1; }));
+  route.MarkChanged(8);
+  for (int done = 2; done <= 3; ++done) {
+    ASSERT_EQ(engine->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
+    ASSERT_TRUE(WaitFor([&] { return listener.Done() == done; })) << "request " << done << " was never drawn";
+  }
+}
+
 TEST_F(MapRenderEngineTest, WaitingRoadOperationIsResumedEvenWhenItemsFinish) {
   // The road operation waits, the item operation that follows it finishes: the layer is kept in
   // the road list and asked again for the roads once it reports.

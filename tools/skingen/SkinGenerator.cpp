@@ -11,6 +11,7 @@
 #include "tools/fontgen/BitmapFontGenerator.h"
 #include "tools/skingen/RoadShieldArtwork.h"
 #include "tools/skingen/ManoeuvreMaskArtwork.h"
+#include "tools/skingen/MapArtwork.h"
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/TrafficIconArtwork.h"
@@ -127,6 +128,26 @@ bool WriteMasks(const SkinScreenSize& size, const fs::path& folder, std::string*
                    folder / "LaneParts.png", error);
 }
 
+// The map menu's button looks, the vehicles on the map, the north arrow and the compass rose; the
+// pictures' sizes follow the icons'.
+bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::string* error) {
+  for (int i = 0; i < kVehicleArts; ++i) {
+    const auto vehicle = static_cast<VehicleArt>(i);
+    if (!WritePng(DrawVehicleStrip(vehicle, false, MapVehicleSize(size)).get(), folder / VehicleStripFile(vehicle, false),
+                  false, error) ||
+        !WritePng(DrawVehicleStrip(vehicle, true, MapVehicle3DSize(size)).get(), folder / VehicleStripFile(vehicle, true),
+                  false, error)) {
+      return false;
+    }
+  }
+  return WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, MapMenuButtonWidth(size), size.menuButtonHeight).get(),
+                  folder / "MapMenuButton.png", false, error) &&
+         WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
+         WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error) &&
+         WritePng(DrawSignalStrip(MapNorthArrowSize(size)).get(), folder / kSignalFile, false, error) &&
+         WritePng(DrawBatteryStrip(MapNorthArrowSize(size)).get(), folder / kBatteryFile, false, error);
+}
+
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
                       std::string* error) {
   std::error_code failed;
@@ -155,7 +176,7 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   false, error) &&
          WritePng(DrawBatteryStrip(size.batteryWidth, size.batteryHeight, kBatteryStates).get(),
                   folder / "TbtBattery.png", false, error) &&
-         WriteMasks(size, folder, error);
+         WriteMasks(size, folder, error) && WriteMapPictures(size, folder, error);
 }
 
 // The shield strips the road icon file names, shared by every screen size.
@@ -196,6 +217,13 @@ const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   };
   return sizes;
 }
+
+int MapVehicleSize(const SkinScreenSize& size) { return size.iconSize; }
+int MapVehicle3DSize(const SkinScreenSize& size) { return size.iconSize + size.iconSize / 2; }
+int MapNorthArrowSize(const SkinScreenSize& size) { return size.iconSize; }
+int MapCompassSize(const SkinScreenSize& size) { return 2 * size.iconSize; }
+// Four buttons side by side with gaps of 2.
+int MapMenuButtonWidth(const SkinScreenSize& size) { return (size.width - 8) / 4; }
 
 std::string SkinSizeFolder(const SkinScreenSize& size) {
   return "Skin" + std::to_string(size.width) + "x" + std::to_string(size.height);

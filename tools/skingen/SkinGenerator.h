@@ -19,6 +19,10 @@
 //       NavButton.png                               the navigation menu's buttons, a row per state
 //       TbtBar.png, TbtSignal.png, TbtReception.png, the turn-by-turn screen's distance bar, GPS
 //       TbtBattery.png                              signal, reception and battery, a tile per state
+//       Vehicle2D_Car.png, Vehicle3D_Car.png, ...   the vehicle on the map, per kind and view
+//       NorthArrow.png, CompassRose.png             the north arrow and the compass rose
+//       MapMenuButton.png                           the looks of the map menu's four buttons
+//       GpsSignal.png, Battery.png                  the status icons over the map
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
 #pragma once
@@ -51,6 +55,14 @@ struct SkinScreenSize {
 
 // 480 x 272, 320 x 240, 240 x 320.
 const std::vector<SkinScreenSize>& DefaultSkinSizes();
+// The square frames of the map screen's pictures (tools/skingen/MapArtwork.h): the plan-view and
+// the 3D vehicle, the north arrow and the compass rose.
+int MapVehicleSize(const SkinScreenSize& size);
+int MapVehicle3DSize(const SkinScreenSize& size);
+int MapNorthArrowSize(const SkinScreenSize& size);
+int MapCompassSize(const SkinScreenSize& size);
+// The map menu's four buttons ("MapMenuButton.png", a row per state).
+int MapMenuButtonWidth(const SkinScreenSize& size);
 // "Skin480x272" and so on.
 std::string SkinSizeFolder(const SkinScreenSize& size);
 

@@ -1,4 +1,4 @@
-// Stand-ins for the screens of later work (map view; the destination input's in tests): function units that open the default skin's placeholder forms
+// Stand-ins for the screens of later work (the map view and the destination input's in tests): function units that open the default skin's placeholder forms
 // "<Prefix>PlaceholderMenu" and "<Prefix>PlaceholderArea", which label themselves, and action
 // targets that record what they are asked. Each is replaced by its own screen when that exists.
 #pragma once
@@ -66,10 +66,10 @@ class DestinationStandIn : public PlaceholderScreen, public DestinationControlle
   void ReadExternalDestination() override { Record("read destination"); }
 };
 
-// Screen 4, the home screen.
-class MapViewArea : public PlaceholderScreen {
+// Screen 4, the home screen, in the screen component's own tests (the program registers the map view).
+class MapViewStandIn : public PlaceholderScreen {
  public:
-  MapViewArea() : PlaceholderScreen("MapViewArea", "Map") {}
+  MapViewStandIn() : PlaceholderScreen("MapViewArea", "Map") {}
 };
 
 // An action target of a later screen that records its actions.

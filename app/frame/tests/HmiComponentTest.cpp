@@ -171,7 +171,7 @@ class ProgramFactory : public StandInComponentFactory {
       parts.SetScreen(screen, destination);
     }
     parts.SetDestinationController(destination);
-    map = parts.Keep(std::make_unique<MapViewArea>());
+    map = parts.Keep(std::make_unique<MapViewStandIn>());
     map->SetSkinHost(&parts.GetSkinHost());
     parts.SetScreen(HmiParts::kMapScreen, map);
     for (const char* name : VoicePrompterChoice::PrompterClasses()) {
@@ -201,7 +201,7 @@ class ProgramFactory : public StandInComponentFactory {
 
  public:
   DestinationStandIn* destination = nullptr;
-  MapViewArea* map = nullptr;
+  MapViewStandIn* map = nullptr;
 };
 
 class HmiComponentTest : public ::testing::Test {

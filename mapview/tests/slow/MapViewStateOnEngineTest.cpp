@@ -20,7 +20,7 @@
 #include "mapview/DayNightSwitch.h"
 #include "mapview/DefaultMapStyle.h"
 #include "mapview/MapCanvasAdapter.h"
-#include "mapview/MapViewElement.h"
+#include "mapview/MapViewTarget.h"
 #include "mapview/MapViewGeometry.h"
 #include "mapview/MapViewState.h"
 #include "navengine/NavEngine.h"
@@ -38,7 +38,7 @@ namespace {
 
 const GeoCoord kMarketPlace(53.5575, 13.2610);
 
-class Element : public MapViewElement {
+class Element : public MapViewTarget {
  public:
   CriticalSection& GetElementLock() override { return lock_; }
   SkinRect GetElementRect() override { return SkinRect{0, 479, 0, 271}; }

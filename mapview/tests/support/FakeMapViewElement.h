@@ -4,10 +4,10 @@
 #include <atomic>
 
 #include "foundation/CriticalSection.h"
-#include "mapview/MapViewElement.h"
+#include "mapview/MapViewTarget.h"
 #include "skin/SkinEvents.h"
 
-class FakeMapViewElement : public MapViewElement {
+class FakeMapViewElement : public MapViewTarget {
  public:
   explicit FakeMapViewElement(int width = 240, int height = 320) : rect_{0, width - 1, 0, height - 1} {}
   CriticalSection& GetElementLock() override { return lock_; }

@@ -199,7 +199,7 @@ bool AddFakeForms(const std::string& formsFile) {
   std::stringstream content;
   content << in.rdbuf();
   std::string forms = content.str();
-  const std::string anchor = "  MapPlaceholderMenu\n";
+  const std::string anchor = "  MapMenu\n";
   const std::size_t at = forms.find(anchor);
   if (at == std::string::npos) return false;
   forms.insert(at, R"(  FakeMapPlaceholderMenu

@@ -173,8 +173,9 @@ const std::vector<SkinFormPlacement> kForms = {
     {"OpenFileArea", 102},
     {"DestinationPlaceholderMenu", 101},
     {"DestinationPlaceholderArea", 102},
-    {"MapPlaceholderMenu", 101},
-    {"MapPlaceholderArea", 102},
+    // The map area ("MapViewArea") is made of the program's element classes: the program's tests
+    // build it.
+    {"MapMenu", 101},
     {"ConfigExitMenu", 101},
     {"ConfigMenu2", 101},
     {"YesNoMenu_2", 101},

@@ -154,19 +154,24 @@ TEST_F(DriveEndToEndTest, GuidanceRunsOnTheShiftedDriveAndTwoRunsAreTheSame) {
   EXPECT_EQ(second.guidance, first.guidance);
   ASSERT_FALSE(first.shot.empty());
   ASSERT_FALSE(second.shot.empty());
-  EXPECT_EQ(FileText(second.shot), FileText(first.shot)) << "the shots differ in their bytes";
+  // The map screen's arrival time follows the host's clock: the two shots are compared without it.
+  const fs::path firstSteady = WithoutArrivalTime(first.shot);
+  const fs::path secondSteady = WithoutArrivalTime(second.shot);
+  ASSERT_FALSE(firstSteady.empty());
+  ASSERT_FALSE(secondSteady.empty());
+  EXPECT_EQ(FileText(secondSteady), FileText(firstSteady)) << "the shots differ in their bytes";
 
   // The reference check takes the one run's shot for the other's, and flags an 8 x 8 block changed
   // on the map screen.
-  EXPECT_EQ(CheckShot(second.shot, first.shot, {}, "drive-e2e-second"), "");
+  EXPECT_EQ(CheckShot(secondSteady, firstSteady, {}, "drive-e2e-second"), "");
   Picture changed;
-  ASSERT_TRUE(changed.Read(second.shot));
+  ASSERT_TRUE(changed.Read(secondSteady));
   for (int y = 100; y < 108; ++y) {
     for (int x = 200; x < 208; ++x) changed.rgb[(static_cast<std::size_t>(y) * changed.width + x) * 3] ^= 0x80;
   }
   const fs::path changedShot = BesideTestProgram("drive-e2e-changed.png");
   ASSERT_TRUE(changed.Write(changedShot));
-  const std::string verdict = CheckShot(changedShot, first.shot, {}, "drive-e2e-changed");
+  const std::string verdict = CheckShot(changedShot, firstSteady, {}, "drive-e2e-changed");
   EXPECT_NE(verdict.find("64 of 130560 pixels differ, the first at 200,100"), std::string::npos) << verdict;
 
   // The map button is lit: the top of its face is blue, its neighbour's is not.
@@ -177,7 +182,7 @@ TEST_F(DriveEndToEndTest, GuidanceRunsOnTheShiftedDriveAndTwoRunsAreTheSame) {
   EXPECT_EQ(shot.CountColour(lit, 166, 221, 8, 8), 0);
 
   // The reviewed picture of the map screen after a minute of the drive.
-  EXPECT_EQ(CheckShotAgainstGolden(first.shot, "drive-map-screen.png", {}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(firstSteady, "drive-map-screen.png", {}), "");
 }
 
 TEST_F(DriveEndToEndTest, AMalformedLogGivesNoValidDateAndNoCrash) {

@@ -180,6 +180,31 @@ inline std::string CheckShot(const std::filesystem::path& shot, const std::files
 
 // The reviewed images of the whole-program tests: PNGs in programs/navigator/tests/data/, written
 // from the shot first when VELOMAR_UPDATE_GOLDEN is set. A missing golden fails the check.
+// The shot with the map screen's arrival time box painted black, written beside it as
+// "<stem>-steady.png": the arrival time counts from the host's clock, which no two runs share.
+// The box of each screen size is the default skin's (mvArrival in VMLayout.skn); an empty path
+// when the shot cannot be read or written.
+inline std::filesystem::path WithoutArrivalTime(const std::filesystem::path& shot) {
+  Picture picture;
+  if (!picture.Read(shot)) return {};
+  struct Box {
+    int width, height, x, y, w, h;
+  };
+  constexpr Box kBoxes[] = {{480, 272, 388, 4, 88, 24}, {320, 240, 248, 4, 68, 22}, {240, 320, 156, 4, 80, 24}};
+  for (const Box& box : kBoxes) {
+    if (box.width != picture.width || box.height != picture.height) continue;
+    for (int row = box.y; row < box.y + box.h; ++row) {
+      for (int column = box.x; column < box.x + box.w; ++column) {
+        const std::size_t at = (static_cast<std::size_t>(row) * picture.width + column) * 3;
+        picture.rgb[at] = picture.rgb[at + 1] = picture.rgb[at + 2] = 0;
+      }
+    }
+  }
+  std::filesystem::path steady = shot;
+  steady.replace_filename(shot.stem().string() + "-steady.png");
+  return picture.Write(steady) ? steady : std::filesystem::path();
+}
+
 inline std::filesystem::path GoldenPath(const std::string& fileName) {
   return std::filesystem::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / fileName;
 }

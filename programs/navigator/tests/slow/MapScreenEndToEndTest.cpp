@@ -1,0 +1,217 @@
+// The moving map through the whole program: VelomarApp headless on a copy of the default device
+// image with the compiled Neubrandenburg map, driven by its script as a person would try it by
+// hand: the map button, a route to the drive's end and the car's NMEA log replayed. After a minute
+// of the drive the car on the map lies where the map projects the matched position, the map has
+// moved under it, and the texts over the map are filled; in 3D the sky is at the top, and the
+// night design has the night background. The shots match their reviewed images.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <string>
+
+#include "app/SettingsStoreAccess.h"
+#include "app/frame/PositionManager.h"
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+#include "tools/SharedDataFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
+
+struct Screen {
+  const char* size;
+  int mapX, mapY;  // the map button of the main menu
+};
+
+// The car's body colour in the default skin's vehicle pictures.
+const Colour565 kCarBody = Colour565::Reduce(214, 38, 46);
+
+class MapScreenEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    map_ = new CompiledExtract(CompileExtract(kExtract));
+    image_ = new fs::path(fs::temp_directory_path() / ("velomar-mapscreen-e2e-" + std::to_string(getpid())));
+    if (map_->bytes.empty()) return;
+    imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
+    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
+                   SettingsStoreAccess settings(&store);
+                   return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
+                          settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
+                 });
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*image_, ignored);
+    delete image_;
+    delete map_;
+  }
+  void SetUp() override {
+    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
+    ASSERT_TRUE(map_->error.empty()) << map_->error;
+    ASSERT_FALSE(map_->bytes.empty());
+    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+  }
+
+  struct Run {
+    int exitCode = -1;
+    std::string errors;
+    std::string readings;  // the mapview line at the end
+    std::string firstReadings;  // the one half-way
+    fs::path first;        // the shots, kept beside the test program
+    fs::path second;
+  };
+  // Taps the map button, routes to the drive's end and drives (by default a minute: the first shot
+  // and map reading half-way, the second ones at the end), on a copy of the image whose map
+  // settings `settings` writes.
+  Run Drive(const std::string& name, const Screen& screen, const std::string& shift = "",
+            const std::function<bool(SettingsStoreAccess&)>& settings = {}, int firstWait = 30000,
+            int secondWait = 30000) {
+    const fs::path root = image_->string() + "-" + name;
+    fs::remove_all(root);
+    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    if (settings) {
+      EXPECT_TRUE(WriteImageSettings(root, [&](SettingsStore& store) {
+        SettingsStoreAccess access(&store);
+        return settings(access);
+      }));
+    }
+    const std::string script = "wait 1\nwait 2000\ntap " + std::to_string(screen.mapX) + " " +
+                               std::to_string(screen.mapY) + "\nroute 53.43074 13.12780\ndrive " + drive_ + shift +
+                               "\nwait " + std::to_string(firstWait) + "\nmapview " + (root / "m1.txt").string() +
+                               "\nshot " + (root / "a.png").string() + "\nwait " + std::to_string(secondWait) +
+                               "\nmapview " + (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n";
+    std::ofstream(root / "drive.txt") << script;
+    Run run;
+    run.exitCode = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", screen.size, "--headless", "--script", (root / "drive.txt").string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vmapscreen", name)},
+                              240, root / "errors.txt");
+    run.errors = FileText(root / "errors.txt");
+    run.readings = FileText(root / "m.txt");
+    run.firstReadings = FileText(root / "m1.txt");
+    for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second}}) {
+      if (!fs::exists(root / from)) continue;
+      *to = BesideTestProgram("map-screen-e2e-" + name + "-" + from);
+      fs::copy_file(root / from, *to, fs::copy_options::overwrite_existing);
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    return run;
+  }
+  static void ExpectNoReports(const Run& run) {
+    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
+  }
+  // The text of element id in the map reading.
+  static std::string Text(const std::string& readings, int id) {
+    std::smatch match;
+    const std::regex text(" " + std::to_string(id) + "=\"([^\"]*)\"");
+    return std::regex_search(readings, match, text) ? match[1].str() : std::string("(none)");
+  }
+
+  std::string drive_;
+  static CompiledExtract* map_;
+  static fs::path* image_;
+  static bool imageMade_;
+};
+
+CompiledExtract* MapScreenEndToEndTest::map_ = nullptr;
+fs::path* MapScreenEndToEndTest::image_ = nullptr;
+bool MapScreenEndToEndTest::imageMade_ = false;
+
+TEST_F(MapScreenEndToEndTest, TheCarFollowsTheMatchedPositionAndTheMapMovesUnderIt) {
+  for (const Screen& screen : {Screen{"480x272", 280, 244}, Screen{"240x320", 140, 292}}) {
+    SCOPED_TRACE(screen.size);
+    const Run run = Drive(std::string("plan-") + screen.size, screen);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    ExpectNoReports(run);
+    std::smatch at;
+    ASSERT_TRUE(std::regex_search(run.readings, at, std::regex("vehicle=(-?[0-9]+),(-?[0-9]+)"))) << run.readings;
+    const int x = std::stoi(at[1].str());
+    const int y = std::stoi(at[2].str());
+    for (int id : {44, 45, 55}) EXPECT_NE(Text(run.readings, id), "") << id << ": " << run.readings;
+
+    Picture first;
+    Picture second;
+    ASSERT_TRUE(first.Read(run.first));
+    ASSERT_TRUE(second.Read(run.second));
+    // The car's body, found around the projected position: its centre within 3 pixels of it.
+    double sumX = 0;
+    double sumY = 0;
+    int count = 0;
+    for (int row = y - 20; row <= y + 20; ++row) {
+      for (int column = x - 20; column <= x + 20; ++column) {
+        if (second.ColourAt(column, row) == kCarBody) {
+          sumX += column;
+          sumY += row;
+          ++count;
+        }
+      }
+    }
+    ASSERT_GT(count, 20) << "no car at " << x << "," << y;
+    EXPECT_LE(std::hypot(sumX / count - x, sumY / count - y), 3.0) << "the car at " << sumX / count << ","
+                                                                    << sumY / count << ", the fix at " << x << "," << y;
+    // Half a minute of driving moved the map: most of the map area differs.
+    const int mapHeight = second.height * 2 / 3;
+    EXPECT_GT(first.Differences(second, 0, 0, second.width, mapHeight), second.width * mapHeight / 4);
+    EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.second), std::string("map-screen-") + screen.size + ".png", {}),
+              "");
+  }
+}
+
+TEST_F(MapScreenEndToEndTest, ThreeDimensionalAndNightDesigns) {
+  const Run tilted = Drive("tilted", Screen{"480x272", 280, 244}, "", [](SettingsStoreAccess& settings) {
+    return settings.WriteDword(u"MapConfig", u"Rotate", 10);
+  });
+  ASSERT_EQ(tilted.exitCode, 0) << tilted.errors;
+  ExpectNoReports(tilted);
+  Picture sky;
+  ASSERT_TRUE(sky.Read(tilted.second));
+  // The sky: blue across the top rows of the map.
+  int blue = 0;
+  for (int column = 0; column < sky.width; ++column) {
+    const Colour565 c = sky.ColourAt(column, 8);
+    if (c.blue * 2 > c.red * 2 + 8) ++blue;
+  }
+  EXPECT_GT(blue, sky.width / 2) << "no sky at the top";
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(tilted.second), "map-screen-3d-480x272.png", {}), "");
+
+  const Run night = Drive("night", Screen{"320x240", 186, 216}, "", [](SettingsStoreAccess& settings) {
+    return settings.WriteDword(u"MapConfig", u"Design", 3);
+  });
+  ASSERT_EQ(night.exitCode, 0) << night.errors;
+  ExpectNoReports(night);
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(night.second), "map-screen-night-320x240.png", {}), "");
+}
+
+TEST_F(MapScreenEndToEndTest, TheAutomaticDesignTurnsToNightAtDusk) {
+  // The drive's first fix is 19:15:48 UTC: the first reading at 19:18:00, the second at 19:24:00.
+  const Run run = Drive("dusk", Screen{"480x272", 280, 244}, " +07:12", {}, 132000, 360000);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ExpectNoReports(run);
+  EXPECT_NE(run.firstReadings.find("night=0"), std::string::npos) << run.firstReadings;
+  EXPECT_NE(run.readings.find("night=1"), std::string::npos) << run.readings;
+  Picture day;
+  Picture night;
+  ASSERT_TRUE(day.Read(run.first));
+  ASSERT_TRUE(night.Read(run.second));
+  const Colour565 dayGround = Colour565::Reduce(255, 238, 187);
+  const Colour565 nightGround = Colour565::Reduce(155, 138, 87);
+  EXPECT_GT(day.CountColour(dayGround, 0, 0, 480, 168), 1000);
+  EXPECT_EQ(day.CountColour(nightGround, 0, 0, 480, 168), 0);
+  EXPECT_GT(night.CountColour(nightGround, 0, 0, 480, 168), 1000);
+  EXPECT_EQ(night.CountColour(dayGround, 0, 0, 480, 168), 0);
+}
+
+}  // namespace
