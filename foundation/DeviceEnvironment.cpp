@@ -19,6 +19,7 @@ namespace {
 constexpr int kUnknownId = 255;
 std::atomic<int> g_platformType{kPlatformUnknown};
 std::atomic<int> g_platformId{kUnknownId};
+std::atomic<int> g_extendedPlatformId{kUnknownId};
 
 constexpr int kOemAttempts = 9;
 constexpr ce::DWORD kRetryMs = 100;
@@ -133,9 +134,18 @@ int GetPlatformIdFromOemInfo() {
   return id;
 }
 
+int GetExtendedPlatformId() {
+  const int known = g_extendedPlatformId.load();
+  if (known != kUnknownId) return known;
+  const int id = ce::GetDeviceConfig().extendedPlatform;
+  g_extendedPlatformId.store(id);
+  return id;
+}
+
 void ResetPlatformCaches() {
   g_platformType.store(kPlatformUnknown);
   g_platformId.store(kUnknownId);
+  g_extendedPlatformId.store(kUnknownId);
 }
 
 void GetDeviceIdBytes(DeviceIdRecord& record) {

@@ -26,7 +26,11 @@ int GetPlatformIdFromOemInfo();
 // The rule alone, for a text.
 int PlatformIdFromOemText(const char16_t* text);
 
-// Test seam: forgets the kept platform type and id.
+// The platform id the device reports beyond its OEM text (phones and other makers' devices, whose
+// models the text cannot tell), 0 when it reports none. Asked once and kept.
+int GetExtendedPlatformId();
+
+// Test seam: forgets the kept platform type and ids.
 void ResetPlatformCaches();
 
 // The device's unique id: the two halves of the HAL device id, each cut to 256 bytes.

@@ -46,7 +46,10 @@ bool PowerStatus(std::uint8_t& acLine, std::uint8_t& percent) {
 
 }  // namespace
 
-int GetPlatformId() { return GetPlatformIdFromOemInfo(); }
+int GetPlatformId() {
+  const int extended = GetExtendedPlatformId();
+  return extended != 0 ? extended : GetPlatformIdFromOemInfo();
+}
 
 bool IsModelTablePlatform() {
   const int id = GetPlatformId();

@@ -10,7 +10,8 @@
 class TimerManager;
 class XmlReader;
 
-// The device's platform id (GetPlatformIdFromOemInfo).
+// The device's platform id: the one it reports beyond its OEM text when it does
+// (GetExtendedPlatformId), else the one of its OEM text (GetPlatformIdFromOemInfo).
 int GetPlatformId();
 // Platform ids 12 to 16: the models of the device maker's model table.
 bool IsModelTablePlatform();

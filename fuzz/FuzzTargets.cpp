@@ -18,6 +18,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"road_icon_file", FuzzRoadIconFile},
       {"wav_file", FuzzWavFile},
       {"gps_driver_record", FuzzGpsDriverRecord},
+      {"autoconfig_db", FuzzAutoConfigDb},
   };
   return targets;
 }

@@ -34,6 +34,7 @@ int FuzzTrackFile(const std::uint8_t* data, std::size_t size);          // a tra
 int FuzzRoadIconFile(const std::uint8_t* data, std::size_t size);        // roadicon\roadicons.ri over a skin
 int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sound file, plain or compressed
 int FuzzGpsDriverRecord(const std::uint8_t* data, std::size_t size);    // the GPS driver's fix records
+int FuzzAutoConfigDb(const std::uint8_t* data, std::size_t size);       // the operator database of auto-configuration
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -148,6 +148,8 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     c.oemInfo = FromUtf8(value);
   } else if (name == "oem info unavailable") {
     number(c.oemInfoUnavailable, 0, 1000);
+  } else if (name == "extended platform") {
+    number(c.extendedPlatform, 1, 254);
   } else if (name == "os version") {
     const auto parts = SplitList(value, '.');
     long long v[3] = {0, 0, 0};

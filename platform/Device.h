@@ -9,6 +9,8 @@
 // The configuration file holds "name = value" lines; "#" starts a comment. Names:
 //   screen = 480x272                  work area = 0,0,480,272 (left, top, right, bottom)
 //   oem info = TLPNA914K Europe       oem info unavailable = 3 (requests that fail first)
+//   extended platform = 3             (the platform id the device reports beyond its OEM text,
+//                                      1 to 254; unset: the OEM text decides)
 //   os version = 5.0.1400             memory = 67108864,33554432 (total, available bytes)
 //   battery = 80                      ac line = 1     (255: unknown)
 //   power status ex2 = 1              power status ex = 1     (0: the call fails)
@@ -137,6 +139,9 @@ struct DeviceConfig {
   RECT workArea{0, 0, 480, 272};
   std::u16string oemInfo = u"Velomar Simulated Navigator";
   int oemInfoUnavailable = 0;  // number of OEM text requests that fail before it is delivered
+  // The models whose id the OEM text cannot tell (phones, other makers' devices): the platform
+  // id the device reports, 1 to 254; 0 leaves the id to the OEM text.
+  int extendedPlatform = 0;
   DWORD osMajor = 5;
   DWORD osMinor = 0;
   DWORD osBuild = 1400;

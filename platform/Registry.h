@@ -25,6 +25,8 @@ constexpr DWORD REG_NONE = 0;
 constexpr DWORD REG_SZ = 1;
 constexpr DWORD REG_BINARY = 3;
 constexpr DWORD REG_DWORD = 4;
+// Several texts, each terminated, with one more terminator after the last (sizes in bytes).
+constexpr DWORD REG_MULTI_SZ = 7;
 
 // Access rights and options: accepted and ignored (every handle may read and write).
 constexpr REGSAM KEY_QUERY_VALUE = 0x0001;

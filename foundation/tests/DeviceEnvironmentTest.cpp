@@ -113,6 +113,37 @@ TEST_F(DeviceEnvironmentTest, PlatformIdWaitsForTheOemTextAndIsKept) {
   }
 }
 
+// The device's own line decides over the OEM text; without it (the default image) the text does;
+// values outside 1 to 254 are not taken. The id is kept until the caches are reset.
+TEST_F(DeviceEnvironmentTest, ExtendedPlatformIdOfTheDeviceFileWinsOverTheOemText) {
+  struct Case {
+    const char* lines;
+    int id;
+  } cases[] = {{"oem info = TLPNA914K\nextended platform = 3\n", 3},
+               {"oem info = TLPNA914K\n", 14},
+               {"extended platform = 10\n", 10},
+               {"extended platform = 0\n", 0},
+               {"extended platform = 255\n", 0},
+               {"extended platform = three\n", 0},
+               {"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    ce::DeviceConfig config;
+    ce::ParseDeviceConfig(c.lines, config);
+    UseDevice(config);
+    EXPECT_EQ(GetPlatformId(), c.id);
+  }
+  ce::DeviceConfig config;
+  config.extendedPlatform = 9;
+  UseDevice(config);
+  EXPECT_EQ(GetPlatformId(), 9);
+  config.extendedPlatform = 7;
+  ce::SetDeviceConfig(config);
+  EXPECT_EQ(GetPlatformId(), 9);  // kept
+  ResetPlatformCaches();
+  EXPECT_EQ(GetPlatformId(), 7);
+}
+
 TEST_F(DeviceEnvironmentTest, PlatformQueriesOfTheModelTable) {
   struct Case {
     const char16_t* text;

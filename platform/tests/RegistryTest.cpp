@@ -128,6 +128,16 @@ TEST_F(RegistryTest, ValuesOfEveryTypeRoundTripAndAnswerTheirSize) {
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(RegQueryValueEx(key, u"Missing", nullptr, &type, out, &size), ERROR_FILE_NOT_FOUND);
 
+  // A multi-string keeps its inner terminators and empty texts.
+  const char16_t texts[] = u"Mobil\0G\0\0\0" u"0\0";
+  EXPECT_EQ(RegSetValueEx(key, u"Location", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(texts), sizeof(texts)),
+            ERROR_SUCCESS);
+  char16_t back[32] = {};
+  size = sizeof(back);
+  EXPECT_EQ(RegQueryValueEx(key, u"Location", nullptr, &type, reinterpret_cast<BYTE*>(back), &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_MULTI_SZ);
+  EXPECT_EQ(std::u16string(back, size / 2), std::u16string(texts, sizeof(texts) / 2));
+
   EXPECT_EQ(RegDeleteValue(key, u"blob"), ERROR_SUCCESS);
   EXPECT_EQ(RegDeleteValue(key, u"Blob"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegQueryValueEx(key, u"Blob", nullptr, &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
