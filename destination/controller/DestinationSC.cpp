@@ -125,7 +125,12 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   freeInput_.SetProvinceAliasTable(provinces_);
   freeInput_.SetCountryAliasTable(countries_);
   freeInput_.Bind();
-  freeInput_.SetPoiController(&poiStandIn_);
+  poiController_.SetSkinHost(host_);
+  poiController_.SetEngine(engine_);
+  poiController_.SetCountryAliasTable(countries_);
+  poiController_.SetProvinceAliasTable(provinces_);
+  poiController_.Bind();
+  freeInput_.SetPoiController(&poiController_);
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
@@ -137,7 +142,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   addressKeyboard_.SetUnit(this);
   addressKeyboard_.SetSettings(settings_);
   addressKeyboard_.SetFreeTarget(&freeInput_);
-  addressKeyboard_.SetPoiController(&poiStandIn_);
+  addressKeyboard_.SetPoiController(&poiController_);
   addressKeyboard_.SetListMaintenance(&lists_);
   addressKeyboard_.Init();
   SetUserData(&addressKeyboard_);

@@ -31,6 +31,7 @@
 #include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
+#include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
 #include "destination/screens/AddressKeyboardController.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
@@ -212,6 +213,7 @@ class DestinationSC : public ElementCallback,
   AreaProvider& GetRecent() { return recent_; }
   AreaProvider& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
+  PoiController& GetPoiController() { return poiController_; }
   AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
   ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
   // The source whose entry was chosen last; null before one.
@@ -251,12 +253,6 @@ class DestinationSC : public ElementCallback,
   class ListenerPairStandIn : public PositionListener, public PriorityStateObserver {
    public:
     void OnPosition(const PositionRecord&) override {}
-  };
-  // A stand-in of the POI input: no stored name, no category, an empty record.
-  class PoiInputStandIn : public PoiInputState {
-   public:
-    void LoadPoiName() override {}
-    bool BuildDestination(DestinationRecord&) override { return true; }
   };
 
   void Record(std::string call) { calls_.push_back(std::move(call)); }
@@ -318,7 +314,6 @@ class DestinationSC : public ElementCallback,
   bool keepSimulation_ = false;
   bool initialised_ = false;
   int progressPhase_ = 0;
-  int poiMode_ = 0;
   int poiCategory_ = 0;
 
   NavEngineApi* engine_ = nullptr;
@@ -354,7 +349,7 @@ class DestinationSC : public ElementCallback,
   ListenerPairStandIn pairs_[kListenerPairs];
 
   FreeTargetProvider freeTarget_;
-  PoiInputStandIn poiStandIn_;
+  PoiController poiController_;
   // Pair 0 of the listener parts; it opens the forms of areas 11 and 32.
   FreeTargetController freeInput_;
   FreeCountryProvider freeCountry_;

@@ -400,3 +400,23 @@ TEST_F(DestinationControllerTest, TheKeyboardAndTheNotifierReachTheController) {
 }
 
 }  // namespace
+
+TEST_F(DestinationControllerTest, ThePoiStatesSetThePoiModeAndTheStartChoiceLeadsOn) {
+  struct Case {
+    int startChoice;
+    int next;
+    int mode;
+  };
+  const Case cases[] = {{1, 24, 1}, {2, 25, 2}, {0, 2, 0}, {3, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startChoice);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GotoState(23, true, false);
+    EXPECT_EQ(controller->GetPoiController().requestedMode, 0);
+    controller->GetPoiController().startChoice = c.startChoice;
+    EXPECT_TRUE(controller->Next());
+    EXPECT_EQ(controller->GetState(), c.next);
+    EXPECT_EQ(controller->GetPoiController().requestedMode, c.mode);
+  }
+}
