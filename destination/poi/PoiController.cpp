@@ -13,6 +13,7 @@
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/countries/ProvinceAliasTable.h"
 #include "destination/freeinput/AvailableCountries.h"
+#include "destination/poi/PoiScreens.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
@@ -127,10 +128,34 @@ void PoiController::Bind() {
 
 void PoiController::LoadPoiName() { poiName = ReadText(u"POIName"); }
 
-SkinForm* PoiController::CreateForm(int, const AreaRect&) { return form_; }
+const char* PoiController::FormName(int type) {
+  switch (type) {
+    case kStartArea:
+      return "POIDestinationStartScreen";
+    case kAroundArea:
+      return "POIAmbitDestinationArea";
+    default:
+      return nullptr;
+  }
+}
 
-void PoiController::DestroyForm(int, SkinForm* form) {
-  if (form != nullptr && form == form_) form_ = nullptr;
+SkinForm* PoiController::CreateForm(int type, const AreaRect& rect) {
+  PoiScreenBase* screen = nullptr;
+  if (type == kStartArea) screen = new PoiSearchScreen(*this);
+  if (type == kAroundArea) screen = new PoiCategoryScreen(*this);
+  if (screen == nullptr) return form_;
+  // One POI screen at a time.
+  delete form_;
+  form_ = screen;
+  if (skinHost_ != nullptr) skinHost_->OpenForm(FormName(type), screen, &rect, screen, nullptr, nullptr, 1);
+  return form_;
+}
+
+void PoiController::DestroyForm(int type, SkinForm* form) {
+  if (skinHost_ != nullptr && FormName(type) != nullptr) skinHost_->CloseForm(FormName(type), 0);
+  // A form other than the open screen leaves that screen alone.
+  if (form == form_) form_ = nullptr;
+  delete form;
 }
 
 void PoiController::SetMode(std::int32_t mode) {
@@ -196,6 +221,7 @@ std::vector<const PoiCategoryNode*> PoiController::GetSortedChildren(const PoiCa
 }
 
 bool PoiController::BuildDestination(DestinationRecord& record) {
+  if (form_ != nullptr) form_->OnStore();
   record.poiSearchType = requestedMode;
   PoiTypeRangeList ranges;
   if (requestedMode == kByName) {
@@ -245,3 +271,5 @@ bool PoiController::FillPoiByNameRequest(DestinationRecord& record) {
   record.SetHouseNumber("");
   return true;
 }
+
+PoiController::~PoiController() { delete form_; }

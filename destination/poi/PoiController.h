@@ -18,6 +18,7 @@ class ISkinHost;
 class NavEngineApi;
 class PoiCategoryNode;
 class PoiCategoryTree;
+class PoiScreenBase;
 class ProvinceAliasTable;
 class SettingsStore;
 class SkinForm;
@@ -25,6 +26,10 @@ class SkinForm;
 class PoiController : public AreaDelegate, public PoiInputState {
  public:
   static constexpr std::int32_t kStartScreen = 0;
+  // The areas of the start screen, the search by name and the search around the position.
+  static constexpr int kStartArea = 29;
+  static constexpr int kByNameArea = 30;
+  static constexpr int kAroundArea = 31;
   // A stored around-category path longer than this is not taken.
   static constexpr std::uint16_t kMaxPathBytes = 32;
   // A category with this id heads its level, one with the next id follows it.
@@ -32,6 +37,7 @@ class PoiController : public AreaDelegate, public PoiInputState {
   static constexpr std::int32_t kSecondCategoryId = 101;
 
   PoiController() = default;
+  ~PoiController() override;
   PoiController(const PoiController&) = delete;
   PoiController& operator=(const PoiController&) = delete;
 
@@ -49,8 +55,10 @@ class PoiController : public AreaDelegate, public PoiInputState {
   // Loads the stored input and the countries the maps offer.
   void Bind() override;
   void Reset() override {}
-  // The POI screens arrive with their own work: no area is built here yet.
+  // Opens the start screen (area 29) or the around screen (31); another area opens nothing and
+  // gives the screen open before. The screen is given even when the skin could not show it.
   SkinForm* CreateForm(int type, const AreaRect& rect) override;
+  // Closes the area's screen and deletes the form given (the caller took its values first).
   void DestroyForm(int type, SkinForm* form) override;
 
   // ---- DestinationBuilder ----
@@ -98,7 +106,9 @@ class PoiController : public AreaDelegate, public PoiInputState {
   int CompareCategoryNodes(const PoiCategoryNode* a, const PoiCategoryNode* b) const;
   int SortRank(const PoiCategoryNode* node) const;
 
-  SkinForm* form_ = nullptr;
+  static const char* FormName(int type);
+
+  PoiScreenBase* form_ = nullptr;
   PoiCategoryTree* poiConfiguration_ = nullptr;
   std::int32_t categoryMode_ = 0;
   ProvinceAliasTable* provinceTable_ = nullptr;

@@ -165,9 +165,9 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {26, kPlaceholder, "StoredDestinationArea", false, kStored},
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
       {28, kPlaceholder, "DestinationStartScreen", false, kFreeCountry},
-      {29, kPlaceholder, "POIDestinationStartScreen", false, kPoi},
+      {29, "POIDestinationStartScreen", nullptr, false, kPoi},
       {30, kPlaceholder, "POINameDestinationArea", false, kPoi},
-      {31, kPlaceholder, "POIAmbitDestinationArea", false, kPoi},
+      {31, "POIAmbitDestinationArea", nullptr, false, kPoi},
       {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
       {34, kPlaceholder, "ConfirmOffboardArea", false, kUnchanged},
@@ -212,9 +212,14 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
     // The keyboard areas take the address keyboard's keyboard as their handler.
     KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
-    EXPECT_EQ(host_.forms[0].handler,
-              c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
-                                : static_cast<SkinMessageHandler*>(keyboard));
+    // The POI screens handle their own elements' messages.
+    if (c.type == 29 || c.type == 31) {
+      EXPECT_EQ(host_.forms[0].handler, dynamic_cast<SkinMessageHandler*>(area));
+    } else {
+      EXPECT_EQ(host_.forms[0].handler,
+                c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
+                                  : static_cast<SkinMessageHandler*>(keyboard));
+    }
     controller->DestroyArea(c.type, area);
     ASSERT_EQ(host_.forms.size(), 2u);
     EXPECT_EQ(host_.forms[1].what, "close");
