@@ -282,6 +282,8 @@ class DestinationSC : public ElementCallback,
   void FinishInput();
   void PushHistory(int state);
   void ConfirmDestination();
+  // Actions 305 (the POI searches the categories offer), 310 (by name) and 311 (nearby).
+  void EnterPoiInput(int action);
 
   // Forms.
   const char* MenuFormName(int type) const;
