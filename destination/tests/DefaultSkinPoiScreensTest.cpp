@@ -105,12 +105,9 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
     fs::create_directories(kept);
     const fs::path shot = kept / picture;
     ASSERT_TRUE(ce::WriteScreenPng(shot.string()));
-    const fs::path golden = fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data" / picture;
-    if (std::getenv("VELOMAR_UPDATE_GOLDEN") != nullptr) {
-      fs::create_directories(golden.parent_path());
-      fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-    }
-    EXPECT_EQ(CheckShot(shot, golden, ShotTolerance{}, fs::path(picture).stem().string()), "");
+    EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
+                                     fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
+              "");
   }
   PoiCategoryScreen* ShowAround() {
     auto screen = std::make_unique<PoiCategoryScreen>(*controller_);
