@@ -146,7 +146,9 @@ TEST_F(PoiDestinationResolveTest, TheHealthGroupAroundTheMarktplatzHoldsEveryPha
   std::multiset<std::string> names;
   for (std::size_t i = 0; i < found.size(); ++i) {
     names.insert(found[i]->GetName());
-    if (i > 0) EXPECT_LE(found[i - 1]->rank, found[i]->rank) << "nearest first";
+    if (i > 0) {
+      EXPECT_LE(found[i - 1]->rank, found[i]->rank) << "nearest first";
+    }
   }
   for (const auto& pharmacy : expected) EXPECT_EQ(names.count(pharmacy->GetName()), 1u) << pharmacy->GetName();
   EXPECT_GT(found.size(), expected.size()) << "doctors and hospitals as well";
