@@ -14,6 +14,7 @@
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "mapview/PoiCategoryTree.h"
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/request/RouteRequestManager.h"
@@ -87,7 +88,12 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   freeInput_.SetProvinceAliasTable(provinces_);
   freeInput_.SetCountryAliasTable(countries_);
   freeInput_.Bind();
-  freeInput_.SetPoiController(&poiStandIn_);
+  poiController_.SetSkinHost(host_);
+  poiController_.SetEngine(engine_);
+  poiController_.SetCountryAliasTable(countries_);
+  poiController_.SetProvinceAliasTable(provinces_);
+  poiController_.Bind();
+  freeInput_.SetPoiController(&poiController_);
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
@@ -99,7 +105,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   addressKeyboard_.SetUnit(this);
   addressKeyboard_.SetSettings(settings_);
   addressKeyboard_.SetFreeTarget(&freeInput_);
-  addressKeyboard_.SetPoiController(&poiStandIn_);
+  addressKeyboard_.SetPoiController(&poiController_);
   addressKeyboard_.SetListMaintenance(&lists_);
   addressKeyboard_.Init();
   SetUserData(&addressKeyboard_);
@@ -327,8 +333,14 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
 bool DestinationSC::OnAction(const char* action, SkinElement* element) {
   if (action == nullptr) return false;
   if (RunCommand(action, element)) return true;
-  // A number: 58 is the next step; the other numeric actions come with the destination actions.
-  if (std::atoi(action) == 58) return Next();
+  // A number: 58 is the next step, 305, 310 and 311 enter the POI input; the other numeric
+  // actions come with the destination actions.
+  const int number = std::atoi(action);
+  if (number == 58) return Next();
+  if (number == 305 || number == 310 || number == 311) {
+    EnterPoiInput(number);
+    return true;
+  }
   Record(std::string("action ") + action);
   return true;
 }
@@ -411,4 +423,20 @@ void DestinationSC::RebuildRequestMaps() {
 
 std::uint16_t DestinationSC::SelectedId() const {
   return selected_ ? static_cast<std::uint16_t>(selected_->GetId()) : static_cast<std::uint16_t>(kNoRequest);
+}
+
+void DestinationSC::EnterPoiInput(int action) {
+  if (action == 310 || action == 311) {
+    GotoState(action == 310 ? 24 : 25, true, false);
+    return;
+  }
+  // A single search skips the start screen; a single top-level category of another kind offers
+  // nothing to search.
+  std::vector<std::int32_t> searches;
+  if (PoiCategoryTree* tree = poiController_.GetPoiConfiguration()) tree->FillList(searches);
+  if (searches.size() != 1) {
+    GotoState(23, true, false);
+  } else if (searches[0] == PoiInputState::kByName || searches[0] == PoiInputState::kAround) {
+    GotoState(searches[0] == PoiInputState::kByName ? 24 : 25, true, false);
+  }
 }

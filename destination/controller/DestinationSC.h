@@ -31,6 +31,7 @@
 #include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
+#include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
 #include "destination/screens/AddressKeyboardController.h"
 #include "destination/progress/DestinationProgressState.h"
@@ -242,6 +243,7 @@ class DestinationSC : public ElementCallback,
   AreaProvider& GetRecent() { return recent_; }
   AreaProvider& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
+  PoiController& GetPoiController() { return poiController_; }
   AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
   ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
   // The source whose entry was chosen last; null before one.
@@ -281,12 +283,6 @@ class DestinationSC : public ElementCallback,
   class ListenerPairStandIn : public PositionListener, public PriorityStateObserver {
    public:
     void OnPosition(const PositionRecord&) override {}
-  };
-  // A stand-in of the POI input: no stored name, no category, an empty record.
-  class PoiInputStandIn : public PoiInputState {
-   public:
-    void LoadPoiName() override {}
-    bool BuildDestination(DestinationRecord&) override { return true; }
   };
 
   // A timer of the controller on the user-interface thread that calls one of its operations.
@@ -349,6 +345,8 @@ class DestinationSC : public ElementCallback,
   void FinishInput();
   void PushHistory(int state);
   void ConfirmDestination();
+  // Actions 305 (the POI searches the categories offer), 310 (by name) and 311 (nearby).
+  void EnterPoiInput(int action);
 
   // Forms.
   const char* MenuFormName(int type) const;
@@ -391,6 +389,7 @@ class DestinationSC : public ElementCallback,
   bool keepSimulation_ = false;
   bool initialised_ = false;
   int poiMode_ = 0;
+  int progressPhase_ = 0;
   int poiCategory_ = 0;
 
   // Forgotten on the engine's thread when the snapshot goes.
@@ -428,7 +427,7 @@ class DestinationSC : public ElementCallback,
   ListenerPairStandIn pairs_[kListenerPairs];
 
   FreeTargetProvider freeTarget_;
-  PoiInputStandIn poiStandIn_;
+  PoiController poiController_;
   // Pair 0 of the listener parts; it opens the forms of areas 11 and 32.
   FreeTargetController freeInput_;
   FreeCountryProvider freeCountry_;

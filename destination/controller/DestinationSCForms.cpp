@@ -241,11 +241,12 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateCountryArea(rect);
         break;
       case 29:
-      case 30:
       case 31:
-        form = poi_.CreateArea(rect, type == 29   ? "POIDestinationStartScreen"
-                                     : type == 30 ? "POINameDestinationArea"
-                                                  : "POIAmbitDestinationArea");
+        form = poiController_.CreateForm(type, rect);
+        chosen_ = &poi_;
+        break;
+      case 30:
+        form = poi_.CreateArea(rect, "POINameDestinationArea");
         chosen_ = &poi_;
         break;
       case 32:
@@ -420,8 +421,10 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       tourStartShown_ = countryShown_ = false;
       break;
     case 29:
-    case 30:
     case 31:
+      poiController_.DestroyForm(type, form);
+      break;
+    case 30:
       poi_.DestroyArea(form);
       break;
     case 32:

@@ -169,19 +169,19 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(7, 27);
       break;
     case 23:
-      poiMode_ = 0;
+      poiController_.SetMode(PoiController::kStartScreen);
       SetMenuAndArea(3, 29);
       break;
     case 24:
       Record("list kind 0");
-      poiMode_ = 1;
+      poiController_.SetMode(PoiInputState::kByName);
       SetMenuAndArea(3, 30);
       break;
     case 25:
       keepSimulation_ = true;
       freeTarget_.assistedInput = false;
       Record("list kind 0");
-      poiMode_ = 2;
+      poiController_.SetMode(PoiInputState::kAround);
       SetMenuAndArea(3, 31);
       break;
     case 26:
@@ -559,7 +559,10 @@ bool DestinationSC::Next() {
   }
   switch (state_) {
     case 23:
-      GotoState(poiMode_ == 1 ? 24 : poiMode_ == 2 ? 25 : 2, true, false);
+      GotoState(poiController_.startChoice == PoiInputState::kByName  ? 24
+                : poiController_.startChoice == PoiInputState::kAround ? 25
+                                                                       : 2,
+                true, false);
       return true;
     case 4:
     case 6:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "mapview/PoiCategoryTree.h"
 #include "support/DestinationControllerFixture.h"
 
 namespace {
@@ -400,3 +401,52 @@ TEST_F(DestinationControllerTest, TheKeyboardAndTheNotifierReachTheController) {
 }
 
 }  // namespace
+
+TEST_F(DestinationControllerTest, ThePoiStatesSetThePoiModeAndTheStartChoiceLeadsOn) {
+  struct Case {
+    int startChoice;
+    int next;
+    int mode;
+  };
+  const Case cases[] = {{1, 24, 1}, {2, 25, 2}, {0, 2, 0}, {3, 2, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startChoice);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GotoState(23, true, false);
+    EXPECT_EQ(controller->GetPoiController().requestedMode, 0);
+    controller->GetPoiController().startChoice = c.startChoice;
+    EXPECT_TRUE(controller->Next());
+    EXPECT_EQ(controller->GetState(), c.next);
+    EXPECT_EQ(controller->GetPoiController().requestedMode, c.mode);
+  }
+}
+
+TEST_F(DestinationControllerTest, ThePoiActionsSkipTheStartScreenOnlyForASingleSearch) {
+  struct Case {
+    const char* what;
+    const char* action;
+    std::vector<std::int32_t> tops;  // empty: no POI categories at all
+    int state;
+  };
+  const Case cases[] = {
+      {"no categories", "305", {}, 23},
+      {"both searches", "305", {1, 2}, 23},
+      {"only by name", "305", {1}, 24},
+      {"only nearby", "305", {2}, 25},
+      {"a single search of another kind", "305", {7}, 2},
+      {"by name", "310", {1, 2}, 24},
+      {"nearby", "311", {1, 2}, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PoiCategoryTree tree;
+    for (std::int32_t top : c.tops) tree.RootOf(top);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GetPoiController().SetPoiConfiguration(c.tops.empty() ? nullptr : &tree);
+    controller->GotoState(2, false, false);
+    EXPECT_TRUE(controller->OnAction(c.action, nullptr));
+    EXPECT_EQ(controller->GetState(), c.state);
+  }
+}

@@ -166,9 +166,9 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {26, kPlaceholder, "StoredDestinationArea", false, kStored},
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
       {28, kPlaceholder, "DestinationStartScreen", false, kFreeCountry},
-      {29, kPlaceholder, "POIDestinationStartScreen", false, kPoi},
+      {29, "POIDestinationStartScreen", nullptr, false, kPoi},
       {30, kPlaceholder, "POINameDestinationArea", false, kPoi},
-      {31, kPlaceholder, "POIAmbitDestinationArea", false, kPoi},
+      {31, "POIAmbitDestinationArea", nullptr, false, kPoi},
       {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
       {34, kPlaceholder, "ConfirmOffboardArea", false, kUnchanged},
@@ -212,7 +212,7 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
     // The keyboard areas take the address keyboard's keyboard as their handler; a form that
-    // handles messages itself is its own handler.
+    // handles messages itself (the route options and POI screens) is its own handler.
     KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))

@@ -178,8 +178,6 @@ inline std::string CheckShot(const std::filesystem::path& shot, const std::files
   return what.str();
 }
 
-// The reviewed images of the whole-program tests: PNGs in programs/navigator/tests/data/, written
-// from the shot first when VELOMAR_UPDATE_GOLDEN is set. A missing golden fails the check.
 // The shot with the map screen's arrival time box painted black, written beside it as
 // "<stem>-steady.png": the arrival time counts from the host's clock, which no two runs share.
 // The box of each screen size is the default skin's (mvArrival in VMLayout.skn); an empty path
@@ -205,12 +203,16 @@ inline std::filesystem::path WithoutArrivalTime(const std::filesystem::path& sho
   return picture.Write(steady) ? steady : std::filesystem::path();
 }
 
+// The reviewed images of the whole-program tests: PNGs in programs/navigator/tests/data/ (or the
+// folder given), written from the shot first when VELOMAR_UPDATE_GOLDEN is set. A missing golden
+// fails the check.
 inline std::filesystem::path GoldenPath(const std::string& fileName) {
   return std::filesystem::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / fileName;
 }
 inline std::string CheckShotAgainstGolden(const std::filesystem::path& shot, const std::string& fileName,
-                                          const ShotTolerance& tolerance) {
-  const std::filesystem::path golden = GoldenPath(fileName);
+                                          const ShotTolerance& tolerance,
+                                          const std::filesystem::path& goldenFolder = {}) {
+  const std::filesystem::path golden = goldenFolder.empty() ? GoldenPath(fileName) : goldenFolder / fileName;
   if (std::getenv("VELOMAR_UPDATE_GOLDEN")) {
     std::error_code error;
     std::filesystem::create_directories(golden.parent_path(), error);

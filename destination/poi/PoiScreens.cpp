@@ -1,0 +1,253 @@
+#include "destination/poi/PoiScreens.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/frame/UnitManager.h"
+#include "destination/poi/PoiController.h"
+#include "mapview/PoiCategoryTree.h"
+#include "skin/DropDown.h"
+#include "skin/ListBox.h"
+#include "skin/ListEntry.h"
+#include "skin/NStateButton.h"
+#include "skin/SkinContainer.h"
+#include "skin/SkinElement.h"
+#include "skin/SkinEvents.h"
+#include "skin/SkinMessage.h"
+#include "skin/TextListBox.h"
+
+namespace {
+
+constexpr int kCategoryTitle = 30026;
+constexpr int kCategoryListTitle = 30035;
+// The longest state text of the radius button.
+constexpr std::size_t kMaxStateText = 100;
+constexpr int kRadiusKm[] = {1, 10, 50};
+
+}  // namespace
+
+void PoiScreenBase::OnUserEvent(SEV_USER* event) {
+  if (event != nullptr && event->first == kStoreEvent) OnStore();
+}
+
+SkinElement* PoiScreenBase::Element(int id) {
+  auto* root = static_cast<SkinContainer*>(GetRootContainer());
+  return root != nullptr ? root->FindChildById(id) : nullptr;
+}
+
+void PoiScreenBase::SetTitle(int textId) {
+  auto* root = static_cast<SkinContainer*>(GetRootContainer());
+  SkinElement* title = root != nullptr ? root->FindChildByName("Title") : nullptr;
+  if (title == nullptr) return;
+  const char* text = title->GetTextById(textId);
+  if (text != nullptr && *text != '\0') title->SetText(text, true);
+}
+
+std::vector<const PoiCategoryNode*> PoiScreenBase::AddChildren(const PoiCategoryNode* node, DropDown* dropDown,
+                                                               TextListBox* list) {
+  std::vector<const PoiCategoryNode*> added;
+  for (const PoiCategoryNode* child : controller_.GetSortedChildren(node)) {
+    const char* text = controller_.CategoryText(child);
+    if (text == nullptr || *text == '\0') continue;
+    if (dropDown != nullptr) {
+      dropDown->AddEntry(text, 0, nullptr, 0, false, reinterpret_cast<std::intptr_t>(child));
+    }
+    if (list != nullptr) list->AddEntry(text, false);
+    added.push_back(child);
+  }
+  return added;
+}
+
+std::vector<const PoiCategoryNode*> PoiScreenBase::FillLevel(const PoiCategoryNode*& category, DropDown* dropDown,
+                                                             TextListBox* list, int& selected) {
+  const PoiCategoryNode* level = category->GetParent();
+  if (level == nullptr) {
+    level = category;
+    if (category->HasChildren()) category = category->GetChild(0);
+  }
+  const std::vector<const PoiCategoryNode*> added = AddChildren(level, dropDown, list);
+  selected = 0;
+  for (std::size_t i = 0; i < added.size(); ++i) {
+    if (added[i] == category) {
+      selected = static_cast<int>(i);
+      break;
+    }
+  }
+  return added;
+}
+
+const PoiCategoryNode* PoiScreenBase::SelectedNode(DropDown* dropDown) {
+  ListBox* list = dropDown != nullptr ? dropDown->GetList() : nullptr;
+  if (list == nullptr) return nullptr;
+  ListEntry* entry = list->GetEntry(list->GetSelected());
+  return entry != nullptr ? reinterpret_cast<const PoiCategoryNode*>(entry->userData) : nullptr;
+}
+
+void PoiScreenBase::DrillDownDropDown(DropDown* dropDown) {
+  if (controller_.GetCurrentCategory() == nullptr) return;
+  const PoiCategoryNode* node = SelectedNode(dropDown);
+  if (node == nullptr) return;
+  if (!node->HasChildren()) {
+    controller_.SetCategory(node);
+    return;
+  }
+  filling_ = true;
+  dropDown->Clear();
+  const std::vector<const PoiCategoryNode*> added = AddChildren(node, dropDown, nullptr);
+  dropDown->Refresh(true);
+  if (dropDown->GetList() != nullptr) dropDown->GetList()->Select(0, true);
+  dropDown->UpdateDisplay();
+  filling_ = false;
+  if (!added.empty()) controller_.SetCategory(added.front());
+}
+
+// ---- Start screen ----
+
+void PoiSearchScreen::OnLoad() {
+  ScreenForm::OnShow();
+  auto* root = static_cast<SkinContainer*>(GetRootContainer());
+  SkinElement* none = root != nullptr ? root->FindChildByName("NoPOISearch") : nullptr;
+  if (none != nullptr) none->Hide(false);
+  std::vector<std::int32_t> ids;
+  if (PoiCategoryTree* tree = controller_.GetPoiConfiguration()) tree->FillList(ids);
+  SkinElement* byName = Element(kByNameButton);
+  SkinElement* around = Element(kAroundButton);
+  if (byName != nullptr) byName->Disable(true);
+  if (around != nullptr) around->Disable(true);
+  bool offered = false;
+  for (std::int32_t id : ids) {
+    SkinElement* button = id == PoiInputState::kByName ? byName : id == PoiInputState::kAround ? around : nullptr;
+    if (button == nullptr) continue;
+    button->Enable(true);
+    offered = true;
+  }
+  if (!offered && none != nullptr) none->Show(true);
+  for (SkinElement* button : {byName, around}) {
+    if (button != nullptr) button->AddHandler(this);
+  }
+  if (byName != nullptr) {
+    controller_.startChoice = PoiInputState::kByName;
+    byName->SetFocus();
+  } else if (around != nullptr) {
+    controller_.startChoice = PoiInputState::kAround;
+    around->SetFocus();
+  }
+}
+
+bool PoiSearchScreen::HandleMessage(SkinElement* element, SkinMessage* message) {
+  if (element == nullptr || message == nullptr || message->type != SkinMessage::kFocusGained) return false;
+  if (element->GetId() == kByNameButton) controller_.startChoice = PoiInputState::kByName;
+  if (element->GetId() == kAroundButton) controller_.startChoice = PoiInputState::kAround;
+  return false;
+}
+
+// ---- Around screen ----
+
+void PoiCategoryScreen::ShowDistances(NStateButton* button) {
+  UnitManager* units = units_ != nullptr ? units_ : UnitManager::Instance();
+  const bool miles = units != nullptr && units->GetUnitMode() == 1;
+  const char* symbol = units != nullptr ? units->GetLongUnitSymbol() : nullptr;
+  // A button with fewer states gets the texts of the states it has.
+  for (int state = 0; state < 3 && state < button->GetStateCount(); ++state) {
+    const int distance =
+        miles ? static_cast<int>(UnitManager::KmToMiles(kRadiusKm[state]) + 0.5) : kRadiusKm[state];
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, "^n^%i %s", distance, symbol != nullptr ? symbol : "");
+    std::string text = button->GetStateText(state);
+    if (text.size() > kMaxStateText) text.resize(kMaxStateText);
+    text += suffix;
+    if (text.size() > kMaxStateText) text.resize(kMaxStateText);
+    button->SetStateText(text.c_str(), state);
+  }
+}
+
+void PoiCategoryScreen::OnLoad() {
+  ScreenForm::OnShow();
+  SkinElement* radius = Element(kRadiusButton);
+  if (radius != nullptr && radius->GetKind() == NStateButton::kKind) {
+    auto* button = static_cast<NStateButton*>(radius);
+    const int state = controller_.radius == 1 ? 0 : controller_.radius == 50 ? 2 : 1;
+    button->SetState(state, true);
+    if (button->HasProperty("ShowDistances")) ShowDistances(button);
+    button->AddHandler(this);
+  }
+  SkinElement* dropDown = Element(kCategoryDropDown);
+  dropDown_ = dropDown != nullptr && dropDown->GetKind() == DropDown::kKind ? static_cast<DropDown*>(dropDown) : nullptr;
+  SkinElement* list = Element(kCategoryList);
+  list_ = list != nullptr && list->GetKind() == TextListBox::kKind ? static_cast<TextListBox*>(list) : nullptr;
+  if (dropDown_ != nullptr) dropDown_->AddHandler(this);
+  if (list_ != nullptr) list_->AddHandler(this);
+
+  const PoiCategoryNode* category = controller_.GetCurrentCategory();
+  if (category == nullptr) return;
+  filling_ = true;
+  int selected = 0;
+  listNodes_ = FillLevel(category, dropDown_, list_, selected);
+  if (dropDown_ != nullptr) {
+    dropDown_->Refresh(true);
+    if (dropDown_->GetList() != nullptr) dropDown_->GetList()->Select(selected, true);
+    dropDown_->UpdateDisplay();
+  }
+  if (list_ != nullptr) list_->Select(selected, false);
+  filling_ = false;
+  controller_.SetCategory(category);
+}
+
+void PoiCategoryScreen::DrillDownList() {
+  if (controller_.GetCurrentCategory() == nullptr || list_ == nullptr) return;
+  const int selected = list_->GetSelected();
+  if (selected < 0 || selected >= static_cast<int>(listNodes_.size())) return;
+  const PoiCategoryNode* node = listNodes_[static_cast<std::size_t>(selected)];
+  if (!node->HasChildren()) {
+    controller_.SetCategory(node);
+    return;
+  }
+  filling_ = true;
+  list_->ClearEntries(false);
+  listNodes_ = AddChildren(node, nullptr, list_);
+  list_->Reload(false);
+  if (!listNodes_.empty()) list_->Select(0, false);
+  filling_ = false;
+  if (!listNodes_.empty()) controller_.SetCategory(listNodes_.front());
+}
+
+bool PoiCategoryScreen::HandleMessage(SkinElement* element, SkinMessage* message) {
+  if (element == nullptr || message == nullptr || filling_) return false;
+  const int id = element->GetId();
+  if (id == kCategoryDropDown && message->type == DropDown::kOpened) {
+    SetTitle(kCategoryListTitle);
+    return true;
+  }
+  if (id == kCategoryDropDown && message->type == DropDown::kClosing) {
+    DrillDownDropDown(dropDown_);
+    SetTitle(kCategoryTitle);
+    return true;
+  }
+  if (id == kCategoryList && message->type == SkinMessage::kSelection) {
+    DrillDownList();
+    return true;
+  }
+  if (id == kRadiusButton && message->type >= SkinMessage::kFirstStateAction &&
+      message->type <= SkinMessage::kFirstStateAction + 2) {
+    // Each press moves on to the next radius: 1, 10, 50, and back to 1 km.
+    const int left = message->type - SkinMessage::kFirstStateAction;
+    controller_.radius = kRadiusKm[(left + 1) % 3];
+    return true;
+  }
+  return false;
+}
+
+void PoiCategoryScreen::OnStore() {
+  if (const PoiCategoryNode* node = SelectedNode(dropDown_)) controller_.SetCategory(node);
+}
+
+// The elements may be gone by now: the controller took the screen's values before it closed it.
+void PoiCategoryScreen::OnUnload() {
+  controller_.WriteText(u"POIName", controller_.poiName);
+  controller_.WritePath(u"POIAmbitCategory", controller_.aroundCategory);
+  controller_.WriteNumber(u"POIAreaRadius", static_cast<std::uint32_t>(controller_.radius));
+  dropDown_ = nullptr;
+  list_ = nullptr;
+  listNodes_.clear();
+  ScreenForm::OnHide();
+}
