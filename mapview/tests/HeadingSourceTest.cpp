@@ -30,7 +30,7 @@ PositionRecord Fix(double course, int status = PositionRecord::kValidFix, bool c
   return r;
 }
 
-class CountingObserver : public AttachableObserver {
+class HeadingSourceCountingObserver : public AttachableObserver {
  public:
   void Update() override { ++updates; }
   int updates = 0;
@@ -74,7 +74,7 @@ class HeadingSourceTest : public testing::Test {
   ce::TestClock clock_;
   PositionManager positions_;
   std::unique_ptr<HeadingSource> source_;
-  CountingObserver compass_;
+  HeadingSourceCountingObserver compass_;
 };
 
 TEST(HeadingAngles, ShortWayRoundAndOpposite) {

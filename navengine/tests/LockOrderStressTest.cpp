@@ -553,7 +553,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   ComponentRegistry* registry = engine->GetComponentRegistry();
   registry->Find(3)->Activate();  // the road layer; the routing manager switches the route layer
   rendertest::FakeCanvas renderCanvas;
-  rendertest::RecordingListener rendered;
+  rendertest::RecordingRenderListener rendered;
   IdList renderIds;
   for (const std::uint32_t id : {1u, 2u, 3u, 6u, 7u, 8u}) renderIds.Add(id);
   MapPoint townCentre;

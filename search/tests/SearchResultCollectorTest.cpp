@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const Started& s) {
              << "}";
 }
 
-using Place = std::tuple<int, int, std::uint32_t>;  // file, country code, key
+using CollectedPlace = std::tuple<int, int, std::uint32_t>;  // file, country code, key
 
 struct Names {
   std::string main;
@@ -54,11 +54,11 @@ struct Names {
 class ScriptedTasks : public CityCandidateTasks {
  public:
   std::map<std::pair<int, int>, Script> scripts;
-  std::map<Place, Names> names;
-  std::map<Place, std::uint32_t> parents;  // resolved keys; a key resolves to itself otherwise
+  std::map<CollectedPlace, Names> names;
+  std::map<CollectedPlace, std::uint32_t> parents;  // resolved keys; a key resolves to itself otherwise
   std::vector<Started> searches;
-  std::vector<Place> reads;
-  std::vector<Place> fetches;
+  std::vector<CollectedPlace> reads;
+  std::vector<CollectedPlace> fetches;
 
   class Search : public CityNameSearch {
    public:
@@ -89,7 +89,7 @@ class ScriptedTasks : public CityCandidateTasks {
     void Start(std::uint32_t key, int file, const std::uint8_t* entry, MapDataServer* server) override {
       NavJob::Start(server);
       file_ = file;
-      const Place place{file, CodeOf(entry), key};
+      const CollectedPlace place{file, CodeOf(entry), key};
       owner_.fetches.push_back(place);
       auto it = owner_.parents.find(place);
       key_ = it != owner_.parents.end() ? it->second : key;
@@ -110,7 +110,7 @@ class ScriptedTasks : public CityCandidateTasks {
     explicit Read(ScriptedTasks& owner) : owner_(owner) {}
     void Start(std::uint32_t key, int file, const std::uint8_t* entry, MapDataServer* server) override {
       NavJob::Start(server);
-      const Place place{file, CodeOf(entry), key};
+      const CollectedPlace place{file, CodeOf(entry), key};
       owner_.reads.push_back(place);
       names_ = owner_.names[place];
     }
@@ -309,24 +309,24 @@ TEST(SearchResultCollectorTest, ResolvesEachPlaceOnceInItsOwnFile) {
 
   // The classes are filled from the last task to the first.
   const std::vector<SearchHit> candidates = run.collector.GetCandidates();
-  std::vector<Place> listed;
+  std::vector<CollectedPlace> listed;
   for (const SearchHit& h : candidates) listed.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expected = {{1, 49, Key(5)},     {1, 49, Key(20)},    {0, 75, Key(20)},
+  const std::vector<CollectedPlace> expected = {{1, 49, Key(5)},     {1, 49, Key(20)},    {0, 75, Key(20)},
                                        {0, 49, Key(5)},     {0, 49, Key(20, 1)}, {0, 49, Key(20, 2)},
                                        {0, 49, Key(7)},     {0, 49, Key(20)}};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(run.tasks.fetches, expected);
 
-  std::vector<Place> resolved;
+  std::vector<CollectedPlace> resolved;
   for (const SearchHit& h : run.collector.GetResolvedHits()) resolved.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expectedResolved = {{1, 49, Key(9)},    {1, 49, Key(20)}, {0, 75, Key(20)},
+  const std::vector<CollectedPlace> expectedResolved = {{1, 49, Key(9)},    {1, 49, Key(20)}, {0, 75, Key(20)},
                                                {0, 49, Key(5)},    {0, 49, Key(20)}, {0, 49, Key(20)},
                                                {0, 49, Key(7)},    {0, 49, Key(20)}};
   EXPECT_EQ(resolved, expectedResolved);
 
-  std::vector<Place> distinct;
+  std::vector<CollectedPlace> distinct;
   for (const SearchHit& h : run.collector.GetDistinctResolvedHits()) distinct.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expectedDistinct = {{0, 49, Key(5)}, {0, 49, Key(7)}, {1, 49, Key(9)},
+  const std::vector<CollectedPlace> expectedDistinct = {{0, 49, Key(5)}, {0, 49, Key(7)}, {1, 49, Key(9)},
                                                {0, 49, Key(20)}, {0, 75, Key(20)}, {1, 49, Key(20)}};
   EXPECT_EQ(distinct, expectedDistinct);
 }
@@ -353,7 +353,7 @@ TEST(SearchResultCollectorTest, APlaceFollowedByItsPartsIsResolvedOnce) {
     run.tasks.scripts[{0, 49}] = {c.keys, n, n};
     ASSERT_TRUE(run.Collect(1, 49));
     std::vector<std::uint32_t> fetched;
-    for (const Place& p : run.tasks.fetches) fetched.push_back(std::get<2>(p));
+    for (const CollectedPlace& p : run.tasks.fetches) fetched.push_back(std::get<2>(p));
     EXPECT_EQ(fetched, c.fetched);
     EXPECT_EQ(Keys(run.collector.GetCandidates()), c.fetched);
     EXPECT_EQ(run.collector.GetResolvedHits().size(), c.fetched.size());

@@ -47,7 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const GeoCoord kMarketPlace(53.5575, 13.2610);
+const GeoCoord kMapIconPictureMarketPlace(53.5575, 13.2610);
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
 
@@ -97,7 +97,7 @@ class MapIconPictureTest : public ::testing::Test {
 TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
   // The fuel station nearest the market place.
   MapPoint centre;
-  centre.SetFromGeoCoord(kMarketPlace);
+  centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
   const CompiledPoi* station = nullptr;
   double best = std::numeric_limits<double>::max();
   for (const CompiledPoi& poi : map_.pois) {
@@ -170,7 +170,7 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
   ASSERT_TRUE(WriteFileWhole(tmcMap, bytes.data(), bytes.size()));
   // The location nearest the Marktplatz with a stretch in some direction.
   MapPoint market;
-  market.SetFromGeoCoord(kMarketPlace);
+  market.SetFromGeoCoord(kMapIconPictureMarketPlace);
   const TmcDerivedLocation* location = nullptr;
   int direction = 0;
   double best = std::numeric_limits<double>::max();

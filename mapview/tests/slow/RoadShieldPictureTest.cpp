@@ -33,7 +33,7 @@ constexpr std::uint32_t kShieldYellow = (0xF8u << 16) | (0xCCu << 8);
 const GeoCoord kNearB96(53.5535, 13.2587);
 
 // The latitude and longitude of a map point (spherical Mercator metres, radius 6371000 m).
-GeoCoord GeoOf(const MapPoint& p) {
+GeoCoord RoadShieldPictureGeoOf(const MapPoint& p) {
   constexpr double kRadius = 6371000.0, kDegrees = 180.0 / 3.14159265358979323846;
   return GeoCoord((2.0 * std::atan(std::exp(p.y / kRadius)) - 3.14159265358979323846 / 2) * kDegrees,
                   p.x / kRadius * kDegrees);
@@ -95,7 +95,7 @@ TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
   std::string error;
   ASSERT_TRUE(drawer.Start(session.GetEngine(), 480, 272, &error)) << error;
   MapFrameView view;
-  view.centre = GeoOf(centre);
+  view.centre = RoadShieldPictureGeoOf(centre);
   view.zoom = 4;
   view.route = false;
   ASSERT_TRUE(drawer.Draw(view));
