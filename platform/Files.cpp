@@ -120,12 +120,13 @@ T Fail(DWORD error, T result) {
 bool HasWildcard(std::u16string_view s) { return s.find_first_of(u"*?") != std::u16string_view::npos; }
 
 // A device path checked and mapped onto the host. False (with the last error set) for a null,
-// too long or wildcard path.
+// too long or star path. A "?" is an ordinary character of a name here (recordings carry it in
+// their names); only the search for files reads it as a pattern.
 bool Resolve(const WCHAR* path, std::string& host, std::u16string* normalized = nullptr) {
   if (!path) return Fail(ERROR_INVALID_PARAMETER, false);
   std::u16string_view view(path);
   if (view.empty() || view.size() >= MAX_PATH) return Fail(view.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_NAME, false);
-  if (HasWildcard(view)) return Fail(ERROR_INVALID_NAME, false);
+  if (view.find(u'*') != std::u16string_view::npos) return Fail(ERROR_INVALID_NAME, false);
   host = MapDevicePath(view);
   if (normalized) *normalized = NormalizeDevicePath(view);
   return true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,6 +206,26 @@ TEST_F(FilesTest, ListingsWithPatternsAndAttributes) {
 
   EXPECT_TRUE(RemoveStorageCard(u"STORAGE CARD"));
   EXPECT_EQ(GetFileAttributes(u"\\Storage Card"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A "?" in a name is a character of that name when a file is opened, made or deleted: the open
+// finds the file with the "?" (in any case) and not its neighbour that has another character
+// there. Only the search for files reads it as "any character".
+TEST_F(FilesTest, AQuestionMarkIsLiteralExceptInASearch) {
+  CreateDirectory(u"\\Audio", nullptr);
+  WriteText(u"\\Audio\\?Achtung.wav", "question");
+  WriteText(u"\\Audio\\xAchtung.wav", "letter");
+  EXPECT_EQ(ReadText(u"\\audio\\?ACHTUNG.WAV"), "question");
+  EXPECT_EQ(ReadText(u"\\Audio\\xAchtung.wav"), "letter");
+  EXPECT_EQ(ReadText(u"\\Audio\\?NachKV.wav"), "<missing>");
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributes(u"\\Audio\\?achtung.wav"), FILE_ATTRIBUTE_NORMAL);
+  std::vector<std::u16string> found;
+  for (const auto& [name, attributes] : List(u"\\Audio\\?achtung.wav")) found.push_back(name);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::u16string>{u"?Achtung.wav", u"xAchtung.wav"}));
+  EXPECT_TRUE(DeleteFile(u"\\Audio\\?Achtung.wav"));
+  EXPECT_EQ(ReadText(u"\\Audio\\xAchtung.wav"), "letter") << "the neighbour stays";
 }
 
 TEST_F(FilesTest, DeleteMoveCopyAndFolders) {

@@ -40,6 +40,9 @@
 #include "voice/prompters/EnglishVoicePrompter.h"
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/ItalianVoicePrompter.h"
+#include "voice/prompters/NetherlandVoicePrompter.h"
+#include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -201,6 +204,12 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker([this]() -> TtiEventCatalog* {
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
   }));
+  const auto eventTypes = [this]() -> TtiEventCatalog* {
+    return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;
+  };
+  makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(eventTypes));
+  makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(eventTypes));
+  makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(eventTypes));
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

@@ -19,6 +19,9 @@
 #include "voice/prompters/FrenchPhraseTable.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/USEnglishPhraseTable.h"
+#include "voice/prompters/ItalianPhraseTable.h"
+#include "voice/prompters/SpanishPhraseTable.h"
+#include "voice/prompters/DutchPhraseTable.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ const VoiceLanguage kLanguages[] = {
     {"gb", 1252, "en", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<EnglishPhraseTable>(); }},
     {"fr", 1252, "fr", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<FrenchPhraseTable>(); }},
     {"us", 1252, "en-us", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<USEnglishPhraseTable>(); }},
+    {"it", 1252, "it", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<ItalianPhraseTable>(); }},
+    {"es", 1252, "es", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<SpanishPhraseTable>(); }},
+    {"nl", 1252, "nl", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<DutchPhraseTable>(); }},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that

@@ -1,5 +1,6 @@
 #include "voice/prompters/EnglishVoicePrompter.h"
 
+#include <iterator>
 #include <new>
 
 #include "app/frame/UnitManager.h"
@@ -147,8 +148,6 @@ int AddExitPart(int* ids, int index, int kind) {
   return index;
 }
 
-int KmToWholeMiles(int km) { return static_cast<int>(UnitManager::KmToMiles(km)); }
-
 }  // namespace
 
 EnglishVoicePrompter::EnglishVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)
@@ -182,28 +181,9 @@ void EnglishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t ro
   int ids[PhraseTable::kListSize];
   FillList(ids);
 
-  switch (type) {
-    case 7:
-      PlayId(67);
-      PlayId(83);
-      return;
-    case 15: PlayId(98); return;
-    case 14: PlayId(kNoAlternative); return;
-    case 13: {
-      // A notice without a message makes no sentence: the recorded row says it.
-      const std::unique_ptr<char[]> sentence =
-          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
-      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
-      return;
-    }
-    case 8: PlayId(84); return;
-    case 9: PlayId(85); return;
-    case 11: PlayId(88); return;
-    case 10: PlayId(87); return;
-    case 12: PlayId(86); return;
-    case 17: PlayId(89); return;
-    default: break;
-  }
+  static constexpr EventPhrase kEvents[] = {{7, 67, 83, true}, {15, 98}, {14, kNoAlternative}, {8, 84},
+                                            {9, 85}, {11, 88}, {10, 87}, {12, 86}, {17, 89}};
+  if (PlayEvent(*notice, {kEvents, std::size(kEvents), kTrafficOnRoute})) return;
   if (kind == 26) {
     PlayId(63);
     return;

@@ -34,7 +34,7 @@ class EnglishVoicePrompter : public PhrasePlayer {
   void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message; null without one or for the American prompter.
-  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const;
+  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
 
   // The phrase-list builders: each writes at ids[index] and answers the next free index. The
   // tunnel phrases rewrite the list from its start.

@@ -1,5 +1,6 @@
 #include "voice/prompters/FrenchVoicePrompter.h"
 
+#include <iterator>
 #include <new>
 
 #include "app/frame/VoicePrompterChoice.h"
@@ -104,25 +105,9 @@ void FrenchVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
   int ids[PhraseTable::kListSize];
   FillList(ids);
 
-  switch (type) {
-    case 7: PlayIds(70, 71); return;
-    case 13: {
-      // A notice without a message makes no sentence: the recorded row says it.
-      const std::unique_ptr<char[]> sentence =
-          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
-      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
-      return;
-    }
-    case 14: PlayId(kNoAlternative); return;
-    case 15: PlayId(kRouteUpdated); return;
-    case 8: PlayIds(72, 73); return;
-    case 9: PlayIds(72, 74); return;
-    case 11: PlayId(78); return;
-    case 10: PlayId(79); return;
-    case 12: PlayId(68); return;
-    case 17: PlayId(89); return;
-    default: break;
-  }
+  static constexpr EventPhrase kEvents[] = {{7, 70, 71}, {14, kNoAlternative}, {15, kRouteUpdated}, {8, 72, 73},
+                                            {9, 72, 74}, {11, 78}, {10, 79}, {12, 68}, {17, 89}};
+  if (PlayEvent(*notice, {kEvents, std::size(kEvents), kTrafficOnRoute})) return;
   if (kind == 26) {
     PlayId(69);
     return;

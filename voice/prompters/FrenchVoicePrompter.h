@@ -26,7 +26,7 @@ class FrenchVoicePrompter : public PhrasePlayer {
   void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message; null without one.
-  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const;
+  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
 
   // The phrase-list builders: each writes at ids[index] and answers the next free index.
   static int AddDistancePhrases(int* ids, int index, int subCode);

@@ -1,5 +1,6 @@
 #include "voice/prompters/GermanVoicePrompter.h"
 
+#include <iterator>
 #include <new>
 
 #include "app/frame/VoicePrompterChoice.h"
@@ -93,7 +94,82 @@ int AddFollowUpPrefix(int* ids, int index, int subCode) {
 }  // namespace
 
 GermanVoicePrompter::GermanVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)
-    : PhrasePlayer(new (std::nothrow) GermanPhraseTable), eventTypes_(eventTypes), texts_(std::move(texts)) {}
+    : GermanVoicePrompter(new (std::nothrow) GermanPhraseTable, {kTurn, kKeepLeft, kKeepRight, {69, 68, 69, 68}},
+                          eventTypes, std::move(texts)) {}
+
+GermanVoicePrompter::GermanVoicePrompter(PhraseTable* table, const ManoeuvreRows& rows, TtiEventCatalog* eventTypes,
+                                         SkinTextLookup texts)
+    : PhrasePlayer(table), eventTypes_(eventTypes), texts_(std::move(texts)), rows_(rows) {}
+
+const EventPhrases& GermanVoicePrompter::Events() const {
+  static constexpr EventPhrase kEvents[] = {{7, 74, 92}, {15, 99}, {14, 98}, {8, 96}, {9, 95},
+                                            {11, 94}, {10, 93}, {12, 73}, {17, 70}};
+  static constexpr EventPhrases kPhrases{kEvents, std::size(kEvents), kTrafficOnRoute};
+  return kPhrases;
+}
+
+void GermanVoicePrompter::AddFollowRoadPhrases(int* ids, int, const GuidanceNotice& notice) {
+  int i = PutPhrase(ids, 0, kFollowRoad);
+  const int km = notice.GetDistanceKm();
+  if (km == 1) {
+    i = PutPhrase(ids, PutPhrase(ids, i, kOne), kKilometres);
+  } else if (km >= 2 && km <= 9000) {
+    i = PutPhrase(ids, AddNumberPhrases(ids, i, km), kKilometres);
+  } else if (km > 9000) {
+    i = PutPhrase(ids, i, kVeryLong);
+  }
+  PutPhrase(ids, i, kFollow);
+}
+
+void GermanVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
+  if (subCode == 1 || subCode == 2) {
+    PutPhrase(ids, PutPhrase(ids, PutPhrase(ids, 0, 75), subCode == 1 ? kNow : kSoon), 76);
+  } else if (subCode == 59) {
+    ids[0] = 97;
+  }
+}
+
+int GermanVoicePrompter::AddDistance(int* ids, int index, int subCode) { return AddDistancePhrases(ids, index, subCode); }
+
+int GermanVoicePrompter::AddRoundabout(int* ids, int index, int kind) { return AddRoundaboutPhrases(ids, index, kind); }
+
+int GermanVoicePrompter::AddExitPart(int* ids, int index, int kind) {
+  if (kind == 0 || kind == 25) return PutPhrase(ids, index, kStraightOn);
+  if (kind >= 10 && kind <= 13) return PutPhrase(ids, PutPhrase(ids, index, kind + 31), kTakeExit);
+  return index;
+}
+
+int GermanVoicePrompter::UTurnRow(int) const { return 28; }
+
+int GermanVoicePrompter::FollowRoadKm(int subCode) {
+  if (subCode == 14 || subCode == 15 || subCode == 20) return 1;
+  if (subCode == 25 || subCode == 26) return 2;
+  if (subCode >= 27 && subCode <= 33) return subCode - 24;
+  return 0;
+}
+
+int GermanVoicePrompter::MetreRow(int subCode) {
+  if (subCode >= 3 && subCode <= 6) return subCode - 3;
+  if (subCode >= 8 && subCode <= 11) return subCode - 4;
+  if (subCode == 12 || subCode == 13) return 8;
+  if ((subCode >= 14 && subCode <= 18) || subCode == 20) return 9;
+  return -1;
+}
+
+bool GermanVoicePrompter::HasSignpost(const GuidanceNotice& notice) const {
+  return IsSet(notice.GetExtraText()) && GetTable() != nullptr && notice.GetExtraValue() == GetTable()->GetLanguageId();
+}
+
+int GermanVoicePrompter::AddTowardsStrings(int* ids, int index, const char* word, const char* roadNumber,
+                                           const GuidanceNotice& notice) {
+  PhraseTable* table = GetTable();
+  const bool withSignpost = HasSignpost(notice);
+  if (table == nullptr || (!IsSet(roadNumber) && !withSignpost)) return index;
+  index = PutPhrase(ids, index, table->AddDynamic(word, true));
+  if (IsSet(roadNumber)) index = PutPhrase(ids, index, table->AddDynamic(roadNumber, true));
+  if (withSignpost) index = PutPhrase(ids, index, table->AddDynamic(notice.GetExtraText(), false));
+  return index;
+}
 
 VoicePrompterMaker GermanVoicePrompter::Maker(std::function<TtiEventCatalog*()> eventTypes) {
   return [eventTypes](const VoicePrompterChoice& choice, SoundService* sound, UnitManager*) -> VoicePrompter* {
@@ -112,25 +188,7 @@ void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
   int ids[PhraseTable::kListSize];
   FillList(ids);
 
-  switch (type) {
-    case 7: PlayIds(74, 92); return;
-    case 15: PlayId(99); return;
-    case 14: PlayId(98); return;
-    case 13: {
-      // A notice without a message makes no sentence: the recorded row says it.
-      const std::unique_ptr<char[]> sentence =
-          IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(*notice)) : nullptr;
-      PlaySentenceOr(sentence.get(), kTrafficOnRoute);
-      return;
-    }
-    case 8: PlayId(96); return;
-    case 9: PlayId(95); return;
-    case 11: PlayId(94); return;
-    case 10: PlayId(93); return;
-    case 12: PlayId(73); return;
-    case 17: PlayId(70); return;
-    default: break;
-  }
+  if (PlayEvent(*notice, Events())) return;
   if (kind == 26) {
     PlayId(72);
     return;
@@ -138,27 +196,13 @@ void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
   if (kind == 27) {
     PlayIds(73, 74);
   } else if (kind == 32) {
-    int i = PutPhrase(ids, 0, kFollowRoad);
-    const int km = notice->GetDistanceKm();
-    if (km == 1) {
-      i = PutPhrase(ids, PutPhrase(ids, i, kOne), kKilometres);
-    } else if (km >= 2 && km <= 9000) {
-      i = PutPhrase(ids, AddNumberPhrases(ids, i, km), kKilometres);
-    } else if (km > 9000) {
-      i = PutPhrase(ids, i, kVeryLong);
-    }
-    PutPhrase(ids, i, kFollow);
+    AddFollowRoadPhrases(ids, subCode, *notice);
     PlayPhraseList(ids, PhraseTable::kListSize);
     return;
   }
 
   if (type == 6) {
-    const int leaving[] = {75, subCode == 1 ? kNow : kSoon, 76};
-    if (subCode == 1 || subCode == 2) {
-      for (int i = 0; i < 3; ++i) ids[i] = leaving[i];
-    } else if (subCode == 59) {
-      ids[0] = 97;
-    }
+    AddMapAreaPhrases(ids, subCode);
     PlayPhraseList(ids, PhraseTable::kListSize);
     return;
   }
@@ -182,20 +226,20 @@ void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
     return;
   }
   if (ordinary) {
-    int i = AddDistancePhrases(ids, 0, subCode);
+    int i = AddDistance(ids, 0, subCode);
     const bool withRoad = subCode != 1 && !tunnel;
     if (type == 2 || type == 3) {
-      AddRoundaboutPhrases(ids, i, kind);
+      AddRoundabout(ids, i, kind);
     } else if (kind == 0) {
       PutPhrase(ids, i, kStraightOn);
     } else if (kind >= 1 && kind <= 6) {
       i = PutPhrase(ids, i, kDirections[kind - 1]);
       if (withRoad) i = AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
-      PutPhrase(ids, i, kTurn);
+      if (rows_.closing >= 0) PutPhrase(ids, i, rows_.closing);
     } else if (kind == 7) {
-      PutPhrase(ids, i, 28);
+      PutPhrase(ids, i, UTurnRow(subCode));
     } else if (kind == 28 || kind == 29) {
-      i = PutPhrase(ids, i, kind == 28 ? kKeepLeft : kKeepRight);
+      i = PutPhrase(ids, i, kind == 28 ? rows_.keepLeft : rows_.keepRight);
       if (withRoad) AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
     } else {
       // Nothing of the distance is left behind for a follow-up to be appended to.
@@ -219,18 +263,17 @@ void GermanVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) 
     if (kind == 0) {
       PutPhrase(ids, i, kStraightOn);
     } else if (kind >= 1 && kind <= 6) {
-      PutPhrase(ids, PutPhrase(ids, i, kDirections[kind - 1]), kTurn);
+      const int next = PutPhrase(ids, i, kDirections[kind - 1]);
+      if (rows_.closing >= 0) PutPhrase(ids, next, rows_.closing);
     } else if (kind == 7) {
       PutPhrase(ids, i, 28);
-    } else if (kind == 28 || kind == 30) {
-      PutPhrase(ids, i, kKeepLeft);
-    } else if (kind == 29 || kind == 31) {
-      PutPhrase(ids, i, kKeepRight);
+    } else if (kind >= 28 && kind <= 31) {
+      PutPhrase(ids, i, rows_.followUpKeep[kind - 28]);
     } else {
       ids[at] = kEnd;
     }
   } else if (type == 2 || type == 3) {
-    AddRoundaboutPhrases(ids, at + 1, kind);
+    AddRoundabout(ids, at + 1, kind);
   } else if (type == 4) {
     ids[at] = kEnd;
   }
@@ -314,6 +357,9 @@ int GermanVoicePrompter::AddLetterPhrase(int* ids, int index, char character) {
 
 int GermanVoicePrompter::AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice,
                                         bool* said) {
+  if (rows_.roadAsText) {
+    return GetTable() != nullptr ? GetTable()->AddRoadTextPhrases(ids, index, roadNumber, notice, said) : index;
+  }
   bool added = false;
   const int number = RoadNumberValue(roadNumber);
   if (number >= 1 && number <= 9999) {
@@ -358,17 +404,13 @@ int GermanVoicePrompter::AddMotorwayRoadPhrases(int* ids, int index, const char*
 }
 
 void GermanVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) {
-  int i = AddDistancePhrases(ids, 0, subCode);
+  int i = AddDistance(ids, 0, subCode);
   if (i == 0) return;
   const bool soon = ids[i - 1] == kSoon;
   i = PutPhrase(ids, PutPhrase(ids, i, 20), kTurn);
   if (soon) return;
   i = PutPhrase(ids, i, kThenAtOnce);
-  if (kind >= 10 && kind <= 13) {
-    PutPhrase(ids, PutPhrase(ids, i, kind + 31), kTakeExit);
-  } else if (kind == 25) {
-    PutPhrase(ids, i, kStraightOn);
-  }
+  if (kind != 0) AddExitPart(ids, i, kind);
 }
 
 int GermanVoicePrompter::AddStayOnMotorway(int* ids, int index, bool changeDirection, bool changeMotorway,
@@ -382,14 +424,8 @@ int GermanVoicePrompter::AddStayOnMotorway(int* ids, int index, bool changeDirec
 
 int GermanVoicePrompter::AddExitBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice) {
   index = PutPhrase(ids, index, kExitMotorway);
-  const char* signpost = notice.GetExtraText();
-  const bool withSignpost = IsSet(signpost) && notice.GetExtraValue() == kGerman;
-  PhraseTable* table = GetTable();
-  if (table != nullptr && (IsSet(roadNumber) || withSignpost)) {
-    index = PutPhrase(ids, index, kPause);
-    index = PutPhrase(ids, index, table->AddDynamic("richtung ", true));
-    if (IsSet(roadNumber)) index = PutPhrase(ids, index, table->AddDynamic(roadNumber, true));
-    if (withSignpost) index = PutPhrase(ids, index, table->AddDynamic(signpost, false));
+  if (GetTable() != nullptr && (IsSet(roadNumber) || HasSignpost(notice))) {
+    index = AddTowardsStrings(ids, PutPhrase(ids, index, kPause), "richtung ", roadNumber, notice);
   }
   return PutPhrase(ids, index, kLeave);
 }
@@ -397,7 +433,7 @@ int GermanVoicePrompter::AddExitBlock(int* ids, int index, const char* roadNumbe
 bool GermanVoicePrompter::ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                                                  std::uint8_t changeDirection, std::uint8_t changeMotorway,
                                                  const char* roadNumber, const GuidanceNotice& notice) {
-  const int d = AddDistancePhrases(ids, 0, subCode);
+  const int d = AddDistance(ids, 0, subCode);
   if (d == 0) return false;
   const bool leave = keepOn == 0;
   const bool turnAround = changeDirection != 0;
@@ -413,12 +449,7 @@ bool GermanVoicePrompter::ComposeMotorwayPhrases(int* ids, int subCode, int kind
     }
     int i = leave ? PutPhrase(ids, d, kLeaveMotorway)
                   : AddStayOnMotorway(ids, d, turnAround, otherMotorway, roadNumber, notice);
-    i = PutPhrase(ids, i, kAlso);
-    if (kind == 0 || kind == 25) {
-      PutPhrase(ids, i, kStraightOn);
-    } else if (kind >= 10 && kind <= 13) {
-      PutPhrase(ids, PutPhrase(ids, i, kind + 31), kTakeExit);
-    }
+    AddExitPart(ids, PutPhrase(ids, i, kAlso), kind);
     return false;
   }
   if (type != 1) return true;

@@ -34,21 +34,63 @@ class GermanVoicePrompter : public PhrasePlayer {
   void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message (code page 1252); null without a message.
-  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const;
+  std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
 
   // The phrase-list builders: each writes at ids[index] and answers the next free index.
   static int AddDistancePhrases(int* ids, int index, int subCode);
   static int AddRoundaboutPhrases(int* ids, int index, int kind);
   static int AddNumberPhrases(int* ids, int index, int number);
   static int AddLetterPhrase(int* ids, int index, char character);
-  int AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice, bool* said);
+  virtual int AddRoadPhrases(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice, bool* said);
   int AddMotorwayRoadPhrases(int* ids, int index, const char* roadNumber, bool changeMotorway,
                              const GuidanceNotice& notice, bool* said);
   // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
   // used instead.
-  static void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
-  bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn, std::uint8_t changeDirection,
-                              std::uint8_t changeMotorway, const char* roadNumber, const GuidanceNotice& notice);
+  void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
+  virtual bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
+                                      std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
+                                      const GuidanceNotice& notice);
+
+ protected:
+  // The rows where the languages that number their rows as German does differ in a manoeuvre:
+  // the row that closes a turn (none: -1), keep left and keep right, and those of the follow-up
+  // kinds 28 to 31; and whether the road after a turn is said as text (the onto word and the road
+  // number, the signpost or the street) instead of spelled.
+  struct ManoeuvreRows {
+    int closing;
+    int keepLeft;
+    int keepRight;
+    int followUpKeep[4];
+    bool roadAsText = false;
+  };
+
+  // For a language over the German row numbers: its table and rows.
+  GermanVoicePrompter(PhraseTable* table, const ManoeuvreRows& rows, TtiEventCatalog* eventTypes,
+                      SkinTextLookup texts);
+
+  // The parts of the algorithm in which such a language says other rows.
+  virtual const EventPhrases& Events() const;
+  virtual void AddFollowRoadPhrases(int* ids, int subCode, const GuidanceNotice& notice);
+  virtual void AddMapAreaPhrases(int* ids, int subCode);
+  virtual int AddDistance(int* ids, int index, int subCode);
+  virtual int AddRoundabout(int* ids, int index, int kind);
+  // The exit after a turn or on a motorway: straight on or the exit's ordinal.
+  virtual int AddExitPart(int* ids, int index, int kind);
+  virtual int UTurnRow(int subCode) const;
+
+  // The kilometres of "follow the road" in a distance class from 1 to 9 km; 0 for the others.
+  static int FollowRoadKm(int subCode);
+  // The row of the distance class among ten rows of 50, 100, 150, 200, 300 ... 700 and 1000 m
+  // (800 m is said as 700, up to 1500 m as 1000); -1 for the other sub-codes.
+  static int MetreRow(int subCode);
+  // The signpost when it is set and in the table's language.
+  bool HasSignpost(const GuidanceNotice& notice) const;
+  // "<word>", the road number (copied) and the signpost (unchanged) as dynamic strings, when
+  // there is a road number or a signpost in the table's language.
+  int AddTowardsStrings(int* ids, int index, const char* word, const char* roadNumber, const GuidanceNotice& notice);
+
+  TtiEventCatalog* eventTypes_;
+  SkinTextLookup texts_;
 
  private:
   int AddExitBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice);
@@ -57,6 +99,5 @@ class GermanVoicePrompter : public PhrasePlayer {
                         const GuidanceNotice& notice);
   void AddFollowUp(int* ids, const GuidanceNotice& followUp);
 
-  TtiEventCatalog* eventTypes_;
-  SkinTextLookup texts_;
+  ManoeuvreRows rows_;
 };

@@ -3,7 +3,16 @@
 #include "foundation/SoundService.h"
 #include "foundation/String.h"
 #include "foundation/TtsVoice.h"
+#include "guidance/GuidanceNotice.h"
 #include "voice/prompters/PhraseTable.h"
+#include "voice/prompters/TrafficNotice.h"
+
+const EventPhrase* EventPhrases::Find(int type) const {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rows[i].type == type) return &rows[i];
+  }
+  return nullptr;
+}
 
 PhrasePlayer::PhrasePlayer(PhraseTable* table) : table_(table) {}
 
@@ -64,4 +73,27 @@ void PhrasePlayer::PlaySentenceOr(const char* sentence, int row) {
   } else {
     PlayId(row);
   }
+}
+
+std::unique_ptr<char[]> PhrasePlayer::ComposeTrafficSentence(const TrafficMessage*) const { return nullptr; }
+
+bool PhrasePlayer::PlayEvent(const GuidanceNotice& notice, const EventPhrases& events) {
+  const int type = static_cast<std::int16_t>(notice.GetType());
+  if (type == 13) {
+    // A notice without a message makes no sentence: the recorded row says it.
+    const std::unique_ptr<char[]> sentence = IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(notice)) : nullptr;
+    if (sentence != nullptr || events.trafficRow >= 0) PlaySentenceOr(sentence.get(), events.trafficRow);
+    return true;
+  }
+  const EventPhrase* event = events.Find(type);
+  if (event == nullptr) return false;
+  if (event->second < 0) {
+    PlayId(event->first);
+  } else if (event->eachLast) {
+    PlayId(event->first);
+    PlayId(event->second);
+  } else {
+    PlayIds(event->first, event->second);
+  }
+  return true;
 }

@@ -4,12 +4,36 @@
 // dynamic strings (names, directions) have no recording and are heard only with speech.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "app/frame/VoicePrompter.h"
 
+class GuidanceNotice;
 class PhraseTable;
 class SoundService;
+class TrafficMessage;
+
+// A notice type that announces an event rather than a manoeuvre, and the rows it plays as one
+// announcement: one row, or two (the first with the last flag clear, unless each ends one).
+struct EventPhrase {
+  int type;
+  int first;
+  int second = -1;
+  bool eachLast = false;
+};
+
+// A language's events; type 13 (traffic on the route) speaks the composed sentence, or plays the
+// traffic row (none: -1) when there is no sentence or no speech.
+struct EventPhrases {
+  const EventPhrase* rows;
+  std::size_t count;
+  int trafficRow;
+
+  // The entry of the type; null when the type is no event of the language.
+  const EventPhrase* Find(int type) const;
+};
 
 class PhrasePlayer : public VoicePrompter {
  public:
@@ -34,6 +58,9 @@ class PhrasePlayer : public VoicePrompter {
   void PlayPhrase(const char* phrase, std::int32_t validityMs, bool last);
 
   bool IsSpeechInUse() const;
+  // The spoken sentence about the message (code page 1252); null without one or when the
+  // language has none.
+  virtual std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const;
   PhraseTable* GetTable() const { return table_; }
   SoundService* GetSoundManager() const { return sound_; }
 
@@ -44,6 +71,9 @@ class PhrasePlayer : public VoicePrompter {
   // Speaks a composed sentence as a whole announcement; without one (no speech, no message) plays
   // the recorded row instead.
   void PlaySentenceOr(const char* sentence, int row);
+  // Plays the notice's event when its type is one of the language's or 13; answers whether the
+  // notice was an event.
+  bool PlayEvent(const GuidanceNotice& notice, const EventPhrases& events);
 
  private:
   bool useSpeech_ = false;

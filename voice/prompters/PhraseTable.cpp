@@ -98,3 +98,7 @@ int PhraseTable::AddRoadTextPhrases(int* ids, int index, const char* roadNumber,
   if (said != nullptr) *said = added;
   return index;
 }
+
+void ClearPhraseList(int* ids) {
+  for (int i = 0; i < PhraseTable::kListSize; ++i) ids[i] = PhraseTable::kEnd;
+}

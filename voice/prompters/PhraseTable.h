@@ -65,3 +65,5 @@ class PhraseTable {
 // way, so that a list that would run over its end keeps its first entries and nothing is written
 // beyond it.
 int PutPhrase(int* ids, int index, int id);
+// Fills a whole phrase list with the end mark.
+void ClearPhraseList(int* ids);

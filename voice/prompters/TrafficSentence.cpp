@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "app/frame/UnitManager.h"
 #include "engine/TtiEventCatalog.h"
 #include "foundation/SkinManager.h"
 #include "skin/SkinTextFormat.h"
@@ -83,3 +84,5 @@ std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message, Tt
   result[length] = '\0';
   return result;
 }
+
+int KmToWholeMiles(int km) { return static_cast<int>(UnitManager::KmToMiles(km)); }

@@ -25,5 +25,8 @@ using SkinTextLookup = std::function<const char*(int number)>;
 std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message, TtiEventCatalog* eventTypes,
                                                const SkinTextLookup& texts, const TrafficSentenceWords& words);
 
+// The whole miles of an extent in kilometres, for the sentences in imperial units.
+int KmToWholeMiles(int km);
+
 // The skin text of the lookup, or the skin manager's when the lookup is empty.
 const char* LookUpSkinText(const SkinTextLookup& texts, int number);

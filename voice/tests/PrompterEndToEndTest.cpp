@@ -26,6 +26,9 @@
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/ItalianVoicePrompter.h"
+#include "voice/prompters/NetherlandVoicePrompter.h"
+#include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/sound/SoundManager.h"
 
 namespace {
@@ -69,6 +72,9 @@ const Language kLanguages[] = {
     {"EnglishVoicePrompter", "gb", 1, "Oxford", "english"},
     {"USEnglishVoicePrompter", "us", 1, "Reno", "us-english"},
     {"FrenchVoicePrompter", "fr", 2, "Lyon", "french"},
+    {"ItalianVoicePrompter", "it", 7, "Bologna", "italian"},
+    {"SpanishVoicePrompter", "es", 4, "Sevilla", "spanish"},
+    {"NetherlandVoicePrompter", "nl", 5, "Utrecht", "dutch"},
 };
 
 class PrompterEndToEndTest : public ::testing::Test {
@@ -86,6 +92,9 @@ class PrompterEndToEndTest : public ::testing::Test {
     makers_.Add("EnglishVoicePrompter", EnglishVoicePrompter::Maker(nullptr));
     makers_.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
     makers_.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker(nullptr));
+    makers_.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(nullptr));
+    makers_.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(nullptr));
+    makers_.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(nullptr));
   }
   void TearDown() override { run_.reset(); }
 

@@ -54,25 +54,6 @@ class ProgramSteps {
 ProgramSteps* g_steps = nullptr;
 void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
-// The program's position component, which runs the user's steps from a timer of the
-// user-interface thread while the program runs.
-class SteppingPositionComponent : public DevicePositionComponent {
- public:
-  SteppingPositionComponent() : DevicePositionComponent(ProgramComponentFactory::PositionDevices()) {}
-  bool Start(AppCore& core) override {
-    timer_ = ce::SetTimer(nullptr, 0, 100, Step);
-    return DevicePositionComponent::Start(core);
-  }
-  void Destroy(AppCore& core) override {
-    if (timer_ != 0) ce::KillTimer(nullptr, timer_);
-    timer_ = 0;
-    DevicePositionComponent::Destroy(core);
-  }
-
- private:
-  ce::UINT_PTR timer_ = 0;
-};
-
 // The program's composition with the stepping position component.
 class OpenFileProgramFactory : public ProgramComponentFactory {
  public:
@@ -81,7 +62,7 @@ class OpenFileProgramFactory : public ProgramComponentFactory {
     navigation = made;
     return made;
   }
-  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent; }
+  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent(Step); }
   HmiComponent* CreateHmi() override {
     HmiComponent* made = ProgramComponentFactory::CreateHmi();
     hmi = static_cast<HmiComponentImpl*>(made);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "app/frame/AppComponents.h"
@@ -37,6 +38,9 @@
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/ItalianVoicePrompter.h"
+#include "voice/prompters/NetherlandVoicePrompter.h"
+#include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -302,8 +306,17 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   }
   std::unique_ptr<VoicePrompter> french(VoicePrompterChoice::ForSkinText("FrenchVoicePrompter").Create(makers, nullptr, nullptr));
   EXPECT_NE(dynamic_cast<FrenchVoicePrompter*>(french.get()), nullptr);
-  std::unique_ptr<VoicePrompter> italian(VoicePrompterChoice::ForSkinText("ItalianVoicePrompter").Create(makers, nullptr, nullptr));
-  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(italian.get()), nullptr);
+  // The Italian and Spanish prompters are handed the unit manager, the Dutch one is not.
+  std::unique_ptr<VoicePrompter> italian(VoicePrompterChoice::ForSkinText("ItalianVoicePrompter").Create(makers, nullptr, units));
+  ASSERT_EQ(typeid(*italian), typeid(ItalianVoicePrompter));
+  EXPECT_EQ(static_cast<ItalianVoicePrompter&>(*italian).GetUnitManager(), units);
+  std::unique_ptr<VoicePrompter> spanish(VoicePrompterChoice::ForSkinText("SpanishVoicePrompter").Create(makers, nullptr, units));
+  ASSERT_EQ(typeid(*spanish), typeid(SpanishVoicePrompter));
+  EXPECT_EQ(static_cast<SpanishVoicePrompter&>(*spanish).GetUnitManager(), units);
+  std::unique_ptr<VoicePrompter> dutch(VoicePrompterChoice::ForSkinText("NetherlandVoicePrompter").Create(makers, nullptr, units));
+  EXPECT_EQ(typeid(*dutch), typeid(NetherlandVoicePrompter));
+  std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, nullptr, nullptr));
+  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(finnish.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
 }
 

@@ -181,12 +181,13 @@ TEST(VoiceGeneratorTest, EveryGermanRowPlaysFromTheOutputFolder) {
   EXPECT_EQ(files, named.size()) << "a file per named recording, none for the unused rows";
 }
 
-// Every English and French row that names a file sounds from its language's folder (but the
-// French pause), and no file is written for the unused rows.
-TEST(VoiceGeneratorTest, EveryEnglishAndFrenchRowPlaysFromTheOutputFolder) {
+// Every English, French, Italian, Spanish and Dutch row that names a file sounds from its
+// language's folder (but the pauses), and no file is written for the unused rows. The Dutch files
+// whose names carry a "?" open like any other.
+TEST(VoiceGeneratorTest, EveryOtherLanguagesRowPlaysFromTheOutputFolder) {
   ce::TestDeviceRoot root;
   const std::string out = root.HostFolder() + "/res";
-  for (const char* code : {"gb", "us", "fr"}) {
+  for (const char* code : {"gb", "us", "fr", "it", "es", "nl"}) {
     SCOPED_TRACE(code);
     const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + code + ".tsv";
     const std::string command =

@@ -1,9 +1,12 @@
 #include "support/PrompterFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 
 #include "foundation/String.h"
 #include "app/frame/VoicePrompter.h"
+#include "voice/prompters/PhrasePlayer.h"
 #include "voice/prompters/PhraseTable.h"
 
 namespace prompttest {
@@ -102,6 +105,20 @@ void Announce(VoicePrompter& prompter, const NoticeFields& fields, std::int32_t 
     notice.SetLinkedNotice(&follow);
   }
   prompter.Generate(&notice, static_cast<std::int8_t>(fields.roadKind), static_cast<std::int16_t>(fields.type), distance);
+}
+
+void CheckBothWays(PhrasePlayer& prompter, LoggingSoundService& sound, const char* locale, const PromptCase& c) {
+  for (bool speech : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (speech ? " (speech)" : " (recordings)"));
+    sound.tts = speech;
+    sound.voices = {{locale, true}};
+    prompter.SelectTtsVoice(&sound, locale);
+    ASSERT_EQ(prompter.IsSpeechInUse(), speech);
+    sound.log.clear();
+    Announce(prompter, c.notice, 500);
+    EXPECT_EQ(prompter.GetTable()->GetDynamicCount(), 0);
+    EXPECT_EQ(sound.log, Expected(*prompter.GetTable(), c.phrases, speech));
+  }
 }
 
 const char* SkinTexts(int number) {

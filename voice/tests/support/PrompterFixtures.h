@@ -16,6 +16,7 @@
 #include "traffic/model/TrafficMessage.h"
 #include "voice/prompters/TrafficNotice.h"
 
+class PhrasePlayer;
 class PhraseTable;
 class VoicePrompter;
 
@@ -82,6 +83,17 @@ void Fill(TestNotice& notice, const NoticeFields& fields);
 
 // Hands the prompter the notice (with its follow-up) as the guidance listener does.
 void Announce(VoicePrompter& prompter, const NoticeFields& fields, std::int32_t distance);
+
+// A case of a table of notices: what the prompter must play for it.
+struct PromptCase {
+  const char* name;
+  NoticeFields notice;
+  const char* phrases;
+};
+
+// Announces the case once from recordings and once with a speech voice of the locale, and
+// expects the phrases and no dynamic string left behind.
+void CheckBothWays(PhrasePlayer& prompter, LoggingSoundService& sound, const char* locale, const PromptCase& c);
 
 // A catalogue of three traffic event types: 101 a jam ("Stau auf %s"), 102 one whose skin text
 // asks for more arguments than there are, 103 one without skin text.

@@ -7,9 +7,12 @@
 
 #include <string>
 
+#include "app/frame/DevicePositionComponent.h"
 #include "app/frame/NavApp.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Windows.h"
+#include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
 #include "support/ProgramRun.h"
 
@@ -39,3 +42,24 @@ inline int RunProgramInProcess(AppComponentFactory& factory) {
   ce::SetModulePath(u"");
   return code;
 }
+
+// The program's position component, which calls the test's step from a timer of the
+// user-interface thread every 100 ms while the program runs.
+class SteppingPositionComponent : public DevicePositionComponent {
+ public:
+  explicit SteppingPositionComponent(ce::TIMERPROC step)
+      : DevicePositionComponent(ProgramComponentFactory::PositionDevices()), step_(step) {}
+  bool Start(AppCore& core) override {
+    timer_ = ce::SetTimer(nullptr, 0, 100, step_);
+    return DevicePositionComponent::Start(core);
+  }
+  void Destroy(AppCore& core) override {
+    if (timer_ != 0) ce::KillTimer(nullptr, timer_);
+    timer_ = 0;
+    DevicePositionComponent::Destroy(core);
+  }
+
+ private:
+  ce::TIMERPROC step_;
+  ce::UINT_PTR timer_ = 0;
+};
