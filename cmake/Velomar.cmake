@@ -143,8 +143,12 @@ function(velomar_tests name)
     # A test program compiles as a few large units of eight files each: every file parsed
     # GoogleTest and its folder's headers anew, which was most of a test file's compile time.
     # The files of a folder therefore share one translation unit, so names in their anonymous
-    # namespaces must differ between the files of a folder.
+    # namespaces must differ between the files of a folder: a name given twice does not compile,
+    # or, worse, two functions of one name become overloads and a call may take the other file's.
+    # GCC counts a file included into the unit as a header and warns of every test class whose
+    # fixture lies in an anonymous namespace, which is how the test files are written.
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE

@@ -39,7 +39,7 @@ GeoCoord RoadShieldPictureGeoOf(const MapPoint& p) {
                   p.x / kRadius * kDegrees);
 }
 
-double SegmentDistance(double ax, double ay, double bx, double by, double x, double y) {
+double RoadShieldPictureSegmentDistance(double ax, double ay, double bx, double by, double x, double y) {
   const double dx = bx - ax, dy = by - ay;
   const double length = dx * dx + dy * dy;
   double t = length > 0 ? ((x - ax) * dx + (y - ay) * dy) / length : 0;
@@ -117,7 +117,7 @@ TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
     double nearest = std::numeric_limits<double>::max();
     for (const auto& line : lines) {
       for (std::size_t k = 1; k < line.size(); ++k) {
-        nearest = std::min(nearest, SegmentDistance(line[k - 1].first, line[k - 1].second, line[k].first,
+        nearest = std::min(nearest, RoadShieldPictureSegmentDistance(line[k - 1].first, line[k - 1].second, line[k].first,
                                                     line[k].second, x, y));
       }
     }

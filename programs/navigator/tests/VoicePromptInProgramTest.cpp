@@ -55,7 +55,7 @@ std::size_t RecordingSamples(const char* name) {
 
 class PromptSteps;
 PromptSteps* g_steps = nullptr;
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
+void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 class PromptFactory : public ProgramComponentFactory {
  public:
@@ -64,7 +64,7 @@ class PromptFactory : public ProgramComponentFactory {
     navigation = dynamic_cast<EngineNavigationComponent*>(made);
     return made;
   }
-  PositionComponent* CreatePosition() override { return new SteppingPositionComponent(Step); }
+  PositionComponent* CreatePosition() override { return new SteppingPositionComponent(VoicePromptInProgramStep); }
   HmiComponent* CreateHmi() override {
     HmiComponent* made = ProgramComponentFactory::CreateHmi();
     hmi = static_cast<HmiComponentImpl*>(made);
@@ -125,7 +125,7 @@ class PromptSteps {
   int waited_ = 0;
 };
 
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
+void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
   if (g_steps != nullptr) g_steps->Next();
 }
 
