@@ -5,6 +5,9 @@
 #   ./run.sh                     in a window (F1 to F5 are the hard keys)
 #   ./run.sh --scale 2           twice the size
 #   ./run.sh --headless --script FILE
+#   ./run.sh --set-up            on an image prepared as set up (agreement accepted, position hardware
+#                                chosen): the main menu at once, for scripted runs; without it a new
+#                                image shows the start-up screens a new user meets
 # Further options as every program takes them: --screen WxH, --root DIR (another device image).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -12,10 +15,14 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wceload wavgen voicegen
+cmake --build build -j "$(nproc)" --target VelomarApp mapc skingen wceload wavgen voicegen setupdevice
 
 device="$PWD/build/device"
-args=("$@")
+set_up=0
+args=()
+for arg in "$@"; do
+  if [ "$arg" = "--set-up" ]; then set_up=1; else args+=("$arg"); fi
+done
 for ((i = 0; i < ${#args[@]}; ++i)); do
   case "${args[$i]}" in
     --root) device="${args[$((i + 1))]:-$device}" ;;
@@ -24,4 +31,5 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
 done
 program="$device/Storage/Velomar"
 scripts/prepare-device-image.sh build "$device"
-exec "$program/VelomarApp.exe" --root "$device" "$@"
+if [ "$set_up" = 1 ]; then build/tools/setupdevice/setupdevice "$device"; fi
+exec "$program/VelomarApp.exe" --root "$device" ${args[@]+"${args[@]}"}

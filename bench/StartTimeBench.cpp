@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "programs/navigator/tests/support/SetUpDevice.h"
+
 
 namespace {
 
@@ -35,7 +37,7 @@ int RunQuietly(const char* const* argv) {
   return WEXITSTATUS(status);
 }
 
-// The default device image in a temporary folder, made once: what ./run.sh prepares.
+// The default device image in a temporary folder, made once: what ./run.sh --set-up prepares.
 class DeviceImage {
  public:
   DeviceImage() : root_(fs::temp_directory_path() / ("velomar-start-bench-" + std::to_string(getpid()))) {
@@ -50,7 +52,8 @@ class DeviceImage {
     const std::string map = (program / "MapRegions" / "neubrandenburg.psf").string();
     const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
     const char* mapc[] = {MAPC_PATH, extract.c_str(), "-o", map.c_str(), nullptr};
-    ready_ = RunQuietly(skin) == 0 && RunQuietly(mapc) == 0;
+    // Set up (agreement accepted, position hardware chosen): no start-up screen comes first.
+    ready_ = RunQuietly(skin) == 0 && RunQuietly(mapc) == 0 && PrepareSetUpDevice(root_);
   }
   ~DeviceImage() {
     std::error_code ignored;

@@ -41,6 +41,12 @@ class CommSettings : public ConnectionSettings {
   // Ends a connection that the destination input no longer needs (its three values say how); the
   // connection settings of this system hold no connection of their own, so nothing happens.
   virtual void Disconnect(int, int, int) {}
+  // Sets up the connection a route request needs: 0 started, 1 it cannot be set up, 2 refused.
+  // Until connections are set up here, none can be.
+  virtual int Connect() { return 1; }
+  // True when a connection stands or was set up now; false without one.
+  virtual bool EnsureConnected() { return false; }
+  virtual bool IsConnected() { return false; }
 };
 
 // Makes the program's connection settings; null when they cannot be made.

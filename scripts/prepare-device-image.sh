@@ -16,6 +16,9 @@ mkdir -p "$program/MapRegions" "$device/Windows"
 # Its folder "tracks" receives the track of every drive (the program never makes that folder).
 mkdir -p "$device/SD/tracks"
 grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagecards"
+# The engine's storage folder below the settings file's folder: it keeps the vehicle's recent path
+# in "PositionTrace" only when that folder exists at its start.
+mkdir -p "$device/Storage/Settings/Navigation/PositionTrace"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
 ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"

@@ -47,6 +47,12 @@ std::string PosProviderConfigController::GetEntryName(const PosEquipment& entry)
   return owner != nullptr ? owner->GetText(kFirstNameText + entry.GetEquipmentId()) : std::string();
 }
 
+std::string PosProviderConfigController::NarrowName(const String& name) {
+  char buffer[512];
+  name.CopyTo(kEncodingNarrow, buffer, static_cast<int>(sizeof buffer));
+  return buffer;
+}
+
 std::vector<PosEquipment*> PosProviderConfigController::GetListedEntries() const {
   std::vector<PosEquipment*> listed;
   if (equipment_ == nullptr) return listed;

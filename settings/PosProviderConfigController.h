@@ -61,6 +61,8 @@ class PosProviderConfigController : public PosDiscoveryListener, public PosConfi
   std::vector<PosEquipment*> GetListedEntries() const;
   // The entry's name text; empty when it has none.
   static std::string GetEntryName(const PosEquipment& entry);
+  // A device name in the 8-bit texts of the screens, cut to what a 512-byte buffer holds.
+  static std::string NarrowName(const String& name);
 
   // PosDiscoveryListener: the selected entry's discovery changed its list.
   void OnListChanged() override;

@@ -1,10 +1,10 @@
 // What the settings unit asks of the position provider configuration (the hardware and discovery
-// screens): its state, the switch-pending flag, discoveries and the user's choices. The provider
-// configuration implements it when it is built; until then the unit has none and these choices
-// only switch screens.
+// screens): its state, the switch-pending flag, discoveries and the user's choices, and the forms
+// of the two screens. The unit has its own (PosProviderConfiguration); tests hand in doubles.
 #pragma once
 
 class PositionManager;
+class ScreenForm;
 class ServiceRegistry;
 class SkinElement;
 class SkinForm;
@@ -27,6 +27,8 @@ class PosProviderControl {
   virtual bool TakeSelectedDevice(SkinElement* list) = 0;
   // Selects the provider at the drop-down's selected position (-1 when it has none).
   virtual void SelectProviderAt(SkinElement* dropDown) = 0;
+  // The form of the hardware (14) or discovery (26) screen; null: a plain form.
+  virtual ScreenForm* CreateForm(int) { return nullptr; }
   // The hardware (14) or discovery (26) form while it is open; null detaches.
   virtual void Attach(int area, SkinForm* form) = 0;
   virtual void Reset() = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/AnsiText.h"
+#include "app/ServiceRegistry.h"
 #include "app/frame/AppComponents.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/NavAppObject.h"
@@ -13,11 +14,18 @@
 #include "app/screen/ISkinHost.h"
 #include "app/screen/MainMenuForm.h"
 #include "app/screen/ScreenForm.h"
+#include "devices/position/PosEquipment.h"
+#include "devices/position/PosProvider.h"
+#include "engine/ScopedLock.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceEnvironment.h"
+#include "foundation/DeviceUtilities.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/RouteRequestStatus.h"
 #include "navengine/NavEngineApi.h"
+#include "navengine/ObjectIdMap.h"
 #include "routing/request/RouteRequestManager.h"
 #include "search/SearchServiceHolder.h"
 #include "settings/ContinentCode.h"
@@ -128,6 +136,7 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   engine_ = context.engine;
   tmc_ = context.tmc;
   positions_ = context.positions;
+  equipment_ = context.equipment;
   formFactory_ = this;
   areaType_ = GetDefaultArea();
   menuType_ = GetMenuForArea(areaType_);
@@ -153,6 +162,9 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   regions_ = std::make_unique<SelectMapRegionsController>(host_, maps, &access_);
   regions_->Bind();
   if (!regionChoice_) regionChoice_ = [this] { return regions_->Commit(); };
+  if (!regionListCheck_) {
+    regionListCheck_ = [this] { return regions_->IsListChanged() && regions_->GetRegionCount() > 1; };
+  }
 
   if (positions_) positions_->AddListener(&timeZones_);
   timeZones_.Load(maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0);
@@ -163,6 +175,7 @@ void SettingSC::Deactivate() {
   if (positions_) positions_->RemoveListener(&timeZones_);
   positions_ = nullptr;
   timeZones_.ResetClockState();
+  memoryOk_ = false;
   if (provider_) provider_->Reset();
   page1_.Reset();
   page2_.Reset();
@@ -275,12 +288,13 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     form = new OnBoardMapConfigArea(engine_, onBoardMap_);
   } else if (type == kOnBoardMapConfirmArea) {
     form = new OnBoardMapConfirmArea(onBoardMap_);
+  } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
+    form = provider_->CreateForm(type);
   } else if (type == 40) {
     form = new ScreenForm;
     if (host_) form->AddElementText(10191, host_->GetSkinText(61002));
-  } else if (!form) {
-    form = new ScreenForm;
   }
+  if (!form) form = new ScreenForm;
   const bool dispatched = type == kHardwareArea || type == 21 || type == kDiscoveryArea || type == kStartScreenArea;
   const bool whole = type == kAboutArea || type == kErrorArea || type == 23;
   SkinForm* opened = Open(name, form, whole ? nullptr : &rect, dispatched ? &dispatcher_ : nullptr);
@@ -340,7 +354,9 @@ bool SettingSC::Dispatcher::HandleMessage(SkinElement* element, SkinMessage* mes
 bool SettingSC::OnElementEvent(SkinElement* element, int event) {
   const int id = element ? element->GetId() : 0;
   if (id == 1 && (event == kClick || (event >= 33 && event <= 42))) {
-    if (provider_) provider_->SetSwitchPending();
+    // A new search on the discovery screen keeps the screen: a switch marked then would stay
+    // pending, and leaving the settings from there would not run the position manager again.
+    if (provider_ && areaType_ != kDiscoveryArea) provider_->SetSwitchPending();
     SetMenuAndArea(5, kDiscoveryArea);
     if (provider_) provider_->StartDiscovery();
     return true;
@@ -409,14 +425,25 @@ void SettingSC::OpenKeyboard(const char* standard, const char* phone) {
 // the finishing step's deletions must be in the file first: they are saved at once, not by the
 // store's delayed save, or the viewer would bring the deleted values back and lose the changes.
 void SettingSC::LaunchHelp() {
-  SkinManager* skin = SkinManager::Instance();
-  const char* help = skin ? skin->GetSkinOption("HelpApp") : nullptr;
-  if (!help || !*help) return;
-  auto* frame = dynamic_cast<SkinFrameImpl*>(skin->GetMainFrame());
-  const std::string path = ResolveSkinFilePath(help, frame ? frame->GetFolder().c_str() : nullptr);
+  const std::string path = HelpPath();
   StartupStep(9);
   SaveSettings();
-  if (!path.empty() && path.size() <= static_cast<std::size_t>(kMaxHelpPath)) launch_(path);
+  if (!path.empty()) launch_(path);
+}
+
+std::string SettingSC::HelpPath() {
+  SkinManager* skin = SkinManager::Instance();
+  const char* help = skin ? skin->GetSkinOption("HelpApp") : nullptr;
+  if (!help || !*help) return {};
+  auto* frame = dynamic_cast<SkinFrameImpl*>(skin->GetMainFrame());
+  const std::string path = ResolveSkinFilePath(help, frame ? frame->GetFolder().c_str() : nullptr);
+  return path.size() <= static_cast<std::size_t>(kMaxHelpPath) ? path : std::string();
+}
+
+bool SettingSC::GettingStartedDue() {
+  std::uint32_t seen = 0;
+  access_.ReadDword(u"Help", u"GettingStarted", seen, 0);
+  return seen == 0 && !HelpPath().empty();
 }
 
 bool SettingSC::HiddenAction(int number) {
@@ -561,16 +588,205 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
 
 // ---- Start-up and history.
 
-void SettingSC::StartupStep(int step) {
-  startupStep_ = step;
-  if (step == 7) {
-    // The hardware screen; during the start-up sequence its start-up menus come with that sequence.
-    if (startupFinished_) Show(GetMenuForArea(kHardwareArea), kHardwareArea);
+bool SettingSC::IsPositionEquipmentConfigured() {
+  if (!equipment_) return false;
+  const std::int32_t id = equipment_->ReadSelectedId(&access_, -1);
+  auto* entry = id >= 0 ? static_cast<EquipmentEntry*>(equipment_->Get(id)) : nullptr;
+  PosProvider* provider = entry ? static_cast<PosEquipment*>(entry)->GetProvider() : nullptr;
+  return provider && provider->IsConfigured();
+}
+
+int SettingSC::FatalStep() {
+  SkinManager* skin = SkinManager::Instance();
+  const char* limitText = skin ? skin->GetText(8007) : nullptr;
+  const std::uint32_t limit = limitText && *limitText ? static_cast<std::uint32_t>(std::strtoul(limitText, nullptr, 10))
+                                                      : kDefaultMemoryLimit;
+  std::uint32_t free = 0;
+  if (GetFreePhysicalMemory(free) && free < limit) return 12;
+  memoryOk_ = true;
+
+  GuidanceInfo* guidance = engine_ ? engine_->GetGuidanceInfo() : nullptr;
+  if (!guidance) return 0;
+  ObjectIdMap jobs;
+  engine_->CollectRouteJobs(false, &jobs);
+  bool noted900 = false, noted901 = false, other = false;
+  {
+    ScopedLock hold(guidance->lock);
+    const ObjectIdMap::Map& map = jobs.GetMap();
+    for (MapPosition at = map.GetStartPosition(); at != nullptr;) {
+      std::int32_t id = 0;
+      RouteJobBase* job = nullptr;
+      map.GetNextAssoc(at, id, job);
+      const RouteRequestStatus* status = job ? guidance->GetRouteRequestStatus(job->GetId()) : nullptr;
+      if (!status) continue;
+      if (status->state != 5) {
+        other = true;
+      } else if (status->resultCode == 900) {
+        noted900 = true;
+      } else if (status->resultCode == 901) {
+        noted901 = true;
+      }
+    }
+  }
+  if (noted901 && !other) return 13;
+  if (noted900) return 14;
+  return 0;
+}
+
+void SettingSC::Start() {
+  const char* agreement = SkinManager::Instance() ? SkinManager::Instance()->GetText(8005) : nullptr;
+  std::uint32_t accepted = 0;
+  access_.ReadDword(kCommon, u"AcceptedEula", accepted, 0);
+  eulaAccepted_ = accepted != 0 || !agreement || !*agreement;
+  positionConfigured_ = IsPositionEquipmentConfigured();
+  if (const int fatal = FatalStep()) {
+    StartupStep(fatal);
     return;
   }
-  if (step != 9) return;
+  noticeAcknowledged_ = !SkinDefinesForm("StVOArea");
+  updateDue_ = CheckFirstStart();
+  regionChoiceDue_ = regionListCheck_ && regionListCheck_();
+
+  std::uint32_t restart = 0;
+  access_.ReadDword(kCommon, u"MapRegionRestart", restart, 0);
+  if (store_) store_->DeleteValue(String(kCommon), String(u"MapRegionRestart"));
+  if (restart != 0) {
+    // The previous run ended after a region change: the rest of the sequence, covering the other
+    // screens with the menu locked when one of its screens is due (the unit is not the current one,
+    // so its screens would not show otherwise).
+    const bool screenDue = regionChoiceDue_ || updateDue_ || GettingStartedDue();
+    if (screenDue) {
+      LockMainMenu();
+      SetHotKeysEnabled(false);
+    }
+    StartupStep(17);
+    if (screenDue && !startupFinished_) SetOverlay(kOverlayPriority, false);
+    return;
+  }
+  // The getting-started question counts too: it is the one screen a device that is set up can
+  // still be due, and a start that skipped it would never offer it.
+  if (eulaAccepted_ && noticeAcknowledged_ && positionConfigured_ && memoryOk_ && !updateDue_ && !regionChoiceDue_ &&
+      !GettingStartedDue()) {
+    StartupStep(9);
+    return;
+  }
+  StartupStep(0);
+  if (!startupFinished_) SetOverlay(kOverlayPriority, false);
+}
+
+bool SettingSC::CheckFirstStart() {
+  SearchServiceHolder* maps = engine_ ? engine_->GetSearchService() : nullptr;
+  const std::string id = AboutArea::MapIdentification(maps);
+  const std::u16string suffix = id.empty() ? std::u16string() : u"_" + WidenAnsi(id);
+  firstStartName_ = u"FirstStart" + suffix;
+  updateName_ = u"ShowUpdateScreen" + suffix;
+  std::uint32_t due = 0;
+  access_.ReadDword(kCommon, updateName_, due, 0);
+  if (due != 0) return true;
+  timeZones_.AddClockListener(this);
+  return false;
+}
+
+void SettingSC::OnClockConfirmed(const CalendarTime&, const CalendarTime& gpsUtc) {
+  const std::uint32_t now = gpsUtc.ToSecondsSince1970();
+  std::uint32_t first = 0;
+  access_.ReadDword(kCommon, firstStartName_, first, 0);
+  if (first == 0) {
+    access_.WriteDword(kCommon, firstStartName_, now);
+  } else if (now - first > kUpdateAfterSeconds) {
+    // Unsigned: a GPS date before the stored one is a huge difference and asks for an update too.
+    access_.WriteDword(kCommon, updateName_, 1);
+  }
+}
+
+void SettingSC::LockMainMenu() {
+  if (MainMenuForm* menu = host_ ? host_->GetMainMenuForm() : nullptr) {
+    menu->DisableAllButtons();
+    menu->EnableButton(kQuitButton);
+  }
+}
+
+void SettingSC::SetHotKeysEnabled(bool enabled) {
+  SkinManager* skin = SkinManager::Instance();
+  if (auto* frame = skin ? dynamic_cast<SkinFrameImpl*>(skin->GetMainFrame()) : nullptr) {
+    frame->SetGlobalHotKeysEnabled(enabled);
+  }
+}
+
+void SettingSC::ShowFatal(int area) {
+  SetOverlay(kOverlayPriority, false);
+  LockMainMenu();
+  SetHotKeysEnabled(false);
+  Show(12, area);
+}
+
+void SettingSC::StartupStep(int step) {
+  for (;;) {
+    startupStep_ = step;
+    switch (step) {
+      case 0:
+        LockMainMenu();
+        SetHotKeysEnabled(false);
+        step = 1;
+        break;
+      case 1:
+        if (!eulaAccepted_) return Show(7, kEulaArea);
+        step = 2;
+        break;
+      case 2:
+        if (!eulaAccepted_) {
+          eulaAccepted_ = true;
+          access_.WriteDword(kCommon, u"AcceptedEula", 1);
+        }
+        step = 3;
+        break;
+      case 3:
+        if (!noticeAcknowledged_) return Show(7, kNoticeArea);
+        step = 4;
+        break;
+      case 4:
+        noticeAcknowledged_ = true;
+        step = 6;
+        break;
+      case 6:
+        step = startupFinished_ ? 9 : 7;
+        break;
+      case 7:
+        // The hardware screen; after the sequence with the settings' own menu.
+        if (!positionConfigured_ || startupFinished_) {
+          return Show(startupFinished_ ? GetMenuForArea(kHardwareArea) : 7, kHardwareArea);
+        }
+        step = 8;
+        break;
+      case 8:
+        positionConfigured_ = true;
+        step = 17;
+        break;
+      case 17:
+        if (regionChoiceDue_) return Show(7, SelectMapRegionsController::kStartupArea);
+        step = 15;
+        break;
+      case 15:
+        if (updateDue_) return Show(7, kUpdateArea);
+        step = 18;
+        break;
+      case 18:
+        if (GettingStartedDue()) return Show(9, kGettingStartedArea);
+        step = 9;
+        break;
+      case 9: return FinishStartup();
+      case 12: return ShowFatal(36);
+      case 13: return ShowFatal(41);
+      case 14: return ShowFatal(42);
+      default: return;
+    }
+  }
+}
+
+void SettingSC::FinishStartup() {
   ClearOverlay();
   startupFinished_ = true;
+  SetHotKeysEnabled(true);
   const int area = GetDefaultArea();
   Show(GetMenuForArea(area), area);
   if (MainMenuForm* menu = host_ ? host_->GetMainMenuForm() : nullptr) menu->EnableAllButtons();

@@ -4,8 +4,11 @@
 // restart. It owns the time zone manager (on the position manager's listeners between Init and
 // Deactivate) and the map display settings store, registered as the application's map settings.
 //
-// Screens whose controllers are not built yet yield no form; the start-up sequence runs only its
-// finishing step. User-interface thread only.
+// At the program's start it runs the start-up sequence: the screens a user must go through before
+// the first use (agreement, position hardware, initial map region, update reminder, getting-started
+// question), shown one after the other above every other screen with the main menu locked, or a
+// fatal screen when memory or the map data do not allow a start. Screens whose controllers are not
+// built yet yield no form. User-interface thread only, but for the clock confirmation.
 #pragma once
 
 #include <functional>
@@ -25,7 +28,9 @@
 #include "foundation/ActionTarget.h"
 #include "mapview/MapConfigStore.h"
 #include "settings/OnBoardMapSelection.h"
+#include "settings/PosProviderConfiguration.h"
 #include "settings/PosProviderControl.h"
+#include "settings/ClockListener.h"
 #include "settings/SelectMapRegions.h"
 #include "settings/TimeZoneManager.h"
 
@@ -41,11 +46,16 @@ class SettingSC : public FunctionUnit,
                   public ActionTarget,
                   public SettingsController,
                   public SettingsUnitInit,
-                  public ProviderStateListener {
+                  public ProviderStateListener,
+                  public ClockListener {
  public:
   // The four consecutive actions of the hidden sequence that reveals the about screen's unique id.
   static constexpr int kHiddenBlock = 10900;
   static constexpr int kOverlayPriority = 2147483646;
+  // Free memory needed for a start, in bytes, when skin text 8007 does not say.
+  static constexpr std::uint32_t kDefaultMemoryLimit = 4145152;
+  // A year of the first confirmed GPS time with the same maps: then the update reminder is due.
+  static constexpr std::uint32_t kUpdateAfterSeconds = 31536000;
 
   // Menu types.
   static constexpr int kConfigExitMenu = 1;
@@ -60,6 +70,12 @@ class SettingSC : public FunctionUnit,
   static constexpr int kErrorArea = 19;
   static constexpr int kDiscoveryArea = 26;
   static constexpr int kStartScreenArea = 31;
+  static constexpr int kEulaArea = 34;
+  static constexpr int kNoticeArea = 35;
+  static constexpr int kUpdateArea = 40;
+  static constexpr int kGettingStartedArea = 60;
+  // The main menu's quit button, the one left enabled while the menu is locked.
+  static constexpr int kQuitButton = 1;
 
   // The settings store the unit reads and writes (null: none, every read gives its default).
   explicit SettingSC(SettingsStore* store);
@@ -68,6 +84,7 @@ class SettingSC : public FunctionUnit,
   void SetSkinHost(ISkinHost* host) { host_ = host; }
   // Until the TMC service offers station notices and commands, the program has none.
   void SetTmcStationSource(TmcStationSource* source) { stations_ = source; }
+  // The unit's own position provider configuration unless another is handed in (tests).
   void SetProviderControl(PosProviderControl* control) { provider_ = control; }
   // How the program ends (default: the skin manager's RequestExit) and how a program is started
   // without waiting (default: LaunchProcess); tests record them.
@@ -75,6 +92,9 @@ class SettingSC : public FunctionUnit,
   void SetLauncher(std::function<bool(const std::string&)> launcher) { launch_ = std::move(launcher); }
   // What action 10170 commits (true: the choice changed); by default the region screen's choice.
   void SetRegionChoice(std::function<bool()> commit) { regionChoice_ = std::move(commit); }
+  // Whether the start offers the initial region choice (true: the list of regions changed since the
+  // last start and holds more than one); by default the region screen's list decides.
+  void SetRegionListCheck(std::function<bool()> check) { regionListCheck_ = std::move(check); }
   // Writes "Language.reg" with the language index; true when it did (the device then reboots).
   void SetLanguageWriter(std::function<bool(std::uint32_t)> writer) { languageWriter_ = std::move(writer); }
   void SetChosenLanguage(int language) { chosenLanguage_ = language; }
@@ -87,7 +107,9 @@ class SettingSC : public FunctionUnit,
   // FunctionUnit.
   void Deactivate() override;
   void OnEnter() override;
-  void Start() override { StartupStep(9); }
+  // The start-up sequence: decides which start-up screens are due and shows the first of them,
+  // or a fatal screen, or finishes at once.
+  void Start() override;
 
   // IFormFactory.
   SkinForm* CreateMenu(int type, const AreaRect& rect) override;
@@ -107,6 +129,13 @@ class SettingSC : public FunctionUnit,
   // ProviderStateListener.
   void OnProviderStateChanged(int code) override;
 
+  // ClockListener (on the position device's thread): the first confirmed GPS time with these maps
+  // is kept; a year later, or at a GPS date before it, the update reminder becomes due.
+  void OnClockConfirmed(const CalendarTime& localNow, const CalendarTime& gpsUtc) override;
+  // Names the two values after the maps and tells whether the reminder is due; when it is not,
+  // the unit waits for the clock's confirmation.
+  bool CheckFirstStart();
+
   // Every event of the forms the unit opened; true when handled.
   bool OnElementEvent(SkinElement* element, int event);
 
@@ -121,6 +150,14 @@ class SettingSC : public FunctionUnit,
   int GetMenuPage() const { return menuPage_; }
   int GetHiddenProgress() const { return hidden_; }
   int GetStartupStep() const { return startupStep_; }
+  bool IsStartupFinished() const { return startupFinished_; }
+  bool IsEulaAccepted() const { return eulaAccepted_; }
+  bool IsPositionConfigured() const { return positionConfigured_; }
+  bool IsMemoryOk() const { return memoryOk_; }
+  bool IsUpdateDue() const { return updateDue_; }
+  bool IsRegionChoiceDue() const { return regionChoiceDue_; }
+  const std::u16string& GetFirstStartName() const { return firstStartName_; }
+  const std::u16string& GetUpdateName() const { return updateName_; }
   const std::vector<int>& GetAreaHistory() const { return areaHistory_; }
   const std::vector<int>& GetMenuHistory() const { return menuHistory_; }
   TimeZoneManager& GetTimeZoneManager() { return timeZones_; }
@@ -156,6 +193,18 @@ class SettingSC : public FunctionUnit,
   void SendAction(const char* target, const char* parameter);
   void OpenKeyboard(const char* standard, const char* phone);
   void LaunchHelp();
+  // The getting-started viewer's path; empty when the skin names none or it is not there.
+  std::string HelpPath();
+  bool GettingStartedDue();
+  // Every main-menu button disabled but quit, and the frame's global hot keys off (or back on).
+  void LockMainMenu();
+  void SetHotKeysEnabled(bool enabled);
+  void ShowFatal(int area);
+  void FinishStartup();
+  // The checks of the start that can end it on a fatal screen: free memory and the route jobs'
+  // routing status. The fatal step, or 0 when the start may go on.
+  int FatalStep();
+  bool IsPositionEquipmentConfigured();
   // A plain form opened by name; null (and nothing kept) when the host cannot open it.
   SkinForm* Open(const char* name, ScreenForm* form, const AreaRect* rect, SkinMessageHandler* handler);
   SkinForm* OpenSubFormMenu(SkinForm* owner, const char* show, const char* hide);
@@ -169,18 +218,29 @@ class SettingSC : public FunctionUnit,
   NavEngineApi* engine_ = nullptr;
   TmcComponent* tmc_ = nullptr;
   TmcStationSource* stations_ = nullptr;
-  PosProviderControl* provider_ = nullptr;
+  PosProviderConfiguration ownProvider_;
+  PosProviderControl* provider_ = &ownProvider_;
   PositionManager* positions_ = nullptr;
+  ServiceRegistry* equipment_ = nullptr;
   IFunctionUnit* returnUnit_ = nullptr;
   std::function<void(int)> exit_;
   std::function<bool(const std::string&)> launch_;
   std::function<bool()> regionChoice_;
+  std::function<bool()> regionListCheck_;
   std::function<bool(std::uint32_t)> languageWriter_;
 
   int menuPage_ = kConfigExitMenu;
   int hidden_ = 0;
   int startupStep_ = 0;
   bool startupFinished_ = false;
+  bool eulaAccepted_ = false;
+  bool noticeAcknowledged_ = false;
+  bool positionConfigured_ = false;
+  bool memoryOk_ = false;
+  bool updateDue_ = false;
+  bool regionChoiceDue_ = false;
+  std::u16string firstStartName_ = u"FirstStart";
+  std::u16string updateName_ = u"ShowUpdateScreen";
   bool connectionReplaced_ = false;
   int chosenLanguage_ = 0;
   Dispatcher dispatcher_{*this};

@@ -76,6 +76,13 @@ class TmcComponent : public IAppComponent {
   virtual bool IsReceiverOpen() { return false; }
   // 1 while the receiver has found a station, else 0.
   virtual std::uint32_t GetReceiverState() { return 0; }
+  // Whether traffic messages can be received: without a service the component's own flag;
+  // with one, false while no receiver is open behind it.
+  virtual bool IsTrafficAvailable() { return GetTmcService() == nullptr ? trafficAvailable_ : IsReceiverOpen(); }
+  void SetTrafficAvailable(bool available) { trafficAvailable_ = available; }
+
+ private:
+  bool trafficAvailable_ = false;
 };
 
 // The screen component: skin host, screens, action targets.
@@ -90,10 +97,18 @@ class HmiComponent : public IAppComponent {
   virtual bool GetActiveDestination(PositionRecord& destination) = 0;
 };
 
+// The phone dialer's call interface.
+class PhoneDialer {
+ public:
+  virtual ~PhoneDialer() = default;
+  // Asks the phone to call the number; 0 when the call was accepted.
+  virtual int Dial(const char* number) = 0;
+};
+
 class DialerModule : public IAppComponent {
  public:
-  // Whether a call can be made.
-  virtual bool IsDialerAvailable() = 0;
+  // The dialer that can make a call now; null when there is none.
+  virtual PhoneDialer* GetActiveDialer() = 0;
 };
 
 // Makes the components, each with the global allocation operator; null when one cannot be made.

@@ -148,4 +148,14 @@ bool AppCore::GetActiveDestination(PositionRecord& destination) {
   return hmi_ && hmi_->GetActiveDestination(destination);
 }
 
-bool AppCore::IsDialerAvailable() { return dialer_ && dialer_->IsDialerAvailable(); }
+PhoneDialer* AppCore::IsDialerAvailable() {
+  if (dialer_ == nullptr) return nullptr;
+  AppServices* services = AppServices::Get();
+  SettingsStore* settings = services ? services->GetSettingsStore() : nullptr;
+  std::uint32_t enabled = 0;
+  if (settings == nullptr || !settings->ReadDword(String("CommonSettings"), String("Dialer"), enabled, 0) ||
+      enabled != 1) {
+    return nullptr;
+  }
+  return dialer_->GetActiveDialer();
+}

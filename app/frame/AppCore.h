@@ -41,8 +41,9 @@ class AppCore : public Timer {
   // A copy of the active destination taken under the destination controller's lock; false
   // when there is none.
   bool GetActiveDestination(PositionRecord& destination);
-  // False without a dialer.
-  bool IsDialerAvailable();
+  // The phone dialer's call interface when a dialer module has one and the setting "Dialer" of
+  // "CommonSettings" is 1; null otherwise.
+  PhoneDialer* IsDialerAvailable();
 
   bool IsStarted() const { return started_; }
   void SetApplication(NavApp* application) { application_ = application; }

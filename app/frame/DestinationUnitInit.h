@@ -20,6 +20,7 @@ class PriorityStateTable;
 class ProvinceAliasTable;
 class ServiceRegistry;
 class SettingsAccess;
+class TmcComponent;
 
 struct DestinationUnitContext {
   NavEngineApi* engine = nullptr;
@@ -32,6 +33,8 @@ struct DestinationUnitContext {
   ServiceRegistry* equipment = nullptr;
   IFunctionUnit* mapView = nullptr;  // null until the map view can be handed over
   SettingsAccess* settings = nullptr;
+  // Whether traffic reception is available; null: it is not.
+  TmcComponent* tmc = nullptr;
   // The voice-input service with a recogniser; null on a device without one.
   IVoiceInputService* voiceInput = nullptr;
   // Skin text 800 exists and is not empty: a stored route is continued without asking.

@@ -1,6 +1,7 @@
 #include "app/frame/EngineNavigationComponent.h"
 
 #include <string>
+#include <utility>
 
 #include "app/MapCatalogues.h"
 #include "app/NavEngineHost.h"
@@ -19,6 +20,11 @@
 #include "foundation/TimerManager.h"
 
 EngineNavigationComponent::EngineNavigationComponent(PowerEnvironment* environment) : powerSave_(environment) {}
+
+void EngineNavigationComponent::SetSpeedVolumeControl(std::unique_ptr<PositionListener> control, LevelSource* levels) {
+  speedVolume_ = std::move(control);
+  speedLevels_ = levels;
+}
 
 EngineNavigationComponent::~EngineNavigationComponent() {
   delete prompter_;
@@ -74,7 +80,7 @@ bool EngineNavigationComponent::Create(AppCore& core) {
   positions_ = position != nullptr ? position->GetPositionManager() : nullptr;
   powerSave_.SetPositionManager(positions_);
   // The screen component puts the engine's position feed on the position manager.
-  if (positions_ != nullptr) positions_->AddListener(&speedVolume_);
+  if (positions_ != nullptr) positions_->AddListener(speedVolume_.get());
   expiryTimer_.SetEngine(host_->GetEngine());
   return true;
 }
@@ -94,7 +100,7 @@ void EngineNavigationComponent::Destroy(AppCore&) {
   if (expiryAdded_) TimerManager::Instance()->Remove(&expiryTimer_);
   expiryAdded_ = false;
   expiryTimer_.SetEngine(nullptr);
-  if (positions_ != nullptr) positions_->RemoveListener(&speedVolume_);
+  if (positions_ != nullptr) positions_->RemoveListener(speedVolume_.get());
   positions_ = nullptr;
   powerSave_.SetPositionManager(nullptr);
   SetVoicePrompter(nullptr);

@@ -12,7 +12,6 @@
 #include "app/frame/BtuComponent.h"
 #include "app/frame/EngineClockTimer.h"
 #include "app/frame/PowerSaveManager.h"
-#include "app/frame/standins/SpeedVolumeControl.h"
 #include "skin/PriorityStateTable.h"
 
 class IconRegistry;
@@ -39,6 +38,10 @@ class EngineNavigationComponent : public NavigationComponent {
     MapCatalogues* files = nullptr;
   };
   void SetCatalogues(const Catalogues& catalogues) { catalogues_ = catalogues; }
+  // Takes the speed-dependent volume over (the program's): Create adds it to the position manager
+  // as `control`, and the settings screens get `levels`, its volume interface (the same object).
+  // Set before Create.
+  void SetSpeedVolumeControl(std::unique_ptr<PositionListener> control, LevelSource* levels);
 
   // The engine on its host; then the sound output's switch, the text-to-speech folder, the
   // power-save manager on the guidance and the speed-dependent volume on the position manager
@@ -55,7 +58,7 @@ class EngineNavigationComponent : public NavigationComponent {
   PriorityStateTable* GetStatusTable() override { return &statusTable_; }
   SoundPlayer* GetSoundPlayer() override;
   SoundService* GetSoundManager() override;
-  LevelSource* GetSpeedVolumeControl() override { return speedVolume_.AsLevelSource(); }
+  LevelSource* GetSpeedVolumeControl() override { return speedLevels_; }
   BtuComponent* GetBtuComponent() override { return &btu_; }
   void SetVoicePrompter(VoicePrompter* prompter) override;
   TmcInputListener* GetTmcInputAdapter() override;
@@ -64,7 +67,6 @@ class EngineNavigationComponent : public NavigationComponent {
   void ClearIconRegistry() override;
 
   PowerSaveManager& GetPowerSaveManager() { return powerSave_; }
-  SpeedVolumeControl& GetSpeedVolume() { return speedVolume_; }
   // The engine's language code: the folder code of the device's user-interface language, "gb"
   // when it has none.
   static std::string EngineLanguageCode();
@@ -78,7 +80,8 @@ class EngineNavigationComponent : public NavigationComponent {
   PriorityStateTable statusTable_{6};
   PowerSaveManager powerSave_;
   BtuComponent btu_;
-  SpeedVolumeControl speedVolume_;
+  std::unique_ptr<PositionListener> speedVolume_;
+  LevelSource* speedLevels_ = nullptr;
   EngineClockTimer expiryTimer_;
   VoicePrompter* prompter_ = nullptr;
   PositionManager* positions_ = nullptr;

@@ -264,6 +264,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
     context.provinces = aliasTables_ ? aliasTables_->GetProvinceTable() : nullptr;
     context.equipment = &core.GetEquipmentRegistry();
     context.settings = settings_.get();
+    context.tmc = core.GetTmc();
     const char* text800 = skin ? skin->GetText(800) : nullptr;
     context.autoContinue = text800 != nullptr && text800[0] != 0;
     destinationUnit_->Init(context);

@@ -140,7 +140,8 @@ class HmiStandIn : public StandIn<HmiComponent> {
 class DialerStandIn : public StandIn<DialerModule> {
  public:
   using StandIn::StandIn;
-  bool IsDialerAvailable() override { return false; }
+  // The phone calls bring the dialer.
+  PhoneDialer* GetActiveDialer() override { return nullptr; }
 };
 
 class ModemStandIn : public Modem {

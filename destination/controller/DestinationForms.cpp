@@ -17,6 +17,11 @@ SkinForm* Open(ISkinHost* host, const char* name, ScreenForm* form, const AreaRe
 
 }  // namespace
 
+SkinForm* OpenForm(ISkinHost* host, const char* name, ScreenForm* form, const AreaRect& rect,
+                   SkinMessageHandler* handler) {
+  return Open(host, name, form, rect, handler);
+}
+
 SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, SkinMessageHandler* handler) {
   return Open(host, name, new ScreenForm(), rect, handler);
 }

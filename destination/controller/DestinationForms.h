@@ -6,6 +6,7 @@
 #include "app/screen/AreaRect.h"
 
 class ISkinHost;
+class ScreenForm;
 class SkinForm;
 class SkinMessageHandler;
 
@@ -15,6 +16,9 @@ inline constexpr const char* kPlaceholderArea = "DestinationPlaceholderArea";
 
 // Null when the host cannot open the form (among others, when the skin has no form of the name).
 SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, SkinMessageHandler* handler);
+// Opens the form under the skin form's name; the form is deleted when it cannot be opened.
+SkinForm* OpenForm(ISkinHost* host, const char* name, ScreenForm* form, const AreaRect& rect,
+                   SkinMessageHandler* handler);
 SkinForm* OpenPlaceholder(ISkinHost* host, const char* label, const AreaRect& rect, SkinMessageHandler* handler);
 // Closes the named skin form and deletes the form; a null form is ignored.
 void Close(ISkinHost* host, const char* name, SkinForm* form);

@@ -1,6 +1,5 @@
 #include "destination/controller/DestinationProviders.h"
 
-#include "app/screen/KeyboardRequest.h"
 #include "destination/controller/DestinationForms.h"
 
 SkinForm* AreaProvider::CreateArea(const AreaRect& rect, const char* formName) {
@@ -23,12 +22,4 @@ void AreaProvider::SetEntry(const DestinationRecord& entry) {
 bool FreeTargetProvider::FillRecord(DestinationRecord& out) {
   out.CopyAssign(record);
   return true;
-}
-
-SkinForm* AddressKeyboardProvider::OpenKeyboardArea(const KeyboardRequest&, const AreaRect& rect) {
-  return DestinationForms::OpenPlaceholder(host_, "AddressKeyboardArea", rect, nullptr);
-}
-
-void AddressKeyboardProvider::CloseKeyboardArea(SkinForm* form) {
-  DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
 }

@@ -1,8 +1,8 @@
 // The providers of the destination controller's areas that arrive with their own screens (free
-// input, country selection, POI input, the destination lists, the address keyboards, the stop-over
-// list). Until then each opens the skin's destination placeholder area labelled with the name of
-// its own form, so that a picture of the screen shows which form is meant, and keeps the values
-// the workflow hands it or reads from it.
+// input, country selection, POI input, the destination lists, the stop-over list). Until then each
+// opens the skin's destination placeholder area labelled with the name of its own form, so that a
+// picture of the screen shows which form is meant, and keeps the values the workflow hands it or
+// reads from it.
 #pragma once
 
 #include <string>
@@ -15,7 +15,6 @@
 class ISkinHost;
 class SkinForm;
 class SkinMessageHandler;
-struct KeyboardRequest;
 
 class AreaProvider : public ChosenListSource {
  public:
@@ -68,22 +67,4 @@ class FreeCountryProvider : public AreaProvider {
   bool FillRecord(DestinationRecord&) override { return false; }
   // The country chosen on the screen; empty while none was.
   String chosenCountry;
-};
-
-// The address keyboards: the keyboard area and what the keyboard needs of the record.
-class AddressKeyboardProvider {
- public:
-  void Bind(ISkinHost* host) { host_ = host; }
-  void Unbind() { host_ = nullptr; }
-  SkinForm* OpenKeyboardArea(const KeyboardRequest& request, const AreaRect& rect);
-  void CloseKeyboardArea(SkinForm* form);
-  void SetRecord(const DestinationRecord* record) { record_ = record; }
-  const DestinationRecord* GetRecord() const { return record_; }
-
-  int countryValue = 0;
-  String countryText;
-
- private:
-  ISkinHost* host_ = nullptr;
-  const DestinationRecord* record_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "engine/layers/MapQueryProvider8.h"
+#include "destination/routeoptions/RouteOptionsSettings.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
@@ -16,52 +17,6 @@
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/request/RouteRequestManager.h"
-
-namespace {
-
-// One value of the route options section: its name, its default, and what it sets.
-struct RouteOptionValue {
-  const char16_t* name;
-  std::uint32_t defaultValue;
-  bool marksChanged;
-  // Stores the read value; true when it differs from the option's current value.
-  bool (*apply)(RouteOptions& options, std::uint32_t value);
-};
-
-template <class T>
-bool Replace(T& field, T value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
-const RouteOptionValue kRouteOptionValues[] = {
-    // 1 allows toll roads: the same sense in which the route options screen writes the key.
-    {u"OmitTollRoads", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTollRoads, v != 0); }},
-    {u"UseCorridor", 1, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridor, v != 0); }},
-    {u"UseDynamicInfo", 1, false, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTrafficInfo, v != 0); }},
-    {u"TTIUpdateTime", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficUpdateTime, static_cast<std::uint16_t>(v)); }},
-    {u"RouteOptimation", 1, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.optimisation, static_cast<std::int32_t>(v)); }},
-    {u"UseCorridorAbroad", 0, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.useCorridorAbroad, v != 0); }},
-    {u"RequestStartRegionMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestStartRegionMap, v != 0); }},
-    {u"RequestDestinationRegionMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestDestinationRegionMap, v != 0); }},
-    {u"RequestOverviewMap", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.requestOverviewMap, v != 0); }},
-    {u"DontUseFerries", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useFerries, v == 0); }},
-    {u"DontUseTunnels", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useTunnels, v == 0); }},
-    {u"DontUseRoadClass0", 0, true, [](RouteOptions& o, std::uint32_t v) { return Replace(o.useRoadClass0, v == 0); }},
-    {u"NaviMode", 0, true,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.naviMode, static_cast<std::int32_t>(v)); }},
-    {u"DynamicMode", 0, false,
-     [](RouteOptions& o, std::uint32_t v) { return Replace(o.trafficJamAvoidanceMode, static_cast<std::int32_t>(v)); }},
-};
-
-}  // namespace
 
 const DestinationSC::Command DestinationSC::kCommands[] = {
     {"tourelementup", RecordedCommand},
@@ -87,6 +42,9 @@ DestinationSC::DestinationSC() {
 }
 
 DestinationSC::~DestinationSC() {
+  // A controller deleted without its Deactivate leaves nothing behind that would call it.
+  if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
+  if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   // A call posted by another thread after the last Deactivate must not reach a deleted controller.
   // Without such a call the invoker is left alone: at the program's end it is already gone.
   if (posted_) {
@@ -111,17 +69,21 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   provinces_ = context.provinces;
   equipment_ = context.equipment;
   settings_ = context.settings;
+  tmc_ = context.tmc;
   mapView_ = context.mapView;
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
-  guidance_ = engine_ ? engine_->GetGuidanceInfo() : nullptr;
+  guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;
+  // The options are shared with the calculation: screens change them under the snapshot's lock.
+  GuidanceInfo* guidance = guidance_;
+  routeOptions_.lock = guidance != nullptr ? guidance->lock : nullptr;
   if (host_ != nullptr && screenManager_ == nullptr) screenManager_ = host_->GetScreenManager();
   formFactory_ = this;
 
   // The POI input comes after Bind, so that Bind does not load its stored name.
   freeInput_.SetDestinationUnit(this, this);
   freeInput_.SetSkinHost(host_);
-  freeInput_.SetEngine(engine_);
+  freeInput_.SetEngine(context.engine);
   freeInput_.SetProvinceAliasTable(provinces_);
   freeInput_.SetCountryAliasTable(countries_);
   freeInput_.Bind();
@@ -132,7 +94,15 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
                                  &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
     provider->Bind(host_);
   }
-  addressKeyboard_.Bind(host_);
+  lists_.SetScreenManager(screenManager_);
+  addressKeyboard_.SetSkinHost(host_);
+  addressKeyboard_.SetUnit(this);
+  addressKeyboard_.SetSettings(settings_);
+  addressKeyboard_.SetFreeTarget(&freeInput_);
+  addressKeyboard_.SetPoiController(&poiStandIn_);
+  addressKeyboard_.SetListMaintenance(&lists_);
+  addressKeyboard_.Init();
+  SetUserData(&addressKeyboard_);
   SetTourMode(TourPlanModel::kModeSearchAround, true);
 
   notifier_.AddListener(this);
@@ -140,8 +110,8 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   MapElement(54, 12);
   MapElement(55, 25);
   MapElement(56, 26);
-  if (guidance_ != nullptr) {
-    guidance_->AddListener(this);
+  if (guidance != nullptr) {
+    guidance->AddListener(this);
     registeredWithGuidance_ = true;
   }
   if (statusTable_ != nullptr) {
@@ -167,12 +137,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 }
 
 void DestinationSC::ReadRouteOptions() {
-  if (settings_ == nullptr) return;
-  for (const RouteOptionValue& entry : kRouteOptionValues) {
-    std::uint32_t value = entry.defaultValue;
-    settings_->ReadDword(u"RouteOptions", entry.name, value, entry.defaultValue);
-    if (entry.apply(routeOptions_, value) && entry.marksChanged) routeOptions_.changed = true;
-  }
+  if (settings_ != nullptr) ReadRouteOptionsSettings(*settings_, routeOptions_);
 }
 
 void DestinationSC::Start() {
@@ -242,13 +207,15 @@ void DestinationSC::Deactivate() {
   }
   if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
   registeredWithTable_ = false;
-  if (registeredWithGuidance_ && guidance_ != nullptr) guidance_->RemoveListener(this);
+  trafficTimer_.Stop();
+  statusIconTimer_.Stop();
+  if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
                                  &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
     provider->Unbind();
   }
-  addressKeyboard_.Unbind();
+  addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
   FunctionUnit::Deactivate();
@@ -258,9 +225,9 @@ void DestinationSC::Deactivate() {
 }
 
 void DestinationSC::OnEnter() {
-  if (engine_ != nullptr) {
-    if (MapItemEditor* items = engine_->GetProvider8Interface()) items->RemoveAll();
-    engine_->SuspendGuidanceUpdates();
+  if (NavEngineApi* engine = engine_) {
+    if (MapItemEditor* items = engine->GetProvider8Interface()) items->RemoveAll();
+    engine->SuspendGuidanceUpdates();
   }
   FunctionUnit::OnEnter();
 }
@@ -289,11 +256,13 @@ void DestinationSC::OnCountryText(const String&) { Record("country text"); }
 
 PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
   if (pair == 0) return &freeInput_;
+  if (pair == 1) return &addressKeyboard_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
 PriorityStateObserver* DestinationSC::GetPairedStatusObserver(int pair) {
   if (pair == 0) return &freeInput_;
+  if (pair == 1) return &addressKeyboard_;
   return pair >= 0 && pair < kListenerPairs ? &pairs_[pair] : nullptr;
 }
 
@@ -335,6 +304,22 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     default:
       Record("posted " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second));
+      break;
+  }
+  switch (code) {
+    case kRequestEvent:
+      OnRouteRequestEvent(first, second);
+      break;
+    case kStatusSlot:
+      OnStatusSlotEvent(first);
+      break;
+    case kTrafficTimer:
+      ControlTrafficTimer(first, 0);
+      break;
+    case kDestinationReached:
+      OnDestinationReached();
+      break;
+    default:
       break;
   }
 }
@@ -394,11 +379,12 @@ void DestinationSC::Disconnect(int a, int b, int c) {
   if (connection_ != nullptr) connection_->Disconnect(a, b, c);
 }
 
-std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
+std::vector<RouteRequestManager*> DestinationSC::CollectRequests(bool filter) {
   std::vector<RouteRequestManager*> requests;
-  if (engine_ == nullptr) return requests;
+  NavEngineApi* engine = engine_;
+  if (engine == nullptr) return requests;
   ObjectIdMap jobs;
-  engine_->CollectRouteJobs(false, &jobs);
+  engine->CollectRouteJobs(filter, &jobs);
   MapPosition position = jobs.GetMap().GetStartPosition();
   while (position != nullptr) {
     std::int32_t id = 0;
@@ -410,7 +396,8 @@ std::vector<RouteRequestManager*> DestinationSC::CollectRequests() {
 }
 
 RouteRequestManager* DestinationSC::RequestById(std::int32_t id) {
-  return engine_ ? dynamic_cast<RouteRequestManager*>(engine_->GetRouteJob(id)) : nullptr;
+  NavEngineApi* engine = engine_;
+  return engine != nullptr ? dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(id)) : nullptr;
 }
 
 void DestinationSC::RebuildRequestMaps() {

@@ -5,11 +5,12 @@
 // status table and the guidance snapshot, which copy under a lock and post codes to the
 // main-thread invoker; everything else runs on the user-interface thread.
 //
-// The screens of the single workflow states (free input, lists, keyboards, information, progress,
-// route options, POI input) arrive with their own work: until then their areas open the skin's
-// destination placeholder area, whose text element names the form meant, and the operations of
-// those screens are recorded (GetRecordedCalls) instead of run. The menus and the forms whose
-// buttons only send actions are the skin's own.
+// The screens of the single workflow states (free input, lists, POI input and others) arrive
+// with their own work: until then their areas open the skin's destination placeholder area, whose
+// text element names the form meant, and the operations of those screens are recorded
+// (GetRecordedCalls) instead of run. The address keyboards, the screens of one destination, the
+// route options and the progress areas are real. The menus and the forms whose buttons only send
+// actions are the skin's own.
 #pragma once
 
 #include <atomic>
@@ -27,9 +28,12 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "destination/controller/DestinationProviders.h"
+#include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
+#include "destination/screens/AddressKeyboardController.h"
+#include "destination/progress/DestinationProgressState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "engine/Observer.h"
@@ -37,6 +41,7 @@
 #include "foundation/CriticalSection.h"
 #include "foundation/ElementCallback.h"
 #include "foundation/String.h"
+#include "foundation/Timer.h"
 #include "navengine/ObjectIdMap.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
@@ -52,9 +57,11 @@ class NavEngineApi;
 class PositionManager;
 class ProvinceAliasTable;
 class RouteRequestManager;
+class ScreenForm;
 class ServiceRegistry;
 class SettingsAccess;
 class StreamWriter;
+class TmcComponent;
 
 class DestinationSC : public ElementCallback,
                       public Observer,
@@ -113,8 +120,9 @@ class DestinationSC : public ElementCallback,
   void OnPosition(const PositionRecord& fix) override;
   // Slots 0, 2, 4 and 5 post code 32779 with the slot.
   void OnSlotChanged(int slot) override;
-  // The route request and traffic handling of the snapshot comes with the calculation control.
-  void Update(GuidanceInfo*, GuidanceChangeSet*) override {}
+  // The snapshot's observer (engine thread): the request's flags and its status events, the
+  // traffic timer's need and the arrival, all posted; two nulls: the snapshot and the engine go.
+  void Update(GuidanceInfo* source, GuidanceChangeSet* changes) override;
   void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
   // The unit's own notifier list reaches the controller too; it has nothing to do with it.
   void Notify(std::uintptr_t, std::uintptr_t, std::uintptr_t, int, int) override {}
@@ -161,6 +169,31 @@ class DestinationSC : public ElementCallback,
   // Next (the command "next") with the states that need no screen of their own.
   bool Next();
 
+  // ---- Route calculation control ----
+  // The city of the home destination.
+  static constexpr const char* kHomeCity = "++PORTALHOME++";
+  void AddDestinationToTour(bool push);
+  void StartRouteCalculation(bool push);
+  // Mode 1 the selected request at the start, 2 the guided one on the user's request, 3 the
+  // guided one from the traffic timer; false when no request takes it.
+  bool RequestTrafficCalculation(int mode);
+  bool IsAlternativeAvailable(const DestinationRecord& record, bool flag);
+  void StartHomeDestination();
+  void OnRouteRequestEvent(int state, int code);
+  void OnStatusSlotEvent(int slot);
+  void OnDestinationReached();
+  // 0 starts the traffic timer when it has an interval, 1 stops it, 2 sets its interval in seconds
+  // (0 ignored) and restarts it when running.
+  void ControlTrafficTimer(int operation, int seconds);
+  void OnTrafficUpdateTimer();
+  bool IsTrafficTimerRunning() const { return trafficTimer_.IsRunning(); }
+  // Milliseconds.
+  int GetTrafficTimerInterval() const { return trafficTimer_.GetInterval(); }
+  bool IsStatusIconTimerRunning() const { return statusIconTimer_.IsRunning(); }
+  int GetMessageTextId() const { return messageTextId_; }
+  bool GetRequestIdle() const { return requestIdle_; }
+  bool GetRetryAllowed() const { return retryAllowed_; }
+
   // ---- Tour plan file ----
   // Writes the plan beside the settings: false when the file could not be written (the old file
   // stays).
@@ -183,9 +216,11 @@ class DestinationSC : public ElementCallback,
   void SelectRequest(RouteRequestManager* request) { selected_ = request; }
   bool GetAutoContinue() const { return autoContinue_; }
   bool GetListEntryFlag() const { return listEntry_; }
-  bool GetMatchListFlag() const { return matchList_; }
+  // The address keyboard empties the field it opens for (set on every field entry).
+  bool GetMatchListFlag() const { return addressKeyboard_.GetClearOnOpen(); }
   bool GetKeepSimulationFlag() const { return keepSimulation_; }
-  int GetProgressPhase() const { return progressPhase_; }
+  int GetProgressPhase() const { return progress_.GetPhase(); }
+  DestinationProgressState& GetProgressState() { return progress_; }
   int GetRetryCount() const { return retryCount_; }
   // From the route request status: no calculation runs, and the failed one may be retried.
   void SetRequestFlags(bool idle, bool retryAllowed) {
@@ -207,7 +242,8 @@ class DestinationSC : public ElementCallback,
   AreaProvider& GetRecent() { return recent_; }
   AreaProvider& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
-  AddressKeyboardProvider& GetAddressKeyboard() { return addressKeyboard_; }
+  AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
+  ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
   // The source whose entry was chosen last; null before one.
   ChosenListSource* GetChosenListSource() const { return chosen_; }
   void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
@@ -253,6 +289,24 @@ class DestinationSC : public ElementCallback,
     bool BuildDestination(DestinationRecord&) override { return true; }
   };
 
+  // A timer of the controller on the user-interface thread that calls one of its operations.
+  class ControllerTimer : public Timer {
+   public:
+    ControllerTimer(DestinationSC& owner, void (DestinationSC::*fire)(), std::int32_t interval, bool periodic)
+        : Timer(interval, periodic), owner_(owner), fire_(fire) {}
+    ~ControllerTimer() override;
+    void OnTimer() override;
+    void Start();
+    void Stop();
+    // Read on the engine's thread too.
+    bool IsRunning() const { return running_; }
+
+   private:
+    DestinationSC& owner_;
+    void (DestinationSC::*fire_)();
+    std::atomic<bool> running_{false};
+  };
+
   void Record(std::string call) { calls_.push_back(std::move(call)); }
   void Post(std::int32_t code, std::int32_t first, std::int32_t second);
   void PerformOwnAction(const char* action);
@@ -260,8 +314,9 @@ class DestinationSC : public ElementCallback,
   void ReadRouteOptions();
   // The engine's route requests into the primary and secondary maps; the secondary flag.
   void RebuildRequestMaps();
-  // Every route request of the engine, in the engine's order.
-  std::vector<RouteRequestManager*> CollectRequests();
+  // Every route request of the engine, in the engine's order; with the filter, those whose own
+  // collection flag is set.
+  std::vector<RouteRequestManager*> CollectRequests(bool filter = false);
   RouteRequestManager* RequestById(std::int32_t id);
   std::uint16_t SelectedId() const;
   void Disconnect(int a, int b, int c);
@@ -269,6 +324,20 @@ class DestinationSC : public ElementCallback,
   void SetOverlayPriority3() { SetOverlay(3, false); }
   PositionRecord LastValidOfManager();
   void SetSimulatedStart(const DestinationRecord& element);
+
+  // Route calculation control.
+  // The request a status event is about: the selected one, else the running, else the guided one.
+  RouteRequestManager* EventRequest();
+  std::vector<RouteRequestManager*> SecondaryRequests();
+  void OnRequestRunning(int code, bool csm);
+  void OnDestinationFound();
+  void OnRequestFinished();
+  void OnRequestFailed(int code);
+  void ShowFailure(int text, int state);
+  void ShowViewAfterCalculation();
+  void PostMapTurn(const char* action);
+  void RefreshCalculationPosition();
+  void OnStatusIconTimer();
 
   // Workflow parts.
   void LeaveHook(int current, int next, bool argument);
@@ -286,6 +355,8 @@ class DestinationSC : public ElementCallback,
   SkinForm* CreateStartArea(const AreaRect& rect);
   SkinForm* CreateCountryArea(const AreaRect& rect);
   SkinForm* CreateKeyboardArea(int type, const AreaRect& rect);
+  // The screen of one destination for area 17, 24 or 35.
+  ScreenForm* CreateInfoForm(int type);
   // The free input's area with the records it fills, and the destination start's remembered
   // focus when asked; its list becomes the chosen source.
   void CloseFreeInput(int type, SkinForm* form);
@@ -293,28 +364,37 @@ class DestinationSC : public ElementCallback,
   void OpenPendingKeyboard();
   bool PhoneKeyboard();
   void ApplyChangedOptions();
+  // The route options screen of area 18 (the workflow's) or 19 (the map menu's).
+  static const char* RouteOptionsFormName(int type);
+  // The progress area (14) and the message areas (21 the confirmation, 22 the error).
+  SkinForm* OpenProgress(const AreaRect& rect);
+  static const char* MessageFormName(int type);
+  SkinForm* OpenMessage(int type, const AreaRect& rect);
+  SkinForm* OpenRouteOptions(int type, const AreaRect& rect);
   // Settings.
   String settingsFolder_;
 
   int state_ = 2;
-  bool requestIdle_ = true;
-  bool retryAllowed_ = false;
+  // Written on the engine's thread by the snapshot's observer, read here.
+  std::atomic<bool> requestIdle_{true};
+  std::atomic<bool> retryAllowed_{false};
+  std::atomic<bool> arrived_{false};
+  std::atomic<std::int32_t> connectionValue_{0};
   int messageTextId_ = 0;
   int retryCount_ = 0;
   bool autoContinue_ = false;
   bool optionsFirst_ = false;
   bool extraView_ = false;
   bool secondary_ = false;
-  bool realPosition_ = true;
+  std::atomic<bool> realPosition_{true};
   bool listEntry_ = false;
   bool keepSimulation_ = false;
-  bool matchList_ = false;
   bool initialised_ = false;
-  int progressPhase_ = 0;
   int poiMode_ = 0;
   int poiCategory_ = 0;
 
-  NavEngineApi* engine_ = nullptr;
+  // Forgotten on the engine's thread when the snapshot goes.
+  std::atomic<NavEngineApi*> engine_{nullptr};
   RouteRequestManager* selected_ = nullptr;
   ISkinHost* host_ = nullptr;
   PriorityStateTable* statusTable_ = nullptr;
@@ -324,8 +404,9 @@ class DestinationSC : public ElementCallback,
   PositionManager* positions_ = nullptr;
   ServiceRegistry* equipment_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
   IFunctionUnit* mapView_ = nullptr;
-  GuidanceInfo* guidance_ = nullptr;
+  std::atomic<GuidanceInfo*> guidance_{nullptr};
   IVoiceInputService* voiceInput_ = nullptr;
   bool registeredWithTable_ = false;
   bool registeredWithGuidance_ = false;
@@ -356,7 +437,10 @@ class DestinationSC : public ElementCallback,
   AreaProvider stored_{"StoredDestinationArea"};
   AreaProvider poi_{"POIDestinationStartScreen"};
   AreaProvider stopOver_{"StopOverArea"};
-  AddressKeyboardProvider addressKeyboard_;
+  // Keeps the favourite about to be saved until the list maintenance screens arrive.
+  ListMaintenanceStandIn lists_;
+  // Pair 1 of the listener parts (its driving hint); the unit's input area.
+  AddressKeyboardController addressKeyboard_;
   ChosenListSource* chosen_ = nullptr;
   // The form the last area creation returned, and the forms the workflow updates while open.
   SkinForm* areaForm_ = nullptr;
@@ -370,4 +454,12 @@ class DestinationSC : public ElementCallback,
   // The skin form of each open menu (the select menu or the plain one that stands in for it).
   std::map<SkinForm*, std::string> menuForms_;
   std::vector<std::string> calls_;
+  DestinationProgressState progress_;
+  // The traffic update interval in use (seconds), the connection value last shown, and where the
+  // route was last calculated.
+  std::atomic<std::int32_t> intervalInUse_{0};
+  std::int32_t shownConnection_ = 0;
+  PositionRecord calculationPosition_;
+  ControllerTimer trafficTimer_{*this, &DestinationSC::OnTrafficUpdateTimer, 0, true};
+  ControllerTimer statusIconTimer_{*this, &DestinationSC::OnStatusIconTimer, 5000, false};
 };

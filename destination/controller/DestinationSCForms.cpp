@@ -10,6 +10,10 @@
 #include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationForms.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/screens/DestinationInfoForm.h"
+#include "destination/screens/RouteInfoScreen.h"
+#include "destination/progress/DestinationProgressForm.h"
+#include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
@@ -18,6 +22,7 @@ namespace {
 
 constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
+constexpr const char* kProgressArea = "AgentProgressArea";
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
@@ -31,24 +36,35 @@ struct PlaceholderArea {
 constexpr PlaceholderArea kPlaceholderAreas[] = {
     {10, "TourPlanElementSelectionArea", false},
     {13, "SelectAgentArea", false},
-    {14, "AgentProgressArea", false},
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
-    {17, "AmbiguityListEntryInfoArea", false},
-    {18, "RouteOptionsArea", false},
-    {19, "RouteOptionsAreaMapMenu", false},
-    {21, "ConfirmRouteCalculationArea", true},
-    {22, "ShowAgentErrorArea", false},
-    {24, "ContinueRouteArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
-    {35, "ExternalDestinationArea", false},
     {43, "VoicInputScreen", true},
     {46, "TripInfoView", false},
 };
 
 const PlaceholderArea* FindPlaceholder(int type) {
   for (const PlaceholderArea& area : kPlaceholderAreas) {
+    if (area.type == type) return &area;
+  }
+  return nullptr;
+}
+
+// The screens that show one destination, by area type.
+struct InfoArea {
+  int type;
+  const char* form;
+};
+
+constexpr InfoArea kInfoAreas[] = {
+    {17, "AmbiguityListEntryInfoArea"},
+    {24, "ContinueRouteArea"},
+    {35, "ExternalDestinationArea"},
+};
+
+const InfoArea* FindInfoArea(int type) {
+  for (const InfoArea& area : kInfoAreas) {
     if (area.type == type) return &area;
   }
   return nullptr;
@@ -104,6 +120,15 @@ const KeyboardArea* FindKeyboardArea(int type) {
     if (area.type == type) return &area;
   }
   return nullptr;
+}
+
+// A keyboard area shows the keyboard in the unit's area, never the driving hint.
+KeyboardRequest KeyboardAreaRequest() {
+  KeyboardRequest request;
+  request.show = true;
+  request.ownArea = true;
+  request.drivingHint = false;
+  return request;
 }
 
 bool IsKeptFocus(const char* name) {
@@ -176,10 +201,10 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
                                              area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
     if (type == 10) tourPlanList_ = form;
-    if (type == 14) progressForm_ = form;
     if (type == 15 || type == 16) ambiguityForm_ = form;
-    if (type == 19) routeOptions_.changed = false;
     if (type == 43) voiceInfo_ = form;
+  } else if (const InfoArea* info = FindInfoArea(type)) {
+    form = DestinationForms::OpenForm(host_, info->form, CreateInfoForm(type), rect, nullptr);
   } else if (type >= 36 && type <= 42) {
     form = CreateKeyboardArea(type, rect);
   } else {
@@ -195,6 +220,18 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         chosen_ = &list;
         break;
       }
+      case 14:
+        form = OpenProgress(rect);
+        progressForm_ = form;
+        break;
+      case 18:
+      case 19:
+        form = OpenRouteOptions(type, rect);
+        break;
+      case 21:
+      case 22:
+        form = OpenMessage(type, rect);
+        break;
       case 20:
       case 48:
         form = DestinationForms::OpenPlain(host_, type == 20 ? "ConfirmConnectionArea" : "TourOptionsArea", rect,
@@ -231,6 +268,24 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
     }
   }
   areaForm_ = form;
+  return form;
+}
+
+ScreenForm* DestinationSC::CreateInfoForm(int type) {
+  DestinationRecord* current = GetCurrentRecord();
+  if (type != 17) {
+    auto* screen = type == 35 ? new RouteInfoChoiceScreen() : new RouteInfoScreen();
+    screen->SetDestination(current);
+    screen->SetPositionManager(positions_);
+    return screen;
+  }
+  auto* form = new DestinationInfoForm(current, positions_, listEntry_);
+  // Which kind of request can serve the entry comes with the result lists.
+  form->SetAlternativeAvailable(false);
+  const int mode = tourPlan_.GetMode();
+  const bool lastOfRoundTrip = mode == 2 && tourPlan_.GetCurrentIndex() == tourPlan_.GetLastIndex() &&
+                               tourPlan_.IsElementValid(0);
+  form->SetTourElement(!(mode == 0 || mode == 3 || lastOfRoundTrip));
   return form;
 }
 
@@ -315,11 +370,7 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
 }
 
 SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
-  KeyboardRequest request;
-  request.show = true;
-  request.ownArea = true;
-  request.drivingHint = false;
-  addressKeyboard_.SetRecord(GetCurrentRecord());
+  const KeyboardRequest request = KeyboardAreaRequest();
   const KeyboardArea* area = FindKeyboardArea(type);
   if (area != nullptr && userData_ != nullptr) {
     const bool phone = PhoneKeyboard();
@@ -333,14 +384,11 @@ SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
       userData_->OpenKeyboard(keyboard, phone ? area->blockPhone : area->blockStandard, 2, nullptr);
     }
   }
-  if (type == 36 || type == 37) {
-    addressKeyboard_.countryValue = freeTarget_.countryValue;
-    addressKeyboard_.countryText = freeTarget_.countryText;
-  }
+  if (type == 36 || type == 37) addressKeyboard_.SetCountry(freeTarget_.countryValue, freeTarget_.countryText);
   SkinForm* form = addressKeyboard_.OpenKeyboardArea(request, rect);
   // The house number keyboard takes every character.
   if (type == 40) notifier_.Notify(0, static_cast<std::uintptr_t>(-1), 0);
-  if (type == 42) Record("keyboard shows the city-centre and POI match buttons");
+  if (type == 42) addressKeyboard_.ShowCityCenterAndPoiMatches();
   return form;
 }
 
@@ -379,6 +427,17 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     case 32:
       CloseFreeInput(type, form);
       break;
+    case 14:
+      DestinationForms::Close(host_, kProgressArea, form);
+      break;
+    case 18:
+    case 19:
+      DestinationForms::Close(host_, RouteOptionsFormName(type), form);
+      break;
+    case 21:
+    case 22:
+      DestinationForms::Close(host_, MessageFormName(type), form);
+      break;
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
       break;
@@ -392,7 +451,9 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     default:
       if (type >= 36 && type <= 42) {
         if (userData_ != nullptr) userData_->CloseKeyboard(2);
-        addressKeyboard_.CloseKeyboardArea(form);
+        addressKeyboard_.CloseKeyboardArea(KeyboardAreaRequest(), form);
+      } else if (const InfoArea* info = FindInfoArea(type)) {
+        DestinationForms::Close(host_, info->form, form);
       } else {
         DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
       }
@@ -406,11 +467,53 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
   areaForm_ = nullptr;
 }
 
+SkinForm* DestinationSC::OpenProgress(const AreaRect& rect) {
+  auto* form = new DestinationProgressForm();
+  form->SetStatusTable(statusTable_);
+  form->SetProgressState(&progress_);
+  form->SetGuidanceInfo(guidance_);
+  SkinForm* opened = DestinationForms::OpenForm(host_, kProgressArea, form, rect, nullptr);
+  // A form that could not be opened no longer shows the state.
+  if (opened == nullptr) progress_.SetForm(nullptr);
+  return opened;
+}
+
+const char* DestinationSC::MessageFormName(int type) {
+  return type == 21 ? "ConfirmRouteCalculationArea" : "ShowAgentErrorArea";
+}
+
+SkinForm* DestinationSC::OpenMessage(int type, const AreaRect& rect) {
+  // The message (element 2) is the text the calculation control chose last.
+  auto* form = new ScreenForm();
+  if (const char* text = SkinText(messageTextId_)) form->AddElementText(2, text);
+  return DestinationForms::OpenForm(host_, MessageFormName(type), form, rect,
+                                   type == 21 ? static_cast<ClickDispatcher*>(this) : nullptr);
+}
+
+const char* DestinationSC::RouteOptionsFormName(int type) {
+  return type == 19 ? "RouteOptionsAreaMapMenu" : "RouteOptionsArea";
+}
+
+SkinForm* DestinationSC::OpenRouteOptions(int type, const AreaRect& rect) {
+  // What the map menu's options change is handed to the guided route when the area closes.
+  if (type == 19) routeOptions_.changed = false;
+  auto* screen = new RouteOptionsScreen();
+  DestinationRecord* destination = GetCurrentRecord();
+  const int last = tourPlan_.GetLastIndex();
+  if (destination == nullptr && last > 0 && tourPlan_.IsElementValid(last)) destination = tourPlan_.GetElement(last);
+  screen->SetDestination(destination);
+  screen->SetRouteOptions(&routeOptions_);
+  screen->SetSettings(settings_);
+  screen->SetTmc(tmc_);
+  return DestinationForms::OpenForm(host_, RouteOptionsFormName(type), screen, rect, screen);
+}
+
 void DestinationSC::ApplyChangedOptions() {
-  if (!routeOptions_.changed || guidance_ == nullptr) return;
-  if (guidance_->lock) guidance_->lock->Lock();
-  RouteRequestManager* active = guidance_->activeRequest;
-  if (guidance_->lock) guidance_->lock->Unlock();
+  GuidanceInfo* guidance = guidance_;
+  if (!routeOptions_.changed || guidance == nullptr) return;
+  if (guidance->lock) guidance->lock->Lock();
+  RouteRequestManager* active = guidance->activeRequest;
+  if (guidance->lock) guidance->lock->Unlock();
   if (active == nullptr) return;
   active->SetRouteOptions(routeOptions_);
   active->OnEvent(4, 0);
@@ -418,10 +521,9 @@ void DestinationSC::ApplyChangedOptions() {
 }
 
 SkinForm* DestinationSC::CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) {
-  addressKeyboard_.SetRecord(GetCurrentRecord());
   return addressKeyboard_.OpenKeyboardArea(request, rect);
 }
 
-void DestinationSC::DestroyKeyboardForm(const KeyboardRequest&, SkinForm* form) {
-  addressKeyboard_.CloseKeyboardArea(form);
+void DestinationSC::DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) {
+  addressKeyboard_.CloseKeyboardArea(request, form);
 }

@@ -158,7 +158,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       AcceptCalculation();
       break;
     case 20:
-      progressPhase_ = 3;
+      progress_.SetPhase(3);
       history_.clear();
       // With the auto-continue flag the calculation follows at once: no screen of its own.
       if (autoContinue_) break;
@@ -199,7 +199,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       StartCalculation();
       break;
     case 28:
-      progressPhase_ = 3;
+      progress_.SetPhase(3);
       history_.clear();
       SetMenuAndArea(7, 35);
       SetOverlay(3, false);
@@ -284,7 +284,7 @@ void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant
     }
   }
   const char* matchList = SkinText(8022);
-  matchList_ = matchList != nullptr && !argument;
+  addressKeyboard_.SetClearOnOpen(matchList != nullptr && !argument);
 }
 
 void DestinationSC::FinishInput() {
@@ -331,13 +331,13 @@ void DestinationSC::ChooseRequest(int previous, bool argument) {
     return;
   }
   selected_ = chosen.front();
-  progressPhase_ = 1;
+  progress_.SetPhase(1);
   if (workingRecord_.geocodeType == DestinationRecord::kNoCoordinates) {
     selected_->SetDestination(workingRecord_);
   } else {
     if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
     if (previous == 4 || previous == 5) {
-      Record("add destination to tour");
+      AddDestinationToTour(true);
     } else {
       GotoState(11, true, false);
     }
@@ -374,7 +374,7 @@ void DestinationSC::StartCalculation() {
     GotoState(2, true, false);
     return;
   }
-  progressPhase_ = 3;
+  progress_.SetPhase(3);
   tourPlan_.SaveSnapshot();
   DestinationList destinations;
   tourPlan_.CopyDestinationsTo(destinations);
@@ -522,11 +522,11 @@ void DestinationSC::StopSimulationIfActive() {
 void DestinationSC::MarkTourStart() { tourPlan_.SetAsPosition(0); }
 
 void DestinationSC::CancelRunningJob() {
-  if (guidance_ != nullptr) {
+  if (GuidanceInfo* guidance = guidance_) {
     RouteRequestManager* running = nullptr;
-    if (guidance_->lock) guidance_->lock->Lock();
-    running = guidance_->activeRequest;
-    if (guidance_->lock) guidance_->lock->Unlock();
+    if (guidance->lock) guidance->lock->Lock();
+    running = guidance->activeRequest;
+    if (guidance->lock) guidance->lock->Unlock();
     if (running != nullptr) running->Stop();
   }
   if (state_ == 12 || state_ == 13) Disconnect(0, 0, 1);
@@ -574,7 +574,7 @@ bool DestinationSC::Next() {
       return true;
     }
     case 9:
-      Record("start route calculation");
+      StartRouteCalculation(true);
       return true;
     case 10:
       PerformOwnAction("59");

@@ -28,17 +28,8 @@ class DefaultSkinKeyboardTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
-    // The program's folder, where the skin generator puts the skin and the program finds it.
-    const fs::path folder = fs::path(device_.HostFolder()) / "Storage" / "Velomar";
-    fs::create_directories(folder);
-    ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR +
-                                "/data/skin --out " + folder.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    settings_.texts.erase({u"SkinResources", u"Path"});
-    ResetSkinFileSearch();
-    // The English texts, as the language settings choose them.
-    skin_->SetSkinTexts("\\Storage\\Velomar\\", "res\\gb\\");
+    UseDefaultSkin();
+    ASSERT_FALSE(HasFatalFailure());
     StartHost();
     AddKeyboardElementMakers(host_->GetAppElementFactory());
     manager_->RegisterObject(1, unit_.get());

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "app/screen/IInputArea.h"
+#include "destination/keyboard/KeyboardBase.h"
+#include "destination/screens/DestinationInfoForm.h"
+#include "destination/screens/RouteInfoScreen.h"
 #include "skin/SkinContainer.h"
 #include "support/DestinationControllerFixture.h"
 
@@ -147,17 +150,18 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {11, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
       {13, kPlaceholder, "SelectAgentArea", false, kUnchanged},
-      {14, kPlaceholder, "AgentProgressArea", false, kUnchanged},
+      {14, "AgentProgressArea", nullptr, false, kUnchanged},
       {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
       {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
-      {17, kPlaceholder, "AmbiguityListEntryInfoArea", false, kUnchanged},
-      {18, kPlaceholder, "RouteOptionsArea", false, kUnchanged},
-      {19, kPlaceholder, "RouteOptionsAreaMapMenu", false, kUnchanged},
+      {17, "AmbiguityListEntryInfoArea", nullptr, false, kUnchanged},
+      // The route options screen takes its own messages.
+      {18, "RouteOptionsArea", nullptr, false, kUnchanged},
+      {19, "RouteOptionsAreaMapMenu", nullptr, false, kUnchanged},
       {20, "ConfirmConnectionArea", nullptr, true, kUnchanged},
-      {21, kPlaceholder, "ConfirmRouteCalculationArea", true, kUnchanged},
-      {22, kPlaceholder, "ShowAgentErrorArea", false, kUnchanged},
+      {21, "ConfirmRouteCalculationArea", nullptr, true, kUnchanged},
+      {22, "ShowAgentErrorArea", nullptr, false, kUnchanged},
       {23, nullptr, nullptr, false, kUnchanged},
-      {24, kPlaceholder, "ContinueRouteArea", false, kUnchanged},
+      {24, "ContinueRouteArea", nullptr, false, kUnchanged},
       {25, kPlaceholder, "RecentDestinationArea", false, kRecent},
       {26, kPlaceholder, "StoredDestinationArea", false, kStored},
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
@@ -168,10 +172,10 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
       {34, kPlaceholder, "ConfirmOffboardArea", false, kUnchanged},
-      {35, kPlaceholder, "ExternalDestinationArea", false, kUnchanged},
-      {36, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
-      {41, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
-      {42, kPlaceholder, "AddressKeyboardArea", false, kUnchanged},
+      {35, "ExternalDestinationArea", nullptr, false, kUnchanged},
+      {36, "VLMContInputKeyboard", nullptr, false, kUnchanged},
+      {41, "VLMContInputKeyboard", nullptr, false, kUnchanged},
+      {42, "VLMContInputKeyboard", nullptr, false, kUnchanged},
       {43, kPlaceholder, "VoicInputScreen", true, kUnchanged},
       // No voice-input service on this device: no voice input screens.
       {44, nullptr, nullptr, false, kUnchanged},
@@ -207,9 +211,13 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     ASSERT_EQ(host_.forms.size(), 1u);
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
+    // The keyboard areas take the address keyboard's keyboard as their handler; a form that
+    // handles messages itself is its own handler.
+    KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
-                                : nullptr);
+              : keyboard != nullptr ? static_cast<SkinMessageHandler*>(keyboard)
+                                    : dynamic_cast<SkinMessageHandler*>(area));
     controller->DestroyArea(c.type, area);
     ASSERT_EQ(host_.forms.size(), 2u);
     EXPECT_EQ(host_.forms[1].what, "close");
@@ -235,7 +243,7 @@ TEST_F(DestinationFormsTest, EveryAreaStoresItsValuesBeforeItCloses) {
     EXPECT_EQ(log.back().rfind("close ", 0), 0u) << log.back();
     if (type >= 36 && type <= 42) {
       // The keyboard hands over its text (and stays shown) before its area goes.
-      EXPECT_EQ(log, (std::vector<std::string>{"store", "keyboard text taken", "close DestinationPlaceholderArea"}));
+      EXPECT_EQ(log, (std::vector<std::string>{"store", "keyboard text taken", "close VLMKeyboard"}));
     }
   }
   log.clear();
@@ -385,7 +393,7 @@ TEST_F(DestinationFormsTest, KeyboardAreasConfigureTheUnitsInput) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(input.calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
     // Only the city and postcode keyboards offer the countries.
-    EXPECT_EQ(controller->GetAddressKeyboard().countryValue, c.type == 36 || c.type == 37 ? 49 : 0);
+    EXPECT_EQ(controller->GetAddressKeyboard().GetCountryValue(), c.type == 36 || c.type == 37 ? 49 : 0);
     controller->DestroyArea(c.type, area);
     EXPECT_EQ(input.calls.back(), "close 2");
     controller->SetUserData(nullptr);
@@ -450,6 +458,87 @@ TEST_F(DestinationFormsTest, AListEntryChosenBeforeFillsTheFreeInput) {
     } else {
       EXPECT_STREQ(taken.GetCity(), "");
     }
+  }
+}
+
+// The screens of one destination: the entry's information screen is a tour stop (adds the stop,
+// shows no distance) unless the plan is a single destination, a search around, or a tour whose
+// last stop is being entered after a valid start.
+TEST_F(DestinationFormsTest, TheInformationScreensAndTheirTourFlag) {
+  DestinationRecord valid;
+  valid.latitude = 53.5575;
+  valid.longitude = 13.2615;
+  valid.geocodeType = 1;
+  valid.SetCity("Neubrandenburg");
+  struct Case {
+    const char* name;
+    std::int32_t mode;
+    bool startValid;
+    int currentIndex;
+    bool tourElement;
+  } cases[] = {
+      {"single", TourPlanModel::kModeSingle, false, 1, false},
+      {"search around", TourPlanModel::kModeSearchAround, true, 0, false},
+      {"tour, last stop after a valid start", TourPlanModel::kModeTour, true, 2, false},
+      {"tour, last stop without a start", TourPlanModel::kModeTour, false, 2, true},
+      {"tour, a stop before the last", TourPlanModel::kModeTour, true, 1, true},
+      {"mode 1", 1, true, 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = MakeShown();
+    TourPlanModel& plan = controller->GetTourPlan();
+    while (plan.GetLastIndex() < 2) plan.AddEmptyElement();
+    plan.SetMode(c.mode);
+    plan.SetElementAt(0, c.startValid ? valid : DestinationRecord());
+    plan.SetCurrentIndex(c.currentIndex);
+    SkinForm* form = controller->CreateArea(17, kRect);
+    auto* info = dynamic_cast<DestinationInfoForm*>(form);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->IsTourElement(), c.tourElement);
+    controller->DestroyArea(17, form);
+  }
+  auto controller = MakeShown();
+  for (int type : {24, 35}) {
+    SCOPED_TRACE(type);
+    SkinForm* form = controller->CreateArea(type, kRect);
+    EXPECT_NE(dynamic_cast<RouteInfoScreen*>(form), nullptr);
+    EXPECT_EQ(dynamic_cast<RouteInfoChoiceScreen*>(form) != nullptr, type == 35);
+    controller->DestroyArea(type, form);
+  }
+}
+
+// The address keyboard is the unit's input area and the second pair of listener parts (its
+// driving hint); the field entry decides whether it empties the field it opens for.
+TEST_F(DestinationFormsTest, TheAddressKeyboardIsTheUnitsInputAndItsSecondListenerPair) {
+  auto controller = Make();
+  AddressKeyboardController& keyboard = controller->GetAddressKeyboard();
+  EXPECT_EQ(controller->GetUserData(), static_cast<IInputArea*>(&keyboard));
+  EXPECT_EQ(controller->GetPairedPositionListener(1), static_cast<PositionListener*>(&keyboard));
+  EXPECT_EQ(controller->GetPairedStatusObserver(1), static_cast<PriorityStateObserver*>(&keyboard));
+  EXPECT_NE(controller->GetPairedPositionListener(2), static_cast<PositionListener*>(&keyboard));
+  // Its keyboard-area listener opens the keyboard from the free input's fields.
+  EXPECT_EQ(controller->GetFreeInput().GetKeyboardAreaListener(),
+            static_cast<SkinMessageHandler*>(&keyboard.GetOpenKeyboardListener()));
+
+  // Entering a field empties it on opening when the skin asks for match lists (text 8022), unless
+  // the entry comes back with its text.
+  struct Case {
+    bool text8022;
+    bool argument;
+    bool clearOnOpen;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.text8022) + std::to_string(c.argument));
+    if (c.text8022) {
+      host_.texts[8022] = "1";
+    } else {
+      host_.texts.erase(8022);
+    }
+    controller->GotoState(2, false, false);
+    keyboard.SetClearOnOpen(!c.clearOnOpen);
+    controller->GotoState(101, false, c.argument);
+    EXPECT_EQ(keyboard.GetClearOnOpen(), c.clearOnOpen);
   }
 }
 

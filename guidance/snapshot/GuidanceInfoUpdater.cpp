@@ -17,6 +17,7 @@
 #include "guidance/snapshot/SnapshotFollower.h"
 #include "guidance/snapshot/SnapshotRoute.h"
 #include "routing/ManoeuvreSignal.h"
+#include "routing/RouteSegment.h"
 
 namespace {
 
@@ -591,7 +592,8 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
 
   int limit = 0;
   int unit = 0;
-  if (route->GetCurrentSegmentInfo(&limit, &unit)) {
+  // A segment whose limit the map never gave holds a marker, not a speed: the screens would show it.
+  if (route->GetCurrentSegmentInfo(&limit, &unit) && limit != RouteSegment::kUnsetSpeedLimit) {
     info->speedLimitUnit = unit;
     info->speedLimit = static_cast<std::uint8_t>(limit);
   } else {

@@ -13,6 +13,7 @@
 #include "guidance/notices/AnnouncementTracker.h"
 #include "guidance/notices/GuidanceRule.h"
 #include "guidance/snapshot/GuidanceInfoUpdater.h"
+#include "routing/RouteSegment.h"
 #include "support/SnapshotFakes.h"
 #include "support/SnapshotTestSupport.h"
 
@@ -252,6 +253,22 @@ TEST_F(GuidanceInfoUpdaterTest, DestinationAheadIsFamilyFiveNoFurtherThanTheRema
   route.position.nextManoeuvreFound = 0;
   updater.Update(Sample(1000, 2000));
   EXPECT_EQ(info.manoeuvreFamily, 0) << "no manoeuvre and no destination ahead";
+}
+
+// A limit the map never gave is unknown, as is an unknown one; a real limit passes with its unit.
+TEST_F(GuidanceInfoUpdaterTest, ASpeedLimitNeverSetIsUnknown) {
+  const struct {
+    int limit;
+    std::uint8_t shown;
+  } cases[] = {{50, 50}, {RouteSegment::kUnsetSpeedLimit, 255}, {255, 255}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    route.speedLimit = c.limit;
+    route.speedUnit = 2;
+    updater.Update(Sample(1000, 2000));
+    EXPECT_EQ(info.speedLimit, c.shown);
+    EXPECT_EQ(info.speedLimitUnit, c.shown == 255 ? 0 : 2);
+  }
 }
 
 TEST_F(GuidanceInfoUpdaterTest, CountryCodeOfZeroKeepsTheLastCountry) {

@@ -4,7 +4,6 @@
 // children, its sign text; the composed lines of the sign text element and its size.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,14 +18,16 @@
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/NamedSkinBitmap.h"
 #include "mapview/RoadIconDefinitions.h"
+#include "mapview/RoadIconFile.h"
 #include "platform/MessageLoop.h"
+#include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "routing/GuidanceTextItem.h"
 #include "skin/BitmapReference.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
-#include "support/MaskSkin.h"
 #include "support/ScreenPixels.h"
+#include "tools/skingen/SkinGenerator.h"
 
 namespace {
 
@@ -87,34 +88,6 @@ SnapshotValues OnRoute(const char* number, std::uint8_t roadClass, const char* n
   return values;
 }
 
-// A signpost panel with the default skin's bitmap icon and lanes, as the map screen has it.
-std::string PictureForms() {
-  return R"(Fonts { 0 : "Tahoma,16,700"; }
-)" + DefaultMaskDefines() + R"(Skins
-{
-  MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
-  Sign
-  {
-    class : SignPostContainer; coordinates : 0,40,240,80; borderrounds : 4;
-    IconPanel
-    {
-      class : BitmapIconPanel; id : 1; coordinates : 8,8,64,64;
-      NumberOfLegs : $biLegs$; JunctionBitmap : $biJunction$; JunctionLegsBitmap : $biJunctionLegs$;
-      RoundAboutRightBitmap : $biRoundRight$; RoundAboutLeftBitmap : $biRoundLeft$; RoundAboutLegsBitmap : $biRoundLegs$;
-      HomingBitmap : $biHoming$; DestReached : $biDestReached$;
-    }
-    LaneInformation
-    {
-      class : BitmapLaneInformation; id : 2; coordinates : 80,44,152,32; NumberOfLegs : $biLegs$;
-      InlineArrowBitmap : $blInline$; OutlineArrowBitmap : $blOutline$; SeparatorLeftBitmap : $blSepLeft$;
-      SeparatorMiddleBitmap : $blSepMiddle$; SeparatorRightBitmap : $blSepRight$; MoreLaneBitmap : $blMore$;
-    }
-    SignPostText { class : skintext; id : 3; coordinates : 80,8,152,32; minheight : 32; maxheight : 64; }
-  }
-}
-)";
-}
-
 class SignPostTest : public GuidanceFormFixture {
  protected:
   SkinHost& MakeSignHost(const std::string& forms = kSignForms) {
@@ -127,6 +100,31 @@ class SignPostTest : public GuidanceFormFixture {
     AddGuidanceElementMakers(host_->GetAppElementFactory(), sources_);
     host_->GetAppElementFactory().SetNavigationSource(&engine_);
     EXPECT_TRUE(host_->Init());
+    return *host_;
+  }
+
+  // A host over the default skin, drawn into the device's skin folder, with the road icon file it
+  // carries loaded into the registry as the program loads it.
+  SkinHost& MakeDefaultSkinHost() {
+    // The skin goes into the program's folder, found there as the program finds it: through the
+    // resolution folders and the language folder, with no skin folder of its own.
+    const std::u16string module = ce::GetModulePath();
+    const std::u16string program = module.substr(0, module.rfind(u'\\') + 1);
+    std::string error;
+    EXPECT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin", ce::MapDevicePath(program), &error))
+        << error;
+    settings_.texts[{u"SkinResources", u"Path"}] = u"";
+    GetSkinManager()->SetSkinTexts(std::string(program.begin(), program.end()).c_str(), "res\\gb\\");
+    ResetSkinFileSearch();
+    host_ = std::make_unique<SkinHost>(&settings_);
+    sources_.Register(host_->GetAppElementFactory());
+    AddGuidanceElementMakers(host_->GetAppElementFactory(), sources_);
+    host_->GetAppElementFactory().SetNavigationSource(&engine_);
+    EXPECT_TRUE(host_->Init());
+    skinRoadIcons_ = std::make_unique<RoadIconFile>(&icons_, GetSkinManager());
+    EXPECT_TRUE(skinRoadIcons_->Load());
+    host_->GetAppElementFactory().SetRoadIconSet(static_cast<RoadIconSet*>(skinRoadIcons_->GetRoadIconSet()));
+    host_->GetAppElementFactory().SetIconRegistry(static_cast<IconRegistry*>(&icons_));
     return *host_;
   }
 
@@ -162,9 +160,17 @@ class SignPostTest : public GuidanceFormFixture {
 
   void TearDown() override {
     // The host goes before the icons its elements point at, and exits first, as the fixture's
-    // own tear-down does, so that the forms it made at its start are released.
+    // own tear-down does, so that the forms it made at its start are released. The default
+    // skin's shields are images of the skin: its forms close and its shields go before the skin.
+    if (host_ && skinRoadIcons_) {
+      for (const char* form : {"SignPost", "SignPostFixture"}) host_->CloseForm(form, 0);
+      ce::RunUntilIdle();
+      skinRoadIcons_.reset();
+      icons_.Clear();
+    }
     if (host_ && host_->IsInitialised()) host_->Exit();
     host_.reset();
+    skinRoadIcons_.reset();
     icons_.Clear();
     GuidanceFormFixture::TearDown();
   }
@@ -218,6 +224,7 @@ class SignPostTest : public GuidanceFormFixture {
 
   RoadIconSetImpl roadIcons_;
   IconRegistryImpl icons_;
+  std::unique_ptr<RoadIconFile> skinRoadIcons_;
 
   SignPostElement* OpenElement(int id) {
     SkinHost& host = MakeSignHost();
@@ -458,18 +465,25 @@ TEST_F(SignPostTest, TheSignTextAndRoadNumberPaintWhileTheWriterThreadComposes) 
   EXPECT_EQ(element->GetShownTexts().main, "B96 Berliner Strasse");
 }
 
-// Reviewed signs: a German B road with lanes (yellow, black text and icon), a German motorway
-// (blue) and an Austrian road (white with a blue border of 2).
-TEST_F(SignPostTest, ReviewedSigns) {
-  const std::string skins = device_.HostFolder() + "/Skins";
-  std::filesystem::create_directories(skins);
-  ASSERT_TRUE(WriteDefaultMasks(skins));
-  SkinHost& host = MakeSignHost(PictureForms());
-  ASSERT_TRUE(host.OpenForm("Sign", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
-  auto* container = dynamic_cast<SignPostContainer*>(host.FindElement("Sign", 1)->GetParent());
+// Reviewed signs of the default skin: a German B road with lanes (yellow, black text and icon,
+// "B 96" on its yellow shield), a German motorway (blue) and an Austrian road (white with a blue
+// border of 2). Each row is the whole screen: the signpost panel above, the road number and the
+// sign text of the fixture form below it.
+TEST_F(SignPostTest, ReviewedSignsOfTheDefaultSkin) {
+  SkinHost& host = MakeDefaultSkinHost();
+  const AreaRect signArea{0, 240, 0, 80};
+  const AreaRect fixtureArea{0, 320, 80, 240};
+  ASSERT_TRUE(host.OpenForm("SignPost", nullptr, &signArea, nullptr, nullptr, nullptr, 0));
+  ASSERT_TRUE(host.OpenForm("SignPostFixture", nullptr, &fixtureArea, nullptr, nullptr, nullptr, 0));
+  auto* container = dynamic_cast<SignPostContainer*>(host.FindElement("SignPost", 1)->GetParent());
   ASSERT_NE(container, nullptr);
+  SkinElement* shield = host.FindElement("SignPostFixture", 1);
+  ASSERT_NE(shield, nullptr);
+  // The numbers as compiled maps give them: motorways of class 2, with the text their shields show.
   SnapshotValues bRoad = OnRoute("B96", 3, "B96", "Neubrandenburg");
-  SnapshotValues motorway = OnRoute("A7", 1, "A7", "Hamburg");
+  bRoad.typedNamesNext.front().secondText = "B 96";
+  SnapshotValues motorway = OnRoute("A7", 2, "A7", "Hamburg");
+  motorway.typedNamesNext.front().secondText = "A 7";
   SnapshotValues austria = OnRoute("", 0, "Wiener Strasse", "Linz");
   austria.countryCode = 43;
   for (SnapshotValues* values : {&bRoad, &motorway, &austria}) {
@@ -478,12 +492,36 @@ TEST_F(SignPostTest, ReviewedSigns) {
     values->manoeuvreExit = 12;
   }
   const std::pair<const SnapshotValues*, int> signs[] = {{&bRoad, 4}, {&motorway, 0}, {&austria, 0}};
-  IconSheet sheet(240, 80, 1);
+  // The screen above the main menu's bar.
+  IconSheet sheet(320, 192, 1);
   for (const auto& [values, lanes] : signs) {
     ShowSign(*container, *values, lanes);
-    sheet.AddScreenTile(container->GetScreenX(), container->GetScreenY());
+    shield->Invalidate();
+    ce::RunUntilIdle();
+    sheet.AddScreenTile(0, 0);
   }
   EXPECT_EQ(sheet.Differences("signposts.png"), 0);
+}
+
+// The project's shields: a German Bundesstrasse (country 49, class 3) takes definition 4903 of
+// the skin's road icon file, its bitmap for the number's length and its black text.
+TEST_F(SignPostTest, TheDefaultSkinsShieldServesGermanBRoads) {
+  SkinHost& host = MakeDefaultSkinHost();
+  ASSERT_TRUE(host.OpenForm("SignPostFixture", nullptr, nullptr, nullptr, nullptr, nullptr, 0));
+  auto* element = dynamic_cast<RoadIconElement*>(host.FindElement("SignPostFixture", 1));
+  ASSERT_NE(element, nullptr);
+  const RoadIconDef* definition = skinRoadIcons_->GetRoadIconSet()->FindDefinition(4903);
+  ASSERT_NE(definition, nullptr);
+  SignNumber("B 96", 49, 3, *element);
+  const RoadIconVariant* variant = definition->FindVariant(4);
+  ASSERT_NE(variant, nullptr);
+  const auto* icon = dynamic_cast<const NamedSkinBitmap*>(icons_.FindIcon(variant->imageId));
+  ASSERT_NE(icon, nullptr);
+  ASSERT_NE(element->GetBackgroundBitmap(), nullptr);
+  EXPECT_EQ(element->GetBackgroundBitmap()->GetSource(), icon->GetBitmap()->GetSource());
+  EXPECT_STREQ(element->GetText(), "B 96");
+  EXPECT_EQ(Rgb(element->GetTextColour()), Rgb(definition->GetTextColour()));
+  EXPECT_EQ(Rgb(definition->GetTextColour()), "0,0,0");
 }
 
 TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {

@@ -31,6 +31,7 @@
 #include "devices/tmc/TmcService.h"
 #include "foundation/AppServices.h"
 #include "guidanceui/GuidanceElementMakers.h"
+#include "guidanceui/NavigationMenu.h"
 #include "mapview/ElementDataSources.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewCatalogues.h"
@@ -43,6 +44,9 @@
 #include "voice/prompters/ItalianVoicePrompter.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 
 namespace {
@@ -98,6 +102,11 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   catalogues.ttiEventTypes = catalogues_->GetTtiLayerManager();
   catalogues.poiTypes = &catalogues_->GetPoiLayerManager()->GetTypeTable();
   navigation->SetCatalogues(catalogues);
+  // The voice gets louder with the speed: the position manager's fixes and the audio settings go
+  // through the control to the sound manager's volume.
+  auto speedVolume = std::make_unique<SpeedVolumeControl>();
+  LevelSource* levels = speedVolume.get();
+  navigation->SetSpeedVolumeControl(std::move(speedVolume), levels);
   scriptCommands_->SetNavigation(navigation);
   return navigation;
 }
@@ -146,11 +155,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("DestinationSC", destination);
   parts.SetActionTarget("OpenKeyboard", parts.Keep(std::make_unique<HostOpenKeyboardAction>(parts.GetSkinHost())));
 
-  // The navigation menu: a stand-in.
+  // The guidance screens' unit; its turn-by-turn view asks the destination input whether the
+  // position is simulated.
   auto* navigation = parts.Keep(std::make_unique<NavigationMenu>());
   navigation->SetSkinHost(&parts.GetSkinHost());
+  navigation->SetDestinationController(destination);
   parts.SetScreen(HmiParts::kNavigationScreen, navigation);
-  parts.SetActionTarget("NavigationSC", navigation);
+  parts.SetActionTarget(NavigationMenu::kActionTarget, navigation);
 
   // The map view, the home screen: a stand-in.
   auto* map = parts.Keep(std::make_unique<MapViewArea>());
@@ -210,6 +221,9 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(eventTypes));
   makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(eventTypes));
   makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(eventTypes));
+  // The prompters that speak only from recordings; the Danish one also for Swedish and Norwegian.
+  makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
+  makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

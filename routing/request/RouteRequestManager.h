@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "routing/DestinationList.h"
+#include "routing/PoiTypeRangeList.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestPorts.h"
 
@@ -89,6 +90,12 @@ class RouteRequestManager : public RouteJobBase {
   // program; the destination input keeps separate paths for requests that answer false.
   bool IsPrimary() const { return true; }
   bool AcceptsExternalDestination() const { return true; }
+  // Bits 24 to 31 of a POI type id name the request that serves the type: true when both ids of
+  // the range name this request.
+  bool AcceptsPoiTypeRange(const PoiTypeRange& range) const {
+    return ((range.UpperCode() >> 24) & 0xFF) == static_cast<std::uint32_t>(id) &&
+           ((range.LowerCode() >> 24) & 0xFF) == static_cast<std::uint32_t>(id);
+  }
 
   void Stop();
   void ClearRoute();

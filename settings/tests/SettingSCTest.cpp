@@ -401,13 +401,23 @@ TEST_F(SettingSCTest, ActionsSwitchScreensAskTheirTargetsAndEndWithRestarts) {
     int exit;
     const char* sent;
   };
-  const RegionCase regions[] = {{17, true, -1, 99, nullptr}, {17, false, -1, -1, nullptr},
+  // At step 17 the initial region screen waits for the choice: a start after a region change
+  // with a new list of regions. Kept, the sequence runs on to its end.
+  const RegionCase regions[] = {{17, true, -1, 99, nullptr}, {17, false, 31, -1, nullptr},
                                 {9, true, 48, -1, nullptr},  {9, false, -1, -1, "MapMenu back"}};
+  unit.SetRegionListCheck([] { return true; });
   for (const RegionCase& c : regions) {
     SCOPED_TRACE(std::to_string(c.step) + (c.changed ? " changed" : " kept"));
     exits_.clear();
     targets.clear();
-    unit.StartupStep(c.step);
+    if (c.step == 17) {
+      store_->WriteDword(String(u"CommonSettings"), String(u"MapRegionRestart"), 1);
+      unit.Start();
+      ASSERT_EQ(unit.GetStartupStep(), 17);
+      ASSERT_EQ(unit.GetAreaType(), 44);
+    } else {
+      unit.StartupStep(c.step);
+    }
     unit.SetRegionChoice([&] { return c.changed; });
     const int before = unit.GetAreaType();
     EXPECT_TRUE(unit.OnAction("10170", nullptr));
@@ -424,7 +434,8 @@ TEST_F(SettingSCTest, ActionsSwitchScreensAskTheirTargetsAndEndWithRestarts) {
       EXPECT_TRUE(unit.GetAreaHistory().empty());
     }
     if (c.step == 17 && !c.changed) {
-      EXPECT_EQ(unit.GetStartupStep(), 15);
+      EXPECT_EQ(unit.GetStartupStep(), 9);
+      EXPECT_TRUE(unit.IsStartupFinished());
     }
   }
 
@@ -520,6 +531,10 @@ TEST_F(SettingSCTest, ElementEventsStartDiscoveriesChooseDevicesAndBecomeActions
   EXPECT_EQ(unit.GetMenuType(), 5);
   EXPECT_EQ(unit.GetAreaType(), 26);
   EXPECT_EQ(provider_.log.back(), "discover");
+  // A new search from the discovery screen switches no screen, so it marks no switch.
+  provider_.log.clear();
+  unit.OnElementEvent(button.element.get(), 30);
+  EXPECT_EQ(provider_.log, std::vector<std::string>{"discover"});
 
   provider_.log.clear();
   unit.OnElementEvent(list.element.get(), 29);

@@ -314,7 +314,11 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
   record.utc.hour = static_cast<std::int16_t>(ofDay / 3600000);
   record.utc.minute = static_cast<std::int16_t>(ofDay / 60000 % 60);
   record.utc.second = static_cast<std::int16_t>(ofDay / 1000 % 60);
-  p.host->GetPositionFeed().OnPosition(record);
+  if (input_ != nullptr) {
+    input_->Deliver(fix, record);
+  } else {
+    p.host->GetPositionFeed().OnPosition(record);
+  }
 
   // A fix that the filters let through is the dispatcher's current position now.
   bool reached = false;
@@ -324,6 +328,7 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
   }
   const bool idle = Settle();
   steps_.push_back(ReadSnapshot(fix, index, reached));
+  if (input_ != nullptr) input_->AfterFix(fix);
   if (!idle) error_ = "the engine did not become idle after fix " + std::to_string(index);
   return idle;
 }
@@ -459,6 +464,8 @@ void DriveSession::Stop() {
 }
 
 NavEngine* DriveSession::GetEngine() const { return parts_ ? parts_->engine : nullptr; }
+
+PositionListener* DriveSession::GetHostPositionFeed() { return parts_ ? &parts_->host->GetPositionFeed() : nullptr; }
 
 std::vector<DriveNotice> DriveSession::Notices() const {
   if (!parts_) return keptNotices_;

@@ -25,6 +25,8 @@
 
 class IconRegistry;
 class NavEngine;
+class PositionListener;
+class PositionRecord;
 class RouteOptions;
 class TmcInput;
 class TtiEventCatalog;
@@ -84,6 +86,17 @@ struct DriveReroute {
 
 std::ostream& operator<<(std::ostream& os, const DriveReroute& r);
 
+// Where the session hands each fix instead of the host's position feed (a chain in front of the
+// engine, as the program's position manager is), and what runs once the engine is idle after it.
+class DrivePositionInput {
+ public:
+  virtual ~DrivePositionInput() = default;
+  // The record the session made of the fix; it must reach the host's feed
+  // (DriveSession::GetHostPositionFeed).
+  virtual void Deliver(const DriveFix& fix, const PositionRecord& record) = 0;
+  virtual void AfterFix(const DriveFix& fix) = 0;
+};
+
 class DriveSession {
  public:
   // Real-time limit of one wait for the engine's workers.
@@ -130,6 +143,10 @@ class DriveSession {
   bool Settle();
   // Ends the engine; the session keeps what it recorded.
   void Stop();
+  // Fixes go to the input (null: straight to the host's feed). Not owned; set after Start.
+  void SetPositionInput(DrivePositionInput* input) { input_ = input; }
+  // The host's position feed of the engine; null before Start.
+  PositionListener* GetHostPositionFeed();
 
   NavEngine* GetEngine() const;
   const std::vector<DriveStep>& Steps() const { return steps_; }
@@ -145,6 +162,7 @@ class DriveSession {
   DriveStep ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached);
 
   std::unique_ptr<Parts> parts_;
+  DrivePositionInput* input_ = nullptr;
   TtiEventCatalog* trafficEvents_ = nullptr;
   IconRegistry* icons_ = nullptr;
   std::string mapFile_;

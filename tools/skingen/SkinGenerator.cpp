@@ -14,6 +14,7 @@
 #include "tools/skingen/SkinArtwork.h"
 #include "tools/skingen/PoiIconArtwork.h"
 #include "tools/skingen/TrafficIconArtwork.h"
+#include "tools/skingen/GuidanceStatusArtwork.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,9 @@ constexpr const char* kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-B
 // The icons on the dark bar and on the white tiles.
 constexpr ArtColour kIconOnBar{236, 241, 246};
 constexpr ArtColour kIconOnTile{22, 90, 178};
+// The lit bars of the GPS signal and of the traffic receiver's reception.
+constexpr ArtColour kSignalLit{40, 150, 60};
+constexpr ArtColour kReceptionLit{230, 130, 0};
 
 bool Fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -141,6 +145,16 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
          WritePng(DrawDestinationFlag(2 * size.iconSize).get(), folder / "destreached.png", false, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
                   folder / "SplashScreen.png", false, error) &&
+         WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, size.navButtonWidth, size.menuButtonHeight).get(),
+                  folder / "NavButton.png", false, error) &&
+         WritePng(DrawDistanceBarStrip(size.distanceBarWidth, size.distanceBarHeight, kDistanceBarStates).get(),
+                  folder / "TbtBar.png", false, error) &&
+         WritePng(DrawSignalStrip(size.statusIcon, kSignalStates, kSignalLit).get(), folder / "TbtSignal.png", false,
+                  error) &&
+         WritePng(DrawSignalStrip(size.statusIcon, kSignalStates, kReceptionLit).get(), folder / "TbtReception.png",
+                  false, error) &&
+         WritePng(DrawBatteryStrip(size.batteryWidth, size.batteryHeight, kBatteryStates).get(),
+                  folder / "TbtBattery.png", false, error) &&
          WriteMasks(size, folder, error);
 }
 
@@ -176,9 +190,9 @@ bool WritePoiIcons(const fs::path& folder, std::string* error) {
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   static const std::vector<SkinScreenSize> sizes = {
-      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36, 64, 24, 32},
-      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32, 64, 24, 32},
-      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40, 48, 18, 24},
+      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36, 64, 24, 32, 76, 168, 12, 20, 32, 16},
+      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32, 64, 24, 32, 50, 72, 10, 18, 28, 14},
+      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40, 48, 18, 24, 38, 112, 10, 18, 28, 14},
   };
   return sizes;
 }

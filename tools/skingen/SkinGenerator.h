@@ -16,6 +16,9 @@
 //       LaneInline.png, LaneOutline.png             grey masks of the lane arrows, 16 directions
 //       LaneParts.png                               the lane row's separators and more-lanes sign
 //       SplashScreen.png                            the splash image at the screen's size
+//       NavButton.png                               the navigation menu's buttons, a row per state
+//       TbtBar.png, TbtSignal.png, TbtReception.png, the turn-by-turn screen's distance bar, GPS
+//       TbtBattery.png                              signal, reception and battery, a tile per state
 // Every run writes the same bytes. The bitmap sizes below match the constants of each size's
 // VMLayout.skn (the generator's tests hold the two together).
 #pragma once
@@ -38,6 +41,12 @@ struct SkinScreenSize {
   int manoeuvreIcon;  // the bitmap manoeuvre icon's tiles, square
   int laneWidth;      // a lane arrow's tile
   int laneHeight;
+  int navButtonWidth;  // a button of the navigation menu (menu button height)
+  int distanceBarWidth;  // a tile of the turn-by-turn screen's distance bar
+  int distanceBarHeight;
+  int statusIcon;  // the signal and reception icons' tiles, square
+  int batteryWidth;  // the battery icon's tile
+  int batteryHeight;
 };
 
 // 480 x 272, 320 x 240, 240 x 320.

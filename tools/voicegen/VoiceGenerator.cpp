@@ -22,8 +22,28 @@
 #include "voice/prompters/ItalianPhraseTable.h"
 #include "voice/prompters/SpanishPhraseTable.h"
 #include "voice/prompters/DutchPhraseTable.h"
+#include "voice/prompters/CzechPhraseTable.h"
+#include "voice/prompters/DanishPhraseTables.h"
+#include "voice/prompters/WavPhraseRows.h"
 
 namespace {
+
+// The rows of a prompter that speaks only from recordings, seen as a phrase table without speech
+// texts.
+class RecordingRowsTable : public PhraseTable {
+ public:
+  explicit RecordingRowsTable(const WavPhraseRows& rows) : PhraseTable("", "", 0), rows_(rows) {}
+  const char* GetWav(int id) const override { return rows_.GetWav(id); }
+  const char* GetRowText(int id) const override { return id >= 0 && id < rows_.GetCount() ? "" : nullptr; }
+  int GetCount() const override { return rows_.GetCount(); }
+
+ private:
+  const WavPhraseRows& rows_;
+};
+
+std::unique_ptr<PhraseTable> RecordingRows(const WavPhraseRows& rows) {
+  return std::make_unique<RecordingRowsTable>(rows);
+}
 
 const VoiceLanguage kLanguages[] = {
     {"de", 1252, "de", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<GermanPhraseTable>(); }},
@@ -33,6 +53,10 @@ const VoiceLanguage kLanguages[] = {
     {"it", 1252, "it", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<ItalianPhraseTable>(); }},
     {"es", 1252, "es", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<SpanishPhraseTable>(); }},
     {"nl", 1252, "nl", []() -> std::unique_ptr<PhraseTable> { return std::make_unique<DutchPhraseTable>(); }},
+    {"cz", CzechPhraseTable::kCodePage, "cs", []() { return RecordingRows(CzechPhraseTable::Rows()); }, true},
+    {"dk", DanishPhraseTables::kCodePage, "da", []() { return RecordingRows(DanishPhraseTables::Danish()); }, true},
+    {"se", DanishPhraseTables::kCodePage, "sv", []() { return RecordingRows(DanishPhraseTables::Swedish()); }, true},
+    {"no", DanishPhraseTables::kCodePage, "nb", []() { return RecordingRows(DanishPhraseTables::Norwegian()); }, true},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that
@@ -182,6 +206,7 @@ VoiceGeneratorResult GenerateVoice(const std::string& phraseListPath, const std:
   for (int row = 0; row < table->GetCount(); ++row) {
     const std::string name = HostFileName(table->GetWav(row), language->codePage);
     if (name.empty() || files[name].first >= 0) continue;
+    if (language->recordingsOnly) continue;
     PhraseEntry entry;
     entry.utterance = Utf8FromCodePage(table->GetRowText(row), language->codePage);
     if (entry.utterance.find_first_not_of(' ') == std::string::npos) {
@@ -193,6 +218,7 @@ VoiceGeneratorResult GenerateVoice(const std::string& phraseListPath, const std:
 
   const std::filesystem::path folder = std::filesystem::path(outFolder) / code;
   for (const std::string& name : order) {
+    if (files[name].first < 0) continue;  // no listed row of a recordings-only table names it
     const PhraseEntry& entry = files[name].second;
     std::vector<std::int16_t> samples;
     if (entry.silenceMs > 0) {

@@ -1,7 +1,8 @@
 // Makes a language's phrase recordings with espeak-ng: for every row of the prompter's table that
 // names a file, the utterance of the phrase list (or the row's speech text) is spoken, trimmed of
 // the engine's silence at both ends and written under <out>/<code>/ by the name the player asks
-// for. Rows that share a file share one utterance.
+// for. Rows that share a file share one utterance. For a prompter that speaks only from
+// recordings, only the files of listed rows are written.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ struct VoiceLanguage {
   unsigned codePage;        // the ANSI code page of its texts and file names
   const char* espeakVoice;  // the espeak-ng voice that speaks it
   std::unique_ptr<PhraseTable> (*makeTable)();
+  // The prompter speaks only from recordings: its table has no speech texts, and only the rows
+  // the phrase list names get a file (rows that no rule plays need none).
+  bool recordingsOnly = false;
 };
 
 // The languages whose prompters are built; null for another code.

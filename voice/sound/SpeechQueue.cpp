@@ -98,12 +98,20 @@ void SpeechQueue::Step(Thread* thread) {
     text = std::move(utterances_.front().first);
     speakingCategory_ = utterances_.front().second;
     utterances_.pop_front();
+    speaking_ = true;
   }
   // The prompters' texts are 8-bit text in the ANSI code page.
   std::u16string wide(text.size() + 1, u'\0');
   const int n = ce::MultiByteToWideChar(ce::CP_ACP, 0, text.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
   wide.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
   if (engine_) engine_->Speak(wide.c_str());
+  LockGuard hold(&lock_);
+  speaking_ = false;
+}
+
+bool SpeechQueue::IsBusy() {
+  LockGuard hold(&lock_);
+  return speaking_ || !utterances_.empty();
 }
 
 void SpeechQueue::QueueCurrent(bool start) {

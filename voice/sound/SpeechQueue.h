@@ -37,6 +37,9 @@ class SpeechQueue : public SpeechSink, public Runnable {
   void SetPlayer(WaveOutPlayer* player) { player_.store(player, std::memory_order_release); }
   bool Append(const char* text, std::int32_t category, std::int32_t validityMs, bool last);
   bool IsEngineLoaded() const { return engine_ && engine_->IsLoaded(); }
+  // True while an utterance waits or the worker speaks one: once false, what was appended is in
+  // the player's queue.
+  bool IsBusy();
   void GetVoices(TtsVoiceArray& voices);
   bool SelectVoice(const TtsVoice& voice);
   bool LoadLingware(const String& folder);
@@ -61,4 +64,5 @@ class SpeechQueue : public SpeechSink, public Runnable {
   std::deque<std::pair<std::string, std::int32_t>> utterances_;
   CriticalSection lock_;
   std::optional<std::string> building_;
+  bool speaking_ = false;  // under lock_
 };

@@ -66,17 +66,7 @@ class SoundEndToEndTest : public ::testing::Test {
                          soundtest::WavFile(22050, 16, 1, soundtest::Samples16(200, static_cast<std::int16_t>(k * 1000))));
     return name;
   }
-  // Pumps as the timer would until the player is idle; false when it did not get there in time.
-  bool PlayOut() {
-    WaveOutPlayer& player = manager_->GetPlayer();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      player.OnPumpTimer();
-    }
-    return true;
-  }
+  bool PlayOut() { return soundtest::PlayOut(manager_->GetPlayer()); }
 
   ce::TestDeviceRoot root_;
   std::unique_ptr<SoundManager> manager_;

@@ -1,4 +1,4 @@
-// Stand-ins for the screens of later work (navigation menu, map view; the destination input's in tests): function units that open the default skin's placeholder forms
+// Stand-ins for the screens of later work (map view; the destination input's in tests): function units that open the default skin's placeholder forms
 // "<Prefix>PlaceholderMenu" and "<Prefix>PlaceholderArea", which label themselves, and action
 // targets that record what they are asked. Each is replaced by its own screen when that exists.
 #pragma once
@@ -64,12 +64,6 @@ class DestinationStandIn : public PlaceholderScreen, public DestinationControlle
   ActionTarget* GetActionTarget() override { return this; }
   // The external destination file is read here once the destination input exists.
   void ReadExternalDestination() override { Record("read destination"); }
-};
-
-// Screen 3.
-class NavigationMenu : public PlaceholderScreen {
- public:
-  NavigationMenu() : PlaceholderScreen("NavigationMenu", "Navigation") {}
 };
 
 // Screen 4, the home screen.

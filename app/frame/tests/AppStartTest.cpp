@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <atomic>
 #include <string>
@@ -363,6 +364,73 @@ TEST_F(AppStartTest, AnotherInstanceWithoutWindowIsWaitedForThreeSeconds) {
   ce::CloseHandle(other);
 }
 
+namespace {
+
+// A dialer module whose phone can always call.
+class CallingDialerFactory : public StandInComponentFactory {
+ public:
+  using StandInComponentFactory::StandInComponentFactory;
+  DialerModule* CreateDialer() override {
+    struct Phone : PhoneDialer {
+      int Dial(const char*) override { return 0; }
+    };
+    struct Module : DialerModule {
+      bool Create(AppCore&) override { return true; }
+      void Destroy(AppCore&) override {}
+      bool Start(AppCore&) override { return true; }
+      PhoneDialer* GetActiveDialer() override { return &phone; }
+      Phone phone;
+    };
+    return new Module();
+  }
+};
+
+// Brings a core of the factory's components up without a window, runs the check on it while it
+// runs and the second after its shutdown, and takes the application down again.
+void WithStartedCore(AppComponentFactory& factory, const std::function<void(AppCore&)>& running,
+                     const std::function<void(AppCore&)>& stopped = nullptr) {
+  NavAppObject application;
+  ASSERT_TRUE(application.InitInstance());
+  SkinManager::Instance()->CreateMainFrame();
+  {
+    AppCore core(factory);
+    EXPECT_TRUE(core.Create());
+    EXPECT_TRUE(core.DoStart());
+    running(core);
+    core.Shutdown();
+    if (stopped) stopped(core);
+  }
+  SkinManager::Instance()->DestroyMainFrame();
+  application.ExitInstance();
+}
+
+}  // namespace
+
+// The dialer's call interface is offered only while the setting "Dialer" is 1.
+TEST_F(AppStartTest, TheDialerIsOfferedOnlyWhenTheSettingAllowsIt) {
+  StandInBehaviour behaviour;
+  behaviour.window = false;
+  CallingDialerFactory factory(behaviour);
+  WithStartedCore(factory, [](AppCore& core) {
+    SettingsStore* store = AppServices::Get()->GetSettingsStore();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(core.IsDialerAvailable(), nullptr) << "no setting";
+    struct Case {
+      std::uint32_t value;
+      bool offered;
+    } cases[] = {{1, true}, {0, false}, {2, false}, {1, true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.value);
+      store->WriteDword(String("CommonSettings"), String("Dialer"), c.value);
+      PhoneDialer* dialer = core.IsDialerAvailable();
+      EXPECT_EQ(dialer != nullptr, c.offered);
+      if (dialer != nullptr) {
+        EXPECT_EQ(dialer->Dial("0395 123"), 0);
+      }
+    }
+  });
+}
+
 // The connection component hands the connection settings the modem and the navigation
 // component's status table, and the skin's connection texts that are not empty.
 TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
@@ -372,21 +440,17 @@ TEST_F(AppStartTest, TheConnectionSettingsAreWiredAndGetTheSkinTexts) {
   StandInBehaviour behaviour;
   behaviour.window = false;
   StandInComponentFactory factory(behaviour);
-  NavAppObject application;
-  ASSERT_TRUE(application.InitInstance());
-  SkinManager::Instance()->CreateMainFrame();
-  {
-    AppCore core(factory);
-    ASSERT_TRUE(core.Create());
-    ASSERT_TRUE(core.DoStart());
-    EXPECT_TRUE(core.IsStarted());
-    EXPECT_EQ(g_connection, (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
-    EXPECT_FALSE(core.IsDialerAvailable());
-    core.Shutdown();
-    EXPECT_FALSE(core.IsStarted());
-    EXPECT_EQ(g_connection.back(), "release");
-  }
-  SkinManager::Instance()->DestroyMainFrame();
-  application.ExitInstance();
+  WithStartedCore(
+      factory,
+      [](AppCore& core) {
+        EXPECT_TRUE(core.IsStarted());
+        EXPECT_EQ(g_connection,
+                  (std::vector<std::string>{"modem", "table", "initialise", "text1 first", "text3 third"}));
+        EXPECT_EQ(core.IsDialerAvailable(), nullptr);
+      },
+      [](AppCore& core) {
+        EXPECT_FALSE(core.IsStarted());
+        EXPECT_EQ(g_connection.back(), "release");
+      });
   AppServices::SetCommSettingsFactory(nullptr);
 }

@@ -141,11 +141,21 @@ TEST_F(DeviceComponentsTest, TmcComponentOpensTheReceiverWhereTheDeviceCarriesIt
     EXPECT_TRUE(tmc.Create(core_)) << "Create succeeds whatever the receiver answers";
     EXPECT_EQ(tmc.IsReceiverOpen(), c.open);
     EXPECT_EQ(tmc.GetReceiverState(), c.state);
+    // With a service, traffic is what the receiver behind it gives; the component's own flag
+    // does not count.
+    tmc.SetTrafficAvailable(true);
+    EXPECT_EQ(tmc.IsTrafficAvailable(), c.open);
     tmc.Destroy(core_);
     EXPECT_FALSE(tmc.IsReceiverOpen());
     EXPECT_EQ(tmc.GetReceiverState(), 0u);
+    EXPECT_FALSE(tmc.IsTrafficAvailable());
   }
   ce::ResetDeviceConfig();
+  // Without a service, the component's own flag answers.
+  RadioTmcComponent bare(nullptr, nullptr);
+  EXPECT_FALSE(bare.IsTrafficAvailable());
+  bare.SetTrafficAvailable(true);
+  EXPECT_TRUE(bare.IsTrafficAvailable());
 }
 
 // The TMC input adapter the navigation component would give out, recording what reaches it.

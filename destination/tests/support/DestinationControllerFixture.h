@@ -29,6 +29,7 @@
 #include "app/screen/tests/support/ScreenFakes.h"
 #include "destination/controller/DestinationSC.h"
 #include "engine/RoutePoint.h"
+#include "foundation/CommSettings.h"
 #include "foundation/Stream.h"
 #include "guidance/GuidanceInfo.h"
 #include "platform/TestDeviceRoot.h"
@@ -99,11 +100,16 @@ class TextHost : public RecordingHost {
     enabled[{name, id}] = enable;
     return true;
   }
+  bool PostAction(const char* target, const char* action) override {
+    actions.push_back(std::string(target ? target : "") + "." + (action ? action : "(none)"));
+    return true;
+  }
 
   std::map<int, std::string> texts;
   std::set<std::string> missing;
   std::vector<FormCall> forms;
   std::map<std::pair<std::string, int>, bool> enabled;
+  std::vector<std::string> actions;  // "<target>.<action>" posted
   std::function<void(const char*)> onClose;
 };
 
@@ -205,6 +211,8 @@ class DestinationControllerTest : public ::testing::Test {
     context.equipment = &equipment_;
     context.settings = &settings_;
     context.autoContinue = autoContinue_;
+    context.statusTable = statusTable_;
+    context.connection = connection_;
     controller->Activate(nullptr);
     controller->Init(context);
     return controller;
@@ -236,6 +244,9 @@ class DestinationControllerTest : public ::testing::Test {
   ServiceRegistry equipment_{"PosEquipmentConfig", "PosEquipment"};
   std::vector<std::unique_ptr<RouteRequestManager>> requests_;
   bool autoContinue_ = false;
+  // Handed to the controller when a test sets them.
+  PriorityStateTable* statusTable_ = nullptr;
+  CommSettings* connection_ = nullptr;
 };
 
 }  // namespace destination_test

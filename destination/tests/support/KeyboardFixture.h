@@ -4,6 +4,8 @@
 // text-entry screens do.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "destination/keyboard/KeyboardInputBase.h"
 #include "destination/keyboard/StandardKeyboard.h"
 #include "foundation/MainThreadInvoker.h"
+#include "platform/Paths.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinMessage.h"
 
@@ -95,6 +98,26 @@ class KeyboardFixture : public SkinHostFixture {
   void Start(const std::string& strings, const std::string& forms) {
     WriteSkin(std::string(kAreaTexts) + strings, forms);
     StartHost();
+  }
+  // The host alone over the given forms and strings, for tests that bring their own unit or none.
+  void StartHostAlone(const std::string& strings, const std::string& forms) {
+    WriteSkin(std::string(kAreaTexts) + strings, forms);
+    host_ = std::make_unique<SkinHost>(&settings_);
+    ASSERT_TRUE(host_->Init());
+  }
+  // The default skin as the skin generator makes it, in the program's folder where the program
+  // finds it, with the English texts as the language settings choose them. The test resets the
+  // module path when it ends.
+  void UseDefaultSkin() {
+    const std::filesystem::path folder = std::filesystem::path(device_.HostFolder()) / "Storage" / "Velomar";
+    std::filesystem::create_directories(folder);
+    ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR +
+                                "/data/skin --out " + folder.string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    settings_.texts.erase({u"SkinResources", u"Path"});
+    ResetSkinFileSearch();
+    skin_->SetSkinTexts("\\Storage\\Velomar\\", "res\\gb\\");
   }
   // The host over the skin in the device's "Skins" folder.
   void StartHost() {

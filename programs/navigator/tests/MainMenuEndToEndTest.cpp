@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "support/CompiledExtract.h"
 #include "support/ProgramRun.h"
+#include "support/SetUpDevice.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -34,12 +36,15 @@ std::string Namespace(const std::string& run) { return DeviceNamespace("vmenu", 
 
 class MainMenuEndToEndTest : public ::testing::Test {
  protected:
-  // The default device image (program, default skin, storage card) in a fresh folder; the map is
-  // left out: the screens do not need it.
+  // The default device image (program, default skin, map, storage card) in a fresh folder. The
+  // map is needed: without usable map data the program starts on its fatal "no map" screen.
   static void SetUpTestSuite() {
     image_ = fs::temp_directory_path() / ("velomar-e2e-" + std::to_string(getpid()));
     const fs::path program = image_ / "Storage" / "Velomar";
     fs::create_directories(program / "MapRegions");
+    const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+    std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
     fs::create_directories(image_ / "SD");
     std::ofstream(image_ / ".storagecards") << "SD\n";
     fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
@@ -50,6 +55,8 @@ class MainMenuEndToEndTest : public ::testing::Test {
     fs::create_directories(program / "res" / "gb" / "Audio");
     skinMade_ = skinMade_ &&
                 RunProgram({WAVGEN_PATH, "--chime", (program / "res" / "gb" / "Audio" / "StartUp.wav").string()}, {}, 60) == 0;
+    // A device that is set up: the main menu comes without the start-up screens.
+    skinMade_ = skinMade_ && PrepareSetUpDevice(image_) && !map.bytes.empty();
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -78,7 +85,7 @@ fs::path MainMenuEndToEndTest::image_;
 bool MainMenuEndToEndTest::skinMade_ = false;
 
 TEST_F(MainMenuEndToEndTest, TheMainMenuSwitchesScreensByTapAndHardKeyAndQuits) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the skin generator, the map compiler or the settings failed";
   const Size sizes[] = {
       {"480x272", 480, 272, 0, 0, 480, 168, 240, 216, 80, 56, 440, 244},
       {"320x240", 320, 240, 0, 0, 320, 144, 160, 192, 52, 48, 290, 216},

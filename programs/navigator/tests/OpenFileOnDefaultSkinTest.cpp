@@ -39,20 +39,12 @@
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/TextListBox.h"
 #include "support/InProcessProgram.h"
+#include "support/SteppingProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The user's steps, one a tick on the user-interface thread while the program runs.
-class ProgramSteps {
- public:
-  virtual ~ProgramSteps() = default;
-  virtual void Next() = 0;
-};
-ProgramSteps* g_steps = nullptr;
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 // The program's composition with the stepping position component.
 class OpenFileProgramFactory : public ProgramComponentFactory {
@@ -62,7 +54,7 @@ class OpenFileProgramFactory : public ProgramComponentFactory {
     navigation = made;
     return made;
   }
-  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent(Step); }
+  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent(RunProgramStep); }
   HmiComponent* CreateHmi() override {
     HmiComponent* made = ProgramComponentFactory::CreateHmi();
     hmi = static_cast<HmiComponentImpl*>(made);
@@ -134,10 +126,6 @@ class OpenFileSteps : public ProgramSteps {
   std::string picture_;
   int step_ = 0;
 };
-
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (g_steps != nullptr) g_steps->Next();
-}
 
 void Touch(const char16_t* path) { std::ofstream(ce::MapDevicePath(path)) << "$GPRMC\n"; }
 

@@ -32,6 +32,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
 #include "render/RoadIconSet.h"
+#include "guidanceui/NavigationMenu.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinIcon.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -41,6 +42,9 @@
 #include "voice/prompters/ItalianVoicePrompter.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
 
@@ -89,6 +93,10 @@ class SeamsFactory : public ProgramComponentFactory {
  public:
   void RegisterHmiParts(HmiParts& parts) override {
     ProgramComponentFactory::RegisterHmiParts(parts);
+    // The guidance screens' unit is screen 3 and the target "NavigationSC".
+    auto* navigation = dynamic_cast<NavigationMenu*>(parts.GetScreen(HmiParts::kNavigationScreen));
+    navigationRegistered = navigation != nullptr &&
+                           parts.GetActionTarget(NavigationMenu::kActionTarget) == static_cast<ActionTarget*>(navigation);
     map = parts.Keep(std::make_unique<FakeMapScreen>());
     map->SetSkinHost(&parts.GetSkinHost());
     parts.SetScreen(HmiParts::kMapScreen, map);
@@ -115,6 +123,7 @@ class SeamsFactory : public ProgramComponentFactory {
   std::vector<std::string> scriptCalls;
 
   FakeMapScreen* map = nullptr;
+  bool navigationRegistered = false;
   std::vector<std::string> targetActions;
   ISkinHost* host = nullptr;
   AppElementFactory* elements = nullptr;
@@ -227,6 +236,7 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
   EXPECT_TRUE(steps.gaugeFound) << "the fake screen's form holds no element of the registered class";
   EXPECT_GE(factory.gaugesMade.load(), 1);
   EXPECT_TRUE(steps.targetAnswered);
+  EXPECT_TRUE(factory.navigationRegistered) << "the guidance screens' unit is not screen 3 and \"NavigationSC\"";
   EXPECT_EQ(factory.targetActions, std::vector<std::string>{"ping"});
   EXPECT_TRUE(steps.shieldLoaded) << "the road icon file of the skin was not read at the start";
   EXPECT_TRUE(steps.catalogueHanded) << "the screens' elements lack the icon registry or the shields";
@@ -318,6 +328,54 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, nullptr, nullptr));
   EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(finnish.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
+}
+
+// The recordings-only prompters are the program's own: Czech, and one Danish prompter for Danish,
+// Swedish and Norwegian with the table of the language, the sound manager and the unit manager.
+TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
+  ProgramComponentFactory factory;
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  alignas(8) static char soundObject;
+  alignas(8) static char unitsObject;
+  auto* sound = reinterpret_cast<SoundService*>(&soundObject);
+  auto* units = reinterpret_cast<UnitManager*>(&unitsObject);
+  std::unique_ptr<VoicePrompter> czech(VoicePrompterChoice::ForSkinText("CzechVoicePrompter").Create(makers, sound, units));
+  auto* made = dynamic_cast<CzechVoicePrompter*>(czech.get());
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetSoundManager(), sound);
+  const struct {
+    const char* text;
+    const char* row14;
+  } nordic[] = {{"DanishVoicePrompter", "Audio\\ta.wav"}, {"SwedishVoicePrompter", "Audio\\ta.wav"},
+                {"NorwegianVoicePrompter", "Audio\\taden.wav"}};
+  for (const auto& language : nordic) {
+    SCOPED_TRACE(language.text);
+    std::unique_ptr<VoicePrompter> prompter(VoicePrompterChoice::ForSkinText(language.text).Create(makers, sound, units));
+    auto* danish = dynamic_cast<DanishVoicePrompter*>(prompter.get());
+    ASSERT_NE(danish, nullptr);
+    EXPECT_EQ(danish->GetSoundManager(), sound);
+    EXPECT_EQ(danish->GetUnitManager(), units);
+    EXPECT_STREQ(danish->GetWav(14), language.row14);
+  }
+  std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
+  EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
+}
+
+// The navigation component holds the program's speed-dependent volume: a position fix through the
+// position manager raises the volume the settings set.
+TEST(ProgramSeamsTest, TheNavigationComponentsVolumeControlIsTheSpeedDependentOne) {
+  ProgramComponentFactory factory;
+  std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
+  auto* control = dynamic_cast<SpeedVolumeControl*>(navigation->GetSpeedVolumeControl());
+  ASSERT_NE(control, nullptr);
+  control->SetValue(0, 0x8000);
+  PositionRecord fix;
+  fix.SetSpeed(75);
+  fix.fixStatus = PositionRecord::kValidFix;
+  control->OnPosition(fix);
+  EXPECT_EQ(control->GetSpeed(), 75);
+  EXPECT_EQ(control->GetBase(0), 0x8000);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
 #include "programs/navigator/tests/support/ProgramRun.h"
+#include "programs/navigator/tests/support/SetUpDevice.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ TEST_F(SetupEndToEndTest, TheLauncherInstallsTheImagesProgramFolderAndTheNavigat
   ASSERT_EQ(stat(package.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0222, 0200u) << "the package got its attributes back";
 
-  // The installed navigator on this device: after the start, a tap on "Menu" of the main-menu bar.
+  // The installed navigator on this device, set up: after the start, a tap on "Menu" of the
+  // main-menu bar.
+  ASSERT_TRUE(PrepareSetUpDevice(device));
   const fs::path shots = device.string() + "-shots";
   fs::create_directories(shots);
   const fs::path script = shots / "menu.script";

@@ -5,8 +5,10 @@
 #include "support/NmeaFeeder.h"
 #include "tools/drivelog/DriveTrack.h"
 
-bool ReadDriveThroughDevice(const std::string& path, DriveTrack& track, std::string& error) {
+bool ReadDriveThroughDevice(const std::string& path, DriveTrack& track, std::string& error,
+                            std::map<std::int64_t, PositionRecord>* kept) {
   track.Clear();
+  if (kept != nullptr) kept->clear();
   const std::vector<std::string> lines = NmeaFeeder::ReadLog(path);
   if (lines.empty()) {
     error = "cannot read " + path;
@@ -28,7 +30,7 @@ bool ReadDriveThroughDevice(const std::string& path, DriveTrack& track, std::str
     fix.year = r.utc.year;
     fix.month = r.utc.month;
     fix.day = r.utc.day;
-    track.Append(fix);
+    if (track.Append(fix) && kept != nullptr) (*kept)[track.fixes.back().timeMs] = r;
   }
   if (track.fixes.empty()) {
     error = "no valid fix in the log";

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DeviceDrive.h"
+#include "VoiceDrive.h"
 #include "tools/drivelog/CompiledMapRoads.h"
 #include "tools/drivelog/DriveDetour.h"
 #include "tools/drivelog/DriveLog.h"
@@ -20,13 +21,19 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw]\n"
+               "                [--voice CODE [--speech] [--phrases DIR] [--out DIR]]\n"
                "  MAP       a map region file (*.psf) or an OpenStreetMap extract (default: the bundled\n"
                "            Neubrandenburg extract)\n"
                "  --nmea    the drive (default: the simulated Neubrandenburg car drive of the shared data)\n"
                "  --to      the destination (default: the last fix of the drive)\n"
                "  --cache   keep the compiled extract in FILE and use it again while it is current\n"
                "  --detour  leave the drive along a side road once, then follow the new route\n"
-               "  --raw     one line per fix\n";
+               "  --raw     one line per fix\n"
+               "  --voice   announce the drive in the language of the folder code (de, gb, cz, ...) through\n"
+               "            the position manager, the prompter and the sound manager\n"
+               "  --speech  speak through the speech library (else play the recordings)\n"
+               "  --phrases the phrase generator's output folder (default build/voice-phrases)\n"
+               "  --out     where the WAV file and the logs of the announcements go (default .)\n";
 }
 
 // A file of the shared real-world data beside the checkout (or beside a folder above it).
@@ -42,6 +49,9 @@ int main(int argc, char** argv) {
   bool detour = false;
   bool raw = false;
   GeoCoord destination;
+  VoiceDriveOptions voice;
+  voice.phrases = VELOMAR_VOICE_PHRASES;
+  voice.out = ".";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--nmea" && i + 1 < argc) {
@@ -58,6 +68,14 @@ int main(int argc, char** argv) {
       detour = true;
     } else if (arg == "--raw") {
       raw = true;
+    } else if (arg == "--voice" && i + 1 < argc) {
+      voice.code = argv[++i];
+    } else if (arg == "--speech") {
+      voice.speech = true;
+    } else if (arg == "--phrases" && i + 1 < argc) {
+      voice.phrases = argv[++i];
+    } else if (arg == "--out" && i + 1 < argc) {
+      voice.out = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {
       map = arg;
     } else {
@@ -68,7 +86,8 @@ int main(int argc, char** argv) {
 
   DriveTrack track;
   std::string error = "no drive found";
-  if (nmea.empty() || !ReadDriveThroughDevice(nmea, track, error)) {
+  std::map<std::int64_t, PositionRecord> records;
+  if (nmea.empty() || !ReadDriveThroughDevice(nmea, track, error, &records)) {
     std::cerr << "drivelog: " << error << "\n";
     return 1;
   }
@@ -93,10 +112,24 @@ int main(int argc, char** argv) {
     std::cerr << "drivelog: " << TerminalTextFromDevice(session.Error()) << "\n";
     return 1;
   }
+  VoiceDrive announced;
+  if (!voice.code.empty()) {
+    announced.SetRecords(std::move(records));
+    if (!announced.Start(session, voice, error)) {
+      std::cerr << "drivelog: " << error << "\n";
+      return 1;
+    }
+  }
   std::cout << "drive: " << track.fixes.size() << " fixes from " << nmea << "\n"
             << "destination: " << destination << "\n";
   DriveReplay replay;
-  const bool ok = replay.Run(session, track, detour ? &chosen : nullptr);
+  bool ok = replay.Run(session, track, detour ? &chosen : nullptr);
+  std::string written;
+  if (!voice.code.empty() && !announced.Finish(session, written, error)) {
+    std::cerr << "drivelog: " << error << "\n";
+    ok = false;
+  }
+  if (!written.empty()) std::cerr << "drivelog: announcements in " << written << ".wav and " << written << ".log\n";
   session.Stop();
   // The log holds the map's names as device text; it becomes UTF-8 here, as it leaves.
   std::ostringstream log;

@@ -173,8 +173,6 @@ const std::vector<SkinFormPlacement> kForms = {
     {"OpenFileArea", 102},
     {"DestinationPlaceholderMenu", 101},
     {"DestinationPlaceholderArea", 102},
-    {"NavigationPlaceholderMenu", 101},
-    {"NavigationPlaceholderArea", 102},
     {"MapPlaceholderMenu", 101},
     {"MapPlaceholderArea", 102},
     {"ConfigExitMenu", 101},
@@ -195,6 +193,16 @@ const std::vector<SkinFormPlacement> kForms = {
     {"SettingErrorArea", 102},
     {"FatalErrorArea", 102},
     {"RouteOverviewArea", 102},
+    {"RouteOptionsArea", 102},
+    {"RouteOptionsAreaMapMenu", 102},
+    {"NavigationMenu", 101},
+    {"NavigationBackMenu", 101},
+    {"NavigationSelectCancelMenu", 101},
+    {"NavigationSelectBackMenu", 101},
+    {"NavigationMainMenu", 102},
+    {"NavigationInforamtionMenu", 102},
+    {"GPSView", 102},
+    {"GPSSimulationArea", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {

@@ -1,8 +1,10 @@
 // The phrase generator: its phrase lists, the names of its files as the player asks for them, and
-// the German recordings read back through the program's file layer and WAV loader.
+// the recordings read back through the program's file layer and WAV loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,11 +13,17 @@
 #include <memory>
 #include <set>
 
+#include "app/frame/VoicePrompterChoice.h"
+#include "app/frame/VoicePrompterMakers.h"
 #include "foundation/File.h"
+#include "foundation/SoundService.h"
 #include "foundation/String.h"
+#include "guidance/GuidanceNotice.h"
 #include "platform/TestDeviceRoot.h"
 #include "tools/voicegen/PhraseList.h"
 #include "tools/voicegen/VoiceGenerator.h"
+#include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/PhraseTable.h"
 #include "voice/sound/SoundBuffer.h"
@@ -218,3 +226,146 @@ TEST(VoiceGeneratorTest, EveryOtherLanguagesRowPlaysFromTheOutputFolder) {
 }
 
 }  // namespace
+
+// Records the names a prompter hands the sound manager.
+class CollectingSound : public SoundService {
+ public:
+  int PlayWave(const char* fileName, std::int32_t, bool) override {
+    if (fileName != nullptr) played.insert(fileName);
+    return 1;
+  }
+  int Speak(const char*, std::int32_t, bool) override { return 0; }
+  void SetPlaybackListener(PlaybackListener*) override {}
+  void Disable() override {}
+  void Enable() override {}
+  void SetAudioDirectory(const char*) override {}
+  bool IsTtsAvailable() override { return false; }
+  void GetTtsVoices(TtsVoiceArray&) override {}
+  bool SelectTtsVoice(const TtsVoice&) override { return false; }
+  bool LoadTtsLingware(const String&) override { return false; }
+
+  std::set<std::string> played;
+};
+
+// Every path the prompter can play: each notice type, kind and sub-code on and off the motorway
+// with every combination of the motorway flags, and follow-ups of every type, kind and sub-code
+// after turns with and without a distance, a roundabout and a motorway notice.
+std::set<std::string> EverythingPlayed(VoicePrompter& prompter, CollectingSound& sound) {
+  GuidanceNotice notice;
+  for (int type = 0; type <= 18; ++type) {
+    for (int kind = 0; kind <= 35; ++kind) {
+      for (int subCode = -1; subCode <= 60; ++subCode) {
+        // The motorway flags count only before a motorway (road kind 0).
+        for (int flags = 0; flags < 9; ++flags) {
+          const std::int8_t roadKind = flags < 8 ? 0 : 3;
+          notice.SetKind(static_cast<std::uint8_t>(kind));
+          notice.SetSubCode(subCode);
+          notice.SetType(static_cast<std::int16_t>(type));
+          notice.SetSideInfo(flags & 1, (flags >> 1) & 1, (flags >> 2) & 1);
+          prompter.Generate(&notice, roadKind, static_cast<std::int16_t>(type), 500);
+        }
+      }
+    }
+  }
+  const struct {
+    int kind, subCode, type, roadKind;
+  } mains[] = {{2, 3, 1, 3}, {2, 1, 1, 3}, {5, 1, 1, 3}, {12, 1, 2, 3}, {0, 1, 1, 0}};
+  GuidanceNotice followUp;
+  for (const auto& main : mains) {
+    notice.SetKind(static_cast<std::uint8_t>(main.kind));
+    notice.SetSubCode(main.subCode);
+    notice.SetType(static_cast<std::int16_t>(main.type));
+    notice.SetSideInfo(main.roadKind == 0, 0, 0);
+    notice.SetLinkedNotice(&followUp);
+    for (int type = 0; type <= 5; ++type) {
+      for (int kind = 0; kind <= 35; ++kind) {
+        for (int subCode = -1; subCode <= 60; ++subCode) {
+          followUp.SetKind(static_cast<std::uint8_t>(kind));
+          followUp.SetSubCode(subCode);
+          followUp.SetType(static_cast<std::int16_t>(type));
+          prompter.Generate(&notice, static_cast<std::int8_t>(main.roadKind), static_cast<std::int16_t>(main.type), 500);
+        }
+      }
+    }
+    notice.SetLinkedNotice(nullptr);
+  }
+  return sound.played;
+}
+
+// The recordings-only languages: every recording a prompter can ask for sounds from the generated
+// folder (but the pauses), and every file written is one it asks for. A name without extension is
+// refused by the loader and stays silent; only the Swedish and Norwegian 1500 metres are such.
+TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
+  ce::TestDeviceRoot root;
+  const std::string out = root.HostFolder() + "/res";
+  const struct {
+    const char* code;
+    const char* prompter;
+    std::set<std::string> refused;
+  } languages[] = {
+      {"cz", "CzechVoicePrompter", {}},
+      {"dk", "DanishVoicePrompter", {}},
+      {"se", "SwedishVoicePrompter", {"Audio/1500m"}},
+      {"no", "NorwegianVoicePrompter", {"Audio/1500m"}},
+  };
+  VoicePrompterMakers makers;
+  makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
+  makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + language.code + ".tsv";
+    const std::string command = std::string("\"") + VELOMAR_VOICEGEN_EXE + "\" \"" + out + "\" \"" + list + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::string text;
+    {
+      std::ifstream in(list);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::map<int, PhraseEntry> listed;
+    std::string error;
+    ASSERT_TRUE(ParsePhraseList(text, listed, error)) << error;
+    const VoiceLanguage* voice = FindVoiceLanguage(language.code);
+    ASSERT_NE(voice, nullptr);
+    const std::unique_ptr<PhraseTable> table = voice->makeTable();
+    std::set<std::string> pauses;
+    for (const auto& [row, entry] : listed) {
+      if (entry.silenceMs > 0) pauses.insert(table->GetWav(row));
+    }
+
+    CollectingSound sound;
+    std::unique_ptr<VoicePrompter> prompter(
+        VoicePrompterChoice::ForSkinText(language.prompter).Create(makers, &sound, nullptr));
+    ASSERT_NE(prompter, nullptr);
+    std::set<std::string> playedNames;
+    std::set<std::string> refused;
+    for (const std::string& path : EverythingPlayed(*prompter, sound)) {
+      const std::string name = HostFileName(path.c_str(), voice->codePage);
+      if (name.empty()) continue;
+      if (name.size() < 4 || name.compare(name.size() - 4, 4, ".wav") != 0) {
+        refused.insert(name);
+        continue;
+      }
+      SCOPED_TRACE(path);
+      playedNames.insert(name);
+      const std::unique_ptr<SoundBuffer> recording =
+          LoadRow((std::string("\\res\\") + language.code + "\\").c_str(), path.c_str());
+      ASSERT_NE(recording, nullptr) << "no recording";
+      if (pauses.count(path) != 0) {
+        EXPECT_EQ(Rms(*recording), 0) << "a pause";
+        continue;
+      }
+      EXPECT_GT(Rms(*recording), 500) << "silent";
+      EXPECT_GT(recording->GetLength(), 2u * kVoiceSampleRate / 10) << "shorter than 100 ms";
+    }
+    EXPECT_EQ(refused, language.refused);
+    std::set<std::string> written;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out + "/" + language.code)) {
+      if (entry.is_regular_file()) written.insert(std::filesystem::relative(entry.path(), out + "/" + language.code).string());
+    }
+    std::vector<std::string> unplayed;
+    std::set_difference(written.begin(), written.end(), playedNames.begin(), playedNames.end(),
+                        std::back_inserter(unplayed));
+    EXPECT_EQ(unplayed, std::vector<std::string>{}) << "files for rows that no rule plays";
+    EXPECT_EQ(written.size(), playedNames.size()) << "a file for every recording played";
+  }
+}

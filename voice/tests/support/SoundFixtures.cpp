@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tools/wavgen/WavWriter.h"
+#include "voice/sound/WaveOutPlayer.h"
 
 namespace soundtest {
 
@@ -49,6 +52,16 @@ std::vector<std::int16_t> SinkSamples(const std::string& hostPath) {
     samples.push_back(static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8)));
   }
   return samples;
+}
+
+bool PlayOut(WaveOutPlayer& player) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    player.OnPumpTimer();
+  }
+  return true;
 }
 
 }  // namespace soundtest

@@ -11,6 +11,8 @@
 #include "foundation/audiomanager_src/core/AmMessageWaiter.h"
 #include "foundation/audiomanager_src/core/AmProxyBase.h"
 
+class WaveOutPlayer;
+
 namespace soundtest {
 
 // A canonical 44-byte-header WAV file holding `data` as its samples (the WAV writer's).
@@ -26,6 +28,10 @@ std::vector<std::uint8_t> ReadFile(const std::string& hostPath);
 
 // A sink WAV file read back: its 16-bit samples (empty when it is not one).
 std::vector<std::int16_t> SinkSamples(const std::string& hostPath);
+
+// Pumps the player as its timer would until it is idle; false when it did not get there within
+// 10 s.
+bool PlayOut(WaveOutPlayer& player);
 
 class RecordingListener : public PlaybackListener {
  public:

@@ -262,4 +262,29 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
   root.Keep(after.filename().string());
 }
 
+// Greifstraße 12 as another program hands it over, with its address texts (the file is 8-bit
+// text in the device's code page): the external destination's screen shows them as its address
+// line. The picture is compared with the reviewed one.
+TEST_F(DestinationEndToEndTest, AnExternalDestinationShowsTheTextsOfItsFile) {
+  RunRoot root(*image_, "greifstrasse");
+  fs::create_directories(root.Target().parent_path());
+  std::ofstream(root.Target(), std::ios::binary)
+      << "Name:Hauseingang\r\nStrasse:Greifstra\xdf" "e\r\nHausnummer:12\r\nPLZ:17034\r\nOrt:Neubrandenburg\r\n"
+         "B:53.5638002\r\nLae:13.2626097\r\n";
+  const std::string shot = "external-destination-480x272.png";
+  const fs::path script = root.path / "run.script";
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (root.path / shot).string() << "\nquit\n";
+  const fs::path errors = root.path / "errors.txt";
+  const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272",
+                               "--headless", "--script", script.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdest", "greifstr")},
+                              240, errors);
+  const std::string errorText = FileText(errors);
+  EXPECT_EQ(code, 0) << errorText;
+  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+  EXPECT_FALSE(fs::exists(root.Target()));
+  root.Keep(shot);
+  EXPECT_EQ(CheckShotAgainstGolden(root.path / shot, shot, ShotTolerance{}), "");
+}
+
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
 
 // The settings at the three sizes: the main menu's settings button opens the start page, its
 // about tile the about screen, whose version line names the map ("NEUBRANDENBURG" of the map's
-// identification), and back returns to the start page. Without the map the version line is
-// shorter: the same screen drawn on an image without its map differs there.
+// identification), and back returns to the start page. Without the map the program starts on its
+// fatal "no map" screen instead, whose quit button (in the place of back) ends it.
 TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
   struct Size {
     const char* screen;
@@ -138,9 +138,26 @@ TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
       const fs::path root = image_->string() + "-settings-" + size.screen;
       fs::remove_all(root);
       fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-      if (pass == 1) fs::remove(root / "Storage" / "Velomar" / "MapRegions" / "neubrandenburg.psf");
       const fs::path script = root / "settings.script";
       auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
+      if (pass == 1) {
+        fs::remove(root / "Storage" / "Velomar" / "MapRegions" / "neubrandenburg.psf");
+        std::ofstream(script) << "wait 1\nwait 2000\n" << shot("menu.png") << "tap " << size.setupX << " " << size.setupY
+                              << "\nwait 500\n" << shot("still.png") << "tap " << size.backX << " " << size.backY
+                              << "\nwait 500\nidle\nwait 5000\n";
+        const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root",
+                                     root.string(), "--screen", size.screen, "--headless", "--script", script.string()},
+                                    {DeviceNamespace("vset", std::string(size.screen) + "-nomap")}, 240);
+        EXPECT_EQ(code, 0);
+        Picture fatal, still;
+        ASSERT_TRUE(fatal.Read(root / "menu.png"));
+        ASSERT_TRUE(still.Read(root / "still.png"));
+        EXPECT_GT(fatal.Differences(pictures[0][3], 0, 0, size.width, size.mainHeight), 0) << "the fatal screen";
+        EXPECT_EQ(still.Differences(fatal, 0, 0, size.width, size.height), 0) << "the settings button is locked";
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        continue;
+      }
       std::ofstream(script) << "wait 1\nwait 2000\n" << shot("menu.png") << "tap " << size.setupX << " " << size.setupY
                             << "\nwait 500\n" << shot("start.png") << "tap " << size.aboutX << " " << size.aboutY
                             << "\nwait 500\n" << shot("about.png") << "tap " << size.backX << " " << size.backY
@@ -169,11 +186,6 @@ TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
       }
       std::error_code ignored;
       fs::remove_all(root, ignored);
-    }
-    if (size.withoutMap) {
-      // The about screens differ in the version line only: the map's name.
-      EXPECT_GT(pictures[0][1].Differences(pictures[1][1], 0, 0, size.width, size.mainHeight), 0);
-      EXPECT_EQ(pictures[0][0].Differences(pictures[1][0], 0, 0, size.width, size.mainHeight), 0);
     }
   }
 }

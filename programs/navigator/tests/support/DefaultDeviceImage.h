@@ -1,7 +1,8 @@
 // The default device image of the whole-program tests, made as scripts/prepare-device-image.sh
 // makes it for ./run.sh: the program in \Storage\Velomar, the default skin from the skin
-// generator, the compiled map in its MapRegions folder and a storage card "SD" with its tracks
-// folder; and settings a test writes into the image before the program runs.
+// generator, the compiled map in its MapRegions folder, a storage card "SD" with its tracks folder
+// and the engine's position trace folder; and settings a test writes into the image before the
+// program runs.
 #pragma once
 
 #include <cstdint>
@@ -14,19 +15,24 @@
 #include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
 #include "support/ProgramRun.h"
+#include "support/SetUpDevice.h"
 
-// Makes the image in `image` (a new folder); false when the skin generator failed.
-inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std::vector<std::uint8_t>& map) {
+// Makes the image in `image` (a new folder), prepared as set up unless a test of the start-up
+// screens asks for a fresh one; false when the skin generator or the settings failed.
+inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std::vector<std::uint8_t>& map,
+                                   bool setUp = true) {
   const std::filesystem::path program = image / "Storage" / "Velomar";
   std::filesystem::create_directories(program / "MapRegions");
   std::filesystem::create_directories(image / "SD" / "tracks");
+  std::filesystem::create_directories(image / "Storage" / "Settings" / "Navigation" / "PositionTrace");
   std::ofstream(image / ".storagecards") << "SD\n";
   std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
   std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
       .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
-  return RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                     program.string()},
-                    {}, 120) == 0;
+  const bool skin = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
+                                program.string()},
+                               {}, 120) == 0;
+  return skin && (!setUp || PrepareSetUpDevice(image));
 }
 
 // Reads or writes the image's settings where the program keeps them: in the settings file of its

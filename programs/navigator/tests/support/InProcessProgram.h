@@ -15,6 +15,7 @@
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
 #include "support/ProgramRun.h"
+#include "support/SetUpDevice.h"
 
 // The program folder's host path; empty when the skin generator failed.
 inline std::string MakeDefaultProgramFolder() {
@@ -26,7 +27,8 @@ inline std::string MakeDefaultProgramFolder() {
   const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
   const int made = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out", program},
                               {}, 120);
-  return made == 0 ? program : std::string();
+  // A device that is set up: the program starts without its start-up screens.
+  return made == 0 && PrepareSetUpDevice(ce::GetDeviceRoot()) ? program : std::string();
 }
 
 // Runs the program with the components of the factory until it ends, on the real toolkit; the

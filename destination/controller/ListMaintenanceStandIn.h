@@ -1,0 +1,37 @@
+// The favourites' keeper until the list maintenance screens arrive: it holds the record about to
+// be saved and the pending name, remembers the names saved (in memory) and, as a function unit,
+// shows the overwrite question by its overlay, menu and area.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/screen/FunctionUnit.h"
+#include "destination/screens/ListMaintenanceAccess.h"
+#include "routing/DestinationRecord.h"
+
+class ListMaintenanceStandIn : public FunctionUnit, public ListMaintenanceAccess {
+ public:
+  // The pending name keeps at most this many characters.
+  static constexpr std::size_t kMaxPendingName = 127;
+
+  void SetScreenManager(IScreenManager* manager) { screenManager_ = manager; }
+  // The record the next save stores; a copy is kept.
+  void SetSaveRecord(const DestinationRecord& record);
+  void ClearSaveRecord() { hasRecord_ = false; }
+
+  bool SaveWithName(const char* name, bool force) override;
+  void SetPendingName(const char* name) override;
+  const DestinationRecord* GetPendingRecord() const override { return hasRecord_ ? &record_ : nullptr; }
+  void AskOverwrite() override;
+
+  bool NameExists(const char* name) const;
+  const std::string& GetPendingName() const { return pendingName_; }
+  const std::vector<std::string>& GetSavedNames() const { return saved_; }
+
+ private:
+  DestinationRecord record_;
+  bool hasRecord_ = false;
+  std::string pendingName_;
+  std::vector<std::string> saved_;
+};

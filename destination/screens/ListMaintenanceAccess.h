@@ -1,0 +1,23 @@
+// What the address keyboard needs of the list maintenance unit when a typed name is to become a
+// favourite: the one pending save, its name when the name is already taken, and the question
+// whether to overwrite. User-interface thread.
+#pragma once
+
+class DestinationRecord;
+
+class ListMaintenanceAccess {
+ public:
+  // The overwrite question: an overlay of this priority (not modal) over menu 0 and area 8.
+  static constexpr int kOverwriteOverlay = 2147483646;
+  static constexpr int kOverwriteMenu = 0;
+  static constexpr int kOverwriteArea = 8;
+
+  virtual ~ListMaintenanceAccess() = default;
+  // Stores the pending favourite under the name; without force a name that exists (compared
+  // without regard to case) is not overwritten and the result is false.
+  virtual bool SaveWithName(const char* name, bool force) = 0;
+  virtual void SetPendingName(const char* name) = 0;
+  // The record the next save stores; null while none is pending.
+  virtual const DestinationRecord* GetPendingRecord() const = 0;
+  virtual void AskOverwrite() = 0;
+};

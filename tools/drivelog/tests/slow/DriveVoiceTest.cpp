@@ -1,0 +1,310 @@
+// The simulated drive announced: drivelog replays the recorded Neubrandenburg drive through the
+// position manager, the engine, guidance, the power-save manager, a language's prompter and the
+// sound manager into the WAV sink. Each run's log must hold the notices drivelog prints for the
+// plain drive, every announcement its prompter does not leave silent must sound as a run of its
+// own, recordings must play whole and in order after the lead-in, and the volume must follow the
+// speed. The WAV files stay beside the test program for a person to listen to.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tools/SharedDataFile.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kLeadIn = 1543;   // 70 ms at 22050 Hz
+constexpr std::int32_t kBase = 0x8000;  // both channels' volume, as drivelog sets them
+constexpr double kAudibleRms = 300.0;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a program with its output going to `stdoutFile`; true when it exits 0.
+bool RunProgram(const std::vector<std::string>& args, const std::string& stdoutFile) {
+  std::vector<std::string> all = args;
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, stdoutFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, (stdoutFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&files);
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+using Notice = std::tuple<int, int, int>;  // kind, phrase, type
+
+// The notices of drivelog's ">>" lines.
+std::vector<Notice> PrintedNotices(const std::string& log) {
+  std::vector<Notice> notices;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t at = line.find(">> notice kind ");
+    int kind = 0, phrase = 0, type = 0;
+    if (at != std::string::npos &&
+        std::sscanf(line.c_str() + at, ">> notice kind %d phrase %d type %d", &kind, &phrase, &type) == 3) {
+      notices.emplace_back(kind, phrase, type);
+    }
+  }
+  return notices;
+}
+
+struct Announcement {
+  Notice notice;
+  int speedKmh = 0;
+  int volume = 0;
+  std::vector<std::string> phrases;  // "wav Audio\x.wav" or "say text", with " (last)"
+};
+
+std::vector<Announcement> ReadAnnouncements(const std::string& log) {
+  std::vector<Announcement> all;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("    ", 0) == 0) {
+      if (!all.empty()) all.back().phrases.push_back(line.substr(4));
+      continue;
+    }
+    Announcement a;
+    int kind = 0, phrase = 0, type = 0;
+    if (std::sscanf(line.c_str(), "%*s %d km/h volume %d notice kind %d phrase %d type %d", &a.speedKmh, &a.volume,
+                    &kind, &phrase, &type) == 5) {
+      a.notice = {kind, phrase, type};
+      all.push_back(a);
+    }
+  }
+  return all;
+}
+
+// The sink's runs (their first sample) and, per run, the voice volumes applied while it was open.
+struct SinkRun {
+  std::size_t at = 0;
+  std::vector<int> volumes;
+};
+
+std::vector<SinkRun> ReadSinkLog(const std::string& log) {
+  std::vector<SinkRun> runs;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    unsigned long long at = 0;
+    int category = 0, value = 0;
+    if (std::sscanf(line.c_str(), "run %*u category %d format %*u/%*u/%*u at %llu", &category, &at) == 2) {
+      runs.push_back({static_cast<std::size_t>(at), {}});
+    } else if (std::sscanf(line.c_str(), "volume %*u category %d value %d", &category, &value) == 2 && !runs.empty() &&
+               category == 0) {
+      runs.back().volumes.push_back(value);
+    }
+  }
+  return runs;
+}
+
+// The samples of a canonical 16-bit mono WAV file (the sink's and the phrase generator's).
+std::vector<std::int16_t> WavSamples(const std::string& path) {
+  const std::string bytes = ReadFile(path);
+  std::vector<std::int16_t> samples;
+  if (bytes.size() < 44) return samples;
+  for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
+    samples.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+  }
+  return samples;
+}
+
+double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+  double sum = 0;
+  for (std::size_t i = from; i < to; ++i) sum += static_cast<double>(samples[i]) * samples[i];
+  return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+// The host file of a recording the prompter handed over ("wav Audio\x.wav (last)"); its 8-bit
+// name in the code pages of the built languages holds no character outside Latin-1.
+std::string RecordingFile(const std::string& folder, const std::string& phrase) {
+  std::string name = phrase.substr(4);
+  if (name.size() > 7 && name.compare(name.size() - 7, 7, " (last)") == 0) name.resize(name.size() - 7);
+  std::string host;
+  for (unsigned char c : name) {
+    if (c == '\\') {
+      host += '/';
+    } else if (c >= 0x80) {
+      host += static_cast<char>(0xC0 | (c >> 6));
+      host += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      host += static_cast<char>(c);
+    }
+  }
+  return folder + "/" + host;
+}
+
+std::int32_t VolumeFor(std::int32_t base, std::int32_t kmh) {
+  const std::int64_t above = std::min<std::int64_t>(kmh - 50, 50);
+  std::int64_t volume = base;
+  if (volume > 0 && above >= 0) volume = volume * (above * 30 / 50 + 100) / 100;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(volume, 0xFFFF));
+}
+
+// A volume the base takes at some speed: from the base itself up to 130 % of it.
+bool IsSpeedVolume(int volume) {
+  for (int kmh = 0; kmh <= 100; ++kmh) {
+    if (VolumeFor(kBase, kmh) == volume) return true;
+  }
+  return false;
+}
+
+class DriveVoiceTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::string nmea = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
+    if (nmea.empty()) return;
+    std::filesystem::create_directories(Out());
+    std::vector<std::string> voicegen = {VOICEGEN_PROGRAM, Phrases()};
+    for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no"}) {
+      voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
+    }
+    const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
+    ready_ = RunProgram(voicegen, Kept("drive-voice-phrases.out")) &&
+             RunProgram({DRIVELOG_PROGRAM, extract, "--cache", MapCache()}, Kept("drive-voice-plain.log"));
+    if (ready_) plain_ = PrintedNotices(ReadFile(Kept("drive-voice-plain.log")));
+  }
+  static std::string Kept(const std::string& name) { return BesideTestProgram(name).string(); }
+  static std::string MapCache() { return Kept("drive-voice-neubrandenburg.psf"); }
+  static std::string Phrases() { return Kept("drive-voice-phrases"); }
+  static std::string Out() { return Kept("drive-voice"); }
+
+  void SetUp() override {
+    if (!ready_) GTEST_SKIP() << "the drive or the map extract is missing, or the phrases or the map were not made";
+  }
+
+  // Runs the announced drive and checks it; the seconds it took.
+  void CheckDrive(const std::string& code, bool speech, double& seconds) {
+    const std::string name = "drive-" + code + (speech ? "-speech" : "-recordings");
+    SCOPED_TRACE(name);
+    std::vector<std::string> args = {DRIVELOG_PROGRAM, MapCache(), "--voice", code, "--phrases", Phrases(), "--out", Out()};
+    if (speech) args.push_back("--speech");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string printed = Kept(name + ".stdout");
+    EXPECT_TRUE(RunProgram(args, printed)) << ReadFile(printed + ".err");
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string base = Out() + "/" + name;
+
+    // One entry per notice posted with the change flag, in order: drivelog's >> lines of the
+    // plain drive and of this one.
+    const std::vector<Announcement> announcements = ReadAnnouncements(ReadFile(base + ".log"));
+    std::vector<Notice> logged;
+    for (const Announcement& a : announcements) logged.push_back(a.notice);
+    EXPECT_GT(plain_.size(), 20u);
+    EXPECT_EQ(logged, plain_);
+    EXPECT_EQ(PrintedNotices(ReadFile(printed)), plain_);
+
+    // Every announcement that handed phrases over is a run of its own: the lead-in, then sound.
+    std::vector<const Announcement*> audible;
+    for (const Announcement& a : announcements) {
+      if (!a.phrases.empty()) audible.push_back(&a);
+    }
+    const std::vector<std::int16_t> samples = WavSamples(base + ".wav");
+    const std::vector<SinkRun> runs = ReadSinkLog(ReadFile(base + ".sound.log"));
+    EXPECT_GT(audible.size(), 20u);
+    EXPECT_EQ(runs.size(), audible.size());
+    const std::string folder = Phrases() + "/" + code;
+    int highest = 0;
+    for (std::size_t i = 0; i < runs.size() && i < audible.size(); ++i) {
+      const Announcement& a = *audible[i];
+      SCOPED_TRACE("run " + std::to_string(i) + ": notice kind " + std::to_string(std::get<0>(a.notice)) + " phrase " +
+                   std::to_string(std::get<1>(a.notice)));
+      const std::size_t end = i + 1 < runs.size() ? runs[i + 1].at : samples.size();
+      ASSERT_LE(runs[i].at + kLeadIn, end);
+      EXPECT_GT(Rms(samples, runs[i].at + kLeadIn, end), kAudibleRms) << "not audible";
+      if (!speech) {
+        EXPECT_TRUE(std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(runs[i].at),
+                                samples.begin() + static_cast<std::ptrdiff_t>(runs[i].at + kLeadIn),
+                                [](std::int16_t s) { return s == 0; }))
+            << "no lead-in";
+        // Recordings play whole and in order: the run holds each phrase's samples after the other.
+        // A row that names no recording, or a name the loader refuses, adds nothing.
+        std::size_t at = runs[i].at + kLeadIn;
+        for (const std::string& phrase : a.phrases) {
+          const std::string file = RecordingFile(folder, phrase);
+          if (file.back() == '/' || file.size() < 4 || file.compare(file.size() - 4, 4, ".wav") != 0) continue;
+          const std::vector<std::int16_t> recorded = WavSamples(file);
+          ASSERT_FALSE(recorded.empty()) << phrase;
+          ASSERT_LE(at + recorded.size(), end) << phrase << " cut short";
+          // The sink scales by the volume: the loudest sample of each shows where the phrase lies.
+          const auto loudest = [](auto from, auto to) {
+            return std::distance(from, std::max_element(from, to, [](std::int16_t x, std::int16_t y) {
+                                   return std::abs(x) < std::abs(y);
+                                 }));
+          };
+          EXPECT_EQ(loudest(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                            samples.begin() + static_cast<std::ptrdiff_t>(at + recorded.size())),
+                    loudest(recorded.begin(), recorded.end()))
+              << phrase << " out of place";
+          at += recorded.size();
+        }
+        EXPECT_EQ(at, end) << "the run holds other sound than its phrases";
+      }
+      // The voice's volume when the notice came is the base raised for the speed; while the run
+      // plays, each fix applies the volume of its speed (the device's own volume, restored at the
+      // run's end, is the top one).
+      EXPECT_EQ(a.volume, VolumeFor(kBase, a.speedKmh));
+      std::vector<int> voice;
+      for (int v : runs[i].volumes) {
+        if (v < 0xFFFE) voice.push_back(v);
+      }
+      ASSERT_FALSE(voice.empty()) << "no voice volume applied";
+      for (int v : voice) EXPECT_TRUE(IsSpeedVolume(v)) << v;
+      highest = std::max(highest, *std::max_element(voice.begin(), voice.end()));
+    }
+    EXPECT_GT(highest, kBase) << "the volume never rose with the speed";
+  }
+
+  static bool ready_;
+  static std::vector<Notice> plain_;
+};
+
+bool DriveVoiceTest::ready_ = false;
+std::vector<Notice> DriveVoiceTest::plain_;
+
+TEST_F(DriveVoiceTest, GermanEnglishAndCzechWholeDrives) {
+  const struct {
+    const char* code;
+    bool speech;
+  } runs[] = {{"de", false}, {"de", true}, {"gb", true}, {"cz", false}};
+  for (const auto& r : runs) {
+    double seconds = 0;
+    CheckDrive(r.code, r.speech, seconds);
+    std::printf("drive %s %s: %.1f s\n", r.code, r.speech ? "speech" : "recordings", seconds);
+  }
+}
+
+// The other languages whose prompters are built, from their recordings.
+TEST_F(DriveVoiceTest, TheOtherBuiltLanguages) {
+  for (const char* code : {"us", "fr", "dk", "se", "no"}) {
+    double seconds = 0;
+    CheckDrive(code, false, seconds);
+    std::printf("drive %s recordings: %.1f s\n", code, seconds);
+  }
+}
+
+}  // namespace
