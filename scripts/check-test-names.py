@@ -7,7 +7,7 @@ for functions of different parameters, becomes an overload set in which a call m
 the other file's function. The check looks at lines that start in the first column (the
 project's formatting puts namespace-scope declarations there) of each test program's files and
 of its folder's tests/support/. Allowed: a support header and its own source file, and the same
-type alias written alike in several files.
+type alias or outside declaration written alike in several files.
 """
 import collections
 import pathlib
@@ -20,7 +20,7 @@ SKIP_DIRS = {"build", ".git"}
 TYPE = re.compile(r"^(?:template\s*<[^>]*>\s*)?(?:class|struct|union|enum class|enum)\s+([A-Za-z_]\w*)\b(?!\s*;)")
 ALIAS = re.compile(r"^(?:template\s*<[^>]*>\s*)?using\s+([A-Za-z_]\w*)\s*=")
 VARIABLE = re.compile(
-    r"^(?:(?:inline|static|constexpr|const|extern|thread_local)\s+)+[\w:<>,\*& ]+?[\s\*&]([A-Za-z_]\w*)\s*"
+    r"^(?!return|else|case|goto|class |struct |union |enum )(?:(?:inline|static|constexpr|const|extern|thread_local)\s+)*[\w:<>,\*& ]+?[\s\*&]([A-Za-z_]\w*)\s*"
     r"(?:\[[^\]]*\])?\s*(?:=|\{|;)")
 FUNCTION = re.compile(
     r"^(?!return|else|case|namespace|TEST|INSTANTIATE|using namespace)"
@@ -69,7 +69,7 @@ def main():
             if len(stems) < 2:
                 continue
             lines = set(where.values())
-            if len(lines) == 1 and ALIAS.match(next(iter(lines))):
+            if len(lines) == 1 and (ALIAS.match(next(iter(lines))) or next(iter(lines)).startswith("extern ")):
                 continue
             names = ", ".join(str(path.relative_to(ROOT)) for path in where)
             faults.append(f"{program}: '{name}' is declared in {names}")

@@ -54,7 +54,7 @@ std::size_t RecordingSamples(const char* name) {
 }
 
 class PromptSteps;
-PromptSteps* g_steps = nullptr;
+PromptSteps* VoicePromptInProgramg_steps = nullptr;
 void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 class PromptFactory : public ProgramComponentFactory {
@@ -126,7 +126,7 @@ class PromptSteps {
 };
 
 void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (g_steps != nullptr) g_steps->Next();
+  if (VoicePromptInProgramg_steps != nullptr) VoicePromptInProgramg_steps->Next();
 }
 
 TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguagesAudioFolder) {
@@ -147,9 +147,9 @@ TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguages
   PromptFactory factory;
   PromptSteps steps(factory);
   steps.expected = expected;
-  g_steps = &steps;
+  VoicePromptInProgramg_steps = &steps;
   const int code = RunProgramInProcess(factory);
-  g_steps = nullptr;
+  VoicePromptInProgramg_steps = nullptr;
   AppServices::SetSoundManagerFactory(nullptr);
 
   EXPECT_EQ(code, 0);
