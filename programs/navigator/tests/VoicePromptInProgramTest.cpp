@@ -54,7 +54,7 @@ std::size_t RecordingSamples(const char* name) {
 }
 
 class PromptSteps;
-PromptSteps* VoicePromptInProgramg_steps = nullptr;
+PromptSteps* g_promptSteps = nullptr;
 void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 class PromptFactory : public ProgramComponentFactory {
@@ -126,7 +126,7 @@ class PromptSteps {
 };
 
 void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (VoicePromptInProgramg_steps != nullptr) VoicePromptInProgramg_steps->Next();
+  if (g_promptSteps != nullptr) g_promptSteps->Next();
 }
 
 TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguagesAudioFolder) {
@@ -147,9 +147,9 @@ TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguages
   PromptFactory factory;
   PromptSteps steps(factory);
   steps.expected = expected;
-  VoicePromptInProgramg_steps = &steps;
+  g_promptSteps = &steps;
   const int code = RunProgramInProcess(factory);
-  VoicePromptInProgramg_steps = nullptr;
+  g_promptSteps = nullptr;
   AppServices::SetSoundManagerFactory(nullptr);
 
   EXPECT_EQ(code, 0);
