@@ -32,6 +32,8 @@ cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
 scripts/ensure-packages.sh
 # Dependencies point downwards: a library that includes a folder listed after its own fails here.
 scripts/check-layers.sh
+# The files of a test program compile together: no name may be declared by two of them.
+scripts/check-test-names.py
 # Let ccache share results between checkouts in different folders (a fresh CI clone reuses them).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs="$(nproc)"

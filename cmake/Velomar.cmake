@@ -1,6 +1,14 @@
 # Project-wide helpers: every library and test target gets the same warnings and sanitizer options.
 
 set(VELOMAR_WARNINGS -Wall -Wextra)
+
+# Linking. Every folder's test program links most of the libraries; lld links them in half the
+# time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VELOMAR_HAS_LLD)
+if(VELOMAR_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 set(VELOMAR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 # The libFuzzer programs of fuzz/ need clang; everything is then built with AddressSanitizer,
 # UndefinedBehaviorSanitizer and the fuzzer's coverage (scripts/fuzz.sh).
@@ -132,6 +140,15 @@ function(velomar_tests name)
     endif()
     string(REPLACE "/" "_" target ${target})
     add_executable(${target} ${sources} ${support_sources})
+    # A test program compiles as a few large units of eight files each: every file parsed
+    # GoogleTest and its folder's headers anew, which was most of a test file's compile time.
+    # The files of a folder therefore share one translation unit, so names in their anonymous
+    # namespaces must differ between the files of a folder: a name given twice does not compile,
+    # or, worse, two functions of one name become overloads and a call may take the other file's.
+    # GCC counts a file included into the unit as a header and warns of every test class whose
+    # fixture lies in an anonymous namespace, which is how the test files are written.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "platform/CreationDisposition.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 
@@ -59,12 +60,6 @@ struct CEPROPVAL {
   WORD wFlags;
   CEVALUNION val;
 };
-
-// Volume creation (CeMountDBVol)
-constexpr DWORD CREATE_NEW = 1;
-constexpr DWORD CREATE_ALWAYS = 2;
-constexpr DWORD OPEN_EXISTING = 3;
-constexpr DWORD OPEN_ALWAYS = 4;
 
 // Database description (CeCreateDatabaseEx, CeOidGetInfoEx)
 constexpr int CEDB_MAXDBASENAMELEN = 32;  // with the terminator

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/CreationDisposition.h"
 #include "platform/SystemTime.h"
 #include "platform/Types.h"
 
@@ -23,12 +24,6 @@ constexpr DWORD GENERIC_WRITE = 0x40000000u;
 // Sharing.
 constexpr DWORD FILE_SHARE_READ = 0x1;
 constexpr DWORD FILE_SHARE_WRITE = 0x2;
-// Creation disposition.
-constexpr DWORD CREATE_NEW = 1;
-constexpr DWORD CREATE_ALWAYS = 2;
-constexpr DWORD OPEN_EXISTING = 3;
-constexpr DWORD OPEN_ALWAYS = 4;
-constexpr DWORD TRUNCATE_EXISTING = 5;
 // Attributes.
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;

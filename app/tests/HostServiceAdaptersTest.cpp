@@ -122,7 +122,7 @@ class TextSource : public XmlByteSource {
   std::size_t pos_ = 0;
 };
 
-class Recorder : public XmlParseHandler, public XmlParseErrorHandler {
+class HostServiceAdaptersRecorder : public XmlParseHandler, public XmlParseErrorHandler {
  public:
   void EndDocument() override { events.push_back("EndDocument"); }
   void EndElement(const char* ns, const char* local, const char* name) override {
@@ -148,7 +148,7 @@ class Recorder : public XmlParseHandler, public XmlParseErrorHandler {
 TEST(XmlParserAdapterTest, ForwardsEventsInOrderWithAttributes) {
   XmlParserAdapter parser;
   TextSource source("<route id=\"7\" kind='fast'><leg id=\"1\">north</leg></route>");
-  Recorder recorder;
+  HostServiceAdaptersRecorder recorder;
   EXPECT_FALSE(parser.Parse(&source, &recorder, &recorder));
   EXPECT_EQ(recorder.events,
             std::vector<std::string>({"StartDocument", "start route id=7 kind=fast", "start leg id=1",
@@ -160,7 +160,7 @@ TEST(XmlParserAdapterTest, ErrorsReachTheErrorHandlerAndNullHandlersAreSafe) {
   XmlParserAdapter parser;
   {
     TextSource source("<a><b></a>");
-    Recorder recorder;
+    HostServiceAdaptersRecorder recorder;
     EXPECT_TRUE(parser.Parse(&source, &recorder, &recorder));
     EXPECT_GE(recorder.errors, 1);
     EXPECT_EQ(std::count(recorder.events.begin(), recorder.events.end(), "EndDocument"), 0);
@@ -171,7 +171,7 @@ TEST(XmlParserAdapterTest, ErrorsReachTheErrorHandlerAndNullHandlersAreSafe) {
   }
   {
     // The error handler of an earlier parse is not called for a later one.
-    Recorder earlier;
+    HostServiceAdaptersRecorder earlier;
     TextSource bad("<a>");
     parser.Parse(&bad, nullptr, &earlier);
     const int before = earlier.errors;
@@ -203,7 +203,7 @@ TEST(XmlParserAdapterTest, TwoThreadsParsingAtOnceEachHearOnlyTheirOwnDocument) 
     ok = true;
     for (int i = 0; i < 50; ++i) {
       TextSource source("<" + name + " id=\"" + std::to_string(i) + "\">x</" + name + ">");
-      Recorder recorder;
+      HostServiceAdaptersRecorder recorder;
       ok = ok && !parser.Parse(&source, &recorder, &recorder);
       out = recorder.events;
       const std::vector<std::string> expected = {"StartDocument", "start " + name + " id=" + std::to_string(i),

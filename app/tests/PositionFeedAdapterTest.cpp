@@ -17,7 +17,7 @@ class RecordingHandler : public GpsFixHandler {
   std::vector<GpsFix> fixes;
 };
 
-PositionRecord Record(int status) {
+PositionRecord PositionFeedAdapterRecord(int status) {
   PositionRecord r;
   r.fixStatus = status;
   r.latitude = 52.5;
@@ -46,20 +46,20 @@ PositionRecord Record(int status) {
 TEST(PositionFeedAdapterTest, OnlyFixesReachTheEngine) {
   RecordingHandler handler;
   PositionFeedAdapter feed;
-  feed.OnPosition(Record(2));  // no target yet: dropped
+  feed.OnPosition(PositionFeedAdapterRecord(2));  // no target yet: dropped
   feed.SetTarget(&handler);
-  for (int status : {0, 1, 2, 3, 4, 5, 6, 7}) feed.OnPosition(Record(status));
+  for (int status : {0, 1, 2, 3, 4, 5, 6, 7}) feed.OnPosition(PositionFeedAdapterRecord(status));
   ASSERT_EQ(handler.fixes.size(), 2u);
   EXPECT_EQ(handler.fixes[0].fixKind, 1);
   EXPECT_EQ(handler.fixes[1].fixKind, 2);
   feed.SetTarget(nullptr);  // the engine stops: later fixes are no-ops
-  feed.OnPosition(Record(2));
+  feed.OnPosition(PositionFeedAdapterRecord(2));
   EXPECT_EQ(handler.fixes.size(), 2u);
 }
 
 TEST(PositionFeedAdapterTest, BuildsTheEnginesFix) {
   GpsFix fix;
-  PositionFeedAdapter::BuildFix(Record(2), fix);
+  PositionFeedAdapter::BuildFix(PositionFeedAdapterRecord(2), fix);
   EXPECT_EQ(fix.latitude, 52.5);
   EXPECT_EQ(fix.latitudeValid, 1);
   EXPECT_EQ(fix.longitude, 13.4);
@@ -99,7 +99,7 @@ TEST(PositionFeedAdapterShutdownTest, ClearingWaitsForAFixInFlight) {
   } handler;
   PositionFeedAdapter feed;
   feed.SetTarget(&handler);
-  std::thread device([&] { feed.OnPosition(Record(1)); });
+  std::thread device([&] { feed.OnPosition(PositionFeedAdapterRecord(1)); });
   while (!handler.inside) std::this_thread::yield();
 
   std::atomic<bool> cleared{false};
@@ -116,7 +116,7 @@ TEST(PositionFeedAdapterShutdownTest, ClearingWaitsForAFixInFlight) {
   EXPECT_TRUE(cleared);
 
   // Later fixes are dropped; a feed with nothing in flight clears at once.
-  feed.OnPosition(Record(2));
+  feed.OnPosition(PositionFeedAdapterRecord(2));
   EXPECT_EQ(handler.handled, 1);
   feed.ClearTargetAndWait();
 }

@@ -268,7 +268,7 @@ TEST_F(NavEnginePathsTest, WaitsOnceForACardAndSkipsAMissingCurrentFile) {
   EXPECT_EQ(paths.GetMapFiles().GetPath(0), u"\\Storage\\Velomar\\MapRegions\\europe.psf");
 }
 
-class Listener : public MapFileReadListener {
+class StorageFoldersListener : public MapFileReadListener {
  public:
   void OnReadComplete(std::uint32_t, int) override {}
 };
@@ -277,8 +277,8 @@ TEST_F(NavEnginePathsTest, MapFileListOpensAndReadsByIndex) {
   PutFile(u"\\Storage\\Velomar\\MapRegions\\europe.psf", "0123456789");
   NavEnginePaths paths(&settings, u"\\Storage\\Velomar\\Velomar.reg", u"\\Storage\\Velomar\\");
   Configure(paths);
-  Listener listener;
-  Listener other;
+  StorageFoldersListener listener;
+  StorageFoldersListener other;
   EXPECT_EQ(paths.GetMapFileList(1, &other), nullptr);  // any other flag: nothing, listener unchanged
   EXPECT_EQ(paths.GetMapFiles().GetListener(), nullptr);
   MapFileList* list = paths.GetMapFileList(0, &listener);

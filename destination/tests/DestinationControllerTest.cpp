@@ -39,7 +39,7 @@ TEST_F(DestinationControllerTest, InitReadsTheRouteOptionsAndKeepsTheSpeedLimitS
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     settings_.dwords.clear();
-    for (const auto& [name, value] : c.values) settings_.dwords[MemorySettings::Key(u"RouteOptions", name)] = value;
+    for (const auto& [name, value] : c.values) settings_.dwords[ControllerSettings::Key(u"RouteOptions", name)] = value;
     auto controller = Make();
     const RouteOptions& options = controller->GetRouteOptions();
     EXPECT_EQ(options.useTollRoads, c.tollRoads);
@@ -50,7 +50,7 @@ TEST_F(DestinationControllerTest, InitReadsTheRouteOptionsAndKeepsTheSpeedLimitS
     EXPECT_EQ(options.trafficJamAvoidanceMode, c.jamMode);
   }
 
-  const std::u16string speedLimit = MemorySettings::Key(u"CommonSettings", u"SpeedLimit");
+  const std::u16string speedLimit = ControllerSettings::Key(u"CommonSettings", u"SpeedLimit");
   settings_.dwords.clear();
   Make();
   EXPECT_EQ(settings_.dwords[speedLimit], 3u) << "written when absent";
@@ -335,7 +335,7 @@ TEST_F(DestinationControllerTest, CalculationRestartsTheSelectedPositionEquipmen
   FakeEquipment chosen, other;
   equipment_.Add(3, static_cast<EquipmentEntry*>(&other));
   equipment_.Add(5, static_cast<EquipmentEntry*>(&chosen));
-  settings_.dwords[MemorySettings::Key(u"PosEquipmentConfig", u"PosEquipment")] = 5;
+  settings_.dwords[ControllerSettings::Key(u"PosEquipmentConfig", u"PosEquipment")] = 5;
   auto controller = Make();
   controller->SetTourMode(TourPlanModel::kModeSingle, true);
   controller->GetTourPlan().SetElementPosition(0, PositionRecord());

@@ -73,7 +73,7 @@ class DestinationFormsTest : public DestinationControllerTest {
     return controller;
   }
   void Keyboard(const char16_t* value) {
-    settings_.strings[MemorySettings::Key(u"CommonSettings", u"Keyboard")] = value;
+    settings_.strings[ControllerSettings::Key(u"CommonSettings", u"Keyboard")] = value;
   }
 };
 

@@ -154,11 +154,11 @@ TEST(AddressLineTest, ArgumentsOfARecord) {
 
 // ---- The screens on a small skin.
 
-const char kStrings[] =
+const char kDestinationInfoScreensStrings[] =
     R"( 6050 : "Dist"; 6051 : "Dir"; 6070 : "Go"; 6071 : "Add"; 7600 : "N"; 7601 : "NE"; 7602 : "E";
         7603 : "SE"; 7604 : "S"; 7605 : "SW"; 7606 : "W"; 7607 : "NW"; )";
 
-const char kForms[] = R"skin(Skins
+const char kDestinationInfoScreensForms[] = R"skin(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   AmbiguityListEntryInfoArea
@@ -213,7 +213,7 @@ constexpr double kLongitude = 13.2615;
 constexpr double kEarthRadiusKm = 6371.0;
 constexpr double kDegree = 3.14159265358979323846 / 180.0;
 
-PositionRecord Fix(double latitude, double longitude) {
+PositionRecord DestinationInfoScreensFix(double latitude, double longitude) {
   PositionRecord fix;
   fix.latitude = latitude;
   fix.latitudeValid = 1;
@@ -240,7 +240,7 @@ class DestinationInfoScreensTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
-    StartHostAlone(kStrings, kForms);
+    StartHostAlone(kDestinationInfoScreensStrings, kDestinationInfoScreensForms);
     units_ = std::make_unique<UnitManager>(settings_, [this](int number) { return host_->GetSkinText(number); });
   }
   void TearDown() override {
@@ -308,7 +308,7 @@ TEST_F(DestinationInfoScreensTest, DistanceAndDirectionFollowTheFixInKilometresA
     ASSERT_NE(form, nullptr);
     // No fix yet: the texts of the skin stay.
     EXPECT_STREQ(Text("BeelineText"), "none");
-    Deliver(Fix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
     EXPECT_STREQ(Text("BeelineText"), "none") << "the refresh runs on the user-interface thread";
     RunQueued();
     EXPECT_STREQ(Text("BeelineText"), c.beeline);
@@ -334,7 +334,7 @@ TEST_F(DestinationInfoScreensTest, TheDirectionPointsFromTheFixToTheDestination)
       return made;
     }());
     ASSERT_NE(screen, nullptr);
-    Deliver(Fix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
     RunQueued();
     EXPECT_EQ(std::string(Text("DirInfoText")), std::string("Dir ^F51^") + c.direction);
   }
@@ -348,7 +348,7 @@ TEST_F(DestinationInfoScreensTest, AFixAtTheDestinationItselfIsNoDistance) {
   for (int step = 0; step <= 1000; ++step) {
     const double latitude = 53.5 + step * 0.0001;
     destination.latitude = latitude;
-    form->OnPosition(Fix(latitude, kLongitude));
+    form->OnPosition(DestinationInfoScreensFix(latitude, kLongitude));
     form->Refresh();
     if (std::string(Text("BeelineText")) != "Dist ^F51^0.0 km") ++wrong;
   }
@@ -358,16 +358,16 @@ TEST_F(DestinationInfoScreensTest, AFixAtTheDestinationItselfIsNoDistance) {
 TEST_F(DestinationInfoScreensTest, FixesThatAreNotValidAreIgnored) {
   const DestinationRecord destination = Destination(kLatitude + 0.1, kLongitude);
   ASSERT_NE(Show("AmbiguityListEntryInfoArea", InfoForm(&destination)), nullptr);
-  PositionRecord lower = Fix(kLatitude, kLongitude);
+  PositionRecord lower = DestinationInfoScreensFix(kLatitude, kLongitude);
   lower.fixStatus = PositionRecord::kLowerGradeFix;
   Deliver(lower);
   RunQueued();
   EXPECT_STREQ(Text("BeelineText"), "none");
-  Deliver(Fix(kLatitude, kLongitude));
+  Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
   RunQueued();
   EXPECT_STREQ(Text("BeelineText"), "Dist ^F51^11 km");
   // The last valid fix stays when an invalid one follows.
-  PositionRecord lost = Fix(kLatitude - 1.0, kLongitude);
+  PositionRecord lost = DestinationInfoScreensFix(kLatitude - 1.0, kLongitude);
   lost.fixStatus = PositionRecord::kNoFix;
   Deliver(lost);
   RunQueued();
@@ -404,7 +404,7 @@ TEST_F(DestinationInfoScreensTest, ATourStopShowsNoDistanceAndOffersToAddIt) {
     auto made = InfoForm(&destination);
     made->SetTourElement(tour);
     ASSERT_NE(Show("AmbiguityListEntryInfoArea", std::move(made)), nullptr);
-    Deliver(Fix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
     RunQueued();
     EXPECT_STREQ(Text("BeelineText"), tour ? "none" : "Dist ^F51^11 km");
     EXPECT_STREQ(Text("DirInfoText"), tour ? "none" : "Dir ^F51^N");
@@ -480,13 +480,13 @@ TEST_F(DestinationInfoScreensTest, AFormUnloadedWithARefreshQueuedRunsNothingAft
       ASSERT_NE(Show("AmbiguityListEntryInfoArea", std::move(made)), nullptr);
     }
     EXPECT_EQ(refreshes, 1) << "the refresh of the load";
-    Deliver(Fix(kLatitude, kLongitude));
-    Deliver(Fix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
     Close();
     RunQueued();
     EXPECT_EQ(refreshes, 1);
     // The manager no longer knows the form: a later fix reaches nobody.
-    Deliver(Fix(kLatitude, kLongitude));
+    Deliver(DestinationInfoScreensFix(kLatitude, kLongitude));
     RunQueued();
     EXPECT_EQ(refreshes, 1);
   }
@@ -499,7 +499,7 @@ TEST_F(DestinationInfoScreensTest, FixesWhileTheFormComesAndGoes) {
   std::thread device([&] {
     double offset = 0.0;
     while (running) {
-      positions_.OnPosition(Fix(kLatitude + offset, kLongitude));
+      positions_.OnPosition(DestinationInfoScreensFix(kLatitude + offset, kLongitude));
       offset += 0.00001;
     }
   });

@@ -31,7 +31,7 @@ namespace {
 
 namespace props = destination_properties;
 
-DestinationRecord Destination(const char* name, const char* city, const char* street = "",
+DestinationRecord DestinationStoresDestination(const char* name, const char* city, const char* street = "",
                               std::int16_t country = 49) {
   DestinationRecord r;
   r.SetName(name);
@@ -42,7 +42,7 @@ DestinationRecord Destination(const char* name, const char* city, const char* st
 }
 
 DestinationRecord Positioned(const char* name, const char* city, double longitude, double latitude, int geocode = 1) {
-  DestinationRecord r = Destination(name, city);
+  DestinationRecord r = DestinationStoresDestination(name, city);
   r.longitude = longitude;
   r.latitude = latitude;
   r.geocodeType = geocode;
@@ -96,7 +96,7 @@ TEST_F(DestinationStoresTest, RecentKeepsTheNewestHundredNewestFirst) {
   ASSERT_TRUE(recent.Open());
   for (int i = 0; i < 105; ++i) {
     const std::string name = "Destination " + std::to_string(i);
-    ASSERT_TRUE(recent.Add(Destination(name.c_str(), "Berlin")));
+    ASSERT_TRUE(recent.Add(DestinationStoresDestination(name.c_str(), "Berlin")));
     EXPECT_LE(recent.GetRecordCount(), RecentDestinationsDatabase::kMaxRecords);
     clock_.Advance(1000);
   }
@@ -117,14 +117,14 @@ TEST_F(DestinationStoresTest, RecentKeepsTheNewestHundredNewestFirst) {
 TEST_F(DestinationStoresTest, AMatchingRecentDestinationMovesUpOnlyWithALaterStamp) {
   RecentDestinationsDatabase recent(&countries_);
   ASSERT_TRUE(recent.Open());
-  ASSERT_TRUE(recent.Add(Destination("C", "Aachen")));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("C", "Aachen")));
   clock_.Advance(1000);
-  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring")));
-  ASSERT_TRUE(recent.Add(Destination("B", "Bonn")));  // same second: the newer record first
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("A", "K\xf6ln", "Ring")));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("B", "Bonn")));  // same second: the newer record first
   EXPECT_EQ(Names(recent), (Strings{"B", "A", "C"}));
 
   // Again in the same second: A's fields change, its stamp and its place do not.
-  DestinationRecord a = Destination("A", "K\xf6ln", "Ring");
+  DestinationRecord a = DestinationStoresDestination("A", "K\xf6ln", "Ring");
   a.SetZip("50667");
   ASSERT_TRUE(recent.Add(a));
   EXPECT_EQ(Names(recent), (Strings{"B", "A", "C"}));
@@ -132,33 +132,33 @@ TEST_F(DestinationStoresTest, AMatchingRecentDestinationMovesUpOnlyWithALaterSta
 
   // A second later it moves to the top.
   clock_.Advance(1000);
-  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring")));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("A", "K\xf6ln", "Ring")));
   EXPECT_EQ(Names(recent), (Strings{"A", "B", "C"}));
   EXPECT_EQ(recent.GetRecordCount(), 3);
 
   // The same name in another street, house number or country is another destination.
   clock_.Advance(1000);
-  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Weg")));
-  DestinationRecord numbered = Destination("A", "K\xf6ln", "Ring");
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("A", "K\xf6ln", "Weg")));
+  DestinationRecord numbered = DestinationStoresDestination("A", "K\xf6ln", "Ring");
   numbered.SetHouseNumber("5");
   ASSERT_TRUE(recent.Add(numbered));
-  ASSERT_TRUE(recent.Add(Destination("A", "K\xf6ln", "Ring", 43)));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("A", "K\xf6ln", "Ring", 43)));
   EXPECT_EQ(recent.GetRecordCount(), 6);
 }
 
 TEST_F(DestinationStoresTest, RecentRefusesEmptyAndPortalHomeDestinations) {
   RecentDestinationsDatabase recent(&countries_);
-  EXPECT_FALSE(recent.Add(Destination("Closed", "Berlin")));  // a closed store writes nothing
+  EXPECT_FALSE(recent.Add(DestinationStoresDestination("Closed", "Berlin")));  // a closed store writes nothing
   ASSERT_TRUE(recent.Open());
   const struct {
     const char* what;
     DestinationRecord record;
     bool added;
   } cases[] = {
-      {"empty", Destination("Nothing", ""), false},
+      {"empty", DestinationStoresDestination("Nothing", ""), false},
       {"portal home", Positioned("Home", "++PORTALHOME++", 7.0, 50.0), false},
       {"position only", Positioned("Point", "", 7.0, 50.0), true},
-      {"street only", Destination("Street", "", "Hauptstra\xdf" "e"), true},
+      {"street only", DestinationStoresDestination("Street", "", "Hauptstra\xdf" "e"), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -180,7 +180,7 @@ TEST_F(DestinationStoresTest, RecordsRoundTripFieldByField) {
   ASSERT_TRUE(saved.Add(full));
   ASSERT_TRUE(saved.Add(Positioned("Geocode 0", "Caf\xe9 \xc9lys\xe9" "e", 2.3, 48.8, 0)));
   ASSERT_TRUE(saved.Add(Positioned("Geocode 7", "Paris", 2.3, 48.8, 7)));
-  ASSERT_TRUE(saved.Add(Destination("No position", "Wien", "", 3)));
+  ASSERT_TRUE(saved.Add(DestinationStoresDestination("No position", "Wien", "", 3)));
 
   const std::vector<DestinationRecord> records = ReadAll(saved);
   ASSERT_EQ(records.size(), 4u);
@@ -212,12 +212,12 @@ TEST_F(DestinationStoresTest, SavedNamesOverwriteByteForByteAndDeleteIgnoringCas
   SavedDestinationsDatabase saved(&countries_);
   ASSERT_TRUE(saved.Open());
   ASSERT_TRUE(saved.Add(Positioned("Home", "Bonn", 7.1, 50.7)));
-  ASSERT_TRUE(saved.Add(Destination("Work", "K\xf6ln")));
-  ASSERT_TRUE(saved.Add(Destination("home", "Aachen")));  // another byte: another favourite
+  ASSERT_TRUE(saved.Add(DestinationStoresDestination("Work", "K\xf6ln")));
+  ASSERT_TRUE(saved.Add(DestinationStoresDestination("home", "Aachen")));  // another byte: another favourite
   EXPECT_EQ(saved.GetRecordCount(), 3);
 
   // An unresolved "Home" over the one with a position: 255 and no coordinates.
-  ASSERT_TRUE(saved.Add(Destination("Home", "Bonn")));
+  ASSERT_TRUE(saved.Add(DestinationStoresDestination("Home", "Bonn")));
   EXPECT_EQ(saved.GetRecordCount(), 3);
   std::vector<DestinationRecord> records = ReadAll(saved);
   ASSERT_EQ(records.size(), 3u);
@@ -238,7 +238,7 @@ TEST_F(DestinationStoresTest, RecentDeletesOneOrAll) {
   RecentDestinationsDatabase recent(&countries_);
   ASSERT_TRUE(recent.Open());
   for (const char* name : {"A", "B", "C"}) {
-    ASSERT_TRUE(recent.Add(Destination(name, "Berlin")));
+    ASSERT_TRUE(recent.Add(DestinationStoresDestination(name, "Berlin")));
     clock_.Advance(1000);
   }
   recent.DeleteAt(1);
@@ -284,12 +284,12 @@ TEST_F(DestinationStoresTest, AFailingWriteOrSyncLeavesTheOldRecords) {
   ASSERT_TRUE(recent.Open());
   ASSERT_TRUE(recent.Add(Positioned("Home", "Bonn", 7.1, 50.7)));
   clock_.Advance(1000);
-  ASSERT_TRUE(recent.Add(Destination("Work", "K\xf6ln")));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("Work", "K\xf6ln")));
   clock_.Advance(1000);
 
   // How many writes and syncs the Add under test makes: it overwrites "Home" without its position.
   vfs.FailAt(0);
-  ASSERT_TRUE(recent.Add(Destination("Home", "Bonn")));
+  ASSERT_TRUE(recent.Add(DestinationStoresDestination("Home", "Bonn")));
   const int calls = vfs.Count();
   ASSERT_GT(calls, 1);
   clock_.Advance(1000);
@@ -301,7 +301,7 @@ TEST_F(DestinationStoresTest, AFailingWriteOrSyncLeavesTheOldRecords) {
     SCOPED_TRACE(n);
     clock_.Advance(1000);
     vfs.FailAt(n);
-    EXPECT_FALSE(recent.Add(Destination("Home", "Bonn")));
+    EXPECT_FALSE(recent.Add(DestinationStoresDestination("Home", "Bonn")));
     EXPECT_TRUE(vfs.Failed());
     vfs.FailAt(0);
     const std::vector<DestinationRecord> records = ReadAll(recent);
@@ -310,7 +310,7 @@ TEST_F(DestinationStoresTest, AFailingWriteOrSyncLeavesTheOldRecords) {
     EXPECT_EQ(records[0].geocodeType, 1) << "the old record is whole";
     EXPECT_DOUBLE_EQ(records[0].longitude, 7.1);
     // The next Add succeeds, and is undone for the next round by writing the old record back.
-    EXPECT_TRUE(recent.Add(Destination("Next", "Bonn")));
+    EXPECT_TRUE(recent.Add(DestinationStoresDestination("Next", "Bonn")));
     recent.DeleteAt(0);
   }
   EXPECT_EQ(Names(recent), before);
@@ -376,7 +376,7 @@ TEST_F(DestinationStoresTest, AVolumeFileThatCannotBeReadIsKeptAsideAndReplaced)
   EXPECT_EQ(std::filesystem::file_size(path + ".bad"), 3000u);
   SavedDestinationsDatabase saved(&countries_);
   ASSERT_TRUE(saved.Open());
-  EXPECT_TRUE(saved.Add(Destination("Fresh", "Bonn")));
+  EXPECT_TRUE(saved.Add(DestinationStoresDestination("Fresh", "Bonn")));
 }
 
 TEST_F(DestinationStoresTest, WithoutAVolumeTheStoresLiveInTheObjectStore) {
@@ -386,7 +386,7 @@ TEST_F(DestinationStoresTest, WithoutAVolumeTheStoresLiveInTheObjectStore) {
   EXPECT_FALSE(volume_->IsMounted());
   SavedDestinationsDatabase saved(&countries_);
   ASSERT_TRUE(saved.Open());
-  EXPECT_TRUE(saved.Add(Destination("In memory", "Bonn")));
+  EXPECT_TRUE(saved.Add(DestinationStoresDestination("In memory", "Bonn")));
   EXPECT_EQ(Names(saved), Strings{"In memory"});
   EXPECT_TRUE(saved.DeleteByName(String("in MEMORY")));
 }

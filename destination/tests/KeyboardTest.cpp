@@ -24,14 +24,14 @@
 
 namespace {
 
-const char kStrings[] =
+const char kKeyboardStrings[] =
     R"( 999 : "standardkeyboard"; 7350 : "Please stop to type"; 10083 : "match"; 10084 : "matches";
         10085 : "<name>"; 5043 : "Austria#A"; 5049 : "Germany#D"; 5032 : "Belgium#B"; 7001 : "X\Y\Z"; )";
 
 // The keyboard forms: the capital and small blocks, the input form with display, keys, hint,
 // result list, count label, match buttons and country drop-down, the plain keyboard form and the
 // driving hint.
-const char kForms[] = R"(Skins
+const char kKeyboardForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   MainMenuSmall { coordinates : 0,0,320,40; SmallLabel { class : skintext; id : 1; text : small; coordinates : 0,0,320,40; } }
@@ -92,7 +92,7 @@ const char kForms[] = R"(Skins
 class KeyboardTest : public KeyboardFixture {
  protected:
   void StartKeyboard(const char* blockSpec = "AlphaBig,City,900") {
-    Start(kStrings, kForms);
+    Start(kKeyboardStrings, kKeyboardForms);
     ASSERT_TRUE(input().OpenKeyboard("standardkeyboard,VLMContInputKeyboard", blockSpec, 0, nullptr));
     RunQueued();
     ASSERT_NE(Find("VLMContInputKeyboard"), nullptr);
@@ -120,7 +120,7 @@ TEST_F(KeyboardTest, KeyboardSpecsChooseKeyboardAreaAndOwnArea) {
       {"nokeyboard,Area,ownarea", false, "Area", true},
       {nullptr, true, "VLMKeyboard", true},  // the skin's text 999 names the standard keyboard
   };
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec ? c.spec : "(null)");
     input().OpenKeyboard(c.spec, "AlphaBig", 2, nullptr);
@@ -150,7 +150,7 @@ TEST_F(KeyboardTest, BlockSpecsChooseTheKeyBlock) {
       {"hex", "KeyboardBlockAlphaBig"},               {"", "KeyboardBlockAlphaBig"},
       {nullptr, "KeyboardBlockAlphaBig"},
   };
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   input().OpenKeyboard("standardkeyboard", "numeric", 2, nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.spec ? c.spec : "(null)");
@@ -161,7 +161,7 @@ TEST_F(KeyboardTest, BlockSpecsChooseTheKeyBlock) {
 
 TEST_F(KeyboardTest, BuiltInInputPanelOpensNoFormButTheSmallMainMenu) {
   settings_.texts[{u"CommonSettings", u"Keyboard"}] = u"builtinsip";
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   ASSERT_TRUE(input().OpenKeyboard(nullptr, "AlphaBig", 0, nullptr));
   RunQueued();
   EXPECT_EQ(input().GetKeyboard(), nullptr);
@@ -373,7 +373,7 @@ TEST_F(KeyboardTest, MatchButtonRows) {
 }
 
 TEST_F(KeyboardTest, ResultListAndNumberOfResults) {
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   for (int i = 0; i < 150; ++i) input().names.push_back("Berg" + std::to_string(i));
   input().names.push_back("Sonne");
   input().OpenKeyboard("standardkeyboard,VLMContInputKeyboard", "AlphaBig", 0, nullptr);
@@ -398,7 +398,7 @@ TEST_F(KeyboardTest, ResultListAndNumberOfResults) {
 }
 
 TEST_F(KeyboardTest, CountryListSelectsTheCurrentCountryOrTheFirst) {
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   CountryAliasTable aliases;
   // 7 has no text; the list ends with 0.
   const int numbers[] = {49, 43, 7, 32, 0};
@@ -428,7 +428,7 @@ TEST_F(KeyboardTest, CountryListSelectsTheCurrentCountryOrTheFirst) {
 }
 
 TEST_F(KeyboardTest, FocusMovesRetargetAndADestroyedElementHandsItsTextOver) {
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   AddKeyboardElementMakers(host_->GetAppElementFactory());
   OpenKeyboardListener& listener = input().GetOpenKeyboardListener();
   ASSERT_TRUE(host_->OpenForm("Edits", nullptr, nullptr, &listener, nullptr, nullptr, 0));
@@ -528,7 +528,7 @@ TEST_F(KeyboardTest, DrivingHintFollowsTheMovingStateAndTheFixState) {
 }
 
 TEST_F(KeyboardTest, WithoutText7350MovingChangesNothing) {
-  Start("", kForms);
+  Start("", kKeyboardForms);
   ASSERT_TRUE(input().OpenKeyboard("standardkeyboard,VLMContInputKeyboard", "AlphaBig", 0, nullptr));
   FixSource fixes;
   input().StartDrivingWatch(fixes.Registration(), nullptr);
@@ -543,7 +543,7 @@ TEST_F(KeyboardTest, WithoutText7350MovingChangesNothing) {
 // A call posted to an input that goes before the invoker runs it must not run: it would run on
 // the freed input (the sanitizer build reports it if it did).
 TEST_F(KeyboardTest, AnInputDestroyedWithCallsQueuedRunsNothing) {
-  Start(kStrings, kForms);
+  Start(kKeyboardStrings, kKeyboardForms);
   FixSource fixes;
   PriorityStateTable states(3);
   const int before = InvokeRequest::LiveCount();

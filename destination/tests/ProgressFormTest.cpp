@@ -20,11 +20,11 @@
 
 namespace {
 
-constexpr char kStrings[] = R"(30033 : "Searching"; 30051 : "Traffic"; 30004 : "Calculating"; 10033 : "calc";
+constexpr char kProgressFormStrings[] = R"(30033 : "Searching"; 30051 : "Traffic"; 30004 : "Calculating"; 10033 : "calc";
 10034 : "waiting"; 10035 : "searching"; 10036 : "traffic";)";
 
 // The same elements twice: with the skin's hiding properties and without.
-constexpr char kForms[] = R"(Skins
+constexpr char kProgressFormForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; }
   ProgressHiding
@@ -49,7 +49,7 @@ constexpr char kForms[] = R"(Skins
 }
 )";
 
-constexpr AreaRect kRect = {0, 319, 40, 199};
+constexpr AreaRect kProgressFormRect = {0, 319, 40, 199};
 
 TEST(DestinationProgressStateTest, PhaseAndModeChooseTheTitleAndTheLabel) {
   struct Case {
@@ -98,7 +98,7 @@ class ProgressFormTest : public SkinHostFixture {
  protected:
   void SetUp() override {
     SkinHostFixture::SetUp();
-    WriteSkin(std::string(kAreaTexts) + kStrings, kForms);
+    WriteSkin(std::string(kAreaTexts) + kProgressFormStrings, kProgressFormForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
     guidance_.lock = nullptr;
@@ -117,7 +117,7 @@ class ProgressFormTest : public SkinHostFixture {
     form_->SetStatusTable(&table_);
     form_->SetProgressState(&state_);
     form_->SetGuidanceInfo(&guidance_);
-    if (!host_->OpenForm(name, form_.get(), &kRect, nullptr, nullptr, nullptr, 1)) return nullptr;
+    if (!host_->OpenForm(name, form_.get(), &kProgressFormRect, nullptr, nullptr, nullptr, 1)) return nullptr;
     name_ = name;
     return form_.get();
   }

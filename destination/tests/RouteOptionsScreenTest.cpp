@@ -62,7 +62,7 @@ constexpr char kToggleForm[] = R"(
 }
 )";
 
-constexpr AreaRect kRect = {0, 319, 0, 143};
+constexpr AreaRect kRouteOptionsScreenRect = {0, 319, 0, 143};
 
 // A recursive lock that counts how deep it is held.
 class CountingLock : public Lockable {
@@ -153,7 +153,7 @@ class RouteOptionsScreenTest : public SkinHostFixture {
     screen_->SetSettings(&settings_);
     screen_->SetTmc(&tmc_);
     screen_->SetDestination(destination_);
-    if (!host_->OpenForm(form, screen_.get(), &kRect, screen_.get(), nullptr, nullptr, 1)) {
+    if (!host_->OpenForm(form, screen_.get(), &kRouteOptionsScreenRect, screen_.get(), nullptr, nullptr, 1)) {
       screen_.reset();
       return nullptr;
     }

@@ -15,7 +15,7 @@ namespace {
 class TextInput : public StreamReader {
  public:
   explicit TextInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
+  int TourPlanFileRead(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes_.size() - at_));
     std::memcpy(buffer, bytes_.data() + at_, count);
     at_ += count;
@@ -59,7 +59,7 @@ std::string Written(TourPlanModel& model) {
   return out.text;
 }
 
-bool Read(TourPlanModel& model, const std::string& text) {
+bool TourPlanFileRead(TourPlanModel& model, const std::string& text) {
   TextInput in(text);
   return model.ReadXml(in);
 }
@@ -154,7 +154,7 @@ TEST(TourPlanFileTest, GoldenFileWrittenByteForByteAndReadBack) {
   EXPECT_EQ(Written(model), kGolden);
 
   TourPlanModel read;
-  EXPECT_TRUE(Read(read, kGolden));
+  EXPECT_TRUE(TourPlanFileRead(read, kGolden));
   EXPECT_EQ(read.GetMode(), TourPlanModel::kModeTour);
   ASSERT_EQ(read.GetLastIndex(), 1);
   EXPECT_EQ(Written(read), kGolden) << "everything written reads back";
@@ -185,7 +185,7 @@ TEST(TourPlanFileTest, EscapedTextsAreWrittenWholeAndReadBack) {
   for (int i = 0; i < 49; ++i) escaped += "&#xfc;";
   EXPECT_NE(text.find("<Name value=\"" + escaped + "\"/>\n"), std::string::npos);
   TourPlanModel read;
-  EXPECT_TRUE(Read(read, text));
+  EXPECT_TRUE(TourPlanFileRead(read, text));
   EXPECT_EQ(read.GetElement(0)->GetName(), umlauts);
   EXPECT_EQ(read.GetElement(0)->GetCity(), std::string(49, '&'));
   EXPECT_STREQ(read.GetElement(0)->GetStreet(), "tab\tline\nbell\x01") << "control characters too";
@@ -208,7 +208,7 @@ TEST(TourPlanFileTest, EmptyPlanIsTheFrame) {
   EXPECT_EQ(Written(model), kFrameStart + kFrameEnd);
   MakeGoldenPlan(model);
   model.SetMode(TourPlanModel::kModeSingle);
-  EXPECT_TRUE(Read(model, kFrameStart + kFrameEnd));
+  EXPECT_TRUE(TourPlanFileRead(model, kFrameStart + kFrameEnd));
   EXPECT_EQ(model.GetLastIndex(), -1);
   EXPECT_EQ(model.GetMode(), TourPlanModel::kModeTour);
 }
@@ -271,12 +271,12 @@ TEST(TourPlanFileTest, ValuesAndTags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TourPlanModel model;
-    EXPECT_TRUE(Read(model, c.file));
+    EXPECT_TRUE(TourPlanFileRead(model, c.file));
     ASSERT_EQ(model.GetLastIndex() + 1, c.elements);
     if (c.check) c.check(*model.GetElement(0));
   }
   TourPlanModel model;
-  EXPECT_TRUE(Read(model, "<TourPlanModel>\n<TourPlanElements>\n<Mode value=\"3\"/>\n</TourPlanElements>\n</TourPlanModel>\n"));
+  EXPECT_TRUE(TourPlanFileRead(model, "<TourPlanModel>\n<TourPlanElements>\n<Mode value=\"3\"/>\n</TourPlanElements>\n</TourPlanModel>\n"));
   EXPECT_EQ(model.GetMode(), 0) << "the mode only directly in the model";
 }
 
@@ -289,13 +289,13 @@ TEST(TourPlanFileTest, ARefusedBlockIsSkippedWhole) {
   for (const char* name : {"1", "2", "3", "4", "5", "6"}) seven += element(50, name);
   seven += element(50, "seventh");
   TourPlanModel model;
-  EXPECT_TRUE(Read(model, kFrameStart + seven + kFrameEnd));
+  EXPECT_TRUE(TourPlanFileRead(model, kFrameStart + seven + kFrameEnd));
   ASSERT_EQ(model.GetLastIndex(), 5);
   EXPECT_STREQ(model.GetElement(5)->GetName(), "6");
   EXPECT_EQ(model.GetElement(5)->sguNumbers.GetSize(), 1);
 
   // Beyond 5000 km: the third block is read, the fourth refused.
-  EXPECT_TRUE(Read(model, kFrameStart + element(50, "a") + element(50, "b") + element(-40, "far") +
+  EXPECT_TRUE(TourPlanFileRead(model, kFrameStart + element(50, "a") + element(50, "b") + element(-40, "far") +
                               element(50, "refused") + kFrameEnd));
   ASSERT_EQ(model.GetLastIndex(), 2);
   EXPECT_STREQ(model.GetElement(2)->GetName(), "far");
@@ -307,14 +307,14 @@ TEST(TourPlanFileTest, CutAtEveryByte) {
   // The elements read before the cut stay, nothing else comes in.
   for (std::size_t cut = 0; cut < kGolden.size(); ++cut) {
     TourPlanModel model;
-    Read(model, kGolden.substr(0, cut));
+    TourPlanFileRead(model, kGolden.substr(0, cut));
     ASSERT_LE(model.GetLastIndex(), 1) << cut;
     if (cut > kGolden.find("</TourPlanElement>") + 18) {
       EXPECT_GE(model.GetLastIndex(), 0) << cut;
     }
   }
   TourPlanModel model;
-  EXPECT_FALSE(Read(model, kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n</TourPlanElement>\n<bad"));
+  EXPECT_FALSE(TourPlanFileRead(model, kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n</TourPlanElement>\n<bad"));
   EXPECT_EQ(model.GetLastIndex(), 0) << "read before the fault";
 }
 
@@ -323,7 +323,7 @@ TEST(TourPlanFileTest, AMillionSguNumbersAreCapped) {
   std::string numbers = kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n<SguNumbers>\n";
   for (int i = 0; i < 1000000; ++i) numbers += "<SguNumber value=\"1\"/>\n";
   numbers += "</SguNumbers>\n</TourPlanElement>\n" + kFrameEnd;
-  EXPECT_TRUE(Read(model, numbers));
+  EXPECT_TRUE(TourPlanFileRead(model, numbers));
   ASSERT_EQ(model.GetLastIndex(), 0);
   EXPECT_EQ(model.GetElement(0)->sguNumbers.GetSize(), TourPlanModel::kMaxFileListEntries);
 }
@@ -335,7 +335,7 @@ TEST(TourPlanFileTest, RandomBytes) {
     std::string bytes(random() % 2000, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     if (round % 2) bytes = kGolden.substr(0, random() % kGolden.size()) + bytes;
-    Read(model, bytes);
+    TourPlanFileRead(model, bytes);
     EXPECT_LE(model.GetLastIndex(), 5);
   }
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-DestinationRecord At(double latitude, double longitude, const char* name = "") {
+DestinationRecord TourPlanModelAt(double latitude, double longitude, const char* name = "") {
   DestinationRecord record;
   record.geocodeType = 1;
   record.latitude = latitude;
@@ -43,7 +43,7 @@ void Fill(TourPlanModel& model, const std::vector<DestinationRecord>& records) {
 }
 
 // Points along one meridian, 1 km apart: on the line, the cheapest place is plain to see.
-DestinationRecord OnLine(double km, const char* name) { return At(53.5 + km / 111.19, 13.26, name); }
+DestinationRecord OnLine(double km, const char* name) { return TourPlanModelAt(53.5 + km / 111.19, 13.26, name); }
 
 TEST(TourPlanModelTest, InsertionPlacesWhereTheTripLengthensLeast) {
   struct Case {
@@ -96,7 +96,7 @@ TEST(TourPlanModelTest, Limits) {
     std::vector<DestinationRecord> plan;
     bool canAdd;
   };
-  const DestinationRecord north = At(53.5, 13.26), south = At(53.5 - 44.9, 13.26), far = At(-53.5, 13.26 + 180);
+  const DestinationRecord north = TourPlanModelAt(53.5, 13.26), south = TourPlanModelAt(53.5 - 44.9, 13.26), far = TourPlanModelAt(-53.5, 13.26 + 180);
   const Case cases[] = {
       {"two elements: no length limit", {north, far}, true},
       {"4993 km of legs", {north, north, south}, true},
@@ -121,9 +121,9 @@ TEST(TourPlanModelTest, IdenticalPointsAreZeroApart) {
   for (int step = 0; step <= 1000; ++step) {
     const double latitude = 53.5 + step * 0.0001;
     SCOPED_TRACE(latitude);
-    const DestinationRecord here = At(latitude, 13.2613, "p");
+    const DestinationRecord here = TourPlanModelAt(latitude, 13.2613, "p");
     // 4999.9 km to the south: with 0 cm for the first leg, the plan is just inside the limit.
-    const DestinationRecord away = At(latitude - 44.966, 13.2613, "d");
+    const DestinationRecord away = TourPlanModelAt(latitude - 44.966, 13.2613, "d");
     const std::int64_t leg = GeoCoord(latitude, 13.2613).GreatCircleDistanceCm(GeoCoord(away.latitude, away.longitude));
     ASSERT_LE(leg, TourPlanModel::kMaxTourLengthCm);
     ASSERT_GT(leg, TourPlanModel::kMaxTourLengthCm - 100000);
@@ -134,7 +134,7 @@ TEST(TourPlanModelTest, IdenticalPointsAreZeroApart) {
     model.AddEmptyElement();
     model.SetLastElement(away);
     EXPECT_TRUE(model.CanAddElement());
-    // At the start's point: 0 + 0 + the long leg at both places; the tie keeps it at 1.
+    // TourPlanModelAt the start's point: 0 + 0 + the long leg at both places; the tie keeps it at 1.
     EXPECT_EQ(model.InsertElement(new TourPlanElement(here)), 1);
     EXPECT_TRUE(model.Optimise());
     EXPECT_EQ(Names(model), ",p,p,d");
@@ -158,9 +158,9 @@ TEST(TourPlanModelTest, IdenticalPointsAreZeroApart) {
 //        5.99 + 6.86 + 24.70 = 37.55 -> Stn Ost Bur Wei Tro Neu
 TEST(TourPlanModelTest, OptimiseReordersTheStopsByCheapestInsertion) {
   TourPlanModel model;
-  Fill(model, {At(53.562029, 13.261358, "Stn"), At(53.4997494, 13.303131, "Bur"), At(53.6066527, 13.2899543, "Tro"),
-               At(53.5680899, 13.2029951, "Wei"), At(53.5529617, 13.2972874, "Ost"),
-               At(53.5974269, 13.3692673, "Neu")});
+  Fill(model, {TourPlanModelAt(53.562029, 13.261358, "Stn"), TourPlanModelAt(53.4997494, 13.303131, "Bur"), TourPlanModelAt(53.6066527, 13.2899543, "Tro"),
+               TourPlanModelAt(53.5680899, 13.2029951, "Wei"), TourPlanModelAt(53.5529617, 13.2972874, "Ost"),
+               TourPlanModelAt(53.5974269, 13.3692673, "Neu")});
   model.SetMode(TourPlanModel::kModeTour);
   model.SetCurrentIndex(3);
   model.SaveSnapshot();
@@ -195,8 +195,8 @@ TEST(TourPlanModelTest, SnapshotAndUndo) {
 
   // A plan of more than 5000 km (as a file may bring it) comes back whole.
   model.RemoveAllElements();
-  for (const char* name : {"a", "b", "c", "d", "e", "f"}) model.AddDestination(At(53.5, 13.26, name));
-  model.SetElementAt(2, At(-40, 13.26, "far"));
+  for (const char* name : {"a", "b", "c", "d", "e", "f"}) model.AddDestination(TourPlanModelAt(53.5, 13.26, name));
+  model.SetElementAt(2, TourPlanModelAt(-40, 13.26, "far"));
   ASSERT_FALSE(model.CanAddElement());
   model.SaveSnapshot();
   model.RemoveAllElements();

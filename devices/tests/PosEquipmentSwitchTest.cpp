@@ -43,7 +43,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::uint64_t kPeerAddress = 0x3B22107D1A00ull;
+constexpr std::uint64_t kPosEquipmentSwitchPeerAddress = 0x3B22107D1A00ull;
 
 // Where each source's fixes lie.
 struct Place {
@@ -108,7 +108,7 @@ class PosEquipmentSwitchTest : public testing::Test {
     ce::SetGpsDriverScript(script);
     ce::WSADATA data{};
     winsock_ = ce::WSAStartup(ce::MAKEWORD(1, 1), &data) == 0;
-    ce::SetBluetoothInquiryDevices({{u"Receiver", kPeerAddress, true}});
+    ce::SetBluetoothInquiryDevices({{u"Receiver", kPosEquipmentSwitchPeerAddress, true}});
     MainThreadInvoker::Instance()->CreateHiddenWindow();
     ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
   }
@@ -153,7 +153,7 @@ TEST_F(PosEquipmentSwitchTest, EachSwitchHandsOnlyTheNewSourcesFixesToTheListene
   if (drive.empty()) GTEST_SKIP() << "the NMEA drives are missing";
   NmeaFeeder feeder(u"COM4:");
   ASSERT_TRUE(feeder.IsReady());
-  ce::BluetoothTestPeer peer(kPeerAddress);
+  ce::BluetoothTestPeer peer(kPosEquipmentSwitchPeerAddress);
   ASSERT_TRUE(peer.IsReady());
   peer.Play(BluetoothLines(), true);
 

@@ -80,7 +80,7 @@ class FakeReplay : public TrackReplay {
   FakeDevice device_;
 };
 
-std::string Narrow(const String& text) {
+std::string PosEquipmentNarrow(const String& text) {
   const String narrow(kEncodingNarrow, text);
   return narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "";
 }
@@ -88,7 +88,7 @@ std::string Narrow(const String& text) {
 std::string PortName(SerialPort& port) {
   String name;
   port.GetName(name);
-  return Narrow(name);
+  return PosEquipmentNarrow(name);
 }
 
 class PosEquipmentTest : public testing::Test {
@@ -213,8 +213,8 @@ TEST_F(PosEquipmentTest, EachEntryLoadsItsValuesFromItsOwnPlace) {
     SCOPED_TRACE(c.id);
     const PosEquipmentDescriptor& persisted = Entry(c.id)->GetPersisted();
     EXPECT_EQ(persisted.id, 7450 + c.id);
-    EXPECT_EQ(Narrow(persisted.name), "name " + std::to_string(c.id));
-    EXPECT_EQ(Narrow(persisted.settings), "settings");
+    EXPECT_EQ(PosEquipmentNarrow(persisted.name), "name " + std::to_string(c.id));
+    EXPECT_EQ(PosEquipmentNarrow(persisted.settings), "settings");
   }
   // Nothing stored: id -1, empty texts.
   settings_ = MemorySettings();
@@ -247,7 +247,7 @@ TEST_F(PosEquipmentTest, ConfigureSavesTheThreeValuesAndSaveFailsWhenAnyWriteFai
   EXPECT_EQ((settings_.numbers[{kEquipmentSection, u"00000005-Id"}]), 7450u);
 
   for (const char16_t* failing : {u"00000005-Id", u"00000005-OptionalName", u"00000005-SettingsString"}) {
-    SCOPED_TRACE(Narrow(String(failing)));
+    SCOPED_TRACE(PosEquipmentNarrow(String(failing)));
     settings_.failing = {failing};
     EXPECT_FALSE(Provider(5)->Save());
   }

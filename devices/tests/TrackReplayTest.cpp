@@ -20,9 +20,9 @@
 
 namespace {
 
-constexpr const char* kTrack = "\\Tracks\\drive.trk";
+constexpr const char* kTrackReplayTrack = "\\Tracks\\drive.trk";
 
-void WriteTrack(const std::string& text, const char* path = kTrack) {
+void WriteTrack(const std::string& text, const char* path = kTrackReplayTrack) {
   ce::CreateDirectory(u"\\Tracks", nullptr);
   std::u16string wide(path, path + std::char_traits<char>::length(path));
   std::ofstream(ce::MapDevicePath(wide), std::ios::binary) << text;
@@ -52,7 +52,7 @@ class TrackReplayTest : public testing::Test {
 
 TEST_F(TrackReplayTest, ASixFieldLineIsAValidFixOnTheFixedDate) {
   WriteTrack("1000, 134603, 8.5, 49.5, 90, 50\n");
-  device_.SetTrackFile(kTrack);
+  device_.SetTrackFile(kTrackReplayTrack);
   PositionRecord r;
   ASSERT_TRUE(device_.ReadNextFix(r));
   EXPECT_EQ(r.fixStatus, 2);
@@ -104,7 +104,7 @@ TEST_F(TrackReplayTest, TheRecordedStatusDecidesWhetherTheReplayIsAFix) {
 
 TEST_F(TrackReplayTest, EachPassEndsWithOneEmptyRecordAndStartsOver) {
   WriteTrack("1000, 120000, 8.5, 49.5, 90, 50\n2000, 120001, 8.6, 49.6, 91, 51, 2\n3000, 120002, 8.7, 49.7, 92, 52, 0\n");
-  device_.SetTrackFile(kTrack);
+  device_.SetTrackFile(kTrackReplayTrack);
   const std::vector<Step> steps = Read(device_, 8);
   std::vector<std::uint32_t> ticks;
   for (const Step& s : steps) {
@@ -133,7 +133,7 @@ TEST_F(TrackReplayTest, LongShortAndEmptyLines) {
   first += std::string(TrackFileReader::kMaxLineBytes - first.size(), 'x');
   WriteTrack(first + "2000, 120001, 8.6, 49.6, 91, 51\n" + "3000, 120002, 8.7\n" + "4000, 120003, 8.8, 49.8, 93, 53\n" +
              "\n" + "5000, 120004, 8.9, 49.9, 94, 54");
-  device_.SetTrackFile(kTrack);
+  device_.SetTrackFile(kTrackReplayTrack);
   const std::vector<Step> steps = Read(device_, 6);
   const std::vector<bool> reported = {steps[0].reported, steps[1].reported, steps[2].reported,
                                       steps[3].reported, steps[4].reported, steps[5].reported};
@@ -225,7 +225,7 @@ TEST_F(TrackReplayTest, ThePlayerReportsEachLineOnItsThreadUntilStopped) {
   EXPECT_STREQ(String(kEncodingNarrow, name).GetNarrow(), "GPS Simulation");
   EXPECT_EQ(player.GetInterval(), 1000);
   player.SetInterval(5);
-  player.SetTrackFile(kTrack);
+  player.SetTrackFile(kTrackReplayTrack);
   PositionLog log;
   player.Start(&log);
   PositionLog other;

@@ -26,7 +26,7 @@ namespace {
 //   1000   A(1000,1000) -- Main Street, B96 -- B(2000,1000) ---- toll link (kind 0 -> 12) ---- D(4000,1000)
 //
 //   View: (0, 2500, 3000, 0).
-struct Fixture {
+struct RoadLayerFixture {
   static constexpr std::uint32_t kBase = 300;
   static MapBlockParts Town(bool twoBranchElement = false) {
     MapBlockWriter b(10);
@@ -108,7 +108,7 @@ std::vector<DrawnRun> Runs(const Output& out) {
 
 class RoadLayerTest : public ::testing::Test {
  protected:
-  explicit RoadLayerTest(bool twoBranchElement = false) : stack({Fixture::File(twoBranchElement, false, &blocks)}) {}
+  explicit RoadLayerTest(bool twoBranchElement = false) : stack({RoadLayerFixture::File(twoBranchElement, false, &blocks)}) {}
   void SetUp() override {
     ASSERT_TRUE(stack.Usable());
     layer.Bind(&stack.cache, stack.Info(), &stack.locks);
@@ -380,7 +380,7 @@ TEST_F(RoadLayerLoadingTest, ReadsFinishedOnAnotherThreadWhileTheViewMoves) {
 }
 
 TEST(RoadLayerCompressedTest, CompressedBlocksDecodeAlike) {
-  MapStack stack({Fixture::File(false, true)});
+  MapStack stack({RoadLayerFixture::File(false, true)});
   ASSERT_TRUE(stack.Usable());
   MapQueryProvider3 layer;
   layer.Bind(&stack.cache, stack.Info(), &stack.locks);

@@ -23,7 +23,7 @@
 
 namespace {
 
-String S(const std::u16string& text) { return String(text.c_str(), static_cast<int>(text.size())); }
+String SettingsStoreS(const std::u16string& text) { return String(text.c_str(), static_cast<int>(text.size())); }
 
 constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
 constexpr char16_t kRegistryFile[] = u"\\Storage\\Velomar\\Settings\\Navigation\\Velomar.reg";
@@ -61,8 +61,8 @@ std::string Bytes(const std::u16string& text) {
 }
 
 void WriteFileBytes(const std::u16string& path, const std::string& bytes) {
-  FileSystem().CreatePath(S(path.substr(0, path.rfind(u'\\'))));
-  File f(S(path));
+  FileSystem().CreatePath(SettingsStoreS(path.substr(0, path.rfind(u'\\'))));
+  File f(SettingsStoreS(path));
   ASSERT_EQ(f.Open(), kStreamOk);
   std::uint32_t n = 0;
   if (!bytes.empty()) {
@@ -71,7 +71,7 @@ void WriteFileBytes(const std::u16string& path, const std::string& bytes) {
 }
 
 std::string ReadFileBytes(const std::u16string& path) {
-  File f(S(path), ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING);
+  File f(SettingsStoreS(path), ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING);
   if (f.Open() != kStreamOk) return "<missing>";
   std::string bytes;
   char buffer[4096];
@@ -96,7 +96,7 @@ class SettingsStoreTest : public ::testing::Test {
   }
 
   std::unique_ptr<SettingsStore> MakeStore() {
-    return std::make_unique<SettingsStore>(S(u"Velomar"), S(kSettingsFolder), timers_);
+    return std::make_unique<SettingsStore>(SettingsStoreS(u"Velomar"), SettingsStoreS(kSettingsFolder), timers_);
   }
 
   ce::TestDeviceRoot root_;
@@ -108,19 +108,19 @@ TEST_F(SettingsStoreTest, FixtureFileIsImportedChangedAndExportedByteExactly) {
   WriteFileBytes(kRegistryFile, Bytes(kFixture));
   auto store = MakeStore();
   std::uint32_t number = 0;
-  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings"), S(u"LangID"), number, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), number, 0));
   EXPECT_EQ(number, 7u);
-  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings\\Sub"), S(u"Count"), number, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings\\Sub"), SettingsStoreS(u"Count"), number, 0));
   EXPECT_EQ(number, 30u);
   String text;
-  EXPECT_TRUE(store->ReadString(S(u"CommonSettings"), S(u"CurrentPsf"), text, S(u"")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"CurrentPsf"), text, SettingsStoreS(u"")));
   EXPECT_EQ(WideText(text), u"\\Storage Card\\MapRegions\\Europe.psf");
   unsigned char blob[8] = {};
   std::uint16_t size = 0;
-  EXPECT_TRUE(store->ReadBinary(S(u"CommonSettings"), S(u"Colours"), blob, sizeof(blob), size));
+  EXPECT_TRUE(store->ReadBinary(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"Colours"), blob, sizeof(blob), size));
   EXPECT_EQ(size, 3u);
   EXPECT_EQ(blob[1], 0xff);
-  EXPECT_FALSE(store->ReadBinary(S(u"CommonSettings"), S(u"Nothing"), blob, sizeof(blob), size)) << "empty";
+  EXPECT_FALSE(store->ReadBinary(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"Nothing"), blob, sizeof(blob), size)) << "empty";
   EXPECT_EQ(size, 0u);
 
   // Unchanged, the export is the file itself.
@@ -128,7 +128,7 @@ TEST_F(SettingsStoreTest, FixtureFileIsImportedChangedAndExportedByteExactly) {
   EXPECT_EQ(ReadFileBytes(kRegistryFile), Bytes(kFixture));
 
   // One change alters exactly its line.
-  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"LangID"), 9));
+  EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), 9));
   store->Flush();
   std::u16string changed = kFixture;
   changed.replace(changed.find(u"dword:00000007"), 14, u"dword:00000009");
@@ -144,32 +144,32 @@ TEST_F(SettingsStoreTest, EveryAcceptedValueSurvivesSaveAndRestart) {
   for (std::size_t i = 0; i < binary512.size(); ++i) binary512[i] = static_cast<unsigned char>(255 - i);
   {
     auto store = MakeStore();
-    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Text"), S(longText)));
-    EXPECT_TRUE(store->WriteDword(S(u"Long"), S(longName), 0x12345678));
-    EXPECT_TRUE(store->WriteBinary(S(u"Long"), S(u"B512"), binary512.data(), 512));
-    EXPECT_TRUE(store->WriteBinary(S(u"Long"), S(u"BMax"), binaryMax.data(), static_cast<std::uint32_t>(binaryMax.size())));
-    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Latin"), S(u"M\u00FCnchen \u0141\u00F3d\u017A")));
-    EXPECT_TRUE(store->WriteString(S(u"Long"), S(u"Empty"), S(u"")));
+    EXPECT_TRUE(store->WriteString(SettingsStoreS(u"Long"), SettingsStoreS(u"Text"), SettingsStoreS(longText)));
+    EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"Long"), SettingsStoreS(longName), 0x12345678));
+    EXPECT_TRUE(store->WriteBinary(SettingsStoreS(u"Long"), SettingsStoreS(u"B512"), binary512.data(), 512));
+    EXPECT_TRUE(store->WriteBinary(SettingsStoreS(u"Long"), SettingsStoreS(u"BMax"), binaryMax.data(), static_cast<std::uint32_t>(binaryMax.size())));
+    EXPECT_TRUE(store->WriteString(SettingsStoreS(u"Long"), SettingsStoreS(u"Latin"), SettingsStoreS(u"M\u00FCnchen \u0141\u00F3d\u017A")));
+    EXPECT_TRUE(store->WriteString(SettingsStoreS(u"Long"), SettingsStoreS(u"Empty"), SettingsStoreS(u"")));
   }  // destruction saves
   // The next start deletes the key and rebuilds it from the file.
   auto store = MakeStore();
   String text;
-  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Text"), text, S(u"")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"Long"), SettingsStoreS(u"Text"), text, SettingsStoreS(u"")));
   EXPECT_EQ(WideText(text), longText);
-  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Latin"), text, S(u"")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"Long"), SettingsStoreS(u"Latin"), text, SettingsStoreS(u"")));
   EXPECT_EQ(WideText(text), u"M\u00FCnchen \u0141\u00F3d\u017A");
-  EXPECT_TRUE(store->ReadString(S(u"Long"), S(u"Empty"), text, S(u"default")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"Long"), SettingsStoreS(u"Empty"), text, SettingsStoreS(u"default")));
   EXPECT_EQ(WideText(text), u"");
   std::uint32_t number = 0;
-  EXPECT_TRUE(store->ReadDword(S(u"Long"), S(longName), number, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"Long"), SettingsStoreS(longName), number, 0));
   EXPECT_EQ(number, 0x12345678u);
   std::vector<unsigned char> out(0xFFFF);
   std::uint16_t size = 0;
-  EXPECT_TRUE(store->ReadBinary(S(u"Long"), S(u"B512"), out.data(), 0xFFFF, size));
+  EXPECT_TRUE(store->ReadBinary(SettingsStoreS(u"Long"), SettingsStoreS(u"B512"), out.data(), 0xFFFF, size));
   EXPECT_EQ(std::vector<unsigned char>(out.begin(), out.begin() + size), binary512);
-  EXPECT_TRUE(store->ReadBinary(S(u"Long"), S(u"BMax"), out.data(), 0xFFFF, size));
+  EXPECT_TRUE(store->ReadBinary(SettingsStoreS(u"Long"), SettingsStoreS(u"BMax"), out.data(), 0xFFFF, size));
   EXPECT_EQ(out, binaryMax);
-  EXPECT_FALSE(store->ReadBinary(S(u"Long"), S(u"B512"), out.data(), 511, size)) << "does not fit";
+  EXPECT_FALSE(store->ReadBinary(SettingsStoreS(u"Long"), SettingsStoreS(u"B512"), out.data(), 511, size)) << "does not fit";
   EXPECT_EQ(size, 512u);
 }
 
@@ -189,19 +189,19 @@ TEST_F(SettingsStoreTest, ValuesTheFileCouldNotCarryAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_FALSE(store->WriteString(S(c.key), S(c.name), S(c.text)));
+    EXPECT_FALSE(store->WriteString(SettingsStoreS(c.key), SettingsStoreS(c.name), SettingsStoreS(c.text)));
   }
   std::vector<unsigned char> tooBig(SettingsStore::kMaxBinarySize + 1);
-  EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), tooBig.data(), static_cast<std::uint32_t>(tooBig.size())));
-  EXPECT_FALSE(store->WriteBinary(S(u"A"), S(u"B"), nullptr, 0));
+  EXPECT_FALSE(store->WriteBinary(SettingsStoreS(u"A"), SettingsStoreS(u"B"), tooBig.data(), static_cast<std::uint32_t>(tooBig.size())));
+  EXPECT_FALSE(store->WriteBinary(SettingsStoreS(u"A"), SettingsStoreS(u"B"), nullptr, 0));
   EXPECT_FALSE(store->IsSavePending());
 }
 
 TEST_F(SettingsStoreTest, TwoWritesMakeOneSaveTenSecondsAfterTheFirst) {
   auto store = MakeStore();
-  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"A"), 1));
+  EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"A"), 1));
   EXPECT_TRUE(ce::RunFor(5000));
-  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"B"), 2));
+  EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"B"), 2));
   EXPECT_TRUE(ce::RunFor(4999));
   EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>") << "the second write does not move the deadline";
   EXPECT_TRUE(ce::RunFor(1));
@@ -215,7 +215,7 @@ TEST_F(SettingsStoreTest, TwoWritesMakeOneSaveTenSecondsAfterTheFirst) {
   EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>");
 
   // The next change schedules again; a flush saves at once and cancels the timer.
-  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"C"), 3));
+  EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"C"), 3));
   EXPECT_TRUE(store->IsSavePending());
   store->Flush();
   EXPECT_FALSE(store->IsSavePending());
@@ -225,12 +225,12 @@ TEST_F(SettingsStoreTest, TwoWritesMakeOneSaveTenSecondsAfterTheFirst) {
   EXPECT_EQ(ReadFileBytes(kRegistryFile), "<missing>") << "the flush removed the timer";
 
   // A deletion is saved as well, so the value does not come back at the next start.
-  EXPECT_TRUE(store->DeleteValue(S(u"CommonSettings"), S(u"C")));
+  EXPECT_TRUE(store->DeleteValue(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"C")));
   EXPECT_TRUE(store->IsSavePending());
   EXPECT_TRUE(ce::RunFor(10000));
   EXPECT_NE(ReadFileBytes(kRegistryFile), "<missing>");
   EXPECT_EQ(ReadFileBytes(kRegistryFile).find(Bytes(u"\"C\"=")), std::string::npos);
-  EXPECT_FALSE(store->DeleteValue(S(u"CommonSettings"), S(u"")));
+  EXPECT_FALSE(store->DeleteValue(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"")));
 }
 
 TEST_F(SettingsStoreTest, WritesAndFlushesFromAnotherThreadWhileTheTimerRuns) {
@@ -238,7 +238,7 @@ TEST_F(SettingsStoreTest, WritesAndFlushesFromAnotherThreadWhileTheTimerRuns) {
   std::atomic<bool> done{false};
   std::thread worker([&] {
     for (std::uint32_t i = 1; i <= 50; ++i) {
-      store->WriteDword(S(u"CommonSettings"), S(u"Counter"), i);
+      store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"Counter"), i);
       if (i % 10 == 0) store->Flush();
     }
     done = true;
@@ -275,23 +275,23 @@ TEST_F(SettingsStoreTest, FactoryFileWhenTheFileIsMissingOrTooShort) {
       std::string bytes = std::string(c.fileBytes) == "own" ? Bytes(own) : std::string(c.fileBytes, c.length);
       WriteFileBytes(kRegistryFile, bytes);
     }
-    SettingsStore store(S(u"Velomar"), S(kSettingsFolder), nullptr);
+    SettingsStore store(SettingsStoreS(u"Velomar"), SettingsStoreS(kSettingsFolder), nullptr);
     std::uint32_t lang = 0;
-    EXPECT_TRUE(store.ReadDword(S(u"CommonSettings"), S(u"LangID"), lang, 99));
+    EXPECT_TRUE(store.ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), lang, 99));
     EXPECT_EQ(lang, c.expected);
   }
 }
 
 TEST_F(SettingsStoreTest, FailedSaveLeavesThePreviousFileIntact) {
   auto store = MakeStore();
-  store->WriteString(S(u"CommonSettings"), S(u"CurrentPsf"), S(u"\\Maps\\Old.psf"));
+  store->WriteString(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"CurrentPsf"), SettingsStoreS(u"\\Maps\\Old.psf"));
   store->Flush();
   const std::string before = ReadFileBytes(kRegistryFile);
   ASSERT_NE(before, "<missing>");
 
   for (std::string longText(400, 'z'); auto budget : {0ull, 30ull, 200ull}) {
     SCOPED_TRACE(budget);
-    store->WriteString(S(u"CommonSettings"), S(u"CurrentPsf"), S(std::u16string(longText.begin(), longText.end())));
+    store->WriteString(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"CurrentPsf"), SettingsStoreS(std::u16string(longText.begin(), longText.end())));
     ce::SetWriteFaultAfter(budget);
     store->Flush();
     ce::SetWriteFaultAfter(ce::kNoWriteFault);
@@ -311,21 +311,21 @@ TEST_F(SettingsStoreTest, KeyPathForms) {
   ce::RegCloseKey(key);
 
   std::uint32_t value = 0;
-  EXPECT_TRUE(store->ReadDword(S(u"HKLM,Drivers\\GPS"), S(u"Port"), value, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"HKLM,Drivers\\GPS"), SettingsStoreS(u"Port"), value, 0));
   EXPECT_EQ(value, 5u);
-  EXPECT_TRUE(store->ReadDword(S(u"HKLM,Drivers\\GPS,ignored"), S(u"Port"), value, 0));
-  EXPECT_FALSE(store->ReadDword(S(u"hklm,Drivers\\GPS"), S(u"Port"), value, 7)) << "root words are case-sensitive";
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"HKLM,Drivers\\GPS,ignored"), SettingsStoreS(u"Port"), value, 0));
+  EXPECT_FALSE(store->ReadDword(SettingsStoreS(u"hklm,Drivers\\GPS"), SettingsStoreS(u"Port"), value, 7)) << "root words are case-sensitive";
   EXPECT_EQ(value, 7u);
-  EXPECT_TRUE(store->WriteDword(S(u"CommonSettings"), S(u"X"), 1));
-  EXPECT_TRUE(store->ReadDword(S(u"HKCU,Software\\KORVEX\\Velomar\\CommonSettings"), S(u"X"), value, 0));
-  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings,whatever"), S(u"X"), value, 0));
+  EXPECT_TRUE(store->WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"X"), 1));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"HKCU,Software\\KORVEX\\Velomar\\CommonSettings"), SettingsStoreS(u"X"), value, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings,whatever"), SettingsStoreS(u"X"), value, 0));
   value = 42;
-  EXPECT_FALSE(store->ReadDword(S(u""), S(u"X"), value, 0));
+  EXPECT_FALSE(store->ReadDword(SettingsStoreS(u""), SettingsStoreS(u"X"), value, 0));
   EXPECT_EQ(value, 42u) << "an empty key path leaves the output alone";
   String text(u"keep");
-  EXPECT_FALSE(store->ReadString(S(u""), S(u"X"), text, S(u"d")));
+  EXPECT_FALSE(store->ReadString(SettingsStoreS(u""), SettingsStoreS(u"X"), text, SettingsStoreS(u"d")));
   EXPECT_EQ(WideText(text), u"keep");
-  EXPECT_FALSE(store->ReadString(S(u"CommonSettings"), S(u"X"), text, S(u"d"))) << "a number is no text";
+  EXPECT_FALSE(store->ReadString(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"X"), text, SettingsStoreS(u"d"))) << "a number is no text";
   EXPECT_EQ(WideText(text), u"d");
 }
 
@@ -333,17 +333,17 @@ TEST_F(SettingsStoreTest, MirrorGoesToTheFirstOtherStorageCard) {
   ce::AddStorageCard(u"Card A");
   ce::AddStorageCard(u"Card B");
   {
-    SettingsStore store(S(u"Velomar"), S(u"\\Card A\\"), nullptr);
+    SettingsStore store(SettingsStoreS(u"Velomar"), SettingsStoreS(u"\\Card A\\"), nullptr);
     EXPECT_EQ(WideText(store.GetMirrorFile()), u"Card B\\\\Velomar.reg");
     EXPECT_EQ(WideText(store.GetFactoryFile()), kFactoryFile);
-    store.WriteDword(S(u"CommonSettings"), S(u"X"), 1);
+    store.WriteDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"X"), 1);
     store.Flush();
     EXPECT_EQ(ReadFileBytes(u"\\Card B\\Velomar.reg"), ReadFileBytes(u"\\Card A\\Velomar.reg"));
   }
   ce::RemoveStorageCard(u"Card B");
-  SettingsStore alone(S(u"Velomar"), S(u"\\Card A\\"), nullptr);
+  SettingsStore alone(SettingsStoreS(u"Velomar"), SettingsStoreS(u"\\Card A\\"), nullptr);
   EXPECT_TRUE(alone.GetMirrorFile().IsEmpty());
-  SettingsStore unnamed(S(u""), S(kSettingsFolder), nullptr);
+  SettingsStore unnamed(SettingsStoreS(u""), SettingsStoreS(kSettingsFolder), nullptr);
   EXPECT_EQ(WideText(unnamed.GetRegistryFile()), u"\\Storage\\Velomar\\Settings\\Navigation\\app.reg");
 }
 
@@ -351,7 +351,7 @@ TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
   const std::u16string text =
       u"\xFEFFKORVEX Veskar\r\n\r\n"
       u"\"Orphan\"=dword:00000001\r\n"  // no section yet: ignored
-      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\S]\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\SettingsStoreS]\r\n"
       u"\"Short\"=dword:1e\r\n"
       u"\"NoDigits\"=dword:\r\n"
       u"\"Quoted\"=\"cut\"here\"\r\n"
@@ -365,23 +365,23 @@ TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
   WriteFileBytes(kRegistryFile, Bytes(text));
   auto store = MakeStore();
   std::uint32_t v = 0;
-  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"Short"), v, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"Short"), v, 0));
   EXPECT_EQ(v, 30u);
-  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"NoDigits"), v, 9));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"NoDigits"), v, 9));
   EXPECT_EQ(v, 0u);
-  EXPECT_TRUE(store->ReadDword(S(u"S"), S(u"Stays"), v, 0));
-  EXPECT_FALSE(store->ReadDword(S(u"S"), S(u"Weird"), v, 0));
-  EXPECT_FALSE(store->ReadDword(S(u""), S(u"Orphan"), v, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"Stays"), v, 0));
+  EXPECT_FALSE(store->ReadDword(SettingsStoreS(u"S"), SettingsStoreS(u"Weird"), v, 0));
+  EXPECT_FALSE(store->ReadDword(SettingsStoreS(u""), SettingsStoreS(u"Orphan"), v, 0));
   String s;
-  EXPECT_TRUE(store->ReadString(S(u"S"), S(u"Quoted"), s, S(u"")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"S"), SettingsStoreS(u"Quoted"), s, SettingsStoreS(u"")));
   EXPECT_EQ(WideText(s), u"cut");
-  EXPECT_TRUE(store->ReadString(S(u"S"), S(u"Open"), s, S(u"")));
+  EXPECT_TRUE(store->ReadString(SettingsStoreS(u"S"), SettingsStoreS(u"Open"), s, SettingsStoreS(u"")));
   EXPECT_EQ(WideText(s), u"no end");
   unsigned char b[4] = {};
   std::uint16_t size = 0;
-  EXPECT_TRUE(store->ReadBinary(S(u"S"), S(u"Bad"), b, 4, size));
+  EXPECT_TRUE(store->ReadBinary(SettingsStoreS(u"S"), SettingsStoreS(u"Bad"), b, 4, size));
   EXPECT_EQ(size, 1u);
-  EXPECT_FALSE(store->ReadBinary(S(u"S"), S(u"Last"), b, 4, size));
+  EXPECT_FALSE(store->ReadBinary(SettingsStoreS(u"S"), SettingsStoreS(u"Last"), b, 4, size));
 }
 
 TEST_F(SettingsStoreTest, FirstSectionRightAfterTheByteOrderMarkIsImported) {
@@ -392,9 +392,9 @@ TEST_F(SettingsStoreTest, FirstSectionRightAfterTheByteOrderMarkIsImported) {
                                       u"\"X\"=dword:00000001"));
   auto store = MakeStore();
   std::uint32_t v = 0;
-  EXPECT_TRUE(store->ReadDword(S(u"CommonSettings"), S(u"LangID"), v, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), v, 0));
   EXPECT_EQ(v, 7u);
-  EXPECT_TRUE(store->ReadDword(S(u"Other"), S(u"X"), v, 0));
+  EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"Other"), SettingsStoreS(u"X"), v, 0));
   EXPECT_EQ(v, 1u);
 }
 
@@ -409,9 +409,9 @@ TEST_F(SettingsStoreTest, MalformedFilesNeitherCrashNorHang) {
   for (const std::string& bytes : inputs) {
     SCOPED_TRACE(bytes.size());
     WriteFileBytes(kRegistryFile, bytes);
-    SettingsStore store(S(u"Velomar"), S(kSettingsFolder), nullptr);
+    SettingsStore store(SettingsStoreS(u"Velomar"), SettingsStoreS(kSettingsFolder), nullptr);
     std::uint32_t v = 0;
-    store.ReadDword(S(u"CommonSettings"), S(u"x"), v, 0);
+    store.ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"x"), v, 0);
   }
 }
 

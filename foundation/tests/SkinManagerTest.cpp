@@ -15,7 +15,7 @@
 
 namespace {
 
-class RecordingTarget : public ActionTarget {
+class RecordingSkinTarget : public ActionTarget {
  public:
   ActionTarget* OnRegistered() override {
     ++registered;
@@ -64,8 +64,8 @@ class SkinManagerTest : public ::testing::Test {
 
 TEST_F(SkinManagerTest, ActionTargetsAreRegisteredFoundAndCalledByName) {
   SkinManager manager;
-  RecordingTarget mapMenu;
-  RecordingTarget navigation;
+  RecordingSkinTarget mapMenu;
+  RecordingSkinTarget navigation;
   manager.RegisterActionTarget("MapMenu", &mapMenu);
   manager.RegisterActionTarget("NavigationSC", &navigation);
   EXPECT_EQ(mapMenu.registered, 1);
@@ -82,7 +82,7 @@ TEST_F(SkinManagerTest, ActionTargetsAreRegisteredFoundAndCalledByName) {
   EXPECT_FALSE(manager.InvokeAction("MapMenu", "3", nullptr));
 
   // A second target under a name replaces the first, which is told it is gone.
-  RecordingTarget replacement;
+  RecordingSkinTarget replacement;
   manager.RegisterActionTarget("MapMenu", &replacement);
   EXPECT_EQ(mapMenu.unregistered, 1);
   EXPECT_TRUE(manager.InvokeAction("MapMenu", "4", nullptr));

@@ -17,11 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long MsSince(Clock::time_point start) {
+long long TcpSocketMsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-std::string NameOf(TcpSocket& socket) {
+std::string TcpSocketNameOf(TcpSocket& socket) {
   String name;
   socket.GetName(name);
   std::string out;
@@ -35,7 +35,7 @@ TEST(TcpSocketTest, SetAddressTakesDottedAddressesAndResolvesNames) {
   EXPECT_EQ(socket.SetAddress("10.0.0.1", 80), kStreamOk);
   EXPECT_EQ(socket.GetAddress(), 0x0A000001u);
   EXPECT_EQ(socket.GetPort(), 80);
-  EXPECT_EQ(NameOf(socket), "10.0.0.1");
+  EXPECT_EQ(TcpSocketNameOf(socket), "10.0.0.1");
 
   EXPECT_EQ(socket.SetAddress("localhost", 8080), kStreamOk);
   EXPECT_EQ(socket.GetAddress(), ce::kLoopbackIpv4);
@@ -47,7 +47,7 @@ TEST(TcpSocketTest, SetAddressTakesDottedAddressesAndResolvesNames) {
     SCOPED_TRACE(name);
     EXPECT_EQ(socket.SetAddress(name, 80), kStreamError);
     EXPECT_EQ(socket.GetAddress(), TcpSocket::kUnresolved);
-    EXPECT_EQ(NameOf(socket), "");
+    EXPECT_EQ(TcpSocketNameOf(socket), "");
   }
   EXPECT_EQ(socket.Open(), kStreamError);  // nothing to connect to
 }
@@ -145,8 +145,8 @@ TEST(TcpSocketTest, ReadAndSendTimeOutsLeaveTheConnectionOpen) {
   std::uint32_t count = 0;
   const auto start = Clock::now();
   EXPECT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamTimeout);
-  EXPECT_GE(MsSince(start), 250);
-  EXPECT_LT(MsSince(start), 3000);
+  EXPECT_GE(TcpSocketMsSince(start), 250);
+  EXPECT_LT(TcpSocketMsSince(start), 3000);
   EXPECT_TRUE(socket.IsOpen());
 
   // The server reads nothing: sends fill the buffers and then time out.
@@ -174,7 +174,7 @@ TEST(TcpSocketTest, CloseFromAnotherThreadEndsABlockedRead) {
   const auto start = Clock::now();
   socket.Close();
   reader.join();
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_LT(TcpSocketMsSince(start), 2000);
   EXPECT_EQ(result.load(), kStreamError);
 }
 
@@ -201,7 +201,7 @@ TEST(TcpSocketTest, CloseFromAnotherThreadAbandonsAHangingConnect) {
   const auto start = Clock::now();
   socket.OnGuardTimer();
   connector.join();
-  EXPECT_LT(MsSince(start), 2000);
+  EXPECT_LT(TcpSocketMsSince(start), 2000);
   EXPECT_EQ(result.load(), kStreamError);
   EXPECT_FALSE(socket.IsOpen());
 }

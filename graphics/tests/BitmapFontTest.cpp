@@ -42,13 +42,13 @@ struct FontSpec {
   int height = 12, ascent = 9, descent = 3;
 };
 
-void Put16(std::vector<std::uint8_t>& out, int v) {
+void BitmapFontPut16(std::vector<std::uint8_t>& out, int v) {
   out.push_back(static_cast<std::uint8_t>(v));
   out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  Put16(out, static_cast<int>(v & 0xFFFF));
-  Put16(out, static_cast<int>(v >> 16));
+void BitmapFontPut32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  BitmapFontPut16(out, static_cast<int>(v & 0xFFFF));
+  BitmapFontPut16(out, static_cast<int>(v >> 16));
 }
 
 std::vector<std::uint8_t> GlyphSetBytes(const FontSpec& spec) {
@@ -56,28 +56,28 @@ std::vector<std::uint8_t> GlyphSetBytes(const FontSpec& spec) {
   const auto n = static_cast<std::uint32_t>(spec.codes.size());
   out.push_back(3);
   out.push_back(static_cast<std::uint8_t>(spec.entries.size()));
-  Put16(out, static_cast<int>(n));
-  Put16(out, spec.flags);
-  Put16(out, spec.height);
-  Put16(out, spec.ascent);
-  Put16(out, spec.descent);
-  Put32(out, GraphicsLib_GlyphSet::EntriesOffset(n) +
+  BitmapFontPut16(out, static_cast<int>(n));
+  BitmapFontPut16(out, spec.flags);
+  BitmapFontPut16(out, spec.height);
+  BitmapFontPut16(out, spec.ascent);
+  BitmapFontPut16(out, spec.descent);
+  BitmapFontPut32(out, GraphicsLib_GlyphSet::EntriesOffset(n) +
                  static_cast<std::uint32_t>(spec.entries.size()) * GraphicsLib_GlyphSet::EntryBytes(n));
-  for (std::uint16_t c : spec.codes) Put16(out, c);
+  for (std::uint16_t c : spec.codes) BitmapFontPut16(out, c);
   while (out.size() % 4 != 0) out.push_back(0);
   for (const EntrySpec& e : spec.entries) {
-    Put32(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(e.angle)) << 8);
-    Put16(out, e.cellWidth);
-    Put16(out, e.cellHeight);
-    Put16(out, e.baseX);
-    Put16(out, e.baseY);
+    BitmapFontPut32(out, static_cast<std::uint32_t>(static_cast<std::uint16_t>(e.angle)) << 8);
+    BitmapFontPut16(out, e.cellWidth);
+    BitmapFontPut16(out, e.cellHeight);
+    BitmapFontPut16(out, e.baseX);
+    BitmapFontPut16(out, e.baseY);
     for (std::uint32_t i = 0; i < n; ++i) {
-      Put16(out, i < e.leading.size() ? e.leading[i].first : 0);
-      Put16(out, i < e.leading.size() ? e.leading[i].second : 0);
+      BitmapFontPut16(out, i < e.leading.size() ? e.leading[i].first : 0);
+      BitmapFontPut16(out, i < e.leading.size() ? e.leading[i].second : 0);
     }
     for (std::uint32_t i = 0; i < n; ++i) {
-      Put16(out, i < e.trailing.size() ? e.trailing[i].first : 0);
-      Put16(out, i < e.trailing.size() ? e.trailing[i].second : 0);
+      BitmapFontPut16(out, i < e.trailing.size() ? e.trailing[i].first : 0);
+      BitmapFontPut16(out, i < e.trailing.size() ? e.trailing[i].second : 0);
     }
   }
   return out;

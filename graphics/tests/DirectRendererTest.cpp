@@ -13,10 +13,10 @@
 
 namespace {
 
-struct RendererDeleter {
+struct DirectRendererDeleter {
   void operator()(Renderer* r) const { r->Release(); }
 };
-using RendererPtr = std::unique_ptr<Renderer, RendererDeleter>;
+using DirectRendererPtr = std::unique_ptr<Renderer, DirectRendererDeleter>;
 
 const Color4 kWhite{255, 255, 255, 255};
 const Color4 kRed{255, 0, 0, 255};
@@ -33,7 +33,7 @@ TEST(CreateDirectRendererTest, PicksTheClassByFormatAndRefusesTheRest) {
   EXPECT_EQ(CreateDirectRenderer(&gdiOnly), nullptr);
 
   MemorySurface s4(4, 4, 4), s5(4, 4, 5), s6(4, 4, 6), s7(4, 4, 7);
-  RendererPtr r4(CreateDirectRenderer(&s4)), r5(CreateDirectRenderer(&s5)), r6(CreateDirectRenderer(&s6)),
+  DirectRendererPtr r4(CreateDirectRenderer(&s4)), r5(CreateDirectRenderer(&s5)), r6(CreateDirectRenderer(&s6)),
       r7(CreateDirectRenderer(&s7));
   EXPECT_NE(dynamic_cast<DirectRenderer444*>(r4.get()), nullptr);
   EXPECT_NE(dynamic_cast<DirectRenderer565*>(r5.get()), nullptr);
@@ -77,7 +77,7 @@ class DirectFixture : public testing::Test {
   std::vector<Span> Painted() const { return PaintedSpans(surface); }
 
   MemorySurface surface;
-  RendererPtr renderer;
+  DirectRendererPtr renderer;
 };
 
 TEST_F(DirectFixture, NothingIsDrawnOutsideBeginAndEnd) {
@@ -152,7 +152,7 @@ TEST_F(DirectFixture, GetPixelUnpacksAndRefusesPositionsOutsideTheSurface) {
   MemorySurface s4(2, 2, 4), s7(2, 2, 7);
   PixelBytes::WriteWord(s4.GetBits(), 0x0F84);
   s7.GetBits()[3] = 0x42;
-  RendererPtr r4(CreateDirectRenderer(&s4)), r7(CreateDirectRenderer(&s7));
+  DirectRendererPtr r4(CreateDirectRenderer(&s4)), r7(CreateDirectRenderer(&s7));
   r4->Begin();
   r7->Begin();
   EXPECT_TRUE(r4->GetPixel(0, 0, &colour));
@@ -394,7 +394,7 @@ TEST(DirectBlitTest, ConversionsBetweenFormats) {
     std::copy(c.sourcePixel.begin(), c.sourcePixel.end(), source.GetBits());
     MemorySurface destination(1, 1, c.destinationFormat);
     std::copy(c.destinationBefore.begin(), c.destinationBefore.end(), destination.GetBits());
-    RendererPtr renderer(CreateDirectRenderer(&destination));
+    DirectRendererPtr renderer(CreateDirectRenderer(&destination));
     ASSERT_TRUE(renderer->Begin());
     EXPECT_TRUE(renderer->Blit(&source, 0, 0, 1, 1, 0, 0));
     renderer->End();
@@ -405,7 +405,7 @@ TEST(DirectBlitTest, ConversionsBetweenFormats) {
 
 TEST(DirectBlitTest, UnsuitableSourcesAreRefused) {
   MemorySurface destination(4, 4, PixelFormats::kRgb565);
-  RendererPtr renderer(CreateDirectRenderer(&destination));
+  DirectRendererPtr renderer(CreateDirectRenderer(&destination));
   ASSERT_TRUE(renderer->Begin());
   MemorySurface grey3(2, 2, 3), gdiOnly(2, 2, 5), grey2(2, 2, 2);
   gdiOnly.SetCapabilities(Surface::kCapBitmapHandle);
@@ -425,7 +425,7 @@ TEST(DirectBlitTest, TransparentBlitSkipsExactlyTheKey) {
   const std::uint8_t pixels[] = {255, 0, 255, 255, 255, 0, 255, 254, 10, 20, 30, 40};  // key, near key, other
   std::copy(std::begin(pixels), std::end(pixels), source.GetBits());
   MemorySurface destination(3, 1, PixelFormats::kRgb32);
-  RendererPtr renderer(CreateDirectRenderer(&destination));
+  DirectRendererPtr renderer(CreateDirectRenderer(&destination));
   ASSERT_TRUE(renderer->Begin());
   const Color4 magenta{255, 0, 255, 255};
   EXPECT_TRUE(renderer->TransparentBlit(&source, 0, 0, 3, 1, 0, 0, &magenta));
@@ -438,7 +438,7 @@ TEST(DirectBlitTest, TransparentBlitSkipsExactlyTheKey) {
   grey.GetBits()[1] = 255;
   grey.GetBits()[2] = 0;
   MemorySurface destination565(3, 1, PixelFormats::kRgb565);
-  RendererPtr r565(CreateDirectRenderer(&destination565));
+  DirectRendererPtr r565(CreateDirectRenderer(&destination565));
   ASSERT_TRUE(r565->Begin());
   const Color4 white{255, 255, 255, 255};
   EXPECT_TRUE(r565->TransparentBlit(&grey, 0, 0, 3, 1, 0, 0, &white));
@@ -465,7 +465,7 @@ TEST(DirectBlitTest, FillMaskWeights) {
     MemorySurface mask(1, 1, PixelFormats::kGrey8, c.mask);
     MemorySurface destination(1, 1, PixelFormats::kRgb32, c.destination);
     destination.GetBits()[3] = 0x5A;
-    RendererPtr renderer(CreateDirectRenderer(&destination));
+    DirectRendererPtr renderer(CreateDirectRenderer(&destination));
     ASSERT_TRUE(renderer->Begin());
     const Color4 colour{c.source, c.source, c.source, c.alpha};
     EXPECT_TRUE(renderer->FillMask(&colour, 0, 0, 1, 1, 0, 0, &mask));
@@ -476,7 +476,7 @@ TEST(DirectBlitTest, FillMaskWeights) {
   }
   MemorySurface mask(1, 1, PixelFormats::kGrey8, 255);
   MemorySurface destination(1, 1, PixelFormats::kRgb565, 0x33);
-  RendererPtr renderer(CreateDirectRenderer(&destination));
+  DirectRendererPtr renderer(CreateDirectRenderer(&destination));
   ASSERT_TRUE(renderer->Begin());
   const Color4 invisible{255, 255, 255, 0};
   EXPECT_TRUE(renderer->FillMask(&invisible, 0, 0, 1, 1, 0, 0, &mask));
@@ -503,7 +503,7 @@ TEST(DirectBlitTest, MaskBlitCopiesWhereTheMaskIsSet) {
   const std::uint8_t maskBytes[] = {0, 255, 1, 0};
   std::copy(std::begin(maskBytes), std::end(maskBytes), mask.GetBits());
   MemorySurface destination(4, 1, PixelFormats::kRgb24);
-  RendererPtr renderer(CreateDirectRenderer(&destination));
+  DirectRendererPtr renderer(CreateDirectRenderer(&destination));
   ASSERT_TRUE(renderer->Begin());
   EXPECT_TRUE(renderer->MaskBlit(&source, 0, 0, 4, 1, 0, 0, &mask));
   EXPECT_EQ(std::vector<std::uint8_t>(destination.GetBits(), destination.GetBits() + 12),

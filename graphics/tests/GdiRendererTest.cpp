@@ -9,8 +9,8 @@
 
 namespace {
 
-const Color4 kRed{255, 0, 0, 255};
-const Color4 kWhite{255, 255, 255, 255};
+const Color4 kGdiRendererRed{255, 0, 0, 255};
+const Color4 kGdiRendererWhite{255, 255, 255, 255};
 
 TEST(CreateGdiRendererTest, NeedsABitmap) {
   EXPECT_EQ(CreateGdiRenderer(nullptr), nullptr);
@@ -73,17 +73,17 @@ TEST_F(GdiFixture, RectanglesCoverTheirInclusiveCornersWithAndWithoutOutline) {
     bool outlined;
   };
   const Case cases[] = {
-      {"solid pen", 1, kRed, Pen::kSolid, true},
-      {"no pen", 1, kRed, Pen::kNone, false},
+      {"solid pen", 1, kGdiRendererRed, Pen::kSolid, true},
+      {"no pen", 1, kGdiRendererRed, Pen::kNone, false},
       {"alpha 0 pen", 1, {255, 0, 0, 0}, Pen::kSolid, false},
-      {"width 0 pen", 0, kRed, Pen::kSolid, false},
+      {"width 0 pen", 0, kGdiRendererRed, Pen::kSolid, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::fill(surface.GetBits(), surface.GetBits() + surface.GetStride() * 110, 0);
     ASSERT_TRUE(renderer.Begin());
     Pen(c.penWidth, c.penColour, c.penStyle);
-    FillBrush(kWhite);
+    FillBrush(kGdiRendererWhite);
     EXPECT_TRUE(renderer.DrawRectangle(10, 10, 20, 20));
     renderer.End();
     EXPECT_EQ(PaintedBox(surface), (GfxRect{10, 10, 20, 20}));
@@ -97,8 +97,8 @@ TEST_F(GdiFixture, RingListsDrawTheirFirstRingOnly) {
                           {30, RingCoord::Encode(30, true)}, {10, RingCoord::Encode(30, true)},
                           {50, 50}, {90, 50}, {90, 90}, {50, 90}};
   ASSERT_TRUE(renderer.Begin());
-  Pen(0, kRed, Pen::kNone);
-  FillBrush(kWhite);
+  Pen(0, kGdiRendererRed, Pen::kNone);
+  FillBrush(kGdiRendererWhite);
   EXPECT_TRUE(renderer.DrawPolygonIntRings(points, 8));
   renderer.End();
   const GfxRect box = PaintedBox(surface);
@@ -111,8 +111,8 @@ TEST_F(GdiFixture, ClipSetBeforeBeginIsSelectedByBeginAndEmptyClipsStayEmpty) {
   EXPECT_FALSE(renderer.SetClip(0, 0, 4, 4));  // stored only
   EXPECT_EQ(*renderer.GetClip(), (GfxRect{0, 0, 4, 4}));
   ASSERT_TRUE(renderer.Begin());
-  Pen(0, kRed, Pen::kNone);
-  FillBrush(kWhite);
+  Pen(0, kGdiRendererRed, Pen::kNone);
+  FillBrush(kGdiRendererWhite);
   EXPECT_TRUE(renderer.DrawRectangle(2, 2, 50, 50));
   EXPECT_EQ(PaintedBox(surface), (GfxRect{2, 2, 4, 4}));
 
@@ -156,7 +156,7 @@ TEST_F(GdiFixture, ArcsKeepToTheirQuadrants) {
     SCOPED_TRACE(c.name);
     std::fill(surface.GetBits(), surface.GetBits() + surface.GetStride() * 110, 0);
     ASSERT_TRUE(renderer.Begin());
-    Pen(1, kWhite);
+    Pen(1, kGdiRendererWhite);
     EXPECT_TRUE(renderer.DrawArc(0, 0, 100, 100, c.startX, c.startY, c.endX, c.endY, 1));
     renderer.End();
     int upperRight = 0, elsewhere = 0;
@@ -192,7 +192,7 @@ TEST_F(GdiFixture, BlitsFromBitmaps) {
   MemorySurface memoryOnly(4, 4, PixelFormats::kRgb565);
   ASSERT_TRUE(renderer.Begin());
   EXPECT_FALSE(renderer.Blit(&memoryOnly, 0, 0, 4, 4, 0, 0));
-  EXPECT_FALSE(renderer.FillMask(&kWhite, 0, 0, 4, 4, 0, 0, &source));
+  EXPECT_FALSE(renderer.FillMask(&kGdiRendererWhite, 0, 0, 4, 4, 0, 0, &source));
   EXPECT_FALSE(renderer.MaskBlit(&source, 0, 0, 4, 4, 0, 0, &source));  // mask not of format 1
   EXPECT_FALSE(renderer.TransparentBlit(&source, 0, 0, 4, 4, 0, 0, nullptr));
   EXPECT_TRUE(renderer.Blit(&source, 5, 6, 2, 3, 0, 0));
@@ -212,8 +212,8 @@ namespace {
 TEST_F(GdiFixture, PointBufferFailureDrawsNothing) {
   const Point square[] = {{2, 2}, {40, 2}, {40, 40}, {2, 40}};
   ASSERT_TRUE(renderer.Begin());
-  Pen(0, kRed, Pen::kNone);
-  FillBrush(kWhite);
+  Pen(0, kGdiRendererRed, Pen::kNone);
+  FillBrush(kGdiRendererWhite);
   FailingAllocator::FailAfter(0);
   EXPECT_FALSE(renderer.DrawPolygonInt(square, 4));
   FailingAllocator::Disarm();

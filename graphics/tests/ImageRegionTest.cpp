@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& out, const BlitCall& c) {
 }
 
 // Records the blits and the Begin/End brackets; refuses a null source as the renderers do.
-class RecordingRenderer : public Renderer {
+class ImageRegionRecordingRenderer : public Renderer {
  public:
   bool Begin() override {
     ++depth;
@@ -84,7 +84,7 @@ class ImageRegionTest : public ::testing::Test {
   }
 
   GraphicsLib_ImageManager* manager_ = nullptr;
-  RecordingRenderer renderer_;
+  ImageRegionRecordingRenderer renderer_;
 };
 
 TEST_F(ImageRegionTest, DrawAsksForTheSourceRectangleInclusiveOfItsEdges) {

@@ -36,16 +36,16 @@ std::vector<fs::path> SuiteFiles() {
   return files;
 }
 
-struct SurfaceDeleter {
+struct PngLoadSurfaceDeleter {
   void operator()(Surface* s) const {
     if (s != nullptr) s->Release();
   }
 };
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+using PngLoadSurfacePtr = std::unique_ptr<Surface, PngLoadSurfaceDeleter>;
 
-SurfacePtr Decode(const std::vector<std::uint8_t>& bytes) {
+PngLoadSurfacePtr PngLoadDecode(const std::vector<std::uint8_t>& bytes) {
   GraphicsLib_PNG_LoadStrategy png;
-  return SurfacePtr(png.Load(bytes.data(), static_cast<int>(bytes.size())));
+  return PngLoadSurfacePtr(png.Load(bytes.data(), static_cast<int>(bytes.size())));
 }
 
 std::uint32_t BigEndian32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -72,7 +72,7 @@ std::uint32_t PixelValue(const Surface& s, int x, int y) {
   }
 }
 
-std::uint32_t Pack565(std::uint32_t rgb) {
+std::uint32_t PngLoadPack565(std::uint32_t rgb) {
   const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
   return ((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3);
 }
@@ -84,7 +84,7 @@ TEST(PngLoadTest, EverySuiteImageDecodesToItsSizeOrIsRefusedWhenCorrupt) {
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
-    SurfacePtr surface = Decode(bytes);
+    PngLoadSurfacePtr surface = PngLoadDecode(bytes);
     if (path.filename().string()[0] == 'x') {
       ++corrupt;
       EXPECT_EQ(surface, nullptr);
@@ -132,9 +132,9 @@ const SamplePixel kSamples[] = {
 TEST(PngLoadTest, SamplePixelsOfEveryColourTypeAndBitDepth) {
   for (const SamplePixel& sample : kSamples) {
     SCOPED_TRACE(std::string(sample.file) + " at " + std::to_string(sample.x) + "," + std::to_string(sample.y));
-    SurfacePtr surface = Decode(ReadBytes(kSuite / sample.file));
+    PngLoadSurfacePtr surface = PngLoadDecode(ReadBytes(kSuite / sample.file));
     ASSERT_NE(surface, nullptr);
-    const std::uint32_t expected = surface->GetFormat() == 5 ? Pack565(sample.value) : sample.value;
+    const std::uint32_t expected = surface->GetFormat() == 5 ? PngLoadPack565(sample.value) : sample.value;
     EXPECT_EQ(PixelValue(*surface, sample.x, sample.y), expected)
         << std::hex << "got 0x" << PixelValue(*surface, sample.x, sample.y) << " want 0x" << expected;
   }
@@ -153,8 +153,8 @@ TEST(PngLoadTest, InterlacedImagesEqualTheirProgressiveTwins) {
     if (!fs::exists(twin)) continue;
     SCOPED_TRACE(name);
     ++pairs;
-    SurfacePtr a = Decode(ReadBytes(path));
-    SurfacePtr b = Decode(ReadBytes(twin));
+    PngLoadSurfacePtr a = PngLoadDecode(ReadBytes(path));
+    PngLoadSurfacePtr b = PngLoadDecode(ReadBytes(twin));
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_EQ(a->GetFormat(), b->GetFormat());
@@ -221,7 +221,7 @@ TEST(PngLoadTest, ImagesAboveTheSizeLimitsAreRefused) {
   for (const Case& c : cases) {
     for (std::uint8_t interlace : {0, 1}) {
       SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " interlace " << int(interlace));
-      EXPECT_EQ(Decode(HeaderOnlyPng(c.width, c.height, interlace)), nullptr);
+      EXPECT_EQ(PngLoadDecode(HeaderOnlyPng(c.width, c.height, interlace)), nullptr);
     }
   }
 }
@@ -250,7 +250,7 @@ TEST(PngLoadTest, ChunksClaimingHugeLengthsTakeNoMemory) {
     ASSERT_EQ(bytes.size(), 45u);
     const std::uint64_t before = std::max(AddressSpacePeakKb(), AddressSpacePeakKb("VmSize:"));
     ASSERT_GT(before, 0u);
-    EXPECT_EQ(Decode(bytes), nullptr);
+    EXPECT_EQ(PngLoadDecode(bytes), nullptr);
     EXPECT_LT(AddressSpacePeakKb(), before + 64 * 1024) << "the claimed length was allocated";
   }
 }
@@ -271,8 +271,8 @@ TEST(PngLoadTest, RecognisesOnlyTheSignatureOfAtLeastEightBytes) {
 TEST(PngLoadTest, ConcurrentDecodesDoNotShareTheirReadPosition) {
   const std::vector<std::uint8_t> a = ReadBytes(kSuite / "basic/basn6a08.png");
   const std::vector<std::uint8_t> b = ReadBytes(kSuite / "interlacing/basi3p08.png");
-  SurfacePtr refA = Decode(a);
-  SurfacePtr refB = Decode(b);
+  PngLoadSurfacePtr refA = PngLoadDecode(a);
+  PngLoadSurfacePtr refB = PngLoadDecode(b);
   ASSERT_NE(refA, nullptr);
   ASSERT_NE(refB, nullptr);
   auto same = [](const Surface& x, const Surface& y) {
@@ -286,7 +286,7 @@ TEST(PngLoadTest, ConcurrentDecodesDoNotShareTheirReadPosition) {
       const std::vector<std::uint8_t>& bytes = t % 2 == 0 ? a : b;
       const Surface& ref = t % 2 == 0 ? *refA : *refB;
       for (int i = 0; i < 40; ++i) {
-        SurfacePtr s = Decode(bytes);
+        PngLoadSurfacePtr s = PngLoadDecode(bytes);
         if (s == nullptr || !same(*s, ref)) ++failures[t];
       }
     });

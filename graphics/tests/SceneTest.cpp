@@ -17,10 +17,10 @@ namespace {
 constexpr int kWidth = 96;
 constexpr int kHeight = 64;
 
-struct SurfaceDeleter {
+struct SceneDeleter {
   void operator()(Surface* s) const { s->Release(); }
 };
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+using SceneSurfacePtr = std::unique_ptr<Surface, SceneDeleter>;
 
 std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t count) {
   std::uint64_t hash = 0xcbf29ce484222325ull;
@@ -29,8 +29,8 @@ std::uint64_t Fnv1a(const std::uint8_t* bytes, std::size_t count) {
 }
 
 // An 8 x 8 source image of a format: a colour gradient (grey ramp for format 2; alpha ramp for 7).
-SurfacePtr Source(PixelFormat format) {
-  SurfacePtr surface(CreateDibSurface(8, 8, format));
+SceneSurfacePtr Source(PixelFormat format) {
+  SceneSurfacePtr surface(CreateDibSurface(8, 8, format));
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
       std::uint8_t* p = surface->GetBits() + y * surface->GetStride() + x * surface->GetBytesPerPixel();
@@ -86,11 +86,11 @@ void DrawScene(Renderer& r) {
     int x, y;
   } blits[] = {{2, 64, 2}, {4, 74, 2}, {5, 84, 2}, {6, 64, 14}, {7, 74, 14}};
   for (const auto& blit : blits) {
-    SurfacePtr source = Source(blit.format);
+    SceneSurfacePtr source = Source(blit.format);
     r.Blit(source.get(), blit.x, blit.y, 8, 8, 0, 0);
   }
   // Masked fill: a soft disc.
-  SurfacePtr mask(CreateDibSurface(12, 12, PixelFormats::kGrey8));
+  SceneSurfacePtr mask(CreateDibSurface(12, 12, PixelFormats::kGrey8));
   for (int my = 0; my < 12; ++my) {
     for (int mx = 0; mx < 12; ++mx) {
       const int d2 = (mx - 6) * (mx - 6) + (my - 6) * (my - 6);
@@ -100,7 +100,7 @@ void DrawScene(Renderer& r) {
   const Color4 orange{255, 128, 0, 255};
   r.FillMask(&orange, 64, 30, 12, 12, 0, 0, mask.get());
   // Colour key: a checkerboard whose magenta squares stay out.
-  SurfacePtr keyed(CreateDibSurface(8, 8, PixelFormats::kRgb565));
+  SceneSurfacePtr keyed(CreateDibSurface(8, 8, PixelFormats::kRgb565));
   for (int ky = 0; ky < 8; ++ky) {
     for (int kx = 0; kx < 8; ++kx) {
       Pixel565::Pack(((kx / 2 + ky / 2) % 2) ? Color4{255, 0, 255, 255} : Color4{255, 255, 255, 255},
@@ -124,7 +124,7 @@ TEST(SceneTest, DirectPathsGiveTheGoldenBytesInEveryFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    SurfacePtr surface(CreateDibSurface(kWidth, kHeight, c.format));
+    SceneSurfacePtr surface(CreateDibSurface(kWidth, kHeight, c.format));
     Renderer* renderer = CreateDirectRenderer(surface.get());
     ASSERT_NE(renderer, nullptr);
     ASSERT_TRUE(renderer->Begin());

@@ -8,10 +8,10 @@
 
 namespace {
 
-struct SurfaceDeleter {
+struct DibDeleter {
   void operator()(Surface* s) const { s->Release(); }
 };
-using SurfacePtr = std::unique_ptr<Surface, SurfaceDeleter>;
+using DibSurfacePtr = std::unique_ptr<Surface, DibDeleter>;
 
 TEST(PixelFormatTest, BitsAndBytesPerPixel) {
   struct Case {
@@ -40,7 +40,7 @@ TEST(SurfaceTest, StrideTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "width " << c.width << " format " << c.format);
-    SurfacePtr surface(CreateDibSurface(c.width, 2, c.format));
+    DibSurfacePtr surface(CreateDibSurface(c.width, 2, c.format));
     ASSERT_NE(surface, nullptr);
     ASSERT_NE(surface->GetBitmapHandle(), nullptr);
     ASSERT_NE(surface->GetBits(), nullptr);
@@ -62,7 +62,7 @@ TEST(SurfaceTest, StrideTable) {
 TEST(SurfaceTest, UnsupportedFormatsGiveAnEmptySurface) {
   for (PixelFormat format : {0, 1, 8, 100, -3}) {
     SCOPED_TRACE(format);
-    SurfacePtr surface(NewDibSurface(10, 10, format));
+    DibSurfacePtr surface(NewDibSurface(10, 10, format));
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->GetBitmapHandle(), nullptr);
     EXPECT_EQ(surface->GetBits(), nullptr);
@@ -76,7 +76,7 @@ TEST(SurfaceTest, UnsupportedFormatsGiveAnEmptySurface) {
 }
 
 TEST(SurfaceTest, RefusedBitmapKeepsSizeAndFormat) {
-  SurfacePtr surface(CreateDibSurface(0, 5, 5));  // the platform refuses a zero width
+  DibSurfacePtr surface(CreateDibSurface(0, 5, 5));  // the platform refuses a zero width
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->GetBitmapHandle(), nullptr);
   EXPECT_EQ(surface->GetBits(), nullptr);
@@ -98,7 +98,7 @@ TEST(SurfaceTest, GdiAndPixelMemoryAgree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
-    SurfacePtr surface(CreateDibSurface(4, 3, c.format));
+    DibSurfacePtr surface(CreateDibSurface(4, 3, c.format));
     ASSERT_NE(surface->GetBits(), nullptr);
     ce::HDC dc = ce::CreateCompatibleDC(nullptr);
     ASSERT_NE(dc, nullptr);

@@ -31,7 +31,7 @@
 
 namespace {
 
-std::string Rgb(const Colour& c) {
+std::string SignPostRgb(const Colour& c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
@@ -280,16 +280,16 @@ TEST_F(SignPostTest, TheChildrenTakeTheSignsColoursAndOnlyByName) {
   ShowSign(*container, OnRoute("A7", 1, "A7", "Hamburg"), 0);
   // A German motorway sign: white text on blue.
   const SignpostStyle& motorway = sources_.GetStyleTable().Lookup(4900, 4901);
-  ASSERT_EQ(Rgb(motorway.text), "255,255,255");
+  ASSERT_EQ(SignPostRgb(motorway.text), "255,255,255");
   const GpsStatusObserver& icon = *container->GetIconPanel();
   const GpsStatusObserver& lanes = *container->GetLanePanel();
-  EXPECT_EQ(Rgb(icon.colours[0]), "255,255,255");
-  EXPECT_EQ(Rgb(icon.colours[1]), "255,255,255");
-  EXPECT_EQ(Rgb(lanes.colours[0]), "255,255,255");
-  EXPECT_EQ(Rgb(lanes.colours[2]), Rgb(motorway.background));
+  EXPECT_EQ(SignPostRgb(icon.colours[0]), "255,255,255");
+  EXPECT_EQ(SignPostRgb(icon.colours[1]), "255,255,255");
+  EXPECT_EQ(SignPostRgb(lanes.colours[0]), "255,255,255");
+  EXPECT_EQ(SignPostRgb(lanes.colours[2]), SignPostRgb(motorway.background));
   SkinElement* text = container->FindChildByName("SignPostText");
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(Rgb(text->GetTextColour()), "255,255,255");
+  EXPECT_EQ(SignPostRgb(text->GetTextColour()), "255,255,255");
 
   SignPostContainer* misnamed = OpenContainer("Misnamed");
   ASSERT_NE(misnamed, nullptr);

@@ -14,7 +14,7 @@
 namespace {
 
 // The strip's squares: flags at x 0, messages at 16, the TMC Pro mark at 32.
-constexpr char kSkin[] = R"skin(System { framename : Traffic; }
+constexpr char kTrafficListEntryFactorySkin[] = R"skin(System { framename : Traffic; }
 Fonts { 0 : "Tahoma,12"; }
 Skins
 {
@@ -30,7 +30,7 @@ Skins
 )skin";
 
 TEST(TrafficListEntryFactory, FlagsForCountryRowsTheMessageBitmapAndTheTmcProMark) {
-  OverviewSkin skin(kSkin);
+  OverviewSkin skin(kTrafficListEntryFactorySkin);
   std::string error;
   ASSERT_TRUE(skin.Ready(&error)) << error;
   SkinForm form;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr char kStrings[] = R"(100 : "0,0,320,40"; 101 : "0,200,320,40"; 102 : "0,40,320,160"; 103 : "0,120,320,120"; 20100 : "Arrived";)";
+constexpr char kTurnByTurnViewStrings[] = R"(100 : "0,0,320,40"; 101 : "0,200,320,40"; 102 : "0,40,320,160"; 103 : "0,120,320,120"; 20100 : "Arrived";)";
 
 // Every element of the screen, each with its autohide flag; a second form without the unit
 // element. The panel's follow lists: the distance box, and 32 ids of which the last (the travel
@@ -72,7 +72,7 @@ Skins
 )";
 }
 
-GuidanceNameItem Number(const char* text) {
+GuidanceNameItem TurnByTurnViewNumber(const char* text) {
   GuidanceNameItem number;
   number.text = text;
   number.value = 3;
@@ -81,7 +81,7 @@ GuidanceNameItem Number(const char* text) {
 }
 
 // On the route, the manoeuvre at the distance, one leg to go.
-SnapshotValues OnRoute(std::int32_t metres) {
+SnapshotValues TurnByTurnViewOnRoute(std::int32_t metres) {
   SnapshotValues values;
   values.guidanceRunning = 1;
   values.hasRoute = 1;
@@ -133,7 +133,7 @@ class TurnByTurnViewTest : public GuidanceFormFixture {
   // Opens the form with a new view (closing the one open), on the host made at the first call.
   TurnByTurnView* Open(const char* form = TurnByTurnView::kFormName) {
     if (!host_) {
-      WriteSkin(kStrings, Forms());
+      WriteSkin(kTurnByTurnViewStrings, Forms());
       host_ = std::make_unique<SkinHost>(&settings_);
       sources_.Register(host_->GetAppElementFactory());
       host_->GetAppElementFactory().SetNavigationSource(&engine_);
@@ -207,7 +207,7 @@ TEST_F(TurnByTurnViewTest, DistancesInTheUnitsOfTheSettings) {
     ASSERT_NE(Open(c.form), nullptr);
     units_.SetUnitMode(c.miles ? 1 : 0);
     units_.SetShortInMiles(c.miles);
-    Show(OnRoute(c.metres));
+    Show(TurnByTurnViewOnRoute(c.metres));
     EXPECT_EQ(Text(41), c.distance);
     EXPECT_EQ(Text(53), c.unit);
   }
@@ -215,12 +215,12 @@ TEST_F(TurnByTurnViewTest, DistancesInTheUnitsOfTheSettings) {
 
 TEST_F(TurnByTurnViewTest, TravelTimeRemainingDistanceAndHeading) {
   ASSERT_NE(Open(), nullptr);
-  Show(OnRoute(500));
+  Show(TurnByTurnViewOnRoute(500));
   EXPECT_EQ(Text(45), "2:05 h");
   EXPECT_EQ(Text(44), "12 km");
   EXPECT_EQ(State(46), 2);  // east
 
-  SnapshotValues unknown = OnRoute(500);
+  SnapshotValues unknown = TurnByTurnViewOnRoute(500);
   unknown.remainingDistance = -1;
   unknown.routeDirection = 367;
   {
@@ -236,15 +236,15 @@ TEST_F(TurnByTurnViewTest, TravelTimeRemainingDistanceAndHeading) {
 TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
   ASSERT_NE(Open(), nullptr);
   SnapshotValues offRoute;
-  offRoute.typedNames = {Number("B96")};
+  offRoute.typedNames = {TurnByTurnViewNumber("B96")};
   offRoute.currentStreetName = "Hauptstrasse";
-  SnapshotValues direction = OnRoute(300);
+  SnapshotValues direction = TurnByTurnViewOnRoute(300);
   direction.nextDirectionText = "Berlin";
   SnapshotValues numbered = direction;
-  numbered.typedNamesNext = {Number("A20")};
-  numbered.typedNames = {Number("B96")};
+  numbered.typedNamesNext = {TurnByTurnViewNumber("A20")};
+  numbered.typedNames = {TurnByTurnViewNumber("B96")};
   numbered.currentStreetName = "Hauptstrasse";
-  SnapshotValues arrived = OnRoute(0);
+  SnapshotValues arrived = TurnByTurnViewOnRoute(0);
   arrived.destinationReached = 1;
   const struct {
     const char* name;
@@ -285,7 +285,7 @@ TEST_F(TurnByTurnViewTest, TheDistanceBarAndTheDirectionIndicator) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.metres);
-    SnapshotValues values = OnRoute(c.metres);
+    SnapshotValues values = TurnByTurnViewOnRoute(c.metres);
     values.announcementRange = c.range;
     values.manoeuvreSide = c.code;
     Show(values);
@@ -301,11 +301,11 @@ TEST_F(TurnByTurnViewTest, TheAutohideRules) {
   SnapshotValues offRoute;
   offRoute.targetDistance = 300;
   offRoute.targetDistanceValid = 1;
-  SnapshotValues turn = OnRoute(300);
-  SnapshotValues turnBack = OnRoute(300);
+  SnapshotValues turn = TurnByTurnViewOnRoute(300);
+  SnapshotValues turnBack = TurnByTurnViewOnRoute(300);
   turnBack.manoeuvreExit = 0;
   turnBack.manoeuvreArms = 1;
-  SnapshotValues follow = OnRoute(300);
+  SnapshotValues follow = TurnByTurnViewOnRoute(300);
   follow.manoeuvreExit = 8;
   follow.manoeuvreArms = 257;
   struct Row {
@@ -352,7 +352,7 @@ TEST_F(TurnByTurnViewTest, TheSpeedLimitNeedsALimitAndTheSetting) {
     SCOPED_TRACE(c.name);
     settings_.numbers[{u"CommonSettings", u"SpeedLimit"}] = c.setting;
     ASSERT_NE(Open(), nullptr);
-    SnapshotValues values = OnRoute(300);
+    SnapshotValues values = TurnByTurnViewOnRoute(300);
     values.speedLimit = c.limit;
     Show(values);
     EXPECT_EQ(Shown(60), c.shown);
@@ -423,11 +423,11 @@ TEST_F(TurnByTurnViewTest, ThePanelsFollowListsTakeAtMost31Elements) {
 
   // A manoeuvre announced on the route shows the panel, its distance box with it, and hides the
   // heading; without an announcement the reverse.
-  Show(OnRoute(300));
+  Show(TurnByTurnViewOnRoute(300));
   EXPECT_TRUE(Shown(10286));
   EXPECT_TRUE(Shown(300));
   EXPECT_FALSE(Shown(46));
-  SnapshotValues quiet = OnRoute(3000);
+  SnapshotValues quiet = TurnByTurnViewOnRoute(3000);
   quiet.announcementStage = 0;
   Show(quiet);
   EXPECT_FALSE(Shown(10286));

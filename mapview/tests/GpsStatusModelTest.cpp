@@ -41,7 +41,7 @@ class RecordingObserver : public GpsStatusObserver {
 };
 
 // On the route, a left turn at a crossing ahead.
-SnapshotValues OnRoute() {
+SnapshotValues GpsStatusModelOnRoute() {
   SnapshotValues values;
   values.guidanceRunning = 1;
   values.hasRoute = 1;
@@ -97,7 +97,7 @@ TEST_F(GpsStatusModelTest, TheStatusFollowsTheRouteTheManoeuvreAndTheAnnouncemen
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SnapshotValues values = OnRoute();
+    SnapshotValues values = GpsStatusModelOnRoute();
     c.change(values);
     writer_.Write(values);
     GpsStatusObservable& status = model_.GetObservable();
@@ -109,7 +109,7 @@ TEST_F(GpsStatusModelTest, TheStatusFollowsTheRouteTheManoeuvreAndTheAnnouncemen
   }
 
   // The pre-announcement is drawn to the left.
-  SnapshotValues values = OnRoute();
+  SnapshotValues values = GpsStatusModelOnRoute();
   values.announcementStage = 1;
   values.manoeuvreSide = 5;
   writer_.Write(values);
@@ -121,7 +121,7 @@ TEST_F(GpsStatusModelTest, TheStatusFollowsTheRouteTheManoeuvreAndTheAnnouncemen
 }
 
 TEST_F(GpsStatusModelTest, CopiesAngleSideStreetsAndTheTrafficSide) {
-  SnapshotValues values = OnRoute();
+  SnapshotValues values = GpsStatusModelOnRoute();
   values.targetDirection = 135;
   values.sideRoadPatternA = 0x80;  // right
   values.sideRoadPatternB = 0x40;  // left
@@ -145,7 +145,7 @@ TEST_F(GpsStatusModelTest, CopiesAngleSideStreetsAndTheTrafficSide) {
 }
 
 TEST_F(GpsStatusModelTest, LanesAreSortedDescendingAndTooFewLanesCountNone) {
-  SnapshotValues values = OnRoute();
+  SnapshotValues values = GpsStatusModelOnRoute();
   values.hasLanes = 1;
   values.laneExitBase = 12;
   values.lanes = {{1, 0, 2}, {3, 1, 0}, {2, 5, 0}};
@@ -176,7 +176,7 @@ TEST_F(GpsStatusModelTest, LanesAreSortedDescendingAndTooFewLanesCountNone) {
 }
 
 TEST_F(GpsStatusModelTest, EqualUpdatesCallNobody) {
-  SnapshotValues values = OnRoute();
+  SnapshotValues values = GpsStatusModelOnRoute();
   values.hasLanes = 1;
   values.lanes = {{1, 0, 2}, {3, 1, 0}, {2, 5, 0}};  // not in the observable's order
   writer_.Write(values);

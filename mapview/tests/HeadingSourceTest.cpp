@@ -22,7 +22,7 @@ namespace {
 // One tick of the heading: its 200 ms one-shot timer counts down on the shared 250 ms tick.
 constexpr int kTick = 250;
 
-PositionRecord Fix(double course, int status = PositionRecord::kValidFix, bool courseValid = true) {
+PositionRecord HeadingSourceFix(double course, int status = PositionRecord::kValidFix, bool courseValid = true) {
   PositionRecord r;
   r.fixStatus = status;
   r.course = course;
@@ -30,7 +30,7 @@ PositionRecord Fix(double course, int status = PositionRecord::kValidFix, bool c
   return r;
 }
 
-class CountingObserver : public AttachableObserver {
+class HeadingSourceCountingObserver : public AttachableObserver {
  public:
   void Update() override { ++updates; }
   int updates = 0;
@@ -74,7 +74,7 @@ class HeadingSourceTest : public testing::Test {
   ce::TestClock clock_;
   PositionManager positions_;
   std::unique_ptr<HeadingSource> source_;
-  CountingObserver compass_;
+  HeadingSourceCountingObserver compass_;
 };
 
 TEST(HeadingAngles, ShortWayRoundAndOpposite) {
@@ -111,7 +111,7 @@ TEST_F(HeadingSourceTest, TheFirstTickTurnsTheShortWayOrNotAtAll) {
     SCOPED_TRACE(c.displayed);
     Renew();
     Place(c.displayed);
-    positions_.OnPosition(Fix(c.course));
+    positions_.OnPosition(HeadingSourceFix(c.course));
     Ticks(1);
     EXPECT_EQ(heading().GetDifference(), c.difference);
     EXPECT_EQ(heading().GetTurnRate(), c.rate);
@@ -121,7 +121,7 @@ TEST_F(HeadingSourceTest, TheFirstTickTurnsTheShortWayOrNotAtAll) {
 
 TEST_F(HeadingSourceTest, TheRateRisesByTwoAndTheHeadingMovesOnlyInSteps) {
   Place(0);
-  positions_.OnPosition(Fix(90.0));
+  positions_.OnPosition(HeadingSourceFix(90.0));
   std::vector<int> rates;
   std::vector<int> headings;
   for (int i = 0; i < 8; ++i) {
@@ -140,12 +140,12 @@ TEST_F(HeadingSourceTest, AtFullRateEachTickTurnsFifteenDegrees) {
   // A target that stays 179 degrees ahead lets the rate climb to 60.
   Place(0);
   for (int i = 0; i < 40 && heading().GetTurnRate() < 60; ++i) {
-    positions_.OnPosition(Fix((heading().GetDisplayedHeading() + 179) % 360));
+    positions_.OnPosition(HeadingSourceFix((heading().GetDisplayedHeading() + 179) % 360));
     Ticks(1);
   }
   ASSERT_EQ(heading().GetTurnRate(), 60);
   const int start = heading().GetDisplayedHeading();
-  positions_.OnPosition(Fix((start + 90) % 360));
+  positions_.OnPosition(HeadingSourceFix((start + 90) % 360));
   for (int i = 1; i <= 3; ++i) {  // differences 90, 75, 60: full steps
     Ticks(1);
     EXPECT_EQ(heading().GetDisplayedHeading(), (start + 15 * i) % 360);
@@ -162,7 +162,7 @@ TEST_F(HeadingSourceTest, SettlesWithinFiveDegreesAndFallsQuiet) {
     SCOPED_TRACE(target);
     Renew();
     Place(0);
-    positions_.OnPosition(Fix(target));
+    positions_.OnPosition(HeadingSourceFix(target));
     Ticks(200);
     EXPECT_LT(std::abs(HeadingObservable::AngleDifference(heading().GetDisplayedHeading(), target)), 5);
     EXPECT_EQ(heading().GetTurnRate(), 0);
@@ -171,13 +171,13 @@ TEST_F(HeadingSourceTest, SettlesWithinFiveDegreesAndFallsQuiet) {
     Ticks(240);  // a minute
     EXPECT_EQ(compass_.updates, updates) << "settled: no more notifications";
     // The first tick after the idle minute does not jump.
-    positions_.OnPosition(Fix((displayed + 90) % 360));
+    positions_.OnPosition(HeadingSourceFix((displayed + 90) % 360));
     Ticks(1);
     EXPECT_EQ(heading().GetDisplayedHeading(), displayed);
   }
 
   // A fix without a valid course turns towards north.
-  positions_.OnPosition(Fix(200.0, PositionRecord::kValidFix, false));
+  positions_.OnPosition(HeadingSourceFix(200.0, PositionRecord::kValidFix, false));
   EXPECT_EQ(heading().GetTargetHeading(), 0);
   Ticks(200);
   EXPECT_LT(std::abs(HeadingObservable::AngleDifference(heading().GetDisplayedHeading(), 0)), 5);
@@ -186,14 +186,14 @@ TEST_F(HeadingSourceTest, SettlesWithinFiveDegreesAndFallsQuiet) {
 TEST_F(HeadingSourceTest, AFixValidChangeIsPublishedWithTheNextTickThatTurns) {
   Place(0);
   EXPECT_FALSE(heading().IsFixValid());
-  positions_.OnPosition(Fix(0.0));
+  positions_.OnPosition(HeadingSourceFix(0.0));
   EXPECT_TRUE(heading().IsFixValid());
   Ticks(4);
   EXPECT_EQ(compass_.updates, 0) << "settled ticks notify nobody";
-  positions_.OnPosition(Fix(90.0));
+  positions_.OnPosition(HeadingSourceFix(90.0));
   Ticks(1);
   EXPECT_EQ(compass_.updates, 1) << "the rate moved but the heading did not; the flag is told";
-  positions_.OnPosition(Fix(90.0, PositionRecord::kNoFix));
+  positions_.OnPosition(HeadingSourceFix(90.0, PositionRecord::kNoFix));
   EXPECT_FALSE(heading().IsFixValid());
 }
 
@@ -203,7 +203,7 @@ TEST_F(HeadingSourceTest, WholeTurnsKeepTheHeadingWithinACircle) {
   int turned = 0;
   int previous = 0;
   while (turned < 720) {
-    positions_.OnPosition(Fix((heading().GetDisplayedHeading() + 120) % 360));
+    positions_.OnPosition(HeadingSourceFix((heading().GetDisplayedHeading() + 120) % 360));
     Ticks(1);
     const int now = heading().GetDisplayedHeading();
     ASSERT_GE(now, 0);
@@ -213,7 +213,7 @@ TEST_F(HeadingSourceTest, WholeTurnsKeepTheHeadingWithinACircle) {
   }
   // A target 5 degrees clockwise is 5 degrees clockwise, not 355 the other way.
   const int displayed = heading().GetDisplayedHeading();
-  positions_.OnPosition(Fix((displayed + 5) % 360));
+  positions_.OnPosition(HeadingSourceFix((displayed + 5) % 360));
   Ticks(1);
   EXPECT_EQ(heading().GetDifference(), 5);
 }
@@ -226,7 +226,7 @@ TEST_F(HeadingSourceTest, CoursesOutsideACircleAreBroughtIntoIt) {
   const Case cases[] = {{359.99, 359}, {360.0, 0}, {725.5, 5}, {-10.0, 350}, {std::nan(""), 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.course);
-    positions_.OnPosition(Fix(c.course));
+    positions_.OnPosition(HeadingSourceFix(c.course));
     EXPECT_EQ(heading().GetTargetHeading(), c.target);
   }
 }
@@ -236,7 +236,7 @@ TEST_F(HeadingSourceTest, FixesAndReadersOnOtherThreads) {
   std::atomic<bool> stop{false};
   std::thread device([&] {
     for (int i = 0; !stop.load(); ++i) {
-      positions_.OnPosition(Fix((i * 7) % 360, i % 5 == 0 ? PositionRecord::kNoFix : PositionRecord::kValidFix));
+      positions_.OnPosition(HeadingSourceFix((i * 7) % 360, i % 5 == 0 ? PositionRecord::kNoFix : PositionRecord::kValidFix));
       std::this_thread::yield();
     }
   });

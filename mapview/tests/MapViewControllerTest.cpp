@@ -79,7 +79,7 @@ class ModeIcon : public NStateIcon {
   }
 };
 
-GpsFix Fix(std::int32_t x, std::int32_t y, double course = 0.0, float speed = 0.0f) {
+GpsFix MapViewControllerFix(std::int32_t x, std::int32_t y, double course = 0.0, float speed = 0.0f) {
   GpsFix fix;
   fix.fixKind = 2;
   fix.mercatorX = x;
@@ -95,7 +95,7 @@ GpsFix Fix(std::int32_t x, std::int32_t y, double course = 0.0, float speed = 0.
 SnapshotValues VehicleAt(std::int32_t x, std::int32_t y, double course = 0.0, float speed = 0.0f) {
   SnapshotValues values;
   values.positionValid = 1;
-  values.position = Fix(x, y, course, speed);
+  values.position = MapViewControllerFix(x, y, course, speed);
   values.matchedPosition = values.position;
   return values;
 }
@@ -356,7 +356,7 @@ TEST_F(MapViewControllerTest, ZoomStepsGoToTheNextStepAndEndTheAutozoomButKeepTr
 }
 
 TEST_F(MapViewControllerTest, RotationModesTurnTheViewWithTheCourseOrNorthUp) {
-  state.SetVehicleFix(Fix(kX, kY, 123.7));
+  state.SetVehicleFix(MapViewControllerFix(kX, kY, 123.7));
   struct Case {
     const char* name;
     int mode;
@@ -481,7 +481,7 @@ TEST_F(MapViewControllerTest, ADegenerateRouteBoxFallsBackToTheVehicleAndTheDest
     SCOPED_TRACE(c.name);
     extents.route = c.route;
     SnapshotValues values;
-    values.position = Fix(kX, kY);  // the raw position; the matched one is not valid
+    values.position = MapViewControllerFix(kX, kY);  // the raw position; the matched one is not valid
     values.legPositionValid = c.destination ? 1 : 0;
     values.legPosition.x = kX + 28000;
     values.legPosition.y = kY - 44000;
@@ -547,7 +547,7 @@ TEST_F(MapViewControllerTest, ShowPositionCentresOnThePointTheVehicleOrTheRawPos
 
   // Without a vehicle: the raw position, and without that nothing.
   SnapshotValues values;
-  values.position = Fix(kX + 9, kY + 9);
+  values.position = MapViewControllerFix(kX + 9, kY + 9);
   writer.Write(values);
   EXPECT_TRUE(controller->ShowPosition());
   EXPECT_EQ(Wanted().centreX, kX + 9);
@@ -556,7 +556,7 @@ TEST_F(MapViewControllerTest, ShowPositionCentresOnThePointTheVehicleOrTheRawPos
   Place(kX, kY, 5);
   EXPECT_FALSE(controller->ShowPosition());
   EXPECT_EQ(Wanted().scale, 5);
-  state.SetVehicleFix(Fix(kX + 3, kY + 3));
+  state.SetVehicleFix(MapViewControllerFix(kX + 3, kY + 3));
   EXPECT_TRUE(controller->ShowPosition());
   EXPECT_EQ(Wanted().centreX, kX + 3);
 }
@@ -565,7 +565,7 @@ TEST_F(MapViewControllerTest, TheModeIconShowsSixLessTheViewLayoutCode) {
   ModeIcon icon;
   controller->AttachModeIcon(&icon);
   EXPECT_EQ(icon.GetState(), 0) << "the initial code 6";
-  state.SetVehicleFix(Fix(kX, kY));
+  state.SetVehicleFix(MapViewControllerFix(kX, kY));
   struct Case {
     std::uint8_t flags;
     int code;

@@ -52,7 +52,7 @@ class RoadIconFileTest : public ::testing::Test {
 class RoadIconFileCases;
 
 // A file, the definition it must leave under the key with that many variants, and what else.
-struct FileCase {
+struct RoadIconFileFileCase {
   const char* what;
   const char* file;
   int key;
@@ -62,7 +62,7 @@ struct FileCase {
 
 class RoadIconFileCases : public RoadIconFileTest {
  public:
-  void Run(const FileCase& c) {
+  void Run(const RoadIconFileFileCase& c) {
     SCOPED_TRACE(c.what);
     file_->Clear();
     registry_.Clear();
@@ -83,7 +83,7 @@ int Characters(const RoadIconDef* def, int index) {
 }
 
 TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
-  const FileCase cases[] = {
+  const RoadIconFileFileCase cases[] = {
       {"lengths 2, 4 and 3 are kept as 2, 3, 4; a number of 3 takes the 3, of 5 none",
        R"(<roadicons><roadicon id="4903">
             <bitmap id="shields.png"><textrect left="1" top="2" right="30" bottom="14" numberOfCharacters="2"/></bitmap>
@@ -204,7 +204,7 @@ TEST_F(RoadIconFileCases, WhereElementsStandAndWhatTheyGive) {
        101, 0,
        [](RoadIconFileCases& c, RoadIconDefImpl&) { EXPECT_EQ(c.Set().GetCount(), 1u); }},
   };
-  for (const FileCase& c : cases) Run(c);
+  for (const RoadIconFileFileCase& c : cases) Run(c);
 }
 
 // Files that break off or carry values the fields cannot hold: nothing crashes, what was stored

@@ -20,10 +20,10 @@
 
 namespace {
 
-enum class Units { kNone, kMetric, kYards, kMiles };
+enum class ScaleElementUnits { kNone, kMetric, kYards, kMiles };
 
 struct ScaleCase {
-  Units units;
+  ScaleElementUnits units;
   std::uint32_t metresPerPixel;
   int minPixels;
   const char* label;
@@ -32,28 +32,28 @@ struct ScaleCase {
 
 TEST(ScaleBarTest, PicksARoundDistanceAndTheBarThatShowsIt) {
   const ScaleCase cases[] = {
-      {Units::kNone, 4, 60, "200 m", 50},
-      {Units::kNone, 40, 60, "2 km", 50},
-      {Units::kNone, 30, 60, "1,5 km", 50},
-      {Units::kNone, 1, 10, "25 m", 25},       // below the first step: the bar is longer
-      {Units::kNone, 200, 60, "10 km", 50},    // 1000 after the step: one more power of ten
-      {Units::kMetric, 4, 60, "200 m", 50},
-      {Units::kMetric, 30, 60, "1,5 km", 50},
-      {Units::kMiles, 20, 100, "1 mls", 80},   // 2000 m: 1250 thousandths, one mile
-      {Units::kYards, 20, 100, "1 mls", 80},
-      {Units::kYards, 20, 60, "0,75 mls", 60}, // 1200 m: 750 thousandths, both decimals
-      {Units::kYards, 7, 143, "0,5 mls", 114},
-      {Units::kYards, 2, 60, "100 y", 46},     // 131 yards
-      {Units::kYards, 16, 60, "750 y", 43},    // 1049 yards are held below a thousand
-      {Units::kMiles, 4, 60, "0.12 mls", 50},  // 200 m in miles
+      {ScaleElementUnits::kNone, 4, 60, "200 m", 50},
+      {ScaleElementUnits::kNone, 40, 60, "2 km", 50},
+      {ScaleElementUnits::kNone, 30, 60, "1,5 km", 50},
+      {ScaleElementUnits::kNone, 1, 10, "25 m", 25},       // below the first step: the bar is longer
+      {ScaleElementUnits::kNone, 200, 60, "10 km", 50},    // 1000 after the step: one more power of ten
+      {ScaleElementUnits::kMetric, 4, 60, "200 m", 50},
+      {ScaleElementUnits::kMetric, 30, 60, "1,5 km", 50},
+      {ScaleElementUnits::kMiles, 20, 100, "1 mls", 80},   // 2000 m: 1250 thousandths, one mile
+      {ScaleElementUnits::kYards, 20, 100, "1 mls", 80},
+      {ScaleElementUnits::kYards, 20, 60, "0,75 mls", 60}, // 1200 m: 750 thousandths, both decimals
+      {ScaleElementUnits::kYards, 7, 143, "0,5 mls", 114},
+      {ScaleElementUnits::kYards, 2, 60, "100 y", 46},     // 131 yards
+      {ScaleElementUnits::kYards, 16, 60, "750 y", 43},    // 1049 yards are held below a thousand
+      {ScaleElementUnits::kMiles, 4, 60, "0.12 mls", 50},  // 200 m in miles
   };
   MemorySettings settings;
   for (const ScaleCase& c : cases) {
     UnitManager units(settings, [](int) -> const char* { return nullptr; });
-    units.SetUnitMode(c.units == Units::kYards || c.units == Units::kMiles ? UnitManager::kImperial
+    units.SetUnitMode(c.units == ScaleElementUnits::kYards || c.units == ScaleElementUnits::kMiles ? UnitManager::kImperial
                                                                             : UnitManager::kMetric);
-    units.SetShortInMiles(c.units == Units::kMiles);
-    const ScaleBar bar = ScaleBar::Compute(c.metresPerPixel, c.minPixels, c.units == Units::kNone ? nullptr : &units);
+    units.SetShortInMiles(c.units == ScaleElementUnits::kMiles);
+    const ScaleBar bar = ScaleBar::Compute(c.metresPerPixel, c.minPixels, c.units == ScaleElementUnits::kNone ? nullptr : &units);
     EXPECT_EQ(bar.label, c.label) << c.metresPerPixel << " m/px over " << c.minPixels;
     EXPECT_EQ(bar.pixels, c.pixels) << c.label;
   }

@@ -15,7 +15,7 @@
 
 namespace {
 
-class CountingObserver : public AttachableObserver {
+class SignpostDataSourceCountingObserver : public AttachableObserver {
  public:
   void Update() override { ++updates; }
   std::atomic<int> updates{0};
@@ -56,7 +56,7 @@ class SignpostDataSourceTest : public ::testing::Test {
   GuidanceInfo info_;
   SnapshotWriter writer_{info_};
   SignpostDataSource source_;
-  CountingObserver counter_;
+  SignpostDataSourceCountingObserver counter_;
 };
 
 TEST_F(SignpostDataSourceTest, OffARouteTheSignShowsTheCurrentRoadWithoutItsNumber) {

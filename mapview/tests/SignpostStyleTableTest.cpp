@@ -8,7 +8,7 @@
 
 namespace {
 
-Colour Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+Colour SignpostStyleTableRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   Colour colour;
   colour.SetRgba(r, g, b, 255);
   return colour;
@@ -22,12 +22,12 @@ struct Expected {
   int width;
 };
 
-const Colour kWhite = Rgb(255, 255, 255), kBlack = Rgb(0, 0, 0), kBlue = Rgb(0, 0, 255);
-const Colour kGreen = Rgb(0, 153, 0), kYellow = Rgb(255, 238, 0), kRed = Rgb(255, 0, 0);
+const Colour kWhite = SignpostStyleTableRgb(255, 255, 255), kBlack = SignpostStyleTableRgb(0, 0, 0), kBlue = SignpostStyleTableRgb(0, 0, 255);
+const Colour kGreen = SignpostStyleTableRgb(0, 153, 0), kYellow = SignpostStyleTableRgb(255, 238, 0), kRed = SignpostStyleTableRgb(255, 0, 0);
 const Expected kW{"W", kWhite, kBlack, kBlack, 1};
 const Expected kB{"B", kBlue, kWhite, kWhite, 1};
 const Expected kG{"G", kGreen, kWhite, kWhite, 1};
-const Expected kY{"Y", kYellow, kBlack, kBlack, 1};
+const Expected kSignpostStyleTableY{"Y", kYellow, kBlack, kBlack, 1};
 const Expected kV{"V", kYellow, kWhite, kWhite, 1};
 const Expected kR{"R", kWhite, kRed, kRed, 1};
 const Expected kU{"U", kWhite, kBlack, kBlue, 2};
@@ -43,7 +43,7 @@ TEST(SignpostStyleTableTest, LooksUpTheSchemeOfThePairAndTheDefaultForPairsItLac
     const Expected& style;
   };
   const Case cases[] = {
-      {4900, 4903, kY}, {4901, 4903, kB}, {4902, 4900, kB}, {4905, 4905, kW},
+      {4900, 4903, kSignpostStyleTableY}, {4901, 4903, kB}, {4902, 4900, kB}, {4905, 4905, kW},
       {4300, 4300, kU}, {4300, 4301, kD},
       {4400, 4402, kG}, {4401, 4402, kB},
       {4503, 4500, kR}, {4501, 4500, kB},

@@ -150,14 +150,14 @@ TEST_F(TtiLayerManagerTest, WhatEachElementGivesAType) {
 }
 
 // A file and the codes its map must hold in walk order.
-struct FileCase {
+struct TtiLayerManagerFileCase {
   const char* what;
   const char* file;
   std::vector<int> codes;
 };
 
 TEST_F(TtiLayerManagerTest, WhichEventsAreStoredAndInWhatOrder) {
-  const FileCase cases[] = {
+  const TtiLayerManagerFileCase cases[] = {
       {"buckets of (code >> 4) mod 17 in order, the newest first",
        R"(<ttievents><ttievent id="1"/><ttievent id="2"/><ttievent id="16"/><ttievent id="273"/><ttievent id="-1"/></ttievents>)",
        {273, 2, 1, 16, -1}},
@@ -174,7 +174,7 @@ TEST_F(TtiLayerManagerTest, WhichEventsAreStoredAndInWhatOrder) {
       {"an empty file holds nothing", "", {}},
       {"binary bytes", "\x01\xff<<>>\x00&&;", {}},
   };
-  for (const FileCase& c : cases) {
+  for (const TtiLayerManagerFileCase& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(Load(c.file));
     EXPECT_EQ(Walk(), c.codes);

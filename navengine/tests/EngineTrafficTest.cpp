@@ -46,7 +46,7 @@
 
 namespace {
 
-bool WaitUntil(const std::function<bool()>& done) {
+bool TrafficWaitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 30000; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -184,7 +184,7 @@ class EngineTrafficTest : public ::testing::Test {
   }
 
   bool WaitForBatches(int finished) {
-    return WaitUntil([&] { return status.Count(MessageSource::kStatusFinished) >= finished; });
+    return TrafficWaitUntil([&] { return status.Count(MessageSource::kStatusFinished) >= finished; });
   }
 
   TmcMatcherMap map;
@@ -308,7 +308,7 @@ TEST_F(EngineTrafficTest, TeardownWhileBatchesAreLocatedAndWatcherCallsAreQueued
         std::this_thread::yield();
       }
     });
-    ASSERT_TRUE(WaitUntil([&] { return deliveries.load() > 5 + round * 20; }));
+    ASSERT_TRUE(TrafficWaitUntil([&] { return deliveries.load() > 5 + round * 20; }));
     // A delivery of the route watcher and a reroute request of the on-route check wait for the
     // user-interface thread.
     h.engine->GetTrafficRouteWatcher()->Notify(1);
@@ -344,7 +344,7 @@ class EngineOnlineTrafficTest : public EngineTrafficTest {
     return online;
   }
   bool WaitIdle(OnlineTrafficSource* online) {
-    return WaitUntil([&] { return online->IsIdle(); });
+    return TrafficWaitUntil([&] { return online->IsIdle(); });
   }
   int FinalStatuses() {
     int n = 0;
@@ -381,7 +381,7 @@ TEST_F(EngineOnlineTrafficTest, WithoutAnXmlParserAReplyIsNotReadAndNothingIsSto
   reply.inlineTmc = OnlineTmc(1, {5001});
   peer.Push(reply);
   online->Start(nullptr);
-  ASSERT_TRUE(WaitUntil([&] { return FinalStatuses() > 0; }));
+  ASSERT_TRUE(TrafficWaitUntil([&] { return FinalStatuses() > 0; }));
   EXPECT_TRUE(WaitIdle(online));
   EXPECT_EQ(onlineStatus.Count(MessageSource::kStatusFinished), 0);
   EXPECT_TRUE(StoreMessages().empty());
@@ -440,7 +440,7 @@ TEST_F(EngineOnlineTrafficTest, TeardownWhileAnOnlineCycleRuns) {
       online->statusListener = &log;
       for (const PeerReply& reply : phase.replies) service.Push(reply);
       online->Start(nullptr);
-      ASSERT_TRUE(WaitUntil([&] { return phase.reached(service, log); }));
+      ASSERT_TRUE(TrafficWaitUntil([&] { return phase.reached(service, log); }));
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
       // The host's order: the connection's worker first, then the engine.

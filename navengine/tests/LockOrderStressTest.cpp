@@ -136,7 +136,7 @@ GeoCoord GridPoint(double row, double col) {
   return GeoCoord(OsmFixture::kLat + row * OsmFixture::kStep, OsmFixture::kLon + col * OsmFixture::kStep);
 }
 
-DestinationRecord DestinationAt(double row, double col) {
+DestinationRecord StressDestinationAt(double row, double col) {
   const GeoCoord c = GridPoint(row, col);
   DestinationRecord d;
   d.latitude = c.latitude;
@@ -384,7 +384,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         settled = true;
         screen.lastFailed.store(false);
         DestinationList list;
-        list.AddCopy(DestinationAt(4, 4));
+        list.AddCopy(StressDestinationAt(4, 4));
         RouteOptions options;
         if (requests->StartWithDestinations(list, options, false)) requests->ContinueRequest();
       }
@@ -399,7 +399,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
       case 1:
       case 2: {
         DestinationList list;
-        list.AddCopy(DestinationAt(target[0], target[1]));
+        list.AddCopy(StressDestinationAt(target[0], target[1]));
         RouteOptions options;
         // Automatic traffic avoidance: the on-route check looks at the traffic ahead.
         options.useTrafficInfo = true;
@@ -418,7 +418,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
         requests->OnEvent(random() % 2 == 0 ? 4 : 3, 0);
         break;
       case 6:
-        requests->SetDestination(DestinationAt(target[0], target[1]));
+        requests->SetDestination(StressDestinationAt(target[0], target[1]));
         break;
       default: {
         ObjectIdMap jobs;
@@ -553,7 +553,7 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   ComponentRegistry* registry = engine->GetComponentRegistry();
   registry->Find(3)->Activate();  // the road layer; the routing manager switches the route layer
   rendertest::FakeCanvas renderCanvas;
-  rendertest::RecordingListener rendered;
+  rendertest::RecordingRenderListener rendered;
   IdList renderIds;
   for (const std::uint32_t id : {1u, 2u, 3u, 6u, 7u, 8u}) renderIds.Add(id);
   MapPoint townCentre;

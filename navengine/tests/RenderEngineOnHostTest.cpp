@@ -96,7 +96,7 @@ TEST_F(RenderEngineOnHostTest, TownCentreRequestHoldsWhatTheLayersDeliver) {
   // (areas and lines).
   for (const Case& c : {Case{3, 3, 0}, Case{3, 3, 1}, Case{4, 12000, 0}}) {
     SCOPED_TRACE(testing::Message() << "layer " << c.layer << " zoom " << c.zoom << " 3D " << int(c.perspective));
-    RecordingListener listener;
+    RecordingRenderListener listener;
     FakeCanvas canvas;
     IdList ids;
     ids.Add(c.layer);
@@ -152,7 +152,7 @@ TEST_F(RenderEngineOnHostTest, RenderEngineStillAliveGoesWithTheNavigationEngine
   MapRenderApi* api = engine->CreateMapRenderer(2, nullptr);
   ASSERT_NE(api, nullptr);
   engine->GetComponentRegistry()->Find(3)->Activate();
-  RecordingListener listener;
+  RecordingRenderListener listener;
   FakeCanvas canvas;
   IdList ids;
   ids.Add(3);

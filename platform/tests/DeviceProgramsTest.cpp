@@ -100,7 +100,7 @@ std::vector<HWND> AllWindows() {
   return windows;
 }
 
-using ce::testing::Within;
+using ce::testsupport::Within;
 
 LRESULT ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(window, message, wParam, lParam);

@@ -15,12 +15,12 @@
 #include "support/WindowTestSupport.h"
 
 using namespace ce;
-using ce::testing::Logged;
-using ce::testing::MakeLogWindow;
-using ce::testing::OnScreen;
-using ce::testing::PumpMessages;
-using ce::testing::ScreenPixel;
-using ce::testing::TakeLogged;
+using ce::testsupport::Logged;
+using ce::testsupport::MakeLogWindow;
+using ce::testsupport::OnScreen;
+using ce::testsupport::PumpMessages;
+using ce::testsupport::ScreenPixel;
+using ce::testsupport::TakeLogged;
 
 namespace {
 
@@ -47,7 +47,7 @@ class EditControlTest : public ::testing::Test {
     PumpMessages();
     TakeLogged();
     input::Reset();
-    ce::testing::ClearEditColours();
+    ce::testsupport::ClearEditColours();
     SetACP(kCodePageWesternEurope);
     ResetDeviceConfig();
   }
@@ -166,7 +166,7 @@ TEST_F(EditControlTest, ColoursComeFromTheParentAndTheFontFromWmSetFont) {
 
   PumpMessages();
   EXPECT_EQ(ScreenPixel(150, 15), OnScreen(RGB(255, 255, 255))) << "no answer from the parent: white";
-  ce::testing::SetEditColours(RGB(255, 255, 0), RGB(0, 0, 255));
+  ce::testsupport::SetEditColours(RGB(255, 255, 0), RGB(0, 0, 255));
   SetWindowText(edit, u"Mm");
   PumpMessages();
   EXPECT_EQ(ScreenPixel(150, 15), OnScreen(RGB(0, 0, 255)));

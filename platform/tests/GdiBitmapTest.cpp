@@ -8,7 +8,7 @@
 #include "support/GdiTestBitmaps.h"
 
 using namespace ce;
-using namespace ce::testing;
+using namespace ce::testsupport;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "support/GdiTestBitmaps.h"
 
 using namespace ce;
-using namespace ce::testing;
+using namespace ce::testsupport;
 
 TEST(GdiObjects, SelectObjectReturnsTheObjectItReplaces) {
   HDC dc = CreateCompatibleDC(nullptr);

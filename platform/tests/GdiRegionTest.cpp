@@ -10,7 +10,7 @@
 #include "support/GdiTestBitmaps.h"
 
 using namespace ce;
-using namespace ce::testing;
+using namespace ce::testsupport;
 using ce::gdi::Region;
 
 namespace {

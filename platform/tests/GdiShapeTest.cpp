@@ -11,7 +11,7 @@
 #include "support/GdiTestBitmaps.h"
 
 using namespace ce;
-using namespace ce::testing;
+using namespace ce::testsupport;
 
 namespace {
 

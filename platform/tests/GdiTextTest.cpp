@@ -15,11 +15,11 @@
 #include "support/GdiTestBitmaps.h"
 
 using namespace ce;
-using namespace ce::testing;
+using namespace ce::testsupport;
 
 namespace {
 
-constexpr COLORREF kPaper = RGB(255, 255, 255);
+constexpr COLORREF kTextPaper = RGB(255, 255, 255);
 constexpr COLORREF kText = RGB(0, 0, 0);
 using Pixels = std::set<std::pair<int, int>>;
 
@@ -41,7 +41,7 @@ HFONT MakeFont(int height, const char16_t* face = u"DejaVu Sans", int weight = F
 class TextCanvas {
  public:
   TextCanvas(int width, int height, HFONT font) : dib_(width, height, DibKind::Rgb565), font_(font) {
-    dib_.Fill(kPaper);
+    dib_.Fill(kTextPaper);
     previous_ = SelectObject(dib_.Dc(), font_);
     SetTextColor(dib_.Dc(), kText);
     SetBkMode(dib_.Dc(), TRANSPARENT);
@@ -52,8 +52,8 @@ class TextCanvas {
   }
   HDC Dc() const { return dib_.Dc(); }
   TestDib& Dib() { return dib_; }
-  Pixels Ink() const { return dib_.PixelsNot(StoredColour(DibKind::Rgb565, kPaper)); }
-  void Clear() { dib_.Fill(kPaper); }
+  Pixels Ink() const { return dib_.PixelsNot(StoredColour(DibKind::Rgb565, kTextPaper)); }
+  void Clear() { dib_.Fill(kTextPaper); }
   RECT Measure(const std::u16string& text, UINT format = DT_NOPREFIX) {
     RECT r{0, 0, 0, 0};
     EXPECT_GT(DrawTextW(Dc(), text.c_str(), -1, &r, format | DT_CALCRECT), 0);

@@ -233,7 +233,7 @@ TEST_F(RegistryTest, PathAndNameLimits) {
 
 // Runs body in a child process and answers its exit status (0 when the body returned true).
 template <typename Body>
-int InChild(Body body) {
+int RegistryInChild(Body body) {
   pid_t pid = fork();
   if (pid == 0) _exit(body() ? 0 : 1);
   int status = -1;
@@ -259,7 +259,7 @@ TEST_F(RegistryTest, ProcessesOfOneDeviceShareTheRegistry) {
   };
   pid_t first = fork();
   if (first == 0) _exit(writer(u"P")() ? 0 : 1);
-  int other = InChild(writer(u"Q"));
+  int other = RegistryInChild(writer(u"Q"));
   int status = -1;
   waitpid(first, &status, 0);
   ASSERT_EQ(other, 0);
@@ -271,7 +271,7 @@ TEST_F(RegistryTest, ProcessesOfOneDeviceShareTheRegistry) {
 
   // And a write of this process is seen by the next program.
   SetDword(key, u"FromParent", 42);
-  EXPECT_EQ(InChild([] {
+  EXPECT_EQ(RegistryInChild([] {
               HKEY k = nullptr;
               DWORD v = 0, size = 4;
               return RegOpenKeyEx(HKEY_CURRENT_USER, u"Shared", 0, 0, &k) == ERROR_SUCCESS &&

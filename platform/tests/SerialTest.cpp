@@ -18,7 +18,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long MsSince(Clock::time_point start) {
+long long SerialMsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -114,8 +114,8 @@ TEST_F(SerialTest, ReadTimeOuts) {
   auto start = Clock::now();
   ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
   EXPECT_EQ(read, 0u);
-  EXPECT_GE(MsSince(start), 25);
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_GE(SerialMsSince(start), 25);
+  EXPECT_LT(SerialMsSince(start), 1000);
 
   // Some bytes: the read returns them when the time is up.
   ASSERT_TRUE(line_.Send("abc"));
@@ -127,7 +127,7 @@ TEST_F(SerialTest, ReadTimeOuts) {
   start = Clock::now();
   ASSERT_TRUE(ReadComm(port, buffer, sizeof buffer, &read));
   EXPECT_EQ(read, 0u);
-  EXPECT_LT(MsSince(start), 25);
+  EXPECT_LT(SerialMsSince(start), 25);
 
   // Interval only: the read ends once a gap follows the first bytes.
   SetReadTimeouts(port, 50, 0, 0);
@@ -244,7 +244,7 @@ TEST_F(SerialTest, ClosingTheHandleEndsAWait) {
   const auto start = Clock::now();
   CloseHandle(port);
   waiter.join();
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_LT(SerialMsSince(start), 1000);
   EXPECT_EQ(waitResult.load(), FALSE);
   EXPECT_FALSE(SetCommMask(port, 0));  // stale handle
 }

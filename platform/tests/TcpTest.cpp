@@ -11,7 +11,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-long long MsSince(Clock::time_point start) {
+long long TcpMsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
@@ -37,7 +37,7 @@ TEST(TcpTest, ConnectAcceptAndExchange) {
   // Nothing more: the wait times out; after the peer's close the socket reads its end.
   auto start = Clock::now();
   EXPECT_EQ(server->WaitReadable(100), SocketWait::kTimeout);
-  EXPECT_GE(MsSince(start), 90);
+  EXPECT_GE(TcpMsSince(start), 90);
   client.reset();
   ASSERT_EQ(server->WaitReadable(1000), SocketWait::kReady);
   EXPECT_EQ(server->Receive(buffer, sizeof buffer), 0);
@@ -70,7 +70,7 @@ TEST(TcpTest, AbortEndsWaitsOnOtherThreads) {
   const auto start = Clock::now();
   client->Abort();
   waiter.join();
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_LT(TcpMsSince(start), 1000);
   EXPECT_EQ(result, SocketWait::kAborted);
   EXPECT_TRUE(client->IsAborted());
   char byte;

@@ -19,10 +19,10 @@
 #include "support/WindowTestSupport.h"
 
 using namespace ce;
-using ce::testing::Logged;
-using ce::testing::MakeLogWindow;
-using ce::testing::PumpMessages;
-using ce::testing::TakeLogged;
+using ce::testsupport::Logged;
+using ce::testsupport::MakeLogWindow;
+using ce::testsupport::PumpMessages;
+using ce::testsupport::TakeLogged;
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST_F(WindowInputTest, TheShownInputPanelTakesTapsAndShowsGrey) {
   EXPECT_TRUE(Input().empty()) << "taps on the panel reach no window";
   const std::vector<COLORREF> shown = screen::Compose();
   EXPECT_EQ(shown[static_cast<std::size_t>(panel.top + 5) * 480 + 10], RGB(0xC0, 0xC0, 0xC0));
-  EXPECT_EQ(shown[static_cast<std::size_t>(panel.top - 5) * 480 + 10], ce::testing::OnScreen(RGB(255, 0, 0)));
+  EXPECT_EQ(shown[static_cast<std::size_t>(panel.top - 5) * 480 + 10], ce::testsupport::OnScreen(RGB(255, 0, 0)));
   SipShowIM(SIPF_OFF);
   input::PointerDown(10, panel.top + 5);
   input::PointerUp(10, panel.top + 5);
@@ -236,6 +236,6 @@ TEST_F(WindowInputTest, RemovingAStorageCardTellsEveryTopLevelWindow) {
   int notices = 0;
   for (const Logged& l : Input()) notices += l.message == WM_DEVICECHANGE && l.wParam == DBT_DEVICEREMOVECOMPLETE;
   EXPECT_EQ(notices, 3);
-  EXPECT_EQ(ce::testing::LastDeviceChangeType(), static_cast<int>(DBT_DEVTYP_PORT));
-  EXPECT_EQ(ce::testing::LastDeviceChangeName(), u"\\SD Card");
+  EXPECT_EQ(ce::testsupport::LastDeviceChangeType(), static_cast<int>(DBT_DEVTYP_PORT));
+  EXPECT_EQ(ce::testsupport::LastDeviceChangeName(), u"\\SD Card");
 }

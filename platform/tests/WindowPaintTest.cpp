@@ -16,12 +16,12 @@
 #include "support/WindowTestSupport.h"
 
 using namespace ce;
-using ce::testing::MakeLogWindow;
-using ce::testing::OnScreen;
-using ce::testing::PumpMessages;
-using ce::testing::ScreenPixel;
-using ce::testing::SetLogWindowColour;
-using ce::testing::TakeLogged;
+using ce::testsupport::MakeLogWindow;
+using ce::testsupport::OnScreen;
+using ce::testsupport::PumpMessages;
+using ce::testsupport::ScreenPixel;
+using ce::testsupport::SetLogWindowColour;
+using ce::testsupport::TakeLogged;
 
 namespace {
 
@@ -77,7 +77,7 @@ TEST_F(WindowPaintTest, AChildPaintsOnlyWhatItsSiblingsInFrontLeaveVisible) {
   EXPECT_EQ(ScreenPixel(20, 20), OnScreen(kYellow));
   EXPECT_EQ(ScreenPixel(60, 40), OnScreen(kBlue)) << "s1 painted over the sibling in front of it";
   EXPECT_EQ(ScreenPixel(5, 5), OnScreen(kRed)) << "s1 painted outside its rectangle";
-  ce::WriteBitmapPng(screen::Surface(), ce::testing::PicturePath("window-siblings"));
+  ce::WriteBitmapPng(screen::Surface(), ce::testsupport::PicturePath("window-siblings"));
 }
 
 TEST_F(WindowPaintTest, AParentPaintingItsWholeClientAreaLeavesItsEditChildIntact) {
@@ -103,7 +103,7 @@ TEST_F(WindowPaintTest, AParentPaintingItsWholeClientAreaLeavesItsEditChildIntac
     for (int x = 20; x < 140; ++x) after.push_back(ScreenPixel(x, y));
   EXPECT_EQ(before, after);
   EXPECT_EQ(ScreenPixel(10, 10), OnScreen(kRed));
-  ce::WriteBitmapPng(screen::Surface(), ce::testing::PicturePath("window-edit"));
+  ce::WriteBitmapPng(screen::Surface(), ce::testsupport::PicturePath("window-edit"));
   DestroyWindow(edit);
 }
 

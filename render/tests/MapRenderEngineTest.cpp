@@ -42,7 +42,7 @@ class MapRenderEngineTest : public ::testing::Test {
   memorymap::HeapPool pool;
   ComponentRegistry registry;
   FakeDrawer drawer;
-  RecordingListener listener;
+  RecordingRenderListener listener;
   FakeCanvas canvas;
   FakeCanvas other;
 };
@@ -105,7 +105,7 @@ TEST_F(MapRenderEngineTest, CancelsOfQueuedAndRunningRequests) {
   WaitingRoads(roads);
   auto engine = MakeEngine();
   const MapViewSettings view = View();
-  RecordingListener cancels;
+  RecordingRenderListener cancels;
   ASSERT_EQ(engine->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
   ASSERT_TRUE(WaitFor([&] { return engine->IsWaiting(); }));  // running, its layer waits
   ASSERT_EQ(engine->SubmitRequest(&canvas, &view, &listener, nullptr), 1);
@@ -387,7 +387,7 @@ TEST_F(MapRenderEngineTest, SubmitsAndCancelsUnderLayerReportsFromOtherThreads) 
       }
     });
   }
-  RecordingListener cancels;
+  RecordingRenderListener cancels;
   std::thread client([&] {
     for (int i = 0; i < 300; ++i) {
       MapViewSettings view = View(480, 272, static_cast<std::int16_t>(i % 360));

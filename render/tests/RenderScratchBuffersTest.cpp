@@ -15,7 +15,7 @@
 namespace {
 
 // A memory pool that counts what it hands out.
-class CountingPool : public MemoryPoolAdapter {
+class RenderScratchBuffersCountingPool : public MemoryPoolAdapter {
  public:
   void* Allocate(std::size_t size) override {
     ++allocations;
@@ -95,7 +95,7 @@ TEST(RenderScratchBuffersTest, CapacitiesFollowThePixelArea) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    CountingPool pool;
+    RenderScratchBuffersCountingPool pool;
     RenderScratchBuffers set(&pool, Pixels(c.width, c.height));
     ASSERT_TRUE(set.HasPools());
     const RenderScratchBuffers::Sizes& s = set.GetSizes();
@@ -134,7 +134,7 @@ TEST(RenderScratchBuffersTest, CapacitiesFollowThePixelArea) {
 
 TEST(RenderScratchBuffersTest, ZeroPixelAreaMakesNoPools) {
   // 65536 x 65536 pixels: the unsigned 32-bit area wraps to 0.
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, IntRect(0, 65535, 65535, 0));
   EXPECT_EQ(set.GetSizes().c, 0u);
   EXPECT_FALSE(set.HasPools());
@@ -160,7 +160,7 @@ TEST(RenderScratchBuffersTest, ClearGroupEmptiesItsOwnListsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
-    CountingPool pool;
+    RenderScratchBuffersCountingPool pool;
     RenderScratchBuffers set(&pool, Pixels(200, 200));
     FillEverything(set);
     set.ClearGroup(c.group);
@@ -227,7 +227,7 @@ class FixtureLayer : public MapQueryProvider {
 }  // namespace
 
 TEST(RenderScratchBuffersTest, RecordsReadBackWithTheirFields) {
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, Pixels(300, 300));
   FixtureLayer layer;
   const IntRect view(0, 100, 100, 0);
@@ -264,7 +264,7 @@ TEST(RenderScratchBuffersTest, RecordsReadBackWithTheirFields) {
 }
 
 TEST(RenderScratchBuffersTest, RoadRebuildKeepsTheRoutePoints) {
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, Pixels(300, 300));
   FixtureLayer layer;
   const IntRect view(0, 100, 100, 0);
@@ -282,7 +282,7 @@ TEST(RenderScratchBuffersTest, RoadRebuildKeepsTheRoutePoints) {
 }
 
 TEST(RenderScratchBuffersTest, DeliveringTheSameViewAgainTakesNoNewBlock) {
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, Pixels(300, 300));
   FixtureLayer layer;
   layer.QueryType1(IntRect(0, 100, 100, 0), {}, 0, set.GetOutput());
@@ -297,7 +297,7 @@ TEST(RenderScratchBuffersTest, DeliveringTheSameViewAgainTakesNoNewBlock) {
 }
 
 TEST(RenderScratchBuffersTest, BadIndexesReadNothing) {
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, Pixels(300, 300));
   FixtureLayer layer;
   layer.QueryType1(IntRect(0, 100, 100, 0), {}, 0, set.GetOutput());
@@ -400,7 +400,7 @@ TEST(RenderScratchBuffersTest, OverviewSymbolsLandInTheAreaItemBoxes) {
   MapQueryProvider2 overview(0);
   overview.Bind(&stack.cache, stack.Info(), &stack.locks);
   overview.Activate();
-  CountingPool pool;
+  RenderScratchBuffersCountingPool pool;
   RenderScratchBuffers set(&pool, Pixels(300, 300));
   ASSERT_EQ(overview.QueryType32(IntRect(0, 1000, 1000, 0), LayerViewParams{1, 1500}, MapQueryProvider2::kLevelCode,
                                  set.GetOutput()),

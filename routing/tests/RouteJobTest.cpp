@@ -14,9 +14,9 @@
 
 namespace {
 
-class FakeLeg : public RouteJobLeg {
+class FakeJobLeg : public RouteJobLeg {
  public:
-  explicit FakeLeg(const RouteJobLegSetup& setup) : setup(setup) {}
+  explicit FakeJobLeg(const RouteJobLegSetup& setup) : setup(setup) {}
 
   MapPoint GetEndPosition() const override { return setup.endPosition; }
   void SetStart(const MapPoint& position, std::int32_t link) override {
@@ -73,12 +73,12 @@ class FakeLeg : public RouteJobLeg {
 class FakeLegFactory : public RouteJobLegFactory {
  public:
   std::unique_ptr<RouteJobLeg> CreateLeg(const RouteJobLegSetup& setup, RouteLegListener* listener) override {
-    auto leg = std::make_unique<FakeLeg>(setup);
+    auto leg = std::make_unique<FakeJobLeg>(setup);
     legs.push_back(leg.get());
     listeners.push_back(listener);
     return leg;
   }
-  std::vector<FakeLeg*> legs;
+  std::vector<FakeJobLeg*> legs;
   std::vector<RouteLegListener*> listeners;
 };
 
@@ -220,7 +220,7 @@ TEST_F(RouteJobTest, WithoutAStartTheJobStartsOnlyOnceAStartIsSet) {
 TEST_F(RouteJobTest, GuidanceSwitchedOnIsAttachedWithTheNextFix) {
   Build(1, true);
   ASSERT_TRUE(job->Start(false));
-  FakeLeg* leg = factory.legs[0];
+  FakeJobLeg* leg = factory.legs[0];
   PositionSample sample;
   sample.sequence = 5;
   job->SetLastPosition(sample);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t kReady = RouteSegmentFlags::kManoeuvreAnalysed | RouteSegmentFlags::kNamesLoaded;
 
-PositionSample SampleAt(int x, int y) {
+PositionSample RouteProgressSampleAt(int x, int y) {
   PositionSample s;
   s.mapPosition = Pt(x, y);
   s.heading = 90;
@@ -35,13 +35,13 @@ std::unique_ptr<Route> StraightRoute(int n) {
   return route;
 }
 
-RouteSegment& Seg(Route& r, int i) { return *r.GetSegmentAt(i); }
+RouteSegment& RouteProgressSeg(Route& r, int i) { return *r.GetSegmentAt(i); }
 
 // The vehicle at x on segment `current`, then one progress update.
 ManoeuvreSignal* ProgressAt(Route& r, int current, int x) {
   r.position.currentSegment = current;
   r.position.shapeIndex = 0;
-  return r.UpdateProgress(Pt(x, 0), SampleAt(x, 0));
+  return r.UpdateProgress(Pt(x, 0), RouteProgressSampleAt(x, 0));
 }
 
 TEST(RouteProgressTest, NextManoeuvreAndItsDistance) {
@@ -53,41 +53,41 @@ TEST(RouteProgressTest, NextManoeuvreAndItsDistance) {
     int found, destinationAhead;
     int recordOf;  // segment whose manoeuvre is returned, -1 for none
   } cases[] = {
-      {"the vehicle on the manoeuvre segment", [](Route& r) { Seg(r, 2).manoeuvre.isSet = 1; }, 2, 250, 2, 50, 1, 0, 2},
+      {"the vehicle on the manoeuvre segment", [](Route& r) { RouteProgressSeg(r, 2).manoeuvre.isSet = 1; }, 2, 250, 2, 50, 1, 0, 2},
       {"a plain manoeuvre segment counts with its length",
-       [](Route& r) { Seg(r, 3).manoeuvre.isSet = 1; }, 0, 50, 3, 350, 1, 0, 3},
+       [](Route& r) { RouteProgressSeg(r, 3).manoeuvre.isSet = 1; }, 0, 50, 3, 350, 1, 0, 3},
       {"a junction-interior manoeuvre segment does not",
        [](Route& r) {
-         Seg(r, 3).manoeuvre.isSet = 1;
-         Seg(r, 3).flags.SetFlag200(true);
+         RouteProgressSeg(r, 3).manoeuvre.isSet = 1;
+         RouteProgressSeg(r, 3).flags.SetFlag200(true);
        },
        0, 50, 3, 250, 1, 0, 3},
       {"the destination before any manoeuvre",
        [](Route& r) {
-         Seg(r, 3).flags.SetFlag1(true);
-         Seg(r, 4).manoeuvre.isSet = 1;
+         RouteProgressSeg(r, 3).flags.SetFlag1(true);
+         RouteProgressSeg(r, 4).manoeuvre.isSet = 1;
        },
        0, 50, 3, 350, 1, 1, -1},
-      {"the vehicle on the destination segment", [](Route& r) { Seg(r, 3).flags.SetFlag1(true); }, 3, 320, 3, 80, 1,
+      {"the vehicle on the destination segment", [](Route& r) { RouteProgressSeg(r, 3).flags.SetFlag1(true); }, 3, 320, 3, 80, 1,
        1, -1},
       {"a segment ahead not analysed yet",
        [](Route& r) {
-         Seg(r, 2).flags.SetFlag4000(false);
-         Seg(r, 3).manoeuvre.isSet = 1;
+         RouteProgressSeg(r, 2).flags.SetFlag4000(false);
+         RouteProgressSeg(r, 3).manoeuvre.isSet = 1;
        },
        0, 50, 0, 0, 0, 0, -1},
-      {"the current segment not analysed yet", [](Route& r) { Seg(r, 0).flags.SetFlag4000(false); }, 0, 50, 0, 0, 0,
+      {"the current segment not analysed yet", [](Route& r) { RouteProgressSeg(r, 0).flags.SetFlag4000(false); }, 0, 50, 0, 0, 0,
        0, -1},
       {"no manoeuvre: up to the last segment", [](Route&) {}, 3, 350, 5, 250, 0, 0, -1},
-      {"a manoeuvre on the last segment is the end of the route", [](Route& r) { Seg(r, 5).manoeuvre.isSet = 1; }, 3,
+      {"a manoeuvre on the last segment is the end of the route", [](Route& r) { RouteProgressSeg(r, 5).manoeuvre.isSet = 1; }, 3,
        350, 5, 250, 0, 0, -1},
       {"on the last segment", [](Route&) {}, 5, 510, 5, 90, 0, 0, -1},
       {"a turn back inside a junction is right here",
        [](Route& r) {
-         Seg(r, 1).manoeuvre.isSet = 1;
-         Seg(r, 1).flags.SetFlag200(true);
-         Seg(r, 1).manoeuvre.junction.junctionType = ManoeuvreLanes::kJunction;
-         Seg(r, 1).manoeuvre.junction.exitSector = 0;
+         RouteProgressSeg(r, 1).manoeuvre.isSet = 1;
+         RouteProgressSeg(r, 1).flags.SetFlag200(true);
+         RouteProgressSeg(r, 1).manoeuvre.junction.junctionType = ManoeuvreLanes::kJunction;
+         RouteProgressSeg(r, 1).manoeuvre.junction.exitSector = 0;
        },
        1, 150, 1, 0, 1, 0, 1},
   };
@@ -101,7 +101,7 @@ TEST(RouteProgressTest, NextManoeuvreAndItsDistance) {
     EXPECT_EQ(p.distanceToNextManoeuvre, c.distance);
     EXPECT_EQ(p.nextManoeuvreFound, c.found);
     EXPECT_EQ(p.destinationAhead, c.destinationAhead);
-    EXPECT_EQ(record, c.recordOf < 0 ? nullptr : &Seg(*route, c.recordOf).manoeuvre);
+    EXPECT_EQ(record, c.recordOf < 0 ? nullptr : &RouteProgressSeg(*route, c.recordOf).manoeuvre);
     EXPECT_EQ(p.nextManoeuvreRecord, record);
   }
 }
@@ -120,12 +120,12 @@ TEST(RouteProgressTest, DistanceAcrossAGap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "gap " << c.gapAllowance << " sample " << c.sampleY);
     auto route = StraightRoute(3);
-    Seg(*route, 1).nameData.SetClass(2);
-    Seg(*route, 2).manoeuvre.isSet = 1;
+    RouteProgressSeg(*route, 1).nameData.SetClass(2);
+    RouteProgressSeg(*route, 2).manoeuvre.isSet = 1;
     route->gapAllowance = c.gapAllowance;
     route->position.currentSegment = 1;
     route->position.shapeIndex = 0;
-    route->UpdateProgress(Pt(100, 0), SampleAt(100, c.sampleY));
+    route->UpdateProgress(Pt(100, 0), RouteProgressSampleAt(100, c.sampleY));
     EXPECT_EQ(route->position.distanceToNextManoeuvre, c.distance);
     EXPECT_EQ(route->position.remainingOnSegment, c.distance - 100);
   }
@@ -133,8 +133,8 @@ TEST(RouteProgressTest, DistanceAcrossAGap) {
 
 TEST(RouteProgressTest, TaggedSegmentsBeforeTheManoeuvre) {
   auto route = StraightRoute(6);
-  for (int i : {1, 2, 3}) Seg(*route, i).manoeuvre.tagA = 1;
-  Seg(*route, 4).manoeuvre.isSet = 1;
+  for (int i : {1, 2, 3}) RouteProgressSeg(*route, i).manoeuvre.tagA = 1;
+  RouteProgressSeg(*route, 4).manoeuvre.isSet = 1;
   ProgressAt(*route, 0, 50);
   const RoutePosition& p = route->position;
   EXPECT_EQ(p.countA, 3);
@@ -146,10 +146,10 @@ TEST(RouteProgressTest, TaggedSegmentsBeforeTheManoeuvre) {
 
   // Both registers shift at a tag of either kind; the current segment's tag counts too.
   auto mixed = StraightRoute(6);
-  Seg(*mixed, 0).manoeuvre.tagB = 1;
-  Seg(*mixed, 1).manoeuvre.tagA = 1;
-  Seg(*mixed, 2).manoeuvre.tagB = 1;
-  Seg(*mixed, 3).manoeuvre.isSet = 1;
+  RouteProgressSeg(*mixed, 0).manoeuvre.tagB = 1;
+  RouteProgressSeg(*mixed, 1).manoeuvre.tagA = 1;
+  RouteProgressSeg(*mixed, 2).manoeuvre.tagB = 1;
+  RouteProgressSeg(*mixed, 3).manoeuvre.isSet = 1;
   ProgressAt(*mixed, 0, 50);
   const RoutePosition& q = mixed->position;
   EXPECT_EQ(q.countA, 1);
@@ -167,10 +167,10 @@ TEST(RouteProgressTest, TaggedSegmentsBeforeTheManoeuvre) {
 
 TEST(RouteProgressTest, StretchBeforeTheManoeuvre) {
   auto route = StraightRoute(6);
-  Seg(*route, 2).flags.SetFlag4(true);
-  Seg(*route, 3).flags.SetFlag4(true);
-  Seg(*route, 2).manoeuvre.tagA = 1;
-  Seg(*route, 3).manoeuvre.isSet = 1;
+  RouteProgressSeg(*route, 2).flags.SetFlag4(true);
+  RouteProgressSeg(*route, 3).flags.SetFlag4(true);
+  RouteProgressSeg(*route, 2).manoeuvre.tagA = 1;
+  RouteProgressSeg(*route, 3).manoeuvre.isSet = 1;
   ProgressAt(*route, 0, 50);
   const RoutePosition& p = route->position;
   EXPECT_EQ(p.stretchValid, 1);
@@ -187,7 +187,7 @@ TEST(RouteProgressTest, StretchBeforeTheManoeuvre) {
 
   // A manoeuvre without stretch segments on the way clears it.
   auto plain = StraightRoute(6);
-  Seg(*plain, 3).manoeuvre.isSet = 1;
+  RouteProgressSeg(*plain, 3).manoeuvre.isSet = 1;
   plain->position.stretchValid = 1;
   ProgressAt(*plain, 0, 50);
   EXPECT_EQ(plain->position.stretchValid, 0);
@@ -210,32 +210,32 @@ TEST(RouteProgressTest, TheManoeuvreAfterTheNext) {
   } cases[] = {
       {"two segments on, a left turn",
        [](Route& r) {
-         Seg(r, 2).manoeuvre.tagA = 1;
-         SetJunction(Seg(r, 3), 4);
+         RouteProgressSeg(r, 2).manoeuvre.tagA = 1;
+         SetJunction(RouteProgressSeg(r, 3), 4);
        },
        ManoeuvreSignal::kTurnLeft, 200, 3, 1, 1},
-      {"right after the next one", [](Route& r) { SetJunction(Seg(r, 2), 12); }, ManoeuvreSignal::kTurnRight, 100, 2,
+      {"right after the next one", [](Route& r) { SetJunction(RouteProgressSeg(r, 2), 12); }, ManoeuvreSignal::kTurnRight, 100, 2,
        1, 0},
       {"none before the end of the route", [](Route&) {}, ManoeuvreSignal::kNoCode, 400, 5, 1, 0},
       {"none before the destination",
        [](Route& r) {
-         Seg(r, 3).flags.SetFlag1(true);
-         SetJunction(Seg(r, 4), 4);
+         RouteProgressSeg(r, 3).flags.SetFlag1(true);
+         SetJunction(RouteProgressSeg(r, 4), 4);
        },
        ManoeuvreSignal::kNoCode, 200, 5, 1, 0},
       {"a segment on the way not analysed",
        [](Route& r) {
-         Seg(r, 3).flags.SetFlag4000(false);
-         SetJunction(Seg(r, 4), 4);
+         RouteProgressSeg(r, 3).flags.SetFlag4000(false);
+         SetJunction(RouteProgressSeg(r, 4), 4);
        },
        ManoeuvreSignal::kNoCode, 100, -1, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto route = StraightRoute(6);
-    SetJunction(Seg(*route, 1), 12);
+    SetJunction(RouteProgressSeg(*route, 1), 12);
     c.setup(*route);
-    ASSERT_EQ(ProgressAt(*route, 0, 50), &Seg(*route, 1).manoeuvre);
+    ASSERT_EQ(ProgressAt(*route, 0, 50), &RouteProgressSeg(*route, 1).manoeuvre);
     int metres = -1, type = -1, mask = -1, sector = -1;
     EXPECT_EQ(route->GetNextManoeuvreDetails(&metres, &type, &mask, &sector), c.code);
     EXPECT_EQ(metres, c.metres);
@@ -246,8 +246,8 @@ TEST(RouteProgressTest, TheManoeuvreAfterTheNext) {
     EXPECT_EQ(route->position.countAAfter, c.countAAfter);
     if (c.code != ManoeuvreSignal::kNoCode) {
       EXPECT_EQ(type, ManoeuvreLanes::kJunction);
-      EXPECT_EQ(sector, Seg(*route, c.following).manoeuvre.junction.exitSector);
-      EXPECT_EQ(mask, Seg(*route, c.following).manoeuvre.junction.armMask);
+      EXPECT_EQ(sector, RouteProgressSeg(*route, c.following).manoeuvre.junction.exitSector);
+      EXPECT_EQ(mask, RouteProgressSeg(*route, c.following).manoeuvre.junction.armMask);
       EXPECT_EQ(route->position.distanceToFollowing, c.metres);
       EXPECT_EQ(route->position.followingDistance, -1);  // no stretch
     }
@@ -268,18 +268,18 @@ TEST(RouteProgressTest, KindsOfTheNextAndFollowingManoeuvre) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "class " << c.roadClass << " value byte " << c.valueByte);
     auto route = StraightRoute(3);
-    Seg(*route, 1).nameData.Set("A1", c.roadClass, 1, static_cast<std::uint8_t>(c.valueByte), 0);
+    RouteProgressSeg(*route, 1).nameData.Set("A1", c.roadClass, 1, static_cast<std::uint8_t>(c.valueByte), 0);
     route->position.nextManoeuvre = 1;
     EXPECT_EQ(route->GetNextManoeuvreKind(), c.kind);
   }
   auto route = StraightRoute(3);
-  Seg(*route, 1).nameData.SetClass(4);
-  Seg(*route, 2).nameData.SetClass(6);
-  Seg(*route, 1).flags.SetFlag200(true);
+  RouteProgressSeg(*route, 1).nameData.SetClass(4);
+  RouteProgressSeg(*route, 2).nameData.SetClass(6);
+  RouteProgressSeg(*route, 1).flags.SetFlag200(true);
   route->position.nextManoeuvre = 1;
   EXPECT_EQ(route->GetAfterNextManoeuvreKind(), 6);
   EXPECT_TRUE(route->GetNextManoeuvreFlag());
-  Seg(*route, 1).flags.SetFlag1(true);
+  RouteProgressSeg(*route, 1).flags.SetFlag1(true);
   EXPECT_FALSE(route->GetNextManoeuvreFlag());
   route->position.nextManoeuvre = 7;
   EXPECT_EQ(route->GetNextManoeuvreKind(), 7);
@@ -289,7 +289,7 @@ TEST(RouteProgressTest, KindsOfTheNextAndFollowingManoeuvre) {
   route->position.followingManoeuvre = 1;
   EXPECT_EQ(route->GetFollowingManoeuvreKind(), 4);
   EXPECT_TRUE(route->IsFollowingSegmentFlag200());
-  Seg(*route, 1).flags.SetFlag4000(false);
+  RouteProgressSeg(*route, 1).flags.SetFlag4000(false);
   EXPECT_EQ(route->GetFollowingManoeuvreKind(), -1);
   route->position.followingManoeuvre = -1;
   EXPECT_EQ(route->GetFollowingManoeuvreKind(), 8);
@@ -301,7 +301,7 @@ TEST(RouteProgressTest, KindsOfTheNextAndFollowingManoeuvre) {
 TEST(RouteProgressTest, NamesAfterTheNextManoeuvre) {
   auto route = StraightRoute(4);
   route->position.nextManoeuvre = 1;
-  RouteSegment& after = Seg(*route, 2);
+  RouteSegment& after = RouteProgressSeg(*route, 2);
   after.nameData.SetOwnName("Ringstrasse");
   after.nameData.AddEntry("A1", 0, 7);
   after.nameData.AddEntry("E40", 0, 8);
@@ -346,21 +346,21 @@ TEST(RouteProgressTest, NamesAfterTheNextManoeuvre) {
 TEST(RouteProgressTest, TheRoadAManoeuvreLeadsOnto) {
   auto build = [] {
     auto route = StraightRoute(7);
-    Seg(*route, 1).manoeuvre.isSet = 1;
-    Seg(*route, 2).flags.SetFlag20000(true);
+    RouteProgressSeg(*route, 1).manoeuvre.isSet = 1;
+    RouteProgressSeg(*route, 2).flags.SetFlag20000(true);
     for (int i : {3, 4}) {
-      Seg(*route, i).nameData.SetNameType(12);
-      Seg(*route, i).nameData.SetOwnName("Zubringer");
+      RouteProgressSeg(*route, i).nameData.SetNameType(12);
+      RouteProgressSeg(*route, i).nameData.SetOwnName("Zubringer");
     }
-    Seg(*route, 5).nameData.Set("B96", 1, 1, 0, 0);
-    Seg(*route, 5).nameData.AddName("Hauptstrasse", 3, "", 0);
-    Seg(*route, 6).nameData.Set("B2", 1, 1, 0, 0);
+    RouteProgressSeg(*route, 5).nameData.Set("B96", 1, 1, 0, 0);
+    RouteProgressSeg(*route, 5).nameData.AddName("Hauptstrasse", 3, "", 0);
+    RouteProgressSeg(*route, 6).nameData.Set("B2", 1, 1, 0, 0);
     route->position.nextManoeuvre = 1;
     return route;
   };
   auto route = build();
   ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
-  const ManoeuvreSignal& m = Seg(*route, 1).manoeuvre;
+  const ManoeuvreSignal& m = RouteProgressSeg(*route, 1).manoeuvre;
   EXPECT_EQ(m.resolved, 1);
   EXPECT_EQ(m.firstSegment, 3);
   EXPECT_EQ(m.targetIndex, 5);
@@ -372,31 +372,31 @@ TEST(RouteProgressTest, TheRoadAManoeuvreLeadsOnto) {
   ASSERT_NE(names, nullptr);
   EXPECT_EQ((*names)[0].text, "Hauptstrasse");
   // Once resolved, the target stays.
-  Seg(*route, 5).nameData.Clear();
+  RouteProgressSeg(*route, 5).nameData.Clear();
   EXPECT_TRUE(route->ResolveManoeuvreTarget(1));
   EXPECT_EQ(m.targetIndex, 5);
 
   // A manoeuvre that prefers its road numbers leads onto a road it does not name: no target.
   route = build();
-  Seg(*route, 1).nameData.preferText0 = 1;
-  Seg(*route, 1).nameData.AddEntry("B2", 0, 0);
+  RouteProgressSeg(*route, 1).nameData.preferText0 = 1;
+  RouteProgressSeg(*route, 1).nameData.AddEntry("B2", 0, 0);
   ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
-  EXPECT_EQ(Seg(*route, 1).manoeuvre.targetIndex, -1);
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.targetIndex, -1);
   EXPECT_EQ(route->GetNextManoeuvreNameRecord(), nullptr);
   route = build();
-  Seg(*route, 1).nameData.preferText0 = 1;
-  Seg(*route, 1).nameData.AddEntry("Hauptstrasse", 0, 0);
+  RouteProgressSeg(*route, 1).nameData.preferText0 = 1;
+  RouteProgressSeg(*route, 1).nameData.AddEntry("Hauptstrasse", 0, 0);
   ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
-  EXPECT_EQ(Seg(*route, 1).manoeuvre.targetIndex, 5);
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.targetIndex, 5);
 
   // A slip road that runs to the end of an unfinished route: not known yet.
   route = build();
   for (int i : {5, 6}) {
-    Seg(*route, i).nameData.Clear();
-    Seg(*route, i).nameData.SetNameType(12);
+    RouteProgressSeg(*route, i).nameData.Clear();
+    RouteProgressSeg(*route, i).nameData.SetNameType(12);
   }
   EXPECT_FALSE(route->ResolveManoeuvreTarget(1));
-  EXPECT_EQ(Seg(*route, 1).manoeuvre.resolved, 0);
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.resolved, 0);
   EXPECT_FALSE(route->ResolveManoeuvreTarget(6));
 }
 

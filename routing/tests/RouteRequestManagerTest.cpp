@@ -119,9 +119,9 @@ class FakeRoutingManager : public RequestRoutingManager {
   TestLock& lock_;
 };
 
-class FakeService : public OnlineRouteService {
+class RouteRequestManagerFakeService : public OnlineRouteService {
  public:
-  explicit FakeService(TestLock& lock) : lock_(lock) {}
+  explicit RouteRequestManagerFakeService(TestLock& lock) : lock_(lock) {}
   void SetListener(RouteRequestManager* value) override { listener = value; }
   void Start(std::int32_t value) override {
     calledWithLock = calledWithLock || Held(lock_);
@@ -178,7 +178,7 @@ class RouteRequestManagerTest : public ::testing::Test {
   GuidanceInfo guidance;
   FakeResolver resolver{lock};
   FakeRoutingManager routing{lock};
-  FakeService service{lock};
+  RouteRequestManagerFakeService service{lock};
   RouteServiceStorage storage;
   RouteRequestManager manager;
 };

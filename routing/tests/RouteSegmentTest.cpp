@@ -10,7 +10,7 @@
 
 namespace {
 
-PositionSample Sample(int x, int y, int heading) {
+PositionSample RouteSegmentSample(int x, int y, int heading) {
   PositionSample s;
   s.mapPosition = Pt(x, y);
   s.heading = static_cast<std::int16_t>(heading);
@@ -46,7 +46,7 @@ TEST(RouteSegmentTest, EmptyAndSinglePointShapesHaveNoDistance) {
   std::uint8_t edge = 9;
   bool past = true;
   EXPECT_EQ(empty.DistanceToPoint(Pt(5, 5), &edge, &past), RouteSegment::kNoDistance);
-  EXPECT_EQ(empty.DistanceToPosition(Sample(5, 5, 0), &edge, &past), RouteSegment::kNoDistance);
+  EXPECT_EQ(empty.DistanceToPosition(RouteSegmentSample(5, 5, 0), &edge, &past), RouteSegment::kNoDistance);
   EXPECT_EQ(edge, 0);
   EXPECT_FALSE(past);
 
@@ -112,9 +112,9 @@ TEST(RouteSegmentTest, DistanceToPositionWeighsTheHeading) {
   auto s = MakeShape({Pt(0, 0), Pt(100, 0), Pt(100, 100)});
   std::uint8_t edge = 0;
   bool past = false;
-  EXPECT_EQ(s->DistanceToPosition(Sample(88, 10, 0), &edge, &past), 12);
+  EXPECT_EQ(s->DistanceToPosition(RouteSegmentSample(88, 10, 0), &edge, &past), 12);
   EXPECT_EQ(edge, 1);
-  EXPECT_EQ(s->DistanceToPosition(Sample(88, 10, 90), &edge, &past), 10);
+  EXPECT_EQ(s->DistanceToPosition(RouteSegmentSample(88, 10, 90), &edge, &past), 10);
   EXPECT_EQ(edge, 0);
 }
 

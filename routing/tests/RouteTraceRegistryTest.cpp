@@ -20,7 +20,7 @@
 
 namespace {
 
-std::uint32_t Link(std::uint32_t blockId, std::uint32_t element, bool reversed = false) {
+std::uint32_t RouteTraceRegistryLink(std::uint32_t blockId, std::uint32_t element, bool reversed = false) {
   return (blockId << 8) | element | (reversed ? link_id::kDirectionBit : 0);
 }
 
@@ -59,7 +59,7 @@ TEST_F(RouteTraceRegistryTest, BlocksGetGroupsOfAtMost256FromGroupOne) {
   std::vector<std::uint32_t> ids;
   for (std::uint32_t i = 0; i < 300; ++i) ids.push_back(AddState(0x100 + i)->blockId);
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    TraceLinkEntry* e = trace->GetOrCreateLinkEntry(Link(ids[i], 7, i % 2 == 1));
+    TraceLinkEntry* e = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(ids[i], 7, i % 2 == 1));
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(e->Group(), i < 256 ? 1u : 2u) << i;
     EXPECT_EQ(e->blockPosition, i % 256) << i;
@@ -67,7 +67,7 @@ TEST_F(RouteTraceRegistryTest, BlocksGetGroupsOfAtMost256FromGroupOne) {
     EXPECT_FALSE(e->HasValue());
   }
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const std::uint32_t link = Link(ids[i], 7, i % 2 == 1);
+    const std::uint32_t link = RouteTraceRegistryLink(ids[i], 7, i % 2 == 1);
     TraceLinkEntry* e = trace->FindLinkEntry(link);
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(trace->GetLinkId(e), link);
@@ -84,25 +84,25 @@ TEST_F(RouteTraceRegistryTest, EntriesOfOneBlockAreFoundAmongOtherBlocksEntries)
   trace->SetRoutePoints(nullptr, 0, &options);
   AddState(0x10);
   AddState(0x20);
-  TraceLinkEntry* a1 = trace->GetOrCreateLinkEntry(Link(0x10, 1));
-  TraceLinkEntry* b1 = trace->GetOrCreateLinkEntry(Link(0x20, 1));
-  TraceLinkEntry* a2 = trace->GetOrCreateLinkEntry(Link(0x10, 200, true));
-  TraceLinkEntry* b2 = trace->GetOrCreateLinkEntry(Link(0x20, 1, true));
+  TraceLinkEntry* a1 = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x10, 1));
+  TraceLinkEntry* b1 = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x20, 1));
+  TraceLinkEntry* a2 = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x10, 200, true));
+  TraceLinkEntry* b2 = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x20, 1, true));
   ASSERT_TRUE(a1 && b1 && a2 && b2);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x10, 1)), a1);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x10, 200, true)), a2);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x20, 1)), b1);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x20, 1, true)), b2);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x10, 1)), a1);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x10, 200, true)), a2);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x20, 1)), b1);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x20, 1, true)), b2);
   EXPECT_EQ(a2->DirectedIndex(), 456u);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x10, 2)), nullptr);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x10, 2)), nullptr);
   const BlockRefEx* blockA = trace->GetBlockOf(a1);
   EXPECT_EQ(blockA->entryCount, 2);
   // The following entry is the trace's to set and the route leg's to follow.
   a1->next = b1;
-  EXPECT_EQ(trace->GetLinkId(trace->FindLinkEntry(Link(0x10, 1))->next), Link(0x20, 1));
+  EXPECT_EQ(trace->GetLinkId(trace->FindLinkEntry(RouteTraceRegistryLink(0x10, 1))->next), RouteTraceRegistryLink(0x20, 1));
   // A block the network does not have gets no entry.
-  EXPECT_EQ(trace->GetOrCreateLinkEntry(Link(0x30, 1)), nullptr);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x30, 1)), nullptr);
+  EXPECT_EQ(trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x30, 1)), nullptr);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x30, 1)), nullptr);
 }
 
 TEST_F(RouteTraceRegistryTest, RoutePointLinksUseGroupZeroEntriesOrGroup63) {
@@ -110,33 +110,33 @@ TEST_F(RouteTraceRegistryTest, RoutePointLinksUseGroupZeroEntriesOrGroup63) {
   AddState(0x41);
   // Block 0x42 is not in the network: its route point is skipped.
   const TraceRoutePoint points[] = {
-      {30, 2, Link(0x40, 5)}, {70, 2, Link(0x40, 5, true)}, {100, 1, Link(0x41, 9)}, {100, 1, Link(0x42, 1)}, {0, 1, Link(0x41, 10)},
+      {30, 2, RouteTraceRegistryLink(0x40, 5)}, {70, 2, RouteTraceRegistryLink(0x40, 5, true)}, {100, 1, RouteTraceRegistryLink(0x41, 9)}, {100, 1, RouteTraceRegistryLink(0x42, 1)}, {0, 1, RouteTraceRegistryLink(0x41, 10)},
   };
   trace->SetRoutePoints(points, 5, &options);
   ASSERT_TRUE(trace->AddToGroup0(Collected(0x40)));
   ASSERT_TRUE(trace->AllocateGroup0Entries());
   trace->RegisterRoutePointLinks();
 
-  TraceLinkEntry* onGroup0 = trace->FindLinkEntry(Link(0x40, 5, true));
+  TraceLinkEntry* onGroup0 = trace->FindLinkEntry(RouteTraceRegistryLink(0x40, 5, true));
   ASSERT_NE(onGroup0, nullptr);
   EXPECT_EQ(onGroup0->Group(), 0u);
   EXPECT_EQ(onGroup0, &(*trace->GetGroup(0))[0]->ownEntries[256 + 5]);
   EXPECT_EQ(onGroup0->Cost(), 0u);  // the collected blocks' entries start at cost and time 0
   EXPECT_EQ(onGroup0->time, 0);
   EXPECT_EQ(trace->GetGroup(63)->size(), 1u);
-  TraceLinkEntry* p1 = trace->FindLinkEntry(Link(0x41, 9));
-  TraceLinkEntry* p2 = trace->FindLinkEntry(Link(0x41, 10));
+  TraceLinkEntry* p1 = trace->FindLinkEntry(RouteTraceRegistryLink(0x41, 9));
+  TraceLinkEntry* p2 = trace->FindLinkEntry(RouteTraceRegistryLink(0x41, 10));
   ASSERT_TRUE(p1 && p2);
   EXPECT_EQ(p1->Group(), 63u);
   EXPECT_EQ(trace->GetBlockOf(p2)->entryCount, 2);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x42, 1)), nullptr);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x42, 1)), nullptr);
   // Links reached later in a route-point block join group 63's entry array.
-  TraceLinkEntry* later = trace->GetOrCreateLinkEntry(Link(0x41, 11));
+  TraceLinkEntry* later = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x41, 11));
   ASSERT_NE(later, nullptr);
   EXPECT_EQ(later->Group(), 63u);
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x41, 11)), later);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x41, 11)), later);
   // Every directed index of a collected block has its entry.
-  EXPECT_EQ(trace->FindLinkEntry(Link(0x40, 255, true))->DirectedIndex(), 511u);
+  EXPECT_EQ(trace->FindLinkEntry(RouteTraceRegistryLink(0x40, 255, true))->DirectedIndex(), 511u);
   trace->ClearBlockStates();
   EXPECT_EQ((*trace->GetGroup(0))[0]->state, nullptr);
   EXPECT_NE((*trace->GetGroup(63))[0]->state, nullptr);  // group 63 keeps its states
@@ -156,7 +156,7 @@ TEST_F(RouteTraceRegistryTest, GroupZeroTakesEachBlockOnceAndAtMost256) {
   refPool.Return(overflow);
   EXPECT_EQ(trace->GetGroup(0)->size(), 256u);
   // The block that did not fit still gets a group of its own on demand.
-  TraceLinkEntry* e = trace->GetOrCreateLinkEntry(Link(0x1000 + 256, 0));
+  TraceLinkEntry* e = trace->GetOrCreateLinkEntry(RouteTraceRegistryLink(0x1000 + 256, 0));
   ASSERT_NE(e, nullptr);
   EXPECT_EQ(e->Group(), 1u);
 }
@@ -170,10 +170,10 @@ TEST_F(RouteTraceRegistryTest, FailedEntryAllocationLeavesTheRemainingBlocksWith
     ASSERT_TRUE(small.AddToGroup0(Collected(0x500 + i)));
   }
   EXPECT_FALSE(small.AllocateGroup0Entries());
-  EXPECT_NE(small.FindLinkEntry(Link(0x500, 3)), nullptr);
-  EXPECT_NE(small.FindLinkEntry(Link(0x501, 3)), nullptr);
-  EXPECT_EQ(small.FindLinkEntry(Link(0x502, 3)), nullptr);
-  EXPECT_EQ(small.GetOrCreateLinkEntry(Link(0x502, 3)), nullptr);
+  EXPECT_NE(small.FindLinkEntry(RouteTraceRegistryLink(0x500, 3)), nullptr);
+  EXPECT_NE(small.FindLinkEntry(RouteTraceRegistryLink(0x501, 3)), nullptr);
+  EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x502, 3)), nullptr);
+  EXPECT_EQ(small.GetOrCreateLinkEntry(RouteTraceRegistryLink(0x502, 3)), nullptr);
 }
 
 TEST_F(RouteTraceRegistryTest, TimeFloorByVehicleAndDistance) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::uint32_t Key(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
+constexpr std::uint32_t CityCandidateTaskKey(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
 
 struct SearchMapServer {
   SearchMapServer() : server(std::vector<std::vector<std::uint8_t>>{SearchMap::Build({}, writer)}) {
@@ -43,13 +43,13 @@ TEST(CityCandidateTaskTest, KeyFetchClimbsToThePlaceWithinTheRecord) {
     std::uint32_t key;
     std::uint32_t resolved;
   } cases[] = {
-      {"the place", Key(20), Key(20)},
-      {"a district", Key(20, 1), Key(20)},
-      {"a part of kind 3", Key(20, 2), Key(20)},
-      {"a record of part keys", Key(21), Key(21)},
-      {"a chain that leaves the record stops there", Key(10, 1), Key(10, 2)},
-      {"a part the record lacks", Key(20, 9), Key(20, 9)},
-      {"a record not in the index", Key(999, 1), Key(999, 1)},
+      {"the place", CityCandidateTaskKey(20), CityCandidateTaskKey(20)},
+      {"a district", CityCandidateTaskKey(20, 1), CityCandidateTaskKey(20)},
+      {"a part of kind 3", CityCandidateTaskKey(20, 2), CityCandidateTaskKey(20)},
+      {"a record of part keys", CityCandidateTaskKey(21), CityCandidateTaskKey(21)},
+      {"a chain that leaves the record stops there", CityCandidateTaskKey(10, 1), CityCandidateTaskKey(10, 2)},
+      {"a part the record lacks", CityCandidateTaskKey(20, 9), CityCandidateTaskKey(20, 9)},
+      {"a record not in the index", CityCandidateTaskKey(999, 1), CityCandidateTaskKey(999, 1)},
   };
   SearchMapServer map;
   for (const auto& c : cases) {
@@ -71,10 +71,10 @@ TEST(CityCandidateTaskTest, AreaWalkNamesTheAreasBetweenAPartAndItsPlace) {
     const char* upper;
     const char* lower;
   } cases[] = {
-      {"two levels below", Key(SearchMap::kRegion, 1), "MECKLENBURG-VORPOMMERN", "MECKLENBURGISCHE SEENPLATTE"},
-      {"one level below", Key(SearchMap::kRegion, 2), "MECKLENBURG-VORPOMMERN", nullptr},
-      {"a place", Key(SearchMap::kCity), nullptr, nullptr},
-      {"a record not in the index", Key(999, 1), nullptr, nullptr},
+      {"two levels below", CityCandidateTaskKey(SearchMap::kRegion, 1), "MECKLENBURG-VORPOMMERN", "MECKLENBURGISCHE SEENPLATTE"},
+      {"one level below", CityCandidateTaskKey(SearchMap::kRegion, 2), "MECKLENBURG-VORPOMMERN", nullptr},
+      {"a place", CityCandidateTaskKey(SearchMap::kCity), nullptr, nullptr},
+      {"a record not in the index", CityCandidateTaskKey(999, 1), nullptr, nullptr},
   };
   SearchMapServer map;
   for (const auto& c : cases) {
@@ -94,11 +94,11 @@ TEST(CityCandidateTaskTest, NameReadGivesThePartsNames) {
     const char* main;
     std::vector<std::string> others;
   } cases[] = {
-      {"the place", Key(20), "NEUBRANDENBURG", {"NB"}},
-      {"a district", Key(20, 1), "OSTSTADT", {}},
-      {"a record of part keys", Key(21), "NEUBRANDENBURG-MITTE", {}},
-      {"a part the record lacks", Key(20, 9), nullptr, {}},
-      {"a record not in the index", Key(999), nullptr, {}},
+      {"the place", CityCandidateTaskKey(20), "NEUBRANDENBURG", {"NB"}},
+      {"a district", CityCandidateTaskKey(20, 1), "OSTSTADT", {}},
+      {"a record of part keys", CityCandidateTaskKey(21), "NEUBRANDENBURG-MITTE", {}},
+      {"a part the record lacks", CityCandidateTaskKey(20, 9), nullptr, {}},
+      {"a record not in the index", CityCandidateTaskKey(999), nullptr, {}},
   };
   SearchMapServer map;
   for (const auto& c : cases) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t Key(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
+constexpr std::uint32_t CityNameSearchTaskKey(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
 
 class CityNameSearchTaskTest : public ::testing::Test {
  protected:
@@ -51,11 +51,11 @@ TEST_F(CityNameSearchTaskTest, PlaceNamesInThreeClasses) {
     int twoClasses;
   } cases[] = {
       // The place and its part of the same name first, then the record of part keys below the name.
-      {"NEUBRANDENBURG", {Key(20), Key(20, 3), Key(21), Key(20), Key(20, 3), Key(21)}, 2, 3},
+      {"NEUBRANDENBURG", {CityNameSearchTaskKey(20), CityNameSearchTaskKey(20, 3), CityNameSearchTaskKey(21), CityNameSearchTaskKey(20), CityNameSearchTaskKey(20, 3), CityNameSearchTaskKey(21)}, 2, 3},
       // One letter missing: only the tolerant pass finds it, and the names below it.
-      {"NEUBRANDENBUG", {Key(20), Key(20, 3), Key(21)}, 0, 0},
-      {"OSTSTADT", {Key(20, 1), Key(20, 1)}, 1, 1},
-      {"BURG", {Key(22), Key(22)}, 1, 1},
+      {"NEUBRANDENBUG", {CityNameSearchTaskKey(20), CityNameSearchTaskKey(20, 3), CityNameSearchTaskKey(21)}, 0, 0},
+      {"OSTSTADT", {CityNameSearchTaskKey(20, 1), CityNameSearchTaskKey(20, 1)}, 1, 1},
+      {"BURG", {CityNameSearchTaskKey(22), CityNameSearchTaskKey(22)}, 1, 1},
       {"GREIFSWALD", {}, 0, 0},
       {"", {}, 0, 0},
   };
@@ -81,14 +81,14 @@ TEST_F(CityNameSearchTaskTest, TheCityBudgetIsSharedByThePairs) {
 
 TEST_F(CityNameSearchTaskTest, PostcodesAreTakenAsTypedWithTheirPositionsInModeTwo) {
   Search("17033", 1);
-  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{Key(20)}));
+  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{CityNameSearchTaskKey(20)}));
   EXPECT_TRUE(task.GetPostcodeMatches().empty());
   Search("17034", 1);
   EXPECT_TRUE(task.GetKeys().empty());
   Search("1703", 1);  // every postcode it begins
-  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{Key(20), Key(20), Key(20)}));
+  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{CityNameSearchTaskKey(20), CityNameSearchTaskKey(20), CityNameSearchTaskKey(20)}));
   Search("17094", 2);
-  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{Key(22)}));
+  EXPECT_EQ(task.GetKeys(), (std::vector<std::uint32_t>{CityNameSearchTaskKey(22)}));
   ASSERT_EQ(task.GetPostcodeMatches().size(), 1u);
   const PostcodeMatch& m = task.GetPostcodeMatches()[0];
   EXPECT_EQ(m.flags, PostcodeMatch::kPosition);
@@ -124,10 +124,10 @@ TEST_F(CityNameSearchTaskTest, TheCollectorFindsAndResolvesPlacesOfEveryFile) {
        SearchResultCollector::kCityName,
        "NEUBRANDENBURG",
        "",
-       {{Key(20), 0, nullptr, 49}, {Key(20), 1, nullptr, 75}, {Key(21), 0, nullptr, 49}, {Key(21), 1, nullptr, 75}}},
-      {49, SearchResultCollector::kCityName, "NEUBRANDENBUG", "", {{Key(20), 0, nullptr, 49}, {Key(21), 0, nullptr, 49}}},
-      {75, SearchResultCollector::kCityName, "OSTSTADT", "", {{Key(20), 1, nullptr, 75}}},
-      {-1, SearchResultCollector::kZip, "", "17094", {{Key(22), 0, nullptr, 49}, {Key(22), 1, nullptr, 75}}},
+       {{CityNameSearchTaskKey(20), 0, nullptr, 49}, {CityNameSearchTaskKey(20), 1, nullptr, 75}, {CityNameSearchTaskKey(21), 0, nullptr, 49}, {CityNameSearchTaskKey(21), 1, nullptr, 75}}},
+      {49, SearchResultCollector::kCityName, "NEUBRANDENBUG", "", {{CityNameSearchTaskKey(20), 0, nullptr, 49}, {CityNameSearchTaskKey(21), 0, nullptr, 49}}},
+      {75, SearchResultCollector::kCityName, "OSTSTADT", "", {{CityNameSearchTaskKey(20), 1, nullptr, 75}}},
+      {-1, SearchResultCollector::kZip, "", "17094", {{CityNameSearchTaskKey(22), 0, nullptr, 49}, {CityNameSearchTaskKey(22), 1, nullptr, 75}}},
       {49, SearchResultCollector::kCityName, "GREIFSWALD", "", {}},
   };
   for (const auto& c : cases) {

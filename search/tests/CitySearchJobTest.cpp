@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint32_t Key(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
+constexpr std::uint32_t CitySearchJobKey(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
 
 struct Results {
   std::vector<std::unique_ptr<RoutePoint>> points;
@@ -87,15 +87,15 @@ TEST(CitySearchJobTest, RoutePointOfAPlaceItsPartsAndItsRecordOfPartKeys) {
     GeoCoord position;
     std::vector<std::string> names;
   } cases[] = {
-      {"the place", Key(20), 20, "", 0, "NEUBRANDENBURG", "", "", "MECKLENBURG-VORPOMMERN",
+      {"the place", CitySearchJobKey(20), 20, "", 0, "NEUBRANDENBURG", "", "", "MECKLENBURG-VORPOMMERN",
        "MECKLENBURGISCHE SEENPLATTE", "xxxxx", At(1000, 2000), {"NB"}},
-      {"the typed postcode is in its table", Key(20), 20, "94490", 0, "NEUBRANDENBURG", "", "",
+      {"the typed postcode is in its table", CitySearchJobKey(20), 20, "94490", 0, "NEUBRANDENBURG", "", "",
        "MECKLENBURG-VORPOMMERN", "MECKLENBURGISCHE SEENPLATTE", "94490", At(1000, 2000), {"NB"}},
-      {"a district of it", Key(20, 1), 20, "", 0, "NEUBRANDENBURG", "OSTSTADT", "", "MECKLENBURG-VORPOMMERN",
+      {"a district of it", CitySearchJobKey(20, 1), 20, "", 0, "NEUBRANDENBURG", "OSTSTADT", "", "MECKLENBURG-VORPOMMERN",
        "MECKLENBURGISCHE SEENPLATTE", "xxxxx", At(1100, 2100), {"NB"}},
-      {"the same numbers in the other file", Key(20, 1), 20, "", 1, "FRIEDLAND", "ABC", "", "MECKLENBURG-VORPOMMERN",
+      {"the same numbers in the other file", CitySearchJobKey(20, 1), 20, "", 1, "FRIEDLAND", "ABC", "", "MECKLENBURG-VORPOMMERN",
        "MECKLENBURGISCHE SEENPLATTE", "xxxxx", At(1100, 2100), {"FRIEDL"}},
-      {"a record of part keys", Key(21), 21, "", 0, "NEUBRANDENBURG", "NEUBRANDENBURG-MITTE", "",
+      {"a record of part keys", CitySearchJobKey(21), 21, "", 0, "NEUBRANDENBURG", "NEUBRANDENBURG-MITTE", "",
        "MECKLENBURG-VORPOMMERN", "MECKLENBURGISCHE SEENPLATTE", "xx49x", At(1500, 2500), {"NB"}},
   };
   for (const auto& c : cases) {
@@ -115,11 +115,11 @@ TEST(CitySearchJobTest, RoutePointOfAPlaceItsPartsAndItsRecordOfPartKeys) {
     EXPECT_EQ(r.names, c.names);
   }
   // The part keys, sorted, become the point's id list.
-  const Results keys = Search(maps.server, Key(21), 21, "");
+  const Results keys = Search(maps.server, CitySearchJobKey(21), 21, "");
   ASSERT_EQ(keys.points.size(), 1u);
   ASSERT_EQ(keys.points[0]->sguIds.GetSize(), 2);
-  EXPECT_EQ(keys.points[0]->sguIds.GetAt(0), Key(20, 1));
-  EXPECT_EQ(keys.points[0]->sguIds.GetAt(1), Key(20, 2));
+  EXPECT_EQ(keys.points[0]->sguIds.GetAt(0), CitySearchJobKey(20, 1));
+  EXPECT_EQ(keys.points[0]->sguIds.GetAt(1), CitySearchJobKey(20, 2));
 }
 
 TEST(CitySearchJobTest, NoResultWithoutTheRecordOrTheCountry) {
@@ -130,9 +130,9 @@ TEST(CitySearchJobTest, NoResultWithoutTheRecordOrTheCountry) {
     int file;
     std::uint8_t country;
   } cases[] = {
-      {"a record not in the index", Key(999), 0, SearchMap::kCountry},
-      {"a country the file lacks", Key(20), 0, 75},
-      {"a file that is not loaded", Key(20), 5, SearchMap::kCountry},
+      {"a record not in the index", CitySearchJobKey(999), 0, SearchMap::kCountry},
+      {"a country the file lacks", CitySearchJobKey(20), 0, 75},
+      {"a file that is not loaded", CitySearchJobKey(20), 5, SearchMap::kCountry},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -193,7 +193,7 @@ TEST(CitySearchJobTest, MergesThePostcodesAndPlacesAPointWithoutPosition) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ServerHarness server(std::vector<std::vector<std::uint8_t>>{PlaceMap(c.place)});
-    const Results r = Search(server, Key(30), 30, c.typed);
+    const Results r = Search(server, CitySearchJobKey(30), 30, c.typed);
     ASSERT_EQ(r.points.size(), 1u);
     EXPECT_EQ(Text(r.points[0]->GetZip()), c.postcode);
     EXPECT_STREQ(r.points[0]->GetCity(), "ORT");
@@ -254,7 +254,7 @@ TEST(CitySearchJobTest, OnePointPerPositionOfThePostcode) {
     DestinationRecord destination;
     destination.countryCode = 49;
     CitySearchJob job(&positions);
-    job.Start(destination, Key(20), 20, "1703", true, 0, SearchMap::kCountry, &maps.server.server);
+    job.Start(destination, CitySearchJobKey(20), 20, "1703", true, 0, SearchMap::kCountry, &maps.server.server);
     EXPECT_EQ(destination.GetPoiTypeRanges().GetSize(), 1);
     EXPECT_EQ(destination.GetPoiTypeRanges().GetAt(0),
               PoiTypeRange::Of(CitySearchJob::kPostcodePoiType, CitySearchJob::kPostcodePoiType));

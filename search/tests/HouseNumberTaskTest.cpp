@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr std::uint32_t kBase = 300;
-constexpr std::uint32_t Link(std::uint32_t element) { return (kBase << 8) | element; }
+constexpr std::uint32_t kHouseNumberTaskBase = 300;
+constexpr std::uint32_t HouseNumberTaskLink(std::uint32_t element) { return (kHouseNumberTaskBase << 8) | element; }
 
 // A street of four chained links drawn west to east, the side street MARKT leaving its second
 // node and a street of its own further east:
@@ -50,8 +50,8 @@ std::vector<std::uint8_t> StreetMap(const std::vector<MapHouseNumberRun>& runs, 
   file.SetRegion(3, 0);
   file.AddCountry(49);
   file.SetLevelCount(3);
-  file.SetBlockIdBase(kBase);
-  EXPECT_EQ(file.AddMapBlock(0, parts), kBase);
+  file.SetBlockIdBase(kHouseNumberTaskBase);
+  EXPECT_EQ(file.AddMapBlock(0, parts), kHouseNumberTaskBase);
   return file.Build();
 }
 
@@ -66,7 +66,7 @@ struct Placed {
 };
 
 Placed Locate(const std::vector<MapHouseNumberRun>& runs, std::uint32_t number, const char* street = "Greifstrasse",
-              std::vector<std::uint32_t> links = {Link(0)}, bool labelledMiddle = false) {
+              std::vector<std::uint32_t> links = {HouseNumberTaskLink(0)}, bool labelledMiddle = false) {
   ServerHarness harness({StreetMap(runs, labelledMiddle)});
   RoutePoint point;
   point.SetStreet(street);
@@ -135,13 +135,13 @@ TEST(HouseNumberTaskTest, ANumberNoRunHoldsKeepsTheMiddleWithoutTheNumber) {
     std::int32_t rank;
   } cases[] = {
       // An even number on an odd run.
-      {"4 of odd 1-9", {{.first = 1, .last = 9}}, 4, "Greifstrasse", {Link(0)}, HouseNumberTask::kPenaltyNotInRuns},
-      {"11 of 1-9", {{.first = 1, .last = 9}}, 11, "Greifstrasse", {Link(0)}, HouseNumberTask::kPenaltyNotInRuns},
+      {"4 of odd 1-9", {{.first = 1, .last = 9}}, 4, "Greifstrasse", {HouseNumberTaskLink(0)}, HouseNumberTask::kPenaltyNotInRuns},
+      {"11 of 1-9", {{.first = 1, .last = 9}}, 11, "Greifstrasse", {HouseNumberTaskLink(0)}, HouseNumberTask::kPenaltyNotInRuns},
       // The side street's runs are not the street's.
-      {"no runs on the street", {}, 7, "Greifstrasse", {Link(0)}, HouseNumberTask::kPenaltyNoRuns},
-      {"a street of its own", {{.first = 1, .last = 9}}, 1, "Holzweg", {Link(5)}, HouseNumberTask::kPenaltyNoRuns},
+      {"no runs on the street", {}, 7, "Greifstrasse", {HouseNumberTaskLink(0)}, HouseNumberTask::kPenaltyNoRuns},
+      {"a street of its own", {{.first = 1, .last = 9}}, 1, "Holzweg", {HouseNumberTaskLink(5)}, HouseNumberTask::kPenaltyNoRuns},
       // A reference whose link carries another name finds nothing.
-      {"another name", {{.first = 1, .last = 9}}, 1, "Bahnhofstrasse", {Link(0)}, HouseNumberTask::kPenaltyNoRuns},
+      {"another name", {{.first = 1, .last = 9}}, 1, "Bahnhofstrasse", {HouseNumberTaskLink(0)}, HouseNumberTask::kPenaltyNoRuns},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +157,7 @@ TEST(HouseNumberTaskTest, ANumberNoRunHoldsKeepsTheMiddleWithoutTheNumber) {
 
 // The street's reference may name any of its links first: the walk goes both ways from it.
 TEST(HouseNumberTaskTest, TheWalkReachesEveryLinkOfTheStreet) {
-  for (const std::uint32_t first : {Link(0), Link(1), Link(2), Link(3)}) {
+  for (const std::uint32_t first : {HouseNumberTaskLink(0), HouseNumberTaskLink(1), HouseNumberTaskLink(2), HouseNumberTaskLink(3)}) {
     SCOPED_TRACE(first);
     const Placed p = Locate({{.first = 1, .last = 9}}, 5, "GREIFSTRASSE", {first});
     EXPECT_TRUE(p.found);
@@ -168,11 +168,11 @@ TEST(HouseNumberTaskTest, TheWalkReachesEveryLinkOfTheStreet) {
 // Links that carry the street's name only as a label belong to the street: the walk goes on
 // through them to the link that holds the number.
 TEST(HouseNumberTaskTest, LinksLabelledWithTheStreetsNameBelongToIt) {
-  const Placed p = Locate({{.first = 1, .last = 9}}, 5, "GREIFSTRASSE", {Link(0)}, true);
+  const Placed p = Locate({{.first = 1, .last = 9}}, 5, "GREIFSTRASSE", {HouseNumberTaskLink(0)}, true);
   EXPECT_TRUE(p.found);
   EXPECT_NEAR(p.at.x, 3500, 2);
   // A street named like the numbered road's main name only is not the street.
-  EXPECT_FALSE(Locate({{.first = 1, .last = 9}}, 5, "B 96", {Link(1)}, true).found);
+  EXPECT_FALSE(Locate({{.first = 1, .last = 9}}, 5, "B 96", {HouseNumberTaskLink(1)}, true).found);
 }
 
 TEST(HouseNumberTaskTest, PlacingAlongAPolyline) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t Link(std::uint32_t element) { return (kPlaceMapBlock << 8) | element; }
+constexpr std::uint32_t LinkAddressJobLink(std::uint32_t element) { return (kPlaceMapBlock << 8) | element; }
 
 class LinkAddressJobTest : public ::testing::Test {
  protected:
@@ -45,7 +45,7 @@ TEST_F(LinkAddressJobTest, TheAddressOfALink) {
     SCOPED_TRACE(c.element);
     std::vector<RoutePoint*> output;
     LinkAddressJob job;
-    job.Start(Link(c.element), &harness.server, &output);
+    job.Start(LinkAddressJobLink(c.element), &harness.server, &output);
     ASSERT_TRUE(harness.DriveUntil([&] {
       job.Step();
       return job.IsDone();
@@ -67,7 +67,7 @@ TEST_F(LinkAddressJobTest, TheAddressOfALink) {
   // MARKTPLATZ runs east from x 1001000 to 1001200: its middle lies between its ends.
   std::vector<RoutePoint*> output;
   LinkAddressJob job;
-  job.Start(Link(0), &harness.server, &output);
+  job.Start(LinkAddressJobLink(0), &harness.server, &output);
   ASSERT_TRUE(harness.DriveUntil([&] {
     job.Step();
     return job.IsDone();
@@ -112,7 +112,7 @@ TEST_F(LinkAddressJobTest, TheResolversLinkSearch) {
   ASSERT_TRUE(resolver.Init(&harness.workers, &harness.locks));
   Events listener;
   std::vector<RoutePoint*> output;
-  ASSERT_TRUE(resolver.StartPrefixSearch(Link(0), &output, &listener));
+  ASSERT_TRUE(resolver.StartPrefixSearch(LinkAddressJobLink(0), &output, &listener));
   ASSERT_TRUE(listener.WaitFor(1));
   EXPECT_EQ(listener.events[0], ResolutionListener::kResolved);
   ASSERT_EQ(output.size(), 1u);
@@ -122,7 +122,7 @@ TEST_F(LinkAddressJobTest, TheResolversLinkSearch) {
   for (int i = 0; i < 1000 && resolver.GetState() != RoutePointResolver::kIdle; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(resolver.StartPrefixSearch(Link(1), &output, &listener));
+  ASSERT_TRUE(resolver.StartPrefixSearch(LinkAddressJobLink(1), &output, &listener));
   ASSERT_TRUE(listener.WaitFor(2));
   EXPECT_EQ(listener.events[1], ResolutionListener::kNothingFound);
   EXPECT_TRUE(output.empty());

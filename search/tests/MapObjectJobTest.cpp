@@ -36,7 +36,7 @@ MapPolylineSpec Polyline(std::vector<MapPoint> points, bool firstIsNode = true, 
 //   300   (100,300) --- (200,300)      e2, first polyline
 //   100   (100,100) ------------ (300,100)   e0: every name list, code pair 1
 //   100                                     e1 (500,100) -- (600,100): typed names only, no pair
-struct StreetMap {
+struct MapObjectJobStreetMap {
   static constexpr std::uint32_t kBase = 300;
   static constexpr std::uint32_t kPairHigh = 7;   // city record number
   static constexpr std::uint32_t kPairLow = 3;    // part table index
@@ -131,11 +131,11 @@ class MapObjectJobTest : public ::testing::Test {
     });
   }
 
-  ServerHarness harness{{StreetMap::Build()}};
+  ServerHarness harness{{MapObjectJobStreetMap::Build()}};
 };
 
 TEST_F(MapObjectJobTest, NameJobSelectsByKindAndIndexOfTheReference) {
-  const std::uint32_t link = StreetMap::Link(0);
+  const std::uint32_t link = MapObjectJobStreetMap::Link(0);
   const struct {
     ObjectReference reference;
     const char* name;
@@ -146,7 +146,7 @@ TEST_F(MapObjectJobTest, NameJobSelectsByKindAndIndexOfTheReference) {
       {{{link}, 0, 2, 0}, "B 104"},
       {{{link}, 0, 2, 1}, "E 251"},
       {{{link}, 1, 3, 1}, "NACH ROSTOCK"},
-      {{{link, StreetMap::Link(2)}, 0, 3, 0}, "NACH BERLIN"},
+      {{{link, MapObjectJobStreetMap::Link(2)}, 0, 3, 0}, "NACH BERLIN"},
       {{{link}, 0, 0, 9}, ""},  // no such name: the record was read, the name is empty
   };
   std::vector<ObjectReference> references;
@@ -167,9 +167,9 @@ TEST_F(MapObjectJobTest, NameJobSelectsByKindAndIndexOfTheReference) {
     EXPECT_STREQ(job.GetFirstMainName().CStr(), "LINDENSTRASSE");
     std::uint16_t high = 0, low = 0;
     EXPECT_TRUE(job.GetCodePair(high, low));
-    EXPECT_EQ(high, StreetMap::kPairHigh);
-    EXPECT_EQ(low, StreetMap::kPairLow);
-    EXPECT_EQ(job.GetCategoryCode(), StreetMap::kCategory);
+    EXPECT_EQ(high, MapObjectJobStreetMap::kPairHigh);
+    EXPECT_EQ(low, MapObjectJobStreetMap::kPairLow);
+    EXPECT_EQ(job.GetCategoryCode(), MapObjectJobStreetMap::kCategory);
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(MapObjectJobTest, NameJobOfALinkTakesTheFirstNameOfAnyList) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MapObjectNameJob job;
-    job.StartForLink(StreetMap::Link(c.element) | 0x08000000u, &harness.server);  // either direction
+    job.StartForLink(MapObjectJobStreetMap::Link(c.element) | 0x08000000u, &harness.server);  // either direction
     ASSERT_TRUE(RunToDone(job));
     EXPECT_FALSE(job.IsEmpty());
     EXPECT_EQ(job.GetNameKind(), MapObjectNameJob::kFirstOfAnyList);
@@ -195,7 +195,7 @@ TEST_F(MapObjectJobTest, NameJobOfALinkTakesTheFirstNameOfAnyList) {
   }
   // A record without a code pair leaves both codes and the category at none.
   MapObjectNameJob job;
-  job.StartForLink(StreetMap::Link(1), &harness.server);
+  job.StartForLink(MapObjectJobStreetMap::Link(1), &harness.server);
   ASSERT_TRUE(RunToDone(job));
   std::uint16_t high = 1, low = 1;
   EXPECT_FALSE(job.GetCodePair(high, low));
@@ -205,7 +205,7 @@ TEST_F(MapObjectJobTest, NameJobOfALinkTakesTheFirstNameOfAnyList) {
 }
 
 TEST_F(MapObjectJobTest, ReferencesWithoutLinksAndUnreadableLinks) {
-  const StreetEntry entry({{{StreetMap::Link(0)}, 0, 0, 0}});
+  const StreetEntry entry({{{MapObjectJobStreetMap::Link(0)}, 0, 0, 0}});
   const struct {
     const char* what;
     std::uint32_t code;
@@ -232,11 +232,11 @@ TEST_F(MapObjectJobTest, ReferencesWithoutLinksAndUnreadableLinks) {
 
   // A link of a block no file holds: the request answers with nothing.
   MapObjectNameJob names;
-  names.StartForLink((StreetMap::kBase + 50) << 8, &harness.server);
+  names.StartForLink((MapObjectJobStreetMap::kBase + 50) << 8, &harness.server);
   ASSERT_TRUE(RunToDone(names));
   EXPECT_TRUE(names.IsEmpty());
   MapObjectDetailJob detail;
-  detail.StartForLink((StreetMap::kBase + 50) << 8, &harness.server);
+  detail.StartForLink((MapObjectJobStreetMap::kBase + 50) << 8, &harness.server);
   ASSERT_TRUE(RunToDone(detail));
   GeoCoord middle;
   EXPECT_FALSE(detail.GetMidpoint(middle));
@@ -247,8 +247,8 @@ TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
     std::vector<std::uint32_t> links;
     MapPoint middle;
   } cases[] = {
-      {{StreetMap::Link(0), StreetMap::Link(2)}, {200, 100}},  // two points: halfway
-      {{StreetMap::Link(2)}, {200, 350}},                      // two polylines: 150 of 300 units
+      {{MapObjectJobStreetMap::Link(0), MapObjectJobStreetMap::Link(2)}, {200, 100}},  // two points: halfway
+      {{MapObjectJobStreetMap::Link(2)}, {200, 350}},                      // two polylines: 150 of 300 units
   };
   std::vector<ObjectReference> references;
   for (const auto& c : cases) references.push_back({c.links, 0, 0, 0});
@@ -275,7 +275,7 @@ TEST_F(MapObjectJobTest, DetailJobYieldsTheMiddleOfTheFirstLink) {
 // (also for the hit of a kind-4 index typed through the speller); leaves that name nothing give an
 // empty node without a request.
 TEST_F(MapObjectJobTest, NameResultNodeResolvesStreetIndexHits) {
-  const StreetEntry member({{{StreetMap::Link(0)}, 0, 0, 0}, {{StreetMap::Link(2)}, 0, 0, 0}});
+  const StreetEntry member({{{MapObjectJobStreetMap::Link(0)}, 0, 0, 0}, {{MapObjectJobStreetMap::Link(2)}, 0, 0, 0}});
   ASSERT_EQ(member.codes.size(), 2u);
   const std::uint32_t ring = member.codes[1];
   // A record of part keys whose key 1 names entry 0 of the member (record 1); key 0 a record that
@@ -402,10 +402,10 @@ TEST_F(MapObjectJobTest, AnswersOnTheServersWorkerWakeTheOwner) {
   WaitingCallback owner;
   MapObjectNameJob names;
   names.SetListener(&owner, 41);
-  names.StartForLink(StreetMap::Link(0), &harness.server);
+  names.StartForLink(MapObjectJobStreetMap::Link(0), &harness.server);
   MapObjectDetailJob detail;
   detail.SetListener(&owner, 42);
-  detail.StartForLink(StreetMap::Link(2), &harness.server);
+  detail.StartForLink(MapObjectJobStreetMap::Link(2), &harness.server);
   EXPECT_TRUE(names.IsWaiting());
   EXPECT_TRUE(detail.IsWaiting());
   ASSERT_TRUE(RunToDone(names));
@@ -424,9 +424,9 @@ TEST_F(MapObjectJobTest, AnswersOnTheServersWorkerWakeTheOwner) {
 TEST_F(MapObjectJobTest, RestartWhileARequestWaits) {
   harness.h.files.SetBackgroundReads(true);
   MapObjectDetailJob detail;
-  detail.StartForLink(StreetMap::Link(0), &harness.server);
+  detail.StartForLink(MapObjectJobStreetMap::Link(0), &harness.server);
   MapObjectNameJob names;
-  names.StartForLink(StreetMap::Link(0), &harness.server);
+  names.StartForLink(MapObjectJobStreetMap::Link(0), &harness.server);
   ASSERT_TRUE(detail.IsWaiting());
   ASSERT_TRUE(names.IsWaiting());
   detail.Restart();
@@ -442,8 +442,8 @@ TEST_F(MapObjectJobTest, RestartWhileARequestWaits) {
   EXPECT_TRUE(detail.GetPoints().empty());
 
   // Started again, both finish.
-  detail.StartForLink(StreetMap::Link(0), &harness.server);
-  names.StartForLink(StreetMap::Link(0), &harness.server);
+  detail.StartForLink(MapObjectJobStreetMap::Link(0), &harness.server);
+  names.StartForLink(MapObjectJobStreetMap::Link(0), &harness.server);
   ASSERT_TRUE(RunToDone(detail));
   ASSERT_TRUE(RunToDone(names));
   MapPoint point;
@@ -459,9 +459,9 @@ TEST_F(MapObjectJobTest, JobsDeletedWhileTheirRequestsWait) {
   harness.h.files.SetBackgroundReads(true);
   for (int round = 0; round < 20; ++round) {
     auto* detail = new MapObjectDetailJob;
-    detail->StartForLink(StreetMap::Link(round % 3 == 1 ? 1 : 0), &harness.server);
+    detail->StartForLink(MapObjectJobStreetMap::Link(round % 3 == 1 ? 1 : 0), &harness.server);
     auto* names = new MapObjectNameJob;
-    names->StartForLink(StreetMap::Link(2), &harness.server);
+    names->StartForLink(MapObjectJobStreetMap::Link(2), &harness.server);
     if (round % 2 == 1) harness.CompleteReads();  // answers may be on their way
     delete detail;
     delete names;

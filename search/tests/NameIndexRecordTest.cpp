@@ -11,7 +11,7 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Names = std::map<std::string, std::vector<NameIndexEntry>>;
+using NameIndexRecordNames = std::map<std::string, std::vector<NameIndexEntry>>;
 
 // A written index: the block and the sub-blocks after it, read back record by record.
 struct WrittenIndex {
@@ -40,7 +40,7 @@ struct WrittenIndex {
     return false;
   }
   // Every name with its leaf entries, depth first.
-  bool Collect(NameIndexArea area, std::uint32_t offset, const std::string& prefix, Names& out, int depth = 0) const {
+  bool Collect(NameIndexArea area, std::uint32_t offset, const std::string& prefix, NameIndexRecordNames& out, int depth = 0) const {
     if (depth > 64 || !Resolve(area, offset)) return false;
     std::vector<CharRecordEntry> entries;
     if (!NameIndexRecord::ReadChars(area, offset, entries)) return false;
@@ -58,16 +58,16 @@ struct WrittenIndex {
     }
     return true;
   }
-  Names All() const {
+  NameIndexRecordNames All() const {
     const NameIndexBlock b(block.data(), static_cast<std::uint32_t>(block.size()));
-    Names out;
+    NameIndexRecordNames out;
     EXPECT_TRUE(b.IsValid());
     EXPECT_TRUE(Collect(b.GetNodeArea(), 0, "", out));
     return out;
   }
 };
 
-WrittenIndex Write(int kind, const Names& names, std::uint32_t areaLimit = NameIndexWriter::kMaxNodeArea) {
+WrittenIndex Write(int kind, const NameIndexRecordNames& names, std::uint32_t areaLimit = NameIndexWriter::kMaxNodeArea) {
   NameIndexWriter writer(kind);
   writer.SetNodeAreaLimit(areaLimit);
   for (const auto& [key, entries] : names) {
@@ -81,7 +81,7 @@ WrittenIndex Write(int kind, const Names& names, std::uint32_t areaLimit = NameI
 TEST(NameIndexRecordTest, EveryKindReadsBackNameByName) {
   const struct {
     int kind;
-    Names names;
+    NameIndexRecordNames names;
   } cases[] = {
       {NameIndexWriter::kCities,
        {{"NEUBRANDENBURG", {{.number = 0, .value = 7}, {.number = 4095, .value = 65535}, {.number = 3, .value = 9}}},
@@ -130,7 +130,7 @@ TEST(NameIndexRecordTest, LeavesOnlyBelowTheEndOfAName) {
 }
 
 TEST(NameIndexRecordTest, LargeTriesGoIntoSubBlocksWithTheirCounts) {
-  Names names;
+  NameIndexRecordNames names;
   for (int i = 0; i < 400; ++i) names["STRASSE " + std::to_string(i)].push_back({.number = 1, .value = static_cast<std::uint32_t>(i)});
   names["A"].push_back({.value = 1});
   const WrittenIndex index = Write(NameIndexWriter::kStreets, names, 512);
@@ -160,7 +160,7 @@ TEST(NameIndexRecordTest, LargeTriesGoIntoSubBlocksWithTheirCounts) {
 }
 
 TEST(NameIndexRecordTest, TooManyNamesToCount) {
-  Names names;
+  NameIndexRecordNames names;
   for (int i = 0; i < 70000; ++i) {
     names["X" + std::to_string(100000 + i)].push_back({.number = static_cast<std::uint32_t>(i >> 16), .value = static_cast<std::uint32_t>(i & 0xFFFF)});
   }
@@ -207,7 +207,7 @@ TEST(NameIndexRecordTest, DamagedRecordsAreAbsent) {
     const NameIndexArea cut{area.data, size};
     NameIndexRecord::ReadChars(cut, 0, chars);
     for (const CharRecordEntry& e : chars) EXPECT_LT(e.child, size);
-    Names names;
+    NameIndexRecordNames names;
     good.Collect(cut, 0, "", names);  // ends without reading past the cut
   }
   // A child offset beyond the area, a chain of entries running off its end, a leaf entry that

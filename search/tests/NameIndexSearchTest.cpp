@@ -36,7 +36,7 @@ struct Outcome {
   int suspensions = 0;
 };
 
-Outcome Search(const MemoryIndex& index, const char* text, int limit = 200, bool exactOnly = false,
+Outcome NameIndexSearchSearch(const MemoryIndex& index, const char* text, int limit = 200, bool exactOnly = false,
                bool bigBudget = true) {
   Outcome out;
   HitBuffer hits;
@@ -107,7 +107,7 @@ TEST(NameIndexSearchTest, TwoPassesFindExactPrefixesFirstThenNearNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const Outcome out = Search(index, c.text, 200, c.exactOnly);
+    const Outcome out = NameIndexSearchSearch(index, c.text, 200, c.exactOnly);
     EXPECT_EQ(out.names, c.names);
     EXPECT_EQ(out.firstMatch, c.firstMatch);
     EXPECT_EQ(out.passOne, c.passOne);
@@ -122,8 +122,8 @@ TEST(NameIndexSearchTest, AListRecordSuspendsTheWalkUntilItsSubBlockIsGiven) {
   ASSERT_GT(paged.table.GetSubBlockCount(), 3u);
   for (const char* text : {"HAUPTWEG 1", "HAUPSTRASSE", "MUEHLENWEG", "HAUPTWEG 15"}) {
     SCOPED_TRACE(text);
-    const Outcome a = Search(whole, text);
-    const Outcome b = Search(paged, text);
+    const Outcome a = NameIndexSearchSearch(whole, text);
+    const Outcome b = NameIndexSearchSearch(paged, text);
     EXPECT_EQ(a.suspensions, 0);
     EXPECT_GT(b.suspensions, 0);
     EXPECT_EQ(b.names, a.names);
@@ -138,19 +138,19 @@ TEST(NameIndexSearchTest, TheBudgetCapsTheHitsAndTheSecondPassGetsWhatTheFirstLe
   const MemoryIndex index(names);
   // Without the big budget the first pass may spend 4 x 5 bytes: it stops after the leaf that
   // crosses the limit and leaves no second pass.
-  Outcome out = Search(index, "DORF", 5, false, false);
+  Outcome out = NameIndexSearchSearch(index, "DORF", 5, false, false);
   EXPECT_EQ(out.names.size(), 6u);
   EXPECT_EQ(out.passOne, 6u);
   // With it the first pass takes all 30, beyond the limit of 5: no second pass.
-  out = Search(index, "DORF", 5, false, true);
+  out = NameIndexSearchSearch(index, "DORF", 5, false, true);
   EXPECT_EQ(out.names.size(), 30u);
-  out = Search(index, "DORF 1", 10, false, false);
+  out = NameIndexSearchSearch(index, "DORF 1", 10, false, false);
   EXPECT_EQ(out.passOne, 10u);
-  out = Search(index, "DORF 3", 10, false, false);
+  out = NameIndexSearchSearch(index, "DORF 3", 10, false, false);
   EXPECT_EQ(out.passOne, 10u);
   // What the first pass spent is what it took from its own budget: with 40 allowed and one name
   // found, the second pass may spend the 36 bytes left: nine leaves and the one that crosses.
-  out = Search(index, "DORF 39", 10, false, false);
+  out = NameIndexSearchSearch(index, "DORF 39", 10, false, false);
   EXPECT_EQ(out.passOne, 1u);
   EXPECT_EQ(out.names.size(), 1u + 10u);
 }
@@ -159,7 +159,7 @@ TEST(NameIndexSearchTest, ADeepIndexStopsAtTheStackInsteadOfOverflowingIt) {
   const std::string deep(120, 'A');
   const MemoryIndex index({deep, "AB", deep.substr(0, 40) + "B"});
   // The whole deep name lies beyond 50 frames: the walk ends without it.
-  const Outcome out = Search(index, "AAAAAAAAAAAAAAAAAA");
+  const Outcome out = NameIndexSearchSearch(index, "AAAAAAAAAAAAAAAAAA");
   for (const std::string& n : out.names) EXPECT_LE(n.size(), 50u);
   EXPECT_NE(std::find(out.names.begin(), out.names.end(), deep.substr(0, 40) + "B"), out.names.end());
   EXPECT_EQ(std::find(out.names.begin(), out.names.end(), deep), out.names.end());

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::uint32_t Category(std::uint32_t code) { return (3u << 24) | code; }
 
-PoiSpec Poi(std::uint16_t category, const char* name, std::uint8_t city, std::int32_t dx) {
+PoiSpec PlacePoiSearchJobPoi(std::uint16_t category, const char* name, std::uint8_t city, std::int32_t dx) {
   PoiSpec p;
   p.category = category;
   p.name = name;
@@ -34,18 +34,18 @@ PoiBlockFixture TownBlock() {
   b.originX = PoiMaps::kTownX - 4000;
   b.originY = PoiMaps::kTownY - 4000;
   b.cities = {{20, 0}, {20, 1}, {20, 2}};
-  b.pois.push_back(Poi(11, "MARIEN-APOTHEKE", 1, 0));                    // r0
-  b.pois.push_back(Poi(11, "MARIEN-APOTHEKE", 2, 1));                    // r1: another part
-  b.pois.push_back(Poi(11, "MARIEN-APOTHEKE", 1, 2));                    // r2: flag bit 4
-  PoiSpec own = Poi(11, "MARIEN-APOTHEKE", 0, 3);                        // r3: own city text
+  b.pois.push_back(PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 1, 0));                    // r0
+  b.pois.push_back(PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 2, 1));                    // r1: another part
+  b.pois.push_back(PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 1, 2));                    // r2: flag bit 4
+  PoiSpec own = PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 0, 3);                        // r3: own city text
   own.extraText = "NEUBRANDENBURG";
   b.pois.push_back(own);
-  b.pois.push_back(Poi(11, "ZAHNARZTPRAXIS DR SCHULZE UND KOLLEGEN", 1, 4));  // r4: far off by name
-  PoiSpec object = Poi(11, "VERWEIS", 1, 5);                             // r5: stands for block 2's record 0
+  b.pois.push_back(PlacePoiSearchJobPoi(11, "ZAHNARZTPRAXIS DR SCHULZE UND KOLLEGEN", 1, 4));  // r4: far off by name
+  PoiSpec object = PlacePoiSearchJobPoi(11, "VERWEIS", 1, 5);                             // r5: stands for block 2's record 0
   object.objectId = (2u << 8) | 0;
   b.pois.push_back(object);
-  b.pois.push_back(Poi(19, "MARIEN-APOTHEKE", 1, 6));                    // r6: a museum
-  PoiSpec zip = Poi(36, "1234", 0, 7);                                   // r7: a postcode point
+  b.pois.push_back(PlacePoiSearchJobPoi(19, "MARIEN-APOTHEKE", 1, 6));                    // r6: a museum
+  PoiSpec zip = PlacePoiSearchJobPoi(36, "1234", 0, 7);                                   // r7: a postcode point
   zip.extraText = "ANDERSDORF";
   b.pois.push_back(zip);
   b.noPenalty = {2};
@@ -58,7 +58,7 @@ PoiBlockFixture FarBlock() {
   b.originX = PoiMaps::kTownX + 200000;
   b.originY = PoiMaps::kTownY;
   b.cities = {{20, 0}};
-  PoiSpec p = Poi(11, "MARIEN-APOTHEKE", 0, 200000);
+  PoiSpec p = PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 0, 200000);
   p.y = PoiMaps::kTownY;
   b.pois.push_back(p);
   return b;
@@ -69,7 +69,7 @@ PoiBlockFixture CountryHundredBlock() {
   PoiBlockFixture b = TownBlock();
   b.country = 100;
   b.cities = {{20, 1}, {20, 2}};
-  b.pois = {Poi(11, "MARIEN-APOTHEKE", 0, 10), Poi(11, "MARIEN-APOTHEKE", 1, 11)};
+  b.pois = {PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 0, 10), PlacePoiSearchJobPoi(11, "MARIEN-APOTHEKE", 1, 11)};
   b.noPenalty = {};
   return b;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string Text(const char* text) { return text == nullptr ? "(null)" : text; }
+std::string PoiAddressJobText(const char* text) { return text == nullptr ? "(null)" : text; }
 
 // The POIs of the address cases, in one block of the town. City table: 0 = OSTSTADT (20/1),
 // 1 = the town (20/0), 2 = the parent cycle (30/1), 3 = WOLDEGK (40/0, only in the second file).
@@ -98,11 +98,11 @@ TEST_F(PoiAddressJobTest, AddressesOfTheRecords) {
     job.Start(block.GetRecord(r), 0x0300000B, block, 0, &harness.server);
     EXPECT_STREQ(job.GetStreet(), "");
     ASSERT_TRUE(Drive(job));
-    EXPECT_EQ(Text(job.GetStreet()), c.street);
-    EXPECT_EQ(Text(job.GetCity()), c.city);
-    EXPECT_EQ(Text(job.GetZip()), c.zip);
-    EXPECT_EQ(Text(job.GetAreaName()), c.area);
-    EXPECT_EQ(Text(job.GetOrder1()), c.order1);
+    EXPECT_EQ(PoiAddressJobText(job.GetStreet()), c.street);
+    EXPECT_EQ(PoiAddressJobText(job.GetCity()), c.city);
+    EXPECT_EQ(PoiAddressJobText(job.GetZip()), c.zip);
+    EXPECT_EQ(PoiAddressJobText(job.GetAreaName()), c.area);
+    EXPECT_EQ(PoiAddressJobText(job.GetOrder1()), c.order1);
     EXPECT_EQ(job.HasLinkNameTask(), c.linkTasks);
     EXPECT_EQ(job.HasStreetSearch(), c.linkTasks);
     EXPECT_EQ(job.HasAreaCityTask(), c.areaTask);
@@ -132,8 +132,8 @@ TEST_F(PoiAddressJobTest, AreaCityTaskClimbs) {
     AreaCityTask task;
     task.Start(c.key, PoiMaps::kCountry, 0, &harness.server);
     ASSERT_TRUE(Drive(task));
-    EXPECT_EQ(Text(task.GetCityName()), c.city);
-    EXPECT_EQ(Text(task.GetAreaName()), c.area);
+    EXPECT_EQ(PoiAddressJobText(task.GetCityName()), c.city);
+    EXPECT_EQ(PoiAddressJobText(task.GetAreaName()), c.area);
     EXPECT_EQ(task.GetOtherNames(), c.others);
   }
   AreaCityTask task;
@@ -150,7 +150,7 @@ TEST_F(PoiAddressJobTest, AreaCityTaskClimbs) {
   EXPECT_TRUE(task.IsDone());
   task.Start(40, PoiMaps::kCountry, 0, &harness.server);
   ASSERT_TRUE(Drive(task));
-  EXPECT_EQ(Text(task.GetCityName()), "WOLDEGK");
+  EXPECT_EQ(PoiAddressJobText(task.GetCityName()), "WOLDEGK");
 }
 
 TEST_F(PoiAddressJobTest, LinkNames) {
@@ -162,7 +162,7 @@ TEST_F(PoiAddressJobTest, LinkNames) {
     LinkNameTask task;
     task.Start(link, &harness.server);
     ASSERT_TRUE(Drive(task));
-    EXPECT_EQ(Text(task.GetName()), name);
+    EXPECT_EQ(PoiAddressJobText(task.GetName()), name);
   }
   // A withdrawn request leaves the task started; a new start answers.
   LinkNameTask task;
@@ -171,7 +171,7 @@ TEST_F(PoiAddressJobTest, LinkNames) {
   EXPECT_TRUE(task.IsStarted());
   task.Start(PoiMaps::Link(1), &harness.server);
   ASSERT_TRUE(Drive(task));
-  EXPECT_EQ(Text(task.GetName()), "LANDSTRASSE");
+  EXPECT_EQ(PoiAddressJobText(task.GetName()), "LANDSTRASSE");
 }
 
 // A restarted job, started again, answers as a fresh one.
@@ -182,8 +182,8 @@ TEST_F(PoiAddressJobTest, RestartThenStartAgain) {
   job.Restart();
   job.Start(block.GetRecord(1), 1, block, 0, &harness.server);
   ASSERT_TRUE(Drive(job));
-  EXPECT_EQ(Text(job.GetStreet()), "MARKTPLATZ");
-  EXPECT_EQ(Text(job.GetZip()), "17031");
+  EXPECT_EQ(PoiAddressJobText(job.GetStreet()), "MARKTPLATZ");
+  EXPECT_EQ(PoiAddressJobText(job.GetZip()), "17031");
 }
 
 }  // namespace

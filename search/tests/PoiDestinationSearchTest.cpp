@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr std::uint32_t Category(std::uint32_t code) { return (3u << 24) | code; }
+constexpr std::uint32_t PoiDestinationSearchCategory(std::uint32_t code) { return (3u << 24) | code; }
 
-std::vector<std::string> Names(const std::vector<RoutePoint*>& points) {
+std::vector<std::string> PoiDestinationSearchNames(const std::vector<RoutePoint*>& points) {
   std::vector<std::string> names;
   for (const RoutePoint* p : points) names.emplace_back(p->GetName() != nullptr ? p->GetName() : "");
   return names;
@@ -113,7 +113,7 @@ class NearbySearchJobTest : public ::testing::Test {
   std::vector<RoutePoint*> Search(int radius, std::uint32_t lower, std::uint32_t upper, NearbySearchJob& job) {
     DestinationRecord destination;
     destination.poiDistance = radius;
-    destination.GetPoiTypeRanges().Add(PoiTypeRange::Of(Category(lower), Category(upper)));
+    destination.GetPoiTypeRanges().Add(PoiTypeRange::Of(PoiDestinationSearchCategory(lower), PoiDestinationSearchCategory(upper)));
     PositionSample sample;
     sample.fixValid = 1;
     sample.position = map.where;
@@ -134,12 +134,12 @@ class NearbySearchJobTest : public ::testing::Test {
 TEST_F(NearbySearchJobTest, RadiusAndRangeBounds) {
   NearbySearchJob job;
   std::vector<RoutePoint*> results = Search(1, 10, 12, job);
-  EXPECT_EQ(Names(results), (std::vector<std::string>{"Upper Bound", "West 500", "At 999"}));
+  EXPECT_EQ(PoiDestinationSearchNames(results), (std::vector<std::string>{"Upper Bound", "West 500", "At 999"}));
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0]->rank, 1 + 9);
   EXPECT_EQ(results[1]->rank, 25);
   EXPECT_EQ(results[2]->rank, ((map.radiusDx - 1) / 100) * ((map.radiusDx - 1) / 100));
-  EXPECT_EQ(results[1]->poiTypeId, static_cast<std::int32_t>(Category(11)));
+  EXPECT_EQ(results[1]->poiTypeId, static_cast<std::int32_t>(PoiDestinationSearchCategory(11)));
   EXPECT_EQ(job.GetSearches(), 1);
   EXPECT_EQ(job.GetProgress(), 100);
   Free(results);
@@ -163,7 +163,7 @@ TEST_F(NearbySearchJobTest, AutomaticRadiusWidensOnce) {
   NearbySearchJob job;
   std::vector<RoutePoint*> results = Search(0, 11, 11, job);
   EXPECT_EQ(job.GetSearches(), 1);
-  EXPECT_EQ(Names(results), (std::vector<std::string>{"West 500", "De Phone", "Us Phone"}));
+  EXPECT_EQ(PoiDestinationSearchNames(results), (std::vector<std::string>{"West 500", "De Phone", "Us Phone"}));
   // The formatted number is the only phone text of a nearby result.
   ASSERT_EQ(results.size(), 3u);
   EXPECT_STREQ(results[1]->GetInfo1(), "+49 395 5826661");
@@ -346,7 +346,7 @@ class PlaceSearchJobTest : public ::testing::Test {
     d.countryCode = 49;
     d.poiSearchType = DestinationRecord::kSearchPlace;
     d.SetName(name);
-    d.GetPoiTypeRanges().Add(PoiTypeRange::Of(Category(11), Category(11)));
+    d.GetPoiTypeRanges().Add(PoiTypeRange::Of(PoiDestinationSearchCategory(11), PoiDestinationSearchCategory(11)));
     return d;
   }
   ServerHarness harness{{PoiMaps::Town({PharmacyBlock()})}};
@@ -361,7 +361,7 @@ TEST_F(PlaceSearchJobTest, ZipFallsBackToTheCity) {
   d.SetZip("170");  // no place by this postcode; a wrong full postcode would rank every result out
   std::vector<RoutePoint*> results = Search(d, &tasks);
   // The two alike give one result; the Stern-Apotheke is too far off by name.
-  ASSERT_EQ(Names(results), (std::vector<std::string>{"Marien-Apotheke"}));
+  ASSERT_EQ(PoiDestinationSearchNames(results), (std::vector<std::string>{"Marien-Apotheke"}));
   const RoutePoint& r = *results[0];
   EXPECT_STREQ(r.GetStreet(), "Marktplatz");
   EXPECT_STREQ(r.GetCity(), "Neubrandenburg");

@@ -23,7 +23,7 @@
 
 namespace {
 
-class Reports : public MapItemListener {
+class RoadItemWorkerReports : public MapItemListener {
  public:
   struct Report {
     DynMapItemArray items;
@@ -134,8 +134,8 @@ class RoadItemWorkerTest : public ::testing::Test {
     worker.reset();
   }
   static IntRect Tap() { return IntRect(kX - 100, kY + 100, kX + 100, kY - 100); }
-  std::vector<Reports::Report> SearchAndWait(const IntRect& rect, MapItemScale scale) {
-    Reports reports;
+  std::vector<RoadItemWorkerReports::Report> SearchAndWait(const IntRect& rect, MapItemScale scale) {
+    RoadItemWorkerReports reports;
     EXPECT_TRUE(worker->Search(rect, scale, &reports));
     EXPECT_TRUE(reports.WaitFor(1));
     for (int w = 0; w < 10000 && worker->IsBusy(); ++w) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -185,7 +185,7 @@ TEST_F(RoadItemWorkerTest, OneItemPerNameWithItsPlace) {
 // Scale 14 and a second search while one runs are refused; a cancel abandons the running search.
 TEST_F(RoadItemWorkerTest, RefusalsAndCancel) {
   Open(5, 3);
-  Reports reports;
+  RoadItemWorkerReports reports;
   EXPECT_FALSE(worker->Search(Tap(), {10, 14}, &reports));
   // Without a reader the search waits for its first index page.
   ASSERT_TRUE(worker->Search(Tap(), {10, 13}, &reports));

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::uint32_t Key(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
+constexpr std::uint32_t SearchResultCollectorKey(std::uint32_t record, std::uint32_t part = 0) { return record | (part << 16); }
 
 std::uint8_t CodeOf(const std::uint8_t* entry) { return entry[MapCountryTable::kRecordCodeAt]; }
 
@@ -44,9 +44,9 @@ std::ostream& operator<<(std::ostream& out, const Started& s) {
              << "}";
 }
 
-using Place = std::tuple<int, int, std::uint32_t>;  // file, country code, key
+using CollectedPlace = std::tuple<int, int, std::uint32_t>;  // file, country code, key
 
-struct Names {
+struct SearchResultCollectorNames {
   std::string main;
   std::vector<std::string> others;
 };
@@ -54,11 +54,11 @@ struct Names {
 class ScriptedTasks : public CityCandidateTasks {
  public:
   std::map<std::pair<int, int>, Script> scripts;
-  std::map<Place, Names> names;
-  std::map<Place, std::uint32_t> parents;  // resolved keys; a key resolves to itself otherwise
+  std::map<CollectedPlace, SearchResultCollectorNames> names;
+  std::map<CollectedPlace, std::uint32_t> parents;  // resolved keys; a key resolves to itself otherwise
   std::vector<Started> searches;
-  std::vector<Place> reads;
-  std::vector<Place> fetches;
+  std::vector<CollectedPlace> reads;
+  std::vector<CollectedPlace> fetches;
 
   class Search : public CityNameSearch {
    public:
@@ -89,7 +89,7 @@ class ScriptedTasks : public CityCandidateTasks {
     void Start(std::uint32_t key, int file, const std::uint8_t* entry, MapDataServer* server) override {
       NavJob::Start(server);
       file_ = file;
-      const Place place{file, CodeOf(entry), key};
+      const CollectedPlace place{file, CodeOf(entry), key};
       owner_.fetches.push_back(place);
       auto it = owner_.parents.find(place);
       key_ = it != owner_.parents.end() ? it->second : key;
@@ -110,7 +110,7 @@ class ScriptedTasks : public CityCandidateTasks {
     explicit Read(ScriptedTasks& owner) : owner_(owner) {}
     void Start(std::uint32_t key, int file, const std::uint8_t* entry, MapDataServer* server) override {
       NavJob::Start(server);
-      const Place place{file, CodeOf(entry), key};
+      const CollectedPlace place{file, CodeOf(entry), key};
       owner_.reads.push_back(place);
       names_ = owner_.names[place];
     }
@@ -121,7 +121,7 @@ class ScriptedTasks : public CityCandidateTasks {
 
    private:
     ScriptedTasks& owner_;
-    Names names_;
+    SearchResultCollectorNames names_;
   };
 
   std::unique_ptr<CityNameSearch> CreateNameSearch() override { return std::make_unique<Search>(*this); }
@@ -173,7 +173,7 @@ std::vector<std::uint32_t> Records(std::uint32_t from, std::uint32_t count,
   std::vector<std::uint32_t> keys;
   for (std::uint32_t i = 0; i < count; ++i) {
     auto it = parts.find(i);
-    keys.push_back(Key(from + i, it != parts.end() ? it->second : 0));
+    keys.push_back(SearchResultCollectorKey(from + i, it != parts.end() ? it->second : 0));
   }
   return keys;
 }
@@ -232,18 +232,18 @@ TEST(SearchResultCollectorTest, RanksTrimsAndCapsTheCandidates) {
     std::uint32_t last;
   } cases[] = {
       {"351 third-class with 100 second-class: the third goes", 0, 0,
-       {concat(hundredSecond, manyThird), 0, 100}, 100, {Key(1000)}, Key(1099)},
+       {concat(hundredSecond, manyThird), 0, 100}, 100, {SearchResultCollectorKey(1000)}, SearchResultCollectorKey(1099)},
       {"351 third-class with 99 second-class: places among its first 50", 0, 0,
-       {concat(Records(1000, 99), manyThird), 0, 99}, 99 + 48, {Key(1000)}, Key(5047)},
-      {"kept all", 1, 0x10, {concat(hundredSecond, manyThird), 0, 100}, 451, {Key(1000)}, Key(5350, 1)},
+       {concat(Records(1000, 99), manyThird), 0, 99}, 99 + 48, {SearchResultCollectorKey(1000)}, SearchResultCollectorKey(5047)},
+      {"kept all", 1, 0x10, {concat(hundredSecond, manyThird), 0, 100}, 451, {SearchResultCollectorKey(1000)}, SearchResultCollectorKey(5350, 1)},
       {"second class over 400: places first, up to the last below 400", 1, 0,
-       {bigSecond, 0, 450}, 3, {Key(1010), Key(1390), Key(1420)}, Key(1420)},
+       {bigSecond, 0, 450}, 3, {SearchResultCollectorKey(1010), SearchResultCollectorKey(1390), SearchResultCollectorKey(1420)}, SearchResultCollectorKey(1420)},
       {"first class first, then second, then third", 0, 0,
-       {{Key(7), Key(8), Key(9), Key(8), Key(7)}, 1, 3}, 3, {Key(7), Key(8), Key(9)}, Key(9)},
+       {{SearchResultCollectorKey(7), SearchResultCollectorKey(8), SearchResultCollectorKey(9), SearchResultCollectorKey(8), SearchResultCollectorKey(7)}, 1, 3}, 3, {SearchResultCollectorKey(7), SearchResultCollectorKey(8), SearchResultCollectorKey(9)}, SearchResultCollectorKey(9)},
       {"a key repeated in a worse class stays in the better one", 1, 0,
-       {{Key(7), Key(7), Key(7), Key(8)}, 1, 2}, 2, {Key(7), Key(8)}, Key(8)},
-      {"city mode keeps 400", 0, 0, {Records(1000, 450), 450, 450}, 400, {Key(1000)}, Key(1399)},
-      {"postcode mode keeps them all", 1, 0, {Records(1000, 450), 450, 450}, 450, {Key(1000)}, Key(1449)},
+       {{SearchResultCollectorKey(7), SearchResultCollectorKey(7), SearchResultCollectorKey(7), SearchResultCollectorKey(8)}, 1, 2}, 2, {SearchResultCollectorKey(7), SearchResultCollectorKey(8)}, SearchResultCollectorKey(8)},
+      {"city mode keeps 400", 0, 0, {Records(1000, 450), 450, 450}, 400, {SearchResultCollectorKey(1000)}, SearchResultCollectorKey(1399)},
+      {"postcode mode keeps them all", 1, 0, {Records(1000, 450), 450, 450}, 450, {SearchResultCollectorKey(1000)}, SearchResultCollectorKey(1449)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,22 +271,22 @@ TEST(SearchResultCollectorTest, ChecksTheNamesOfTheThirdClass) {
     std::vector<std::uint32_t> kept;
     std::size_t reads;
   } cases[] = {
-      {"typed in full", 0, 0, "NEUBRANDENBURG", {Key(1), Key(2), Key(3)}, 3},
-      {"one letter missing", 0, 0, "NEUBRANDENBUG", {Key(1), Key(2), Key(3)}, 3},
-      {"another name of the place", 0, 0, "FRIEDLAND", {Key(1), Key(4)}, 3},
-      {"nothing alike", 0, 0, "ROSTOCK", {Key(1)}, 3},
-      {"postcode mode", 1, 0, "ROSTOCK", {Key(1), Key(2), Key(3), Key(4)}, 0},
+      {"typed in full", 0, 0, "NEUBRANDENBURG", {SearchResultCollectorKey(1), SearchResultCollectorKey(2), SearchResultCollectorKey(3)}, 3},
+      {"one letter missing", 0, 0, "NEUBRANDENBUG", {SearchResultCollectorKey(1), SearchResultCollectorKey(2), SearchResultCollectorKey(3)}, 3},
+      {"another name of the place", 0, 0, "FRIEDLAND", {SearchResultCollectorKey(1), SearchResultCollectorKey(4)}, 3},
+      {"nothing alike", 0, 0, "ROSTOCK", {SearchResultCollectorKey(1)}, 3},
+      {"postcode mode", 1, 0, "ROSTOCK", {SearchResultCollectorKey(1), SearchResultCollectorKey(2), SearchResultCollectorKey(3), SearchResultCollectorKey(4)}, 0},
       {"the country turns the check off", 0, MapCountryTable::kFlagNoNameCheck, "ROSTOCK",
-       {Key(1), Key(2), Key(3), Key(4)}, 0},
+       {SearchResultCollectorKey(1), SearchResultCollectorKey(2), SearchResultCollectorKey(3), SearchResultCollectorKey(4)}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Collection run(c.flags);
-    // Key 1 is first class and nameless; 2, 3 and 4 are third class.
-    run.tasks.scripts[{0, 49}] = {{Key(1), Key(2), Key(3), Key(4)}, 1, 1};
-    run.tasks.names[{0, 49, Key(2)}] = {"NEUBRANDENBURG", {}};
-    run.tasks.names[{0, 49, Key(3)}] = {"NEUBRANDENBURG", {"BURG STARGARD"}};
-    run.tasks.names[{0, 49, Key(4)}] = {"WOLDEGK", {"WOLGAST", "FRIEDLAND"}};
+    // SearchResultCollectorKey 1 is first class and nameless; 2, 3 and 4 are third class.
+    run.tasks.scripts[{0, 49}] = {{SearchResultCollectorKey(1), SearchResultCollectorKey(2), SearchResultCollectorKey(3), SearchResultCollectorKey(4)}, 1, 1};
+    run.tasks.names[{0, 49, SearchResultCollectorKey(2)}] = {"NEUBRANDENBURG", {}};
+    run.tasks.names[{0, 49, SearchResultCollectorKey(3)}] = {"NEUBRANDENBURG", {"BURG STARGARD"}};
+    run.tasks.names[{0, 49, SearchResultCollectorKey(4)}] = {"WOLDEGK", {"WOLGAST", "FRIEDLAND"}};
     ASSERT_TRUE(run.Collect(c.mode, 49, c.typed));
     EXPECT_EQ(Keys(run.collector.GetCandidates()), c.kept);
     EXPECT_EQ(run.tasks.reads.size(), c.reads);
@@ -299,35 +299,35 @@ TEST(SearchResultCollectorTest, ResolvesEachPlaceOnceInItsOwnFile) {
   Collection run;
   // File 0 Germany: place 20 after two of its parts; file 1 Germany and file 0 Liechtenstein
   // reuse the number 20 for their own places, next to each other in the list.
-  run.tasks.scripts[{0, 49}] = {{Key(5), Key(20, 1), Key(20, 2), Key(7), Key(20)}, 5, 5};
-  run.tasks.scripts[{0, 75}] = {{Key(20)}, 1, 1};
-  run.tasks.scripts[{1, 49}] = {{Key(5), Key(20)}, 2, 2};
-  run.tasks.parents[{0, 49, Key(20, 1)}] = Key(20);
-  run.tasks.parents[{0, 49, Key(20, 2)}] = Key(20);
-  run.tasks.parents[{1, 49, Key(5)}] = Key(9);
+  run.tasks.scripts[{0, 49}] = {{SearchResultCollectorKey(5), SearchResultCollectorKey(20, 1), SearchResultCollectorKey(20, 2), SearchResultCollectorKey(7), SearchResultCollectorKey(20)}, 5, 5};
+  run.tasks.scripts[{0, 75}] = {{SearchResultCollectorKey(20)}, 1, 1};
+  run.tasks.scripts[{1, 49}] = {{SearchResultCollectorKey(5), SearchResultCollectorKey(20)}, 2, 2};
+  run.tasks.parents[{0, 49, SearchResultCollectorKey(20, 1)}] = SearchResultCollectorKey(20);
+  run.tasks.parents[{0, 49, SearchResultCollectorKey(20, 2)}] = SearchResultCollectorKey(20);
+  run.tasks.parents[{1, 49, SearchResultCollectorKey(5)}] = SearchResultCollectorKey(9);
   ASSERT_TRUE(run.Collect(0, -1));
 
   // The classes are filled from the last task to the first.
   const std::vector<SearchHit> candidates = run.collector.GetCandidates();
-  std::vector<Place> listed;
+  std::vector<CollectedPlace> listed;
   for (const SearchHit& h : candidates) listed.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expected = {{1, 49, Key(5)},     {1, 49, Key(20)},    {0, 75, Key(20)},
-                                       {0, 49, Key(5)},     {0, 49, Key(20, 1)}, {0, 49, Key(20, 2)},
-                                       {0, 49, Key(7)},     {0, 49, Key(20)}};
+  const std::vector<CollectedPlace> expected = {{1, 49, SearchResultCollectorKey(5)},     {1, 49, SearchResultCollectorKey(20)},    {0, 75, SearchResultCollectorKey(20)},
+                                       {0, 49, SearchResultCollectorKey(5)},     {0, 49, SearchResultCollectorKey(20, 1)}, {0, 49, SearchResultCollectorKey(20, 2)},
+                                       {0, 49, SearchResultCollectorKey(7)},     {0, 49, SearchResultCollectorKey(20)}};
   EXPECT_EQ(listed, expected);
   EXPECT_EQ(run.tasks.fetches, expected);
 
-  std::vector<Place> resolved;
+  std::vector<CollectedPlace> resolved;
   for (const SearchHit& h : run.collector.GetResolvedHits()) resolved.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expectedResolved = {{1, 49, Key(9)},    {1, 49, Key(20)}, {0, 75, Key(20)},
-                                               {0, 49, Key(5)},    {0, 49, Key(20)}, {0, 49, Key(20)},
-                                               {0, 49, Key(7)},    {0, 49, Key(20)}};
+  const std::vector<CollectedPlace> expectedResolved = {{1, 49, SearchResultCollectorKey(9)},    {1, 49, SearchResultCollectorKey(20)}, {0, 75, SearchResultCollectorKey(20)},
+                                               {0, 49, SearchResultCollectorKey(5)},    {0, 49, SearchResultCollectorKey(20)}, {0, 49, SearchResultCollectorKey(20)},
+                                               {0, 49, SearchResultCollectorKey(7)},    {0, 49, SearchResultCollectorKey(20)}};
   EXPECT_EQ(resolved, expectedResolved);
 
-  std::vector<Place> distinct;
+  std::vector<CollectedPlace> distinct;
   for (const SearchHit& h : run.collector.GetDistinctResolvedHits()) distinct.emplace_back(h.mapFile, h.countryCode, h.key);
-  const std::vector<Place> expectedDistinct = {{0, 49, Key(5)}, {0, 49, Key(7)}, {1, 49, Key(9)},
-                                               {0, 49, Key(20)}, {0, 75, Key(20)}, {1, 49, Key(20)}};
+  const std::vector<CollectedPlace> expectedDistinct = {{0, 49, SearchResultCollectorKey(5)}, {0, 49, SearchResultCollectorKey(7)}, {1, 49, SearchResultCollectorKey(9)},
+                                               {0, 49, SearchResultCollectorKey(20)}, {0, 75, SearchResultCollectorKey(20)}, {1, 49, SearchResultCollectorKey(20)}};
   EXPECT_EQ(distinct, expectedDistinct);
 }
 
@@ -340,11 +340,11 @@ TEST(SearchResultCollectorTest, APlaceFollowedByItsPartsIsResolvedOnce) {
     std::vector<std::uint32_t> keys;
     std::vector<std::uint32_t> fetched;
   } cases[] = {
-      {"parts after the place", 0, {Key(4), Key(4, 1), Key(4, 2), Key(3)}, {Key(4), Key(3)}},
-      {"at the end of the list", 0, {Key(3), Key(4), Key(4, 1)}, {Key(3), Key(4)}},
-      {"a part before the place", 0, {Key(4, 1), Key(4), Key(3)}, {Key(4, 1), Key(4), Key(3)}},
-      {"another place between", 0, {Key(4), Key(3), Key(4, 1)}, {Key(4), Key(3), Key(4, 1)}},
-      {"kept all", 0x10, {Key(4), Key(4, 1)}, {Key(4), Key(4, 1)}},
+      {"parts after the place", 0, {SearchResultCollectorKey(4), SearchResultCollectorKey(4, 1), SearchResultCollectorKey(4, 2), SearchResultCollectorKey(3)}, {SearchResultCollectorKey(4), SearchResultCollectorKey(3)}},
+      {"at the end of the list", 0, {SearchResultCollectorKey(3), SearchResultCollectorKey(4), SearchResultCollectorKey(4, 1)}, {SearchResultCollectorKey(3), SearchResultCollectorKey(4)}},
+      {"a part before the place", 0, {SearchResultCollectorKey(4, 1), SearchResultCollectorKey(4), SearchResultCollectorKey(3)}, {SearchResultCollectorKey(4, 1), SearchResultCollectorKey(4), SearchResultCollectorKey(3)}},
+      {"another place between", 0, {SearchResultCollectorKey(4), SearchResultCollectorKey(3), SearchResultCollectorKey(4, 1)}, {SearchResultCollectorKey(4), SearchResultCollectorKey(3), SearchResultCollectorKey(4, 1)}},
+      {"kept all", 0x10, {SearchResultCollectorKey(4), SearchResultCollectorKey(4, 1)}, {SearchResultCollectorKey(4), SearchResultCollectorKey(4, 1)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -353,7 +353,7 @@ TEST(SearchResultCollectorTest, APlaceFollowedByItsPartsIsResolvedOnce) {
     run.tasks.scripts[{0, 49}] = {c.keys, n, n};
     ASSERT_TRUE(run.Collect(1, 49));
     std::vector<std::uint32_t> fetched;
-    for (const Place& p : run.tasks.fetches) fetched.push_back(std::get<2>(p));
+    for (const CollectedPlace& p : run.tasks.fetches) fetched.push_back(std::get<2>(p));
     EXPECT_EQ(fetched, c.fetched);
     EXPECT_EQ(Keys(run.collector.GetCandidates()), c.fetched);
     EXPECT_EQ(run.collector.GetResolvedHits().size(), c.fetched.size());
@@ -363,7 +363,7 @@ TEST(SearchResultCollectorTest, APlaceFollowedByItsPartsIsResolvedOnce) {
 // A restart drops the searches: stepped again, the collector ends with nothing.
 TEST(SearchResultCollectorTest, RestartAbandonsTheSearch) {
   Collection run;
-  run.tasks.scripts[{0, 49}] = {{Key(4)}, 1, 1};
+  run.tasks.scripts[{0, 49}] = {{SearchResultCollectorKey(4)}, 1, 1};
   DestinationRecord work;
   work.countryCode = 49;
   work.SetCity("NEUBRANDENBURG");

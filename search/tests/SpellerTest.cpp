@@ -49,7 +49,7 @@ struct IndexFile {
   }
 };
 
-const std::vector<std::pair<std::string, NameIndexEntry>> kStreets = {
+const std::vector<std::pair<std::string, NameIndexEntry>> kSpellerStreets = {
     {"BURG", {.number = 0, .type = 1, .value = 10}},
     {"BURG STARGARD", {.number = 0, .type = 2, .value = 11}},
     {"BURG STARGARD", {.number = 1, .type = 2, .value = 12}},
@@ -98,7 +98,7 @@ class SpellerTest : public ::testing::TestWithParam<bool> {
     return chars;
   }
 
-  IndexFile file{NameIndexWriter::kStreets, kStreets, 64};
+  IndexFile file{NameIndexWriter::kStreets, kSpellerStreets, 64};
   int pending = 0;  // requests that had to wait for a sub-block
   ServerHarness harness{{file.file}};
 };
@@ -111,7 +111,7 @@ TEST_P(SpellerTest, TypingEveryNameLeadsToIt) {
   ASSERT_FALSE(file.subBlocks.empty());
   Speller speller(harness, file, NameIndexWriter::kStreets);
   EXPECT_EQ(speller.root.CountMatches(), 6u);
-  for (const auto& [name, entry] : kStreets) {
+  for (const auto& [name, entry] : kSpellerStreets) {
     SCOPED_TRACE(name);
     SpellerNode* node = &speller.root;
     std::uint32_t count = node->CountMatches();
@@ -316,7 +316,7 @@ TEST_F(SpellerTest, SubBlocksThatArriveLaterWakeTheOwner) {
 
 TEST(SpellerForcedCharsTest, TheCharactersOfASingleWay) {
   NameIndexWriter writer(NameIndexWriter::kStreets);
-  for (const auto& [key, entry] : kStreets) writer.Add(key, entry);
+  for (const auto& [key, entry] : kSpellerStreets) writer.Add(key, entry);
   Bytes block, none;
   ASSERT_TRUE(writer.Build(block, none));
   NameIndex index(1, nullptr, {}, block.data(), static_cast<std::uint32_t>(block.size()));

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::unique_ptr<DestinationList> Places(const std::vector<DestinationRecord>& records) {
+std::unique_ptr<DestinationList> StreetLevelPlaces(const std::vector<DestinationRecord>& records) {
   auto list = std::make_unique<DestinationList>();
   for (const DestinationRecord& r : records) list->AddCopy(r);
   return list;
@@ -67,7 +67,7 @@ class StreetSearchTest : public ::testing::Test {
 // Each place is searched by the index that covers it; the leading road words of the places'
 // countries come as one trie per list, each list once.
 TEST_F(StreetSearchTest, IndexesAndWordTriesOfThePlaces) {
-  const auto task = Open(harness, *Places({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(22, 0, {}),
+  const auto task = Open(harness, *StreetLevelPlaces({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(22, 0, {}),
                                           StreetPlaceMap::Place(30, 0, {})}));
   ASSERT_TRUE(task->IsDone());
   for (int p = 0; p < 3; ++p) EXPECT_EQ(task->GetPlaceIndex(p), StreetNameSearchTask::kWholePlace) << p;
@@ -77,7 +77,7 @@ TEST_F(StreetSearchTest, IndexesAndWordTriesOfThePlaces) {
   EXPECT_TRUE(task->HasWordList(StreetNameSearchTask::kFrench));
   EXPECT_EQ(task->GetSources().size(), 5u);
   // A place whose record is missing ends the start without sources.
-  const auto missing = Open(harness, *Places({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(77, 0, {})}));
+  const auto missing = Open(harness, *StreetLevelPlaces({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(77, 0, {})}));
   EXPECT_TRUE(missing->IsDone());
   EXPECT_TRUE(missing->GetSources().empty());
 }
@@ -118,12 +118,12 @@ TEST_F(StreetSearchTest, PartSelection) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto task = Open(parts, *Places({StreetPlaceMap::Place(20, c.part, c.ids)}));
+    const auto task = Open(parts, *StreetLevelPlaces({StreetPlaceMap::Place(20, c.part, c.ids)}));
     EXPECT_EQ(task->GetPlaceIndex(0), StreetNameSearchTask::kParts);
     EXPECT_EQ(task->GetSelectedParts(0), c.entries);
   }
   // With the index of the whole place, ids still narrow the search to their entries.
-  const auto task = Open(harness, *Places({StreetPlaceMap::Place(20, 0, {2})}));
+  const auto task = Open(harness, *StreetLevelPlaces({StreetPlaceMap::Place(20, 0, {2})}));
   EXPECT_EQ(task->GetSelectedParts(0), std::vector<std::uint32_t>{2});
 }
 
@@ -142,7 +142,7 @@ TEST(StreetLevelContextTest, OneRecordPerPlaceRecord) {
   keys.sguNumbers.Add(20);
   keys.sguNumbers.Add(22);
   StreetLevel level;
-  level.SetContext(*Places({r, plain, keys}));
+  level.SetContext(*StreetLevelPlaces({r, plain, keys}));
   const DestinationList& context = level.GetContext();
   ASSERT_EQ(context.GetCount(), 5);
   // A copy per place record stands for the whole record (admin number 0); the others keep theirs.
@@ -209,7 +209,7 @@ TEST_F(StreetSearchTest, StreetItemsByIndexKind) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StreetLevel level(&c.map->server);
-    level.SetContext(*Places(c.places));
+    level.SetContext(*StreetLevelPlaces(c.places));
     ServerHarness* saved = &harness;
     (void)saved;
     for (const char ch : std::string(c.typed)) {
@@ -250,7 +250,7 @@ TEST_F(StreetSearchTest, StreetItemsByIndexKind) {
 // street (the index keeps it without the word).
 TEST_F(StreetSearchTest, ALeadingRoadWordRestartsTheWord) {
   StreetLevel level(&harness.server);
-  level.SetContext(*Places({StreetPlaceMap::Place(20, 0, {})}));
+  level.SetContext(*StreetLevelPlaces({StreetPlaceMap::Place(20, 0, {})}));
   Type(level, "ALLEE GREIF");
   EXPECT_EQ(level.GetWordPrefix(), "ALLEE ");
   EXPECT_STREQ(level.GetText(), "GREIF");
@@ -264,7 +264,7 @@ TEST_F(StreetSearchTest, ALeadingRoadWordRestartsTheWord) {
 // the streets without house numbers beside it; else the streets at their middles.
 TEST_F(StreetSearchTest, HouseNumbersOnTheChosenStreets) {
   StreetLevel streets(&harness.server);
-  streets.SetContext(*Places({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(22, 0, {})}));
+  streets.SetContext(*StreetLevelPlaces({StreetPlaceMap::Place(20, 0, {}), StreetPlaceMap::Place(22, 0, {})}));
   Type(streets, "GREIF");
   DestinationList chosen;
   Fetch(streets, chosen);

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr char kForms[] = R"(Skins
+constexpr char kMapRegionScreensForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   ConfigBackMenu { B { class : skintext; id : 2; text : back; } }
@@ -44,7 +44,7 @@ constexpr char kForms[] = R"(Skins
 }
 )";
 
-constexpr char kTexts[] = R"(62100 : "Germany"; 62101 : "Liechtenstein"; 62199 : "All vehicles"; 62200 : "Car";)";
+constexpr char kMapRegionScreensTexts[] = R"(62100 : "Germany"; 62101 : "Liechtenstein"; 62199 : "All vehicles"; 62200 : "Car";)";
 
 // The map-data service: the pairs it reports (preferred first) and the preferences it is given.
 class RegionService : public SearchServiceHolder {
@@ -104,7 +104,7 @@ class MapRegionScreensTest : public SkinHostFixture {
   // The unit with the regions the service reports (preferred first) and the list recorded at the
   // previous start (null: none).
   SettingSC& Make(std::vector<int> pairs, const char16_t* recorded = nullptr) {
-    WriteSkin(std::string(kAreaTexts) + kTexts, kForms);
+    WriteSkin(std::string(kAreaTexts) + kMapRegionScreensTexts, kMapRegionScreensForms);
     std::filesystem::create_directories(device_.HostFolder() + "/Settings");
     store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
     if (recorded) store_->WriteString(String(u"CommonSettings"), String(u"NavDataInputList"), String(recorded));

@@ -32,7 +32,7 @@ class CountingPositions : public PositionListener {
   int records = 0;
 };
 
-struct Entry {
+struct PosProviderConfigControllerEntry {
   PosEquipment* equipment;
   ScriptedDiscovery* discovery;
   ScriptedProvider* provider;
@@ -47,11 +47,11 @@ class PosProviderConfigControllerTest : public ::testing::Test {
   }
   void TearDown() override { owner_.positions.RemoveListener(&records_); }
 
-  // Entry n uses device 100 + n; named entries get text 7370 + n.
-  Entry& AddEntry(std::int32_t id, const char* name) {
+  // PosProviderConfigControllerEntry n uses device 100 + n; named entries get text 7370 + n.
+  PosProviderConfigControllerEntry& AddEntry(std::int32_t id, const char* name) {
     auto discovery = std::make_unique<ScriptedDiscovery>();
     auto provider = std::make_unique<ScriptedProvider>();
-    Entry& entry = entries_[id];
+    PosProviderConfigControllerEntry& entry = entries_[id];
     entry.discovery = discovery.get();
     entry.provider = provider.get();
     owned_.push_back(std::make_unique<PosEquipment>(id, -1, 100 + id, std::move(discovery), std::move(provider)));
@@ -63,7 +63,7 @@ class PosProviderConfigControllerTest : public ::testing::Test {
     return entry;
   }
 
-  // Entry `id` is the persisted choice and its device runs.
+  // PosProviderConfigControllerEntry `id` is the persisted choice and its device runs.
   void Running(std::int32_t id) {
     settings_.numbers[{u"PosEquipmentConfig", u"PosEquipment"}] = static_cast<std::uint32_t>(id);
     owner_.positions.SetDevice(&entries_[id].device, nullptr);
@@ -88,7 +88,7 @@ class PosProviderConfigControllerTest : public ::testing::Test {
   MemorySettings settings_;
   CountingPositions records_;
   // The devices outlive the owner's position manager, which stops its device when it goes.
-  std::map<std::int32_t, Entry> entries_;
+  std::map<std::int32_t, PosProviderConfigControllerEntry> entries_;
   TestEquipmentOwner owner_;
   std::vector<std::unique_ptr<PosEquipment>> owned_;
   RecordingStateListener state_;
@@ -132,7 +132,7 @@ TEST_F(PosProviderConfigControllerTest, SelectingTheSelectedEntryDoesNothing) {
 }
 
 TEST_F(PosProviderConfigControllerTest, MovingBetweenTheScreensKeepsTheDevicePaused) {
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   OpenHardwareScreen(3);
   EXPECT_EQ(com.device.stops, 1);
   EXPECT_TRUE(controller_.IsPaused());
@@ -150,7 +150,7 @@ TEST_F(PosProviderConfigControllerTest, MovingBetweenTheScreensKeepsTheDevicePau
 }
 
 TEST_F(PosProviderConfigControllerTest, LeavingDuringADiscoveryResumesWhenItEnds) {
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   OpenHardwareScreen(3);
   controller_.SetSwitchPending();
   controller_.AttachForm(nullptr);
@@ -172,7 +172,7 @@ TEST_F(PosProviderConfigControllerTest, LeavingDuringADiscoveryResumesWhenItEnds
 }
 
 TEST_F(PosProviderConfigControllerTest, LeavingDuringAConfigurationResumesWhenItIsDone) {
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   OpenHardwareScreen(3);
   controller_.StartDiscovery();
   com.discovery->Find({7461, String("COM4:"), String("38400")}, true);
@@ -188,7 +188,7 @@ TEST_F(PosProviderConfigControllerTest, LeavingDuringAConfigurationResumesWhenIt
 }
 
 TEST_F(PosProviderConfigControllerTest, RefusedConfigurationRestoresThePersistedDescriptor) {
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   com.equipment->GetPersisted() = PosEquipmentDescriptor(7460, String("COM3:"), String("4800"));
   OpenHardwareScreen(3);
   EXPECT_EQ(controller_.GetDescriptor().id, 7460) << "loaded on the first attach";
@@ -205,8 +205,8 @@ TEST_F(PosProviderConfigControllerTest, RefusedConfigurationRestoresThePersisted
 }
 
 TEST_F(PosProviderConfigControllerTest, ChoosingAnotherEntryStopsTheDiscoveryThatRuns) {
-  Entry& bluetooth = AddEntry(0, "Bluetooth");
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& bluetooth = AddEntry(0, "Bluetooth");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   OpenHardwareScreen(0);
   controller_.StartDiscovery();
   controller_.SelectProvider(0);  // the COM port, listed first
@@ -220,8 +220,8 @@ TEST_F(PosProviderConfigControllerTest, ChoosingAnotherEntryStopsTheDiscoveryTha
 }
 
 TEST_F(PosProviderConfigControllerTest, OnlyTheNewDeviceDeliversAfterTheResume) {
-  Entry& bluetooth = AddEntry(0, "Bluetooth");
-  Entry& com = AddEntry(3, "COM port");
+  PosProviderConfigControllerEntry& bluetooth = AddEntry(0, "Bluetooth");
+  PosProviderConfigControllerEntry& com = AddEntry(3, "COM port");
   OpenHardwareScreen(0);
   controller_.SelectProvider(0);
   controller_.AttachForm(nullptr);

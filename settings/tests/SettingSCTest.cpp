@@ -65,7 +65,7 @@ constexpr char kStartScreens[] = R"(
   BackToSettingsMenu { B { class : skintext; id : 10077; text : back; } }
 )";
 
-constexpr char kTexts[] =
+constexpr char kSettingSCTexts[] =
     R"(3001 : "no connection"; 20070 : "Connection"; 3007 : "no map"; 30045 : "Maps"; 61002 : "update";)";
 
 // The skin host, recording the forms it opens: name, event target and whether in a rectangle.
@@ -150,7 +150,7 @@ class SettingSCTest : public SkinHostFixture {
   // The unit over a skin with the settings forms, with or without the start screens.
   SettingSC& Make(bool startScreen, const std::string& extraStrings = "") {
     std::string forms = std::string("Skins\n{\n") + kSettingsForms + (startScreen ? kStartScreens : "") + "}\n";
-    WriteSkin(std::string(kAreaTexts) + kTexts + extraStrings, forms);
+    WriteSkin(std::string(kAreaTexts) + kSettingSCTexts + extraStrings, forms);
     std::filesystem::create_directories(device_.HostFolder() + "/Settings");
     store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
     unit_ = std::make_unique<SettingSC>(store_.get());
@@ -481,7 +481,7 @@ TEST_F(SettingSCTest, TheHelpViewerStartsAfterTheFinishingStepWasSaved) {
   host_->Exit();
   host_.reset();
 
-  WriteSkin(std::string(kAreaTexts) + kTexts, std::string("Skins\n{\n") + kSettingsForms + kStartScreens + "}\n");
+  WriteSkin(std::string(kAreaTexts) + kSettingSCTexts, std::string("Skins\n{\n") + kSettingsForms + kStartScreens + "}\n");
   const std::string skinFile = device_.HostFolder() + "/Skins/VMSkin.skn";
   std::string text;
   {

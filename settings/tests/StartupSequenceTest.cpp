@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr char kForms[] = R"(
+constexpr char kStartupSequenceForms[] = R"(
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   QuitNextMenu { B { class : skintext; id : 119; text : next; } }
   EulaArea { T { class : skintext; id : 1; textid : 8005; } }
@@ -72,7 +72,7 @@ class StartupSequenceTest : public SkinHostFixture {
   // The unit over a skin and settings store made for the device, its equipment entry registered.
   SettingSC& Make(const Device& device) {
     Release();
-    std::string forms = std::string("Skins\n{\n") + kForms + (device.notice ? kNoticeForm : "") + "}\n";
+    std::string forms = std::string("Skins\n{\n") + kStartupSequenceForms + (device.notice ? kNoticeForm : "") + "}\n";
     const std::string agreement = device.agreement ? R"(8005 : "Terms";)" : "";
     WriteSkin(std::string(kAreaTexts) + agreement + device.strings, forms);
     if (device.helpApp) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr char kDropDownSkin[] = R"skin(System { framename : Drop; defaultkpush : enter; }
+constexpr char kElementDropDownSkin[] = R"skin(System { framename : Drop; defaultkpush : enter; }
 Strings { 100 : "Zero"; 101 : "One"; 102 : "Two"; 103 : "Three"; }
 Fonts { 0 : "Tahoma,12"; }
 Skins
@@ -46,7 +46,7 @@ class ElementDropDownTest : public LoadedFormTest {
   void SetUp() override {
     LoadedFormTest::SetUp();
     ASSERT_TRUE(WriteDevicePng("\\Skins\\arrow.png", 8, 8, 3, SolidPixels(8, 8, {0, 0, 0})));
-    LoadSkin(kDropDownSkin, "Drop");
+    LoadSkin(kElementDropDownSkin, "Drop");
     choice_ = Find<DropDown>("Choice");
     ASSERT_NE(choice_, nullptr);
     list_ = choice_->GetList();

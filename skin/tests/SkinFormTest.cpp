@@ -28,7 +28,7 @@ class Plain : public SkinElement {
   }
 };
 
-std::string Describe(const SEV_EVENT& event) {
+std::string SkinFormDescribe(const SEV_EVENT& event) {
   switch (event.type) {
     case kEventMouse: {
       const auto& mouse = static_cast<const SEV_MOUSE&>(event);
@@ -82,7 +82,7 @@ class FormTest : public ElementTest {
 
   std::vector<std::string> Events() {
     std::vector<std::string> seen;
-    for (const auto& event : frame_.events) seen.push_back(Describe(*event));
+    for (const auto& event : frame_.events) seen.push_back(SkinFormDescribe(*event));
     frame_.events.clear();
     return seen;
   }
@@ -147,20 +147,20 @@ TEST_F(FormTest, PointerPositionsOfAChildWindowBecomeFrameCoordinates) {
   EXPECT_EQ(frame_.events.size(), 0u);
 }
 
-struct KeyCase {
+struct SkinFormKeyCase {
   int platform;  // 0: a device outside the model table
   unsigned virtualKey;
   int code;
 };
 
 TEST_F(FormTest, KeysAreTranslatedWithThePlatformsRemappings) {
-  const std::vector<KeyCase> cases = {
+  const std::vector<SkinFormKeyCase> cases = {
       {0, 0x26, 18},  {0, 0x28, 20},   {13, 0x26, 143}, {13, 0x28, 144}, {16, 0x26, 143},
       {16, 0x28, 144}, {15, 0x26, 18}, {15, 0xC4, 157}, {0, 0xC4, 195},  {0, 0x70, 138},
       {0, 0x87, 161}, {0, 0x41, 65},   {0, 0x3A, 101},  {0, 0xFE, 166},  {0, 0xFF, 0},
   };
   const std::u16string oem[] = {u"Velomar Simulated Navigator", u"TLPNA608", u"TLPNA836K", u"TLPNA722K"};
-  for (const KeyCase& c : cases) {
+  for (const SkinFormKeyCase& c : cases) {
     SCOPED_TRACE("platform " + std::to_string(c.platform) + " key " + std::to_string(c.virtualKey));
     ce::DeviceConfig device = ce::GetDeviceConfig();
     device.oemInfo = c.platform == 13 ? oem[1] : c.platform == 15 ? oem[2] : c.platform == 16 ? oem[3] : oem[0];

@@ -96,9 +96,9 @@ TEST_F(RoutingTest, SyntheticPointerReachesAButtonUnderAnIcon) {
 
 // ---- Keys and hot keys.
 
-class RecordingTarget : public ActionTarget {
+class SkinFrameRoutingRecordingTarget : public ActionTarget {
  public:
-  explicit RecordingTarget(CallLog& log, const char* name) : log_(log), name_(name) {}
+  explicit SkinFrameRoutingRecordingTarget(CallLog& log, const char* name) : log_(log), name_(name) {}
   bool OnAction(const char* action, SkinElement*) override {
     log_.push_back(name_ + " action " + (action ? action : "<none>"));
     return true;
@@ -135,8 +135,8 @@ TEST_F(RoutingTest, ConsumedPressSuppressesTheHotKeyOfItsRelease) {
 }
 
 TEST_F(RoutingTest, GlobalHotKeysWhileDisabledAndTheSearchOrder) {
-  RecordingTarget out(log_, "out");
-  RecordingTarget other(log_, "other");
+  SkinFrameRoutingRecordingTarget out(log_, "out");
+  SkinFrameRoutingRecordingTarget other(log_, "other");
   manager_->RegisterActionTarget("outtarget", &out);
   manager_->RegisterActionTarget("othertarget", &other);
   ASSERT_TRUE(ParseHotKeyList("sc_out@outtarget.eject,f5@othertarget.go", frame_->GetGlobalHotKeys()));

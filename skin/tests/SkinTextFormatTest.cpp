@@ -27,7 +27,7 @@ struct Case {
 };
 
 // Runs the case with the format as narrow text and as UTF-16.
-void Check(const Case& c) {
+void SkinTextFormatCheck(const Case& c) {
   SCOPED_TRACE(c.name);
   ASSERT_LE(c.arguments.size(), 4u);
   const auto run = [&](const String& format) {
@@ -70,7 +70,7 @@ TEST(SkinTextFormat, ConversionsTakeArgumentsOnlyWhileTheirKindsMatch) {
       {"the text ends inside a conversion", "50% %5", {}, "50% %5"},
       {"a lone percent sign at the end", "%d%", {4}, "4%"},
   };
-  for (const Case& c : cases) Check(c);
+  for (const Case& c : cases) SkinTextFormatCheck(c);
 }
 
 // Output is cut at the room given, terminated, and nothing beyond it is written; widths beyond the

@@ -22,7 +22,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Rows are 20 pixels high; a border of 1 is the height offset, so 82 pixels hold 4 rows.
-constexpr char kListSkin[] = R"(System { framename : Lists; defaultkup : up; defaultkdown : down; defaultkselect : enter; }
+constexpr char kTextListListSkin[] = R"(System { framename : Lists; defaultkup : up; defaultkdown : down; defaultkselect : enter; }
 Fonts { 0 : "Tahoma,12"; }
 Skins
 {
@@ -104,7 +104,7 @@ class RecordingProvider : public ListDataProvider {
 };
 
 // A drop-down as its popup list sees it.
-class RecordingOwner : public PopupListInterface {
+class TextListRecordingOwner : public PopupListInterface {
  public:
   void OnSelectionChanged(int index, bool flag, const char* text) override {
     calls.push_back("selected " + std::to_string(index) + " " + std::to_string(flag ? 1 : 0) + " " + (text ? text : "<null>"));
@@ -121,7 +121,7 @@ class TextListTest : public LoadedFormTest {
  protected:
   void SetUp() override {
     LoadedFormTest::SetUp();
-    LoadSkin(kListSkin, "Lists");
+    LoadSkin(kTextListListSkin, "Lists");
     manager_->SetListener(&lists_);
   }
 
@@ -399,7 +399,7 @@ TEST_F(TextListTest, Columns) {
 
 TEST_F(TextListTest, TextListEdits) {
   TextListBox* rows = List("Rows");
-  RecordingOwner owner;
+  TextListRecordingOwner owner;
   rows->SetPopupOwner(&owner);
   rows->SetEntries({"first", "second"}, true);
   rows->Select(0, false);

@@ -17,7 +17,7 @@
 
 namespace {
 
-bool Near(const MapPoint& a, const MapPoint& b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
+bool MapCompilerNear(const MapPoint& a, const MapPoint& b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; }
 
 class MapCompilerTest : public ::testing::Test {
  protected:
@@ -33,7 +33,7 @@ class MapCompilerTest : public ::testing::Test {
 
   const CompiledRoad* RoadFrom(const MapPoint& first, const MapPoint& last) const {
     for (const CompiledRoad& r : map.roads) {
-      if (Near(r.points.front(), first) && Near(r.points.back(), last)) return &r;
+      if (MapCompilerNear(r.points.front(), first) && MapCompilerNear(r.points.back(), last)) return &r;
     }
     return nullptr;
   }
@@ -213,7 +213,7 @@ TEST_F(MapCompilerTest, PoisKeepCategoryNameAddressAndPhone) {
   EXPECT_EQ(fuel.city, "");
   EXPECT_NE(fuel.cityRecord, 0);
   EXPECT_EQ(fuel.phone, "+49 395 555 1234");
-  EXPECT_TRUE(Near(MapPoint(fuel.x, fuel.y), OsmFixture::Point(0, 0)));
+  EXPECT_TRUE(MapCompilerNear(MapPoint(fuel.x, fuel.y), OsmFixture::Point(0, 0)));
   EXPECT_EQ(byCategory[25].houseNumber, "7a");
   // The ZIP without its country prefix; a junk postcode gives none.
   EXPECT_EQ(byCategory[25].zip, "17033");
@@ -338,8 +338,8 @@ TEST_F(MapCompilerTest, LongAndLoopedWaysStillDecode) {
   ASSERT_GT(trunk.size(), 1u);
   std::sort(trunk.begin(), trunk.end(),
             [](const CompiledRoad* a, const CompiledRoad* b) { return a->points[0].x < b->points[0].x; });
-  EXPECT_TRUE(Near(trunk.front()->points.front(), OsmFixture::Point(0, 0)));
-  EXPECT_TRUE(Near(trunk.back()->points.back(), OsmFixture::Point(0, 600)));
+  EXPECT_TRUE(MapCompilerNear(trunk.front()->points.front(), OsmFixture::Point(0, 0)));
+  EXPECT_TRUE(MapCompilerNear(trunk.back()->points.back(), OsmFixture::Point(0, 600)));
   std::uint32_t length = 0;
   for (std::size_t i = 0; i < trunk.size(); ++i) {
     if (i > 0) {

@@ -64,9 +64,9 @@ class RecordingClient : public TmcLocationClient, public RequestActivationObserv
 };
 
 // Answers of the matcher from a script: a number below 10 is the answer, 10 + s stores status s.
-class ScriptedResolver : public TmcLocationResolver {
+class ScriptedLocationResolver : public TmcLocationResolver {
  public:
-  explicit ScriptedResolver(LockFactory* locks) : TmcLocationResolver(nullptr, locks, nullptr) {}
+  explicit ScriptedLocationResolver(LockFactory* locks) : TmcLocationResolver(nullptr, locks, nullptr) {}
   int MatchStep(TmcLocationRequest* request) override {
     ++steps;
     if (script.empty()) return TmcLocationMatcher::kRecordDone;
@@ -107,7 +107,7 @@ class TmcLocationResolverTest : public ::testing::Test {
 
   memorymap::Locks locks;
   RecordingClient client;
-  ScriptedResolver resolver;
+  ScriptedLocationResolver resolver;
 };
 
 TEST_F(TmcLocationResolverTest, RecordsAreReportedOneByOne) {
@@ -217,7 +217,7 @@ TEST_F(TmcLocationResolverTest, StopHandsEveryRequestBackOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedResolver r(&locks);
+    ScriptedLocationResolver r(&locks);
     r.SetWorker(new memorymap::IdleWorker);
     ASSERT_TRUE(r.Start());
     Batch a(1, &client);

@@ -30,7 +30,7 @@ using prompttest::Follow;
 using prompttest::LoggingSoundService;
 using prompttest::NoticeFields;
 
-struct Case {
+struct DanishVoicePrompterCase {
   const char* name;
   NoticeFields notice;
   const char* danish;   // "" for a silent notice
@@ -41,10 +41,10 @@ class DanishVoicePrompterTest : public testing::Test {
  protected:
   void SetUp() override { prompter_.SetSoundManager(&sound_); }
   template <std::size_t N>
-  void Check(const Case (&cases)[N]) {
+  void Check(const DanishVoicePrompterCase (&cases)[N]) {
     for (int variant : {0, 1}) {
       prompter_.SelectLanguageTable(variant);
-      for (const Case& c : cases) {
+      for (const DanishVoicePrompterCase& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (variant == 0 ? " (Danish)" : " (Swedish)"));
         sound_.log.clear();
         Announce(prompter_, c.notice, 500);
@@ -59,7 +59,7 @@ class DanishVoicePrompterTest : public testing::Test {
 };
 
 TEST_F(DanishVoicePrompterTest, EventsAndSpecialKinds) {
-  const Case cases[] = {
+  const DanishVoicePrompterCase cases[] = {
       {"no notice", {.kind = 33, .subCode = 0, .type = 0}, "", nullptr},
       {"guidance ends: two announcements", {.type = 7}, "67 | 83", nullptr},
       {"route being calculated: a row without recording", {.type = 8}, "84", nullptr},
@@ -89,7 +89,7 @@ TEST_F(DanishVoicePrompterTest, EventsAndSpecialKinds) {
 }
 
 TEST_F(DanishVoicePrompterTest, VerbDirectionDistance) {
-  const Case cases[] = {
+  const DanishVoicePrompterCase cases[] = {
       {"right after 50 m", {.kind = 2, .subCode = 3}, "99 33 23 15 0", nullptr},
       {"right after 50 m, then left", {.kind = 2, .subCode = 3, .followUp = Follow{5, 1, 3}},
        "99 33 23 15 0 56 34 102", "99 33 23 17 125 56 34 102"},
@@ -122,7 +122,7 @@ TEST_F(DanishVoicePrompterTest, VerbDirectionDistance) {
 }
 
 TEST_F(DanishVoicePrompterTest, Roundabouts) {
-  const Case cases[] = {
+  const DanishVoicePrompterCase cases[] = {
       {"third exit after 50 m", {.kind = 12, .subCode = 3, .type = 2}, "12 125 14 43 22", nullptr},
       {"twelfth exit now", {.kind = 21, .subCode = 1, .type = 3}, "20 52 22", nullptr},
       {"an exit kind without ordinal", {.kind = 25, .subCode = 1, .type = 2}, "20 22", nullptr},
@@ -136,7 +136,7 @@ TEST_F(DanishVoicePrompterTest, Roundabouts) {
 }
 
 TEST_F(DanishVoicePrompterTest, MotorwayPhrasingOfEveryType) {
-  const Case cases[] = {
+  const DanishVoicePrompterCase cases[] = {
       {"leave now, although kind 10 alone is silent", {.kind = 10, .subCode = 1, .type = 0, .roadKind = 0}, "82", nullptr},
       {"leave now before a follow-up", {.kind = 2, .subCode = 1, .roadKind = 0, .followUp = Follow{5, 1, 3}},
        "138 56 34 102", nullptr},
@@ -174,7 +174,7 @@ TEST_F(DanishVoicePrompterTest, MotorwayPhrasingOfEveryType) {
 }
 
 TEST_F(DanishVoicePrompterTest, FollowUps) {
-  const Case cases[] = {
+  const DanishVoicePrompterCase cases[] = {
       {"then straight on", {.kind = 2, .subCode = 1, .followUp = Follow{0, 1, 3}}, "100 33 103 32 112", nullptr},
       {"then half right", {.kind = 5, .subCode = 1, .followUp = Follow{1, 1, 3}}, "100 33 104 56 21 101", nullptr},
       {"then right after a right", {.kind = 2, .subCode = 1, .followUp = Follow{2, 1, 3}}, "100 33 103 56 33 101", nullptr},

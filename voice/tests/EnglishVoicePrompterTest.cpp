@@ -27,7 +27,7 @@ using prompttest::Message;
 using prompttest::NoticeFields;
 using prompttest::SkinTexts;
 
-struct Case {
+struct EnglishVoicePrompterCase {
   const char* name;
   NoticeFields notice;
   const char* phrases;
@@ -42,7 +42,7 @@ class EnglishPrompterTest : public testing::Test {
     units_.SetUnitMode(imperial ? UnitManager::kImperial : 0);
     prompter.SetUnitManager(&units_);
   }
-  void Check(EnglishVoicePrompter& prompter, const Case& c) {
+  void Check(EnglishVoicePrompter& prompter, const EnglishVoicePrompterCase& c) {
     for (bool speech : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (speech ? " (speech)" : " (recordings)"));
       sound_.tts = speech;
@@ -64,7 +64,7 @@ class EnglishPrompterTest : public testing::Test {
 TEST_F(EnglishPrompterTest, BritishMetricNotices) {
   EnglishVoicePrompter prompter;
   Use(prompter, false);
-  const Case cases[] = {
+  const EnglishVoicePrompterCase cases[] = {
       {"guidance ends", {.type = 7}, "67 | 83"},
       {"no alternative route", {.type = 14}, "100"},
       {"speed limit", {.type = 17}, "89"},
@@ -89,25 +89,25 @@ TEST_F(EnglishPrompterTest, BritishMetricNotices) {
       {"turn then exit, type 4", {.kind = 11, .subCode = 6, .type = 4}, "23 15 3 81 56 42 54"},
       {"unspoken kind", {.kind = 20, .subCode = 6, .followUp = Follow{7, 1, 1}}, ""},
   };
-  for (const Case& c : cases) Check(prompter, c);
+  for (const EnglishVoicePrompterCase& c : cases) Check(prompter, c);
 }
 
 TEST_F(EnglishPrompterTest, BritishImperialSaysYardsAndMiles) {
   EnglishVoicePrompter prompter;
   Use(prompter, true);
-  const Case cases[] = {
+  const EnglishVoicePrompterCase cases[] = {
       {"right turn at 200 yards", {.kind = 2, .subCode = 6}, "23 15 3 94"},
       {"roundabout at 200 yards", {.kind = 12, .subCode = 6, .type = 2}, "22 3 97 20 43 54"},
       {"follow the road 3 miles", {.kind = 32, .subCode = 6}, "57 71 95", 5700},
       {"follow the road beyond 9 miles", {.kind = 32, .subCode = 27}, "57 59", 15500},
   };
-  for (const Case& c : cases) Check(prompter, c);
+  for (const EnglishVoicePrompterCase& c : cases) Check(prompter, c);
 }
 
 TEST_F(EnglishPrompterTest, BritishMotorwayBlocks) {
   EnglishVoicePrompter prompter;
   Use(prompter, false);
-  const Case cases[] = {
+  const EnglishVoicePrompterCase cases[] = {
       {"type 1 leave, bare right",
        {.kind = 1, .subCode = 6, .roadKind = 0, .roadNumber = "A1"},
        "36 40 [towards ] [A1 ] 15 3 81"},
@@ -125,12 +125,12 @@ TEST_F(EnglishPrompterTest, BritishMotorwayBlocks) {
        "79 68 15 3 81 16 31 80"},
       {"type 4 soon, change motorways", {.kind = 10, .subCode = 2, .type = 4, .roadKind = 0, .keepOn = 1}, "78 35 14"},
   };
-  for (const Case& c : cases) Check(prompter, c);
+  for (const EnglishVoicePrompterCase& c : cases) Check(prompter, c);
 }
 
 TEST_F(EnglishPrompterTest, AmericanNotices) {
   USEnglishVoicePrompter prompter;
-  const Case metric[] = {
+  const EnglishVoicePrompterCase metric[] = {
       {"follow the road 1 km", {.kind = 32, .subCode = 15}, "57 69 102"},
       {"follow the road 3 km", {.kind = 32, .subCode = 27}, "57 71 103"},
       {"traffic", {.type = 13}, "99"},
@@ -151,14 +151,14 @@ TEST_F(EnglishPrompterTest, AmericanNotices) {
        "33 58 41 54 15 3 81"},
   };
   Use(prompter, false);
-  for (const Case& c : metric) Check(prompter, c);
-  const Case imperial[] = {
+  for (const EnglishVoicePrompterCase& c : metric) Check(prompter, c);
+  const EnglishVoicePrompterCase imperial[] = {
       {"right turn at half a kilometre", {.kind = 2, .subCode = 10}, "23 15 113"},
       {"roundabout at 200 m", {.kind = 10, .subCode = 6, .type = 2}, "22 111 20 41 54"},
       {"follow the road 3 miles", {.kind = 32, .subCode = 6}, "57 71 95", 5700},
   };
   Use(prompter, true);
-  for (const Case& c : imperial) Check(prompter, c);
+  for (const EnglishVoicePrompterCase& c : imperial) Check(prompter, c);
 }
 
 // The program's makers hand the unit manager to both English prompters, and the American one

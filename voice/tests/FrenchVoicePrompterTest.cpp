@@ -22,7 +22,7 @@ using prompttest::Message;
 using prompttest::NoticeFields;
 using prompttest::SkinTexts;
 
-struct Case {
+struct FrenchVoicePrompterCase {
   const char* name;
   NoticeFields notice;
   const char* phrases;
@@ -37,7 +37,7 @@ class FrenchVoicePrompterTest : public testing::Test {
     ASSERT_EQ(prompter_.IsSpeechInUse(), speech);
     sound_.log.clear();
   }
-  void Check(const Case& c) {
+  void Check(const FrenchVoicePrompterCase& c) {
     for (bool speech : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (speech ? " (speech)" : " (recordings)"));
       Select(speech);
@@ -52,7 +52,7 @@ class FrenchVoicePrompterTest : public testing::Test {
 };
 
 TEST_F(FrenchVoicePrompterTest, EventsFollowTheRoadAndTheMapArea) {
-  const Case cases[] = {
+  const FrenchVoicePrompterCase cases[] = {
       {"guidance ends", {.type = 7}, "70 71"},
       {"route being calculated", {.type = 8}, "72 73"},
       {"speed limit", {.type = 17}, "89"},
@@ -67,11 +67,11 @@ TEST_F(FrenchVoicePrompterTest, EventsFollowTheRoadAndTheMapArea) {
       {"leaving the map soon", {.subCode = 2, .type = 6}, "66 65"},
       {"leaving the map now", {.subCode = 1, .type = 6}, "67 65"},
   };
-  for (const Case& c : cases) Check(c);
+  for (const FrenchVoicePrompterCase& c : cases) Check(c);
 }
 
 TEST_F(FrenchVoicePrompterTest, Manoeuvres) {
-  const Case cases[] = {
+  const FrenchVoicePrompterCase cases[] = {
       {"right turn onto the A7", {.kind = 2, .subCode = 6, .roadNumber = "A7"}, "81 3 15 17 [vers la ] [A7 ]"},
       {"right turn if possible", {.kind = 2, .subCode = 51, .roadNumber = "A7"}, "15 17 [vers la ] [A7 ] 55"},
       {"700 m said as 800", {.kind = 5, .subCode = 12}, "81 9 15 16"},
@@ -93,11 +93,11 @@ TEST_F(FrenchVoicePrompterTest, Manoeuvres) {
       {"follow-up of an unspoken kind", {.kind = 2, .subCode = 6, .followUp = Follow{20, 1, 1}}, "81 3 15 17"},
       {"unspoken kind, then its follow-up", {.kind = 20, .subCode = 6, .followUp = Follow{2, 1, 1}}, "20 15 17"},
   };
-  for (const Case& c : cases) Check(c);
+  for (const FrenchVoicePrompterCase& c : cases) Check(c);
 }
 
 TEST_F(FrenchVoicePrompterTest, MotorwayPhrasing) {
-  const Case cases[] = {
+  const FrenchVoicePrompterCase cases[] = {
       {"type 1 leave", {.kind = 2, .subCode = 6, .roadKind = 0, .roadNumber = "A6"}, "81 3 84 [direction ] [A6 ]"},
       {"type 1 stay on this motorway", {.kind = 29, .subCode = 6, .roadKind = 0, .keepOn = 1}, "81 3 26 17 59 62 63"},
       {"type 1 change motorway",
@@ -115,7 +115,7 @@ TEST_F(FrenchVoicePrompterTest, MotorwayPhrasing) {
       {"type 4 leave soon", {.kind = 10, .subCode = 2, .type = 4, .roadKind = 0, .roadNumber = "A6"},
        "22 84 [direction ] [A6 ] [ ]"},
   };
-  for (const Case& c : cases) Check(c);
+  for (const FrenchVoicePrompterCase& c : cases) Check(c);
 }
 
 TEST_F(FrenchVoicePrompterTest, TheTrafficSentence) {

@@ -23,7 +23,7 @@ using prompttest::Expected;
 using prompttest::LoggingSoundService;
 using prompttest::TestNotice;
 
-constexpr int E = PhraseTable::kEnd;
+using prompttest::E;
 
 using prompttest::Fill;
 using prompttest::Follow;

@@ -15,7 +15,7 @@ namespace {
 using prompttest::Expected;
 using prompttest::LoggingSoundService;
 
-constexpr int E = PhraseTable::kEnd;
+using prompttest::E;
 
 class TinyTable : public PhraseTable {
  public:

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kRate = 22050;
+constexpr std::size_t kSpeechEndToEndRate = 22050;
 
 class SpeechEndToEndTest : public ::testing::Test {
  protected:
@@ -48,14 +48,14 @@ TEST_F(SpeechEndToEndTest, EveryLocaleSpeaksASentenceIntoTheSink) {
     SCOPED_TRACE(c.locale);
     ASSERT_TRUE(run_->SelectVoice(c.locale));
     const std::vector<std::int16_t> samples = run_->Say(c.text);
-    EXPECT_GT(samples.size(), kRate);      // a sentence takes more than a second
-    EXPECT_LT(samples.size(), 8 * kRate);  // and less than eight
+    EXPECT_GT(samples.size(), kSpeechEndToEndRate);      // a sentence takes more than a second
+    EXPECT_LT(samples.size(), 8 * kSpeechEndToEndRate);  // and less than eight
     const soundtest::SpeechLevel level = soundtest::MeasureSpeech(samples);
     EXPECT_GT(level.peak, 3000) << "silence";
     EXPECT_GT(level.rms, 500.0);
     EXPECT_GT(level.voicedShare, 0.4) << "mostly silence";
     soundtest::WriteFile(std::string(VELOMAR_SPEECH_ARTEFACTS) + "/" + c.locale + ".wav",
-                         EncodeWav16(kRate, samples));
+                         EncodeWav16(kSpeechEndToEndRate, samples));
   }
   std::istringstream log(run_->SinkLog());
   int runs = 0;
@@ -82,7 +82,7 @@ TEST_F(SpeechEndToEndTest, RepeatedLingwareLoadsAndVoiceChangesKeepSpeaking) {
       SCOPED_TRACE(std::to_string(round) + " " + v.voice);
       ASSERT_TRUE(run_->SelectVoice(v.locale, v.voice));
       const std::vector<std::int16_t> samples = run_->Say("Ja, gut.");
-      EXPECT_GT(samples.size(), kRate / 4);
+      EXPECT_GT(samples.size(), kSpeechEndToEndRate / 4);
       EXPECT_GT(soundtest::MeasureSpeech(samples).peak, 3000);
     }
   }

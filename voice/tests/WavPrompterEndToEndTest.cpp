@@ -27,9 +27,9 @@
 
 namespace {
 
-constexpr std::size_t kRate = 22050;
+constexpr std::size_t kWavPrompterEndToEndRate = 22050;
 
-struct Drive {
+struct WavPrompterEndToEndDrive {
   const char* what;
   int kind;
   int subCode;
@@ -39,7 +39,7 @@ struct Drive {
 };
 
 // A turn, a roundabout, leaving the motorway, a turn with a follow-up and the arrival.
-const Drive kDrive[] = {
+const WavPrompterEndToEndDrive kWavPrompterEndToEndDrive[] = {
     {"turn", 2, 8, 1, 3, std::nullopt},
     {"roundabout", 12, 4, 2, 3, std::nullopt},
     {"motorway exit", 5, 8, 1, 0, std::nullopt},
@@ -47,13 +47,13 @@ const Drive kDrive[] = {
     {"arrival", 26, 1, 1, 3, std::nullopt},
 };
 
-struct Language {
+struct WavPrompterEndToEndLanguage {
   const char* skinText;
   const char* code;
   const char* artefact;
 };
 
-const Language kLanguages[] = {
+const WavPrompterEndToEndLanguage kWavPrompterEndToEndLanguages[] = {
     {"CzechVoicePrompter", "cz", "czech"},
     {"SwedishVoicePrompter", "se", "swedish"},
 };
@@ -63,7 +63,7 @@ class WavPrompterEndToEndTest : public ::testing::Test {
   void SetUp() override {
     run_ = std::make_unique<soundtest::SpeechRun>(VELOMAR_LINGWARE_DIR);
     const std::string folder = ce::MapDevicePath(u"\\Storage\\Velomar\\res");
-    for (const Language& language : kLanguages) {
+    for (const WavPrompterEndToEndLanguage& language : kWavPrompterEndToEndLanguages) {
       const std::string command = std::string("\"") + VELOMAR_VOICEGEN_EXE + "\" \"" + folder + "\" \"" +
                                   VELOMAR_SOURCE_DIR + "/data/voice/" + language.code + ".tsv\" > /dev/null";
       ASSERT_EQ(std::system(command.c_str()), 0);
@@ -74,7 +74,7 @@ class WavPrompterEndToEndTest : public ::testing::Test {
   void TearDown() override { run_.reset(); }
 
   // The samples the drive's notices added to the sink.
-  std::vector<std::int16_t> Announce(VoicePrompter* prompter, const Language& language) {
+  std::vector<std::int16_t> Announce(VoicePrompter* prompter, const WavPrompterEndToEndLanguage& language) {
     const std::string audio = std::string("\\Storage\\Velomar\\res\\") + language.code + "\\";
     run_->Manager().SetAudioDirectory(audio.c_str());
     const std::size_t before = soundtest::SinkSamples(run_->SinkPath()).size();
@@ -83,7 +83,7 @@ class WavPrompterEndToEndTest : public ::testing::Test {
     manager.SetVoicePrompter(prompter);
     auto info = std::make_unique<GuidanceInfo>();
     manager.SetGuidance(info.get());
-    for (const Drive& d : kDrive) {
+    for (const WavPrompterEndToEndDrive& d : kWavPrompterEndToEndDrive) {
       SCOPED_TRACE(d.what);
       GuidanceNotice notice;
       GuidanceNotice followUp;
@@ -121,16 +121,16 @@ class WavPrompterEndToEndTest : public ::testing::Test {
 TEST_F(WavPrompterEndToEndTest, CzechAndSwedishNoticesFromRecordings) {
   std::filesystem::create_directories(VELOMAR_SPEECH_ARTEFACTS);
   const std::string artefacts = VELOMAR_SPEECH_ARTEFACTS;
-  for (const Language& language : kLanguages) {
+  for (const WavPrompterEndToEndLanguage& language : kWavPrompterEndToEndLanguages) {
     SCOPED_TRACE(language.code);
     std::unique_ptr<VoicePrompter> prompter(
         VoicePrompterChoice::ForSkinText(language.skinText).Create(makers_, &run_->Manager(), nullptr));
     ASSERT_NE(prompter, nullptr);
     const std::vector<std::int16_t> samples = Announce(prompter.get(), language);
-    soundtest::WriteFile(artefacts + "/" + language.artefact + "-prompter-recordings.wav", EncodeWav16(kRate, samples));
+    soundtest::WriteFile(artefacts + "/" + language.artefact + "-prompter-recordings.wav", EncodeWav16(kWavPrompterEndToEndRate, samples));
     // Five announcements of one to six seconds each.
-    EXPECT_GT(samples.size(), 5 * kRate);
-    EXPECT_LT(samples.size(), 30 * kRate);
+    EXPECT_GT(samples.size(), 5 * kWavPrompterEndToEndRate);
+    EXPECT_LT(samples.size(), 30 * kWavPrompterEndToEndRate);
     const soundtest::SpeechLevel level = soundtest::MeasureSpeech(samples);
     EXPECT_GT(level.peak, 3000);
     EXPECT_GT(level.rms, 500.0);

@@ -29,7 +29,7 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kEarthRadiusM = 6371000.0;
 
-PositionRecord Fix(int status, double latitude, double longitude, double speed, double course, std::uint32_t tick) {
+PositionRecord PositionManagerFix(int status, double latitude, double longitude, double speed, double course, std::uint32_t tick) {
   PositionRecord r;
   r.fixStatus = status;
   r.latitude = latitude;
@@ -98,7 +98,7 @@ TEST_F(PositionManagerTest, DeadReckoningBridgesShortGapsFromTheLastRealFix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     log_.records.clear();
-    manager_.OnPosition(Fix(2, 53.55, 13.26, c.lastSpeed, 90.0, Now()));
+    manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, c.lastSpeed, 90.0, Now()));
     clock_.Advance(c.gapMs);
     manager_.OnPosition(NoFix(Now()));
     ASSERT_EQ(log_.records.size(), 2u);
@@ -117,7 +117,7 @@ TEST_F(PositionManagerTest, DeadReckoningBridgesShortGapsFromTheLastRealFix) {
   // A dead-reckoned fix never becomes the last valid one: the next gap is measured from the
   // last real fix.
   log_.records.clear();
-  manager_.OnPosition(Fix(2, 53.55, 13.26, 50.0, 90.0, Now()));
+  manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, 50.0, 90.0, Now()));
   clock_.Advance(1200);
   manager_.OnPosition(NoFix(Now()));
   clock_.Advance(1200);
@@ -137,7 +137,7 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   for (const Shift& c : {Shift{50.0, 90.0, 14}, Shift{50.0, 180.0, 14}, Shift{100.0, 45.0, 28}, Shift{5.0, 90.0, 0}}) {
     SCOPED_TRACE(testing::Message() << c.speed << " km/h, course " << c.course);
     log_.records.clear();
-    manager_.OnPosition(Fix(2, 53.55, 13.26, c.speed, c.course, Now()));
+    manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, c.speed, c.course, Now()));
     ASSERT_EQ(log_.records.size(), 1u);
     const double step = c.metres * 8.997975455522507e-06;
     EXPECT_NEAR(log_.records[0].latitude - 53.55, std::cos(c.course * kPi / 180.0) * step, 1e-12);
@@ -145,7 +145,7 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   }
   // Without a valid course the position is passed on as it is.
   log_.records.clear();
-  PositionRecord noCourse = Fix(2, 53.55, 13.26, 50.0, 90.0, Now());
+  PositionRecord noCourse = PositionManagerFix(2, 53.55, 13.26, 50.0, 90.0, Now());
   noCourse.courseValid = 0;
   manager_.OnPosition(noCourse);
   EXPECT_EQ(log_.records.at(0).longitude, 13.26);
@@ -154,11 +154,11 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   // of the movement. At 5 km/h the 0 stays.
   for (double speed : {30.0, 5.0}) {
     log_.records.clear();
-    PositionRecord from = Fix(2, 53.55, 13.26, speed, 45.0, Now());
+    PositionRecord from = PositionManagerFix(2, 53.55, 13.26, speed, 45.0, Now());
     from.courseValid = 0;
     manager_.OnPosition(from);
     clock_.Advance(1000);
-    PositionRecord to = Fix(2, 53.55 + 0.0006364, 13.26 + 0.0006364 / std::cos(53.55 * kPi / 180.0), speed, 0.0, Now());
+    PositionRecord to = PositionManagerFix(2, 53.55 + 0.0006364, 13.26 + 0.0006364 / std::cos(53.55 * kPi / 180.0), speed, 0.0, Now());
     to.courseValid = 0;
     manager_.OnPosition(to);
     ASSERT_EQ(log_.records.size(), 2u);
@@ -179,7 +179,7 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   }
   // The same through the manager.
   log_.records.clear();
-  PositionRecord standing = Fix(2, 53.55, 13.26, 3.0, -10.0, Now());
+  PositionRecord standing = PositionManagerFix(2, 53.55, 13.26, 3.0, -10.0, Now());
   manager_.OnPosition(standing);
   EXPECT_DOUBLE_EQ(log_.records.at(0).course, 350.0);
 
@@ -187,8 +187,8 @@ TEST_F(PositionManagerTest, LagShiftCourseFromMovementAndCourseRange) {
   // sanitizer build checks), and such values are passed on as they are.
   log_.records.clear();
   for (double wild : {std::nan(""), 1e300, -1e300, HUGE_VAL}) {
-    manager_.OnPosition(Fix(2, 53.55, 13.26, wild, wild, Now()));
-    manager_.OnPosition(Fix(2, 53.55, 13.26, 50.0, wild, Now()));
+    manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, wild, wild, Now()));
+    manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, 50.0, wild, Now()));
   }
   EXPECT_EQ(log_.records.size(), 8u);
 }
@@ -247,7 +247,7 @@ TEST_F(PositionManagerTest, TheLastValidPositionIsSavedAndLoadedWithAFlagForEach
   }
 
   // Saved on Stop in whole degrees and Mercator metres; the next run loads them.
-  manager_.OnPosition(Fix(2, 53.55, 13.26, 3.0, 123.9, Now()));
+  manager_.OnPosition(PositionManagerFix(2, 53.55, 13.26, 3.0, 123.9, Now()));
   manager_.Stop();
   EXPECT_EQ(settings_.numbers.at(stored(PositionManager::kDirectionName)), 123u);
   MapPoint point;
@@ -264,7 +264,7 @@ TEST_F(PositionManagerTest, TheLastValidPositionIsSavedAndLoadedWithAFlagForEach
   // West of Greenwich and south of the equator: negative metres survive the unsigned values.
   MemorySettings west;
   PositionManager western(&west);
-  western.OnPosition(Fix(2, -33.9, -70.6, 3.0, 10.0, Now()));
+  western.OnPosition(PositionManagerFix(2, -33.9, -70.6, 3.0, 10.0, Now()));
   western.Stop();
   PositionManager westernNext(&west);
   EXPECT_NEAR(westernNext.GetLastValidPosition().latitude, -33.9, 1e-5);
@@ -276,7 +276,7 @@ TEST_F(PositionManagerTest, TheLastValidPositionIsSavedAndLoadedWithAFlagForEach
   old.numbers[stored(PositionManager::kMercatorYName)] = 7093426;
   old.numbers[stored(PositionManager::kDirectionName)] = 10;
   PositionManager fresh(&old);
-  fresh.OnPosition(Fix(2, 53.55, 13.26, 3.0, 200.0, Now()));
+  fresh.OnPosition(PositionManagerFix(2, 53.55, 13.26, 3.0, 200.0, Now()));
   EXPECT_EQ(fresh.GetLastValidPosition().course, 200.0);
   EXPECT_EQ(fresh.GetLastValidPosition().latitude, 53.55);
 }
@@ -349,7 +349,7 @@ class ThreadDevice : public PositionDevice {
     stop_ = false;
     thread_ = std::thread([this, listener] {
       for (std::uint32_t n = 1; !stop_; ++n) {
-        PositionRecord r = Fix(2, n % 80 * 0.001, n % 80 * 0.002, 3.0, 10.0, n);
+        PositionRecord r = PositionManagerFix(2, n % 80 * 0.001, n % 80 * 0.002, 3.0, 10.0, n);
         listener->OnPosition(r);
         ++reported;
       }
@@ -420,7 +420,7 @@ TEST_F(PositionManagerTest, EveryRealRecordGoesIntoTheTrackFileAsReported) {
   ASSERT_TRUE(ce::AddStorageCard(u"SD"));
   ASSERT_TRUE(ce::CreateDirectory(u"\\SD\\tracks", nullptr));
 
-  PositionRecord valid = Fix(2, 53.557710, 13.350797, 8.6687, 37.9, 1234567);
+  PositionRecord valid = PositionManagerFix(2, 53.557710, 13.350797, 8.6687, 37.9, 1234567);
   valid.utc.hour = 12;
   valid.utc.minute = 3;
   valid.utc.second = 50;
@@ -430,7 +430,7 @@ TEST_F(PositionManagerTest, EveryRealRecordGoesIntoTheTrackFileAsReported) {
   PositionRecord portError;               // no time, no position
   portError.fixStatus = 4;
   portError.tick = 0xFFFFFFF0u;
-  PositionRecord simulated = Fix(2, 1.0, 2.0, 3.0, 4.0, 5);
+  PositionRecord simulated = PositionManagerFix(2, 1.0, 2.0, 3.0, 4.0, 5);
   simulated.simulated = 1;
   for (const PositionRecord& r : {valid, noFix, portError, simulated}) manager_.OnPosition(r);
 

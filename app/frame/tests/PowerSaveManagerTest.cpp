@@ -22,7 +22,7 @@ namespace {
 constexpr int kBright = 7;
 constexpr int kDim = 2;
 
-PositionRecord Fix(int status, int movingState) {
+PositionRecord PowerSaveManagerFix(int status, int movingState) {
   PositionRecord record;
   record.fixStatus = status;
   record.movingState = movingState;
@@ -105,16 +105,16 @@ TEST_F(PowerSaveManagerTest, DimsAfterThirtySecondsOnlyWhereNothingNeedsTheLight
     manager.Start();
     ASSERT_TRUE(manager.IsControlAvailable());
     Guide(c.active, c.routeType, c.distance, c.straightOn);
-    positions_.OnPosition(Fix(c.fixStatus, c.moving));
+    positions_.OnPosition(PowerSaveManagerFix(c.fixStatus, c.moving));
     EXPECT_FALSE(manager.IsDimRequested()) << "one fix of the status is not enough";
-    positions_.OnPosition(Fix(c.fixStatus, c.moving));
+    positions_.OnPosition(PowerSaveManagerFix(c.fixStatus, c.moving));
     ASSERT_TRUE(ce::RunFor(20000));
     EXPECT_EQ(environment_.backlight, kBright) << "never before 30 s";
     ASSERT_TRUE(ce::RunFor(12500));
     EXPECT_EQ(environment_.backlight, c.dims ? kDim : kBright);
     // A fix that needs the light brings it back at once.
     if (c.dims) {
-      positions_.OnPosition(Fix(3, 0));
+      positions_.OnPosition(PowerSaveManagerFix(3, 0));
       EXPECT_EQ(environment_.backlight, kBright);
       EXPECT_FALSE(manager.IsDimRequested());
     }
@@ -137,10 +137,10 @@ TEST_F(PowerSaveManagerTest, WithoutBacklightControlItOnlySignalsWhenRestoring) 
     manager.SetPositionManager(&positions_);
     manager.Start();
     EXPECT_FALSE(manager.IsControlAvailable());
-    positions_.OnPosition(Fix(2, 2));
+    positions_.OnPosition(PowerSaveManagerFix(2, 2));
     EXPECT_EQ(environment_.backlightSignals, 1);
-    positions_.OnPosition(Fix(2, 2));
-    positions_.OnPosition(Fix(2, 2));
+    positions_.OnPosition(PowerSaveManagerFix(2, 2));
+    positions_.OnPosition(PowerSaveManagerFix(2, 2));
     ASSERT_TRUE(ce::RunFor(60000));
     EXPECT_TRUE(environment_.levelsSet.empty());
     EXPECT_FALSE(manager.OnFocusChanged(1));
@@ -156,8 +156,8 @@ TEST_F(PowerSaveManagerTest, FocusChangesStopAndResumeTheWatching) {
   manager.SetPositionManager(&positions_);
   manager.Start();
   EXPECT_EQ(environment_.targets.count(PowerSaveManager::kFocusTarget), 1u);
-  positions_.OnPosition(Fix(0, 0));
-  positions_.OnPosition(Fix(0, 0));
+  positions_.OnPosition(PowerSaveManagerFix(0, 0));
+  positions_.OnPosition(PowerSaveManagerFix(0, 0));
   ASSERT_TRUE(ce::RunFor(32500));
   EXPECT_EQ(environment_.backlight, kDim);
   // Losing the focus brightens and stops listening; getting it back listens again.
@@ -166,8 +166,8 @@ TEST_F(PowerSaveManagerTest, FocusChangesStopAndResumeTheWatching) {
   ASSERT_TRUE(ce::RunFor(32500));
   EXPECT_EQ(environment_.backlight, kBright);
   EXPECT_TRUE(manager.OnFocusChanged(0));
-  positions_.OnPosition(Fix(3, 0));
-  positions_.OnPosition(Fix(3, 0));
+  positions_.OnPosition(PowerSaveManagerFix(3, 0));
+  positions_.OnPosition(PowerSaveManagerFix(3, 0));
   EXPECT_FALSE(manager.IsDimRequested()) << "listening again";
   manager.Stop();
   EXPECT_TRUE(environment_.targets.empty());

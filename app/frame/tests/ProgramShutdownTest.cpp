@@ -100,9 +100,9 @@ class FeedingPositionComponent : public DevicePositionComponent {
   std::vector<std::thread> threads_;
 };
 
-class ProgramFactory : public StandInComponentFactory {
+class ProgramShutdownProgramFactory : public StandInComponentFactory {
  public:
-  explicit ProgramFactory(Seen& seen) : seen_(seen) {}
+  explicit ProgramShutdownProgramFactory(Seen& seen) : seen_(seen) {}
   NavigationComponent* CreateNavigation() override { return new EngineNavigationComponent; }
   IAppComponent* CreateGps() override { return new GpsComponent; }
   PositionComponent* CreatePosition() override { return new FeedingPositionComponent(seen_); }
@@ -129,7 +129,7 @@ TEST(ProgramShutdownTest, FixesAndTmcDataArrivingWhileTheProgramEndsNeverReachTh
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Seen seen;
-    ProgramFactory factory(seen);
+    ProgramShutdownProgramFactory factory(seen);
     NavApp app(factory);
     std::atomic<bool> done{false};
     // Closes the window once the HMI started and both feeds ran for a while, as a user would.

@@ -23,7 +23,7 @@
 
 namespace {
 
-PositionRecord Fix(int status, int movingState = 2, bool simulated = false) {
+PositionRecord StatusFix(int status, int movingState = 2, bool simulated = false) {
   PositionRecord record;
   record.fixStatus = status;
   record.movingState = movingState;
@@ -92,7 +92,7 @@ TEST_F(StatusQueryTest, FixStatusGivesSlotsTwoOneAndZeroWhileTheQueryIsOff) {
       monitor.SetStatusTable(&table_);
       table_.SetSlot(0, 77);
       table_.SetSlot(1, 99);
-      monitor.OnPosition(Fix(c.status));
+      monitor.OnPosition(StatusFix(c.status));
       EXPECT_EQ(table_.GetSlot(2), c.slot2);
       EXPECT_EQ(table_.GetSlot(1), c.slot1 < 0 ? 99 : c.slot1);
       EXPECT_EQ(table_.GetSlot(0), queryOff ? c.slot0 : 77) << "slot 0 follows the fix only while the query is off";
@@ -141,7 +141,7 @@ TEST_F(StatusQueryTest, TheDeviceStatusQueryFillsSlotZeroUntilAFixIsValid) {
   monitor.OnTimer();
   EXPECT_EQ(table_.GetSlot(0), 10);
   // With a valid fix the slot is cleared without asking.
-  monitor.OnPosition(Fix(2));
+  monitor.OnPosition(StatusFix(2));
   Report(32, false);
   monitor.OnTimer();
   EXPECT_EQ(table_.GetSlot(0), 0);
@@ -153,16 +153,16 @@ TEST_F(StatusMonitorTest, FixesThatStopForFiveSecondsShowNoFixAtTheNextTick) {
   PositionManager positions;
   StatusMonitor monitor(&environment_);
   monitor.Start(&table_, &positions);
-  positions.OnPosition(Fix(2));
+  positions.OnPosition(StatusFix(2));
   EXPECT_EQ(table_.GetSlot(2), 0);
   ASSERT_TRUE(ce::RunFor(5000));
   EXPECT_EQ(table_.GetSlot(2), 0) << "5000 ms is not more than 5000 ms";
   ASSERT_TRUE(ce::RunFor(1000));
   EXPECT_EQ(table_.GetSlot(2), 30);
-  positions.OnPosition(Fix(2));
+  positions.OnPosition(StatusFix(2));
   EXPECT_EQ(table_.GetSlot(2), 0);
   monitor.Stop();
-  positions.OnPosition(Fix(3));
+  positions.OnPosition(StatusFix(3));
   EXPECT_EQ(table_.GetSlot(2), 0) << "no longer listening";
   ce::CloseHandle(held);
 }
@@ -177,10 +177,10 @@ TEST_F(StatusMonitorTest, KeepAliveEndsTheProgramAfterTheLimitWithoutTouchOrMoti
   EXPECT_EQ(keepAlive.GetLimitMs(), 600000u);
   EXPECT_TRUE(keepAlive.QuitsOnInactivity());
 
-  keepAlive.OnPosition(Fix(2, 1));
+  keepAlive.OnPosition(StatusFix(2, 1));
   EXPECT_EQ(environment_.reloads, 1) << "moving keeps the device awake at once";
-  keepAlive.OnPosition(Fix(2, 2));
-  keepAlive.OnPosition(Fix(1, 1));
+  keepAlive.OnPosition(StatusFix(2, 2));
+  keepAlive.OnPosition(StatusFix(1, 1));
   EXPECT_EQ(environment_.reloads, 1) << "standing or without a valid fix: no signal";
 
   // Touched 100 s ago, moved just now: awake.
@@ -213,7 +213,7 @@ TEST_F(StatusMonitorTest, KeepAliveWithoutQuitTextOrLimit) {
   KeepAliveMonitor keepAlive(&environment_);
   keepAlive.Start();
   EXPECT_FALSE(keepAlive.IsEnabled());
-  keepAlive.OnPosition(Fix(2, 1));
+  keepAlive.OnPosition(StatusFix(2, 1));
   ASSERT_TRUE(ce::RunFor(300000));
   EXPECT_TRUE(environment_.exits.empty());
   EXPECT_EQ(environment_.reloads, 0) << "off without a limit";

@@ -39,7 +39,7 @@
 // Named apart: other test supports linked into the same program have classes of these names.
 namespace destination_test {
 
-class MemorySettings : public SettingsAccess {
+class ControllerSettings : public SettingsAccess {
  public:
   bool ReadDword(const std::u16string& section, const std::u16string& name, std::uint32_t& value,
                  std::uint32_t defaultValue) override {
@@ -236,7 +236,7 @@ class DestinationControllerTest : public ::testing::Test {
   ce::TestDeviceRoot root_;
   Log log_;
   TextHost host_{log_};
-  MemorySettings settings_;
+  ControllerSettings settings_;
   FakeEngine engine_;
   GuidanceInfo guidance_;
   PendingResolver resolver_;

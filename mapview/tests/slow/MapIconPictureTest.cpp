@@ -47,7 +47,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const GeoCoord kMarketPlace(53.5575, 13.2610);
+const GeoCoord kMapIconPictureMarketPlace(53.5575, 13.2610);
 constexpr int kWidth = 480;
 constexpr int kHeight = 272;
 
@@ -59,7 +59,7 @@ GeoCoord GeoOf(const MapPoint& p) {
 }
 
 // A colour of the artwork as the 5:6:5 surface keeps it.
-std::uint32_t Reduced(ArtColour c) {
+std::uint32_t MapIconPictureReduced(ArtColour c) {
   return (std::uint32_t{c.red & 0xF8u} << 16) | (std::uint32_t{c.green & 0xFCu} << 8) | (c.blue & 0xF8u);
 }
 
@@ -97,7 +97,7 @@ class MapIconPictureTest : public ::testing::Test {
 TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
   // The fuel station nearest the market place.
   MapPoint centre;
-  centre.SetFromGeoCoord(kMarketPlace);
+  centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
   const CompiledPoi* station = nullptr;
   double best = std::numeric_limits<double>::max();
   for (const CompiledPoi& poi : map_.pois) {
@@ -133,7 +133,7 @@ TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
   EXPECT_NEAR(px, kWidth / 2, 2);
   EXPECT_NEAR(py, kHeight / 2, 2);
   GfxRect bounds;
-  const int filled = CountAround(drawer, px, py, kPoiIconSize, Reduced(PoiIconColour(1)), bounds);
+  const int filled = CountAround(drawer, px, py, kPoiIconSize, MapIconPictureReduced(PoiIconColour(1)), bounds);
   EXPECT_GT(filled, 150) << "the fuel icon's blue";
   EXPECT_LE(bounds.right - bounds.left, kPoiIconSize);
   EXPECT_LE(bounds.bottom - bounds.top, kPoiIconSize);
@@ -170,7 +170,7 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
   ASSERT_TRUE(WriteFileWhole(tmcMap, bytes.data(), bytes.size()));
   // The location nearest the Marktplatz with a stretch in some direction.
   MapPoint market;
-  market.SetFromGeoCoord(kMarketPlace);
+  market.SetFromGeoCoord(kMapIconPictureMarketPlace);
   const TmcDerivedLocation* location = nullptr;
   int direction = 0;
   double best = std::numeric_limits<double>::max();
@@ -245,7 +245,7 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
     std::int32_t px = 0, py = 0;
     ASSERT_TRUE(drawer.Project(shown.x, shown.y, px, py));
     GfxRect bounds;
-    const int edge = CountAround(drawer, px, py, kTrafficIconWidth, Reduced(kTrafficOtherEdge), bounds);
+    const int edge = CountAround(drawer, px, py, kTrafficIconWidth, MapIconPictureReduced(kTrafficOtherEdge), bounds);
     EXPECT_GT(edge, 40) << "the closure icon's edge";
     EXPECT_LE(bounds.right - bounds.left, kTrafficIconWidth);
     EXPECT_LE(bounds.bottom - bounds.top, kTrafficIconHeight);

@@ -37,8 +37,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 272;
+constexpr int kMapViewControllerOnEngineWidth = 480;
+constexpr int kMapViewControllerOnEngineHeight = 272;
 
 // The engine's render engine drawing the roads and the areas only, whatever layers the engine
 // activates while it drives: with its overlay, overview, traffic and item layers a request of this
@@ -113,7 +113,7 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
   std::string error;
   ASSERT_TRUE(fonts.Make(&error)) << error;
   {
-    FakeMapViewElement element(kWidth, kHeight);
+    FakeMapViewElement element(kMapViewControllerOnEngineWidth, kMapViewControllerOnEngineHeight);
     RoadsAndAreas limited(renderer);
     MapViewState state;
     state.SetRenderEngine(&limited);
@@ -127,7 +127,7 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
     controller.SetExtentSource(engine->GetSearchService());
     controller.SetRotationMode(MapViewController::kHeadingUp);
     ASSERT_TRUE(controller.Start());
-    const int margin = std::min(kWidth, kHeight) / 5;
+    const int margin = std::min(kMapViewControllerOnEngineWidth, kMapViewControllerOnEngineHeight) / 5;
     EXPECT_EQ(controller.GetAutozoomPixels(), margin + 15);
 
     // 30 seconds of the drive from its first fix.
@@ -174,9 +174,9 @@ TEST(MapViewControllerOnEngineTest, TheMapLooksAheadOfTheCarAlongItsCourseAndThe
     EXPECT_EQ(wanted.centreY, (std::int64_t{route.top} + route.bottom) / 2);
     const int across = std::abs(route.right - route.left);
     const int along = std::abs(route.top - route.bottom);
-    EXPECT_EQ(wanted.resolution, std::max(across / (kWidth - 100) + 1, along / (kHeight - 100) + 1));
-    EXPECT_LE(across / wanted.resolution, kWidth - 100) << "the route fits in the view with a border";
-    EXPECT_LE(along / wanted.resolution, kHeight - 100);
+    EXPECT_EQ(wanted.resolution, std::max(across / (kMapViewControllerOnEngineWidth - 100) + 1, along / (kMapViewControllerOnEngineHeight - 100) + 1));
+    EXPECT_LE(across / wanted.resolution, kMapViewControllerOnEngineWidth - 100) << "the route fits in the view with a border";
+    EXPECT_LE(along / wanted.resolution, kMapViewControllerOnEngineHeight - 100);
     EXPECT_EQ(wanted.heading, 0);
     EXPECT_EQ(controller.GetViewFlags(), 0);
     ASSERT_TRUE(WaitUntil([&] { return !state.IsRenderPending(); }));

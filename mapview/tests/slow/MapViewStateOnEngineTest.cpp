@@ -36,7 +36,7 @@
 
 namespace {
 
-const GeoCoord kMarketPlace(53.5575, 13.2610);
+const GeoCoord kMapViewStateOnEngineMarketPlace(53.5575, 13.2610);
 
 class Element : public MapViewTarget {
  public:
@@ -49,7 +49,7 @@ class Element : public MapViewTarget {
   CriticalSection lock_;
 };
 
-std::uint32_t Reduced(const Colour& c) {
+std::uint32_t MapViewStateOnEngineReduced(const Colour& c) {
   return (std::uint32_t{c.red & 0xF8u} << 16) | (std::uint32_t{c.green & 0xFCu} << 8) | (c.blue & 0xF8u);
 }
 
@@ -66,7 +66,7 @@ int Count(MapCanvasAdapter* canvas, std::uint32_t colour) {
   return n;
 }
 
-bool WaitUntil(const std::function<bool()>& done) {
+bool MapViewStateOnEngineWaitUntil(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -109,7 +109,7 @@ TEST(MapViewStateOnEngineTest, TheCentreRendersAndTheNightDesignRendersAgainAtOn
     state.SetViewOptions(true, false);
     state.SetTracking(false);
     MapPoint centre;
-    centre.SetFromGeoCoord(kMarketPlace);
+    centre.SetFromGeoCoord(kMapViewStateOnEngineMarketPlace);
     GpsFix fix;
     fix.mercatorX = centre.x;
     fix.mercatorY = centre.y;
@@ -124,7 +124,7 @@ TEST(MapViewStateOnEngineTest, TheCentreRendersAndTheNightDesignRendersAgainAtOn
     ASSERT_TRUE(state.Attach());
     state.Update();
     MapViewSettings rendered;
-    ASSERT_TRUE(WaitUntil([&] { return !state.IsRenderPending(); }));
+    ASSERT_TRUE(MapViewStateOnEngineWaitUntil([&] { return !state.IsRenderPending(); }));
     state.GetRenderedSettings(rendered);
     EXPECT_EQ(rendered.centreX, centre.x);
     EXPECT_EQ(rendered.centreY, centre.y);
@@ -133,21 +133,21 @@ TEST(MapViewStateOnEngineTest, TheCentreRendersAndTheNightDesignRendersAgainAtOn
     DefaultMapStyle(1).GetBackgroundColour(night);
     Colour expected;
     expected.SetRgba(155, 138, 87, 255);
-    ASSERT_EQ(Reduced(night), Reduced(expected));
+    ASSERT_EQ(MapViewStateOnEngineReduced(night), MapViewStateOnEngineReduced(expected));
     const int pixels = 500 * 292;
     {
       LockGuard paint(&element.GetElementLock());
-      const int dayPixels = Count(state.GetFrontCanvas(), Reduced(day));
+      const int dayPixels = Count(state.GetFrontCanvas(), MapViewStateOnEngineReduced(day));
       EXPECT_GT(dayPixels * 5, pixels) << "the background shows between the streets";
       EXPECT_LT(dayPixels, pixels) << "streets were drawn";
-      EXPECT_EQ(Count(state.GetFrontCanvas(), Reduced(night)), 0);
+      EXPECT_EQ(Count(state.GetFrontCanvas(), MapViewStateOnEngineReduced(night)), 0);
     }
     dayNight.SetMode(DayNightSwitch::kNight);
-    ASSERT_TRUE(WaitUntil([&] { return !state.IsRenderPending(); }));
+    ASSERT_TRUE(MapViewStateOnEngineWaitUntil([&] { return !state.IsRenderPending(); }));
     {
       LockGuard paint(&element.GetElementLock());
-      EXPECT_GT(Count(state.GetFrontCanvas(), Reduced(night)) * 5, pixels) << "the night background";
-      EXPECT_EQ(Count(state.GetFrontCanvas(), Reduced(day)), 0);
+      EXPECT_GT(Count(state.GetFrontCanvas(), MapViewStateOnEngineReduced(night)) * 5, pixels) << "the night background";
+      EXPECT_EQ(Count(state.GetFrontCanvas(), MapViewStateOnEngineReduced(day)), 0);
     }
     MapViewSettings after;
     EXPECT_FALSE(MapViewSettings::Differs(state.GetRenderedSettings(after), rendered)) << "the same view";

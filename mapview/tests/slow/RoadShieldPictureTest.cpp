@@ -33,13 +33,13 @@ constexpr std::uint32_t kShieldYellow = (0xF8u << 16) | (0xCCu << 8);
 const GeoCoord kNearB96(53.5535, 13.2587);
 
 // The latitude and longitude of a map point (spherical Mercator metres, radius 6371000 m).
-GeoCoord GeoOf(const MapPoint& p) {
+GeoCoord RoadShieldPictureGeoOf(const MapPoint& p) {
   constexpr double kRadius = 6371000.0, kDegrees = 180.0 / 3.14159265358979323846;
   return GeoCoord((2.0 * std::atan(std::exp(p.y / kRadius)) - 3.14159265358979323846 / 2) * kDegrees,
                   p.x / kRadius * kDegrees);
 }
 
-double SegmentDistance(double ax, double ay, double bx, double by, double x, double y) {
+double RoadShieldPictureSegmentDistance(double ax, double ay, double bx, double by, double x, double y) {
   const double dx = bx - ax, dy = by - ay;
   const double length = dx * dx + dy * dy;
   double t = length > 0 ? ((x - ax) * dx + (y - ay) * dy) / length : 0;
@@ -95,7 +95,7 @@ TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
   std::string error;
   ASSERT_TRUE(drawer.Start(session.GetEngine(), 480, 272, &error)) << error;
   MapFrameView view;
-  view.centre = GeoOf(centre);
+  view.centre = RoadShieldPictureGeoOf(centre);
   view.zoom = 4;
   view.route = false;
   ASSERT_TRUE(drawer.Draw(view));
@@ -117,7 +117,7 @@ TEST_F(RoadShieldPictureTest, TheB96ShowsItsYellowShieldOnTheRoad) {
     double nearest = std::numeric_limits<double>::max();
     for (const auto& line : lines) {
       for (std::size_t k = 1; k < line.size(); ++k) {
-        nearest = std::min(nearest, SegmentDistance(line[k - 1].first, line[k - 1].second, line[k].first,
+        nearest = std::min(nearest, RoadShieldPictureSegmentDistance(line[k - 1].first, line[k - 1].second, line[k].first,
                                                     line[k].second, x, y));
       }
     }

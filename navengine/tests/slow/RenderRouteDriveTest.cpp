@@ -48,7 +48,7 @@ TEST(RenderRouteDriveTest, FollowedRouteIsDrawnAboveTheRoads) {
   for (const std::uint8_t perspective : {std::uint8_t{0}, std::uint8_t{1}}) {
     SCOPED_TRACE(int(perspective));
     rendertest::FakeCanvas canvas;
-    rendertest::RecordingListener listener;
+    rendertest::RecordingRenderListener listener;
     MapViewSettings view = rendertest::View();
     view.perspective = perspective;
     view.scale = 5;

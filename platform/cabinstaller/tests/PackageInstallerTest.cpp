@@ -24,7 +24,7 @@ std::string FileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
+std::vector<std::uint8_t> TextBytes(const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); }
 
 class PackageInstallerTest : public ::testing::Test {
  protected:
@@ -75,9 +75,9 @@ TEST_F(PackageInstallerTest, InstallingAgainReplacesThePackagesFilesAndKeepsTheO
   std::ofstream(program / "VMSkin.skn") << "changed on the device\n";
 
   ce::InstallPackage update = GoodPackage();
-  update.files[0].data = Bytes("version two\n");
+  update.files[0].data = TextBytes("version two\n");
   update.files[1].name = "skin480x272\\mmbutton.png";  // spelt differently: still the same file
-  update.files[1].data = Bytes("picture two");
+  update.files[1].data = TextBytes("picture two");
   ASSERT_TRUE(Install(update, &error)) << error;
   EXPECT_EQ(FileText(program / "VMSkin.skn"), "version two\n");
   // The package's spelling wins; the old one is not left beside it.
@@ -116,7 +116,7 @@ TEST_F(PackageInstallerTest, RefusalsOnTheDeviceWriteNothing) {
     SCOPED_TRACE(c.name);
     const auto before = DeviceTree(root_.HostFolder());
     ce::InstallPackage package = GoodPackage(c.destination);
-    package.files[0].data = Bytes("must not arrive\n");
+    package.files[0].data = TextBytes("must not arrive\n");
     package.manifest.links[0].target = c.linkTarget;
     EXPECT_FALSE(Install(package, &error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;

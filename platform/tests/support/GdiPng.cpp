@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 std::string PicturePath(const std::string& name) {
   const char* env = std::getenv("VELOMAR_PICTURES");
@@ -14,4 +14,4 @@ std::string PicturePath(const std::string& name) {
   return (folder / (name + ".png")).string();
 }
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport

@@ -6,10 +6,10 @@
 #include "platform/Png.h"
 #include "platform/Types.h"
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 // The folder where tests leave their pictures (created on demand): "gdi-pictures" beside the test
 // program, or $VELOMAR_PICTURES when set.
 std::string PicturePath(const std::string& name);
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport

@@ -6,7 +6,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "support/GdiPng.h"
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 const char* DibKindName(DibKind kind) {
   switch (kind) {
@@ -161,7 +161,7 @@ Box BoundsOf(const std::set<std::pair<int, int>>& pixels) {
   return b;
 }
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport
 
 namespace ce {
 std::ostream& operator<<(std::ostream& os, const RECT& r) {

@@ -9,7 +9,7 @@
 
 #include "platform/Gdi.h"
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 enum class DibKind { Mono1, Palette4, Palette8, Grey8, Rgb444, Rgb565, Rgb555, Rgb24, Rgb32 };
 const char* DibKindName(DibKind kind);
@@ -58,7 +58,7 @@ struct Box {
 std::ostream& operator<<(std::ostream& os, const Box& box);
 Box BoundsOf(const std::set<std::pair<int, int>>& pixels);
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport
 
 namespace ce {
 std::ostream& operator<<(std::ostream& os, const RECT& r);

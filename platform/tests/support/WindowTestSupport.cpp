@@ -7,7 +7,7 @@
 #include "platform/Screen.h"
 #include "platform/Windows.h"
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 namespace {
 
@@ -153,4 +153,4 @@ COLORREF OnScreen(COLORREF colour) {
   return RGB(GetRValue(colour) & 0xF8, GetGValue(colour) & 0xFC, GetBValue(colour) & 0xF8);
 }
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport

@@ -8,7 +8,7 @@
 
 #include "platform/Types.h"
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 struct Logged {
   HWND hwnd;
@@ -41,4 +41,4 @@ COLORREF ScreenPixel(int x, int y);
 // Colour a pure colour gets on the 5:6:5 screen.
 COLORREF OnScreen(COLORREF colour);
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport

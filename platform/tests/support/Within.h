@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-namespace ce::testing {
+namespace ce::testsupport {
 
 // True as soon as the condition holds, checked every 10 ms for up to `ms` milliseconds.
 template <class Condition>
@@ -16,4 +16,4 @@ bool Within(int ms, Condition condition) {
   return condition();
 }
 
-}  // namespace ce::testing
+}  // namespace ce::testsupport

@@ -51,15 +51,15 @@
 namespace {
 
 class SeamSteps;
-SeamSteps* g_steps = nullptr;
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
+SeamSteps* g_seamSteps = nullptr;
+void SeamStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 // The fake map screen opens the forms "FakeMapPlaceholderMenu" and "FakeMapPlaceholderArea"; it
 // runs the user's steps from a timer of the user-interface thread once the program started.
 class FakeMapScreen : public PlaceholderScreen {
  public:
   FakeMapScreen() : PlaceholderScreen("FakeMap", "FakeMap") {}
-  void Start() override { timer_ = ce::SetTimer(nullptr, 0, 100, Step); }
+  void Start() override { timer_ = ce::SetTimer(nullptr, 0, 100, SeamStep); }
   void Deactivate() override {
     if (timer_ != 0) ce::KillTimer(nullptr, timer_);
     timer_ = 0;
@@ -189,8 +189,8 @@ class SeamSteps {
   int step_ = 0;
 };
 
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (g_steps != nullptr) g_steps->Next();
+void SeamStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
+  if (g_seamSteps != nullptr) g_seamSteps->Next();
 }
 
 // The default skin's forms with the fake screen's two forms added; the area holds the gauge.
@@ -225,9 +225,9 @@ TEST(ProgramSeamsTest, AScreenAnElementClassAndATargetRegisteredThroughTheSeamsR
 
   SeamsFactory factory;
   SeamSteps steps(factory);
-  g_steps = &steps;
+  g_seamSteps = &steps;
   const int code = RunProgramInProcess(factory);
-  g_steps = nullptr;
+  g_seamSteps = nullptr;
 
   EXPECT_EQ(code, 0);
   ASSERT_TRUE(steps.done) << "the program's main menu never came up";

@@ -32,7 +32,7 @@ namespace {
 
 constexpr char16_t kProgram[] = u"\\Storage\\Velomar\\VelomarApp.exe";
 
-using ce::testing::Within;
+using ce::testsupport::Within;
 
 bool ProcessGone(ce::DWORD processId) {
   if (kill(static_cast<pid_t>(processId), 0) != 0) return true;

@@ -54,8 +54,8 @@ std::size_t RecordingSamples(const char* name) {
 }
 
 class PromptSteps;
-PromptSteps* g_steps = nullptr;
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
+PromptSteps* g_promptSteps = nullptr;
+void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
 
 class PromptFactory : public ProgramComponentFactory {
  public:
@@ -64,7 +64,7 @@ class PromptFactory : public ProgramComponentFactory {
     navigation = dynamic_cast<EngineNavigationComponent*>(made);
     return made;
   }
-  PositionComponent* CreatePosition() override { return new SteppingPositionComponent(Step); }
+  PositionComponent* CreatePosition() override { return new SteppingPositionComponent(VoicePromptInProgramStep); }
   HmiComponent* CreateHmi() override {
     HmiComponent* made = ProgramComponentFactory::CreateHmi();
     hmi = static_cast<HmiComponentImpl*>(made);
@@ -125,8 +125,8 @@ class PromptSteps {
   int waited_ = 0;
 };
 
-void Step(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
-  if (g_steps != nullptr) g_steps->Next();
+void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
+  if (g_promptSteps != nullptr) g_promptSteps->Next();
 }
 
 TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguagesAudioFolder) {
@@ -147,9 +147,9 @@ TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguages
   PromptFactory factory;
   PromptSteps steps(factory);
   steps.expected = expected;
-  g_steps = &steps;
+  g_promptSteps = &steps;
   const int code = RunProgramInProcess(factory);
-  g_steps = nullptr;
+  g_promptSteps = nullptr;
   AppServices::SetSoundManagerFactory(nullptr);
 
   EXPECT_EQ(code, 0);

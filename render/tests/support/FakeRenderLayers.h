@@ -180,7 +180,7 @@ class FakeDrawer : public FrameDrawer {
 using FakeCanvas = RecordingCanvas;
 
 // Records the keys it was told, in order.
-class RecordingListener : public RenderListener {
+class RecordingRenderListener : public RenderListener {
  public:
   void OnRenderCancelled(MapCanvas* key, const MapViewSettings*) override {
     std::lock_guard<std::mutex> hold(mutex_);

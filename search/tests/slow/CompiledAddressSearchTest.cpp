@@ -50,7 +50,7 @@ class Events : public ResolutionListener {
   std::condition_variable cv;
 };
 
-std::string Upper(const std::string& text) {
+std::string CompiledAddressSearchUpper(const std::string& text) {
   std::string out;
   for (const char c : text) out += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(c)));
   return out;
@@ -78,7 +78,7 @@ class CompiledAddressSearchTest : public ::testing::Test {
       files_->push_back(c->writer.Build());
       std::set<std::string> roads;
       for (const auto& road : c->network.roads) {
-        if (!road.name.empty()) roads.insert(Upper(road.name));
+        if (!road.name.empty()) roads.insert(CompiledAddressSearchUpper(road.name));
       }
       for (const NetworkAddress& a : c->network.addresses) {
         if (!a.street.empty() && !a.houseNumber.empty() && (!a.city.empty() || !a.postcode.empty()) &&
@@ -139,7 +139,7 @@ class CompiledAddressSearchTest : public ::testing::Test {
   }
   const Address* Find(const std::string& street, const char* number) const {
     for (const Address& a : *addresses_) {
-      if (a.a.street == Upper(street) && a.a.houseNumber == number) return &a;
+      if (a.a.street == CompiledAddressSearchUpper(street) && a.a.houseNumber == number) return &a;
     }
     return nullptr;
   }

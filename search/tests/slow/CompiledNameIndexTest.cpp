@@ -37,7 +37,7 @@
 
 namespace {
 
-struct PlaceName {
+struct CompiledNameIndexPlaceName {
   std::string name;
   std::uint16_t record;
   std::uint16_t part;
@@ -70,8 +70,8 @@ class CompiledNameIndexTest : public ::testing::Test {
   }
 
   // Every record of the country: its place and part names.
-  std::vector<PlaceName> Places() {
-    std::vector<PlaceName> names;
+  std::vector<CompiledNameIndexPlaceName> Places() {
+    std::vector<CompiledNameIndexPlaceName> names;
     for (std::uint16_t number = 1;; ++number) {
       RecordFetchJob fetch;
       fetch.Start(number, 0, country, &server->server);
@@ -153,9 +153,9 @@ TEST_F(CompiledNameIndexTest, EveryPlaceAndPartNameLeadsToItsPlace) {
     BlockKey key;
     const std::uint8_t* block = Read(ReadU32Le(country + MapCountryTable::kPlaceNameIndexAt),
                                      ReadU16Le(country + MapCountryTable::kPlaceNameIndexAt + 4), key);
-    const std::vector<PlaceName> places = Places();
+    const std::vector<CompiledNameIndexPlaceName> places = Places();
     ASSERT_GT(places.size(), 10u);
-    for (const PlaceName& p : places) {
+    for (const CompiledNameIndexPlaceName& p : places) {
       const std::vector<SpellerHit> hits = Type(0, key, block, Key(p.name));
       EXPECT_TRUE(std::any_of(hits.begin(), hits.end(), [&](const SpellerHit& h) {
         return h.entry.value == p.record && h.entry.number == p.part;
@@ -174,7 +174,7 @@ TEST_F(CompiledNameIndexTest, PostcodesLeadToTheirPlaces) {
     Open(extract, static_cast<std::uint8_t>(code));
     if (server == nullptr) return;
     std::uint16_t record = 0;
-    for (const PlaceName& p : Places()) {
+    for (const CompiledNameIndexPlaceName& p : Places()) {
       if (p.name == place && p.part == 0) record = p.record;
     }
     ASSERT_NE(record, 0);
@@ -194,7 +194,7 @@ TEST_F(CompiledNameIndexTest, EveryStreetOfNeubrandenburgLeadsToItsEntries) {
   Open("neubrandenburg-2016.osm.bz2", 49);
   if (server == nullptr) return;
   std::uint16_t number = 0;
-  for (const PlaceName& p : Places()) {
+  for (const CompiledNameIndexPlaceName& p : Places()) {
     if (p.name == "NEUBRANDENBURG" && p.part == 0) number = p.record;
   }
   ASSERT_NE(number, 0);
@@ -241,7 +241,7 @@ TEST_F(CompiledNameIndexTest, TheApproximateSearchFindsAStreetSpeltExactlyOrNear
   Open("neubrandenburg-2016.osm.bz2", 49);
   if (server == nullptr) return;
   std::uint16_t number = 0;
-  for (const PlaceName& p : Places()) {
+  for (const CompiledNameIndexPlaceName& p : Places()) {
     if (p.name == "NEUBRANDENBURG" && p.part == 0) number = p.record;
   }
   ASSERT_NE(number, 0);
@@ -284,7 +284,7 @@ TEST_F(CompiledNameIndexTest, TheStreetRecordOfGreifstrasse) {
   Open("neubrandenburg-2016.osm.bz2", 49);
   if (server == nullptr) return;
   std::uint16_t number = 0;
-  for (const PlaceName& p : Places()) {
+  for (const CompiledNameIndexPlaceName& p : Places()) {
     if (p.name == "NEUBRANDENBURG" && p.part == 0) number = p.record;
   }
   RecordFetchJob fetch;

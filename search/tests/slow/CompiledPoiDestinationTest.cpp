@@ -29,7 +29,7 @@ namespace {
 
 constexpr std::uint32_t Category(std::uint32_t code) { return (3u << 24) | code; }
 
-class Events : public ResolutionListener {
+class CompiledPoiDestinationEvents : public ResolutionListener {
  public:
   void OnResolution(int event, int) override {
     std::lock_guard<std::mutex> lock(mutex);
@@ -137,7 +137,7 @@ TEST_F(CompiledPoiDestinationTest, PharmaciesAroundTheVehicleAndMuseumsAroundVad
   const GeoCoord marktplatz(53.5574, 13.2612);
   const std::vector<Expected> pharmacies = BruteForce(marktplatz, Category(11));
   EXPECT_EQ(pharmacies.size(), 23u);
-  Events listener;
+  CompiledPoiDestinationEvents listener;
   std::vector<RoutePoint*> output;
   DestinationRecord near;
   near.poiSearchType = DestinationRecord::kSearchNearVehicle;
@@ -198,7 +198,7 @@ TEST_F(CompiledPoiDestinationTest, APoiByNameInItsTown) {
     records.push_back(place.number);
   }
   StartResolver();
-  Events listener;
+  CompiledPoiDestinationEvents listener;
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     SCOPED_TRACE(c.typed);

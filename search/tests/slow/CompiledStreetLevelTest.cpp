@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string Upper(const std::string& text) {
+std::string CompiledStreetLevelUpper(const std::string& text) {
   std::string out;
   for (const char c : text) out += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(c)));
   return out;
@@ -44,7 +44,7 @@ class CompiledStreetLevelTest : public ::testing::Test {
       addresses_->push_back(c->network.addresses);
       roads_->emplace_back();
       for (const auto& road : c->network.roads) {
-        if (!road.name.empty()) roads_->back().insert(Upper(road.name));
+        if (!road.name.empty()) roads_->back().insert(CompiledStreetLevelUpper(road.name));
       }
     }
   }
@@ -89,7 +89,7 @@ class CompiledStreetLevelTest : public ::testing::Test {
   }
   static const DestinationRecord* Street(const DestinationList& list, const std::string& street) {
     for (int i = 0; i < list.GetCount(); ++i) {
-      if (Upper(list.GetAt(i)->GetStreet()) == Upper(street)) return list.GetAt(i);
+      if (CompiledStreetLevelUpper(list.GetAt(i)->GetStreet()) == CompiledStreetLevelUpper(street)) return list.GetAt(i);
     }
     return nullptr;
   }
@@ -102,7 +102,7 @@ class CompiledStreetLevelTest : public ::testing::Test {
   static double Distance(const DestinationRecord& r, std::size_t file, const std::string& street, const char* number) {
     double best = -1;
     for (const NetworkAddress& a : (*addresses_)[file]) {
-      if (a.street != Upper(street) || a.houseNumber != number) continue;
+      if (a.street != CompiledStreetLevelUpper(street) || a.houseNumber != number) continue;
       MapPoint at;
       at.SetFromGeoCoord(GeoCoord(r.latitude, r.longitude));
       const double d = std::hypot(double(at.x) - a.point.x, double(at.y) - a.point.y) * at.GetCosLat();
@@ -126,7 +126,7 @@ class CompiledStreetLevelTest : public ::testing::Test {
   AddressInput* input = nullptr;
 };
 
-const std::string kGreif = "Greifstra\xDF" "e";
+const std::string kCompiledStreetLevelGreif = "Greifstra\xDF" "e";
 
 // Germany, Neubrandenburg, GREIF letter by letter (the next letters after each key), Greifstraße
 // with its stored sharp s; 12 lands near the OSM address.
@@ -145,22 +145,22 @@ TEST_F(CompiledStreetLevelTest, GreifstrasseTwelve) {
   }
   EXPECT_NE(env->Next().find('S'), std::string::npos);
   Fetch(streets);
-  const DestinationRecord* greif = Street(streets, kGreif);
+  const DestinationRecord* greif = Street(streets, kCompiledStreetLevelGreif);
   ASSERT_NE(greif, nullptr) << Streets(streets);
-  EXPECT_STREQ(greif->GetStreet(), kGreif.c_str());
+  EXPECT_STREQ(greif->GetStreet(), kCompiledStreetLevelGreif.c_str());
   DestinationList chosen;
   chosen.AddCopy(*greif);
   Number(chosen, "12", results);
   ASSERT_GE(results.GetCount(), 1);
   EXPECT_STREQ(results.GetAt(0)->GetHouseNumber(), "12");
-  const double d = Distance(*results.GetAt(0), 0, kGreif, "12");
+  const double d = Distance(*results.GetAt(0), 0, kCompiledStreetLevelGreif, "12");
   EXPECT_GE(d, 0);
   EXPECT_LE(d, 100) << results.GetAt(0)->latitude << " " << results.GetAt(0)->longitude;
   std::cout << "Greifstrasse 12: " << d << " m from the OSM address\n";
 
   // A leading road word typed with its blank restarts the word.
   Items(4, city, "ALLEE GREIF", streets);
-  EXPECT_NE(Street(streets, kGreif), nullptr) << Streets(streets);
+  EXPECT_NE(Street(streets, kCompiledStreetLevelGreif), nullptr) << Streets(streets);
 }
 
 // STARGARDER STRASSE in three chosen places: one street per place record. Bargensdorf is a part of
@@ -175,7 +175,7 @@ TEST_F(CompiledStreetLevelTest, OneStreetPerPlaceRecord) {
   Items(4, chosen, "STARGARDER STRASSE", streets);
   std::set<std::uint16_t> places;
   for (int i = 0; i < streets.GetCount(); ++i) {
-    EXPECT_EQ(Upper(streets.GetAt(i)->GetStreet()), "STARGARDER STRA\xDF" "E");
+    EXPECT_EQ(CompiledStreetLevelUpper(streets.GetAt(i)->GetStreet()), "STARGARDER STRA\xDF" "E");
     places.insert(streets.GetAt(i)->cityClusterId);
   }
   EXPECT_EQ(streets.GetCount(), 3) << Streets(streets);
@@ -245,7 +245,7 @@ TEST_F(CompiledStreetLevelTest, SchaanAndVaduz) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.place);
     DestinationList chosen, streets, results;
-    Place(3, country, Upper(c.place), c.place, chosen);
+    Place(3, country, CompiledStreetLevelUpper(c.place), c.place, chosen);
     ASSERT_EQ(chosen.GetCount(), 1);
     Items(4, chosen, c.typed, streets);
     const DestinationRecord* street = Street(streets, c.street);

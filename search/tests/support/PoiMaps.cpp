@@ -8,7 +8,7 @@
 
 namespace {
 
-CityPartSpec Part(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
+CityPartSpec PoiPart(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
                   std::vector<CityName> names, std::int32_t x, std::int32_t y) {
   CityPartSpec p;
   p.kind = kind;
@@ -24,13 +24,13 @@ CityPartSpec Part(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t p
 void AddAreas(MapFileWriter& w) {
   CityRecordSpec germany;
   germany.number = 11;
-  germany.parts = {Part(2, 0, 0, {{"DEUTSCHLAND"}}, 900000, 600000)};
+  germany.parts = {PoiPart(2, 0, 0, {{"DEUTSCHLAND"}}, 900000, 600000)};
   EXPECT_TRUE(w.AddCityRecord(PoiMaps::kCountry, germany)) << w.Error();
   CityRecordSpec region;
   region.number = 10;
-  region.parts = {Part(2, 0, 0, {{"LAND"}}, 900000, 650000),
-                  Part(1, 10, 2, {{"MECKLENBURGISCHE SEENPLATTE"}}, 950000, 680000),
-                  Part(3, 11, 0, {{"MECKLENBURG-VORPOMMERN"}}, 920000, 660000)};
+  region.parts = {PoiPart(2, 0, 0, {{"LAND"}}, 900000, 650000),
+                  PoiPart(1, 10, 2, {{"MECKLENBURGISCHE SEENPLATTE"}}, 950000, 680000),
+                  PoiPart(3, 11, 0, {{"MECKLENBURG-VORPOMMERN"}}, 920000, 660000)};
   EXPECT_TRUE(w.AddCityRecord(PoiMaps::kCountry, region)) << w.Error();
 }
 
@@ -69,9 +69,9 @@ void AddTown(MapFileWriter& w, const std::vector<PoiBlockFixture>& blocks) {
   AddAreas(w);
   CityRecordSpec town;
   town.number = 20;
-  town.parts = {Part(2, 10, 1, {{"NEUBRANDENBURG"}, {"NB"}}, kTownX, kTownY),
-                Part(1, 20, 0, {{"OSTSTADT"}}, kTownX + 1000, kTownY),
-                Part(3, 20, 0, {{"DATZEBERG"}}, kTownX + 2000, kTownY)};
+  town.parts = {PoiPart(2, 10, 1, {{"NEUBRANDENBURG"}, {"NB"}}, kTownX, kTownY),
+                PoiPart(1, 20, 0, {{"OSTSTADT"}}, kTownX + 1000, kTownY),
+                PoiPart(3, 20, 0, {{"DATZEBERG"}}, kTownX + 2000, kTownY)};
   const std::pair<std::uint16_t, const char*> table[] = {{0, "17033"}, {1, "17031"}, {2, "17036"}};
   for (const auto& [part, postcode] : table) {
     PartTableEntrySpec e;
@@ -94,8 +94,8 @@ void AddTown(MapFileWriter& w, const std::vector<PoiBlockFixture>& blocks) {
   EXPECT_TRUE(w.AddCityRecord(kCountry, keys)) << w.Error();
   CityRecordSpec loop;
   loop.number = 30;
-  loop.parts = {Part(2, 10, 1, {{"RUNDLING"}}, kTownX + 3000, kTownY), Part(1, 30, 2, {{"KREIS"}}, kTownX + 3000, kTownY),
-                Part(1, 30, 1, {{"RING"}}, kTownX + 3000, kTownY)};
+  loop.parts = {PoiPart(2, 10, 1, {{"RUNDLING"}}, kTownX + 3000, kTownY), PoiPart(1, 30, 2, {{"KREIS"}}, kTownX + 3000, kTownY),
+                PoiPart(1, 30, 1, {{"RING"}}, kTownX + 3000, kTownY)};
   EXPECT_TRUE(w.AddCityRecord(kCountry, loop)) << w.Error();
   for (const PoiBlockFixture& b : blocks) {
     PoiBlockWriter poi(b.originX, b.originY, 1);
@@ -147,7 +147,7 @@ std::vector<std::uint8_t> PoiMaps::Neighbour() {
   AddAreas(w);
   CityRecordSpec woldegk;
   woldegk.number = 40;
-  woldegk.parts = {Part(2, 10, 1, {{"WOLDEGK"}}, kTownX + 30000, kTownY)};
+  woldegk.parts = {PoiPart(2, 10, 1, {{"WOLDEGK"}}, kTownX + 30000, kTownY)};
   EXPECT_TRUE(w.AddCityRecord(kCountry, woldegk)) << w.Error();
   return w.Build();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-CityPartSpec Part(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
+CityPartSpec MapPart(std::uint8_t kind, std::uint16_t parentRecord, std::uint16_t parentPart,
                   std::vector<CityName> names, std::int32_t x = 1000, std::int32_t y = 2000) {
   CityPartSpec p;
   p.kind = kind;
@@ -38,17 +38,17 @@ CityRecordSpec SearchMap::Record(std::uint16_t number, bool second) {
   r.number = number;
   switch (number) {
     case kGermany:
-      r.parts = {Part(2, 0, 0, {{"DEUTSCHLAND"}})};
+      r.parts = {MapPart(2, 0, 0, {{"DEUTSCHLAND"}})};
       break;
     case kRegion:
-      r.parts = {Part(2, 0, 0, {{"LAND"}}), Part(1, kRegion, 2, {{"MECKLENBURGISCHE SEENPLATTE"}}),
-                 Part(3, kGermany, 0, {{"MECKLENBURG-VORPOMMERN"}})};
+      r.parts = {MapPart(2, 0, 0, {{"LAND"}}), MapPart(1, kRegion, 2, {{"MECKLENBURGISCHE SEENPLATTE"}}),
+                 MapPart(3, kGermany, 0, {{"MECKLENBURG-VORPOMMERN"}})};
       break;
     case kCity:
       r.trailingNumbers = true;
-      r.parts = {Part(2, kRegion, 1, {{CityName(second), 1234}, {second ? "FRIEDL" : "NB", 5}}),
-                 Part(1, kCity, 0, {{second ? "ABC" : "OSTSTADT", 0}}, 1100, 2100),
-                 Part(3, kCity, 0, {{second ? "XYZ" : "DATZEBERG", 300}}, 1200, 2200)};
+      r.parts = {MapPart(2, kRegion, 1, {{CityName(second), 1234}, {second ? "FRIEDL" : "NB", 5}}),
+                 MapPart(1, kCity, 0, {{second ? "ABC" : "OSTSTADT", 0}}, 1100, 2100),
+                 MapPart(3, kCity, 0, {{second ? "XYZ" : "DATZEBERG", 300}}, 1200, 2200)};
       r.parts[0].streetIndex = {0xA0, 0xA1, 0xA2};
       for (std::uint16_t e = 0; e < 3; ++e) {
         PartTableEntrySpec t;
@@ -72,10 +72,10 @@ CityRecordSpec SearchMap::Record(std::uint16_t number, bool second) {
       r.streetIndex = {0xC0};
       break;
     case kNoTable:
-      r.parts = {Part(2, kRegion, 1, {{second ? "GALENBECK" : "BURG STARGARD"}})};
+      r.parts = {MapPart(2, kRegion, 1, {{second ? "GALENBECK" : "BURG STARGARD"}})};
       break;
     case kOffsetTable: {
-      r.parts = {Part(2, kRegion, 1, {{second ? "WOLDEGK" : "PENZLIN"}})};
+      r.parts = {MapPart(2, kRegion, 1, {{second ? "WOLDEGK" : "PENZLIN"}})};
       r.partTableBase = 5;
       for (std::uint16_t e = 0; e < 2; ++e) {
         PartTableEntrySpec t;
@@ -87,7 +87,7 @@ CityRecordSpec SearchMap::Record(std::uint16_t number, bool second) {
       break;
     }
     default:
-      r.parts = {Part(2, kRegion, 1, {{"FILLER " + std::to_string(number)}})};
+      r.parts = {MapPart(2, kRegion, 1, {{"FILLER " + std::to_string(number)}})};
       break;
   }
   return r;

@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::string kSources = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
+const std::string kOpenFileListSources = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
 
 class OpenFileListTest : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class OpenFileListTest : public ::testing::Test {
     ResetSkinFileSearch();
     ce::input::Reset();
     std::string error;
-    ASSERT_TRUE(GenerateDefaultSkin(kSources, ce::MapDevicePath(u"\\Storage\\Velomar"), &error)) << error;
+    ASSERT_TRUE(GenerateDefaultSkin(kOpenFileListSources, ce::MapDevicePath(u"\\Storage\\Velomar"), &error)) << error;
     session_ = std::make_unique<SkinFormSession>(320, 240);
     ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
     manager_ = session_->Manager();

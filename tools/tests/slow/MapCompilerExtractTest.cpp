@@ -102,27 +102,27 @@ struct Extract {
 
 // An extract of the shared real-world data: beside the checkout, or beside a folder above it (a
 // worktree of the checkout).
-std::string ExtractPath(const std::string& file) {
+std::string OsmExtractPath(const std::string& file) {
   const std::string found = FindSharedDataFile(VELOMAR_SOURCE_DIR, "osm/" + file);
   return !found.empty() ? found : std::string(VELOMAR_SHARED_DATA_DIR) + "/osm/" + file;
 }
 
-struct CompiledExtract {
+struct CompiledOsmExtract {
   CompileSummary summary;
   std::vector<std::uint8_t> bytes;
 };
 
 // Each extract is compiled once for all tests.
-const CompiledExtract& Compiled(const std::string& file) {
-  static std::map<std::string, CompiledExtract> compiled;
+const CompiledOsmExtract& Compiled(const std::string& file) {
+  static std::map<std::string, CompiledOsmExtract> compiled;
   if (const auto it = compiled.find(file); it != compiled.end()) return it->second;
-  CompiledExtract& c = compiled[file];
+  CompiledOsmExtract& c = compiled[file];
   // The tests of one extract run in processes side by side: each compiles into a file of its own.
   const std::string own = "mapc-slow-" + file + "." + std::to_string(::getpid()) + ".psf";
   const std::string output = (std::filesystem::temp_directory_path() / own).string();
   MapCompiler compiler;
   MapCompilerOptions options;
-  options.inputs = {ExtractPath(file)};
+  options.inputs = {OsmExtractPath(file)};
   options.output = output;
   if (!compiler.Compile(options, c.summary)) {
     ADD_FAILURE() << compiler.Error();
@@ -146,8 +146,8 @@ double SegmentDistance(const MapPoint& a, const MapPoint& b, const MapPoint& p) 
 class MapCompilerExtractTest : public ::testing::TestWithParam<Extract> {};
 
 TEST_P(MapCompilerExtractTest, CompiledMapHoldsWhatTheExtractHolds) {
-  const std::string input = ExtractPath(GetParam().file);
-  const CompiledExtract& compiled = Compiled(GetParam().file);
+  const std::string input = OsmExtractPath(GetParam().file);
+  const CompiledOsmExtract& compiled = Compiled(GetParam().file);
   const CompileSummary& summary = compiled.summary;
   CompiledMap map;
   ASSERT_TRUE(map.Parse(compiled.bytes));
@@ -196,13 +196,13 @@ TEST_P(MapCompilerExtractTest, CompiledMapHoldsWhatTheExtractHolds) {
 }
 
 TEST_P(MapCompilerExtractTest, NearestRoadOfTheEngineIsTheNearestHighwaySegment) {
-  const CompiledExtract& compiled = Compiled(GetParam().file);
+  const CompiledOsmExtract& compiled = Compiled(GetParam().file);
   ASSERT_FALSE(compiled.bytes.empty());
   CompiledMap map;
   ASSERT_TRUE(map.Parse(compiled.bytes));
   std::map<std::uint32_t, const CompiledRoad*> elements;  // block id << 8 | element
   for (const CompiledRoad& r : map.roads) elements[r.blockId << 8 | r.element] = &r;
-  const InputFacts facts = ReadInput(ExtractPath(GetParam().file));
+  const InputFacts facts = ReadInput(OsmExtractPath(GetParam().file));
   ASSERT_FALSE(facts.segments.empty());
 
   memorymap::MapServerStack stack(compiled.bytes);

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kDerivedExtract[] = "neubrandenburg-2016.osm.bz2";
 
 std::unique_ptr<MapCompilation> Compile() {
   MapCompilerOptions options;
-  options.inputs = {ExtractPath(kExtract)};
+  options.inputs = {ExtractPath(kDerivedExtract)};
   std::unique_ptr<MapCompilation> compilation;
   MapCompiler compiler;
   if (!compiler.Run(options, compilation)) ADD_FAILURE() << compiler.Error();
@@ -27,7 +27,7 @@ std::unique_ptr<MapCompilation> Compile() {
 }
 
 TEST(TmcDerivedTableExtractTest, NeubrandenburgsTableAgreesWithTheRoadsAndReadsBack) {
-  if (ExtractPath(kExtract).empty()) GTEST_SKIP() << "extract not found";
+  if (ExtractPath(kDerivedExtract).empty()) GTEST_SKIP() << "extract not found";
   const std::unique_ptr<MapCompilation> first = Compile();
   const std::unique_ptr<MapCompilation> second = Compile();
   ASSERT_TRUE(first && second);
@@ -56,7 +56,7 @@ TEST(TmcDerivedTableExtractTest, NeubrandenburgsTableAgreesWithTheRoadsAndReadsB
   }
 
   // The compiled map (the extract cache's copy) lists (13, 63) and its readers find every code.
-  const CompiledExtract compiled = CompileExtract(kExtract);
+  const CompiledExtract compiled = CompileExtract(kDerivedExtract);
   ASSERT_FALSE(compiled.bytes.empty()) << compiled.error;
   tmctable::TableMap map({});
   map.bytes = compiled.bytes;

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kResolverExtract[] = "neubrandenburg-2016.osm.bz2";
 
 class Counts : public TmcLocationClient {
  public:
@@ -75,9 +75,9 @@ std::unique_ptr<TmcMessageRecord> RouteRelevantRecord(const TmcDerivedTable& tab
 class TmcLocationResolverExtractTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (ExtractPath(kExtract).empty()) return;
+    if (ExtractPath(kResolverExtract).empty()) return;
     MapCompilerOptions options;
-    options.inputs = {ExtractPath(kExtract)};
+    options.inputs = {ExtractPath(kResolverExtract)};
     MapCompiler compiler;
     if (!compiler.Run(options, compilation_)) {
       ADD_FAILURE() << compiler.Error();
@@ -272,7 +272,7 @@ TEST_F(TmcLocationResolverExtractTest, BRoadExtentsFollowTheirWays) {
   const TmcDerivedTable& table = compilation_->tmcTables[0];
   OsmBRoads osm;
   {
-    osmium::io::Reader reader(ExtractPath(kExtract), osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
+    osmium::io::Reader reader(ExtractPath(kResolverExtract), osmium::osm_entity_bits::node | osmium::osm_entity_bits::way);
     osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location> index;
     osmium::handler::NodeLocationsForWays<decltype(index)> locations(index);
     osmium::apply(reader, locations, osm);

@@ -22,12 +22,12 @@
 
 namespace {
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kSourceExtract[] = "neubrandenburg-2016.osm.bz2";
 
 TEST(TmcTrafficSourceExtractTest, RadioMessagesOnDerivedLocationsReachTheSnapshot) {
-  if (ExtractPath(kExtract).empty()) GTEST_SKIP() << "extract not found";
+  if (ExtractPath(kSourceExtract).empty()) GTEST_SKIP() << "extract not found";
   MapCompilerOptions options;
-  options.inputs = {ExtractPath(kExtract)};
+  options.inputs = {ExtractPath(kSourceExtract)};
   std::unique_ptr<MapCompilation> compilation;
   MapCompiler compiler;
   ASSERT_TRUE(compiler.Run(options, compilation)) << compiler.Error();

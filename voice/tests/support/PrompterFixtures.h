@@ -14,13 +14,16 @@
 #include "foundation/TtsVoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "traffic/model/TrafficMessage.h"
+#include "voice/prompters/PhraseTable.h"
 #include "voice/prompters/TrafficNotice.h"
 
 class PhrasePlayer;
-class PhraseTable;
 class VoicePrompter;
 
 namespace prompttest {
+
+// Ends a row list of the tables written out in tests.
+inline constexpr int E = PhraseTable::kEnd;
 
 // Logs "wav <path>" and "say <text>", with " (last)" after the last phrase of an announcement.
 class LoggingSoundService : public SoundService {

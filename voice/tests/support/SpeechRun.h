@@ -1,8 +1,9 @@
 // Real speech for tests and for tools/speak: texts through the speech library on espeak-ng, the
 // speech queue and the sound manager into the headless WAV file sink of the current device root.
 // The caller sets up the device root; the run copies the lingware files into the program's
-// "TTS\" folder, carries the library on the device and plays every utterance out; the sink
-// plays in real time, so an utterance takes as long as it sounds.
+// "TTS\" folder, carries the library on the device and plays every utterance out. The sink plays
+// on the platform clock: with `testClock` the run installs a test clock and moves it on while it
+// plays out, so an utterance takes the time of its synthesis, not the time it sounds.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "foundation/TtsVoice.h"
+#include "platform/Clock.h"
 #include "support/SoundFixtures.h"
 
 class SoundManager;
@@ -24,7 +26,7 @@ class SpeechRun {
   static constexpr const char16_t* kVoiceFolder = u"\\Storage\\Velomar\\TTS\\";
 
   // `lingwareFolder`: host folder holding the lingware files.
-  explicit SpeechRun(const std::string& lingwareFolder);
+  explicit SpeechRun(const std::string& lingwareFolder, bool testClock = true);
   ~SpeechRun();
   SpeechRun(const SpeechRun&) = delete;
   SpeechRun& operator=(const SpeechRun&) = delete;
@@ -62,6 +64,7 @@ class SpeechRun {
     std::atomic<int> ends{0};
   };
 
+  std::unique_ptr<ce::TestClock> clock_;
   RunCounter listener_;
   std::unique_ptr<SoundManager> manager_;
 };

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kDriveEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
 constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 constexpr char kMalformed[] = "nmea/drives/malformed-2008.nmea";
 
@@ -47,7 +47,7 @@ long Value(const std::string& line, const std::string& name) {
 class DriveEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kDriveEndToEndExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-drive-e2e-" + std::to_string(getpid())));
     if (map_->bytes.empty()) return;
     imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);

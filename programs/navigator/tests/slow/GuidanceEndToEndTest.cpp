@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
+constexpr char kGuidanceEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kGuidanceEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 struct Rect {
   int x, y, w, h;
@@ -44,7 +44,7 @@ std::string Name(const ScreenCase& c) { return c.size; }
 class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
  protected:
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kGuidanceEndToEndExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-guidance-e2e-" + std::to_string(getpid())));
     if (map_->bytes.empty()) return;
     imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
@@ -62,7 +62,7 @@ class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
     delete map_;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kGuidanceEndToEndDrive);
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drive is missing";
     ASSERT_TRUE(map_->error.empty()) << map_->error;
     ASSERT_FALSE(map_->bytes.empty());

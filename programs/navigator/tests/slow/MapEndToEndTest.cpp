@@ -38,13 +38,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kMapEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
 
 class MapEndToEndTest : public ::testing::Test {
  protected:
   // The default device image with the compiled map, made once for the suite.
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kMapEndToEndExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-map-e2e-" + std::to_string(getpid())));
     skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
   }

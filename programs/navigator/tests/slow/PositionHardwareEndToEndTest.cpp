@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
+constexpr char kPositionHardwareEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kPositionHardwareEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 // Taps of the default skin at 480 x 272: the main menu's settings button, the hardware tile of the
 // settings start page, the drop-down of the ways and its second row (the NMEA receiver at a COM
@@ -41,7 +41,7 @@ constexpr char kBack[] = "tap 420 192\nidle\n";
 class PositionHardwareEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kPositionHardwareEndToEndExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-hardware-e2e-" + std::to_string(getpid())));
     if (!map_->bytes.empty()) imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
   }
@@ -52,7 +52,7 @@ class PositionHardwareEndToEndTest : public ::testing::Test {
     delete map_;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kPositionHardwareEndToEndDrive);
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
     ASSERT_TRUE(map_->error.empty()) << map_->error;
     ASSERT_TRUE(imageMade_) << "the skin generator failed";

@@ -54,7 +54,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kRouteCalculationEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
 // Ticks of 100 ms the calculation may take before the test gives up.
 constexpr int kCalculationTicks = 600;
 
@@ -220,14 +220,14 @@ class TourSteps : public ProgramSteps {
   RouteRequestManager* request_ = nullptr;
 };
 
-struct ScreenSize {
+struct RouteCalculationEndToEndScreenSize {
   const char* name;
   int width, height;
 };
 
-class RouteCalculationEndToEndTest : public ::testing::TestWithParam<ScreenSize> {
+class RouteCalculationEndToEndTest : public ::testing::TestWithParam<RouteCalculationEndToEndScreenSize> {
  protected:
-  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract(kExtract)); }
+  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract(kRouteCalculationEndToEndExtract)); }
   static void TearDownTestSuite() {
     delete map_;
     map_ = nullptr;
@@ -239,7 +239,7 @@ CompiledExtract* RouteCalculationEndToEndTest::map_ = nullptr;
 
 TEST_P(RouteCalculationEndToEndTest, OnFootChosenOnTheOptionsScreenThenATourWaitsForAFixAndIsCalculatedOnFoot) {
   ASSERT_TRUE(map_->error.empty()) << map_->error;
-  const ScreenSize& size = GetParam();
+  const RouteCalculationEndToEndScreenSize& size = GetParam();
   ce::TestDeviceRoot root;
   ce::DeviceConfig device;
   device.screenWidth = size.width;
@@ -284,9 +284,9 @@ TEST_P(RouteCalculationEndToEndTest, OnFootChosenOnTheOptionsScreenThenATourWait
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RouteCalculationEndToEndTest,
-                         ::testing::Values(ScreenSize{"480x272", 480, 272}, ScreenSize{"320x240", 320, 240},
-                                           ScreenSize{"240x320", 240, 320}),
-                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                         ::testing::Values(RouteCalculationEndToEndScreenSize{"480x272", 480, 272}, RouteCalculationEndToEndScreenSize{"320x240", 320, 240},
+                                           RouteCalculationEndToEndScreenSize{"240x320", 240, 320}),
+                         [](const ::testing::TestParamInfo<RouteCalculationEndToEndScreenSize>& info) {
                            return std::string("s") + std::to_string(info.param.width) + "x" +
                                   std::to_string(info.param.height);
                          });

@@ -28,20 +28,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kFirst[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kSecond[] = "liechtenstein-2013-08-03.osm.pbf";
-constexpr char16_t kCommon[] = u"CommonSettings";
+constexpr char kStartupScreensEndToEndFirst[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kStartupScreensEndToEndSecond[] = "liechtenstein-2013-08-03.osm.pbf";
+constexpr char16_t kStartupScreensEndToEndCommon[] = u"CommonSettings";
 
 // Taps of the default skin at 480 x 272.
 constexpr char kNext[] = "tap 420 192\nidle\n";          // "Next" of the start-up menu
 constexpr char kMapButton[] = "tap 280 244\nidle\n";     // the main menu's map button
 // The first row: the engine opened Liechtenstein's region, which the list shows selected.
 constexpr char kOtherRegion[] = "tap 176 48\nidle\n";
-constexpr char kChoose[] = "tap 406 60\nidle\n";
+constexpr char kStartupScreensEndToEndChoose[] = "tap 406 60\nidle\n";
 constexpr char kNo[] = "tap 300 136\nidle\n";
-constexpr char kYes[] = "tap 420 136\nidle\n";
+constexpr char kStartupScreensEndToEndYes[] = "tap 420 136\nidle\n";
 
-bool WaitFor(const fs::path& file, int seconds) {
+bool StartupScreensEndToEndWaitFor(const fs::path& file, int seconds) {
   for (int i = 0; i < seconds * 10; ++i) {
     if (fs::exists(file)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -59,8 +59,8 @@ int LineCount(const fs::path& file) {
 class StartupScreensEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    first_ = new CompiledExtract(CompileExtract(kFirst, 0));
-    second_ = new CompiledExtract(CompileExtract(kSecond, 1));
+    first_ = new CompiledExtract(CompileExtract(kStartupScreensEndToEndFirst, 0));
+    second_ = new CompiledExtract(CompileExtract(kStartupScreensEndToEndSecond, 1));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-startup-e2e-" + std::to_string(getpid())));
     if (first_->bytes.empty() || second_->bytes.empty()) return;
     imageMade_ = MakeDefaultDeviceImage(*image_, first_->bytes, false);
@@ -112,9 +112,9 @@ class StartupScreensEndToEndTest : public ::testing::Test {
     Values values;
     WriteImageSettings(root_, [&](SettingsStore& store) {
       SettingsStoreAccess settings(&store);
-      settings.ReadDword(kCommon, u"AcceptedEula", values.accepted, 0);
+      settings.ReadDword(kStartupScreensEndToEndCommon, u"AcceptedEula", values.accepted, 0);
       std::uint32_t restart = 0;
-      values.restartPresent = settings.ReadDword(kCommon, u"MapRegionRestart", restart, 0);
+      values.restartPresent = settings.ReadDword(kStartupScreensEndToEndCommon, u"MapRegionRestart", restart, 0);
       return true;
     });
     return values;
@@ -143,12 +143,12 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   std::ofstream(scripts / "VelomarApp.1.script")
       << "wait 1\nwait 2000\n" << Shot("eula") << kMapButton << "key hk3\n" << Shot("eula-locked") << kNext
       << Shot("hardware") << PickComPort4At38400() << kTapFourthFoundRow << Shot("hardware-chosen")
-      << kNext << Shot("regions") << kOtherRegion << kChoose << "wait 2000\nidle\n";
+      << kNext << Shot("regions") << kOtherRegion << kStartupScreensEndToEndChoose << "wait 2000\nidle\n";
   std::ofstream(scripts / "VelomarApp.2.script")
       << "wait 1\nwait 2000\n" << Shot("question") << kMapButton << "key hk3\n" << Shot("question-locked") << kNo
       << Shot("after-question") << kMapButton << Shot("map") << "quit\n";
   EXPECT_EQ(Run("first", {"--scripts", scripts.string()}), 99) << FileText(root_ / "first.errors.txt");
-  const bool restarted = WaitFor(root_ / "map.png", 120);
+  const bool restarted = StartupScreensEndToEndWaitFor(root_ / "map.png", 120);
   std::this_thread::sleep_for(std::chrono::seconds(3));
   Keep({"eula", "hardware", "hardware-chosen", "regions", "question", "after-question", "map"});
   ASSERT_TRUE(restarted) << "the restarted program did not reach the main menu";
@@ -177,12 +177,12 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   EXPECT_FALSE(fs::exists(root_ / "launched.txt")) << "\"no\" starts no viewer";
 
   // "No" leaves the question due: the next start asks it alone, and "yes" starts the viewer once.
-  std::ofstream(root_ / "third.script") << "wait 1\nwait 2000\n" << Shot("question-again") << kYes << "wait 1000\nidle\nquit\n";
+  std::ofstream(root_ / "third.script") << "wait 1\nwait 2000\n" << Shot("question-again") << kStartupScreensEndToEndYes << "wait 1000\nidle\nquit\n";
   EXPECT_EQ(Run("third", {"--script", (root_ / "third.script").string()}), 0) << FileText(root_ / "third.errors.txt");
   Picture again;
   ASSERT_TRUE(again.Read(root_ / "question-again.png"));
   EXPECT_EQ(again.Differences(question, 0, 0, 480, 168), 0) << "only the question";
-  ASSERT_TRUE(WaitFor(root_ / "launched.txt", 20));
+  ASSERT_TRUE(StartupScreensEndToEndWaitFor(root_ / "launched.txt", 20));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(LineCount(root_ / "launched.txt"), 1) << FileText(root_ / "launched.txt");
 }
@@ -191,7 +191,7 @@ TEST_F(StartupScreensEndToEndTest, ADeviceSetUpStartsAtTheMainMenu) {
   // Set up, with both regions known from the last start.
   ASSERT_TRUE(PrepareSetUpDevice(root_));
   ASSERT_TRUE(WriteImageSettings(root_, [](SettingsStore& store) {
-    return SettingsStoreAccess(&store).WriteString(kCommon, u"NavDataInputList", u"0,0;1,0;");
+    return SettingsStoreAccess(&store).WriteString(kStartupScreensEndToEndCommon, u"NavDataInputList", u"0,0;1,0;");
   }));
   std::ofstream(root_ / "run.script") << "wait 1\nwait 2000\n" << Shot("set-up") << kMapButton << Shot("set-up-map") << "quit\n";
   EXPECT_EQ(Run("setup", {"--script", (root_ / "run.script").string()}), 0) << FileText(root_ / "setup.errors.txt");

@@ -27,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> TmcEndToEndLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -107,7 +107,7 @@ class TmcEndToEndTest : public ::testing::Test {
                               {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vtmc", name)}, 400,
                               *image_ / "errors.txt");
     run.errors = FileText(*image_ / "errors.txt");
-    run.readings = Lines(FileText(*image_ / "tmc.txt"));
+    run.readings = TmcEndToEndLines(FileText(*image_ / "tmc.txt"));
     run.libraryLog = FileText(*image_ / "tmc.scn.log");
     return run;
   }

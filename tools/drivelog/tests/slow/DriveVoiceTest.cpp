@@ -33,7 +33,7 @@ constexpr std::size_t kLeadIn = 1543;   // 70 ms at 22050 Hz
 constexpr std::int32_t kBase = 0x8000;  // both channels' volume, as drivelog sets them
 constexpr double kAudibleRms = 300.0;
 
-std::string ReadFile(const std::string& path) {
+std::string DriveVoiceReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -123,7 +123,7 @@ std::vector<SinkRun> ReadSinkLog(const std::string& log) {
 
 // The samples of a canonical 16-bit mono WAV file (the sink's and the phrase generator's).
 std::vector<std::int16_t> WavSamples(const std::string& path) {
-  const std::string bytes = ReadFile(path);
+  const std::string bytes = DriveVoiceReadFile(path);
   std::vector<std::int16_t> samples;
   if (bytes.size() < 44) return samples;
   for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) {
@@ -186,7 +186,7 @@ class DriveVoiceTest : public ::testing::Test {
     const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
     ready_ = RunProgram(voicegen, Kept("drive-voice-phrases.out")) &&
              RunProgram({DRIVELOG_PROGRAM, extract, "--cache", MapCache()}, Kept("drive-voice-plain.log"));
-    if (ready_) plain_ = PrintedNotices(ReadFile(Kept("drive-voice-plain.log")));
+    if (ready_) plain_ = PrintedNotices(DriveVoiceReadFile(Kept("drive-voice-plain.log")));
   }
   static std::string Kept(const std::string& name) { return BesideTestProgram(name).string(); }
   static std::string MapCache() { return Kept("drive-voice-neubrandenburg.psf"); }
@@ -205,18 +205,18 @@ class DriveVoiceTest : public ::testing::Test {
     if (speech) args.push_back("--speech");
     const auto start = std::chrono::steady_clock::now();
     const std::string printed = Kept(name + ".stdout");
-    EXPECT_TRUE(RunProgram(args, printed)) << ReadFile(printed + ".err");
+    EXPECT_TRUE(RunProgram(args, printed)) << DriveVoiceReadFile(printed + ".err");
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string base = Out() + "/" + name;
 
     // One entry per notice posted with the change flag, in order: drivelog's >> lines of the
     // plain drive and of this one.
-    const std::vector<Announcement> announcements = ReadAnnouncements(ReadFile(base + ".log"));
+    const std::vector<Announcement> announcements = ReadAnnouncements(DriveVoiceReadFile(base + ".log"));
     std::vector<Notice> logged;
     for (const Announcement& a : announcements) logged.push_back(a.notice);
     EXPECT_GT(plain_.size(), 20u);
     EXPECT_EQ(logged, plain_);
-    EXPECT_EQ(PrintedNotices(ReadFile(printed)), plain_);
+    EXPECT_EQ(PrintedNotices(DriveVoiceReadFile(printed)), plain_);
 
     // Every announcement that handed phrases over is a run of its own: the lead-in, then sound.
     std::vector<const Announcement*> audible;
@@ -224,7 +224,7 @@ class DriveVoiceTest : public ::testing::Test {
       if (!a.phrases.empty()) audible.push_back(&a);
     }
     const std::vector<std::int16_t> samples = WavSamples(base + ".wav");
-    const std::vector<SinkRun> runs = ReadSinkLog(ReadFile(base + ".sound.log"));
+    const std::vector<SinkRun> runs = ReadSinkLog(DriveVoiceReadFile(base + ".sound.log"));
     EXPECT_GT(audible.size(), 20u);
     EXPECT_EQ(runs.size(), audible.size());
     const std::string folder = Phrases() + "/" + code;

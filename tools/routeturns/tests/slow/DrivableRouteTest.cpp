@@ -327,7 +327,7 @@ struct Penalty {
 
 int Sector(const MapPoint& a, const MapPoint& b) { return ((IntPointHeading(a.x, a.y, b.x, b.y) + 22) / 45) % 8; }
 
-Penalty TurnPenalty(const Network& net, std::uint32_t node, std::uint32_t in, std::uint32_t out) {
+Penalty DrivableTurnPenalty(const Network& net, std::uint32_t node, std::uint32_t in, std::uint32_t out) {
   static constexpr int kTime[9][5] = {{60, 60, 60, 60, 60}, {6, 6, 6, 6, 0},     {0, 2, 4, 6, 0},
                                       {0, 0, 2, 2, 0},      {0, 0, 0, 2, 0},     {0, 0, 4, 4, 0},
                                       {0, 6, 10, 10, 0},    {10, 10, 12, 12, 0}, {15, 15, 15, 15, 0}};
@@ -378,7 +378,7 @@ double Fastest(const Network& net, const Place& from, const Place& to, std::vect
       if (!net.CarMay(x, along) || net.ways[x.way].rules.car == Car::kDestination) continue;
       if (next == state / 2 && other == back && !net.DeadEnd(node)) continue;
       if (!net.Allowed(s.way, node, x.way)) continue;
-      const double turn = TurnPenalty(net, node, state / 2, next).cost;
+      const double turn = DrivableTurnPenalty(net, node, state / 2, next).cost;
       if (next == to.segment) {
         const double total = cost + turn + Cost(net, t, along ? to.fraction : 1 - to.fraction);
         if (total < result) {
@@ -544,7 +544,7 @@ Driven DrivenAlong(const Network& net, const std::vector<std::uint32_t>& segment
     d.seconds += Seconds(net, s, half ? 0.5 : 1);
     d.cost += Cost(net, s, half ? 0.5 : 1);
     if (i > first) {
-      const Penalty turn = TurnPenalty(net, between(i), segments[i - 1], segments[i]);
+      const Penalty turn = DrivableTurnPenalty(net, between(i), segments[i - 1], segments[i]);
       d.seconds += turn.seconds;
       d.cost += turn.cost;
     }
