@@ -40,8 +40,8 @@
 
 namespace {
 
-constexpr char16_t kSection[] = u"DestinationSubsystem";
-constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
+constexpr char16_t kFreeTargetControllerSection[] = u"DestinationSubsystem";
+constexpr char16_t kFreeTargetControllerSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
 
 String W(const char16_t* text) { return String(text); }
 std::string Narrow(const String& text) {
@@ -116,7 +116,7 @@ class FreeTargetControllerTest : public ::testing::Test {
   void SetUp() override {
     ce::SetModulePath(u"\\Storage\\Velomar\\Velomar.exe");
     ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
-    FileSystem().CreatePath(String(kSettingsFolder));
+    FileSystem().CreatePath(String(kFreeTargetControllerSettingsFolder));
     store_ = MakeStore();
     guidance_.lock = nullptr;
   }
@@ -129,7 +129,7 @@ class FreeTargetControllerTest : public ::testing::Test {
   }
 
   std::unique_ptr<SettingsStore> MakeStore() {
-    return std::make_unique<SettingsStore>(W(u"Velomar"), W(kSettingsFolder), nullptr);
+    return std::make_unique<SettingsStore>(W(u"Velomar"), W(kFreeTargetControllerSettingsFolder), nullptr);
   }
 
   // One route request per map, each covering the given countries.
@@ -159,18 +159,18 @@ class FreeTargetControllerTest : public ::testing::Test {
 
   std::string Text(const char16_t* name) {
     String value;
-    if (!store_->ReadString(W(kSection), W(name), value, W(u"(missing)"))) return "(missing)";
+    if (!store_->ReadString(W(kFreeTargetControllerSection), W(name), value, W(u"(missing)"))) return "(missing)";
     return Narrow(value);
   }
   void SetText(const char16_t* name, const char* text) {
-    ASSERT_TRUE(store_->WriteString(W(kSection), W(name), String(kEncodingWide, text)));
+    ASSERT_TRUE(store_->WriteString(W(kFreeTargetControllerSection), W(name), String(kEncodingWide, text)));
   }
   std::optional<std::uint32_t> Number(const char16_t* name) {
     std::uint32_t value = 0;
-    if (!store_->ReadDword(W(kSection), W(name), value, 0)) return std::nullopt;
+    if (!store_->ReadDword(W(kFreeTargetControllerSection), W(name), value, 0)) return std::nullopt;
     return value;
   }
-  void SetNumber(const char16_t* name, std::uint32_t value) { ASSERT_TRUE(store_->WriteDword(W(kSection), W(name), value)); }
+  void SetNumber(const char16_t* name, std::uint32_t value) { ASSERT_TRUE(store_->WriteDword(W(kFreeTargetControllerSection), W(name), value)); }
   void SetDouble(const char16_t* name, double value) {
     std::uint8_t bytes[8];
     std::uint64_t bits = 0;
@@ -179,12 +179,12 @@ class FreeTargetControllerTest : public ::testing::Test {
       b = static_cast<std::uint8_t>(bits);
       bits >>= 8;
     }
-    ASSERT_TRUE(store_->WriteBinary(W(kSection), W(name), bytes, 8));
+    ASSERT_TRUE(store_->WriteBinary(W(kFreeTargetControllerSection), W(name), bytes, 8));
   }
   std::optional<double> Double(const char16_t* name) {
     std::uint8_t bytes[16] = {};
     std::uint16_t size = 0;
-    if (!store_->ReadBinary(W(kSection), W(name), bytes, sizeof bytes, size) || size != 8) return std::nullopt;
+    if (!store_->ReadBinary(W(kFreeTargetControllerSection), W(name), bytes, sizeof bytes, size) || size != 8) return std::nullopt;
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
     double value = 0;
@@ -197,7 +197,7 @@ class FreeTargetControllerTest : public ::testing::Test {
           u"FreeHnr", u"POIName", u"FreeLongitude", u"FreeLatitude", u"FreeGeocodeType", u"PsfSlot", u"CityClusterId",
           u"CityAdminNr", u"FreeReachableByCar", u"FreeOrign", u"FreeStreetId", u"POIAditionalInfo", u"FreeOrder1",
           u"FreeStreetSearchIsPossible"}) {
-      store_->DeleteValue(W(kSection), W(name));
+      store_->DeleteValue(W(kFreeTargetControllerSection), W(name));
     }
   }
   static void RunQueued() {
@@ -495,7 +495,7 @@ TEST_F(FreeTargetControllerTest, RestoreTakesOnlyWholeCoordinatesAndItsDefaults)
     SCOPED_TRACE(c.what);
     ClearSection();
     if (!c.latitude.empty()) {
-      ASSERT_TRUE(store_->WriteBinary(W(kSection), W(u"FreeLatitude"), c.latitude.data(),
+      ASSERT_TRUE(store_->WriteBinary(W(kFreeTargetControllerSection), W(u"FreeLatitude"), c.latitude.data(),
                                       static_cast<std::uint32_t>(c.latitude.size())));
     }
     auto controller = Make(false);

@@ -26,17 +26,17 @@
 
 namespace {
 
-constexpr char16_t kSection[] = u"DestinationSubsystem";
-constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
+constexpr char16_t kPoiControllerSection[] = u"DestinationSubsystem";
+constexpr char16_t kPoiControllerSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigation\\";
 
-std::string Narrow(const String& text) {
+std::string PoiControllerNarrow(const String& text) {
   const String narrow(kEncodingNarrow, text);
   return narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "";
 }
 
-class TextHost : public RecordingHost {
+class PoiControllerTextHost : public RecordingHost {
  public:
-  explicit TextHost(Log& log) : RecordingHost(log) {}
+  explicit PoiControllerTextHost(Log& log) : RecordingHost(log) {}
   const char* GetSkinText(int number) override {
     auto it = texts.find(number);
     return it == texts.end() ? nullptr : it->second.c_str();
@@ -54,8 +54,8 @@ class PoiControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ce::SetModulePath(u"\\Storage\\Velomar\\Velomar.exe");
-    FileSystem().CreatePath(String(kSettingsFolder));
-    store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(kSettingsFolder), nullptr);
+    FileSystem().CreatePath(String(kPoiControllerSettingsFolder));
+    store_ = std::make_unique<SettingsStore>(String(u"Velomar"), String(kPoiControllerSettingsFolder), nullptr);
     BuildTree();
   }
   void TearDown() override {
@@ -114,16 +114,16 @@ class PoiControllerTest : public ::testing::Test {
     return nodes.at(name);
   }
   void SetText(const char16_t* name, const char* text) {
-    ASSERT_TRUE(store_->WriteString(String(kSection), String(name), String(kEncodingWide, text)));
+    ASSERT_TRUE(store_->WriteString(String(kPoiControllerSection), String(name), String(kEncodingWide, text)));
   }
   void SetBinary(const char16_t* name, const ByteBlob& blob) {
-    ASSERT_TRUE(store_->WriteBinary(String(kSection), String(name), blob.Data(), static_cast<std::uint32_t>(blob.Length())));
+    ASSERT_TRUE(store_->WriteBinary(String(kPoiControllerSection), String(name), blob.Data(), static_cast<std::uint32_t>(blob.Length())));
   }
 
   ce::TestDeviceRoot root_;
   std::unique_ptr<SettingsStore> store_;
   Log log_;
-  TextHost host_{log_};
+  PoiControllerTextHost host_{log_};
   FakeEngine engine_;
   CountryAliasTable countries_;
   ProvinceAliasTable provinces_;
@@ -149,17 +149,17 @@ TEST_F(PoiControllerTest, BindTakesTheStoredCountryElseNamesText995) {
   };
   const Case cases[] = {
       {"a stored country", "Z", "49", "Z"},
-      {"text 995 names the country", nullptr, "49", Narrow(countries_.GetCountryName(49))},
+      {"text 995 names the country", nullptr, "49", PoiControllerNarrow(countries_.GetCountryName(49))},
       {"no text 995", nullptr, nullptr, ""},
       {"an empty text 995", nullptr, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    store_->DeleteValue(String(kSection), String(u"POICountry"));
+    store_->DeleteValue(String(kPoiControllerSection), String(u"POICountry"));
     if (c.stored) SetText(u"POICountry", c.stored);
     host_.texts.erase(995);
     if (c.text995) host_.texts[995] = c.text995;
-    EXPECT_EQ(Narrow(Make()->poiCountry), c.country);
+    EXPECT_EQ(PoiControllerNarrow(Make()->poiCountry), c.country);
   }
 }
 
@@ -169,21 +169,21 @@ TEST_F(PoiControllerTest, BindReadsTheTextsAndTheRadiusAndLoadPoiNameReadsTheNam
   SetText(u"POICity", "Neubrandenburg");
   SetText(u"POISuburb", "Mitte");
   SetText(u"POIRegion", "MV");
-  ASSERT_TRUE(store_->WriteDword(String(kSection), String(u"POIAreaRadius"), 50));
+  ASSERT_TRUE(store_->WriteDword(String(kPoiControllerSection), String(u"POIAreaRadius"), 50));
   auto controller = Make();
-  EXPECT_EQ(Narrow(controller->poiName), "Marien-Apotheke");
-  EXPECT_EQ(Narrow(controller->poiAreaCode), "17033");
-  EXPECT_EQ(Narrow(controller->poiCity), "Neubrandenburg");
-  EXPECT_EQ(Narrow(controller->poiSuburb), "Mitte");
-  EXPECT_EQ(Narrow(controller->poiRegion), "MV");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiName), "Marien-Apotheke");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiAreaCode), "17033");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiCity), "Neubrandenburg");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiSuburb), "Mitte");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiRegion), "MV");
   EXPECT_EQ(controller->radius, 50);
 
   SetText(u"POIName", "Linden-Apotheke");
   controller->LoadPoiName();
-  EXPECT_EQ(Narrow(controller->poiName), "Linden-Apotheke");
+  EXPECT_EQ(PoiControllerNarrow(controller->poiName), "Linden-Apotheke");
 
   // Never chosen: no radius at all.
-  store_->DeleteValue(String(kSection), String(u"POIAreaRadius"));
+  store_->DeleteValue(String(kPoiControllerSection), String(u"POIAreaRadius"));
   EXPECT_EQ(Make()->radius, 0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(PoiControllerTest, TheAroundCategoryComesFromItsStoredPathWhileThatLiesUn
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    store_->DeleteValue(String(kSection), String(u"POIAmbitCategory"));
+    store_->DeleteValue(String(kPoiControllerSection), String(u"POIAmbitCategory"));
     if (c.stored) SetBinary(u"POIAmbitCategory", *c.stored);
     auto controller = Make();
     controller->SetMode(PoiInputState::kAround);
@@ -300,7 +300,7 @@ TEST_F(PoiControllerTest, TwoCategoriesOfTheSameHeadIdKeepTheirStoredOrder) {
 }
 
 TEST_F(PoiControllerTest, BuildDestinationFillsTheRecordOfTheMode) {
-  const std::string southAfrica = Narrow(countries_.GetCountryName(27));
+  const std::string southAfrica = PoiControllerNarrow(countries_.GetCountryName(27));
   ASSERT_FALSE(southAfrica.empty());
   struct Case {
     const char* what;

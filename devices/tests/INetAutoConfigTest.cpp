@@ -32,7 +32,7 @@ constexpr const char16_t* kConnections =
 constexpr const char16_t* kProxies = u"SOFTWARE\\Microsoft\\ConnMgr\\Providers\\{EF097F4C-DC4B-4c98-8FF6-AEF805DC0E8E}";
 constexpr const char16_t* kDestinations = u"SOFTWARE\\Microsoft\\ConnMgr\\Destinations";
 
-AutoConfigDbEntry Entry(std::int32_t home, std::int32_t current, const std::string& address,
+AutoConfigDbEntry INetAutoConfigEntry(std::int32_t home, std::int32_t current, const std::string& address,
                         const std::string& user = "", const std::string& password = "") {
   AutoConfigDbEntry entry;
   entry.homeKey = home;
@@ -135,8 +135,8 @@ class INetAutoConfigTest : public ::testing::Test {
 AutoConfigDbContent BothTables(std::uint32_t version = 1) {
   AutoConfigDbContent content;
   content.version = version;
-  content.gprs = {Entry(26201, -1, "web.example", "guest", "secret")};
-  content.dialUp = {Entry(26201, -1, "+49 800 1234", "dial", "up")};
+  content.gprs = {INetAutoConfigEntry(26201, -1, "web.example", "guest", "secret")};
+  content.dialUp = {INetAutoConfigEntry(26201, -1, "+49 800 1234", "dial", "up")};
   return content;
 }
 
@@ -159,13 +159,13 @@ TEST_F(INetAutoConfigTest, RunWritesTheEntriesTheConnectionsTheProxyAndTheLocati
   EXPECT_EQ(RegistryListing(ce::HKEY_CURRENT_USER, u"Comm\\RasBook"),
             "[Comm\\RasBook]\n"
             "[Comm\\RasBook\\VLM AutoConf G]\n"
-            "  Entry = binary:3472 bytes\n"
+            "  INetAutoConfigEntry = binary:3472 bytes\n"
             "  DevCfg = binary:436 bytes\n"
             "  User = sz:\"guest\"\n"
             "  Domain = sz:\"\"\n"
             "  Password = binary:14 bytes\n"
             "[Comm\\RasBook\\VLM AutoConf C]\n"
-            "  Entry = binary:3472 bytes\n"
+            "  INetAutoConfigEntry = binary:3472 bytes\n"
             "  DevCfg = binary:436 bytes\n"
             "  User = sz:\"dial\"\n"
             "  Domain = sz:\"\"\n"
@@ -351,7 +351,7 @@ TEST_F(INetAutoConfigTest, OperatorCodesFromTheNumericName) {
 
 TEST_F(INetAutoConfigTest, RoamingChangesOnlyTheCurrentCodes) {
   AutoConfigDbContent content = BothTables();
-  content.gprs.insert(content.gprs.begin(), Entry(26201, 23415, "roam.uk"));
+  content.gprs.insert(content.gprs.begin(), INetAutoConfigEntry(26201, 23415, "roam.uk"));
   ProgramDatabase(content);
   EXPECT_EQ(Config().Run(false), INetAutoConfig::kBothWritten);
   EXPECT_EQ(PhoneNumber(ConnEntryWriter::kGprsEntryName), u"~GPRS!web.example");

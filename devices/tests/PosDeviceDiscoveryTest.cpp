@@ -43,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Item& item) {
   return out << "{" << item.id << ", \"" << item.name << "\", \"" << item.settings << "\"}";
 }
 
-std::string Narrow(const String& text) {
+std::string PosDeviceDiscoveryNarrow(const String& text) {
   const String narrow(kEncodingNarrow, text);
   return narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "";
 }
@@ -51,7 +51,7 @@ std::string Narrow(const String& text) {
 std::vector<Item> Items(PosDeviceDiscovery& discovery, bool& done) {
   std::vector<Item> items;
   for (const PosEquipmentDescriptor& d : discovery.GetList(done)) {
-    items.push_back({d.id, Narrow(d.name), Narrow(d.settings)});
+    items.push_back({d.id, PosDeviceDiscoveryNarrow(d.name), PosDeviceDiscoveryNarrow(d.settings)});
   }
   return items;
 }

@@ -160,7 +160,7 @@ class MapViewAreaTest : public GuidanceFormFixture {
   std::unique_ptr<MapViewArea> unit_;
 };
 
-SnapshotValues OnRoute() {
+SnapshotValues MapViewAreaOnRoute() {
   SnapshotValues v;
   v.guidanceRunning = 1;
   v.hasRoute = 1;
@@ -203,7 +203,7 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   ASSERT_NO_FATAL_FAILURE(Start(kStopText));
   MapAreaForm* form = OpenArea();
   ASSERT_NE(form, nullptr);
-  Write(OnRoute());
+  Write(MapViewAreaOnRoute());
   EXPECT_EQ(Text(44), "50 m");
   EXPECT_EQ(Text(45), "1:05 h");
   EXPECT_EQ(Text(54), "12 km");
@@ -215,7 +215,7 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   EXPECT_FALSE(Visible(51));
   EXPECT_TRUE(Visible(52));
 
-  SnapshotValues off = OnRoute();
+  SnapshotValues off = MapViewAreaOnRoute();
   off.guidanceRunning = 0;
   off.targetDistance = 9974;
   off.targetDistanceValid = 1;
@@ -226,7 +226,7 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   EXPECT_EQ(form->GetRoadTextMode(), 2);
   EXPECT_EQ(Text(44), "10.0km") << "the distance to the route";
 
-  SnapshotValues stop = OnRoute();
+  SnapshotValues stop = MapViewAreaOnRoute();
   stop.legFinished = 1;
   Write(stop);
   EXPECT_EQ(Text(50), "Stop-over reached");
@@ -238,7 +238,7 @@ TEST_F(MapViewAreaTest, AMenuHidesTheGuidanceAndClosingItReevaluatesTheSignpostP
   ASSERT_NO_FATAL_FAILURE(Start());
   MapAreaForm* form = OpenArea();
   ASSERT_NE(form, nullptr);
-  SnapshotValues announcing = OnRoute();
+  SnapshotValues announcing = MapViewAreaOnRoute();
   announcing.announcementStage = 1;
   Write(announcing);
   SkinElement* panel = host_->FindElement(MapAreaForm::kFormName, 60)->GetParent();
@@ -264,7 +264,7 @@ TEST_F(MapViewAreaTest, AMenuHidesTheGuidanceAndClosingItReevaluatesTheSignpostP
   EXPECT_TRUE(panel->IsVisible());
   EXPECT_TRUE(Visible(56));
 
-  SnapshotValues quiet = OnRoute();
+  SnapshotValues quiet = MapViewAreaOnRoute();
   Write(quiet);
   EXPECT_FALSE(panel->IsVisible()) << "no announcement";
   EXPECT_FALSE(Visible(44));
@@ -395,7 +395,7 @@ TEST_F(MapViewAreaTest, OnExternalPowerTheTimerRunsEverySecondAndReadsThePhoneEv
   ASSERT_NE(battery, nullptr);
   // The speed-limit warning shows a known limit only.
   for (const int limit : {50, 251, 255, 130}) {
-    SnapshotValues values = OnRoute();
+    SnapshotValues values = MapViewAreaOnRoute();
     values.speedLimit = static_cast<std::uint8_t>(limit);
     Write(values);
     form->OnTimer();

@@ -62,7 +62,7 @@ bool WriteVehicleStrip(const std::string& path) {
 // Car: a strip of eight states; the pedestrian has numbered states whose second is missing; the
 // bicycle names its strip without a count; the motorcycle's 3D count is read under the plan view's
 // name when the 3D one is absent.
-inline const char kMapForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
+inline const char kMapViewElementMapForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
 Skins
 {
   Map
@@ -137,7 +137,7 @@ class MapViewElementTest : public GuidanceFormFixture {
     std::filesystem::create_directories(device_.HostFolder() + "/Skins");
     ASSERT_TRUE(WriteVehicleStrip(device_.HostFolder() + "/Skins/car.png"));
     extraTexts_ = texts;
-    WriteSkin(std::string(kAreaTexts) + " " + extraTexts_, kMapForms);
+    WriteSkin(std::string(kAreaTexts) + " " + extraTexts_, kMapViewElementMapForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     AddMapElementMakers(host_->GetAppElementFactory());
     ASSERT_TRUE(host_->Init());

@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
+constexpr char kMapScreenEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr char kMapScreenEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 struct Screen {
   const char* size;
@@ -39,7 +39,7 @@ const Colour565 kCarBody = Colour565::Reduce(214, 38, 46);
 class MapScreenEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
+    map_ = new CompiledExtract(CompileExtract(kMapScreenEndToEndExtract));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-mapscreen-e2e-" + std::to_string(getpid())));
     if (map_->bytes.empty()) return;
     imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
@@ -56,7 +56,7 @@ class MapScreenEndToEndTest : public ::testing::Test {
     delete map_;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kMapScreenEndToEndDrive);
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
     ASSERT_TRUE(map_->error.empty()) << map_->error;
     ASSERT_FALSE(map_->bytes.empty());
