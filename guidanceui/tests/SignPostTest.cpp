@@ -520,8 +520,8 @@ TEST_F(SignPostTest, TheDefaultSkinsShieldServesGermanBRoads) {
   ASSERT_NE(element->GetBackgroundBitmap(), nullptr);
   EXPECT_EQ(element->GetBackgroundBitmap()->GetSource(), icon->GetBitmap()->GetSource());
   EXPECT_STREQ(element->GetText(), "B 96");
-  EXPECT_EQ(Rgb(element->GetTextColour()), Rgb(definition->GetTextColour()));
-  EXPECT_EQ(Rgb(definition->GetTextColour()), "0,0,0");
+  EXPECT_EQ(SignPostRgb(element->GetTextColour()), SignPostRgb(definition->GetTextColour()));
+  EXPECT_EQ(SignPostRgb(definition->GetTextColour()), "0,0,0");
 }
 
 TEST_F(SignPostTest, WithoutANavigationSourceTheElementShowsNothing) {

@@ -400,7 +400,9 @@ TEST_F(MapViewAreaTest, OnExternalPowerTheTimerRunsEverySecondAndReadsThePhoneEv
     Write(values);
     form->OnTimer();
     EXPECT_EQ(Visible(71), limit < 251) << limit;
-    if (limit < 251) EXPECT_EQ(Text(71), std::to_string(limit));
+    if (limit < 251) {
+      EXPECT_EQ(Text(71), std::to_string(limit));
+    }
   }
   form->OnTimer();
   EXPECT_EQ(form->GetInterval(), MapAreaForm::kOnExternalPowerMs);

@@ -247,7 +247,7 @@ SurfacePtr DrawCompassStrip(int size) {
 
 SurfacePtr DrawSignalStrip(int size) {
   // Four bars rising to the right; frame k lights k + 1 of them green, frame 0 one red bar.
-  return DrawFrames(size, kSignalStates, [](int k) {
+  return DrawFrames(size, kMapSignalStates, [](int k) {
     Picture bars{Box(-0.98, -0.98, 0.98, 0.98, kInk), Box(-0.9, -0.9, 0.9, 0.9, kWhite)};
     for (int bar = 0; bar < 4; ++bar) {
       const double left = -0.75 + bar * 0.4;
@@ -263,7 +263,7 @@ SurfacePtr DrawSignalStrip(int size) {
 SurfacePtr DrawBatteryStrip(int size) {
   // A battery lying on its side: frames 0 to 2 one to three segments of charge, frames 3 to 5 the
   // same with the charging flash.
-  return DrawFrames(size, kBatteryStates, [](int k) {
+  return DrawFrames(size, kMapBatteryStates, [](int k) {
     Picture battery{Box(-0.95, -0.55, 0.8, 0.55, kInk), Box(0.8, -0.25, 0.95, 0.25, kInk),
                     Box(-0.85, -0.45, 0.7, 0.45, kWhite)};
     const int segments = k % 3 + 1;

@@ -25,11 +25,11 @@ const char* VehicleStripFile(VehicleArt vehicle, bool perspective);
 constexpr const char* kNorthArrowFile = "NorthArrow.png";
 constexpr const char* kCompassFile = "CompassRose.png";
 
-// The status icons over the map: the GPS signal in kSignalStates frames (no bar to all four
-// bars) and the battery in kBatteryStates frames (the lower half its charge on battery, the upper
+// The status icons over the map: the GPS signal in kMapSignalStates frames (no bar to all four
+// bars) and the battery in kMapBatteryStates frames (the lower half its charge on battery, the upper
 // half the charging steps).
-constexpr int kSignalStates = 4;
-constexpr int kBatteryStates = 6;
+constexpr int kMapSignalStates = 4;
+constexpr int kMapBatteryStates = 6;
 constexpr const char* kSignalFile = "GpsSignal.png";
 constexpr const char* kBatteryFile = "Battery.png";
 

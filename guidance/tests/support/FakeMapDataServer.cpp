@@ -64,7 +64,10 @@ const FakeMapDataServer::Node* FakeMapDataServer::FindNode(std::uint32_t id) con
 std::vector<std::uint8_t> FakeMapDataServer::EncodeNames(const FakeRoad& road) {
   // Name part: category, run list offset, flags, shared code, an empty pair table and the offset
   // of the one record.
-  std::vector<std::uint8_t> part = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> part(9, 0);
+  // Room for the whole part at once: growing a nine-byte vector inlined into its callers draws a
+  // false out-of-bounds warning from GCC 12.
+  part.reserve(64 + road.label.size() + road.typed.size());
   const std::size_t record = part.size();
   PutU16(part, 7, record);
   std::uint8_t flags = 0;
