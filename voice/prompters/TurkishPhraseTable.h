@@ -1,0 +1,10 @@
+// The Turkish prompter's recordings: 101 rows; data/voice/tr.tsv says what each recording says.
+#pragma once
+
+#include "voice/prompters/WavPhraseRows.h"
+
+struct TurkishPhraseTable {
+  static constexpr int kRows = 101;
+  static constexpr unsigned kCodePage = 1254;
+  static const WavPhraseRows& Rows();
+};
