@@ -1,4 +1,5 @@
-// The Polish prompter's recordings: 119 rows; data/voice/pl.tsv says what each recording says.
+// The Polish prompter's recordings: 119 rows, of which row 93 names none; data/voice/pl.tsv says
+// what each recording says. The labels of rows 115 to 118 name the route and speed events.
 #pragma once
 
 #include "voice/prompters/WavPhraseRows.h"

@@ -2,7 +2,7 @@
 
 namespace {
 
-// Code page 1251.
+// Code page 1251. The labels are not read: the phrase list says what each recording says.
 constexpr WavPhraseRow kRussianRows[RussianPhraseTable::kRows] = {
     {"Audio\\50_1.wav", ""},  // 0
     {"Audio\\100_1.wav", ""},  // 1

@@ -2,7 +2,7 @@
 
 namespace {
 
-// Code page 1254.
+// Code page 1254. The labels are not read: the phrase list says what each recording says.
 constexpr WavPhraseRow kTurkishRows[TurkishPhraseTable::kRows] = {
     {"Audio\\50_1.wav", ""},  // 0
     {"Audio\\100_1.wav", ""},  // 1

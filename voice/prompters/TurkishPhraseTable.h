@@ -1,4 +1,5 @@
-// The Turkish prompter's recordings: 101 rows; data/voice/tr.tsv says what each recording says.
+// The Turkish prompter's recordings: 101 rows, of which row 69 names none; data/voice/tr.tsv says
+// what each recording says.
 #pragma once
 
 #include "voice/prompters/WavPhraseRows.h"
