@@ -44,6 +44,9 @@
 #include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
@@ -360,6 +363,27 @@ TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
   }
   std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
   EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
+}
+
+// The Polish, Russian and Turkish prompters are the program's own, with the choice's sound manager.
+TEST(ProgramSeamsTest, TheProgramMakesThePolishRussianAndTurkishPrompters) {
+  ProgramComponentFactory factory;
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  alignas(8) static char soundObject;
+  auto* sound = reinterpret_cast<SoundService*>(&soundObject);
+  const auto make = [&](const char* text) {
+    return std::unique_ptr<VoicePrompter>(VoicePrompterChoice::ForSkinText(text).Create(makers, sound, nullptr));
+  };
+  const std::unique_ptr<VoicePrompter> polish = make("PolishVoicePrompter");
+  const std::unique_ptr<VoicePrompter> russian = make("RussianVoicePrompter");
+  const std::unique_ptr<VoicePrompter> turkish = make("TurkishVoicePrompter");
+  ASSERT_NE(dynamic_cast<PolishVoicePrompter*>(polish.get()), nullptr);
+  ASSERT_NE(dynamic_cast<RussianVoicePrompter*>(russian.get()), nullptr);
+  ASSERT_NE(dynamic_cast<TurkishVoicePrompter*>(turkish.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<PolishVoicePrompter&>(*polish).GetSoundManager(), sound);
+  EXPECT_EQ(dynamic_cast<RussianVoicePrompter&>(*russian).GetSoundManager(), sound);
+  EXPECT_EQ(dynamic_cast<TurkishVoicePrompter&>(*turkish).GetSoundManager(), sound);
 }
 
 // The navigation component holds the program's speed-dependent volume: a position fix through the

@@ -24,6 +24,9 @@
 #include "platform/WaveOutFileSink.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
@@ -250,6 +253,9 @@ bool VoiceDrive::Start(DriveSession& session, const VoiceDriveOptions& options, 
   makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker(nullptr));
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
   makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(nullptr));
   makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(nullptr));
   makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(nullptr));

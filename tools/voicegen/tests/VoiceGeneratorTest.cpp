@@ -20,12 +20,16 @@
 #include "foundation/String.h"
 #include "guidance/GuidanceNotice.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
 #include "tools/voicegen/PhraseList.h"
 #include "tools/voicegen/VoiceGenerator.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/PhraseTable.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
 #include "voice/sound/SoundBuffer.h"
 #include "voice/sound/WavLoader.h"
 
@@ -307,10 +311,20 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
       {"dk", "DanishVoicePrompter", {}},
       {"se", "SwedishVoicePrompter", {"Audio/1500m"}},
       {"no", "NorwegianVoicePrompter", {"Audio/1500m"}},
+      {"pl", "PolishVoicePrompter", {}},
+      {"ru", "RussianVoicePrompter", {}},
+      {"tr", "TurkishVoicePrompter", {}},
   };
   VoicePrompterMakers makers;
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
+  const struct RestoreCodePage {
+    ce::UINT codePage = ce::GetACP();
+    ~RestoreCodePage() { ce::SetACP(codePage); }
+  } restore;
   for (const auto& language : languages) {
     SCOPED_TRACE(language.code);
     const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + language.code + ".tsv";
@@ -326,6 +340,8 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
     ASSERT_TRUE(ParsePhraseList(text, listed, error)) << error;
     const VoiceLanguage* voice = FindVoiceLanguage(language.code);
     ASSERT_NE(voice, nullptr);
+    // The player reads the names in the device's code page, that of the language.
+    ASSERT_TRUE(ce::SetACP(voice->codePage));
     const std::unique_ptr<PhraseTable> table = voice->makeTable();
     std::set<std::string> pauses;
     for (const auto& [row, entry] : listed) {

@@ -183,6 +183,9 @@ class DriveVoiceTest : public ::testing::Test {
     for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no"}) {
       voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
     }
+    for (const char* code : {"pl", "ru", "tr"}) {
+      voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
+    }
     const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
     ready_ = RunProgram(voicegen, Kept("drive-voice-phrases.out")) &&
              RunProgram({DRIVELOG_PROGRAM, extract, "--cache", MapCache()}, Kept("drive-voice-plain.log"));
@@ -301,6 +304,14 @@ TEST_F(DriveVoiceTest, GermanEnglishAndCzechWholeDrives) {
 // The other languages whose prompters are built, from their recordings.
 TEST_F(DriveVoiceTest, TheOtherBuiltLanguages) {
   for (const char* code : {"us", "fr", "dk", "se", "no"}) {
+    double seconds = 0;
+    CheckDrive(code, false, seconds);
+    std::printf("drive %s recordings: %.1f s\n", code, seconds);
+  }
+}
+
+TEST_F(DriveVoiceTest, PolishRussianAndTurkish) {
+  for (const char* code : {"pl", "ru", "tr"}) {
     double seconds = 0;
     CheckDrive(code, false, seconds);
     std::printf("drive %s recordings: %.1f s\n", code, seconds);
