@@ -24,6 +24,9 @@
 #include "voice/prompters/DutchPhraseTable.h"
 #include "voice/prompters/CzechPhraseTable.h"
 #include "voice/prompters/DanishPhraseTables.h"
+#include "voice/prompters/FinnishPhraseTable.h"
+#include "voice/prompters/GreekPhraseTable.h"
+#include "voice/prompters/PortuguesePhraseTable.h"
 #include "voice/prompters/WavPhraseRows.h"
 
 namespace {
@@ -57,6 +60,9 @@ const VoiceLanguage kLanguages[] = {
     {"dk", DanishPhraseTables::kCodePage, "da", []() { return RecordingRows(DanishPhraseTables::Danish()); }, true},
     {"se", DanishPhraseTables::kCodePage, "sv", []() { return RecordingRows(DanishPhraseTables::Swedish()); }, true},
     {"no", DanishPhraseTables::kCodePage, "nb", []() { return RecordingRows(DanishPhraseTables::Norwegian()); }, true},
+    {"fi", FinnishPhraseTable::kCodePage, "fi", []() { return RecordingRows(FinnishPhraseTable::Rows()); }, true},
+    {"gr", GreekPhraseTable::kCodePage, "el", []() { return RecordingRows(GreekPhraseTable::Rows()); }, true},
+    {"pt", PortuguesePhraseTable::kCodePage, "pt", []() { return RecordingRows(PortuguesePhraseTable::Rows()); }, true},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that

@@ -180,7 +180,7 @@ class DriveVoiceTest : public ::testing::Test {
     if (nmea.empty()) return;
     std::filesystem::create_directories(Out());
     std::vector<std::string> voicegen = {VOICEGEN_PROGRAM, Phrases()};
-    for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no"}) {
+    for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no", "fi", "gr", "pt"}) {
       voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
     }
     const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
@@ -300,7 +300,7 @@ TEST_F(DriveVoiceTest, GermanEnglishAndCzechWholeDrives) {
 
 // The other languages whose prompters are built, from their recordings.
 TEST_F(DriveVoiceTest, TheOtherBuiltLanguages) {
-  for (const char* code : {"us", "fr", "dk", "se", "no"}) {
+  for (const char* code : {"us", "fr", "dk", "se", "no", "fi", "gr", "pt"}) {
     double seconds = 0;
     CheckDrive(code, false, seconds);
     std::printf("drive %s recordings: %.1f s\n", code, seconds);
