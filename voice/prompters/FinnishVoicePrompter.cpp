@@ -1,11 +1,9 @@
 #include "voice/prompters/FinnishVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/FinnishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -155,13 +153,7 @@ bool AddOrdinaryPhrases(WavPhraseList& list, int subCode, int kind) {
 
 }  // namespace
 
-VoicePrompterMaker FinnishVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) FinnishVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
+VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
 
 const char* FinnishVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
 

@@ -1,11 +1,9 @@
 #include "voice/prompters/GreekVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/GreekPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -132,13 +130,7 @@ int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1;
 
 }  // namespace
 
-VoicePrompterMaker GreekVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) GreekVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
+VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
 
 const char* GreekVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
 

@@ -1,11 +1,9 @@
 #include "voice/prompters/PortugueseVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/PortuguesePhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -120,13 +118,7 @@ void AddRoadSide(WavPhraseList& list, int kind) {
 
 }  // namespace
 
-VoicePrompterMaker PortugueseVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) PortugueseVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
+VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
 
 const char* PortugueseVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
 

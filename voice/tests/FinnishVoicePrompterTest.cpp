@@ -4,44 +4,17 @@
 
 #include <string>
 
-#include "support/PrompterFixtures.h"
 #include "support/WavPrompterFixtures.h"
 #include "voice/prompters/FinnishPhraseTable.h"
 #include "voice/prompters/FinnishVoicePrompter.h"
 
 namespace {
 
-using prompttest::Announce;
-using prompttest::ExpectedWavs;
 using prompttest::Follow;
-using prompttest::LoggingSoundService;
-using prompttest::NoticeFields;
-
-struct Case {
-  const char* name;
-  NoticeFields notice;
-  const char* rows;  // "" for a silent notice
-};
-
-class FinnishVoicePrompterTest : public testing::Test {
- protected:
-  void SetUp() override { prompter_.SetSoundManager(&sound_); }
-  template <std::size_t N>
-  void Check(const Case (&cases)[N]) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      sound_.log.clear();
-      Announce(prompter_, c.notice, 500);
-      EXPECT_EQ(sound_.log, ExpectedWavs(FinnishPhraseTable::Rows(), c.rows));
-    }
-  }
-
-  LoggingSoundService sound_;
-  FinnishVoicePrompter prompter_;
-};
+using FinnishVoicePrompterTest = prompttest::WavPrompterTest<FinnishVoicePrompter, &FinnishPhraseTable::Rows>;
 
 TEST_F(FinnishVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"no notice", {.kind = 33, .subCode = 0, .type = 0}, ""},
       {"guidance ends: two announcements", {.type = 7}, "67 | 68"},
       {"route being calculated: a name the loader refuses", {.type = 8}, "84"},
@@ -64,7 +37,7 @@ TEST_F(FinnishVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
 }
 
 TEST_F(FinnishVoicePrompterTest, VerbDistanceAndDirection) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"right after 50 m", {.kind = 2, .subCode = 3}, "26 0 30 17 31"},
       {"now right", {.kind = 2, .subCode = 1}, "27 23 31"},
       {"at the next opportunity right", {.kind = 2, .subCode = 51}, "26 31"},
@@ -85,7 +58,7 @@ TEST_F(FinnishVoicePrompterTest, VerbDistanceAndDirection) {
 }
 
 TEST_F(FinnishVoicePrompterTest, RoundaboutsAndExits) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"roundabout, third exit now", {.kind = 12, .subCode = 1, .type = 2}, "26 23 22 43 13"},
       {"roundabout after 100 m", {.kind = 10, .subCode = 4, .type = 3}, "27 1 30 17 22 41 13"},
       {"roundabout soon: nothing", {.kind = 12, .subCode = 2, .type = 2}, ""},
@@ -101,7 +74,7 @@ TEST_F(FinnishVoicePrompterTest, RoundaboutsAndExits) {
 }
 
 TEST_F(FinnishVoicePrompterTest, Motorway) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"follow, keep right", {.kind = 1, .subCode = 3, .roadKind = 0, .keepOn = 1}, "63 0 30 17 58 33 40 66"},
       {"change direction of travel", {.kind = 5, .subCode = 1, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
        "60 23 62 33 40 65"},
@@ -121,7 +94,7 @@ TEST_F(FinnishVoicePrompterTest, Motorway) {
 }
 
 TEST_F(FinnishVoicePrompterTest, FollowUps) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"then left", {.kind = 2, .subCode = 3, .followUp = Follow{5, 1, 3}}, "26 0 30 17 31 15 32"},
       {"then the second right", {.kind = 2, .subCode = 1, .followUp = Follow{2, 1, 44}}, "27 23 31 15 39 31"},
       {"then in the tunnel, third, keep left", {.kind = 2, .subCode = 1, .followUp = Follow{30, 1, 57}},
@@ -139,7 +112,7 @@ TEST_F(FinnishVoicePrompterTest, FollowUps) {
 
 // The longest sentences with the longest follow-up still end inside the 16-entry list.
 TEST_F(FinnishVoicePrompterTest, LongestCompositionsFitTheList) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"motorway sharp turn and tunnel follow-up",
        {.kind = 3, .subCode = 8, .roadKind = 0, .keepOn = 1, .followUp = Follow{5, 1, 56}},
        "63 4 30 17 58 26 40 24 66 15 11 39 32"},

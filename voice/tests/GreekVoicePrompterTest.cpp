@@ -4,44 +4,17 @@
 
 #include <string>
 
-#include "support/PrompterFixtures.h"
 #include "support/WavPrompterFixtures.h"
 #include "voice/prompters/GreekPhraseTable.h"
 #include "voice/prompters/GreekVoicePrompter.h"
 
 namespace {
 
-using prompttest::Announce;
-using prompttest::ExpectedWavs;
 using prompttest::Follow;
-using prompttest::LoggingSoundService;
-using prompttest::NoticeFields;
-
-struct Case {
-  const char* name;
-  NoticeFields notice;
-  const char* rows;  // "" for a silent notice
-};
-
-class GreekVoicePrompterTest : public testing::Test {
- protected:
-  void SetUp() override { prompter_.SetSoundManager(&sound_); }
-  template <std::size_t N>
-  void Check(const Case (&cases)[N]) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      sound_.log.clear();
-      Announce(prompter_, c.notice, 500);
-      EXPECT_EQ(sound_.log, ExpectedWavs(GreekPhraseTable::Rows(), c.rows));
-    }
-  }
-
-  LoggingSoundService sound_;
-  GreekVoicePrompter prompter_;
-};
+using GreekVoicePrompterTest = prompttest::WavPrompterTest<GreekVoicePrompter, &GreekPhraseTable::Rows>;
 
 TEST_F(GreekVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"no notice", {.kind = 33, .subCode = 0, .type = 0}, ""},
       {"guidance ends: one announcement", {.type = 7}, "74 92"},
       {"route being calculated", {.type = 8}, "96"},
@@ -62,7 +35,7 @@ TEST_F(GreekVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
 }
 
 TEST_F(GreekVoicePrompterTest, TimingVerbAndDirection) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"right in 50 m", {.kind = 2, .subCode = 3}, "0 12 58 20"},
       {"no timing: verb and direction", {.kind = 2, .subCode = 7}, "58 20"},
       {"the same before a motorway: silent", {.kind = 2, .subCode = 7, .roadKind = 0, .keepOn = 1}, ""},
@@ -79,7 +52,7 @@ TEST_F(GreekVoicePrompterTest, TimingVerbAndDirection) {
 }
 
 TEST_F(GreekVoicePrompterTest, RoundaboutsAndExits) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"roundabout, third exit", {.kind = 12, .subCode = 3, .type = 2}, "0 12 17 60 43"},
       {"roundabout, fifteenth exit", {.kind = 24, .subCode = 1, .type = 3}, "15 17 60 55"},
       {"exit, third", {.kind = 12, .subCode = 3, .type = 4}, "0 12 20 58 63 43 60"},
@@ -93,7 +66,7 @@ TEST_F(GreekVoicePrompterTest, RoundaboutsAndExits) {
 }
 
 TEST_F(GreekVoicePrompterTest, Motorway) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"change motorway, keep right", {.kind = 2, .subCode = 3, .roadKind = 0, .keepOn = 1, .changeMotorway = 1},
        "0 12 34 37 33 67 20"},
       {"change direction, keep left",
@@ -117,7 +90,7 @@ TEST_F(GreekVoicePrompterTest, Motorway) {
 }
 
 TEST_F(GreekVoicePrompterTest, FollowUps) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"then roundabout, second exit", {.kind = 2, .subCode = 3, .followUp = Follow{11, 2, 3}}, "0 12 58 20 63 17 60 42"},
       {"then left", {.kind = 2, .subCode = 3, .followUp = Follow{5, 1, 3}}, "0 12 58 20 63 58 24"},
       {"then the second road right", {.kind = 2, .subCode = 1, .followUp = Follow{2, 1, 44}}, "15 58 20 63 58 56 20"},
@@ -136,7 +109,7 @@ TEST_F(GreekVoicePrompterTest, FollowUps) {
 
 // The longest sentences with the longest follow-up still end inside the 16-entry list.
 TEST_F(GreekVoicePrompterTest, LongestCompositionsFitTheList) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"change direction straight on, tunnel follow-up",
        {.kind = 0, .subCode = 3, .roadKind = 0, .keepOn = 1, .changeDirection = 1, .followUp = Follow{3, 1, 56}},
        "0 12 78 79 80 33 31 32 63 22 58 56 26 20"},

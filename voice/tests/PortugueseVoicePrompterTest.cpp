@@ -5,44 +5,17 @@
 
 #include <string>
 
-#include "support/PrompterFixtures.h"
 #include "support/WavPrompterFixtures.h"
 #include "voice/prompters/PortuguesePhraseTable.h"
 #include "voice/prompters/PortugueseVoicePrompter.h"
 
 namespace {
 
-using prompttest::Announce;
-using prompttest::ExpectedWavs;
 using prompttest::Follow;
-using prompttest::LoggingSoundService;
-using prompttest::NoticeFields;
-
-struct Case {
-  const char* name;
-  NoticeFields notice;
-  const char* rows;  // "" for a silent notice
-};
-
-class PortugueseVoicePrompterTest : public testing::Test {
- protected:
-  void SetUp() override { prompter_.SetSoundManager(&sound_); }
-  template <std::size_t N>
-  void Check(const Case (&cases)[N]) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      sound_.log.clear();
-      Announce(prompter_, c.notice, 500);
-      EXPECT_EQ(sound_.log, ExpectedWavs(PortuguesePhraseTable::Rows(), c.rows));
-    }
-  }
-
-  LoggingSoundService sound_;
-  PortugueseVoicePrompter prompter_;
-};
+using PortugueseVoicePrompterTest = prompttest::WavPrompterTest<PortugueseVoicePrompter, &PortuguesePhraseTable::Rows>;
 
 TEST_F(PortugueseVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"no notice", {.kind = 33, .subCode = 0, .type = 0}, ""},
       {"guidance ends: one announcement", {.type = 7}, "74 92"},
       {"traffic on the route", {.type = 13}, "105"},
@@ -62,7 +35,7 @@ TEST_F(PortugueseVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
 }
 
 TEST_F(PortugueseVoicePrompterTest, TimingPauseAndDirection) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"right after 50 m", {.kind = 2, .subCode = 3}, "0 102 98 20"},
       {"second road now: no pause", {.kind = 2, .subCode = 44}, "15 20"},
       {"in the tunnel", {.kind = 2, .subCode = 54}, "10 98 20"},
@@ -80,7 +53,7 @@ TEST_F(PortugueseVoicePrompterTest, TimingPauseAndDirection) {
 }
 
 TEST_F(PortugueseVoicePrompterTest, RoundaboutsAndExits) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"roundabout, third exit", {.kind = 12, .subCode = 3, .type = 2}, "0 102 98 17 103 43 60"},
       {"roundabout, kind without ordinal", {.kind = 5, .subCode = 1, .type = 3}, "15 98 17 103"},
       {"exit, second", {.kind = 11, .subCode = 8, .type = 4}, "4 102 98 20 58 63 42 60"},
@@ -92,7 +65,7 @@ TEST_F(PortugueseVoicePrompterTest, RoundaboutsAndExits) {
 }
 
 TEST_F(PortugueseVoicePrompterTest, Motorway) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"type 0 without timing: silent", {.kind = 2, .subCode = 7, .type = 0, .roadKind = 0}, ""},
       {"keep following, straight on", {.kind = 0, .subCode = 1, .roadKind = 0, .keepOn = 1}, "15 98 91 33 32"},
       {"straight on leaving is ordinary", {.kind = 0, .subCode = 1, .roadKind = 0}, "15 98 32"},
@@ -113,7 +86,7 @@ TEST_F(PortugueseVoicePrompterTest, Motorway) {
 }
 
 TEST_F(PortugueseVoicePrompterTest, FollowUps) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"then the second, left", {.kind = 2, .subCode = 3, .followUp = Follow{5, 1, 44}}, "0 102 98 20 63 56 99"},
       {"then left", {.kind = 2, .subCode = 1, .followUp = Follow{5, 1, 3}}, "15 98 20 63 24"},
       {"then in the tunnel the third, right", {.kind = 2, .subCode = 1, .followUp = Follow{2, 1, 57}},
@@ -130,7 +103,7 @@ TEST_F(PortugueseVoicePrompterTest, FollowUps) {
 
 // The longest sentences with the longest follow-up still end inside the 16-entry list.
 TEST_F(PortugueseVoicePrompterTest, LongestCompositionsFitTheList) {
-  const Case cases[] = {
+  const prompttest::PromptCase cases[] = {
       {"roundabout and tunnel follow-up", {.kind = 24, .subCode = 8, .type = 2, .followUp = Follow{2, 1, 56}},
        "4 102 98 17 103 55 60 63 10 103 56 100"},
       {"motorway exit and roundabout follow-up",

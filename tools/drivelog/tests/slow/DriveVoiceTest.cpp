@@ -278,7 +278,12 @@ class DriveVoiceTest : public ::testing::Test {
                 << phrase << " out of place";
             at += recorded.size();
           }
-          if (at >= end || next >= audible.size()) break;
+          // Sound left in the run is the next announcement's.
+          if (next >= audible.size() || std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(std::min(at, end)),
+                                                    samples.begin() + static_cast<std::ptrdiff_t>(end),
+                                                    [](std::int16_t s) { return s == 0; })) {
+            break;
+          }
         }
         EXPECT_EQ(at, end) << "the run holds other sound than its phrases";
       }
