@@ -50,6 +50,9 @@
 #include "voice/prompters/PolishVoicePrompter.h"
 #include "voice/prompters/RussianVoicePrompter.h"
 #include "voice/prompters/TurkishVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 
@@ -232,6 +235,9 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
   makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
   makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

@@ -27,6 +27,9 @@
 #include "voice/prompters/PolishPhraseTable.h"
 #include "voice/prompters/RussianPhraseTable.h"
 #include "voice/prompters/TurkishPhraseTable.h"
+#include "voice/prompters/FinnishPhraseTable.h"
+#include "voice/prompters/GreekPhraseTable.h"
+#include "voice/prompters/PortuguesePhraseTable.h"
 #include "voice/prompters/WavPhraseRows.h"
 
 namespace {
@@ -63,6 +66,9 @@ const VoiceLanguage kLanguages[] = {
     {"pl", PolishPhraseTable::kCodePage, "pl", []() { return RecordingRows(PolishPhraseTable::Rows()); }, true},
     {"ru", RussianPhraseTable::kCodePage, "ru", []() { return RecordingRows(RussianPhraseTable::Rows()); }, true},
     {"tr", TurkishPhraseTable::kCodePage, "tr", []() { return RecordingRows(TurkishPhraseTable::Rows()); }, true},
+    {"fi", FinnishPhraseTable::kCodePage, "fi", []() { return RecordingRows(FinnishPhraseTable::Rows()); }, true},
+    {"gr", GreekPhraseTable::kCodePage, "el", []() { return RecordingRows(GreekPhraseTable::Rows()); }, true},
+    {"pt", PortuguesePhraseTable::kCodePage, "pt", []() { return RecordingRows(PortuguesePhraseTable::Rows()); }, true},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that

@@ -35,6 +35,9 @@
 #include "voice/prompters/PhrasePlayer.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SoundManager.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/svoxdll/SvoxDll.h"
@@ -259,6 +262,9 @@ bool VoiceDrive::Start(DriveSession& session, const VoiceDriveOptions& options, 
   makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(nullptr));
   makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(nullptr));
   makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(nullptr));
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
   std::unique_ptr<VoicePrompter> inner(VoicePrompterChoice::ForSkinText(prompterName).Create(makers, p.sound.get(), nullptr));
   if (inner == nullptr) {
     error = std::string("the ") + prompterName + " is not built";

@@ -24,6 +24,9 @@
 #include "tools/voicegen/PhraseList.h"
 #include "tools/voicegen/VoiceGenerator.h"
 #include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/PhraseTable.h"
@@ -298,7 +301,8 @@ std::set<std::string> EverythingPlayed(VoicePrompter& prompter, CollectingSound&
 
 // The recordings-only languages: every recording a prompter can ask for sounds from the generated
 // folder (but the pauses), and every file written is one it asks for. A name without extension is
-// refused by the loader and stays silent; only the Swedish and Norwegian 1500 metres are such.
+// refused by the loader and stays silent: the Swedish and Norwegian 1500 metres and the Finnish "route
+// is being calculated".
 TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
   ce::TestDeviceRoot root;
   const std::string out = root.HostFolder() + "/res";
@@ -314,6 +318,9 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
       {"pl", "PolishVoicePrompter", {}},
       {"ru", "RussianVoicePrompter", {}},
       {"tr", "TurkishVoicePrompter", {}},
+      {"fi", "FinnishVoicePrompter", {"Audio/RouteWBer"}},
+      {"gr", "GreekVoicePrompter", {}},
+      {"pt", "PortugueseVoicePrompter", {}},
   };
   VoicePrompterMakers makers;
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
@@ -325,6 +332,9 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
     ce::UINT codePage = ce::GetACP();
     ~RestoreCodePage() { ce::SetACP(codePage); }
   } restore;
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
   for (const auto& language : languages) {
     SCOPED_TRACE(language.code);
     const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + language.code + ".tsv";
