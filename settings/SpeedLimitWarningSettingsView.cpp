@@ -54,8 +54,8 @@ int SpeedLimitWarningSettingsView::OnShow() {
   if (settings_ != nullptr) settings_->ReadDword(kCommon, kSpeedLimit, stored, 0);
   const int last = static_cast<int>(entries.size()) - 1;
   const int index = stored >= entries.size() ? last : static_cast<int>(stored);
-  list->Select(index, true);
   list->Refresh();
+  list->Select(index, true);
   return texts;
 }
 
