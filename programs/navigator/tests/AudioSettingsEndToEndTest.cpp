@@ -123,6 +123,11 @@ TEST_F(AudioSettingsEndToEndTest, VolumeStepsPopupRestartAndSpeedLimit) {
   const std::size_t at = speed.find("\"SpeedLimit\"");
   EXPECT_EQ(at == std::string::npos ? std::string("none") : speed.substr(at, 27), "\"SpeedLimit\"=dword:00000003");
 
+  // The reviewed pictures of the three screens.
+  EXPECT_EQ(CheckShotAgainstGolden(shots_ / "audio-down.png", "audio-screen-480x272.png", {}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(shots_ / "popup.png", "audio-popup-480x272.png", {}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(shots_ / "speed.png", "speed-limit-480x272.png", {}), "");
+
   const fs::path kept = BesideTestProgram("audio-settings-screens");
   fs::create_directories(kept);
   for (const char* file : {"audio.png", "audio-down.png", "popup.png", "popup-gone.png", "audio-restart.png", "speed-open.png",
