@@ -224,7 +224,7 @@ TEST_F(HardwareScreensTest, SearchChooseAndLeaveRunTheChosenDevice) {
 
   // Leaving the settings runs the device again.
   unit.GoBack();
-  EXPECT_EQ(screens_.area, nullptr);
+  EXPECT_EQ(screens_.areaType, SettingSC::kAudioArea);
   EXPECT_EQ(com.device.starts, 2);
   EXPECT_EQ(com.device.stops, 1);
 }
