@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr char kForms[] = R"(Skins
+constexpr char kHardwareScreensForms[] = R"(Skins
 {
   HardwareConfigArea
   {
@@ -115,7 +115,7 @@ class HardwareScreensTest : public SkinHostFixture {
     settings_.numbers[{u"PosEquipmentConfig", u"PosEquipment"}] = static_cast<std::uint32_t>(running);
     owner_.positions.SetDevice(&entries_[running].device, nullptr);
     owner_.positions.StartDevice();
-    WriteSkin(std::string(kAreaTexts) + kTexts, kForms);
+    WriteSkin(std::string(kAreaTexts) + kTexts, kHardwareScreensForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     EXPECT_TRUE(host_->Init());
     unit_ = std::make_unique<SettingSC>(nullptr);

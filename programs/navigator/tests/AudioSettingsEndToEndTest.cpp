@@ -40,7 +40,7 @@ std::string SettingsFileText(const fs::path& image) {
   return text;
 }
 
-std::string FileText(const fs::path& path) {
+std::string AudioSettingsEndToEndFileText(const fs::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -111,7 +111,7 @@ TEST_F(AudioSettingsEndToEndTest, VolumeStepsPopupRestartAndSpeedLimit) {
   Picture restart;
   ASSERT_TRUE(restart.Read(shots_ / "audio-restart.png"));
   EXPECT_EQ(restart.Differences(after, kMainX, kMainY, kMainWidth, kMainHeight), 0);
-  const std::string sounds = FileText(image_ / "sound.log");
+  const std::string sounds = AudioSettingsEndToEndFileText(image_ / "sound.log");
   EXPECT_NE(sounds.find("category 0 value 16383"), std::string::npos) << sounds;
 
   // Speed limit: "Warning at 10" (the fourth row of the list) and back.
