@@ -120,6 +120,8 @@ endfunction()
 set(VELOMAR_TEST_SHARDS 0 CACHE STRING
     "Run each test program as this many CTest tests, each a share of its cases (0: a CTest test per case)")
 
+option(VELOMAR_UNITY_TESTS "Compile each test program as units of eight test files" ON)
+
 # velomar_tests(<folder-name> [DEPS targets...])
 # One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
 # from tests/slow/*.cpp with the label "slow" (left out of the default test run).
@@ -147,8 +149,10 @@ function(velomar_tests name)
     # or, worse, two functions of one name become overloads and a call may take the other file's.
     # GCC counts a file included into the unit as a header and warns of every test class whose
     # fixture lies in an anonymous namespace, which is how the test files are written.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    if(VELOMAR_UNITY_TESTS)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE

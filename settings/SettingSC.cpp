@@ -7,6 +7,7 @@
 #include "app/AnsiText.h"
 #include "app/ServiceRegistry.h"
 #include "app/frame/AppComponents.h"
+#include "app/frame/AppCore.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
@@ -30,6 +31,7 @@
 #include "search/SearchServiceHolder.h"
 #include "settings/ContinentCode.h"
 #include "settings/SettingsScreens.h"
+#include "settings/SpeedLimitWarningSettingsView.h"
 #include "settings/TmcStation.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinElement.h"
@@ -83,7 +85,8 @@ constexpr AreaForm kAreaForms[] = {
     {23, "OnBoardMapConfirmArea"}, {26, "HWConfigDiscoverArea"},
     {31, "SettingStartScreen"}, {34, "EulaArea"},        {35, "StVOArea"},          {36, "FatalErrorArea"},
     {40, "UpdateReminderArea"}, {41, "FatalErrorArea"},  {42, "FatalErrorArea"},    {47, "LangSelectionExit"},
-    {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {60, "GettingStartedQuestionForm"}};
+    {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {57, "SpeedLimitWarningSettingsView"},
+    {60, "GettingStartedQuestionForm"}};
 
 const char* AreaFormName(int type) {
   for (const AreaForm& area : kAreaForms) {
@@ -134,6 +137,7 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   core_ = context.core;
   screenManager_ = context.screens;
   engine_ = context.engine;
+  units_ = context.units;
   tmc_ = context.tmc;
   positions_ = context.positions;
   equipment_ = context.equipment;
@@ -166,6 +170,15 @@ void SettingSC::Init(const SettingsUnitContext& context) {
     regionListCheck_ = [this] { return regions_->IsListChanged() && regions_->GetRegionCount() > 1; };
   }
 
+  // The audio controller applies the stored volumes now: they are the ones the program starts with.
+  NavigationComponent* navigation = core_ ? core_->GetNavigation() : nullptr;
+  audio_.SetSkinHost(host_);
+  audio_.SetScreenManager(screenManager_);
+  audio_.SetVolumeControl(navigation ? navigation->GetSpeedVolumeControl() : nullptr);
+  audio_.SetStatusTable(navigation ? navigation->GetStatusTable() : nullptr);
+  audio_.SetBtu(navigation ? navigation->GetBtuComponent() : nullptr);
+  audio_.Bind();
+
   if (positions_) positions_->AddListener(&timeZones_);
   timeZones_.Load(maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0);
 }
@@ -180,6 +193,8 @@ void SettingSC::Deactivate() {
   page1_.Reset();
   page2_.Reset();
   mapStore_.SaveAndDetach();
+  audio_.ClosePopup();
+  audio_.Reset();
   FunctionUnit::Deactivate();
 }
 
@@ -262,6 +277,7 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
   if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
     return regions_ ? regions_->CreateForm(type, rect) : nullptr;
   }
+  if (type == kAudioArea) return audio_.CreateForm(type, rect);
   if (type == kConnectionArea) {
     // No connection screen yet: the error screen stands in its place.
     connectionReplaced_ = true;
@@ -290,6 +306,8 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     form = new OnBoardMapConfirmArea(onBoardMap_);
   } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
     form = provider_->CreateForm(type);
+  } else if (type == kSpeedLimitArea) {
+    form = new SpeedLimitWarningSettingsView(engine_, &access_, units_);
   } else if (type == 40) {
     form = new ScreenForm;
     if (host_) form->AddElementText(10191, host_->GetSkinText(61002));
@@ -323,6 +341,10 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
   }
   if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
     if (regions_) regions_->DestroyForm(type, form);
+    return;
+  }
+  if (type == kAudioArea) {
+    if (form) audio_.DestroyForm(type, form);
     return;
   }
   if (!form || !AreaFormName(type)) return;
@@ -467,6 +489,8 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
   switch (number) {
     case 36: PushAndShow(13, 17); return true;
     case 37: PushHistory(); StartupStep(7); return true;
+    case 100: audio_.VolumeUp(); return true;
+    case 101: audio_.VolumeDown(); return true;
     case 38: PushAndShow(13, 15); return true;
     case 39: PushAndShow(13, 20); return true;
     case 40:

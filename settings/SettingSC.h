@@ -27,6 +27,7 @@
 #include "app/screen/RadioButtonArea.h"
 #include "foundation/ActionTarget.h"
 #include "mapview/MapConfigStore.h"
+#include "settings/AudioConfigAreaController.h"
 #include "settings/OnBoardMapSelection.h"
 #include "settings/PosProviderConfiguration.h"
 #include "settings/PosProviderControl.h"
@@ -74,6 +75,7 @@ class SettingSC : public FunctionUnit,
   static constexpr int kNoticeArea = 35;
   static constexpr int kUpdateArea = 40;
   static constexpr int kGettingStartedArea = 60;
+  static constexpr int kSpeedLimitArea = 57;
   // The main menu's quit button, the one left enabled while the menu is locked.
   static constexpr int kQuitButton = 1;
 
@@ -168,6 +170,7 @@ class SettingSC : public FunctionUnit,
   SelectMapRegionsController* GetRegionController() const { return regions_.get(); }
   OnBoardMapInfo& GetOnBoardMapInfo() { return onBoardMap_; }
   SettingStartScreen* GetStartForm() const { return startForm_; }
+  AudioConfigAreaController& GetAudioController() { return audio_; }
 
  protected:
   // Whether the main skin frame defines the form (the start screen decides the default screen).
@@ -216,6 +219,7 @@ class SettingSC : public FunctionUnit,
   ISkinHost* host_ = nullptr;
   AppCore* core_ = nullptr;
   NavEngineApi* engine_ = nullptr;
+  UnitManager* units_ = nullptr;
   TmcComponent* tmc_ = nullptr;
   TmcStationSource* stations_ = nullptr;
   PosProviderConfiguration ownProvider_;
@@ -252,6 +256,7 @@ class SettingSC : public FunctionUnit,
   TimeZoneManager timeZones_;
   std::unique_ptr<SelectMapRegionsController> regions_;
   OnBoardMapInfo onBoardMap_;
+  AudioConfigAreaController audio_{&access_};
   std::vector<int> areaHistory_;
   std::vector<int> menuHistory_;
   // The open forms (not owned).

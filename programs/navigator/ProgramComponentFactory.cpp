@@ -47,6 +47,12 @@
 #include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 
@@ -226,6 +232,12 @@ void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers
   // The prompters that speak only from recordings; the Danish one also for Swedish and Norwegian.
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
 }
 
 void ProgramComponentFactory::RegisterScriptCommands() { ProgramScriptCommands::Register(scriptCommands_); }

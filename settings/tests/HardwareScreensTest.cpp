@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr char kForms[] = R"(Skins
+constexpr char kHardwareScreensForms[] = R"(Skins
 {
   HardwareConfigArea
   {
@@ -115,7 +115,7 @@ class HardwareScreensTest : public SkinHostFixture {
     settings_.numbers[{u"PosEquipmentConfig", u"PosEquipment"}] = static_cast<std::uint32_t>(running);
     owner_.positions.SetDevice(&entries_[running].device, nullptr);
     owner_.positions.StartDevice();
-    WriteSkin(std::string(kAreaTexts) + kTexts, kForms);
+    WriteSkin(std::string(kAreaTexts) + kTexts, kHardwareScreensForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     EXPECT_TRUE(host_->Init());
     unit_ = std::make_unique<SettingSC>(nullptr);
@@ -224,7 +224,7 @@ TEST_F(HardwareScreensTest, SearchChooseAndLeaveRunTheChosenDevice) {
 
   // Leaving the settings runs the device again.
   unit.GoBack();
-  EXPECT_EQ(screens_.area, nullptr);
+  EXPECT_EQ(screens_.areaType, SettingSC::kAudioArea);
   EXPECT_EQ(com.device.starts, 2);
   EXPECT_EQ(com.device.stops, 1);
 }

@@ -197,7 +197,8 @@ TEST_F(SettingSCTest, EveryAreaTypeOpensItsFormWithItsTargetAndPlace) {
       {14, "HardwareConfigArea dispatcher rect"},
       {15, "AboutArea none"},
       {16, "SettingErrorArea none"},  // no connection screen: the error screen in its place
-      {17, nullptr},                  // served by controllers not built yet
+      {17, "AudioConfigArea other rect"},  // the audio controller's form, its own handler, kept even unopened
+      {57, nullptr},  // the skin lacks "SpeedLimitWarningSettingsView"
       {19, "SettingErrorArea none"},
       {20, nullptr},
       {21, nullptr},  // the skin lacks "OnBoardMapConfigArea"

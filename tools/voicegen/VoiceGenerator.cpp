@@ -24,6 +24,12 @@
 #include "voice/prompters/DutchPhraseTable.h"
 #include "voice/prompters/CzechPhraseTable.h"
 #include "voice/prompters/DanishPhraseTables.h"
+#include "voice/prompters/PolishPhraseTable.h"
+#include "voice/prompters/RussianPhraseTable.h"
+#include "voice/prompters/TurkishPhraseTable.h"
+#include "voice/prompters/FinnishPhraseTable.h"
+#include "voice/prompters/GreekPhraseTable.h"
+#include "voice/prompters/PortuguesePhraseTable.h"
 #include "voice/prompters/WavPhraseRows.h"
 
 namespace {
@@ -57,6 +63,12 @@ const VoiceLanguage kLanguages[] = {
     {"dk", DanishPhraseTables::kCodePage, "da", []() { return RecordingRows(DanishPhraseTables::Danish()); }, true},
     {"se", DanishPhraseTables::kCodePage, "sv", []() { return RecordingRows(DanishPhraseTables::Swedish()); }, true},
     {"no", DanishPhraseTables::kCodePage, "nb", []() { return RecordingRows(DanishPhraseTables::Norwegian()); }, true},
+    {"pl", PolishPhraseTable::kCodePage, "pl", []() { return RecordingRows(PolishPhraseTable::Rows()); }, true},
+    {"ru", RussianPhraseTable::kCodePage, "ru", []() { return RecordingRows(RussianPhraseTable::Rows()); }, true},
+    {"tr", TurkishPhraseTable::kCodePage, "tr", []() { return RecordingRows(TurkishPhraseTable::Rows()); }, true},
+    {"fi", FinnishPhraseTable::kCodePage, "fi", []() { return RecordingRows(FinnishPhraseTable::Rows()); }, true},
+    {"gr", GreekPhraseTable::kCodePage, "el", []() { return RecordingRows(GreekPhraseTable::Rows()); }, true},
+    {"pt", PortuguesePhraseTable::kCodePage, "pt", []() { return RecordingRows(PortuguesePhraseTable::Rows()); }, true},
 };
 
 // Samples below this level at the ends are the engine's silence; a little of it is kept so that

@@ -20,7 +20,6 @@
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/VoicePrompterMakers.h"
-#include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
@@ -44,6 +43,12 @@
 #include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "support/InProcessProgram.h"
@@ -325,13 +330,12 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   EXPECT_EQ(static_cast<SpanishVoicePrompter&>(*spanish).GetUnitManager(), units);
   std::unique_ptr<VoicePrompter> dutch(VoicePrompterChoice::ForSkinText("NetherlandVoicePrompter").Create(makers, nullptr, units));
   EXPECT_EQ(typeid(*dutch), typeid(NetherlandVoicePrompter));
-  std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, nullptr, nullptr));
-  EXPECT_NE(dynamic_cast<LanguageVoicePrompter*>(finnish.get()), nullptr);
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
 }
 
 // The recordings-only prompters are the program's own: Czech, and one Danish prompter for Danish,
-// Swedish and Norwegian with the table of the language, the sound manager and the unit manager.
+// Swedish and Norwegian with the table of the language, the sound manager and the unit manager;
+// Finnish, Greek and Portuguese.
 TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
   ProgramComponentFactory factory;
   VoicePrompterMakers makers;
@@ -360,6 +364,38 @@ TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
   }
   std::unique_ptr<VoicePrompter> swedish(VoicePrompterChoice::ForSkinText("SwedishVoicePrompter").Create(makers, sound, units));
   EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
+  // Finnish, Greek and Portuguese: each its own class with the sound manager.
+  std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, sound, units));
+  ASSERT_EQ(typeid(*finnish), typeid(FinnishVoicePrompter));
+  EXPECT_EQ(static_cast<FinnishVoicePrompter&>(*finnish).GetSoundManager(), sound);
+  std::unique_ptr<VoicePrompter> greek(VoicePrompterChoice::ForSkinText("GreekVoicePrompter").Create(makers, sound, units));
+  ASSERT_EQ(typeid(*greek), typeid(GreekVoicePrompter));
+  EXPECT_EQ(static_cast<GreekVoicePrompter&>(*greek).GetSoundManager(), sound);
+  std::unique_ptr<VoicePrompter> portuguese(
+      VoicePrompterChoice::ForSkinText("PortugueseVoicePrompter").Create(makers, sound, units));
+  ASSERT_EQ(typeid(*portuguese), typeid(PortugueseVoicePrompter));
+  EXPECT_EQ(static_cast<PortugueseVoicePrompter&>(*portuguese).GetSoundManager(), sound);
+}
+
+// The Polish, Russian and Turkish prompters are the program's own, with the choice's sound manager.
+TEST(ProgramSeamsTest, TheProgramMakesThePolishRussianAndTurkishPrompters) {
+  ProgramComponentFactory factory;
+  VoicePrompterMakers makers;
+  factory.RegisterPrompterMakers(makers);
+  alignas(8) static char soundObject;
+  auto* sound = reinterpret_cast<SoundService*>(&soundObject);
+  const auto make = [&](const char* text) {
+    return std::unique_ptr<VoicePrompter>(VoicePrompterChoice::ForSkinText(text).Create(makers, sound, nullptr));
+  };
+  const std::unique_ptr<VoicePrompter> polish = make("PolishVoicePrompter");
+  const std::unique_ptr<VoicePrompter> russian = make("RussianVoicePrompter");
+  const std::unique_ptr<VoicePrompter> turkish = make("TurkishVoicePrompter");
+  ASSERT_NE(dynamic_cast<PolishVoicePrompter*>(polish.get()), nullptr);
+  ASSERT_NE(dynamic_cast<RussianVoicePrompter*>(russian.get()), nullptr);
+  ASSERT_NE(dynamic_cast<TurkishVoicePrompter*>(turkish.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<PolishVoicePrompter&>(*polish).GetSoundManager(), sound);
+  EXPECT_EQ(dynamic_cast<RussianVoicePrompter&>(*russian).GetSoundManager(), sound);
+  EXPECT_EQ(dynamic_cast<TurkishVoicePrompter&>(*turkish).GetSoundManager(), sound);
 }
 
 // The navigation component holds the program's speed-dependent volume: a position fix through the

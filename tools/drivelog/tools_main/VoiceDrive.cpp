@@ -24,6 +24,9 @@
 #include "platform/WaveOutFileSink.h"
 #include "voice/prompters/CzechVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
 #include "voice/prompters/FrenchVoicePrompter.h"
 #include "voice/prompters/GermanVoicePrompter.h"
@@ -32,6 +35,9 @@
 #include "voice/prompters/PhrasePlayer.h"
 #include "voice/prompters/SpanishVoicePrompter.h"
 #include "voice/prompters/USEnglishVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SoundManager.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/svoxdll/SvoxDll.h"
@@ -250,9 +256,15 @@ bool VoiceDrive::Start(DriveSession& session, const VoiceDriveOptions& options, 
   makers.Add("FrenchVoicePrompter", FrenchVoicePrompter::Maker(nullptr));
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
   makers.Add("ItalianVoicePrompter", ItalianVoicePrompter::Maker(nullptr));
   makers.Add("SpanishVoicePrompter", SpanishVoicePrompter::Maker(nullptr));
   makers.Add("NetherlandVoicePrompter", NetherlandVoicePrompter::Maker(nullptr));
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
   std::unique_ptr<VoicePrompter> inner(VoicePrompterChoice::ForSkinText(prompterName).Create(makers, p.sound.get(), nullptr));
   if (inner == nullptr) {
     error = std::string("the ") + prompterName + " is not built";

@@ -20,12 +20,19 @@
 #include "foundation/String.h"
 #include "guidance/GuidanceNotice.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
 #include "tools/voicegen/PhraseList.h"
 #include "tools/voicegen/VoiceGenerator.h"
 #include "voice/prompters/CzechVoicePrompter.h"
+#include "voice/prompters/FinnishVoicePrompter.h"
+#include "voice/prompters/GreekVoicePrompter.h"
+#include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/prompters/DanishVoicePrompter.h"
 #include "voice/prompters/GermanPhraseTable.h"
 #include "voice/prompters/PhraseTable.h"
+#include "voice/prompters/PolishVoicePrompter.h"
+#include "voice/prompters/RussianVoicePrompter.h"
+#include "voice/prompters/TurkishVoicePrompter.h"
 #include "voice/sound/SoundBuffer.h"
 #include "voice/sound/WavLoader.h"
 
@@ -294,7 +301,8 @@ std::set<std::string> EverythingPlayed(VoicePrompter& prompter, CollectingSound&
 
 // The recordings-only languages: every recording a prompter can ask for sounds from the generated
 // folder (but the pauses), and every file written is one it asks for. A name without extension is
-// refused by the loader and stays silent; only the Swedish and Norwegian 1500 metres are such.
+// refused by the loader and stays silent: the Swedish and Norwegian 1500 metres and the Finnish "route
+// is being calculated".
 TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
   ce::TestDeviceRoot root;
   const std::string out = root.HostFolder() + "/res";
@@ -307,10 +315,26 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
       {"dk", "DanishVoicePrompter", {}},
       {"se", "SwedishVoicePrompter", {"Audio/1500m"}},
       {"no", "NorwegianVoicePrompter", {"Audio/1500m"}},
+      {"pl", "PolishVoicePrompter", {}},
+      {"ru", "RussianVoicePrompter", {}},
+      {"tr", "TurkishVoicePrompter", {}},
+      {"fi", "FinnishVoicePrompter", {"Audio/RouteWBer"}},
+      {"gr", "GreekVoicePrompter", {}},
+      {"pt", "PortugueseVoicePrompter", {}},
   };
   VoicePrompterMakers makers;
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("PolishVoicePrompter", PolishVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
+  const struct RestoreCodePage {
+    ce::UINT codePage = ce::GetACP();
+    ~RestoreCodePage() { ce::SetACP(codePage); }
+  } restore;
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("GreekVoicePrompter", GreekVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
   for (const auto& language : languages) {
     SCOPED_TRACE(language.code);
     const std::string list = std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + language.code + ".tsv";
@@ -326,6 +350,8 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
     ASSERT_TRUE(ParsePhraseList(text, listed, error)) << error;
     const VoiceLanguage* voice = FindVoiceLanguage(language.code);
     ASSERT_NE(voice, nullptr);
+    // The player reads the names in the device's code page, that of the language.
+    ASSERT_TRUE(ce::SetACP(voice->codePage));
     const std::unique_ptr<PhraseTable> table = voice->makeTable();
     std::set<std::string> pauses;
     for (const auto& [row, entry] : listed) {

@@ -180,7 +180,10 @@ class DriveVoiceTest : public ::testing::Test {
     if (nmea.empty()) return;
     std::filesystem::create_directories(Out());
     std::vector<std::string> voicegen = {VOICEGEN_PROGRAM, Phrases()};
-    for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no"}) {
+    for (const char* code : {"de", "gb", "us", "fr", "cz", "dk", "se", "no", "fi", "gr", "pt"}) {
+      voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
+    }
+    for (const char* code : {"pl", "ru", "tr"}) {
       voicegen.push_back(std::string(VELOMAR_SOURCE_DIR) + "/data/voice/" + code + ".tsv");
     }
     const std::string extract = std::string(VELOMAR_SOURCE_DIR) + "/data/neubrandenburg-2016.osm.bz2";
@@ -218,7 +221,9 @@ class DriveVoiceTest : public ::testing::Test {
     EXPECT_EQ(logged, plain_);
     EXPECT_EQ(PrintedNotices(DriveVoiceReadFile(printed)), plain_);
 
-    // Every announcement that handed phrases over is a run of its own: the lead-in, then sound.
+    // Every announcement that handed phrases over starts a run of its own (the lead-in, then sound),
+    // unless it came while the run before still played: then its recordings follow in that run,
+    // after the silence while the run waited for them.
     std::vector<const Announcement*> audible;
     for (const Announcement& a : announcements) {
       if (!a.phrases.empty()) audible.push_back(&a);
@@ -226,11 +231,14 @@ class DriveVoiceTest : public ::testing::Test {
     const std::vector<std::int16_t> samples = WavSamples(base + ".wav");
     const std::vector<SinkRun> runs = ReadSinkLog(DriveVoiceReadFile(base + ".sound.log"));
     EXPECT_GT(audible.size(), 20u);
-    EXPECT_EQ(runs.size(), audible.size());
+    if (speech) {
+      EXPECT_EQ(runs.size(), audible.size());
+    }
     const std::string folder = Phrases() + "/" + code;
     int highest = 0;
-    for (std::size_t i = 0; i < runs.size() && i < audible.size(); ++i) {
-      const Announcement& a = *audible[i];
+    std::size_t next = 0;  // the first announcement of the run
+    for (std::size_t i = 0; i < runs.size() && next < audible.size(); ++i) {
+      const Announcement& a = *audible[next++];
       SCOPED_TRACE("run " + std::to_string(i) + ": notice kind " + std::to_string(std::get<0>(a.notice)) + " phrase " +
                    std::to_string(std::get<1>(a.notice)));
       const std::size_t end = i + 1 < runs.size() ? runs[i + 1].at : samples.size();
@@ -244,23 +252,41 @@ class DriveVoiceTest : public ::testing::Test {
         // Recordings play whole and in order: the run holds each phrase's samples after the other.
         // A row that names no recording, or a name the loader refuses, adds nothing.
         std::size_t at = runs[i].at + kLeadIn;
-        for (const std::string& phrase : a.phrases) {
-          const std::string file = RecordingFile(folder, phrase);
-          if (file.back() == '/' || file.size() < 4 || file.compare(file.size() - 4, 4, ".wav") != 0) continue;
-          const std::vector<std::int16_t> recorded = WavSamples(file);
-          ASSERT_FALSE(recorded.empty()) << phrase;
-          ASSERT_LE(at + recorded.size(), end) << phrase << " cut short";
-          // The sink scales by the volume: the loudest sample of each shows where the phrase lies.
-          const auto loudest = [](auto from, auto to) {
-            return std::distance(from, std::max_element(from, to, [](std::int16_t x, std::int16_t y) {
-                                   return std::abs(x) < std::abs(y);
-                                 }));
-          };
-          EXPECT_EQ(loudest(samples.begin() + static_cast<std::ptrdiff_t>(at),
-                            samples.begin() + static_cast<std::ptrdiff_t>(at + recorded.size())),
-                    loudest(recorded.begin(), recorded.end()))
-              << phrase << " out of place";
-          at += recorded.size();
+        for (const Announcement* joined = &a;; joined = audible[next++]) {
+          // A joined announcement starts after the silence the run held while it waited.
+          bool afterSilence = joined != &a;
+          for (const std::string& phrase : joined->phrases) {
+            const std::string file = RecordingFile(folder, phrase);
+            if (file.back() == '/' || file.size() < 4 || file.compare(file.size() - 4, 4, ".wav") != 0) continue;
+            const std::vector<std::int16_t> recorded = WavSamples(file);
+            ASSERT_FALSE(recorded.empty()) << phrase;
+            if (afterSilence) {
+              std::size_t leading = 0;
+              while (leading < recorded.size() && recorded[leading] == 0) ++leading;
+              std::size_t sound = at;
+              while (sound < end && samples[sound] == 0) ++sound;
+              if (sound - at > leading) at = sound - leading;
+              afterSilence = false;
+            }
+            ASSERT_LE(at + recorded.size(), end) << phrase << " cut short";
+            // The sink scales by the volume: the loudest sample of each shows where the phrase lies.
+            const auto loudest = [](auto from, auto to) {
+              return std::distance(from, std::max_element(from, to, [](std::int16_t x, std::int16_t y) {
+                                     return std::abs(x) < std::abs(y);
+                                   }));
+            };
+            EXPECT_EQ(loudest(samples.begin() + static_cast<std::ptrdiff_t>(at),
+                              samples.begin() + static_cast<std::ptrdiff_t>(at + recorded.size())),
+                      loudest(recorded.begin(), recorded.end()))
+                << phrase << " out of place";
+            at += recorded.size();
+          }
+          // Sound left in the run is the next announcement's.
+          if (next >= audible.size() || std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(std::min(at, end)),
+                                                    samples.begin() + static_cast<std::ptrdiff_t>(end),
+                                                    [](std::int16_t s) { return s == 0; })) {
+            break;
+          }
         }
         EXPECT_EQ(at, end) << "the run holds other sound than its phrases";
       }
@@ -276,6 +302,7 @@ class DriveVoiceTest : public ::testing::Test {
       for (int v : voice) EXPECT_TRUE(IsSpeedVolume(v)) << v;
       highest = std::max(highest, *std::max_element(voice.begin(), voice.end()));
     }
+    EXPECT_EQ(next, audible.size()) << "announcements without sound";
     EXPECT_GT(highest, kBase) << "the volume never rose with the speed";
   }
 
@@ -300,7 +327,15 @@ TEST_F(DriveVoiceTest, GermanEnglishAndCzechWholeDrives) {
 
 // The other languages whose prompters are built, from their recordings.
 TEST_F(DriveVoiceTest, TheOtherBuiltLanguages) {
-  for (const char* code : {"us", "fr", "dk", "se", "no"}) {
+  for (const char* code : {"us", "fr", "dk", "se", "no", "fi", "gr", "pt"}) {
+    double seconds = 0;
+    CheckDrive(code, false, seconds);
+    std::printf("drive %s recordings: %.1f s\n", code, seconds);
+  }
+}
+
+TEST_F(DriveVoiceTest, PolishRussianAndTurkish) {
+  for (const char* code : {"pl", "ru", "tr"}) {
     double seconds = 0;
     CheckDrive(code, false, seconds);
     std::printf("drive %s recordings: %.1f s\n", code, seconds);

@@ -1,0 +1,42 @@
+// The Finnish prompter: it speaks only from recordings. An ordinary sentence is the verb, the
+// distance and the direction ("käänny 300 metrin päästä oikealle"); roundabouts name the exit; on
+// a motorway the prompter says which way to keep or to leave; a follow-up manoeuvre is joined
+// with "ja sitten heti".
+#pragma once
+
+#include <cstdint>
+
+#include "app/frame/VoicePrompter.h"
+#include "app/frame/VoicePrompterMakers.h"
+
+class GuidanceNotice;
+class SoundService;
+class WavPhraseList;
+
+class FinnishVoicePrompter : public VoicePrompter {
+ public:
+  FinnishVoicePrompter() = default;
+
+  // The program's maker: the prompter with the choice's sound manager.
+  static VoicePrompterMaker Maker();
+
+  void SetSoundManager(SoundService* sound) { sound_ = sound; }
+  SoundService* GetSoundManager() const { return sound_; }
+
+  // The row's path, or null outside the table.
+  static const char* GetWav(int row);
+
+  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
+
+  // The sentence builders append to the list.
+  static void AddDistancePhrases(WavPhraseList& list, int subCode);
+  static void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind);
+  static void AddExitPhrases(WavPhraseList& list, int subCode, int kind);
+  // The motorway sentence of a notice of type 1 or 4 before a motorway.
+  static void ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, bool keepOn, bool changeDirection,
+                                     bool changeMotorway);
+  static void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp);
+
+ private:
+  SoundService* sound_ = nullptr;
+};

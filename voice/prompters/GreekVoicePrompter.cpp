@@ -1,0 +1,329 @@
+#include "voice/prompters/GreekVoicePrompter.h"
+
+#include "guidance/GuidanceNotice.h"
+#include "voice/prompters/GreekPhraseTable.h"
+#include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
+
+namespace {
+
+// Rows of the Greek table.
+constexpr int kInTunnelStart = 10;
+constexpr int kAfterTunnelStart = 11;
+constexpr int kMetres = 12;
+constexpr int kNow = 15;
+constexpr int kInRoundabout = 17;
+constexpr int kKilometre = 18;
+constexpr int kKilometres = 19;
+constexpr int kRight = 20;
+constexpr int kHalfRight = 21;
+constexpr int kInTunnelMid = 22;
+constexpr int kAfterTunnelMid = 23;
+constexpr int kLeft = 24;
+constexpr int kHalfLeft = 25;
+constexpr int kSharp = 26;
+constexpr int kTurnBack = 28;
+constexpr int kIfPossible = 29;
+constexpr int kDrive = 31;
+constexpr int kStraightOn = 32;
+constexpr int kForThat = 33;
+constexpr int kChangeMotorway = 34;
+constexpr int kMotorwayMid = 37;
+constexpr int kLeave = 38;
+constexpr int kMotorwayEnd = 39;
+constexpr int kFirst = 41;  // 41 to 55 the first to fifteenth
+constexpr int kTheSecond = 56;
+constexpr int kTheThird = 57;
+constexpr int kTurn = 58;
+constexpr int kTakeExit = 60;
+constexpr int kThenAtOnce = 63;
+constexpr int kSoon = 64;
+constexpr int kCourseOfRoadEnd = 65;
+constexpr int kFollow = 66;
+constexpr int kKeep = 67;
+constexpr int kCourseOfRoadMid = 68;
+constexpr int kSpeedLimit = 69;
+constexpr int kArrived = 72;
+constexpr int kNotDirectly = 73;
+constexpr int kGuidanceEnds = 74;
+constexpr int kYouAreLeaving = 75;
+constexpr int kLoadedMap = 76;
+constexpr int kVeryLong = 77;
+constexpr int kChange = 78;
+constexpr int kDirection = 79;
+constexpr int kOfTravel = 80;
+constexpr int kAfterRoundabout = 81;  // names no recording
+constexpr int kForOne = 82;           // 82 to 90 for one to nine
+constexpr int kKeepFollowing = 91;
+constexpr int kDirectionOfArrow = 92;
+constexpr int kConfirm = 93;
+constexpr int kAmbiguous = 94;
+constexpr int kCalculated = 95;
+constexpr int kCalculating = 96;
+constexpr int kLeftMap = 97;
+constexpr int kRouteUpdated = 98;
+constexpr int kDisruptions = 99;
+constexpr int kNoAlternative = 100;
+
+const WavPhraseRows& Rows() { return GreekPhraseTable::Rows(); }
+
+int EventRow(int type) {
+  switch (type) {
+    case 8: return kCalculating;
+    case 9: return kCalculated;
+    case 10: return kConfirm;
+    case 11: return kAmbiguous;
+    case 12: return kNotDirectly;
+    case 13: return kDisruptions;
+    case 14: return kNoAlternative;
+    case 15: return kRouteUpdated;
+    case 17: return kSpeedLimit;
+    default: return -1;
+  }
+}
+
+bool In(int value, int first, int last) { return value >= first && value <= last; }
+
+void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
+  if (In(subCode, 4, 6) || In(subCode, 8, 13)) {
+    list.Add({kFollow, kCourseOfRoadEnd});
+  } else if (In(subCode, 14, 15) || subCode == 20) {
+    list.Add({kFollow, kCourseOfRoadMid, kForOne, kKilometre});
+  } else if (In(subCode, 25, 26)) {
+    list.Add({kFollow, kCourseOfRoadMid, kForOne + 1, kKilometres});
+  } else if (In(subCode, 27, 33)) {
+    list.Add({kFollow, kCourseOfRoadMid, kForOne + 2 + (subCode - 27), kKilometres});
+  } else if (subCode == 34 || subCode == 53) {
+    list.Add({kFollow, kCourseOfRoadMid, kVeryLong});
+  } else {
+    list.Add({kFollow, kCourseOfRoadMid});
+  }
+}
+
+// The verb and direction of a kind with the ordinal word of the second or third road placed
+// inside (ordinal -1: none); false for a kind that has none.
+bool AddDirectionPhrases(WavPhraseList& list, int kind, int ordinal) {
+  WavPhraseList phrases;
+  const auto add = [&phrases, ordinal](int verb, std::initializer_list<int> side) {
+    if (verb >= 0) phrases.Add(verb);
+    if (ordinal >= 0) phrases.Add(ordinal);
+    phrases.Add(side);
+  };
+  switch (kind) {
+    case 0: add(-1, {kDrive, kStraightOn}); break;
+    case 1: add(kTurn, {kHalfRight}); break;
+    case 2: add(kTurn, {kRight}); break;
+    case 3: add(kTurn, {kSharp, kRight}); break;
+    case 4: add(kTurn, {kSharp, kLeft}); break;
+    case 5: add(kTurn, {kLeft}); break;
+    case 6: add(kTurn, {kHalfLeft}); break;
+    case 7: add(-1, {kTurnBack}); break;
+    case 28: add(kKeep, {kLeft}); break;
+    case 29: add(kKeep, {kRight}); break;
+    default: return false;
+  }
+  list.Append(phrases);
+  return true;
+}
+
+int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1; }
+
+}  // namespace
+
+VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
+
+const char* GreekVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+
+void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+  if (subCode == 1 || subCode == 44 || subCode == 45) {
+    list.Add(kNow);
+  } else if (subCode == 2) {
+    list.Add(kSoon);
+  } else if (In(subCode, 3, 6)) {
+    list.Add({subCode - 3, kMetres});  // rows 0 to 3: in 50 to 200 metres
+  } else if (In(subCode, 8, 11)) {
+    list.Add({4 + (subCode - 8), kMetres});  // rows 4 to 7: in 300 to 600 metres
+  } else if (In(subCode, 12, 13)) {
+    list.Add({8, kMetres});
+  } else if (In(subCode, 14, 18) || subCode == 20) {
+    list.Add({9, kMetres});
+  } else if (subCode == 51) {
+    list.Add(kIfPossible);
+  } else if (subCode == 52) {
+    list.Add(kAfterRoundabout);
+  } else if (In(subCode, 54, 57)) {
+    list.Add(kInTunnelStart);
+  } else if (subCode == 58) {
+    list.Add(kAfterTunnelStart);
+  }
+}
+
+void GreekVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+  AddDistancePhrases(list, subCode);
+  list.Add({kInRoundabout, kTakeExit});
+  if (const int ordinal = ExitOrdinal(kind); ordinal >= 0) list.Add(ordinal);
+}
+
+void GreekVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+  list.Add({kRight, kTurn});
+  if (subCode == 2) return;
+  list.Add(kThenAtOnce);
+  if (In(kind, 10, 13)) {
+    list.Add({kFirst + (kind - 10), kTakeExit});
+  } else if (kind == 25) {
+    list.Add(kStraightOn);
+  }
+}
+
+bool GreekVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                                                bool changeDirection, bool changeMotorway) {
+  AddDistancePhrases(list, subCode);
+  // Without a timing the motorway notice has no main sentence at all.
+  if (list.IsEmpty()) return true;
+  const int follow = changeMotorway ? kChangeMotorway : kKeepFollowing;
+  if (type == 1) {
+    if (kind == 0 && !keepOn) {
+      list.Clear();
+      return false;
+    }
+    if (!keepOn) {
+      list.Add({kLeave, kMotorwayEnd});
+      return true;
+    }
+    if (changeDirection) {
+      list.Add({kChange, kDirection, kOfTravel});
+    } else {
+      list.Add({follow, kMotorwayMid});
+    }
+    list.Add(kForThat);
+    if (kind == 0) {
+      list.Add({kDrive, kStraightOn});
+    } else if (kind == 1 || kind == 2 || kind == 29) {
+      list.Add({kKeep, kRight});
+    } else if (kind == 5 || kind == 6 || kind == 28) {
+      list.Add({kKeep, kLeft});
+    }
+    return true;
+  }
+  if (type == 4 && subCode == 2) {
+    if (!keepOn) {
+      list.Add({kLeave, kMotorwayEnd});
+    } else if (changeDirection) {
+      list.Add({kChange, kDirection, kOfTravel});
+    } else {
+      list.Add({follow, kMotorwayEnd});
+    }
+    return true;
+  }
+  if (type == 4) {
+    if (!keepOn) {
+      list.Add({kLeave, kMotorwayMid});
+    } else if (changeDirection) {
+      list.Add({kChange, kDirection, kOfTravel});
+    } else {
+      list.Add({follow, kMotorwayMid});
+    }
+    list.Add(kForThat);
+    if (kind == 0 || kind == 25) {
+      list.Add({kDrive, kStraightOn});
+    } else if (In(kind, 10, 13)) {
+      list.Add({kTakeExit, kFirst + (kind - 10)});
+    }
+    return true;
+  }
+  list.Clear();
+  return false;
+}
+
+void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+  const int type = static_cast<std::int16_t>(followUp.GetType());
+  int kind = static_cast<std::int8_t>(followUp.GetKind());
+  const int subCode = followUp.GetSubCode();
+  if (type == 4) return;
+  // The follow-up is built apart and appended whole: one that does not fit is dropped.
+  WavPhraseList phrases;
+  phrases.Add(kThenAtOnce);
+  if (type == 1) {
+    if (In(subCode, 54, 57)) phrases.Add(kInTunnelMid);
+    if (subCode == 58) phrases.Add(kAfterTunnelMid);
+    const int ordinal = subCode == 44 || subCode == 56 ? kTheSecond : subCode == 45 || subCode == 57 ? kTheThird : -1;
+    if (kind == 30) kind = 28;
+    if (kind == 31) kind = 29;
+    if (!AddDirectionPhrases(phrases, kind, ordinal)) return;
+  } else if (type == 2 || type == 3) {
+    phrases.Add({kInRoundabout, kTakeExit});
+    if (const int ordinal = ExitOrdinal(kind); ordinal >= 0) phrases.Add(ordinal);
+  }
+  list.Append(phrases);
+}
+
+void GreekVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
+  if (notice == nullptr) return;
+  const int subCode = notice->GetSubCode();
+  const int kind = static_cast<std::int8_t>(notice->GetKind());
+  const int type = static_cast<std::int16_t>(notice->GetType());
+  if (type == 0 && kind == 33 && subCode == 0) return;
+  WavPhraseList list;
+
+  if (type == 7) {
+    list.Add({kGuidanceEnds, kDirectionOfArrow});
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (const int row = EventRow(type); row >= 0) {
+    PlayWavRow(sound_, Rows(), row, true);
+    return;
+  }
+  if (kind == 26) {
+    PlayWavRow(sound_, Rows(), kArrived, true);
+    return;
+  }
+  if (kind == 27) {
+    list.Add({kNotDirectly, kGuidanceEnds});
+    list.Play(sound_, Rows());
+    list.Clear();
+  }
+  if (kind == 32) {
+    AddFollowRoadPhrases(list, subCode);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (type == 6) {
+    if (subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
+    if (subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
+    if (subCode == 59) list.Add(kLeftMap);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (subCode < 1) return;
+
+  bool composed = false;
+  if (roadKind == 0 && !IsTunnelCode(subCode)) {
+    std::uint8_t changeDirection = 0;
+    std::uint8_t changeMotorway = 0;
+    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
+    composed = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
+  }
+  if (!composed && type == 4) {
+    // The exit sentence stands alone; without a timing there is none.
+    AddDistancePhrases(list, subCode);
+    if (list.IsEmpty()) return;
+    AddExitPhrases(list, subCode, kind);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (!composed && (type == 2 || type == 3)) {
+    AddRoundaboutPhrases(list, subCode, kind);
+  } else if (!composed) {
+    AddDistancePhrases(list, subCode);
+    const int ordinal = subCode == 56 ? kTheSecond : subCode == 57 ? kTheThird : -1;
+    // A kind without a direction leaves no main sentence; a follow-up may still be heard.
+    if (!AddDirectionPhrases(list, kind, ordinal)) list.Clear();
+  }
+  // A follow-up is said only after a main sentence that leaves room for it.
+  constexpr int kMostBeforeFollowUp = 10;
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
+    AddFollowUpPhrases(list, *followUp);
+  }
+  list.Play(sound_, Rows());
+}

@@ -1,0 +1,326 @@
+#include "voice/prompters/PortugueseVoicePrompter.h"
+
+#include "guidance/GuidanceNotice.h"
+#include "voice/prompters/PortuguesePhraseTable.h"
+#include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
+
+namespace {
+
+// Rows of the Portuguese table.
+constexpr int kInTunnel = 10;
+constexpr int kAfterTunnel = 11;
+constexpr int kNow = 15;
+constexpr int kAtRoundabout = 17;
+constexpr int kTurnRight = 20;
+constexpr int kSlightlyRight = 21;
+constexpr int kSharplyRight = 22;
+constexpr int kTurnLeft = 24;
+constexpr int kSlightlyLeft = 25;
+constexpr int kSharplyLeft = 26;
+constexpr int kUTurn = 28;
+constexpr int kIfPossible = 29;
+constexpr int kStraightOn = 32;
+constexpr int kForThat = 33;
+constexpr int kChangeMotorway = 34;
+constexpr int kChangeDirection = 35;
+constexpr int kLeaveMotorway = 38;
+constexpr int kFirst = 41;  // 41 to 55 the first to fifteenth
+constexpr int kSecond = 56;
+constexpr int kThird = 57;
+constexpr int kTurn = 58;
+constexpr int kExit = 60;
+constexpr int kAndThen = 63;
+constexpr int kNext = 64;
+constexpr int kFollowRoadFor = 65;
+constexpr int kFollowRoad = 66;
+constexpr int kKeepRight = 68;
+constexpr int kKeepLeft = 69;
+constexpr int kArrived = 72;
+constexpr int kNotDirectly = 73;
+constexpr int kGuidanceEnds = 74;
+constexpr int kLoadedMap = 76;
+constexpr int kLongTime = 77;
+constexpr int kSpeedLimit = 79;
+constexpr int kAfterRoundabout = 81;
+constexpr int kOne = 82;  // 82 to 90 one to nine
+constexpr int kKeepFollowing = 91;
+constexpr int kDirectionOfArrow = 92;
+constexpr int kConfirm = 93;
+constexpr int kAmbiguous = 94;
+constexpr int kCalculated = 95;
+constexpr int kCalculating = 96;
+constexpr int kLeftMap = 97;
+constexpr int kPause = 98;
+constexpr int kToTheLeft = 99;
+constexpr int kToTheRight = 100;
+constexpr int kKilometres = 101;
+constexpr int kMetres = 102;
+constexpr int kTurnAtRoundabout = 103;
+constexpr int kRouteUpdated = 104;
+constexpr int kDisruptions = 105;
+
+const WavPhraseRows& Rows() { return PortuguesePhraseTable::Rows(); }
+
+int EventRow(int type) {
+  switch (type) {
+    case 8: return kCalculating;
+    case 9: return kCalculated;
+    case 10: return kConfirm;
+    case 11: return kAmbiguous;
+    case 12: return kNotDirectly;
+    case 13: return kDisruptions;
+    case 15: return kRouteUpdated;
+    case 17: return kSpeedLimit;
+    default: return -1;
+  }
+}
+
+bool In(int value, int first, int last) { return value >= first && value <= last; }
+
+void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
+  if (In(subCode, 14, 15) || subCode == 20) {
+    list.Add({kFollowRoadFor, kOne, kKilometres});
+  } else if (In(subCode, 25, 26)) {
+    list.Add({kFollowRoadFor, kOne + 1, kKilometres});
+  } else if (In(subCode, 27, 33)) {
+    list.Add({kFollowRoadFor, kOne + 2 + (subCode - 27), kKilometres});
+  } else if (subCode == 34 || subCode == 53) {
+    list.Add({kFollowRoadFor, kLongTime});
+  } else {
+    list.Add(kFollowRoad);
+  }
+}
+
+// The one recording of verb and direction of a kind; -1 for a kind that has none.
+int DirectionRow(int kind) {
+  switch (kind) {
+    case 0: return kStraightOn;
+    case 1: return kSlightlyRight;
+    case 2: return kTurnRight;
+    case 3: return kSharplyRight;
+    case 4: return kSharplyLeft;
+    case 5: return kTurnLeft;
+    case 6: return kSlightlyLeft;
+    case 7: return kUTurn;
+    case 28: return kKeepLeft;
+    case 29: return kKeepRight;
+    default: return -1;
+  }
+}
+
+// After the second or third road only the side is said: to the right for a right turn, to the
+// left for a left turn.
+void AddRoadSide(WavPhraseList& list, int kind) {
+  if (kind == 2) list.Add(kToTheRight);
+  if (kind == 5) list.Add(kToTheLeft);
+}
+
+}  // namespace
+
+VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
+
+const char* PortugueseVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+
+void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+  if (subCode == 1) {
+    list.Add({kNow, kPause});
+  } else if (subCode == 2) {
+    list.Add({kNext, kPause});
+  } else if (In(subCode, 3, 6)) {
+    list.Add({subCode - 3, kMetres, kPause});  // rows 0 to 3: 50 to 200 metres
+  } else if (In(subCode, 8, 11)) {
+    list.Add({4 + (subCode - 8), kMetres, kPause});  // rows 4 to 7: 300 to 600 metres
+  } else if (In(subCode, 12, 13)) {
+    list.Add({8, kMetres, kPause});
+  } else if (In(subCode, 14, 18) || subCode == 20) {
+    list.Add({9, kMetres, kPause});
+  } else if (subCode == 44 || subCode == 45) {
+    list.Add(kNow);
+  } else if (subCode == 51) {
+    list.Add({kIfPossible, kPause});
+  } else if (subCode == 52) {
+    list.Add({kAfterRoundabout, kPause});
+  } else if (subCode == 54 || subCode == 55) {
+    list.Add({kInTunnel, kPause});
+  } else if (subCode == 56) {
+    list.Add({kInTunnel, kSecond, kPause});
+  } else if (subCode == 57) {
+    list.Add({kInTunnel, kThird, kPause});
+  } else if (subCode == 58) {
+    list.Add({kAfterTunnel, kPause});
+  }
+}
+
+void PortugueseVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+  AddDistancePhrases(list, subCode);
+  list.Add({kAtRoundabout, kTurnAtRoundabout});
+  if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
+}
+
+void PortugueseVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+  list.Add({kTurnRight, kTurn});
+  if (subCode == 2) return;
+  list.Add(kAndThen);
+  if (In(kind, 10, 13)) {
+    list.Add({kFirst + (kind - 10), kExit});
+  } else if (kind == 25) {
+    list.Add(kStraightOn);
+  }
+}
+
+bool PortugueseVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                                                     bool changeDirection, bool changeMotorway) {
+  AddDistancePhrases(list, subCode);
+  // Without a timing the motorway notice has no main sentence at all.
+  if (list.IsEmpty()) return true;
+  const int follow = changeDirection ? kChangeDirection : changeMotorway ? kChangeMotorway : kKeepFollowing;
+  if (type == 1) {
+    if (kind == 0 && !keepOn) {
+      list.Clear();
+      return false;
+    }
+    if (kind == 0) {
+      list.Add({follow, kForThat, kStraightOn});
+    } else if (!keepOn) {
+      list.Add(kLeaveMotorway);
+      if (kind == 28) list.Add({kForThat, kKeepLeft});
+      if (kind == 29) list.Add({kForThat, kKeepRight});
+    } else {
+      list.Add({follow, kForThat});
+      if (kind == 1 || kind == 2 || kind == 29) list.Add(kKeepRight);
+      if (kind == 5 || kind == 6 || kind == 28) list.Add(kKeepLeft);
+    }
+    return true;
+  }
+  if (type == 4) {
+    if (subCode == 2) {
+      list.Add(keepOn ? follow : kLeaveMotorway);
+      return true;
+    }
+    if (keepOn) {
+      list.Add({follow, kForThat});
+    } else {
+      list.Add({kLeaveMotorway, kAndThen});
+    }
+    if (kind == 0 || kind == 25) {
+      list.Add(kStraightOn);
+    } else if (In(kind, 10, 13)) {
+      list.Add({kTurnAtRoundabout, kFirst + (kind - 10), kExit});
+    }
+    return true;
+  }
+  list.Clear();
+  return false;
+}
+
+void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+  const int type = static_cast<std::int16_t>(followUp.GetType());
+  const int kind = static_cast<std::int8_t>(followUp.GetKind());
+  const int subCode = followUp.GetSubCode();
+  if (type == 4) return;
+  // The follow-up is built apart and appended whole: one that does not fit is dropped.
+  WavPhraseList phrases;
+  phrases.Add(kAndThen);
+  if (type == 1) {
+    // Keeping to a side of a forked road is said as keeping to that side.
+    const int direction = kind == 30 ? kKeepLeft : kind == 31 ? kKeepRight : DirectionRow(kind);
+    if (subCode == 44 || subCode == 45) {
+      phrases.Add(subCode == 44 ? kSecond : kThird);
+      AddRoadSide(phrases, kind);
+    } else if (subCode == 56 || subCode == 57) {
+      phrases.Add({kInTunnel, kTurnAtRoundabout, subCode == 56 ? kSecond : kThird});
+      AddRoadSide(phrases, kind);
+    } else if (subCode != 58) {
+      if (direction < 0) return;
+      if (subCode == 54 || subCode == 55) phrases.Add(kInTunnel);
+      phrases.Add(direction);
+    }
+  } else if (type == 2 || type == 3) {
+    phrases.Add({kAtRoundabout, kTurnAtRoundabout});
+    if (In(kind, 10, 24)) phrases.Add({kFirst + (kind - 10), kExit});
+  }
+  list.Append(phrases);
+}
+
+void PortugueseVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
+                                       std::int32_t) {
+  if (notice == nullptr) return;
+  const int subCode = notice->GetSubCode();
+  const int kind = static_cast<std::int8_t>(notice->GetKind());
+  const int type = static_cast<std::int16_t>(notice->GetType());
+  if (type == 0 && kind == 33 && subCode == 0) return;
+  WavPhraseList list;
+
+  if (type == 7) {
+    list.Add({kGuidanceEnds, kDirectionOfArrow});
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (type == 14) {
+    // No alternative route: two announcements.
+    PlayWavRow(sound_, Rows(), kCalculated, true);
+    PlayWavRow(sound_, Rows(), kDisruptions, true);
+    return;
+  }
+  if (const int row = EventRow(type); row >= 0) {
+    PlayWavRow(sound_, Rows(), row, true);
+    return;
+  }
+  if (kind == 26) {
+    PlayWavRow(sound_, Rows(), kArrived, true);
+    return;
+  }
+  if (kind == 27) {
+    PlayWavRow(sound_, Rows(), kNotDirectly, false);
+    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
+  }
+  if (kind == 32) {
+    AddFollowRoadPhrases(list, subCode);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (type == 6) {
+    if (subCode == 1) list.Add({kNow, kLoadedMap});
+    if (subCode == 2) list.Add({kNext, kLoadedMap});
+    if (subCode == 59) list.Add(kLeftMap);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (subCode < 1) return;
+
+  bool composed = false;
+  if (roadKind == 0 && !IsTunnelCode(subCode)) {
+    std::uint8_t changeDirection = 0;
+    std::uint8_t changeMotorway = 0;
+    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
+    composed = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
+  }
+  if (!composed && type == 4) {
+    // The exit sentence stands alone; without a timing there is none.
+    AddDistancePhrases(list, subCode);
+    if (list.IsEmpty()) return;
+    AddExitPhrases(list, subCode, kind);
+    list.Play(sound_, Rows());
+    return;
+  }
+  if (!composed && (type == 2 || type == 3)) {
+    AddRoundaboutPhrases(list, subCode, kind);
+  } else if (!composed) {
+    AddDistancePhrases(list, subCode);
+    if (subCode == 56 || subCode == 57) {
+      AddRoadSide(list, kind);
+    } else if (const int direction = DirectionRow(kind); direction >= 0) {
+      list.Add(direction);
+    } else {
+      // A kind without a direction leaves no main sentence; a follow-up may still be heard.
+      list.Clear();
+    }
+  }
+  // A follow-up is said only after a main sentence that leaves room for it.
+  constexpr int kMostBeforeFollowUp = 10;
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
+    AddFollowUpPhrases(list, *followUp);
+  }
+  list.Play(sound_, Rows());
+}
