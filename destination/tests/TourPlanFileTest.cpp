@@ -15,7 +15,7 @@ namespace {
 class TextInput : public StreamReader {
  public:
   explicit TextInput(std::string bytes) : bytes_(std::move(bytes)) {}
-  int TourPlanFileRead(void* buffer, std::uint32_t length, std::uint32_t& count) override {
+  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     count = static_cast<std::uint32_t>(std::min<std::size_t>(length, bytes_.size() - at_));
     std::memcpy(buffer, bytes_.data() + at_, count);
     at_ += count;

@@ -486,7 +486,9 @@ TEST_P(DefaultSkinOnDevice, ManoeuvreAndLaneMasksLoadAsGreySurfaces) {
     const SkinRect& tile = ref->GetSource();
     EXPECT_LT(tile.x2, surface->GetWidth());
     EXPECT_LT(tile.y2, surface->GetHeight());
-    if (strips.count(name) != 0) EXPECT_EQ(surface->GetHeight(), 16 * tile.Height());
+    if (strips.count(name) != 0) {
+      EXPECT_EQ(surface->GetHeight(), 16 * tile.Height());
+    }
     if (name.rfind("bi", 0) == 0) {
       EXPECT_EQ(tile.Width(), icon);
       EXPECT_EQ(tile.Height(), icon);
