@@ -351,7 +351,7 @@ TEST_F(SettingsStoreTest, ImportOfUnusualLines) {
   const std::u16string text =
       u"\xFEFFKORVEX Veskar\r\n\r\n"
       u"\"Orphan\"=dword:00000001\r\n"  // no section yet: ignored
-      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\SettingsStoreS]\r\n"
+      u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\S]\r\n"
       u"\"Short\"=dword:1e\r\n"
       u"\"NoDigits\"=dword:\r\n"
       u"\"Quoted\"=\"cut\"here\"\r\n"
