@@ -50,6 +50,19 @@ class CountingProgressBox : public VanishingCalcProgressBox {
   int events = 0;
 };
 
+// A store whose next on-route message spans 60 km to 55 km before the end of the leg.
+struct MessageAhead {
+  MessageAhead() {
+    message.detail = std::make_unique<TrafficMessageDetail>();
+    message.detail->routeStart = 60000;
+    message.detail->routeEnd = 55000;
+    store.nextRelevant = &message;
+    store.nextOnRoute = &message;
+  }
+  TrafficMessageStore store;
+  TrafficMessage message;
+};
+
 class VanishingBoxesTest : public GuidanceFormFixture {
  protected:
   void SetUp() override {
@@ -202,15 +215,10 @@ TEST_F(VanishingBoxesTest, TheErrorBoxShowsTheTextOfTheTopStatus) {
 }
 
 TEST_F(VanishingBoxesTest, TheWarningButtonShowsForAnUnseenMessageAheadWithinRange) {
-  TrafficMessageStore store;
-  TrafficMessage message;
-  message.detail = std::make_unique<TrafficMessageDetail>();
-  message.detail->routeStart = 60000;
-  message.detail->routeEnd = 55000;
-  store.nextRelevant = &message;
-  store.nextOnRoute = &message;
+  MessageAhead ahead;
+  TrafficMessage& message = ahead.message;
   SnapshotValues values;
-  values.trafficStore = &store;
+  values.trafficStore = &ahead.store;
   values.remainingDistance = 200000;
   writer_.Write(values);
   Open();
@@ -251,15 +259,9 @@ TEST_F(VanishingBoxesTest, TheWarningButtonShowsForAnUnseenMessageAheadWithinRan
 
 TEST_F(VanishingBoxesTest, TheWarningButtonStaysHiddenWhenAlertsAreOff) {
   settings_.numbers[{u"CommonSettings", u"ShowTrafficAlert"}] = 0;
-  TrafficMessageStore store;
-  TrafficMessage message;
-  message.detail = std::make_unique<TrafficMessageDetail>();
-  message.detail->routeStart = 60000;
-  message.detail->routeEnd = 55000;
-  store.nextRelevant = &message;
-  store.nextOnRoute = &message;
+  MessageAhead ahead;
   SnapshotValues values;
-  values.trafficStore = &store;
+  values.trafficStore = &ahead.store;
   values.remainingDistance = 80000;
   writer_.Write(values);
   Open();
