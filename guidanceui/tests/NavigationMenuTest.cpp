@@ -23,7 +23,7 @@ namespace {
 constexpr char kAreas[] = R"(100 : "0,0,320,40"; 101 : "0,200,320,40"; 102 : "0,40,320,160"; 103 : "0,120,320,120";)";
 
 // Each form carries an element whose id tells it apart.
-constexpr char kForms[] = R"(Skins
+constexpr char kNavigationMenuForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   NavigationMenu
@@ -67,7 +67,7 @@ class NavigationMenuTest : public GuidanceFormFixture {
   // The host on the fixture forms with the given texts; the unit activated, registered as screen
   // 3 and shown after the home screen.
   void Start(const std::string& texts = "") {
-    WriteSkin(std::string(kAreas) + texts, kForms);
+    WriteSkin(std::string(kAreas) + texts, kNavigationMenuForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
     host_->GetAppElementFactory().SetNavigationSource(&engine_);

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr char kForms[] = R"(Skins
+constexpr char kVanishingBoxesForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   Boxes
@@ -77,7 +77,7 @@ class VanishingBoxesTest : public GuidanceFormFixture {
   }
 
   void Open() {
-    WriteSkin(std::string(kAreaTexts) + kTexts, kForms);
+    WriteSkin(std::string(kAreaTexts) + kTexts, kVanishingBoxesForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
     AppElementFactory& factory = host_->GetAppElementFactory();
