@@ -5,11 +5,15 @@
 #include "app/screen/AppElementFactory.h"
 #include "skin/SkinContainer.h"
 #include "guidanceui/BitmapIconPanel.h"
+#include "guidanceui/DCFreeDestCountryDropDownBox.h"
 #include "guidanceui/BitmapLaneInformation.h"
 #include "guidanceui/IconPanel.h"
 #include "guidanceui/RoadIconElement.h"
 #include "guidanceui/SignPostContainer.h"
 #include "guidanceui/SignPostElement.h"
+#include "guidanceui/VanishingCalcProgressBox.h"
+#include "guidanceui/VanishingErrorBox.h"
+#include "guidanceui/VanishingTTIWarningButton.h"
 #include "navengine/NavEngineApi.h"
 #include "render/IconRegistry.h"
 #include "render/RoadIconSet.h"
@@ -24,6 +28,18 @@ void AddStatusElementMaker(AppElementFactory& factory, ElementDataSources& sourc
   factory.AddElementMaker(Element::kClassName, [&sources](SkinNode* node, AppElementFactory&) -> SkinElement* {
     auto* element = new (std::nothrow) Element(node);
     if (element != nullptr) element->SetObservable(&sources.GetGpsStatusModel().GetObservable());
+    return element;
+  });
+}
+
+// The maker of an element class that follows the navigation source's guidance snapshot itself.
+template <typename Element>
+void AddGuidanceFollowerMaker(AppElementFactory& factory) {
+  factory.AddElementMaker(Element::kClassName, [](SkinNode* node, AppElementFactory& asking) -> SkinElement* {
+    auto* element = new (std::nothrow) Element(node);
+    if (element == nullptr) return nullptr;
+    NavEngineApi* engine = asking.GetNavigationSource();
+    element->SetGuidanceInfo(engine != nullptr ? engine->GetGuidanceInfo() : nullptr);
     return element;
   });
 }
@@ -43,13 +59,7 @@ void AddGuidanceElementMakers(AppElementFactory& factory, ElementDataSources& so
     container->SetStyleTable(&sources.GetStyleTable());
     return container;
   });
-  factory.AddElementMaker(SignPostElement::kClassName, [](SkinNode* node, AppElementFactory& asking) -> SkinElement* {
-    auto* element = new (std::nothrow) SignPostElement(node);
-    if (element == nullptr) return nullptr;
-    NavEngineApi* engine = asking.GetNavigationSource();
-    element->SetGuidanceInfo(engine != nullptr ? engine->GetGuidanceInfo() : nullptr);
-    return element;
-  });
+  AddGuidanceFollowerMaker<SignPostElement>(factory);
   factory.AddElementMaker(RoadIconElement::kClassName, [&sources](SkinNode* node, AppElementFactory& asking) -> SkinElement* {
     auto* element = new (std::nothrow) RoadIconElement(node);
     if (element == nullptr) return nullptr;
@@ -57,5 +67,13 @@ void AddGuidanceElementMakers(AppElementFactory& factory, ElementDataSources& so
     element->SetIconRegistry(static_cast<IconRegistry*>(asking.GetIconRegistry()));
     element->SetRoadIconSet(static_cast<RoadIconSet*>(asking.GetRoadIconSet()));
     return element;
+  });
+  AddGuidanceFollowerMaker<VanishingCalcProgressBox>(factory);
+  factory.AddElementMaker(VanishingErrorBox::kClassName, [](SkinNode* node, AppElementFactory&) -> SkinElement* {
+    return new (std::nothrow) VanishingErrorBox(node);
+  });
+  AddGuidanceFollowerMaker<VanishingTTIWarningButton>(factory);
+  factory.AddElementMaker(DCFreeDestCountryDropDownBox::kClassName, [](SkinNode* node, AppElementFactory&) -> SkinElement* {
+    return new (std::nothrow) DCFreeDestCountryDropDownBox(node);
   });
 }

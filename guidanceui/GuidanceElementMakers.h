@@ -3,7 +3,10 @@
 // get the manoeuvre status observable of the data sources before they are created; the signpost
 // panel "SignPostContainer" (a form class) and the road number "RoadIconElement", which get the signpost
 // observable (with the national colours, or the factory's road icons and icon registry); and the
-// framed sign text "SignPostElement", which follows the navigation source's guidance snapshot.
+// framed sign text "SignPostElement", which follows the navigation source's guidance snapshot;
+// the boxes that show only while there is something to say: the route calculation's progress
+// "VanishingCalcProgressBox" and the traffic warning "VanishingTTIWarningButton" (both following
+// the snapshot) and the status text "VanishingErrorBox"; and the country choice "DCFreeDestCountryDropDownBox".
 #pragma once
 
 class AppElementFactory;

@@ -18,6 +18,7 @@
 #include "guidance/ScreenReadings.h"
 #include "guidance/ScreenRequestOperations.h"
 #include "guidanceui/RouteOverviewView.h"
+#include "guidanceui/TripInfoView.h"
 #include "guidanceui/TurnByTurnView.h"
 #include "navengine/NavEngine.h"
 #include "skin/NStateButton.h"
@@ -64,7 +65,10 @@ NavigationMenu::~NavigationMenu() {
 
 void NavigationMenu::SetTripComputer(TripComputer* computer) {
   std::lock_guard<std::mutex> hold(lock_);
-  tripComputer_ = computer;
+  TripInfoView* view = tripComputer_->GetView();
+  tripComputer_->SetView(nullptr);
+  tripComputer_ = computer != nullptr ? computer : &ownTrip_;
+  tripComputer_->SetView(view);
 }
 
 void* NavigationMenu::Activate(void* context) {
@@ -123,7 +127,7 @@ void NavigationMenu::SwitchView(int viewType, bool push) {
     case 2:
       SetMenuAndArea(2, 2);
       break;
-    case 3: case 5: case 6: case 7: case 8: case 10: case 14:
+    case 3: case 5: case 6: case 7: case 8: case 9: case 10: case 14:
       SetMenuAndArea(viewType, viewType);
       break;
     case 11:
@@ -214,7 +218,7 @@ void NavigationMenu::OnCallback(std::int32_t, std::int32_t firstArgument, std::i
 
 const char* NavigationMenu::MenuFormName(int type) {
   switch (type) {
-    case 3: case 5: case 7:
+    case 3: case 5: case 7: case 9:
       return "NavigationBackMenu";
     case 6: case 8: case 10:
       return "NavigationSelectCancelMenu";
@@ -235,6 +239,8 @@ const char* NavigationMenu::AreaFormName(int type) {
       return "GPSSimulationArea";
     case 5:
       return "RouteOverviewArea";
+    case 9:
+      return TripInfoView::kFormName;
     case 10:
       return "NavigationMainMenu";
     case 14:
@@ -326,11 +332,20 @@ SkinForm* NavigationMenu::CreateArea(int type, const AreaRect& rect) {
       auto* view = new (std::nothrow) RouteOverviewView(info, engine_);
       return OpenForm(AreaFormName(type), view, rect, view);
     }
+    case 9: {
+      auto* view = new (std::nothrow) TripInfoView(*tripComputer_);
+      SkinForm* form = OpenForm(AreaFormName(type), view, rect, view);
+      if (form != nullptr) {
+        std::lock_guard<std::mutex> hold(lock_);
+        tripComputer_->SetView(view);
+      }
+      return form;
+    }
     case 10:
     case 14:
       return OpenForm(AreaFormName(type), new (std::nothrow) ScreenForm, rect, nullptr);
     default:
-      // The traffic list and detail (6 to 8) and the trip computer (9) are not among the views yet.
+      // The traffic list and detail (6 to 8) are not among the views yet.
       return nullptr;
   }
 }
@@ -345,6 +360,10 @@ void NavigationMenu::DestroyArea(int type, SkinForm* form) {
     if (auto* indicator = root != nullptr ? dynamic_cast<NStateButton*>(root->FindChildById(kTurnByTurnIndicator)) : nullptr) {
       indicator->SelectState(0, true);
     }
+  }
+  if (type == 9) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (tripComputer_->GetView() == form) tripComputer_->SetView(nullptr);
   }
   if (const char* name = AreaFormName(type)) {
     CloseForm(name, form);

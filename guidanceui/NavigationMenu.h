@@ -3,13 +3,13 @@
 // history of the views shown so that going back returns through them.
 //
 // View types: 1 and 2 the turn-by-turn view, 3 GPS status, 4 GPS simulation, 5 the route
-// overview, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
+// overview, 9 the trip computer, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
 // area types 3 and 4 are opened by a form factory the program may install (the GPS screens);
 // without one the default skin's stand-in forms "GPSView" and "GPSSimulationArea" are shown.
 //
 // The guidance snapshot's listener runs on the engine's thread: it copies the fix under the
 // unit's lock and posts one call to the user-interface thread, where the route update button is
-// set and the trip computer, when one is given, is fed with that fix.
+// set and the trip computer is fed with that fix.
 #pragma once
 
 #include <atomic>
@@ -26,6 +26,7 @@
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/ElementCallback.h"
+#include "guidanceui/TripComputer.h"
 
 class DestinationController;
 class ISkinHost;
@@ -35,13 +36,6 @@ class NStateButton;
 class PositionManager;
 class RouteRequestManager;
 class SkinContainer;
-
-// What is fed with the fix of each guidance update.
-class TripComputer {
- public:
-  virtual ~TripComputer() = default;
-  virtual void OnPosition(const GpsFix& fix) = 0;
-};
 
 // Opens the area forms of the GPS status (3) and GPS simulation (4) views in place of the
 // stand-ins; null for a type it does not make.
@@ -92,7 +86,9 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   void SetEngine(NavEngineApi* engine) { engine_ = engine; }
   void SetGuidanceInfo(GuidanceInfo* info) { guidanceInfo_ = info; }
   void SetPositionSource(PositionManager* source) { positionSource_ = source; }
+  // The unit's own trip computer unless another is given.
   void SetTripComputer(TripComputer* computer);
+  TripComputer* GetTripComputer() const { return tripComputer_; }
   void SetAreaFactory(NavigationAreaFactory* factory) { areaFactory_ = factory; }
   // How the route update reaches the followed request: its event 0 with value 0 by default.
   using RequestEventSender = std::function<void(RouteRequestManager&, std::int32_t type, std::int32_t value)>;
@@ -150,11 +146,12 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   NavEngineApi* engine_ = nullptr;
   NStateButton* routeUpdateButton_ = nullptr;
   bool listening_ = false;
-  // Guards the fix copy and the trip computer.
+  // Guards the fix copy, the trip computer and its view.
   std::mutex lock_;
   std::vector<int> viewHistory_;
   GpsFix lastFix_;
-  TripComputer* tripComputer_ = nullptr;
+  TripComputer ownTrip_;
+  TripComputer* tripComputer_ = &ownTrip_;
   NavigationAreaFactory* areaFactory_ = nullptr;
   DestinationController* destination_ = nullptr;
   RequestEventSender sendRequestEvent_;

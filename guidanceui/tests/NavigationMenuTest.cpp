@@ -23,7 +23,7 @@ namespace {
 constexpr char kAreas[] = R"(100 : "0,0,320,40"; 101 : "0,200,320,40"; 102 : "0,40,320,160"; 103 : "0,120,320,120";)";
 
 // Each form carries an element whose id tells it apart.
-constexpr char kForms[] = R"(Skins
+constexpr char kNavigationMenuForms[] = R"(Skins
 {
   MainMenu { coordinates : 0,0,320,40; Label { class : skintext; id : 1; text : Menu; coordinates : 0,0,320,40; } }
   NavigationMenu
@@ -45,6 +45,14 @@ constexpr char kForms[] = R"(Skins
   RouteOverviewArea { NotAvailable { class : skintext; id : 703; coordinates : 0,0,200,20; } }
   NavigationMainMenu { Title { class : skintext; id : 704; text : main; } }
   NavigationInforamtionMenu { Title { class : skintext; id : 705; text : information; } }
+  TripInfoView
+  {
+    TDist { class : skintext; id : 801; coordinates : 0,0,100,20; }
+    TMax { class : skintext; id : 802; coordinates : 0,20,100,20; }
+    TAve { class : skintext; id : 803; coordinates : 0,40,100,20; }
+    TTime { class : skintext; id : 804; coordinates : 0,60,100,20; }
+    Reset { class : skinbutton; id : 805; coordinates : 0,80,100,20; }
+  }
 }
 )";
 
@@ -59,7 +67,7 @@ class NavigationMenuTest : public GuidanceFormFixture {
   // The host on the fixture forms with the given texts; the unit activated, registered as screen
   // 3 and shown after the home screen.
   void Start(const std::string& texts = "") {
-    WriteSkin(std::string(kAreas) + texts, kForms);
+    WriteSkin(std::string(kAreas) + texts, kNavigationMenuForms);
     host_ = std::make_unique<SkinHost>(&settings_);
     sources_.Register(host_->GetAppElementFactory());
     host_->GetAppElementFactory().SetNavigationSource(&engine_);
@@ -307,7 +315,58 @@ TEST_F(NavigationMenuTest, EachAreaTypeOpensItsForms) {
   EXPECT_EQ(dynamic_cast<NStateButton*>(Find(NavigationMenu::kMenuForm, NavigationMenu::kTurnByTurnIndicator))->GetState(), 0);
   // Types without a view of their own open nothing.
   EXPECT_EQ(unit_.CreateArea(6, AreaRect{}), nullptr);
-  EXPECT_EQ(unit_.CreateArea(9, AreaRect{}), nullptr);
+}
+
+TEST_F(NavigationMenuTest, TheTripViewShowsTheUnitsTripComputerAndResetEmptiesIt) {
+  Start();
+  unit_.SetTripComputer(nullptr);
+  ASSERT_NE(unit_.GetTripComputer(), nullptr);
+  unit_.SwitchView(9, true);
+  ce::RunUntilIdle();
+  EXPECT_NE(Find("NavigationBackMenu", 601), nullptr);
+  auto text = [this](int id) {
+    SkinElement* element = Find("TripInfoView", id);
+    const char* shown = element != nullptr ? element->GetText() : nullptr;
+    return std::string(shown != nullptr ? shown : "(none)");
+  };
+  auto texts = [&] { return std::vector<std::string>{text(801), text(802), text(803), text(804)}; };
+  EXPECT_EQ(texts(), (std::vector<std::string>{"---", "---", "---", "---"}));
+  ASSERT_NE(unit_.GetTripComputer()->GetView(), nullptr);
+
+  // Two fixes 111 m apart: the open view follows each counted fix.
+  SnapshotValues values;
+  values.guidanceRunning = 1;
+  for (double latitude : {53.5, 53.501}) {
+    values.position.fixKind = 2;
+    values.position.latitude = latitude;
+    values.position.latitudeValid = 1;
+    values.position.longitude = 13.2;
+    values.position.longitudeValid = 1;
+    values.position.speed = 50.0f;
+    values.position.speedValid = 1;
+    writer_.Write(values);
+    ce::RunUntilIdle();
+  }
+  EXPECT_EQ(unit_.GetTripComputer()->GetTrip().distance, 111u);
+  EXPECT_EQ(text(801), "0.1 km");
+  EXPECT_EQ(text(802), "50 km/h");
+  EXPECT_EQ(text(804), "0:00 h");
+
+  SkinElement* reset = Find("TripInfoView", 805);
+  ASSERT_NE(reset, nullptr);
+  SkinMessage tap(SkinMessage::kTapAction);
+  reset->SendMessage(&tap);
+  ce::RunUntilIdle();
+  EXPECT_EQ(texts(), (std::vector<std::string>{"---", "---", "---", "---"}));
+  EXPECT_TRUE(unit_.GetTripComputer()->GetTrip().IsEmpty());
+
+  // Leaving the view detaches it before the form goes.
+  unit_.SwitchView(5, true);
+  ce::RunUntilIdle();
+  EXPECT_EQ(unit_.GetTripComputer()->GetView(), nullptr);
+  writer_.Write(values);
+  ce::RunUntilIdle();
+  EXPECT_EQ(unit_.GetTripComputer()->GetTrip().distance, 0u) << "the first fix after the reset starts the trip";
 }
 
 }  // namespace
