@@ -20,6 +20,7 @@
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/WaveOut.h"
 #include "platform/WaveOutFileSink.h"
 #include "support/SoundFixtures.h"
 #include "voice/sound/SoundManager.h"
@@ -194,6 +195,9 @@ TEST(SpeedVolumeControlTest, AFixThroughThePositionManagerReachesTheSink) {
   application.ExitInstance();
   ce::SetModulePath(u"");
   ce::ResetDeviceConfig();
+  // The volume control set the device's volume, which outlives the test in this process; the
+  // sound tests after it measure samples at full volume.
+  ce::ResetWaveOut();
 }
 
 }  // namespace
