@@ -21,8 +21,7 @@ std::string Utf8(const String& text) {
   return wide != nullptr ? ce::ToUtf8(wide) : std::string();
 }
 
-SpeechRun::SpeechRun(const std::string& lingwareFolder, bool testClock) {
-  if (testClock) clock_ = std::make_unique<ce::TestClock>();
+SpeechRun::SpeechRun(const std::string& lingwareFolder) : clock_(std::make_unique<ce::TestClock>()) {
   RegisterSvoxDll();
   ce::SetModulePath(kProgram);
   const std::string tts = ce::MapDevicePath(kVoiceFolder);
@@ -76,7 +75,7 @@ std::vector<std::int16_t> SpeechRun::Say(const std::string& text) {
 
 // Pumps as the player's timer would until a run has started and ended and the player is idle.
 // The run starts once the worker has spoken the whole utterance (its last buffer carries the
-// start flag); the sink plays it in real time, or as fast as the test clock is moved on.
+// start flag); the sink plays it as fast as the test clock is moved on.
 bool SpeechRun::PlayOut(int endsBefore) {
   WaveOutPlayer& player = manager_->GetPlayer();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -84,12 +83,8 @@ bool SpeechRun::PlayOut(int endsBefore) {
     const bool busy = player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen();
     if (listener_.ends > endsBefore && !busy) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    if (clock_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      clock_->Advance(20);
-    } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    clock_->Advance(20);
     player.OnPumpTimer();
   }
 }

@@ -2,8 +2,8 @@
 // speech queue and the sound manager into the headless WAV file sink of the current device root.
 // The caller sets up the device root; the run copies the lingware files into the program's
 // "TTS\" folder, carries the library on the device and plays every utterance out. The sink plays
-// on the platform clock: with `testClock` the run installs a test clock and moves it on while it
-// plays out, so an utterance takes the time of its synthesis, not the time it sounds.
+// on the platform clock: the run installs a test clock and moves it on while it plays out, so an
+// utterance takes the time of its synthesis, not the time it sounds.
 #pragma once
 
 #include <atomic>
@@ -26,7 +26,7 @@ class SpeechRun {
   static constexpr const char16_t* kVoiceFolder = u"\\Storage\\Velomar\\TTS\\";
 
   // `lingwareFolder`: host folder holding the lingware files.
-  explicit SpeechRun(const std::string& lingwareFolder, bool testClock = true);
+  explicit SpeechRun(const std::string& lingwareFolder);
   ~SpeechRun();
   SpeechRun(const SpeechRun&) = delete;
   SpeechRun& operator=(const SpeechRun&) = delete;
