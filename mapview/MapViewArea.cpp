@@ -69,6 +69,7 @@ void MapViewArea::Init(const MapUnitContext& context) {
   destination_ = context.destination;
   units_ = context.units;
   settings_ = context.settings;
+  tmc_ = context.tmc;
   guidance_ = engine_ != nullptr ? engine_->GetGuidanceInfo() : nullptr;
 }
 
@@ -268,6 +269,7 @@ SkinForm* MapViewArea::CreateArea(int type, const AreaRect& rect) {
   form->SetUnitManager(units_);
   form->SetSettings(settings_);
   form->SetDayNightSwitch(dayNight_.get());
+  form->SetTmcComponent(tmc_);
   if (!host_->OpenForm(MapAreaForm::kFormName, form, nullptr, nullptr, nullptr, nullptr, 1)) {
     delete form;
     return nullptr;

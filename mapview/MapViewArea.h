@@ -93,6 +93,7 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   DestinationController* destination_ = nullptr;
   UnitManager* units_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
 
   std::unique_ptr<DayNightSwitch> dayNight_;
   bool dayNightRegistered_ = false;
