@@ -372,3 +372,31 @@ SurfacePtr DrawSky(int width, int height, bool night) {
   board.ReduceInto(sky.get(), 0);
   return sky;
 }
+
+SurfacePtr DrawItemInfoIcon() {
+  return DrawFrames(kItemInfoSize, 1, [](int) {
+    const ArtColour blue{40, 100, 200};
+    return Picture{Ellipse(0, 0, 0.96, 0.96, blue), Ellipse(0, -0.5, 0.14, 0.14, kWhite),
+                   Box(-0.12, -0.24, 0.12, 0.6, kWhite), Box(-0.26, 0.5, 0.26, 0.64, kWhite)};
+  });
+}
+
+SurfacePtr DrawItemIconStrip() {
+  SurfacePtr strip(CreateDibSurface(kItemRoadWidth, kItemStripHeight, PixelFormats::kRgb24));
+  if (strip == nullptr || strip->GetBits() == nullptr) return nullptr;
+  for (int y = 0; y < kItemStripHeight; ++y) {
+    for (int x = 0; x < kItemRoadWidth; ++x) Put(strip.get(), x, y, kMapArtTransparent);
+  }
+  // A square frame drawn 30 wide keeps the sign's proportions; its middle 18 rows are the icon.
+  SurfacePtr frame = DrawFrames(kItemRoadWidth, 1, [](int) {
+    const ArtColour green{30, 120, 70};
+    return Picture{Box(-0.96, -0.56, 0.96, 0.56, kInk), Box(-0.88, -0.48, 0.88, 0.48, green),
+                   Box(-0.66, -0.16, 0.66, -0.04, kWhite), Box(-0.66, 0.08, 0.36, 0.2, kWhite)};
+  });
+  if (frame == nullptr) return nullptr;
+  const int skip = (kItemRoadWidth - kItemRoadHeight) / 2;
+  for (int y = 0; y < kItemRoadHeight; ++y) {
+    for (int x = 0; x < kItemRoadWidth; ++x) Put(strip.get(), x, kItemRoadTop + y, Get(frame.get(), x, skip + y));
+  }
+  return strip;
+}

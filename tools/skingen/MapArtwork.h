@@ -65,3 +65,13 @@ SurfacePtr DrawGimmickStrip(int size);
 constexpr const char* kDaySkyFile = "SkyDay.png";
 constexpr const char* kNightSkyFile = "SkyNight.png";
 SurfacePtr DrawSky(int width, int height, bool night);
+
+// The item display's fixed bitmaps, registered as skin bitmaps 20 and 21: an information icon of
+// kItemInfoSize square, and a strip kItemStripHeight high whose map element icon (a road with a
+// name sign, kItemRoadWidth x kItemRoadHeight) lies at (0, kItemRoadTop) on magenta.
+constexpr int kItemInfoSize = 30;
+constexpr int kItemRoadWidth = 30, kItemRoadHeight = 18, kItemRoadTop = 828, kItemStripHeight = 846;
+constexpr const char* kItemInfoFile = "DynMapInfo.png";
+constexpr const char* kItemStripFile = "DynMapIcons.png";
+SurfacePtr DrawItemInfoIcon();
+SurfacePtr DrawItemIconStrip();

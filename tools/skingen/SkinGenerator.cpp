@@ -151,7 +151,9 @@ bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::s
          WritePng(DrawTelephoneStrip(MapNorthArrowSize(size)).get(), folder / kTelephoneFile, false, error) &&
          WritePng(DrawGimmickStrip(MapNorthArrowSize(size)).get(), folder / kGimmickFile, false, error) &&
          WritePng(DrawSky(size.width, MapSkyHeight(size), false).get(), folder / kDaySkyFile, false, error) &&
-         WritePng(DrawSky(size.width, MapSkyHeight(size), true).get(), folder / kNightSkyFile, false, error);
+         WritePng(DrawSky(size.width, MapSkyHeight(size), true).get(), folder / kNightSkyFile, false, error) &&
+         WritePng(DrawItemInfoIcon().get(), folder / kItemInfoFile, false, error) &&
+         WritePng(DrawItemIconStrip().get(), folder / kItemStripFile, false, error);
 }
 
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
