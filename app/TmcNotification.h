@@ -28,4 +28,17 @@ class TmcNotification {
   std::string text;            // 8-bit; "^n^" is the display's line break
   std::int32_t tmcHealth = 0;  // 1 to 4, 0 when the library reports something else
   std::int16_t rdsHealth = 0;  // ten times the library's value
+
+  // The state of a reception icon of `states` states for a reception level 0 to 4 (tmcHealth):
+  // icons with fewer states fold the higher levels onto the ones they have; -1 for another level.
+  static int ReceptionIconState(int level, int states) {
+    switch (level) {
+      case 0: return 0;
+      case 1: return states > 2 ? 1 : 0;
+      case 2: return states > 2 ? 2 : 1;
+      case 3: return states > 3 ? 3 : 0;
+      case 4: return states > 4 ? 4 : (states == 3 || states == 4 ? 2 : 1);
+      default: return -1;
+    }
+  }
 };

@@ -6,6 +6,7 @@
 #include "skin/SkinContainer.h"
 #include "guidanceui/BitmapIconPanel.h"
 #include "guidanceui/DCFreeDestCountryDropDownBox.h"
+#include "guidanceui/DynMapItemDisplay.h"
 #include "guidanceui/BitmapLaneInformation.h"
 #include "guidanceui/IconPanel.h"
 #include "guidanceui/RoadIconElement.h"
@@ -75,5 +76,10 @@ void AddGuidanceElementMakers(AppElementFactory& factory, ElementDataSources& so
   AddGuidanceFollowerMaker<VanishingTTIWarningButton>(factory);
   factory.AddElementMaker(DCFreeDestCountryDropDownBox::kClassName, [](SkinNode* node, AppElementFactory&) -> SkinElement* {
     return new (std::nothrow) DCFreeDestCountryDropDownBox(node);
+  });
+  factory.AddContainerMaker(DynMapItemDisplay::kClassName, [](SkinNode* node, AppElementFactory& asking) -> SkinContainer* {
+    auto* display = new (std::nothrow) DynMapItemDisplay(node);
+    if (display != nullptr) display->SetIconRegistry(static_cast<IconRegistry*>(asking.GetIconRegistry()));
+    return display;
   });
 }

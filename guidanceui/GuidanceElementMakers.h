@@ -6,7 +6,8 @@
 // framed sign text "SignPostElement", which follows the navigation source's guidance snapshot;
 // the boxes that show only while there is something to say: the route calculation's progress
 // "VanishingCalcProgressBox" and the traffic warning "VanishingTTIWarningButton" (both following
-// the snapshot) and the status text "VanishingErrorBox"; and the country choice "DCFreeDestCountryDropDownBox".
+// the snapshot) and the status text "VanishingErrorBox"; the country choice "DCFreeDestCountryDropDownBox";
+// and the item under a tap on the map "DynMapItemDisplay" (a form class), which gets the icon registry.
 #pragma once
 
 class AppElementFactory;

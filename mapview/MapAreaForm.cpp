@@ -7,14 +7,20 @@
 #include <new>
 #include <string>
 
+#include "app/frame/AppComponents.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
+#include "app/frame/TmcServiceInterface.h"
 #include "app/frame/UnitManager.h"
 #include "app/SettingsAccess.h"
+#include "app/TmcNotification.h"
 #include "app/screen/DestinationController.h"
 #include "engine/ScopedLock.h"
 #include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DeviceUtilities.h"
+#include "foundation/ThreadBinding.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
@@ -102,6 +108,21 @@ MapAreaForm::~MapAreaForm() {
   if (timerAdded_) {
     if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
   }
+  if (tmcListened_ != nullptr && tmcListened_->GetTmcService() != nullptr) {
+    tmcListened_->GetTmcService()->RemoveListener(&tmcListener_);
+  }
+}
+
+TmcComponent* MapAreaForm::FindTmc() const {
+  if (tmc_ != nullptr) return tmc_;
+  NavAppObject* application = NavAppObject::Get();
+  AppCore* core = application != nullptr ? application->GetCore() : nullptr;
+  return core != nullptr ? core->GetTmc() : nullptr;
+}
+
+void MapAreaForm::TmcListener::OnStationInfo(const TmcNotification& notification) {
+  if (!ThreadBinding::RequireUiThread("MapAreaForm::OnStationInfo")) return;
+  form_.OnTmcStationInfo(notification.id, notification.tmcHealth);
 }
 
 // ---- Sources.
@@ -185,6 +206,10 @@ void MapAreaForm::OnLoad() {
     if (TimerManager* timers = TimerManager::Instance()) timerAdded_ = timers->Add(this);
   }
   BuildGimmicks();
+  if (TmcComponent* tmc = FindTmc(); tmc != nullptr && tmc->GetTmcService() != nullptr) {
+    tmc->GetTmcService()->AddListener(&tmcListener_);
+    tmcListened_ = tmc;
+  }
   if (auto* map = dynamic_cast<MapViewElement*>(Find(kMapView))) map->SetController(controller_);
   if (guidance_ != nullptr) {
     guidance_->AddListener(this);
@@ -197,6 +222,10 @@ void MapAreaForm::OnLoad() {
 
 void MapAreaForm::OnUnload() {
   if (positions_ != nullptr) positions_->RemoveListener(this);
+  if (tmcListened_ != nullptr && tmcListened_->GetTmcService() != nullptr) {
+    tmcListened_->GetTmcService()->RemoveListener(&tmcListener_);
+  }
+  tmcListened_ = nullptr;
   if (timerAdded_) {
     if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
     timerAdded_ = false;
@@ -416,7 +445,56 @@ void MapAreaForm::UpdateSignpostPanel() {
   if (signpost_->GetProperty("HideOnFollow") != nullptr && !menuOpen_) {
     for (int id : hideOnFollow_) SetVisible(Find(id), visible);
     for (int id : showOnFollow_) SetVisible(Find(id), !visible);
+    ShowTrafficElements(!visible, true, false);
   }
+}
+
+// ---- Traffic.
+
+void MapAreaForm::ShowTrafficElements(bool tti, bool warning, bool buttons) {
+  TmcComponent* tmc = FindTmc();
+  const bool active = tmc != nullptr && tmc->IsReceiverOpen();
+  SetVisible(Find("TTISubform"), active && tti);
+  SetVisible(Find("TTIWarningSubform"), warning);
+  // Only the buttons of a menu that shows now: the others take their state when theirs opens.
+  auto button = [this](SkinElement* menu, SkinElement* element, bool show) {
+    if (menu != nullptr && element != nullptr && menu->IsVisible()) SetVisible(element, show);
+  };
+  auto child = [](SkinElement* menu, int id) -> SkinElement* {
+    auto* container = dynamic_cast<SkinContainer*>(menu);
+    return container != nullptr ? container->FindChildById(id) : nullptr;
+  };
+  auto named = [](SkinElement* menu, const char* name) -> SkinElement* {
+    auto* container = dynamic_cast<SkinContainer*>(menu);
+    return container != nullptr ? container->FindChildByName(name) : nullptr;
+  };
+  const bool show = active && buttons;
+  for (int id : {kMenuLocation, kMenuSelection}) {
+    SkinElement* menu = Find(id);
+    button(menu, child(menu, 10025), show);
+  }
+  SkinElement* settings = Find("MapMenuSettings1Subform");
+  button(settings, named(settings, "TMCSenderButton"), show);
+  SkinElement* view = Find("MapMenuView1Subform");
+  button(view, named(view, "TrafficInformationButton"), show);
+}
+
+void MapAreaForm::OnTmcStationInfo(int kind, int level) {
+  if (GetElement() == nullptr) return;
+  if (kind == TmcNotification::kFound) {
+    const bool noMenu = !IsMapMenuVisible();
+    ShowTrafficElements(noMenu, noMenu, true);
+    return;
+  }
+  if (kind == TmcNotification::kLost) {
+    ShowTrafficElements(false, false, false);
+    return;
+  }
+  auto* icon = dynamic_cast<NStateIcon*>(Find(kReceptionIcon));
+  if (icon == nullptr) return;
+  const int n = icon->GetStateCount();
+  const int state = TmcNotification::ReceptionIconState(level, n);
+  if (state >= 0 && state < n && state != icon->GetState()) icon->SetState(state, true);
 }
 
 void MapAreaForm::UpdateGpsSignalIcon() {
@@ -459,9 +537,11 @@ void MapAreaForm::HideGuidanceGroup() {
   SetVisible(Find("GPSInfoSubform"), false);
   SetVisible(Find(10152), false);
   SetVisible(Find("MapNorthDirectionSubform"), false);
+  ShowTrafficElements(false, false, false);
   for (int id : {10061, 10062}) SetVisible(Find(id), false);
   SetVisible(Find("HLine"), false);
   SetVisible(Find("VLine"), false);
+  UpdateSpeedLimitWarning();
   for (int id : {10256, 10257, 10258}) SetVisible(Find(id), false);
   SetVisible(Find("VanishingStartGuidanceButton"), false);
 }
@@ -500,6 +580,7 @@ void MapAreaForm::ShowMapMenu(int code) {
       if (code >= 8 && code <= 15) SetVisible(Find(kNamedMenus[code - 8]), true);
       break;
   }
+  ShowTrafficElements(false, false, true);
   for (int id : {10211, 10261}) SetVisible(Find(id), false);
   if (signpost_ != nullptr) SetVisible(Find(10210), false);
 }
@@ -517,13 +598,16 @@ void MapAreaForm::RestoreAfterMapMenu() {
   SetVisible(Find("GPSInfoSubform"), true);
   SetVisible(Find(10152), true);
   SetVisible(Find("MapNorthDirectionSubform"), true);
+  ShowTrafficElements(true, true, false);
   UpdateGpsSignalIcon();
+  UpdateBatteryIcon();
   SetVisible(Find("HLine"), true);
   SetVisible(Find("VLine"), true);
   ShowRoadIcons();
   for (int id : {10061, 10062}) SetVisible(Find(id), true);
   UpdateSignpostPanel();
   HideAllMenus();
+  UpdateSpeedLimitWarning();
   SetVisible(Find(10258), true);
   SetVisible(Find("VanishingStartGuidanceButton"), IsPositionSimulated());
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/PositionRecord.h"
+#include "app/TmcInputAdapter.h"
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
 #include "foundation/Timer.h"
@@ -29,6 +30,7 @@ class MapViewState;
 class PositionManager;
 class SkinContainer;
 class SkinElement;
+class TmcComponent;
 class UnitManager;
 
 // A timer refreshes the battery icon, the telephone button, the speed-limit warning, the signpost
@@ -55,7 +57,7 @@ class MapAreaForm : public ScreenForm,
   static constexpr int kDistance = 44, kDistanceCopy = 444, kRemainingTime = 45, kCurrentRoad = 49, kNextRoad = 50;
   static constexpr int kCurrentRoadIcon = 51, kNextRoadIcon = 52, kRemainingDistance = 54, kArrivalTime = 55;
   static constexpr int kOneRoad = 56, kGuidanceGroup = 10050, kScaleBar = 31337, kModeIcon = 4712;
-  static constexpr int kGpsIcon = 10151, kBatteryIcon = 10152;
+  static constexpr int kGpsIcon = 10151, kBatteryIcon = 10152, kReceptionIcon = 10216;
   static constexpr std::int32_t kOnBatteryMs = 2000, kOnExternalPowerMs = 1000, kTelephoneMs = 3000;
   static constexpr int kDefaultGimmickFrequency = 4;
   static constexpr int kStopReachedText = 20101;
@@ -76,6 +78,9 @@ class MapAreaForm : public ScreenForm,
   void SetSettings(SettingsAccess* settings) { settings_ = settings; }
   // The display units of the distance texts; null: the program's.
   void SetUnitManager(UnitManager* units) { units_ = units; }
+  // The TMC component whose service reports the receiver's station and reception; null: the
+  // program's.
+  void SetTmcComponent(TmcComponent* tmc) { tmc_ = tmc; }
 
   void OnLoad() override;
   void OnUnload() override;
@@ -99,6 +104,10 @@ class MapAreaForm : public ScreenForm,
   void OnSlotChanged(int slot) override;
   void OnPosition(const PositionRecord& record) override;
 
+  // A status report of the traffic receiver (the TMC service delivers on the user-interface
+  // thread): kind 7 the receiver opened, 8 closed, any other sets the reception icon by the level.
+  void OnTmcStationInfo(int kind, int level);
+
   // The texts as the form writes them: "1:05 h", "12:30h"; "" for -1.
   static void FormatRemainingTime(std::int32_t minutes, char* out, std::size_t capacity);
   // Number, a blank when the number has 1 to 3 characters, and the unit.
@@ -106,6 +115,17 @@ class MapAreaForm : public ScreenForm,
 
  private:
   class FixEvent;
+  // The form as a listener of the TMC service; only status reports matter to it.
+  class TmcListener : public TmcInputListener {
+   public:
+    explicit TmcListener(MapAreaForm& form) : form_(form) {}
+    void OnData(TmcRecordList*) override {}
+    void OnStationInfo(const TmcNotification& notification) override;
+    TmcInputAdapter* GetAdapter() override { return nullptr; }
+
+   private:
+    MapAreaForm& form_;
+  };
   struct Gimmick {
     std::vector<int> mapStates;
     std::vector<int> designs;
@@ -126,6 +146,10 @@ class MapAreaForm : public ScreenForm,
   void RestoreAfterMapMenu();
   void HideGuidanceGroup();
   void HideAllMenus();
+  TmcComponent* FindTmc() const;
+  // Shows or hides the traffic panel, the traffic warning and the traffic buttons of the visible
+  // menus; the panel and the buttons only while a receiver is open.
+  void ShowTrafficElements(bool tti, bool warning, bool buttons);
   bool IsPositionSimulated();
   void SetText(SkinElement* element, const char* text);
   void ReadPower();
@@ -145,6 +169,9 @@ class MapAreaForm : public ScreenForm,
   UnitManager* units_ = nullptr;
   DayNightSwitch* dayNight_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
+  TmcListener tmcListener_{*this};
+  TmcComponent* tmcListened_ = nullptr;
   bool listening_ = false;
   bool timerAdded_ = false;
   int batteryPercent_ = -1;

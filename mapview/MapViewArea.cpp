@@ -12,6 +12,7 @@
 #include "guidance/GuidanceInfo.h"
 #include "mapview/AddOnHost.h"
 #include "mapview/DayNightSwitch.h"
+#include "mapview/DynMapItemSearch.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapViewController.h"
 #include "mapview/MapViewElement.h"
@@ -20,6 +21,7 @@
 #include "navengine/NavEngineApi.h"
 #include "render/MapRenderApi.h"
 #include "skin/SkinContainer.h"
+#include "search/SearchServiceHolder.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ bool HasText(SkinManager* skin, int number) {
 MapViewArea::MapViewArea() = default;
 
 MapViewArea::~MapViewArea() {
+  itemSearch_.reset();
   if (areaForm_ != nullptr) TearDownArea();
   if (controller_ != nullptr) controller_->Stop();
   controller_.reset();
@@ -61,6 +64,18 @@ MapViewArea::~MapViewArea() {
   dayNight_.reset();
 }
 
+DynMapItemSearch* MapViewArea::GetDynMapItemSearch() {
+  if (itemSearch_ != nullptr || engine_ == nullptr) return itemSearch_.get();
+  SearchServiceHolder* service = engine_->GetSearchService();
+  if (service == nullptr) return nullptr;
+  MapItemProvider* poi = service->GetPoiItemWorker();
+  MapItemProvider* traffic = service->GetTrafficItemWorker();
+  MapItemProvider* road = service->GetRoadItemWorker();
+  if (poi == nullptr && traffic == nullptr && road == nullptr) return nullptr;
+  itemSearch_.reset(new (std::nothrow) DynMapItemSearch(poi, traffic, road));
+  return itemSearch_.get();
+}
+
 void MapViewArea::Init(const MapUnitContext& context) {
   engine_ = context.engine;
   host_ = context.host;
@@ -69,6 +84,7 @@ void MapViewArea::Init(const MapUnitContext& context) {
   destination_ = context.destination;
   units_ = context.units;
   settings_ = context.settings;
+  tmc_ = context.tmc;
   guidance_ = engine_ != nullptr ? engine_->GetGuidanceInfo() : nullptr;
 }
 
@@ -153,6 +169,9 @@ void MapViewArea::Deactivate() {
   if (screenManager_ != nullptr && screenManager_->GetCurrentScreen() == this) {
     screenManager_->Activate(nullptr, false, true);
   }
+  // The items under a tap belong to the map as it was shown; the program deactivates its units
+  // before the engine and its providers go.
+  itemSearch_.reset();
   if (areaForm_ != nullptr) TearDownArea();
   if (controller_ != nullptr) controller_->Stop();
   controller_.reset();
@@ -268,6 +287,7 @@ SkinForm* MapViewArea::CreateArea(int type, const AreaRect& rect) {
   form->SetUnitManager(units_);
   form->SetSettings(settings_);
   form->SetDayNightSwitch(dayNight_.get());
+  form->SetTmcComponent(tmc_);
   if (!host_->OpenForm(MapAreaForm::kFormName, form, nullptr, nullptr, nullptr, nullptr, 1)) {
     delete form;
     return nullptr;

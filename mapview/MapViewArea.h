@@ -23,6 +23,7 @@
 
 class AddOnHost;
 class DayNightSwitch;
+class DynMapItemSearch;
 class GuidanceInfo;
 class MapAreaForm;
 class MapRenderApi;
@@ -70,8 +71,9 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   MapRenderApi* GetRenderer() const { return renderer_; }
   void ShowSubform(int code);
   void HideSubform();
-  // The map item search comes with the map items; none yet.
-  void* GetDynMapItemSearch() { return nullptr; }
+  // What lies under a tap: made on first use when the engine's search service offers at least one
+  // of its map item providers, then kept; null without them.
+  DynMapItemSearch* GetDynMapItemSearch();
 
  private:
   // The skin form of the menu type, or null; the container of the map area form that stands for it.
@@ -93,6 +95,7 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   DestinationController* destination_ = nullptr;
   UnitManager* units_ = nullptr;
   SettingsAccess* settings_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
 
   std::unique_ptr<DayNightSwitch> dayNight_;
   bool dayNightRegistered_ = false;
@@ -104,6 +107,7 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   std::unique_ptr<NamedSkinBitmap> sky_[2];
   MapRenderApi* renderer_ = nullptr;
   std::unique_ptr<SkinMapFonts> fonts_;
+  std::unique_ptr<DynMapItemSearch> itemSearch_;
   MapViewSettings pendingView_;
   std::uint8_t pendingViewFlags_ = 0;
   int pendingMenuType_ = 0;

@@ -255,6 +255,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
     context.destination = parts_.GetDestinationController();
     context.units = units_.get();
     context.settings = settings_.get();
+    context.tmc = core.GetTmc();
     unit->Init(context);
   }
   if (map) {

@@ -9,6 +9,7 @@ class NavEngineApi;
 class PositionManager;
 class PriorityStateTable;
 class SettingsAccess;
+class TmcComponent;
 class UnitManager;
 
 struct MapUnitContext {
@@ -19,6 +20,7 @@ struct MapUnitContext {
   DestinationController* destination = nullptr;
   UnitManager* units = nullptr;
   SettingsAccess* settings = nullptr;
+  TmcComponent* tmc = nullptr;  // the traffic receiver's status for the map's traffic icons
 };
 
 class MapUnitInit {

@@ -9,13 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/TmcNotification.h"
+#include "app/frame/AppComponents.h"
 #include "app/frame/PositionManager.h"
+#include "app/frame/TmcServiceInterface.h"
 #include "app/frame/UnitManager.h"
 #include "app/screen/IScreenManager.h"
 #include "app/tests/support/MemorySettings.h"
 #include "foundation/AppServices.h"
 #include "foundation/MainThreadInvoker.h"
 #include "platform/Device.h"
+#include "skin/NStateIcon.h"
 #include "skin/NStateIconAnimation.h"
 #include "foundation/TimerManager.h"
 #include "mapview/MapAreaForm.h"
@@ -85,6 +89,57 @@ Skins
 }
 )";
 
+// The traffic elements: the panel and the warning over the map, the reception icon, and the
+// traffic button inside the first view menu.
+inline const char kTrafficForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
+Skins
+{
+  MapViewArea
+  {
+    coordinates : 0,40,320,160;
+    MapView { class : MapView; id : 42; coordinates : 0,0,320,160; }
+    Reception { class : nstateicon; id : 10216; coordinates : 280,0,20,20; states : 5; }
+    Tti { form : TTISubform; coordinates : 0,100,160,40; }
+    Warning { form : TTIWarningSubform; coordinates : 160,100,160,40; }
+    View { form : MapMenuView1Subform; coordinates : 200,40,100,40; }
+  }
+  TTISubform { Inside { class : skintext; id : 64; text : tti; } }
+  TTIWarningSubform { Inside { class : skintext; id : 65; text : warning; } }
+  MapMenuView1Subform
+  {
+    TrafficInformationButton { class : skintext; id : 66; text : traffic; coordinates : 0,0,50,20; }
+  }
+}
+)";
+
+// A TMC component whose service keeps its listeners and whose receiver is open or not.
+class MapAreaTmcService : public ITmcService {
+ public:
+  void SetReceiver(TmcReceiver*) override {}
+  void SetStateObserver(TmcInputEvents*) override {}
+  void AddListener(TmcInputListener* listener) override { listeners.push_back(listener); }
+  void RemoveListener(TmcInputListener* listener) override { std::erase(listeners, listener); }
+  int GetListenerCount() override { return static_cast<int>(listeners.size()); }
+  void Command(std::int32_t) override {}
+  void SetKindValidity(std::uint32_t, std::uint32_t) override {}
+  TmcInputListener* AsReceiverListener() override { return nullptr; }
+  void Report(std::int32_t kind, std::int32_t level) {
+    for (TmcInputListener* listener : listeners) listener->OnStationInfo(TmcNotification(kind, "", level, 0));
+  }
+  std::vector<TmcInputListener*> listeners;
+};
+
+class MapAreaTmc : public TmcComponent {
+ public:
+  bool Create(AppCore&) override { return true; }
+  void Destroy(AppCore&) override {}
+  bool Start(AppCore&) override { return true; }
+  ITmcService* GetTmcService() override { return &service; }
+  bool IsReceiverOpen() override { return open; }
+  MapAreaTmcService service;
+  bool open = false;
+};
+
 // An engine whose map renderers are fake render engines, counted as they come and go.
 class RenderingEngine : public FakeEngine {
  public:
@@ -135,6 +190,7 @@ class MapViewAreaTest : public GuidanceFormFixture {
     context.positions = &positions_;
     context.units = &units_;
     context.settings = &settings_;
+    context.tmc = tmc_;
     unit_->Init(context);
   }
   MapAreaForm* OpenArea() {
@@ -157,6 +213,7 @@ class MapViewAreaTest : public GuidanceFormFixture {
 
   RenderingEngine engine_;
   PositionManager positions_;
+  TmcComponent* tmc_ = nullptr;
   std::unique_ptr<MapViewArea> unit_;
 };
 
@@ -494,6 +551,68 @@ TEST_F(MapViewAreaTest, DeactivatingTheCurrentScreenFirstActivatesNone) {
   EXPECT_EQ(screens->GetCurrentScreen(), nullptr);
   EXPECT_EQ(unit_->GetAreaForm(), nullptr);
   EXPECT_EQ(unit_->GetRenderer(), nullptr);
+}
+
+TEST(MapAreaReception, LevelsFoldOntoTheIconsStates) {
+  const struct {
+    int level, states, expected;
+  } cases[] = {{0, 5, 0}, {1, 5, 1}, {2, 5, 2}, {3, 5, 3}, {4, 5, 4}, {1, 2, 0}, {2, 2, 1}, {3, 3, 0},
+               {4, 4, 2}, {4, 3, 2}, {4, 2, 1}, {5, 5, -1}, {-1, 5, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.states << " states");
+    EXPECT_EQ(TmcNotification::ReceptionIconState(c.level, c.states), c.expected);
+  }
+}
+
+TEST_F(MapViewAreaTest, TheReceiverReportsSetTheReceptionIconAndTheTrafficElements) {
+  MapAreaTmc tmc;
+  tmc_ = &tmc;
+  ASSERT_NO_FATAL_FAILURE(Start("", kTrafficForms));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(tmc.service.listeners.size(), 1u) << "the form listens while it is loaded";
+  auto* reception = dynamic_cast<NStateIcon*>(Element(MapAreaForm::kReceptionIcon));
+  ASSERT_NE(reception, nullptr);
+  SkinElement* tti = Element(64)->GetParent();
+  SkinElement* warning = Element(65)->GetParent();
+
+  tmc.service.Report(TmcNotification::kStation, 3);
+  EXPECT_EQ(reception->GetState(), 3);
+  tmc.service.Report(TmcNotification::kStation, 9);
+  EXPECT_EQ(reception->GetState(), 3) << "an unknown level changes nothing";
+
+  // Opened: the panel only with an open receiver, the warning in any case.
+  tmc.service.Report(TmcNotification::kFound, 0);
+  EXPECT_FALSE(tti->IsVisible());
+  EXPECT_TRUE(warning->IsVisible());
+  tmc.open = true;
+  tmc.service.Report(TmcNotification::kFound, 0);
+  EXPECT_TRUE(tti->IsVisible());
+  EXPECT_EQ(reception->GetState(), 3) << "an opening sets no level";
+
+  // A menu hides the panel and the warning and shows its traffic button while a receiver is open.
+  form->ShowSubform(16);
+  ce::RunUntilIdle();
+  ASSERT_TRUE(form->IsMapMenuVisible());
+  EXPECT_FALSE(tti->IsVisible());
+  EXPECT_FALSE(warning->IsVisible());
+  EXPECT_TRUE(Visible(66));
+  tmc.service.Report(TmcNotification::kFound, 0);
+  EXPECT_FALSE(tti->IsVisible()) << "not over an open menu";
+  form->HideSubform();
+  ce::RunUntilIdle();
+  EXPECT_TRUE(tti->IsVisible());
+  EXPECT_TRUE(warning->IsVisible());
+
+  tmc.service.Report(TmcNotification::kLost, 0);
+  EXPECT_FALSE(tti->IsVisible());
+  EXPECT_FALSE(warning->IsVisible());
+
+  unit_->Deactivate();
+  ce::RunUntilIdle();
+  EXPECT_TRUE(tmc.service.listeners.empty()) << "and stops with it";
+  unit_.reset();
+  tmc_ = nullptr;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -272,4 +273,130 @@ SurfacePtr DrawBatteryStrip(int size) {
     if (k >= 3) battery.push_back(Poly({{0.05f, -0.5f}, {-0.25f, 0.05f}, {0.0f, 0.05f}, {-0.1f, 0.5f}, {0.25f, -0.1f}, {0.0f, -0.1f}}, {255, 200, 40}));
     return battery;
   });
+}
+
+SurfacePtr DrawModeIconStrip(int size) {
+  return DrawFrames(size, kMapModeStates, [](int frame) {
+    const int code = kMapModeStates - frame;
+    const bool variant = code > 3;
+    const int mode = variant ? code - 3 : code;  // 1 free, 2 following, 3 autozoom
+    const ArtColour ring = variant ? ArtColour{40, 100, 200} : kInk;
+    Picture icon{Ellipse(0, 0, 0.96, 0.96, ring), Ellipse(0, 0, 0.82, 0.82, kWhite)};
+    if (mode == 1) {
+      icon.push_back(Box(-0.62, -0.07, 0.62, 0.07, kInk));
+      icon.push_back(Box(-0.07, -0.62, 0.07, 0.62, kInk));
+      icon.push_back(Ellipse(0, 0, 0.2, 0.2, {214, 38, 46}));
+    } else {
+      const double shift = mode == 3 ? -0.18 : 0.0;
+      icon.push_back(Poly({{static_cast<float>(shift), -0.66f},
+                           {static_cast<float>(shift + 0.42), 0.5f},
+                           {static_cast<float>(shift), 0.26f},
+                           {static_cast<float>(shift - 0.42), 0.5f}},
+                          {214, 38, 46}));
+      if (mode == 3) {
+        icon.push_back(Ellipse(0.42, 0.3, 0.3, 0.3, kInk));
+        icon.push_back(Ellipse(0.42, 0.3, 0.19, 0.19, kWhite));
+        icon.push_back(Poly({{0.58f, 0.5f}, {0.68f, 0.42f}, {0.86f, 0.66f}, {0.76f, 0.74f}}, kInk));
+      }
+    }
+    return icon;
+  });
+}
+
+SurfacePtr DrawRoadMarkStrip(int size) {
+  return DrawFrames(size, kRoadMarkStates, [](int frame) {
+    Picture mark{Box(-0.96, -0.96, 0.96, 0.96, kInk), Box(-0.84, -0.84, 0.84, 0.84, {250, 250, 250})};
+    if (frame == 0) {
+      mark.push_back(Poly({{-0.3f, -0.78f}, {0.3f, -0.78f}, {0.56f, 0.78f}, {-0.56f, 0.78f}}, {110, 114, 122}));
+      for (int dash = 0; dash < 3; ++dash) {
+        const double top = -0.66 + dash * 0.5;
+        mark.push_back(Box(-0.05, top, 0.05, top + 0.26, kWhite));
+      }
+    } else {
+      const ArtColour blue{40, 100, 200};
+      mark.push_back(Box(-0.5, -0.1, -0.26, 0.74, blue));
+      mark.push_back(Box(-0.5, -0.1, 0.2, 0.14, blue));
+      mark.push_back(Poly({{0.14f, -0.38f}, {0.64f, 0.02f}, {0.14f, 0.42f}}, blue));
+    }
+    return mark;
+  });
+}
+
+SurfacePtr DrawTelephoneStrip(int size) {
+  return DrawFrames(size, kTelephoneStates, [](int frame) {
+    const ArtColour colour = frame == 0 ? ArtColour{40, 160, 70} : ArtColour{150, 150, 156};
+    const Shape handle = Poly({{-0.62f, -0.5f}, {-0.3f, -0.72f}, {-0.12f, -0.4f}, {-0.3f, -0.22f}, {0.22f, 0.3f},
+                               {0.4f, 0.12f}, {0.72f, 0.3f}, {0.5f, 0.62f}, {0.2f, 0.66f}, {-0.2f, 0.4f},
+                               {-0.5f, 0.06f}, {-0.66f, -0.24f}},
+                              colour);
+    return Picture{Ellipse(0, 0, 0.96, 0.96, kInk), Ellipse(0, 0, 0.86, 0.86, kWhite), Grown(handle, 1.12, kInk),
+                   handle};
+  });
+}
+
+SurfacePtr DrawGimmickStrip(int size) {
+  // Wings up, level, down, level.
+  static constexpr float kWingTip[kGimmickStates] = {-0.7f, -0.1f, 0.45f, -0.1f};
+  return DrawFrames(size, kGimmickStates, [](int frame) {
+    const float tip = kWingTip[frame];
+    const ArtColour bird{60, 64, 72};
+    return Picture{Poly({{-0.9f, tip}, {-0.45f, tip * 0.5f - 0.05f}, {0.0f, 0.05f}, {-0.1f, 0.2f}, {-0.5f, tip * 0.5f + 0.12f}},
+                        bird),
+                   Poly({{0.9f, tip}, {0.45f, tip * 0.5f - 0.05f}, {0.0f, 0.05f}, {0.1f, 0.2f}, {0.5f, tip * 0.5f + 0.12f}},
+                        bird),
+                   Ellipse(0, 0.12, 0.16, 0.12, bird)};
+  });
+}
+
+SurfacePtr DrawSky(int width, int height, bool night) {
+  SurfacePtr sky(CreateDibSurface(width, height, PixelFormats::kRgb24));
+  if (sky == nullptr || sky->GetBits() == nullptr) return nullptr;
+  Board board(width, height);
+  if (!board.Ready()) return nullptr;
+  // The colours meet the map's far edge: the day's pale blue haze, the night's dark blue.
+  const ArtColour top = night ? ArtColour{8, 12, 34} : ArtColour{52, 96, 210};
+  const ArtColour horizon = night ? ArtColour{40, 52, 96} : ArtColour{186, 208, 240};
+  board.RoundRect(0, 0, width, height, 0, top, horizon);
+  if (night) {
+    // Stars at fixed places spread by a small multiplicative sequence, so every run draws the same.
+    std::uint32_t seed = 12345;
+    const int stars = width * height / 400;
+    for (int i = 0; i < stars; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const double x = (seed >> 8) % static_cast<std::uint32_t>(width);
+      seed = seed * 1103515245u + 12345u;
+      const double y = (seed >> 8) % static_cast<std::uint32_t>(std::max(1, height * 2 / 3));
+      board.Circle(x + 0.5, y + 0.5, i % 5 == 0 ? 0.9 : 0.6, {236, 236, 210});
+    }
+  }
+  board.ReduceInto(sky.get(), 0);
+  return sky;
+}
+
+SurfacePtr DrawItemInfoIcon() {
+  return DrawFrames(kItemInfoSize, 1, [](int) {
+    const ArtColour blue{40, 100, 200};
+    return Picture{Ellipse(0, 0, 0.96, 0.96, blue), Ellipse(0, -0.5, 0.14, 0.14, kWhite),
+                   Box(-0.12, -0.24, 0.12, 0.6, kWhite), Box(-0.26, 0.5, 0.26, 0.64, kWhite)};
+  });
+}
+
+SurfacePtr DrawItemIconStrip() {
+  SurfacePtr strip(CreateDibSurface(kItemRoadWidth, kItemStripHeight, PixelFormats::kRgb24));
+  if (strip == nullptr || strip->GetBits() == nullptr) return nullptr;
+  for (int y = 0; y < kItemStripHeight; ++y) {
+    for (int x = 0; x < kItemRoadWidth; ++x) Put(strip.get(), x, y, kMapArtTransparent);
+  }
+  // A square frame drawn 30 wide keeps the sign's proportions; its middle 18 rows are the icon.
+  SurfacePtr frame = DrawFrames(kItemRoadWidth, 1, [](int) {
+    const ArtColour green{30, 120, 70};
+    return Picture{Box(-0.96, -0.56, 0.96, 0.56, kInk), Box(-0.88, -0.48, 0.88, 0.48, green),
+                   Box(-0.66, -0.16, 0.66, -0.04, kWhite), Box(-0.66, 0.08, 0.36, 0.2, kWhite)};
+  });
+  if (frame == nullptr) return nullptr;
+  const int skip = (kItemRoadWidth - kItemRoadHeight) / 2;
+  for (int y = 0; y < kItemRoadHeight; ++y) {
+    for (int x = 0; x < kItemRoadWidth; ++x) Put(strip.get(), x, kItemRoadTop + y, Get(frame.get(), x, skip + y));
+  }
+  return strip;
 }

@@ -39,3 +39,39 @@ SurfacePtr DrawNorthArrowStrip(int size);
 SurfacePtr DrawCompassStrip(int size);
 SurfacePtr DrawSignalStrip(int size);
 SurfacePtr DrawBatteryStrip(int size);
+
+// The map mode icon in kMapModeStates frames, one per mode code of the map view controller, frame
+// 6 - code: frames 5, 4, 3 the free map, the map following the vehicle and the autozooming map
+// (a crosshair, an arrow in a ring, the arrow with a magnifier), frames 2, 1, 0 the same pictures
+// in the north-up variant (blue ring instead of black).
+constexpr int kMapModeStates = 6;
+constexpr const char* kModeIconFile = "MapMode.png";
+SurfacePtr DrawModeIconStrip(int size);
+// The road text's two marks: frame 0 beside the current road (a road seen from above), frame 1
+// beside the next road (an arrow bending right).
+constexpr int kRoadMarkStates = 2;
+constexpr const char* kRoadMarkFile = "RoadMarks.png";
+SurfacePtr DrawRoadMarkStrip(int size);
+// The telephone button: frame 0 a call in progress (green handset), frame 1 the dialer idle (grey).
+constexpr int kTelephoneStates = 2;
+constexpr const char* kTelephoneFile = "Telephone.png";
+SurfacePtr DrawTelephoneStrip(int size);
+// A small decorative animation over the map: a bird beating its wings in kGimmickStates frames.
+constexpr int kGimmickStates = 4;
+constexpr const char* kGimmickFile = "MapBird.png";
+SurfacePtr DrawGimmickStrip(int size);
+// The sky of the 3D map by day and by night (stars), width x height, the lighter end at the bottom
+// where the horizon lies. Not transparent: the sky covers the far part of the view.
+constexpr const char* kDaySkyFile = "SkyDay.png";
+constexpr const char* kNightSkyFile = "SkyNight.png";
+SurfacePtr DrawSky(int width, int height, bool night);
+
+// The item display's fixed bitmaps, registered as skin bitmaps 20 and 21: an information icon of
+// kItemInfoSize square, and a strip kItemStripHeight high whose map element icon (a road with a
+// name sign, kItemRoadWidth x kItemRoadHeight) lies at (0, kItemRoadTop) on magenta.
+constexpr int kItemInfoSize = 30;
+constexpr int kItemRoadWidth = 30, kItemRoadHeight = 18, kItemRoadTop = 828, kItemStripHeight = 846;
+constexpr const char* kItemInfoFile = "DynMapInfo.png";
+constexpr const char* kItemStripFile = "DynMapIcons.png";
+SurfacePtr DrawItemInfoIcon();
+SurfacePtr DrawItemIconStrip();

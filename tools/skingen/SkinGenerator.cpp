@@ -145,7 +145,15 @@ bool WriteMapPictures(const SkinScreenSize& size, const fs::path& folder, std::s
          WritePng(DrawNorthArrowStrip(MapNorthArrowSize(size)).get(), folder / kNorthArrowFile, false, error) &&
          WritePng(DrawCompassStrip(MapCompassSize(size)).get(), folder / kCompassFile, false, error) &&
          WritePng(DrawSignalStrip(MapNorthArrowSize(size)).get(), folder / kSignalFile, false, error) &&
-         WritePng(DrawBatteryStrip(MapNorthArrowSize(size)).get(), folder / kBatteryFile, false, error);
+         WritePng(DrawBatteryStrip(MapNorthArrowSize(size)).get(), folder / kBatteryFile, false, error) &&
+         WritePng(DrawModeIconStrip(MapNorthArrowSize(size)).get(), folder / kModeIconFile, false, error) &&
+         WritePng(DrawRoadMarkStrip(MapRoadMarkSize(size)).get(), folder / kRoadMarkFile, false, error) &&
+         WritePng(DrawTelephoneStrip(MapNorthArrowSize(size)).get(), folder / kTelephoneFile, false, error) &&
+         WritePng(DrawGimmickStrip(MapNorthArrowSize(size)).get(), folder / kGimmickFile, false, error) &&
+         WritePng(DrawSky(size.width, MapSkyHeight(size), false).get(), folder / kDaySkyFile, false, error) &&
+         WritePng(DrawSky(size.width, MapSkyHeight(size), true).get(), folder / kNightSkyFile, false, error) &&
+         WritePng(DrawItemInfoIcon().get(), folder / kItemInfoFile, false, error) &&
+         WritePng(DrawItemIconStrip().get(), folder / kItemStripFile, false, error);
 }
 
 bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const std::vector<std::uint8_t>& titleFont,
@@ -222,6 +230,13 @@ int MapVehicleSize(const SkinScreenSize& size) { return size.iconSize; }
 int MapVehicle3DSize(const SkinScreenSize& size) { return size.iconSize + size.iconSize / 2; }
 int MapNorthArrowSize(const SkinScreenSize& size) { return size.iconSize; }
 int MapCompassSize(const SkinScreenSize& size) { return 2 * size.iconSize; }
+// A little lower than the road text beside it (24 or 22 pixels high).
+int MapRoadMarkSize(const SkinScreenSize& size) { return size.iconSize - 6; }
+// The map fills the main area, between the menu area (a menu button and 4 pixels) and the main-menu
+// bar; its sky covers the top 12/40 of it, as the renderer's own sky bands do.
+int MapSkyHeight(const SkinScreenSize& size) {
+  return (size.height - size.barButtonHeight - (size.menuButtonHeight + 4)) * 12 / 40;
+}
 // Four buttons side by side with gaps of 2.
 int MapMenuButtonWidth(const SkinScreenSize& size) { return (size.width - 8) / 4; }
 

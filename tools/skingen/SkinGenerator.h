@@ -61,6 +61,9 @@ int MapVehicleSize(const SkinScreenSize& size);
 int MapVehicle3DSize(const SkinScreenSize& size);
 int MapNorthArrowSize(const SkinScreenSize& size);
 int MapCompassSize(const SkinScreenSize& size);
+// The road text's marks (square) and the 3D map's sky (screen width x MapSkyHeight).
+int MapRoadMarkSize(const SkinScreenSize& size);
+int MapSkyHeight(const SkinScreenSize& size);
 // The map menu's four buttons ("MapMenuButton.png", a row per state).
 int MapMenuButtonWidth(const SkinScreenSize& size);
 // "Skin480x272" and so on.

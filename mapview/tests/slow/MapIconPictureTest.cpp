@@ -11,10 +11,12 @@
 // The pictures stay in map-pictures/ beside the test program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/NavEngineHost.h"
@@ -23,6 +25,8 @@
 #include "engine/MapPoint.h"
 #include "engine/map/MapFeature.h"
 #include "guidance/GuidanceInfo.h"
+#include "foundation/TextFunctions.h"
+#include "mapview/DynMapItemSearch.h"
 #include "mapview/MapViewCatalogues.h"
 #include "navengine/NavEngine.h"
 #include "search/MapItemProvider.h"
@@ -155,6 +159,50 @@ TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
     EXPECT_EQ(item.iconId, fuel->GetIconId());
   }
   EXPECT_GE(fuelItems, 1);
+}
+
+// The map screen's item search over the engine's three providers: a tap on the fuel station
+// nearest the market place lists it, by its name and the fuel type's icon, among the items of
+// all providers; browsing stays inside the list.
+TEST_F(MapIconPictureTest, TheItemSearchListsTheFuelStationUnderATap) {
+  MapPoint centre;
+  centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
+  const CompiledPoi* station = nullptr;
+  double best = std::numeric_limits<double>::max();
+  for (const CompiledPoi& poi : map_.pois) {
+    const double d = std::hypot(double(poi.x) - centre.x, double(poi.y) - centre.y);
+    if (poi.category == 1 && !poi.name.empty() && d < best) {
+      best = d;
+      station = &poi;
+    }
+  }
+  ASSERT_NE(station, nullptr) << "a named fuel station in the map";
+  HostMapSession session;
+  ASSERT_TRUE(session.Start(image_.Root())) << session.Error();
+  const PoiType* fuel =
+      session.GetCatalogues()->GetPoiLayerManager()->GetTypeTable().FindByCode(MapItem::kPoiKeyBase + 1, 0);
+  ASSERT_NE(fuel, nullptr);
+  SearchServiceHolder* service = session.GetEngine()->GetSearchService();
+  DynMapItemSearch search(service->GetPoiItemWorker(), service->GetTrafficItemWorker(), service->GetRoadItemWorker());
+  ASSERT_TRUE(search.Search(TapSquare(MapPoint(station->x, station->y), 4), {4, 4}));
+  // The POI worker reports, then the road worker searches and reports.
+  for (int i = 0; i < 3000 && search.IsBusy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_FALSE(search.IsBusy());
+  const int count = search.GetCount();
+  ASSERT_GE(count, 1);
+  bool listed = false;
+  for (int i = 0; i < count; ++i) {
+    DynMapItem item;
+    ASSERT_TRUE(search.GetItem(i, item));
+    // The map keeps names in capitals; the item has the name as written.
+    if (item.kind == DynMapItem::kPoi && CompareTextsNoCase(station->name.c_str(), item.destination.GetName()) == 0) {
+      listed = true;
+      EXPECT_EQ(search.GetListOf(i), 1);
+      EXPECT_EQ(item.iconId, fuel->GetIconId());
+    }
+  }
+  EXPECT_TRUE(listed) << station->name << " among " << count << " items";
+  EXPECT_EQ(search.GetCurrentIndex(), -1) << "nothing is shown before the user-interface thread runs";
 }
 
 TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUnderATap) {

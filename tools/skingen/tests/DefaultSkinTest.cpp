@@ -425,6 +425,44 @@ TEST_P(DefaultSkinOnDevice, BitmapsResolveAndFitTheirButtons) {
 }
 
 // The main menu above the main-menu screen, as people look at it.
+// The map screen's state icons and marks resolve inside their strips, and texts 8020 and 8021 name
+// skies as wide as the map and as high as the renderer's own sky bands.
+TEST_P(DefaultSkinOnDevice, MapScreenIconsAndSkies) {
+  SkinFormNode* form = Form("MapViewArea");
+  ASSERT_NE(form, nullptr);
+  int checked = 0;
+  for (const auto& element : form->GetElementNodes()) {
+    for (const char* property : {"bitmapreference", "bitmapreference1", "bitmapreference2", "bitmapreference3",
+                                 "bitmapreference4", "bitmapreference5", "bitmapreference6", "icon1", "icon2"}) {
+      const std::string value = element->GetProperty(property);
+      if (value.empty()) continue;
+      SCOPED_TRACE(std::string(element->name) + " " + property + ": " + value);
+      std::unique_ptr<BitmapReference> ref(manager_->CreateBitmapRef(value.c_str()));
+      ASSERT_NE(ref, nullptr);
+      ASSERT_NE(ref->GetBitmap(), nullptr);
+      EXPECT_LT(ref->GetSource().x2, ref->GetBitmap()->GetWidth());
+      EXPECT_LT(ref->GetSource().y2, ref->GetBitmap()->GetHeight());
+      if (element->hasRect) {
+        EXPECT_LE(ref->GetSource().x2 - ref->GetSource().x1, element->rect.x2 - element->rect.x1);
+        EXPECT_LE(ref->GetSource().y2 - ref->GetSource().y1, element->rect.y2 - element->rect.y1);
+      }
+      ++checked;
+    }
+  }
+  // GPS 4, battery 6, mode 6, reception 5, marks 2, telephone 2, bird 4.
+  EXPECT_EQ(checked, 29);
+  for (int text : {8020, 8021}) {
+    SCOPED_TRACE(text);
+    ASSERT_NE(manager_->GetText(text), nullptr);
+    std::unique_ptr<BitmapReference> sky(manager_->CreateBitmapRef(manager_->GetText(text)));
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(sky->GetBitmap(), nullptr);
+    EXPECT_EQ(sky->GetBitmap()->GetWidth(), GetParam().width);
+    EXPECT_EQ(sky->GetBitmap()->GetHeight(), MapSkyHeight(GetParam()));
+    EXPECT_EQ(sky->GetSource().y2 - sky->GetSource().y1 + 1, MapSkyHeight(GetParam()));
+  }
+}
+
 TEST_P(DefaultSkinOnDevice, MainMenuPicture) {
   std::string error;
   session_->ShowForm({"MainMenu", 100}, &error);
