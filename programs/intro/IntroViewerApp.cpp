@@ -80,14 +80,8 @@ std::string ProgramBaseName(const std::string& modulePath) {
 int ViewerPlatformIdFromOemText(const char16_t* text) {
   if (!text) return 3;
   const std::u16string_view oem(text);
-  static const struct {
-    const char* prefix;
-    int id;
-  } kModels[] = {{"TLPNA608", 13}, {"TLPNA914K", 14}, {"TLPNA836K", 15}, {"TLPNA722K", 16}, {"TOLVAN", 12},
-                 {"TLPNA", 12},    {"TLPPC", 12},     {"TLSP", 12},      {"TLPEA", 12}};
-  for (const auto& model : kModels) {
-    if (BeginsWith(oem, model.prefix)) return model.id;
-  }
+  // The maker's own models, as the foundation knows them, come first.
+  if (const int model = PlatformIdFromOemText(text)) return model;
   if (Contains(oem, "Pendo") || Contains(oem, "Marro")) return 1;
   if (BeginsWith(oem, "QX41C")) return 2;
   if (BeginsWith(oem, "QY52C") || BeginsWith(oem, "QY52D")) return 3;
