@@ -3,7 +3,7 @@
 // history of the views shown so that going back returns through them.
 //
 // View types: 1 and 2 the turn-by-turn view, 3 GPS status, 4 GPS simulation, 5 the route
-// overview, 9 the trip computer, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
+// overview, 6 the traffic list, 7 and 8 a traffic message's detail, 9 the trip computer, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
 // area types 3 and 4 are opened by a form factory the program may install (the GPS screens);
 // without one the default skin's stand-in forms "GPSView" and "GPSSimulationArea" are shown.
 //
@@ -38,6 +38,8 @@ class NStateButton;
 class PositionManager;
 class RouteRequestManager;
 class SkinContainer;
+class TmcComponent;
+class TtiEventCatalog;
 
 // Opens the area forms of the GPS status (3) and GPS simulation (4) views in place of the
 // stand-ins; null for a type it does not make.
@@ -97,6 +99,10 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   void SetRequestEventSender(RequestEventSender sender) { sendRequestEvent_ = std::move(sender); }
   // Tells the turn-by-turn view whether the position is simulated; none: never.
   void SetDestinationController(DestinationController* controller) { destination_ = controller; }
+  // The traffic views' event types and the receiver whose reception the list shows; without them
+  // Activate takes the running program's.
+  void SetTrafficEventTypes(TtiEventCatalog* types) { eventTypes_ = types; }
+  void SetTmcComponent(TmcComponent* tmc) { tmc_ = tmc; }
 
   void* Activate(void* context) override;
   void Deactivate() override;
@@ -180,4 +186,6 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   std::int32_t trafficListTop_ = -1;
   TrafficMessage selectedMessage_;
   TrafficListPosition* trafficListView_ = nullptr;
+  TtiEventCatalog* eventTypes_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
 };
