@@ -59,6 +59,15 @@ bool NavigationMenuClickDispatcher::HandleMessage(SkinElement* element, SkinMess
   return ClickDispatcher::HandleMessage(element, message);
 }
 
+bool NavigationMainMenuHandler::HandleMessage(SkinElement* element, SkinMessage* message) {
+  if (element == nullptr || element->GetId() != kTripButton || message == nullptr ||
+      message->type != SkinMessage::kTapAction) {
+    return false;
+  }
+  unit_.SwitchView(9, true);
+  return true;
+}
+
 NavigationMenu::NavigationMenu() : sendRequestEvent_(SendRequestEvent) {}
 
 NavigationMenu::~NavigationMenu() {
@@ -372,6 +381,7 @@ SkinForm* NavigationMenu::CreateArea(int type, const AreaRect& rect) {
       return OpenForm(AreaFormName(type), new (std::nothrow) TrafficMessageView(info, &selectedMessage_, eventTypes_), rect,
                       nullptr);
     case 10:
+      return OpenForm(AreaFormName(type), new (std::nothrow) ScreenForm, rect, &mainMenuHandler_);
     case 14:
       return OpenForm(AreaFormName(type), new (std::nothrow) ScreenForm, rect, nullptr);
     default:

@@ -22,6 +22,7 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "app/screen/RadioButtonArea.h"
+#include "skin/SkinMessageHandler.h"
 #include "engine/GpsFix.h"
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
@@ -63,6 +64,19 @@ class NavigationMenuClickDispatcher : public ClickDispatcher {
  private:
   NavigationMenu& unit_;
   SkinContainer* root_ = nullptr;
+};
+
+// The guidance menu's own taps (area 10): its trip button shows the trip computer as a view of its
+// own, so that going back returns to the menu. Other taps are left to their actions.
+class NavigationMainMenuHandler : public SkinMessageHandler {
+ public:
+  static constexpr int kTripButton = 29;
+
+  explicit NavigationMainMenuHandler(NavigationMenu& unit) : unit_(unit) {}
+  bool HandleMessage(SkinElement* element, SkinMessage* message) override;
+
+ private:
+  NavigationMenu& unit_;
 };
 
 class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer, public ElementCallback,
@@ -182,6 +196,7 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   NavigationAreaFactory* areaFactory_ = nullptr;
   DestinationController* destination_ = nullptr;
   RequestEventSender sendRequestEvent_;
+  NavigationMainMenuHandler mainMenuHandler_{*this};
   std::int32_t trafficListSelection_ = -1;
   std::int32_t trafficListTop_ = -1;
   TrafficMessage selectedMessage_;
