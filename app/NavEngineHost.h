@@ -63,6 +63,7 @@ class NavEngineHost {
   void SetIconRegistry(IconRegistry* icons) { icons_ = icons; }
   void SetPoiTypeCatalog(PoiTypeCatalog* types) { poiTypes_ = types; }
   void SetTtiEventCatalog(TtiEventCatalog* types) { ttiTypes_ = types; }
+  TtiEventCatalog* GetTtiEventCatalog() const { return ttiTypes_; }
   // The files behind those catalogues and the road number shields, read at each Start and emptied
   // at each Stop. Set before Create; the caller's, like the catalogues. Null: no shields.
   void SetMapCatalogues(MapCatalogues* catalogues) { catalogues_ = catalogues; }

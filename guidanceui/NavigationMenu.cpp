@@ -7,6 +7,7 @@
 #include "app/NavEngineHost.h"
 #include "app/frame/AppComponents.h"
 #include "app/frame/AppCore.h"
+#include "app/frame/TmcServiceInterface.h"
 #include "app/frame/NavAppObject.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/IScreenManager.h"
@@ -18,6 +19,8 @@
 #include "guidance/ScreenReadings.h"
 #include "guidance/ScreenRequestOperations.h"
 #include "guidanceui/RouteOverviewView.h"
+#include "guidanceui/TrafficMessageListView.h"
+#include "guidanceui/TrafficMessageView.h"
 #include "guidanceui/TripInfoView.h"
 #include "guidanceui/TurnByTurnView.h"
 #include "navengine/NavEngine.h"
@@ -56,6 +59,15 @@ bool NavigationMenuClickDispatcher::HandleMessage(SkinElement* element, SkinMess
   return ClickDispatcher::HandleMessage(element, message);
 }
 
+bool NavigationMainMenuHandler::HandleMessage(SkinElement* element, SkinMessage* message) {
+  if (element == nullptr || element->GetId() != kTripButton || message == nullptr ||
+      message->type != SkinMessage::kTapAction) {
+    return false;
+  }
+  unit_.SwitchView(9, true);
+  return true;
+}
+
 NavigationMenu::NavigationMenu() : sendRequestEvent_(SendRequestEvent) {}
 
 NavigationMenu::~NavigationMenu() {
@@ -82,6 +94,11 @@ void* NavigationMenu::Activate(void* context) {
   if (positionSource_ == nullptr && core != nullptr && core->GetPosition() != nullptr) {
     positionSource_ = core->GetPosition()->GetPositionManager();
   }
+  if (eventTypes_ == nullptr && core != nullptr && core->GetNavigation() != nullptr) {
+    NavEngineHost* engineHost = core->GetNavigation()->GetEngineHost();
+    eventTypes_ = engineHost != nullptr ? engineHost->GetTtiEventCatalog() : nullptr;
+  }
+  if (tmc_ == nullptr && core != nullptr) tmc_ = core->GetTmc();
   screenManager_ = host_ != nullptr ? host_->GetScreenManager() : nullptr;
   menuType_ = 1;
   const char* start = host_ != nullptr ? host_->GetSkinText(kNoTurnByTurnText) : nullptr;
@@ -239,6 +256,12 @@ const char* NavigationMenu::AreaFormName(int type) {
       return "GPSSimulationArea";
     case 5:
       return "RouteOverviewArea";
+    case 6:
+      return TrafficMessageListView::kFormName;
+    case 7:
+      return TrafficMessageView::kDetailFormName;
+    case 8:
+      return TrafficMessageView::kWarningFormName;
     case 9:
       return TripInfoView::kFormName;
     case 10:
@@ -341,11 +364,27 @@ SkinForm* NavigationMenu::CreateArea(int type, const AreaRect& rect) {
       }
       return form;
     }
+    case 6: {
+      auto* view = new (std::nothrow) TrafficMessageListView(
+          info, eventTypes_, TrafficListSelection{&trafficListSelection_, &trafficListTop_, &selectedMessage_});
+      if (view == nullptr) return nullptr;
+      ITmcService* service = tmc_ != nullptr ? tmc_->GetTmcService() : nullptr;
+      if (service != nullptr) view->SetReceiverState(static_cast<int>(tmc_->GetReceiverState()));
+      SkinForm* form = OpenForm(AreaFormName(type), view, rect, view);
+      if (form == nullptr) return nullptr;
+      trafficListView_ = view;
+      if (service != nullptr) service->AddListener(view);
+      return form;
+    }
+    case 7:
+    case 8:
+      return OpenForm(AreaFormName(type), new (std::nothrow) TrafficMessageView(info, &selectedMessage_, eventTypes_), rect,
+                      nullptr);
     case 10:
+      return OpenForm(AreaFormName(type), new (std::nothrow) ScreenForm, rect, &mainMenuHandler_);
     case 14:
       return OpenForm(AreaFormName(type), new (std::nothrow) ScreenForm, rect, nullptr);
     default:
-      // The traffic list and detail (6 to 8) are not among the views yet.
       return nullptr;
   }
 }
@@ -360,6 +399,12 @@ void NavigationMenu::DestroyArea(int type, SkinForm* form) {
     if (auto* indicator = root != nullptr ? dynamic_cast<NStateButton*>(root->FindChildById(kTurnByTurnIndicator)) : nullptr) {
       indicator->SelectState(0, true);
     }
+  }
+  if (type == 6) {
+    if (ITmcService* service = tmc_ != nullptr ? tmc_->GetTmcService() : nullptr) {
+      service->RemoveListener(dynamic_cast<TrafficMessageListView*>(form));
+    }
+    trafficListView_ = nullptr;
   }
   if (type == 9) {
     std::lock_guard<std::mutex> hold(lock_);

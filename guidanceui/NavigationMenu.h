@@ -3,7 +3,7 @@
 // history of the views shown so that going back returns through them.
 //
 // View types: 1 and 2 the turn-by-turn view, 3 GPS status, 4 GPS simulation, 5 the route
-// overview, 9 the trip computer, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
+// overview, 6 the traffic list, 7 and 8 a traffic message's detail, 9 the trip computer, 10 and 14 plain skin menus; 11 hands the screen to the map, 21 and 22 go back. The
 // area types 3 and 4 are opened by a form factory the program may install (the GPS screens);
 // without one the default skin's stand-in forms "GPSView" and "GPSSimulationArea" are shown.
 //
@@ -22,6 +22,7 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "app/screen/RadioButtonArea.h"
+#include "skin/SkinMessageHandler.h"
 #include "engine/GpsFix.h"
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
@@ -38,6 +39,8 @@ class NStateButton;
 class PositionManager;
 class RouteRequestManager;
 class SkinContainer;
+class TmcComponent;
+class TtiEventCatalog;
 
 // Opens the area forms of the GPS status (3) and GPS simulation (4) views in place of the
 // stand-ins; null for a type it does not make.
@@ -61,6 +64,19 @@ class NavigationMenuClickDispatcher : public ClickDispatcher {
  private:
   NavigationMenu& unit_;
   SkinContainer* root_ = nullptr;
+};
+
+// The guidance menu's own taps (area 10): its trip button shows the trip computer as a view of its
+// own, so that going back returns to the menu. Other taps are left to their actions.
+class NavigationMainMenuHandler : public SkinMessageHandler {
+ public:
+  static constexpr int kTripButton = 29;
+
+  explicit NavigationMainMenuHandler(NavigationMenu& unit) : unit_(unit) {}
+  bool HandleMessage(SkinElement* element, SkinMessage* message) override;
+
+ private:
+  NavigationMenu& unit_;
 };
 
 class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer, public ElementCallback,
@@ -97,6 +113,10 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   void SetRequestEventSender(RequestEventSender sender) { sendRequestEvent_ = std::move(sender); }
   // Tells the turn-by-turn view whether the position is simulated; none: never.
   void SetDestinationController(DestinationController* controller) { destination_ = controller; }
+  // The traffic views' event types and the receiver whose reception the list shows; without them
+  // Activate takes the running program's.
+  void SetTrafficEventTypes(TtiEventCatalog* types) { eventTypes_ = types; }
+  void SetTmcComponent(TmcComponent* tmc) { tmc_ = tmc; }
 
   void* Activate(void* context) override;
   void Deactivate() override;
@@ -176,8 +196,11 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   NavigationAreaFactory* areaFactory_ = nullptr;
   DestinationController* destination_ = nullptr;
   RequestEventSender sendRequestEvent_;
+  NavigationMainMenuHandler mainMenuHandler_{*this};
   std::int32_t trafficListSelection_ = -1;
   std::int32_t trafficListTop_ = -1;
   TrafficMessage selectedMessage_;
   TrafficListPosition* trafficListView_ = nullptr;
+  TtiEventCatalog* eventTypes_ = nullptr;
+  TmcComponent* tmc_ = nullptr;
 };

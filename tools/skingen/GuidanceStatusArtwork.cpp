@@ -38,6 +38,23 @@ SurfacePtr DrawDistanceBarStrip(int width, int height, int states) {
   return image;
 }
 
+SurfacePtr DrawProgressStrip(int width, int height, int states) {
+  SurfacePtr image = MakeStrip(width, height, states);
+  if (image == nullptr || states < 2) return nullptr;
+  const int segments = states - 1;
+  const double segment = static_cast<double>(width) / segments;
+  for (int state = 0; state < states; ++state) {
+    Board board(width, height);
+    if (!board.Ready()) return nullptr;
+    board.Fill(kPage);
+    for (int i = 0; i < segments; ++i) {
+      board.Rect(i * segment, 1, segment - 1, height - 2, i < state ? kCharging : kUnlit);
+    }
+    board.ReduceInto(image.get(), state * height);
+  }
+  return image;
+}
+
 SurfacePtr DrawSignalStrip(int size, int states, ArtColour lit) {
   SurfacePtr image = MakeStrip(size, size, states);
   if (image == nullptr) return nullptr;

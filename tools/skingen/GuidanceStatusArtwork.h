@@ -10,10 +10,15 @@
 #include "tools/skingen/SkinArtwork.h"
 
 constexpr int kDistanceBarStates = 9;
+// The route calculation progress box: a state per tenth, none to all.
+constexpr int kCalcProgressStates = 11;
 constexpr int kSignalStates = 5;
 constexpr int kBatteryStates = 8;
 
 // width x (states x height) each. Null when a surface cannot be made.
 SurfacePtr DrawDistanceBarStrip(int width, int height, int states);
+// The route calculation's progress: a bar of states - 1 segments, state k lighting the first k, one
+// state below the other.
+SurfacePtr DrawProgressStrip(int width, int height, int states);
 SurfacePtr DrawSignalStrip(int size, int states, ArtColour lit);
 SurfacePtr DrawBatteryStrip(int width, int height, int states);

@@ -180,6 +180,8 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   folder / "TbtBar.png", false, error) &&
          WritePng(DrawSignalStrip(size.statusIcon, kSignalStates, kSignalLit).get(), folder / "TbtSignal.png", false,
                   error) &&
+         WritePng(DrawProgressStrip(size.distanceBarWidth, size.distanceBarHeight, kCalcProgressStates).get(),
+                  folder / "CalcProgress.png", false, error) &&
          WritePng(DrawSignalStrip(size.statusIcon, kSignalStates, kReceptionLit).get(), folder / "TbtReception.png",
                   false, error) &&
          WritePng(DrawBatteryStrip(size.batteryWidth, size.batteryHeight, kBatteryStates).get(),

@@ -4,7 +4,8 @@
 // route and replays the car's NMEA log: 30 m before the first junction the turn-by-turn view has
 // taken the screen, and on the long straight road after the town the map is back. Then the
 // navigation screen, its menu button and the guidance menu's stop button end guidance on the real
-// engine, and the main menu shows.
+// engine, and the main menu shows; on the way the guidance menu's traffic list says that no
+// messages are known, since no receiver delivers.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,6 +82,9 @@ TEST_F(ViewSwitchEndToEndTest, TheDriveSwitchesBetweenMapAndTurnViewAndTheStopBu
       << "wait 10500\nshot " << (root / "turn.png").string() << "\n"  // 30 m before the first junction
       << "wait 50000\nshot " << (root / "map.png").string() << "\n"   // 5 km before the next one
       << "tap 200 244\nwait 1000\ntap 196 192\nwait 1000\nguidance " << lines.string() << "\n"
+      // The guidance menu's traffic button (180, 74): no receiver delivers, so the list says so;
+      // its cancel button (420, 192) steps back to the guidance menu.
+      << "tap 180 74\nwait 1000\nshot " << (root / "traffic.png").string() << "\ntap 420 192\nwait 1000\n"
       << "tap 420 74\nwait 1500\nguidance " << lines.string() << "\n"
       << "shot " << (root / "stopped.png").string() << "\nquit\n";
   const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
@@ -92,7 +96,7 @@ TEST_F(ViewSwitchEndToEndTest, TheDriveSwitchesBetweenMapAndTurnViewAndTheStopBu
   std::istringstream text(FileText(lines));
   for (std::string line; std::getline(text, line);) guidance.push_back(line);
   std::map<std::string, fs::path> kept;
-  for (const char* shot : {"turn", "map", "stopped"}) {
+  for (const char* shot : {"turn", "map", "traffic", "stopped"}) {
     kept[shot] = BesideTestProgram(std::string("viewswitch-e2e-") + shot + ".png");
     std::error_code failed;
     fs::copy_file(root / (std::string(shot) + ".png"), kept[shot], fs::copy_options::overwrite_existing, failed);
@@ -106,9 +110,9 @@ TEST_F(ViewSwitchEndToEndTest, TheDriveSwitchesBetweenMapAndTurnViewAndTheStopBu
   ASSERT_EQ(guidance.size(), 2u);
   EXPECT_NE(guidance[0].find("guidance-active=1"), std::string::npos) << guidance[0];
   EXPECT_NE(guidance[1].find("guidance-active=0"), std::string::npos) << guidance[1];
-  // The turn-by-turn view before the junction, the map on the straight road, the main menu after
-  // the stop: as reviewed.
-  for (const char* shot : {"turn", "map", "stopped"}) {
+  // The turn-by-turn view before the junction, the map on the straight road, the empty traffic
+  // list, the main menu after the stop: as reviewed.
+  for (const char* shot : {"turn", "map", "traffic", "stopped"}) {
     SCOPED_TRACE(shot);
     EXPECT_EQ(CheckShotAgainstGolden(kept[shot], std::string("viewswitch-480x272-") + shot + ".png", {}), "");
   }
