@@ -37,6 +37,7 @@
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
+#include "programs/navigator/MapCommandsNavigationAdapter.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -187,9 +188,20 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
 
   // The action targets of later screens, recording what they are asked.
   for (const char* name : {"MapTurnToggle", "CallCenterButton", "ListMaintenance", "NavigationMenu",
-                           "MapMenu", "RdsTmc", "LastPromptRepeat"}) {
+                           "RdsTmc", "LastPromptRepeat"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
+  // The map menu commands over the map, navigation, destination and settings units.
+  auto* mapCommands = parts.Keep(std::make_unique<MapViewCommands>());
+  MapViewCommands::Parts commandParts;
+  commandParts.mapUnit = map;
+  commandParts.navigationUnit = navigation;
+  commandParts.navigation = parts.Keep(std::make_unique<MapCommandsNavigationAdapter>(navigation));
+  commandParts.destinationUnit = destination;
+  commandParts.destination = destination;
+  commandParts.settingsUnit = settings;
+  mapCommands->SetParts(commandParts);
+  parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
 
   // The element classes of the program's forms come with their screens, each a line
   // parts.GetElementFactory().AddElementMaker(...) or a screen library's Register… call:
