@@ -243,4 +243,17 @@ TEST_F(MapScreenEndToEndTest, TheMapMenuZoomsAndFollowsAgain) {
   EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.third), "map-menu-zoomed-out-480x272.png", {}), "");
 }
 
+// A tap on the route ahead of the car (on the Lindenring): the item search lists what lies there
+// and the item view shows the first item, the road, with its icon and counter, over the map
+// while the item menu replaces the guidance texts.
+TEST_F(MapScreenEndToEndTest, ATapOnTheMapShowsTheItemsUnderIt) {
+  const std::string rootName = image_->string() + "-tap";
+  const std::string after = "tap 262 66\nwait 8000\nshot " + rootName + "/c.png\n";
+  const Run run = Drive("tap", Screen{"480x272", 280, 244}, "", {}, 15000, 15000, after);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ExpectNoReports(run);
+  ASSERT_FALSE(run.third.empty());
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.third), "map-items-under-a-tap-480x272.png", {}), "");
+}
+
 }  // namespace
