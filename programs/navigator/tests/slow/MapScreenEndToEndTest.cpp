@@ -248,12 +248,16 @@ TEST_F(MapScreenEndToEndTest, TheMapMenuZoomsAndFollowsAgain) {
 // while the item menu replaces the guidance texts.
 TEST_F(MapScreenEndToEndTest, ATapOnTheMapShowsTheItemsUnderIt) {
   const std::string rootName = image_->string() + "-tap";
-  const std::string after = "tap 262 66\nwait 8000\nshot " + rootName + "/c.png\n";
+  // Then "Next" of the item menu shows the second item.
+  const std::string after = "tap 262 66\nwait 8000\nshot " + rootName + "/c.png\ntap 180 146\nwait 2000\nshot " +
+                            rootName + "/d.png\n";
   const Run run = Drive("tap", Screen{"480x272", 280, 244}, "", {}, 15000, 15000, after);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   ExpectNoReports(run);
   ASSERT_FALSE(run.third.empty());
   EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.third), "map-items-under-a-tap-480x272.png", {}), "");
+  ASSERT_FALSE(run.fourth.empty());
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.fourth), "map-items-next-480x272.png", {}), "");
 }
 
 }  // namespace
