@@ -1,7 +1,9 @@
 #include "mapview/DynMapItemSearch.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/MainThreadInvoker.h"
@@ -11,15 +13,25 @@
 
 // The listener the providers are given. A provider keeps its listener for the search it runs and
 // reports after a cancel too (status "abandoned"), from its worker; so the relay stays when its
-// search goes, and forwards nothing once the search has let go of it. The search's destructor waits
-// here for a report being forwarded.
+// search goes, and forwards nothing once the search has let go of it. The relay's lock is never
+// held while a report runs: the traffic provider reports inside Search, under the search's lock,
+// so holding it there and taking the search's lock from a worker would be two locks in both
+// orders. A count of reports being forwarded lets the search's destructor wait for them.
 class DynMapItemSearch::Relay : public MapItemListener {
  public:
   explicit Relay(DynMapItemSearch* search) : search_(search) {}
 
   void OnResults(MapItemProvider* provider, const DynMapItemArray& items, int status) override {
+    DynMapItemSearch* search = nullptr;
+    {
+      LockGuard hold(&lock_);
+      search = search_;
+      if (search == nullptr) return;
+      ++forwarding_;
+    }
+    search->OnResults(provider, items, status);
     LockGuard hold(&lock_);
-    if (search_ != nullptr) search_->OnResults(provider, items, status);
+    --forwarding_;
   }
 
   // The search is going: no report reaches it after this returns. The relay is kept for the rest
@@ -28,6 +40,13 @@ class DynMapItemSearch::Relay : public MapItemListener {
     {
       LockGuard hold(&relay->lock_);
       relay->search_ = nullptr;
+    }
+    for (;;) {
+      {
+        LockGuard hold(&relay->lock_);
+        if (relay->forwarding_ == 0) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     static CriticalSection retiredLock;
     static std::vector<std::unique_ptr<Relay>> retired;
@@ -38,6 +57,7 @@ class DynMapItemSearch::Relay : public MapItemListener {
  private:
   CriticalSection lock_;
   DynMapItemSearch* search_;
+  int forwarding_ = 0;
 };
 
 DynMapItemSearch::DynMapItemSearch(MapItemProvider* poi, MapItemProvider* traffic, MapItemProvider* road)

@@ -67,6 +67,10 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   MapViewState* GetMapViewState() const { return state_.get(); }
   MapViewController* GetController() const { return controller_.get(); }
   MapAreaForm* GetAreaForm() const { return areaForm_; }
+  PositionManager* GetPositionManager() const { return positions_; }
+  NavEngineApi* GetEngine() const { return engine_; }
+  TmcComponent* GetTmcComponent() const { return tmc_; }
+  SettingsAccess* GetSettings() const { return settings_; }
   DayNightSwitch* GetDayNightSwitch() const { return dayNight_.get(); }
   MapRenderApi* GetRenderer() const { return renderer_; }
   void ShowSubform(int code);

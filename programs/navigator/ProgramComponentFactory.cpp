@@ -39,6 +39,7 @@
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
+#include "programs/navigator/MapCommandsNavigationAdapter.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -188,9 +189,20 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"CallCenterButton", "ListMaintenance", "MapMenu", "RdsTmc"}) {
+  for (const char* name : {"CallCenterButton", "ListMaintenance", "RdsTmc"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
+  // The map menu commands over the map, navigation, destination and settings units.
+  auto* mapCommands = parts.Keep(std::make_unique<MapViewCommands>());
+  MapViewCommands::Parts commandParts;
+  commandParts.mapUnit = map;
+  commandParts.navigationUnit = navigation;
+  commandParts.navigation = parts.Keep(std::make_unique<MapCommandsNavigationAdapter>(navigation));
+  commandParts.destinationUnit = destination;
+  commandParts.destination = destination;
+  commandParts.settingsUnit = settings;
+  mapCommands->SetParts(commandParts);
+  parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
 
   // The element classes of the program's forms come with their screens, each a line
   // parts.GetElementFactory().AddElementMaker(...) or a screen library's Register… call:

@@ -94,23 +94,30 @@ class MapIconPictureTest : public ::testing::Test {
     return count;
   }
 
+  // The fuel station (category 1) of the map nearest the market place; with named, only one with a
+  // name.
+  const CompiledPoi* NearestFuelStation(bool named) const {
+    MapPoint centre;
+    centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
+    const CompiledPoi* station = nullptr;
+    double best = std::numeric_limits<double>::max();
+    for (const CompiledPoi& poi : map_.pois) {
+      const double d = std::hypot(double(poi.x) - centre.x, double(poi.y) - centre.y);
+      if (poi.category == 1 && (!named || !poi.name.empty()) && d < best) {
+        best = d;
+        station = &poi;
+      }
+    }
+    return station;
+  }
+
   DefaultDeviceImage image_;
   CompiledMap map_;
 };
 
 TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
   // The fuel station nearest the market place.
-  MapPoint centre;
-  centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
-  const CompiledPoi* station = nullptr;
-  double best = std::numeric_limits<double>::max();
-  for (const CompiledPoi& poi : map_.pois) {
-    const double d = std::hypot(double(poi.x) - centre.x, double(poi.y) - centre.y);
-    if (poi.category == 1 && d < best) {
-      best = d;
-      station = &poi;
-    }
-  }
+  const CompiledPoi* station = NearestFuelStation(false);
   ASSERT_NE(station, nullptr) << "a fuel station in the map";
   HostMapSession session_;
   ASSERT_TRUE(session_.Start(image_.Root())) << session_.Error();
@@ -163,19 +170,9 @@ TEST_F(MapIconPictureTest, AFuelStationShowsItsIconAndIsListedUnderATap) {
 
 // The map screen's item search over the engine's three providers: a tap on the fuel station
 // nearest the market place lists it, by its name and the fuel type's icon, among the items of
-// all providers; browsing stays inside the list.
+// all providers.
 TEST_F(MapIconPictureTest, TheItemSearchListsTheFuelStationUnderATap) {
-  MapPoint centre;
-  centre.SetFromGeoCoord(kMapIconPictureMarketPlace);
-  const CompiledPoi* station = nullptr;
-  double best = std::numeric_limits<double>::max();
-  for (const CompiledPoi& poi : map_.pois) {
-    const double d = std::hypot(double(poi.x) - centre.x, double(poi.y) - centre.y);
-    if (poi.category == 1 && !poi.name.empty() && d < best) {
-      best = d;
-      station = &poi;
-    }
-  }
+  const CompiledPoi* station = NearestFuelStation(true);
   ASSERT_NE(station, nullptr) << "a named fuel station in the map";
   HostMapSession session;
   ASSERT_TRUE(session.Start(image_.Root())) << session.Error();

@@ -70,13 +70,15 @@ class MapScreenEndToEndTest : public ::testing::Test {
     std::string firstReadings;  // the one half-way
     fs::path first;        // the shots, kept beside the test program
     fs::path second;
+    fs::path third;  // shots of the lines `after` adds ("c.png", "d.png" in the image's root)
+    fs::path fourth;
   };
   // Taps the map button, routes to the drive's end and drives (by default a minute: the first shot
   // and map reading half-way, the second ones at the end), on a copy of the image whose map
   // settings `settings` writes.
   Run Drive(const std::string& name, const Screen& screen, const std::string& shift = "",
             const std::function<bool(SettingsStoreAccess&)>& settings = {}, int firstWait = 30000,
-            int secondWait = 30000) {
+            int secondWait = 30000, const std::string& after = "") {
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
     fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
@@ -90,7 +92,7 @@ class MapScreenEndToEndTest : public ::testing::Test {
                                std::to_string(screen.mapY) + "\nroute 53.43074 13.12780\ndrive " + drive_ + shift +
                                "\nwait " + std::to_string(firstWait) + "\nmapview " + (root / "m1.txt").string() +
                                "\nshot " + (root / "a.png").string() + "\nwait " + std::to_string(secondWait) +
-                               "\nmapview " + (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n";
+                               "\nmapview " + (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n" + after;
     std::ofstream(root / "drive.txt") << script;
     Run run;
     run.exitCode = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
@@ -100,7 +102,8 @@ class MapScreenEndToEndTest : public ::testing::Test {
     run.errors = FileText(root / "errors.txt");
     run.readings = FileText(root / "m.txt");
     run.firstReadings = FileText(root / "m1.txt");
-    for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second}}) {
+    for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second},
+                                   {"c.png", &run.third}, {"d.png", &run.fourth}}) {
       if (!fs::exists(root / from)) continue;
       *to = BesideTestProgram("map-screen-e2e-" + name + "-" + from);
       fs::copy_file(root / from, *to, fs::copy_options::overwrite_existing);
@@ -212,6 +215,49 @@ TEST_F(MapScreenEndToEndTest, TheAutomaticDesignTurnsToNightAtDusk) {
   EXPECT_EQ(day.CountColour(nightGround, 0, 0, 480, 168), 0);
   EXPECT_GT(night.CountColour(nightGround, 0, 0, 480, 168), 1000);
   EXPECT_EQ(night.CountColour(dayGround, 0, 0, 480, 168), 0);
+}
+
+// The map menu's buttons through the map menu commands: zoom out and in change the scale bar's label
+// and the map, and the free map's menu that follows brings the autozoom back.
+TEST_F(MapScreenEndToEndTest, TheMapMenuZoomsAndFollowsAgain) {
+  // The buttons at 480 x 272: zoom out, then on the free map's menu zoom in, then follow.
+  const std::string after = "tap 180 192\nwait 3000\nshot {root}/c.png\ntap 61 192\nwait 3000\nshot {root}/d.png\n"
+                            "tap 300 192\nwait 3000\n";
+  const std::string rootName = image_->string() + "-menu";
+  std::string script = after;
+  for (std::size_t at = script.find("{root}"); at != std::string::npos; at = script.find("{root}")) {
+    script.replace(at, 6, rootName);
+  }
+  const Run run = Drive("menu", Screen{"480x272", 280, 244}, "", {}, 15000, 15000, script);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ExpectNoReports(run);
+  Picture plain, out, in;
+  ASSERT_TRUE(plain.Read(run.second));
+  ASSERT_TRUE(out.Read(run.third));
+  ASSERT_TRUE(in.Read(run.fourth));
+  // The scale bar's box (4,126,90,38 of the map area) and the map above it change with each step.
+  EXPECT_GT(plain.Differences(out, 4, 126, 90, 38), 20) << "the scale label after zooming out";
+  EXPECT_GT(out.Differences(in, 4, 126, 90, 38), 20) << "the scale label after zooming in";
+  EXPECT_GT(plain.Differences(out, 0, 40, 480, 80), 480 * 80 / 4) << "the map after zooming out";
+  // The free map's menu shows after the zoom: its third button reads "Follow".
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.third), "map-menu-zoomed-out-480x272.png", {}), "");
+}
+
+// A tap on the route ahead of the car (on the Lindenring): the item search lists what lies there
+// and the item view shows the first item, the road, with its icon and counter, over the map
+// while the item menu replaces the guidance texts.
+TEST_F(MapScreenEndToEndTest, ATapOnTheMapShowsTheItemsUnderIt) {
+  const std::string rootName = image_->string() + "-tap";
+  // Then "Next" of the item menu shows the second item.
+  const std::string after = "tap 262 66\nwait 8000\nshot " + rootName + "/c.png\ntap 180 146\nwait 2000\nshot " +
+                            rootName + "/d.png\n";
+  const Run run = Drive("tap", Screen{"480x272", 280, 244}, "", {}, 15000, 15000, after);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  ExpectNoReports(run);
+  ASSERT_FALSE(run.third.empty());
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.third), "map-items-under-a-tap-480x272.png", {}), "");
+  ASSERT_FALSE(run.fourth.empty());
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(run.fourth), "map-items-next-480x272.png", {}), "");
 }
 
 }  // namespace

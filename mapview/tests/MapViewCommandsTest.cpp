@@ -1,0 +1,244 @@
+// The map menu commands over the real map unit on a fixture skin, with plain function units for the
+// navigation menu and the settings, a recording navigation menu and recording action targets for
+// the keyboard and the dialer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frame/PositionManager.h"
+#include "app/screen/FunctionUnit.h"
+#include "app/screen/IScreenManager.h"
+#include "foundation/ActionTarget.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/TimerManager.h"
+#include "mapview/MapAreaForm.h"
+#include "mapview/MapElementMakers.h"
+#include "mapview/MapViewArea.h"
+#include "mapview/MapViewCommands.h"
+#include "mapview/MapViewController.h"
+#include "platform/MessageLoop.h"
+#include "support/FakeMapRenderEngine.h"
+#include "support/GuidanceFormFixture.h"
+
+namespace {
+
+inline const char kCommandForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
+Skins
+{
+  MapViewArea
+  {
+    coordinates : 0,40,320,160;
+    MapView { class : MapView; id : 42; coordinates : 0,0,320,160; }
+    Loc { form : MapMenuLocation; coordinates : 200,40,100,40; }
+  }
+  MapMenuLocation { Inside { class : skintext; id : 62; text : location; } }
+  MapMenu { Label { class : skintext; id : 1; text : menu; } }
+}
+)";
+
+class CommandsTestNavigation : public MapCommandsNavigation {
+ public:
+  void ClearViewHistory() override { ++cleared; }
+  void GoBackOneView() override { ++back; }
+  int cleared = 0;
+  int back = 0;
+};
+
+class CommandsTestTarget : public ActionTarget {
+ public:
+  bool OnAction(const char* action, SkinElement*) override {
+    actions.emplace_back(action != nullptr ? action : "(null)");
+    return true;
+  }
+  std::vector<std::string> actions;
+};
+
+class MapViewCommandsTest : public GuidanceFormFixture {
+ protected:
+  void SetUp() override {
+    GuidanceFormFixture::SetUp();
+    ASSERT_TRUE(MainThreadInvoker::Instance()->CreateHiddenWindow());
+    WriteSkin(kAreaTexts, kCommandForms);
+    host_ = std::make_unique<SkinHost>(&settings_);
+    AddMapElementMakers(host_->GetAppElementFactory());
+    ASSERT_TRUE(host_->Init());
+    engine_.guidance = &info_;
+    map_ = std::make_unique<MapViewArea>();
+    MapUnitContext context;
+    context.engine = &engine_;
+    context.host = host_.get();
+    context.positions = &positions_;
+    context.units = &units_;
+    context.settings = &settings_;
+    map_->Init(context);
+    screens_ = host_->GetScreenManager();
+    ASSERT_NE(screens_, nullptr);
+    map_->Activate(nullptr);
+    ASSERT_TRUE(screens_->Activate(map_.get(), false, false));
+    map_->SetMenuAndArea(5, MapViewArea::kAreaType);
+    ce::RunUntilIdle();
+    MapViewCommands::Parts parts;
+    parts.mapUnit = map_.get();
+    parts.screens = screens_;
+    parts.navigationUnit = &navigationUnit_;
+    parts.navigation = &navigation_;
+    parts.settingsUnit = &settingsUnit_;
+    commands_.SetParts(parts);
+    skin_->RegisterActionTarget("OpenKeyboard", &keyboard_);
+  }
+  void TearDown() override {
+    skin_->UnregisterActionTarget("OpenKeyboard");
+    if (screens_ != nullptr) screens_->Activate(nullptr, false, true);
+    map_.reset();
+    ce::RunUntilIdle();
+    TimerManager::DestroyInstance();
+    MainThreadInvoker::Instance()->Destroy();
+    GuidanceFormFixture::TearDown();
+  }
+  bool Run(const char* action) {
+    const bool answer = commands_.Dispatch(action, nullptr);
+    ce::RunUntilIdle();
+    return answer;
+  }
+  IFunctionUnit* Current() { return screens_->GetCurrentScreen(); }
+  // The map menu by autozoom: 1 while the map zooms by itself, else the free map's 5.
+  int MenuByAutozoom() {
+    return (map_->GetController()->GetViewFlags() & MapViewController::kAutozoom) != 0 ? 1 : 5;
+  }
+
+  FakeEngine engine_;
+  PositionManager positions_;
+  std::unique_ptr<MapViewArea> map_;
+  IScreenManager* screens_ = nullptr;
+  FunctionUnit navigationUnit_;
+  FunctionUnit settingsUnit_;
+  CommandsTestNavigation navigation_;
+  CommandsTestTarget keyboard_;
+  MapViewCommands commands_;
+};
+
+TEST_F(MapViewCommandsTest, NamesAreTheFirstTokenComparedWithCase) {
+  const struct {
+    const char* action;
+    bool answer;
+  } cases[] = {{"zoomIn,x", true}, {"zoomIn more", true}, {"ZOOMIN", false}, {"", false}, {"zoom", false},
+               {"help", true},     {"routesimulation", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    EXPECT_EQ(Run(c.action), c.answer);
+  }
+  EXPECT_FALSE(commands_.Dispatch(nullptr, nullptr));
+}
+
+TEST_F(MapViewCommandsTest, TwoKeysMoveOrZoomByTheirMode) {
+  EXPECT_EQ(commands_.GetTwoKeyMode(), 1);
+  for (int expected : {2, 0, 1}) {
+    EXPECT_TRUE(Run("changeDirection"));
+    EXPECT_EQ(commands_.GetTwoKeyMode(), expected);
+  }
+  // Mode 2 zooms: the zoom sets the free map's menu (5) from the autozoom menu.
+  Run("changeDirection");
+  map_->SetMenu(1);
+  EXPECT_TRUE(Run("moveUpRight"));
+  EXPECT_EQ(map_->GetMenuType(), 5);
+}
+
+TEST_F(MapViewCommandsTest, InTheThreeDimensionalViewMovingOnlyRefreshesTheMenu) {
+  MapViewController* controller = map_->GetController();
+  ASSERT_NE(controller, nullptr);
+  controller->SetRotationMode(MapViewController::kHeadingUp3d);
+  map_->SetMenu(1);
+  MapViewSettings& before = map_->GetMapViewState()->BeginEdit();
+  const std::int32_t x = before.centreX;
+  map_->GetMapViewState()->EndEdit();
+  EXPECT_TRUE(Run("moveLeft"));
+  MapViewSettings& after = map_->GetMapViewState()->BeginEdit();
+  EXPECT_EQ(after.centreX, x) << "not moved";
+  map_->GetMapViewState()->EndEdit();
+  EXPECT_EQ(map_->GetMenuType(), 1) << "the 3D view keeps its menu";
+}
+
+TEST_F(MapViewCommandsTest, BackReturnsWhereAnotherUnitWasOpenedAndWithoutHistoryLeaves) {
+  map_->SetMenuAndArea(4, MapViewArea::kAreaType);
+  map_->GetAreaForm()->ShowSubform(11);
+  ce::RunUntilIdle();
+  EXPECT_TRUE(Run("gpsinfo"));
+  ASSERT_EQ(Current(), &navigationUnit_);
+  EXPECT_EQ(navigationUnit_.GetMenuType(), 3);
+  EXPECT_EQ(navigationUnit_.GetAreaType(), 3);
+  ASSERT_EQ(commands_.GetHistory().size(), 1u);
+  EXPECT_EQ(commands_.GetHistory()[0].subform, 11);
+
+  EXPECT_TRUE(Run("back"));
+  EXPECT_EQ(Current(), map_.get());
+  EXPECT_EQ(map_->GetMenuType(), 4);
+  EXPECT_EQ(map_->GetAreaType(), MapViewArea::kAreaType);
+  EXPECT_EQ(map_->GetAreaForm()->GetLastSubformCode(), 11);
+  EXPECT_TRUE(commands_.GetHistory().empty());
+  EXPECT_GE(navigation_.cleared, 1);
+
+  // "back" with nothing to go back to is "leave": the plain map with the menu by autozoom.
+  EXPECT_TRUE(Run("presentation"));
+  EXPECT_EQ(Current(), &settingsUnit_);
+  EXPECT_EQ(settingsUnit_.GetAreaType(), 20);
+  EXPECT_TRUE(Run("leave"));
+  EXPECT_TRUE(Run("back"));
+  EXPECT_EQ(Current(), map_.get());
+  EXPECT_EQ(map_->GetMenuType(), MenuByAutozoom());
+  EXPECT_EQ(map_->GetAreaType(), MapViewArea::kAreaType);
+}
+
+TEST_F(MapViewCommandsTest, DestWithoutADestinationKeepsTheViewAndTrafficCommandsNeedAReceiver) {
+  map_->SetMenu(4);
+  MapViewSettings& before = map_->GetMapViewState()->BeginEdit();
+  const std::int32_t x = before.centreX, y = before.centreY;
+  map_->GetMapViewState()->EndEdit();
+  EXPECT_TRUE(Run("dest"));
+  MapViewSettings& after = map_->GetMapViewState()->BeginEdit();
+  EXPECT_EQ(after.centreX, x);
+  EXPECT_EQ(after.centreY, y);
+  map_->GetMapViewState()->EndEdit();
+  EXPECT_EQ(map_->GetMenuType(), MenuByAutozoom()) << "back on the plain map";
+
+  for (const char* action : {"tmcoverview", "tmcsender"}) {
+    SCOPED_TRACE(action);
+    EXPECT_TRUE(Run(action));
+    EXPECT_EQ(Current(), map_.get());
+    EXPECT_TRUE(commands_.GetHistory().empty());
+  }
+}
+
+TEST_F(MapViewCommandsTest, TheTapSquareIs38PixelsAroundTheTap) {
+  const IntRect r = MapViewCommands::TapRect(1000, 2000, 10);
+  EXPECT_EQ(r.left, 1000 - 190);
+  EXPECT_EQ(r.right - r.left, 380);
+  EXPECT_EQ(r.top, 2000 + 190);
+  EXPECT_EQ(r.top - r.bottom, 380);
+}
+
+TEST_F(MapViewCommandsTest, SavingThePositionNeedsAFixAndOpensTheKeyboardOfTheSetting) {
+  EXPECT_FALSE(Run("savelocation")) << "no valid fix yet";
+  EXPECT_TRUE(keyboard_.actions.empty());
+
+  PositionRecord fix;
+  fix.fixStatus = PositionRecord::kValidFix;
+  fix.latitude = 53.5575;
+  fix.longitude = 13.2610;
+  positions_.OnPosition(fix);
+  EXPECT_TRUE(Run("savelocation"));
+  settings_.texts[{u"CommonSettings", u"Keyboard"}] = u"phonekeyboard";
+  EXPECT_TRUE(Run("saveposition"));
+  ASSERT_EQ(keyboard_.actions.size(), 2u);
+  EXPECT_EQ(keyboard_.actions[0], "3,AlphaBig,savePos,904");
+  EXPECT_EQ(keyboard_.actions[1], "3,PhoneAlphaBig,savePos,904.phonekeyboard,PhoneInputKeyboard");
+}
+
+TEST_F(MapViewCommandsTest, ExitAsksTheSkinToEndWithCodeZero) {
+  EXPECT_FALSE(skin_->IsExitRequested());
+  EXPECT_TRUE(Run("exit"));
+  EXPECT_TRUE(skin_->IsExitRequested());
+}
+
+}  // namespace
