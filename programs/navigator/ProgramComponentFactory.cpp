@@ -55,6 +55,7 @@
 #include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
+#include "devices/dialer/CallCenterButton.h"
 
 namespace {
 
@@ -186,10 +187,12 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"MapTurnToggle", "CallCenterButton", "ListMaintenance", "NavigationMenu",
+  for (const char* name : {"MapTurnToggle", "ListMaintenance", "NavigationMenu",
                            "MapMenu", "RdsTmc", "LastPromptRepeat"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
+  // The call-centre action, through the phone library of devices with a built-in phone.
+  parts.SetActionTarget(CallCenterButton::kActionTarget, parts.Keep(std::make_unique<CallCenterButton>()));
 
   // The element classes of the program's forms come with their screens, each a line
   // parts.GetElementFactory().AddElementMaker(...) or a screen library's Register… call:
