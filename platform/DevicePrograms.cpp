@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/NamedObject.h"
 
 namespace ce {
@@ -207,9 +211,87 @@ sockaddr_un SocketAddress(std::uint32_t processId, socklen_t* length) {
 
 std::atomic<int> g_sendSocket{-1};
 
+// What follows the record of a copy-data request, before the block's bytes.
+struct CopyDataTail {
+  std::uint64_t id;
+  std::uint32_t bytes;
+  // Where the answer goes: the sender's request socket as it was bound (a process joins once, so
+  // its socket keeps the namespace it joined in).
+  std::uint32_t replyLength;
+  char replyAddress[sizeof(sockaddr_un)];
+};
+
+// This process's request socket address, set once when it joins.
+sockaddr_un g_ownAddress{};
+socklen_t g_ownAddressLength = 0;
+
+// The copy-data requests of this process that wait for their answers, by id.
+struct PendingAnswers {
+  std::mutex lock;
+  std::condition_variable arrived;
+  std::map<std::uint64_t, std::pair<bool, LRESULT>> answers;  // done, result
+  std::uint64_t next = 1;
+};
+
+PendingAnswers& Pending() {
+  static PendingAnswers* pending = new PendingAnswers;  // the listener may use it until the end
+  return *pending;
+}
+
+std::atomic<CopyDataHandler> g_copyDataHandler{nullptr};
+
+bool SendBytesTo(const sockaddr_un& address, socklen_t length, const void* bytes, std::size_t size) {
+  const int send = g_sendSocket.load();
+  if (send < 0) return false;
+  ssize_t sent;
+  do {
+    sent = sendto(send, bytes, size, 0, reinterpret_cast<const sockaddr*>(&address), length);
+  } while (sent < 0 && errno == EINTR);
+  return sent == static_cast<ssize_t>(size);
+}
+
+bool SendBytes(std::uint32_t processId, const void* bytes, std::size_t size) {
+  socklen_t length = 0;
+  const sockaddr_un address = SocketAddress(processId, &length);
+  return SendBytesTo(address, length, bytes, size);
+}
+
+void Answer(const RequestRecord& record) {
+  PendingAnswers& pending = Pending();
+  std::lock_guard<std::mutex> hold(pending.lock);
+  auto it = pending.answers.find(record.wParam);
+  if (it == pending.answers.end()) return;  // the sender gave up waiting
+  it->second = {true, static_cast<LRESULT>(record.lParam)};
+  pending.arrived.notify_all();
+}
+
+// Hands a copied block to the window on a thread of its own and sends the answer back.
+void ServeCopyData(const RequestRecord& record, const std::uint8_t* tailBytes, std::size_t size) {
+  CopyDataTail tail{};
+  if (size < sizeof tail) return;
+  std::memcpy(&tail, tailBytes, sizeof tail);
+  if (tail.bytes != size - sizeof tail) return;
+  std::vector<std::uint8_t> data(tailBytes + sizeof tail, tailBytes + size);
+  std::thread([record, tail, data = std::move(data)] {
+    const CopyDataHandler handler = g_copyDataHandler.load();
+    const LRESULT result =
+        handler != nullptr ? handler(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.handle)),
+                                     static_cast<WPARAM>(record.wParam), static_cast<ULONG_PTR>(record.lParam),
+                                     data.empty() ? nullptr : data.data(), tail.bytes)
+                           : 0;
+    const RequestRecord answer{static_cast<std::uint32_t>(Request::kAnswer), 0, 0, tail.id,
+                               static_cast<std::int64_t>(result)};
+    sockaddr_un address{};
+    const socklen_t length = std::min<socklen_t>(tail.replyLength, sizeof address);
+    std::memcpy(&address, tail.replyAddress, length);
+    SendBytesTo(address, length, &answer, sizeof answer);
+  }).detach();
+}
+
 }  // namespace
 
-bool Open(RequestHandler handler) {
+bool Open(RequestHandler handler, CopyDataHandler copyData) {
+  g_copyDataHandler.store(copyData);
   const int listen = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (listen < 0) return false;
   socklen_t length = 0;
@@ -218,6 +300,8 @@ bool Open(RequestHandler handler) {
     close(listen);
     return false;
   }
+  g_ownAddress = address;
+  g_ownAddressLength = length;
   const int send = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
   if (send < 0) {
     close(listen);
@@ -226,11 +310,22 @@ bool Open(RequestHandler handler) {
   g_sendSocket.store(send);
   // Serves requests until the process ends.
   std::thread([listen, handler] {
+    std::vector<std::uint8_t> buffer(sizeof(RequestRecord) + sizeof(CopyDataTail) + kMaxCopyDataBytes);
     for (;;) {
-      RequestRecord record{};
-      const ssize_t got = recv(listen, &record, sizeof record, 0);
+      const ssize_t got = recv(listen, buffer.data(), buffer.size(), 0);
       if (got < 0 && errno == EINTR) continue;
       if (got < 0) return;
+      if (got < static_cast<ssize_t>(sizeof(RequestRecord))) continue;
+      RequestRecord record{};
+      std::memcpy(&record, buffer.data(), sizeof record);
+      if (record.request == static_cast<std::uint32_t>(Request::kAnswer)) {
+        Answer(record);
+        continue;
+      }
+      if (record.request == static_cast<std::uint32_t>(Request::kCopyData)) {
+        ServeCopyData(record, buffer.data() + sizeof record, static_cast<std::size_t>(got) - sizeof record);
+        continue;
+      }
       if (got != static_cast<ssize_t>(sizeof record)) continue;
       handler(static_cast<Request>(record.request), reinterpret_cast<HWND>(static_cast<std::uintptr_t>(record.handle)),
               record.message, static_cast<WPARAM>(record.wParam), static_cast<LPARAM>(record.lParam));
@@ -309,6 +404,47 @@ bool SendRequest(const WindowEntry& target, Request request, UINT message, WPARA
     sent = sendto(send, &record, sizeof record, 0, reinterpret_cast<const sockaddr*>(&address), length);
   } while (sent < 0 && errno == EINTR);
   return sent == static_cast<ssize_t>(sizeof record);
+}
+
+bool SendCopyData(const WindowEntry& target, WPARAM wParam, ULONG_PTR code, const void* data, DWORD bytes,
+                  DWORD timeoutMs, LRESULT* result) {
+  if (bytes > kMaxCopyDataBytes || (bytes > 0 && data == nullptr)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  PendingAnswers& pending = Pending();
+  std::uint64_t id = 0;
+  {
+    std::lock_guard<std::mutex> hold(pending.lock);
+    id = pending.next++;
+    pending.answers[id] = {false, 0};
+  }
+  // The window's id goes in the record's handle; wParam carries the sender's wParam.
+  const RequestRecord record{static_cast<std::uint32_t>(Request::kCopyData), 0x004A,
+                             static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(target.handle)),
+                             static_cast<std::uint64_t>(wParam), static_cast<std::int64_t>(code)};
+  CopyDataTail tail{};
+  tail.id = id;
+  tail.bytes = bytes;
+  tail.replyLength = static_cast<std::uint32_t>(g_ownAddressLength);
+  std::memcpy(tail.replyAddress, &g_ownAddress, sizeof tail.replyAddress);
+  std::vector<std::uint8_t> message(sizeof record + sizeof tail + bytes);
+  std::memcpy(message.data(), &record, sizeof record);
+  std::memcpy(message.data() + sizeof record, &tail, sizeof tail);
+  if (bytes > 0) std::memcpy(message.data() + sizeof record + sizeof tail, data, bytes);
+  const bool sent = SendBytes(target.processId, message.data(), message.size());
+  std::unique_lock<std::mutex> hold(pending.lock);
+  const bool answered =
+      sent && pending.arrived.wait_for(hold, std::chrono::milliseconds(timeoutMs), [&] { return pending.answers[id].first; });
+  const LRESULT answer = pending.answers[id].second;
+  pending.answers.erase(id);
+  hold.unlock();
+  if (!answered) {
+    SetLastError(sent ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (result != nullptr) *result = answer;
+  return true;
 }
 
 bool ModulePathOf(DWORD processId, std::u16string* path) {

@@ -56,11 +56,21 @@ struct WindowEntry {
 };
 
 // kBroadcast posts to every top-level window of the receiving process (the window is ignored).
-enum class Request : std::uint32_t { kPost = 1, kBringToTop = 2, kSetForeground = 3, kBroadcast = 4 };
+enum class Request : std::uint32_t {
+  kPost = 1,
+  kBringToTop = 2,
+  kSetForeground = 3,
+  kBroadcast = 4,
+  kCopyData = 5,  // a data block follows the record; the sender waits for a kAnswer
+  kAnswer = 6,    // the answer to a copy-data request: its id in wParam, the result in lParam
+};
 
 // Runs on the listener thread for each request that reaches this process.
 using RequestHandler = void (*)(Request request, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-bool Open(RequestHandler handler);
+// Runs for each copied data block that reaches this process (on a thread of its own, so that the
+// listener goes on taking requests and answers meanwhile) and answers the window's result.
+using CopyDataHandler = LRESULT (*)(HWND window, WPARAM wParam, ULONG_PTR code, const void* data, DWORD bytes);
+bool Open(RequestHandler handler, CopyDataHandler copyData = nullptr);
 
 // Replaces this process's windows in the directory (front first) and its module path.
 void PublishOwnWindows(const std::vector<WindowEntry>& windows, std::u16string_view modulePath);
@@ -69,6 +79,13 @@ std::vector<WindowEntry> OtherWindows();
 bool FindOtherWindow(HWND window, WindowEntry* entry);
 // False when the owner cannot be reached.
 bool SendRequest(const WindowEntry& target, Request request, UINT message, WPARAM wParam, LPARAM lParam);
+// Sends a data block (WM_COPYDATA) to a window of another program and waits for its answer:
+// the block travels with the request and the owner's window procedure gets a copy. False when the
+// owner cannot be reached (ERROR_INVALID_WINDOW_HANDLE), the block is too large
+// (ERROR_INVALID_PARAMETER) or no answer comes within the time (ERROR_TIMEOUT, real time).
+constexpr DWORD kMaxCopyDataBytes = 32768;
+bool SendCopyData(const WindowEntry& target, WPARAM wParam, ULONG_PTR code, const void* data, DWORD bytes,
+                  DWORD timeoutMs, LRESULT* result);
 // The module path of another live process of the device.
 bool ModulePathOf(DWORD processId, std::u16string* path);
 // The device-wide id of a registered message name (already folded); 0 when the table is full.

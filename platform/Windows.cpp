@@ -49,6 +49,8 @@ class ReplyObject final : public kernel::KernelObject {
   bool IsSignaledFor(DWORD) const override { return done; }
   bool done = false;  // under the kernel lock
   LRESULT result = 0;
+  // What the message points at when its sender may stop waiting before it is handled.
+  std::shared_ptr<void> keep;
 };
 
 struct SentMessage {
@@ -623,7 +625,17 @@ void HandleDeviceRequest(device_programs::Request request, HWND hwnd, UINT messa
     case device_programs::Request::kPost: PostMessage(hwnd, message, wParam, lParam); break;
     case device_programs::Request::kBringToTop: BringWindowToTop(hwnd); break;
     case device_programs::Request::kSetForeground: SetForegroundWindow(hwnd); break;
+    case device_programs::Request::kCopyData:  // served by the copy-data handler
+    case device_programs::Request::kAnswer: break;
   }
+}
+
+// A data block from another program: handed to the window as WM_COPYDATA on the calling
+// (copy-data) thread, which waits for the window's thread like any sender.
+LRESULT HandleDeviceCopyData(HWND hwnd, WPARAM wParam, ULONG_PTR code, const void* data, DWORD bytes) {
+  if (!Find(hwnd)) return 0;
+  COPYDATASTRUCT cds{code, bytes, const_cast<void*>(data)};
+  return SendMessage(hwnd, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&cds));
 }
 
 }  // namespace
@@ -632,7 +644,7 @@ bool JoinDevicePrograms() {
   static std::mutex mutex;
   std::lock_guard<std::mutex> guard(mutex);
   if (g_joined.load()) return true;
-  if (!device_programs::Open(HandleDeviceRequest)) return false;
+  if (!device_programs::Open(HandleDeviceRequest, HandleDeviceCopyData)) return false;
   g_joined.store(true);
   PublishTopLevel();
   return true;
@@ -1578,10 +1590,121 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
   return TRUE;
 }
 
+namespace {
+
+// A WM_COPYDATA block copied for a receiver that may get it after the sender stopped waiting.
+struct CopiedBlock {
+  COPYDATASTRUCT cds{};
+  std::vector<std::uint8_t> bytes;
+};
+
+// Sends to a window of this process, waiting for another thread's answer until the deadline.
+// False when the deadline passed (or the window is bad); the answer in *result otherwise.
+bool SendLocally(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, const kernel::Deadline* deadline,
+                 LRESULT* result) {
+  auto own = CurrentQueue();
+  auto reply = std::make_shared<ReplyObject>();
+  {
+    Guard lock(kernel::Lock());
+    WindowPtr w = FindLocked(hwnd);
+    if (!w) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    if (w->queue != own) {
+      if (!w->queue || !w->queue->alive) return false;
+      if (deadline != nullptr && message == WM_COPYDATA && lParam != 0) {
+        // The sender may give up before the receiver reads the block: the receiver gets a copy.
+        const auto* source = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        auto block = std::make_shared<CopiedBlock>();
+        block->cds = *source;
+        if (source->lpData != nullptr && source->cbData > 0) {
+          const auto* bytes = static_cast<const std::uint8_t*>(source->lpData);
+          block->bytes.assign(bytes, bytes + source->cbData);
+          block->cds.lpData = block->bytes.data();
+        }
+        lParam = reinterpret_cast<LPARAM>(&block->cds);
+        reply->keep = block;
+      }
+      w->queue->sent.push_back(SentMessage{hwnd, message, wParam, lParam, reply});
+      w->queue->Poke();
+    } else {
+      reply = nullptr;
+    }
+  }
+  if (!reply) {
+    *result = CallProc(hwnd, message, wParam, lParam);
+    return true;
+  }
+  for (;;) {
+    {
+      Guard lock(kernel::Lock());
+      if (reply->done) {
+        *result = reply->result;
+        return true;
+      }
+      kernel::Waiter waiter;
+      waiter.objects = {reply.get(), own->inbox.get()};
+      waiter.threadId = own->threadId;
+      if (deadline != nullptr) waiter.deadline = *deadline;
+      const bool woken = kernel::Block(lock, waiter);
+      if (reply->done) {
+        *result = reply->result;
+        return true;
+      }
+      if (!woken) {
+        SetLastError(ERROR_TIMEOUT);
+        return false;
+      }
+    }
+    HandleSentMessages(*own);
+  }
+}
+
+// WM_COPYDATA to another program's window.
+bool SendCopyDataRemotely(const device_programs::WindowEntry& remote, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                          LRESULT* result) {
+  const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  if (cds == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return device_programs::SendCopyData(remote, wParam, cds->dwData, cds->lpData, cds->cbData, timeoutMs, result);
+}
+
+}  // namespace
+
+LRESULT SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                           DWORD_PTR* result) {
+  LRESULT answer = 0;
+  bool answered = false;
+  if (device_programs::WindowEntry remote; FindRemote(hwnd, &remote)) {
+    if (message != WM_COPYDATA) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      return 0;
+    }
+    answered = SendCopyDataRemotely(remote, wParam, lParam, timeoutMs, &answer);
+  } else {
+    kernel::Deadline deadline;
+    {
+      Guard lock(kernel::Lock());
+      deadline = kernel::Deadline::After(timeoutMs);
+    }
+    answered = SendLocally(hwnd, message, wParam, lParam, &deadline, &answer);
+  }
+  if (!answered) return 0;
+  if (result != nullptr) *result = static_cast<DWORD_PTR>(answer);
+  return 1;
+}
+
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd == HWND_BROADCAST) {
     for (HWND target : TopLevelSnapshot()) SendMessage(target, message, wParam, lParam);
     return 0;
+  }
+  if (device_programs::WindowEntry remote; message == WM_COPYDATA && FindRemote(hwnd, &remote)) {
+    LRESULT answer = 0;
+    return SendCopyDataRemotely(remote, wParam, lParam, kCrossProgramSendTimeoutMs, &answer) ? answer : 0;
   }
   auto own = CurrentQueue();
   auto reply = std::make_shared<ReplyObject>();

@@ -66,6 +66,7 @@ constexpr UINT WM_HOTKEY = 0x0312;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT WM_COPYDATA = 0x004A;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -340,6 +341,21 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 // Same thread: calls the procedure. Other thread: queues the message for the owner and waits
 // for its answer, handling messages sent to the calling thread meanwhile. 0 for a bad window.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_COPYDATA's lParam: a data block the receiver may read during the call only.
+struct COPYDATASTRUCT {
+  ULONG_PTR dwData;
+  DWORD cbData;
+  void* lpData;
+};
+// SendMessage reaches another program's window with WM_COPYDATA only: the block is copied across
+// and the answer waited for up to this long (real time); then 0 with ERROR_TIMEOUT.
+constexpr DWORD kCrossProgramSendTimeoutMs = 5000;
+// SendMessage with a bounded wait for another thread's or program's answer: FALSE with
+// ERROR_TIMEOUT when none came within the time (a WM_COPYDATA block stays valid for the receiver
+// even then). The flags are accepted and ignored.
+constexpr UINT SMTO_NORMAL = 0;
+LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                           DWORD_PTR* result);
 // Like SendMessage, but a window of another thread gets the message without the caller waiting.
 BOOL SendNotifyMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);

@@ -49,6 +49,16 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: Print(hwnd, "char", static_cast<long>(wParam)); return 0;
     case WM_HOTKEY: Print(hwnd, "hotkey", static_cast<long>(wParam), static_cast<long>(lParam)); return 0;
     case WM_APP: Print(hwnd, "said", static_cast<long>(wParam)); return 0;
+    case WM_COPYDATA: {
+      // Another program's data block: its code, its size and its first byte; the answer tells
+      // the sender the size seen.
+      const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      const long first = block->cbData > 0 ? static_cast<const unsigned char*>(block->lpData)[0] : -1;
+      std::printf("%s copydata %ld %ld %ld\n", NameOf(hwnd), static_cast<long>(block->dwData),
+                  static_cast<long>(block->cbData), first);
+      std::fflush(stdout);
+      return 1000 + static_cast<LRESULT>(block->cbData);
+    }
     case WM_TIMER:
       Print(hwnd, "timer", static_cast<long>(wParam), static_cast<long>(GetTickCount()));
       KillTimer(hwnd, wParam);

@@ -159,6 +159,17 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
   MSG msg{};
   EXPECT_TRUE(PeekMessage(&msg, own, WM_CHAR, WM_CHAR, PM_REMOVE));
 
+  // A data block is copied across and answered; other sent messages do not cross.
+  const char block[] = "dial";
+  COPYDATASTRUCT cds{1034, sizeof block, const_cast<char*>(block)};
+  EXPECT_EQ(SendMessage(left, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1005);
+  EXPECT_TRUE(demo.WaitForLine("left copydata 1034 5 100"));
+  DWORD_PTR answer = 0;
+  EXPECT_EQ(SendMessageTimeout(right, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &answer), 1);
+  EXPECT_EQ(answer, 1005u);
+  EXPECT_EQ(SendMessageTimeout(right, WM_APP, 1, 0, SMTO_NORMAL, 100, &answer), 0);
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+
   // Brought to the front with its owned windows (the handle's lowest bit): the device's
   // foreground is the demo's window.
   EXPECT_TRUE(BringWindowToTop(right));

@@ -7,6 +7,7 @@
 #include <future>
 #include <mutex>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -327,6 +328,54 @@ TEST_F(WindowsTest, ThreadsSendingToEachOtherDoNotDeadlock) {
   PostThreadMessage(GetWindowThreadProcessId(theirs, nullptr), WM_QUIT, 0, 0);
   worker.join();
   CloseHandle(ready);
+}
+
+namespace {
+std::string g_copiedText;
+LRESULT CopyDataProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_COPYDATA) return DefWindowProc(window, message, wParam, lParam);
+  const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+  g_copiedText.assign(static_cast<const char*>(block->lpData), block->cbData);
+  return static_cast<LRESULT>(block->dwData);
+}
+}  // namespace
+
+// A sender that stops waiting leaves the receiver a block of its own to read.
+TEST_F(WindowsTest, ASendWithATimeOutGivesUpAndTheReceiverStillReadsTheBlock) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = CopyDataProc;
+  wc.lpszClassName = u"CopyDataWindow";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, u"CopyDataWindow", u"copy", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  g_copiedText.clear();
+  auto sender = std::async(std::launch::async, [w] {
+    std::string text = "farewell";
+    COPYDATASTRUCT cds{1044, static_cast<DWORD>(text.size()), text.data()};
+    DWORD_PTR answer = 0;
+    const LRESULT sent = SendMessageTimeout(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 50, &answer);
+    const DWORD error = GetLastError();
+    text.assign(text.size(), 'x');  // the sender's block is gone for the receiver
+    return std::make_pair(sent, error);
+  });
+  const auto [sent, error] = sender.get();
+  EXPECT_EQ(sent, 0);
+  EXPECT_EQ(error, ERROR_TIMEOUT);
+  RunUntilIdle();
+  EXPECT_EQ(g_copiedText, "farewell");
+
+  // Answered in time, the result comes back.
+  auto answered = std::async(std::launch::async, [w] {
+    char text[] = "hi";
+    COPYDATASTRUCT cds{1043, 2, text};
+    DWORD_PTR answer = 0;
+    return SendMessageTimeout(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &answer) != 0
+               ? static_cast<long>(answer)
+               : -1L;
+  });
+  while (answered.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) RunUntilIdle();
+  EXPECT_EQ(answered.get(), 1043);
+  EXPECT_EQ(g_copiedText, "hi");
+  DestroyWindow(w);
 }
 
 TEST_F(WindowsTest, WindowsOfAnEndedThreadAreGoneAndSendsToThemReturnZero) {

@@ -58,6 +58,7 @@
 #include "voice/prompters/PortugueseVoicePrompter.h"
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
+#include "devices/dialer/CallCenterButton.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"CallCenterButton", "ListMaintenance", "RdsTmc"}) {
+  for (const char* name : {"ListMaintenance", "RdsTmc"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
   // The map menu commands over the map, navigation, destination and settings units.
@@ -203,6 +204,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   commandParts.settingsUnit = settings;
   mapCommands->SetParts(commandParts);
   parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
+  // The call-centre action, through the phone library of devices with a built-in phone.
+  parts.SetActionTarget(CallCenterButton::kActionTarget, parts.Keep(std::make_unique<CallCenterButton>()));
 
   // The element classes of the program's forms come with their screens, each a line
   // parts.GetElementFactory().AddElementMaker(...) or a screen library's Register… call:

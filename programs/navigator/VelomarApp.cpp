@@ -20,6 +20,7 @@
 #include "voice/svoxdll/SvoxDll.h"
 #include "devices/phone/rildll/RilDll.h"
 #include "devices/addon/dstcomdll/DstComDll.h"
+#include "devices/dialer/phonedll/PhoneDll.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   RegisterGpsTmcDll();
   RegisterRilDll();
   RegisterDstComDll();
+  RegisterPhoneDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));
