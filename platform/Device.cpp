@@ -430,6 +430,12 @@ void SystemIdleTimerReset() {
   ++state->activity.idleTimerResets;
 }
 
+BOOL TouchCalibrate() {
+  device::Access state;
+  ++state->activity.touchCalibrations;
+  return TRUE;
+}
+
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD) {
   {
     device::Access state;

@@ -84,6 +84,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status);
 
 // Keeps the device from suspending and its backlight from dimming.
 void SystemIdleTimerReset();
+// Runs the touch screen's calibration (the simulated device counts it); TRUE.
+BOOL TouchCalibrate();
 
 constexpr DWORD KEYEVENTF_KEYUP = 0x2;
 constexpr DWORD KEYEVENTF_SILENT = 0x4;
@@ -209,6 +211,7 @@ struct DeviceActivity {
   int deviceIdRequests = 0;
   int loadedLibraries = 0;  // libraries loaded and not yet freed
   std::string btuOutput;    // the bytes written to the device's port "BTU4:"
+  int touchCalibrations = 0;
 };
 DeviceActivity GetDeviceActivity();
 
