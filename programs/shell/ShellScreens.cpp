@@ -1,5 +1,7 @@
 #include "programs/shell/ShellScreens.h"
 
+#include <utility>
+
 #include "foundation/SkinManager.h"
 #include "foundation/SkinToolkit.h"
 #include "programs/shell/MainScreenActions.h"
@@ -15,8 +17,11 @@ constexpr const char* kFormNames[ShellScreens::kTypes + 1] = {
 
 }  // namespace
 
-ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main) : settings_(settings), main_(main) {
+ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main)
+    : settings_(settings), main_(main), config_(settings) {
   handlers_[kMain] = main_.GetMainScreenHandler();
+  handlers_[kConfig] = &config_;
+  handlers_[kMp3Popup] = &mp3Popup_;
 }
 
 ShellScreens::~ShellScreens() = default;
@@ -25,14 +30,17 @@ bool ShellScreens::LoadSkin() {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return false;
   skin->RegisterActionTarget(ListBoxActionTarget::kTargetName, &listBox_);
+  skin->RegisterActionTarget(MP3PopupSettingsScreen::kTargetName, &mp3Popup_);
   return skin->LoadMainFrame(kSkinFile, 0) == SkinManager::kOk && skin->GetMainFrame();
 }
 
 void ShellScreens::UnloadSkin() {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return;
-  if (skin->FindActionTarget(ListBoxActionTarget::kTargetName) == &listBox_) {
-    skin->UnregisterActionTarget(ListBoxActionTarget::kTargetName);
+  const std::pair<const char*, ActionTarget*> own[] = {{ListBoxActionTarget::kTargetName, &listBox_},
+                                                       {MP3PopupSettingsScreen::kTargetName, &mp3Popup_}};
+  for (const auto& [name, target] : own) {
+    if (skin->FindActionTarget(name) == target) skin->UnregisterActionTarget(name);
   }
   skin->DestroyMainFrame();
   current_ = 0;
@@ -52,6 +60,7 @@ void ShellScreens::SetHandler(int type, SkinMessageHandler* handler) {
 bool ShellScreens::ShowScreen(int type) {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return false;
+  if (current_ == kConfig) config_.Save();
   // Until the map selection screen exists there is never a choice of maps: the navigator starts
   // with the map it has.
   if (type == kMapSelection) {

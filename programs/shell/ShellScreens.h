@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "programs/shell/ConfigScreen.h"
+#include "programs/shell/MP3PopupSettingsScreen.h"
 #include "skin/ListBoxActionTarget.h"
 
 class MainScreenActions;
@@ -19,6 +21,7 @@ class ShellScreens {
   static constexpr int kReboot = 3;
   static constexpr int kMapSelection = 5;
   static constexpr int kStartupNavi = 7;
+  static constexpr int kMp3Popup = 14;
   static constexpr int kTypes = 14;
   static constexpr const char* kSkinFile = "Settings.skn";
 
@@ -27,18 +30,20 @@ class ShellScreens {
   ShellScreens(const ShellScreens&) = delete;
   ShellScreens& operator=(const ShellScreens&) = delete;
 
-  // Registers "ListBox", then loads "Settings.skn" as the main frame; false when the frame or the
-  // skin cannot be had.
+  // Registers "ListBox" and "SaveMP3PopupSettings", then loads "Settings.skn" as the main frame;
+  // false when the frame or the skin cannot be had.
   bool LoadSkin();
   void UnloadSkin();
 
-  // The restart flag turns every request into the reboot screen; the same type again is done; a
+  // A request while the language screen is shown stores its choices first. The restart flag turns
+  // every request into the reboot screen; the same type again is done; a
   // type whose form the skin lacks keeps the current screen (false). Type 5 without a choice of
   // maps starts the navigator at once ("PDFU" "SaveMapAndStart").
   bool ShowScreen(int type);
   // The form name of the type when the loaded skin has that form; else null.
   const char* ScreenName(int type) const;
   int GetCurrentType() const { return current_; }
+  ConfigScreen& GetConfigScreen() { return config_; }
   // The handler that the type's form gets when it opens (null: none).
   void SetHandler(int type, SkinMessageHandler* handler);
 
@@ -46,6 +51,8 @@ class ShellScreens {
   ShellSettings& settings_;
   MainScreenActions& main_;
   ListBoxActionTarget listBox_;
+  ConfigScreen config_;
+  MP3PopupSettingsScreen mp3Popup_;
   std::array<SkinMessageHandler*, kTypes + 1> handlers_{};
   int current_ = 0;
 };

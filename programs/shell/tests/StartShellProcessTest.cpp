@@ -174,3 +174,65 @@ TEST_F(StartShellProcessTest, RebootEndsTheShellThenRebootsTheDevice) {
 }
 
 }  // namespace
+
+namespace {
+
+// The language screen through taps: the main screen's "Config", the two drop-downs, "Main".
+constexpr char kShellConfigSkin[] =
+    "System\n{\n  framename : \"Start\";\n  Urbexa : \"\\\\Storage\\\\Velomar\\\\VelomarApp.exe\";\n"
+    "  UBFrameName : \"Velomar\";\n  UBRegFile : \"velomar.reg\";\n}\n"
+    "Strings\n{\n  20000 : \"1,English\";\n  20001 : \"3,Deutsch\";\n  20100 : \"0,UTC\";\n  20101 : \"1,CET\";\n}\n"
+    "Fonts\n{\n  0 : \"Tahoma,12\";\n}\n"
+    "Forms\n{\n  MainScreen\n  {\n"
+    "    Config { class : skinbutton; coordinates : 0,0,100,40; action : \"MainFU.Config\"; text : \"Config\"; }\n"
+    "    Launch { class : skinbutton; coordinates : 200,0,100,40; action : \"PDFU.LaunchUB\"; text : \"Navi\"; }\n"
+    "  }\n  ConfigScreen\n  {\n"
+    "    LanguageDropDownBox { class : dropdown; coordinates : 10,50,200,30; listbox : LanguageTextListBox;\n"
+    "             listboxform : LanguagePopup; droppedcoordinates : 10,80,200,100; }\n"
+    "    TimeZoneDropDownBox { class : dropdown; coordinates : 240,50,200,30; listbox : TimeZoneTextListBox;\n"
+    "             listboxform : TimeZonePopup; droppedcoordinates : 240,80,200,100; }\n"
+    "    Main { class : skinbutton; coordinates : 380,230,100,40; action : \"MainFU.Main\"; text : \"Main\"; }\n"
+    "  }\n  RebootScreen\n  {\n"
+    "    Label { class : skintext; coordinates : 0,100,480,30; text : \"Restart the device\"; }\n"
+    "    Launch { class : skinbutton; coordinates : 200,0,100,40; action : \"PDFU.LaunchUB\"; text : \"Navi\"; }\n"
+    "  }\n  LanguagePopup\n  {\n    coordinates : 0,0,200,100;\n"
+    "    LanguageTextListBox { class : listbox; coordinates : 0,0,200,100; elemminheight : 30; }\n  }\n"
+    "  TimeZonePopup\n  {\n    coordinates : 0,0,200,100;\n"
+    "    TimeZoneTextListBox { class : listbox; coordinates : 0,0,200,100; elemminheight : 30; }\n  }\n}\n";
+
+}  // namespace
+
+// German and time zone 1 chosen by taps, "Main" shows the reboot screen, "LaunchUB" hands both
+// over; on a fresh shell a visit without a change keeps the shell's zone unset and the
+// navigator's zone as it was.
+TEST_F(StartShellProcessTest, TheLanguageScreenHandsTheChoiceOverAtTheNextStart) {
+  std::ofstream(host_ / "Storage" / "Velomar" / "Settings.skn") << kShellConfigSkin;
+  fs::create_directories(host_ / "Storage" / "Velomar" / "res" / "de");
+  const std::string shot = (host_ / "reboot.png").string();
+  EXPECT_EQ(Finish(Start("idle\ntap 50 20\nidle\ntap 110 65\nidle\ntap 110 125\nidle\ntap 340 65\nidle\n"
+                         "tap 340 125\nidle\ntap 430 250\nidle\nshot " + shot + "\ntap 250 20\nidle\nwait 100\nquit\n")),
+            0);
+  ASSERT_TRUE(Within(10000, [&] { return fs::exists(host_ / "launched-values.txt"); }));
+  EXPECT_EQ(FileText(host_ / "launched-values.txt"), "LangID=dword:00000003 TimeZone=dword:00000001 CurrentPsf=-\n");
+  Picture reboot;
+  ASSERT_TRUE(reboot.Read(host_ / "reboot.png"));
+  fs::copy_file(host_ / "reboot.png", fs::path(VELOMAR_START_SHELL).parent_path() / "shell-reboot-screen.png",
+                fs::copy_options::overwrite_existing);
+}
+
+TEST_F(StartShellProcessTest, AVisitWithoutAChangeKeepsEveryZone) {
+  std::ofstream(host_ / "Storage" / "Velomar" / "Settings.skn") << kShellConfigSkin;
+  const std::string shot = (host_ / "main.png").string();
+  EXPECT_EQ(Finish(Start("idle\ntap 50 20\nidle\ntap 430 250\nidle\nshot " + shot + "\ntap 250 20\nidle\nwait 100\nquit\n")),
+            0);
+  ASSERT_TRUE(Within(10000, [&] { return fs::exists(host_ / "launched-values.txt"); }));
+  EXPECT_EQ(FileText(host_ / "launched-values.txt"), "LangID=dword:00000001 TimeZone=dword:00000005 CurrentPsf=-\n");
+  const std::string shell = FileText(host_ / "Storage" / "Settings" / "Navigation" / "VidirOzirur.reg");
+  std::string text;
+  for (char c : shell) {
+    if (c != '\0') text.push_back(c);
+  }
+  // No zone stored (or the "none" of -1).
+  const std::size_t zone = text.find("\"TimeZone\"=dword:");
+  EXPECT_TRUE(zone == std::string::npos || text.compare(zone + 17, 8, "FFFFFFFF") == 0) << text;
+}
