@@ -18,10 +18,11 @@ constexpr const char* kFormNames[ShellScreens::kTypes + 1] = {
 }  // namespace
 
 ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main)
-    : settings_(settings), main_(main), config_(settings) {
+    : settings_(settings), main_(main), config_(settings), mapSelection_(settings) {
   handlers_[kMain] = main_.GetMainScreenHandler();
   handlers_[kConfig] = &config_;
   handlers_[kMp3Popup] = &mp3Popup_;
+  handlers_[kMapSelection] = &mapSelection_;
 }
 
 ShellScreens::~ShellScreens() = default;
@@ -61,9 +62,7 @@ bool ShellScreens::ShowScreen(int type) {
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return false;
   if (current_ == kConfig) config_.Save();
-  // Until the map selection screen exists there is never a choice of maps: the navigator starts
-  // with the map it has.
-  if (type == kMapSelection) {
+  if (type == kMapSelection && (mapSelection_.BuildMapList() < 2 || !mapSelection_.IsSelectionNeeded())) {
     skin->InvokeAction("PDFU", "SaveMapAndStart", nullptr);
     return true;
   }

@@ -8,6 +8,7 @@
 
 #include "programs/shell/ConfigScreen.h"
 #include "programs/shell/MP3PopupSettingsScreen.h"
+#include "programs/shell/MapSelectionScreen.h"
 #include "skin/ListBoxActionTarget.h"
 
 class MainScreenActions;
@@ -35,15 +36,16 @@ class ShellScreens {
   bool LoadSkin();
   void UnloadSkin();
 
-  // A request while the language screen is shown stores its choices first. The restart flag turns
-  // every request into the reboot screen; the same type again is done; a
-  // type whose form the skin lacks keeps the current screen (false). Type 5 without a choice of
-  // maps starts the navigator at once ("PDFU" "SaveMapAndStart").
+  // A request while the language screen is shown stores its choices first. Type 5 without a
+  // choice to make (fewer than two maps, or the selection mode needs none) starts the navigator at
+  // once ("PDFU" "SaveMapAndStart"). The restart flag turns every request into the reboot screen;
+  // the same type again is done; a type whose form the skin lacks keeps the current screen (false).
   bool ShowScreen(int type);
   // The form name of the type when the loaded skin has that form; else null.
   const char* ScreenName(int type) const;
   int GetCurrentType() const { return current_; }
   ConfigScreen& GetConfigScreen() { return config_; }
+  MapSelectionScreen& GetMapSelection() { return mapSelection_; }
   // The handler that the type's form gets when it opens (null: none).
   void SetHandler(int type, SkinMessageHandler* handler);
 
@@ -53,6 +55,7 @@ class ShellScreens {
   ListBoxActionTarget listBox_;
   ConfigScreen config_;
   MP3PopupSettingsScreen mp3Popup_;
+  MapSelectionScreen mapSelection_;
   std::array<SkinMessageHandler*, kTypes + 1> handlers_{};
   int current_ = 0;
 };
