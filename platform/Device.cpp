@@ -182,6 +182,8 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     number(c.backlightLevel, 1, 8);
   } else if (name == "backlight control") {
     flag(c.backlightControl);
+  } else if (name == "backlight level known") {
+    flag(c.backlightLevelKnown);
   } else if (name == "device id") {
     const auto parts = SplitList(value, ',');
     std::vector<BYTE> preset;
@@ -285,9 +287,14 @@ std::map<std::uintptr_t, Library>& Libraries() {
 }
 std::uintptr_t g_nextLibrary = 0x7E000000;
 
-// Modules behind library names, by lower-case file name.
+constexpr char16_t kCoreLibrary[] = u"coredll.dll";
+
+void AudioUpdateFromRegistry();
+
+// Modules behind library names, by lower-case file name; the system library's from the start.
 std::map<std::u16string, LibraryModule>& Modules() {
-  static std::map<std::u16string, LibraryModule> modules;
+  static std::map<std::u16string, LibraryModule> modules = {
+      {kCoreLibrary, LibraryModule{{{u"AudioUpdateFromRegistry", reinterpret_cast<FARPROC>(&AudioUpdateFromRegistry)}}}}};
   return modules;
 }
 
@@ -430,6 +437,15 @@ void SystemIdleTimerReset() {
   ++state->activity.idleTimerResets;
 }
 
+namespace {
+
+void AudioUpdateFromRegistry() {
+  device::Access state;
+  ++state->activity.audioRegistryUpdates;
+}
+
+}  // namespace
+
 BOOL TouchCalibrate() {
   device::Access state;
   ++state->activity.touchCalibrations;
@@ -467,7 +483,8 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
         return FALSE;
       }
       if (inSize == kBacklightQuery) {
-        if (bytesReturned) *bytesReturned = static_cast<DWORD>(state->backlightLevel);
+        const int level = state->config.backlightLevelKnown ? state->backlightLevel : -1;
+        if (bytesReturned) *bytesReturned = static_cast<DWORD>(level);
         return TRUE;
       }
       if (inSize >= 1 && inSize <= 8) {
@@ -521,7 +538,8 @@ HMODULE LoadLibrary(const WCHAR* fileName) {
   const std::u16string name = FileNamePart(fileName);
   device::Access state;
   const auto& present = state->config.libraries;
-  if (std::none_of(present.begin(), present.end(),
+  if (!NamesEqualNoCase(name, kCoreLibrary) &&
+      std::none_of(present.begin(), present.end(),
                    [&](const std::u16string& library) { return NamesEqualNoCase(library, name); })) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

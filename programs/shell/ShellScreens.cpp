@@ -23,6 +23,11 @@ ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main)
   handlers_[kConfig] = &config_;
   handlers_[kMp3Popup] = &mp3Popup_;
   handlers_[kMapSelection] = &mapSelection_;
+  handlers_[8] = &brightness_;
+  handlers_[9] = &power_;
+  handlers_[10] = &volume_;
+  handlers_[11] = &battery_;
+  handlers_[12] = &deviceInfo_;
 }
 
 ShellScreens::~ShellScreens() = default;

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "programs/shell/ConfigScreen.h"
+#include "programs/shell/DeviceScreens.h"
 #include "programs/shell/MP3PopupSettingsScreen.h"
 #include "programs/shell/MapSelectionScreen.h"
 #include "skin/ListBoxActionTarget.h"
@@ -48,6 +49,7 @@ class ShellScreens {
   MapSelectionScreen& GetMapSelection() { return mapSelection_; }
   // The handler that the type's form gets when it opens (null: none).
   void SetHandler(int type, SkinMessageHandler* handler);
+  SkinMessageHandler* GetHandler(int type) const { return type >= 1 && type <= kTypes ? handlers_[type] : nullptr; }
 
  private:
   ShellSettings& settings_;
@@ -56,6 +58,11 @@ class ShellScreens {
   ConfigScreen config_;
   MP3PopupSettingsScreen mp3Popup_;
   MapSelectionScreen mapSelection_;
+  BrightnessScreen brightness_;
+  PowermanagmentScreen power_;
+  VolumeScreen volume_;
+  BatteryStatusScreen battery_;
+  DeviceInfoScreen deviceInfo_;
   std::array<SkinMessageHandler*, kTypes + 1> handlers_{};
   int current_ = 0;
 };
