@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 HostMapFileList::HostMapFileList() = default;
 
@@ -46,9 +47,20 @@ void HostMapFileList::ScanFolder(const Source& source) {
   ce::HANDLE find = ce::FindFirstFile((folder + source.pattern).c_str(), &data);
   if (find == ce::INVALID_HANDLE_VALUE) return;
   do {
-    if ((data.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0) AddFile(folder + data.cFileName);
+    // The current region file named apart (as the start-screen shell writes it, "SD\/MapRegions/x.psf")
+    // may lie in a scanned folder too: it joins the list once.
+    const std::u16string path = folder + data.cFileName;
+    if ((data.dwFileAttributes & ce::FILE_ATTRIBUTE_DIRECTORY) == 0 && !IsListed(path)) AddFile(path);
   } while (ce::FindNextFile(find, &data) != ce::FALSE);
   ce::FindClose(find);
+}
+
+bool HostMapFileList::IsListed(const std::u16string& path) const {
+  const std::u16string normal = ce::NormalizeDevicePath(path);
+  for (const auto& file : files_) {
+    if (ce::NamesEqualNoCase(ce::NormalizeDevicePath(file->path), normal)) return true;
+  }
+  return false;
 }
 
 void HostMapFileList::AddFile(const std::u16string& path) {

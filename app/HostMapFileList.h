@@ -53,6 +53,8 @@ class HostMapFileList : public MapFileList {
   };
   void ScanFolder(const Source& source);
   void AddFile(const std::u16string& path);
+  // A file of the list by its normalized device path, without regard to case.
+  bool IsListed(const std::u16string& path) const;
 
   std::vector<std::unique_ptr<MapFile>> files_;
   std::vector<Source> sources_;

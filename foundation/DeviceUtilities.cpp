@@ -17,16 +17,6 @@ const char16_t kBacklightChangeEvent[] = u"BackLightChangeEvent";
 
 namespace {
 
-// Sets a named event that another party waits on: opened when it exists, else created
-// (auto-reset, signalled); the handle is closed again.
-void SetNamedEvent(const char16_t* name) {
-  ce::HANDLE event = ce::OpenEvent(ce::EVENT_ALL_ACCESS, ce::FALSE, name);
-  if (!event) event = ce::CreateEvent(nullptr, ce::FALSE, ce::TRUE, name);
-  if (!event) return;
-  ce::SetEvent(event);
-  ce::CloseHandle(event);
-}
-
 // The power status, second form first: false when neither answers.
 bool PowerStatus(std::uint8_t& acLine, std::uint8_t& percent) {
   ce::SYSTEM_POWER_STATUS_EX2 ex2{};
@@ -45,6 +35,14 @@ bool PowerStatus(std::uint8_t& acLine, std::uint8_t& percent) {
 }
 
 }  // namespace
+
+void SetNamedEvent(const char16_t* name) {
+  ce::HANDLE event = ce::OpenEvent(ce::EVENT_ALL_ACCESS, ce::FALSE, name);
+  if (!event) event = ce::CreateEvent(nullptr, ce::FALSE, ce::TRUE, name);
+  if (!event) return;
+  ce::SetEvent(event);
+  ce::CloseHandle(event);
+}
 
 int GetPlatformId() {
   const int extended = GetExtendedPlatformId();

@@ -52,6 +52,9 @@ OsVersion GetOsVersion();
 // The device id as hexadecimal text (GetDeviceIdHexText).
 void GetDeviceIdText(String& text);
 
+// Sets a named event that another party waits on: opened when it exists, else created
+// (auto-reset, signalled); the handle is closed again.
+void SetNamedEvent(const char16_t* name);
 // Names of the device's named events.
 extern const char16_t kReloadActivityTimeoutsEvent[];
 extern const char16_t kBacklightChangeEvent[];

@@ -33,14 +33,14 @@ ce::BOOL SingleInstance::FindRunningInstance(ce::HWND window, ce::LPARAM search)
   return ce::FALSE;
 }
 
-bool SingleInstance::Claim(ce::HANDLE& mutex) {
+bool SingleInstance::Claim(ce::HANDLE& mutex, bool initiallyOwned, bool startWhenNotFound) {
   ce::WCHAR path[kMaxPath] = {};
   const ce::DWORD length = ce::GetModuleFileName(nullptr, path, kMaxPath);
   std::u16string mutexName(path, length);
   for (char16_t& c : mutexName) {
     if (c == u'\\') c = u'/';
   }
-  mutex = ce::CreateMutex(nullptr, ce::TRUE, mutexName.c_str());
+  mutex = ce::CreateMutex(nullptr, initiallyOwned ? ce::TRUE : ce::FALSE, mutexName.c_str());
   if (!mutex || ce::GetLastError() != ce::ERROR_ALREADY_EXISTS) return true;
   const int priority = ce::GetThreadPriority(ce::GetCurrentThread());
   for (int attempt = 0; attempt < kSearches; ++attempt) {
@@ -56,5 +56,5 @@ bool SingleInstance::Claim(ce::HANDLE& mutex) {
     ce::Sleep(kWaitMs);
     ce::SetThreadPriority(ce::GetCurrentThread(), priority);
   }
-  return false;
+  return startWhenNotFound;
 }

@@ -2,7 +2,8 @@
 // slashes (a backslash may not appear in a mutex name). A second start looks for a top-level
 // window of the program with the same module path (without regard to case), brings it with its
 // owned windows to the front and ends; when it finds none within three tries, a second apart at
-// idle priority, it ends all the same.
+// idle priority, it ends all the same, or (for a program that prefers to run twice over not at
+// all) starts as usual.
 #pragma once
 
 #include "platform/Types.h"
@@ -12,9 +13,9 @@ class SingleInstance {
   static constexpr int kSearches = 3;
   static constexpr ce::DWORD kWaitMs = 1000;
 
-  // The mutex, initially owned, in `mutex` (close it at the end); false when another copy runs
+  // The mutex in `mutex` (close it at the end); false when another copy runs and this start ends
   // (then it has been raised when its window was found).
-  static bool Claim(ce::HANDLE& mutex);
+  static bool Claim(ce::HANDLE& mutex, bool initiallyOwned = true, bool startWhenNotFound = false);
 
   // The window search: stops (0) at a top-level window whose program has the module path, else 1.
   struct Search {

@@ -183,6 +183,8 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
     number(c.backlightLevel, 1, 8);
   } else if (name == "backlight control") {
     flag(c.backlightControl);
+  } else if (name == "backlight level known") {
+    flag(c.backlightLevelKnown);
   } else if (name == "device id") {
     const auto parts = SplitList(value, ',');
     std::vector<BYTE> preset;
@@ -292,9 +294,14 @@ std::map<std::uintptr_t, Library>& Libraries() {
 }
 std::uintptr_t g_nextLibrary = 0x7E000000;
 
-// Modules behind library names, by lower-case file name.
+constexpr char16_t kCoreLibrary[] = u"coredll.dll";
+
+void AudioUpdateFromRegistry();
+
+// Modules behind library names, by lower-case file name; the system library's from the start.
 std::map<std::u16string, LibraryModule>& Modules() {
-  static std::map<std::u16string, LibraryModule> modules;
+  static std::map<std::u16string, LibraryModule> modules = {
+      {kCoreLibrary, LibraryModule{{{u"AudioUpdateFromRegistry", reinterpret_cast<FARPROC>(&AudioUpdateFromRegistry)}}}}};
   return modules;
 }
 
@@ -437,6 +444,21 @@ void SystemIdleTimerReset() {
   ++state->activity.idleTimerResets;
 }
 
+namespace {
+
+void AudioUpdateFromRegistry() {
+  device::Access state;
+  ++state->activity.audioRegistryUpdates;
+}
+
+}  // namespace
+
+BOOL TouchCalibrate() {
+  device::Access state;
+  ++state->activity.touchCalibrations;
+  return TRUE;
+}
+
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD) {
   {
     device::Access state;
@@ -468,7 +490,8 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
         return FALSE;
       }
       if (inSize == kBacklightQuery) {
-        if (bytesReturned) *bytesReturned = static_cast<DWORD>(state->backlightLevel);
+        const int level = state->config.backlightLevelKnown ? state->backlightLevel : -1;
+        if (bytesReturned) *bytesReturned = static_cast<DWORD>(level);
         return TRUE;
       }
       if (inSize >= 1 && inSize <= 8) {
@@ -524,8 +547,9 @@ HMODULE LoadLibrary(const WCHAR* fileName) {
   const bool onFile = name.size() != std::char_traits<char16_t>::length(fileName) && IsDeviceFile(fileName);
   device::Access state;
   const auto& present = state->config.libraries;
-  if (!onFile && std::none_of(present.begin(), present.end(),
-                              [&](const std::u16string& library) { return NamesEqualNoCase(library, name); })) {
+  if (!onFile && !NamesEqualNoCase(name, kCoreLibrary) &&
+      std::none_of(present.begin(), present.end(),
+                   [&](const std::u16string& library) { return NamesEqualNoCase(library, name); })) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

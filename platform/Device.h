@@ -15,6 +15,7 @@
 //   battery = 80                      ac line = 1     (255: unknown)
 //   power status ex2 = 1              power status ex = 1     (0: the call fails)
 //   backlight = 5                     backlight control = 1
+//   backlight level known = 1         (0: the query succeeds and leaves -1 in the returned count)
 //   device id = 0123ABCD,4567         (preset id, platform id in hexadecimal; empty: none)
 //   device id failures = 2            device id supported = 1
 //   libraries = ril.dll,gpstmc.dll    sip = 1         sip height = 80
@@ -84,6 +85,8 @@ void GlobalMemoryStatus(MEMORYSTATUS* status);
 
 // Keeps the device from suspending and its backlight from dimming.
 void SystemIdleTimerReset();
+// Runs the touch screen's calibration (the simulated device counts it); TRUE.
+BOOL TouchCalibrate();
 
 constexpr DWORD KEYEVENTF_KEYUP = 0x2;
 constexpr DWORD KEYEVENTF_SILENT = 0x4;
@@ -109,7 +112,9 @@ WORD GetUserDefaultUILanguage();
 
 // Outside libraries: a library that the device carries (by file name, without regard to case
 // or folder) loads; so does a path with a folder where that file exists in the device's file
-// system (a library copied onto a storage card). Any other fails with ERROR_MOD_NOT_FOUND.
+// system (a library copied onto a storage card). Any other fails with ERROR_MOD_NOT_FOUND. The
+// system library "coredll.dll" is always there; its "AudioUpdateFromRegistry" (the volume settings
+// of HKCU\ControlPanel\Volume take effect) is counted in the device activity.
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 HMODULE LoadLibrary(const WCHAR* fileName);
 // Frees one reference; the last one unloads the library (its module's unload hook runs).
@@ -154,6 +159,7 @@ struct DeviceConfig {
   BYTE batteryPercent = 100;     // 255 unknown
   bool backlightControl = true;  // false: the OEM control is not supported
   int backlightLevel = 5;
+  bool backlightLevelKnown = true;  // false: the query answers -1
   bool deviceIdSupported = true;
   int deviceIdFailures = 0;  // requests that fail with ERROR_GEN_FAILURE before one succeeds
   std::vector<BYTE> presetId{0x56, 0x4C, 0x4D, 0x52};
@@ -210,6 +216,8 @@ struct DeviceActivity {
   int deviceIdRequests = 0;
   int loadedLibraries = 0;  // libraries loaded and not yet freed
   std::string btuOutput;    // the bytes written to the device's port "BTU4:"
+  int touchCalibrations = 0;
+  int audioRegistryUpdates = 0;  // calls of coredll.dll's AudioUpdateFromRegistry
 };
 DeviceActivity GetDeviceActivity();
 

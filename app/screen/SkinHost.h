@@ -13,7 +13,7 @@
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/ISkinHost.h"
 #include "app/screen/KeyEventActionTarget.h"
-#include "app/screen/ListBoxActionTarget.h"
+#include "skin/ListBoxActionTarget.h"
 #include "app/screen/MainMenuForm.h"
 #include "app/screen/MainMenuHandler.h"
 #include "app/screen/ScreenAreaSet.h"

@@ -240,15 +240,15 @@ TEST_F(NavEnginePathsTest, CollectsMapFilesInSourceOrder) {
   MakeFolder(u"\\Plain");
   MakeFolder(u"\\Plain\\MapRegions");
   PutFile(u"\\Plain\\MapRegions\\ignored.psf", "not a card");
-  // The current region file is also in MapRegions: it is opened twice and gets two indexes.
-  settings.WriteString(u"CommonSettings", u"CurrentPSF", u"\\Storage\\Velomar\\MapRegions\\europe.psf");
+  // The current region file lies in a scanned folder too, named as the start-screen shell writes
+  // it (no leading backslash, slashes, another case): it is listed once, first.
+  settings.WriteString(u"CommonSettings", u"CurrentPSF", u"Card A\\/mapregions/AFRICA.psf");
   NavEnginePaths paths(&settings, u"\\Storage\\Velomar\\Velomar.reg", u"\\Storage\\Velomar\\");
   Configure(paths, true);
   HostMapFileList& files = paths.GetMapFiles();
-  ASSERT_EQ(files.GetCount(), 3u);
-  EXPECT_EQ(files.GetPath(0), u"\\Storage\\Velomar\\MapRegions\\europe.psf");
+  ASSERT_EQ(files.GetCount(), 2u);
+  EXPECT_EQ(files.GetPath(0), u"Card A\\/mapregions/AFRICA.psf");
   EXPECT_EQ(files.GetPath(1), u"\\Storage\\Velomar\\MapRegions\\europe.psf");
-  EXPECT_EQ(files.GetPath(2), u"\\Card A\\MapRegions\\africa.psf");
   EXPECT_EQ(files.GetSourceCount(), 0u);
 }
 

@@ -1,4 +1,4 @@
-#include "app/screen/ListBoxActionTarget.h"
+#include "skin/ListBoxActionTarget.h"
 
 #include <cstdlib>
 #include <string>
