@@ -13,6 +13,7 @@
 #include "destination/screens/DestinationInfoForm.h"
 #include "destination/screens/RouteInfoScreen.h"
 #include "destination/progress/DestinationProgressForm.h"
+#include "destination/tourplan/TourPlanList.h"
 #include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
 constexpr const char* kProgressArea = "AgentProgressArea";
+constexpr const char* kTripInfoView = "TripInfoView";
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
@@ -34,14 +36,12 @@ struct PlaceholderArea {
 };
 
 constexpr PlaceholderArea kPlaceholderAreas[] = {
-    {10, "TourPlanElementSelectionArea", false},
     {13, "SelectAgentArea", false},
     {15, "AmbiguityArea", false},
     {16, "AmbiguityArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
     {43, "VoicInputScreen", true},
-    {46, "TripInfoView", false},
 };
 
 const PlaceholderArea* FindPlaceholder(int type) {
@@ -200,7 +200,6 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   if (const PlaceholderArea* area = FindPlaceholder(type)) {
     form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
                                              area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
-    if (type == 10) tourPlanList_ = form;
     if (type == 15 || type == 16) ambiguityForm_ = form;
     if (type == 43) voiceInfo_ = form;
   } else if (const InfoArea* info = FindInfoArea(type)) {
@@ -263,6 +262,16 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         break;
       case 47:
         form = stopOver_.CreateArea(rect);
+        break;
+      case 10: {
+        auto* list = new TourPlanList(tourPlan_, positions_);
+        list->SetController(this);
+        form = DestinationForms::OpenForm(host_, TourPlanList::kFormName, list, rect, list);
+        tourPlanList_ = form;
+        break;
+      }
+      case 46:
+        form = DestinationForms::OpenForm(host_, kTripInfoView, new ScreenForm(), rect, nullptr);
         break;
       default:
         break;
@@ -446,6 +455,12 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       break;
     case 47:
       stopOver_.DestroyArea(form);
+      break;
+    case 10:
+      DestinationForms::Close(host_, TourPlanList::kFormName, form);
+      break;
+    case 46:
+      DestinationForms::Close(host_, kTripInfoView, form);
       break;
     case 20:
     case 48:

@@ -222,7 +222,10 @@ class DestinationControllerTest : public ::testing::Test {
   void WriteGoodPlan() {
     auto writer = Make();
     writer->SetTourMode(TourPlanModel::kModeSingle, true);
-    writer->GetTourPlan().SetLastElement(At(53.5575, 13.2615, "Neubrandenburg"));
+    // The destination names the request that found it, as a confirmed destination does.
+    DestinationRecord destination = At(53.5575, 13.2615, "Neubrandenburg");
+    if (!requests_.empty()) destination.origin = requests_.front()->GetId();
+    writer->GetTourPlan().SetLastElement(destination);
     ASSERT_TRUE(writer->SaveTourPlan());
   }
 

@@ -40,7 +40,12 @@ class FakeEngine : public NavEngineApi {
   int DestroyMapRenderer(MapRenderApi*) override { return 0; }
   void WaitForRouteFollower() override {}
   void RepeatLastAnnouncement() override {}
-  RouteJobBase* GetRouteJob(std::int32_t) override { return nullptr; }
+  RouteJobBase* GetRouteJob(std::int32_t id) override {
+    for (RouteJobBase* job : jobs) {
+      if (job->GetId() == id) return job;
+    }
+    return nullptr;
+  }
   void SuspendGuidanceUpdates() override {}
   void ResumeGuidanceUpdates() override {}
   void SetGuidanceActive(bool) override {}
