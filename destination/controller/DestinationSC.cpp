@@ -55,7 +55,10 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   settings_ = context.settings;
   tmc_ = context.tmc;
   mapView_ = context.mapView;
-  if (auto* map = dynamic_cast<MapViewArea*>(context.mapView)) mapViewArea_ = map;
+  if (auto* map = dynamic_cast<MapViewArea*>(context.mapView)) {
+    mapViewAdapter_ = std::make_unique<MapViewAreaLocation>(*map);
+    mapViewArea_ = mapViewAdapter_.get();
+  }
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
   guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "destination/controller/DestinationProviders.h"
+#include "destination/controller/LocationMapView.h"
 #include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
@@ -56,7 +58,6 @@ class GuidanceInfo;
 class IInputArea;
 class ISkinHost;
 class IVoiceInputService;
-class MapViewArea;
 class NavEngineApi;
 class PhoneDialer;
 class PoiTypeRangeList;
@@ -235,9 +236,9 @@ class DestinationSC : public ElementCallback,
   // The program core's dialer unless set.
   using DialerLookup = std::function<PhoneDialer*()>;
   void SetDialerLookup(DialerLookup lookup) { dialers_ = std::move(lookup); }
-  // The map screen's unit; null: the map commands skip the map.
-  void SetMapView(MapViewArea* mapView) { mapViewArea_ = mapView; }
-  MapViewArea* GetMapView() const { return mapViewArea_; }
+  // The map screen; null: the map commands skip the map.
+  void SetMapView(LocationMapView* mapView) { mapViewArea_ = mapView; }
+  LocationMapView* GetMapView() const { return mapViewArea_; }
   // The tour plan list screen while area 10 is open.
   SkinForm* GetTourPlanList() const { return tourPlanList_; }
   // Part of the controller that a favourite about to be saved waits in: its title text.
@@ -302,6 +303,8 @@ class DestinationSC : public ElementCallback,
   virtual int WriteTourPlanTo(StreamWriter& file);
   // Invokes the "OpenKeyboard" action with the keyboard description.
   virtual void InvokeOpenKeyboard(const char* spec, SkinElement* element);
+  // Invokes an action of another target of the skin ("MapMenu", "MainMenu", "MapTurnToggle").
+  virtual void InvokeSkinAction(const char* target, const char* action);
 
  private:
   using CommandHandler = bool (*)(DestinationSC& controller, const char* rest, SkinElement* parameter);
@@ -502,7 +505,8 @@ class DestinationSC : public ElementCallback,
   ChosenListSource* chosen_ = nullptr;
   DialerLookup dialers_;
   DestinationListModel listModels_[6];
-  MapViewArea* mapViewArea_ = nullptr;
+  LocationMapView* mapViewArea_ = nullptr;
+  std::unique_ptr<MapViewAreaLocation> mapViewAdapter_;
   // The form the last area creation returned, and the forms the workflow updates while open.
   SkinForm* areaForm_ = nullptr;
   SkinForm* tourPlanList_ = nullptr;

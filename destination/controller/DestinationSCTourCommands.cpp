@@ -17,8 +17,6 @@
 #include "engine/layers/MapQueryProvider8.h"
 #include "engine/map/MapFeature.h"
 #include "foundation/SkinManager.h"
-#include "mapview/MapViewArea.h"
-#include "mapview/MapViewController.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/PoiTypeRangeList.h"
 #include "routing/request/RouteRequestManager.h"
@@ -80,26 +78,25 @@ bool DestinationSC::TourOptimizeCommand(DestinationSC& controller, const char*, 
 bool DestinationSC::TourCancelCommand(DestinationSC& controller, const char*, SkinElement*) {
   controller.tourPlan_.RestoreSnapshot();
   controller.tourPlan_.DiscardSnapshot();
-  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("MapMenu", "leave", nullptr);
+  controller.InvokeSkinAction("MapMenu", "leave");
   return true;
 }
 
 bool DestinationSC::LeaveLocationCommand(DestinationSC& controller, const char*, SkinElement*) {
-  if (MapViewArea* map = controller.mapViewArea_) {
-    MapViewController* view = map->GetController();
-    const std::uint8_t flags = view != nullptr ? view->GetViewFlags() : 0;
+  if (LocationMapView* map = controller.mapViewArea_) {
+    const std::uint8_t flags = map->HasController() ? map->GetViewFlags() : 0;
     map->SetMenu((flags & kFollowingFlag) != 0 ? 1 : 5);
   }
-  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("MainMenu", "217", nullptr);
+  controller.InvokeSkinAction("MainMenu", "217");
   return true;
 }
 
 bool DestinationSC::ShowLocationCommand(DestinationSC& controller, const char* rest, SkinElement* parameter) {
-  MapViewArea* map = controller.mapViewArea_;
-  if (map == nullptr || map->GetController() == nullptr) return true;
+  LocationMapView* map = controller.mapViewArea_;
+  if (map == nullptr || !map->HasController()) return true;
   map->SavePendingView();
   RecenterLocationCommand(controller, rest, parameter);
-  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("MapTurnToggle", "mapLocation", nullptr);
+  controller.InvokeSkinAction("MapTurnToggle", "mapLocation");
   return true;
 }
 
@@ -110,16 +107,18 @@ bool DestinationSC::TourCalculationCommand(DestinationSC& controller, const char
 }
 
 bool DestinationSC::RecenterLocationCommand(DestinationSC& controller, const char*, SkinElement*) {
-  MapViewArea* map = controller.mapViewArea_;
-  MapViewController* view = map != nullptr ? map->GetController() : nullptr;
+  LocationMapView* map = controller.mapViewArea_;
   const DestinationRecord* record = controller.GetCurrentRecord();
-  if (view == nullptr || record == nullptr || record->geocodeType < 0 || record->geocodeType > 2) return true;
+  if (map == nullptr || !map->HasController() || record == nullptr || record->geocodeType < 0 ||
+      record->geocodeType > 2) {
+    return true;
+  }
   // The point is in whole Mercator metres already.
   MapPoint point;
   point.SetFromGeoCoord(GeoCoord(record->latitude, record->longitude));
   const std::int32_t x = point.x;
   const std::int32_t y = point.y;
-  if (!view->ShowPosition(&point)) return true;
+  if (!map->ShowPosition(point)) return true;
   NavEngineApi* engine = controller.engine_;
   MapItemEditor* items = engine != nullptr ? engine->GetProvider8Interface() : nullptr;
   if (items == nullptr) return true;
@@ -132,6 +131,10 @@ bool DestinationSC::RecenterLocationCommand(DestinationSC& controller, const cha
   item.y = y;
   items->AddItem(item);
   return true;
+}
+
+void DestinationSC::InvokeSkinAction(const char* target, const char* action) {
+  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction(target, action, nullptr);
 }
 
 PhoneDialer* DestinationSC::FindDialer() const {

@@ -277,6 +277,13 @@ TEST_F(DestinationActionsTest, AStopIsAddedOnlyWhileThePlanTakesOne) {
 // Recent destinations by index: the entry read becomes the destination of the tour; an index past
 // the store's records confirms nothing (the read fails before it would clear the record).
 TEST_F(DestinationActionsTest, ARecentDestinationIsConfirmedOnlyWhenItWasRead) {
+  {
+    // The store may outlive another test's device root in this process.
+    RecentDestinationsDatabase recent(nullptr);
+    ASSERT_TRUE(recent.Open());
+    recent.DeleteAll();
+    recent.Close();
+  }
   AddRecent("Neubrandenburg", "Greifstrasse");
   AddRecent("Neustrelitz", "Markt");
   TestController& controller = In(3);

@@ -159,6 +159,15 @@ class TestController : public DestinationSC {
 
  protected:
   void InvokeOpenKeyboard(const char* spec, SkinElement*) override { keyboards.push_back(spec); }
+  void InvokeSkinAction(const char* target, const char* action) override {
+    skinActions.push_back(std::string(target) + "." + action);
+  }
+
+ public:
+  // "<target>.<action>" invoked on other targets of the skin.
+  std::vector<std::string> skinActions;
+
+ protected:
   int WriteTourPlanTo(StreamWriter& file) override {
     FailingWriter writer(file, failAt);
     const int result = GetTourPlan().WriteXml(writer);
