@@ -151,8 +151,8 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
       {13, kPlaceholder, "SelectAgentArea", false, kUnchanged},
       {14, "AgentProgressArea", nullptr, false, kUnchanged},
-      {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
-      {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
+      {15, "AmbiguityArea", nullptr, false, kUnchanged},
+      {16, "AmbiguityArea", nullptr, false, kUnchanged},
       {17, "AmbiguityListEntryInfoArea", nullptr, false, kUnchanged},
       // The route options screen takes its own messages.
       {18, "RouteOptionsArea", nullptr, false, kUnchanged},
