@@ -100,13 +100,17 @@ void TourPlanList::DeleteSelected() {
   if (list_ == nullptr) return;
   const int selected = list_->GetSelected();
   if (selected < 0) return;
-  if (selected == GetEntryCount() - 1) list_->Select(selected - 1, false);
+  // The last entry hands its selection to the one above before it goes.
+  const int kept = selected == GetEntryCount() - 1 && selected > 0 ? selected - 1 : selected;
+  if (kept != selected) list_->Select(kept, true);
   if (selected == 0) {
     model_.SetAsPosition(0);
   } else {
     model_.RemoveElement(selected);
   }
   list_->Refresh();
+  // The reload lays the page out anew; the selection stays where it was put.
+  list_->Select(kept, true);
   list_->Invalidate();
 }
 
