@@ -21,7 +21,6 @@
 namespace {
 
 using destination_test::At;
-using destination_test::DestinationControllerTest;
 using destination_test::TestController;
 
 // The screen manager's calls the actions make: "activate <unit>", "back".
@@ -68,36 +67,21 @@ PositionRecord ActionsFix(double latitude, double longitude) {
   return fix;
 }
 
-class DestinationActionsTest : public DestinationControllerTest {
+class DestinationActionsTest : public destination_test::PostingControllerTest {
  protected:
   void SetUp() override {
-    DestinationControllerTest::SetUp();
-    statusTable_ = &table_;
-    engine_.guidance = &guidance_;
     host_.manager = &screens_;
-    request_ = AddRequest(1);
-    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
-    ASSERT_TRUE(MainThreadInvoker::Instance()->CreateHiddenWindow());
-  }
-  void TearDown() override {
-    controller_.reset();
-    DestinationControllerTest::TearDown();
-    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Destroy();
+    PostingControllerTest::SetUp();
   }
   // A controller of a single destination in the state given, the request selected when asked.
   TestController& In(int state, bool selected = false) {
-    controller_ = Make();
-    screens_.controller = controller_.get();
-    controller_->SetTourMode(TourPlanModel::kModeSingle, true);
-    RunPosted();
-    controller_->GotoState(state, false, false);
-    if (selected) controller_->SelectRequest(request_);
-    controller_->ClearRecordedCalls();
+    TestController& controller = MakeSingle();
+    screens_.controller = &controller;
+    controller.GotoState(state, false, false);
+    if (selected) controller.SelectRequest(request_);
+    controller.ClearRecordedCalls();
     screens_.calls.clear();
-    return *controller_;
-  }
-  static void RunPosted() {
-    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->RunQueued();
+    return controller;
   }
   void AddRecent(const char* city, const char* street) {
     RecentDestinationsDatabase recent(nullptr);
@@ -108,10 +92,7 @@ class DestinationActionsTest : public DestinationControllerTest {
     recent.Close();
   }
 
-  PriorityStateTable table_{8};
   ActionsScreenManager screens_;
-  RouteRequestManager* request_ = nullptr;
-  std::unique_ptr<TestController> controller_;
 };
 
 // Actions that move the workflow: from which state, to which state, with the menu and area that

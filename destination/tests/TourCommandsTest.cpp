@@ -23,7 +23,6 @@
 namespace {
 
 using destination_test::At;
-using destination_test::DestinationControllerTest;
 using destination_test::TestController;
 
 class TourCommandsMapView : public LocationMapView {
@@ -69,32 +68,9 @@ class TourCommandsDialer : public PhoneDialer {
   std::vector<std::string> dialled;
 };
 
-class TourCommandsTest : public DestinationControllerTest {
+class TourCommandsTest : public destination_test::PostingControllerTest {
  protected:
-  void SetUp() override {
-    DestinationControllerTest::SetUp();
-    statusTable_ = &table_;
-    engine_.guidance = &guidance_;
-    request_ = AddRequest(1);
-    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
-    ASSERT_TRUE(MainThreadInvoker::Instance()->CreateHiddenWindow());
-  }
-  void TearDown() override {
-    controller_.reset();
-    DestinationControllerTest::TearDown();
-    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Destroy();
-  }
-  TestController& Controller() {
-    controller_ = Make();
-    controller_->SetTourMode(TourPlanModel::kModeSingle, true);
-    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->RunQueued();
-    controller_->ClearRecordedCalls();
-    return *controller_;
-  }
-
-  PriorityStateTable table_{8};
-  RouteRequestManager* request_ = nullptr;
-  std::unique_ptr<TestController> controller_;
+  TestController& Controller() { return MakeSingle(); }
 };
 
 TEST_F(TourCommandsTest, TourCommandsWithoutTheListScreenAndTheTourCancel) {

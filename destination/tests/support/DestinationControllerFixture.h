@@ -30,9 +30,13 @@
 #include "destination/controller/DestinationSC.h"
 #include "engine/RoutePoint.h"
 #include "foundation/CommSettings.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/ThreadBinding.h"
 #include "foundation/Stream.h"
 #include "guidance/GuidanceInfo.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Threads.h"
+#include "skin/PriorityStateTable.h"
 #include "routing/request/RouteRequestManager.h"
 #include "routing/request/RouteRequestPorts.h"
 
@@ -259,6 +263,40 @@ class DestinationControllerTest : public ::testing::Test {
   // Handed to the controller when a test sets them.
   PriorityStateTable* statusTable_ = nullptr;
   CommSettings* connection_ = nullptr;
+};
+
+// The controller with one route request of a snapshot, a status table and the main-thread invoker,
+// whose posted calls the test runs as the user-interface thread would.
+class PostingControllerTest : public DestinationControllerTest {
+ protected:
+  void SetUp() override {
+    DestinationControllerTest::SetUp();
+    statusTable_ = &table_;
+    engine_.guidance = &guidance_;
+    request_ = AddRequest(1);
+    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+    ASSERT_TRUE(MainThreadInvoker::Instance()->CreateHiddenWindow());
+  }
+  void TearDown() override {
+    controller_.reset();
+    DestinationControllerTest::TearDown();
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Destroy();
+  }
+  static void RunPosted() {
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->RunQueued();
+  }
+  // A new controller of a single destination, its start's posted calls run.
+  TestController& MakeSingle() {
+    controller_ = Make();
+    controller_->SetTourMode(TourPlanModel::kModeSingle, true);
+    RunPosted();
+    controller_->ClearRecordedCalls();
+    return *controller_;
+  }
+
+  PriorityStateTable table_{8};
+  RouteRequestManager* request_ = nullptr;
+  std::unique_ptr<TestController> controller_;
 };
 
 }  // namespace destination_test
