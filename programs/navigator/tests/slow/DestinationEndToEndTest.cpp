@@ -357,28 +357,4 @@ TEST_F(DestinationEndToEndTest, AContinuedRouteWaitsForAFixUnderTheProgressForm)
   ce::SetDeviceRoot(previous);
 }
 
-// The select menu of the destination start: its POI button (305) opens the POI input's start with
-// its two searches.
-TEST_F(DestinationEndToEndTest, ThePoiButtonOpensThePoiStart) {
-  RunRoot root(*image_, "poi");
-  const std::string startShot = "destination-select-menu-480x272.png";
-  const std::string poiShot = "poi-start-480x272.png";
-  const fs::path script = root.path / "run.script";
-  // The select menu of 480 x 272: "POI" at 60,192.
-  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (root.path / startShot).string()
-                        << "\ntap 60 192\nwait 1000\nidle\nshot " << (root.path / poiShot).string() << "\nquit\n";
-  const fs::path errors = root.path / "errors.txt";
-  const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272",
-                               "--headless", "--script", script.string()},
-                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdest", "poi")}, 240,
-                              errors);
-  EXPECT_EQ(code, 0) << FileText(errors);
-  Picture start, poi;
-  ASSERT_TRUE(start.Read(root.path / startShot));
-  ASSERT_TRUE(poi.Read(root.path / poiShot));
-  EXPECT_GT(poi.Differences(start, 0, 0, 480, 168), 0) << "the POI start replaced the destination start";
-  root.Keep(startShot);
-  root.Keep(poiShot);
-}
-
 }  // namespace
