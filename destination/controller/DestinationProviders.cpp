@@ -20,6 +20,7 @@ void AreaProvider::SetEntry(const DestinationRecord& entry) {
 }
 
 bool FreeTargetProvider::FillRecord(DestinationRecord& out) {
+  if (builder_ != nullptr) return builder_->BuildDestination(out);
   out.CopyAssign(record);
   return true;
 }

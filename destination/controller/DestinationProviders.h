@@ -9,6 +9,7 @@
 
 #include "app/screen/AreaRect.h"
 #include "destination/controller/ChosenListSource.h"
+#include "destination/freeinput/DestinationBuilder.h"
 #include "foundation/String.h"
 #include "routing/DestinationRecord.h"
 
@@ -28,6 +29,9 @@ class AreaProvider : public ChosenListSource {
   bool FillRecord(DestinationRecord& record) override;
   void SetEntry(const DestinationRecord& entry);
   const char* GetFormName() const { return formName_; }
+  // The list starts again at its first entry, selected, the next time it opens.
+  void ResetPosition() { ++positionResets_; }
+  int GetPositionResets() const { return positionResets_; }
 
  protected:
   ISkinHost* host_ = nullptr;
@@ -36,6 +40,7 @@ class AreaProvider : public ChosenListSource {
   const char* formName_;
   DestinationRecord entry_;
   bool hasEntry_ = false;
+  int positionResets_ = 0;
 };
 
 // The free destination input: the field being entered (0 none, 1 house number, 2 street, 3 side
@@ -43,8 +48,10 @@ class AreaProvider : public ChosenListSource {
 class FreeTargetProvider : public AreaProvider {
  public:
   FreeTargetProvider() : AreaProvider("FreeTargetArea") {}
-  // Its record, built from the texts entered (the stored input at start).
+  // The free input's controller builds the record from the texts entered; without one, the
+  // record held here.
   bool FillRecord(DestinationRecord& out) override;
+  void SetBuilder(DestinationBuilder* builder) { builder_ = builder; }
   void SetFromDestination(const DestinationRecord& from) { record.CopyAssign(from); }
 
   int field = 0;
@@ -58,6 +65,9 @@ class FreeTargetProvider : public AreaProvider {
   // The text of the field whose keyboard is pending.
   String pendingText;
   DestinationRecord record;
+
+ private:
+  DestinationBuilder* builder_ = nullptr;
 };
 
 // The country selection: offers its form and fills no record.

@@ -14,28 +14,11 @@
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "mapview/MapViewArea.h"
 #include "mapview/PoiCategoryTree.h"
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/request/RouteRequestManager.h"
-
-const DestinationSC::Command DestinationSC::kCommands[] = {
-    {"tourelementup", RecordedCommand},
-    {"tourelementdown", RecordedCommand},
-    {"tourelementdelete", RecordedCommand},
-    {"touroptimize", RecordedCommand},
-    {"tourcancel", RecordedCommand},
-    {"tourplanload", [](DestinationSC&, const char*, SkinElement*) { return true; }},
-    {"tourplansav", TourPlanSaveCommand},
-    {"leavelocation", RecordedCommand},
-    {"showlocation", RecordedCommand},
-    {"tourcalculation", RecordedCommand},
-    {"recenterlocation", RecordedCommand},
-    {"openkeyboard", OpenKeyboardCommand},
-    {"dialphonenumber", RecordedCommand},
-    {"next", NextCommand},
-    {"", nullptr},
-};
 
 DestinationSC::DestinationSC() {
   ClickDispatcher::SetOwner(this);
@@ -72,6 +55,10 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   settings_ = context.settings;
   tmc_ = context.tmc;
   mapView_ = context.mapView;
+  if (auto* map = dynamic_cast<MapViewArea*>(context.mapView)) {
+    mapViewAdapter_ = std::make_unique<MapViewAreaLocation>(*map);
+    mapViewArea_ = mapViewAdapter_.get();
+  }
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
   guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;
@@ -94,6 +81,13 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   poiController_.SetProvinceAliasTable(provinces_);
   poiController_.Bind();
   freeInput_.SetPoiController(&poiController_);
+  freeTarget_.SetBuilder(&freeInput_);
+  for (int i = 0; i < 6; ++i) {
+    listModels_[i].SetController(this);
+    listModels_[i].SetGuidanceInfo(guidance);
+  }
+  // Only the result list of a primary request outside the address input offers another request.
+  listModels_[1].alternativeAllowed = true;
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
@@ -330,21 +324,6 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
   }
 }
 
-bool DestinationSC::OnAction(const char* action, SkinElement* element) {
-  if (action == nullptr) return false;
-  if (RunCommand(action, element)) return true;
-  // A number: 58 is the next step, 305, 310 and 311 enter the POI input; the other numeric
-  // actions come with the destination actions.
-  const int number = std::atoi(action);
-  if (number == 58) return Next();
-  if (number == 305 || number == 310 || number == 311) {
-    EnterPoiInput(number);
-    return true;
-  }
-  Record(std::string("action ") + action);
-  return true;
-}
-
 bool DestinationSC::RunCommand(const char* text, SkinElement* parameter) {
   if (text == nullptr) return false;
   const std::size_t length = std::strcspn(text, " ,");
@@ -354,11 +333,6 @@ bool DestinationSC::RunCommand(const char* text, SkinElement* parameter) {
     if (word == command->name) return command->handler(*this, rest, parameter);
   }
   return false;
-}
-
-bool DestinationSC::RecordedCommand(DestinationSC& controller, const char*, SkinElement*) {
-  controller.Record("command");
-  return true;
 }
 
 bool DestinationSC::TourPlanSaveCommand(DestinationSC& controller, const char* rest, SkinElement* parameter) {
@@ -379,7 +353,11 @@ void DestinationSC::InvokeOpenKeyboard(const char* spec, SkinElement* element) {
 
 bool DestinationSC::NextCommand(DestinationSC& controller, const char*, SkinElement*) { return controller.Next(); }
 
-void DestinationSC::PerformOwnAction(const char* action) { OnAction(action, nullptr); }
+void DestinationSC::PerformOwnAction(const char* action) {
+  // The controller's own steps are kept in the recorded calls for the tests.
+  Record(std::string("action ") + action);
+  OnAction(action, nullptr);
+}
 
 const char* DestinationSC::SkinText(int number) const {
   if (host_ != nullptr) return host_->GetSkinText(number);

@@ -16,7 +16,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,11 +30,13 @@
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
 #include "destination/controller/DestinationProviders.h"
+#include "destination/controller/LocationMapView.h"
 #include "destination/controller/ListMaintenanceStandIn.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
+#include "destination/lists/DestinationListModel.h"
 #include "destination/screens/AddressKeyboardController.h"
 #include "destination/progress/DestinationProgressState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
@@ -55,6 +59,8 @@ class IInputArea;
 class ISkinHost;
 class IVoiceInputService;
 class NavEngineApi;
+class PhoneDialer;
+class PoiTypeRangeList;
 class PositionManager;
 class ProvinceAliasTable;
 class RouteRequestManager;
@@ -167,8 +173,14 @@ class DestinationSC : public ElementCallback,
   DestinationRecord* GetCurrentRecord();
   // The list model that receives results, by name ("A" to "F"); empty without a selected request.
   std::string GetActiveListModel();
-  // Next (the command "next") with the states that need no screen of their own.
+  // Next (the command "next"): takes the entered destination by the state.
   bool Next();
+  // The list models "A" to "F" by index 0 to 5, and the one the state and the selected request
+  // choose (null without a selected request).
+  DestinationListModel& GetListModel(int index) { return listModels_[index]; }
+  DestinationListModel* ActiveListModel();
+  std::vector<RouteRequestManager*> CollectSecondaryRequests() { return SecondaryRequests(); }
+  NavEngineApi* GetEngine() const { return engine_; }
 
   // ---- Route calculation control ----
   // The city of the home destination.
@@ -192,6 +204,7 @@ class DestinationSC : public ElementCallback,
   int GetTrafficTimerInterval() const { return trafficTimer_.GetInterval(); }
   bool IsStatusIconTimerRunning() const { return statusIconTimer_.IsRunning(); }
   int GetMessageTextId() const { return messageTextId_; }
+  void SetMessageTextId(int text) { messageTextId_ = text; }
   bool GetRequestIdle() const { return requestIdle_; }
   bool GetRetryAllowed() const { return retryAllowed_; }
 
@@ -206,6 +219,30 @@ class DestinationSC : public ElementCallback,
   // The settings folder, with its trailing backslash (the application's, unless a test sets one).
   void SetSettingsFolder(const String& folder) { settingsFolder_ = folder; }
   String GetTourPlanPath() const;
+
+  // ---- Tour plan commands and the recent destinations ----
+  // Saves the plan, takes its snapshot, puts the start at the vehicle and starts the last
+  // element's request; nothing while some element is not a destination. True.
+  bool StartTourCalculation();
+  void SelectTourElement(int index);
+  // Nothing for null or a position placeholder.
+  void AddToRecentDestinations(const DestinationRecord* record);
+  void SelectListEntry(int index);
+  void SelectListEntryForInput(int index);
+  // Confirms nothing when the store holds no record at the index.
+  void SelectRecentDestination(int index);
+  void ClearStateHistory() { history_.clear(); }
+  void StartPoiSearchAround(const PoiTypeRangeList& ranges);
+  // The program core's dialer unless set.
+  using DialerLookup = std::function<PhoneDialer*()>;
+  void SetDialerLookup(DialerLookup lookup) { dialers_ = std::move(lookup); }
+  // The map screen; null: the map commands skip the map.
+  void SetMapView(LocationMapView* mapView) { mapViewArea_ = mapView; }
+  LocationMapView* GetMapView() const { return mapViewArea_; }
+  // The tour plan list screen while area 10 is open.
+  SkinForm* GetTourPlanList() const { return tourPlanList_; }
+  // Part of the controller that a favourite about to be saved waits in: its title text.
+  int GetFavouriteTitle() const { return lists_.GetTitle(); }
 
   // ---- State for the screens and the tests ----
   TourPlanModel& GetTourPlan() { return tourPlan_; }
@@ -266,6 +303,8 @@ class DestinationSC : public ElementCallback,
   virtual int WriteTourPlanTo(StreamWriter& file);
   // Invokes the "OpenKeyboard" action with the keyboard description.
   virtual void InvokeOpenKeyboard(const char* spec, SkinElement* element);
+  // Invokes an action of another target of the skin ("MapMenu", "MainMenu", "MapTurnToggle").
+  virtual void InvokeSkinAction(const char* target, const char* action);
 
  private:
   using CommandHandler = bool (*)(DestinationSC& controller, const char* rest, SkinElement* parameter);
@@ -277,7 +316,30 @@ class DestinationSC : public ElementCallback,
   static bool OpenKeyboardCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
   static bool NextCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
   static bool TourPlanSaveCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
-  static bool RecordedCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourElementUpCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourElementDownCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourElementDeleteCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourOptimizeCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourCancelCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool LeaveLocationCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool ShowLocationCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool TourCalculationCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool RecenterLocationCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+  static bool DialPhoneNumberCommand(DestinationSC& controller, const char* rest, SkinElement* parameter);
+
+  // The numeric actions; false for a number that names none.
+  bool OnNumericAction(int number);
+  void TakeListEntry();
+  void ConfirmByState();
+  // Actions 78, 81, 82 and 206: the favourite waits in the list maintenance with its title.
+  void SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation);
+  void OpenSaveNameKeyboard(bool withBlock);
+  // A favourite of the last valid position named by the local time; false without a valid fix
+  // when one is required.
+  bool PositionFavourite(DestinationRecord& record, bool requireValid);
+  void RetryRequest();
+  void OnTourPlanCancel();
+  PhoneDialer* FindDialer() const;
 
   // A stand-in of a later screen's position listener and status observer.
   class ListenerPairStandIn : public PositionListener, public PriorityStateObserver {
@@ -441,6 +503,10 @@ class DestinationSC : public ElementCallback,
   // Pair 1 of the listener parts (its driving hint); the unit's input area.
   AddressKeyboardController addressKeyboard_;
   ChosenListSource* chosen_ = nullptr;
+  DialerLookup dialers_;
+  DestinationListModel listModels_[6];
+  LocationMapView* mapViewArea_ = nullptr;
+  std::unique_ptr<MapViewAreaLocation> mapViewAdapter_;
   // The form the last area creation returned, and the forms the workflow updates while open.
   SkinForm* areaForm_ = nullptr;
   SkinForm* tourPlanList_ = nullptr;

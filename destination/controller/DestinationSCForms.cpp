@@ -13,6 +13,9 @@
 #include "destination/screens/DestinationInfoForm.h"
 #include "destination/screens/RouteInfoScreen.h"
 #include "destination/progress/DestinationProgressForm.h"
+#include "destination/lists/AmbiguityListForm.h"
+#include "destination/lists/DestinationListModel.h"
+#include "destination/tourplan/TourPlanList.h"
 #include "destination/routeoptions/RouteOptionsScreen.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
 constexpr const char* kProgressArea = "AgentProgressArea";
+constexpr const char* kTripInfoView = "TripInfoView";
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
@@ -34,14 +38,10 @@ struct PlaceholderArea {
 };
 
 constexpr PlaceholderArea kPlaceholderAreas[] = {
-    {10, "TourPlanElementSelectionArea", false},
     {13, "SelectAgentArea", false},
-    {15, "AmbiguityArea", false},
-    {16, "AmbiguityArea", false},
     {27, "DestinationDeleteArea", false},
     {34, "ConfirmOffboardArea", false},
     {43, "VoicInputScreen", true},
-    {46, "TripInfoView", false},
 };
 
 const PlaceholderArea* FindPlaceholder(int type) {
@@ -200,8 +200,6 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   if (const PlaceholderArea* area = FindPlaceholder(type)) {
     form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
                                              area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
-    if (type == 10) tourPlanList_ = form;
-    if (type == 15 || type == 16) ambiguityForm_ = form;
     if (type == 43) voiceInfo_ = form;
   } else if (const InfoArea* info = FindInfoArea(type)) {
     form = DestinationForms::OpenForm(host_, info->form, CreateInfoForm(type), rect, nullptr);
@@ -264,6 +262,24 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
       case 47:
         form = stopOver_.CreateArea(rect);
         break;
+      case 10: {
+        auto* list = new TourPlanList(tourPlan_, positions_);
+        list->SetController(this);
+        form = DestinationForms::OpenForm(host_, TourPlanList::kFormName, list, rect, list);
+        tourPlanList_ = form;
+        break;
+      }
+      case 46:
+        form = DestinationForms::OpenForm(host_, kTripInfoView, new ScreenForm(), rect, nullptr);
+        break;
+      case 15:
+      case 16: {
+        auto* list = new AmbiguityListForm(ActiveListModel(), positions_);
+        list->SetSettings(settings_);
+        form = DestinationForms::OpenForm(host_, AmbiguityListForm::kFormName, list, rect, list);
+        ambiguityForm_ = form;
+        break;
+      }
       default:
         break;
     }
@@ -281,8 +297,8 @@ ScreenForm* DestinationSC::CreateInfoForm(int type) {
     return screen;
   }
   auto* form = new DestinationInfoForm(current, positions_, listEntry_);
-  // Which kind of request can serve the entry comes with the result lists.
-  form->SetAlternativeAvailable(false);
+  DestinationListModel* model = ActiveListModel();
+  form->SetAlternativeAvailable(model != nullptr && model->IsAlternativeAvailable());
   const int mode = tourPlan_.GetMode();
   const bool lastOfRoundTrip = mode == 2 && tourPlan_.GetCurrentIndex() == tourPlan_.GetLastIndex() &&
                                tourPlan_.IsElementValid(0);
@@ -446,6 +462,16 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       break;
     case 47:
       stopOver_.DestroyArea(form);
+      break;
+    case 10:
+      DestinationForms::Close(host_, TourPlanList::kFormName, form);
+      break;
+    case 46:
+      DestinationForms::Close(host_, kTripInfoView, form);
+      break;
+    case 15:
+    case 16:
+      DestinationForms::Close(host_, AmbiguityListForm::kFormName, form);
       break;
     case 20:
     case 48:

@@ -168,7 +168,7 @@ void DestinationSC::AddDestinationToTour(bool push) {
       tourPlan_.SetElementAt(index, element);
     }
   }
-  Record("record to the recent destinations");
+  SelectTourElement(tourPlan_.GetCurrentIndex());
   SaveTourPlan();
   const std::int32_t mode = tourPlan_.GetMode();
   if (mode != TourPlanModel::kModeSingle && mode != TourPlanModel::kModeSearchAround) {
@@ -276,6 +276,7 @@ void DestinationSC::Update(GuidanceInfo* source, GuidanceChangeSet* changes) {
     // The snapshot goes with the engine: nothing of either may be used afterwards.
     engine_ = nullptr;
     guidance_ = nullptr;
+    for (DestinationListModel& model : listModels_) model.SetGuidanceInfo(nullptr);
     return;
   }
   if (source == nullptr || changes == nullptr) return;
@@ -339,6 +340,15 @@ void DestinationSC::OnRouteRequestEvent(int state, int code) {
     case RouteRequestManager::kCandidates:
       if (selected_ != nullptr) {
         Record("candidates to list model " + GetActiveListModel());
+        if (DestinationListModel* model = ActiveListModel()) {
+          model->Clear();
+          if (GuidanceInfo* guidance = guidance_) {
+            SnapshotLock lock(guidance);
+            if (RouteRequestStatus* status = guidance->GetRouteRequestStatus(selected_->GetId())) {
+              model->GetResults().AssignFrom(status->destinations);
+            }
+          }
+        }
         GotoState(10, true, false);
       }
       break;

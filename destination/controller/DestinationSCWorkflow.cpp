@@ -11,6 +11,7 @@
 #include "destination/controller/DestinationSC.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
+#include "destination/lists/DestinationListModel.h"
 #include "routing/DestinationList.h"
 #include "routing/request/RouteRequestManager.h"
 
@@ -348,14 +349,12 @@ void DestinationSC::AcceptCalculation() {
   ClearOverlay();
   Disconnect(1, 0, 1);
   retryCount_ = 0;
-  if (tourPlan_.GetMode() == TourPlanModel::kModeTour && tourPlan_.IsElementValid(0)) {
-    Record("start to the recent destinations");
-  }
+  if (tourPlan_.GetMode() == TourPlanModel::kModeTour && tourPlan_.IsElementValid(0)) SelectTourElement(0);
   DestinationRecord* current = GetCurrentRecord();
   if (selected_ != nullptr && current != nullptr) {
     current->origin = selected_->GetId();
     if (freeTarget_.assistedInput) Record("free input keeps the record");
-    Record("record to the recent destinations");
+    AddToRecentDestinations(current);
   }
   selected_ = nullptr;
   history_.clear();
@@ -542,8 +541,47 @@ void DestinationSC::SetSimulatedStart(const DestinationRecord& element) {
 
 bool DestinationSC::Next() {
   if (!requestIdle_) return true;
-  // Without the list screens and the free input no entered destination is taken yet: the
-  // working record stands as it is.
+  // The entered destination, from the screen whose entry was chosen last.
+  const bool takesFromInput = state_ == 2 || state_ == 3 || state_ == 19 || state_ == 106;
+  const bool takesFromList = state_ == 4 || state_ == 5 || state_ == 6 || (state_ >= 24 && state_ <= 26);
+  if (takesFromInput && chosen_ != nullptr) {
+    if (freeInput_.poiNameMode) {
+      Record("address input made sure of");
+      DestinationRecord* current = GetCurrentRecord();
+      if (current != nullptr) {
+        const std::uint32_t slot = workingRecord_.slot;
+        const std::uint16_t cluster = workingRecord_.cityClusterId;
+        const std::uint16_t admin = workingRecord_.cityAdminNumber;
+        workingRecord_.CopyAssign(*current);
+        if (current->slot == static_cast<std::uint32_t>(-1)) {
+          workingRecord_.slot = slot;
+          workingRecord_.cityClusterId = cluster;
+          workingRecord_.cityAdminNumber = admin;
+        }
+      }
+      if (workingRecord_.origin == kNoRequest || state_ == 2 || state_ == 3 || state_ == 19) {
+        if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(workingRecord_);
+        poiController_.FillPoiByNameRequest(workingRecord_);
+      }
+    } else if (freeInput_.assistedMode) {
+      if (freeInput_.GetGeocodeType() == DestinationRecord::kNoCoordinates) {
+        messageTextId_ = 3005;
+        GotoState(17, true, false);
+        return true;
+      }
+      Record("address input made sure of");
+      freeInput_.BuildDestination(workingRecord_);
+      if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+      GotoState(11, true, false);
+      return true;
+    } else {
+      workingRecord_.Clear();
+      chosen_->FillRecord(workingRecord_);
+    }
+  } else if (takesFromList && chosen_ != nullptr) {
+    workingRecord_.Clear();
+    chosen_->FillRecord(workingRecord_);
+  }
   RouteRequestManager* q = RequestById(workingRecord_.origin);
   switch (state_) {
     case 4:
@@ -573,7 +611,23 @@ bool DestinationSC::Next() {
       break;
     case 7:
     case 8: {
-      Record("agent list choice");
+      RouteRequestManager* request = nullptr;
+      MapPosition position = agentList_.GetMap().GetStartPosition();
+      if (position != nullptr) {
+        std::int32_t id = 0;
+        RouteJobBase* job = nullptr;
+        agentList_.GetMap().GetNextAssoc(position, id, job);
+        request = dynamic_cast<RouteRequestManager*>(job);
+      }
+      if (request == nullptr) return true;
+      selected_ = request;
+      progress_.SetPhase(1);
+      if (workingRecord_.geocodeType == DestinationRecord::kNoCoordinates) {
+        selected_->SetDestination(workingRecord_);
+      } else {
+        if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+        GotoState(11, true, false);
+      }
       return true;
     }
     case 9:
@@ -607,4 +661,10 @@ bool DestinationSC::Next() {
   return true;
 }
 
-void DestinationSC::ConfirmDestination() { Record("confirm destination"); }
+void DestinationSC::ConfirmDestination() { AddDestinationToTour(true); }
+
+DestinationListModel* DestinationSC::ActiveListModel() {
+  const std::string name = GetActiveListModel();
+  if (name.empty()) return nullptr;
+  return &listModels_[name[0] - 'A'];
+}

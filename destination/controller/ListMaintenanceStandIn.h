@@ -19,6 +19,12 @@ class ListMaintenanceStandIn : public FunctionUnit, public ListMaintenanceAccess
   // The record the next save stores; a copy is kept.
   void SetSaveRecord(const DestinationRecord& record);
   void ClearSaveRecord() { hasRecord_ = false; }
+  // The save screen's title text and how often it was asked for; the screen itself comes with the
+  // list maintenance screens.
+  void SetTitle(int title) { title_ = title; }
+  int GetTitle() const { return title_; }
+  void OpenSaveScreen() { ++saveScreens_; }
+  int GetSaveScreensOpened() const { return saveScreens_; }
 
   bool SaveWithName(const char* name, bool force) override;
   void SetPendingName(const char* name) override;
@@ -34,4 +40,6 @@ class ListMaintenanceStandIn : public FunctionUnit, public ListMaintenanceAccess
   bool hasRecord_ = false;
   std::string pendingName_;
   std::vector<std::string> saved_;
+  int title_ = 0;
+  int saveScreens_ = 0;
 };

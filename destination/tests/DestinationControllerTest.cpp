@@ -76,7 +76,7 @@ TEST_F(DestinationControllerTest, StartContinuesOnlyAStoredPlanThatParsedAndLead
       {"no file", std::nullopt, false, 2, 2, 28, false},
       {"a good plan", good, false, 20, 7, 24, false},
       // Nothing was shown yet, and the continuing calculation shows its own screen.
-      {"a good plan with text 800", good, true, 20, -1, -1, true},
+      {"a good plan with text 800", good, true, 27, -1, -1, true},
       {"a damaged plan", good.substr(0, good.size() / 2), false, 2, 2, 28, false},
       {"a plan with only its start", startOnly, false, 2, 2, 28, false},
   };
@@ -93,7 +93,7 @@ TEST_F(DestinationControllerTest, StartContinuesOnlyAStoredPlanThatParsedAndLead
     EXPECT_EQ(controller->GetAreaType(), c.area);
     const auto& calls = controller->GetRecordedCalls();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "action 77") != calls.end(), c.continued);
-    if (c.state == 20) {
+    if (c.state == 20 || c.continued) {
       ASSERT_NE(controller->GetCurrentRecord(), nullptr);
       EXPECT_STREQ(controller->GetCurrentRecord()->GetCity(), "Neubrandenburg");
     }
@@ -221,7 +221,7 @@ TEST_F(DestinationControllerTest, HistoryRecordsTheStatesTheBackStepReturnsTo) {
   controller->GotoState(4, false, false);
   controller->Back();
   EXPECT_EQ(controller->GetState(), 101);
-  EXPECT_EQ(controller->GetSelectedRequest(), nullptr) << "this engine has no route job of that id";
+  EXPECT_EQ(controller->GetSelectedRequest(), request) << "the entry's request is selected again";
   controller->Back();
   EXPECT_EQ(controller->GetState(), 3);
   controller->Back();
@@ -304,7 +304,8 @@ TEST_F(DestinationControllerTest, ChoosingTheRouteRequest) {
   const Case cases[] = {
       {"no request: through state 8 back to the start", 0, false, 2, false, false},
       {"one request takes the resolved destination", 1, false, 11, true, false},
-      {"one request with the argument asks the user", 1, true, 7, false, true},
+      // Coming back into the choice with a single request steps back once more.
+      {"one request with the argument steps back", 1, true, 2, false, true},
       {"two requests: the choice", 2, false, 7, false, false},
   };
   for (const Case& c : cases) {
@@ -359,20 +360,23 @@ TEST_F(DestinationControllerTest, ActionsRunCommandsFirstAndNumbersAfterwards) {
   controller->SetTourMode(TourPlanModel::kModeSingle, true);
   struct Case {
     const char* action;
+    bool taken;
     const char* recorded;  // null: nothing
   };
   const Case cases[] = {
-      {"next", "action 59"},          // "next" in state 10 goes on to the result list's action
-      {"58 x", "action 59"},          // so does the numeric next step
-      {"tourplanload", nullptr},      // does nothing
-      {"nextstep", "action nextstep"},  // no command of that name: a numeric action
-      {"10068", "action 10068"},
+      {"next", true, "action 59"},      // "next" in state 10 goes on to the result list's action
+      {"58 x", true, "action 59"},      // so does the numeric next step
+      {"tourplanload", true, nullptr},  // does nothing
+      {"nextstep", false, nullptr},     // no command of that name, and no number
+      {"", false, nullptr},
+      {"10263", false, nullptr},        // a number that names no action
+      {"10262", true, nullptr},         // taken, and nothing happens
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     controller->GotoState(10, false, false);
     controller->ClearRecordedCalls();
-    EXPECT_TRUE(controller->OnAction(c.action, nullptr));
+    EXPECT_EQ(controller->OnAction(c.action, nullptr), c.taken);
     const auto& calls = controller->GetRecordedCalls();
     if (c.recorded == nullptr) {
       EXPECT_TRUE(calls.empty());

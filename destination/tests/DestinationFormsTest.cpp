@@ -146,13 +146,13 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
   };
   const char* kPlaceholder = "DestinationPlaceholderArea";
   const Case cases[] = {
-      {10, kPlaceholder, "TourPlanElementSelectionArea", false, kUnchanged},
+      {10, "TourPlanElementSelectionArea", nullptr, false, kUnchanged},
       {11, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
       {13, kPlaceholder, "SelectAgentArea", false, kUnchanged},
       {14, "AgentProgressArea", nullptr, false, kUnchanged},
-      {15, kPlaceholder, "AmbiguityArea", false, kUnchanged},
-      {16, kPlaceholder, "AmbiguityArea", false, kUnchanged},
+      {15, "AmbiguityArea", nullptr, false, kUnchanged},
+      {16, "AmbiguityArea", nullptr, false, kUnchanged},
       {17, "AmbiguityListEntryInfoArea", nullptr, false, kUnchanged},
       // The route options screen takes its own messages.
       {18, "RouteOptionsArea", nullptr, false, kUnchanged},
@@ -180,7 +180,7 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       // No voice-input service on this device: no voice input screens.
       {44, nullptr, nullptr, false, kUnchanged},
       {45, nullptr, nullptr, false, kUnchanged},
-      {46, kPlaceholder, "TripInfoView", false, kUnchanged},
+      {46, "TripInfoView", nullptr, false, kUnchanged},
       {47, kPlaceholder, "StopOverArea", false, kUnchanged},
       {48, "TourOptionsArea", nullptr, true, kUnchanged},
       {49, nullptr, nullptr, false, kUnchanged},

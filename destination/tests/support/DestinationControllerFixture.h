@@ -30,9 +30,13 @@
 #include "destination/controller/DestinationSC.h"
 #include "engine/RoutePoint.h"
 #include "foundation/CommSettings.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/ThreadBinding.h"
 #include "foundation/Stream.h"
 #include "guidance/GuidanceInfo.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Threads.h"
+#include "skin/PriorityStateTable.h"
 #include "routing/request/RouteRequestManager.h"
 #include "routing/request/RouteRequestPorts.h"
 
@@ -159,6 +163,15 @@ class TestController : public DestinationSC {
 
  protected:
   void InvokeOpenKeyboard(const char* spec, SkinElement*) override { keyboards.push_back(spec); }
+  void InvokeSkinAction(const char* target, const char* action) override {
+    skinActions.push_back(std::string(target) + "." + action);
+  }
+
+ public:
+  // "<target>.<action>" invoked on other targets of the skin.
+  std::vector<std::string> skinActions;
+
+ protected:
   int WriteTourPlanTo(StreamWriter& file) override {
     FailingWriter writer(file, failAt);
     const int result = GetTourPlan().WriteXml(writer);
@@ -222,7 +235,10 @@ class DestinationControllerTest : public ::testing::Test {
   void WriteGoodPlan() {
     auto writer = Make();
     writer->SetTourMode(TourPlanModel::kModeSingle, true);
-    writer->GetTourPlan().SetLastElement(At(53.5575, 13.2615, "Neubrandenburg"));
+    // The destination names the request that found it, as a confirmed destination does.
+    DestinationRecord destination = At(53.5575, 13.2615, "Neubrandenburg");
+    if (!requests_.empty()) destination.origin = requests_.front()->GetId();
+    writer->GetTourPlan().SetLastElement(destination);
     ASSERT_TRUE(writer->SaveTourPlan());
   }
 
@@ -247,6 +263,40 @@ class DestinationControllerTest : public ::testing::Test {
   // Handed to the controller when a test sets them.
   PriorityStateTable* statusTable_ = nullptr;
   CommSettings* connection_ = nullptr;
+};
+
+// The controller with one route request of a snapshot, a status table and the main-thread invoker,
+// whose posted calls the test runs as the user-interface thread would.
+class PostingControllerTest : public DestinationControllerTest {
+ protected:
+  void SetUp() override {
+    DestinationControllerTest::SetUp();
+    statusTable_ = &table_;
+    engine_.guidance = &guidance_;
+    request_ = AddRequest(1);
+    ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+    ASSERT_TRUE(MainThreadInvoker::Instance()->CreateHiddenWindow());
+  }
+  void TearDown() override {
+    controller_.reset();
+    DestinationControllerTest::TearDown();
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->Destroy();
+  }
+  static void RunPosted() {
+    if (MainThreadInvoker* invoker = MainThreadInvoker::Instance()) invoker->RunQueued();
+  }
+  // A new controller of a single destination, its start's posted calls run.
+  TestController& MakeSingle() {
+    controller_ = Make();
+    controller_->SetTourMode(TourPlanModel::kModeSingle, true);
+    RunPosted();
+    controller_->ClearRecordedCalls();
+    return *controller_;
+  }
+
+  PriorityStateTable table_{8};
+  RouteRequestManager* request_ = nullptr;
+  std::unique_ptr<TestController> controller_;
 };
 
 }  // namespace destination_test

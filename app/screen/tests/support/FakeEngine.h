@@ -15,6 +15,8 @@ class FakeEngine : public NavEngineApi {
   int stoppedCalls = 0;
   GuidanceInfo* guidance = nullptr;
   std::vector<RouteJobBase*> jobs;
+  // The map item provider 8's editing interface; none unless a test sets one.
+  MapItemEditor* items = nullptr;
 
   void EnterStoppedMode() override {
     stopped = true;
@@ -40,7 +42,12 @@ class FakeEngine : public NavEngineApi {
   int DestroyMapRenderer(MapRenderApi*) override { return 0; }
   void WaitForRouteFollower() override {}
   void RepeatLastAnnouncement() override {}
-  RouteJobBase* GetRouteJob(std::int32_t) override { return nullptr; }
+  RouteJobBase* GetRouteJob(std::int32_t id) override {
+    for (RouteJobBase* job : jobs) {
+      if (job->GetId() == id) return job;
+    }
+    return nullptr;
+  }
   void SuspendGuidanceUpdates() override {}
   void ResumeGuidanceUpdates() override {}
   void SetGuidanceActive(bool) override {}
@@ -48,7 +55,7 @@ class FakeEngine : public NavEngineApi {
   int GetTrafficSourceIds(IntArray*) override { return 0; }
   SearchServiceHolder* GetSearchService() override { return nullptr; }
   TrafficMessageExpiry* GetTrafficMessageExpiry() override { return nullptr; }
-  MapItemEditor* GetProvider8Interface() override { return nullptr; }
+  MapItemEditor* GetProvider8Interface() override { return items; }
   TmcInput* GetTmcInput() override { return nullptr; }
   void Reserved() override {}
   void SetSpeedWarningTolerance(std::int32_t) override {}

@@ -16,8 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "destination/stores/CeDatabaseVolume.h"
+#include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "foundation/Stream.h"
+#include "platform/Paths.h"
 #include "routing/DestinationRecord.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
@@ -285,6 +288,73 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationShowsTheTextsOfItsFile) {
   EXPECT_FALSE(fs::exists(root.Target()));
   root.Keep(shot);
   EXPECT_EQ(CheckShotAgainstGolden(root.path / shot, shot, ShotTolerance{}), "");
+}
+
+// The stored route to Greifstrasse 12, continued by "Yes": the tour calculation starts, and with no
+// receiver behind the image's position entry the request waits for a fix under the progress area
+// (its GPS icon waiting). The destination went into the recent destinations, and the plan stays.
+TEST_F(DestinationEndToEndTest, AContinuedRouteWaitsForAFixUnderTheProgressForm) {
+  RunRoot root(*image_, "continued");
+  TourPlanModel plan;
+  plan.SetMode(TourPlanModel::kModeSearchAround);
+  plan.AddEmptyElement();
+  plan.AddEmptyElement();
+  plan.SetAsPosition(0);
+  DestinationRecord greifstrasse = Stop(53.5638002, 13.2626097, "Neubrandenburg", "Greifstra\xdf" "e");
+  greifstrasse.SetHouseNumber("12");
+  greifstrasse.SetZip("17034");
+  greifstrasse.countryCode = 49;
+  // The engine's one route request, which found the destination.
+  greifstrasse.origin = 7;
+  plan.SetElementAt(1, greifstrasse);
+  plan.SetCurrentIndex(1);
+  TextOutput out;
+  plan.WriteXml(out);
+  const fs::path settings = root.path / "Storage" / "Settings" / "Navigation";
+  std::ofstream(settings / "tourplan.xml", std::ios::binary) << out.text;
+
+  const std::string continueShot = "continue-route-480x272.png";
+  const std::string progressShot = "progress-waiting-for-gps-480x272.png";
+  const fs::path script = root.path / "run.script";
+  // The menu area of 480 x 272: "Yes" at 420,192. The status monitor reports the missing fix after
+  // five seconds without one; the calculation starts after that.
+  std::ofstream(script) << "wait 1\nwait 6000\nidle\nshot " << (root.path / continueShot).string()
+                        << "\ntap 420 192\nwait 3000\nidle\nshot " << (root.path / progressShot).string() << "\nquit\n";
+  const fs::path errors = root.path / "errors.txt";
+  const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272",
+                               "--headless", "--script", script.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdest", "continued")},
+                              240, errors);
+  const std::string errorText = FileText(errors);
+  EXPECT_EQ(code, 0) << errorText;
+  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+  Picture shown, waiting;
+  ASSERT_TRUE(shown.Read(root.path / continueShot));
+  ASSERT_TRUE(waiting.Read(root.path / progressShot));
+  EXPECT_GT(waiting.Differences(shown, 0, 0, 480, 216), 0) << "the progress area follows";
+  root.Keep(continueShot);
+  root.Keep(progressShot);
+  EXPECT_EQ(CheckShotAgainstGolden(root.path / progressShot, progressShot, ShotTolerance{}), "");
+  EXPECT_TRUE(fs::exists(settings / "tourplan.xml"));
+
+  // The recent destinations of the image hold the destination.
+  const std::string previous = ce::GetDeviceRoot();
+  ce::SetDeviceRoot(root.path.string());
+  {
+    String path;
+    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
+    CeDatabaseVolume volume(path);
+    CeDatabaseVolume::UseForTests(&volume);
+    RecentDestinationsDatabase recent(nullptr);
+    EXPECT_TRUE(recent.Open());
+    DestinationRecord newest;
+    EXPECT_TRUE(recent.ReadNext(newest));
+    EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
+    EXPECT_STREQ(newest.GetHouseNumber(), "12");
+    recent.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
+  }
+  ce::SetDeviceRoot(previous);
 }
 
 }  // namespace

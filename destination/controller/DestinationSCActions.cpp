@@ -1,0 +1,438 @@
+// The destination controller's actions: the skin's buttons and the screens send a command word or
+// a number to the action target "DestinationSC"; a number moves the workflow, starts or cancels a
+// calculation, or hands the destination on to the favourites.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/frame/PositionManager.h"
+#include "app/screen/IScreenManager.h"
+#include "app/screen/ScreenForm.h"
+#include "destination/controller/DestinationSC.h"
+#include "destination/lists/DestinationListModel.h"
+#include "engine/Lockable.h"
+#include "guidance/GuidanceInfo.h"
+#include "guidance/RouteRequestStatus.h"
+#include "platform/SystemTime.h"
+#include "routing/request/RouteRequestManager.h"
+
+namespace {
+
+// Titles of the favourite's save screen: a destination, the position, a renamed favourite.
+constexpr int kSaveDestinationTitle = 20200;
+constexpr int kSavePositionTitle = 20201;
+constexpr int kRenameTitle = 20202;
+// The message of a tour plan that takes no further stop.
+constexpr int kTourPlanFullText = 2702;
+
+}  // namespace
+
+bool DestinationSC::OnAction(const char* action, SkinElement* element) {
+  if (action == nullptr || action[0] == 0) return false;
+  if (RunCommand(action, element)) return true;
+  // The open screen keeps what was entered before the action acts on it.
+  if (auto* screen = dynamic_cast<ScreenForm*>(areaForm_)) screen->OnStore();
+  return OnNumericAction(std::atoi(action));
+}
+
+bool DestinationSC::OnNumericAction(int number) {
+  switch (number) {
+    case 26: {
+      RouteRequestManager* active = nullptr;
+      if (GuidanceInfo* guidance = guidance_) {
+        if (guidance->lock) guidance->lock->Lock();
+        active = guidance->activeRequest;
+        if (guidance->lock) guidance->lock->Unlock();
+      }
+      if (active == nullptr) break;
+      if (active->GetId() >= 0 && active->GetId() <= 2) {
+        active->OnEvent(0, 0);
+        PostMapTurn("Map");
+      } else if (active->GetId() <= 7) {
+        RequestTrafficCalculation(2);
+      }
+      break;
+    }
+    case 27:
+      CancelRunningJob();
+      listEntry_ = true;
+      GotoState(2, false, false);
+      break;
+    case 58:
+      return Next();
+    case 59:
+      TakeListEntry();
+      break;
+    case 60:
+      if (state_ == 4 || state_ == 6) GotoState(26, true, false);
+      break;
+    case 65:
+    case 73:
+      CancelRunningJob();
+      if (!history_.empty()) {
+        Back();
+      } else {
+        tourPlan_.RestoreSnapshot();
+        StopSimulationIfActive();
+        if (screenManager_ != nullptr) screenManager_->Back(false);
+      }
+      break;
+    case 70:
+      // The stored destinations list loads its selected entry once the list screens are there.
+      Record("stored list loads its entry");
+      break;
+    case 74:
+      RetryRequest();
+      break;
+    case 76:
+      if (state_ == 0) {
+        GotoState(7, true, false);
+      } else if (state_ == 22) {
+        Back();
+      } else {
+        selected_ = nullptr;
+        SetTourMode(TourPlanModel::kModeSingle, true);
+        SetTourMode(TourPlanModel::kModeSearchAround, true);
+        tourPlan_.SaveSnapshot();
+        GotoState(2, true, false);
+      }
+      break;
+    case 77:
+      ConfirmByState();
+      break;
+    case 78:
+    case 81:
+      if (DestinationRecord* current = GetCurrentRecord()) {
+        SaveFavourite(*current, kSaveDestinationTitle, number == 78, true);
+      } else {
+        SaveFavourite(DestinationRecord(), kSaveDestinationTitle, number == 78, true);
+      }
+      if (number == 81) {
+        OpenSaveNameKeyboard(true);
+        notifier_.Notify(0, static_cast<std::uintptr_t>(-1), 0);
+      }
+      break;
+    case 79:
+      GotoState(22, true, false);
+      break;
+    case 80:
+      if (workingRecord_.geocodeType == DestinationRecord::kNoCoordinates) {
+        GotoState(8, true, false);
+      } else {
+        RebuildRequestMaps();
+        std::vector<RouteRequestManager*> secondary = SecondaryRequests();
+        if (!secondary.empty()) {
+          secondaryRecord_.CopyAssign(primaryRecord_);
+          selected_ = secondary.front();
+          if (IsPositionSimulated()) {
+            StartRouteCalculation(true);
+          } else {
+            AddDestinationToTour(true);
+          }
+        }
+      }
+      break;
+    case 82: {
+      DestinationRecord record;
+      PositionFavourite(record, false);
+      lists_.SetSaveRecord(record);
+      lists_.SetTitle(kSavePositionTitle);
+      lists_.OpenSaveScreen();
+      OpenSaveNameKeyboard(false);
+      break;
+    }
+    case 83:
+      GotoState(19, true, false);
+      break;
+    case 206: {
+      DestinationRecord record;
+      if (!PositionFavourite(record, true)) return false;
+      SaveFavourite(record, kSavePositionTitle, true, false);
+      break;
+    }
+    case 210:
+      // Renaming needs the stored destinations list's selected entry, which arrives with the list
+      // screens.
+      lists_.SetTitle(kRenameTitle);
+      Record("stored list renames its entry");
+      break;
+    case 300:
+      CancelRunningJob();
+      listEntry_ = true;
+      GotoState(3, true, false);
+      break;
+    case 301:
+      listEntry_ = true;
+      GotoState(4, true, false);
+      break;
+    case 302:
+      GotoState(6, true, false);
+      break;
+    case 303:
+      listEntry_ = false;
+      GotoState(5, true, false);
+      if (screenManager_ != nullptr && screenManager_->GetCurrentScreen() != this) {
+        screenManager_->Activate(this, false, true);
+      }
+      break;
+    case 304:
+      StartHomeDestination();
+      break;
+    case 305:
+    case 310:
+    case 311:
+      EnterPoiInput(number);
+      break;
+    case 312:
+      poiMode_ = 2;
+      freeTarget_.poiInput = true;
+      PerformOwnAction("58");
+      break;
+    case 351:
+      if (requestIdle_) {
+        secondaryRecord_.CopyAssign(primaryRecord_);
+        GotoState(8, true, false);
+      }
+      break;
+    case 400:
+    case 401:
+    case 403:
+    case 405:
+      GotoState(number == 400 ? 100 : number == 401 ? 101 : number == 403 ? 103 : 105, true, false);
+      break;
+    case 402:
+      if (freeTarget_.assistedInput) {
+        Record("address input made sure of");
+        DestinationRecord* current = GetCurrentRecord();
+        if (current != nullptr) freeInput_.BuildDestination(*current);
+      }
+      GotoState(102, true, false);
+      Record("street preparation");
+      break;
+    case 404:
+      return OpenKeyboardCommand(*this, "", nullptr);
+    case 406:
+      GotoState(112, true, false);
+      break;
+    case 10066:
+    case 10067:
+      tourPlan_.SetCurrentIndex(number - 10066);
+      GotoState(2, true, false);
+      break;
+    case 10068:
+      return StartTourCalculation();
+    case 10069:
+      StopSimulationIfActive();
+      if (screenManager_ != nullptr) screenManager_->Back(false);
+      break;
+    case 10070:
+      tourPlan_.SetCurrentIndex(0);
+      freeTarget_.title = 30050;
+      freeTarget_.poiInput = false;
+      GotoState(3, true, false);
+      break;
+    case 10071:
+      if (tourPlan_.CanAddElement()) {
+        tourPlan_.AddEmptyElement();
+        tourPlan_.SetCurrentIndex(tourPlan_.GetLastIndex());
+        freeTarget_.title = 30001;
+        freeTarget_.poiInput = false;
+        GotoState(3, true, false);
+      } else {
+        messageTextId_ = kTourPlanFullText;
+        GotoState(17, true, false);
+      }
+      break;
+    case 10085:
+      GotoState(9, true, false);
+      break;
+    case 10101:
+      if (tourPlan_.AllDestinationsValid()) {
+        DestinationRecord* last = tourPlan_.GetElement(tourPlan_.GetLastIndex());
+        selected_ = RequestById(last->origin);
+        if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(*last);
+      }
+      break;
+    case 10102:
+      if (requestIdle_) {
+        secondaryRecord_.CopyAssign(primaryRecord_);
+        RebuildRequestMaps();
+        std::vector<RouteRequestManager*> secondary = SecondaryRequests();
+        if (!secondary.empty()) {
+          selected_ = secondary.front();
+          AddDestinationToTour(true);
+        }
+      }
+      break;
+    case 10247:
+      GotoState(3, false, false);
+      break;
+    case 10248:
+    case 10249:
+      if (state_ == 105) {
+        DestinationRecord* current = GetCurrentRecord();
+        if (current != nullptr) {
+          current->CopyAssign(workingRecord_);
+          current->origin = kNoRequest;
+        }
+        workingRecord_.origin = kNoRequest;
+        GotoState(106, true, false);
+      } else if (const int next = NextInputState(state_); next != state_) {
+        GotoState(next, true, false);
+      } else {
+        GotoState(3, false, false);
+      }
+      break;
+    case 10260:
+      // Finishing the assisted input needs the address input, which arrives with it.
+      Record("finish assisted input");
+      break;
+    case 10262:
+      break;
+    case 10266:
+      Record("voice result");
+      break;
+    case 10271:
+      GotoState(113, true, false);
+      break;
+    case 10274:
+    case 10275:
+    case 10276:
+      SelectListEntry(number - 10274);
+      break;
+    case 10277:
+    case 10278:
+    case 10279:
+      SelectListEntryForInput(number - 10277);
+      break;
+    case 10280:
+    case 10281:
+    case 10282:
+      SelectRecentDestination(number - 10280);
+      break;
+    case 10727:
+      Record("house number to the address input");
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+void DestinationSC::TakeListEntry() {
+  if (state_ != 10) return;
+  DestinationListModel* model = ActiveListModel();
+  const DestinationRecord* entry = model != nullptr ? model->GetSelected() : nullptr;
+  if (entry == nullptr || entry->geocodeType == DestinationRecord::kNoCoordinates) return;
+  DestinationRecord chosen;
+  chosen.CopyAssign(*entry);
+  if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(chosen);
+  workingRecord_.CopyAssign(chosen);
+  const int newest = history_.empty() ? 2 : static_cast<int>(history_.front() & 0xFFFF);
+  freeInput_.SetDestination(chosen);
+  if (newest == 103) {
+    freeInput_.SaveStreet(chosen);
+  } else if ((newest == 2 && freeTarget_.poiInput) || newest == 105) {
+    freeInput_.SavePoi(chosen);
+  } else if (newest == 100 || newest == 101 || newest == 108) {
+    freeInput_.SaveAddress(chosen);
+    if (newest == 100 && !chosen.streetSearchPossible) {
+      GotoState(11, true, false);
+      return;
+    }
+  }
+  GotoState(freeTarget_.assistedInput ? NextInputState(newest) : 11, true, false);
+}
+
+void DestinationSC::ConfirmByState() {
+  switch (state_) {
+    case 0:
+    case 16: {
+      RebuildRequestMaps();
+      RouteRequestManager* request = RequestById(workingRecord_.origin);
+      if (request == nullptr) {
+        std::vector<RouteRequestManager*> secondary = SecondaryRequests();
+        if (!secondary.empty()) request = secondary.front();
+      }
+      if (request == nullptr) {
+        GotoState(7, true, false);
+        return;
+      }
+      selected_ = request;
+      if (state_ == 16) {
+        secondaryRecord_.CopyAssign(primaryRecord_);
+        AddDestinationToTour(true);
+      } else {
+        if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
+        GotoState(11, true, false);
+      }
+      return;
+    }
+    case 22:
+      Record("stored list deletes its entry");
+      Back();
+      return;
+    case 28:
+      CancelRunningJob();
+      [[fallthrough]];
+    default:
+      StartTourCalculation();
+      if (screenManager_ != nullptr) screenManager_->Activate(this, false, false);
+      return;
+  }
+}
+
+void DestinationSC::RetryRequest() {
+  RouteRequestManager* request = selected_;
+  GuidanceInfo* guidance = guidance_;
+  if (request == nullptr && guidance != nullptr) {
+    if (guidance->lock) guidance->lock->Lock();
+    request = guidance->activeRequest;
+    if (guidance->lock) guidance->lock->Unlock();
+  }
+  if (request == nullptr) return;
+  if (statusTable_ != nullptr) statusTable_->SetSlot(5, 1);
+  retryCount_ = 0;
+  if (guidance != nullptr && guidance->lock) guidance->lock->Lock();
+  if (state_ == 21) {
+    RouteRequestStatus* status = guidance != nullptr ? guidance->GetRouteRequestStatus(request->GetId()) : nullptr;
+    if (status != nullptr) Post(kRequestEvent, status->state, status->code);
+  } else {
+    request->RetryServiceRequest();
+  }
+  if (guidance != nullptr && guidance->lock) guidance->lock->Unlock();
+}
+
+void DestinationSC::SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation) {
+  lists_.SetSaveRecord(record);
+  lists_.SetTitle(title);
+  lists_.OpenSaveScreen();
+  if (keepSimulation) keepSimulation_ = true;
+  if (activate && screenManager_ != nullptr) screenManager_->Activate(&lists_, false, true);
+}
+
+void DestinationSC::OpenSaveNameKeyboard(bool withBlock) {
+  if (PhoneKeyboard()) {
+    InvokeOpenKeyboard("1,PhoneAlphaBig,saveDest,904.phonekeyboard,PhoneInputKeyboard", nullptr);
+  } else {
+    InvokeOpenKeyboard(withBlock ? "1,AlphaBig,saveDest,904.standardkeyboard" : "1,AlphaBig,saveDest,904", nullptr);
+  }
+}
+
+bool DestinationSC::PositionFavourite(DestinationRecord& record, bool requireValid) {
+  PositionRecord position;
+  {
+    LockGuard guard(&positionLock_);
+    position = LastValidOfManager();
+  }
+  if (requireValid && position.fixStatus != PositionRecord::kValidFix) return false;
+  record.latitude = position.latitude;
+  record.longitude = position.longitude;
+  record.geocodeType = 1;
+  ce::SYSTEMTIME now{};
+  ce::GetLocalTime(&now);
+  char name[64];
+  std::snprintf(name, sizeof(name), "%d.%d.%d, %d:%.2d", now.wDay, now.wMonth, now.wYear, now.wHour, now.wMinute);
+  record.SetName(name);
+  return true;
+}

@@ -1,0 +1,13 @@
+// The fuel brands the user prefers: the setting "PreferredPetrols" of "CommonSettings", brand
+// codes as decimal numbers separated by ",". The result lists put POIs of these brands first; the
+// map display settings edit the list.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class SettingsAccess;
+
+// The codes in the setting's order; text that is no number between two commas is skipped. Empty
+// without settings or without the value.
+std::vector<std::uint32_t> LoadPreferredPetrols(SettingsAccess* settings);
