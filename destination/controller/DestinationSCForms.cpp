@@ -241,12 +241,9 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateCountryArea(rect);
         break;
       case 29:
+      case 30:
       case 31:
         form = poiController_.CreateForm(type, rect);
-        chosen_ = &poi_;
-        break;
-      case 30:
-        form = poi_.CreateArea(rect, "POINameDestinationArea");
         chosen_ = &poi_;
         break;
       case 32:
@@ -421,11 +418,9 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       tourStartShown_ = countryShown_ = false;
       break;
     case 29:
+    case 30:
     case 31:
       poiController_.DestroyForm(type, form);
-      break;
-    case 30:
-      poi_.DestroyArea(form);
       break;
     case 32:
       CloseFreeInput(type, form);

@@ -167,7 +167,7 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
       {28, kPlaceholder, "DestinationStartScreen", false, kFreeCountry},
       {29, "POIDestinationStartScreen", nullptr, false, kPoi},
-      {30, kPlaceholder, "POINameDestinationArea", false, kPoi},
+      {30, "POINameDestinationArea", nullptr, false, kPoi},
       {31, "POIAmbitDestinationArea", nullptr, false, kPoi},
       {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
