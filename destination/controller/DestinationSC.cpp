@@ -94,6 +94,11 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   poiController_.SetProvinceAliasTable(provinces_);
   poiController_.Bind();
   freeInput_.SetPoiController(&poiController_);
+  freeInput_.SetPoiCategories(&poiController_);
+  countryInput_.SetSkinHost(host_);
+  countryInput_.SetEngine(engine_);
+  countryInput_.SetCountryAliasTable(countries_);
+  countryInput_.Bind();
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),

@@ -309,6 +309,11 @@ SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus)
 SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
   listEntry_ = true;
   if (!freeCountry_.chosenCountry.IsEmpty()) freeTarget_.countryText = freeCountry_.chosenCountry;
+  // A country confirmed on the country screen is the one the free input starts with.
+  if (countryInput_.countryConfirmed) {
+    freeInput_.countryName = countryInput_.freeCountry;
+    freeTarget_.countryText = countryInput_.freeCountry;
+  }
   if (freeTarget_.keyboardPending) {
     OpenPendingKeyboard();
     return nullptr;
@@ -354,7 +359,7 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
     tourStartShown_ = true;
     return DestinationForms::OpenPlain(host_, kStartOfTour, rect, static_cast<ClickDispatcher*>(this));
   }
-  if (SkinForm* form = freeCountry_.CreateArea(rect)) {
+  if (SkinForm* form = countryInput_.CreateForm(28, rect)) {
     countryShown_ = true;
     chosen_ = &freeCountry_;
     return form;
@@ -411,7 +416,7 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       if (tourStartShown_) {
         DestinationForms::Close(host_, kStartOfTour, form);
       } else if (countryShown_) {
-        freeCountry_.DestroyArea(form);
+        countryInput_.DestroyForm(type, form);
       } else {
         CloseFreeInput(type, form);
       }
