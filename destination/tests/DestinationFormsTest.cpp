@@ -543,4 +543,22 @@ TEST_F(DestinationFormsTest, TheAddressKeyboardIsTheUnitsInputAndItsSecondListen
   }
 }
 
+// A country confirmed on the country screen is the one the free input starts with; without a
+// confirmation the free input keeps its own.
+TEST_F(DestinationFormsTest, TheConfirmedCountryGoesToTheFreeInput) {
+  // (The free input then keeps its country one of the maps', which this controller has none of;
+  // the free input's stand-in keeps the text it was given.)
+  auto controller = MakeShown();
+  controller->GetFreeTarget().countryText = String(u"Deutschland");
+  controller->GetCountryInput().freeCountry = String(u"Liechtenstein");
+  controller->GetCountryInput().countryConfirmed = false;
+  SkinForm* area = controller->CreateArea(11, kRect);
+  EXPECT_EQ(controller->GetFreeTarget().countryText.Compare(String(u"Deutschland")), 0);
+  controller->DestroyArea(11, area);
+  controller->GetCountryInput().countryConfirmed = true;
+  area = controller->CreateArea(11, kRect);
+  EXPECT_EQ(controller->GetFreeTarget().countryText.Compare(String(u"Liechtenstein")), 0);
+  controller->DestroyArea(11, area);
+}
+
 }  // namespace
