@@ -8,9 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,16 +22,14 @@
 #include "foundation/FileSystem.h"
 #include "foundation/SettingsStore.h"
 #include "mapview/PoiCategoryTree.h"
-#include "platform/Png.h"
-#include "programs/navigator/tests/support/ProgramRun.h"
 #include "routing/DestinationRecord.h"
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
 #include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
+#include "support/DefaultSkinExtras.h"
 #include "support/KeyboardFixture.h"
-#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -44,17 +40,6 @@ constexpr char16_t kFreeTargetSettingsFolder[] = u"\\Storage\\Velomar\\Settings\
 // The by-name categories: eating, a health group (lodging, shopping) and the two address kinds.
 constexpr int kFreeEating = 50, kFreeLodging = 51, kFreeShopping = 52, kFreeHealth = 53;
 
-// A third country, and the regions of two countries with a text too short to name one between
-// them, added to the generated texts.
-constexpr char kFreeTargetExtraTexts[] = R"(
-  5027 : "03#South Africa";
-  60001 : "49#Mecklenburg-Vorpommern";
-  60002 : "27#Gauteng";
-  60003 : "27";
-  60004 : "49#Brandenburg";
-  60005 : "27#Limpopo";
-)";
-
 // A fixture form without a postcode button.
 constexpr char kCityOnlyForm[] = R"(
   FreeTargetArea
@@ -64,17 +49,6 @@ constexpr char kCityOnlyForm[] = R"(
     Street { class : skinbutton; id : 611; coordinates : 10,40,200,24; text : "Street"; }
   }
 )";
-
-void AddFreeTargetTexts(const fs::path& texts) {
-  std::ifstream in(texts, std::ios::binary);
-  std::stringstream whole;
-  whole << in.rdbuf();
-  std::string text = whole.str();
-  const std::size_t end = text.rfind('}');
-  ASSERT_NE(end, std::string::npos) << texts;
-  text.insert(end, kFreeTargetExtraTexts);
-  std::ofstream(texts, std::ios::binary | std::ios::trunc) << text;
-}
 
 std::string FreeTargetAnsi(const String& text) { return PoiController::Ansi(text); }
 
@@ -111,7 +85,8 @@ class DefaultSkinFreeTargetTest : public KeyboardFixture {
   void StartDefaultSkin() {
     UseDefaultSkin();
     ASSERT_FALSE(HasFatalFailure());
-    AddFreeTargetTexts(fs::path(device_.HostFolder()) / "Storage" / "Velomar" / "res" / "gb" / "VMTexts.skn");
+    AddGeneratedSkinTexts(fs::path(device_.HostFolder()) / "Storage" / "Velomar" / "res" / "gb" / "VMTexts.skn",
+                          kCountryAndRegionTexts);
     ASSERT_FALSE(HasFatalFailure());
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
@@ -169,13 +144,7 @@ class DefaultSkinFreeTargetTest : public KeyboardFixture {
   }
   void Picture(const std::string& picture) {
     RunQueued();
-    const fs::path kept = BesideTestProgram("free-target");
-    fs::create_directories(kept);
-    const fs::path shot = kept / picture;
-    ASSERT_TRUE(ce::WriteScreenPng(shot.string()));
-    EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
-                                     fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
-              "");
+    CheckDestinationScreen("free-target", picture);
   }
   SkinElement* Id(int id) {
     auto* root = static_cast<SkinContainer*>(form_->GetRootContainer());

@@ -9,8 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,16 +21,14 @@
 #include "foundation/FileSystem.h"
 #include "foundation/SettingsStore.h"
 #include "mapview/PoiCategoryTree.h"
-#include "platform/Png.h"
-#include "programs/navigator/tests/support/ProgramRun.h"
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
 #include "skin/NStateButton.h"
 #include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
+#include "support/DefaultSkinExtras.h"
 #include "support/KeyboardFixture.h"
-#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -43,36 +39,14 @@ constexpr char16_t kSettingsFolder[] = u"\\Storage\\Velomar\\Settings\\Navigatio
 // Category texts of the default skin.
 constexpr int kEating = 50, kLodging = 51, kShopping = 52, kHealth = 53, kCulture = 54, kFuel = 55;
 
-// Texts the default skin lacks, added to the generated texts: a third country, and the regions of
-// two countries with a text too short to hold a name between them.
-constexpr char kPoiScreensExtraTexts[] = R"(
-  5027 : "03#South Africa";
-  60001 : "49#Mecklenburg-Vorpommern";
-  60002 : "27#Gauteng";
-  60003 : "27";
-  60004 : "49#Brandenburg";
-  60005 : "27#Limpopo";
-)";
-
-// The generated texts with the extra ones inside their block.
-void AddPoiScreensTexts(const fs::path& texts) {
-  std::ifstream in(texts, std::ios::binary);
-  std::stringstream whole;
-  whole << in.rdbuf();
-  std::string text = whole.str();
-  const std::size_t end = text.rfind('}');
-  ASSERT_NE(end, std::string::npos) << texts;
-  text.insert(end, kPoiScreensExtraTexts);
-  std::ofstream(texts, std::ios::binary | std::ios::trunc) << text;
-}
-
 class DefaultSkinPoiScreensTest : public KeyboardFixture {
  protected:
   void SetUp() override {
     KeyboardFixture::SetUp();
     UseDefaultSkin();
     ASSERT_FALSE(HasFatalFailure());
-    AddPoiScreensTexts(fs::path(device_.HostFolder()) / "Storage" / "Velomar" / "res" / "gb" / "VMTexts.skn");
+    AddGeneratedSkinTexts(fs::path(device_.HostFolder()) / "Storage" / "Velomar" / "res" / "gb" / "VMTexts.skn",
+                          kCountryAndRegionTexts);
     ASSERT_FALSE(HasFatalFailure());
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
@@ -137,13 +111,7 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
   }
   void Picture(const std::string& picture) {
     RunQueued();
-    const fs::path kept = BesideTestProgram("poi-screens");
-    fs::create_directories(kept);
-    const fs::path shot = kept / picture;
-    ASSERT_TRUE(ce::WriteScreenPng(shot.string()));
-    EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
-                                     fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
-              "");
+    CheckDestinationScreen("poi-screens", picture);
   }
   PoiCategoryScreen* ShowAround() {
     auto screen = std::make_unique<PoiCategoryScreen>(*controller_);

@@ -8,22 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/tests/support/FakeEngine.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/countries/ProvinceAliasTable.h"
 #include "destination/freeinput/FreeCountryController.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "foundation/FileSystem.h"
 #include "foundation/SettingsStore.h"
-#include "guidance/GuidanceInfo.h"
-#include "routing/request/PointResolverRequestPort.h"
-#include "routing/request/RouteRequestManager.h"
-#include "routing/resolver/RoutePointResolver.h"
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
 #include "support/KeyboardFixture.h"
 #include "support/MapServerFixture.h"
+#include "support/ResolverRouteJob.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -70,20 +66,12 @@ TEST_F(CountrySelectionOnMapsTest, TheCountriesOfBothMapsAndTheChosenOneGoesOn) 
   ASSERT_TRUE(store.WriteString(String(u"DestinationSubsystem"), String(u"FreeCountry"), String(u"Deutschland")));
 
   ServerHarness both({a.bytes, b.bytes});
-  RoutePointResolver resolver;
-  resolver.SetMapFiles(both.h.set.GetInfo());
-  PointResolverRequestPort port(&resolver);
-  GuidanceInfo guidance;
-  guidance.lock = nullptr;
-  RouteRequestManager request;
-  request.Wire(&guidance, nullptr, &port, nullptr, nullptr, nullptr);
-  FakeEngine engine;
-  engine.jobs.push_back(&request);
+  ResolverRouteJob job(both);
 
   CountryAliasTable countries;
   FreeCountryController country;
   country.SetSkinHost(host_.get());
-  country.SetEngine(&engine);
+  country.SetEngine(&job.engine);
   country.SetCountryAliasTable(&countries);
   country.SetSettingsStore(&store);
   country.Bind();
@@ -105,7 +93,7 @@ TEST_F(CountrySelectionOnMapsTest, TheCountriesOfBothMapsAndTheChosenOneGoesOn) 
   ProvinceAliasTable provinces;
   FreeTargetController free;
   free.SetSkinHost(host_.get());
-  free.SetEngine(&engine);
+  free.SetEngine(&job.engine);
   free.SetCountryAliasTable(&countries);
   free.SetProvinceAliasTable(&provinces);
   free.SetSettingsStore(&store);
@@ -118,7 +106,6 @@ TEST_F(CountrySelectionOnMapsTest, TheCountriesOfBothMapsAndTheChosenOneGoesOn) 
   EXPECT_EQ(freeBox->GetList()->GetSelected(), 1);
   free.DestroyForm(11, nullptr);
   RunQueued();
-  request.Stop();
 }
 
 }  // namespace
