@@ -38,7 +38,7 @@ CountryBoxResult FillCountryBox(DropDown* box, const IntArray& numbers, int want
     const char* text = texts(kCountryTextBase + numbers[i]);
     if (text != nullptr && *text != '\0') sorted.push_back(text);
   }
-  std::qsort(sorted.data(), sorted.size(), sizeof(const char*), compare);
+  if (!sorted.empty()) std::qsort(sorted.data(), sorted.size(), sizeof(const char*), compare);
   int selected = 0;
   int added = 0;
   for (std::size_t i = 0; i < sorted.size(); ++i) {

@@ -75,7 +75,10 @@ class CountrySelectionTest : public KeyboardFixture {
     store_.reset();
     KeyboardFixture::TearDown();
   }
+  // A host over a new fixture skin; the one before ends first.
   void Skin(const std::string& strings, const char* screen) {
+    if (controller_ != nullptr && controller_->GetForm() != nullptr) controller_->DestroyForm(28, nullptr);
+    if (host_ && host_->IsInitialised()) host_->Exit();
     std::string forms = kFixtureForms;
     if (screen != nullptr) forms.insert(forms.rfind('}'), screen);
     StartHostAlone(strings, forms);

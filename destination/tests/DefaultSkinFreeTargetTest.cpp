@@ -222,6 +222,8 @@ TEST_F(DefaultSkinFreeTargetTest, TheCityButtonShowsThePostcodeOnlyWithoutAPostc
       EXPECT_EQ(TextOf(FreeTargetArea::kPostcodeButton), c.postcode);
     }
     Close();
+    // The next case starts a host of its own.
+    if (host_->IsInitialised()) host_->Exit();
     host_.reset();
     tree_.Clear();
   }
