@@ -88,6 +88,11 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   }
   // Only the result list of a primary request outside the address input offers another request.
   listModels_[1].alternativeAllowed = true;
+  freeInput_.SetPoiCategories(&poiController_);
+  countryInput_.SetSkinHost(host_);
+  countryInput_.SetEngine(engine_);
+  countryInput_.SetCountryAliasTable(countries_);
+  countryInput_.Bind();
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),

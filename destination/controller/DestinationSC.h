@@ -32,6 +32,7 @@
 #include "destination/controller/DestinationProviders.h"
 #include "destination/controller/LocationMapView.h"
 #include "destination/controller/ListMaintenanceStandIn.h"
+#include "destination/freeinput/FreeCountryController.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/poi/PoiController.h"
@@ -276,6 +277,7 @@ class DestinationSC : public ElementCallback,
   // The providers of the areas that later screens take over.
   FreeTargetProvider& GetFreeTarget() { return freeTarget_; }
   FreeCountryProvider& GetFreeCountry() { return freeCountry_; }
+  FreeCountryController& GetCountryInput() { return countryInput_; }
   AreaProvider& GetContacts() { return contacts_; }
   AreaProvider& GetRecent() { return recent_; }
   AreaProvider& GetStored() { return stored_; }
@@ -493,6 +495,8 @@ class DestinationSC : public ElementCallback,
   // Pair 0 of the listener parts; it opens the forms of areas 11 and 32.
   FreeTargetController freeInput_;
   FreeCountryProvider freeCountry_;
+  // Builds the country screen of area 28.
+  FreeCountryController countryInput_;
   AreaProvider contacts_{"ContactDestinationArea"};
   AreaProvider recent_{"RecentDestinationArea"};
   AreaProvider stored_{"StoredDestinationArea"};

@@ -239,12 +239,9 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateCountryArea(rect);
         break;
       case 29:
+      case 30:
       case 31:
         form = poiController_.CreateForm(type, rect);
-        chosen_ = &poi_;
-        break;
-      case 30:
-        form = poi_.CreateArea(rect, "POINameDestinationArea");
         chosen_ = &poi_;
         break;
       case 32:
@@ -328,6 +325,11 @@ SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus)
 SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
   listEntry_ = true;
   if (!freeCountry_.chosenCountry.IsEmpty()) freeTarget_.countryText = freeCountry_.chosenCountry;
+  // A country confirmed on the country screen is the one the free input starts with.
+  if (countryInput_.countryConfirmed) {
+    freeInput_.countryName = countryInput_.freeCountry;
+    freeTarget_.countryText = countryInput_.freeCountry;
+  }
   if (freeTarget_.keyboardPending) {
     OpenPendingKeyboard();
     return nullptr;
@@ -373,7 +375,7 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
     tourStartShown_ = true;
     return DestinationForms::OpenPlain(host_, kStartOfTour, rect, static_cast<ClickDispatcher*>(this));
   }
-  if (SkinForm* form = freeCountry_.CreateArea(rect)) {
+  if (SkinForm* form = countryInput_.CreateForm(28, rect)) {
     countryShown_ = true;
     chosen_ = &freeCountry_;
     return form;
@@ -430,18 +432,16 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       if (tourStartShown_) {
         DestinationForms::Close(host_, kStartOfTour, form);
       } else if (countryShown_) {
-        freeCountry_.DestroyArea(form);
+        countryInput_.DestroyForm(type, form);
       } else {
         CloseFreeInput(type, form);
       }
       tourStartShown_ = countryShown_ = false;
       break;
     case 29:
+    case 30:
     case 31:
       poiController_.DestroyForm(type, form);
-      break;
-    case 30:
-      poi_.DestroyArea(form);
       break;
     case 32:
       CloseFreeInput(type, form);

@@ -9,6 +9,7 @@
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/countries/ProvinceAliasTable.h"
 #include "destination/freeinput/AvailableCountries.h"
+#include "destination/freeinput/FreeTargetArea.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MainThreadInvoker.h"
@@ -20,9 +21,6 @@
 #include "skin/SkinMessage.h"
 
 namespace {
-
-// The placeholder form's element that names the form meant.
-constexpr int kPlaceholderLabel = 2;
 
 // Four comma-separated numbers x, y, w, h; missing ones are 0, 0, 1, 1.
 AreaRect RectFromCoordinates(const char* text) {
@@ -130,15 +128,17 @@ SkinForm* FreeTargetController::CreateForm(int, const AreaRect& rect) {
   if (assistedMode) RestoreInputState();
 
   delete form_;
-  form_ = new ScreenForm();
+  auto* area = new FreeTargetArea(*this, poiCategories_);
+  area->SetAliasTables(countries_, provinces_);
+  form_ = area;
   if (driving_ != 0 && hintEnabled_) {
     if (host_ != nullptr) host_->OpenForm(kDrivingHintForm, form_, &rect, static_cast<SkinMessageHandler*>(this), nullptr, nullptr, 0);
     hintFormOpen_ = true;
     SkinElement* root = form_->GetRootContainer();
     formRect_ = RectFromCoordinates(root != nullptr ? root->GetProperty("coordinates") : nullptr);
   } else {
-    form_->AddElementText(kPlaceholderLabel, kFormName);
-    if (host_ != nullptr) host_->OpenForm(kPlaceholderForm, form_, &rect, nullptr, nullptr, nullptr, 1);
+    area->SetContactsReader(contacts_);
+    if (host_ != nullptr) host_->OpenForm(kFormName, form_, &rect, area, nullptr, nullptr, 1);
     hintFormOpen_ = false;
     if (host_ != nullptr) host_->GetMainAreaRect(formRect_);
   }
@@ -148,7 +148,7 @@ SkinForm* FreeTargetController::CreateForm(int, const AreaRect& rect) {
 
 void FreeTargetController::DestroyForm(int, SkinForm*) {
   if (form_ == nullptr) return;
-  if (host_ != nullptr) host_->CloseForm(hintFormOpen_ ? kDrivingHintForm : kPlaceholderForm, 0);
+  if (host_ != nullptr) host_->CloseForm(hintFormOpen_ ? kDrivingHintForm : kFormName, 0);
   if (!hintFormOpen_) formOpen_ = false;
   hintFormOpen_ = false;
   delete form_;

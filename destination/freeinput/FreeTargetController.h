@@ -30,6 +30,7 @@ class CountryAliasTable;
 class FunctionUnit;
 class ISkinHost;
 class NavEngineApi;
+class PoiController;
 class PoiInputState;
 class ProvinceAliasTable;
 class ScreenForm;
@@ -50,8 +51,6 @@ class FreeTargetController : public AreaDelegate,
   static constexpr std::int32_t kCrossingCategory = 101;
   static constexpr const char* kFormName = "FreeTargetArea";
   static constexpr const char* kDrivingHintForm = "VLMKeyboardDrivingHint";
-  // The skin form that shows the free input until its own form is built, labelled on element 2.
-  static constexpr const char* kPlaceholderForm = "DestinationPlaceholderArea";
   // Last edited field, as the address keyboard writes it.
   enum Field { kPostcodeField = 0, kHouseNumberField = 1, kStreetField = 2, kCrossingField = 3, kCityField = 4 };
 
@@ -74,6 +73,8 @@ class FreeTargetController : public AreaDelegate,
   void SetProvinceAliasTable(ProvinceAliasTable* table) { provinces_ = table; }
   void SetContactsReader(ContactsDatabase* contacts) { contacts_ = contacts; }
   void SetPoiController(PoiInputState* poi) { poi_ = poi; }
+  // The POI input whose by-name categories the form's category box offers.
+  void SetPoiCategories(PoiController* poi) { poiCategories_ = poi; }
   void SetKeyboardAreaListener(SkinMessageHandler* listener) { keyboardAreaListener_ = listener; }
   // The application's store unless set.
   void SetSettingsStore(SettingsStore* store) { store_ = store; }
@@ -124,6 +125,7 @@ class FreeTargetController : public AreaDelegate,
   bool workflowFlag = false;
 
   int GetGeocodeType() const { return geocodeType_; }
+  void SetGeocodeType(int type) { geocodeType_ = type; }
   double GetLatitude() const { return latitude_; }
   double GetLongitude() const { return longitude_; }
   std::uint32_t GetSlot() const { return slot_; }
@@ -141,9 +143,12 @@ class FreeTargetController : public AreaDelegate,
   bool IsHintFormOpen() const { return hintFormOpen_; }
   ScreenForm* GetForm() const { return form_; }
   const IntArray& GetAvailableCountries() const { return available_; }
+  // The countries the maps offer, for a controller without an engine (Bind collects them anew).
+  void SetAvailableCountries(const IntArray& numbers) { available_ = numbers; }
   const DestinationRecord& GetWorkingRecord() const { return working_; }
   SkinMessageHandler* GetKeyboardAreaListener() const { return keyboardAreaListener_; }
   ContactsDatabase* GetContactsReader() const { return contacts_; }
+  const char* GetSkinText(int number) const { return SkinText(number); }
 
  private:
   // The text in the ANSI code page, as the record's fields hold it.
@@ -191,6 +196,7 @@ class FreeTargetController : public AreaDelegate,
   ProvinceAliasTable* provinces_ = nullptr;
   IntArray available_;
   PoiInputState* poi_ = nullptr;
+  PoiController* poiCategories_ = nullptr;
   DestinationRecord working_;
   NavEngineApi* engine_ = nullptr;
   SettingsStore* store_ = nullptr;

@@ -27,12 +27,6 @@ constexpr char16_t kSection[] = u"DestinationSubsystem";
 // The number of the country the device is sold for, as text.
 constexpr int kHomeCountryText = 995;
 
-std::string Narrow(const String& text) {
-  const String narrow(kEncodingNarrow, text);
-  const char* raw = narrow.GetNarrow();
-  return raw != nullptr ? raw : "";
-}
-
 PoiCategoryTree* HostPoiConfiguration() {
   NavAppObject* application = NavAppObject::Get();
   AppCore* core = application != nullptr ? application->GetCore() : nullptr;
@@ -81,6 +75,12 @@ void PoiController::WritePath(const char16_t* name, const PoiCategoryNode* node)
   ByteBlob path;
   node->BuildPath(path);
   store->WriteBinary(String(kSection), String(name), path.Data(), static_cast<std::uint32_t>(path.Length()));
+}
+
+std::string PoiController::Ansi(const String& text) {
+  const String narrow(kEncodingNarrow, text);
+  const char* raw = narrow.GetNarrow();
+  return raw != nullptr ? raw : "";
 }
 
 const char* PoiController::SkinText(int number) const {
@@ -132,6 +132,8 @@ const char* PoiController::FormName(int type) {
   switch (type) {
     case kStartArea:
       return "POIDestinationStartScreen";
+    case kByNameArea:
+      return "POINameDestinationArea";
     case kAroundArea:
       return "POIAmbitDestinationArea";
     default:
@@ -142,6 +144,7 @@ const char* PoiController::FormName(int type) {
 SkinForm* PoiController::CreateForm(int type, const AreaRect& rect) {
   PoiScreenBase* screen = nullptr;
   if (type == kStartArea) screen = new PoiSearchScreen(*this);
+  if (type == kByNameArea) screen = new PoiNameScreen(*this);
   if (type == kAroundArea) screen = new PoiCategoryScreen(*this);
   if (screen == nullptr) return form_;
   // One POI screen at a time.
@@ -156,6 +159,10 @@ void PoiController::DestroyForm(int type, SkinForm* form) {
   // A form other than the open screen leaves that screen alone.
   if (form == form_) form_ = nullptr;
   delete form;
+}
+
+int PoiController::CountryNumberOf(const String& name) const {
+  return countryAliasTable_ != nullptr ? countryAliasTable_->FindCountry(name) : -1;
 }
 
 void PoiController::SetMode(std::int32_t mode) {
@@ -231,11 +238,11 @@ bool PoiController::BuildDestination(DestinationRecord& record) {
       return true;
     }
     record.GetPoiTypeRanges().Assign(ranges);
-    record.SetName(Narrow(poiName).c_str());
-    record.SetCity(Narrow(poiCity).c_str());
-    record.SetZip(Narrow(poiAreaCode).c_str());
-    record.SetSuburb(Narrow(poiSuburb).c_str());
-    const int country = countryAliasTable_ != nullptr ? countryAliasTable_->FindCountry(poiCountry) : -1;
+    record.SetName(Ansi(poiName).c_str());
+    record.SetCity(Ansi(poiCity).c_str());
+    record.SetZip(Ansi(poiAreaCode).c_str());
+    record.SetSuburb(Ansi(poiSuburb).c_str());
+    const int country = CountryNumberOf(poiCountry);
     record.countryCode = static_cast<std::int16_t>(country);
     const int region =
         provinceTable_ != nullptr ? provinceTable_->FindProvince(static_cast<std::int16_t>(country), poiRegion) : -1;
@@ -243,7 +250,7 @@ bool PoiController::BuildDestination(DestinationRecord& record) {
     const String regionName =
         provinceTable_ != nullptr && region >= 0 ? provinceTable_->GetProvinceName(static_cast<std::int16_t>(region))
                                                  : String();
-    record.SetRegionCodeData(Narrow(regionName).c_str());
+    record.SetRegionCodeData(Ansi(regionName).c_str());
     return true;
   }
   if (requestedMode == kAround) {
@@ -262,7 +269,7 @@ bool PoiController::FillPoiByNameRequest(DestinationRecord& record) {
   record.GetPoiTypeRanges().Assign(ranges);
   record.poiSearchType = kByName;
   record.SetZip("");
-  record.SetName(Narrow(poiName).c_str());
+  record.SetName(Ansi(poiName).c_str());
   record.latitude = 0.0;
   record.longitude = 0.0;
   record.geocodeType = DestinationRecord::kNoCoordinates;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "app/screen/AreaDelegate.h"
 #include "destination/freeinput/PoiInputState.h"
@@ -45,6 +46,8 @@ class PoiController : public AreaDelegate, public PoiInputState {
   void SetEngine(NavEngineApi* engine) { engine_ = engine; }
   void SetCountryAliasTable(CountryAliasTable* table) { countryAliasTable_ = table; }
   void SetProvinceAliasTable(ProvinceAliasTable* table) { provinceTable_ = table; }
+  CountryAliasTable* GetCountryAliasTable() const { return countryAliasTable_; }
+  ProvinceAliasTable* GetProvinceAliasTable() const { return provinceTable_; }
   // The application's settings store unless set.
   void SetSettingsStore(SettingsStore* store) { store_ = store; }
   // The POI category configuration; Bind takes the navigation host's when none was set.
@@ -55,8 +58,8 @@ class PoiController : public AreaDelegate, public PoiInputState {
   // Loads the stored input and the countries the maps offer.
   void Bind() override;
   void Reset() override {}
-  // Opens the start screen (area 29) or the around screen (31); another area opens nothing and
-  // gives the screen open before. The screen is given even when the skin could not show it.
+  // Opens the start screen (area 29), the by-name screen (30) or the around screen (31); another
+  // area opens nothing and gives the screen open before. The screen is given even when the skin could not show it.
   SkinForm* CreateForm(int type, const AreaRect& rect) override;
   // Closes the area's screen and deletes the form given (the caller took its values first).
   void DestroyForm(int type, SkinForm* form) override;
@@ -84,6 +87,10 @@ class PoiController : public AreaDelegate, public PoiInputState {
   bool FillPoiByNameRequest(DestinationRecord& record);
 
   const IntArray& GetCountryNumbers() const { return countryNumbers_; }
+  // The countries the maps offer, for a controller without an engine (Bind collects them anew).
+  void SetCountryNumbers(const IntArray& numbers) { countryNumbers_ = numbers; }
+  // The number of the country's name in the country alias table; -1 when it lacks it.
+  int CountryNumberOf(const String& name) const;
   const ByteBlob& GetAroundPath() const { return aroundPath_; }
   std::int32_t radius = 0;
   // The search chosen on the start screen: 1 by name, 2 around; 0 before.
@@ -94,6 +101,8 @@ class PoiController : public AreaDelegate, public PoiInputState {
   // The skin text of a category node; null when it has none.
   const char* CategoryText(const PoiCategoryNode* node) const;
   const char* SkinText(int number) const;
+  // The text in the ANSI code page, as the skin's elements show it.
+  static std::string Ansi(const String& text);
   String ReadText(const char16_t* name) const;
   void WriteText(const char16_t* name, const String& text);
   void WriteNumber(const char16_t* name, std::uint32_t value);

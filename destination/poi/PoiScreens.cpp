@@ -4,7 +4,9 @@
 #include <string>
 
 #include "app/frame/UnitManager.h"
+#include "destination/countries/CountryRegionBoxes.h"
 #include "destination/poi/PoiController.h"
+#include "foundation/LetterFolding.h"
 #include "mapview/PoiCategoryTree.h"
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
@@ -14,12 +16,15 @@
 #include "skin/SkinElement.h"
 #include "skin/SkinEvents.h"
 #include "skin/SkinMessage.h"
+#include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
 
 namespace {
 
 constexpr int kCategoryTitle = 30026;
 constexpr int kCategoryListTitle = 30035;
+constexpr int kByNameTitle = 30025;
+constexpr int kCountryListTitle = 30034;
 // The longest state text of the radius button.
 constexpr std::size_t kMaxStateText = 100;
 constexpr int kRadiusKm[] = {1, 10, 50};
@@ -83,6 +88,23 @@ const PoiCategoryNode* PoiScreenBase::SelectedNode(DropDown* dropDown) {
   return entry != nullptr ? reinterpret_cast<const PoiCategoryNode*>(entry->userData) : nullptr;
 }
 
+std::vector<const PoiCategoryNode*> PoiScreenBase::ShowCategories(DropDown* dropDown, TextListBox* list) {
+  const PoiCategoryNode* category = controller_.GetCurrentCategory();
+  if (category == nullptr) return {};
+  filling_ = true;
+  int selected = 0;
+  std::vector<const PoiCategoryNode*> added = FillLevel(category, dropDown, list, selected);
+  if (dropDown != nullptr) {
+    dropDown->Refresh(true);
+    if (dropDown->GetList() != nullptr) dropDown->GetList()->Select(selected, true);
+    dropDown->UpdateDisplay();
+  }
+  if (list != nullptr) list->Select(selected, false);
+  filling_ = false;
+  controller_.SetCategory(category);
+  return added;
+}
+
 void PoiScreenBase::DrillDownDropDown(DropDown* dropDown) {
   if (controller_.GetCurrentCategory() == nullptr) return;
   const PoiCategoryNode* node = SelectedNode(dropDown);
@@ -99,6 +121,12 @@ void PoiScreenBase::DrillDownDropDown(DropDown* dropDown) {
   dropDown->UpdateDisplay();
   filling_ = false;
   if (!added.empty()) controller_.SetCategory(added.front());
+}
+
+template <typename Kind>
+Kind* PoiScreenBase::ElementOf(int id) {
+  SkinElement* element = Element(id);
+  return element != nullptr && element->GetKind() == Kind::kKind ? static_cast<Kind*>(element) : nullptr;
 }
 
 // ---- Start screen ----
@@ -122,9 +150,6 @@ void PoiSearchScreen::OnLoad() {
     offered = true;
   }
   if (!offered && none != nullptr) none->Show(true);
-  for (SkinElement* button : {byName, around}) {
-    if (button != nullptr) button->AddHandler(this);
-  }
   if (byName != nullptr) {
     controller_.startChoice = PoiInputState::kByName;
     byName->SetFocus();
@@ -169,28 +194,10 @@ void PoiCategoryScreen::OnLoad() {
     const int state = controller_.radius == 1 ? 0 : controller_.radius == 50 ? 2 : 1;
     button->SetState(state, true);
     if (button->HasProperty("ShowDistances")) ShowDistances(button);
-    button->AddHandler(this);
   }
-  SkinElement* dropDown = Element(kCategoryDropDown);
-  dropDown_ = dropDown != nullptr && dropDown->GetKind() == DropDown::kKind ? static_cast<DropDown*>(dropDown) : nullptr;
-  SkinElement* list = Element(kCategoryList);
-  list_ = list != nullptr && list->GetKind() == TextListBox::kKind ? static_cast<TextListBox*>(list) : nullptr;
-  if (dropDown_ != nullptr) dropDown_->AddHandler(this);
-  if (list_ != nullptr) list_->AddHandler(this);
-
-  const PoiCategoryNode* category = controller_.GetCurrentCategory();
-  if (category == nullptr) return;
-  filling_ = true;
-  int selected = 0;
-  listNodes_ = FillLevel(category, dropDown_, list_, selected);
-  if (dropDown_ != nullptr) {
-    dropDown_->Refresh(true);
-    if (dropDown_->GetList() != nullptr) dropDown_->GetList()->Select(selected, true);
-    dropDown_->UpdateDisplay();
-  }
-  if (list_ != nullptr) list_->Select(selected, false);
-  filling_ = false;
-  controller_.SetCategory(category);
+  dropDown_ = ElementOf<DropDown>(kCategoryDropDown);
+  list_ = ElementOf<TextListBox>(kCategoryList);
+  listNodes_ = ShowCategories(dropDown_, list_);
 }
 
 void PoiCategoryScreen::DrillDownList() {
@@ -249,5 +256,125 @@ void PoiCategoryScreen::OnUnload() {
   dropDown_ = nullptr;
   list_ = nullptr;
   listNodes_.clear();
+  ScreenForm::OnHide();
+}
+
+// ---- By-name screen ----
+
+void PoiNameScreen::FillCountries() {
+  CountryAliasTable* table = controller_.GetCountryAliasTable();
+  const int wanted = controller_.CountryNumberOf(controller_.poiCountry);
+  if (countries_ == nullptr || table == nullptr) {
+    countryNumber_ = wanted;
+    return;
+  }
+  const CountryBoxResult result =
+      FillCountryBox(countries_, controller_.GetCountryNumbers(), wanted, *table,
+                     [this](int number) { return controller_.SkinText(number); }, CompareFoldedNames);
+  // A stored country no entry names leaves the first entry selected: its regions are listed.
+  countryNumber_ = result.matched >= 0 ? result.matched : result.firstEntry;
+}
+
+void PoiNameScreen::OnLoad() {
+  ScreenForm::OnShow();
+  focusText_.clear();
+  const std::string name = PoiController::Ansi(controller_.poiName);
+  const std::string city = PoiController::Ansi(controller_.poiCity);
+  const std::string postcode = PoiController::Ansi(controller_.poiAreaCode);
+  const std::pair<int, const std::string*> fields[] = {
+      {kNameField, &name}, {kCityField, &city}, {kPostcodeField, &postcode}};
+  for (const auto& [id, text] : fields) {
+    if (SkinElement* field = Element(id)) field->SetText(text->c_str(), true);
+  }
+  const std::pair<int, const std::string*> buttons[] = {
+      {kNameButton, &name}, {kCityButton, &city}, {kPostcodeButton, &postcode}};
+  for (const auto& [id, text] : buttons) {
+    if (SkinElement* button = Element(id)) button->SetText(text->c_str(), false);
+  }
+
+  countries_ = ElementOf<DropDown>(kCountryDropDown);
+  regions_ = ElementOf<TextDropDownBox>(kRegionDropDown);
+  categories_ = ElementOf<DropDown>(kCategoryDropDown);
+  filling_ = true;
+  FillCountries();
+  filling_ = false;
+  if (ProvinceAliasTable* provinces = controller_.GetProvinceAliasTable()) {
+    FillRegionBox(regions_, countryNumber_, controller_.poiRegion, *provinces,
+                  [this](int number) { return controller_.SkinText(number); });
+  }
+  ShowCategories(categories_, nullptr);
+}
+
+void PoiNameScreen::FocusRule(SkinElement* field, SkinMessage* message) {
+  const char* text = field->GetText();
+  if (message->type == SkinMessage::kFocusGained) {
+    focusText_ = text != nullptr ? text : "";
+    return;
+  }
+  if (message->type != SkinMessage::kFocusLost || focusText_.empty()) return;
+  if (focusText_ == (text != nullptr ? text : "")) return;
+  const int other = field->GetId() == kPostcodeField ? kCityField : kPostcodeField;
+  if (SkinElement* cleared = Element(other)) cleared->SetText("", true);
+  focusText_.clear();
+}
+
+bool PoiNameScreen::HandleMessage(SkinElement* element, SkinMessage* message) {
+  if (element == nullptr || message == nullptr || filling_) return false;
+  const int id = element->GetId();
+  if (id == kPostcodeField || id == kCityField) {
+    FocusRule(element, message);
+    return false;
+  }
+  if (id == kCountryDropDown && message->type == DropDown::kOpened) {
+    SetTitle(kCountryListTitle);
+    return true;
+  }
+  if (id == kCountryDropDown && message->type == DropDown::kClosing) {
+    SetTitle(kByNameTitle);
+    return true;
+  }
+  if (id == kCategoryDropDown && message->type == DropDown::kOpened) {
+    SetTitle(kCategoryListTitle);
+    return true;
+  }
+  if (id == kCategoryDropDown && message->type == DropDown::kClosing) {
+    DrillDownDropDown(categories_);
+    SetTitle(kByNameTitle);
+    return true;
+  }
+  return false;
+}
+
+void PoiNameScreen::OnStore() {
+  const std::pair<int, String*> fields[] = {{kNameField, &controller_.poiName},
+                                            {kCityField, &controller_.poiCity},
+                                            {kPostcodeField, &controller_.poiAreaCode},
+                                            {kSuburbField, &controller_.poiSuburb}};
+  for (const auto& [id, value] : fields) {
+    SkinElement* field = Element(id);
+    const char* text = field != nullptr ? field->GetText() : nullptr;
+    if (field != nullptr) *value = String(kEncodingWide, text != nullptr ? text : "");
+  }
+  if (countries_ != nullptr) {
+    if (std::optional<std::string> country = countries_->GetSelectedText(false)) {
+      controller_.poiCountry = String(kEncodingWide, country->c_str());
+    }
+  }
+  if (regions_ != nullptr) controller_.poiRegion = String(kEncodingWide, regions_->GetShownText().c_str());
+  if (const PoiCategoryNode* node = SelectedNode(categories_)) controller_.SetCategory(node);
+}
+
+// The elements may be gone by now: the controller took the screen's values before it closed it.
+void PoiNameScreen::OnUnload() {
+  controller_.WriteText(u"POIName", controller_.poiName);
+  controller_.WritePath(u"POINameCategory", controller_.byNameCategory);
+  controller_.WriteText(u"POICountry", controller_.poiCountry);
+  controller_.WriteText(u"POIAreaCode", controller_.poiAreaCode);
+  controller_.WriteText(u"POICity", controller_.poiCity);
+  controller_.WriteText(u"POIRegion", controller_.poiRegion);
+  controller_.WriteText(u"POISuburb", controller_.poiSuburb);
+  countries_ = nullptr;
+  categories_ = nullptr;
+  regions_ = nullptr;
   ScreenForm::OnHide();
 }

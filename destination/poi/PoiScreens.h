@@ -1,11 +1,14 @@
 // The screens of the POI input. The start screen offers the two searches the POI categories hold
 // (by name under top-level category 1, around the position under 2); the around screen chooses a
-// category in a drop-down or a list, drilling down into groups, and a radius of 1, 10 or 50 km.
+// category in a drop-down or a list, drilling down into groups, and a radius of 1, 10 or 50 km;
+// the by-name screen shows the name, city, postcode, country, region, suburb and category.
 // Each screen stores what it shows into the POI input controller when asked (user event 32781)
-// and when it closes, and the controller's values into the settings.
+// and when it closes, and the controller's values into the settings. A screen is the message
+// handler its form is opened with: the form gives it to every element.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/screen/ScreenForm.h"
@@ -13,6 +16,7 @@
 
 class DropDown;
 class NStateButton;
+class TextDropDownBox;
 class PoiCategoryNode;
 class PoiController;
 class SkinElement;
@@ -30,6 +34,12 @@ class PoiScreenBase : public ScreenForm, public SkinMessageHandler {
 
  protected:
   SkinElement* Element(int id);
+  // The element of the id when it is of the kind; null otherwise.
+  template <typename Kind>
+  Kind* ElementOf(int id);
+  // The level of the current category into the drop-down and the list (either may be null), its
+  // entry selected and the category set: the nodes added.
+  std::vector<const PoiCategoryNode*> ShowCategories(DropDown* dropDown, TextListBox* list);
   // The children of the category's level (its parent's, or its own for a top-level category,
   // which then gives way to its first child) in display order into the drop-down and the list
   // (either may be null): the nodes added, and in selected the position of the category's entry.
@@ -80,4 +90,40 @@ class PoiCategoryScreen : public PoiScreenBase {
   DropDown* dropDown_ = nullptr;
   TextListBox* list_ = nullptr;
   std::vector<const PoiCategoryNode*> listNodes_;
+};
+
+class PoiNameScreen : public PoiScreenBase {
+ public:
+  static constexpr int kCountryDropDown = 68;
+  static constexpr int kCategoryDropDown = 71;
+  static constexpr int kNameField = 70;
+  static constexpr int kPostcodeField = 650;
+  static constexpr int kCityField = 651;
+  static constexpr int kSuburbField = 553;
+  static constexpr int kRegionDropDown = 551;
+  static constexpr int kCityButton = 610;
+  static constexpr int kPostcodeButton = 612;
+  static constexpr int kNameButton = 615;
+
+  explicit PoiNameScreen(PoiController& controller) : PoiScreenBase(controller) {}
+  void OnLoad() override;
+  void OnUnload() override;
+  void OnStore() override;
+  bool HandleMessage(SkinElement* element, SkinMessage* message) override;
+
+  // The country whose regions are listed.
+  int GetCountryNumber() const { return countryNumber_; }
+
+ private:
+  void FillCountries();
+  // The postcode and the city belong together: changing one that was filled in empties the other.
+  void FocusRule(SkinElement* field, SkinMessage* message);
+
+  DropDown* countries_ = nullptr;
+  DropDown* categories_ = nullptr;
+  TextDropDownBox* regions_ = nullptr;
+  int countryNumber_ = -1;
+  // The text of the postcode or city field when it gained the focus, whole: a text cut short would
+  // miss a change behind the cut.
+  std::string focusText_;
 };

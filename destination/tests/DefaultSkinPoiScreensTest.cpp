@@ -1,7 +1,8 @@
-// The POI start screen and the nearby search screen on the default skin as the skin generator
-// makes it, at 320 x 240, over a category tree built here: the searches the start screen offers,
-// the radius button's states and distances, drilling down into a group in the drop-down and in the
-// list, and what the nearby screen leaves in the settings. The pictures are compared with the
+// The POI start screen, the nearby search screen and the search by name on the default skin as the
+// skin generator makes it, at 320 x 240, over a category tree built here: the searches the start
+// screen offers, the radius button's states and distances, drilling down into a group in the
+// drop-down and in the list, the countries and regions of the search by name, the postcode and
+// city that belong together, and what the screens leave in the settings. The pictures are compared with the
 // reviewed ones in destination/tests/data (VELOMAR_UPDATE_GOLDEN writes them anew) and kept beside
 // the test program (poi-screens/).
 #include <gtest/gtest.h>
@@ -13,20 +14,21 @@
 #include <vector>
 
 #include "app/frame/UnitManager.h"
+#include "destination/countries/CountryAliasTable.h"
+#include "destination/countries/ProvinceAliasTable.h"
 #include "destination/poi/PoiController.h"
 #include "destination/poi/PoiScreens.h"
 #include "foundation/FileSystem.h"
 #include "foundation/SettingsStore.h"
 #include "mapview/PoiCategoryTree.h"
-#include "platform/Png.h"
-#include "programs/navigator/tests/support/ProgramRun.h"
 #include "skin/DropDown.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
 #include "skin/NStateButton.h"
+#include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
+#include "support/DefaultSkinExtras.h"
 #include "support/KeyboardFixture.h"
-#include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
@@ -42,6 +44,9 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
   void SetUp() override {
     KeyboardFixture::SetUp();
     UseDefaultSkin();
+    ASSERT_FALSE(HasFatalFailure());
+    AddGeneratedSkinTexts(fs::path(device_.HostFolder()) / "Storage" / "Velomar" / "res" / "gb" / "VMTexts.skn",
+                          kCountryAndRegionTexts);
     ASSERT_FALSE(HasFatalFailure());
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
@@ -79,7 +84,12 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
     controller_->SetSkinHost(host_.get());
     controller_->SetSettingsStore(store_.get());
     controller_->SetPoiConfiguration(withConfiguration ? &tree_ : nullptr);
+    controller_->SetCountryAliasTable(&countries_);
+    controller_->SetProvinceAliasTable(&provinces_);
     controller_->Bind();
+    IntArray offered;
+    for (int number : {49, 75, 27}) offered.Add(number);
+    controller_->SetCountryNumbers(offered);
     return *controller_;
   }
   template <typename Screen>
@@ -101,13 +111,7 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
   }
   void Picture(const std::string& picture) {
     RunQueued();
-    const fs::path kept = BesideTestProgram("poi-screens");
-    fs::create_directories(kept);
-    const fs::path shot = kept / picture;
-    ASSERT_TRUE(ce::WriteScreenPng(shot.string()));
-    EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
-                                     fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
-              "");
+    CheckDestinationScreen("poi-screens", picture);
   }
   PoiCategoryScreen* ShowAround() {
     auto screen = std::make_unique<PoiCategoryScreen>(*controller_);
@@ -123,13 +127,24 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
   }
   DropDown* CategoryDropDown() { return static_cast<DropDown*>(Find("PoiCategoryData")); }
   TextListBox* CategoryList() { return static_cast<TextListBox*>(Find("PoiCategoryList")); }
-  std::vector<std::string> DropDownTexts() {
+  std::vector<std::string> DropDownTexts() { return EntriesOf(CategoryDropDown()->GetList()); }
+
+  PoiNameScreen* ShowByName() {
+    controller_->SetMode(PoiInputState::kByName);
+    return Show("POINameDestinationArea", std::make_unique<PoiNameScreen>(*controller_));
+  }
+  static std::vector<std::string> EntriesOf(ListBox* list) {
     std::vector<std::string> texts;
-    ListBox* list = CategoryDropDown()->GetList();
     for (int i = 0; i < list->GetEntryCount(); ++i) texts.push_back(list->GetEntry(i)->text.value_or(""));
     return texts;
   }
+  DropDown* CountryBox() { return static_cast<DropDown*>(Find("PoiCountry")); }
+  TextDropDownBox* RegionBox() { return static_cast<TextDropDownBox*>(Find("PoiRegion")); }
+  TextListBox* RegionList() { return static_cast<TextListBox*>(RegionBox()->GetList()); }
+  static std::string Ansi(const String& text) { return PoiController::Ansi(text); }
 
+  CountryAliasTable countries_;
+  ProvinceAliasTable provinces_;
   std::unique_ptr<UnitManager> units_;
   std::unique_ptr<SettingsStore> store_;
   PoiCategoryTree tree_;
@@ -283,6 +298,132 @@ TEST_F(DefaultSkinPoiScreensTest, ClosingTheNearbyScreenKeepsItsChoiceForTheNext
   EXPECT_EQ(again.radius, 50);
   EXPECT_EQ(again.GetCurrentCategory(), shopping_);
   EXPECT_EQ(std::string(static_cast<const char*>(String(kEncodingNarrow, again.poiName).GetNarrow())), "Apotheke");
+}
+
+// The countries come sorted by their names behind "#"; the regions are those of the chosen country,
+// the stored one selected by its place in the list. A text too short to name a region is passed
+// over without ending the list.
+TEST_F(DefaultSkinPoiScreensTest, TheSearchByNameListsTheChosenCountrysRegions) {
+  struct Case {
+    const char16_t* country;
+    const char16_t* region;
+    int countrySelected;
+    std::vector<std::string> regions;
+    int regionSelected;
+    const char* picture;
+  };
+  const Case cases[] = {
+      {u"South Africa", u"Gauteng", 2, {"All regions", "Gauteng", "Limpopo"}, 1, "poi-byname-regions-320x240.png"},
+      // Limpopo is the fifth region text but the third entry.
+      {u"ZA", u"Limpopo", 2, {"All regions", "Gauteng", "Limpopo"}, 2, nullptr},
+      // A region the province table lacks matches the first entry and every name it lacks: the last.
+      {u"Deutschland", u"", 0, {"All regions", "Mecklenburg-Vorpommern", "Brandenburg"}, 2, nullptr},
+      // Another country's region never matches here.
+      {u"Deutschland", u"Gauteng", 0, {"All regions", "Mecklenburg-Vorpommern", "Brandenburg"}, 2, nullptr},
+      {u"Liechtenstein", u"", 1, {"All regions"}, 0, nullptr},
+      // A country no entry names: the first entry is selected and its regions listed.
+      {u"France", u"Limpopo", 0, {"All regions", "Mecklenburg-Vorpommern", "Brandenburg"}, 2, nullptr},
+  };
+  Categories({1, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Ansi(String(c.country)) + "/" + Ansi(String(c.region)));
+    ASSERT_TRUE(store_->WriteString(String(kSection), String(u"POICountry"), String(c.country)));
+    ASSERT_TRUE(store_->WriteString(String(kSection), String(u"POIRegion"), String(c.region)));
+    Controller();
+    ShowByName();
+    EXPECT_EQ(EntriesOf(CountryBox()->GetList()),
+              (std::vector<std::string>{"01#Deutschland", "02#Liechtenstein", "03#South Africa"}));
+    EXPECT_EQ(CountryBox()->GetList()->GetSelected(), c.countrySelected);
+    EXPECT_EQ(RegionList()->GetStore(), c.regions);
+    EXPECT_EQ(RegionList()->GetSelected(), c.regionSelected);
+    EXPECT_EQ(RegionBox()->GetShownText(), c.regions[static_cast<std::size_t>(c.regionSelected)]);
+    if (c.picture != nullptr) Picture(c.picture);
+    Close();
+  }
+}
+
+TEST_F(DefaultSkinPoiScreensTest, ChangingAFilledInPostcodeOrCityEmptiesTheOther) {
+  const std::string longCode(64, '1');
+  struct Case {
+    const char* what;
+    const char* changed;  // the field that gets the focus, is changed and loses it
+    std::string before, after;
+    bool otherCleared;
+  };
+  const Case cases[] = {
+      {"postcode changed", "PoiPostcodeField", "17033", "17034", true},
+      {"postcode unchanged", "PoiPostcodeField", "17033", "17033", false},
+      {"postcode that was empty", "PoiPostcodeField", "", "17033", false},
+      {"city changed", "PoiCityField", "Neubrandenburg", "Neustrelitz", true},
+      // The whole text counts, also behind its 64th character.
+      {"64-character postcode changed at its end", "PoiPostcodeField", longCode, longCode.substr(0, 63) + "2", true},
+  };
+  Categories({1, 2});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Controller();
+    const bool postcode = std::string(c.changed) == "PoiPostcodeField";
+    controller_->poiAreaCode = String(kEncodingWide, postcode ? c.before.c_str() : "17033");
+    controller_->poiCity = String(kEncodingWide, postcode ? "Neubrandenburg" : c.before.c_str());
+    ShowByName();
+    SkinElement* field = Find(c.changed);
+    SkinElement* other = Find(postcode ? "PoiCityField" : "PoiPostcodeField");
+    const std::string otherText = other->GetText();
+    Send(field, SkinMessage::kFocusGained);
+    field->SetText(c.after.c_str(), false);
+    Send(field, SkinMessage::kFocusLost);
+    EXPECT_EQ(std::string(other->GetText()), c.otherCleared ? std::string() : otherText);
+    Close();
+  }
+}
+
+TEST_F(DefaultSkinPoiScreensTest, TheSearchByNameShowsAndKeepsItsInput) {
+  Categories({1, 2});
+  PoiCategoryNode* pharmacy = tree_.RootOf(1)->AddChild(kHealth);
+  PoiController& controller = Controller();
+  controller.poiName = String(u"Marien-Apotheke");
+  controller.poiCity = String(u"Neubrandenburg");
+  controller.poiAreaCode = String(u"17033");
+  controller.poiCountry = String(u"Deutschland");
+  controller.SetMode(PoiInputState::kByName);
+  controller.SetCategory(pharmacy);
+  ShowByName();
+  EXPECT_STREQ(Find("PoiNameButton")->GetText(), "Marien-Apotheke");
+  EXPECT_STREQ(Find("PoiCityButton")->GetText(), "Neubrandenburg");
+  EXPECT_STREQ(Find("PoiPostcodeButton")->GetText(), "17033");
+  EXPECT_STREQ(Find("PoiNameField")->GetText(), "Marien-Apotheke");
+  Picture("poi-byname-320x240.png");
+  // The categories of the search by name, the chosen one selected.
+  DropDown* categories = static_cast<DropDown*>(Find("PoiNameCategory"));
+  EXPECT_EQ(EntriesOf(categories->GetList()), (std::vector<std::string>{"Eating and drinking", "Health"}));
+  EXPECT_EQ(categories->GetList()->GetSelected(), 1);
+  EXPECT_EQ(controller.byNameCategory, pharmacy);
+  // Opening and closing the lists changes the title.
+  Send(CountryBox(), DropDown::kOpened);
+  EXPECT_STREQ(Find("Title")->GetText(), "Choose the country");
+  Send(CountryBox(), DropDown::kClosing);
+  EXPECT_STREQ(Find("Title")->GetText(), "POI by name");
+
+  Find("PoiSuburbField")->SetText("Oststadt", false);
+  CountryBox()->GetList()->Select(2, true);
+  Close();
+  EXPECT_EQ(Ansi(controller.poiCountry), "South Africa");
+
+  PoiController& again = Controller();
+  EXPECT_EQ(Ansi(again.poiName), "Marien-Apotheke");
+  EXPECT_EQ(Ansi(again.poiCity), "Neubrandenburg");
+  EXPECT_EQ(Ansi(again.poiAreaCode), "17033");
+  EXPECT_EQ(Ansi(again.poiCountry), "South Africa");
+  // The region list stays the one of the country shown first: the province table knows no German
+  // region, so its last entry was selected.
+  EXPECT_EQ(Ansi(again.poiRegion), "Brandenburg");
+  EXPECT_EQ(Ansi(again.poiSuburb), "Oststadt");
+  std::uint8_t path[32] = {};
+  std::uint16_t size = 0;
+  ASSERT_TRUE(store_->ReadBinary(String(kSection), String(u"POINameCategory"), path, sizeof path, size));
+  EXPECT_EQ(size, 8u) << "the top-level id and the child's index";
+  EXPECT_EQ(path[0], 1);
+  EXPECT_EQ(path[4], 1);
 }
 
 }  // namespace

@@ -147,7 +147,7 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
   const char* kPlaceholder = "DestinationPlaceholderArea";
   const Case cases[] = {
       {10, "TourPlanElementSelectionArea", nullptr, false, kUnchanged},
-      {11, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
+      {11, "FreeTargetArea", nullptr, false, kFreeTarget},
       {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
       {13, kPlaceholder, "SelectAgentArea", false, kUnchanged},
       {14, "AgentProgressArea", nullptr, false, kUnchanged},
@@ -165,11 +165,11 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
       {25, kPlaceholder, "RecentDestinationArea", false, kRecent},
       {26, kPlaceholder, "StoredDestinationArea", false, kStored},
       {27, kPlaceholder, "DestinationDeleteArea", false, kUnchanged},
-      {28, kPlaceholder, "DestinationStartScreen", false, kFreeCountry},
+      {28, "DestinationStartScreen", nullptr, false, kFreeCountry},
       {29, "POIDestinationStartScreen", nullptr, false, kPoi},
-      {30, kPlaceholder, "POINameDestinationArea", false, kPoi},
+      {30, "POINameDestinationArea", nullptr, false, kPoi},
       {31, "POIAmbitDestinationArea", nullptr, false, kPoi},
-      {32, kPlaceholder, "FreeTargetArea", false, kFreeTarget},
+      {32, "FreeTargetArea", nullptr, false, kFreeTarget},
       {33, nullptr, nullptr, false, kUnchanged},
       {34, kPlaceholder, "ConfirmOffboardArea", false, kUnchanged},
       {35, "ExternalDestinationArea", nullptr, false, kUnchanged},
@@ -212,7 +212,8 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     EXPECT_EQ(host_.forms[0].name, c.form);
     EXPECT_EQ(host_.forms[0].label, c.label ? c.label : "");
     // The keyboard areas take the address keyboard's keyboard as their handler; a form that
-    // handles messages itself (the route options and POI screens) is its own handler.
+    // handles messages itself (the route options, POI, country and free input screens) is its own
+    // handler.
     KeyboardBase* keyboard = c.type >= 36 && c.type <= 42 ? controller->GetAddressKeyboard().GetKeyboard() : nullptr;
     EXPECT_EQ(host_.forms[0].handler,
               c.clickDispatcher ? static_cast<SkinMessageHandler*>(static_cast<ClickDispatcher*>(controller.get()))
@@ -273,7 +274,7 @@ TEST_F(DestinationFormsTest, TheStartOfATourIsAskedBeforeTheCountry) {
   host_.forms.clear();
   area = controller->CreateArea(28, kRect);
   ASSERT_FALSE(host_.forms.empty());
-  EXPECT_EQ(host_.forms[0].label, "DestinationStartScreen");
+  EXPECT_EQ(host_.forms[0].name, "DestinationStartScreen");
   controller->DestroyArea(28, area);
 }
 
@@ -540,6 +541,24 @@ TEST_F(DestinationFormsTest, TheAddressKeyboardIsTheUnitsInputAndItsSecondListen
     controller->GotoState(101, false, c.argument);
     EXPECT_EQ(keyboard.GetClearOnOpen(), c.clearOnOpen);
   }
+}
+
+// A country confirmed on the country screen is the one the free input starts with; without a
+// confirmation the free input keeps its own.
+TEST_F(DestinationFormsTest, TheConfirmedCountryGoesToTheFreeInput) {
+  // (The free input then keeps its country one of the maps', which this controller has none of;
+  // the free input's stand-in keeps the text it was given.)
+  auto controller = MakeShown();
+  controller->GetFreeTarget().countryText = String(u"Deutschland");
+  controller->GetCountryInput().freeCountry = String(u"Liechtenstein");
+  controller->GetCountryInput().countryConfirmed = false;
+  SkinForm* area = controller->CreateArea(11, kRect);
+  EXPECT_EQ(controller->GetFreeTarget().countryText.Compare(String(u"Deutschland")), 0);
+  controller->DestroyArea(11, area);
+  controller->GetCountryInput().countryConfirmed = true;
+  area = controller->CreateArea(11, kRect);
+  EXPECT_EQ(controller->GetFreeTarget().countryText.Compare(String(u"Liechtenstein")), 0);
+  controller->DestroyArea(11, area);
 }
 
 }  // namespace

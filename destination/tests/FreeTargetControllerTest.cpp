@@ -819,8 +819,8 @@ TEST_F(FreeTargetControllerTest, OnlyMovingAndStandingFixesChangeTheDrivingState
     TakeLog();
     controller->DestroyForm(11, controller->CreateForm(11, AreaRect{}));
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{
-                             std::string("open ") + (c.driving ? "VLMKeyboardDrivingHint" : "DestinationPlaceholderArea"),
-                             std::string("close ") + (c.driving ? "VLMKeyboardDrivingHint" : "DestinationPlaceholderArea")}));
+                             std::string("open ") + (c.driving ? "VLMKeyboardDrivingHint" : "FreeTargetArea"),
+                             std::string("close ") + (c.driving ? "VLMKeyboardDrivingHint" : "FreeTargetArea")}));
   }
 }
 

@@ -7,16 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/screen/tests/support/FakeEngine.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "engine/map/MapCountryTable.h"
 #include "engine/map/MapFileEntry.h"
-#include "guidance/GuidanceInfo.h"
-#include "routing/request/PointResolverRequestPort.h"
-#include "routing/request/RouteRequestManager.h"
-#include "routing/resolver/RoutePointResolver.h"
 #include "support/MapServerFixture.h"
+#include "support/ResolverRouteJob.h"
 #include "tools/tests/support/CompiledExtract.h"
 
 namespace {
@@ -53,24 +49,15 @@ TEST(FreeTargetBindTest, TheAvailableCountriesAreThoseOfBothMaps) {
   EXPECT_TRUE(std::find(expected.begin(), expected.end(), 75) != expected.end());
 
   ServerHarness both({a.bytes, b.bytes});
-  RoutePointResolver resolver;
-  resolver.SetMapFiles(both.h.set.GetInfo());
-  PointResolverRequestPort port(&resolver);
-  GuidanceInfo guidance;
-  guidance.lock = nullptr;
-  RouteRequestManager request;
-  request.Wire(&guidance, nullptr, &port, nullptr, nullptr, nullptr);
-  FakeEngine engine;
-  engine.jobs.push_back(&request);
+  ResolverRouteJob job(both);
 
   CountryAliasTable countries;
   FreeTargetController controller;
-  controller.SetEngine(&engine);
+  controller.SetEngine(&job.engine);
   controller.SetCountryAliasTable(&countries);
   controller.Bind();
   const IntArray& available = controller.GetAvailableCountries();
   EXPECT_EQ(std::vector<int>(available.GetData(), available.GetData() + available.GetSize()), expected);
-  request.Stop();
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The country of the destination and the POI search by name in the whole program on the compiled
+// Neubrandenburg map, at every screen size: the destination button shows the country screen with
+// Deutschland selected, its POI button the POI start screen, and the search by name its screen.
+// The pictures are compared with the reviewed ones in programs/navigator/tests/data and kept in the
+// build folder (country-poi-e2e/).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the taps go at one screen size: the main menu's destination button, the country screen's
+// POI button and the POI start screen's search by name (each a tile's centre).
+struct CountryPoiSize {
+  const char* screen;
+  int destinationX, destinationY;
+  int poiX, poiY;
+  int byNameX, byNameY;
+};
+const CountryPoiSize kCountryPoiSizes[] = {{"480x272", 120, 244, 358, 114, 122, 114},
+                                           {"320x240", 82, 216, 239, 96, 81, 96},
+                                           {"240x320", 60, 292, 178, 147, 61, 147}};
+
+class CountryAndPoiEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2"));
+    image_ = new fs::path(fs::temp_directory_path() / ("velomar-country-poi-e2e-" + std::to_string(getpid())));
+    skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    fs::remove_all(*image_, ignored);
+    delete image_;
+    delete map_;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(map_->error.empty()) << map_->error;
+    ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  }
+
+  static CompiledExtract* map_;
+  static fs::path* image_;
+  static bool skinMade_;
+};
+
+CompiledExtract* CountryAndPoiEndToEndTest::map_ = nullptr;
+fs::path* CountryAndPoiEndToEndTest::image_ = nullptr;
+bool CountryAndPoiEndToEndTest::skinMade_ = false;
+
+TEST_F(CountryAndPoiEndToEndTest, TheDestinationButtonAsksForTheCountryAndOffersThePoiSearches) {
+  for (const CountryPoiSize& size : kCountryPoiSizes) {
+    SCOPED_TRACE(size.screen);
+    const fs::path root = image_->string() + "-" + size.screen;
+    fs::remove_all(root);
+    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    const std::string shots[] = {std::string("country-screen-") + size.screen + ".png",
+                                 std::string("poi-start-screen-") + size.screen + ".png",
+                                 std::string("poi-byname-screen-") + size.screen + ".png"};
+    const fs::path script = root / "run.script";
+    std::ofstream(script) << "wait 1\nwait 2000\nidle\ntap " << size.destinationX << " " << size.destinationY
+                          << "\nwait 500\nidle\nshot " << (root / shots[0]).string() << "\ntap " << size.poiX << " "
+                          << size.poiY << "\nwait 500\nidle\nshot " << (root / shots[1]).string() << "\ntap "
+                          << size.byNameX << " " << size.byNameY << "\nwait 500\nidle\nshot "
+                          << (root / shots[2]).string() << "\nquit\n";
+    const fs::path errors = root / "errors.txt";
+    const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                                 "--screen", size.screen, "--headless", "--script", script.string()},
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vcpoi", size.screen)},
+                                240, errors);
+    const std::string errorText = FileText(errors);
+    EXPECT_EQ(code, 0) << errorText;
+    EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+    const fs::path kept = BesideTestProgram("country-poi-e2e");
+    fs::create_directories(kept);
+    for (const std::string& shot : shots) {
+      SCOPED_TRACE(shot);
+      ASSERT_TRUE(fs::exists(root / shot));
+      fs::copy_file(root / shot, kept / shot, fs::copy_options::overwrite_existing);
+      EXPECT_EQ(CheckShotAgainstGolden(root / shot, shot, ShotTolerance{}), "");
+    }
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+}
+
+}  // namespace
