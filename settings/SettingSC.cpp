@@ -30,6 +30,8 @@
 #include "routing/request/RouteRequestManager.h"
 #include "search/SearchServiceHolder.h"
 #include "settings/ContinentCode.h"
+#include "settings/SelectKeyboard.h"
+#include "settings/SelectLanguage.h"
 #include "settings/SettingsScreens.h"
 #include "settings/SpeedLimitWarningSettingsView.h"
 #include "settings/TmcStation.h"
@@ -84,8 +86,9 @@ constexpr AreaForm kAreaForms[] = {
     {14, "HardwareConfigArea"}, {15, "AboutArea"},      {19, "SettingErrorArea"},  {21, "OnBoardMapConfigArea"},
     {23, "OnBoardMapConfirmArea"}, {26, "HWConfigDiscoverArea"},
     {31, "SettingStartScreen"}, {34, "EulaArea"},        {35, "StVOArea"},          {36, "FatalErrorArea"},
-    {40, "UpdateReminderArea"}, {41, "FatalErrorArea"},  {42, "FatalErrorArea"},    {47, "LangSelectionExit"},
-    {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {57, "SpeedLimitWarningSettingsView"},
+    {40, "UpdateReminderArea"}, {41, "FatalErrorArea"},  {42, "FatalErrorArea"},    {37, "SelectLanguage"}, {47, "LangSelectionExit"},
+    {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {50, "SelectKeyboard"},
+    {57, "SpeedLimitWarningSettingsView"},
     {60, "GettingStartedQuestionForm"}};
 
 const char* AreaFormName(int type) {
@@ -139,6 +142,10 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   engine_ = context.engine;
   units_ = context.units;
   tmc_ = context.tmc;
+  languages_ = context.language;
+  if (!languageWriter_) {
+    languageWriter_ = [this](std::uint32_t index) { return languages_ && languages_->WriteLanguageReg(index); };
+  }
   positions_ = context.positions;
   equipment_ = context.equipment;
   formFactory_ = this;
@@ -179,6 +186,9 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   audio_.SetBtu(navigation ? navigation->GetBtuComponent() : nullptr);
   audio_.Bind();
 
+  timeZoneArea_ = std::make_unique<SelectTimeZoneController>(host_, &timeZones_, [maps] {
+    return maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0;
+  });
   if (positions_) positions_->AddListener(&timeZones_);
   timeZones_.Load(maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0);
 }
@@ -278,6 +288,7 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     return regions_ ? regions_->CreateForm(type, rect) : nullptr;
   }
   if (type == kAudioArea) return audio_.CreateForm(type, rect);
+  if (type == SelectTimeZoneController::kArea) return timeZoneArea_ ? timeZoneArea_->CreateForm(type, rect) : nullptr;
   if (type == kConnectionArea) {
     // No connection screen yet: the error screen stands in its place.
     connectionReplaced_ = true;
@@ -306,6 +317,10 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     form = new OnBoardMapConfirmArea(onBoardMap_);
   } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
     form = provider_->CreateForm(type);
+  } else if (type == kLanguageArea) {
+    form = new SelectLanguage(languages_);
+  } else if (type == kKeyboardArea) {
+    form = new SelectKeyboard(&access_);
   } else if (type == kSpeedLimitArea) {
     form = new SpeedLimitWarningSettingsView(engine_, &access_, units_);
   } else if (type == 40) {
@@ -315,11 +330,14 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
   if (!form) form = new ScreenForm;
   const bool dispatched = type == kHardwareArea || type == 21 || type == kDiscoveryArea || type == kStartScreenArea;
   const bool whole = type == kAboutArea || type == kErrorArea || type == 23;
-  SkinForm* opened = Open(name, form, whole ? nullptr : &rect, dispatched ? &dispatcher_ : nullptr);
+  SkinMessageHandler* handler = dispatched ? &dispatcher_ : nullptr;
+  if (type == kKeyboardArea) handler = static_cast<SelectKeyboard*>(form);
+  SkinForm* opened = Open(name, form, whole ? nullptr : &rect, handler);
   if (!opened) return nullptr;
   switch (type) {
     case kAboutArea: aboutForm_ = static_cast<AboutArea*>(opened); break;
     case kErrorArea: errorForm_ = opened; break;
+    case kLanguageArea: languageForm_ = static_cast<SelectLanguage*>(opened); break;
     case kStartScreenArea:
       startForm_ = start;
       if (stations_) stations_->AddStationListener(start);
@@ -347,12 +365,17 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
     if (form) audio_.DestroyForm(type, form);
     return;
   }
+  if (type == SelectTimeZoneController::kArea) {
+    if (timeZoneArea_) timeZoneArea_->DestroyForm(type, form);
+    return;
+  }
   if (!form || !AreaFormName(type)) return;
   if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
   if (host_) host_->CloseForm(AreaFormName(type), 0);
   switch (type) {
     case kAboutArea: aboutForm_ = nullptr; break;
     case kErrorArea: errorForm_ = nullptr; break;
+    case kLanguageArea: languageForm_ = nullptr; break;
     case kStartScreenArea:
       if (stations_ && startForm_) stations_->RemoveStationListener(startForm_);
       startForm_ = nullptr;
@@ -427,6 +450,17 @@ void SettingSC::ActivateSelf() {
 
 void SettingSC::RequestExit(int code) {
   if (exit_) exit_(code);
+}
+
+void SettingSC::LanguageChosen() {
+  std::uint32_t language = 0;
+  if (languageForm_ && languageForm_->GetChosenLanguage(language)) {
+    chosenLanguage_ = static_cast<int>(language);
+    Show(kBackToSettingsMenu, kLanguageExitArea);
+    return;
+  }
+  ClearHistory();
+  SendAction("MapMenu", "leave");
 }
 
 void SettingSC::SaveSettings() {
@@ -553,6 +587,7 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
     case 10159: PushAndShow(13, 39); return true;
     case 10167: PushAndShow(13, 37); return true;
     case 10168: PushAndShow(13, 43); return true;
+    case 10169: LanguageChosen(); return true;
     case 10170: {
       const bool changed = regionChoice_ ? regionChoice_() : false;
       if (startupStep_ == 17) {

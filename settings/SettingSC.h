@@ -33,9 +33,12 @@
 #include "settings/PosProviderControl.h"
 #include "settings/ClockListener.h"
 #include "settings/SelectMapRegions.h"
+#include "settings/SelectTimeZone.h"
 #include "settings/TimeZoneManager.h"
 
 class AboutArea;
+class LanguageSettings;
+class SelectLanguage;
 class ISkinHost;
 class ScreenForm;
 class SettingStartScreen;
@@ -76,6 +79,9 @@ class SettingSC : public FunctionUnit,
   static constexpr int kUpdateArea = 40;
   static constexpr int kGettingStartedArea = 60;
   static constexpr int kSpeedLimitArea = 57;
+  static constexpr int kLanguageArea = 37;
+  static constexpr int kLanguageExitArea = 47;
+  static constexpr int kKeyboardArea = 50;
   // The main menu's quit button, the one left enabled while the menu is locked.
   static constexpr int kQuitButton = 1;
 
@@ -100,6 +106,7 @@ class SettingSC : public FunctionUnit,
   // Writes "Language.reg" with the language index; true when it did (the device then reboots).
   void SetLanguageWriter(std::function<bool(std::uint32_t)> writer) { languageWriter_ = std::move(writer); }
   void SetChosenLanguage(int language) { chosenLanguage_ = language; }
+  int GetChosenLanguage() const { return chosenLanguage_; }
 
   // SettingsUnitInit: binds the unit and its parts, in this order: screen manager, form factory,
   // default screen, menu pages, click map, provider configuration, map settings (registered and
@@ -171,6 +178,9 @@ class SettingSC : public FunctionUnit,
   OnBoardMapInfo& GetOnBoardMapInfo() { return onBoardMap_; }
   SettingStartScreen* GetStartForm() const { return startForm_; }
   AudioConfigAreaController& GetAudioController() { return audio_; }
+  // Made by Init; null before.
+  SelectTimeZoneController* GetTimeZoneController() const { return timeZoneArea_.get(); }
+  SelectLanguage* GetLanguageForm() const { return languageForm_; }
 
  protected:
   // Whether the main skin frame defines the form (the start screen decides the default screen).
@@ -192,6 +202,8 @@ class SettingSC : public FunctionUnit,
   void ActivateSelf();
   bool HiddenAction(int number);
   void RequestExit(int code);
+  // Action 10169: a new language asks for the restart, the one in use leaves the settings.
+  void LanguageChosen();
   void SaveSettings();
   void SendAction(const char* target, const char* parameter);
   void OpenKeyboard(const char* standard, const char* phone);
@@ -255,6 +267,8 @@ class SettingSC : public FunctionUnit,
   MapConfigStore mapStore_;
   TimeZoneManager timeZones_;
   std::unique_ptr<SelectMapRegionsController> regions_;
+  std::unique_ptr<SelectTimeZoneController> timeZoneArea_;
+  LanguageSettings* languages_ = nullptr;
   OnBoardMapInfo onBoardMap_;
   AudioConfigAreaController audio_{&access_};
   std::vector<int> areaHistory_;
@@ -265,4 +279,5 @@ class SettingSC : public FunctionUnit,
   SettingStartScreen* startForm_ = nullptr;
   SkinForm* hardwareForm_ = nullptr;
   SkinForm* discoveryForm_ = nullptr;
+  SelectLanguage* languageForm_ = nullptr;
 };

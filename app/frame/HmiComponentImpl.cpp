@@ -214,6 +214,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
     context.units = units_.get();
     context.engine = engine_;
     context.tmc = core.GetTmc();
+    context.language = language_.get();
     unit->Init(context);
   }
   if (settings) {

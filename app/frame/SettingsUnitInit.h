@@ -7,6 +7,7 @@
 class AppCore;
 class CommSettings;
 class IScreenManager;
+class LanguageSettings;
 class NavEngineApi;
 class PositionManager;
 class ServiceRegistry;
@@ -24,6 +25,7 @@ struct SettingsUnitContext {
   UnitManager* units = nullptr;
   NavEngineApi* engine = nullptr;
   TmcComponent* tmc = nullptr;  // null without a TMC component
+  LanguageSettings* language = nullptr;  // the languages the program was started with
 };
 
 class SettingsUnitInit {

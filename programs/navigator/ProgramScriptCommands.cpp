@@ -10,6 +10,7 @@
 #include "app/frame/AppComponents.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
+#include "foundation/CalendarTime.h"
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
@@ -43,7 +44,8 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"drive", &ProgramScriptCommands::Drive},
                                                    {"guidance", &ProgramScriptCommands::Guidance},
                                                    {"tmc", &ProgramScriptCommands::Tmc},
-                                                   {"mapview", &ProgramScriptCommands::MapView}};
+                                                   {"mapview", &ProgramScriptCommands::MapView},
+                                                   {"clock", &ProgramScriptCommands::Clock}};
   bool all = true;
   for (const auto& [name, handler] : table) {
     all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
@@ -249,4 +251,21 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                      " request-state=" + (status != nullptr ? std::to_string(status->state) : std::string("-")) +
                      " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-"));
   return line;
+}
+
+bool ProgramScriptCommands::Clock(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  CalendarTime local;
+  local.SetToLocalNow();
+  std::ofstream out(words[1], std::ios::app | std::ios::binary);
+  out << "local=" << local.ToSecondsSince1970() << '\n';
+  out.flush();
+  if (!out) {
+    why = "cannot write " + words[1];
+    return false;
+  }
+  return true;
 }

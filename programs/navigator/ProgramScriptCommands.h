@@ -55,6 +55,10 @@ class ProgramScriptCommands {
   // the screen, or "-"), the texts over the map (elements 44, 45, 49, 50, 54, 55, 56) and whether
   // the map shows its night colours (night=1).
   bool MapView(const std::vector<std::string>& words, std::string& why);
+  // "clock FILE": appends the device's local time as the program reads it ("local=SECONDS", seconds
+  // since 1970 of the local calendar time). Under the script's test clock the device clock is the
+  // program's own, so only the program can tell what GPS time set it to.
+  bool Clock(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,

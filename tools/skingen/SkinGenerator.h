@@ -2,7 +2,8 @@
 // of the device (a host path); the generator writes into it
 //   VMCommon.skn, VMForms.skn, DejaVu-LICENSE.txt   copied from the source folder (data/skin)
 //   *.bf                                            the bitmap fonts, made by the font generator
-//   res\gb\VMTexts.skn                              copied: the texts of the language
+//   res\<code>\VMTexts.skn                          copied: the texts of each language (gb English,
+//                                                   de German), one folder per language
 //   roadicon\roadicons.ri                            copied: the road number shields
 //   roadicon\RoadIcons49.png, ...                    their strips, one per country
 //   Skin480x272\, Skin320x240\, Skin240x320\        each: VMSkin.skn and VMLayout.skn (copied),

@@ -204,6 +204,11 @@ const std::vector<SkinFormPlacement> kForms = {
     {"NavigationInforamtionMenu", 102},
     {"GPSView", 102},
     {"GPSSimulationArea", 102},
+    {"SelectLanguage", 102},
+    {"LangSelectionExit", 102},
+    {"SelectKeyboard", 102},
+    {"SelectTimeZone", 102},
+    {"SelectTimeZoneAndDayLight", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {

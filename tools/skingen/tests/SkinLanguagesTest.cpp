@@ -1,0 +1,326 @@
+// The languages of the default skin: every language folder holds the texts of the English one
+// (a missing number is listed by name), the time zone texts name the zones that have rules, and
+// every text of every form, in every language, fits its element with the bitmap fonts at each
+// screen size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/SkinManager.h"
+#include "graphics/render/CombinedRenderers.h"
+#include "graphics/surface/DibSurface.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "skin/SkinFont.h"
+#include "skin/SkinFormNode.h"
+#include "skin/SkinFrameImpl.h"
+#include "skin/SkinResourcePath.h"
+#include "skin/TimeZoneRule.h"
+#include "tools/skinform/SkinFormSession.h"
+#include "tools/skingen/SkinGenerator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSkinLanguagesSources = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
+
+std::string ReadLatin1File(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The texts of a language's VMTexts.skn by number.
+std::map<int, std::string> LanguageTexts(const std::string& code) {
+  std::map<int, std::string> texts;
+  std::istringstream in(ReadLatin1File(fs::path(kSkinLanguagesSources) / "res" / code / "VMTexts.skn"));
+  const std::regex line(R"re(^\s*(\d+)\s*:\s*"(.*)";\s*$)re");
+  std::string text;
+  while (std::getline(in, text)) {
+    std::smatch match;
+    if (std::regex_match(text, match, line)) texts[std::stoi(match[1])] = match[2];
+  }
+  return texts;
+}
+
+// The language folders of the default skin.
+std::vector<std::string> LanguageCodes() {
+  std::vector<std::string> codes;
+  for (const auto& entry : fs::directory_iterator(fs::path(kSkinLanguagesSources) / "res")) {
+    if (entry.is_directory()) codes.push_back(entry.path().filename().string());
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
+}
+
+// The names of the forms in VMForms.skn: the blocks at the first level inside "Forms".
+std::vector<std::string> SkinFormNames() {
+  std::vector<std::string> names;
+  std::istringstream in(ReadLatin1File(fs::path(kSkinLanguagesSources) / "VMForms.skn"));
+  const std::regex head(R"(^  ([A-Za-z_][A-Za-z0-9_]*)\s*$)");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, head)) names.push_back(match[1]);
+  }
+  return names;
+}
+
+}  // namespace
+
+// Numbers the English texts have and another language lacks are listed, so that whoever adds
+// English texts sees which to translate.
+TEST(SkinLanguagesTest, EveryLanguageHoldsTheNumbersOfTheEnglishTexts) {
+  const std::map<int, std::string> english = LanguageTexts("gb");
+  ASSERT_GT(english.size(), 400u);
+  const std::vector<std::string> codes = LanguageCodes();
+  EXPECT_NE(std::find(codes.begin(), codes.end(), "de"), codes.end());
+  for (const std::string& code : codes) {
+    SCOPED_TRACE(code);
+    const std::map<int, std::string> texts = LanguageTexts(code);
+    std::string missing, extra;
+    for (const auto& [number, text] : english) {
+      if (!texts.count(number)) missing += "\n  " + std::to_string(number) + " : \"" + text + "\";";
+    }
+    for (const auto& [number, text] : texts) {
+      if (!english.count(number)) extra += " " + std::to_string(number);
+    }
+    EXPECT_TRUE(missing.empty()) << "res/" << code << "/VMTexts.skn lacks these texts of res/gb:" << missing;
+    EXPECT_TRUE(extra.empty()) << "res/" << code << "/VMTexts.skn has numbers that res/gb lacks:" << extra;
+  }
+}
+
+// The zone lists read "index,name" texts; the index must be one of the built-in rules, and every
+// rule has its text, in every language.
+TEST(SkinLanguagesTest, TheZoneTextsNameExactlyTheZonesWithRules) {
+  struct Range {
+    int first, last;
+  };
+  const Range zoneRanges[] = {{15620, 15623}, {15630, 15637}, {15640, 15642}};
+  std::set<int> presets;
+  for (int index = -5; index < 100; ++index) {
+    TimeZoneRule rule;
+    rule.bias = 99999;
+    rule.SetPreset(index);
+    if (rule.bias != 99999) presets.insert(index);
+  }
+  ASSERT_EQ(presets.size(), 15u);
+  for (const std::string& code : LanguageCodes()) {
+    SCOPED_TRACE(code);
+    const std::map<int, std::string> texts = LanguageTexts(code);
+    std::set<int> named;
+    for (const Range& range : zoneRanges) {
+      for (int id = range.first; id <= range.last; ++id) {
+        const auto text = texts.find(id);
+        ASSERT_NE(text, texts.end()) << id;
+        const std::size_t comma = text->second.find(',');
+        ASSERT_NE(comma, std::string::npos) << text->second;
+        const int index = std::stoi(text->second.substr(0, comma));
+        EXPECT_TRUE(presets.count(index)) << id << " names zone " << index << ", which has no rule";
+        EXPECT_TRUE(named.insert(index).second) << "zone " << index << " twice";
+      }
+    }
+    EXPECT_EQ(named, presets);
+    // The daylight modes of the time zone manager: by the rules, summer time, winter time.
+    for (int mode = 0; mode < 3; ++mode) {
+      const auto text = texts.find(15650 + mode);
+      ASSERT_NE(text, texts.end());
+      EXPECT_EQ(text->second.substr(0, 2), std::to_string(mode) + ",");
+    }
+  }
+}
+
+// ---- Texts in their elements.
+
+// How a text lies in a box: on one line, or broken at blanks into lines no wider than the box.
+struct TextLayout {
+  int widest = 0;  // the widest line
+  int lines = 0;
+  bool fits = false;
+};
+
+struct SkinLanguageCase {
+  SkinScreenSize size;
+  std::string language;
+};
+
+class SkinLanguagesOnDevice : public ::testing::TestWithParam<SkinLanguageCase> {
+ protected:
+  void SetUp() override {
+    ResetSkinFileSearch();
+    std::string error;
+    const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
+    ASSERT_TRUE(GenerateDefaultSkin(kSkinLanguagesSources, program, &error)) << error;
+    session_ = std::make_unique<SkinFormSession>(GetParam().size.width, GetParam().size.height);
+    ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\" + GetParam().language + "\\", &error)) << error;
+    manager_ = session_->Manager();
+    frame_ = static_cast<SkinFrameImpl*>(manager_->GetMainFrame());
+    surface_.reset(CreateDibSurface(100, 100, PixelFormats::kRgb565));
+    renderer_ = CreateCombinedRenderer(surface_.get());
+    renderer_->Begin();
+  }
+
+  void TearDown() override {
+    if (renderer_) {
+      renderer_->End();
+      renderer_->Release();
+    }
+    session_.reset();
+    ResetSkinFileSearch();
+  }
+
+  int WidthOf(SkinFont* font, const std::string& text) {
+    int width = 0, height = 0;
+    font->Measure(renderer_, 0, text.c_str(), width, height);
+    return width;
+  }
+
+  // A text without word breaks is one line, centred or clipped in its height by the element: only
+  // its width counts. Broken lines must fit the height together.
+  TextLayout LayOut(SkinFont* font, const std::string& text, const SkinRect& box, bool wordBreak) {
+    std::vector<std::string> lines;
+    if (!wordBreak) {
+      lines.push_back(text);
+    } else {
+      std::istringstream words(text);
+      std::string word, line;
+      while (words >> word) {
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && WidthOf(font, longer) > box.Width()) {
+          lines.push_back(line);
+          line = word;
+        } else {
+          line = longer;
+        }
+      }
+      if (!line.empty()) lines.push_back(line);
+    }
+    TextLayout layout;
+    layout.lines = static_cast<int>(lines.size());
+    for (const std::string& line : lines) layout.widest = std::max(layout.widest, WidthOf(font, line));
+    layout.fits = layout.widest <= box.Width() && (!wordBreak || layout.lines * font->GetHeight() <= box.Height());
+    return layout;
+  }
+
+  static std::string Describe(const TextLayout& layout, const SkinRect& box) {
+    return std::to_string(layout.lines) + " line(s), the widest " + std::to_string(layout.widest) + " in a box of " +
+           std::to_string(box.Width()) + " x " + std::to_string(box.Height());
+  }
+
+  ce::TestDeviceRoot device_;
+  std::unique_ptr<SkinFormSession> session_;
+  SkinManager* manager_ = nullptr;
+  SkinFrameImpl* frame_ = nullptr;
+  SurfacePtr surface_;
+  Renderer* renderer_ = nullptr;
+};
+
+// Every text fits its element. Where the English text itself overflows (the layout's fault, listed
+// for whoever mends the layout), the language's text takes no more room than the English one.
+TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
+  const std::map<int, std::string> english = LanguageTexts("gb");
+  const bool isEnglish = GetParam().language == "gb";
+  int checked = 0;
+  std::string englishOverflows;
+  for (const std::string& name : SkinFormNames()) {
+    auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(name.c_str()));
+    ASSERT_NE(form, nullptr) << name;
+    for (const auto& element : form->GetElementNodes()) {
+      const std::string id = element->GetProperty("textid");
+      if (id.empty() || !element->hasRect) continue;
+      const int number = std::stoi(id);
+      const char* text = manager_->GetText(number);
+      if (!text || !*text) continue;
+      SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
+      ASSERT_NE(font, nullptr) << name << " " << element->name;
+      const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
+      const bool wordBreak = std::string(element->GetProperty("wordbreak")) == "yes";
+      const std::string where = name + " " + element->name + " text " + id;
+      ++checked;
+      const TextLayout layout = LayOut(font, text, box, wordBreak);
+      const auto original = english.find(number);
+      const TextLayout reference =
+          original == english.end() ? TextLayout{} : LayOut(font, original->second, box, wordBreak);
+      if (!reference.fits) englishOverflows += "\n  " + where + ": " + Describe(reference, box);
+      if (layout.fits || isEnglish) continue;
+      if (reference.fits) {
+        ADD_FAILURE() << where << " \"" << text << "\": " << Describe(layout, box);
+      } else {
+        EXPECT_TRUE(layout.widest <= std::max(reference.widest, box.Width()) && layout.lines <= reference.lines)
+            << where << " \"" << text << "\" takes more room than the English text, which already overflows: "
+            << Describe(layout, box) << " against " << Describe(reference, box);
+      }
+    }
+  }
+  EXPECT_GT(checked, 50);
+  if (isEnglish && !englishOverflows.empty()) {
+    std::cout << "English texts wider than their elements (" << GetParam().size.width << "x" << GetParam().size.height
+              << "):" << englishOverflows << std::endl;
+  }
+}
+
+// The entries that the choice screens read from the texts fit their lists' rows.
+TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitTheirRows) {
+  struct List {
+    const char* form;
+    const char* element;
+    std::vector<std::pair<int, int>> ranges;
+  };
+  const List lists[] = {
+      {"SelectLanguage", "LanguageTextListBox", {{15601, 15617}}},
+      {"SelectKeyboard", "KeyboardList", {{20460, 20461}}},
+      {"SelectTimeZone", "TimeZoneList", {{15620, 15623}, {15630, 15637}, {15640, 15642}}},
+      {"SelectTimeZoneAndDayLight", "TimeZoneDlList", {{15620, 15623}, {15630, 15637}, {15640, 15642}}},
+      {"DayLightPopup", "DayLightEntries", {{15650, 15652}}},
+  };
+  for (const List& list : lists) {
+    auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(list.form));
+    ASSERT_NE(form, nullptr) << list.form;
+    const SkinNode* node = nullptr;
+    for (const auto& element : form->GetElementNodes()) {
+      if (std::string(element->name) == list.element) node = element.get();
+    }
+    ASSERT_NE(node, nullptr) << list.element;
+    SkinFont* font = manager_->GetFont(node->font < 0 ? 0 : node->font);
+    ASSERT_NE(font, nullptr);
+    // A row is the list's width less its border on both sides.
+    const int border = std::atoi(node->GetProperty("border"));
+    const int row = node->rect.Width() - 2 * border;
+    for (const auto& [first, last] : list.ranges) {
+      for (int id = first; id <= last; ++id) {
+        const char* text = manager_->GetText(id);
+        ASSERT_NE(text, nullptr) << id;
+        const char* comma = std::strchr(text, ',');
+        ASSERT_NE(comma, nullptr) << text;
+        EXPECT_LE(WidthOf(font, comma + 1), row) << list.element << " text " << id << " \"" << comma + 1 << "\"";
+      }
+    }
+  }
+}
+
+std::vector<SkinLanguageCase> SkinLanguageCases() {
+  std::vector<SkinLanguageCase> cases;
+  for (const SkinScreenSize& size : DefaultSkinSizes()) {
+    for (const std::string& code : LanguageCodes()) cases.push_back({size, code});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SkinLanguagesOnDevice, ::testing::ValuesIn(SkinLanguageCases()),
+                         [](const ::testing::TestParamInfo<SkinLanguageCase>& info) {
+                           return std::to_string(info.param.size.width) + "x" +
+                                  std::to_string(info.param.size.height) + "_" + info.param.language;
+                         });
