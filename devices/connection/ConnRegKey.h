@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "foundation/String.h"
 #include "platform/Errors.h"
+#include "platform/RasService.h"
 #include "platform/Registry.h"
 
 // An open registry key, closed when it goes.
@@ -80,3 +82,12 @@ class ConnRegKey {
  private:
   ce::HKEY handle_ = nullptr;
 };
+
+// The phone-book record of a named entry; false for an empty name or an entry that is missing.
+inline bool ReadRasEntry(const String& entryName, ce::RASENTRY& entry) {
+  entry = ce::RASENTRY{};
+  entry.dwSize = sizeof entry;
+  ce::DWORD size = sizeof entry;
+  return !entryName.IsEmpty() &&
+         ce::RasGetEntryProperties(nullptr, entryName.GetWide(), &entry, &size, nullptr, nullptr) == ce::ERROR_SUCCESS;
+}

@@ -15,13 +15,8 @@ constexpr const char16_t* kExtModemsKey = u"ExtModems";
 constexpr const char16_t* kRasBookKey = u"Comm\\RasBook\\";
 
 String EntryDeviceName(const String& entryName) {
-  ce::RASENTRY entry{};
-  entry.dwSize = sizeof entry;
-  ce::DWORD size = sizeof entry;
-  if (entryName.IsEmpty() ||
-      ce::RasGetEntryProperties(nullptr, entryName.GetWide(), &entry, &size, nullptr, nullptr) != ce::ERROR_SUCCESS) {
-    return String();
-  }
+  ce::RASENTRY entry;
+  if (!ReadRasEntry(entryName, entry)) return String();
   entry.szDeviceName[ce::RAS_MaxDeviceName] = 0;
   return String(entry.szDeviceName);
 }

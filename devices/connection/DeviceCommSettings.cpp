@@ -83,13 +83,8 @@ String DeviceCommSettings::ReadModemInitString(const String& entryName, bool noC
   if (isGprs) *isGprs = false;
   const int platform = GetPlatformId();
   if (HasRadioLayer(platform)) {
-    ce::RASENTRY entry{};
-    entry.dwSize = sizeof entry;
-    ce::DWORD size = sizeof entry;
-    if (entryName.IsEmpty() ||
-        ce::RasGetEntryProperties(nullptr, entryName.GetWide(), &entry, &size, nullptr, nullptr) != ce::ERROR_SUCCESS) {
-      return String();
-    }
+    ce::RASENTRY entry;
+    if (!ReadRasEntry(entryName, entry)) return String();
     entry.szLocalPhoneNumber[ce::RAS_MaxPhoneNumber] = 0;
     const std::u16string number(entry.szLocalPhoneNumber);
     const std::u16string prefix = u"~GPRS!";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "devices/connection/ConnRegKey.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -31,10 +32,8 @@ RasDialer::~RasDialer() = default;
 bool RasDialer::Dial(ce::DWORD& error) {
   if (dialled_ && !HangUp()) return false;
   // A stored entry asking to show its number before dialling would stop an unattended dial.
-  ce::RASENTRY entry{};
-  entry.dwSize = sizeof entry;
-  ce::DWORD size = sizeof entry;
-  if (ce::RasGetEntryProperties(nullptr, entryName_.GetWide(), &entry, &size, nullptr, nullptr) == ce::ERROR_SUCCESS) {
+  ce::RASENTRY entry;
+  if (ReadRasEntry(entryName_, entry)) {
     entry.dwfOptions &= ~ce::RASEO_PreviewPhoneNumber;
     ce::RasSetEntryProperties(nullptr, entryName_.GetWide(), &entry, sizeof entry, nullptr, 0);
   }

@@ -308,34 +308,6 @@ class SetupTestDialer : public BearerDialer {
   int hangUps = 0;
 };
 
-class SetupTestModem : public Modem {
- public:
-  int Reset(ResultStatus& r) override { return r.status = resetStatus; }
-  int QueryPin(PinResult& r) override {
-    r.value = 1;
-    return r.status = kModemOk;
-  }
-  int QueryRegistration(RegistrationResult& r) override {
-    r.value = 1;
-    return r.status = kModemOk;
-  }
-  int QueryActivity(ActivityResult& r) override {
-    r.value = 0;
-    return r.status = kModemOk;
-  }
-  int QuerySerialNumber(SerialNumberResult& r) override { return r.status = kModemOk; }
-  int SendCommand(const char*, int, int, ResultStatus& r) override { return r.status = kModemOk; }
-  void InitGprs(const char*, ResultStatus& r) override { r.status = kModemOk; }
-  bool UsesSerialPort() override { return false; }
-  void SetStream(DeviceStream*) override {}
-  void CloseStream() override {}
-  void Abort() override {}
-  bool Open() override { return true; }
-  void Close() override {}
-  int GetSettleTime() override { return 0; }
-  int resetStatus = kModemOk;
-};
-
 class SetupTestOwner : public ConnectionSetupOwner {
  public:
   void OnValue(int state, int error) override { events.emplace_back(state, error); }
@@ -370,7 +342,7 @@ class ConnectionSetupTest : public ::testing::Test {
 
   ce::TestDeviceRoot root_;
   SetupTestDialer dialer_;
-  SetupTestModem modem_;
+  ConnectionTestModem modem_{0};
   DataCall call_;
   SetupTestOwner owner_;
   ConnectionSetup setup_;

@@ -438,40 +438,9 @@ TEST_F(DataCallTest, HangUpAfterAFailedResetEscapesBetweenGuardTimes) {
 
 // A preparation soon after a hang-up waits for the rest of the modem's settle time.
 TEST_F(DataCallTest, PrepareWaitsOutTheSettleTimeOfTheModem) {
-  // A modem that answers everything at once, with the settle time of the given modem.
-  class SettlingModem : public Modem {
-   public:
-    explicit SettlingModem(int settle) : settle_(settle) {}
-    int Reset(ResultStatus& r) override { return r.status = kModemOk; }
-    int QueryPin(PinResult& r) override {
-      r.value = 1;
-      return r.status = kModemOk;
-    }
-    int QueryRegistration(RegistrationResult& r) override {
-      r.value = 1;
-      return r.status = kModemOk;
-    }
-    int QueryActivity(ActivityResult& r) override {
-      r.value = 0;
-      return r.status = kModemOk;
-    }
-    int QuerySerialNumber(SerialNumberResult& r) override { return r.status = kModemOk; }
-    int SendCommand(const char*, int, int, ResultStatus& r) override { return r.status = kModemOk; }
-    void InitGprs(const char*, ResultStatus& r) override { r.status = kModemOk; }
-    bool UsesSerialPort() override { return false; }
-    void SetStream(DeviceStream*) override {}
-    void CloseStream() override {}
-    void Abort() override {}
-    bool Open() override { return true; }
-    void Close() override {}
-    int GetSettleTime() override { return settle_; }
-
-   private:
-    int settle_;
-  };
   for (int settle : {AtModem().GetSettleTime(), RilModem().GetSettleTime()}) {
     SCOPED_TRACE(settle);
-    SettlingModem modem(settle);
+    ConnectionTestModem modem(settle);
     DataCall call;
     call.SetModem(&modem);
     call.HangUp(nullptr);
