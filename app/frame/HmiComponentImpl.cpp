@@ -169,8 +169,8 @@ bool HmiComponentImpl::Create(AppCore& core) {
     statusMonitor_.Start(statusTable_, positions_);
     connection_ = core.GetConnection().GetSettings();
     if (connection_) {
+      connection_->AddModemStatusListener(&statusMonitor_);
       connection_->AddConnectionStateListener(&statusMonitor_);
-      connection_->AddEventListener(&statusMonitor_);
     }
     PriorityStateTable::SetInstance(statusTable_);
     monitorStarted_ = true;
@@ -375,8 +375,8 @@ void HmiComponentImpl::Destroy(AppCore&) {
   destinationPositions_ = nullptr;
   destinationTable_ = nullptr;
   if (connection_) {
+    connection_->RemoveModemStatusListener(&statusMonitor_);
     connection_->RemoveConnectionStateListener(&statusMonitor_);
-    connection_->RemoveEventListener(&statusMonitor_);
   }
   connection_ = nullptr;
   if (monitorStarted_) {

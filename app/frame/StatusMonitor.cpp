@@ -105,11 +105,11 @@ void StatusMonitor::OnPosition(const PositionRecord& record) {
   if (queryEnabled_ == 0) table_->SetSlot(0, codes.slot0);
 }
 
-void StatusMonitor::OnConnectionState(int state) {
+void StatusMonitor::OnModemStatus(int code) {
   static constexpr int kCodes[] = {0, 74, 73, 1, 70, 71, -1, 72, 75, 76, 77, 1};
-  if (state < 0 || state > 11 || kCodes[state] < 0) return;
+  if (code < 0 || code > 11 || kCodes[code] < 0) return;
   LockGuard guard(&lock_);
-  SetSlot(4, static_cast<std::uint16_t>(kCodes[state]));
+  SetSlot(4, static_cast<std::uint16_t>(kCodes[code]));
 }
 
 void StatusMonitor::OnValue(int event, int flag) {

@@ -12,7 +12,7 @@
 
 #include "app/PositionRecord.h"
 #include "app/frame/KeepAliveMonitor.h"
-#include "foundation/ConnectionStateListener.h"
+#include "foundation/ModemStatusListener.h"
 #include "foundation/CriticalSection.h"
 #include "app/frame/ControlPort.h"
 #include "foundation/StopWatch.h"
@@ -23,7 +23,7 @@ class PowerEnvironment;
 class PositionManager;
 class PriorityStateTable;
 
-class StatusMonitor : public Timer, public PositionListener, public ConnectionStateListener, public ValueListener {
+class StatusMonitor : public Timer, public PositionListener, public ModemStatusListener, public ValueListener {
  public:
   static constexpr std::int32_t kIntervalMs = 1000;
   static constexpr std::uint32_t kFixTimeoutMs = 5000;
@@ -40,8 +40,8 @@ class StatusMonitor : public Timer, public PositionListener, public ConnectionSt
   void SetStatusTable(PriorityStateTable* table);
   void OnTimer() override;
   void OnPosition(const PositionRecord& record) override;
-  // The connection settings' connection state (0 to 11).
-  void OnConnectionState(int state) override;
+  // The connection settings' modem status (0 to 11).
+  void OnModemStatus(int code) override;
   // The connection settings' communication events (ValueListener): event and flag.
   void OnValue(int event, int flag) override;
 

@@ -1,5 +1,7 @@
 #include "devices/connection/ConnEntryWriter.h"
 
+#include "devices/connection/ConnRegKey.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -26,69 +28,6 @@ constexpr const char16_t* kCellularLine = u"Cellular Line";
 constexpr ce::DWORD kMaxConnectionName = 256;
 constexpr ce::DWORD kMaxDestinationName = 128;
 constexpr ce::DWORD kMaxLocationName = 128;
-
-// An open registry key, closed when it goes.
-class Key {
- public:
-  Key() = default;
-  ~Key() {
-    if (handle_ != nullptr) ce::RegCloseKey(handle_);
-  }
-  Key(const Key&) = delete;
-  Key& operator=(const Key&) = delete;
-
-  bool Open(ce::HKEY root, const std::u16string& path) {
-    return ce::RegOpenKeyEx(root, path.c_str(), 0, ce::KEY_ALL_ACCESS, &handle_) == ce::ERROR_SUCCESS;
-  }
-  bool Create(ce::HKEY root, const std::u16string& path) {
-    return ce::RegCreateKeyEx(root, path.c_str(), 0, nullptr, ce::REG_OPTION_NON_VOLATILE, ce::KEY_ALL_ACCESS,
-                              nullptr, &handle_, nullptr) == ce::ERROR_SUCCESS;
-  }
-  bool SetNumber(const char16_t* name, ce::DWORD value) {
-    return ce::RegSetValueEx(handle_, name, 0, ce::REG_DWORD, reinterpret_cast<const ce::BYTE*>(&value),
-                             sizeof value) == ce::ERROR_SUCCESS;
-  }
-  bool SetText(const char16_t* name, const std::u16string& text) {
-    return ce::RegSetValueEx(handle_, name, 0, ce::REG_SZ, reinterpret_cast<const ce::BYTE*>(text.c_str()),
-                             static_cast<ce::DWORD>((text.size() + 1) * sizeof(char16_t))) == ce::ERROR_SUCCESS;
-  }
-  bool SetBytes(const char16_t* name, ce::DWORD type, const void* data, ce::DWORD size) {
-    return ce::RegSetValueEx(handle_, name, 0, type, static_cast<const ce::BYTE*>(data), size) == ce::ERROR_SUCCESS;
-  }
-  // The value's bytes; false when it is missing.
-  bool Read(const char16_t* name, std::vector<ce::BYTE>& data) const {
-    ce::DWORD size = 0;
-    if (ce::RegQueryValueEx(handle_, name, nullptr, nullptr, nullptr, &size) != ce::ERROR_SUCCESS) return false;
-    data.assign(size, 0);
-    return size == 0 || ce::RegQueryValueEx(handle_, name, nullptr, nullptr, data.data(), &size) == ce::ERROR_SUCCESS;
-  }
-  bool ReadText(const char16_t* name, std::u16string& text) const {
-    std::vector<ce::BYTE> data;
-    if (!Read(name, data)) return false;
-    text.assign(data.size() / 2, u'\0');
-    if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
-    text.resize(std::min(text.size(), text.find(u'\0')));
-    return true;
-  }
-  // The names of the sub-keys, skipping those longer than maxLength characters.
-  std::vector<std::u16string> SubKeys(ce::DWORD maxLength) const {
-    std::vector<std::u16string> names;
-    std::vector<char16_t> buffer(maxLength + 1);
-    for (ce::DWORD index = 0;; ++index) {
-      ce::DWORD length = maxLength + 1;
-      const ce::LONG rc =
-          ce::RegEnumKeyEx(handle_, index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
-      if (rc == ce::ERROR_NO_MORE_ITEMS) break;
-      if (rc == ce::ERROR_SUCCESS) names.emplace_back(buffer.data(), length);
-      if (rc != ce::ERROR_SUCCESS && rc != ce::ERROR_MORE_DATA) break;
-    }
-    return names;
-  }
-  ce::HKEY Handle() const { return handle_; }
-
- private:
-  ce::HKEY handle_ = nullptr;
-};
 
 std::u16string Wide(const char* ansi) {
   const String text(kEncodingWide, ansi);
@@ -206,7 +145,7 @@ bool ConnEntryWriter::WriteEntry(const char16_t* entryName, const AutoConfigReco
     PutWord(devCfg, 8, kDevCfgBytes);
   }
   {
-    Key book;
+    ConnRegKey book;
     if (!book.Open(ce::HKEY_CURRENT_USER, std::u16string(u"Comm\\RasBook\\") + entryName) ||
         !book.SetBytes(u"DevCfg", ce::REG_BINARY, devCfg, sizeof devCfg)) {
       return false;
@@ -220,14 +159,14 @@ bool ConnEntryWriter::WriteEntry(const char16_t* entryName, const AutoConfigReco
   CopyText(params.szPassword, Wide(record.password));
   if (ce::RasSetEntryDialParams(nullptr, &params, 0) != ce::ERROR_SUCCESS) return false;
 
-  Key connection;
+  ConnRegKey connection;
   return connection.Create(ce::HKEY_LOCAL_MACHINE, std::u16string(kConnectionsKey) + u"\\" + entryName) &&
          connection.SetNumber(u"RequirePw", 1) && connection.SetNumber(u"Enabled", 1) &&
          connection.SetNumber(u"EntryType", 0) && connection.SetText(u"DestId", kNetworkDestId);
 }
 
 bool ConnEntryWriter::ActivateGprsConnection() {
-  Key connections;
+  ConnRegKey connections;
   if (!connections.Open(ce::HKEY_LOCAL_MACHINE, kConnectionsKey)) return false;
   const std::vector<std::u16string> names = connections.SubKeys(kMaxConnectionName);
   if (std::none_of(names.begin(), names.end(),
@@ -235,13 +174,13 @@ bool ConnEntryWriter::ActivateGprsConnection() {
     return false;
   }
   for (const std::u16string& name : names) {
-    Key connection;
+    ConnRegKey connection;
     if (connection.Open(connections.Handle(), name)) connection.SetNumber(u"Enabled", NamesEqual(name, kGprsEntryName));
   }
 
   const std::u16string proxies(kProxiesKey);
   {
-    Key proxy;
+    ConnRegKey proxy;
     if (!proxy.Create(ce::HKEY_LOCAL_MACHINE, proxies + u"\\HTTP-" + kNetworkDestId)) return true;
     proxy.SetText(u"Proxy", std::u16string(kProxyHost) + u":" + Decimal(kProxyPort));
     proxy.SetText(u"ExtraInfo", u"");
@@ -253,10 +192,10 @@ bool ConnEntryWriter::ActivateGprsConnection() {
     proxy.SetNumber(u"Type", 0);
   }
 
-  Key destinations;
+  ConnRegKey destinations;
   if (destinations.Open(ce::HKEY_LOCAL_MACHINE, kDestinationsKey)) {
     for (const std::u16string& name : destinations.SubKeys(kMaxDestinationName)) {
-      Key destination;
+      ConnRegKey destination;
       std::u16string destId;
       if (!destination.Open(destinations.Handle(), name) || !destination.ReadText(u"DestId", destId)) continue;
       if (destId != kNetworkDestId) {
@@ -268,7 +207,7 @@ bool ConnEntryWriter::ActivateGprsConnection() {
 }
 
 bool ConnEntryWriter::WriteDialingLocation() {
-  Key locations;
+  ConnRegKey locations;
   if (!locations.Open(ce::HKEY_CURRENT_USER, kLocationsKey)) return false;
   std::u16string found;
   std::vector<std::u16string> names;
@@ -304,7 +243,7 @@ bool ConnEntryWriter::WriteDialingLocation() {
                           static_cast<ce::DWORD>(data.size() * sizeof(char16_t)))) {
     return false;
   }
-  Key dial;
+  ConnRegKey dial;
   if (!dial.Open(ce::HKEY_CURRENT_USER, kDialKey)) return false;
   if (!found.empty() && !dial.SetNumber(u"UseDialingLocation", 1)) return false;
   std::vector<ce::BYTE> current;

@@ -21,6 +21,7 @@
 #include "devices/phone/rildll/RilDll.h"
 #include "devices/addon/dstcomdll/DstComDll.h"
 #include "devices/dialer/phonedll/PhoneDll.h"
+#include "devices/connection/DeviceCommSettings.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   RegisterRilDll();
   RegisterDstComDll();
   RegisterPhoneDll();
+  AppServices::SetCommSettingsFactory(&DeviceCommSettings::Create);
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

@@ -39,7 +39,7 @@
 #include "foundation/ActionTarget.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
-#include "foundation/ConnectionStateListener.h"
+#include "foundation/ModemStatusListener.h"
 #include "foundation/DeviceEnvironment.h"
 #include "foundation/SkinManager.h"
 #include "foundation/tests/support/FakeSoundManager.h"
@@ -62,15 +62,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The device services' connection settings as the status monitor meets them: they keep the
-// listeners they are given, so that the test can report connection states and events.
+// listeners they are given, so that the test can report modem statuses and connection states.
 class ListeningCommSettings : public CommSettings {
  public:
-  void AddConnectionStateListener(ConnectionStateListener* listener) override { states.push_back(listener); }
-  void RemoveConnectionStateListener(ConnectionStateListener* listener) override { std::erase(states, listener); }
-  void AddEventListener(ValueListener* listener) override { events.push_back(listener); }
-  void RemoveEventListener(ValueListener* listener) override { std::erase(events, listener); }
+  void AddModemStatusListener(ModemStatusListener* listener) override { states.push_back(listener); }
+  void RemoveModemStatusListener(ModemStatusListener* listener) override { std::erase(states, listener); }
+  void AddConnectionStateListener(ValueListener* listener) override { events.push_back(listener); }
+  void RemoveConnectionStateListener(ValueListener* listener) override { std::erase(events, listener); }
 
-  std::vector<ConnectionStateListener*> states;
+  std::vector<ModemStatusListener*> states;
   std::vector<ValueListener*> events;
 };
 
@@ -303,11 +303,11 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
   EXPECT_EQ(elements.GetIconRegistry(), host.GetIconRegistry());
   EXPECT_NE(host.GetIconRegistry(), nullptr);
 
-  // The connection settings report the connection state and the communication events.
+  // The connection settings report the modem status and the connection states.
   ASSERT_NE(g_settings, nullptr);
   ASSERT_EQ(g_settings->states.size(), 1u);
   ASSERT_EQ(g_settings->events.size(), 1u);
-  g_settings->states[0]->OnConnectionState(4);
+  g_settings->states[0]->OnModemStatus(4);
   EXPECT_EQ(table->GetSlot(4), 70);
   g_settings->events[0]->OnValue(1, 0);
   EXPECT_EQ(table->GetSlot(5), 51);

@@ -100,17 +100,17 @@ TEST_F(StatusQueryTest, FixStatusGivesSlotsTwoOneAndZeroWhileTheQueryIsOff) {
   }
 }
 
-TEST_F(StatusQueryTest, ConnectionStatesAndCommunicationEvents) {
+TEST_F(StatusQueryTest, ModemStatusesAndConnectionStates) {
   StatusMonitor monitor(&environment_);
   monitor.SetStatusTable(&table_);
   const int states[][2] = {{0, 0},  {1, 74}, {2, 73}, {3, 1},  {4, 70}, {5, 71},
                            {7, 72}, {8, 75}, {9, 76}, {10, 77}, {11, 1}};
   for (const auto& state : states) {
-    monitor.OnConnectionState(state[0]);
+    monitor.OnModemStatus(state[0]);
     EXPECT_EQ(table_.GetSlot(4), state[1]) << "state " << state[0];
   }
   for (int unchanged : {6, 12, -1}) {
-    monitor.OnConnectionState(unchanged);
+    monitor.OnModemStatus(unchanged);
     EXPECT_EQ(table_.GetSlot(4), 1) << "state " << unchanged << " leaves the slot";
   }
   const int events[][3] = {{1, 0, 51},      {2, 0, 52},      {14, 0, 53}, {0x2000, 0, 0},
