@@ -45,10 +45,11 @@ bool DestinationSC::OnNumericAction(int number) {
         if (guidance->lock) guidance->lock->Unlock();
       }
       if (active == nullptr) break;
-      if (active->GetId() >= 0 && active->GetId() <= 2) {
+      const std::int32_t id = active->GetId();
+      if (id >= 0 && id <= 2) {
         active->OnEvent(0, 0);
         PostMapTurn("Map");
-      } else if (active->GetId() <= 7) {
+      } else if (id >= 3 && id <= 7) {
         RequestTrafficCalculation(2);
       }
       break;
@@ -420,11 +421,9 @@ void DestinationSC::OpenSaveNameKeyboard(bool withBlock) {
 }
 
 bool DestinationSC::PositionFavourite(DestinationRecord& record, bool requireValid) {
-  PositionRecord position;
-  {
-    LockGuard guard(&positionLock_);
-    position = LastValidOfManager();
-  }
+  // The position manager calls its listeners (this controller among them, which then takes its
+  // position lock) under its own lock: its last position is read without holding ours.
+  const PositionRecord position = LastValidOfManager();
   if (requireValid && position.fixStatus != PositionRecord::kValidFix) return false;
   record.latitude = position.latitude;
   record.longitude = position.longitude;

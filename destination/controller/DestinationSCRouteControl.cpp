@@ -471,8 +471,11 @@ void DestinationSC::OnDestinationFound() {
 
 void DestinationSC::RefreshCalculationPosition() {
   {
+    // The manager's position first: it calls this controller's position listener under its own
+    // lock, so its lock is never taken while ours is held.
+    const PositionRecord fromManager = LastValidOfManager();
     LockGuard guard(&positionLock_);
-    calculationPosition_ = LastValidOfManager();
+    calculationPosition_ = fromManager;
     if (calculationPosition_.fixStatus != PositionRecord::kValidFix) calculationPosition_ = lastValid_;
   }
   ControlTrafficTimer(2, intervalInUse_);

@@ -3,8 +3,10 @@
 // retry, the confirmations by state and the recent destinations chosen by index.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/screen/IScreenManager.h"
@@ -312,6 +314,27 @@ TEST_F(DestinationActionsTest, ConfirmByState) {
   EXPECT_EQ(controller.GetState(), 27) << "the calculation starts";
   EXPECT_EQ(guidance_.activeRequest, request_);
   EXPECT_EQ(screens_.calls, (std::vector<std::string>{"activate controller"}));
+}
+
+// The position favourite reads the manager's position while fixes arrive on another thread: the
+// manager calls the controller's listener under its own lock, so the favourite must never hold the
+// controller's position lock while it asks the manager (a lock-order inversion).
+TEST_F(DestinationActionsTest, APositionFavouriteWhileFixesArrive) {
+  TestController& controller = In(11, true);
+  positions_.AddListener(controller.GetPositionListener());
+  std::atomic<bool> stop{false};
+  std::thread device([&] {
+    for (int i = 0; !stop; ++i) positions_.OnPosition(ActionsFix(53.55 + (i % 100) * 1e-4, 13.26));
+  });
+  for (int i = 0; i < 300; ++i) {
+    controller.OnAction("82", nullptr);
+    controller.OnAction("206", nullptr);
+  }
+  stop = true;
+  device.join();
+  positions_.RemoveListener(controller.GetPositionListener());
+  ASSERT_NE(controller.GetListMaintenance().GetPendingRecord(), nullptr);
+  EXPECT_EQ(controller.GetListMaintenance().GetPendingRecord()->geocodeType, 1);
 }
 
 }  // namespace
