@@ -154,11 +154,6 @@ class DefaultSkinFreeTargetTest : public KeyboardFixture {
     SkinElement* element = Id(id);
     return element != nullptr && element->GetText() != nullptr ? element->GetText() : "";
   }
-  static std::vector<std::string> EntriesOf(ListBox* list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list->GetEntryCount(); ++i) texts.push_back(list->GetEntry(i)->text.value_or(""));
-    return texts;
-  }
   DropDown* KindBox() { return static_cast<DropDown*>(Id(FreeTargetArea::kCategoryBox)); }
   // Picks the entry of the kind box and closes it.
   void PickKind(int entry) {
@@ -299,7 +294,7 @@ TEST_F(DefaultSkinFreeTargetTest, TheKindBoxOffersTheAddressKindsAndThePoiCatego
   controller_->postcode = String(u"17033");
   Open();
   // The address kinds head the list; the house number is chosen.
-  EXPECT_EQ(EntriesOf(KindBox()->GetList()),
+  EXPECT_EQ(ListTexts(KindBox()->GetList()),
             (std::vector<std::string>{"Address", "Crossing", "Eating and drinking", "Health"}));
   EXPECT_EQ(KindBox()->GetList()->GetSelected(), 0);
   EXPECT_EQ(poi_->byNameCategory, houseNumber_);
@@ -318,7 +313,7 @@ TEST_F(DefaultSkinFreeTargetTest, TheKindBoxOffersTheAddressKindsAndThePoiCatego
 
   // A group opens its categories, the first of them chosen; a category is a POI search by name.
   PickKind(3);
-  EXPECT_EQ(EntriesOf(KindBox()->GetList()), (std::vector<std::string>{"Lodging", "Shopping"}));
+  EXPECT_EQ(ListTexts(KindBox()->GetList()), (std::vector<std::string>{"Lodging", "Shopping"}));
   EXPECT_EQ(poi_->byNameCategory, lodging_);
   PickKind(1);
   EXPECT_EQ(poi_->byNameCategory, shopping_);
@@ -371,7 +366,7 @@ TEST_F(DefaultSkinFreeTargetTest, TheRegionsAreThoseOfTheChosenCountry) {
     controller_->region = String(c.region);
     Open();
     DropDown* countries = static_cast<DropDown*>(Id(FreeTargetArea::kCountryBox));
-    EXPECT_EQ(EntriesOf(countries->GetList()),
+    EXPECT_EQ(ListTexts(countries->GetList()),
               (std::vector<std::string>{"01#Deutschland", "02#Liechtenstein", "03#South Africa"}));
     EXPECT_EQ(countries->GetList()->GetSelected(), c.countrySelected);
     auto* regions = static_cast<TextListBox*>(static_cast<TextDropDownBox*>(Id(FreeTargetArea::kRegionBox))->GetList());

@@ -127,16 +127,11 @@ class DefaultSkinPoiScreensTest : public KeyboardFixture {
   }
   DropDown* CategoryDropDown() { return static_cast<DropDown*>(Find("PoiCategoryData")); }
   TextListBox* CategoryList() { return static_cast<TextListBox*>(Find("PoiCategoryList")); }
-  std::vector<std::string> DropDownTexts() { return EntriesOf(CategoryDropDown()->GetList()); }
+  std::vector<std::string> DropDownTexts() { return ListTexts(CategoryDropDown()->GetList()); }
 
   PoiNameScreen* ShowByName() {
     controller_->SetMode(PoiInputState::kByName);
     return Show("POINameDestinationArea", std::make_unique<PoiNameScreen>(*controller_));
-  }
-  static std::vector<std::string> EntriesOf(ListBox* list) {
-    std::vector<std::string> texts;
-    for (int i = 0; i < list->GetEntryCount(); ++i) texts.push_back(list->GetEntry(i)->text.value_or(""));
-    return texts;
   }
   DropDown* CountryBox() { return static_cast<DropDown*>(Find("PoiCountry")); }
   TextDropDownBox* RegionBox() { return static_cast<TextDropDownBox*>(Find("PoiRegion")); }
@@ -331,7 +326,7 @@ TEST_F(DefaultSkinPoiScreensTest, TheSearchByNameListsTheChosenCountrysRegions) 
     ASSERT_TRUE(store_->WriteString(String(kSection), String(u"POIRegion"), String(c.region)));
     Controller();
     ShowByName();
-    EXPECT_EQ(EntriesOf(CountryBox()->GetList()),
+    EXPECT_EQ(ListTexts(CountryBox()->GetList()),
               (std::vector<std::string>{"01#Deutschland", "02#Liechtenstein", "03#South Africa"}));
     EXPECT_EQ(CountryBox()->GetList()->GetSelected(), c.countrySelected);
     EXPECT_EQ(RegionList()->GetStore(), c.regions);
@@ -395,7 +390,7 @@ TEST_F(DefaultSkinPoiScreensTest, TheSearchByNameShowsAndKeepsItsInput) {
   Picture("poi-byname-320x240.png");
   // The categories of the search by name, the chosen one selected.
   DropDown* categories = static_cast<DropDown*>(Find("PoiNameCategory"));
-  EXPECT_EQ(EntriesOf(categories->GetList()), (std::vector<std::string>{"Eating and drinking", "Health"}));
+  EXPECT_EQ(ListTexts(categories->GetList()), (std::vector<std::string>{"Eating and drinking", "Health"}));
   EXPECT_EQ(categories->GetList()->GetSelected(), 1);
   EXPECT_EQ(controller.byNameCategory, pharmacy);
   // Opening and closing the lists changes the title.

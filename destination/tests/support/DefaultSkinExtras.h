@@ -10,9 +10,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/Png.h"
 #include "programs/navigator/tests/support/ProgramRun.h"
+#include "skin/ListBox.h"
+#include "skin/ListEntry.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 inline constexpr char kCountryAndRegionTexts[] = R"(
@@ -46,4 +49,11 @@ inline void CheckDestinationScreen(const char* folder, const std::string& pictur
   EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
                                    std::filesystem::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
             "");
+}
+
+// The texts of the list's entries, in order.
+inline std::vector<std::string> ListTexts(ListBox* list) {
+  std::vector<std::string> texts;
+  for (int i = 0; list != nullptr && i < list->GetEntryCount(); ++i) texts.push_back(list->GetEntry(i)->text.value_or(""));
+  return texts;
 }
