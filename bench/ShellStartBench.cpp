@@ -3,16 +3,13 @@
 // shell skin of one main screen; the time is taken when the script's screenshot appears.
 // Goal: under 0.5 s at 480x272.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "bench/support/StartToScreenshot.h"
 
 namespace {
 
@@ -53,31 +50,16 @@ void BM_ShellStartToMainScreen(benchmark::State& state) {
   // A device of its own: a shell running on this machine must not take the start for a second copy.
   setenv("VELOMAR_IPC_NAMESPACE", ("velomar-shell-bench-" + std::to_string(getpid())).c_str(), 1);
   for (auto _ : state) {
-    fs::remove(shot);
-    const auto begin = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
+    const double seconds = SecondsToScreenshot(argv, shot);
+    if (seconds == -1) {
       state.SkipWithError("StartShell did not start");
       return;
     }
-    bool seen = false;
-    int status = 0;
-    while (!seen) {
-      seen = fs::exists(shot) && fs::file_size(shot) > 0;
-      if (!seen && waitpid(child, &status, WNOHANG) == child) break;
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count());
-    waitpid(child, &status, 0);
-    if (!seen) {
+    if (seconds < 0) {
       state.SkipWithError("no screenshot of the main screen");
       return;
     }
+    state.SetIterationTime(seconds);
   }
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/StartToScreenshot.h"
+
 #include "programs/navigator/tests/support/SetUpDevice.h"
 
 
@@ -87,32 +89,16 @@ void BM_StartToMainMenu(benchmark::State& state) {
   // instance of itself.
   setenv("VELOMAR_IPC_NAMESPACE", ("velomar-start-bench-" + std::to_string(getpid())).c_str(), 1);
   for (auto _ : state) {
-    fs::remove(shot);
-    const auto begin = std::chrono::steady_clock::now();
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &quiet, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    if (spawned != 0) {
+    const double seconds = SecondsToScreenshot(argv, shot);
+    if (seconds == -1) {
       state.SkipWithError("VelomarApp did not start");
       return;
     }
-    bool seen = false;
-    int status = 0;
-    while (!seen) {
-      seen = fs::exists(shot) && fs::file_size(shot) > 0;
-      if (!seen && waitpid(child, &status, WNOHANG) == child) break;
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    state.SetIterationTime(seconds);
-    waitpid(child, &status, 0);
-    if (!seen) {
+    if (seconds < 0) {
       state.SkipWithError("no screenshot of the main menu");
       return;
     }
+    state.SetIterationTime(seconds);
   }
 }
 

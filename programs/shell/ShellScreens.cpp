@@ -19,7 +19,6 @@ constexpr const char* kFormNames[ShellScreens::kTypes + 1] = {
 
 ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main)
     : settings_(settings), main_(main), config_(settings), mapSelection_(settings) {
-  handlers_[kMain] = main_.GetMainScreenHandler();
   handlers_[kConfig] = &config_;
   handlers_[kMp3Popup] = &mp3Popup_;
   handlers_[kMapSelection] = &mapSelection_;
@@ -33,6 +32,9 @@ ShellScreens::ShellScreens(ShellSettings& settings, MainScreenActions& main)
 ShellScreens::~ShellScreens() = default;
 
 bool ShellScreens::LoadSkin() {
+  // The main-screen actions are made after the screens (the application's member order): their
+  // handler is taken once both exist.
+  handlers_[kMain] = main_.GetMainScreenHandler();
   SkinManager* skin = SkinManager::Instance();
   if (!skin) return false;
   skin->RegisterActionTarget(ListBoxActionTarget::kTargetName, &listBox_);

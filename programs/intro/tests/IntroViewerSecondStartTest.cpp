@@ -15,6 +15,7 @@
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramWindows.h"
 
 namespace {
 
@@ -22,36 +23,6 @@ using ce::testsupport::Within;
 
 ce::LRESULT IntroSecondStartProbeProc(ce::HWND window, ce::UINT message, ce::WPARAM wParam, ce::LPARAM lParam) {
   return ce::DefWindowProc(window, message, wParam, lParam);
-}
-
-// The viewer's frame window shown by the process.
-ce::HWND IntroViewerFrameOf(ce::DWORD processId) {
-  struct Search {
-    ce::DWORD processId;
-    ce::HWND found;
-  } search{processId, nullptr};
-  ce::EnumWindows(
-      [](ce::HWND window, ce::LPARAM data) -> ce::BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        ce::WCHAR name[32] = {};
-        ce::DWORD owner = 0;
-        ce::GetWindowThreadProcessId(window, &owner);
-        if (owner != s->processId || ce::GetClassName(window, name, 32) == 0 || std::u16string(name) != u"SkinFrame") {
-          return ce::TRUE;
-        }
-        s->found = window;
-        return ce::FALSE;
-      },
-      reinterpret_cast<ce::LPARAM>(&search));
-  return search.found;
-}
-
-long IntroViewerFinish(ce::HANDLE process) {
-  if (ce::WaitForSingleObject(process, 20000) != ce::WAIT_OBJECT_0) return -1;
-  ce::DWORD code = 0;
-  ce::GetExitCodeProcess(process, &code);
-  ce::CloseHandle(process);
-  return static_cast<long>(code);
 }
 
 TEST(IntroViewerSecondStart, RaisesTheFirstAndEnds) {
@@ -68,7 +39,7 @@ TEST(IntroViewerSecondStart, RaisesTheFirstAndEnds) {
                                 nullptr, nullptr, nullptr, &first));
   if (first.hThread) ce::CloseHandle(first.hThread);
   ce::HWND window = nullptr;
-  EXPECT_TRUE(Within(20000, [&] { return (window = IntroViewerFrameOf(first.dwProcessId)) != nullptr; }));
+  EXPECT_TRUE(Within(20000, [&] { return (window = ProgramWindowOf(first.dwProcessId, u"SkinFrame")) != nullptr; }));
 
   ce::WNDCLASS wc{};
   wc.lpfnWndProc = IntroSecondStartProbeProc;
@@ -83,12 +54,12 @@ TEST(IntroViewerSecondStart, RaisesTheFirstAndEnds) {
   ASSERT_TRUE(ce::CreateProcess(u"\\Storage\\Velomar\\IntroViewer.exe", u"--headless 9003", nullptr, nullptr, ce::FALSE,
                                 0, nullptr, nullptr, nullptr, &second));
   if (second.hThread) ce::CloseHandle(second.hThread);
-  EXPECT_EQ(IntroViewerFinish(second.hProcess), 0);
+  EXPECT_EQ(FinishProgram(second.hProcess), 0);
   EXPECT_TRUE(Within(5000, [&] { return window && ce::GetDeviceForegroundWindow() == window; }));
-  EXPECT_EQ(IntroViewerFrameOf(first.dwProcessId), window) << "the first one runs on";
+  EXPECT_EQ(ProgramWindowOf(first.dwProcessId, u"SkinFrame"), window) << "the first one runs on";
 
   if (window) ce::PostMessage(window, ce::WM_QUIT, 0, 0);
-  const long code = IntroViewerFinish(first.hProcess);
+  const long code = FinishProgram(first.hProcess);
   if (code == -1) kill(static_cast<pid_t>(first.dwProcessId), SIGKILL);
   EXPECT_EQ(code, 0);
   ce::DestroyWindow(probe);

@@ -27,6 +27,7 @@
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramWindows.h"
 
 namespace {
 
@@ -92,36 +93,10 @@ class VelomarAppProcessTest : public ::testing::Test {
     return Run{info.hProcess, info.dwProcessId};
   }
   // The exit code once the process ended; -1 when it did not within 20 s.
-  static long Finish(const Run& run) {
-    if (ce::WaitForSingleObject(run.process, 20000) != ce::WAIT_OBJECT_0) return -1;
-    ce::DWORD code = 0;
-    ce::GetExitCodeProcess(run.process, &code);
-    ce::CloseHandle(run.process);
-    return static_cast<long>(code);
-  }
+  static long Finish(const Run& run) { return FinishProgram(run.process); }
 
   // The program's window shown by the given process (any process: 0).
-  static ce::HWND WindowOf(ce::DWORD processId) {
-    struct Search {
-      ce::DWORD processId;
-      ce::HWND found;
-    } search{processId, nullptr};
-    ce::EnumWindows(
-        [](ce::HWND window, ce::LPARAM data) -> ce::BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          ce::WCHAR name[32] = {};
-          ce::DWORD owner = 0;
-          ce::GetWindowThreadProcessId(window, &owner);
-          const bool frame = ce::GetClassName(window, name, 32) > 0 && std::u16string(name) == u"VelomarFrame";
-          if (!frame || (s->processId != 0 && owner != s->processId) || owner == static_cast<ce::DWORD>(::getpid())) {
-            return ce::TRUE;
-          }
-          s->found = window;
-          return ce::FALSE;
-        },
-        reinterpret_cast<ce::LPARAM>(&search));
-    return search.found;
-  }
+  static ce::HWND WindowOf(ce::DWORD processId) { return ProgramWindowOf(processId, u"VelomarFrame"); }
 
   // The calls a process's stand-ins made, without the process id.
   std::vector<std::string> LogOf(ce::DWORD processId) {

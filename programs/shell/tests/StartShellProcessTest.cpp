@@ -19,6 +19,7 @@
 #include "platform/Windows.h"
 #include "platform/tests/support/Within.h"
 #include "support/ProgramRun.h"
+#include "support/ProgramWindows.h"
 
 namespace {
 
@@ -84,33 +85,8 @@ class StartShellProcessTest : public ::testing::Test {
     started_.push_back(info.dwProcessId);
     return Run{info.hProcess, info.dwProcessId};
   }
-  static long Finish(const Run& run) {
-    if (ce::WaitForSingleObject(run.process, 20000) != ce::WAIT_OBJECT_0) return -1;
-    ce::DWORD code = 0;
-    ce::GetExitCodeProcess(run.process, &code);
-    ce::CloseHandle(run.process);
-    return static_cast<long>(code);
-  }
-  static ce::HWND FrameOf(ce::DWORD processId) {
-    struct Search {
-      ce::DWORD processId;
-      ce::HWND found;
-    } search{processId, nullptr};
-    ce::EnumWindows(
-        [](ce::HWND window, ce::LPARAM data) -> ce::BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          ce::WCHAR name[32] = {};
-          ce::DWORD owner = 0;
-          ce::GetWindowThreadProcessId(window, &owner);
-          if (owner != s->processId || ce::GetClassName(window, name, 32) == 0 || std::u16string(name) != u"SkinFrame") {
-            return ce::TRUE;
-          }
-          s->found = window;
-          return ce::FALSE;
-        },
-        reinterpret_cast<ce::LPARAM>(&search));
-    return search.found;
-  }
+  static long Finish(const Run& run) { return FinishProgram(run.process); }
+  static ce::HWND FrameOf(ce::DWORD processId) { return ProgramWindowOf(processId, u"SkinFrame"); }
   static ce::HWND MakeWindow(const char16_t* className, const char16_t* title) {
     ce::WNDCLASS wc{};
     wc.lpfnWndProc = ShellProcessProbeProc;
