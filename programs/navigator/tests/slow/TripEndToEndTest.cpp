@@ -142,3 +142,42 @@ TEST_F(TripEndToEndTest, TheProgressBoxComesAndGoesAndTheTripViewShowsTheDistanc
 }
 
 }  // namespace
+
+namespace {
+
+// The GPS screens on the same image: after 20 s of the drive the navigation strip's GPS button shows
+// the status screen (position, time, speed, course, satellites, the horizon), then its simulation
+// button the simulation screen, which names no track file: the drive comes from the script, not
+// from the track player.
+TEST_F(TripEndToEndTest, TheGpsScreensShowTheDrivesFixes) {
+  const fs::path root = image_->string() + "-gps";
+  fs::remove_all(root);
+  fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  // At 480 x 272: the main menu's navigation button (200, 244), the strip's GPS (274, 192) and
+  // simulation (352, 192) buttons.
+  std::ofstream(root / "gps.txt") << "wait 1\nwait 2000\nroute 53.43074 13.12780\ndrive " << drive_
+                                  << " +07:12\nwait 3000\ntap 200 244\nwait 1000\ntap 274 192\nwait 20000\nshot "
+                                  << (root / "status.png").string() << "\ntap 352 192\nwait 2000\nshot "
+                                  << (root / "simulation.png").string() << "\nquit\n";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", "480x272", "--headless", "--script", (root / "gps.txt").string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vgps", "480x272")},
+                              300, root / "errors.txt");
+  const std::string errors = FileText(root / "errors.txt");
+  std::map<std::string, fs::path> kept;
+  for (const char* shot : {"status", "simulation"}) {
+    kept[shot] = BesideTestProgram(std::string("gps-e2e-") + shot + ".png");
+    std::error_code failed;
+    fs::copy_file(root / (std::string(shot) + ".png"), kept[shot], fs::copy_options::overwrite_existing, failed);
+  }
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+  ASSERT_EQ(code, 0) << errors;
+  EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
+  for (const char* shot : {"status", "simulation"}) {
+    SCOPED_TRACE(shot);
+    EXPECT_EQ(CheckShotAgainstGolden(kept[shot], std::string("gps-480x272-") + shot + ".png", {}), "");
+  }
+}
+
+}  // namespace
