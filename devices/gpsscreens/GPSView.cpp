@@ -131,7 +131,11 @@ void GPSView::OnLoad() {
   SkinElement* compass = Find(kCompass);
   if (compass == nullptr) compass = Find(kCompassOld);
   compass_ = CompassObserver(compass);
-  if (compass_ != nullptr) heading_.GetHeading().AddObserver(compass_);
+  if (compass_ != nullptr) {
+    heading_.GetHeading().Attach(compass_);
+    // Its first paint came before it had the heading to draw.
+    compass->Invalidate();
+  }
   open_ = true;
   FillStatus();
   UpdateTexts();
@@ -141,7 +145,7 @@ void GPSView::OnUnload() {
   open_ = false;
   if (positions_ != nullptr) positions_->RemoveListener(this);
   if (table_ != nullptr) table_->RemoveObserver(this);
-  if (compass_ != nullptr) heading_.GetHeading().RemoveObserver(compass_);
+  if (compass_ != nullptr) heading_.GetHeading().Detach(compass_);
   compass_ = nullptr;
   // The redraws still queued would reach a closed form.
   MainThreadInvoker::Instance()->CancelForTarget(this);
