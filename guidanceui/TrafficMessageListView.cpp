@@ -17,41 +17,23 @@
 #include "guidance/ScreenReadings.h"
 #include "guidanceui/TrafficListEntry.h"
 #include "guidanceui/TrafficListEntryFactory.h"
-#include "mapview/DistanceText.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
 #include "skin/NStateIcon.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinMessage.h"
-#include "skin/SkinTextFormat.h"
+#include "guidanceui/TrafficTexts.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageDetail.h"
 #include "traffic/model/TrafficMessageStore.h"
+
+using namespace traffic_texts;
 
 namespace {
 
 constexpr int kListSelectionMessage = 24;
 constexpr int kElementDestroyedMessage = 2;
 constexpr std::int32_t kTmcProKind = 4;
-constexpr int kFormatBytes = 1024;
-
-bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
-
-const char* PropertyOr(SkinElement* element, const char* name, const char* fallback) {
-  const char* value = element != nullptr ? element->GetProperty(name) : nullptr;
-  return value != nullptr ? value : fallback;
-}
-
-std::string Format(const char* format, SkinFormatArguments arguments) {
-  char out[kFormatBytes];
-  FormatSkinText(out, kFormatBytes, format, arguments);
-  return out;
-}
-
-const char* SkinText(int number) {
-  SkinManager* skin = SkinManager::Instance();
-  return skin != nullptr ? skin->GetText(number) : nullptr;
-}
 
 // The active destination as a map point, when there is one.
 std::optional<MapPoint> ActiveDestination() {
@@ -181,13 +163,7 @@ void TrafficMessageListView::StoreSelection() {
 }
 
 std::string TrafficMessageListView::DistanceText(std::int32_t kilometres) const {
-  char out[64];
-  if (units_ != nullptr) {
-    FormatTrafficDistance(static_cast<std::uint32_t>(kilometres), out, sizeof out, units_);
-  } else {
-    FormatTrafficDistance(static_cast<std::uint32_t>(kilometres), out, sizeof out);
-  }
-  return out;
+  return traffic_texts::DistanceText(kilometres, units_);
 }
 
 std::string TrafficMessageListView::RowText(const TrafficMessage& message) const {

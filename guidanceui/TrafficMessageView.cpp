@@ -8,34 +8,16 @@
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
-#include "mapview/DistanceText.h"
 #include "skin/SkinContainer.h"
-#include "skin/SkinTextFormat.h"
+#include "guidanceui/TrafficTexts.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/model/TrafficMessageDetail.h"
+
+using namespace traffic_texts;
 
 namespace {
 
 constexpr std::int32_t kTmcProKind = 4;
-constexpr int kFormatBytes = 1024;
-
-bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
-
-const char* PropertyOr(SkinElement* element, const char* name, const char* fallback) {
-  const char* value = element != nullptr ? element->GetProperty(name) : nullptr;
-  return value != nullptr ? value : fallback;
-}
-
-std::string Format(const char* format, SkinFormatArguments arguments) {
-  char out[kFormatBytes];
-  FormatSkinText(out, kFormatBytes, format, arguments);
-  return out;
-}
-
-const char* SkinText(int number) {
-  SkinManager* skin = SkinManager::Instance();
-  return skin != nullptr ? skin->GetText(number) : nullptr;
-}
 
 // The skin text numbered by the element's property, when both are there and the text is not empty.
 const char* NumberedText(SkinElement* element, const char* property) {
@@ -51,13 +33,7 @@ TrafficMessageView::TrafficMessageView(GuidanceInfo* info, const TrafficMessage*
     : guidanceInfo_(info), message_(message), eventTypes_(eventTypes) {}
 
 std::string TrafficMessageView::DistanceText(std::int32_t kilometres) const {
-  char out[64];
-  if (units_ != nullptr) {
-    FormatTrafficDistance(static_cast<std::uint32_t>(kilometres), out, sizeof out, units_);
-  } else {
-    FormatTrafficDistance(static_cast<std::uint32_t>(kilometres), out, sizeof out);
-  }
-  return out;
+  return traffic_texts::DistanceText(kilometres, units_);
 }
 
 void TrafficMessageView::OnLoad() {

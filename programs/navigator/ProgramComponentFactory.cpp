@@ -4,12 +4,14 @@
 #include <new>
 #include <utility>
 
+#include "app/TrackReplay.h"
 #include "app/frame/AppCore.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
 #include "app/frame/GpsComponent.h"
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/HmiParts.h"
+#include "app/frame/NavAppObject.h"
 #include "app/frame/RadioTmcComponent.h"
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/VoicePrompterChoice.h"
@@ -26,6 +28,7 @@
 #include "devices/position/NmeaGpsDevice.h"
 #include "devices/position/PosEquipmentManager.h"
 #include "devices/position/RouteSimulationDevice.h"
+#include "devices/gpsscreens/GpsScreenFactory.h"
 #include "devices/phone/AtModem.h"
 #include "devices/phone/RilModem.h"
 #include "devices/tmc/RdsTmcReceiver.h"
@@ -235,6 +238,16 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   guidanceUnits.destination = destination;
   guidanceUnits.switchSettings = autoSwitch;
   parts.Keep(std::make_unique<GuidanceCommandTargets>())->Register(parts, guidanceUnits);
+
+  // The GPS status and simulation screens in place of the guidance unit's stand-in forms; the
+  // simulation screen follows the program's track player.
+  navigation->SetAreaFactory(parts.Keep(std::make_unique<GpsScreenFactory>([]() -> TrackReplay* {
+    AppCore* core = NavAppObject::Get() != nullptr ? NavAppObject::Get()->GetCore() : nullptr;
+    if (core == nullptr) return nullptr;
+    return dynamic_cast<TrackReplay*>(
+        static_cast<PositionDevice*>(core->GetDeviceRegistry().Find(DevicePositionComponent::kSimulationId)));
+  })));
+  GpsScreenFactory::AddElementMakers(parts.GetElementFactory());
 }
 
 void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers) {

@@ -202,8 +202,8 @@ const std::vector<SkinFormPlacement> kForms = {
     {"NavigationSelectBackMenu", 101},
     {"NavigationMainMenu", 102},
     {"NavigationInforamtionMenu", 102},
-    {"GPSView", 102},
-    {"GPSSimulationArea", 102},
+    // The GPS screens ("GPSView", "GPSSimulationArea") hold the program's element classes (the
+    // horizon, the compass): the program's tests build them.
     {"SelectLanguage", 102},
     {"LangSelectionExit", 102},
     {"SelectKeyboard", 102},

@@ -1,0 +1,187 @@
+// The GPS status screen over a fixture form: the signal icon's state (clamped for replayed
+// satellite counts), the altitude in steps of 5 m, the status record's sticky satellites and the
+// position kept after a fix loss, the texts of a fix with and without time, speed in both unit
+// modes, hostile skin formats, and a closing while redraws are queued.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/frame/UnitManager.h"
+#include "app/screen/tests/support/SkinHostFixture.h"
+#include "devices/gpsscreens/GPSSimulationArea.h"
+#include "devices/gpsscreens/GPSView.h"
+#include "devices/gpsscreens/GpsStatusRecord.h"
+#include "foundation/MainThreadInvoker.h"
+#include "platform/MessageLoop.h"
+#include "skin/NStateIcon.h"
+#include "skin/SkinElement.h"
+
+namespace {
+
+constexpr char kGpsScreensTexts[] = R"(20006 : "No fix"; 20007 : "Searching"; 20008 : "Valid fix";)";
+
+constexpr char kGpsScreensForms[] = R"(Skins
+{
+  MainMenu { coordinates : 0,0,320,40; }
+  GPSView
+  {
+    FgColorByInvalidGPS : 200,0,0;
+    Status { class : skintext; id : 115; coordinates : 0,0,100,20; }
+    Latitude { class : skintext; id : 112; coordinates : 0,20,100,20; textcolor : 0,0,255; }
+    Longitude { class : skintext; id : 111; coordinates : 0,40,100,20; }
+    Utc { class : skintext; id : 110; coordinates : 0,60,100,20; }
+    Speed { class : skintext; id : 113; coordinates : 0,80,100,20; text : "%s%n%s%s"; }
+    Course { class : skintext; id : 114; coordinates : 0,100,100,20; }
+    Altitude { class : skintext; id : 10007; coordinates : 100,0,100,20; text : "%s %s"; }
+    AltitudeLabel { class : skintext; id : 10150; coordinates : 100,20,100,20; text : alt; }
+    Time { class : skintext; id : 10176; coordinates : 100,40,100,20; }
+    TimeLabel { class : skintext; id : 10177; coordinates : 100,60,100,20; text : time; }
+    Signal { class : nstateicon; id : 10009; coordinates : 200,0,20,20; states : 5; }
+  }
+  GPSSimulationArea { FileName { class : skintext; id : 1; coordinates : 0,0,200,20; } }
+}
+)";
+
+PositionRecord GpsScreensFix(double speed, int altitude, int hour) {
+  PositionRecord fix;
+  fix.fixStatus = PositionRecord::kValidFix;
+  fix.latitude = 53.5;
+  fix.latitudeValid = 1;
+  fix.longitude = 13.25;
+  fix.longitudeValid = 1;
+  fix.SetSpeed(speed);
+  fix.altitude = altitude;
+  fix.altitudeValid = 1;
+  fix.satellites = 8;
+  fix.satellitesValid = 1;
+  fix.utc.hour = static_cast<std::int16_t>(hour);
+  fix.utc.minute = 5;
+  fix.utc.second = 9;
+  return fix;
+}
+
+class GpsScreensTest : public SkinHostFixture {
+ protected:
+  void SetUp() override {
+    SkinHostFixture::SetUp();
+    MainThreadInvoker::Instance()->CreateHiddenWindow();
+    WriteSkin(std::string(kAreaTexts) + kGpsScreensTexts, kGpsScreensForms);
+    host_ = std::make_unique<SkinHost>(&settings_);
+    ASSERT_TRUE(host_->Init());
+  }
+  void TearDown() override {
+    if (host_ && host_->IsInitialised()) host_->Exit();
+    host_.reset();
+    MainThreadInvoker::Instance()->Destroy();
+    SkinHostFixture::TearDown();
+  }
+  // The status screen opened over the record, showing the fix.
+  std::unique_ptr<GPSView> Open(const PositionRecord& fix) {
+    auto view = std::make_unique<GPSView>(nullptr, &status_, nullptr);
+    view->SetUnitManager(&units_);
+    AreaRect rect{0, 319, 40, 199};
+    EXPECT_TRUE(host_->OpenForm(GPSView::kFormName, view.get(), &rect, nullptr, nullptr, nullptr, 1));
+    view->OnPosition(fix);
+    MainThreadInvoker::Instance()->RunQueued();
+    return view;
+  }
+  void Close() {
+    host_->CloseForm(GPSView::kFormName, 0);
+    ce::RunUntilIdle();
+  }
+  std::string Text(int id) {
+    const char* text = host_->FindElement(GPSView::kFormName, id)->GetText();
+    return text != nullptr ? text : "";
+  }
+  bool Visible(int id) { return host_->FindElement(GPSView::kFormName, id)->IsVisible(); }
+
+  GpsStatusRecord status_;
+  UnitManager units_{settings_, [](int) -> const char* { return nullptr; }};
+};
+
+TEST(GpsScreensValues, TheSignalIconStateAndTheAltitudeStep) {
+  const struct {
+    bool qualityValid;
+    int quality, satellites, state;
+  } signal[] = {{true, 100, 0, 4}, {true, 50, 0, 1}, {true, 0, 0, 0}, {false, 0, 3, 3}, {false, 0, 8, 4}, {false, 0, 0, 0}};
+  for (const auto& s : signal) {
+    EXPECT_EQ(GPSView::SignalState(5, s.qualityValid, s.quality, s.satellites), s.state)
+        << s.quality << " " << s.satellites;
+  }
+  for (const auto& [metres, shown] : {std::pair{412, 410}, std::pair{414, 410}, std::pair{415, 415}, std::pair{4, 0}}) {
+    EXPECT_EQ(GPSView::ShownAltitude(metres), shown) << metres;
+  }
+}
+
+TEST(GpsScreensValues, TheRecordKeepsTheSatellitesFlagAndTheLastPositionAfterAFixLoss) {
+  GpsStatusRecord record;
+  PositionRecord fix = GpsScreensFix(50, 100, 12);
+  record.Fill(fix);
+  EXPECT_TRUE(record.satellitesSeen);
+  EXPECT_EQ(record.altitude, 100);
+  PositionRecord lost;
+  lost.fixStatus = PositionRecord::kNoFix;
+  record.Fill(lost);
+  EXPECT_TRUE(record.satellitesSeen) << "sticky";
+  EXPECT_DOUBLE_EQ(record.latitude, 53.5);
+  EXPECT_TRUE(record.latitudeValid);
+  EXPECT_FALSE(record.speedValid);
+  EXPECT_FALSE(record.satellitesValid);
+}
+
+TEST_F(GpsScreensTest, TheTextsOfAFixWithAndWithoutTimeInBothUnits) {
+  auto view = Open(GpsScreensFix(49.5, 414, 12));
+  EXPECT_EQ(Text(110), "12:05:09");
+  EXPECT_TRUE(Visible(10176));
+  EXPECT_EQ(Text(115), "Valid fix");
+  // The hostile speed format: the number, then everything from "%n" as it stands.
+  EXPECT_EQ(Text(113), "50%n%s%s");
+  EXPECT_EQ(Text(10007).substr(0, 4), "410 ");
+  EXPECT_EQ(dynamic_cast<NStateIcon*>(host_->FindElement(GPSView::kFormName, 10009))->GetState(), 4);
+  Close();
+
+  units_.SetUnitMode(1);
+  view = Open(GpsScreensFix(80.5, 415, -1));
+  EXPECT_EQ(Text(110), GPSView::kUnknown);
+  EXPECT_FALSE(Visible(10176));
+  EXPECT_FALSE(Visible(10177));
+  EXPECT_EQ(Text(113).substr(0, 2), "50") << "80.5 km/h are 50.02 mph";
+  Close();
+}
+
+TEST_F(GpsScreensTest, AfterAFixLossTheLastPositionStaysInTheInvalidColour) {
+  auto view = Open(GpsScreensFix(30, 100, 12));
+  const std::string latitude = Text(112);
+  PositionRecord lost;
+  lost.fixStatus = PositionRecord::kNoFix;
+  view->OnPosition(lost);
+  MainThreadInvoker::Instance()->RunQueued();
+  EXPECT_EQ(Text(112), latitude);
+  EXPECT_EQ(host_->FindElement(GPSView::kFormName, 112)->GetTextColour().red, 200);
+  EXPECT_EQ(Text(115), "No fix");
+  EXPECT_FALSE(Visible(113));
+  Close();
+}
+
+TEST_F(GpsScreensTest, ClosingDropsTheRedrawsStillQueued) {
+  auto view = Open(GpsScreensFix(30, 100, 12));
+  for (int i = 0; i < 3; ++i) view->OnPosition(GpsScreensFix(40, 100, 12));
+  Close();
+  view.reset();
+  // Nothing may reach the closed and deleted form (the sanitizer build tells).
+  MainThreadInvoker::Instance()->RunQueued();
+  ce::RunUntilIdle();
+}
+
+TEST_F(GpsScreensTest, TheSimulationScreenNamesNoFileBeforeATrackIsChosen) {
+  GPSSimulationArea area(nullptr, nullptr);
+  AreaRect rect{0, 319, 40, 199};
+  ASSERT_TRUE(host_->OpenForm(GPSSimulationArea::kFormName, &area, &rect, nullptr, nullptr, nullptr, 1));
+  const char* text = host_->FindElement(GPSSimulationArea::kFormName, 1)->GetText();
+  EXPECT_STREQ(text, GPSSimulationArea::kNoFile);
+  host_->CloseForm(GPSSimulationArea::kFormName, 0);
+  ce::RunUntilIdle();
+}
+
+}  // namespace
