@@ -190,6 +190,8 @@ bool StandInBehaviour::Parse(const char* text, StandInBehaviour& behaviour) {
       behaviour.rilModem = false;
     } else if (item == "hmi") {
       behaviour.hmiStandIn = true;
+    } else if (item == "dialer") {
+      behaviour.dialerStandIn = true;
     } else {
       return false;
     }

@@ -25,6 +25,7 @@ struct StandInBehaviour {
   bool rilModem = true;
   bool window = true;  // the HMI stand-in makes the program's window
   bool hmiStandIn = false;
+  bool dialerStandIn = false;  // the recording dialer in place of the program's
 
   // False for an unknown item.
   static bool Parse(const char* text, StandInBehaviour& behaviour);

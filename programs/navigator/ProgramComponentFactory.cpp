@@ -62,6 +62,8 @@
 #include "voice/sound/SpeedVolumeControl.h"
 #include "voice/sound/VoiceInputService.h"
 #include "devices/dialer/CallCenterButton.h"
+#include "devices/dialer/IvtDialerWrapper.h"
+#include "app/frame/DialerComponent.h"
 
 namespace {
 
@@ -125,6 +127,10 @@ NavigationComponent* ProgramComponentFactory::CreateNavigation() {
   return navigation;
 }
 
+DialerModule* ProgramComponentFactory::CreateDialer() {
+  if (Behaviour().dialerStandIn) return StandInComponentFactory::CreateDialer();
+  return new DialerComponent(std::make_unique<IvtDialerWrapper>());
+}
 IAppComponent* ProgramComponentFactory::CreateGps() { return new GpsComponent(std::make_unique<BluetoothGpsStream>()); }
 PositionComponent* ProgramComponentFactory::CreatePosition() {
   return new ScriptedPositionComponent(PositionDevices(), *scriptCommands_);

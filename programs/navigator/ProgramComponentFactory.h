@@ -28,6 +28,7 @@ class ProgramComponentFactory : public StandInComponentFactory {
   NavigationComponent* CreateNavigation() override;
   // The GPS component with the Bluetooth GPS stream of devices/.
   IAppComponent* CreateGps() override;
+  DialerModule* CreateDialer() override;
   PositionComponent* CreatePosition() override;
   TmcComponent* CreateTmc() override;
   IAppComponent* CreateVoiceInput() override;

@@ -239,7 +239,7 @@ TEST_F(VelomarAppProcessTest, AScriptFolderGivesTheRestartItsOwnScript) {
 // With the reboot flag set, the device reboots after the components were destroyed, and the
 // program ends there: the components are never deleted.
 TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsTheProgram) {
-  ::setenv("VELOMAR_STANDIN", "hmi,reboot", 1);
+  ::setenv("VELOMAR_STANDIN", "hmi,dialer,reboot", 1);
   const int reboots = ce::DeviceRebootCount();
   const Run run = Start(u"--headless");
   const ce::HWND window = WaitUntilRunning(run.id);
@@ -258,7 +258,7 @@ TEST_F(VelomarAppProcessTest, TheRebootComesAfterTheComponentsWentDownAndEndsThe
 
 // A failing start ends the program by itself with 0, and nothing starts again.
 TEST_F(VelomarAppProcessTest, AFailingStartEndsTheProgramWithoutRestart) {
-  ::setenv("VELOMAR_STANDIN", "hmi,fail=dialer.start", 1);
+  ::setenv("VELOMAR_STANDIN", "hmi,dialer,fail=dialer.start", 1);
   const Run run = Start(u"--headless");
   EXPECT_EQ(Finish(run), 0);
   const auto calls = LogOf(run.id);
