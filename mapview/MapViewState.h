@@ -89,6 +89,7 @@ class MapViewState : public MapViewModel,
   // ---- Set up by the map screen (borrowed objects; null: none).
   void SetRenderEngine(MapRenderApi* engine) { renderEngine_ = engine; }
   void SetDayNightSwitch(DayNightSwitch* dayNight) { dayNight_ = dayNight; }
+  DayNightSwitch* GetDayNightSwitch() const { return dayNight_; }
   void SetPositionSource(PositionManager* source) { positionSource_ = source; }
   // The fonts both canvases draw the map's texts with (the skin's).
   void SetFontSource(MapFontSource* fonts);
