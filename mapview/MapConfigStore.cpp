@@ -2,6 +2,9 @@
 
 #include "app/SettingsAccess.h"
 #include "app/frame/UnitManager.h"
+#include "mapview/DayNightSwitch.h"
+#include "mapview/MapViewController.h"
+#include "mapview/MapViewState.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ void MapConfigStore::Load() {
   smartCenter_ = static_cast<std::uint8_t>(value);
   settings_.ReadDword(kCommonSection, u"PowerSave", value, kDefaultPowerSave);
   powerSave_ = static_cast<std::uint8_t>(value);
+  Apply();
 }
 
 void MapConfigStore::Save() {
@@ -27,10 +31,29 @@ void MapConfigStore::Save() {
   settings_.WriteDword(kMapSection, u"SmartCenter", smartCenter_);
   settings_.WriteDword(kMapSection, u"Design", design_);
   settings_.WriteDword(kCommonSection, u"PowerSave", powerSave_);
+  Apply();
   if (units_) units_->Save();
+}
+
+void MapConfigStore::Apply() {
+  if (!controller_) return;
+  if (MapViewState* state = controller_->GetState()) {
+    if (DayNightSwitch* dayNight = state->GetDayNightSwitch()) dayNight->SetMode(design_);
+    state->SetLookAhead(smartCenter_ != 0);
+  }
+  controller_->SetMode(rotation_);
 }
 
 void MapConfigStore::SaveAndDetach() {
   Save();
-  // The map view is attached by the map screen when it exists; nothing is held for it yet.
+  controller_ = nullptr;
+}
+
+void MapConfigStore::Attach(MapViewController* controller) {
+  controller_ = controller;
+  if (controller_) Reload();
+}
+
+void MapConfigStore::Detach(const MapViewController* controller) {
+  if (controller_ == controller) controller_ = nullptr;
 }

@@ -43,7 +43,12 @@ MapViewArea::MapViewArea() = default;
 MapViewArea::~MapViewArea() {
   itemSearch_.reset();
   if (areaForm_ != nullptr) TearDownArea();
-  if (controller_ != nullptr) controller_->Stop();
+  if (controller_ != nullptr) {
+    controller_->Stop();
+    // The map settings outlive the map screen: they must not apply to its controller any more.
+    NavAppObject* application = NavAppObject::Get();
+    if (MapSettings* map = application != nullptr ? application->GetMapSettings() : nullptr) map->Detach(controller_.get());
+  }
   controller_.reset();
   if (state_ != nullptr) {
     state_->SetMapElement(nullptr);
@@ -133,11 +138,9 @@ void* MapViewArea::Activate(void* context) {
 void MapViewArea::ApplyMapSettings() {
   NavAppObject* application = NavAppObject::Get();
   MapSettings* map = application != nullptr ? application->GetMapSettings() : nullptr;
-  if (map == nullptr) return;
-  map->Reload();
-  controller_->SetMode(map->GetRotation());
-  if (dayNight_ != nullptr) dayNight_->SetMode(map->GetDesign());
-  state_->SetLookAhead(map->IsSmartCenterOn());
+  // The store reads the settings again and applies them to the controller, its state and the
+  // state's day and night switch, now and whenever it loads or saves them.
+  if (map != nullptr) map->Attach(controller_.get());
 }
 
 void MapViewArea::CreateRenderer() {
@@ -177,7 +180,12 @@ void MapViewArea::Deactivate() {
   // before the engine and its providers go.
   itemSearch_.reset();
   if (areaForm_ != nullptr) TearDownArea();
-  if (controller_ != nullptr) controller_->Stop();
+  if (controller_ != nullptr) {
+    controller_->Stop();
+    // The map settings outlive the map screen: they must not apply to its controller any more.
+    NavAppObject* application = NavAppObject::Get();
+    if (MapSettings* map = application != nullptr ? application->GetMapSettings() : nullptr) map->Detach(controller_.get());
+  }
   controller_.reset();
   if (state_ != nullptr) {
     state_->SetMapElement(nullptr);

@@ -47,6 +47,7 @@ class MapViewController : public Observer, public ElementCallback {
   static constexpr int kSpeedCapText = 8008;
 
   explicit MapViewController(MapViewState* state);
+  MapViewState* GetState() const { return state_; }
   // Leaves the snapshot when still registered, drops queued icon calls and aborts a running render.
   ~MapViewController() override;
   MapViewController(const MapViewController&) = delete;

@@ -90,6 +90,7 @@ class MapViewState : public MapViewModel,
   // ---- Set up by the map screen (borrowed objects; null: none).
   void SetRenderEngine(MapRenderApi* engine) { renderEngine_ = engine; }
   void SetDayNightSwitch(DayNightSwitch* dayNight) { dayNight_ = dayNight; }
+  DayNightSwitch* GetDayNightSwitch() const { return dayNight_; }
   void SetPositionSource(PositionManager* source) { positionSource_ = source; }
   // The map add-on host that paints over each finished picture (null: none).
   void SetAddOnHost(AddOnHost* host) { addOn_ = host; }

@@ -30,6 +30,9 @@
 #include "routing/request/RouteRequestManager.h"
 #include "search/SearchServiceHolder.h"
 #include "settings/ContinentCode.h"
+#include "settings/MapConfigArea.h"
+#include "settings/PreferredPetrolArea.h"
+#include "settings/SelectFastPoiAmbitSearchCategory.h"
 #include "settings/SelectKeyboard.h"
 #include "settings/SelectLanguage.h"
 #include "settings/SettingsScreens.h"
@@ -83,12 +86,12 @@ struct AreaForm {
   const char* name;
 };
 constexpr AreaForm kAreaForms[] = {
-    {14, "HardwareConfigArea"}, {15, "AboutArea"},      {19, "SettingErrorArea"},  {21, "OnBoardMapConfigArea"},
+    {14, "HardwareConfigArea"}, {15, "AboutArea"},      {19, "SettingErrorArea"},  {20, "MapConfigArea"}, {21, "OnBoardMapConfigArea"},
     {23, "OnBoardMapConfirmArea"}, {26, "HWConfigDiscoverArea"},
     {31, "SettingStartScreen"}, {34, "EulaArea"},        {35, "StVOArea"},          {36, "FatalErrorArea"},
     {40, "UpdateReminderArea"}, {41, "FatalErrorArea"},  {42, "FatalErrorArea"},    {37, "SelectLanguage"}, {47, "LangSelectionExit"},
     {48, "MapSelectionExit"},   {49, "SettingStartScreen2"}, {50, "SelectKeyboard"},
-    {57, "SpeedLimitWarningSettingsView"},
+    {57, "SpeedLimitWarningSettingsView"}, {58, "PreferredPetrolArea"}, {59, "SelectFastPoiAmbitSearchCategory"},
     {60, "GettingStartedQuestionForm"}};
 
 const char* AreaFormName(int type) {
@@ -317,6 +320,12 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     form = new OnBoardMapConfirmArea(onBoardMap_);
   } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
     form = provider_->CreateForm(type);
+  } else if (type == kMapConfigArea) {
+    form = new MapConfigArea(mapStore_, offboard_);
+  } else if (type == kPetrolArea) {
+    form = new PreferredPetrolArea(&access_);
+  } else if (type == kFastPoiArea) {
+    form = new SelectFastPoiAmbitSearchCategory(core_ ? core_->GetNavigation() : nullptr, store_);
   } else if (type == kLanguageArea) {
     form = new SelectLanguage(languages_);
   } else if (type == kKeyboardArea) {
@@ -332,6 +341,8 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
   const bool whole = type == kAboutArea || type == kErrorArea || type == 23;
   SkinMessageHandler* handler = dispatched ? &dispatcher_ : nullptr;
   if (type == kKeyboardArea) handler = static_cast<SelectKeyboard*>(form);
+  if (type == kMapConfigArea) handler = static_cast<MapConfigArea*>(form);
+  if (type == kPetrolArea) handler = static_cast<PreferredPetrolArea*>(form);
   SkinForm* opened = Open(name, form, whole ? nullptr : &rect, handler);
   if (!opened) return nullptr;
   switch (type) {

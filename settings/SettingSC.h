@@ -37,6 +37,7 @@
 #include "settings/TimeZoneManager.h"
 
 class AboutArea;
+class OffboardRasterSwitch;
 class LanguageSettings;
 class SelectLanguage;
 class ISkinHost;
@@ -79,9 +80,12 @@ class SettingSC : public FunctionUnit,
   static constexpr int kUpdateArea = 40;
   static constexpr int kGettingStartedArea = 60;
   static constexpr int kSpeedLimitArea = 57;
+  static constexpr int kMapConfigArea = 20;
   static constexpr int kLanguageArea = 37;
   static constexpr int kLanguageExitArea = 47;
   static constexpr int kKeyboardArea = 50;
+  static constexpr int kPetrolArea = 58;
+  static constexpr int kFastPoiArea = 59;
   // The main menu's quit button, the one left enabled while the menu is locked.
   static constexpr int kQuitButton = 1;
 
@@ -106,6 +110,9 @@ class SettingSC : public FunctionUnit,
   // Writes "Language.reg" with the language index; true when it did (the device then reboots).
   void SetLanguageWriter(std::function<bool(std::uint32_t)> writer) { languageWriter_ = std::move(writer); }
   void SetChosenLanguage(int language) { chosenLanguage_ = language; }
+  // The offboard options' raster-map switch that the map configuration screen shows (not owned;
+  // none until the offboard route options exist).
+  void SetOffboardRasterSwitch(OffboardRasterSwitch* offboard) { offboard_ = offboard; }
   int GetChosenLanguage() const { return chosenLanguage_; }
 
   // SettingsUnitInit: binds the unit and its parts, in this order: screen manager, form factory,
@@ -269,6 +276,7 @@ class SettingSC : public FunctionUnit,
   std::unique_ptr<SelectMapRegionsController> regions_;
   std::unique_ptr<SelectTimeZoneController> timeZoneArea_;
   LanguageSettings* languages_ = nullptr;
+  OffboardRasterSwitch* offboard_ = nullptr;
   OnBoardMapInfo onBoardMap_;
   AudioConfigAreaController audio_{&access_};
   std::vector<int> areaHistory_;

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class MapViewController;
+
 class MapSettings {
  public:
   virtual ~MapSettings() = default;
@@ -19,4 +21,9 @@ class MapSettings {
   virtual void Reload() = 0;
   // Writes the settings and forgets the map view it applied them to.
   virtual void SaveAndDetach() = 0;
+  // The map view's controller, to which the settings are applied from now on (read again and
+  // applied at once); null forgets it.
+  virtual void Attach(MapViewController* controller) = 0;
+  // Forgets the controller when it is the attached one (the map view is going).
+  virtual void Detach(const MapViewController* controller) = 0;
 };

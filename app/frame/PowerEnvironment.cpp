@@ -1,5 +1,6 @@
 #include "app/frame/PowerEnvironment.h"
 
+#include "app/frame/MapSettings.h"
 #include "app/frame/NavAppObject.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceUtilities.h"
@@ -29,7 +30,12 @@ void ProgramPowerEnvironment::RequestExit(int code) {
   if (SkinManager* skin = SkinManager::Instance()) skin->RequestExit(code);
 }
 
-bool ProgramPowerEnvironment::IsPowerSaveOn() { return true; }
+bool ProgramPowerEnvironment::IsPowerSaveOn() {
+  NavAppObject* application = NavAppObject::Get();
+  const MapSettings* map = application != nullptr ? application->GetMapSettings() : nullptr;
+  // Before the settings unit registered its store the flag is the store's first value: on.
+  return map == nullptr || map->IsPowerSaveOn();
+}
 
 bool ProgramPowerEnvironment::IsNight() {
   NavAppObject* application = NavAppObject::Get();

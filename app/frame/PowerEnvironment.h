@@ -37,7 +37,7 @@ class ProgramPowerEnvironment : public PowerEnvironment {
   std::uint32_t GetIdleTime() override;
   const char* GetText(int number) override;
   void RequestExit(int code) override;
-  // "On" while the program has no map settings store.
+  // The map settings store's flag; "on" while the program has no store.
   bool IsPowerSaveOn() override;
   // The flag of the application object's day and night switch; day while there is none.
   bool IsNight() override;

@@ -110,7 +110,7 @@ class AmbiguityListTest : public KeyboardFixture {
 TEST_F(AmbiguityListTest, PreferredBrandsComeFirstUnderTheirHeaders) {
   Prefer(u"7002, 7004");
   const std::string preferred = "^F50^Preferred brands";
-  const std::string other = "^F50^Other results";
+  const std::string other = "^F50^Other brands";
   struct Case {
     const char* what;
     std::vector<DestinationRecord> results;

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/MapSettings.h"
+#include "app/frame/NavAppObject.h"
+#include "app/frame/PowerEnvironment.h"
 #include "app/frame/PowerSaveManager.h"
 #include "app/frame/PositionManager.h"
 #include "app/frame/VoicePrompter.h"
@@ -238,3 +241,33 @@ TEST_F(PowerSaveManagerTest, HandsNewNoticesToTheVoicePrompterAndForgetsAGuidanc
 }
 
 }  // namespace
+
+namespace {
+
+class PowerSaveFlagSettings : public MapSettings {
+ public:
+  std::int32_t GetRotation() const override { return 9; }
+  std::int32_t GetDesign() const override { return 1; }
+  bool IsSmartCenterOn() const override { return true; }
+  bool IsPowerSaveOn() const override { return on; }
+  void Reload() override {}
+  void SaveAndDetach() override {}
+  void Attach(MapViewController*) override {}
+  void Detach(const MapViewController*) override {}
+  bool on = true;
+};
+
+}  // namespace
+
+// The program's environment answers the map settings' flag, and "on" before there are settings.
+TEST(ProgramPowerEnvironmentTest, PowerSavingFollowsTheMapSettings) {
+  NavAppObject application;
+  ProgramPowerEnvironment environment;
+  EXPECT_TRUE(environment.IsPowerSaveOn()) << "no map settings yet";
+  PowerSaveFlagSettings settings;
+  application.SetMapSettings(&settings);
+  EXPECT_TRUE(environment.IsPowerSaveOn());
+  settings.on = false;
+  EXPECT_FALSE(environment.IsPowerSaveOn());
+  application.SetMapSettings(nullptr);
+}

@@ -209,6 +209,9 @@ const std::vector<SkinFormPlacement> kForms = {
     {"SelectKeyboard", 102},
     {"SelectTimeZone", 102},
     {"SelectTimeZoneAndDayLight", 102},
+    {"MapConfigArea", 102},
+    {"PreferredPetrolArea", 102},
+    {"SelectFastPoiAmbitSearchCategory", 102},
 };
 
 class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {

@@ -239,29 +239,33 @@ TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
     auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(name.c_str()));
     ASSERT_NE(form, nullptr) << name;
     for (const auto& element : form->GetElementNodes()) {
-      const std::string id = element->GetProperty("textid");
-      if (id.empty() || !element->hasRect) continue;
-      const int number = std::stoi(id);
-      const char* text = manager_->GetText(number);
-      if (!text || !*text) continue;
-      SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
-      ASSERT_NE(font, nullptr) << name << " " << element->name;
-      const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
-      const bool wordBreak = std::string(element->GetProperty("wordbreak")) == "yes";
-      const std::string where = name + " " + element->name + " text " + id;
-      ++checked;
-      const TextLayout layout = LayOut(font, text, box, wordBreak);
-      const auto original = english.find(number);
-      const TextLayout reference =
-          original == english.end() ? TextLayout{} : LayOut(font, original->second, box, wordBreak);
-      if (!reference.fits) englishOverflows += "\n  " + where + ": " + Describe(reference, box);
-      if (layout.fits || isEnglish) continue;
-      if (reference.fits) {
-        ADD_FAILURE() << where << " \"" << text << "\": " << Describe(layout, box);
-      } else {
-        EXPECT_TRUE(layout.widest <= std::max(reference.widest, box.Width()) && layout.lines <= reference.lines)
-            << where << " \"" << text << "\" takes more room than the English text, which already overflows: "
-            << Describe(layout, box) << " against " << Describe(reference, box);
+      // The element's text, or the texts of its states (N-state buttons).
+      for (const std::string property : {"textid", "textid1", "textid2", "textid3", "textid4", "textid5",
+                                         "textid6"}) {
+        const std::string id = element->GetProperty(property.c_str());
+        if (id.empty() || !element->hasRect) continue;
+        const int number = std::stoi(id);
+        const char* text = manager_->GetText(number);
+        if (!text || !*text) continue;
+        SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
+        ASSERT_NE(font, nullptr) << name << " " << element->name;
+        const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
+        const bool wordBreak = std::string(element->GetProperty("wordbreak")) == "yes";
+        const std::string where = name + " " + element->name + " text " + id;
+        ++checked;
+        const TextLayout layout = LayOut(font, text, box, wordBreak);
+        const auto original = english.find(number);
+        const TextLayout reference =
+            original == english.end() ? TextLayout{} : LayOut(font, original->second, box, wordBreak);
+        if (!reference.fits) englishOverflows += "\n  " + where + ": " + Describe(reference, box);
+        if (layout.fits || isEnglish) continue;
+        if (reference.fits) {
+          ADD_FAILURE() << where << " \"" << text << "\": " << Describe(layout, box);
+        } else {
+          EXPECT_TRUE(layout.widest <= std::max(reference.widest, box.Width()) && layout.lines <= reference.lines)
+              << where << " \"" << text << "\" takes more room than the English text, which already overflows: "
+              << Describe(layout, box) << " against " << Describe(reference, box);
+        }
       }
     }
   }

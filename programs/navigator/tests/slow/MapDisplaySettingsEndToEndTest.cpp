@@ -1,0 +1,99 @@
+// The map display settings through the whole program: VelomarApp headless at 480 x 272 on the
+// default device image with the compiled Neubrandenburg map. On the map display screen the
+// rotation button steps to north up (position 2, mode 17) and the colours button to night; leaving
+// saves them. The map then shows the night style and stays north up while the car drives; the
+// next start shows the same map, and the settings file holds both choices. The map shot matches
+// its reviewed image.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/SettingsStoreAccess.h"
+#include "app/frame/PositionManager.h"
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+#include "tools/SharedDataFile.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The default skin at 480 x 272: the map display tile of the settings start page, the rotation and
+// colours buttons of the map display screen, the settings' back button and the main menu's map.
+constexpr int kMdTileX = 398, kMdTileY = 43;
+constexpr int kMdRotateX = 88, kMdRotateY = 64, kMdDesignX = 240, kMdDesignY = 64;
+constexpr int kMdBackX = 420, kMdBackY = 191, kMdMapX = 280, kMdMapY = 244;
+
+std::string MapDisplaySettingsText(const fs::path& image) {
+  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\0') text += c;
+  }
+  return text;
+}
+
+TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestart) {
+  const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
+  if (drive.empty()) GTEST_SKIP() << "the NMEA drives are missing";
+  const fs::path image = fs::temp_directory_path() / ("velomar-mapdisplay-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  ASSERT_TRUE(WriteImageSettings(image, [](SettingsStore& store) {
+    SettingsStoreAccess settings(&store);
+    return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
+           settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
+  }));
+  const auto run = [&](const std::string& name, const std::string& lines) {
+    const fs::path script = image / (name + ".script");
+    std::ofstream(script) << "wait 1\nwait 2000\nidle\n" << lines << "tap " << kMdMapX << " " << kMdMapY
+                          << "\nidle\nroute 53.43074 13.12780\ndrive " << drive << "\nwait 30000\nmapview "
+                          << (image / (name + ".txt")).string() << "\nshot " << (image / (name + "-map.png")).string()
+                          << "\n";
+    return RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(), "--screen",
+                       "480x272", "--headless", "--script", script.string()},
+                      {DeviceNamespace("vmapdisplay", name)}, 240, image / (name + ".errors"));
+  };
+  const auto tap = [](int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; };
+
+  // Rotation: heading up (the stored default 9, position 1) → north up; colours: automatic → day →
+  // night.
+  ASSERT_EQ(run("choose", "key hk4\nidle\n" + tap(kMdTileX, kMdTileY) + "shot " + (image / "config.png").string() +
+                              "\n" + tap(kMdRotateX, kMdRotateY) + tap(kMdDesignX, kMdDesignY) +
+                              tap(kMdDesignX, kMdDesignY) + "shot " + (image / "config-chosen.png").string() + "\n" +
+                              tap(kMdBackX, kMdBackY)),
+            0)
+      << FileText(image / "choose.errors");
+  const std::string settings = MapDisplaySettingsText(image);
+  EXPECT_NE(settings.find("\"Rotate\"=dword:00000011"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\"Design\"=dword:00000003"), std::string::npos) << settings;
+  EXPECT_NE(FileText(image / "choose.txt").find("night=1"), std::string::npos) << FileText(image / "choose.txt");
+
+  ASSERT_EQ(run("again", ""), 0) << FileText(image / "again.errors");
+  EXPECT_NE(FileText(image / "again.txt").find("night=1"), std::string::npos) << FileText(image / "again.txt");
+  Picture chosen, again;
+  ASSERT_TRUE(chosen.Read(WithoutArrivalTime(image / "choose-map.png")));
+  ASSERT_TRUE(again.Read(WithoutArrivalTime(image / "again-map.png")));
+  EXPECT_EQ(again.Differences(chosen, 0, 0, 480, 272), 0) << "the same map after the restart";
+  EXPECT_EQ(CheckShotAgainstGolden(WithoutArrivalTime(image / "again-map.png"), "map-display-night-north-480x272.png", {}),
+            "");
+
+  const fs::path kept = BesideTestProgram("map-display-settings");
+  fs::create_directories(kept);
+  for (const char* file : {"config.png", "config-chosen.png", "choose-map.png", "again-map.png"}) {
+    fs::copy_file(image / file, kept / file, fs::copy_options::overwrite_existing);
+  }
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+}  // namespace
