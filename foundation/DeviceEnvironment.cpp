@@ -134,6 +134,8 @@ int GetPlatformIdFromOemInfo() {
   return id;
 }
 
+void KeepPlatformIdFromOemInfo(int id) { g_platformId.store(id); }
+
 int GetExtendedPlatformId() {
   const int known = g_extendedPlatformId.load();
   if (known != kUnknownId) return known;

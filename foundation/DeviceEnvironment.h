@@ -25,6 +25,8 @@ int GetPlatformType();
 int GetPlatformIdFromOemInfo();
 // The rule alone, for a text.
 int PlatformIdFromOemText(const char16_t* text);
+// A program with a table of its own for the OEM text keeps its answer as the one above.
+void KeepPlatformIdFromOemInfo(int id);
 
 // The platform id the device reports beyond its OEM text (phones and other makers' devices, whose
 // models the text cannot tell), 0 when it reports none. Asked once and kept.

@@ -26,7 +26,9 @@
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/ElementCallback.h"
+#include "guidanceui/TrafficListPosition.h"
 #include "guidanceui/TripComputer.h"
+#include "traffic/model/TrafficMessage.h"
 
 class DestinationController;
 class ISkinHost;
@@ -122,6 +124,25 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   // second (offered + 2 x off the route); the trip computer is fed either way.
   void OnCallback(std::int32_t code, std::int32_t firstArgument, std::int32_t secondArgument, void* data) override;
 
+  // How the unit's requests get their events (the route update, the recalculation around traffic).
+  void SendEventToRequest(RouteRequestManager& request, std::int32_t type, std::int32_t value) {
+    if (sendRequestEvent_) sendRequestEvent_(request, type, value);
+  }
+
+  // ---- What the traffic views share: the list's position and the message the details show.
+  // The open list, null while none is shown.
+  void SetTrafficListView(TrafficListPosition* view) { trafficListView_ = view; }
+  TrafficListPosition* GetTrafficListView() const { return trafficListView_; }
+  // The open list writes its position and selection into the unit; nothing without one.
+  void StoreTrafficListSelection() {
+    if (trafficListView_ != nullptr) trafficListView_->StoreSelection();
+  }
+  std::int32_t GetTrafficListSelection() const { return trafficListSelection_; }
+  void SetTrafficListSelection(std::int32_t row) { trafficListSelection_ = row; }
+  std::int32_t GetTrafficListTop() const { return trafficListTop_; }
+  void SetTrafficListTop(std::int32_t row) { trafficListTop_ = row; }
+  TrafficMessage& GetSelectedMessage() { return selectedMessage_; }
+
   int GetCurrentView() const { return currentView_; }
   const std::vector<int>& GetViewHistory() const { return viewHistory_; }
   RadioButtonArea& GetMenuArea() { return menuArea_; }
@@ -155,4 +176,8 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   NavigationAreaFactory* areaFactory_ = nullptr;
   DestinationController* destination_ = nullptr;
   RequestEventSender sendRequestEvent_;
+  std::int32_t trafficListSelection_ = -1;
+  std::int32_t trafficListTop_ = -1;
+  TrafficMessage selectedMessage_;
+  TrafficListPosition* trafficListView_ = nullptr;
 };

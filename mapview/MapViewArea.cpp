@@ -58,9 +58,8 @@ MapViewArea::~MapViewArea() {
       application->SetDayNightSwitch(nullptr);
     }
   }
-  if (addOn_ != nullptr) addOn_->SetMapViewState(nullptr);
+  StopAddOn();
   state_.reset();
-  addOn_.reset();
   dayNight_.reset();
 }
 
@@ -101,11 +100,16 @@ void* MapViewArea::Activate(void* context) {
       dayNightRegistered_ = true;
     }
   }
-  if (addOn_ == nullptr) addOn_ = std::make_unique<AddOnHost>();
+  if (addOn_ == nullptr) {
+    addOn_ = std::make_unique<AddOnHost>();
+    addOn_->Start();
+    addOn_->AttachGuidanceInfo(guidance_);
+  }
   SkinManager* skin = SkinManager::Instance();
   if (state_ == nullptr) {
     state_ = std::make_unique<MapViewState>(settings_);
     addOn_->SetMapViewState(state_.get());
+    state_->SetAddOnHost(addOn_.get());
     state_->SetViewOptions(HasText(skin, kAutoViewText), HasText(skin, kRawPositionText));
     fonts_ = std::make_unique<SkinMapFonts>(skin);
     state_->SetFontSource(fonts_.get());
@@ -181,11 +185,18 @@ void MapViewArea::Deactivate() {
   }
   DestroyRenderer();
   if (dayNight_ != nullptr && dayNight_->IsStarted()) dayNight_->Stop();
-  if (addOn_ != nullptr) addOn_->SetMapViewState(nullptr);
-  addOn_.reset();
+  StopAddOn();
   state_.reset();
   fonts_.reset();
   FunctionUnit::Deactivate();
+}
+
+void MapViewArea::StopAddOn() {
+  if (addOn_ == nullptr) return;
+  if (state_ != nullptr) state_->SetAddOnHost(nullptr);
+  addOn_->SetMapViewState(nullptr);
+  addOn_->Stop();
+  addOn_.reset();
 }
 
 void MapViewArea::OnEnter() {

@@ -90,6 +90,8 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   void DestroyRenderer();
   void ApplyMapSettings();
   void TearDownArea();
+  // Unhooks the add-on host from the state, stops and deletes it.
+  void StopAddOn();
 
   ISkinHost* host_ = nullptr;
   NavEngineApi* engine_ = nullptr;

@@ -14,6 +14,7 @@
 #include "graphics/render/CombinedRenderers.h"
 #include "graphics/render/Renderer.h"
 #include "graphics/surface/DibSurface.h"
+#include "mapview/AddOnHost.h"
 #include "mapview/DayNightSwitch.h"
 #include "mapview/MapCanvasAdapter.h"
 #include "mapview/MapViewTarget.h"
@@ -315,6 +316,17 @@ void MapViewState::OnRenderDone(MapCanvas*, const MapViewSettings* settings) {
 }
 
 void MapViewState::ShowRendered(const MapViewSettings& settings) {
+  // The add-on paints over the new picture before it goes on screen. Outside settingsLock: the
+  // library asks the host's poll thread to convert coordinates while it paints, and that thread
+  // may be asking for a redraw meanwhile, which takes settingsLock. Nobody else touches the back
+  // canvas until the swap.
+  if (AddOnHost* addOn = addOn_.load()) {
+    MapCanvasAdapter* canvases[2];
+    GetCanvases(canvases);
+    GpsFix fix;
+    GetVehicleFix(fix);
+    addOn->PaintExternal(canvases[0], settings, fix);
+  }
   {
     HeldLock hold(settingsLock_);
     rendered_.Assign(settings);

@@ -29,6 +29,7 @@
 #include "render/MapViewSettings.h"
 #include "render/RenderListener.h"
 
+class AddOnHost;
 class DayNightSwitch;
 class MapFontSource;
 class MapRenderApi;
@@ -90,6 +91,8 @@ class MapViewState : public MapViewModel,
   void SetRenderEngine(MapRenderApi* engine) { renderEngine_ = engine; }
   void SetDayNightSwitch(DayNightSwitch* dayNight) { dayNight_ = dayNight; }
   void SetPositionSource(PositionManager* source) { positionSource_ = source; }
+  // The map add-on host that paints over each finished picture (null: none).
+  void SetAddOnHost(AddOnHost* host) { addOn_ = host; }
   // The fonts both canvases draw the map's texts with (the skin's).
   void SetFontSource(MapFontSource* fonts);
   // Binds the element (null unbinds it): without one nothing is swapped or repainted.
@@ -218,4 +221,5 @@ class MapViewState : public MapViewModel,
   // The heading of the latest north-arrow request and whether a call for it waits in the queue.
   std::atomic<int> northHeading_{0};
   std::atomic<bool> northPosted_{false};
+  std::atomic<AddOnHost*> addOn_{nullptr};
 };

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -274,6 +275,12 @@ std::u16string FileNamePart(const WCHAR* path) {
   return slash == std::u16string::npos ? s : s.substr(slash + 1);
 }
 
+// Whether a device path names an existing file (not a folder).
+bool IsDeviceFile(const WCHAR* path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(MapDevicePath(path), error);
+}
+
 // Loaded outside libraries: handle value -> reference count. Handle values are never reused.
 struct Library {
   std::u16string name;
@@ -513,10 +520,12 @@ HMODULE LoadLibrary(const WCHAR* fileName) {
     return nullptr;
   }
   const std::u16string name = FileNamePart(fileName);
+  // Looked up before the device lock is taken: the file lookup has locks of its own.
+  const bool onFile = name.size() != std::char_traits<char16_t>::length(fileName) && IsDeviceFile(fileName);
   device::Access state;
   const auto& present = state->config.libraries;
-  if (std::none_of(present.begin(), present.end(),
-                   [&](const std::u16string& library) { return NamesEqualNoCase(library, name); })) {
+  if (!onFile && std::none_of(present.begin(), present.end(),
+                              [&](const std::u16string& library) { return NamesEqualNoCase(library, name); })) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

@@ -108,7 +108,8 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
 WORD GetUserDefaultUILanguage();
 
 // Outside libraries: a library that the device carries (by file name, without regard to case
-// or folder) loads; any other fails with ERROR_MOD_NOT_FOUND.
+// or folder) loads; so does a path with a folder where that file exists in the device's file
+// system (a library copied onto a storage card). Any other fails with ERROR_MOD_NOT_FOUND.
 constexpr DWORD ERROR_MOD_NOT_FOUND = 126;
 HMODULE LoadLibrary(const WCHAR* fileName);
 // Frees one reference; the last one unloads the library (its module's unload hook runs).

@@ -21,6 +21,7 @@ grep -qx SD "$device/.storagecards" 2>/dev/null || echo SD >> "$device/.storagec
 mkdir -p "$device/Storage/Settings/Navigation/PositionTrace"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
+ln -sfn "$build/programs/intro/IntroViewer" "$program/IntroViewer.exe"
 ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
 "$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"

@@ -11,6 +11,7 @@
 #include "app/frame/DestinationUnitInit.h"
 #include "app/frame/DevicePositionComponent.h"
 #include "app/frame/EngineNavigationComponent.h"
+#include "app/frame/HmiPartStart.h"
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/NavApp.h"
 #include "app/frame/NavAppObject.h"
@@ -308,6 +309,16 @@ bool HmiComponentImpl::Create(AppCore& core) {
   if (navigation) {
     navigation->SetVoicePrompter(prompter_.Create(parts_.GetPrompterMakers(), navigation->GetSoundManager(), units_.get()));
   }
+
+  // The parts that work with the running engine and the registered units.
+  if (!partsStarted_) {
+    HmiPartContext context;
+    context.engine = engine_;
+    context.screens = screens;
+    context.host = &host_;
+    for (HmiPartStart* part : parts_.GetPartStarts()) part->Start(context);
+    partsStarted_ = true;
+  }
   return true;
 }
 
@@ -328,6 +339,11 @@ bool HmiComponentImpl::Start(AppCore&) {
 }
 
 void HmiComponentImpl::Destroy(AppCore&) {
+  if (partsStarted_) {
+    const auto& starts = parts_.GetPartStarts();
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) (*it)->Stop();
+    partsStarted_ = false;
+  }
   if (timerAdded_) TimerManager::Instance()->Remove(&host_);
   timerAdded_ = false;
   UnregisterTargets();

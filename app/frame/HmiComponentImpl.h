@@ -96,4 +96,5 @@ class HmiComponentImpl : public HmiComponent {
   bool monitorStarted_ = false;
   bool timerAdded_ = false;
   bool listening_ = false;
+  bool partsStarted_ = false;
 };

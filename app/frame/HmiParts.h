@@ -21,6 +21,7 @@ class AliasTableOwner;
 class AppElementFactory;
 class DestinationController;
 class DestinationUnitInit;
+class HmiPartStart;
 class IFunctionUnit;
 class ISkinHost;
 class MapUnitInit;
@@ -87,6 +88,13 @@ class HmiParts {
   // In registration order.
   const std::vector<std::pair<std::string, ActionTarget*>>& GetActionTargets() const { return targets_; }
 
+  // Parts started with the engine and the screen manager, in registration order (stopped in the
+  // reverse order). Null is ignored.
+  void AddPartStart(HmiPartStart* part) {
+    if (part != nullptr) starts_.push_back(part);
+  }
+  const std::vector<HmiPartStart*>& GetPartStarts() const { return starts_; }
+
  private:
   ISkinHost& host_;
   AppElementFactory& elements_;
@@ -100,4 +108,5 @@ class HmiParts {
   SettingsUnitInit* settingsUnit_ = nullptr;
   MapUnitInit* mapUnit_ = nullptr;
   std::vector<std::pair<std::string, ActionTarget*>> targets_;
+  std::vector<HmiPartStart*> starts_;
 };

@@ -1,8 +1,9 @@
 // Which language the program shows and speaks: its texts and voice come from a folder below
-// "res\" in the program folder. The active language comes from an explicit choice, the registry
-// text file "Language.reg" that the start-screen shell shares with the program, the setting
-// `LangID` of `CommonSettings`, or the device's user-interface language, and falls back to an
-// installed language when the wanted one has no folder.
+// "res\" in the program folder (the table of foundation/LanguageTable.h). The active language
+// comes from an explicit choice, the registry text file "Language.reg" that the start-screen shell
+// shares with the program, the setting `LangID` of `CommonSettings`, or the device's
+// user-interface language, and falls back to an installed language when the wanted one has no
+// folder.
 //
 // "Language.reg" lies beside the settings registry text file or one folder above it; it is only
 // ever rewritten, never created.
@@ -48,9 +49,6 @@ class LanguageSettings {
   const String& GetResourceFolder() const { return resourceFolder_; }
 
  private:
-  // The device path of the existing "Language.reg", or empty.
-  String LocateLanguageReg() const;
-
   SettingsAccess& settings_;
   String settingsFolder_;
   String resourcePath_;

@@ -6,6 +6,7 @@
 #include "app/frame/NavAppObject.h"
 #include "foundation/AppServices.h"
 #include "foundation/DeviceUtilities.h"
+#include "foundation/SingleInstance.h"
 #include "foundation/SkinManager.h"
 #include "foundation/String.h"
 #include "platform/Clock.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr ce::DWORD kMaxPath = 260;
-constexpr int kInstanceSearches = 3;
-constexpr ce::DWORD kInstanceWaitMs = 1000;
 
 }  // namespace
 
@@ -38,46 +37,8 @@ NavApp::~NavApp() {
   if (instanceMutex_ && instanceMutex_ != ce::INVALID_HANDLE_VALUE) ce::CloseHandle(instanceMutex_);
 }
 
-ce::BOOL NavApp::FindRunningInstance(ce::HWND window, ce::LPARAM search) {
-  auto* record = reinterpret_cast<RunningInstanceSearch*>(search);
-  ce::DWORD processId = 0;
-  ce::GetWindowThreadProcessId(window, &processId);
-  if (processId == 0) return ce::TRUE;
-  ce::WCHAR path[kMaxPath] = {};
-  // The device names another program's module by its process id.
-  const ce::DWORD length =
-      ce::GetModuleFileName(reinterpret_cast<ce::HMODULE>(static_cast<std::uintptr_t>(processId)), path, kMaxPath);
-  if (length == 0) return ce::TRUE;
-  if (!ce::NamesEqualNoCase(std::u16string_view(path, length), record->modulePath)) return ce::TRUE;
-  record->window = window;
-  return ce::FALSE;
-}
-
 int NavApp::InitInstance() {
-  ce::WCHAR path[kMaxPath] = {};
-  const ce::DWORD length = ce::GetModuleFileName(nullptr, path, kMaxPath);
-  std::u16string mutexName(path, length);
-  for (char16_t& c : mutexName) {
-    if (c == u'\\') c = u'/';
-  }
-  instanceMutex_ = ce::CreateMutex(nullptr, ce::TRUE, mutexName.c_str());
-  if (instanceMutex_ && ce::GetLastError() == ce::ERROR_ALREADY_EXISTS) {
-    const int priority = ce::GetThreadPriority(ce::GetCurrentThread());
-    for (int attempt = 0; attempt < kInstanceSearches; ++attempt) {
-      RunningInstanceSearch search{path, nullptr};
-      ce::EnumWindows(FindRunningInstance, reinterpret_cast<ce::LPARAM>(&search));
-      if (search.window) {
-        ce::BringWindowToTop(search.window);
-        // The lowest bit brings the window's owned windows forward too.
-        ce::SetForegroundWindow(reinterpret_cast<ce::HWND>(reinterpret_cast<std::uintptr_t>(search.window) | 1));
-        return -2;
-      }
-      ce::SetThreadPriority(ce::GetCurrentThread(), ce::THREAD_PRIORITY_IDLE);
-      ce::Sleep(kInstanceWaitMs);
-      ce::SetThreadPriority(ce::GetCurrentThread(), priority);
-    }
-    return -2;
-  }
+  if (!SingleInstance::Claim(instanceMutex_)) return -2;
 
   ce::WSADATA winsock{};
   if (ce::WSAStartup(ce::MAKEWORD(1, 1), &winsock) != 0) return -2;

@@ -36,14 +36,6 @@ class NavApp {
   // Ends Winsock and closes the instance mutex.
   virtual void Cleanup();
 
-  // The window search of a second start: stops (0) at a top-level window whose program has this
-  // program's module path (without regard to case), else 1.
-  struct RunningInstanceSearch {
-    const char16_t* modulePath;
-    ce::HWND window;
-  };
-  static ce::BOOL FindRunningInstance(ce::HWND window, ce::LPARAM search);
-
   ce::UINT GetRegisteredMessage() const { return registeredMessage_; }
   AppCore* GetCore() const { return core_; }
   NavAppObject* GetAppObject() const { return appObject_; }

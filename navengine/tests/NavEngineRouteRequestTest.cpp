@@ -150,19 +150,32 @@ class NavEngineRouteRequestTest : public ::testing::Test {
       return false;
     }
     RouteFollower& follower = engine->GetFollower();
+    // The vehicle moves on only once the follower has seen its last position: positions handed to
+    // the dispatcher replace each other, so on a busy machine a vehicle moved at the test's pace
+    // would jump along the road (and past the stretch the tests put their messages on).
     int x = 400;
     const bool matched = WaitUntil([&] {
+      int seen = 0;
       {
         ScopedLock hold(follower.lock.get());
         if (follower.activeRoute != nullptr && follower.onRoute != 0) return true;
+        seen = follower.lastSample.mapPosition.x;
       }
+      if (seen == x && x < 700) x += 5;
       PositionAt(x, 0);
-      x = x < 700 ? x + 5 : 400;
       return false;
     });
     if (!matched) ADD_FAILURE() << "the vehicle was never matched on its route";
     engine->WaitForRouteFollower();
-    return matched;
+    // Guidance starts on its own thread after the hand-over; the traffic watchers test messages
+    // only while it runs.
+    const bool guiding = WaitUntil([&] {
+      GuidanceInfo* info = engine->GetGuidanceInfo();
+      ScopedLock hold(info->lock);
+      return info->guidanceRunning != 0;
+    });
+    if (!guiding) ADD_FAILURE() << "guidance never started on the route";
+    return matched && guiding;
   }
 
   std::uint32_t Stored(const char16_t* name) {

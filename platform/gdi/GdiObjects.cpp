@@ -15,9 +15,29 @@ namespace {
 
 struct Table {
   std::mutex lock;
-  std::unordered_map<const void*, std::shared_ptr<GdiObject>> objects;
+  std::unordered_map<std::uint32_t, std::shared_ptr<GdiObject>> objects;
   std::shared_ptr<GdiObject> stock[SYSTEM_FONT + 1];
+  // The next handle value to try. Values are 4-aligned and never 0; after a wrap-around the values
+  // still in use are skipped, so a live handle is never given twice.
+  std::uint32_t next = kFirstHandle;
+  static constexpr std::uint32_t kFirstHandle = 0x00010000u;
+
+  // Under the lock.
+  std::uint32_t Insert(std::shared_ptr<GdiObject> object) {
+    while (next == 0 || objects.count(next) != 0) next = next == 0 ? kFirstHandle : next + 4;
+    const std::uint32_t handle = next;
+    next += 4;
+    object->handle = handle;
+    objects.emplace(handle, std::move(object));
+    return handle;
+  }
 };
+
+// The table's key of a handle; 0 (no object) for a value that does not fit 32 bits.
+std::uint32_t KeyOf(const void* handle) {
+  const auto value = reinterpret_cast<std::uintptr_t>(handle);
+  return value > UINT32_MAX ? 0 : static_cast<std::uint32_t>(value);
+}
 
 std::shared_ptr<GdiObject> MakeStock(int index);
 
@@ -28,7 +48,7 @@ Table& TheTable() {
       t->stock[i] = MakeStock(i);
       if (t->stock[i]) {
         t->stock[i]->MarkStock();
-        t->objects.emplace(t->stock[i].get(), t->stock[i]);
+        t->Insert(t->stock[i]);
       }
     }
     return t;
@@ -118,16 +138,14 @@ void* AddObject(std::shared_ptr<GdiObject> object) {
   if (!object) return nullptr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  void* handle = object.get();
-  t.objects.emplace(handle, std::move(object));
-  return handle;
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(t.Insert(std::move(object))));
 }
 
 std::shared_ptr<GdiObject> FindObject(const void* handle) {
   if (!handle) return nullptr;
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(handle);
+  auto it = t.objects.find(KeyOf(handle));
   return it == t.objects.end() ? nullptr : it->second;
 }
 
@@ -150,7 +168,7 @@ HGDIOBJ GetStockObject(int index) {
 BOOL DeleteObject(HGDIOBJ object) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(object);
+  auto it = t.objects.find(KeyOf(object));
   if (it == t.objects.end()) return FALSE;
   if (it->second->IsStock()) return TRUE;  // deleting a stock object is ignored
   if (it->second->selectCount > 0) return FALSE;
@@ -323,7 +341,7 @@ BOOL SetSurfaceDCVisibleRegion(HDC dcHandle, const Region& visible) {
 BOOL DeleteDC(HDC dcHandle) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(dcHandle);
+  auto it = t.objects.find(KeyOf(dcHandle));
   if (it == t.objects.end() || it->second->Kind() != ObjectKind::DeviceContext) return FALSE;
   auto dc = std::static_pointer_cast<DeviceContext>(it->second);
   if (dc->surfaceDc) {

@@ -26,6 +26,8 @@ class GdiObject {
   void MarkStock() { stock_ = true; }
   // Device contexts that have the object selected (guarded by the table's lock).
   int selectCount = 0;
+  // The object's handle value, given once by the table (never changes afterwards).
+  std::uint32_t handle = 0;
 
  private:
   ObjectKind kind_;
@@ -122,8 +124,10 @@ class DeviceContext : public GdiObject {
 };
 
 // ---- the handle table ----
-// Handles are the addresses of the objects; the table keeps every live object and answers
-// lookups under one lock, so a stale or foreign handle is refused instead of followed.
+// Handles are 32-bit numbers the table hands out, not the objects' addresses: records of outside
+// libraries carry a device context in a 4-byte field, which a 64-bit address would not fit. The
+// table keeps every live object and answers lookups under one lock, so a stale or foreign handle is
+// refused instead of followed.
 void* AddObject(std::shared_ptr<GdiObject> object);
 std::shared_ptr<GdiObject> FindObject(const void* handle);
 template <typename T>
@@ -143,7 +147,7 @@ inline std::shared_ptr<RegionObject> FindRegion(HRGN region) {
 }
 template <typename H>
 H HandleOf(const GdiObject* object) {
-  return reinterpret_cast<H>(const_cast<GdiObject*>(object));
+  return object == nullptr ? nullptr : reinterpret_cast<H>(static_cast<std::uintptr_t>(object->handle));
 }
 std::shared_ptr<GdiObject> StockObject(int index);
 

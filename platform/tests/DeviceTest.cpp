@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -224,6 +225,22 @@ TEST_F(DeviceTest, OutsideLibrariesLoadOnlyWhenTheDeviceCarriesThem) {
   EXPECT_TRUE(ce::FreeLibrary(second));
   EXPECT_EQ(ce::GetDeviceActivity().loadedLibraries, 0);
   EXPECT_FALSE(ce::FreeLibrary(first));
+}
+
+TEST_F(DeviceTest, ALibraryCopiedIntoAFolderLoadsByItsPathOnly) {
+  ce::SetDeviceConfig(ce::DeviceConfig{});
+  std::filesystem::create_directories(root_.HostFolder() + "/Card2");
+  std::ofstream(root_.HostFolder() + "/Card2/addon.dll") << "code";
+  std::filesystem::create_directories(root_.HostFolder() + "/Card1/folder.dll");
+
+  EXPECT_EQ(ce::LoadLibrary(u"addon.dll"), nullptr);  // not carried: the bare name fails
+  EXPECT_EQ(ce::LoadLibrary(u"\\Card1\\addon.dll"), nullptr);
+  EXPECT_EQ(ce::GetLastError(), ce::ERROR_MOD_NOT_FOUND);
+  EXPECT_EQ(ce::LoadLibrary(u"Card1\\folder.dll"), nullptr);  // a folder is no library
+  ce::HMODULE found = ce::LoadLibrary(u"Card2\\ADDON.DLL");
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(ce::GetDeviceActivity().loadedLibraries, 1);
+  EXPECT_TRUE(ce::FreeLibrary(found));
 }
 
 namespace moduletest {

@@ -1,4 +1,6 @@
 // Handles: selection, stock objects, deletion rules and stale handles.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "platform/Gdi.h"
@@ -90,6 +92,30 @@ TEST(GdiObjects, StaleAndForeignHandlesAreRefused) {
   EXPECT_FALSE(DeleteDC(dc));
   EXPECT_TRUE(DeleteObject(live));
   EXPECT_EQ(CreatePen(7, 1, 0), nullptr);
+}
+
+// Outside libraries receive a device context in a 4-byte record field: every handle fits it and
+// goes back to its object from the 32-bit value alone.
+TEST(GdiObjects, HandlesAre32BitValuesThatFindTheirObjects) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  TestDib dib(4, 4, DibKind::Rgb565);
+  HGDIOBJ handles[] = {reinterpret_cast<HGDIOBJ>(dc), reinterpret_cast<HGDIOBJ>(dib.Dc()),
+                       reinterpret_cast<HGDIOBJ>(dib.Bitmap()), GetStockObject(BLACK_PEN)};
+  for (HGDIOBJ handle : handles) {
+    const auto value = reinterpret_cast<std::uintptr_t>(handle);
+    EXPECT_NE(value, 0u);
+    EXPECT_LE(value, std::uintptr_t{UINT32_MAX});
+  }
+  const std::uint32_t field = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(dib.Dc()));
+  HDC back = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(field));
+  EXPECT_NE(SetPixel(back, 1, 1, RGB(255, 0, 0)), CLR_INVALID);
+  EXPECT_EQ(GetPixel(dib.Dc(), 1, 1), RGB(248, 0, 0));  // red as 5:6:5 keeps it
+  // A value above 32 bits is no handle, whatever its low half.
+  HDC wide = reinterpret_cast<HDC>((std::uintptr_t{1} << 32) | field);
+  if constexpr (sizeof(std::uintptr_t) > 4) {
+    EXPECT_EQ(GetPixel(wide, 1, 1), CLR_INVALID);
+  }
+  EXPECT_TRUE(DeleteDC(dc));
 }
 
 TEST(GdiObjects, DrawingWithoutABitmapChangesNothingAndSurfaceDcsRefuseBitmaps) {

@@ -15,6 +15,7 @@
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
+#include "app/frame/standins/StoredAutoSwitchSetting.h"
 #include "app/SettingsStoreAccess.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/countries/AliasTables.h"
@@ -30,6 +31,7 @@
 #include "devices/tmc/RdsTmcReceiver.h"
 #include "devices/tmc/TmcService.h"
 #include "foundation/AppServices.h"
+#include "guidanceui/GuidanceCommandTargets.h"
 #include "guidanceui/GuidanceElementMakers.h"
 #include "guidanceui/NavigationMenu.h"
 #include "mapview/ElementDataSources.h"
@@ -187,8 +189,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"MapTurnToggle", "CallCenterButton", "ListMaintenance", "NavigationMenu",
-                           "RdsTmc", "LastPromptRepeat"}) {
+  for (const char* name : {"CallCenterButton", "ListMaintenance", "RdsTmc"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
   // The map menu commands over the map, navigation, destination and settings units.
@@ -219,6 +220,18 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   AddMapElementMakers(parts.GetElementFactory());
 
   RegisterPrompterMakers(parts.GetPrompterMakers());
+
+  // The guidance screens' targets: the prompt repeat, the view switch between the map and the
+  // turn-by-turn view, and the guidance commands. The view switch's mode is read once at start.
+  auto* autoSwitch = parts.Keep(std::make_unique<StoredAutoSwitchSetting>());
+  SettingsStoreAccess storedSettings(services ? services->GetSettingsStore() : nullptr);
+  autoSwitch->Load(&storedSettings);
+  GuidanceCommandTargets::Units guidanceUnits;
+  guidanceUnits.navigation = navigation;
+  guidanceUnits.map = map;
+  guidanceUnits.destination = destination;
+  guidanceUnits.switchSettings = autoSwitch;
+  parts.Keep(std::make_unique<GuidanceCommandTargets>())->Register(parts, guidanceUnits);
 }
 
 void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers) {

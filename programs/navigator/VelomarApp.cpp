@@ -19,6 +19,7 @@
 #include "voice/sound/SoundManager.h"
 #include "voice/svoxdll/SvoxDll.h"
 #include "devices/phone/rildll/RilDll.h"
+#include "devices/addon/dstcomdll/DstComDll.h"
 
 int main(int argc, char** argv) {
   ce::ProgramOptions options;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   RegisterSvoxDll();
   RegisterGpsTmcDll();
   RegisterRilDll();
+  RegisterDstComDll();
 
   NavApp app(factory);
   const int code = WinMain(app, reinterpret_cast<ce::HINSTANCE>(ce::GetModuleHandle(nullptr)));

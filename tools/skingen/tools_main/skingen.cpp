@@ -1,18 +1,23 @@
-// skingen: writes the default skin (sources, bitmaps, fonts) into a program folder.
-//   skingen [--source DIR] --out DIR
-// The source folder defaults to data/skin of this source tree.
+// skingen: writes the default skin (sources, bitmaps, fonts) into a program folder, and beside it
+// the getting-started viewer's skin.
+//   skingen [--source DIR] [--intro-source DIR] --out DIR
+// The source folders default to data/skin and data/introviewer of this source tree.
 #include <cstdio>
 #include <string>
 
+#include "tools/skingen/IntroViewerSkin.h"
 #include "tools/skingen/SkinGenerator.h"
 
 int main(int argc, char** argv) {
   std::string source = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
+  std::string intro = std::string(VELOMAR_SOURCE_DIR) + "/data/introviewer";
   std::string out;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--source") {
       source = argv[i + 1];
+    } else if (arg == "--intro-source") {
+      intro = argv[i + 1];
     } else if (arg == "--out") {
       out = argv[i + 1];
     } else {
@@ -21,11 +26,11 @@ int main(int argc, char** argv) {
     }
   }
   if (out.empty() || argc % 2 == 0) {
-    std::fprintf(stderr, "usage: skingen [--source DIR] --out DIR\n");
+    std::fprintf(stderr, "usage: skingen [--source DIR] [--intro-source DIR] --out DIR\n");
     return 2;
   }
   std::string error;
-  if (!GenerateDefaultSkin(source, out, &error)) {
+  if (!GenerateDefaultSkin(source, out, &error) || !GenerateIntroViewerSkin(intro, out, false, &error)) {
     std::fprintf(stderr, "skingen: %s\n", error.c_str());
     return 1;
   }

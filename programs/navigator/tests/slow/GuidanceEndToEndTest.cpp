@@ -1,8 +1,8 @@
 // The guidance screens through the whole program: VelomarApp headless on a copy of the default
-// device image with the compiled Neubrandenburg map, at 480 x 272 and 240 x 320. The script opens
-// the navigation screen from the main menu, asks for a route to the drive's end and replays the
-// car's NMEA log; shots are taken before two junctions, ten seconds apart before the second, and
-// before the turn onto a Bundesstrasse. The turn-by-turn view shows each turn in its icon, counts
+// device image with the compiled Neubrandenburg map, at 480 x 272 and 240 x 320. The script asks
+// for a route to the drive's end, replays the car's NMEA log and opens the navigation screen from
+// the main menu once the accepted route has shown the map; shots are taken before two junctions,
+// ten seconds apart before the second, and before the turn onto a Bundesstrasse. The turn-by-turn view shows each turn in its icon, counts
 // the distance down and shows the sign of the B road in yellow; the shots match reviewed images.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -76,11 +76,12 @@ class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
     fs::remove_all(root);
     fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     std::ofstream(root / "guidance.txt")
-        << "wait 1\nwait 2000\ntap " << screen.tapX << " " << screen.tapY << "\nroute 53.43074 13.12780\ndrive "
-        << drive_ << " +07:12\n"
+        << "wait 1\nwait 2000\nroute 53.43074 13.12780\ndrive " << drive_ << " +07:12\n"
+        // The accepted route shows the map; the navigation button brings the guidance screens.
+        << "wait 2000\ntap " << screen.tapX << " " << screen.tapY << "\n"
         // The shots fall half-way between two fixes of the log (one a second), when the screen
         // has taken the last update in.
-        << "wait 10500\nshot " << (root / "A.png").string() << "\n"    // 30 m before the first junction
+        << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 30 m before the first junction
         << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 80 m before the second
         << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // 25 m before it
         << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 150 m before the B 104

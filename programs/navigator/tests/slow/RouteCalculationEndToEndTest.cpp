@@ -28,6 +28,7 @@
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
+#include "guidanceui/GuidanceViewSwitchHandler.h"
 #include "navengine/NavEngine.h"
 #include "platform/Device.h"
 #include "platform/Png.h"
@@ -182,9 +183,10 @@ class TourSteps : public ProgramSteps {
     if (state == 19 || ticks_ > kCalculationTicks) {
       finalState = state;
       requestMode = request_->GetOptions().naviMode;
-      if (auto* toggle = dynamic_cast<RecordingActionTarget*>(skin->FindActionTarget("MapTurnToggle"))) {
-        mapActions = toggle->GetActions();
-      }
+      auto* toggle = dynamic_cast<GuidanceViewSwitchHandler*>(skin->FindActionTarget("MapTurnToggle"));
+      mapView = toggle != nullptr ? toggle->GetLastView() : "";
+      // The accepted route asks for the map through a posted action, taken on a later tick.
+      if (mapView != "map" && state == 19 && ticks_ <= kCalculationTicks) return;
       Finish();
     }
   }
@@ -200,7 +202,7 @@ class TourSteps : public ProgramSteps {
   int highestPercent = 0;
   int finalState = -1;
   int requestMode = -1;
-  std::vector<std::string> mapActions;
+  std::string mapView;
 
  private:
   enum Phase { kStart, kOptions, kLeaveOptions, kCalculation };
@@ -280,7 +282,7 @@ TEST_P(RouteCalculationEndToEndTest, OnFootChosenOnTheOptionsScreenThenATourWait
   EXPECT_GT(steps.highestPercent, 0) << "the calculation reported its progress";
   EXPECT_EQ(steps.finalState, 19) << "the route was accepted";
   EXPECT_EQ(steps.requestMode, RouteOptions::kPedestrian) << "calculated on foot";
-  EXPECT_NE(std::find(steps.mapActions.begin(), steps.mapActions.end(), "Map"), steps.mapActions.end());
+  EXPECT_EQ(steps.mapView, "map") << "the map is shown once the route is accepted";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RouteCalculationEndToEndTest,

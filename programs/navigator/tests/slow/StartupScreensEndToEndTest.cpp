@@ -67,7 +67,7 @@ class StartupScreensEndToEndTest : public ::testing::Test {
     std::ofstream(*image_ / "Storage" / "Velomar" / "MapRegions" / "liechtenstein.psf", std::ios::binary)
         .write(reinterpret_cast<const char*>(second_->bytes.data()), static_cast<std::streamsize>(second_->bytes.size()));
     // The skin's getting-started viewer, in the program folder: the probe that notes its starts.
-    fs::create_symlink(SKIN_LAUNCH_PROBE, *image_ / "Storage" / "Velomar" / "SlideViewer.exe");
+    fs::create_symlink(SKIN_LAUNCH_PROBE, *image_ / "Storage" / "Velomar" / "IntroViewer.exe");
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
