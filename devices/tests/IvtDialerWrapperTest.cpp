@@ -74,10 +74,11 @@ class FakeDialer {
     thread_ = std::thread([this, &ready, &made] {
       ce::HWND window = ce::CreateWindowEx(0, u"IVTDIALOR", u"dialer", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, this);
       {
+        // Told under the lock: the constructor's condition ends with it once it sees the window.
         std::lock_guard<std::mutex> hold(ready);
         window_ = window;
+        made.notify_all();
       }
-      made.notify_all();
       ce::MSG msg{};
       while (ce::GetMessage(&msg, nullptr, 0, 0) > 0) ce::DispatchMessage(&msg);
       ce::DestroyWindow(window);
