@@ -441,7 +441,9 @@ TEST_P(DefaultSkinOnDevice, MapScreenIconsAndSkies) {
   int checked = 0;
   for (const auto& element : form->GetElementNodes()) {
     for (const char* property : {"bitmapreference", "bitmapreference1", "bitmapreference2", "bitmapreference3",
-                                 "bitmapreference4", "bitmapreference5", "bitmapreference6", "icon1", "icon2"}) {
+                                 "bitmapreference4", "bitmapreference5", "bitmapreference6", "bitmapreference7",
+                                 "bitmapreference8", "bitmapreference9", "bitmapreference10", "bitmapreference11",
+                                 "icon1", "icon2"}) {
       const std::string value = element->GetProperty(property);
       if (value.empty()) continue;
       SCOPED_TRACE(std::string(element->name) + " " + property + ": " + value);
@@ -457,8 +459,8 @@ TEST_P(DefaultSkinOnDevice, MapScreenIconsAndSkies) {
       ++checked;
     }
   }
-  // GPS 4, battery 6, mode 6, reception 5, marks 2, telephone 2, bird 4.
-  EXPECT_EQ(checked, 29);
+  // GPS 4, battery 6, mode 6, reception 5, marks 2, telephone 2, bird 4, calculation progress 11.
+  EXPECT_EQ(checked, 40);
   for (int text : {8020, 8021}) {
     SCOPED_TRACE(text);
     ASSERT_NE(manager_->GetText(text), nullptr);
@@ -840,6 +842,8 @@ TEST_P(DefaultSkinOnDevice, PoiCategoryFileGivesEveryMapCategoryItsTypeAndIcon) 
       const char* text = group->GetCategoryItem()->GetText(manager_);
       ASSERT_NE(text, nullptr) << group->GetId();
       EXPECT_STRNE(text, "");
+      // The address kinds (house number, crossing) head the by-name tree without POI types.
+      if (group->GetId() == 100 || group->GetId() == 101) continue;
       PoiTypeRangeList ranges;
       group->CollectTypeRangesForAgent(3, ranges);
       EXPECT_GT(ranges.GetSize(), 0) << text;
