@@ -76,10 +76,10 @@ void PhoneKeybdDisplay::PaintContent(SkinCanvas* canvas) {
     textX = pendingX - textWidth;
   }
   canvas->SetPen(&textPen);
-  if (!text.empty()) canvas->DrawString(text.c_str(), SkinRect{textX, pendingX, top, local.y2}, kLeftTop, 0);
+  if (!text.empty()) canvas->DrawString(text.c_str(), SkinRect{textX, local.x2, top, local.y2}, kLeftTop, 0);
   if (!pending_.empty()) {
     canvas->SetPen(&pendingPen);
-    canvas->DrawString(pending_.c_str(), SkinRect{pendingX, pendingX + pendingWidth, top, local.y2}, kLeftTop, 0);
+    canvas->DrawString(pending_.c_str(), SkinRect{pendingX, local.x2, top, local.y2}, kLeftTop, 0);
     canvas->SetPen(&textPen);
   }
   canvas->DrawString(kCursor, SkinRect{cursorX, local.x2, top, local.y2}, kLeftTop, 0);

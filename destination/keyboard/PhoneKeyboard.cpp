@@ -469,7 +469,7 @@ void PhoneKeyboard::PressKey(SkinElement* element, HardKey* hardKey, char letter
     const std::string after = at ? std::string(at + 1) : "";
     char shown[kLettersFormatSize];
     FormatPhoneLetters(shown, sizeof shown, lettersFormat_, before.c_str(), letter, after.c_str());
-    label->SetText(shown, false);
+    label->SetText(shown, true);
     label->Show(true);
   }
 }
