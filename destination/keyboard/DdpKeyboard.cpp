@@ -135,11 +135,6 @@ DdpKeyboard::DdpKeyboard() { keyboardType_ = kType; }
 
 DdpKeyboard::~DdpKeyboard() = default;
 
-SkinElement* DdpKeyboard::FindInRoot(int id) {
-  if (!root_ || !root_->IsContainer()) return nullptr;
-  return static_cast<SkinContainer*>(root_)->FindChildById(id);
-}
-
 bool DdpKeyboard::Open(const char* text, const String* countryName, const int* countryNumbers,
                        CountryAliasTable* aliasTable) {
   const bool opened = KeyboardBase::Open(text, countryName, countryNumbers, aliasTable);
@@ -204,14 +199,6 @@ bool DdpKeyboard::SwitchBlock(const char* name) {
   return opened && picker_;
 }
 
-const char* DdpKeyboard::BlockOfKey(std::string& cache, SkinElement* key) {
-  if (cache.empty()) {
-    const char* block = key->GetProperty("blockskin");
-    if (block) cache = block;
-  }
-  return cache.empty() ? nullptr : cache.c_str();
-}
-
 bool DdpKeyboard::HandleMessage(SkinElement* element, SkinMessage* message) {
   if (!element || !message || !idProvider_) return false;
   const int id = element->GetId();
@@ -246,11 +233,11 @@ bool DdpKeyboard::HandleMessage(SkinElement* element, SkinMessage* message) {
     return true;
   }
   if (id == idProvider_->GetBlockKey1Id()) {
-    SwitchBlock(BlockOfKey(blockKey1Skin_, element));
+    SwitchBlock(KeyboardController::CachedBlockName(blockKey1Skin_, element));
     return true;
   }
   if (id == idProvider_->GetBlockKey3Id()) {
-    SwitchBlock(BlockOfKey(blockKey3Skin_, element));
+    SwitchBlock(KeyboardController::CachedBlockName(blockKey3Skin_, element));
     return true;
   }
   return false;

@@ -68,8 +68,6 @@ class DdpKeyboard : public KeyboardBase {
   DdpKeyboardController* GetOwnController() { return &ownController_; }
 
  private:
-  SkinElement* FindInRoot(int id);
-  const char* BlockOfKey(std::string& cache, SkinElement* key);
 
   std::string blockKey1Skin_;
   std::string blockKey3Skin_;

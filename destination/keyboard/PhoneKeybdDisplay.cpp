@@ -15,8 +15,7 @@ constexpr char kCursor[] = "|";
 
 }  // namespace
 
-PhoneKeybdDisplay::PhoneKeybdDisplay(SkinNode* node) : SkinElement(node) {
-  SetRepaintOnTextChange(true);
+PhoneKeybdDisplay::PhoneKeybdDisplay(SkinNode* node) : StandardKeybdDisplay(node) {
   acceptedColour_ = GetTextColour();
   const char* accepted = GetProperty("VCColor");
   if (accepted) ParseColor(accepted, acceptedColour_);
@@ -29,28 +28,13 @@ PhoneKeybdDisplay::PhoneKeybdDisplay(SkinNode* node) : SkinElement(node) {
 void PhoneKeybdDisplay::SetText(const char* text, bool redraw) {
   std::string shown = text ? text : "";
   if (shown.size() > static_cast<std::size_t>(kMaxChars)) shown.resize(kMaxChars);
-  SkinElement::SetText(shown.c_str(), false);
-  if (redraw) Invalidate();
+  StandardKeybdDisplay::SetText(shown.c_str(), redraw);
 }
 
 void PhoneKeybdDisplay::SetPending(const char* pending, bool accepted, bool redraw) {
   pending_ = pending ? pending : "";
   pendingColour_ = accepted ? acceptedColour_ : refusedColour_;
   if (redraw) Invalidate();
-}
-
-void PhoneKeybdDisplay::PaintBackground(SkinCanvas* canvas, bool fillPass) {
-  if (!canvas) return;
-  const char* frame = GetProperty("drawrectangle");
-  if (fillPass && !GetBackgroundBitmap() && frame && *frame && *frame != '0') {
-    const SkinPen pen(1, GetTextColour());
-    const SkinBrush brush(GetBackgroundColour(), SkinBrush::kSolid);
-    canvas->SetPen(&pen);
-    canvas->SetBrush(&brush);
-    canvas->DrawRect(GetLocalRect());
-    return;
-  }
-  SkinElement::PaintBackground(canvas, fillPass);
 }
 
 void PhoneKeybdDisplay::PaintContent(SkinCanvas* canvas) {

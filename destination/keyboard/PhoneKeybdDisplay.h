@@ -7,13 +7,13 @@
 #include <string>
 
 #include "foundation/Colour.h"
-#include "skin/SkinElement.h"
+#include "destination/keyboard/StandardKeybdDisplay.h"
 
-class PhoneKeybdDisplay : public SkinElement {
+// The frame and background are the standard display's.
+class PhoneKeybdDisplay : public StandardKeybdDisplay {
  public:
   static constexpr char kClassName[] = "phonekeybddisplay";
   static constexpr int kMaxChars = 50;
-  static constexpr int kDefaultCursorDist = 2;
 
   explicit PhoneKeybdDisplay(SkinNode* node);
   // The text is cut to kMaxChars characters.
@@ -24,7 +24,6 @@ class PhoneKeybdDisplay : public SkinElement {
   const Colour& GetAcceptedColour() const { return acceptedColour_; }
   const Colour& GetRefusedColour() const { return refusedColour_; }
 
-  void PaintBackground(SkinCanvas* canvas, bool fillPass) override;
   void PaintContent(SkinCanvas* canvas) override;
 
  private:

@@ -22,8 +22,6 @@ constexpr char kBigBlock[] = "KeyboardBlockAlphaBig";
 constexpr char kSmallBlock[] = "KeyboardBlockAlphaSmall";
 constexpr char kAlphaBlock[] = "PhoneKeyboardBlockAlpha";
 constexpr char kLettersLabel[] = "LettersLabel";
-constexpr int kCountryListMessage = 22;
-constexpr int kCountryChosenMessage = 23;
 
 NStateButton* AsNState(SkinElement* element) {
   return element && element->GetKind() == NStateButton::kKind ? static_cast<NStateButton*>(element) : nullptr;
@@ -88,14 +86,6 @@ bool PhoneKeyboardController::SetKeyboard(KeyboardBase* keyboard) {
 
 KeyboardBase* PhoneKeyboardController::GetKeyboard() { return keyboard_; }
 
-const char* PhoneKeyboardController::BlockOfKey(int slot, SkinElement* key) {
-  if (blocks_[slot].empty()) {
-    const char* block = key->GetProperty("blockskin");
-    if (block) blocks_[slot] = block;
-  }
-  return blocks_[slot].empty() ? nullptr : blocks_[slot].c_str();
-}
-
 bool PhoneKeyboardController::HandleMessage(SkinElement* element, SkinMessage* message) {
   const bool read = ReadKeyBlock(element, message);
   IKeyboardInput* ids = IdProvider();
@@ -117,7 +107,7 @@ bool PhoneKeyboardController::HandleMessage(SkinElement* element, SkinMessage* m
     for (int slot = 0; slot < 3; ++slot) {
       if (id == blockKeys[slot]) {
         if (pending) keyboard_->CommitPending(false);
-        keyboard_->SwitchBlock(BlockOfKey(slot, element));
+        keyboard_->SwitchBlock(CachedBlockName(blocks_[slot], element));
         return true;
       }
     }
@@ -168,11 +158,6 @@ void PhoneKeyboard::StopTimer() {
   multiTapActive_ = false;
 }
 
-SkinElement* PhoneKeyboard::FindInRoot(int id) {
-  if (!root_ || !root_->IsContainer()) return nullptr;
-  return static_cast<SkinContainer*>(root_)->FindChildById(id);
-}
-
 SkinElement* PhoneKeyboard::LettersLabel() {
   SkinManager* skin = SkinManager::Instance();
   return skin ? skin->FindElement(kLettersLabel) : nullptr;
@@ -182,16 +167,6 @@ void PhoneKeyboard::HideLettersLabel() {
   if (SkinElement* label = LettersLabel()) {
     label->Hide(true);
     label->SetText("", false);
-  }
-}
-
-void PhoneKeyboard::ShowElement(int id, bool shown) {
-  SkinElement* element = FindInRoot(id);
-  if (!element) return;
-  if (shown) {
-    element->Show(true);
-  } else {
-    element->Hide(true);
   }
 }
 
@@ -490,19 +465,7 @@ int PhoneKeyboard::GetEntries(int first, int count, std::vector<std::string>& te
 
 bool PhoneKeyboard::HandleMessage(SkinElement* element, SkinMessage* message) {
   if (!element || !message || !idProvider_) return false;
-  if (element->GetId() == kCountryDropDownId) {
-    if (message->type == kCountryListMessage) return true;
-    if (message->type == kCountryChosenMessage) {
-      SkinElement* data = root_ && root_->IsContainer()
-                              ? static_cast<SkinContainer*>(root_)->FindChildByName("CountryCodeData")
-                              : nullptr;
-      if (data && data->GetKind() == DropDown::kKind && subController_) {
-        const auto chosen = static_cast<DropDown*>(data)->GetSelectedText(true);
-        subController_->OnCountryText(String(chosen ? chosen->c_str() : ""));
-      }
-      return true;
-    }
-  }
+  if (HandleCountryMessage(element, message)) return true;
   switch (message->type) {
     case SkinMessage::kDestroyed:
       if (element == display_) display_ = nullptr;

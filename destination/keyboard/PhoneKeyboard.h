@@ -36,8 +36,6 @@ class PhoneKeyboardController : public KeyboardController {
   KeyboardBase* GetKeyboard() override;
 
  private:
-  const char* BlockOfKey(int slot, SkinElement* key);
-
   PhoneKeyboard* keyboard_ = nullptr;
   std::string blocks_[3];
 };
@@ -90,10 +88,8 @@ class PhoneKeyboard : public Timer, public ListDataProvider, public KeyboardBase
   int GetEntryCount() override;
 
  private:
-  SkinElement* FindInRoot(int id);
   SkinElement* LettersLabel();
   void HideLettersLabel();
-  void ShowElement(int id, bool shown);
   void StartTimer();
   void StopTimer();
   void ClearPending();
