@@ -332,3 +332,33 @@ void KeyboardBase::ShowCityCenterAndPoiMatches() {
   shown[kPoi] = true;
   ShowButtons(kMatchButtons, kButtonCount, shown, nullptr);
 }
+
+SkinElement* KeyboardBase::FindInRoot(int id) {
+  if (!root_ || !root_->IsContainer()) return nullptr;
+  return static_cast<SkinContainer*>(root_)->FindChildById(id);
+}
+
+void KeyboardBase::ShowElement(int id, bool shown) {
+  SkinElement* element = FindInRoot(id);
+  if (!element) return;
+  if (shown) {
+    element->Show(true);
+  } else {
+    element->Hide(true);
+  }
+}
+
+bool KeyboardBase::HandleCountryMessage(SkinElement* element, SkinMessage* message) {
+  constexpr int kCountryDropDownId = 68;
+  constexpr int kCountryListMessage = 22;
+  constexpr int kCountryChosenMessage = 23;
+  if (element->GetId() != kCountryDropDownId) return false;
+  if (message->type == kCountryListMessage) return true;
+  if (message->type != kCountryChosenMessage) return false;
+  SkinElement* data = FindByName(root_, "CountryCodeData");
+  if (data && data->GetKind() == DropDown::kKind && subController_) {
+    const auto chosen = static_cast<DropDown*>(data)->GetSelectedText(true);
+    subController_->OnCountryText(String(chosen ? chosen->c_str() : ""));
+  }
+  return true;
+}

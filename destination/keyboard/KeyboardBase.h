@@ -112,6 +112,10 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
   KeyboardController* GetController() const { return controller_; }
 
  protected:
+  SkinElement* FindInRoot(int id);
+  void ShowElement(int id, bool shown);
+  // The country drop-down's messages (id 68): true when the message was one of them.
+  bool HandleCountryMessage(SkinElement* element, SkinMessage* message);
   void ShowButtons(const char* const* names, int count, const bool* shown, const char* const* texts);
   // Buttons firstButton to firstButton + 2 of the match-button table with the given texts (the
   // empty ones hidden), and the "more" button.

@@ -52,3 +52,11 @@ bool KeyboardController::ReadKeyBlock(SkinElement* element, SkinMessage* message
       return false;
   }
 }
+
+const char* KeyboardController::CachedBlockName(std::string& cache, SkinElement* key) {
+  if (cache.empty() && key) {
+    const char* block = key->GetProperty("blockskin");
+    if (block) cache = block;
+  }
+  return cache.empty() ? nullptr : cache.c_str();
+}

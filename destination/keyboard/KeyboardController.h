@@ -3,6 +3,8 @@
 // keyboard derives its own controller, which accepts only keyboards of its type.
 #pragma once
 
+#include <string>
+
 #include "skin/SkinMessageHandler.h"
 
 class IKeyboardInput;
@@ -16,6 +18,8 @@ class KeyboardController : public SkinMessageHandler {
   virtual bool SetKeyboard(KeyboardBase* keyboard) = 0;
   virtual KeyboardBase* GetKeyboard() = 0;
   virtual int Init(int argument) { return argument; }
+  // The key's "blockskin", read into the cache the first time and kept while non-empty.
+  static const char* CachedBlockName(std::string& cache, SkinElement* key);
 
  protected:
   IKeyboardInput* IdProvider();

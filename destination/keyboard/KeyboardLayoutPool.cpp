@@ -2,7 +2,8 @@
 
 #include <new>
 
-#include "destination/keyboard/StandInKeyboards.h"
+#include "destination/keyboard/DdpKeyboard.h"
+#include "destination/keyboard/PhoneKeyboard.h"
 #include "destination/keyboard/StandardKeyboard.h"
 #include "foundation/TextFunctions.h"
 

@@ -20,8 +20,6 @@ namespace {
 
 constexpr char kDefaultHardKeys[] =
     "A\\B\\C\\D\\E\\F\\G\\H\\I\\J\\K\\L\\M\\N\\O\\P\\Q\\R\\S\\T\\U\\V\\W\\X\\Y\\Z\\0\\1\\2\\3\\4\\5\\6\\7\\8\\9";
-constexpr int kCountryListMessage = 22;
-constexpr int kCountryChosenMessage = 23;
 // Shown while nothing is typed; the first typed character replaces it.
 constexpr int kPlaceholderText = 10085;
 constexpr int kOneResultText = 10083;
@@ -47,14 +45,6 @@ bool StandardKeyboardController::SetKeyboard(KeyboardBase* keyboard) {
 
 KeyboardBase* StandardKeyboardController::GetKeyboard() { return keyboard_; }
 
-const char* StandardKeyboardController::BlockOfKey(int slot, SkinElement* key) {
-  if (blocks_[slot].empty()) {
-    const char* block = key->GetProperty("blockskin");
-    if (block) blocks_[slot] = block;
-  }
-  return blocks_[slot].empty() ? nullptr : blocks_[slot].c_str();
-}
-
 bool StandardKeyboardController::HandleMessage(SkinElement* element, SkinMessage* message) {
   const bool read = ReadKeyBlock(element, message);
   IKeyboardInput* ids = IdProvider();
@@ -72,7 +62,7 @@ bool StandardKeyboardController::HandleMessage(SkinElement* element, SkinMessage
   const int blockKeys[] = {ids->GetBlockKey1Id(), ids->GetBlockKey2Id(), ids->GetBlockKey3Id(), ids->GetBlockKey4Id()};
   for (int slot = 0; slot < 4; ++slot) {
     if (id == blockKeys[slot]) {
-      keyboard_->SwitchBlock(BlockOfKey(slot, element));
+      keyboard_->SwitchBlock(CachedBlockName(blocks_[slot], element));
       return true;
     }
   }
@@ -93,21 +83,6 @@ StandardKeyboard::StandardKeyboard() { keyboardType_ = kType; }
 StandardKeyboard::~StandardKeyboard() = default;
 
 const char* StandardKeyboard::GetDefaultHardKeyLetters() { return kDefaultHardKeys; }
-
-SkinElement* StandardKeyboard::FindInRoot(int id) {
-  if (!root_ || !root_->IsContainer()) return nullptr;
-  return static_cast<SkinContainer*>(root_)->FindChildById(id);
-}
-
-void StandardKeyboard::ShowElement(int id, bool shown) {
-  SkinElement* element = FindInRoot(id);
-  if (!element) return;
-  if (shown) {
-    element->Show(true);
-  } else {
-    element->Hide(true);
-  }
-}
 
 void StandardKeyboard::ShowHint(const char* text) {
   if (!idProvider_ || !hasHint_ || !root_) return;
@@ -292,19 +267,7 @@ SkinElement* StandardKeyboard::CreateElement(SkinNode* node) {
 
 bool StandardKeyboard::HandleMessage(SkinElement* element, SkinMessage* message) {
   if (!element || !message || !idProvider_) return false;
-  if (element->GetId() == kCountryDropDownId) {
-    if (message->type == kCountryListMessage) return true;
-    if (message->type == kCountryChosenMessage) {
-      SkinElement* data = root_ && root_->IsContainer()
-                              ? static_cast<SkinContainer*>(root_)->FindChildByName("CountryCodeData")
-                              : nullptr;
-      if (data && data->GetKind() == DropDown::kKind && subController_) {
-        const auto chosen = static_cast<DropDown*>(data)->GetSelectedText(true);
-        subController_->OnCountryText(String(chosen ? chosen->c_str() : ""));
-      }
-      return true;
-    }
-  }
+  if (HandleCountryMessage(element, message)) return true;
   switch (message->type) {
     case SkinMessage::kLoaded:
       if (element == root_ && !blockOpen_) SwitchBlock(GetCurrentBlock());

@@ -21,8 +21,6 @@ class StandardKeyboardController : public KeyboardController {
   KeyboardBase* GetKeyboard() override;
 
  private:
-  const char* BlockOfKey(int slot, SkinElement* key);
-
   StandardKeyboard* keyboard_ = nullptr;
   // The "blockskin" of each block-switch key, read from the key clicked first.
   std::string blocks_[4];
@@ -63,8 +61,6 @@ class StandardKeyboard : public KeyboardBase, public ListDataProvider {
 
  private:
   void ShowHint(const char* text);
-  void ShowElement(int id, bool shown);
-  SkinElement* FindInRoot(int id);
 
   int backspaceKeyCode_ = 0;
   std::string cursorElementName_;
