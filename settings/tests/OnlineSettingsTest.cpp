@@ -467,6 +467,8 @@ class ProxyInputTest : public OnlineScreensTest {
   // The settings unit's action for the keyboard, then the keyboard form as the screen manager
   // opens it.
   void OpenFor(const char* parameters) {
+    if (keyboardForm_ != nullptr) unit_->DestroyKeyboardForm(unit_->GetKeyboardRequest(), keyboardForm_);
+    keyboardForm_ = nullptr;
     ASSERT_TRUE(action_->OnAction(parameters, nullptr));
     keyboardForm_ = unit_->CreateKeyboardForm(unit_->GetKeyboardRequest(), kOnlineRect);
   }
@@ -518,8 +520,6 @@ TEST_F(ProxyInputTest, OpeningPrefillsAndConfirmingStoresAsTyped) {
   Confirm("");
   EXPECT_EQ(Stored(u"OrbinaProxy"), u"");
   EXPECT_STREQ(input.GetText(), "");
-  unit_->DestroyKeyboardForm(unit_->GetKeyboardRequest(), keyboardForm_);
-  keyboardForm_ = nullptr;
 
   OpenFor("4,Symbolic,enterPort,916.standardkeyboard");
   Confirm("8080");
