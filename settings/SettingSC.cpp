@@ -33,6 +33,7 @@
 #include "settings/MapConfigArea.h"
 #include "settings/PreferredPetrolArea.h"
 #include "settings/SelectFastPoiAmbitSearchCategory.h"
+#include "settings/LoadFavoritesFromExternalSettingsView.h"
 #include "settings/SelectKeyboard.h"
 #include "settings/SelectLanguage.h"
 #include "settings/SettingsScreens.h"
@@ -194,6 +195,19 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   });
   if (positions_) positions_->AddListener(&timeZones_);
   timeZones_.Load(maps ? ContinentCodeOfMapRegion(maps->GetFirstFileRegion()) : 0);
+
+  // The online settings: the connection screen, the offboard options (loaded now: the guidance
+  // view switch reads the raster-map switch from them) and the proxy keyboard input.
+  connection_.SetSkinHost(host_);
+  connection_.SetConnectionSettings(context.connection);
+  connection_.Bind();
+  offboard_.SetSkinHost(host_);
+  offboard_.Bind();
+  proxyInput_.SetSkinHost(host_);
+  proxyInput_.SetUnit(this);
+  proxyInput_.SetSettings(&access_);
+  proxyInput_.Init();
+  SetUserData(&proxyInput_);
 }
 
 void SettingSC::Deactivate() {
@@ -293,11 +307,20 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
   if (type == kAudioArea) return audio_.CreateForm(type, rect);
   if (type == SelectTimeZoneController::kArea) return timeZoneArea_ ? timeZoneArea_->CreateForm(type, rect) : nullptr;
   if (type == kConnectionArea) {
-    // No connection screen yet: the error screen stands in its place.
+    if (SkinForm* form = connection_.CreateForm(type, rect)) return form;
+    // The entries could not be listed: the error screen stands in its place.
     connectionReplaced_ = true;
     areaType_ = kErrorArea;
     menuType_ = GetMenuForArea(kErrorArea);
     return CreateArea(kErrorArea, rect);
+  }
+  if (type == AbroadConfigAreaController::kArea) return offboard_.CreateForm(type, rect);
+  if (type == LoadFavoritesFromExternalSettingsView::kArea) {
+    auto* view = new LoadFavoritesFromExternalSettingsView(&access_);
+    String deviceCode;
+    GetDeviceIdText(deviceCode);
+    view->SetDeviceCode(NarrowAnsi(deviceCode.GetWide() != nullptr ? deviceCode.GetWide() : u"").c_str());
+    return Open("LoadFavoritesFromExternalSettingsView", view, &rect, nullptr);
   }
   const char* name = AreaFormName(type);
   if (!name) return nullptr;
@@ -368,6 +391,18 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
     connectionReplaced_ = false;
     type = kErrorArea;
   }
+  if (type == kConnectionArea) {
+    connection_.DestroyForm(type, form);
+    return;
+  }
+  if (type == AbroadConfigAreaController::kArea) {
+    if (form) offboard_.DestroyForm(type, form);
+    return;
+  }
+  if (type == LoadFavoritesFromExternalSettingsView::kArea) {
+    if (form) Close("LoadFavoritesFromExternalSettingsView", form);
+    return;
+  }
   if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
     if (regions_) regions_->DestroyForm(type, form);
     return;
@@ -399,6 +434,14 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
     default: break;
   }
   delete form;
+}
+
+SkinForm* SettingSC::CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) {
+  return proxyInput_.OpenKeyboardArea(request, rect);
+}
+
+void SettingSC::DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) {
+  proxyInput_.CloseKeyboardArea(request, form);
 }
 
 // ---- Events.

@@ -27,7 +27,10 @@
 #include "app/screen/RadioButtonArea.h"
 #include "foundation/ActionTarget.h"
 #include "mapview/MapConfigStore.h"
+#include "settings/AbroadConfigAreaController.h"
 #include "settings/AudioConfigAreaController.h"
+#include "settings/CommConfigAreaController.h"
+#include "settings/ProxySettingsInput.h"
 #include "settings/OnBoardMapSelection.h"
 #include "settings/PosProviderConfiguration.h"
 #include "settings/PosProviderControl.h"
@@ -132,8 +135,9 @@ class SettingSC : public FunctionUnit,
   void DestroyMenu(int type, SkinForm* form) override;
   SkinForm* CreateArea(int type, const AreaRect& rect) override;
   void DestroyArea(int type, SkinForm* form) override;
-  SkinForm* CreateKeyboardForm(const KeyboardRequest&, const AreaRect&) override { return nullptr; }
-  void DestroyKeyboardForm(const KeyboardRequest&, SkinForm*) override {}
+  // The keyboard forms are the proxy input's.
+  SkinForm* CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) override;
+  void DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) override;
 
   // ActionTarget: the text read as a signed decimal number; false for numbers it does not know.
   bool OnAction(const char* action, SkinElement* element) override;
@@ -188,6 +192,10 @@ class SettingSC : public FunctionUnit,
   // Made by Init; null before.
   SelectTimeZoneController* GetTimeZoneController() const { return timeZoneArea_.get(); }
   SelectLanguage* GetLanguageForm() const { return languageForm_; }
+  CommConfigAreaController& GetConnectionController() { return connection_; }
+  // Also the program's holder of the raster-map switch.
+  AbroadConfigAreaController& GetOffboardController() { return offboard_; }
+  ProxySettingsInput& GetProxyInput() { return proxyInput_; }
 
  protected:
   // Whether the main skin frame defines the form (the start screen decides the default screen).
@@ -288,4 +296,7 @@ class SettingSC : public FunctionUnit,
   SkinForm* hardwareForm_ = nullptr;
   SkinForm* discoveryForm_ = nullptr;
   SelectLanguage* languageForm_ = nullptr;
+  CommConfigAreaController connection_;
+  AbroadConfigAreaController offboard_{&access_};
+  ProxySettingsInput proxyInput_;
 };

@@ -17,7 +17,6 @@
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
-#include "app/frame/standins/StoredAutoSwitchSetting.h"
 #include "app/SettingsStoreAccess.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/countries/AliasTables.h"
@@ -234,15 +233,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   RegisterPrompterMakers(parts.GetPrompterMakers());
 
   // The guidance screens' targets: the prompt repeat, the view switch between the map and the
-  // turn-by-turn view, and the guidance commands. The view switch's mode is read once at start.
-  auto* autoSwitch = parts.Keep(std::make_unique<StoredAutoSwitchSetting>());
-  SettingsStoreAccess storedSettings(services ? services->GetSettingsStore() : nullptr);
-  autoSwitch->Load(&storedSettings);
+  // turn-by-turn view, and the guidance commands. The view switch's mode is the settings unit's
+  // offboard option, loaded when the unit starts.
   GuidanceCommandTargets::Units guidanceUnits;
   guidanceUnits.navigation = navigation;
   guidanceUnits.map = map;
   guidanceUnits.destination = destination;
-  guidanceUnits.switchSettings = autoSwitch;
+  guidanceUnits.switchSettings = &settings->GetOffboardController();
   parts.Keep(std::make_unique<GuidanceCommandTargets>())->Register(parts, guidanceUnits);
 
   // The GPS status and simulation screens in place of the guidance unit's stand-in forms; the
