@@ -24,6 +24,7 @@
 #include "mapview/MapViewState.h"
 #include "navengine/NavEngineApi.h"
 #include "render/MapViewSettings.h"
+#include "routing/request/RouteRequestManager.h"
 #include "skin/NStateButton.h"
 #include "skin/RadioButton.h"
 #include "skin/SkinContainer.h"
@@ -108,6 +109,7 @@ const MapViewCommands::Command MapViewCommands::kCommands[] = {
     {"managedestinations", &MapViewCommands::ManageDestinations},
     {"touroptions", &MapViewCommands::TourOptions},
     {"routeoptions", &MapViewCommands::RouteOptions},
+    {"stopguidance", &MapViewCommands::StopGuidance},
     {"startguidance", &MapViewCommands::StartGuidance},
     {"savelocation", &MapViewCommands::SaveLocation},
     {"saveposition", &MapViewCommands::SaveLocation},
@@ -524,6 +526,22 @@ bool MapViewCommands::StartGuidance(const std::string&, SkinElement* element) {
   ShowMapAreaElement("VanishingStartGuidanceButton", false);
   if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("MainMenu", "8", element);
   return true;
+}
+
+bool MapViewCommands::StopGuidance(const std::string& parameter, SkinElement* element) {
+  RouteRequestManager* inProgress = nullptr;
+  RouteRequestManager* followed = nullptr;
+  if (GuidanceInfo* info = Engine() != nullptr ? Engine()->GetGuidanceInfo() : nullptr) {
+    ScopedLock hold(info->lock);
+    inProgress = screen_readings::GetRequestInProgress(*info);
+    followed = screen_readings::GetActiveRouteRequest(*info);
+  }
+  // The calculation in progress is cancelled; guidance on the followed route ends.
+  if (inProgress != nullptr) inProgress->Stop();
+  if (followed != nullptr) followed->ClearRoute();
+  if (parts_.navigation != nullptr) parts_.navigation->GoBackOneView();
+  if (parts_.destination != nullptr) parts_.destination->SwitchSimulationOff();
+  return Leave(parameter, element);
 }
 
 bool MapViewCommands::SaveLocation(const std::string&, SkinElement* element) {

@@ -178,6 +178,7 @@ class MapViewCommands : public ActionTarget {
   bool TourOptions(const std::string&, SkinElement*);
   bool RouteOptions(const std::string&, SkinElement*);
   bool StartGuidance(const std::string&, SkinElement*);
+  bool StopGuidance(const std::string&, SkinElement*);
   bool SaveLocation(const std::string&, SkinElement*);
   bool SettingsScreen(int areaType);
   bool Presentation(const std::string&, SkinElement*) { return SettingsScreen(20); }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/frame/PositionManager.h"
+#include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/ActionTarget.h"
@@ -44,6 +45,21 @@ class CommandsTestNavigation : public MapCommandsNavigation {
   void GoBackOneView() override { ++back; }
   int cleared = 0;
   int back = 0;
+};
+
+// Records what the commands ask of the destination input.
+class CommandsTestDestination : public DestinationController {
+ public:
+  void SetTourMode(int, bool) override {}
+  void RestartWorkflowIfIdle() override {}
+  void StopSimulationIfActive() override {}
+  bool IsPositionSimulated() override { return false; }
+  void MarkTourStart() override {}
+  void SwitchSimulationOff() override { ++simulationOff; }
+  void RestorePendingMapView() override {}
+  ActionTarget* GetActionTarget() override { return nullptr; }
+  void ReadExternalDestination() override {}
+  int simulationOff = 0;
 };
 
 class CommandsTestTarget : public ActionTarget {
@@ -85,6 +101,7 @@ class MapViewCommandsTest : public GuidanceFormFixture {
     parts.navigationUnit = &navigationUnit_;
     parts.navigation = &navigation_;
     parts.settingsUnit = &settingsUnit_;
+    parts.destination = &destination_;
     commands_.SetParts(parts);
     skin_->RegisterActionTarget("OpenKeyboard", &keyboard_);
   }
@@ -115,6 +132,7 @@ class MapViewCommandsTest : public GuidanceFormFixture {
   FunctionUnit navigationUnit_;
   FunctionUnit settingsUnit_;
   CommandsTestNavigation navigation_;
+  CommandsTestDestination destination_;
   CommandsTestTarget keyboard_;
   MapViewCommands commands_;
 };
@@ -239,6 +257,17 @@ TEST_F(MapViewCommandsTest, ExitAsksTheSkinToEndWithCodeZero) {
   EXPECT_FALSE(skin_->IsExitRequested());
   EXPECT_TRUE(Run("exit"));
   EXPECT_TRUE(skin_->IsExitRequested());
+}
+
+// Without a route "stopguidance" still runs its steps: the navigation menu goes back a view, the
+// simulation goes off, and the plain map shows.
+TEST_F(MapViewCommandsTest, StopGuidanceRunsItsSequence) {
+  EXPECT_TRUE(Run("gpsinfo"));
+  EXPECT_TRUE(Run("stopguidance"));
+  EXPECT_EQ(navigation_.back, 1);
+  EXPECT_EQ(destination_.simulationOff, 1);
+  EXPECT_EQ(Current(), map_.get());
+  EXPECT_TRUE(commands_.GetHistory().empty());
 }
 
 }  // namespace
