@@ -18,6 +18,7 @@
 #include "app/frame/standins/StoredAutoSwitchSetting.h"
 #include "app/SettingsStoreAccess.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/screens/SavePositionInput.h"
 #include "destination/countries/AliasTables.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
 #include "devices/position/BluetoothGpsStream.h"
@@ -179,6 +180,10 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   map->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kMapScreen, map);
   parts.SetMapUnit(map);
+  // The map's text entry that saves the position among the destination input's favourites.
+  auto* savePosition = parts.Keep(std::make_unique<SavePositionInput>());
+  savePosition->SetListMaintenance(&destination->GetListMaintenance());
+  map->SetKeyboardEntry(savePosition);
 
   // The settings unit and controller, started by the screen component.
   AppServices* services = AppServices::Get();
