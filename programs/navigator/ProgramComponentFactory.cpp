@@ -40,6 +40,7 @@
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
+#include "programs/navigator/MapCommandsDestinationAdapter.h"
 #include "programs/navigator/MapCommandsNavigationAdapter.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
@@ -206,6 +207,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   commandParts.navigation = parts.Keep(std::make_unique<MapCommandsNavigationAdapter>(navigation));
   commandParts.destinationUnit = destination;
   commandParts.destination = destination;
+  commandParts.destinationOps = parts.Keep(std::make_unique<MapCommandsDestinationAdapter>(destination));
   commandParts.settingsUnit = settings;
   mapCommands->SetParts(commandParts);
   parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
