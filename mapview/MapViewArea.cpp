@@ -14,6 +14,7 @@
 #include "mapview/DayNightSwitch.h"
 #include "mapview/DynMapItemSearch.h"
 #include "mapview/MapAreaForm.h"
+#include "mapview/MapKeyboardEntry.h"
 #include "mapview/MapViewController.h"
 #include "mapview/MapViewElement.h"
 #include "mapview/MapViewState.h"
@@ -94,6 +95,19 @@ void MapViewArea::Init(const MapUnitContext& context) {
 
 // ---- Activation.
 
+void MapViewArea::SetKeyboardEntry(MapKeyboardEntry* entry) {
+  keyboardEntry_ = entry;
+  SetUserData(entry != nullptr ? entry->GetInputArea() : nullptr);
+}
+
+SkinForm* MapViewArea::CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) {
+  return keyboardEntry_ != nullptr ? keyboardEntry_->OpenKeyboardArea(request, rect) : nullptr;
+}
+
+void MapViewArea::DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) {
+  if (keyboardEntry_ != nullptr) keyboardEntry_->CloseKeyboardArea(request, form);
+}
+
 void* MapViewArea::Activate(void* context) {
   FunctionUnit::Activate(context);
   screenManager_ = host_ != nullptr ? host_->GetScreenManager() : nullptr;
@@ -130,6 +144,7 @@ void* MapViewArea::Activate(void* context) {
   controller_->SetGuidanceInfo(guidance_);
   ApplyMapSettings();
   CreateRenderer();
+  if (keyboardEntry_ != nullptr) keyboardEntry_->BindToMapUnit(this, host_, positions_);
   menuType_ = kMenuType;
   areaType_ = kAreaType;
   return reinterpret_cast<void*>(static_cast<std::intptr_t>(kAreaType));

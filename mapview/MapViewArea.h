@@ -26,6 +26,7 @@ class DayNightSwitch;
 class DynMapItemSearch;
 class GuidanceInfo;
 class MapAreaForm;
+class MapKeyboardEntry;
 class MapRenderApi;
 class MapViewController;
 class MapViewState;
@@ -58,8 +59,11 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   void DestroyMenu(int type, SkinForm* form) override;
   SkinForm* CreateArea(int type, const AreaRect& rect) override;
   void DestroyArea(int type, SkinForm* form) override;
-  SkinForm* CreateKeyboardForm(const KeyboardRequest&, const AreaRect&) override { return nullptr; }
-  void DestroyKeyboardForm(const KeyboardRequest&, SkinForm*) override {}
+  // The keyboard area belongs to the embedded text entry; none without it.
+  SkinForm* CreateKeyboardForm(const KeyboardRequest& request, const AreaRect& rect) override;
+  void DestroyKeyboardForm(const KeyboardRequest& request, SkinForm* form) override;
+  // The save-position entry, wired by the program; it becomes the unit's user data.
+  void SetKeyboardEntry(MapKeyboardEntry* entry);
 
   // ---- For the map commands, the destination input and the main menu.
   void SavePendingView();
@@ -102,6 +106,7 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   UnitManager* units_ = nullptr;
   SettingsAccess* settings_ = nullptr;
   TmcComponent* tmc_ = nullptr;
+  MapKeyboardEntry* keyboardEntry_ = nullptr;
 
   std::unique_ptr<DayNightSwitch> dayNight_;
   bool dayNightRegistered_ = false;

@@ -113,6 +113,13 @@ const MapViewCommands::Command MapViewCommands::kCommands[] = {
     {"startguidance", &MapViewCommands::StartGuidance},
     {"savelocation", &MapViewCommands::SaveLocation},
     {"saveposition", &MapViewCommands::SaveLocation},
+    {"newdestination", &MapViewCommands::NewDestination},
+    {"newtour", &MapViewCommands::NewTour},
+    {"changetour", &MapViewCommands::ChangeTour},
+    {"ambitsearch", &MapViewCommands::AmbitSearch},
+    {"poiambitsearch", &MapViewCommands::AmbitSearch},
+    {"fastsearch", &MapViewCommands::FastSearch},
+    {"backPoiAmbitSearch", &MapViewCommands::BackPoiAmbitSearch},
     {"presentation", &MapViewCommands::Presentation},
     {"volume", &MapViewCommands::Volume},
     {"language", &MapViewCommands::Language},
@@ -556,6 +563,76 @@ bool MapViewCommands::SaveLocation(const std::string&, SkinElement* element) {
   const char* spec = keyboard == u"standardkeyboard" ? "3,AlphaBig,savePos,904"
                                                      : "3,PhoneAlphaBig,savePos,904.phonekeyboard,PhoneInputKeyboard";
   if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("OpenKeyboard", spec, element);
+  return true;
+}
+
+// The tour modes the destination input runs in: a single destination, a tour, a search around.
+namespace {
+constexpr int kTourModeSingle = 0;
+constexpr int kTourModeTour = 2;
+constexpr int kTourModeSearchAround = 3;
+constexpr int kPoiAroundState = 25;
+}  // namespace
+
+bool MapViewCommands::NewDestination(const std::string& parameter, SkinElement* element) {
+  MapCommandsDestination* ops = parts_.destinationOps;
+  if (ops != nullptr) ops->SaveTourSnapshot();
+  Leave(parameter, element);
+  if (parts_.destination != nullptr) {
+    parts_.destination->SetTourMode(kTourModeSingle, true);
+    parts_.destination->RestartWorkflowIfIdle();
+  }
+  if (ops != nullptr) {
+    ops->CancelRunningJob();
+    ops->SetListEntryFlag();
+  }
+  OpenUnit(parts_.destinationUnit, 3, 11);
+  return true;
+}
+
+bool MapViewCommands::NewTour(const std::string&, SkinElement*) {
+  if (parts_.destinationOps != nullptr) parts_.destinationOps->SaveTourSnapshot();
+  if (parts_.destination != nullptr) parts_.destination->SetTourMode(kTourModeTour, true);
+  OpenUnit(parts_.destinationUnit, 3, 10);
+  return true;
+}
+
+bool MapViewCommands::ChangeTour(const std::string&, SkinElement*) {
+  if (parts_.destination != nullptr) parts_.destination->SetTourMode(kTourModeTour, false);
+  OpenUnit(parts_.destinationUnit, 3, 10);
+  return true;
+}
+
+bool MapViewCommands::AmbitSearch(const std::string&, SkinElement*) {
+  MapCommandsDestination* ops = parts_.destinationOps;
+  if (ops != nullptr) {
+    ops->SaveTourSnapshot();
+    ops->SyncTourMode();
+  }
+  if (parts_.destination != nullptr) parts_.destination->SetTourMode(kTourModeSearchAround, true);
+  if (parts_.destinationUnit != nullptr && Screens() != nullptr) Screens()->Activate(parts_.destinationUnit, false, false);
+  if (ops != nullptr) ops->GotoState(kPoiAroundState);
+  return true;
+}
+
+bool MapViewCommands::FastSearch(const std::string& parameter, SkinElement* element) {
+  MapCommandsDestination* ops = parts_.destinationOps;
+  if (ops != nullptr) ops->SaveTourSnapshot();
+  Leave(parameter, element);
+  if (ops != nullptr) ops->SyncTourMode();
+  if (parts_.destination != nullptr) parts_.destination->SetTourMode(kTourModeSearchAround, true);
+  if (parts_.destinationUnit != nullptr && Screens() != nullptr) Screens()->Activate(parts_.destinationUnit, false, false);
+  // The search around starts from the category, not from an address typed first.
+  if (ops != nullptr) ops->ClearAssistedInputFlag();
+  return true;
+}
+
+bool MapViewCommands::BackPoiAmbitSearch(const std::string& parameter, SkinElement* element) {
+  Leave(parameter, element);
+  if (parts_.destination != nullptr && parts_.destinationOps != nullptr) {
+    parts_.destination->SetTourMode(parts_.destinationOps->GetTourMode(), true);
+  }
+  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("DestinationSC", "83", element);
   return true;
 }
 

@@ -38,6 +38,23 @@ class MapCommandsNavigation {
   virtual void GoBackOneView() = 0;
 };
 
+// What the commands ask of the destination input beyond its controller interface (the destination
+// controller implements it; the program hands the commands an adapter).
+class MapCommandsDestination {
+ public:
+  virtual ~MapCommandsDestination() = default;
+  // The tour plan's edit snapshot, which "leave" would restore.
+  virtual void SaveTourSnapshot() = 0;
+  virtual void CancelRunningJob() = 0;
+  virtual void SyncTourMode() = 0;
+  virtual int GetTourMode() = 0;
+  virtual void GotoState(int state) = 0;
+  // The destination list opens as the entry of a new destination (the state it bypasses sets it).
+  virtual void SetListEntryFlag() = 0;
+  // The free input starts without the assisted address input.
+  virtual void ClearAssistedInputFlag() = 0;
+};
+
 // The map menu history: where "back" returns to.
 struct MapMenuState {
   FunctionUnit* unit = nullptr;
@@ -86,6 +103,7 @@ class MapViewCommands : public ActionTarget {
     MapCommandsNavigation* navigation = nullptr;
     FunctionUnit* destinationUnit = nullptr;
     DestinationController* destination = nullptr;
+    MapCommandsDestination* destinationOps = nullptr;
     FunctionUnit* settingsUnit = nullptr;
     NavEngineApi* engine = nullptr;
     TmcComponent* tmc = nullptr;
@@ -180,6 +198,12 @@ class MapViewCommands : public ActionTarget {
   bool StartGuidance(const std::string&, SkinElement*);
   bool StopGuidance(const std::string&, SkinElement*);
   bool SaveLocation(const std::string&, SkinElement*);
+  bool NewDestination(const std::string&, SkinElement*);
+  bool NewTour(const std::string&, SkinElement*);
+  bool ChangeTour(const std::string&, SkinElement*);
+  bool AmbitSearch(const std::string&, SkinElement*);
+  bool FastSearch(const std::string&, SkinElement*);
+  bool BackPoiAmbitSearch(const std::string&, SkinElement*);
   bool SettingsScreen(int areaType);
   bool Presentation(const std::string&, SkinElement*) { return SettingsScreen(20); }
   bool Volume(const std::string&, SkinElement*) { return SettingsScreen(17); }

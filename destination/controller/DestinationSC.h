@@ -255,6 +255,7 @@ class DestinationSC : public ElementCallback,
   void SelectRequest(RouteRequestManager* request) { selected_ = request; }
   bool GetAutoContinue() const { return autoContinue_; }
   bool GetListEntryFlag() const { return listEntry_; }
+  void SetListEntryFlag(bool on) { listEntry_ = on; }
   // The address keyboard empties the field it opens for (set on every field entry).
   bool GetMatchListFlag() const { return addressKeyboard_.GetClearOnOpen(); }
   bool GetKeepSimulationFlag() const { return keepSimulation_; }

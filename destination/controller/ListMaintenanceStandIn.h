@@ -16,8 +16,7 @@ class ListMaintenanceStandIn : public FunctionUnit, public ListMaintenanceAccess
   static constexpr std::size_t kMaxPendingName = 127;
 
   void SetScreenManager(IScreenManager* manager) { screenManager_ = manager; }
-  // The record the next save stores; a copy is kept.
-  void SetSaveRecord(const DestinationRecord& record);
+  void SetSaveRecord(const DestinationRecord& record) override;
   void ClearSaveRecord() { hasRecord_ = false; }
   // The save screen's title text and how often it was asked for; the screen itself comes with the
   // list maintenance screens.

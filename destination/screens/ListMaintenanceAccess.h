@@ -13,6 +13,8 @@ class ListMaintenanceAccess {
   static constexpr int kOverwriteArea = 8;
 
   virtual ~ListMaintenanceAccess() = default;
+  // The record the next save stores; a copy is kept.
+  virtual void SetSaveRecord(const DestinationRecord& record) = 0;
   // Stores the pending favourite under the name; without force a name that exists (compared
   // without regard to case) is not overwritten and the result is false.
   virtual bool SaveWithName(const char* name, bool force) = 0;

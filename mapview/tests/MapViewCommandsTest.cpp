@@ -48,10 +48,18 @@ class CommandsTestNavigation : public MapCommandsNavigation {
 };
 
 // Records what the commands ask of the destination input.
-class CommandsTestDestination : public DestinationController {
+class CommandsTestDestination : public DestinationController, public MapCommandsDestination {
  public:
-  void SetTourMode(int, bool) override {}
-  void RestartWorkflowIfIdle() override {}
+  void SetTourMode(int mode, bool restart) override { steps.push_back("mode " + std::to_string(mode) + (restart ? " restart" : "")); }
+  void RestartWorkflowIfIdle() override { steps.push_back("restart if idle"); }
+  void SaveTourSnapshot() override { steps.push_back("snapshot"); }
+  void CancelRunningJob() override { steps.push_back("cancel"); }
+  void SyncTourMode() override { steps.push_back("sync"); }
+  int GetTourMode() override { return 3; }
+  void GotoState(int state) override { steps.push_back("state " + std::to_string(state)); }
+  void SetListEntryFlag() override { steps.push_back("list entry"); }
+  void ClearAssistedInputFlag() override { steps.push_back("no assisted input"); }
+  std::vector<std::string> steps;
   void StopSimulationIfActive() override {}
   bool IsPositionSimulated() override { return false; }
   void MarkTourStart() override {}
@@ -102,6 +110,8 @@ class MapViewCommandsTest : public GuidanceFormFixture {
     parts.navigation = &navigation_;
     parts.settingsUnit = &settingsUnit_;
     parts.destination = &destination_;
+    parts.destinationOps = &destination_;
+    parts.destinationUnit = &destinationUnit_;
     commands_.SetParts(parts);
     skin_->RegisterActionTarget("OpenKeyboard", &keyboard_);
   }
@@ -131,6 +141,7 @@ class MapViewCommandsTest : public GuidanceFormFixture {
   IScreenManager* screens_ = nullptr;
   FunctionUnit navigationUnit_;
   FunctionUnit settingsUnit_;
+  FunctionUnit destinationUnit_;
   CommandsTestNavigation navigation_;
   CommandsTestDestination destination_;
   CommandsTestTarget keyboard_;
@@ -268,6 +279,37 @@ TEST_F(MapViewCommandsTest, StopGuidanceRunsItsSequence) {
   EXPECT_EQ(destination_.simulationOff, 1);
   EXPECT_EQ(Current(), map_.get());
   EXPECT_TRUE(commands_.GetHistory().empty());
+}
+
+TEST_F(MapViewCommandsTest, DestinationCommandsRunTheirStepsAndOpenTheDestinationInput) {
+  const struct {
+    const char* command;
+    std::vector<std::string> steps;
+    int menu, area;
+  } cases[] = {
+      {"newdestination", {"snapshot", "mode 0 restart", "restart if idle", "cancel", "list entry"}, 3, 11},
+      {"newtour", {"snapshot", "mode 2 restart"}, 3, 10},
+      {"changetour", {"mode 2"}, 3, 10},
+      {"ambitsearch", {"snapshot", "sync", "mode 3 restart", "state 25"}, -2, -2},
+      {"poiambitsearch", {"snapshot", "sync", "mode 3 restart", "state 25"}, -2, -2},
+      // The fast search starts no address input: the assisted input flag is cleared, no state entered.
+      {"fastsearch", {"snapshot", "sync", "mode 3 restart", "no assisted input"}, -2, -2},
+  };
+  for (const auto& c : cases) {
+    destination_.steps.clear();
+    EXPECT_TRUE(Run(c.command)) << c.command;
+    EXPECT_EQ(destination_.steps, c.steps) << c.command;
+    EXPECT_EQ(Current(), &destinationUnit_) << c.command;
+    if (c.menu != -2) {
+      EXPECT_EQ(destinationUnit_.GetMenuType(), c.menu) << c.command;
+      EXPECT_EQ(destinationUnit_.GetAreaType(), c.area) << c.command;
+    }
+    EXPECT_TRUE(Run("leave"));
+  }
+  destination_.steps.clear();
+  EXPECT_TRUE(Run("backPoiAmbitSearch"));
+  EXPECT_EQ(destination_.steps, (std::vector<std::string>{"mode 3 restart"}));
+  EXPECT_EQ(Current(), map_.get());
 }
 
 }  // namespace

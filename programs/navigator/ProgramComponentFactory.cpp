@@ -19,6 +19,7 @@
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/SettingsStoreAccess.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/screens/SavePositionInput.h"
 #include "destination/countries/AliasTables.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
 #include "devices/position/BluetoothGpsStream.h"
@@ -41,6 +42,7 @@
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCatalogues.h"
 #include "programs/navigator/AppCoreEquipmentOwner.h"
+#include "programs/navigator/MapCommandsDestinationAdapter.h"
 #include "programs/navigator/MapCommandsNavigationAdapter.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
@@ -187,6 +189,10 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   map->SetSkinHost(&parts.GetSkinHost());
   parts.SetScreen(HmiParts::kMapScreen, map);
   parts.SetMapUnit(map);
+  // The map's text entry that saves the position among the destination input's favourites.
+  auto* savePosition = parts.Keep(std::make_unique<SavePositionInput>());
+  savePosition->SetListMaintenance(&destination->GetListMaintenance());
+  map->SetKeyboardEntry(savePosition);
 
   // The settings unit and controller, started by the screen component.
   AppServices* services = AppServices::Get();
@@ -209,6 +215,7 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   commandParts.navigation = parts.Keep(std::make_unique<MapCommandsNavigationAdapter>(navigation));
   commandParts.destinationUnit = destination;
   commandParts.destination = destination;
+  commandParts.destinationOps = parts.Keep(std::make_unique<MapCommandsDestinationAdapter>(destination));
   commandParts.settingsUnit = settings;
   mapCommands->SetParts(commandParts);
   parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
