@@ -12,11 +12,12 @@
 
 #include "app/frame/AutoSwitchSetting.h"
 #include "app/screen/AreaDelegate.h"
+#include "settings/OffboardRasterSwitch.h"
 
 class ISkinHost;
 class SettingsAccess;
 
-class AbroadConfigAreaController : public AreaDelegate, public AutoSwitchSetting {
+class AbroadConfigAreaController : public AreaDelegate, public AutoSwitchSetting, public OffboardRasterSwitch {
  public:
   static constexpr int kArea = 18;
   static constexpr const char16_t* kSection = u"RouteOptions";
@@ -33,11 +34,14 @@ class AbroadConfigAreaController : public AreaDelegate, public AutoSwitchSetting
   void DestroyForm(int type, SkinForm* form) override;
 
   void Load();
-  void Save();
+  void Save() override;
 
   // AutoSwitchSetting.
   std::int32_t GetAutoSwitchToRasterMap() const override { return autoSwitch_.load(); }
   void SetAutoSwitchToRasterMap(std::int32_t value) { autoSwitch_.store(value); }
+  // OffboardRasterSwitch: the map configuration screen shows and sets the same switch.
+  int GetAutoSwitch() const override { return GetAutoSwitchToRasterMap(); }
+  void SetAutoSwitch(int value) override { SetAutoSwitchToRasterMap(value); }
 
   // The options the form edits.
   std::uint8_t requestOverviewMap = 0;

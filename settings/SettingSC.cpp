@@ -344,7 +344,7 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
   } else if ((type == kHardwareArea || type == kDiscoveryArea) && provider_) {
     form = provider_->CreateForm(type);
   } else if (type == kMapConfigArea) {
-    form = new MapConfigArea(mapStore_, offboard_);
+    form = new MapConfigArea(mapStore_, rasterSwitch_ ? rasterSwitch_ : &offboard_);
   } else if (type == kPetrolArea) {
     form = new PreferredPetrolArea(&access_);
   } else if (type == kFastPoiArea) {

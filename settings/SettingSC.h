@@ -115,7 +115,7 @@ class SettingSC : public FunctionUnit,
   void SetChosenLanguage(int language) { chosenLanguage_ = language; }
   // The offboard options' raster-map switch that the map configuration screen shows (not owned;
   // none until the offboard route options exist).
-  void SetOffboardRasterSwitch(OffboardRasterSwitch* offboard) { offboard_ = offboard; }
+  void SetOffboardRasterSwitch(OffboardRasterSwitch* offboard) { rasterSwitch_ = offboard; }
   int GetChosenLanguage() const { return chosenLanguage_; }
 
   // SettingsUnitInit: binds the unit and its parts, in this order: screen manager, form factory,
@@ -284,7 +284,8 @@ class SettingSC : public FunctionUnit,
   std::unique_ptr<SelectMapRegionsController> regions_;
   std::unique_ptr<SelectTimeZoneController> timeZoneArea_;
   LanguageSettings* languages_ = nullptr;
-  OffboardRasterSwitch* offboard_ = nullptr;
+  // The switch the map configuration screen shows; null: the offboard route options' own.
+  OffboardRasterSwitch* rasterSwitch_ = nullptr;
   OnBoardMapInfo onBoardMap_;
   AudioConfigAreaController audio_{&access_};
   std::vector<int> areaHistory_;
