@@ -24,6 +24,7 @@
 #include "destination/controller/DestinationSC.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/tourplan/TourPlanModel.h"
+#include "guidanceui/GuidanceViewSwitchHandler.h"
 #include "foundation/DeviceEnvironment.h"
 #include "foundation/SkinManager.h"
 #include "navengine/NavEngine.h"
@@ -90,12 +91,14 @@ class NextStepSteps : public ProgramSteps {
       case kEnter: {
         IScreenManager* screens = factory_.hmi.load()->GetSkinHost().GetScreenManager();
         screens->Activate(controller, false, true);
-        controller->GotoState(3, true, false);
+        // The address goes in before the free input form opens: the form shows the input's fields
+        // and hands its own texts back when the destination is built.
         FreeTargetController& input = controller->GetFreeInput();
         input.city.AssignWide(u"Neubrandenburg");
         input.street.AssignWide(u"Greifstra\u00dfe");
         input.houseNumber.AssignWide(u"12");
         input.postcode = String();
+        controller->GotoState(3, true, false);
         inputState = controller->GetState();
         controller->OnAction("58", nullptr);
         phase_ = kResolving;
@@ -120,9 +123,10 @@ class NextStepSteps : public ProgramSteps {
       case kCalculating:
         if (controller->GetState() == 19) {
           accepted = true;
-          if (auto* toggle = dynamic_cast<RecordingActionTarget*>(SkinManager::Instance()->FindActionTarget("MapTurnToggle"))) {
-            mapActions = toggle->GetActions();
-          }
+          // The accepted route shows the map: the view switch's last view, once it has run.
+          auto* toggle = dynamic_cast<GuidanceViewSwitchHandler*>(SkinManager::Instance()->FindActionTarget("MapTurnToggle"));
+          mapView = toggle != nullptr ? toggle->GetLastView() : "";
+          if (mapView != "map" && ticks_ <= kNextStepTicks) return;
           return Finish();
         }
         break;
@@ -147,7 +151,7 @@ class NextStepSteps : public ProgramSteps {
   bool planWritten = false;
   bool accepted = false;
   int finalState = -1;
-  std::vector<std::string> mapActions;
+  std::string mapView;
 
  private:
   enum Phase { kEnter, kResolving, kCalculating };
@@ -211,7 +215,7 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   EXPECT_EQ(steps.planDestination, "Greifstra\xdf" "e");
   EXPECT_TRUE(steps.planWritten);
   EXPECT_TRUE(steps.accepted) << "the route was calculated and accepted; the state at the end: " << steps.finalState;
-  EXPECT_NE(std::find(steps.mapActions.begin(), steps.mapActions.end(), "Map"), steps.mapActions.end());
+  EXPECT_EQ(steps.mapView, "map") << "the map is shown once the route is accepted";
   {
     RecentDestinationsDatabase recent(nullptr);
     ASSERT_TRUE(recent.Open());
