@@ -33,6 +33,7 @@
 #include "mapview/ScaleElement.h"
 #include "render/MapViewSettings.h"
 #include "routing/request/RouteRequestManager.h"
+#include "skin/NStateButton.h"
 #include "skin/NStateIcon.h"
 #include "skin/NStateIconAnimation.h"
 #include "skin/SkinContainer.h"
@@ -676,15 +677,20 @@ void MapAreaForm::UpdateBatteryIcon() {
 }
 
 void MapAreaForm::UpdateTelephoneButton() {
-  auto* button = dynamic_cast<NStateIcon*>(Find(kTelephoneButton));
-  SkinElement* element = button != nullptr ? button : Find(kTelephoneButton);
+  SkinElement* element = Find(kTelephoneButton);
   if (element == nullptr) return;
   if (ReadSetting(u"Dialer", 0) == 0) {
     element->Hide(true);
     return;
   }
   element->Show(true);
-  if (button != nullptr) button->SetState(ReadSetting(u"DialerActive", 0) == 0 ? 1 : 0, true);
+  // The skins make it a button (a tap calls the dialer) or a plain icon; both show the state.
+  const int state = ReadSetting(u"DialerActive", 0) == 0 ? 1 : 0;
+  if (auto* button = dynamic_cast<NStateButton*>(element)) {
+    button->SetState(state, true);
+  } else if (auto* icon = dynamic_cast<NStateIcon*>(element)) {
+    icon->SetState(state, true);
+  }
 }
 
 void MapAreaForm::UpdateSpeedLimitWarning() {

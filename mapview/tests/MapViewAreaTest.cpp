@@ -19,6 +19,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/MainThreadInvoker.h"
 #include "platform/Device.h"
+#include "skin/NStateButton.h"
 #include "skin/NStateIcon.h"
 #include "skin/NStateIconAnimation.h"
 #include "foundation/TimerManager.h"
@@ -514,6 +515,37 @@ TEST_F(MapViewAreaTest, OneExpiryInSixteenStartsAnAnimation) {
     }
   }
   EXPECT_NEAR(started, kExpiries / 16, kExpiries / 64) << started;
+}
+
+// The phone button as the default skin makes it: a button of two states, which a tap also steps.
+inline const char kPhoneButtonForms[] = R"(Fonts { 0 : "Tahoma,16,700"; }
+Skins
+{
+  MapViewArea
+  {
+    coordinates : 0,40,320,160;
+    MapView { class : MapView; id : 42; coordinates : 0,0,320,160; }
+    TelephoneButton { class : nstatebutton; id : 70; coordinates : 20,0,20,20; states : 2; }
+  }
+}
+)";
+
+TEST_F(MapViewAreaTest, ThePhoneButtonShowsWhetherTheDialerIsReady) {
+  settings_.numbers[{u"CommonSettings", u"Dialer"}] = 1;
+  ASSERT_NO_FATAL_FAILURE(Start("", kPhoneButtonForms));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  auto* button = dynamic_cast<NStateButton*>(Element(70));
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(Visible(70));
+  EXPECT_EQ(button->GetState(), 1) << "no dialer ready at the opening";
+  // Read again within three expiries, whatever the power source makes them.
+  for (const std::uint32_t ready : {1u, 0u}) {
+    SCOPED_TRACE(ready);
+    settings_.numbers[{u"CommonSettings", u"DialerActive"}] = ready;
+    for (int expiry = 0; expiry < 3; ++expiry) form->OnTimer();
+    EXPECT_EQ(button->GetState(), ready == 1 ? 0 : 1);
+  }
 }
 
 TEST_F(MapViewAreaTest, TheGpsIconFollowsTheFixesPostedFromTheDeviceThread) {

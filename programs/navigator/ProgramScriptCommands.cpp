@@ -1,16 +1,25 @@
 #include "programs/navigator/ProgramScriptCommands.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <new>
+#include <thread>
 #include <utility>
 
 #include "app/NavEngineHost.h"
 #include "app/frame/AppComponents.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
+#include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
+#include "foundation/ElementCallback.h"
+#include "foundation/MainThreadInvoker.h"
+#include "foundation/SoundService.h"
 #include "engine/ScopedLock.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
@@ -34,6 +43,28 @@ bool ReadDegrees(const std::string& word, double low, double high, double& value
   return error == std::errc() && stop == end && std::isfinite(value) && value >= low && value <= high;
 }
 
+// Plays the wave named by the call's data on the user-interface thread, which owns the sound
+// manager's player and its timers.
+class PlayOnUiThread : public ElementCallback {
+ public:
+  void OnCallback(std::int32_t, std::int32_t, std::int32_t, void* data) override {
+    AppServices* services = AppServices::Get();
+    SoundService* sound = services != nullptr ? services->GetSoundManager() : nullptr;
+    if (sound != nullptr && data != nullptr) sound->PlayWave(static_cast<const char*>(data), kValidityMs, true);
+  }
+
+ private:
+  static constexpr std::int32_t kValidityMs = 9000;  // as long as the start chime may wait
+};
+
+PlayOnUiThread& PlayTarget() {
+  static PlayOnUiThread* target = new PlayOnUiThread;  // queued calls may outlive any owner
+  return *target;
+}
+
+constexpr int kDefaultAwaitSeconds = 60;
+constexpr auto kAwaitPoll = std::chrono::milliseconds(10);
+
 }  // namespace
 
 ProgramScriptCommands::~ProgramScriptCommands() { Detach(); }
@@ -45,7 +76,9 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"guidance", &ProgramScriptCommands::Guidance},
                                                    {"tmc", &ProgramScriptCommands::Tmc},
                                                    {"mapview", &ProgramScriptCommands::MapView},
-                                                   {"clock", &ProgramScriptCommands::Clock}};
+                                                   {"clock", &ProgramScriptCommands::Clock},
+                                                   {"await", &ProgramScriptCommands::Await},
+                                                   {"play", &ProgramScriptCommands::Play}};
   bool all = true;
   for (const auto& [name, handler] : table) {
     all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
@@ -228,6 +261,45 @@ bool ProgramScriptCommands::Tmc(const std::vector<std::string>& words, std::stri
   out.flush();
   if (!out) {
     why = "cannot write " + words[1];
+    return false;
+  }
+  return true;
+}
+
+bool ProgramScriptCommands::Await(const std::vector<std::string>& words, std::string& why) {
+  int seconds = kDefaultAwaitSeconds;
+  if (words.size() == 4) {
+    const char* end = words[3].data() + words[3].size();
+    const auto [stop, error] = std::from_chars(words[3].data(), end, seconds);
+    if (error != std::errc() || stop != end || seconds < 0) seconds = -1;
+  }
+  if (words.size() < 3 || words.size() > 4 || seconds < 0 || words[2].empty()) {
+    why = "wants a file, a text and optional seconds";
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    std::ifstream in(words[1], std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.find(words[2]) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kAwaitPoll);
+  }
+  why = "\"" + words[2] + "\" never appeared in " + words[1];
+  return false;
+}
+
+bool ProgramScriptCommands::Play(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2 || words[1].empty()) {
+    why = "wants one wave file";
+    return false;
+  }
+  // The queued call owns its data and frees it with the global operator delete. A refused post
+  // may have queued it all the same, so the name is never freed here: the script ends anyway.
+  void* name = ::operator new(words[1].size() + 1);
+  std::memcpy(name, words[1].c_str(), words[1].size() + 1);
+  if (MainThreadInvoker::Instance()->Post(&PlayTarget(), 0, 0, 0, name) == 0) {
+    why = "the user-interface thread takes no calls";
     return false;
   }
   return true;

@@ -7,6 +7,11 @@
 //   guidance FILE            appends one line of what the guidance snapshot reads now
 //   tmc FILE                 appends one line of the RDS-TMC receiver's state, the TMC service's
 //                            reports and the radio messages in the traffic store
+//   await FILE TEXT [SECONDS] waits in real time (default at most 60 s) until the host file holds
+//                            the text: a headless run's clock stands still meanwhile, so another
+//                            program of the device can answer what this one did
+//   play WAVE                plays a wave of the sound manager's audio folder as an
+//                            announcement, as the prompter's phrases are played
 // The commands run on the script thread. They reach the engine and the position manager only
 // while the components hold them: the factory hands both in as it makes the components, and the
 // position component takes them back (ending a drive) before the components go.
@@ -59,6 +64,8 @@ class ProgramScriptCommands {
   // since 1970 of the local calendar time). Under the script's test clock the device clock is the
   // program's own, so only the program can tell what GPS time set it to.
   bool Clock(const std::vector<std::string>& words, std::string& why);
+  bool Await(const std::vector<std::string>& words, std::string& why);
+  bool Play(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,
