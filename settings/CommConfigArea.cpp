@@ -44,8 +44,10 @@ int CommConfigArea::OnShow() {
   FillList("SkinnedGPRSConnectionList", true);
   if (auto* alwaysOn = dynamic_cast<ToggleButton*>(FindFormElement(this, "GPRSAlwaysOn"))) {
     const bool on = controller_.GetGprsAlwaysOn();
-    SendOwn(alwaysOn, on ? kToggledOff : kToggledOn);
+    // The state first: a toggle's state shows the state's own text, which this one has not, so
+    // the text of the value is set after it.
     alwaysOn->SetState(on ? 0 : 1, true);
+    SendOwn(alwaysOn, on ? kToggledOff : kToggledOn);
   }
   return texts;
 }

@@ -319,7 +319,9 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     auto* view = new LoadFavoritesFromExternalSettingsView(&access_);
     String deviceCode;
     GetDeviceIdText(deviceCode);
-    view->SetDeviceCode(NarrowAnsi(deviceCode.GetWide() != nullptr ? deviceCode.GetWide() : u"").c_str());
+    // The text may come in either encoding; the view takes 8-bit text.
+    const String wide(kEncodingWide, deviceCode);
+    view->SetDeviceCode(NarrowAnsi(wide.GetWide() != nullptr ? wide.GetWide() : u"").c_str());
     return Open("LoadFavoritesFromExternalSettingsView", view, &rect, nullptr);
   }
   const char* name = AreaFormName(type);

@@ -15,7 +15,9 @@
 #include "destination/keyboard/KeyboardBase.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
 #include "foundation/CommSettings.h"
+#include "foundation/DeviceEnvironment.h"
 #include "foundation/SettingsStore.h"
+#include "platform/Device.h"
 #include "settings/AbroadConfigArea.h"
 #include "settings/AbroadConfigAreaController.h"
 #include "settings/CommConfigArea.h"
@@ -257,6 +259,25 @@ TEST_F(OnlineScreensTest, SwitchingAutomaticConfigurationOffShowsTheLists) {
     // GPRS allowed again shows its list now that the configuration is manual.
     Send(form, *form, "UseGPRSButton", kOff);
     EXPECT_TRUE(Shown("SkinnedGPRSConnectionList"));
+    CloseComm();
+  }
+}
+
+// The toggle's states carry no texts of their own: the text of its value must survive the state
+// set at the opening, whichever the value.
+TEST_F(OnlineScreensTest, TheAlwaysOnToggleOpensWithTheTextOfItsValue) {
+  struct Case {
+    bool alwaysOn;
+    int state;
+    const char* text;
+  };
+  for (const Case& c : {Case{true, 0, "always on"}, Case{false, 1, "on demand"}}) {
+    SCOPED_TRACE(c.text);
+    connection_.alwaysOn = c.alwaysOn;
+    CommConfigArea* form = OpenComm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(StateOf(form, "GPRSAlwaysOn"), c.state);
+    EXPECT_STREQ(In(form, "GPRSAlwaysOn")->GetText(), c.text);
     CloseComm();
   }
 }
@@ -539,6 +560,21 @@ TEST_F(ProxyInputTest, FavouritesViewShowsTheCodeAndTheStoredValues) {
   EXPECT_STREQ(In(view, "Port")->GetText(), "8080");
   host_->CloseForm("LoadFavoritesFromExternalSettingsView", 0);
   delete view;
+}
+
+// The unit hands the view the device's own code: a device of platform 7 has its fixed preset id,
+// shown in hexadecimal.
+TEST_F(ProxyInputTest, TheUnitShowsTheDevicesCodeInTheFavouritesView) {
+  ce::DeviceConfig device;
+  device.extendedPlatform = 7;
+  ce::SetDeviceConfig(device);
+  ResetPlatformCaches();
+  SkinForm* view = unit_->CreateArea(LoadFavoritesFromExternalSettingsView::kArea, kOnlineRect);
+  ASSERT_NE(view, nullptr);
+  EXPECT_STREQ(In(view, "DeviceCode")->GetText(), "3331343135393236");
+  unit_->DestroyArea(LoadFavoritesFromExternalSettingsView::kArea, view);
+  ce::SetDeviceConfig(ce::DeviceConfig{});
+  ResetPlatformCaches();
 }
 
 TEST_F(ProxyInputTest, TheUnitLoadsTheRasterSwitchAtItsStart) {
