@@ -65,11 +65,8 @@ class DialerEndToEndTest : public ::testing::Test {
     image_ = fs::temp_directory_path() / ("velomar-dialer-" + std::to_string(getpid()));
     fs::remove_all(image_);
     const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
-    ok_ = !map.bytes.empty() && MakeDefaultDeviceImage(image_, map.bytes);
-    // The start chime, as ./run.sh writes it: the wave the run plays.
-    const fs::path audio = image_ / "Storage" / "Velomar" / "res" / "gb" / "Audio";
-    fs::create_directories(audio);
-    ok_ = ok_ && RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
+    // The start chime is the wave the run plays.
+    ok_ = !map.bytes.empty() && MakeDefaultDeviceImage(image_, map.bytes) && AddStartChime(image_);
     fs::create_directories(image_ / "Windows");
     fs::create_symlink(FAKE_DIALER_PROGRAM, image_ / "Windows" / "BTDialer.exe");
     ok_ = ok_ && NameTheDialer(image_);

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,17 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The settings file's text (UTF-16 with ASCII contents) as narrow text.
-std::string OnlineSettingsFileText(const fs::path& image) {
-  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\0') text += c;
-  }
-  return text;
-}
 
 class OnlineSettingsEndToEndTest : public ::testing::Test {
  protected:
@@ -138,7 +126,7 @@ TEST_F(OnlineSettingsEndToEndTest, ConnectionServerRoutesAndWebMapService) {
 
   // The entries chosen on the connection screen, where the connection settings keep them: the
   // dial-up entry in the device's registry, the GPRS entry in the program's settings.
-  const std::string settings = OnlineSettingsFileText(image_);
+  const std::string settings = ImageSettingsFileText(image_);
   EXPECT_TRUE(OnlineRegistryText(image_, u"Software\\KORVEX_ZAM\\Comm", u"ConnectionName") == u"Office ISP");
   EXPECT_NE(settings.find("\"GPRSConnection\"=\"Work GPRS\""), std::string::npos) << settings;
   // The server routes' seven values, in the registry and in the settings file; ferries are kept

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,4 +52,23 @@ inline bool WriteImageSettings(const std::filesystem::path& image, const std::fu
   }
   ce::SetDeviceRoot(previous);
   return written && std::filesystem::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
+}
+
+// The image's settings file as narrow text: the file is UTF-16 with ASCII contents, so the zero
+// bytes are dropped. Empty when it cannot be read.
+inline std::string ImageSettingsFileText(const std::filesystem::path& image) {
+  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
+  std::string text;
+  for (std::istreambuf_iterator<char> at(in), end; at != end; ++at) {
+    if (*at != '\0') text += *at;
+  }
+  return text;
+}
+
+// The start chime in the language's audio folder, as ./run.sh writes it; false when the WAV
+// writer failed.
+inline bool AddStartChime(const std::filesystem::path& image) {
+  const std::filesystem::path audio = image / "Storage" / "Velomar" / "res" / "gb" / "Audio";
+  std::filesystem::create_directories(audio);
+  return RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
 }
