@@ -188,18 +188,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProgramOptions(options);
-  Log().Open(GetDeviceRoot() + "/dialer.log");
   RegisterCommands();
 
   WNDCLASS wc{};
   wc.lpfnWndProc = DialerProc;
   wc.lpszClassName = u"IVTDIALOR";
   RegisterClass(&wc);
-  // The window exists before the script starts, so that a script may rely on it.
   if (CreateWindowEx(0, u"IVTDIALOR", u"Dialer", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr) == nullptr) {
     std::fprintf(stderr, "cannot make the dialer's window\n");
     return 2;
   }
+  // The log appears once the window exists: who waits for the file may rely on the window. The
+  // window logs nothing before the loop below runs.
+  Log().Open(GetDeviceRoot() + "/dialer.log");
   if (!display::Start(options)) return 2;
   MSG msg;
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {
