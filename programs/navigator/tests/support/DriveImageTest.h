@@ -1,7 +1,7 @@
 // The fixture of the whole-program runs on the compiled Neubrandenburg map with the car's NMEA
 // drive: a default device image made once per suite (the device last at the drive's start, and
-// what the suite's settings add), and headless runs of VelomarApp at 480 x 272 on a copy of it
-// whose shots are kept beside the test program.
+// what the suite's settings add), and headless runs of VelomarApp (480 x 272 unless a run names
+// another screen) on a copy of it whose shots are kept beside the test program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ class DriveImageTest : public ::testing::Test {
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
   // keeps the named shots as "<prefix><name>.png" beside the test program.
   DriveRun Run(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& script,
-               const std::vector<std::string>& shots) {
+               const std::vector<std::string>& shots, const std::string& screen = "480x272") {
     namespace fs = std::filesystem;
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
@@ -73,8 +73,8 @@ class DriveImageTest : public ::testing::Test {
     std::ofstream(root / "script.txt") << script(root);
     DriveRun run;
     run.code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                           "--screen", "480x272", "--headless", "--script", (root / "script.txt").string()},
-                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(name, "480x272")}, 300,
+                           "--screen", screen, "--headless", "--script", (root / "script.txt").string()},
+                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(name, screen)}, 300,
                           root / "errors.txt");
     run.errors = FileText(root / "errors.txt");
     for (const std::string& shot : shots) {
