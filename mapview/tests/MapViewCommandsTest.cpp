@@ -26,6 +26,7 @@
 #include "platform/MessageLoop.h"
 #include "support/FakeMapRenderEngine.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/ImmediateItemProvider.h"
 
 namespace {
 
@@ -101,21 +102,6 @@ class CommandsTestSettings : public SettingsController {
   void SetReturnUnit(IFunctionUnit*) override {}
   void StartupStep(int step) override { steps.push_back(step); }
   std::vector<int> steps;
-};
-
-// A map item provider that lists its items within the search.
-class CommandsTestItems : public MapItemProvider {
- public:
-  explicit CommandsTestItems(DynMapItemArray list) : items(std::move(list)) {}
-  bool Search(const IntRect&, MapItemScale, MapItemListener* listener) override {
-    listener->OnResults(this, items, items.empty() ? MapItemListener::kNothingFound : MapItemListener::kItems);
-    return true;
-  }
-  void Cancel() override {}
-  bool IsBusy() override { return false; }
-  bool Init() override { return true; }
-  void Shutdown() override {}
-  DynMapItemArray items;
 };
 
 class CommandsTestItemView : public DynMapItemView {
@@ -432,8 +418,8 @@ TEST_F(MapViewCommandsTest, AStopOverIsAPoiOrRoadTheTourTakesWhereItWasPlaced) {
   poi.destination.latitude = 53.56;
   poi.destination.longitude = 13.26;
   poi.destination.geocodeType = 1;
-  CommandsTestItems pois({poi});
-  CommandsTestItems traffic({message});
+  ImmediateItemProvider pois({poi});
+  ImmediateItemProvider traffic({message});
   CommandsTestItemView view;
   auto search = std::make_unique<DynMapItemSearch>(&pois, &traffic, nullptr);
   search->SetView(&view);

@@ -290,6 +290,27 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationShowsTheTextsOfItsFile) {
   EXPECT_EQ(CheckShotAgainstGolden(root.path / shot, shot, ShotTolerance{}), "");
 }
 
+// The newest of the recent destinations in the image's "VM.cdb" (an empty record when none can be
+// read), read with the image as device root; the process's device root is restored afterwards.
+DestinationRecord NewestRecentDestination(const fs::path& image) {
+  const std::string previous = ce::GetDeviceRoot();
+  ce::SetDeviceRoot(image.string());
+  DestinationRecord newest;
+  {
+    String path;
+    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
+    CeDatabaseVolume volume(path);
+    CeDatabaseVolume::UseForTests(&volume);
+    RecentDestinationsDatabase recent(nullptr);
+    EXPECT_TRUE(recent.Open());
+    EXPECT_TRUE(recent.ReadNext(newest));
+    recent.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
+  }
+  ce::SetDeviceRoot(previous);
+  return newest;
+}
+
 // The stored route to Greifstrasse 12, continued by "Yes": the tour calculation starts, and with no
 // receiver behind the image's position entry the request waits for a fix under the progress area
 // (its GPS icon waiting). The destination went into the recent destinations, and the plan stays.
@@ -338,23 +359,9 @@ TEST_F(DestinationEndToEndTest, AContinuedRouteWaitsForAFixUnderTheProgressForm)
   EXPECT_TRUE(fs::exists(settings / "tourplan.xml"));
 
   // The recent destinations of the image hold the destination.
-  const std::string previous = ce::GetDeviceRoot();
-  ce::SetDeviceRoot(root.path.string());
-  {
-    String path;
-    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
-    CeDatabaseVolume volume(path);
-    CeDatabaseVolume::UseForTests(&volume);
-    RecentDestinationsDatabase recent(nullptr);
-    EXPECT_TRUE(recent.Open());
-    DestinationRecord newest;
-    EXPECT_TRUE(recent.ReadNext(newest));
-    EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
-    EXPECT_STREQ(newest.GetHouseNumber(), "12");
-    recent.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
-  }
-  ce::SetDeviceRoot(previous);
+  const DestinationRecord newest = NewestRecentDestination(root.path);
+  EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
+  EXPECT_STREQ(newest.GetHouseNumber(), "12");
 }
 
 // The keys of the standard keyboard at 480 x 272 (letters, and the digits of its "123" block).
@@ -434,24 +441,10 @@ TEST_F(DestinationEndToEndTest, ATypedAddressIsResolvedPlannedAndRemembered) {
   ASSERT_TRUE(fs::exists(settings / "tourplan.xml"));
   const std::string plan = FileText(settings / "tourplan.xml");
   EXPECT_NE(plan.find("Greifstra"), std::string::npos) << plan;
-  const std::string previous = ce::GetDeviceRoot();
-  ce::SetDeviceRoot(root.path.string());
-  {
-    String path;
-    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
-    CeDatabaseVolume volume(path);
-    CeDatabaseVolume::UseForTests(&volume);
-    RecentDestinationsDatabase recent(nullptr);
-    EXPECT_TRUE(recent.Open());
-    DestinationRecord newest;
-    EXPECT_TRUE(recent.ReadNext(newest));
-    EXPECT_STREQ(newest.GetCity(), "Neubrandenburg");
-    EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
-    EXPECT_STREQ(newest.GetHouseNumber(), "12");
-    recent.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
-  }
-  ce::SetDeviceRoot(previous);
+  const DestinationRecord newest = NewestRecentDestination(root.path);
+  EXPECT_STREQ(newest.GetCity(), "Neubrandenburg");
+  EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
+  EXPECT_STREQ(newest.GetHouseNumber(), "12");
 }
 
 }  // namespace
