@@ -91,4 +91,41 @@ TEST_F(MapMenuEndToEndTest, TheMapMenusLeadToTheTurnViewTheLocationMenuAndThe3dV
   }
 }
 
+// A stop-over from the items under a tap: after half a minute of the drive a tap on the road ahead
+// (the Lindenring) shows the item view; its "Stop-over" puts the road into the tour plan, saved in
+// "tourplan.xml" as a destination of the engine's route request (origin 7, geocode type 0) in tour
+// mode, and the item view closes.
+TEST_F(MapMenuEndToEndTest, AStopOverFromTheItemsUnderATapGoesIntoTheTourPlan) {
+  const std::string plan = "Storage/Settings/Navigation/tourplan.xml";
+  const DriveRun run = Run(
+      "mapmenu-stopover",
+      [&](const fs::path& root) {
+        std::ostringstream s;
+        s << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_ << "\nwait 30000\n"
+          << "tap 262 66\nwait 8000\nshot " << (root / "items.png").string() << "\n"
+          << "tap 300 146\nwait 2000\nshot " << (root / "added.png").string() << "\nquit\n";
+        return s.str();
+      },
+      {"items", "added"}, "480x272", {plan});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
+  const std::string text = FileText(run.files.at(plan));
+  const std::string stopOver = "<Street value=\"Lindenring\"/>";
+  const std::size_t street = text.find(stopOver);
+  ASSERT_NE(street, std::string::npos) << text;
+  EXPECT_NE(text.find("<Mode value=\"2\"/>"), std::string::npos) << text;
+  // The stop-over's own element: a destination (no placeholder) of the engine's route request.
+  const std::size_t element = text.rfind("<TourPlanElement>", street);
+  ASSERT_NE(element, std::string::npos);
+  const std::string record = text.substr(element, text.find("</TourPlanElement>", street) - element);
+  EXPECT_NE(record.find("<Origin value=\"7\"/>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<GeoCodeType value=\"0\"/>"), std::string::npos) << record;
+  EXPECT_NE(record.find("<IsDummy value=\"0\"/>"), std::string::npos) << record;
+  Picture items, added;
+  ASSERT_TRUE(items.Read(run.shots.at("items")));
+  ASSERT_TRUE(added.Read(run.shots.at("added")));
+  // The item view (over the map's middle) and its menu are gone.
+  EXPECT_GT(added.Differences(items, 0, 60, 480, 108), 0);
+}
+
 }  // namespace

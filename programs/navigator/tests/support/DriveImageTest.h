@@ -21,11 +21,13 @@
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 
-// What one run left: its exit code, its standard error and its shots by name (kept copies).
+// What one run left: its exit code, its standard error, its shots by name and the files it was
+// asked to keep, by their path in the image (kept copies).
 struct DriveRun {
   int code = -1;
   std::string errors;
   std::map<std::string, std::filesystem::path> shots;
+  std::map<std::string, std::filesystem::path> files;
 };
 
 // Settings: a type with `static bool Write(SettingsAccess&)` that adds the suite's settings.
@@ -63,9 +65,11 @@ class DriveImageTest : public ::testing::Test {
   }
 
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
-  // keeps the named shots as "<prefix><name>.png" beside the test program.
+  // keeps the named shots as "<prefix><name>.png" beside the test program, and the files named by
+  // their path in the image.
   DriveRun Run(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& script,
-               const std::vector<std::string>& shots, const std::string& screen = "480x272") {
+               const std::vector<std::string>& shots, const std::string& screen = "480x272",
+               const std::vector<std::string>& files = {}) {
     namespace fs = std::filesystem;
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
@@ -81,6 +85,11 @@ class DriveImageTest : public ::testing::Test {
       run.shots[shot] = BesideTestProgram(name + "-e2e-" + shot + ".png");
       std::error_code failed;
       fs::copy_file(root / (shot + ".png"), run.shots[shot], fs::copy_options::overwrite_existing, failed);
+    }
+    for (const std::string& file : files) {
+      run.files[file] = BesideTestProgram(name + "-e2e-" + fs::path(file).filename().string());
+      std::error_code failed;
+      fs::copy_file(root / file, run.files[file], fs::copy_options::overwrite_existing, failed);
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
