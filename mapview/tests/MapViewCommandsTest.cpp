@@ -469,6 +469,8 @@ TEST_F(MapViewCommandsTest, AStopOverIsAPoiOrRoadTheTourTakesWhereItWasPlaced) {
   }
   EXPECT_EQ(Current(), map_.get()) << "back on the plain map";
   skin_->UnregisterActionTarget("DestinationSC");
+  // The search asks its providers when it goes: it goes before them.
+  map_->SetDynMapItemSearch(nullptr);
 }
 
 // From the go-to view (area 8), choosing a location on the map brings the map area back under the
