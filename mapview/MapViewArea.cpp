@@ -81,6 +81,8 @@ DynMapItemSearch* MapViewArea::GetDynMapItemSearch() {
   return itemSearch_.get();
 }
 
+void MapViewArea::SetDynMapItemSearch(std::unique_ptr<DynMapItemSearch> search) { itemSearch_ = std::move(search); }
+
 void MapViewArea::Init(const MapUnitContext& context) {
   engine_ = context.engine;
   host_ = context.host;

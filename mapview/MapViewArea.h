@@ -82,6 +82,8 @@ class MapViewArea : public IFormFactory, public FunctionUnit, public MapUnitInit
   // What lies under a tap: made on first use when the engine's search service offers at least one
   // of its map item providers, then kept; null without them.
   DynMapItemSearch* GetDynMapItemSearch();
+  // A search over other providers in place of the engine's (tests of the item commands).
+  void SetDynMapItemSearch(std::unique_ptr<DynMapItemSearch> search);
 
  private:
   // The skin form of the menu type, or null; the container of the map area form that stands for it.

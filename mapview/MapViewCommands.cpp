@@ -1,5 +1,6 @@
 #include "mapview/MapViewCommands.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,9 +23,12 @@
 #include "mapview/MapViewController.h"
 #include "mapview/MapViewElement.h"
 #include "mapview/MapViewState.h"
+#include "mapview/PoiCategoryTree.h"
 #include "navengine/NavEngineApi.h"
 #include "render/MapViewSettings.h"
+#include "routing/DestinationRecord.h"
 #include "routing/request/RouteRequestManager.h"
+#include "search/DynMapItem.h"
 #include "skin/NStateButton.h"
 #include "skin/RadioButton.h"
 #include "skin/SkinContainer.h"
@@ -38,6 +42,13 @@ constexpr int kMapArea = 10;
 // The tap square: 38 pixels.
 constexpr int kTapPixels = 38;
 constexpr const char* kItemView = "DynMapItemViewSubform";
+// The tour modes the destination input runs in: a single destination, a tour, a search around.
+constexpr int kTourModeSingle = 0;
+constexpr int kTourModeTour = 2;
+constexpr int kTourModeSearchAround = 3;
+// The engine's one route request, which the destination records name as their origin.
+constexpr std::int32_t kEngineRouteRequest = 7;
+constexpr int kPoiAroundState = 25;
 
 MapViewController* ControllerOf(MapViewArea* map) { return map != nullptr ? map->GetController() : nullptr; }
 
@@ -113,6 +124,7 @@ const MapViewCommands::Command MapViewCommands::kCommands[] = {
     {"startguidance", &MapViewCommands::StartGuidance},
     {"savelocation", &MapViewCommands::SaveLocation},
     {"saveposition", &MapViewCommands::SaveLocation},
+    {"positioning", &MapViewCommands::Positioning},
     {"newdestination", &MapViewCommands::NewDestination},
     {"newtour", &MapViewCommands::NewTour},
     {"changetour", &MapViewCommands::ChangeTour},
@@ -143,6 +155,7 @@ const MapViewCommands::Command MapViewCommands::kCommands[] = {
     {"dynMapPrevItem", &MapViewCommands::DynMapPrevItem},
     {"dynMapBack", &MapViewCommands::DynMapBack},
     {"dynMapInfo", &MapViewCommands::DynMapInfo},
+    {"dynMapAddStopover", &MapViewCommands::DynMapAddStopover},
 };
 
 void MapViewCommands::SetParts(const Parts& parts) {
@@ -203,7 +216,11 @@ void MapViewCommands::ActivateMap() {
 
 void MapViewCommands::OpenMapSubform(int code) {
   ActivateMap();
-  if (parts_.mapUnit != nullptr) parts_.mapUnit->ShowSubform(code);
+  if (parts_.mapUnit == nullptr) return;
+  // The go-to view (area 8) stands where the map area form was: a sub-form of the map needs the
+  // map back first, or the command would open the sub-form's menu over the go-to view.
+  if (parts_.mapUnit->GetAreaType() != kMapArea) parts_.mapUnit->SetArea(kMapArea);
+  parts_.mapUnit->ShowSubform(code);
 }
 
 void MapViewCommands::OpenMapMenu(int menuType) {
@@ -403,6 +420,7 @@ bool MapViewCommands::SelectionView(const std::string&, SkinElement*) {
 }
 
 bool MapViewCommands::Main(const std::string&, SkinElement*) {
+  RefreshFastSearchButton();
   OpenMapSubform(18);
   SetMapMenu(kMenuSubform);
   if (auto* button = dynamic_cast<RadioButton*>(FindMapAreaElement("MapMenuSelectionDestinationButton"))) {
@@ -412,6 +430,7 @@ bool MapViewCommands::Main(const std::string&, SkinElement*) {
 }
 
 bool MapViewCommands::SelectionDestination(const std::string&, SkinElement*) {
+  RefreshFastSearchButton();
   OpenMapSubform(18);
   SetMapMenu(kMenuSubform);
   return true;
@@ -440,6 +459,10 @@ bool MapViewCommands::Leave(const std::string&, SkinElement*) {
   ActivateUnit(parts_.mapUnit, MenuByAutozoom(), kMapArea);
   if (parts_.navigation != nullptr) parts_.navigation->ClearViewHistory();
   if (Screens() != nullptr) Screens()->ClearHistory();
+  if (parts_.destinationOps != nullptr) {
+    parts_.destinationOps->ClearStateHistory();
+    parts_.destinationOps->RestoreTourSnapshot();
+  }
   return true;
 }
 
@@ -548,6 +571,13 @@ bool MapViewCommands::StopGuidance(const std::string& parameter, SkinElement* el
   if (followed != nullptr) followed->ClearRoute();
   if (parts_.navigation != nullptr) parts_.navigation->GoBackOneView();
   if (parts_.destination != nullptr) parts_.destination->SwitchSimulationOff();
+  // The plan starts afresh as a search around; "leave" restores this new snapshot.
+  if (parts_.destinationOps != nullptr) parts_.destinationOps->DiscardTourSnapshot();
+  if (parts_.destination != nullptr) {
+    parts_.destination->SetTourMode(kTourModeSingle, true);
+    parts_.destination->SetTourMode(kTourModeSearchAround, true);
+  }
+  if (parts_.destinationOps != nullptr) parts_.destinationOps->SaveTourSnapshot();
   return Leave(parameter, element);
 }
 
@@ -566,13 +596,6 @@ bool MapViewCommands::SaveLocation(const std::string&, SkinElement* element) {
   return true;
 }
 
-// The tour modes the destination input runs in: a single destination, a tour, a search around.
-namespace {
-constexpr int kTourModeSingle = 0;
-constexpr int kTourModeTour = 2;
-constexpr int kTourModeSearchAround = 3;
-constexpr int kPoiAroundState = 25;
-}  // namespace
 
 bool MapViewCommands::NewDestination(const std::string& parameter, SkinElement* element) {
   MapCommandsDestination* ops = parts_.destinationOps;
@@ -624,6 +647,44 @@ bool MapViewCommands::FastSearch(const std::string& parameter, SkinElement* elem
   if (parts_.destinationUnit != nullptr && Screens() != nullptr) Screens()->Activate(parts_.destinationUnit, false, false);
   // The search around starts from the category, not from an address typed first.
   if (ops != nullptr) ops->ClearAssistedInputFlag();
+  const PoiCategoryNode* category = parts_.fastCategory ? parts_.fastCategory() : nullptr;
+  if (category != nullptr && ops != nullptr) {
+    PoiTypeRangeList ranges;
+    category->CollectTypeRanges(ranges);
+    ops->StartPoiSearchAround(ranges);
+  }
+  return true;
+}
+
+std::string MapViewCommands::FastSearchLabel(const char* buttonText, const char* categoryText) {
+  if (categoryText == nullptr) return buttonText != nullptr ? buttonText : "";
+  if (buttonText == nullptr) return categoryText;
+  std::string label;
+  if (const char* hash = std::strchr(categoryText, '#')) {
+    // The number in front of the '#' keeps its place in front of the whole label.
+    label = std::to_string(std::atoi(std::string(categoryText, hash).c_str())) + "#" + buttonText + "^n^" + (hash + 1);
+  } else {
+    label = std::string(buttonText) + "^n^" + categoryText;
+  }
+  return label;
+}
+
+void MapViewCommands::RefreshFastSearchButton() {
+  const PoiCategoryNode* category = parts_.fastCategory ? parts_.fastCategory() : nullptr;
+  SkinElement* button = FindMapAreaElement("FastSearchButton");
+  if (category == nullptr || button == nullptr) return;
+  SkinManager* skin = SkinManager::Instance();
+  const int textId = button->GetIntProperty("TextId", 0);
+  const char* buttonText = textId > 0 && skin != nullptr ? skin->GetText(textId) : nullptr;
+  const PoiCategoryItem* item = category->GetCategoryItem();
+  const char* categoryText = item != nullptr ? item->GetText() : nullptr;
+  button->SetText(FastSearchLabel(buttonText, categoryText).c_str(), true);
+}
+
+bool MapViewCommands::Positioning(const std::string&, SkinElement*) {
+  PushCurrentView();
+  if (parts_.settingsUnit != nullptr) parts_.settingsUnit->SetOverlay(2147483646, false);
+  if (parts_.settingsController != nullptr) parts_.settingsController->StartupStep(7);
   return true;
 }
 
@@ -665,8 +726,39 @@ void MapViewCommands::RefreshItemButtons() {
   enable("DynMapItemSelMenuPrevItemButton", index > 0);
   enable("DynMapItemSelMenuInfoButton", count >= 1);
   enable("DynMapItemSelMenuNextItemButton", index < count - 1);
-  // Adding a stop-over is for POIs and roads; the tour plan's room is the destination input's.
-  enable("DynMapItemSelMenuAddStopoverButton", list >= 1 && list <= 4);
+  DynMapItem item;
+  enable("DynMapItemSelMenuAddStopoverButton", list >= 1 && list <= 4 && StopoverItem(item));
+}
+
+bool MapViewCommands::StopoverItem(DynMapItem& item) {
+  DynMapItemSearch* search = parts_.mapUnit != nullptr ? parts_.mapUnit->GetDynMapItemSearch() : nullptr;
+  if (search == nullptr) return false;
+  const int index = search->GetCurrentIndex();
+  // List 0 holds traffic messages, which are no place to drive to.
+  const int list = search->GetListOf(index);
+  if (list < 1 || list > 4 || !search->GetItem(index, item)) return false;
+  return parts_.destinationOps != nullptr && parts_.destinationOps->CanAddTourElement();
+}
+
+bool MapViewCommands::DynMapAddStopover(const std::string& parameter, SkinElement* element) {
+  DynMapItem item;
+  if (!StopoverItem(item)) return true;
+  MapCommandsDestination* ops = parts_.destinationOps;
+  DestinationRecord record = item.destination;
+  record.geocodeType = 0;
+  // The engine's route request, which resolves the stop-over like any typed destination.
+  record.origin = kEngineRouteRequest;
+  ops->UpdateTourPositions();
+  const int index = ops->AddTourDestination(record);
+  if (index < 0) return true;
+  ops->SaveTourSnapshot();
+  // The stop-over goes where the trip lengthens least, not necessarily at the end.
+  ops->SelectTourElement(index);
+  ops->SaveTourPlan();
+  if (parts_.destination != nullptr) parts_.destination->SetTourMode(kTourModeTour, false);
+  ops->CancelRunningJob();
+  if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("DestinationSC", "10068", element);
+  return DynMapBack(parameter, element);
 }
 
 bool MapViewCommands::DynMapStartSearch(const std::string&, SkinElement* element) {

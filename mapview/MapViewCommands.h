@@ -14,18 +14,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/IntRect.h"
 #include "foundation/ActionTarget.h"
+#include "routing/PoiTypeRangeList.h"
+
+class DestinationRecord;
 
 class DestinationController;
+class DynMapItem;
 class FunctionUnit;
 class IScreenManager;
 class MapViewArea;
 class NavEngineApi;
+class PoiCategoryNode;
 class SettingsAccess;
+class SettingsController;
 class TmcComponent;
 
 // What the commands ask of the navigation menu unit (the guidance screens implement it).
@@ -53,6 +60,21 @@ class MapCommandsDestination {
   virtual void SetListEntryFlag() = 0;
   // The free input starts without the assisted address input.
   virtual void ClearAssistedInputFlag() = 0;
+  // The pending list of states the input would step back through.
+  virtual void ClearStateHistory() = 0;
+  // The plan as the snapshot kept it: tour changes that were not confirmed are dropped.
+  virtual void RestoreTourSnapshot() = 0;
+  virtual void DiscardTourSnapshot() = 0;
+  virtual bool CanAddTourElement() = 0;
+  // The plan's position placeholders at the vehicle's last valid position (without a position
+  // manager, nothing).
+  virtual void UpdateTourPositions() = 0;
+  // Places a copy of the record where the trip lengthens least: its index, or -1.
+  virtual int AddTourDestination(const DestinationRecord& record) = 0;
+  virtual void SelectTourElement(int index) = 0;
+  virtual bool SaveTourPlan() = 0;
+  // The search for POIs of these type ranges around the vehicle.
+  virtual void StartPoiSearchAround(const PoiTypeRangeList& ranges) = 0;
 };
 
 // The map menu history: where "back" returns to.
@@ -108,6 +130,10 @@ class MapViewCommands : public ActionTarget {
     NavEngineApi* engine = nullptr;
     TmcComponent* tmc = nullptr;
     SettingsAccess* settings = nullptr;  // CommonSettings Keyboard
+    // The settings unit's start-up sequence ("positioning").
+    SettingsController* settingsController = nullptr;
+    // The configured category of the fast POI search, or null (the settings unit resolves it).
+    std::function<const PoiCategoryNode*()> fastCategory;
   };
 
   MapViewCommands() = default;
@@ -119,6 +145,9 @@ class MapViewCommands : public ActionTarget {
 
   // The square of 38 pixels at the resolution (map units per pixel) around a tapped map point.
   static IntRect TapRect(int x, int y, int resolution);
+  // The fast-search button's text from its own text (null: the button names none) and the
+  // category's display text (null: none); a category text "<n>#<name>" keeps its number in front.
+  static std::string FastSearchLabel(const char* buttonText, const char* categoryText);
 
   int GetTwoKeyMode() const { return twoKeyMode_; }
   const std::vector<MapMenuState>& GetHistory() const { return history_; }
@@ -148,6 +177,9 @@ class MapViewCommands : public ActionTarget {
   SkinElement* FindMapAreaElement(const char* name);
   void ShowMapAreaElement(const char* name, bool show);
   void RefreshItemButtons();
+  // The current item when "dynMapAddStopover" can add it (a POI or road, and room in the plan).
+  bool StopoverItem(DynMapItem& item);
+  void RefreshFastSearchButton();
   void RemoveHighlight();
   bool TmcAvailable();
   bool Move(int dx, int dy);
@@ -223,6 +255,8 @@ class MapViewCommands : public ActionTarget {
   bool DynMapPrevItem(const std::string&, SkinElement*);
   bool DynMapBack(const std::string&, SkinElement*);
   bool DynMapInfo(const std::string&, SkinElement*);
+  bool DynMapAddStopover(const std::string&, SkinElement*);
+  bool Positioning(const std::string&, SkinElement*);
 
   int twoKeyMode_ = 1;
   Parts parts_;

@@ -162,7 +162,7 @@ class SettingSC : public FunctionUnit,
   int GetDefaultArea();
   int GetMenuForArea(int area);
   int GetMenuForCurrentArea() { return GetMenuForArea(areaType_); }
-  void StartupStep(int step);
+  void StartupStep(int step) override;
   void PushHistory();
   void GoBack();
   void ClearHistory();

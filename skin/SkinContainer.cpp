@@ -419,6 +419,9 @@ SkinElement* SkinContainer::HitTestChildren(int x, int y, bool skipDisabled) {
   for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
     SkinElement* child = *it;
     if (skipDisabled && !child->IsEnabled()) continue;
+    // A hidden element takes no tap, even while it stays enabled for its hot keys and focus: the
+    // skin lays alternatives over one place (a street button and a POI name button) and shows one.
+    if (!child->IsVisible()) continue;
     if (!child->HitTest(x, y)) continue;
     if (!child->IsContainer()) {
       if (child->GetTapMode() == 1) return child;

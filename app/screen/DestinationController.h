@@ -33,4 +33,6 @@ class SettingsController {
   virtual int GetStartArea(int area) = 0;
   // The unit the start screen returns to.
   virtual void SetReturnUnit(class IFunctionUnit* unit) = 0;
+  // Continues the start-up sequence at the step (7: the position source, from the map screen).
+  virtual void StartupStep(int step) = 0;
 };

@@ -234,6 +234,9 @@ class DestinationSC : public ElementCallback,
   void SelectRecentDestination(int index);
   void ClearStateHistory() { history_.clear(); }
   void StartPoiSearchAround(const PoiTypeRangeList& ranges);
+  // The plan's position placeholders at the vehicle's last valid position; nothing without a
+  // position manager.
+  void UpdateTourPositions();
   // The program core's dialer unless set.
   using DialerLookup = std::function<PhoneDialer*()>;
   void SetDialerLookup(DialerLookup lookup) { dialers_ = std::move(lookup); }

@@ -23,7 +23,7 @@ constexpr int kSaveDestinationTitle = 20200;
 constexpr int kSavePositionTitle = 20201;
 constexpr int kRenameTitle = 20202;
 // The message of a tour plan that takes no further stop.
-constexpr int kTourPlanFullText = 2702;
+constexpr int kTourPlanFullText = 16815;
 
 }  // namespace
 

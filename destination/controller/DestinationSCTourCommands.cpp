@@ -233,6 +233,10 @@ void DestinationSC::SelectRecentDestination(int index) {
   ConfirmDestination();
 }
 
+void DestinationSC::UpdateTourPositions() {
+  if (positions_ != nullptr) tourPlan_.UpdateDummyPositions(LastValidOfManager());
+}
+
 void DestinationSC::StartPoiSearchAround(const PoiTypeRangeList& ranges) {
   workingRecord_.Clear();
   workingRecord_.poiSearchType = DestinationRecord::kSearchNearVehicle;

@@ -239,7 +239,8 @@ TEST_F(DestinationActionsTest, RetryHandlesTheLastStatusAgainInTheErrorState) {
             calls.end());
 }
 
-// A full tour plan takes no further stop: text 2702 on the error screen.
+// A full tour plan takes no further stop: its own text (16815) on the error screen, not the
+// guidance screens' "Info" (2702).
 TEST_F(DestinationActionsTest, AStopIsAddedOnlyWhileThePlanTakesOne) {
   TestController& controller = In(1);
   controller.SetTourMode(TourPlanModel::kModeTour, true);
@@ -253,7 +254,7 @@ TEST_F(DestinationActionsTest, AStopIsAddedOnlyWhileThePlanTakesOne) {
   const int full = plan.GetLastIndex();
   EXPECT_TRUE(controller.OnAction("10071", nullptr));
   EXPECT_EQ(plan.GetLastIndex(), full);
-  EXPECT_EQ(controller.GetMessageTextId(), 2702);
+  EXPECT_EQ(controller.GetMessageTextId(), 16815);
   EXPECT_EQ(controller.GetState(), 17);
 }
 

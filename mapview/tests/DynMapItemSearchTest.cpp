@@ -16,6 +16,7 @@
 #include "mapview/DynMapItemView.h"
 #include "platform/MessageLoop.h"
 #include "platform/Threads.h"
+#include "support/ImmediateItemProvider.h"
 
 namespace {
 
@@ -29,20 +30,7 @@ DynMapItemArray SearchTestItems(int kind, int count) {
 }
 
 // Reports within Search, never busy.
-class SearchTestTrafficProvider : public MapItemProvider {
- public:
-  bool Search(const IntRect&, MapItemScale, MapItemListener* listener) override {
-    ++searches;
-    listener->OnResults(this, items, items.empty() ? MapItemListener::kNothingFound : MapItemListener::kItems);
-    return true;
-  }
-  void Cancel() override {}
-  bool IsBusy() override { return false; }
-  bool Init() override { return true; }
-  void Shutdown() override {}
-  DynMapItemArray items;
-  int searches = 0;
-};
+using SearchTestTrafficProvider = ImmediateItemProvider;
 
 // Busy from Search until the test delivers its report from another thread.
 class SearchTestWorkerProvider : public MapItemProvider {

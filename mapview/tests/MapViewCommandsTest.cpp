@@ -14,14 +14,19 @@
 #include "foundation/ActionTarget.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/TimerManager.h"
+#include "mapview/DynMapItemSearch.h"
+#include "mapview/DynMapItemView.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCommands.h"
 #include "mapview/MapViewController.h"
+#include "mapview/PoiCategoryTree.h"
+#include "mapview/PoiType.h"
 #include "platform/MessageLoop.h"
 #include "support/FakeMapRenderEngine.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/ImmediateItemProvider.h"
 
 namespace {
 
@@ -59,6 +64,26 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   void GotoState(int state) override { steps.push_back("state " + std::to_string(state)); }
   void SetListEntryFlag() override { steps.push_back("list entry"); }
   void ClearAssistedInputFlag() override { steps.push_back("no assisted input"); }
+  void ClearStateHistory() override { steps.push_back("clear pending"); }
+  void RestoreTourSnapshot() override { steps.push_back("restore"); }
+  void DiscardTourSnapshot() override { steps.push_back("discard"); }
+  bool CanAddTourElement() override { return room; }
+  void UpdateTourPositions() override { steps.push_back("positions"); }
+  int AddTourDestination(const DestinationRecord& record) override {
+    steps.push_back(std::string("add ") + record.GetName() + " type " + std::to_string(record.geocodeType) + " origin " +
+                    std::to_string(record.origin));
+    return placedAt;
+  }
+  void SelectTourElement(int index) override { steps.push_back("select " + std::to_string(index)); }
+  bool SaveTourPlan() override {
+    steps.push_back("save");
+    return true;
+  }
+  void StartPoiSearchAround(const PoiTypeRangeList& ranges) override {
+    steps.push_back("search around " + std::to_string(ranges.GetSize()));
+  }
+  bool room = true;
+  int placedAt = 1;
   std::vector<std::string> steps;
   void StopSimulationIfActive() override {}
   bool IsPositionSimulated() override { return false; }
@@ -68,6 +93,20 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   ActionTarget* GetActionTarget() override { return nullptr; }
   void ReadExternalDestination() override {}
   int simulationOff = 0;
+};
+
+// The start-up sequence of the settings controller as "positioning" continues it.
+class CommandsTestSettings : public SettingsController {
+ public:
+  int GetStartArea(int area) override { return area; }
+  void SetReturnUnit(IFunctionUnit*) override {}
+  void StartupStep(int step) override { steps.push_back(step); }
+  std::vector<int> steps;
+};
+
+class CommandsTestItemView : public DynMapItemView {
+ public:
+  void ShowItem(const DynMapItem&, int, int) override {}
 };
 
 class CommandsTestTarget : public ActionTarget {
@@ -112,6 +151,8 @@ class MapViewCommandsTest : public GuidanceFormFixture {
     parts.destination = &destination_;
     parts.destinationOps = &destination_;
     parts.destinationUnit = &destinationUnit_;
+    parts.settingsController = &settingsController_;
+    parts.fastCategory = [this]() -> const PoiCategoryNode* { return fastCategory_; };
     commands_.SetParts(parts);
     skin_->RegisterActionTarget("OpenKeyboard", &keyboard_);
   }
@@ -145,6 +186,8 @@ class MapViewCommandsTest : public GuidanceFormFixture {
   CommandsTestNavigation navigation_;
   CommandsTestDestination destination_;
   CommandsTestTarget keyboard_;
+  CommandsTestSettings settingsController_;
+  const PoiCategoryNode* fastCategory_ = nullptr;
   MapViewCommands commands_;
 };
 
@@ -277,6 +320,9 @@ TEST_F(MapViewCommandsTest, StopGuidanceRunsItsSequence) {
   EXPECT_TRUE(Run("stopguidance"));
   EXPECT_EQ(navigation_.back, 1);
   EXPECT_EQ(destination_.simulationOff, 1);
+  // The plan starts afresh as a search around, and "leave" keeps that plan.
+  EXPECT_EQ(destination_.steps, (std::vector<std::string>{"discard", "mode 0 restart", "mode 3 restart", "snapshot",
+                                                           "clear pending", "restore"}));
   EXPECT_EQ(Current(), map_.get());
   EXPECT_TRUE(commands_.GetHistory().empty());
 }
@@ -287,13 +333,16 @@ TEST_F(MapViewCommandsTest, DestinationCommandsRunTheirStepsAndOpenTheDestinatio
     std::vector<std::string> steps;
     int menu, area;
   } cases[] = {
-      {"newdestination", {"snapshot", "mode 0 restart", "restart if idle", "cancel", "list entry"}, 3, 11},
+      {"newdestination",
+       {"snapshot", "clear pending", "restore", "mode 0 restart", "restart if idle", "cancel", "list entry"},
+       3,
+       11},
       {"newtour", {"snapshot", "mode 2 restart"}, 3, 10},
       {"changetour", {"mode 2"}, 3, 10},
       {"ambitsearch", {"snapshot", "sync", "mode 3 restart", "state 25"}, -2, -2},
       {"poiambitsearch", {"snapshot", "sync", "mode 3 restart", "state 25"}, -2, -2},
       // The fast search starts no address input: the assisted input flag is cleared, no state entered.
-      {"fastsearch", {"snapshot", "sync", "mode 3 restart", "no assisted input"}, -2, -2},
+      {"fastsearch", {"snapshot", "clear pending", "restore", "sync", "mode 3 restart", "no assisted input"}, -2, -2},
   };
   for (const auto& c : cases) {
     destination_.steps.clear();
@@ -308,8 +357,138 @@ TEST_F(MapViewCommandsTest, DestinationCommandsRunTheirStepsAndOpenTheDestinatio
   }
   destination_.steps.clear();
   EXPECT_TRUE(Run("backPoiAmbitSearch"));
-  EXPECT_EQ(destination_.steps, (std::vector<std::string>{"mode 3 restart"}));
+  EXPECT_EQ(destination_.steps, (std::vector<std::string>{"clear pending", "restore", "mode 3 restart"}));
   EXPECT_EQ(Current(), map_.get());
+}
+
+// The fast search with a configured category searches around the vehicle for its types.
+TEST_F(MapViewCommandsTest, TheFastSearchSearchesTheConfiguredCategoryAround) {
+  PoiCategoryTree tree;
+  auto fuel = std::make_unique<PoiType>();
+  fuel->SetId(7);
+  fuel->AddCode(PoiKey::Of(3, 10));
+  fuel->AddCode(PoiKey::Of(3, 20));
+  ASSERT_TRUE(tree.GetTypeTable().AddType(std::move(fuel)));
+  PoiCategoryNode* category = tree.RootOf(PoiCategoryTree::kProximitySearch)->AddChild(55);
+  category->AddTypeId(7);
+  fastCategory_ = category;
+  EXPECT_TRUE(Run("fastsearch"));
+  ASSERT_FALSE(destination_.steps.empty());
+  EXPECT_EQ(destination_.steps.back(), "search around 2");
+}
+
+TEST(MapViewCommandsLabelTest, TheFastSearchLabelJoinsTheButtonTextAndTheCategory) {
+  const struct {
+    const char* button;
+    const char* category;
+    const char* label;
+  } cases[] = {
+      {"Nearby", "3#Petrol", "3#Nearby^n^Petrol"},
+      {"Nearby", "Petrol", "Nearby^n^Petrol"},
+      {nullptr, "3#Petrol", "3#Petrol"},
+      {"Nearby", nullptr, "Nearby"},
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapViewCommands::FastSearchLabel(c.button, c.category), c.label)
+        << (c.button ? c.button : "(none)") << " / " << (c.category ? c.category : "(none)");
+  }
+}
+
+// "positioning" remembers the map and lets the settings unit, as an overlay that is not modal,
+// continue its start-up sequence at the position source.
+TEST_F(MapViewCommandsTest, PositioningContinuesTheStartUpAtThePositionSource) {
+  EXPECT_TRUE(Run("positioning"));
+  ASSERT_EQ(commands_.GetHistory().size(), 1u);
+  EXPECT_EQ(commands_.GetHistory()[0].unit, map_.get());
+  EXPECT_EQ(settingsUnit_.GetOverlayInfo().priority, 2147483646);
+  EXPECT_FALSE(settingsUnit_.GetOverlayInfo().modal);
+  EXPECT_EQ(settingsController_.steps, std::vector<int>{7});
+}
+
+// A stop-over from the items under a tap: nothing for a traffic message or a full plan; a POI goes
+// where the destination input placed it (not necessarily last), the plan is saved and the tour's
+// input takes it; -1 from the plan ends the steps.
+TEST_F(MapViewCommandsTest, AStopOverIsAPoiOrRoadTheTourTakesWhereItWasPlaced) {
+  DynMapItem message;
+  message.kind = DynMapItem::kTrafficMessage;
+  DynMapItem poi;
+  poi.kind = DynMapItem::kPoi;
+  poi.destination.SetName("Tankstelle");
+  poi.destination.latitude = 53.56;
+  poi.destination.longitude = 13.26;
+  poi.destination.geocodeType = 1;
+  ImmediateItemProvider pois({poi});
+  ImmediateItemProvider traffic({message});
+  CommandsTestItemView view;
+  auto search = std::make_unique<DynMapItemSearch>(&pois, &traffic, nullptr);
+  search->SetView(&view);
+  DynMapItemSearch* items = search.get();
+  map_->SetDynMapItemSearch(std::move(search));
+  CommandsTestTarget input;
+  skin_->RegisterActionTarget("DestinationSC", &input);
+  auto findItems = [&] {
+    items->Search(IntRect(0, 10, 10, 0), MapItemScale{});
+    ce::RunUntilIdle();
+  };
+  findItems();
+  ASSERT_EQ(items->GetCount(), 2);
+  ASSERT_EQ(items->GetListOf(items->GetCurrentIndex()), 0) << "the traffic message first";
+
+  const std::vector<std::string> added = {"positions", "add Tankstelle type 0 origin 7"};
+  std::vector<std::string> all = added;
+  for (const char* step : {"snapshot", "select 1", "save", "mode 2", "cancel", "clear pending", "restore"}) {
+    all.emplace_back(step);
+  }
+  const struct {
+    const char* what;
+    bool onPoi;
+    bool room;
+    int placedAt;
+    std::vector<std::string> steps;
+    std::vector<std::string> actions;
+  } cases[] = {
+      {"a traffic message", false, true, 1, {}, {}},
+      {"a full plan", true, false, 1, {}, {}},
+      {"placed before the last", true, true, 1, all, {"10068"}},
+      {"refused by the plan", true, true, -1, added, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    findItems();
+    if (c.onPoi) {
+      EXPECT_TRUE(Run("dynMapNextItem"));
+    }
+    destination_.room = c.room;
+    destination_.placedAt = c.placedAt;
+    destination_.steps.clear();
+    input.actions.clear();
+    EXPECT_TRUE(Run("dynMapAddStopover"));
+    EXPECT_EQ(destination_.steps, c.steps);
+    EXPECT_EQ(input.actions, c.actions);
+  }
+  EXPECT_EQ(Current(), map_.get()) << "back on the plain map";
+  skin_->UnregisterActionTarget("DestinationSC");
+  // The search asks its providers when it goes: it goes before them.
+  map_->SetDynMapItemSearch(nullptr);
+}
+
+// From the go-to view (area 8), choosing a location on the map brings the map area back under the
+// location sub-form and its menu; "back" returns to the go-to view.
+TEST_F(MapViewCommandsTest, TheLocationChoiceFromTheGoToViewShowsTheMap) {
+  EXPECT_TRUE(Run("goto"));
+  EXPECT_EQ(map_->GetAreaType(), 8);
+  EXPECT_EQ(map_->GetMenuType(), 24);
+  EXPECT_TRUE(Run("openLocationMenu"));
+  EXPECT_EQ(map_->GetAreaType(), MapViewArea::kAreaType);
+  EXPECT_EQ(map_->GetMenuType(), 6);
+  ASSERT_NE(map_->GetAreaForm(), nullptr);
+  EXPECT_EQ(map_->GetAreaForm()->GetLastSubformCode(), 14);
+  EXPECT_TRUE(Run("close"));
+  EXPECT_EQ(map_->GetMenuType(), 3) << "the location menu";
+  EXPECT_TRUE(Run("back"));
+  EXPECT_EQ(map_->GetAreaType(), 8);
+  EXPECT_EQ(map_->GetMenuType(), 24);
 }
 
 }  // namespace

@@ -15,6 +15,17 @@ class MapCommandsDestinationAdapter : public MapCommandsDestination {
   void GotoState(int state) override { destination_->GotoState(state, true, false); }
   void SetListEntryFlag() override { destination_->SetListEntryFlag(true); }
   void ClearAssistedInputFlag() override { destination_->SetAssistedInput(false); }
+  void ClearStateHistory() override { destination_->ClearStateHistory(); }
+  void RestoreTourSnapshot() override { destination_->GetTourPlan().RestoreSnapshot(); }
+  void DiscardTourSnapshot() override { destination_->GetTourPlan().DiscardSnapshot(); }
+  bool CanAddTourElement() override { return destination_->GetTourPlan().CanAddElement(); }
+  void UpdateTourPositions() override { destination_->UpdateTourPositions(); }
+  int AddTourDestination(const DestinationRecord& record) override {
+    return destination_->GetTourPlan().AddDestination(record);
+  }
+  void SelectTourElement(int index) override { destination_->SelectTourElement(index); }
+  bool SaveTourPlan() override { return destination_->SaveTourPlan(); }
+  void StartPoiSearchAround(const PoiTypeRangeList& ranges) override { destination_->StartPoiSearchAround(ranges); }
 
  private:
   DestinationSC* destination_;

@@ -44,6 +44,7 @@
 #include "programs/navigator/AppCoreEquipmentOwner.h"
 #include "programs/navigator/MapCommandsDestinationAdapter.h"
 #include "programs/navigator/MapCommandsNavigationAdapter.h"
+#include "settings/FastPoiCategory.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -217,6 +218,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   commandParts.destination = destination;
   commandParts.destinationOps = parts.Keep(std::make_unique<MapCommandsDestinationAdapter>(destination));
   commandParts.settingsUnit = settings;
+  commandParts.settingsController = settings;
+  commandParts.fastCategory = []() -> const PoiCategoryNode* {
+    AppCore* core = NavAppObject::Get() != nullptr ? NavAppObject::Get()->GetCore() : nullptr;
+    AppServices* services = AppServices::Get();
+    return GetFastPoiAmbitSearchCategory(core != nullptr ? core->GetNavigation() : nullptr,
+                                         services != nullptr ? services->GetSettingsStore() : nullptr);
+  };
   mapCommands->SetParts(commandParts);
   parts.SetActionTarget(MapViewCommands::kTargetName, mapCommands);
   // The call-centre action, through the phone library of devices with a built-in phone.

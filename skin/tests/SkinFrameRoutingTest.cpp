@@ -53,6 +53,21 @@ TEST_F(RoutingTest, DisabledElementIsSkippedForTheOneBelow) {
   EXPECT_EQ(Input(), (CallLog{"Below down 5,5", "Below up 5,5"}));
 }
 
+// A hidden element that stays enabled (the skin's "hiddenenabled", or hidden without disabling)
+// lies over the element that is shown in its place: the tap goes to the shown one.
+TEST_F(RoutingTest, HiddenButEnabledElementIsSkippedForTheOneBelow) {
+  Add("Shown", {0, 49, 0, 49});
+  Probe* hidden = Add("Hidden", {0, 49, 0, 49});
+  hidden->SetVisible(false, false, false);
+  ASSERT_TRUE(hidden->IsEnabled());
+  SkinContainer* group = AddContainer("HiddenGroup", {0, 49, 0, 49});
+  Add("InHiddenGroup", {0, 49, 0, 49}, group);
+  group->SetVisible(false, false, false);
+  log_.clear();
+  Tap(5, 5);
+  EXPECT_EQ(Input(), (CallLog{"Shown down 5,5", "Shown up 5,5"}));
+}
+
 TEST_F(RoutingTest, EmptyContainerAreaRoutesToTheContainerOrThrough) {
   Probe* under = Add("Under", {0, 99, 0, 99});
   SkinContainer* group = AddContainer("Group", {0, 99, 0, 99});

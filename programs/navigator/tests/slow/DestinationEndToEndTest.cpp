@@ -290,6 +290,27 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationShowsTheTextsOfItsFile) {
   EXPECT_EQ(CheckShotAgainstGolden(root.path / shot, shot, ShotTolerance{}), "");
 }
 
+// The newest of the recent destinations in the image's "VM.cdb" (an empty record when none can be
+// read), read with the image as device root; the process's device root is restored afterwards.
+DestinationRecord NewestRecentDestination(const fs::path& image) {
+  const std::string previous = ce::GetDeviceRoot();
+  ce::SetDeviceRoot(image.string());
+  DestinationRecord newest;
+  {
+    String path;
+    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
+    CeDatabaseVolume volume(path);
+    CeDatabaseVolume::UseForTests(&volume);
+    RecentDestinationsDatabase recent(nullptr);
+    EXPECT_TRUE(recent.Open());
+    EXPECT_TRUE(recent.ReadNext(newest));
+    recent.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
+  }
+  ce::SetDeviceRoot(previous);
+  return newest;
+}
+
 // The stored route to Greifstrasse 12, continued by "Yes": the tour calculation starts, and with no
 // receiver behind the image's position entry the request waits for a fix under the progress area
 // (its GPS icon waiting). The destination went into the recent destinations, and the plan stays.
@@ -338,23 +359,92 @@ TEST_F(DestinationEndToEndTest, AContinuedRouteWaitsForAFixUnderTheProgressForm)
   EXPECT_TRUE(fs::exists(settings / "tourplan.xml"));
 
   // The recent destinations of the image hold the destination.
-  const std::string previous = ce::GetDeviceRoot();
-  ce::SetDeviceRoot(root.path.string());
-  {
-    String path;
-    path.AssignWide(u"\\Storage\\Settings\\Navigation\\VM.cdb");
-    CeDatabaseVolume volume(path);
-    CeDatabaseVolume::UseForTests(&volume);
-    RecentDestinationsDatabase recent(nullptr);
-    EXPECT_TRUE(recent.Open());
-    DestinationRecord newest;
-    EXPECT_TRUE(recent.ReadNext(newest));
-    EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
-    EXPECT_STREQ(newest.GetHouseNumber(), "12");
-    recent.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
+  const DestinationRecord newest = NewestRecentDestination(root.path);
+  EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
+  EXPECT_STREQ(newest.GetHouseNumber(), "12");
+}
+
+// The keys of the standard keyboard at 480 x 272 (letters, and the digits of its "123" block).
+struct TypedAddressKey {
+  char key;
+  int x, y;
+};
+std::vector<TypedAddressKey> TypedAddressKeys() {
+  std::vector<TypedAddressKey> keys;
+  const std::pair<const char*, int> rows[] = {{"qwertzuiop", 90}, {"asdfghjkl", 126}, {"yxcvbnm", 162}};
+  for (const auto& [row, y] : rows) {
+    for (int i = 0; row[i] != '\0'; ++i) keys.push_back({row[i], 24 + 48 * i, y});
   }
-  ce::SetDeviceRoot(previous);
+  keys.push_back({'\xdf', 456, 162});  // the small letters' sharp s
+  return keys;
+}
+
+// Taps the word's letters; the keyboard starts with a capital and goes on in small letters.
+std::string TypeOnKeyboard(const std::string& word) {
+  static const std::vector<TypedAddressKey> keys = TypedAddressKeys();
+  std::string script;
+  for (char c : word) {
+    const char small = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    for (const TypedAddressKey& key : keys) {
+      if (key.key != small) continue;
+      script += "tap " + std::to_string(key.x) + " " + std::to_string(key.y) + "\nwait 200\nidle\n";
+      break;
+    }
+  }
+  return script;
+}
+
+// An address typed as a user types it: the destination button, the country screen's address
+// button (300), the city field (401) on the standard keyboard, whose OK goes on to the street and
+// then the house number ("123" block); the address's "Next" (58) resolves it to the information
+// screen, whose "Next" (58) starts the calculation. Without a receiver behind the image's position
+// entry the calculation waits for a fix under the progress form. After the program ends the tour
+// plan and the recent destinations hold Greifstraße 12.
+TEST_F(DestinationEndToEndTest, ATypedAddressIsResolvedPlannedAndRemembered) {
+  RunRoot root(*image_, "typed");
+  const std::string addressShot = "typed-address-480x272.png";
+  const std::string infoShot = "typed-address-info-480x272.png";
+  const std::string progressShot = "typed-address-progress-480x272.png";
+  const std::string ok = "tap 448 17\nwait 1000\nidle\n";
+  std::string script = "wait 1\nwait 2000\nidle\n";
+  script += "tap 120 244\nwait 500\nidle\n";                  // the main menu's destination button
+  script += "tap 122 114\nwait 1000\nidle\nwait 1000\nidle\n";  // the country screen's address button
+  script += "tap 300 87\nwait 1000\nidle\n";                   // the city field
+  script += TypeOnKeyboard("Neubrandenburg") + ok;
+  script += TypeOnKeyboard("Greifstra\xdf" "e") + ok;
+  script += "tap 120 198\nwait 500\nidle\ntap 24 90\nwait 200\nidle\ntap 72 90\nwait 200\nidle\n" + ok;
+  script += "wait 1000\nidle\nshot " + (root.path / addressShot).string() + "\n";
+  script += "tap 420 192\nwait 3000\nidle\nwait 3000\nidle\nshot " + (root.path / infoShot).string() + "\n";
+  script += "tap 420 192\nwait 3000\nidle\nwait 3000\nidle\nshot " + (root.path / progressShot).string() + "\nquit\n";
+  const fs::path scriptFile = root.path / "run.script";
+  std::ofstream(scriptFile) << script;
+  const fs::path errors = root.path / "errors.txt";
+  const int code = RunProgram({root.Program().string(), "--root", root.path.string(), "--screen", "480x272",
+                               "--headless", "--script", scriptFile.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdest", "typed")},
+                              240, errors);
+  const std::string errorText = FileText(errors);
+  EXPECT_EQ(code, 0) << errorText;
+  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+  for (const std::string& shot : {addressShot, infoShot, progressShot}) {
+    ASSERT_TRUE(fs::exists(root.path / shot)) << shot;
+    root.Keep(shot);
+  }
+  // The free input with the typed address, and the information screen of the resolved one.
+  EXPECT_EQ(CheckShotAgainstGolden(root.path / addressShot, addressShot, ShotTolerance{}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(root.path / infoShot, infoShot, ShotTolerance{}), "");
+  // The progress form waits under the GPS icon, as for a continued route.
+  EXPECT_EQ(CheckShotAgainstGolden(root.path / progressShot, "progress-waiting-for-gps-480x272.png", ShotTolerance{}),
+            "");
+
+  const fs::path settings = root.path / "Storage" / "Settings" / "Navigation";
+  ASSERT_TRUE(fs::exists(settings / "tourplan.xml"));
+  const std::string plan = FileText(settings / "tourplan.xml");
+  EXPECT_NE(plan.find("Greifstra"), std::string::npos) << plan;
+  const DestinationRecord newest = NewestRecentDestination(root.path);
+  EXPECT_STREQ(newest.GetCity(), "Neubrandenburg");
+  EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
+  EXPECT_STREQ(newest.GetHouseNumber(), "12");
 }
 
 }  // namespace

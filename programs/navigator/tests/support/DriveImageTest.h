@@ -1,7 +1,7 @@
 // The fixture of the whole-program runs on the compiled Neubrandenburg map with the car's NMEA
 // drive: a default device image made once per suite (the device last at the drive's start, and
-// what the suite's settings add), and headless runs of VelomarApp at 480 x 272 on a copy of it
-// whose shots are kept beside the test program.
+// what the suite's settings add), and headless runs of VelomarApp (480 x 272 unless a run names
+// another screen) on a copy of it whose shots are kept beside the test program.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,11 +21,13 @@
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 
-// What one run left: its exit code, its standard error and its shots by name (kept copies).
+// What one run left: its exit code, its standard error, its shots by name and the files it was
+// asked to keep, by their path in the image (kept copies).
 struct DriveRun {
   int code = -1;
   std::string errors;
   std::map<std::string, std::filesystem::path> shots;
+  std::map<std::string, std::filesystem::path> files;
 };
 
 // Settings: a type with `static bool Write(SettingsAccess&)` that adds the suite's settings.
@@ -63,9 +65,11 @@ class DriveImageTest : public ::testing::Test {
   }
 
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
-  // keeps the named shots as "<prefix><name>.png" beside the test program.
+  // keeps the named shots as "<prefix><name>.png" beside the test program, and the files named by
+  // their path in the image.
   DriveRun Run(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& script,
-               const std::vector<std::string>& shots) {
+               const std::vector<std::string>& shots, const std::string& screen = "480x272",
+               const std::vector<std::string>& files = {}) {
     namespace fs = std::filesystem;
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
@@ -73,14 +77,19 @@ class DriveImageTest : public ::testing::Test {
     std::ofstream(root / "script.txt") << script(root);
     DriveRun run;
     run.code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                           "--screen", "480x272", "--headless", "--script", (root / "script.txt").string()},
-                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(name, "480x272")}, 300,
+                           "--screen", screen, "--headless", "--script", (root / "script.txt").string()},
+                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(name, screen)}, 300,
                           root / "errors.txt");
     run.errors = FileText(root / "errors.txt");
     for (const std::string& shot : shots) {
       run.shots[shot] = BesideTestProgram(name + "-e2e-" + shot + ".png");
       std::error_code failed;
       fs::copy_file(root / (shot + ".png"), run.shots[shot], fs::copy_options::overwrite_existing, failed);
+    }
+    for (const std::string& file : files) {
+      run.files[file] = BesideTestProgram(name + "-e2e-" + fs::path(file).filename().string());
+      std::error_code failed;
+      fs::copy_file(root / file, run.files[file], fs::copy_options::overwrite_existing, failed);
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
