@@ -98,11 +98,8 @@ int SelectRdsTmc::OnShow() {
   if (const RouteOptions* options = controller_.GetRouteOptions()) {
     auto* dropDown = dynamic_cast<DropDown*>(dynamic);
     ListBox* list = dropDown != nullptr ? dropDown->GetList() : nullptr;
+    // The entries are the skin's (the texts the drop-down's properties name).
     if (list != nullptr) {
-      // The skin names the entries' texts in the drop-down's properties.
-      if (list->GetEntryCount() == 0) {
-        for (const TmcChoice& choice : TmcChoiceRange(dropDown)) list->AddEntry(choice.display.c_str(), false);
-      }
       const int entry = !options->useTrafficInfo ? 0 : options->trafficJamAvoidanceMode != 0 ? 1 : 2;
       list->Select(entry, true);
       dropDown->Refresh(true);

@@ -383,6 +383,7 @@ bool ProgramScriptCommands::TrafficRoute(const std::vector<std::string>& words, 
       line += " on-route=" + std::to_string(message->detail->onRoute) +
               " reroute-requested=" + std::to_string(message->detail->rerouteRequested) +
               " avoid=" + std::to_string(message->detail->avoid);
+      line += " next=" + std::to_string(info->trafficStore->nextRelevant == message ? 1 : 0);
     }
   }
   std::ofstream out(words[1], std::ios::app | std::ios::binary);

@@ -67,8 +67,9 @@ class ProgramScriptCommands {
   // ahead (the engine's segment source), relevant for a car; its id is kept for "trafficroute".
   bool TrafficAhead(const std::vector<std::string>& words, std::string& why);
   // "trafficroute FILE": appends the traffic options of the request that guides (use=0/1
-  // jam-mode=N) and, for the message "trafficahead" placed, whether it lies on the route and a new
-  // route was asked for it ("message=-" once it is gone).
+  // jam-mode=N) and, for the message "trafficahead" placed, whether it lies on the route, a new
+  // route was asked for it, it is to be avoided and it is the next relevant message on the route
+  // ("message=-" once it is gone).
   bool TrafficRoute(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
