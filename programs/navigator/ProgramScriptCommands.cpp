@@ -39,6 +39,15 @@ bool ReadDegrees(const std::string& word, double low, double high, double& value
   return error == std::errc() && stop == end && std::isfinite(value) && value >= low && value <= high;
 }
 
+// Appends the line to the file; false, with the reason, when it cannot.
+bool AppendReading(const std::string& file, const std::string& line, std::string& why) {
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << line << '\n';
+  out.flush();
+  if (!out) why = "cannot write " + file;
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 ProgramScriptCommands::~ProgramScriptCommands() { Detach(); }
@@ -308,14 +317,7 @@ bool ProgramScriptCommands::Elements(const std::vector<std::string>& words, std:
       line += "\"" + std::string(element->GetText() != nullptr ? element->GetText() : "") + "\"";
     }
   }
-  std::ofstream out(words[1], std::ios::app | std::ios::binary);
-  out << line << '\n';
-  out.flush();
-  if (!out) {
-    why = "cannot write " + words[1];
-    return false;
-  }
-  return true;
+  return AppendReading(words[1], line, why);
 }
 
 bool ProgramScriptCommands::TrafficAhead(const std::vector<std::string>& words, std::string& why) {
@@ -386,12 +388,5 @@ bool ProgramScriptCommands::TrafficRoute(const std::vector<std::string>& words, 
       line += " next=" + std::to_string(info->trafficStore->nextRelevant == message ? 1 : 0);
     }
   }
-  std::ofstream out(words[1], std::ios::app | std::ios::binary);
-  out << line << '\n';
-  out.flush();
-  if (!out) {
-    why = "cannot write " + words[1];
-    return false;
-  }
-  return true;
+  return AppendReading(words[1], line, why);
 }

@@ -11,8 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,23 +31,6 @@ constexpr int kRtTileX = 82, kRtTileY = 124;
 constexpr int kRtPortX = 397, kRtPortY = 142;
 constexpr int kRtCom5X = 100, kRtCom5Y = 68;
 constexpr int kRtUseX = 406, kRtUseY = 60;
-
-std::vector<std::string> RdsTmcScreenLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string RdsTmcSettingsText(const fs::path& image) {
-  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\0') text += c;
-  }
-  return text;
-}
 
 TEST(RdsTmcScreenEndToEndTest, TheScreenFollowsTheReceiverAndAnotherPortReopensIt) {
   const fs::path image = fs::temp_directory_path() / ("velomar-rdstmc-screen-" + std::to_string(getpid()));
@@ -85,7 +66,7 @@ TEST(RdsTmcScreenEndToEndTest, TheScreenFollowsTheReceiverAndAnotherPortReopensI
   ASSERT_EQ(code, 0) << errors;
   EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-  const std::vector<std::string> lines = RdsTmcScreenLines(FileText(readings));
+  const std::vector<std::string> lines = FileLines(readings);
   ASSERT_EQ(lines.size(), 4u) << FileText(readings) << errors;
   // The station's name with its frequency; reception 4 of 5, signal 50 → state 3 of 6.
   EXPECT_EQ(lines[0], "form=SelectRdsTmc 10161=\"NDR 2^n^101.20 MHz\" 10164=4 10222=3");
@@ -103,7 +84,7 @@ TEST(RdsTmcScreenEndToEndTest, TheScreenFollowsTheReceiverAndAnotherPortReopensI
   const std::size_t uninit = library.find("Uninit", first);
   ASSERT_NE(uninit, std::string::npos) << library;
   EXPECT_NE(library.find("InitV4 5 38400 0x21800", uninit), std::string::npos) << library;
-  EXPECT_NE(RdsTmcSettingsText(image).find("\"RdsTmcPort\"=\"com5\""), std::string::npos) << RdsTmcSettingsText(image);
+  EXPECT_NE(ImageSettingsText(image).find("\"RdsTmcPort\"=\"com5\""), std::string::npos) << ImageSettingsText(image);
 
   for (const char* shot : {"station", "health", "lost", "ports"}) {
     EXPECT_EQ(CheckShotAgainstGolden(image / (std::string(shot) + ".png"),

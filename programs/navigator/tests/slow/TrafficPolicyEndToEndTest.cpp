@@ -10,8 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,23 +31,6 @@ constexpr int kTpTileX = 82, kTpTileY = 124;
 constexpr int kTpDynamicX = 225, kTpDynamicY = 151;
 constexpr int kTpOffX = 225, kTpOffY = 23;
 constexpr int kTpBackX = 420, kTpBackY = 191;
-
-std::vector<std::string> TrafficPolicyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::string TrafficPolicySettingsText(const fs::path& image) {
-  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\0') text += c;
-  }
-  return text;
-}
 
 class TrafficPolicyEndToEndTest : public ::testing::Test {
  protected:
@@ -94,7 +75,7 @@ class TrafficPolicyEndToEndTest : public ::testing::Test {
     EXPECT_EQ(code, 0) << errors;
     EXPECT_EQ(errors.find("Sanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
-    return TrafficPolicyLines(FileText(readings));
+    return FileLines(readings);
   }
   static std::string Tap(int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; }
 
@@ -121,7 +102,7 @@ TEST_F(TrafficPolicyEndToEndTest, TurningTheDynamicModeOffStopsTheRerouteForAMes
   EXPECT_EQ(off[1], "use=0 jam-mode=1 message=-") << "the request took the policy as the screen closed";
   EXPECT_TRUE(seen(off, "use=0 jam-mode=1 on-route=1 ")) << testing::PrintToString(off);
   EXPECT_FALSE(seen(off, "reroute-requested=1")) << testing::PrintToString(off);
-  const std::string settings = TrafficPolicySettingsText(image_);
+  const std::string settings = ImageSettingsText(image_);
   EXPECT_NE(settings.find("\"UseDynamicInfo\"=dword:00000000"), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"DynamicMode\"=dword:00000001"), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"ShowTrafficAlert\"=dword:00000000"), std::string::npos) << settings;

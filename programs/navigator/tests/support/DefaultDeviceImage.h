@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,4 +52,16 @@ inline bool WriteImageSettings(const std::filesystem::path& image, const std::fu
   }
   ce::SetDeviceRoot(previous);
   return written && std::filesystem::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
+}
+
+// The image's settings file as text (its wide characters' zero bytes dropped), for finding a value
+// line such as "\"Name\"=dword:00000001".
+inline std::string ImageSettingsText(const std::filesystem::path& image) {
+  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  for (char c : bytes) {
+    if (c != '\0') text += c;
+  }
+  return text;
 }
