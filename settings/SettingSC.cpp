@@ -11,6 +11,7 @@
 #include "app/frame/LanguageSettings.h"
 #include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
+#include "app/frame/TmcServiceInterface.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
 #include "app/screen/MainMenuForm.h"
@@ -146,6 +147,7 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   engine_ = context.engine;
   units_ = context.units;
   tmc_ = context.tmc;
+  if (!stations_ && tmc_) stations_ = tmc_->GetTmcService();
   languages_ = context.language;
   if (!languageWriter_) {
     languageWriter_ = [this](std::uint32_t index) { return languages_ && languages_->WriteLanguageReg(index); };
@@ -208,6 +210,14 @@ void SettingSC::Init(const SettingsUnitContext& context) {
   proxyInput_.SetSettings(&access_);
   proxyInput_.Init();
   SetUserData(&proxyInput_);
+
+  // The RDS-TMC screens: the main one hears the receiver's reports from now on, so that it shows
+  // the last station at once when it opens.
+  rdsTmc_.SetSkinHost(host_);
+  rdsTmc_.SetGuidance(engine_ ? engine_->GetGuidanceInfo() : nullptr);
+  tmcPort_.SetSkinHost(host_);
+  tmcMode_.SetSkinHost(host_);
+  if (stations_) stations_->AddListener(&rdsTmc_);
 }
 
 void SettingSC::Deactivate() {
@@ -215,6 +225,7 @@ void SettingSC::Deactivate() {
   if (positions_) positions_->RemoveListener(&timeZones_);
   positions_ = nullptr;
   timeZones_.ResetClockState();
+  if (stations_) stations_->RemoveListener(&rdsTmc_);
   memoryOk_ = false;
   if (provider_) provider_->Reset();
   page1_.Reset();
@@ -315,6 +326,9 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     return CreateArea(kErrorArea, rect);
   }
   if (type == AbroadConfigAreaController::kArea) return offboard_.CreateForm(type, rect);
+  if (type == SelectRdsTmcController::kArea) return rdsTmc_.CreateForm(type, rect);
+  if (type == SelectTmcPortViewController::kArea) return tmcPort_.CreateForm(type, rect);
+  if (type == SelectTmcRdsModeViewController::kArea) return tmcMode_.CreateForm(type, rect);
   if (type == LoadFavoritesFromExternalSettingsView::kArea) {
     auto* view = new LoadFavoritesFromExternalSettingsView(&access_);
     String deviceCode;
@@ -376,7 +390,7 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     case kLanguageArea: languageForm_ = static_cast<SelectLanguage*>(opened); break;
     case kStartScreenArea:
       startForm_ = start;
-      if (stations_) stations_->AddStationListener(start);
+      if (stations_) stations_->AddListener(start);
       break;
     case kHardwareArea:
     case kDiscoveryArea:
@@ -405,6 +419,15 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
     if (form) Close("LoadFavoritesFromExternalSettingsView", form);
     return;
   }
+  if (type == SelectRdsTmcController::kArea) {
+    if (auto* screen = dynamic_cast<ScreenForm*>(form)) screen->OnStore();
+    rdsTmc_.DestroyForm(type, form);
+    return;
+  }
+  if (type == SelectTmcPortViewController::kArea || type == SelectTmcRdsModeViewController::kArea) {
+    (type == SelectTmcPortViewController::kArea ? static_cast<AreaDelegate&>(tmcPort_) : tmcMode_).DestroyForm(type, form);
+    return;
+  }
   if (type == SelectMapRegionsController::kSettingsArea || type == SelectMapRegionsController::kStartupArea) {
     if (regions_) regions_->DestroyForm(type, form);
     return;
@@ -425,7 +448,7 @@ void SettingSC::DestroyArea(int type, SkinForm* form) {
     case kErrorArea: errorForm_ = nullptr; break;
     case kLanguageArea: languageForm_ = nullptr; break;
     case kStartScreenArea:
-      if (stations_ && startForm_) stations_->RemoveStationListener(startForm_);
+      if (stations_ && startForm_) stations_->RemoveListener(startForm_);
       startForm_ = nullptr;
       break;
     case kHardwareArea:
@@ -662,11 +685,12 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
       }
       return true;
     }
-    case 10181: if (stations_) stations_->Command(1); return true;
-    case 10183: if (stations_) stations_->Command(2); return true;
-    case 10184: if (stations_) stations_->Command(3); return true;
+    case 10181: if (stations_) stations_->Command(ITmcService::kReInit); return true;
+    case 10183: if (stations_) stations_->Command(ITmcService::kTuneUp); return true;
+    case 10184: if (stations_) stations_->Command(ITmcService::kTuneDown); return true;
     case 10182:
-      if (stations_) stations_->Command(0);
+      tmcPort_.CommitPort();
+      if (stations_) stations_->Command(ITmcService::kReopen);
       Show(13, 39);
       return true;
     case 10187: SendAction("MainMenu", "5"); return true;

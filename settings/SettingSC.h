@@ -34,6 +34,8 @@
 #include "settings/OnBoardMapSelection.h"
 #include "settings/PosProviderConfiguration.h"
 #include "settings/PosProviderControl.h"
+#include "settings/SelectRdsTmcController.h"
+#include "settings/SelectTmcListControllers.h"
 #include "settings/ClockListener.h"
 #include "settings/SelectMapRegions.h"
 #include "settings/SelectTimeZone.h"
@@ -47,7 +49,8 @@ class ISkinHost;
 class ScreenForm;
 class SettingStartScreen;
 class SettingsStore;
-class TmcStationSource;
+class ITmcService;
+class RouteOptions;
 
 class SettingSC : public FunctionUnit,
                   public IFormFactory,
@@ -97,8 +100,12 @@ class SettingSC : public FunctionUnit,
   ~SettingSC() override;
 
   void SetSkinHost(ISkinHost* host) { host_ = host; }
-  // Until the TMC service offers station notices and commands, the program has none.
-  void SetTmcStationSource(TmcStationSource* source) { stations_ = source; }
+  // The TMC service the screens listen to and command; by default the TMC component's (set before
+  // Init to use another).
+  void SetTmcService(ITmcService* service) { stations_ = service; }
+  // The destination input's route options, whose traffic policy the RDS-TMC screen edits (not
+  // owned; none: the screen offers no policy).
+  void SetRouteOptions(RouteOptions* options) { rdsTmc_.SetRouteOptions(options); }
   // The unit's own position provider configuration unless another is handed in (tests).
   void SetProviderControl(PosProviderControl* control) { provider_ = control; }
   // How the program ends (default: the skin manager's RequestExit) and how a program is started
@@ -196,6 +203,9 @@ class SettingSC : public FunctionUnit,
   // Also the program's holder of the raster-map switch.
   AbroadConfigAreaController& GetOffboardController() { return offboard_; }
   ProxySettingsInput& GetProxyInput() { return proxyInput_; }
+  SelectRdsTmcController& GetRdsTmcController() { return rdsTmc_; }
+  SelectTmcPortViewController& GetTmcPortController() { return tmcPort_; }
+  SelectTmcRdsModeViewController& GetTmcModeController() { return tmcMode_; }
 
  protected:
   // Whether the main skin frame defines the form (the start screen decides the default screen).
@@ -248,7 +258,7 @@ class SettingSC : public FunctionUnit,
   NavEngineApi* engine_ = nullptr;
   UnitManager* units_ = nullptr;
   TmcComponent* tmc_ = nullptr;
-  TmcStationSource* stations_ = nullptr;
+  ITmcService* stations_ = nullptr;
   PosProviderConfiguration ownProvider_;
   PosProviderControl* provider_ = &ownProvider_;
   PositionManager* positions_ = nullptr;
@@ -300,4 +310,7 @@ class SettingSC : public FunctionUnit,
   CommConfigAreaController connection_;
   AbroadConfigAreaController offboard_{&access_};
   ProxySettingsInput proxyInput_;
+  SelectRdsTmcController rdsTmc_{&access_};
+  SelectTmcPortViewController tmcPort_{&access_};
+  SelectTmcRdsModeViewController tmcMode_{&access_};
 };

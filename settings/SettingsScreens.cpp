@@ -84,7 +84,7 @@ int SettingStartScreen::OnShow() {
   return texts;
 }
 
-void SettingStartScreen::OnStationInfo(int notification) {
+void SettingStartScreen::OnStationNotice(int notification) {
   if (notification == kStationFound) ShowTmcElement(true);
   if (notification == kStationLost) ShowTmcElement(false);
 }

@@ -56,7 +56,7 @@ class SettingStartScreen : public ScreenForm, public TmcStationListener {
   static constexpr int kTmcElement = 10159;
   void SetTmc(TmcComponent* tmc) { tmc_ = tmc; }
   int OnShow() override;
-  void OnStationInfo(int notification) override;
+  void OnStationNotice(int notification) override;
 
  private:
   void ShowTmcElement(bool show);

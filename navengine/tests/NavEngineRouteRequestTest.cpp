@@ -34,7 +34,10 @@
 #include "routing/RouteSegment.h"
 #include "routing/follow/RouteFollower.h"
 #include "routing/follow/SharedRouteLock.h"
+#include "routing/job/JobRouteLeg.h"
+#include "routing/job/RouteJob.h"
 #include "routing/job/RoutingManager.h"
+#include "routing/leg/RouteLeg.h"
 #include "routing/request/RouteRequestManager.h"
 #include "support/EngineOnHost.h"
 #include "support/RequestStatus.h"
@@ -240,6 +243,75 @@ TEST_F(NavEngineRouteRequestTest, ARouteRequestWithoutConfirmationNeverCalculate
   // Another request is refused while this one is active.
   EXPECT_FALSE(requests->SetDestination(DestinationAt(500, 5000)));
   EXPECT_EQ(Status().code, RouteRequestManager::kConfirm);
+}
+
+// The options the legs of the routing manager's running job hold for their next calculation;
+// none without a running job.
+std::vector<RouteOptions> RunningLegOptions(RoutingManager* routing) {
+  std::vector<RouteOptions> options;
+  RouteJobApi* job = nullptr;
+  if (!routing->GetCurrentJob(&job)) return options;
+  if (auto* routeJob = dynamic_cast<RouteJob*>(job)) {
+    for (int i = 0; i < routeJob->GetLegCount(); ++i) {
+      auto* leg = dynamic_cast<JobRouteLeg*>(routeJob->GetLeg(i));
+      if (leg != nullptr && leg->GetLeg() != nullptr) options.push_back(leg->GetLeg()->GetOptions());
+    }
+  }
+  routing->ReleaseJob(&job);
+  return options;
+}
+
+// The traffic policy handed to a request: its four traffic options change under the guidance lock
+// and the rest stay; with a job running, its legs' next calculations take the request's options.
+TEST_F(NavEngineRouteRequestTest, NewTrafficOptionsReachTheRequestAndTheLegsOfItsRunningJob) {
+  auto* requests = dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(7));
+  ASSERT_NE(requests, nullptr);
+  GuidanceInfo* info = engine->GetGuidanceInfo();
+  RouteOptions traffic;
+  traffic.useTrafficInfo = true;
+  traffic.trafficJamAvoidanceMode = 0;
+  traffic.trafficUpdateTime = 300;
+  traffic.useTrafficInfoIfPedestrianOrCyclist = true;
+  traffic.useFerries = false;  // not a traffic option: the request keeps its own
+  const auto expectTraffic = [](const RouteOptions& o, const RouteOptions& wanted) {
+    EXPECT_EQ(o.useTrafficInfo, wanted.useTrafficInfo);
+    EXPECT_EQ(o.trafficJamAvoidanceMode, wanted.trafficJamAvoidanceMode);
+    EXPECT_EQ(o.trafficUpdateTime, wanted.trafficUpdateTime);
+    EXPECT_EQ(o.useTrafficInfoIfPedestrianOrCyclist, wanted.useTrafficInfoIfPedestrianOrCyclist);
+  };
+
+  // No job runs yet: only the request's own options change.
+  ASSERT_TRUE(RunningLegOptions(engine->GetRoutingManager()).empty());
+  requests->UpdateTrafficOptions(traffic);
+  {
+    ScopedLock hold(info->lock);
+    expectTraffic(requests->options, traffic);
+    EXPECT_TRUE(requests->options.useFerries);
+  }
+  EXPECT_TRUE(RunningLegOptions(engine->GetRoutingManager()).empty());
+
+  // With the route followed (calculated without traffic information), traffic goes off and on
+  // again; every leg's next calculation takes it at once.
+  ASSERT_TRUE(FollowARoute(requests, RouteOptions()));
+  std::vector<RouteOptions> legs = RunningLegOptions(engine->GetRoutingManager());
+  ASSERT_FALSE(legs.empty());
+  EXPECT_FALSE(legs[0].useTrafficInfo);
+  requests->UpdateTrafficOptions(traffic);
+  {
+    ScopedLock hold(info->lock);
+    expectTraffic(requests->options, traffic);
+  }
+  legs = RunningLegOptions(engine->GetRoutingManager());
+  ASSERT_FALSE(legs.empty());
+  for (const RouteOptions& leg : legs) {
+    expectTraffic(leg, traffic);
+    EXPECT_TRUE(leg.useFerries) << "the request's own options";
+  }
+  RouteOptions off = traffic;
+  off.useTrafficInfo = false;
+  off.trafficJamAvoidanceMode = 1;
+  requests->UpdateTrafficOptions(off);
+  for (const RouteOptions& leg : RunningLegOptions(engine->GetRoutingManager())) expectTraffic(leg, off);
 }
 
 }  // namespace

@@ -45,6 +45,7 @@
 #include "programs/navigator/MapCommandsDestinationAdapter.h"
 #include "programs/navigator/MapCommandsNavigationAdapter.h"
 #include "settings/FastPoiCategory.h"
+#include "settings/RdsTmcCommands.h"
 #include "settings/SettingSC.h"
 #include "voice/prompters/GermanVoicePrompter.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -205,9 +206,13 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetActionTarget("SettingSC", settings);
 
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"ListMaintenance", "RdsTmc"}) {
+  for (const char* name : {"ListMaintenance"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
+  // The RDS-TMC screens: skin buttons open the mode and port lists; the main screen edits the
+  // destination input's traffic policy.
+  parts.SetActionTarget(RdsTmcCommands::kTargetName, parts.Keep(std::make_unique<RdsTmcCommands>(settings, nullptr)));
+  settings->SetRouteOptions(&destination->GetRouteOptions());
   // The map menu commands over the map, navigation, destination and settings units.
   auto* mapCommands = parts.Keep(std::make_unique<MapViewCommands>());
   MapViewCommands::Parts commandParts;

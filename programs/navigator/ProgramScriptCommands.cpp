@@ -32,6 +32,11 @@
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
 #include "routing/request/RouteRequestManager.h"
+#include "skin/NStateIcon.h"
+#include "traffic/model/TrafficMessage.h"
+#include "traffic/model/TrafficMessageStore.h"
+#include "traffic/sources/SegmentItem.h"
+#include "traffic/sources/SegmentTrafficSource.h"
 #include "skin/SkinElement.h"
 
 namespace {
@@ -65,6 +70,15 @@ PlayOnUiThread& PlayTarget() {
 constexpr int kDefaultAwaitSeconds = 60;
 constexpr auto kAwaitPoll = std::chrono::milliseconds(10);
 
+// Appends the line to the file; false, with the reason, when it cannot.
+bool AppendReading(const std::string& file, const std::string& line, std::string& why) {
+  std::ofstream out(file, std::ios::app | std::ios::binary);
+  out << line << '\n';
+  out.flush();
+  if (!out) why = "cannot write " + file;
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 
 ProgramScriptCommands::~ProgramScriptCommands() { Detach(); }
@@ -78,7 +92,10 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"mapview", &ProgramScriptCommands::MapView},
                                                    {"clock", &ProgramScriptCommands::Clock},
                                                    {"await", &ProgramScriptCommands::Await},
-                                                   {"play", &ProgramScriptCommands::Play}};
+                                                   {"play", &ProgramScriptCommands::Play},
+                                                   {"elements", &ProgramScriptCommands::Elements},
+                                                   {"trafficahead", &ProgramScriptCommands::TrafficAhead},
+                                                   {"trafficroute", &ProgramScriptCommands::TrafficRoute}};
   bool all = true;
   for (const auto& [name, handler] : table) {
     all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
@@ -124,9 +141,10 @@ RouteRequestManager* ProgramScriptCommands::RequestsLocked(std::string& why) {
 bool ProgramScriptCommands::Route(const std::vector<std::string>& words, std::string& why) {
   double latitude = 0.0;
   double longitude = 0.0;
-  if (words.size() != 3 || !ReadDegrees(words[1], -90.0, 90.0, latitude) ||
+  const bool traffic = words.size() == 4 && words[3] == "traffic";
+  if ((words.size() != 3 && !traffic) || !ReadDegrees(words[1], -90.0, 90.0, latitude) ||
       !ReadDegrees(words[2], -180.0, 180.0, longitude)) {
-    why = "wants a latitude and a longitude in degrees";
+    why = "wants a latitude and a longitude in degrees, and optionally \"traffic\"";
     return false;
   }
   std::lock_guard<std::mutex> hold(lock_);
@@ -138,7 +156,12 @@ bool ProgramScriptCommands::Route(const std::vector<std::string>& words, std::st
   record.geocodeType = 0;
   DestinationList list;
   list.AddCopy(record);
-  if (!requests->StartWithDestinations(list, RouteOptions(), false)) {
+  RouteOptions options;
+  if (traffic) {
+    options.useTrafficInfo = true;
+    options.trafficJamAvoidanceMode = 0;
+  }
+  if (!requests->StartWithDestinations(list, options, false)) {
     why = "the route request was refused";
     return false;
   }
@@ -340,4 +363,102 @@ bool ProgramScriptCommands::Clock(const std::vector<std::string>& words, std::st
     return false;
   }
   return true;
+}
+
+bool ProgramScriptCommands::Elements(const std::vector<std::string>& words, std::string& why) {
+  SkinManager* skin = SkinManager::Instance();
+  if (words.size() < 4 || skin == nullptr) {
+    why = "wants a file, a form and element ids";
+    return false;
+  }
+  std::string line = "form=" + words[2];
+  for (std::size_t i = 3; i < words.size(); ++i) {
+    int id = 0;
+    const auto [end, error] = std::from_chars(words[i].data(), words[i].data() + words[i].size(), id);
+    if (error != std::errc() || end != words[i].data() + words[i].size()) {
+      why = "not an element id: " + words[i];
+      return false;
+    }
+    SkinElement* element = skin->FindElementInForm(words[2].c_str(), id);
+    line += " " + words[i] + "=";
+    if (element == nullptr || !element->IsVisible()) {
+      line += "-";
+    } else if (auto* icon = dynamic_cast<NStateIcon*>(element)) {
+      line += std::to_string(icon->GetState());
+    } else {
+      line += "\"" + std::string(element->GetText() != nullptr ? element->GetText() : "") + "\"";
+    }
+  }
+  return AppendReading(words[1], line, why);
+}
+
+bool ProgramScriptCommands::TrafficAhead(const std::vector<std::string>& words, std::string& why) {
+  int metres = 0;
+  if (words.size() != 2 || std::from_chars(words[1].data(), words[1].data() + words[1].size(), metres).ec != std::errc() ||
+      metres <= 0) {
+    why = "wants the metres ahead";
+    return false;
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+  NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
+  const std::vector<TrafficSource*>* sources = engine != nullptr ? &engine->GetTrafficSources() : nullptr;
+  // The engine's third source is the segment source.
+  auto* segments = sources != nullptr && sources->size() > 2 ? dynamic_cast<SegmentTrafficSource*>((*sources)[2]) : nullptr;
+  if (segments == nullptr) {
+    why = "the engine has no segment source";
+    return false;
+  }
+  GuidanceInfo* info = engine->GetGuidanceInfo();
+  auto* item = new SegmentItem(metres);
+  std::vector<SegmentItem*> items{item};
+  // The batch and its relevance (a speed for a road class) under one hold of the lock, so that the
+  // delivery that chooses the next messages on the route sees it relevant.
+  ScopedLock snapshot(info->lock);
+  if (!segments->BuildMessages(items) || item->message == nullptr) {
+    if (item->message == nullptr) delete item;
+    why = "no followed route to put the message on";
+    return false;
+  }
+  if (item->message->detail != nullptr) item->message->detail->classValues.Add(30);
+  placedMessage_ = item->message->id;
+  return true;
+}
+
+bool ProgramScriptCommands::TrafficRoute(const std::vector<std::string>& words, std::string& why) {
+  if (words.size() != 2) {
+    why = "wants one file";
+    return false;
+  }
+  std::string line;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    NavEngineHost* host = navigation_ != nullptr ? navigation_->GetEngineHost() : nullptr;
+    NavEngine* engine = host != nullptr ? host->GetEngine() : nullptr;
+    if (engine == nullptr) {
+      why = "the navigation engine is not running";
+      return false;
+    }
+    GuidanceInfo* info = engine->GetGuidanceInfo();
+    ScopedLock snapshot(info->lock);
+    const RouteRequestManager* request =
+        info->activeRequest != nullptr ? info->activeRequest : info->lastSuccessfulRequest;
+    if (request == nullptr) {
+      line = "request=-";
+    } else {
+      line = "use=" + std::to_string(request->GetOptions().useTrafficInfo ? 1 : 0) +
+             " jam-mode=" + std::to_string(request->GetOptions().trafficJamAvoidanceMode);
+    }
+    const TrafficMessage* message =
+        info->trafficStore != nullptr && placedMessage_ != 0 ? info->trafficStore->FindMessage(placedMessage_) : nullptr;
+    if (message == nullptr || message->detail == nullptr) {
+      line += " message=-";
+    } else {
+      line += " on-route=" + std::to_string(message->detail->onRoute) +
+              " reroute-requested=" + std::to_string(message->detail->rerouteRequested) +
+              " avoid=" + std::to_string(message->detail->avoid);
+      line += " next=" + std::to_string(info->trafficStore->nextRelevant == message ? 1 : 0);
+    }
+  }
+  return AppendReading(words[1], line, why);
 }

@@ -1,7 +1,8 @@
 // The program's script commands for tests and people who want to see the map and guidance work
 // without touching the screens:
-//   route LAT LON            asks the engine for a route to the point (calculated once a fix
-//                            puts the vehicle on a road)
+//   route LAT LON [traffic]  asks the engine for a route to the point (calculated once a fix
+//                            puts the vehicle on a road); with "traffic" the route uses traffic
+//                            information and avoids jams on its own
 //   drive FILE [+HH:MM]      replays an NMEA log into the position manager on the platform clock,
 //                            its UTC times shifted
 //   guidance FILE            appends one line of what the guidance snapshot reads now
@@ -66,6 +67,17 @@ class ProgramScriptCommands {
   bool Clock(const std::vector<std::string>& words, std::string& why);
   bool Await(const std::vector<std::string>& words, std::string& why);
   bool Play(const std::vector<std::string>& words, std::string& why);
+  // "elements FILE FORM ID...": appends what the open form's elements show, "ID=\"text\"" for a
+  // text and "ID=state" for an icon of states ("ID=-" when the form lacks it or it is hidden).
+  bool Elements(const std::vector<std::string>& words, std::string& why);
+  // "trafficahead METRES": a traffic message on the followed route's stretch that begins that far
+  // ahead (the engine's segment source), relevant for a car; its id is kept for "trafficroute".
+  bool TrafficAhead(const std::vector<std::string>& words, std::string& why);
+  // "trafficroute FILE": appends the traffic options of the request that guides (use=0/1
+  // jam-mode=N) and, for the message "trafficahead" placed, whether it lies on the route, a new
+  // route was asked for it, it is to be avoided and it is the next relevant message on the route
+  // ("message=-" once it is gone).
+  bool TrafficRoute(const std::vector<std::string>& words, std::string& why);
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,
@@ -82,4 +94,5 @@ class ProgramScriptCommands {
   ScriptDrive drive_;
   TmcComponent* tmc_ = nullptr;
   ScriptTmcReadings tmcReadings_;
+  std::int32_t placedMessage_ = 0;  // "trafficahead"'s message; 0: none
 };

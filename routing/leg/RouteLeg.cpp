@@ -518,6 +518,11 @@ void RouteLeg::SetOptions(const RouteOptions& options) {
   options_ = options;
 }
 
+RouteOptions RouteLeg::GetOptions() {
+  ScopedLock hold(lock_.get());
+  return options_;
+}
+
 bool RouteLeg::IsGuidanceAttached() {
   ScopedLock hold(lock_.get());
   return guidanceAttached_ != 0;

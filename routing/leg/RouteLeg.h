@@ -164,6 +164,8 @@ class RouteLeg : public NavJobCallback,
   void SetStart(const MapPoint& start, std::uint32_t startLink);
   void SetStartLink(std::uint32_t startLink);
   void SetOptions(const RouteOptions& options);
+  // A copy of the options the leg's next calculation is asked with.
+  RouteOptions GetOptions();
   bool IsGuidanceAttached();
   void AddListener(LegListener* listener);
   void Reset();

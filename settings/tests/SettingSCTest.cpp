@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "app/TmcNotification.h"
 #include "app/frame/AppComponents.h"
+#include "app/frame/TmcServiceInterface.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/tests/support/SkinHostFixture.h"
 #include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
 #include "settings/SettingsScreens.h"
+#include "settings/TmcStation.h"
 #include "settings/tests/support/RecordingScreens.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinNode.h"
@@ -96,14 +99,23 @@ class FakeTmc : public TmcComponent {
   std::uint32_t state = 0;
 };
 
-class RecordingStations : public TmcStationSource {
+// The TMC service: the start page's registration (the RDS-TMC screen's controller listens from
+// the unit's start on) and the commands.
+class RecordingStations : public ITmcService {
  public:
-  void AddStationListener(TmcStationListener* l) override { listener = l; }
-  void RemoveStationListener(TmcStationListener* l) override {
+  void SetReceiver(TmcReceiver*) override {}
+  void SetStateObserver(TmcInputEvents*) override {}
+  void AddListener(TmcInputListener* l) override {
+    if (dynamic_cast<TmcStationListener*>(l) != nullptr) listener = l;
+  }
+  void RemoveListener(TmcInputListener* l) override {
     if (listener == l) listener = nullptr;
   }
-  void Command(int code) override { commands.push_back(code); }
-  TmcStationListener* listener = nullptr;
+  int GetListenerCount() override { return listener != nullptr ? 1 : 0; }
+  void Command(std::int32_t code) override { commands.push_back(code); }
+  void SetKindValidity(std::uint32_t, std::uint32_t) override {}
+  TmcInputListener* AsReceiverListener() override { return nullptr; }
+  TmcInputListener* listener = nullptr;
   std::vector<int> commands;
 };
 
@@ -159,7 +171,7 @@ class SettingSCTest : public SkinHostFixture {
     logging_ = host;
     EXPECT_TRUE(host_->Init());
     unit_->SetSkinHost(host_.get());
-    unit_->SetTmcStationSource(&stations_);
+    unit_->SetTmcService(&stations_);
     unit_->SetProviderControl(&provider_);
     unit_->SetExitHandler([this](int code) { exits_.push_back(code); });
     unit_->SetLauncher([this](const std::string& path) {
@@ -601,11 +613,11 @@ TEST_F(SettingSCTest, TheStartPageFollowsTheReceiversStationNotices) {
   ASSERT_NE(tmc, nullptr);
   EXPECT_FALSE(tmc->IsVisible()) << "closed receiver";
   ASSERT_NE(stations_.listener, nullptr);
-  stations_.listener->OnStationInfo(7);
+  stations_.listener->OnStationInfo(TmcNotification(7, "", 0, 0));
   EXPECT_TRUE(tmc->IsVisible());
-  stations_.listener->OnStationInfo(5);
+  stations_.listener->OnStationInfo(TmcNotification(5, "", 2, 50));
   EXPECT_TRUE(tmc->IsVisible());
-  stations_.listener->OnStationInfo(8);
+  stations_.listener->OnStationInfo(TmcNotification(8, "", 0, 0));
   EXPECT_FALSE(tmc->IsVisible());
   unit.DestroyArea(31, start);
   tmc_.open = true;

@@ -72,3 +72,5 @@ inline bool AddStartChime(const std::filesystem::path& image) {
   std::filesystem::create_directories(audio);
   return RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
 }
+// The same text, for finding a value line such as "\"Name\"=dword:00000001".
+inline std::string ImageSettingsText(const std::filesystem::path& image) { return ImageSettingsFileText(image); }

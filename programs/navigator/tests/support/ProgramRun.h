@@ -263,6 +263,14 @@ inline std::string FileText(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The file's lines (a script command's readings, one a line).
+inline std::vector<std::string> FileLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // Each run is a device of its own: its single-instance rule and device programs must not meet
 // another test's program.
 inline std::string DeviceNamespace(const std::string& suite, const std::string& run) {
