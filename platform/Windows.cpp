@@ -626,7 +626,8 @@ void HandleDeviceRequest(device_programs::Request request, HWND hwnd, UINT messa
     case device_programs::Request::kBringToTop: BringWindowToTop(hwnd); break;
     case device_programs::Request::kSetForeground: SetForegroundWindow(hwnd); break;
     case device_programs::Request::kCopyData:  // served by the copy-data handler
-    case device_programs::Request::kAnswer: break;
+    case device_programs::Request::kAnswer:
+    case device_programs::Request::kPowerOff: break;  // served by the channel itself
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/DevicePrograms.h"
 #include "platform/Gdi.h"
 #include "platform/ProgramOptions.h"
 #include "platform/Script.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProgramOptions(options);
+  // A program of the device goes down with the device's reboot.
+  SetRebootEndsProcess(true);
   RegisterCommands();
   if (!display::Start(options)) return 2;
   RECT work{};
