@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "support/CompiledExtract.h"
@@ -146,6 +147,97 @@ TEST_P(ShellDeviceEndToEnd, TheShellsLanguageAndZoneReachTheNavigator) {
   EXPECT_GT(german.Differences(english, 0, 0, 480, 272), 0);
 
   const fs::path kept = BesideTestProgram(std::string("shell-device-") + way.name);
+  fs::create_directories(kept);
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+// A factory reset with the navigator running beside the shell: confirming it deletes both settings
+// files and reboots, which ends the navigator too, without its orderly end (that would write its
+// settings file again). The next power-on starts both programs with the factory files of the
+// program folder: the shell in the device's language without a time zone, the navigator in
+// English.
+TEST(ShellDeviceFactoryReset, TheRebootEndsBothProgramsAndTheNextStartHasTheFactoryValues) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path image = fs::temp_directory_path() / ("velomar-shell-reset-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  const fs::path program = image / "Storage" / "Velomar";
+  const fs::path settings = image / "Storage" / "Settings" / "Navigation";
+  fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
+  // The factory files: the navigator as set up, the shell with nothing of its own.
+  fs::copy_file(settings / "Velomar.reg", program / "Velomar_orig.reg");
+  ASSERT_TRUE(WriteImageSettings(image, [](SettingsStore& store) {
+    return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), 3) &&
+           store.WriteDword(String(u"CommonSettings"), String(u"TimeZone"), 1);
+  }));
+  {
+    const std::string previous = ce::GetDeviceRoot();
+    ce::SetDeviceRoot(image.string());
+    {
+      SettingsStore shellStore(String(u"VidirOzirur"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
+      shellStore.WriteDword(String(u"CommonSettings"), String(u"Version"), 1);
+      shellStore.Flush();
+    }
+    fs::copy_file(settings / "VidirOzirur.reg", program / "VidirOzirur_orig.reg");
+    {
+      SettingsStore shellStore(String(u"VidirOzirur"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
+      shellStore.WriteDword(String(u"CommonSettings"), String(u"LangID"), 3);
+      shellStore.WriteDword(String(u"CommonSettings"), String(u"TimeZone"), 1);
+      shellStore.Flush();
+    }
+    ce::SetDeviceRoot(previous);
+  }
+
+  const fs::path shots = image / "shots";
+  const fs::path scripts = image / "scripts";
+  fs::create_directories(shots);
+  fs::create_directories(scripts);
+  auto shot = [&](const std::string& name) { return "idle\nshot " + (shots / (name + ".png")).string() + "\n"; };
+  // The first navigator start has no script: it runs on the real clock until the device goes down.
+  std::ofstream(scripts / "StartShell.1.script") << "wait 1\n" << shot("shell-german") << "tap 215 232\nidle\n"
+                                                 << shot("shell-question") << "tap 181 244\nidle\nwait 1000\n";
+  std::ofstream(scripts / "StartShell.2.script") << "wait 1\n" << shot("shell-factory") << "quit\n";
+  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\n" << shot("navigator-factory")
+                                                 << "tap 440 244\nidle\n";
+
+  const std::string device = DeviceNamespace("vshellreset", "run");
+  const std::vector<std::string> options{"--root", image.string(), "--screen", "480x272", "--headless", "--scripts",
+                                         scripts.string()};
+  std::vector<std::string> navigator{(program / "VelomarApp.exe").string()};
+  navigator.insert(navigator.end(), options.begin(), options.end());
+  std::vector<std::string> shell{(program / "StartShell.exe").string()};
+  shell.insert(shell.end(), options.begin(), options.end());
+  int navigatorCode = -2;
+  std::thread running([&] { navigatorCode = RunProgram(navigator, {device}, 120, image / "navigator.errors.txt"); });
+  // The navigator is up once it has read its settings file into the registry and painted.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  EXPECT_EQ(RunProgram(shell, {device}, 120, image / "shell.errors.txt"), 0) << FileText(image / "shell.errors.txt");
+  running.join();
+  EXPECT_EQ(navigatorCode, 0) << "ended by the reboot, not killed by the test";
+  EXPECT_FALSE(fs::exists(settings / "Velomar.reg")) << "the navigator wrote its settings again";
+  EXPECT_FALSE(fs::exists(settings / "VidirOzirur.reg"));
+
+  const std::string again = DeviceNamespace("vshellreset", "again");
+  EXPECT_EQ(RunProgram(shell, {again}, 120, image / "shell2.errors.txt"), 0) << FileText(image / "shell2.errors.txt");
+  EXPECT_EQ(RunProgram(navigator, {again}, 120, image / "navigator2.errors.txt"), 0)
+      << FileText(image / "navigator2.errors.txt");
+  // The shell keeps the device's language without storing it, and has no zone.
+  EXPECT_EQ(ShellDeviceRegistryNumber(image, u"Software\\KORVEX\\VidirOzirur\\CommonSettings", u"LangID"), -1);
+  EXPECT_EQ(ShellDeviceRegistryNumber(image, u"Software\\KORVEX\\VidirOzirur\\CommonSettings", u"TimeZone"), -1);
+  EXPECT_NE(ShellDeviceRegistryNumber(image, u"Software\\KORVEX\\Velomar\\CommonSettings", u"LangID"), 3);
+  // The navigator's first screen in English, as set up.
+  EXPECT_EQ(CheckShotAgainstGolden(shots / "navigator-factory.png", "country-screen-480x272.png", {}), "");
+  Picture german, factory;
+  ASSERT_TRUE(german.Read(shots / "shell-german.png"));
+  ASSERT_TRUE(factory.Read(shots / "shell-factory.png"));
+  EXPECT_GT(factory.Differences(german, 0, 0, 480, 272), 0) << "the shell is back in English";
+
+  const fs::path kept = BesideTestProgram("shell-device-factory-reset");
   fs::create_directories(kept);
   for (const auto& entry : fs::directory_iterator(shots)) {
     fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
