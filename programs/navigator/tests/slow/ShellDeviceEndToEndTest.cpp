@@ -246,6 +246,87 @@ TEST(ShellDeviceFactoryReset, TheRebootEndsBothProgramsAndTheNextStartHasTheFact
   fs::remove_all(image, ignored);
 }
 
+// Two storage cards, each with a compiled map (both of world region 0) in its "MapRegions" folder,
+// and the shell's skin with a fixture overlay that asks for the map selection (8006) and names both
+// files (20200 on). The shell opens on the choice; Liechtenstein picked and started, the navigator
+// opens that map first (its about screen names it). At the next power-on the stored map is still on
+// its card ("lastNotAvailabel"): no choice, the navigator starts at once with it.
+TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoMore) {
+  const CompiledExtract first = CompileExtract("neubrandenburg-2016.osm.bz2", 0);
+  const CompiledExtract second = CompileExtract("liechtenstein-2013-08-03.osm.pbf", 0);
+  ASSERT_TRUE(first.error.empty()) << first.error;
+  ASSERT_TRUE(second.error.empty()) << second.error;
+  const fs::path image = fs::temp_directory_path() / ("velomar-shell-maps-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, first.bytes));
+  const fs::path program = image / "Storage" / "Velomar";
+  fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
+  const std::pair<const char*, const CompiledExtract*> cards[] = {{"CardA", &first}, {"CardB", &second}};
+  for (const auto& [card, map] : cards) {
+    fs::create_directories(image / card / "MapRegions");
+    std::ofstream(image / card / "MapRegions" / (map == &first ? "neubrandenburg.psf" : "liechtenstein.psf"),
+                  std::ios::binary)
+        .write(reinterpret_cast<const char*>(map->bytes.data()), static_cast<std::streamsize>(map->bytes.size()));
+    std::ofstream(image / ".storagecards", std::ios::app) << card << "\n";
+  }
+  // The overlay's texts go at the end of the language's one block of texts.
+  const fs::path texts = program / "res" / "gb" / "SHTexts.skn";
+  std::string skinTexts = FileText(texts);
+  skinTexts.insert(skinTexts.rfind('}'), "  8006 : \"1\";\n  20200 : \"neubrandenburg.psf,Neubrandenburg\";\n"
+                                         "  20201 : \"liechtenstein.psf,Liechtenstein\";\n");
+  std::ofstream(texts, std::ios::binary) << skinTexts;
+
+  const fs::path shots = image / "shots";
+  const fs::path scripts = image / "scripts";
+  fs::create_directories(shots);
+  fs::create_directories(scripts);
+  auto shot = [&](const std::string& name) { return "idle\nshot " + (shots / (name + ".png")).string() + "\n"; };
+  // The list sorted by name: Liechtenstein, then Neubrandenburg; "Start" where the back button is.
+  std::ofstream(scripts / "StartShell.1.script") << "wait 1\n" << shot("shell-maps") << "tap 240 89\nidle\n"
+                                                 << "tap 240 59\nidle\n" << shot("shell-maps-chosen")
+                                                 << "tap 417 244\nidle\n" << kShellLeaves;
+  std::ofstream(scripts / "VelomarApp.1.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+                                                 << shot("navigator-about") << "quit\n";
+  std::ofstream(scripts / "StartShell.2.script") << "wait 1\n" << kShellLeaves;
+  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+                                                 << shot("navigator-about-again") << "quit\n";
+
+  const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
+                                       "480x272", "--headless", "--scripts", scripts.string()};
+  for (const char* run : {"first", "second"}) {
+    SCOPED_TRACE(run);
+    const std::string device = DeviceNamespace("vshellmaps", run);
+    const fs::path errors = image / (std::string(run) + ".errors.txt");
+    ASSERT_EQ(RunProgram(shell, {device}, 240, errors), 0) << FileText(errors);
+    for (int i = 0; i < 600 && ShellDeviceRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(ShellDeviceRuns(device)) << "the navigator did not end";
+  }
+  const std::string settings = FileText(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
+  std::string text;
+  for (char c : settings) {
+    if (c != '\0') text.push_back(c);
+  }
+  EXPECT_NE(text.find("\"CurrentPsf\"=\"CardB\\/MapRegions/liechtenstein.psf\""), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(shots / "navigator-about.png"));
+  EXPECT_TRUE(fs::exists(shots / "navigator-about-again.png")) << "the second start went to the navigator at once";
+  Picture about, again, choice;
+  ASSERT_TRUE(about.Read(shots / "navigator-about.png"));
+  ASSERT_TRUE(again.Read(shots / "navigator-about-again.png"));
+  EXPECT_EQ(again.Differences(about, 0, 0, 480, 272), 0) << "the same map";
+  ASSERT_TRUE(choice.Read(shots / "shell-maps.png"));
+  // Reviewed pictures: the choice in the shell, the about screen naming the map opened first.
+  EXPECT_EQ(CheckShotAgainstGolden(shots / "shell-maps.png", "shell-map-selection-480x272.png", {}), "");
+  EXPECT_EQ(CheckShotAgainstGolden(shots / "navigator-about.png", "shell-map-about-liechtenstein-480x272.png", {}), "");
+
+  const fs::path kept = BesideTestProgram("shell-device-maps");
+  fs::create_directories(kept);
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShellDeviceEndToEnd,
     ::testing::Values(
