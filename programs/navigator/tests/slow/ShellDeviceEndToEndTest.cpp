@@ -17,8 +17,11 @@
 #include <thread>
 
 #include "foundation/SettingsStore.h"
+#include "platform/DevicePrograms.h"
+#include "platform/NamedObject.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
+#include "platform/Windows.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
@@ -323,6 +326,58 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
   for (const auto& entry : fs::directory_iterator(shots)) {
     fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
   }
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+// The same device in windows (SDL's window-less video driver), scripted on the real clock: a tap on
+// the shell's navigation button opens the navigator's window, and the shell's window closes about
+// 7 s later while the navigator runs on. The test joins the device to see the windows.
+TEST(ShellDeviceWindowed, TheNavigationButtonOpensTheNavigatorAndTheShellLeaves) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path image = fs::temp_directory_path() / ("velomar-shell-windowed-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  const fs::path program = image / "Storage" / "Velomar";
+  fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
+  std::ofstream(image / "shell.script") << "wait 1000\n" << kShellNavigation << "wait 20000\n";
+
+  const std::string space = "vshellwin-" + std::to_string(getpid());
+  ce::SetNamedObjectNamespace(space);
+  ASSERT_TRUE(ce::JoinDevicePrograms());
+  int shellCode = -2;
+  std::thread shell([&] {
+    shellCode = RunProgram({(program / "StartShell.exe").string(), "--root", image.string(), "--screen", "480x272",
+                            "--script", (image / "shell.script").string()},
+                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "VELOMAR_IPC_NAMESPACE=" + space}, 120,
+                           image / "shell.errors.txt");
+  });
+  auto window = [](const char16_t* title) { return ce::FindWindow(u"SkinFrame", title) != nullptr; };
+  using Clock = std::chrono::steady_clock;
+  bool shellShown = false, navigatorShown = false;
+  for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(60) && !navigatorShown;) {
+    shellShown |= window(u"Velomar Start");
+    navigatorShown = window(u"Velomar");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto navigatorAt = Clock::now();
+  EXPECT_TRUE(shellShown);
+  ASSERT_TRUE(navigatorShown) << FileText(image / "shell.errors.txt");
+  while (window(u"Velomar Start") && Clock::now() - navigatorAt < std::chrono::seconds(30)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const double closedAfter = std::chrono::duration<double>(Clock::now() - navigatorAt).count();
+  EXPECT_GT(closedAfter, 5.0);
+  EXPECT_LT(closedAfter, 12.0);
+  shell.join();
+  EXPECT_EQ(shellCode, 0) << FileText(image / "shell.errors.txt");
+  EXPECT_TRUE(window(u"Velomar")) << "the navigator runs on";
+  if (const ce::HWND navigator = ce::FindWindow(u"SkinFrame", u"Velomar")) ce::PostMessage(navigator, ce::WM_QUIT, 0, 0);
+  const std::string variable = "VELOMAR_IPC_NAMESPACE=" + space;
+  for (int i = 0; i < 300 && ShellDeviceRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(ShellDeviceRuns(variable));
+  ce::RemoveNamedObjects();
   std::error_code ignored;
   fs::remove_all(image, ignored);
 }
