@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer mapc skingen wceload wavgen voicegen setupdevice
+cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen setupdevice
 
 device="$PWD/build/device"
 set_up=0

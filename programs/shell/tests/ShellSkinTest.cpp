@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/SkinApplication.h"
+#include "platform/Registry.h"
 #include "programs/shell/ShellScreens.h"
 #include "programs/shell/tests/support/ShellFixture.h"
 #include "skin/SkinContainer.h"
@@ -253,6 +254,27 @@ TEST_F(ShellSkinTest, TheNavigatorsSkinBesideItKeepsItsOwnTexts) {
     EXPECT_STREQ(skin->GetSkinOption("framename"), "Velomar");
     skin->DestroyMainFrame();
     application->ExitInstance();
+  }
+}
+
+// The image's factory settings files are what a store imports when its settings file is missing:
+// each holds its program's key and no value, so a factory reset leaves no language and no zone.
+TEST_F(ShellSkinTest, TheImagesFactoryFilesGiveEmptySettings) {
+  const fs::path program = fs::path(root_.HostFolder()) / "Storage" / "Velomar";
+  for (const char* application : {"Velomar", "VidirOzirur"}) {
+    SCOPED_TRACE(application);
+    const std::string file = std::string(application) + "_orig.reg";
+    fs::copy_file(fs::path(VELOMAR_SOURCE_DIR) / "data" / "shell" / "factory" / file, program / file,
+                  fs::copy_options::overwrite_existing);
+    const std::u16string name(application, application + std::strlen(application));
+    SettingsStore store(String(name.c_str()), String(kShellSettingsFolder), nullptr);
+    std::uint32_t value = 0;
+    EXPECT_FALSE(store.ReadDword(String(u"CommonSettings"), String(u"LangID"), value, 0));
+    EXPECT_FALSE(store.ReadDword(String(u"CommonSettings"), String(u"TimeZone"), value, 0));
+    ce::HKEY key = nullptr;
+    EXPECT_EQ(ce::RegOpenKeyEx(ce::HKEY_CURRENT_USER, (u"Software\\KORVEX\\" + name).c_str(), 0, 0, &key), 0)
+        << "the key imported";
+    if (key) ce::RegCloseKey(key);
   }
 }
 
