@@ -545,6 +545,17 @@ std::atomic<bool> g_rebootEndsProcess{false};
 
 int PowerOffOtherPrograms() { return device_programs::PowerOffOthers(); }
 
+int OtherDeviceProgramCount() {
+  device_programs::Access directory;
+  if (!directory) return 0;
+  const auto self = static_cast<std::uint32_t>(getpid());
+  int count = 0;
+  for (std::uint32_t i = 0; i < directory->processCount; ++i) {
+    if (directory->processes[i].processId != self) ++count;
+  }
+  return count;
+}
+
 void SetRebootEndsProcess(bool ends) { g_rebootEndsProcess.store(ends); }
 bool RebootEndsProcess() { return g_rebootEndsProcess.load(); }
 

@@ -49,6 +49,9 @@ void CountDeviceReboot();
 // channel; returns the number of programs asked. The reboot control calls it before it ends the
 // calling program.
 int PowerOffOtherPrograms();
+// The programs of the device that run, this process not counted (those that joined and published
+// themselves; entries of ended processes are dropped).
+int OtherDeviceProgramCount();
 
 namespace device_programs {
 
