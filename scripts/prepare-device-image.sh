@@ -40,6 +40,11 @@ map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
 fi
+# The licence notices beside the data they cover (the DejaVu fonts' licence comes with the skin).
+cp "$source_dir/data/notices/NOTICE-OpenStreetMap.txt" "$program/MapRegions/NOTICE.txt"
+mkdir -p "$program/TTS"
+cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/TTS/NOTICE.txt"
+cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/res/gb/Audio/NOTICE.txt"
 # The speech library's lingware files in the program's "TTS" folder, and the library on the
 # device's list of outside libraries (unless the image lists its own).
 mkdir -p "$program/TTS"
