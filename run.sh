@@ -1,35 +1,96 @@
 #!/usr/bin/env bash
-# Builds the navigator and starts it on the default device image (build/device): the program in
-# the device's program folder with the default skin and the map of the default data, prepared by
-# scripts/prepare-device-image.sh.
-#   ./run.sh                     in a window (F1 to F5 are the hard keys)
-#   ./run.sh --scale 2           twice the size
-#   ./run.sh --headless --script FILE
-#   ./run.sh --set-up            on an image prepared as set up (agreement accepted, position hardware
-#                                chosen): the main menu at once, for scripted runs; without it a new
-#                                image shows the start-up screens a new user meets
-# Further options as every program takes them: --screen WxH, --root DIR (another device image).
+# Prepares the default device image and powers the device on: the start-screen shell in a window,
+# from which the navigator starts. Without a display it plays a headless demo and leaves its
+# screenshots in demo/. ./run.sh --help tells the options.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+usage() {
+  cat <<'EOF'
+./run.sh [options] [program options]
+
+Installs what is missing, builds, prepares the default device image and powers the device on: the
+start screen (StartShell) in a window, from which "Navigation" starts the navigator (VelomarApp).
+The device runs until none of its programs runs any more; after a reboot (the start screen's
+"Restart the device", a factory reset, or the navigator's restart) it powers on again.
+
+Options:
+  --help            this text
+  --navigator       power on straight into the navigator instead of the start screen
+  --set-up          prepare the image as set up (agreement accepted, position hardware chosen), so
+                    that the navigator starts at its main menu instead of the start-up screens
+  --demo            play the headless demo even with a display
+  --root DIR        the device image (default build/device)
+  --screen WxH      the screen size: 480x272 (default), 320x240 or 240x320
+  --scale N         window pixels per screen pixel (1 to 8)
+  --headless, --script FILE, --scripts DIR
+                    run the programs without a window, each start running a script (taps, keys,
+                    waits, screenshots; see platform/Script.h)
+
+Keys in the window: the mouse is the touch screen; F1 to F5 are the device's hard keys (F1 starts
+the navigation from the start screen; in the navigator F1 destination, F2 navigation, F3 map, F4
+settings, F5 main menu); arrows, Return, Escape, Backspace, PageUp/PageDown, letters and digits
+as on the device's keyboard. The file "keytable.txt" in the device root changes the key table:
+lines "SDL key name = virtual key", e.g. "F12 = 0xC5".
+
+The device model: the file ".device" in the device root (screen, battery, backlight, serial ports,
+GPS receiver, libraries; see docs/developer.md, "Running as a given device model").
+
+Where things go: the device image is build/device (or --root); its internal flash is
+build/device/Storage, the storage card build/device/SD. Screenshots of scripted runs go where their
+script's "shot" lines say; the demo writes demo/*.png and demo/index.html.
+EOF
+}
+
+navigator=0
+set_up=0
+demo=0
+device="$PWD/build/device"
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --help|-h) usage; exit 0 ;;
+    --navigator) navigator=1 ;;
+    --set-up) set_up=1 ;;
+    --demo) demo=1 ;;
+    --root) device="${2:?--root needs a folder}"; shift ;;
+    --root=*) device="${1#--root=}" ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+case " ${args[*]-} " in *" --headless "*) headless=1 ;; *) headless=0 ;; esac
+if [ "$demo" = 0 ] && [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  demo=1
+fi
 
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer mapc skingen wceload wavgen voicegen setupdevice
+cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen \
+  setupdevice devicewatch
 
-device="$PWD/build/device"
-set_up=0
-args=()
-for arg in "$@"; do
-  if [ "$arg" = "--set-up" ]; then set_up=1; else args+=("$arg"); fi
-done
-for ((i = 0; i < ${#args[@]}; ++i)); do
-  case "${args[$i]}" in
-    --root) device="${args[$((i + 1))]:-$device}" ;;
-    --root=*) device="${args[$i]#--root=}" ;;
-  esac
-done
+mkdir -p "$device"
+device="$(cd "$device" && pwd)"
 program="$device/Storage/Velomar"
 scripts/prepare-device-image.sh build "$device"
 if [ "$set_up" = 1 ]; then build/tools/setupdevice/setupdevice "$device"; fi
-exec "$program/VelomarApp.exe" --root "$device" ${args[@]+"${args[@]}"}
+
+if [ "$demo" = 1 ]; then
+  exec scripts/demo.sh build "$device" "$PWD/demo"
+fi
+
+# The device's programs see each other in a namespace of their own, named after the image.
+export VELOMAR_IPC_NAMESPACE="velomar-run-$(printf '%s' "$device" | cksum | cut -d' ' -f1)"
+first="$program/StartShell.exe"
+if [ "$navigator" = 1 ]; then first="$program/VelomarApp.exe"; fi
+reboots="$(build/tools/devicewatch/devicewatch reboots)"
+while :; do
+  "$first" --root "$device" ${args[@]+"${args[@]}"} || true
+  # The shell ends once it started the navigator: the device runs while any of its programs does.
+  now="$(build/tools/devicewatch/devicewatch wait)"
+  if [ "$now" -le "$reboots" ]; then break; fi
+  reboots="$now"
+  echo "run.sh: the device rebooted; powering on again" >&2
+  first="$program/StartShell.exe"
+done

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include "platform/Kernel.h"
+#include "platform/Threads.h"
 
 namespace ce {
 
@@ -61,10 +62,14 @@ void Sleep(DWORD milliseconds) {
     std::this_thread::yield();
     return;
   }
+  const DWORD self = GetCurrentThreadId();
   kernel::Guard lock(kernel::Lock());
   kernel::Waiter waiter;
   waiter.deadline = kernel::Deadline::After(milliseconds);
+  // Nested sleeps cannot happen on one thread: the mark is this sleep's.
+  kernel::SleepingThreadsLocked().insert(self);
   kernel::Block(lock, waiter);
+  kernel::SleepingThreadsLocked().erase(self);
 }
 
 TestClock::TestClock(std::uint64_t startMs) {

@@ -478,7 +478,9 @@ BOOL KernelIoControl(DWORD code, void* in, DWORD inSize, void* out, DWORD outSiz
       ++state->activity.reboots;
       CountDeviceReboot();
       if (RebootEndsProcess()) {
-        // The device goes down: the calling program ends here and never sees the call return.
+        // The device goes down: every program of it ends at once, as at a power loss, and the
+        // calling program never sees the call return.
+        PowerOffOtherPrograms();
         std::fflush(nullptr);
         _exit(0);
       }

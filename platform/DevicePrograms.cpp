@@ -322,6 +322,11 @@ bool Open(RequestHandler handler, CopyDataHandler copyData) {
         Answer(record);
         continue;
       }
+      if (record.request == static_cast<std::uint32_t>(Request::kPowerOff)) {
+        // Power is gone: no destructor, no saving, no flushing of half-written files.
+        if (RebootEndsProcess()) _exit(0);
+        continue;
+      }
       if (record.request == static_cast<std::uint32_t>(Request::kCopyData)) {
         ServeCopyData(record, buffer.data() + sizeof record, static_cast<std::size_t>(got) - sizeof record);
         continue;
@@ -514,10 +519,41 @@ int JoinNamePresence(char kind, std::u16string_view name, bool* existed) {
   return fd;
 }
 
+int PowerOffOthers() {
+  std::vector<std::uint32_t> others;
+  {
+    Access directory;
+    if (!directory) return 0;
+    const auto self = static_cast<std::uint32_t>(getpid());
+    for (std::uint32_t i = 0; i < directory->processCount; ++i) {
+      if (directory->processes[i].processId != self) others.push_back(directory->processes[i].processId);
+    }
+  }
+  int asked = 0;
+  const RequestRecord record{static_cast<std::uint32_t>(Request::kPowerOff), 0, 0, 0, 0};
+  for (std::uint32_t processId : others) {
+    if (SendBytes(processId, &record, sizeof record)) ++asked;
+  }
+  return asked;
+}
+
 }  // namespace device_programs
 
 namespace {
 std::atomic<bool> g_rebootEndsProcess{false};
+}
+
+int PowerOffOtherPrograms() { return device_programs::PowerOffOthers(); }
+
+int OtherDeviceProgramCount() {
+  device_programs::Access directory;
+  if (!directory) return 0;
+  const auto self = static_cast<std::uint32_t>(getpid());
+  int count = 0;
+  for (std::uint32_t i = 0; i < directory->processCount; ++i) {
+    if (directory->processes[i].processId != self) ++count;
+  }
+  return count;
 }
 
 void SetRebootEndsProcess(bool ends) { g_rebootEndsProcess.store(ends); }

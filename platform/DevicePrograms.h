@@ -34,14 +34,24 @@ bool IsDeviceProgram();
 // shows its own screen.
 HWND GetDeviceForegroundWindow();
 
-// Whether a reboot of the device (IOCTL_HAL_REBOOT) ends the calling process after counting it,
-// as on the device. Programs that reboot set it at start; test processes only count reboots.
+// Whether a reboot of the device (IOCTL_HAL_REBOOT) ends the device's programs after counting it,
+// as on the device: the calling one and every other program that set it, at once and without an
+// orderly end, as a power loss would (a program saving its settings at its end would otherwise
+// undo a factory reset). Programs set it at start; test processes only count reboots and are
+// never ended.
 void SetRebootEndsProcess(bool ends);
 bool RebootEndsProcess();
 // Reboots of the device counted by all its processes since the namespace's objects were made.
 int DeviceRebootCount();
 // Records a reboot device-wide (called by the reboot control).
 void CountDeviceReboot();
+// Ends every other program of the device that set SetRebootEndsProcess, through its request
+// channel; returns the number of programs asked. The reboot control calls it before it ends the
+// calling program.
+int PowerOffOtherPrograms();
+// The programs of the device that run, this process not counted (those that joined and published
+// themselves; entries of ended processes are dropped).
+int OtherDeviceProgramCount();
 
 namespace device_programs {
 
@@ -63,6 +73,7 @@ enum class Request : std::uint32_t {
   kBroadcast = 4,
   kCopyData = 5,  // a data block follows the record; the sender waits for a kAnswer
   kAnswer = 6,    // the answer to a copy-data request: its id in wParam, the result in lParam
+  kPowerOff = 7,  // the device reboots: a program that reboots with it ends at once
 };
 
 // Runs on the listener thread for each request that reaches this process.

@@ -252,6 +252,11 @@ void UnregisterPlatformThread() {
   PlatformThreads().erase(std::this_thread::get_id());
 }
 
+std::set<DWORD>& SleepingThreadsLocked() {
+  static auto* sleeping = new std::set<DWORD>;
+  return *sleeping;
+}
+
 bool AllPlatformThreadsBlocked() {
   Guard lock(Lock());
   if (StartingPlatformThreads() > 0) return false;

@@ -8,6 +8,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,9 @@ void UnregisterPlatformThread();
 // PollOnPlatformClock in a wait that nothing has ended yet (a thread whose wait was satisfied or
 // timed out counts as running until it has returned), and no announced thread is still to start.
 bool AllPlatformThreadsBlocked();
+// Under the kernel lock: the threads (by id) that sleep (Sleep), which take no messages meanwhile.
+// A script waiting for the program to settle counts their messages as waiting for the sleep to end.
+std::set<DWORD>& SleepingThreadsLocked();
 
 // Called when a thread ends: mutexes it still owns become abandoned and go to their next waiter.
 void AbandonObjectsOf(DWORD threadId);

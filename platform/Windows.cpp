@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -626,7 +627,8 @@ void HandleDeviceRequest(device_programs::Request request, HWND hwnd, UINT messa
     case device_programs::Request::kBringToTop: BringWindowToTop(hwnd); break;
     case device_programs::Request::kSetForeground: SetForegroundWindow(hwnd); break;
     case device_programs::Request::kCopyData:  // served by the copy-data handler
-    case device_programs::Request::kAnswer: break;
+    case device_programs::Request::kAnswer:
+    case device_programs::Request::kPowerOff: break;  // served by the channel itself
   }
 }
 
@@ -1540,15 +1542,18 @@ bool PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POI
 bool AnythingReady() {
   Guard lock(kernel::Lock());
   const std::uint64_t now = kernel::NowMs();
+  // A sleeping thread takes its messages once its sleep ends, which only the clock brings.
+  const std::set<DWORD>& sleeping = kernel::SleepingThreadsLocked();
   for (const auto& [id, weak] : g_queues) {
     std::shared_ptr<MessageQueue> queue = weak.lock();
-    if (!queue || !queue->alive) continue;
+    if (!queue || !queue->alive || sleeping.count(id)) continue;
     if (!queue->posted.empty() || !queue->sent.empty() || queue->quit) return true;
     for (const TimerRec& t : queue->timers) {
       if (t.due <= now) return true;
     }
   }
   for (const auto& [key, w] : g_windows) {
+    if (w->queue && sleeping.count(w->queue->threadId)) continue;
     if (!w->update.IsEmpty() && IsVisibleLocked(*w)) return true;
   }
   return false;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Prepares the default device image of a build (./run.sh does it for build/device): the navigator
-# in the program folder \Storage\Velomar (a link to the build's program), the default skin with its
+# Prepares the default device image of a build (./run.sh does it for build/device): the navigator,
+# the start-screen shell and the getting-started viewer in the program folder \Storage\Velomar
+# (links to the build's programs) with the factory settings files, the default skin with its
 # start chime and the English phrase recordings, the speech lingware, the map of the default data
 # in its MapRegions folder, a storage card "SD" with its "tracks" folder, and the device's cabinet
 # installer \Windows\wceload.exe (a link to the build's program, as the device's own).
@@ -22,8 +23,13 @@ mkdir -p "$device/Storage/Settings/Navigation/PositionTrace"
 # The program starts itself again from its program folder (after settings that need a restart).
 ln -sfn "$build/programs/navigator/VelomarApp" "$program/VelomarApp.exe"
 ln -sfn "$build/programs/intro/IntroViewer" "$program/IntroViewer.exe"
+ln -sfn "$build/programs/shell/StartShell" "$program/StartShell.exe"
+# The factory settings files: the settings stores and the shell start from them when a settings
+# file is missing (after a factory reset).
+cp "$source_dir/data/shell/factory/Velomar_orig.reg" "$source_dir/data/shell/factory/VidirOzirur_orig.reg" "$program/"
 ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
-# The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder.
+# The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder, with
+# the getting-started viewer's and the start-screen shell's skins beside it.
 "$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"
 # The start chime, played from the language's folder once the program has started.
 mkdir -p "$program/res/gb/Audio"
@@ -34,6 +40,11 @@ map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
 fi
+# The licence notices beside the data they cover (the DejaVu fonts' licence comes with the skin).
+cp "$source_dir/data/notices/NOTICE-OpenStreetMap.txt" "$program/MapRegions/NOTICE.txt"
+mkdir -p "$program/TTS"
+cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/TTS/NOTICE.txt"
+cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/res/gb/Audio/NOTICE.txt"
 # The speech library's lingware files in the program's "TTS" folder, and the library on the
 # device's list of outside libraries (unless the image lists its own).
 mkdir -p "$program/TTS"

@@ -1,6 +1,6 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
-// after a timed wait, and Escape ends it. Its scripts know two commands of its own: "say WORD ..."
+// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know two commands of its own: "say WORD ..."
 // prints its words and posts their count to the left window, "refuse" fails. Start it headless
 // with a script, or in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/DevicePrograms.h"
 #include "platform/Gdi.h"
 #include "platform/ProgramOptions.h"
 #include "platform/Script.h"
@@ -44,6 +45,15 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       Print(hwnd, "keydown", static_cast<long>(wParam));
       if (wParam == VK_ESCAPE) PostQuitMessage(0);  // the program ends by itself
+      if (wParam == VK_HOME) {
+        // Sleeps with a message and a repaint waiting, as a program that starts another one and
+        // gives it the screen for a while.
+        const DWORD start = GetTickCount();
+        PostMessage(hwnd, WM_APP, 0, 0);
+        InvalidateRect(hwnd, nullptr, TRUE);
+        Sleep(2000);
+        Print(hwnd, "slept", static_cast<long>(GetTickCount() - start));
+      }
       return 0;
     case WM_KEYUP: Print(hwnd, "keyup", static_cast<long>(wParam)); return 0;
     case WM_CHAR: Print(hwnd, "char", static_cast<long>(wParam)); return 0;
@@ -125,6 +135,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ApplyProgramOptions(options);
+  // A program of the device goes down with the device's reboot.
+  SetRebootEndsProcess(true);
   RegisterCommands();
   if (!display::Start(options)) return 2;
   RECT work{};

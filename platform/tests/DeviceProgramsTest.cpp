@@ -235,6 +235,17 @@ TEST_F(DeviceProgramsTest, RegisteredMessagesAndRebootsAreTheDevices) {
   EXPECT_EQ(DeviceRebootCount(), before + 1);
 }
 
+// A reboot takes every program of the device down at once, without the orderly end that would let
+// a program save its settings again; a test process that only watches the device stays. The demo
+// runs headless without a script: nothing else would end it.
+TEST_F(DeviceProgramsTest, ARebootEndsTheOtherProgramsOfTheDevice) {
+  DemoProgram demo(OwnNamespace());
+  ASSERT_TRUE(Within(10000, [&] { return FindWindow(u"WindowDemo", u"left") != nullptr; }));
+  EXPECT_GE(PowerOffOtherPrograms(), 1);
+  EXPECT_EQ(demo.Close(), 0) << "ended at once";
+  EXPECT_TRUE(Within(5000, [&] { return FindWindow(u"WindowDemo", u"left") == nullptr; }));
+}
+
 TEST(WinsockTest, StartNegotiatesTheVersionAndEachStartNeedsACleanup) {
   struct Case {
     const char* device;

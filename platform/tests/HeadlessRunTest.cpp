@@ -130,6 +130,15 @@ TEST_F(HeadlessRunTest, AProgramThatEndsByItselfEndsTheScriptWithIt) {
   EXPECT_FALSE(std::filesystem::exists(folder_ / "later.png"));
 }
 
+// A program that sleeps while a message and a repaint wait for it is settled for the script: the
+// clock moves on to the sleep's end, after which the message arrives.
+TEST_F(HeadlessRunTest, AWaitMovesTheClockThroughASleepWithMessagesWaiting) {
+  const ProgramRun run = Start("wait 1\nkey home\nwait 3000\nquit\n");
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(Has(run.output, "left slept 2000 0")) << run.output;
+  EXPECT_TRUE(Has(run.output, "left said 0 0")) << run.output;
+}
+
 // "quit CODE" ends the program with that code, as the program would end itself.
 TEST_F(HeadlessRunTest, QuitEndsTheProgramWithTheScriptsCode) {
   const ProgramRun run = Start("wait 1\nquit 99\ntap 10 20\n");

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/DevicePrograms.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -78,6 +79,8 @@ int SetupLauncherMain(int argc, char** argv) {
     return 2;
   }
   ce::ApplyProgramOptions(options);
+  // The device's reboot takes it down with the others.
+  ce::SetRebootEndsProcess(true);
   RunCabInstaller();
   return 0;
 }

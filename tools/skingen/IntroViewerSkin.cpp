@@ -3,12 +3,11 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
-#include <system_error>
 #include <vector>
 
 #include "graphics/surface/Surface.h"
-#include "platform/Png.h"
 #include "tools/skingen/ArtBoard.h"
+#include "tools/skingen/SkinFiles.h"
 #include "tools/skingen/SkinArtwork.h"
 
 namespace fs = std::filesystem;
@@ -28,23 +27,6 @@ constexpr ArtColour kRoad{250, 250, 250};
 constexpr ArtColour kRoadEdge{170, 178, 188};
 constexpr ArtColour kRed{204, 40, 40};
 constexpr ArtColour kOrange{240, 150, 30};
-
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
-
-bool Copy(const fs::path& from, const fs::path& to, std::string* error) {
-  std::error_code failed;
-  fs::create_directories(to.parent_path(), failed);
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, failed);
-  return !failed || Fail(error, "cannot copy " + from.string() + " to " + to.string());
-}
-
-bool WriteImage(Surface* surface, const fs::path& path, std::string* error) {
-  if (surface == nullptr) return Fail(error, "cannot draw " + path.filename().string());
-  return ce::WriteBitmapPng(surface->GetBitmapHandle(), path.string()) || Fail(error, "cannot write " + path.string());
-}
 
 // The first three rows of a look image of the default skin's light buttons.
 SurfacePtr DrawLooks(int width, int height) {
@@ -174,13 +156,13 @@ SurfacePtr DrawSlidePicture(int slide, int width, int height) {
 }
 
 bool WriteSizeBitmaps(const IntroViewerSize& size, const fs::path& folder, std::string* error) {
-  if (!WriteImage(DrawLooks(size.navWidth, size.navHeight).get(), folder / "IVNav.png", error) ||
-      !WriteImage(DrawLooks(size.topicWidth, size.topicHeight).get(), folder / "IVTopic.png", error)) {
+  if (!WriteSkinImage(DrawLooks(size.navWidth, size.navHeight).get(), folder / "IVNav.png", error) ||
+      !WriteSkinImage(DrawLooks(size.topicWidth, size.topicHeight).get(), folder / "IVTopic.png", error)) {
     return false;
   }
   for (int slide = 1; slide <= kSlides; ++slide) {
     const fs::path file = folder / ("IVSlide" + std::to_string(slide) + ".png");
-    if (!WriteImage(DrawSlidePicture(slide, size.pictureWidth, size.pictureHeight).get(), file, error)) return false;
+    if (!WriteSkinImage(DrawSlidePicture(slide, size.pictureWidth, size.pictureHeight).get(), file, error)) return false;
   }
   return true;
 }
@@ -202,24 +184,17 @@ bool GenerateIntroViewerSkin(const std::string& sourceFolder, const std::string&
   const fs::path source(sourceFolder);
   const fs::path output(outputFolder);
   for (const char* file : {"IVCommon.skn", "IVForms.skn"}) {
-    if (!Copy(source / file, output / file, error)) return false;
+    if (!CopySkinFile(source / file, output / file, error)) return false;
   }
   int count = 0;
   const IntroViewerSize* sizes = IntroViewerSizes(count);
   for (int i = 0; i < count; ++i) {
     const std::string folder = "Skin" + std::to_string(sizes[i].width) + "x" + std::to_string(sizes[i].height);
-    if (!Copy(source / folder / "IntroViewer.skn", output / folder / "IntroViewer.skn", error) ||
-        !Copy(source / folder / "IVLayout.skn", output / folder / "IVLayout.skn", error) ||
+    if (!CopySkinFile(source / folder / "IntroViewer.skn", output / folder / "IntroViewer.skn", error) ||
+        !CopySkinFile(source / folder / "IVLayout.skn", output / folder / "IVLayout.skn", error) ||
         !WriteSizeBitmaps(sizes[i], output / folder, error)) {
       return false;
     }
   }
-  std::error_code failed;
-  for (const fs::directory_entry& language : fs::directory_iterator(source / "res", failed)) {
-    const fs::path code = language.path().filename();
-    if (!allLanguages && !fs::is_directory(output / "res" / code)) continue;
-    if (!Copy(language.path() / "IVTexts.skn", output / "res" / code / "IVTexts.skn", error)) return false;
-  }
-  if (failed) return Fail(error, "cannot read " + (source / "res").string());
-  return true;
+  return CopyLanguageTexts(source, output, "IVTexts.skn", allLanguages, error);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DevicePrograms.h"
 #include "platform/Paths.h"
 #include "platform/ProgramOptions.h"
 #include "foundation/String.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   ce::ApplyProgramOptions(options);
+  // The device's reboot takes it down with the others.
+  ce::SetRebootEndsProcess(true);
   if (!ce::display::Start(options)) return 2;
   SkinToolkitImpl::Install();
   ce::WCHAR module[260] = {};

@@ -6,6 +6,7 @@
 // start; values the image already holds are kept.
 #pragma once
 
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -49,5 +50,12 @@ inline bool PrepareSetUpDevice(const std::filesystem::path& image) {
     store.Flush();
   }
   ce::SetDeviceRoot(previous);
-  return std::filesystem::exists(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
+  // The device's names ignore case: the start-screen shell restores the file as "velomar.reg".
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(image / "Storage" / "Settings" / "Navigation", error)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "velomar.reg") return true;
+  }
+  return false;
 }
