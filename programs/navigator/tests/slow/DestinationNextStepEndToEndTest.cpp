@@ -1,7 +1,7 @@
 // From an entered address to a calculated route in the whole program, in this process, on the
 // default skin and the compiled Neubrandenburg map, with a fix handed to the position manager
-// every tick: the free input holds Neubrandenburg, Greifstrasse 12 (standard input, no assisted
-// search); the next step hands the address to the engine's route request, which resolves it, and
+// every tick: the free input holds Neubrandenburg, Greifstrasse 12 (standard input chosen in the
+// settings, no assisted search); the next step hands the address to the engine's route request, which resolves it, and
 // the destination's information state follows; the next step there puts the destination into the
 // tour plan, writes "tourplan.xml" and calculates the route, which is accepted; the destination
 // is the newest recent destination and the map is asked for. A second start of the program on
@@ -26,6 +26,7 @@
 #include "destination/tourplan/TourPlanModel.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
 #include "foundation/DeviceEnvironment.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "navengine/NavEngine.h"
 #include "platform/Clock.h"
@@ -199,6 +200,12 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
   std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
       .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+  {
+    // The image's factory settings choose the assisted input; this device types without it.
+    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
+    ASSERT_TRUE(store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput")));
+    store.Flush();
+  }
 
   NextStepFactory factory;
   NextStepSteps steps(factory);
