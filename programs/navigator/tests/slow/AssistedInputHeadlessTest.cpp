@@ -101,7 +101,9 @@ TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix)
     SCOPED_TRACE(shot);
     ASSERT_TRUE(fs::exists(root / shot));
     fs::copy_file(root / shot, kept / shot, fs::copy_options::overwrite_existing);
-    if (reviewed.count(shot) != 0) EXPECT_EQ(CheckShotAgainstGolden(root / shot, shot, ShotTolerance{}), "");
+    if (reviewed.count(shot) != 0) {
+      EXPECT_EQ(CheckShotAgainstGolden(root / shot, shot, ShotTolerance{}), "");
+    }
   }
   // The route's calculation waits for a fix; the plan it was started with ends at the address.
   std::ifstream planFile(root / "Storage" / "Settings" / "Navigation" / "tourplan.xml");

@@ -36,6 +36,7 @@
 #include "skin/SkinElement.h"
 #include "skin/SkinResourcePath.h"
 #include "support/CompiledExtract.h"
+#include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
 #include "support/SteppingProgram.h"
 
@@ -59,20 +60,7 @@ PositionRecord AssistedFix() {
   return record;
 }
 
-class AssistedFactory : public ProgramComponentFactory {
- public:
-  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent(RunProgramStep); }
-  HmiComponent* CreateHmi() override { return hmi = static_cast<HmiComponentImpl*>(ProgramComponentFactory::CreateHmi()); }
-  std::atomic<DevicePositionComponent*> position{nullptr};
-  std::atomic<HmiComponentImpl*> hmi{nullptr};
-};
-
-DestinationSC* AssistedController(AssistedFactory& factory) {
-  HmiComponentImpl* hmi = factory.hmi;
-  IScreenManager* screens = hmi != nullptr ? hmi->GetSkinHost().GetScreenManager() : nullptr;
-  if (screens == nullptr || screens->GetCurrentScreen() == nullptr) return nullptr;
-  return dynamic_cast<DestinationSC*>(static_cast<IFunctionUnit*>(screens->GetObjectById(1)));
-}
+using AssistedFactory = DestinationRunFactory;
 
 // What the keyboard was handed, each time.
 class AssistedNotices : public NotifierListener {
@@ -88,7 +76,7 @@ class AssistedSteps : public ProgramSteps {
 
   void Next() override {
     if (done) return;
-    DestinationSC* controller = AssistedController(factory_);
+    DestinationSC* controller = factory_.Controller();
     if (controller == nullptr) return;
     if (++ticks_ > kAssistedTicks) return Finish("no answer in phase " + std::to_string(phase_));
     if (++fixTicks_ % 10 == 1) factory_.position.load()->GetPositionManager()->OnPosition(AssistedFix());
@@ -259,16 +247,8 @@ TEST(AssistedInputInProgramTest, CityStreetAndHouseNumberAreTypedWithTheEnginesN
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
   ASSERT_TRUE(map.error.empty()) << map.error;
   ce::TestDeviceRoot root;
-  ce::DeviceConfig device;
-  device.screenWidth = 480;
-  device.screenHeight = 272;
-  device.workArea = {0, 0, 480, 272};
-  ce::SetDeviceConfig(device);
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
-  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
-  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+  PrepareDestinationDevice(480, 272, map.bytes);
+  ASSERT_FALSE(HasFatalFailure());
 
   AssistedFactory factory;
   AssistedSteps steps(factory);
@@ -307,10 +287,7 @@ TEST(AssistedInputInProgramTest, CityStreetAndHouseNumberAreTypedWithTheEnginesN
     EXPECT_EQ(city.Compare(String(u"Neubrandenburg")), 0) << city;
     EXPECT_EQ(street.Compare(String(u"Greifstra\u00dfe")), 0) << street;
   }
-
-  ce::ResetDeviceConfig();
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
+  ResetDestinationDevice();
 }
 
 }  // namespace
