@@ -5,7 +5,9 @@
 // number's match, and the next step, which ends on the progress form waiting for the position
 // (the image's position equipment has no receiver). The written tour plan ends at the address. The
 // pictures named below are compared with the reviewed ones in programs/navigator/tests/data; all
-// are kept in the build folder (assisted-input-e2e/).
+// are kept in the build folder (assisted-input-e2e/). With the phone keyboard chosen in the settings the
+// city field opens the assisted country form of the phone keyboard, and the city is typed by
+// multi-tap, each letter's presses followed by the wait for the key's time-out.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SettingsStore.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
@@ -110,6 +113,68 @@ TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix)
   const std::string plan((std::istreambuf_iterator<char>(planFile)), {});
   EXPECT_NE(plan.find("<Street value=\"Greifstra&#xdf;e\"/>"), std::string::npos) << plan;
   EXPECT_NE(plan.find("<Hnr value=\"12\"/>"), std::string::npos) << plan;
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+// The phone keyboard's keys at 480 x 272: their letters and centres.
+struct AssistedPhoneKey {
+  const char* letters;
+  int x, y;
+};
+constexpr AssistedPhoneKey kAssistedPhoneKeys[] = {{"ABC", 72, 90},   {"DEF", 120, 90},  {"GHI", 24, 126},
+                                                   {"JKL", 72, 126},  {"MNO", 120, 126}, {"PQRS", 24, 162},
+                                                   {"TUV", 72, 162},  {"WXYZ", 120, 162}};
+
+TEST(AssistedInputHeadlessTest, ThePhoneKeyboardTypesTheCityByMultiTap) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path root = fs::temp_directory_path() / ("velomar-assisted-phone-e2e-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  ASSERT_TRUE(MakeDefaultDeviceImage(root, map.bytes)) << "the skin generator failed";
+  ASSERT_TRUE(WriteImageSettings(root, [](SettingsStore& store) {
+    return store.WriteString(String(u"CommonSettings"), String(u"Keyboard"), String(u"phonekeyboard")) &&
+           store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"assistedInput"));
+  }));
+
+  std::ostringstream script;
+  std::vector<std::string> shots;
+  script << "wait 1\nwait 2000\nidle\ntap 120 244\nwait 800\nidle\ntap 122 114\nwait 800\nidle\ntap 290 87\nwait 1500\nidle\n";
+  const std::string city = "NEUBRANDENBURG";
+  for (std::size_t i = 0; i < city.size(); ++i) {
+    const AssistedPhoneKey* key = nullptr;
+    for (const AssistedPhoneKey& candidate : kAssistedPhoneKeys) {
+      if (std::strchr(candidate.letters, city[i]) != nullptr) key = &candidate;
+    }
+    ASSERT_NE(key, nullptr) << city[i];
+    const int presses = static_cast<int>(std::strchr(key->letters, city[i]) - key->letters) + 1;
+    for (int press = 0; press < presses; ++press) script << "tap " << key->x << " " << key->y << "\nwait 100\n";
+    // Longer than the key's time-out (800 ms): the letter is taken, and the next press of the same
+    // key starts a new one.
+    const std::string shot = "assisted-phone-" + std::to_string(i + 1) + "-" + city[i] + ".png";
+    script << "wait 1200\nidle\nshot " << (root / shot).string() << "\n";
+    shots.push_back(shot);
+  }
+  script << "quit\n";
+  const fs::path scriptFile = root / "run.script";
+  std::ofstream(scriptFile) << script.str();
+  const fs::path errors = root / "errors.txt";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", "480x272", "--headless", "--script", scriptFile.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vassistph", "480x272")},
+                              300, errors);
+  const std::string errorText = FileText(errors);
+  EXPECT_EQ(code, 0) << errorText;
+  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+  const fs::path kept = BesideTestProgram("assisted-input-e2e");
+  fs::create_directories(kept);
+  for (const std::string& shot : shots) {
+    SCOPED_TRACE(shot);
+    ASSERT_TRUE(fs::exists(root / shot));
+    fs::copy_file(root / shot, kept / shot, fs::copy_options::overwrite_existing);
+  }
+  // The whole name typed, and the one place of that name offered.
+  EXPECT_EQ(CheckShotAgainstGolden(root / shots.back(), "assisted-phone-city-480x272.png", ShotTolerance{}), "");
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
