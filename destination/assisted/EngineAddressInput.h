@@ -38,6 +38,7 @@ class EngineAddressInput : public AddressInputPort {
   void GetItems(DestinationList& items);
   void AddListener(SearchInputListener* listener);
   void RemoveListener(SearchInputListener* listener);
+  bool IsBusy() const;
   AddressInput* Get() const { return input_.get(); }
 
  private:

@@ -302,6 +302,8 @@ class DestinationSC : public ElementCallback,
   bool EnsureAddressInput();
   void ReleaseAddressInput();
   bool HasAddressInput() const { return addressInput_ != nullptr; }
+  // The address input works on a step (false without one).
+  bool IsAddressInputBusy() const;
   // The house number text goes to the house number level; the matches follow once it is found.
   void InputHouseNumber(const char* text);
   // Works off the oldest waiting step (the input pump's timer, and after each result).

@@ -78,6 +78,8 @@ void DestinationSC::ReleaseAddressInput() {
   addressInput_.reset();
 }
 
+bool DestinationSC::IsAddressInputBusy() const { return addressInput_ != nullptr && addressInput_->IsBusy(); }
+
 void DestinationSC::PrepareFreshRecord(DestinationRecord& record) {
   record.SetCity("");
   record.SetStreet("");
