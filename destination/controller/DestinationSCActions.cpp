@@ -204,6 +204,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 402:
       if (freeTarget_.assistedInput) {
         Record("address input made sure of");
+        EnsureAddressInput();
         DestinationRecord* current = GetCurrentRecord();
         if (current != nullptr) freeInput_.BuildDestination(*current);
       }
@@ -285,8 +286,8 @@ bool DestinationSC::OnNumericAction(int number) {
       }
       break;
     case 10260:
-      // Finishing the assisted input needs the address input, which arrives with it.
       Record("finish assisted input");
+      FinishAssistedInput();
       break;
     case 10262:
       break;
@@ -313,6 +314,7 @@ bool DestinationSC::OnNumericAction(int number) {
       break;
     case 10727:
       Record("house number to the address input");
+      InputHouseNumber(freeInput_.assistedHouseNumber.GetNarrow());
       break;
     default:
       return false;

@@ -243,6 +243,11 @@ void StandardKeyboard::SetAllowedLetters(const char* letters, int count, int mat
   SkinManager* skin = SkinManager::Instance();
   SkinElement* label = skin ? skin->FindElement("NumberOfResults") : nullptr;
   if (!label) return;
+  // A set without a count (every character allowed) has no number to show.
+  if (matches < 0) {
+    label->SetText("", true);
+    return;
+  }
   const char* word = SkinText(matches == 1 ? kOneResultText : kResultsText);
   const char* limitText = SkinText(kResultLimitText);
   const int limit = limitText ? std::atoi(limitText) : kDefaultResultLimit;

@@ -137,6 +137,9 @@ TEST_F(DefaultSkinKeyboardTest, AllowedLettersLeaveOnlyTheirKeysEnabled) {
   which.clear();
   EXPECT_EQ(EnabledLetterKeys("Big", which), 29);
   EXPECT_STREQ(Find("NumberOfResults")->GetText(), "1 match");
+  // All characters with no count (the house number's keyboard): no number is shown.
+  unit_->GetNotifier()->Notify(0, static_cast<std::uintptr_t>(-1), 0);
+  EXPECT_STREQ(Find("NumberOfResults")->GetText(), "");
 }
 
 // A country list matches its entries on the name after the sort prefix: each must name its own

@@ -17,6 +17,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Png.h"
+#include "support/DefaultSkinExtras.h"
 #include "support/KeyboardFixture.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -76,15 +77,13 @@ TEST_F(DefaultSkinPhoneKeyboardTest, MultiTapTypesOnTheAssistedCountryForm) {
   EXPECT_STREQ(Phone()->GetText(), "NE");
   EXPECT_STREQ(Phone()->GetDisplay()->GetPendingText(), "U");
   EXPECT_STREQ(Find("LettersLabel")->GetText(), "T[U]V");
-  const std::filesystem::path kept = BesideTestProgram("keyboard-screens");
-  std::filesystem::create_directories(kept);
-  EXPECT_TRUE(ce::WriteScreenPng((kept / "phone-pending-U.png").string()));
+  CheckDestinationScreen("keyboard-screens", "phone-pending-U-320x240.png");
   ASSERT_TRUE(ce::RunFor(1100));
   PressTimes("Pa8", 2);  // the same key again after the time: a new letter, T, U
   ASSERT_TRUE(ce::RunFor(1100));
   EXPECT_STREQ(Phone()->GetText(), "NEUU");
   EXPECT_FALSE(Find("LettersLabel")->IsVisible());
-  EXPECT_TRUE(ce::WriteScreenPng((kept / "phone-committed.png").string()));
+  CheckDestinationScreen("keyboard-screens", "phone-committed-320x240.png");
 }
 
 }  // namespace

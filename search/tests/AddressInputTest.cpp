@@ -85,6 +85,30 @@ TEST_F(AddressInputTest, EditsNotifyOnceWithTheNextCharacters) {
   EXPECT_EQ(Text(3), "NE");
 }
 
+// The destination screen clears the busy flag as soon as a result is told and may type the next
+// character at once, while the input's job is still queued on the resolver: that edit is neither
+// lost nor stepped twice (one more notice, and the level holds both characters once).
+TEST_F(AddressInputTest, AnEditRightAfterItsNoticeIsSteppedOnce) {
+  ASSERT_EQ(input->SelectLevel(3, &germany), 0);
+  std::atomic<int> notices{0};
+  std::atomic<int> answerInside{1};
+  listener.inside = [&] {
+    if (notices++ != 0) return;
+    input->ClearBusy();
+    answerInside = input->TypeChar('e');
+  };
+  ASSERT_EQ(input->TypeChar('n'), 0);
+  ASSERT_TRUE(listener.WaitForResults(2));
+  // A second stepping of the same edit would tell a third result.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  listener.inside = nullptr;
+  EXPECT_EQ(answerInside, 0);
+  EXPECT_EQ(notices, 2);
+  input->ClearBusy();
+  EXPECT_EQ(Text(3), "NE");
+  EXPECT_EQ(Next(), "U");
+}
+
 // SetLevelText resets the level and those that depend on it: postcode and city are alternatives,
 // the region level resets both.
 TEST_F(AddressInputTest, SetLevelTextResetsTheLevelsBelow) {

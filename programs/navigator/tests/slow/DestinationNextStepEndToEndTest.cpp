@@ -1,7 +1,7 @@
 // From an entered address to a calculated route in the whole program, in this process, on the
 // default skin and the compiled Neubrandenburg map, with a fix handed to the position manager
-// every tick: the free input holds Neubrandenburg, Greifstrasse 12 (standard input, no assisted
-// search); the next step hands the address to the engine's route request, which resolves it, and
+// every tick: the free input holds Neubrandenburg, Greifstrasse 12 (standard input chosen in the
+// settings, no assisted search); the next step hands the address to the engine's route request, which resolves it, and
 // the destination's information state follows; the next step there puts the destination into the
 // tour plan, writes "tourplan.xml" and calculates the route, which is accepted; the destination
 // is the newest recent destination and the map is asked for. A second start of the program on
@@ -26,6 +26,7 @@
 #include "destination/tourplan/TourPlanModel.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
 #include "foundation/DeviceEnvironment.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "navengine/NavEngine.h"
 #include "platform/Clock.h"
@@ -35,6 +36,7 @@
 #include "routing/request/RouteRequestManager.h"
 #include "skin/SkinResourcePath.h"
 #include "support/CompiledExtract.h"
+#include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
 #include "support/SteppingProgram.h"
 
@@ -44,16 +46,7 @@ constexpr char kNextStepExtract[] = "neubrandenburg-2016.osm.bz2";
 // Ticks of 100 ms the resolution and the calculation may take before the test gives up.
 constexpr int kNextStepTicks = 900;
 
-class NextStepFactory : public ProgramComponentFactory {
- public:
-  NavigationComponent* CreateNavigation() override { return navigation = ProgramComponentFactory::CreateNavigation(); }
-  PositionComponent* CreatePosition() override { return position = new SteppingPositionComponent(RunProgramStep); }
-  HmiComponent* CreateHmi() override { return hmi = static_cast<HmiComponentImpl*>(ProgramComponentFactory::CreateHmi()); }
-
-  std::atomic<NavigationComponent*> navigation{nullptr};
-  std::atomic<DevicePositionComponent*> position{nullptr};
-  std::atomic<HmiComponentImpl*> hmi{nullptr};
-};
+using NextStepFactory = DestinationRunFactory;
 
 PositionRecord NextStepFix() {
   // On the Marktplatz, standing.
@@ -68,12 +61,7 @@ PositionRecord NextStepFix() {
   return record;
 }
 
-DestinationSC* NextStepController(NextStepFactory& factory) {
-  HmiComponentImpl* hmi = factory.hmi;
-  IScreenManager* screens = hmi != nullptr ? hmi->GetSkinHost().GetScreenManager() : nullptr;
-  if (screens == nullptr || screens->GetCurrentScreen() == nullptr) return nullptr;
-  return dynamic_cast<DestinationSC*>(static_cast<IFunctionUnit*>(screens->GetObjectById(1)));
-}
+DestinationSC* NextStepController(NextStepFactory& factory) { return factory.Controller(); }
 
 // The user's steps, one a tick: the address into the free input, "58" once the program is up,
 // "58" again once the destination is resolved, then waiting for the accepted route.
@@ -189,16 +177,14 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   const CompiledExtract map = CompileExtract(kNextStepExtract);
   ASSERT_TRUE(map.error.empty()) << map.error;
   ce::TestDeviceRoot root;
-  ce::DeviceConfig device;
-  device.screenWidth = 480;
-  device.screenHeight = 272;
-  device.workArea = {0, 0, 480, 272};
-  ce::SetDeviceConfig(device);
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
-  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
-  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+  PrepareDestinationDevice(480, 272, map.bytes);
+  ASSERT_FALSE(HasFatalFailure());
+  {
+    // The image's factory settings choose the assisted input; this device types without it.
+    SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);
+    ASSERT_TRUE(store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput")));
+    store.Flush();
+  }
 
   NextStepFactory factory;
   NextStepSteps steps(factory);
@@ -235,10 +221,7 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   EXPECT_EQ(RunProgramInProcess(again), 0);
   g_steps = nullptr;
   EXPECT_EQ(continued.state, 20) << "the stored route is offered to be continued";
-
-  ce::ResetDeviceConfig();
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
+  ResetDestinationDevice();
 }
 
 }  // namespace
