@@ -63,9 +63,11 @@ class DriveImageTest : public ::testing::Test {
   }
 
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
-  // keeps the named shots as "<prefix><name>.png" beside the test program.
+  // keeps the named shots as "<prefix><name>.png" beside the test program; `after` (optional)
+  // sees the copy's root before the copy goes.
   DriveRun Run(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& script,
-               const std::vector<std::string>& shots) {
+               const std::vector<std::string>& shots,
+               const std::function<void(const std::filesystem::path&)>& after = {}) {
     namespace fs = std::filesystem;
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
@@ -82,6 +84,7 @@ class DriveImageTest : public ::testing::Test {
       std::error_code failed;
       fs::copy_file(root / (shot + ".png"), run.shots[shot], fs::copy_options::overwrite_existing, failed);
     }
+    if (after) after(root);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return run;
