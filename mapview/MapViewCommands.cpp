@@ -5,6 +5,8 @@
 
 #include "app/SettingsAccess.h"
 #include "app/frame/AppComponents.h"
+#include "app/frame/AppCore.h"
+#include "app/frame/NavAppObject.h"
 #include "app/frame/PositionManager.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
@@ -13,10 +15,13 @@
 #include "engine/ScopedLock.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "engine/map/MapFeature.h"
+#include "foundation/AppServices.h"
 #include "foundation/SkinManager.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
 #include "mapview/DynMapItemSearch.h"
+#include "mapview/FastPoiCategory.h"
+#include "mapview/PoiCategoryTree.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewController.h"
@@ -24,6 +29,7 @@
 #include "mapview/MapViewState.h"
 #include "navengine/NavEngineApi.h"
 #include "render/MapViewSettings.h"
+#include "routing/PoiTypeRangeList.h"
 #include "routing/request/RouteRequestManager.h"
 #include "skin/NStateButton.h"
 #include "skin/RadioButton.h"
@@ -264,6 +270,18 @@ IScreenManager* MapViewCommands::Screens() {
 NavEngineApi* MapViewCommands::Engine() {
   if (parts_.engine != nullptr) return parts_.engine;
   return parts_.mapUnit != nullptr ? parts_.mapUnit->GetEngine() : nullptr;
+}
+
+NavigationComponent* MapViewCommands::NavigationOf() {
+  if (parts_.navigationComponent != nullptr) return parts_.navigationComponent;
+  NavAppObject* application = NavAppObject::Get();
+  AppCore* core = application != nullptr ? application->GetCore() : nullptr;
+  return core != nullptr ? core->GetNavigation() : nullptr;
+}
+
+SettingsStore* MapViewCommands::StoreOf() {
+  if (parts_.store != nullptr) return parts_.store;
+  return AppServices::Get() != nullptr ? AppServices::Get()->GetSettingsStore() : nullptr;
 }
 
 // ---- Map view.
@@ -624,6 +642,13 @@ bool MapViewCommands::FastSearch(const std::string& parameter, SkinElement* elem
   if (parts_.destinationUnit != nullptr && Screens() != nullptr) Screens()->Activate(parts_.destinationUnit, false, false);
   // The search around starts from the category, not from an address typed first.
   if (ops != nullptr) ops->ClearAssistedInputFlag();
+  // With a quick-search category, the search for its POIs around the vehicle starts at once.
+  PoiCategoryNode* category = GetFastPoiAmbitSearchCategory(NavigationOf(), StoreOf());
+  if (category != nullptr && ops != nullptr) {
+    PoiTypeRangeList ranges;
+    category->CollectTypeRanges(ranges);
+    ops->StartCategorySearch(ranges);
+  }
   return true;
 }
 

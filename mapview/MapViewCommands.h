@@ -25,7 +25,10 @@ class FunctionUnit;
 class IScreenManager;
 class MapViewArea;
 class NavEngineApi;
+class NavigationComponent;
+class PoiTypeRangeList;
 class SettingsAccess;
+class SettingsStore;
 class TmcComponent;
 
 // What the commands ask of the navigation menu unit (the guidance screens implement it).
@@ -53,6 +56,9 @@ class MapCommandsDestination {
   virtual void SetListEntryFlag() = 0;
   // The free input starts without the assisted address input.
   virtual void ClearAssistedInputFlag() = 0;
+  // Searches around the vehicle for POIs of these types (the quick search's category). Nothing by
+  // default.
+  virtual void StartCategorySearch(const PoiTypeRangeList& ranges) { (void)ranges; }
 };
 
 // The map menu history: where "back" returns to.
@@ -108,10 +114,15 @@ class MapViewCommands : public ActionTarget {
     NavEngineApi* engine = nullptr;
     TmcComponent* tmc = nullptr;
     SettingsAccess* settings = nullptr;  // CommonSettings Keyboard
+    // The quick search's category: the engine host's POI categories and the stored choice
+    // (CommonSettings FastPoiAmbitSearchCategory); null: the program's.
+    NavigationComponent* navigationComponent = nullptr;
+    SettingsStore* store = nullptr;
   };
 
   MapViewCommands() = default;
   void SetParts(const Parts& parts);
+  const Parts& GetParts() const { return parts_; }
 
   bool OnAction(const char* action, SkinElement* element) override;
   // The action with an element: the map element for "dynMapStartSearch" (its tap point).
@@ -135,6 +146,8 @@ class MapViewCommands : public ActionTarget {
   // ---- Shared steps.
   IScreenManager* Screens();
   NavEngineApi* Engine();
+  NavigationComponent* NavigationOf();
+  SettingsStore* StoreOf();
   void PushCurrentView();
   void ActivateUnit(FunctionUnit* unit, int menuType, int areaType);
   void OpenUnit(FunctionUnit* unit, int menuType, int areaType);

@@ -3,22 +3,33 @@
 // the keyboard and the dialer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/MapCatalogues.h"
+#include "app/NavEngineHost.h"
+#include "app/frame/AppComponents.h"
 #include "app/frame/PositionManager.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MainThreadInvoker.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/TimerManager.h"
+#include "mapview/FastPoiCategory.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCommands.h"
 #include "mapview/MapViewController.h"
+#include "mapview/MapViewState.h"
+#include "mapview/PoiCategoryTree.h"
+#include "mapview/PoiType.h"
+#include "platform/Paths.h"
 #include "platform/MessageLoop.h"
 #include "support/FakeMapRenderEngine.h"
 #include "support/GuidanceFormFixture.h"
@@ -59,6 +70,13 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   void GotoState(int state) override { steps.push_back("state " + std::to_string(state)); }
   void SetListEntryFlag() override { steps.push_back("list entry"); }
   void ClearAssistedInputFlag() override { steps.push_back("no assisted input"); }
+  void StartCategorySearch(const PoiTypeRangeList& ranges) override {
+    std::string step = "search around";
+    for (const PoiTypeRange& range : ranges.Ranges()) {
+      step += " " + std::to_string(range.LowerCode()) + "-" + std::to_string(range.UpperCode());
+    }
+    steps.push_back(step);
+  }
   std::vector<std::string> steps;
   void StopSimulationIfActive() override {}
   bool IsPositionSimulated() override { return false; }
@@ -68,6 +86,30 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   ActionTarget* GetActionTarget() override { return nullptr; }
   void ReadExternalDestination() override {}
   int simulationOff = 0;
+};
+
+// The engine host's POI categories, as the quick search finds them through the navigation
+// component.
+class CommandsTestCatalogues : public MapCatalogues {
+ public:
+  void Load() override {}
+  void Clear() override {}
+  void ClearIcons() override {}
+  RoadIconSet* GetRoadIconSet() override { return nullptr; }
+  PoiCategoryTree* GetPoiCategoryTree() override { return &tree; }
+  PoiCategoryTree tree;
+};
+
+class CommandsTestNavigationComponent : public NavigationComponent {
+ public:
+  bool Create(AppCore&) override { return true; }
+  void Destroy(AppCore&) override {}
+  bool Start(AppCore&) override { return true; }
+  NavEngineHost* GetEngineHost() override { return host; }
+  PriorityStateTable* GetStatusTable() override { return nullptr; }
+  SoundService* GetSoundManager() override { return nullptr; }
+  void ClearIconRegistry() override {}
+  NavEngineHost* host = nullptr;
 };
 
 class CommandsTestTarget : public ActionTarget {
@@ -310,6 +352,63 @@ TEST_F(MapViewCommandsTest, DestinationCommandsRunTheirStepsAndOpenTheDestinatio
   EXPECT_TRUE(Run("backPoiAmbitSearch"));
   EXPECT_EQ(destination_.steps, (std::vector<std::string>{"mode 3 restart"}));
   EXPECT_EQ(Current(), map_.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapViewCommandsTest, TheFastSearchLooksAroundTheVehicleForTheQuickSearchCategory) {
+  // The proximity search's groups 10 and 55 (fuel), each searching one POI type.
+  CommandsTestCatalogues catalogues;
+  PoiCategoryNode* proximity = catalogues.tree.RootOf(PoiCategoryTree::kProximitySearch);
+  PoiCategoryNode* groups[2] = {};
+  for (const auto& [index, id, code] : {std::tuple{0, 10, 1000u}, std::tuple{1, 55, 7000u}}) {
+    groups[index] = proximity->AddChild(id);
+    auto type = std::make_unique<PoiType>();
+    type->SetId(id);
+    type->AddRange(PoiTypeRange::Of(code, code + 9));
+    catalogues.tree.GetTypeTable().AddType(std::move(type));
+    groups[index]->AddTypeId(id);
+  }
+  NavEngineHost host(nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\");
+  host.SetMapCatalogues(&catalogues);
+  CommandsTestNavigationComponent component;
+  component.host = &host;
+  std::filesystem::create_directories(ce::MapDevicePath(u"\\Settings"));
+  SettingsStore store(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
+  MapViewCommands::Parts parts = commands_.GetParts();
+  parts.navigationComponent = &component;
+  parts.store = &store;
+  commands_.SetParts(parts);
+
+  const std::vector<std::string> before = {"snapshot", "sync", "mode 3 restart", "no assisted input"};
+  const struct {
+    const char* what;
+    PoiCategoryNode* chosen;  // stored before the command; null: nothing stored
+    std::string search;
+  } cases[] = {
+      {"nothing chosen: the fuel group", nullptr, "search around 7000-7009"},
+      {"the chosen group", groups[0], "search around 1000-1009"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.chosen != nullptr) {
+      ASSERT_TRUE(SaveFastPoiAmbitSearchCategory(c.chosen, &store));
+    }
+    destination_.steps.clear();
+    EXPECT_TRUE(Run("fastsearch"));
+    std::vector<std::string> expected = before;
+    expected.push_back(c.search);
+    EXPECT_EQ(destination_.steps, expected);
+    EXPECT_TRUE(Run("leave"));
+  }
+  // Without the engine host's categories the destination input opens without a search.
+  host.SetMapCatalogues(nullptr);
+  destination_.steps.clear();
+  EXPECT_TRUE(Run("fastsearch"));
+  EXPECT_EQ(destination_.steps, before);
+  EXPECT_TRUE(Run("leave"));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ class MapCommandsDestinationAdapter : public MapCommandsDestination {
   void GotoState(int state) override { destination_->GotoState(state, true, false); }
   void SetListEntryFlag() override { destination_->SetListEntryFlag(true); }
   void ClearAssistedInputFlag() override { destination_->SetAssistedInput(false); }
+  void StartCategorySearch(const PoiTypeRangeList& ranges) override { destination_->StartPoiSearchAround(ranges); }
 
  private:
   DestinationSC* destination_;

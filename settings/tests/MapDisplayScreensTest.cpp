@@ -19,7 +19,7 @@
 #include "foundation/SettingsStore.h"
 #include "mapview/MapConfigStore.h"
 #include "mapview/PoiCategoryTree.h"
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
 #include "settings/MapConfigArea.h"
 #include "settings/OffboardRasterSwitch.h"
 #include "settings/PreferredPetrolArea.h"
@@ -312,6 +312,14 @@ TEST(PreferredPetrolsTest, LoadsBrandIdentifiersAndSavesTheCodes) {
   ASSERT_EQ(list.GetSize(), 2);
   EXPECT_EQ(list[0], (WordPair{1000 | 0x3000000u, 0}));
   EXPECT_EQ(list[1], (WordPair{1024 | 0x3000000u, 0}));
+  // A field that is no number names no brand: it is skipped, as the result lists skip it, and
+  // never becomes brand 0.
+  settings.texts[{u"CommonSettings", u"PreferredPetrols"}] = u"x,1000,,12a, 1024 ,4294967296";
+  LoadPreferredPetrols(list, &settings);
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list[0], (WordPair{1000 | 0x3000000u, 0}));
+  EXPECT_EQ(list[1], (WordPair{1024 | 0x3000000u, 0}));
+  EXPECT_EQ(ReadPreferredPetrolCodes(&settings), (std::vector<std::uint32_t>{1000, 1024}));
   settings.texts[{u"CommonSettings", u"PreferredPetrols"}] = u"16777217";  // 2^24 + 1: the low 24 bits
   LoadPreferredPetrols(list, &settings);
   ASSERT_EQ(list.GetSize(), 1);

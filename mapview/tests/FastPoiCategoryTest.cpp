@@ -1,7 +1,7 @@
 // The quick search's POI category: a stored path names its node again; without one the proximity
 // search's fuel group (id 55), else its last group; nothing without groups, for a path that names
 // no node, or without a navigation component, engine host or POI categories.
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 
 namespace {
 
-class TreeCatalogues : public MapCatalogues {
+class FastPoiTreeCatalogues : public MapCatalogues {
  public:
   void Load() override {}
   void Clear() override {}
@@ -27,7 +27,7 @@ class TreeCatalogues : public MapCatalogues {
   PoiCategoryTree tree;
 };
 
-class HostNavigation : public NavigationComponent {
+class FastPoiHostNavigation : public NavigationComponent {
  public:
   bool Create(AppCore&) override { return true; }
   void Destroy(AppCore&) override {}
@@ -60,9 +60,9 @@ class FastPoiCategoryTest : public ::testing::Test {
 
   ce::TestDeviceRoot device_;
   std::unique_ptr<SettingsStore> store_;
-  TreeCatalogues catalogues_;
+  FastPoiTreeCatalogues catalogues_;
   NavEngineHost host_{nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\"};
-  HostNavigation navigation_;
+  FastPoiHostNavigation navigation_;
 };
 
 TEST_F(FastPoiCategoryTest, WithoutAStoredPathTheFuelGroupOrElseTheLastGroup) {
