@@ -33,6 +33,7 @@
 #include "platform/MessageLoop.h"
 #include "support/FakeMapRenderEngine.h"
 #include "support/GuidanceFormFixture.h"
+#include "support/PoiCategoryHost.h"
 
 namespace {
 
@@ -86,30 +87,6 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   ActionTarget* GetActionTarget() override { return nullptr; }
   void ReadExternalDestination() override {}
   int simulationOff = 0;
-};
-
-// The engine host's POI categories, as the quick search finds them through the navigation
-// component.
-class CommandsTestCatalogues : public MapCatalogues {
- public:
-  void Load() override {}
-  void Clear() override {}
-  void ClearIcons() override {}
-  RoadIconSet* GetRoadIconSet() override { return nullptr; }
-  PoiCategoryTree* GetPoiCategoryTree() override { return &tree; }
-  PoiCategoryTree tree;
-};
-
-class CommandsTestNavigationComponent : public NavigationComponent {
- public:
-  bool Create(AppCore&) override { return true; }
-  void Destroy(AppCore&) override {}
-  bool Start(AppCore&) override { return true; }
-  NavEngineHost* GetEngineHost() override { return host; }
-  PriorityStateTable* GetStatusTable() override { return nullptr; }
-  SoundService* GetSoundManager() override { return nullptr; }
-  void ClearIconRegistry() override {}
-  NavEngineHost* host = nullptr;
 };
 
 class CommandsTestTarget : public ActionTarget {
@@ -360,7 +337,7 @@ namespace {
 
 TEST_F(MapViewCommandsTest, TheFastSearchLooksAroundTheVehicleForTheQuickSearchCategory) {
   // The proximity search's groups 10 and 55 (fuel), each searching one POI type.
-  CommandsTestCatalogues catalogues;
+  PoiTreeCatalogues catalogues;
   PoiCategoryNode* proximity = catalogues.tree.RootOf(PoiCategoryTree::kProximitySearch);
   PoiCategoryNode* groups[2] = {};
   for (const auto& [index, id, code] : {std::tuple{0, 10, 1000u}, std::tuple{1, 55, 7000u}}) {
@@ -373,7 +350,7 @@ TEST_F(MapViewCommandsTest, TheFastSearchLooksAroundTheVehicleForTheQuickSearchC
   }
   NavEngineHost host(nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\");
   host.SetMapCatalogues(&catalogues);
-  CommandsTestNavigationComponent component;
+  PoiHostNavigation component;
   component.host = &host;
   std::filesystem::create_directories(ce::MapDevicePath(u"\\Settings"));
   SettingsStore store(String(u"Velomar"), String(u"\\Settings\\"), nullptr);

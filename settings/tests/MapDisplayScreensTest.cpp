@@ -20,6 +20,7 @@
 #include "mapview/MapConfigStore.h"
 #include "mapview/PoiCategoryTree.h"
 #include "mapview/FastPoiCategory.h"
+#include "mapview/tests/support/PoiCategoryHost.h"
 #include "settings/MapConfigArea.h"
 #include "settings/OffboardRasterSwitch.h"
 #include "settings/PreferredPetrolArea.h"
@@ -85,28 +86,6 @@ class CountingOffboard : public OffboardRasterSwitch {
   void Save() override { ++saves; }
   int value = 0;
   int saves = 0;
-};
-
-class MapDisplayCatalogues : public MapCatalogues {
- public:
-  void Load() override {}
-  void Clear() override {}
-  void ClearIcons() override {}
-  RoadIconSet* GetRoadIconSet() override { return nullptr; }
-  PoiCategoryTree* GetPoiCategoryTree() override { return &tree; }
-  PoiCategoryTree tree;
-};
-
-class MapDisplayNavigation : public NavigationComponent {
- public:
-  bool Create(AppCore&) override { return true; }
-  void Destroy(AppCore&) override {}
-  bool Start(AppCore&) override { return true; }
-  NavEngineHost* GetEngineHost() override { return host; }
-  PriorityStateTable* GetStatusTable() override { return nullptr; }
-  SoundService* GetSoundManager() override { return nullptr; }
-  void ClearIconRegistry() override {}
-  NavEngineHost* host = nullptr;
 };
 
 class MapDisplayScreensTest : public SkinHostFixture {
@@ -367,10 +346,10 @@ TEST_F(MapDisplayScreensTest, TheQuickPoiCategoryScreenSortsTheGroupsAndStoresOn
   MakeSkin(kMapDisplayButtons);
   std::filesystem::create_directories(device_.HostFolder() + "/Settings");
   SettingsStore settings(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
-  MapDisplayCatalogues catalogues;
+  PoiTreeCatalogues catalogues;
   NavEngineHost host(nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\");
   host.SetMapCatalogues(&catalogues);
-  MapDisplayNavigation navigation;
+  PoiHostNavigation navigation;
   navigation.host = &host;
   // The proximity search's groups: 55 (text "30#Cafe"), 101 ("Next"), 7 ("10#Bakery"), 100 ("Top"),
   // 8 ("20#apothecary"), 9 (no text: not listed).

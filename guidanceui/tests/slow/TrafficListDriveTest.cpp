@@ -69,16 +69,9 @@ class TrafficListDriveTest : public ::testing::Test {
 
   static void SetUpTestSuite() {
     const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
-    const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
-    if (drive.empty() || extract.empty()) return;
-    MapCompilerOptions options;
-    options.inputs = {extract};
-    std::unique_ptr<MapCompilation> compilation;
-    MapCompiler compiler;
-    if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1) return;
-    const std::vector<std::uint8_t> bytes = compilation->writer.Build();
-    if (!WriteFileWhole(TmcMap(), bytes.data(), bytes.size())) return;
-    table_ = new TmcDerivedTable(compilation->tmcTables[0]);
+    auto table = std::make_unique<TmcDerivedTable>();
+    if (drive.empty() || !CompileExtractWithTmcTable("neubrandenburg-2016.osm.bz2", TmcMap(), *table)) return;
+    table_ = table.release();
     drivePath_ = new std::string(drive);
   }
   static void TearDownTestSuite() {
