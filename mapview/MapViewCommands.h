@@ -31,6 +31,7 @@ class IScreenManager;
 class MapViewArea;
 class NavEngineApi;
 class PoiCategoryNode;
+class PoiTypeRangeList;
 class SettingsAccess;
 class SettingsController;
 class TmcComponent;
@@ -138,6 +139,7 @@ class MapViewCommands : public ActionTarget {
 
   MapViewCommands() = default;
   void SetParts(const Parts& parts);
+  const Parts& GetParts() const { return parts_; }
 
   bool OnAction(const char* action, SkinElement* element) override;
   // The action with an element: the map element for "dynMapStartSearch" (its tap point).

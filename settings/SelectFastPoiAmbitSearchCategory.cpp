@@ -8,7 +8,7 @@
 #include "app/frame/AppComponents.h"
 #include "foundation/TextFunctions.h"
 #include "mapview/PoiCategoryTree.h"
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
 #include "settings/SettingsScreens.h"
 #include "skin/ListBox.h"
 

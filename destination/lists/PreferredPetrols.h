@@ -8,6 +8,7 @@
 
 class SettingsAccess;
 
-// The codes in the setting's order; text that is no number between two commas is skipped. Empty
-// without settings or without the value.
+// The codes in the setting's order, as the settings' reader gives them
+// (destination/stores/PreferredPetrols.h): a field that is no number is skipped. Empty without
+// settings or without the value.
 std::vector<std::uint32_t> LoadPreferredPetrols(SettingsAccess* settings);

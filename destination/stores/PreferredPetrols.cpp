@@ -1,11 +1,9 @@
 #include "destination/stores/PreferredPetrols.h"
 
-#include <cstdlib>
 #include <string>
 
 #include "app/AnsiText.h"
 #include "app/SettingsAccess.h"
-#include "foundation/FieldTokenizer.h"
 
 namespace {
 
@@ -14,16 +12,38 @@ constexpr char16_t kValue[] = u"PreferredPetrols";
 
 }  // namespace
 
+std::vector<std::uint32_t> ReadPreferredPetrolCodes(SettingsAccess* settings) {
+  std::vector<std::uint32_t> codes;
+  if (settings == nullptr) return codes;
+  std::u16string text;
+  if (!settings->ReadString(kCommon, kValue, text, u"")) return codes;
+  std::uint64_t value = 0;
+  bool digits = false;
+  bool broken = false;  // a character other than digits and blanks, or too many digits
+  auto take = [&] {
+    if (digits && !broken) codes.push_back(static_cast<std::uint32_t>(value));
+    value = 0;
+    digits = false;
+    broken = false;
+  };
+  for (const char16_t c : text) {
+    if (c == u',') {
+      take();
+    } else if (c >= u'0' && c <= u'9') {
+      if (!broken) value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+      if (value > 0xFFFFFFFFull) broken = true;
+      digits = true;
+    } else if (c != u' ') {
+      broken = true;
+    }
+  }
+  take();
+  return codes;
+}
+
 void LoadPreferredPetrols(PairArray& list, SettingsAccess* settings) {
   list.SetSize(0);
-  if (!settings) return;
-  std::u16string stored;
-  settings->ReadString(kCommon, kValue, stored, u"");
-  if (stored.empty()) return;
-  FieldTokenizer fields;
-  const int count = fields.SplitCopy(NarrowAnsi(stored).c_str());
-  for (int i = 0; i < count; ++i) {
-    const std::uint32_t code = static_cast<std::uint32_t>(std::strtoul(fields.GetToken(i), nullptr, 10));
+  for (const std::uint32_t code : ReadPreferredPetrolCodes(settings)) {
     list.Add(WordPair{(code & kBrandCodeMask) | kBrandIdentifier, 0});
   }
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "app/screen/tests/support/SkinHostFixture.h"
 #include "devices/gpsscreens/GPSSimulationArea.h"
@@ -15,6 +16,7 @@
 #include "foundation/MainThreadInvoker.h"
 #include "platform/MessageLoop.h"
 #include "skin/NStateIcon.h"
+#include "skin/PriorityStateTable.h"
 #include "skin/SkinElement.h"
 
 namespace {
@@ -38,6 +40,8 @@ constexpr char kGpsScreensForms[] = R"(Skins
     Time { class : skintext; id : 10176; coordinates : 100,40,100,20; }
     TimeLabel { class : skintext; id : 10177; coordinates : 100,60,100,20; text : time; }
     Signal { class : nstateicon; id : 10009; coordinates : 200,0,20,20; states : 5; }
+    Hdop { class : skintext; id : 10175; coordinates : 200,20,100,20; }
+    HdopLabel { class : skintext; id : 10174; coordinates : 200,40,100,20; text : hdop; }
   }
   GPSSimulationArea { FileName { class : skintext; id : 1; coordinates : 0,0,200,20; } }
 }
@@ -66,7 +70,12 @@ class GpsScreensTest : public SkinHostFixture {
   void SetUp() override {
     SkinHostFixture::SetUp();
     MainThreadInvoker::Instance()->CreateHiddenWindow();
-    WriteSkin(std::string(kAreaTexts) + kGpsScreensTexts, kGpsScreensForms);
+    UseForms(kGpsScreensForms);
+  }
+  // The skin with these forms, in a fresh host.
+  void UseForms(const char* forms) {
+    if (host_ && host_->IsInitialised()) host_->Exit();
+    WriteSkin(std::string(kAreaTexts) + kGpsScreensTexts, forms);
     host_ = std::make_unique<SkinHost>(&settings_);
     ASSERT_TRUE(host_->Init());
   }
@@ -76,13 +85,16 @@ class GpsScreensTest : public SkinHostFixture {
     MainThreadInvoker::Instance()->Destroy();
     SkinHostFixture::TearDown();
   }
-  // The status screen opened over the record, showing the fix.
-  std::unique_ptr<GPSView> Open(const PositionRecord& fix) {
-    auto view = std::make_unique<GPSView>(nullptr, &status_, nullptr);
+  // The status screen opened over the record, showing the fix: handed to it after opening, or with
+  // a position manager the manager's current fix at opening.
+  std::unique_ptr<GPSView> Open(const PositionRecord& fix, PositionManager* positions = nullptr,
+                                PriorityStateTable* table = nullptr) {
+    auto view = std::make_unique<GPSView>(positions, &status_, table);
     view->SetUnitManager(&units_);
+    if (positions != nullptr) positions->OnPosition(fix);
     AreaRect rect{0, 319, 40, 199};
     EXPECT_TRUE(host_->OpenForm(GPSView::kFormName, view.get(), &rect, nullptr, nullptr, nullptr, 1));
-    view->OnPosition(fix);
+    if (positions == nullptr) view->OnPosition(fix);
     MainThreadInvoker::Instance()->RunQueued();
     return view;
   }
@@ -159,6 +171,79 @@ TEST_F(GpsScreensTest, AfterAFixLossTheLastPositionStaysInTheInvalidColour) {
   MainThreadInvoker::Instance()->RunQueued();
   EXPECT_EQ(Text(112), latitude);
   EXPECT_EQ(host_->FindElement(GPSView::kFormName, 112)->GetTextColour().red, 200);
+  EXPECT_EQ(Text(115), "No fix");
+  EXPECT_FALSE(Visible(113));
+  Close();
+}
+
+TEST_F(GpsScreensTest, TheStatusTextFollowsTheFixStatusAndTheHdopItsValue) {
+  const struct {
+    std::int32_t status;
+    bool hdop;
+    const char* text;
+  } cases[] = {
+      {PositionRecord::kNoFix, false, "No fix"},
+      {PositionRecord::kLowerGradeFix, false, "Searching"},
+      {PositionRecord::kValidFix, true, "Valid fix"},
+      {PositionRecord::kValidFix, false, "Valid fix"},
+      {7, false, GPSView::kUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + (c.hdop ? " with HDOP" : ""));
+    PositionRecord fix = GpsScreensFix(30, 100, 12);
+    fix.fixStatus = c.status;
+    fix.hdop = 1.4f;
+    fix.hdopValid = c.hdop ? 1 : 0;
+    auto view = Open(fix);
+    EXPECT_EQ(Text(115), c.text);
+    if (c.status == PositionRecord::kValidFix) {
+      EXPECT_EQ(Visible(10175), c.hdop);
+      EXPECT_EQ(Visible(10174), c.hdop);
+      if (c.hdop) EXPECT_EQ(Text(10175), "1.4");
+    }
+    Close();
+  }
+}
+
+TEST_F(GpsScreensTest, WithoutASignalIconNoFixReadsAsSearching) {
+  UseForms(R"(Skins
+{
+  MainMenu { coordinates : 0,0,320,40; }
+  GPSView { Status { class : skintext; id : 115; coordinates : 0,0,100,20; } }
+}
+)");
+  PositionRecord lost;
+  lost.fixStatus = PositionRecord::kNoFix;
+  auto view = Open(lost);
+  EXPECT_EQ(Text(115), "Searching");
+  Close();
+}
+
+TEST_F(GpsScreensTest, TheStatusTableCanSayThereIsNoFixYet) {
+  // The top value of the table at opening: 30 and 31 say the receiver has not delivered yet.
+  const struct {
+    std::uint16_t top;
+    const char* text;
+  } opening[] = {{30, "No fix"}, {31, "No fix"}, {29, "Valid fix"}, {0, "Valid fix"}};
+  for (const auto& c : opening) {
+    SCOPED_TRACE(c.top);
+    PositionManager positions;
+    PriorityStateTable table(4);
+    table.SetSlot(1, c.top);
+    auto view = Open(GpsScreensFix(30, 100, 12), &positions, &table);
+    EXPECT_EQ(Text(115), c.text);
+    Close();
+  }
+  // Any change of slot 2 while the screen is open, whatever its value.
+  PositionManager positions;
+  PriorityStateTable table(4);
+  auto view = Open(GpsScreensFix(30, 100, 12), &positions, &table);
+  ASSERT_EQ(Text(115), "Valid fix");
+  table.SetSlot(3, 5);
+  MainThreadInvoker::Instance()->RunQueued();
+  EXPECT_EQ(Text(115), "Valid fix") << "another slot";
+  table.SetSlot(2, 40);
+  MainThreadInvoker::Instance()->RunQueued();
   EXPECT_EQ(Text(115), "No fix");
   EXPECT_FALSE(Visible(113));
   Close();

@@ -3,30 +3,40 @@
 // the keyboard and the dialer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/MapCatalogues.h"
+#include "app/NavEngineHost.h"
+#include "app/frame/AppComponents.h"
 #include "app/frame/PositionManager.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IScreenManager.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/MainThreadInvoker.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/TimerManager.h"
 #include "mapview/DynMapItemSearch.h"
 #include "mapview/DynMapItemView.h"
+#include "mapview/FastPoiCategory.h"
 #include "mapview/MapAreaForm.h"
 #include "mapview/MapElementMakers.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/MapViewCommands.h"
 #include "mapview/MapViewController.h"
+#include "mapview/MapViewState.h"
 #include "mapview/PoiCategoryTree.h"
 #include "mapview/PoiType.h"
 #include "platform/MessageLoop.h"
+#include "platform/Paths.h"
 #include "support/FakeMapRenderEngine.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/ImmediateItemProvider.h"
+#include "support/PoiCategoryHost.h"
 
 namespace {
 
@@ -81,7 +91,13 @@ class CommandsTestDestination : public DestinationController, public MapCommands
   }
   void StartPoiSearchAround(const PoiTypeRangeList& ranges) override {
     steps.push_back("search around " + std::to_string(ranges.GetSize()));
+    searchedRanges.clear();
+    for (const PoiTypeRange& range : ranges.Ranges()) {
+      searchedRanges += (searchedRanges.empty() ? "" : " ") + std::to_string(range.LowerCode()) + "-" +
+                        std::to_string(range.UpperCode());
+    }
   }
+  std::string searchedRanges;
   bool room = true;
   int placedAt = 1;
   std::vector<std::string> steps;
@@ -489,6 +505,65 @@ TEST_F(MapViewCommandsTest, TheLocationChoiceFromTheGoToViewShowsTheMap) {
   EXPECT_TRUE(Run("back"));
   EXPECT_EQ(map_->GetAreaType(), 8);
   EXPECT_EQ(map_->GetMenuType(), 24);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapViewCommandsTest, TheFastSearchLooksAroundTheVehicleForTheQuickSearchCategory) {
+  // The proximity search's groups 10 and 55 (fuel), each searching one POI type.
+  PoiTreeCatalogues catalogues;
+  PoiCategoryNode* proximity = catalogues.tree.RootOf(PoiCategoryTree::kProximitySearch);
+  PoiCategoryNode* groups[2] = {};
+  for (const auto& [index, id, code] : {std::tuple{0, 10, 1000u}, std::tuple{1, 55, 7000u}}) {
+    groups[index] = proximity->AddChild(id);
+    auto type = std::make_unique<PoiType>();
+    type->SetId(id);
+    type->AddRange(PoiTypeRange::Of(code, code + 9));
+    catalogues.tree.GetTypeTable().AddType(std::move(type));
+    groups[index]->AddTypeId(id);
+  }
+  NavEngineHost host(nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\");
+  host.SetMapCatalogues(&catalogues);
+  PoiHostNavigation component;
+  component.host = &host;
+  std::filesystem::create_directories(ce::MapDevicePath(u"\\Settings"));
+  SettingsStore store(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
+  MapViewCommands::Parts parts = commands_.GetParts();
+  parts.fastCategory = [&component, &store]() -> const PoiCategoryNode* {
+    return GetFastPoiAmbitSearchCategory(&component, &store);
+  };
+  commands_.SetParts(parts);
+
+  const std::vector<std::string> before = {"snapshot", "sync", "mode 3 restart", "no assisted input"};
+  const struct {
+    const char* what;
+    PoiCategoryNode* chosen;  // stored before the command; null: nothing stored
+    std::string ranges;
+  } cases[] = {
+      {"nothing chosen: the fuel group", nullptr, "7000-7009"},
+      {"the chosen group", groups[0], "1000-1009"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.chosen != nullptr) {
+      ASSERT_TRUE(SaveFastPoiAmbitSearchCategory(c.chosen, &store));
+    }
+    destination_.steps.clear();
+    EXPECT_TRUE(Run("fastsearch"));
+    std::vector<std::string> expected = before;
+    expected.push_back("search around 1");
+    EXPECT_EQ(destination_.steps, expected);
+    EXPECT_EQ(destination_.searchedRanges, c.ranges);
+    EXPECT_TRUE(Run("leave"));
+  }
+  // Without the engine host's categories the destination input opens without a search.
+  host.SetMapCatalogues(nullptr);
+  destination_.steps.clear();
+  EXPECT_TRUE(Run("fastsearch"));
+  EXPECT_EQ(destination_.steps, before);
+  EXPECT_TRUE(Run("leave"));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 #include "foundation/SettingsStore.h"
 #include "mapview/MapConfigStore.h"
 #include "mapview/PoiCategoryTree.h"
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
+#include "mapview/tests/support/PoiCategoryHost.h"
 #include "settings/MapConfigArea.h"
 #include "settings/OffboardRasterSwitch.h"
 #include "settings/PreferredPetrolArea.h"
@@ -85,28 +86,6 @@ class CountingOffboard : public OffboardRasterSwitch {
   void Save() override { ++saves; }
   int value = 0;
   int saves = 0;
-};
-
-class MapDisplayCatalogues : public MapCatalogues {
- public:
-  void Load() override {}
-  void Clear() override {}
-  void ClearIcons() override {}
-  RoadIconSet* GetRoadIconSet() override { return nullptr; }
-  PoiCategoryTree* GetPoiCategoryTree() override { return &tree; }
-  PoiCategoryTree tree;
-};
-
-class MapDisplayNavigation : public NavigationComponent {
- public:
-  bool Create(AppCore&) override { return true; }
-  void Destroy(AppCore&) override {}
-  bool Start(AppCore&) override { return true; }
-  NavEngineHost* GetEngineHost() override { return host; }
-  PriorityStateTable* GetStatusTable() override { return nullptr; }
-  SoundService* GetSoundManager() override { return nullptr; }
-  void ClearIconRegistry() override {}
-  NavEngineHost* host = nullptr;
 };
 
 class MapDisplayScreensTest : public SkinHostFixture {
@@ -312,6 +291,14 @@ TEST(PreferredPetrolsTest, LoadsBrandIdentifiersAndSavesTheCodes) {
   ASSERT_EQ(list.GetSize(), 2);
   EXPECT_EQ(list[0], (WordPair{1000 | 0x3000000u, 0}));
   EXPECT_EQ(list[1], (WordPair{1024 | 0x3000000u, 0}));
+  // A field that is no number names no brand: it is skipped, as the result lists skip it, and
+  // never becomes brand 0.
+  settings.texts[{u"CommonSettings", u"PreferredPetrols"}] = u"x,1000,,12a, 1024 ,4294967296";
+  LoadPreferredPetrols(list, &settings);
+  ASSERT_EQ(list.GetSize(), 2);
+  EXPECT_EQ(list[0], (WordPair{1000 | 0x3000000u, 0}));
+  EXPECT_EQ(list[1], (WordPair{1024 | 0x3000000u, 0}));
+  EXPECT_EQ(ReadPreferredPetrolCodes(&settings), (std::vector<std::uint32_t>{1000, 1024}));
   settings.texts[{u"CommonSettings", u"PreferredPetrols"}] = u"16777217";  // 2^24 + 1: the low 24 bits
   LoadPreferredPetrols(list, &settings);
   ASSERT_EQ(list.GetSize(), 1);
@@ -359,10 +346,10 @@ TEST_F(MapDisplayScreensTest, TheQuickPoiCategoryScreenSortsTheGroupsAndStoresOn
   MakeSkin(kMapDisplayButtons);
   std::filesystem::create_directories(device_.HostFolder() + "/Settings");
   SettingsStore settings(String(u"Velomar"), String(u"\\Settings\\"), nullptr);
-  MapDisplayCatalogues catalogues;
+  PoiTreeCatalogues catalogues;
   NavEngineHost host(nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\");
   host.SetMapCatalogues(&catalogues);
-  MapDisplayNavigation navigation;
+  PoiHostNavigation navigation;
   navigation.host = &host;
   // The proximity search's groups: 55 (text "30#Cafe"), 101 ("Next"), 7 ("10#Bakery"), 100 ("Top"),
   // 8 ("20#apothecary"), 9 (no text: not listed).

@@ -187,7 +187,9 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   false, error) &&
          WritePng(DrawBatteryStrip(size.batteryWidth, size.batteryHeight, kBatteryStates).get(),
                   folder / "TbtBattery.png", false, error) &&
-         WriteMasks(size, folder, error) && WriteMapPictures(size, folder, error);
+         WriteMasks(size, folder, error) && WriteMapPictures(size, folder, error) &&
+         WritePng(DrawTrafficListStrip().get(), folder / TrafficListIconFile(), false, error) &&
+         WritePng(DrawTrafficFlagStrip().get(), folder / TrafficFlagFile(), false, error);
 }
 
 // The shield strips the road icon file names, shared by every screen size.

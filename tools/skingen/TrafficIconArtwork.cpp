@@ -52,33 +52,78 @@ void Put(Surface* surface, int x, int y, ArtColour c) {
   pixel[2] = c.red;
 }
 
-}  // namespace
-
-std::string TrafficIconFile() { return "TrafficIcons.png"; }
-
-SurfacePtr DrawTrafficIconStrip() {
-  const int width = kTrafficIconWidth * kTrafficFamilies, height = kTrafficIconHeight * 2;
+// A surface of the size filled with the transparent magenta.
+SurfacePtr MagentaSurface(int width, int height) {
   SurfacePtr surface(CreateDibSurface(width, height, PixelFormats::kRgb24));
   if (surface == nullptr || surface->GetBits() == nullptr) return nullptr;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) Put(surface.get(), x, y, kTrafficIconTransparent);
   }
+  return surface;
+}
+
+// One warning triangle with the family's pictogram, its top left corner at (left, top).
+void DrawIcon(Surface* surface, int left, int top, int family, bool onRoute) {
+  const ArtColour edge = onRoute ? kTrafficOnRouteEdge : kTrafficOtherEdge;
   const int pictogramLeft = (kTrafficIconWidth - kPictogramWidth) / 2;
   const int pictogramTop = kTrafficIconHeight - kEdge - 2 - kPictogramHeight;
+  for (int y = 0; y < kTrafficIconHeight; ++y) {
+    for (int x = 0; x < kTrafficIconWidth; ++x) {
+      if (Inside(x, y)) Put(surface, left + x, top + y, OnEdge(x, y) ? edge : kWhite);
+    }
+  }
+  for (int y = 0; y < kPictogramHeight; ++y) {
+    for (int x = 0; x < kPictogramWidth; ++x) {
+      if (kPictograms[family][y][x] == '#') Put(surface, left + pictogramLeft + x, top + pictogramTop + y, kBlack);
+    }
+  }
+}
+
+}  // namespace
+
+std::string TrafficIconFile() { return "TrafficIcons.png"; }
+
+SurfacePtr DrawTrafficIconStrip() {
+  SurfacePtr surface = MagentaSurface(kTrafficIconWidth * kTrafficFamilies, kTrafficIconHeight * 2);
+  if (surface == nullptr) return nullptr;
   for (int row = 0; row < 2; ++row) {
-    const ArtColour edge = row == 0 ? kTrafficOnRouteEdge : kTrafficOtherEdge;
     for (int family = 0; family < kTrafficFamilies; ++family) {
-      const int left = family * kTrafficIconWidth, top = row * kTrafficIconHeight;
-      for (int y = 0; y < kTrafficIconHeight; ++y) {
-        for (int x = 0; x < kTrafficIconWidth; ++x) {
-          if (!Inside(x, y)) continue;
-          Put(surface.get(), left + x, top + y, OnEdge(x, y) ? edge : kWhite);
-        }
-      }
-      for (int y = 0; y < kPictogramHeight; ++y) {
-        for (int x = 0; x < kPictogramWidth; ++x) {
-          if (kPictograms[family][y][x] == '#') Put(surface.get(), left + pictogramLeft + x, top + pictogramTop + y, kBlack);
-        }
+      DrawIcon(surface.get(), family * kTrafficIconWidth, row * kTrafficIconHeight, family, row == 0);
+    }
+  }
+  return surface;
+}
+
+std::string TrafficListIconFile() { return "TrafficList.png"; }
+
+SurfacePtr DrawTrafficListStrip() {
+  SurfacePtr surface = MagentaSurface(kTrafficIconWidth, kTrafficIconHeight * 2 * kTrafficFamilies);
+  if (surface == nullptr) return nullptr;
+  for (int position = 0; position < 2 * kTrafficFamilies; ++position) {
+    DrawIcon(surface.get(), 0, position * kTrafficIconHeight, position % kTrafficFamilies, position >= kTrafficFamilies);
+  }
+  return surface;
+}
+
+std::string TrafficFlagFile() { return "TrafficFlags.png"; }
+
+SurfacePtr DrawTrafficFlagStrip() {
+  SurfacePtr surface = MagentaSurface(kTrafficFlagWidth, kTrafficFlagHeight * kTrafficFlags);
+  if (surface == nullptr) return nullptr;
+  // Three horizontal bands each, with a dark frame; row 0 stays empty.
+  static constexpr ArtColour kBands[kTrafficFlags][3] = {
+      {},
+      {{0, 0, 0}, {221, 0, 0}, {255, 206, 0}},        // Germany
+      {{0, 43, 127}, {0, 43, 127}, {206, 17, 38}},    // Liechtenstein: blue over red
+      {{237, 41, 57}, {255, 255, 255}, {237, 41, 57}},  // Austria
+  };
+  for (int flag = 1; flag < kTrafficFlags; ++flag) {
+    const int top = flag * kTrafficFlagHeight + 1;
+    const int height = kTrafficFlagHeight - 2;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < kTrafficFlagWidth; ++x) {
+        const bool frame = x == 0 || y == 0 || x == kTrafficFlagWidth - 1 || y == height - 1;
+        Put(surface.get(), x, top + y, frame ? ArtColour{60, 60, 60} : kBands[flag][y * 3 / height]);
       }
     }
   }

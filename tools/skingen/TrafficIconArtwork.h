@@ -25,3 +25,17 @@ std::string TrafficIconFile();
 
 // The strip, 24-bit: kTrafficFamilies icons wide, two rows high. Null when a surface cannot be made.
 SurfacePtr DrawTrafficIconStrip();
+
+// The traffic list's pictures, in each screen size's folder. A list row picks a picture by the
+// number in front of its text, one picture per row of the strip.
+// The event icons one above the other: the families of other messages, then those on the route
+// (position = family, family + kTrafficFamilies on the route).
+std::string TrafficListIconFile();
+SurfacePtr DrawTrafficListStrip();
+// The flags of the country headers, by the number in front of the country's text: 1 Germany, 2
+// Liechtenstein, 3 Austria; row 0 is empty.
+constexpr int kTrafficFlags = 4;
+constexpr int kTrafficFlagWidth = 24;
+constexpr int kTrafficFlagHeight = 18;
+std::string TrafficFlagFile();
+SurfacePtr DrawTrafficFlagStrip();

@@ -39,8 +39,6 @@
 
 namespace {
 
-std::string SourceFile(const std::string& relative) { return std::string(VELOMAR_SOURCE_DIR) + "/" + relative; }
-
 std::string SharedData(const std::string& relative) { return FindSharedDataFile(VELOMAR_SOURCE_DIR, relative); }
 
 // Fixes of a moving car (a standing car may be matched anywhere near its road).
@@ -286,16 +284,11 @@ class HeadlessTrafficDriveTest : public ::testing::Test {
   static void SetUpTestSuite() {
     const std::string drive = SharedData("nmea/drives/neubrandenburg-sim-car38.nmea");
     if (drive.empty()) return;
-    MapCompilerOptions options;
-    options.inputs = {SourceFile("data/neubrandenburg-2016.osm.bz2")};
-    std::unique_ptr<MapCompilation> compilation;
-    MapCompiler compiler;
-    if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1) return;
-    const std::vector<std::uint8_t> bytes = compilation->writer.Build();
     // Each test runs in a process of its own and compiles again (it needs the table), so the
     // file may be rewritten while another test reads it.
-    if (!WriteFileWhole(TmcMap(), bytes.data(), bytes.size())) return;
-    table_ = new TmcDerivedTable(compilation->tmcTables[0]);
+    auto table = std::make_unique<TmcDerivedTable>();
+    if (!CompileExtractWithTmcTable("neubrandenburg-2016.osm.bz2", TmcMap(), *table)) return;
+    table_ = table.release();
     drivePath_ = new std::string(drive);
   }
   static void TearDownTestSuite() {

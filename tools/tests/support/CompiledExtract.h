@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -78,4 +79,23 @@ inline CompiledExtract CompileExtract(const std::string& file, std::uint8_t worl
   }
   std::filesystem::remove(output, error);
   return map;
+}
+
+// The extract compiled with the TMC location table the compiler derives from its roads, for tests
+// that place radio messages: the map written whole to mapFile, the table copied out. False when
+// the extract is missing or does not compile, gives not exactly one table, or the file cannot be
+// written. Not cached: a test running in a process of its own compiles again, and the file may be
+// rewritten while another process reads it, so each caller names a file of its own.
+inline bool CompileExtractWithTmcTable(const std::string& file, const std::string& mapFile, TmcDerivedTable& table) {
+  const std::string extract = ExtractPath(file);
+  if (extract.empty()) return false;
+  MapCompilerOptions options;
+  options.inputs = {extract};
+  std::unique_ptr<MapCompilation> compilation;
+  MapCompiler compiler;
+  if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1) return false;
+  const std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  if (!WriteFileWhole(mapFile, bytes.data(), bytes.size())) return false;
+  table = compilation->tmcTables[0];
+  return true;
 }

@@ -3,7 +3,10 @@
 // rotation button steps to north up (position 2, mode 17) and the colours button to night; leaving
 // saves them. The map then shows the night style and stays north up while the car drives; the
 // next start shows the same map, and the settings file holds both choices. The map shot matches
-// its reviewed image.
+// its reviewed image. The screen's two small buttons open the preferred petrol brands, where two
+// brands are chosen, and the quick search's POI category, where another category is chosen:
+// leaving stores the brands in the list's order and the category's path. Each goes back to the
+// settings start page.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr int kMdTileX = 398, kMdTileY = 43;
 constexpr int kMdRotateX = 88, kMdRotateY = 64, kMdDesignX = 240, kMdDesignY = 64;
 constexpr int kMdBackX = 420, kMdBackY = 191, kMdMapX = 280, kMdMapY = 244;
+// Its petrol brands and quick POI buttons, and the first two rows of their lists.
+constexpr int kMdPetrolX = 306, kMdPetrolY = 17, kMdFastPoiX = 414, kMdFastPoiY = 17;
+constexpr int kMdRowX = 200, kMdFirstRowY = 42, kMdSecondRowY = 60;
 
 std::string MapDisplaySettingsText(const fs::path& image) {
   std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
@@ -92,6 +98,38 @@ TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestar
   for (const char* file : {"config.png", "config-chosen.png", "choose-map.png", "again-map.png"}) {
     fs::copy_file(image / file, kept / file, fs::copy_options::overwrite_existing);
   }
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+TEST(MapDisplaySettingsEndToEndTest, ThePetrolBrandsAndTheQuickPoiCategoryAreChosenFromTheMapDisplayScreen) {
+  const fs::path image = fs::temp_directory_path() / ("velomar-mapdisplay-poi-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  const auto tap = [](int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; };
+  const auto shot = [&](const char* name) { return "shot " + (image / name).string() + "\n"; };
+  const fs::path script = image / "choose.script";
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nkey hk4\nidle\n" << tap(kMdTileX, kMdTileY)
+                        << tap(kMdPetrolX, kMdPetrolY) << tap(kMdRowX, kMdFirstRowY) << tap(kMdRowX, kMdSecondRowY)
+                        << shot("petrol.png") << tap(kMdBackX, kMdBackY) << shot("after-petrol.png")
+                        << tap(kMdTileX, kMdTileY) << tap(kMdFastPoiX, kMdFastPoiY) << tap(kMdRowX, kMdSecondRowY) << shot("fastpoi.png")
+                        << tap(kMdBackX, kMdBackY) << shot("after-fastpoi.png") << "quit\n";
+  ASSERT_EQ(RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(),
+                        "--screen", "480x272", "--headless", "--script", script.string()},
+                       {DeviceNamespace("vmapdisplay", "poi")}, 240, image / "choose.errors"),
+            0)
+      << FileText(image / "choose.errors");
+  const fs::path kept = BesideTestProgram("map-display-settings");
+  fs::create_directories(kept);
+  for (const char* file : {"petrol.png", "after-petrol.png", "fastpoi.png", "after-fastpoi.png"}) {
+    fs::copy_file(image / file, kept / file, fs::copy_options::overwrite_existing);
+  }
+  // Agip and Aral, the list's first two rows, in the list's order; some category path.
+  const std::string settings = MapDisplaySettingsText(image);
+  EXPECT_NE(settings.find("\"PreferredPetrols\"=\"1003,1001\""), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\"FastPoiAmbitSearchCategory\"=hex:"), std::string::npos) << settings;
   std::error_code ignored;
   fs::remove_all(image, ignored);
 }

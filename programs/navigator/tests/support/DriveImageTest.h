@@ -66,10 +66,11 @@ class DriveImageTest : public ::testing::Test {
 
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
   // keeps the named shots as "<prefix><name>.png" beside the test program, and the files named by
-  // their path in the image.
+  // their path in the image; `after` (optional) sees the copy's root before the copy goes.
   DriveRun Run(const std::string& name, const std::function<std::string(const std::filesystem::path&)>& script,
                const std::vector<std::string>& shots, const std::string& screen = "480x272",
-               const std::vector<std::string>& files = {}) {
+               const std::vector<std::string>& files = {},
+               const std::function<void(const std::filesystem::path&)>& after = {}) {
     namespace fs = std::filesystem;
     const fs::path root = image_->string() + "-" + name;
     fs::remove_all(root);
@@ -91,6 +92,7 @@ class DriveImageTest : public ::testing::Test {
       std::error_code failed;
       fs::copy_file(root / file, run.files[file], fs::copy_options::overwrite_existing, failed);
     }
+    if (after) after(root);
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return run;

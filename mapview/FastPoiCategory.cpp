@@ -1,4 +1,4 @@
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
 
 #include "app/MapCatalogues.h"
 #include "app/NavEngineHost.h"

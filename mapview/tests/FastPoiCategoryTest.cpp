@@ -1,7 +1,7 @@
 // The quick search's POI category: a stored path names its node again; without one the proximity
 // search's fuel group (id 55), else its last group; nothing without groups, for a path that names
 // no node, or without a navigation component, engine host or POI categories.
-#include "settings/FastPoiCategory.h"
+#include "mapview/FastPoiCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -14,30 +14,9 @@
 #include "foundation/SettingsStore.h"
 #include "mapview/PoiCategoryTree.h"
 #include "platform/TestDeviceRoot.h"
+#include "support/PoiCategoryHost.h"
 
 namespace {
-
-class TreeCatalogues : public MapCatalogues {
- public:
-  void Load() override {}
-  void Clear() override {}
-  void ClearIcons() override {}
-  RoadIconSet* GetRoadIconSet() override { return nullptr; }
-  PoiCategoryTree* GetPoiCategoryTree() override { return &tree; }
-  PoiCategoryTree tree;
-};
-
-class HostNavigation : public NavigationComponent {
- public:
-  bool Create(AppCore&) override { return true; }
-  void Destroy(AppCore&) override {}
-  bool Start(AppCore&) override { return true; }
-  NavEngineHost* GetEngineHost() override { return host; }
-  PriorityStateTable* GetStatusTable() override { return nullptr; }
-  SoundService* GetSoundManager() override { return nullptr; }
-  void ClearIconRegistry() override {}
-  NavEngineHost* host = nullptr;
-};
 
 class FastPoiCategoryTest : public ::testing::Test {
  protected:
@@ -60,9 +39,9 @@ class FastPoiCategoryTest : public ::testing::Test {
 
   ce::TestDeviceRoot device_;
   std::unique_ptr<SettingsStore> store_;
-  TreeCatalogues catalogues_;
+  PoiTreeCatalogues catalogues_;
   NavEngineHost host_{nullptr, u"\\Settings\\Velomar.reg", u"\\Settings\\"};
-  HostNavigation navigation_;
+  PoiHostNavigation navigation_;
 };
 
 TEST_F(FastPoiCategoryTest, WithoutAStoredPathTheFuelGroupOrElseTheLastGroup) {
