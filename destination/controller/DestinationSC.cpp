@@ -10,14 +10,17 @@
 #include "app/screen/ISkinHost.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "destination/routeoptions/RouteOptionsSettings.h"
+#include "destination/voiceinput/VoiceScreens.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "foundation/SoundPlayer.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/PoiCategoryTree.h"
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
+#include "platform/Clock.h"
 #include "routing/request/RouteRequestManager.h"
 
 DestinationSC::DestinationSC() {
@@ -61,6 +64,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   }
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
+  soundPlayer_ = context.soundPlayer;
   guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;
   // The options are shared with the calculation: screens change them under the snapshot's lock.
   GuidanceInfo* guidance = guidance_;
@@ -96,9 +100,11 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+                                 &contacts_, &recent_, &stored_, &poi_}) {
     provider->Bind(host_);
   }
+  stopOver_.SetSkinHost(host_);
+  voiceController_.SetSkinHost(host_);
   lists_.SetScreenManager(screenManager_);
   addressKeyboard_.SetSkinHost(host_);
   addressKeyboard_.SetUnit(this);
@@ -217,9 +223,14 @@ void DestinationSC::Deactivate() {
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+                                 &contacts_, &recent_, &stored_, &poi_}) {
     provider->Unbind();
   }
+  stopOver_.SetSkinHost(nullptr);
+  voiceController_.SetSkinHost(nullptr);
+  // The recogniser must not reach a controller that is going.
+  if (listeningForVoice_ && voiceInput_ != nullptr) voiceInput_->RemoveListener(this);
+  listeningForVoice_ = false;
   addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
@@ -307,6 +318,9 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kVoiceEvent:
       break;
+    case kVoiceSpeak:
+      if (auto* screen = dynamic_cast<VoiceInfoScreen*>(voiceInfo_)) screen->ShowSpeakIcon();
+      break;
     default:
       Record("posted " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second));
       break;
@@ -323,6 +337,27 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kDestinationReached:
       OnDestinationReached();
+      break;
+    default:
+      break;
+  }
+}
+
+void DestinationSC::OnVoiceInputEvent(std::int32_t code) {
+  switch (code) {
+    case 3:
+    case 14:
+      Post(kVoiceEvent, code, 0);
+      break;
+    case 7:
+      voiceActive_ = false;
+      break;
+    case 13:
+      voiceActive_ = true;
+      if (soundPlayer_ != nullptr) soundPlayer_->PlayWave(kListenSound, 1, true, 1);
+      // The recogniser's thread waits, so the speak icon shows once the sound has played.
+      ce::Sleep(kListenDelayMs);
+      Post(kVoiceSpeak, 0, 0);
       break;
     default:
       break;

@@ -25,10 +25,13 @@
 #include "app/NotifierList.h"
 #include "app/PositionRecord.h"
 #include "app/frame/DestinationUnitInit.h"
+#include "app/frame/IVoiceInputService.h"
 #include "app/screen/ClickDispatcher.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
+#include "destination/agents/AgentListModel.h"
+#include "destination/agents/StopOverListModel.h"
 #include "destination/controller/DestinationProviders.h"
 #include "destination/controller/LocationMapView.h"
 #include "destination/controller/ListMaintenanceStandIn.h"
@@ -42,6 +45,7 @@
 #include "destination/progress/DestinationProgressState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
+#include "destination/voiceinput/VoiceInputController.h"
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/CriticalSection.h"
@@ -68,6 +72,7 @@ class RouteRequestManager;
 class ScreenForm;
 class ServiceRegistry;
 class SettingsAccess;
+class SoundPlayer;
 class StreamWriter;
 class TmcComponent;
 
@@ -82,7 +87,8 @@ class DestinationSC : public ElementCallback,
                       public NotifierListener,
                       public KeyboardTextListener,
                       public DestinationController,
-                      public DestinationUnitInit {
+                      public DestinationUnitInit,
+                      public VoiceInputListener {
  public:
   // Codes of the posted calls.
   static constexpr std::int32_t kRequestEvent = 32778;
@@ -97,6 +103,9 @@ class DestinationSC : public ElementCallback,
   // No request selected, in a history entry.
   static constexpr std::uint32_t kNoRequest = 255;
   static constexpr const char* kTourPlanFile = "tourplan.xml";
+  // Played when the recogniser starts to listen; the speak icon follows this much later.
+  static constexpr const char* kListenSound = "\\Windows\\openprog.wav";
+  static constexpr int kListenDelayMs = 330;
 
   DestinationSC();
   ~DestinationSC() override;
@@ -134,6 +143,12 @@ class DestinationSC : public ElementCallback,
   void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
   // The unit's own notifier list reaches the controller too; it has nothing to do with it.
   void Notify(std::uintptr_t, std::uintptr_t, std::uintptr_t, int, int) override {}
+
+  // ---- Voice input (the recogniser's thread) ----
+  // 3 and 14 post code 32783; 7 ends listening; 13 starts it: the listen sound plays and, after
+  // the delay, code 32787 lets the voice screen show its speak icon.
+  void OnVoiceInputEvent(std::int32_t code) override;
+  bool IsVoiceActive() const { return voiceActive_; }
 
   // ---- The keyboard's text and country, through GetSubController ----
   // The assisted address input takes them when it arrives.
@@ -286,6 +301,11 @@ class DestinationSC : public ElementCallback,
   PoiController& GetPoiController() { return poiController_; }
   AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
   ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
+  AgentListModel& GetAgentList() { return agentList_; }
+  StopOverListModel& GetStopOverList() { return stopOver_; }
+  VoiceInputController& GetVoiceInput() { return voiceController_; }
+  // The open voice information screen of area 43, else null.
+  SkinForm* GetVoiceInfoScreen() const { return voiceInfo_; }
   // The source whose entry was chosen last; null before one.
   ChosenListSource* GetChosenListSource() const { return chosen_; }
   void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
@@ -334,6 +354,9 @@ class DestinationSC : public ElementCallback,
   bool OnNumericAction(int number);
   void TakeListEntry();
   void ConfirmByState();
+  // Action 10266: the picked voice result as the city (state 108) or street (109); the "other"
+  // entry brings back the voice screen.
+  void TakeVoiceResult();
   // Actions 78, 81, 82 and 206: the favourite waits in the list maintenance with its title.
   void SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation);
   void OpenSaveNameKeyboard(bool withBlock);
@@ -434,6 +457,8 @@ class DestinationSC : public ElementCallback,
   static const char* MessageFormName(int type);
   SkinForm* OpenMessage(int type, const AreaRect& rect);
   SkinForm* OpenRouteOptions(int type, const AreaRect& rect);
+  // The small screens of areas 13, 27, 34, 43 and 45, set up for the workflow's values.
+  ScreenForm* CreateSmallScreen(int type);
   // Settings.
   String settingsFolder_;
 
@@ -472,12 +497,17 @@ class DestinationSC : public ElementCallback,
   IFunctionUnit* mapView_ = nullptr;
   std::atomic<GuidanceInfo*> guidance_{nullptr};
   IVoiceInputService* voiceInput_ = nullptr;
+  SoundPlayer* soundPlayer_ = nullptr;
+  // Set while the recogniser listens (on its thread), cleared when it stops or the voice state
+  // is entered.
+  std::atomic<bool> voiceActive_{false};
+  bool listeningForVoice_ = false;
   bool registeredWithTable_ = false;
   bool registeredWithGuidance_ = false;
   // A call may wait in the invoker's queue (set by other threads too).
   std::atomic<bool> posted_{false};
 
-  ObjectIdMap agentList_;
+  AgentListModel agentList_;
   std::deque<std::uint32_t> history_;
   ExternalDestinationFile external_;
   RouteOptions routeOptions_;
@@ -502,7 +532,8 @@ class DestinationSC : public ElementCallback,
   AreaProvider recent_{"RecentDestinationArea"};
   AreaProvider stored_{"StoredDestinationArea"};
   AreaProvider poi_{"POIDestinationStartScreen"};
-  AreaProvider stopOver_{"StopOverArea"};
+  StopOverListModel stopOver_;
+  VoiceInputController voiceController_;
   // Keeps the favourite about to be saved until the list maintenance screens arrive.
   ListMaintenanceStandIn lists_;
   // Pair 1 of the listener parts (its driving hint); the unit's input area.

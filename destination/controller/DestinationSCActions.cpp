@@ -291,7 +291,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 10262:
       break;
     case 10266:
-      Record("voice result");
+      TakeVoiceResult();
       break;
     case 10271:
       GotoState(113, true, false);
@@ -380,6 +380,25 @@ void DestinationSC::ConfirmByState() {
       StartTourCalculation();
       if (screenManager_ != nullptr) screenManager_->Activate(this, false, false);
       return;
+  }
+}
+
+void DestinationSC::TakeVoiceResult() {
+  // Finishing the input once the result is in needs the address input, which arrives with the
+  // assisted input; so does the relay of the text.
+  Record("voice result");
+  if (state_ != 108 && state_ != 109) return;
+  if (!voiceController_.IsOtherSelected()) {
+    const char* text = voiceController_.GetSelectedText();
+    DestinationListModel* model = ActiveListModel();
+    if (model != nullptr) model->listKind = state_ == 108 ? 2 : 3;
+    if (text != nullptr) Record(std::string(state_ == 108 ? "relay city " : "relay street ") + text);
+    // A city goes on with the street, spoken on the voice screen.
+    if (state_ == 108) voiceController_.SetOtherSelected(true);
+  }
+  if (voiceController_.IsOtherSelected()) {
+    SetMenuAndArea(3, 43);
+    Record("input pump registered");
   }
 }
 
