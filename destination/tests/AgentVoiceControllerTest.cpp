@@ -3,43 +3,20 @@
 // path shows and does, how the recogniser's events and a voice result move the workflow.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "app/frame/IVoiceInputService.h"
 #include "destination/agents/CoordinateInfoScreen.h"
 #include "destination/voiceinput/VoiceScreens.h"
 #include "platform/Clock.h"
 #include "support/DestinationControllerFixture.h"
+#include "support/VoiceInputFakes.h"
 
 namespace {
 
 using namespace destination_test;
-
-// A recogniser's service: its listeners and the state it reports in its first slot.
-class AgentVoiceFakeService : public IVoiceInputService {
- public:
-  std::int32_t Reserved0() override { return state; }
-  std::int32_t Reserved1(std::int32_t value) override { return value; }
-  bool AddListener(VoiceInputListener* listener) override {
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
-    return true;
-  }
-  bool RemoveListener(VoiceInputListener* listener) override {
-    auto it = std::find(listeners.begin(), listeners.end(), listener);
-    if (it == listeners.end()) return false;
-    listeners.erase(it);
-    return true;
-  }
-  void SetEngine(VoiceRecogniser*) override {}
-  VoiceRecogniser* GetEngine() override { return nullptr; }
-
-  std::int32_t state = 0;
-  std::vector<VoiceInputListener*> listeners;
-};
 
 const AreaRect kAgentVoiceRect{0, 0, 480, 168};
 
@@ -49,7 +26,7 @@ class AgentVoiceControllerTest : public PostingControllerTest {
     PostingControllerTest::SetUp();
     voiceInput_ = &service_;
   }
-  AgentVoiceFakeService service_;
+  FakeVoiceService service_;
 };
 
 TEST_F(AgentVoiceControllerTest, GoingOnFromTheRequestListSelectsTheChosenRequest) {

@@ -13,14 +13,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/frame/IVoiceInputService.h"
 #include "app/screen/tests/support/FakeEngine.h"
 #include "destination/agents/AgentListScreen.h"
 #include "destination/agents/StopOverListScreen.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/voiceinput/VoiceResultListScreen.h"
 #include "destination/voiceinput/VoiceScreens.h"
-#include "foundation/SoundPlayer.h"
 #include "foundation/TimerManager.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -30,37 +28,12 @@
 #include "skin/SkinMessage.h"
 #include "skin/TextListBox.h"
 #include "support/KeyboardFixture.h"
+#include "support/VoiceInputFakes.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The recogniser's service as the controller sees it: the state of its first slot.
-class AgentScreensVoiceService : public IVoiceInputService {
- public:
-  std::int32_t Reserved0() override { return state; }
-  std::int32_t Reserved1(std::int32_t value) override { return value; }
-  bool AddListener(VoiceInputListener*) override { return true; }
-  bool RemoveListener(VoiceInputListener*) override { return true; }
-  void SetEngine(VoiceRecogniser*) override {}
-  VoiceRecogniser* GetEngine() override { return nullptr; }
-  std::int32_t state = 0;
-};
-
-class AgentScreensSounds : public SoundPlayer {
- public:
-  int PlayWave(const char* fileName, std::int32_t validityMs, bool last, int unused) override {
-    played.push_back(std::string(fileName) + " " + std::to_string(validityMs) + " " + (last ? "1" : "0") + " " +
-                     std::to_string(unused));
-    return 0;
-  }
-  void SetPlaybackListener(PlaybackListener*) override {}
-  void Disable() override {}
-  void Enable() override {}
-  void SetAudioDirectory(const char*) override {}
-  std::vector<std::string> played;
-};
 
 class DefaultSkinAgentScreensTest : public KeyboardFixture {
  protected:
@@ -133,8 +106,8 @@ class DefaultSkinAgentScreensTest : public KeyboardFixture {
   }
 
   FakeEngine engine_;
-  AgentScreensVoiceService voice_;
-  AgentScreensSounds sounds_;
+  destination_test::FakeVoiceService voice_;
+  destination_test::RecordingSoundPlayer sounds_;
   AreaRect rect_;
   std::unique_ptr<DestinationSC> controller_;
   SkinForm* form_ = nullptr;
