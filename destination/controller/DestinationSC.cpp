@@ -8,6 +8,7 @@
 #include "app/frame/PositionManager.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
+#include "destination/assisted/EngineAddressInput.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "destination/routeoptions/RouteOptionsSettings.h"
 #include "destination/voiceinput/VoiceScreens.h"
@@ -32,6 +33,7 @@ DestinationSC::~DestinationSC() {
   // A controller deleted without its Deactivate leaves nothing behind that would call it.
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   if (registeredWithTable_ && statusTable_ != nullptr) statusTable_->RemoveObserver(this);
+  ReleaseAddressInput();
   // A call posted by another thread after the last Deactivate must not reach a deleted controller.
   // Without such a call the invoker is left alone: at the program's end it is already gone.
   if (posted_) {
@@ -234,6 +236,7 @@ void DestinationSC::Deactivate() {
   addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
+  ReleaseAddressInput();
   FunctionUnit::Deactivate();
   // Calls that other threads posted meanwhile find no controller any more.
   posted_ = false;
@@ -265,10 +268,6 @@ void DestinationSC::Cancel() {
 }
 
 void* DestinationSC::GetSubController(int) { return static_cast<KeyboardTextListener*>(this); }
-
-void DestinationSC::OnKeyboardText(const char* text) { Record(std::string("keyboard text ") + (text ? text : "")); }
-
-void DestinationSC::OnCountryText(const String&) { Record("country text"); }
 
 PositionListener* DestinationSC::GetPairedPositionListener(int pair) {
   if (pair == 0) return &freeInput_;
@@ -337,6 +336,12 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kDestinationReached:
       OnDestinationReached();
+      break;
+    case kNextCharsReady:
+      OnNextCharsReady();
+      break;
+    case kItemsReady:
+      OnItemsReady();
       break;
     default:
       break;

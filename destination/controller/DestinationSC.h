@@ -32,6 +32,7 @@
 #include "app/screen/IFormFactory.h"
 #include "destination/agents/AgentListModel.h"
 #include "destination/agents/StopOverListModel.h"
+#include "destination/assisted/AssistedAddressRelay.h"
 #include "destination/controller/DestinationProviders.h"
 #include "destination/controller/LocationMapView.h"
 #include "destination/controller/ListMaintenanceStandIn.h"
@@ -55,9 +56,11 @@
 #include "navengine/ObjectIdMap.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
+#include "search/SearchInput.h"
 #include "skin/PriorityStateTable.h"
 
 class CommSettings;
+class EngineAddressInput;
 class CountryAliasTable;
 class GuidanceInfo;
 class IInputArea;
@@ -313,6 +316,27 @@ class DestinationSC : public ElementCallback,
   const std::vector<std::string>& GetRecordedCalls() const { return calls_; }
   void ClearRecordedCalls() { calls_.clear(); }
 
+  // ---- Assisted address input ----
+  // True when the input may go on: the engine's address input exists, or the input method needs
+  // none. Selects the last primary request when none is selected.
+  bool EnsureAddressInput();
+  void ReleaseAddressInput();
+  bool HasAddressInput() const { return addressInput_ != nullptr; }
+  // The house number text goes to the house number level; the matches follow once it is found.
+  void InputHouseNumber(const char* text);
+  // Works off the oldest waiting step (the input pump's timer, and after each result).
+  void PumpPendingInput();
+  // The results of the address input (codes 32785 and 32789).
+  void OnNextCharsReady();
+  void OnItemsReady();
+  // The characters that may follow the typed text, as last handed to the keyboard.
+  const std::vector<std::uint8_t>& GetNextChars() const { return nextChars_; }
+  const AssistedAddressRelay& GetAddressRelay() const { return relay_; }
+  bool IsInputPumpRunning() const { return inputPump_.IsRunning(); }
+  // The city and street texts last relayed (typed or spoken).
+  const std::string& GetCityText() const { return cityText_; }
+  const std::string& GetStreetText() const { return streetText_; }
+
   // ---- Forms ----
   SkinForm* CreateMenu(int type, const AreaRect& rect) override;
   void DestroyMenu(int type, SkinForm* form) override;
@@ -563,4 +587,34 @@ class DestinationSC : public ElementCallback,
   PositionRecord calculationPosition_;
   ControllerTimer trafficTimer_{*this, &DestinationSC::OnTrafficUpdateTimer, 0, true};
   ControllerTimer statusIconTimer_{*this, &DestinationSC::OnStatusIconTimer, 5000, false};
+
+  // Assisted address input.
+  // Called on the engine's thread: it only posts.
+  class AddressListener : public SearchInputListener {
+   public:
+    explicit AddressListener(DestinationSC& owner) : owner_(owner) {}
+    void OnResultReady() override;
+    void OnItemsReady() override;
+
+   private:
+    DestinationSC& owner_;
+  };
+  void RelayAddressText(int level, const std::string& text, std::string& stored);
+  // A record of the free input's country with the lower levels emptied.
+  void PrepareFreshRecord(DestinationRecord& record);
+  // Finishes the typed input: the matches are fetched for the list (action 10260), or, after the
+  // house number, for the one record it names.
+  void FinishAssistedInput();
+  void FinishAddressInput();
+  void ShowMatchLines(const DestinationList& items);
+  std::unique_ptr<EngineAddressInput> addressInput_;
+  AddressListener addressListener_{*this};
+  AssistedAddressRelay relay_{nullptr};
+  std::vector<std::uint8_t> nextChars_;
+  // The texts last relayed, per field.
+  std::string postcodeText_, cityText_, streetText_, poiNameText_;
+  String countryText_;
+  // A finish runs when the next characters arrive (after the house number).
+  bool finishFlag_ = false;
+  ControllerTimer inputPump_{*this, &DestinationSC::PumpPendingInput, 300, true};
 };

@@ -204,6 +204,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 402:
       if (freeTarget_.assistedInput) {
         Record("address input made sure of");
+        EnsureAddressInput();
         DestinationRecord* current = GetCurrentRecord();
         if (current != nullptr) freeInput_.BuildDestination(*current);
       }
@@ -285,8 +286,8 @@ bool DestinationSC::OnNumericAction(int number) {
       }
       break;
     case 10260:
-      // Finishing the assisted input needs the address input, which arrives with it.
       Record("finish assisted input");
+      FinishAssistedInput();
       break;
     case 10262:
       break;
@@ -313,6 +314,7 @@ bool DestinationSC::OnNumericAction(int number) {
       break;
     case 10727:
       Record("house number to the address input");
+      InputHouseNumber(freeInput_.assistedHouseNumber.GetNarrow());
       break;
     default:
       return false;
@@ -384,21 +386,26 @@ void DestinationSC::ConfirmByState() {
 }
 
 void DestinationSC::TakeVoiceResult() {
-  // Finishing the input once the result is in needs the address input, which arrives with the
-  // assisted input; so does the relay of the text.
-  Record("voice result");
+  finishFlag_ = true;
+  EnsureAddressInput();
   if (state_ != 108 && state_ != 109) return;
   if (!voiceController_.IsOtherSelected()) {
     const char* text = voiceController_.GetSelectedText();
-    DestinationListModel* model = ActiveListModel();
-    if (model != nullptr) model->listKind = state_ == 108 ? 2 : 3;
-    if (text != nullptr) Record(std::string(state_ == 108 ? "relay city " : "relay street ") + text);
+    if (DestinationListModel* model = ActiveListModel()) model->listKind = state_ == 108 ? 2 : 3;
+    // Without a pick there is nothing to search for.
+    if (text != nullptr) {
+      if (state_ == 108) {
+        RelayAddressText(AssistedAddressRelay::kCityLevel, text, cityText_);
+      } else {
+        RelayAddressText(AssistedAddressRelay::kStreetLevel, text, streetText_);
+      }
+    }
     // A city goes on with the street, spoken on the voice screen.
     if (state_ == 108) voiceController_.SetOtherSelected(true);
   }
   if (voiceController_.IsOtherSelected()) {
     SetMenuAndArea(3, 43);
-    Record("input pump registered");
+    inputPump_.Start();
   }
 }
 

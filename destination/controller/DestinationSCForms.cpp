@@ -358,6 +358,8 @@ void DestinationSC::CloseFreeInput(int type, SkinForm* form) {
 
 SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
   SkinForm* form = freeInput_.CreateForm(11, rect);
+  // The free input decides from the input method (or its form) whether the engine assists.
+  freeTarget_.assistedInput = freeInput_.assistedMode;
   workingRecord_.CopyAssign(freeTarget_.record);
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
   if (form != nullptr && restoreFocus) ReleaseFormName(kStartFocus, form);

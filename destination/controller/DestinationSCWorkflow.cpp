@@ -273,6 +273,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
 void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant) {
   if (freeTarget_.assistedInput) {
     Record("address input made sure of");
+    EnsureAddressInput();
     const bool prepares = withRecords || variant == 105 || state_ == 102;
     if (prepares) {
       DestinationRecord* current = GetCurrentRecord();

@@ -172,24 +172,24 @@ TEST_F(AgentVoiceControllerTest, TheRecogniserStartingAndStoppingSetsAndClearsTh
 }
 
 TEST_F(AgentVoiceControllerTest, AVoiceResultIsRelayedByTheStateOrAsksToSpeakAgain) {
+  // The engine of these tests makes no address input: the relay keeps the text as the field's.
   struct Case {
     const char* what;
     int state;
     const char* picked;  // null: nothing picked
     bool other;
-    std::vector<std::string> calls;
+    const char* city;    // the texts relayed
+    const char* street;
     int listKind;  // of the active list model; -1: unchanged
     bool otherAfter;
   };
   const Case cases[] = {
-      {"a city", 108, "Neubrandenburg", false,
-       {"voice result", "relay city Neubrandenburg", "input pump registered"}, 2, true},
-      {"a street", 109, "Greifstra\xdf" "e", false, {"voice result", "relay street Greifstra\xdf" "e"}, 3, false},
-      {"the other entry for a city", 108, "Something else", true, {"voice result", "input pump registered"}, -1, true},
-      {"the other entry for a street", 109, "Something else", true, {"voice result", "input pump registered"}, -1,
-       true},
-      {"a street, nothing picked", 109, nullptr, false, {"voice result"}, 3, false},
-      {"outside voice input", 11, "Neubrandenburg", false, {"voice result"}, -1, false},
+      {"a city", 108, "Neubrandenburg", false, "Neubrandenburg", "", 2, true},
+      {"a street", 109, "Greifstra\xdf" "e", false, "", "Greifstra\xdf" "e", 3, false},
+      {"the other entry for a city", 108, "Something else", true, "", "", -1, true},
+      {"the other entry for a street", 109, "Something else", true, "", "", -1, true},
+      {"a street, nothing picked", 109, nullptr, false, "", "", 3, false},
+      {"outside voice input", 11, "Neubrandenburg", false, "", "", -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,14 +201,18 @@ TEST_F(AgentVoiceControllerTest, AVoiceResultIsRelayedByTheStateOrAsksToSpeakAga
     if (model != nullptr) model->listKind = -1;
     controller.GetVoiceInput().SetSelectedText(c.picked);
     controller.GetVoiceInput().SetOtherSelected(c.other);
-    controller.ClearRecordedCalls();
     controller.OnAction("10266", nullptr);
-    EXPECT_EQ(controller.GetRecordedCalls(), c.calls);
+    EXPECT_EQ(controller.GetCityText(), c.city);
+    EXPECT_EQ(controller.GetStreetText(), c.street);
     if (model != nullptr) {
       EXPECT_EQ(model->listKind, c.listKind);
     }
     EXPECT_EQ(controller.GetVoiceInput().IsOtherSelected(), c.otherAfter);
-    EXPECT_EQ(controller.GetAreaType(), c.otherAfter && c.state != 11 ? 43 : 11);
+    // Asked to speak again: the voice screen, with the input pump going.
+    const bool again = c.otherAfter && c.state != 11;
+    EXPECT_EQ(controller.GetAreaType(), again ? 43 : 11);
+    EXPECT_EQ(controller.IsInputPumpRunning(), again);
+    controller.Deactivate();
   }
 }
 

@@ -297,8 +297,7 @@ TEST_F(DefaultSkinAgentScreensTest, TheResultListHandsThePickToTheControllerEven
   Close();
   controller_->GotoState(108, false, false);
   controller_->OnAction("10266", nullptr);
-  const std::vector<std::string>& calls = controller_->GetRecordedCalls();
-  EXPECT_NE(std::find(calls.begin(), calls.end(), "relay city Neustrelitz"), calls.end());
+  EXPECT_EQ(controller_->GetCityText(), "Neustrelitz");
   EXPECT_EQ(controller_->GetAreaType(), 43);
 
   // "Something else" relays nothing and brings the voice screen back.
@@ -308,9 +307,8 @@ TEST_F(DefaultSkinAgentScreensTest, TheResultListHandsThePickToTheControllerEven
   Close();
   controller_->GotoState(109, false, false);
   controller_->SetMenuAndArea(3, 44);
-  controller_->ClearRecordedCalls();
   controller_->OnAction("10266", nullptr);
-  EXPECT_EQ(controller_->GetRecordedCalls(), (std::vector<std::string>{"voice result", "input pump registered"}));
+  EXPECT_EQ(controller_->GetStreetText(), "") << "nothing relayed";
   EXPECT_EQ(controller_->GetAreaType(), 43);
 }
 

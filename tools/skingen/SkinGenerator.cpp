@@ -43,7 +43,8 @@ bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 // Copies every skin file, text, road icon file, traffic event type file and POI category file of
-// the source tree (not its README) to the same place below the output folder.
+// the source tree (not its README), and the program's factory settings, to the same place below
+// the output folder.
 bool CopySources(const fs::path& source, const fs::path& output, std::string* error) {
   std::error_code failed;
   std::vector<fs::path> files;
@@ -51,7 +52,7 @@ bool CopySources(const fs::path& source, const fs::path& output, std::string* er
     if (!it->is_regular_file()) continue;
     const std::string extension = it->path().extension().string();
     const bool source = extension == ".skn" || extension == ".txt" || extension == ".ri" || extension == ".te" ||
-                        extension == ".pc";
+                        extension == ".pc" || extension == ".reg";
     if (source) files.push_back(it->path());
   }
   if (failed) return Fail(error, "cannot read the skin sources in " + source.string());
