@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -92,12 +91,9 @@ class DefaultSkinAgentScreensTest : public KeyboardFixture {
     fs::create_directories(kept);
     const fs::path shot = kept / picture;
     ASSERT_TRUE(ce::WriteScreenPng(shot.string()));
-    const fs::path golden = fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data" / picture;
-    if (std::getenv("VELOMAR_UPDATE_GOLDEN") != nullptr) {
-      fs::create_directories(golden.parent_path());
-      fs::copy_file(shot, golden, fs::copy_options::overwrite_existing);
-    }
-    EXPECT_EQ(CheckShot(shot, golden, ShotTolerance{}, fs::path(picture).stem().string()), "");
+    EXPECT_EQ(CheckShotAgainstGolden(shot, picture, ShotTolerance{},
+                                     fs::path(VELOMAR_SOURCE_DIR) / "destination" / "tests" / "data"),
+              "");
   }
   void Results(const std::vector<const char*>& texts) {
     std::vector<String>& results = controller_->GetVoiceInput().GetResults();
