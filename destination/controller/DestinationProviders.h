@@ -28,8 +28,6 @@ class AreaProvider : public ChosenListSource {
   // The selected entry, when one was set.
   bool FillRecord(DestinationRecord& record) override;
   void SetEntry(const DestinationRecord& entry);
-  // The entry set last (the one loaded for deletion in the stored list), else null.
-  const DestinationRecord* GetEntry() const { return hasEntry_ ? &entry_ : nullptr; }
   const char* GetFormName() const { return formName_; }
   // The list starts again at its first entry, selected, the next time it opens.
   void ResetPosition() { ++positionResets_; }

@@ -102,12 +102,25 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_}) {
+                                 &contacts_, &poi_}) {
     provider->Bind(host_);
   }
   stopOver_.SetSkinHost(host_);
   voiceController_.SetSkinHost(host_);
-  lists_.SetScreenManager(screenManager_);
+  for (StoreListModel* model : {static_cast<StoreListModel*>(&recent_), static_cast<StoreListModel*>(&stored_)}) {
+    model->SetSkinHost(host_);
+    model->SetAliasTables(countries_, provinces_);
+  }
+  stored_.SetController(this);
+  // The favourites' maintenance: object 5, for the keyboards that its text entry owns.
+  lists_.SetSkinHost(host_);
+  lists_.SetDestinationUnit(this);
+  lists_.SetAliasTables(countries_, provinces_);
+  lists_.SetPositionManager(positions_);
+  lists_.SetPositionLock(&positionLock_);
+  lists_.SetSettings(settings_);
+  lists_.Activate(nullptr);
+  if (screenManager_ != nullptr) screenManager_->RegisterObject(ListMaintenance::kObjectId, static_cast<IFunctionUnit*>(&lists_));
   addressKeyboard_.SetSkinHost(host_);
   addressKeyboard_.SetUnit(this);
   addressKeyboard_.SetSettings(settings_);
@@ -225,7 +238,7 @@ void DestinationSC::Deactivate() {
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_}) {
+                                 &contacts_, &poi_}) {
     provider->Unbind();
   }
   stopOver_.SetSkinHost(nullptr);
@@ -233,6 +246,7 @@ void DestinationSC::Deactivate() {
   // The recogniser must not reach a controller that is going.
   if (listeningForVoice_ && voiceInput_ != nullptr) voiceInput_->RemoveListener(this);
   listeningForVoice_ = false;
+  lists_.Deactivate();
   addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
@@ -293,6 +307,7 @@ void DestinationSC::OnPosition(const PositionRecord& fix) {
   LockGuard guard(&positionLock_);
   if (lastValid_.fixStatus != PositionRecord::kValidFix) Post(kStatusSlot, 2, 0);
   lastValid_ = fix;
+  lists_.SetLastFix(fix);
 }
 
 void DestinationSC::OnSlotChanged(int slot) {

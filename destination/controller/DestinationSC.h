@@ -35,13 +35,14 @@
 #include "destination/assisted/AssistedAddressRelay.h"
 #include "destination/controller/DestinationProviders.h"
 #include "destination/controller/LocationMapView.h"
-#include "destination/controller/ListMaintenanceStandIn.h"
+#include "destination/favourites/ListMaintenance.h"
 #include "destination/freeinput/FreeCountryController.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
 #include "destination/lists/DestinationListModel.h"
+#include "destination/lists/StoreListModel.h"
 #include "destination/screens/AddressKeyboardController.h"
 #include "destination/progress/DestinationProgressState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
@@ -260,8 +261,8 @@ class DestinationSC : public ElementCallback,
   LocationMapView* GetMapView() const { return mapViewArea_; }
   // The tour plan list screen while area 10 is open.
   SkinForm* GetTourPlanList() const { return tourPlanList_; }
-  // Part of the controller that a favourite about to be saved waits in: its title text.
-  int GetFavouriteTitle() const { return lists_.GetTitle(); }
+  // The save screen's title of the favourite about to be saved.
+  int GetFavouriteTitle() { return lists_.GetEntry().GetTitle(); }
 
   // ---- State for the screens and the tests ----
   TourPlanModel& GetTourPlan() { return tourPlan_; }
@@ -298,12 +299,12 @@ class DestinationSC : public ElementCallback,
   FreeCountryProvider& GetFreeCountry() { return freeCountry_; }
   FreeCountryController& GetCountryInput() { return countryInput_; }
   AreaProvider& GetContacts() { return contacts_; }
-  AreaProvider& GetRecent() { return recent_; }
-  AreaProvider& GetStored() { return stored_; }
+  RecentListModel& GetRecent() { return recent_; }
+  StoredListModel& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
   PoiController& GetPoiController() { return poiController_; }
   AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
-  ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
+  ListMaintenance& GetListMaintenance() { return lists_; }
   AgentListModel& GetAgentList() { return agentList_; }
   StopOverListModel& GetStopOverList() { return stopOver_; }
   VoiceInputController& GetVoiceInput() { return voiceController_; }
@@ -553,13 +554,13 @@ class DestinationSC : public ElementCallback,
   // Builds the country screen of area 28.
   FreeCountryController countryInput_;
   AreaProvider contacts_{"ContactDestinationArea"};
-  AreaProvider recent_{"RecentDestinationArea"};
-  AreaProvider stored_{"StoredDestinationArea"};
+  RecentListModel recent_;
+  StoredListModel stored_;
   AreaProvider poi_{"POIDestinationStartScreen"};
   StopOverListModel stopOver_;
   VoiceInputController voiceController_;
-  // Keeps the favourite about to be saved until the list maintenance screens arrive.
-  ListMaintenanceStandIn lists_;
+  // The favourites and recent destinations' maintenance, object 5 of the screen manager.
+  ListMaintenance lists_;
   // Pair 1 of the listener parts (its driving hint); the unit's input area.
   AddressKeyboardController addressKeyboard_;
   ChosenListSource* chosen_ = nullptr;

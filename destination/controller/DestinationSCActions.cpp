@@ -79,8 +79,7 @@ bool DestinationSC::OnNumericAction(int number) {
       }
       break;
     case 70:
-      // The stored destinations list loads its selected entry once the list screens are there.
-      Record("stored list loads its entry");
+      stored_.LoadSelectedForController();
       break;
     case 74:
       RetryRequest();
@@ -137,7 +136,7 @@ bool DestinationSC::OnNumericAction(int number) {
       DestinationRecord record;
       PositionFavourite(record, false);
       lists_.SetSaveRecord(record);
-      lists_.SetTitle(kSavePositionTitle);
+      lists_.SetSaveTitle(kSavePositionTitle);
       lists_.OpenSaveScreen();
       OpenSaveNameKeyboard(false);
       break;
@@ -151,12 +150,17 @@ bool DestinationSC::OnNumericAction(int number) {
       SaveFavourite(record, kSavePositionTitle, true, false);
       break;
     }
-    case 210:
-      // Renaming needs the stored destinations list's selected entry, which arrives with the list
-      // screens.
-      lists_.SetTitle(kRenameTitle);
-      Record("stored list renames its entry");
+    case 210: {
+      DestinationRecord record;
+      if (stored_.FillRecord(record)) {
+        // The favourite keeps its name unless the user changes it; unchanged, it overwrites itself.
+        lists_.SetSaveFavourite(record);
+        lists_.SetSaveTitle(kRenameTitle);
+        lists_.OpenSaveScreen();
+        if (screenManager_ != nullptr) screenManager_->Activate(&lists_, false, true);
+      }
       break;
+    }
     case 300:
       CancelRunningJob();
       listEntry_ = true;
@@ -372,7 +376,7 @@ void DestinationSC::ConfirmByState() {
       return;
     }
     case 22:
-      Record("stored list deletes its entry");
+      stored_.DeleteLoadedEntry();
       Back();
       return;
     case 28:
@@ -432,7 +436,7 @@ void DestinationSC::RetryRequest() {
 
 void DestinationSC::SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation) {
   lists_.SetSaveRecord(record);
-  lists_.SetTitle(title);
+  lists_.SetSaveTitle(title);
   lists_.OpenSaveScreen();
   if (keepSimulation) keepSimulation_ = true;
   if (activate && screenManager_ != nullptr) screenManager_->Activate(&lists_, false, true);

@@ -224,10 +224,13 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateStartArea(rect);
         break;
       case 12:
+        form = contacts_.CreateArea(rect);
+        chosen_ = &contacts_;
+        break;
       case 25:
       case 26: {
-        AreaProvider& list = type == 12 ? contacts_ : type == 25 ? recent_ : stored_;
-        form = list.CreateArea(rect);
+        StoreListModel& list = type == 25 ? static_cast<StoreListModel&>(recent_) : stored_;
+        form = list.CreateForm(type, rect);
         chosen_ = &list;
         break;
       }
@@ -303,7 +306,7 @@ ScreenForm* DestinationSC::CreateSmallScreen(int type) {
       return new AgentListScreen(agentList_);
     case 27: {
       auto* screen = new CoordinateInfoScreen();
-      screen->SetRecord(stored_.GetEntry());
+      screen->SetRecord(&stored_.GetLoadedRecord());
       return screen;
     }
     case 34: {
@@ -468,10 +471,10 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       contacts_.DestroyArea(form);
       break;
     case 25:
-      recent_.DestroyArea(form);
+      recent_.DestroyForm(type, form);
       break;
     case 26:
-      stored_.DestroyArea(form);
+      stored_.DestroyForm(type, form);
       break;
     case 28:
       if (tourStartShown_) {

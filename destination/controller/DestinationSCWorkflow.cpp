@@ -101,7 +101,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 11);
       break;
     case 4:
-      if (previous == 2 || previous == 19) Record("recent list forgets its position");
+      if (previous == 2 || previous == 19) recent_.ResetPosition();
       SetMenuAndArea(3, 25);
       break;
     case 5:

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "destination/agents/CoordinateInfoScreen.h"
+#include "destination/stores/CeDatabaseVolume.h"
+#include "destination/stores/SavedDestinationsDatabase.h"
 #include "destination/voiceinput/VoiceScreens.h"
 #include "platform/Clock.h"
 #include "support/DestinationControllerFixture.h"
@@ -64,12 +66,23 @@ TEST_F(AgentVoiceControllerTest, GoingOnFromTheRequestListSelectsTheChosenReques
 }
 
 TEST_F(AgentVoiceControllerTest, TheFavouriteAboutToBeDeletedIsShownThenDeletedAndLeft) {
+  CeDatabaseVolume volume(String(u"\\VM.cdb"));
+  CeDatabaseVolume::UseForTests(&volume);
+  {
+    SavedDestinationsDatabase saved(nullptr);
+    ASSERT_TRUE(saved.Open());
+    for (const char* name : {"Home", "Work"}) {
+      DestinationRecord favourite = At(48.1, 11.5, "M\xfcnchen");
+      favourite.SetName(name);
+      ASSERT_TRUE(saved.Add(favourite));
+    }
+    saved.Close();
+  }
   TestController& controller = MakeSingle();
   controller.GotoState(5, true, false);
-  DestinationRecord work = At(48.1, 11.5, "M\xfcnchen");
-  work.SetName("Work");
-  controller.GetStored().SetEntry(work);
-  controller.OnAction("79", nullptr);
+  // The stored list's second entry is chosen for deletion: the list loads it and hands it on.
+  controller.GetStored().selected = 1;
+  controller.OnAction("70", nullptr);
   EXPECT_EQ(controller.GetState(), 22);
   EXPECT_EQ(controller.GetAreaType(), 27);
   host_.forms.clear();
@@ -82,10 +95,16 @@ TEST_F(AgentVoiceControllerTest, TheFavouriteAboutToBeDeletedIsShownThenDeletedA
   ASSERT_NE(screen->GetRecord(), nullptr);
   EXPECT_STREQ(screen->GetRecord()->GetName(), "Work");
   controller.DestroyArea(27, form);
-  controller.ClearRecordedCalls();
   controller.OnAction("77", nullptr);
-  EXPECT_EQ(controller.GetRecordedCalls(), std::vector<std::string>{"stored list deletes its entry"});
   EXPECT_EQ(controller.GetState(), 5) << "back to the stored destinations";
+  SavedDestinationsDatabase saved(nullptr);
+  ASSERT_TRUE(saved.Open());
+  EXPECT_EQ(saved.GetRecordCount(), 1);
+  DestinationRecord left;
+  ASSERT_TRUE(saved.SetCursor(0) && saved.ReadNext(left));
+  EXPECT_STREQ(left.GetName(), "Home");
+  saved.Close();
+  CeDatabaseVolume::UseForTests(nullptr);
 }
 
 TEST_F(AgentVoiceControllerTest, TheScreensOfVoiceInputAndConfirmationTakeTheirTextsFromTheWorkflow) {

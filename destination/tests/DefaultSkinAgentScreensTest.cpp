@@ -16,6 +16,8 @@
 #include "destination/agents/AgentListScreen.h"
 #include "destination/agents/StopOverListScreen.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/stores/CeDatabaseVolume.h"
+#include "destination/stores/SavedDestinationsDatabase.h"
 #include "destination/voiceinput/VoiceResultListScreen.h"
 #include "destination/voiceinput/VoiceScreens.h"
 #include "foundation/TimerManager.h"
@@ -190,17 +192,31 @@ TEST_F(DefaultSkinAgentScreensTest, TheStopOverListOffersItsTenEntriesFromTheRem
 }
 
 TEST_F(DefaultSkinAgentScreensTest, TheFavouriteAboutToBeDeletedShowsItsNameAndDegrees) {
-  DestinationRecord work;
-  work.SetName("Work");
-  work.latitude = 48.1;
-  work.longitude = -13.2615;
-  work.geocodeType = 1;
-  controller_->GetStored().SetEntry(work);
+  CeDatabaseVolume volume(String(u"\\VM.cdb"));
+  CeDatabaseVolume::UseForTests(&volume);
+  {
+    DestinationRecord work;
+    work.SetName("Work");
+    work.SetCity("Neubrandenburg");
+    work.latitude = 48.1;
+    work.longitude = -13.2615;
+    work.geocodeType = 1;
+    SavedDestinationsDatabase saved(nullptr);
+    ASSERT_TRUE(saved.Open());
+    ASSERT_TRUE(saved.Add(work));
+    saved.Close();
+  }
+  // The stored list hands its selected entry to the deletion state, whose area shows it.
+  controller_->GetStored().selected = 0;
+  controller_->GetStored().LoadSelectedForController();
+  EXPECT_EQ(controller_->GetState(), 22);
   ASSERT_NE(Open(27), nullptr);
   EXPECT_STREQ(TextOf("DeleteName"), "Work");
   EXPECT_STREQ(TextOf("Latitude"), "48.100000\xb0");
   EXPECT_STREQ(TextOf("Longitude"), "-13.261500\xb0");
   Picture("delete-destination-480x272.png");
+  Close();
+  CeDatabaseVolume::UseForTests(nullptr);
 }
 
 TEST_F(DefaultSkinAgentScreensTest, TheVoiceScreenTellsWhatToSayAndShowsTheSpeakIconOnceTheRecogniserListens) {

@@ -203,8 +203,10 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetSettingsUnit(settings);
   parts.SetActionTarget("SettingSC", settings);
 
+  // The favourites' maintenance, which the destination controller owns.
+  parts.SetActionTarget(ListMaintenance::kTargetName, &destination->GetListMaintenance());
   // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"ListMaintenance", "RdsTmc"}) {
+  for (const char* name : {"RdsTmc"}) {
     parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
   }
   // The map menu commands over the map, navigation, destination and settings units.
