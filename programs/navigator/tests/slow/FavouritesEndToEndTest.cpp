@@ -6,6 +6,9 @@
 // entered again, a second save under "work" asks whether to overwrite it instead of storing (the
 // question's picture beside the list's).
 // After the program has ended, "VM.cdb" holds the one favourite "Work".
+// A second run stores "Work" the same way and deletes it from the list: the coordinate screen
+// shows its latitude and longitude (picture beside the others), "77" confirms, the list is empty
+// and, after the program has ended, so is "VM.cdb".
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,9 +20,12 @@
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/PositionManager.h"
 #include "app/screen/IScreenManager.h"
+#include "destination/agents/CoordinateInfoScreen.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/favourites/ListMaintenance.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
+#include "foundation/AppServices.h"
+#include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
@@ -61,6 +67,14 @@ PositionRecord FavouritesFix() {
   record.SetSpeed(0);
   record.tick = ce::GetTickCount();
   return record;
+}
+
+// The address is typed into the free input's fields as a whole: the standard input, not the
+// assisted one that the default image's factory settings choose.
+void FavouritesStandardInput() {
+  AppServices* services = AppServices::Get();
+  SettingsStore* store = services != nullptr ? services->GetSettingsStore() : nullptr;
+  if (store != nullptr) store->WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput"));
 }
 
 SkinElement* FavouritesElement(const char* name) {
@@ -111,6 +125,7 @@ class FavouritesSteps : public ProgramSteps {
     ListMaintenance& lists = controller->GetListMaintenance();
     switch (phase_) {
       case kEnter: {
+        FavouritesStandardInput();
         screens->Activate(controller, false, true);
         FreeTargetController& input = controller->GetFreeInput();
         input.city.AssignWide(u"Neubrandenburg");
@@ -248,6 +263,156 @@ TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOve
     saved.Close();
     EXPECT_EQ(names, std::vector<std::string>{"Work"});
     EXPECT_EQ(street, "Greifstra\xdf" "e");
+  }
+
+  ce::ResetDeviceConfig();
+  ResetPlatformCaches();
+  ResetSkinFileSearch();
+}
+
+
+// Stores "Work" as the first run does, then deletes it from the stored destinations list.
+class FavouriteDeleteSteps : public ProgramSteps {
+ public:
+  FavouriteDeleteSteps(FavouritesFactory& factory, fs::path picture) : factory_(factory), picture_(std::move(picture)) {}
+
+  void Next() override {
+    if (done) return;
+    HmiComponentImpl* hmi = factory_.hmi;
+    IScreenManager* screens = hmi != nullptr ? hmi->GetSkinHost().GetScreenManager() : nullptr;
+    if (screens == nullptr || screens->GetCurrentScreen() == nullptr) return;
+    auto* controller = dynamic_cast<DestinationSC*>(static_cast<IFunctionUnit*>(screens->GetObjectById(1)));
+    if (controller == nullptr) return Finish("no destination controller");
+    factory_.position.load()->GetPositionManager()->OnPosition(FavouritesFix());
+    if (++ticks_ > kFavouritesTicks) {
+      return Finish("gave up in phase " + std::to_string(phase_) + " state " + std::to_string(controller->GetState()) +
+                    " area " + std::to_string(controller->GetAreaType()));
+    }
+    auto* list = dynamic_cast<VirtualDataTextListBox*>(FavouritesElement("StoredList"));
+    switch (phase_) {
+      case kEnter: {
+        FavouritesStandardInput();
+        screens->Activate(controller, false, true);
+        FreeTargetController& input = controller->GetFreeInput();
+        input.city.AssignWide(u"Neubrandenburg");
+        input.street.AssignWide(u"Greifstra\u00dfe");
+        input.houseNumber.AssignWide(u"12");
+        input.postcode = String();
+        controller->GotoState(3, true, false);
+        controller->OnAction("58", nullptr);
+        phase_ = kResolving;
+        return;
+      }
+      case kResolving:
+        if (controller->GetState() == 11 && FavouritesTap("StoreDestButton")) phase_ = kName;
+        return;
+      case kName:
+        if (FavouritesElement("KbCancel") == nullptr) return;
+        typed = FavouritesType({"BigKey12", "SmallKey19", "SmallKey14", "SmallKey28"});
+        phase_ = kToList;
+        return;
+      case kToList:
+        if (FavouritesElement("KbCancel") != nullptr) return;
+        SkinManager::Instance()->InvokeAction("DestinationSC", "303", nullptr);
+        phase_ = kList;
+        return;
+      case kList:
+        if (controller->GetAreaType() != 26 || list == nullptr) return;
+        listedBefore = list->GetEntryCount();
+        if (FavouritesTap("DeleteEntryButton")) phase_ = kCoordinates;
+        return;
+      case kCoordinates: {
+        SkinElement* name = FavouritesElement("DeleteName");
+        if (controller->GetAreaType() != 27 || name == nullptr) return;
+        deleteState = controller->GetState();
+        shownName = name->GetText() != nullptr ? name->GetText() : "";
+        SkinElement* latitude = FavouritesElement("Latitude");
+        SkinElement* longitude = FavouritesElement("Longitude");
+        shownLatitude = latitude != nullptr && latitude->GetText() != nullptr ? latitude->GetText() : "";
+        shownLongitude = longitude != nullptr && longitude->GetText() != nullptr ? longitude->GetText() : "";
+        const DestinationRecord& loaded = controller->GetStored().GetLoadedRecord();
+        loadedLatitude = loaded.latitude;
+        loadedLongitude = loaded.longitude;
+        pictured = ce::WriteScreenPng(picture_.string());
+        if (FavouritesTap("DYesNoRight")) phase_ = kGone;
+        return;
+      }
+      case kGone:
+        if (controller->GetAreaType() != 26 || list == nullptr) return;
+        stateAfter = controller->GetState();
+        listedAfter = list->GetEntryCount();
+        return Finish("");
+    }
+  }
+
+  std::atomic<bool> done{false};
+  std::string failure;
+  bool typed = false, pictured = false;
+  int listedBefore = -1, listedAfter = -1, deleteState = -1, stateAfter = -1;
+  std::string shownName, shownLatitude, shownLongitude;
+  double loadedLatitude = 0, loadedLongitude = 0;
+
+ private:
+  enum Phase { kEnter, kResolving, kName, kToList, kList, kCoordinates, kGone };
+
+  void Finish(std::string why) {
+    failure = std::move(why);
+    done = true;
+    SkinManager::Instance()->InvokeAction("MainMenu", "1", nullptr);
+  }
+
+  FavouritesFactory& factory_;
+  fs::path picture_;
+  Phase phase_ = kEnter;
+  int ticks_ = 0;
+};
+
+TEST(FavouritesEndToEndTest, AFavouriteDeletedFromItsCoordinateScreenIsGoneFromTheListAndTheStore) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  ce::TestDeviceRoot root;
+  ce::DeviceConfig device;
+  device.screenWidth = 480;
+  device.screenHeight = 272;
+  device.workArea = {0, 0, 480, 272};
+  ce::SetDeviceConfig(device);
+  ResetPlatformCaches();
+  ResetSkinFileSearch();
+  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
+  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+
+  const fs::path kept = BesideTestProgram("favourites");
+  fs::create_directories(kept);
+  const std::string picture = "favourites-delete-coordinates-480x272.png";
+  FavouritesFactory factory;
+  FavouriteDeleteSteps steps(factory, kept / picture);
+  g_steps = &steps;
+  EXPECT_EQ(RunProgramInProcess(factory), 0);
+  g_steps = nullptr;
+
+  ASSERT_TRUE(steps.done) << "the program's screens never came up";
+  EXPECT_EQ(steps.failure, "");
+  EXPECT_TRUE(steps.typed) << "the keyboard took \"Work\"";
+  EXPECT_EQ(steps.listedBefore, 1);
+  EXPECT_EQ(steps.deleteState, 22);
+  EXPECT_EQ(steps.shownName, "Work");
+  // Greifstrasse 12, as the engine resolved it.
+  EXPECT_NEAR(steps.loadedLatitude, 53.5638, 0.001);
+  EXPECT_NEAR(steps.loadedLongitude, 13.2626, 0.001);
+  EXPECT_EQ(steps.shownLatitude, CoordinateInfoScreen::FormatDegrees(steps.loadedLatitude));
+  EXPECT_EQ(steps.shownLongitude, CoordinateInfoScreen::FormatDegrees(steps.loadedLongitude));
+  ASSERT_TRUE(steps.pictured);
+  EXPECT_EQ(CheckShotAgainstGolden(kept / picture, picture, {}), "");
+  EXPECT_EQ(steps.stateAfter, 5) << "back to the stored destinations";
+  EXPECT_EQ(steps.listedAfter, 0);
+
+  {
+    SavedDestinationsDatabase saved(nullptr);
+    ASSERT_TRUE(saved.Open());
+    DestinationRecord record;
+    EXPECT_FALSE(saved.ReadNext(record)) << "left in the store: " << record.GetName();
+    saved.Close();
   }
 
   ce::ResetDeviceConfig();
