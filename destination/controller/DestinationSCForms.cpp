@@ -322,8 +322,8 @@ ScreenForm* DestinationSC::CreateSmallScreen(int type) {
     case 45: {
       auto* screen = new VoiceErrorScreen();
       // The service's first slot reports the recogniser's state.
-      const bool notUnderstood = voiceInput_ != nullptr && voiceInput_->Reserved0() == 1;
-      screen->SetErrorTextId(notUnderstood ? VoiceErrorScreen::kNotUnderstoodText : VoiceErrorScreen::kFailedText);
+      const bool stateOne = voiceInput_ != nullptr && voiceInput_->Reserved0() == 1;
+      screen->SetErrorTextId(stateOne ? VoiceErrorScreen::kStateOneText : VoiceErrorScreen::kOtherStateText);
       return screen;
     }
     default:

@@ -32,9 +32,9 @@ class VoiceInfoScreen : public ScreenForm {
 class VoiceErrorScreen : public ScreenForm {
  public:
   static constexpr const char* kFormName = "VoiceInputErrorScreen";
-  // The recogniser reports state 1: it could not understand; otherwise it failed.
-  static constexpr int kNotUnderstoodText = 3007;
-  static constexpr int kFailedText = 3012;
+  // The texts when the recogniser reports state 1, and in any other state.
+  static constexpr int kStateOneText = 3007;
+  static constexpr int kOtherStateText = 3012;
 
   VoiceErrorScreen() = default;
   void SetErrorTextId(int text) { errorTextId_ = text; }

@@ -146,6 +146,9 @@ TEST_P(FreeInputInProgramTest, TheAddressStateShowsTheStoredAddressAndTheRecentD
       ASSERT_TRUE(store.WriteString(String(u"DestinationSubsystem"), String(name), String(value)));
     }
     ASSERT_TRUE(store.WriteDword(String(u"DestinationSubsystem"), String(u"FreeStreetSearchIsPossible"), 1));
+    // The stored address is the standard input's; the default image's factory settings choose the
+    // assisted one.
+    ASSERT_TRUE(store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput")));
     store.Flush();
     String volumePath(kFreeInputSettings);
     volumePath.AppendWide(u"VM.cdb");
