@@ -77,6 +77,19 @@ void FavouritesStandardInput() {
   if (store != nullptr) store->WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput"));
 }
 
+// The address Neubrandenburg, Greifstrasse 12 in the destination input, sent on to be resolved.
+void FavouritesEnterAddress(IScreenManager& screens, DestinationSC& controller) {
+  FavouritesStandardInput();
+  screens.Activate(&controller, false, true);
+  FreeTargetController& input = controller.GetFreeInput();
+  input.city.AssignWide(u"Neubrandenburg");
+  input.street.AssignWide(u"Greifstra\u00dfe");
+  input.houseNumber.AssignWide(u"12");
+  input.postcode = String();
+  controller.GotoState(3, true, false);
+  controller.OnAction("58", nullptr);
+}
+
 SkinElement* FavouritesElement(const char* name) {
   SkinManager* skin = SkinManager::Instance();
   SkinElement* element = skin != nullptr ? skin->FindElement(name) : nullptr;
@@ -103,6 +116,22 @@ bool FavouritesType(const std::vector<const char*>& keys) {
   return FavouritesTap("KbOk");
 }
 
+// The default image at 480 x 272 with the compiled Neubrandenburg map in the device root.
+void FavouritesPrepareImage() {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  ce::DeviceConfig device;
+  device.screenWidth = 480;
+  device.screenHeight = 272;
+  device.workArea = {0, 0, 480, 272};
+  ce::SetDeviceConfig(device);
+  ResetPlatformCaches();
+  ResetSkinFileSearch();
+  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
+  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+}
+
 class FavouritesSteps : public ProgramSteps {
  public:
   FavouritesSteps(FavouritesFactory& factory, fs::path picture, fs::path question)
@@ -124,19 +153,10 @@ class FavouritesSteps : public ProgramSteps {
     }
     ListMaintenance& lists = controller->GetListMaintenance();
     switch (phase_) {
-      case kEnter: {
-        FavouritesStandardInput();
-        screens->Activate(controller, false, true);
-        FreeTargetController& input = controller->GetFreeInput();
-        input.city.AssignWide(u"Neubrandenburg");
-        input.street.AssignWide(u"Greifstra\u00dfe");
-        input.houseNumber.AssignWide(u"12");
-        input.postcode = String();
-        controller->GotoState(3, true, false);
-        controller->OnAction("58", nullptr);
+      case kEnter:
+        FavouritesEnterAddress(*screens, *controller);
         phase_ = kResolving;
         return;
-      }
       case kResolving:
         if (controller->GetState() == 11 && FavouritesTap("StoreDestButton")) phase_ = second_ ? kSecondName : kFirstName;
         return;
@@ -209,19 +229,9 @@ class FavouritesSteps : public ProgramSteps {
 };
 
 TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOverwrittenUnasked) {
-  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
-  ASSERT_TRUE(map.error.empty()) << map.error;
   ce::TestDeviceRoot root;
-  ce::DeviceConfig device;
-  device.screenWidth = 480;
-  device.screenHeight = 272;
-  device.workArea = {0, 0, 480, 272};
-  ce::SetDeviceConfig(device);
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
-  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
-  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+  FavouritesPrepareImage();
+  if (HasFatalFailure()) return;
 
   const fs::path kept = BesideTestProgram("favourites");
   fs::create_directories(kept);
@@ -290,19 +300,10 @@ class FavouriteDeleteSteps : public ProgramSteps {
     }
     auto* list = dynamic_cast<VirtualDataTextListBox*>(FavouritesElement("StoredList"));
     switch (phase_) {
-      case kEnter: {
-        FavouritesStandardInput();
-        screens->Activate(controller, false, true);
-        FreeTargetController& input = controller->GetFreeInput();
-        input.city.AssignWide(u"Neubrandenburg");
-        input.street.AssignWide(u"Greifstra\u00dfe");
-        input.houseNumber.AssignWide(u"12");
-        input.postcode = String();
-        controller->GotoState(3, true, false);
-        controller->OnAction("58", nullptr);
+      case kEnter:
+        FavouritesEnterAddress(*screens, *controller);
         phase_ = kResolving;
         return;
-      }
       case kResolving:
         if (controller->GetState() == 11 && FavouritesTap("StoreDestButton")) phase_ = kName;
         return;
@@ -368,19 +369,9 @@ class FavouriteDeleteSteps : public ProgramSteps {
 };
 
 TEST(FavouritesEndToEndTest, AFavouriteDeletedFromItsCoordinateScreenIsGoneFromTheListAndTheStore) {
-  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
-  ASSERT_TRUE(map.error.empty()) << map.error;
   ce::TestDeviceRoot root;
-  ce::DeviceConfig device;
-  device.screenWidth = 480;
-  device.screenHeight = 272;
-  device.workArea = {0, 0, 480, 272};
-  ce::SetDeviceConfig(device);
-  ResetPlatformCaches();
-  ResetSkinFileSearch();
-  ASSERT_FALSE(MakeDefaultProgramFolder().empty()) << "the skin generator failed";
-  std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(map.bytes.data()), static_cast<std::streamsize>(map.bytes.size()));
+  FavouritesPrepareImage();
+  if (HasFatalFailure()) return;
 
   const fs::path kept = BesideTestProgram("favourites");
   fs::create_directories(kept);
