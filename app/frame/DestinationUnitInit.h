@@ -20,6 +20,7 @@ class PriorityStateTable;
 class ProvinceAliasTable;
 class ServiceRegistry;
 class SettingsAccess;
+class SoundPlayer;
 class TmcComponent;
 
 struct DestinationUnitContext {
@@ -37,6 +38,8 @@ struct DestinationUnitContext {
   TmcComponent* tmc = nullptr;
   // The voice-input service with a recogniser; null on a device without one.
   IVoiceInputService* voiceInput = nullptr;
+  // Plays the sound that tells the user the recogniser listens; null: none.
+  SoundPlayer* soundPlayer = nullptr;
   // Skin text 800 exists and is not empty: a stored route is continued without asking.
   bool autoContinue = false;
 };

@@ -281,6 +281,7 @@ bool HmiComponentImpl::Create(AppCore& core) {
     context.settings = settings_.get();
     context.tmc = core.GetTmc();
     context.mapView = map;
+    context.soundPlayer = navigation ? navigation->GetSoundPlayer() : nullptr;
     const char* text800 = skin ? skin->GetText(800) : nullptr;
     context.autoContinue = text800 != nullptr && text800[0] != 0;
     destinationUnit_->Init(context);

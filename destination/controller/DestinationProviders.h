@@ -1,5 +1,5 @@
 // The providers of the destination controller's areas that arrive with their own screens (free
-// input, country selection, POI input, the destination lists, the stop-over list). Until then each
+// input, country selection, POI input, the destination lists). Until then each
 // opens the skin's destination placeholder area labelled with the name of its own form, so that a
 // picture of the screen shows which form is meant, and keeps the values the workflow hands it or
 // reads from it.

@@ -11,14 +11,17 @@
 #include "destination/assisted/EngineAddressInput.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "destination/routeoptions/RouteOptionsSettings.h"
+#include "destination/voiceinput/VoiceScreens.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SkinManager.h"
+#include "foundation/SoundPlayer.h"
 #include "mapview/MapViewArea.h"
 #include "mapview/PoiCategoryTree.h"
 #include "guidance/GuidanceInfo.h"
 #include "navengine/NavEngineApi.h"
+#include "platform/Clock.h"
 #include "routing/request/RouteRequestManager.h"
 
 DestinationSC::DestinationSC() {
@@ -63,6 +66,7 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   }
   autoContinue_ = context.autoContinue;
   voiceInput_ = context.voiceInput;
+  soundPlayer_ = context.soundPlayer;
   guidance_ = context.engine != nullptr ? context.engine->GetGuidanceInfo() : nullptr;
   // The options are shared with the calculation: screens change them under the snapshot's lock.
   GuidanceInfo* guidance = guidance_;
@@ -98,10 +102,25 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+                                 &contacts_, &poi_}) {
     provider->Bind(host_);
   }
-  lists_.SetScreenManager(screenManager_);
+  stopOver_.SetSkinHost(host_);
+  voiceController_.SetSkinHost(host_);
+  for (StoreListModel* model : {static_cast<StoreListModel*>(&recent_), static_cast<StoreListModel*>(&stored_)}) {
+    model->SetSkinHost(host_);
+    model->SetAliasTables(countries_, provinces_);
+  }
+  stored_.SetController(this);
+  // The favourites' maintenance: object 5, for the keyboards that its text entry owns.
+  lists_.SetSkinHost(host_);
+  lists_.SetDestinationUnit(this);
+  lists_.SetAliasTables(countries_, provinces_);
+  lists_.SetPositionManager(positions_);
+  lists_.SetPositionLock(&positionLock_);
+  lists_.SetSettings(settings_);
+  lists_.Activate(nullptr);
+  if (screenManager_ != nullptr) screenManager_->RegisterObject(ListMaintenance::kObjectId, static_cast<IFunctionUnit*>(&lists_));
   addressKeyboard_.SetSkinHost(host_);
   addressKeyboard_.SetUnit(this);
   addressKeyboard_.SetSettings(settings_);
@@ -219,9 +238,15 @@ void DestinationSC::Deactivate() {
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &recent_, &stored_, &poi_, &stopOver_}) {
+                                 &contacts_, &poi_}) {
     provider->Unbind();
   }
+  stopOver_.SetSkinHost(nullptr);
+  voiceController_.SetSkinHost(nullptr);
+  // The recogniser must not reach a controller that is going.
+  if (listeningForVoice_ && voiceInput_ != nullptr) voiceInput_->RemoveListener(this);
+  listeningForVoice_ = false;
+  lists_.Deactivate();
   addressKeyboard_.DetachKeyboard();
   notifier_.RemoveListener(this);
   Record("release address input");
@@ -282,6 +307,7 @@ void DestinationSC::OnPosition(const PositionRecord& fix) {
   LockGuard guard(&positionLock_);
   if (lastValid_.fixStatus != PositionRecord::kValidFix) Post(kStatusSlot, 2, 0);
   lastValid_ = fix;
+  lists_.SetLastFix(fix);
 }
 
 void DestinationSC::OnSlotChanged(int slot) {
@@ -306,6 +332,9 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kVoiceEvent:
       break;
+    case kVoiceSpeak:
+      if (auto* screen = dynamic_cast<VoiceInfoScreen*>(voiceInfo_)) screen->ShowSpeakIcon();
+      break;
     default:
       Record("posted " + std::to_string(code) + " " + std::to_string(first) + " " + std::to_string(second));
       break;
@@ -328,6 +357,27 @@ void DestinationSC::OnCallback(std::int32_t code, std::int32_t first, std::int32
       break;
     case kItemsReady:
       OnItemsReady();
+      break;
+    default:
+      break;
+  }
+}
+
+void DestinationSC::OnVoiceInputEvent(std::int32_t code) {
+  switch (code) {
+    case 3:
+    case 14:
+      Post(kVoiceEvent, code, 0);
+      break;
+    case 7:
+      voiceActive_ = false;
+      break;
+    case 13:
+      voiceActive_ = true;
+      if (soundPlayer_ != nullptr) soundPlayer_->PlayWave(kListenSound, 1, true, 1);
+      // The recogniser's thread waits, so the speak icon shows once the sound has played.
+      ce::Sleep(kListenDelayMs);
+      Post(kVoiceSpeak, 0, 0);
       break;
     default:
       break;

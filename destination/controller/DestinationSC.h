@@ -25,24 +25,29 @@
 #include "app/NotifierList.h"
 #include "app/PositionRecord.h"
 #include "app/frame/DestinationUnitInit.h"
+#include "app/frame/IVoiceInputService.h"
 #include "app/screen/ClickDispatcher.h"
 #include "app/screen/DestinationController.h"
 #include "app/screen/FunctionUnit.h"
 #include "app/screen/IFormFactory.h"
+#include "destination/agents/AgentListModel.h"
+#include "destination/agents/StopOverListModel.h"
 #include "destination/assisted/AssistedAddressRelay.h"
 #include "destination/controller/DestinationProviders.h"
 #include "destination/controller/LocationMapView.h"
-#include "destination/controller/ListMaintenanceStandIn.h"
+#include "destination/favourites/ListMaintenance.h"
 #include "destination/freeinput/FreeCountryController.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
 #include "destination/lists/DestinationListModel.h"
+#include "destination/lists/StoreListModel.h"
 #include "destination/screens/AddressKeyboardController.h"
 #include "destination/progress/DestinationProgressState.h"
 #include "destination/tourplan/ExternalDestinationFile.h"
 #include "destination/tourplan/TourPlanModel.h"
+#include "destination/voiceinput/VoiceInputController.h"
 #include "engine/Observer.h"
 #include "foundation/ActionTarget.h"
 #include "foundation/CriticalSection.h"
@@ -71,6 +76,7 @@ class RouteRequestManager;
 class ScreenForm;
 class ServiceRegistry;
 class SettingsAccess;
+class SoundPlayer;
 class StreamWriter;
 class TmcComponent;
 
@@ -85,7 +91,8 @@ class DestinationSC : public ElementCallback,
                       public NotifierListener,
                       public KeyboardTextListener,
                       public DestinationController,
-                      public DestinationUnitInit {
+                      public DestinationUnitInit,
+                      public VoiceInputListener {
  public:
   // Codes of the posted calls.
   static constexpr std::int32_t kRequestEvent = 32778;
@@ -100,6 +107,9 @@ class DestinationSC : public ElementCallback,
   // No request selected, in a history entry.
   static constexpr std::uint32_t kNoRequest = 255;
   static constexpr const char* kTourPlanFile = "tourplan.xml";
+  // Played when the recogniser starts to listen; the speak icon follows this much later.
+  static constexpr const char* kListenSound = "\\Windows\\openprog.wav";
+  static constexpr int kListenDelayMs = 330;
 
   DestinationSC();
   ~DestinationSC() override;
@@ -137,6 +147,12 @@ class DestinationSC : public ElementCallback,
   void OnCallback(std::int32_t code, std::int32_t first, std::int32_t second, void* data) override;
   // The unit's own notifier list reaches the controller too; it has nothing to do with it.
   void Notify(std::uintptr_t, std::uintptr_t, std::uintptr_t, int, int) override {}
+
+  // ---- Voice input (the recogniser's thread) ----
+  // 3 and 14 post code 32783; 7 ends listening; 13 starts it: the listen sound plays and, after
+  // the delay, code 32787 lets the voice screen show its speak icon.
+  void OnVoiceInputEvent(std::int32_t code) override;
+  bool IsVoiceActive() const { return voiceActive_; }
 
   // ---- The keyboard's text and country, through GetSubController ----
   // The assisted address input takes them when it arrives.
@@ -248,8 +264,8 @@ class DestinationSC : public ElementCallback,
   LocationMapView* GetMapView() const { return mapViewArea_; }
   // The tour plan list screen while area 10 is open.
   SkinForm* GetTourPlanList() const { return tourPlanList_; }
-  // Part of the controller that a favourite about to be saved waits in: its title text.
-  int GetFavouriteTitle() const { return lists_.GetTitle(); }
+  // The save screen's title of the favourite about to be saved.
+  int GetFavouriteTitle() { return lists_.GetEntry().GetTitle(); }
 
   // ---- State for the screens and the tests ----
   TourPlanModel& GetTourPlan() { return tourPlan_; }
@@ -286,12 +302,17 @@ class DestinationSC : public ElementCallback,
   FreeCountryProvider& GetFreeCountry() { return freeCountry_; }
   FreeCountryController& GetCountryInput() { return countryInput_; }
   AreaProvider& GetContacts() { return contacts_; }
-  AreaProvider& GetRecent() { return recent_; }
-  AreaProvider& GetStored() { return stored_; }
+  RecentListModel& GetRecent() { return recent_; }
+  StoredListModel& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
   PoiController& GetPoiController() { return poiController_; }
   AddressKeyboardController& GetAddressKeyboard() { return addressKeyboard_; }
-  ListMaintenanceStandIn& GetListMaintenance() { return lists_; }
+  ListMaintenance& GetListMaintenance() { return lists_; }
+  AgentListModel& GetAgentList() { return agentList_; }
+  StopOverListModel& GetStopOverList() { return stopOver_; }
+  VoiceInputController& GetVoiceInput() { return voiceController_; }
+  // The open voice information screen of area 43, else null.
+  SkinForm* GetVoiceInfoScreen() const { return voiceInfo_; }
   // The source whose entry was chosen last; null before one.
   ChosenListSource* GetChosenListSource() const { return chosen_; }
   void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
@@ -318,6 +339,9 @@ class DestinationSC : public ElementCallback,
   const std::vector<std::uint8_t>& GetNextChars() const { return nextChars_; }
   const AssistedAddressRelay& GetAddressRelay() const { return relay_; }
   bool IsInputPumpRunning() const { return inputPump_.IsRunning(); }
+  // The city and street texts last relayed (typed or spoken).
+  const std::string& GetCityText() const { return cityText_; }
+  const std::string& GetStreetText() const { return streetText_; }
 
   // ---- Forms ----
   SkinForm* CreateMenu(int type, const AreaRect& rect) override;
@@ -360,6 +384,9 @@ class DestinationSC : public ElementCallback,
   bool OnNumericAction(int number);
   void TakeListEntry();
   void ConfirmByState();
+  // Action 10266: the picked voice result as the city (state 108) or street (109); the "other"
+  // entry brings back the voice screen.
+  void TakeVoiceResult();
   // Actions 78, 81, 82 and 206: the favourite waits in the list maintenance with its title.
   void SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation);
   void OpenSaveNameKeyboard(bool withBlock);
@@ -460,6 +487,8 @@ class DestinationSC : public ElementCallback,
   static const char* MessageFormName(int type);
   SkinForm* OpenMessage(int type, const AreaRect& rect);
   SkinForm* OpenRouteOptions(int type, const AreaRect& rect);
+  // The small screens of areas 13, 27, 34, 43 and 45, set up for the workflow's values.
+  ScreenForm* CreateSmallScreen(int type);
   // Settings.
   String settingsFolder_;
 
@@ -498,12 +527,17 @@ class DestinationSC : public ElementCallback,
   IFunctionUnit* mapView_ = nullptr;
   std::atomic<GuidanceInfo*> guidance_{nullptr};
   IVoiceInputService* voiceInput_ = nullptr;
+  SoundPlayer* soundPlayer_ = nullptr;
+  // Set while the recogniser listens (on its thread), cleared when it stops or the voice state
+  // is entered.
+  std::atomic<bool> voiceActive_{false};
+  bool listeningForVoice_ = false;
   bool registeredWithTable_ = false;
   bool registeredWithGuidance_ = false;
   // A call may wait in the invoker's queue (set by other threads too).
   std::atomic<bool> posted_{false};
 
-  ObjectIdMap agentList_;
+  AgentListModel agentList_;
   std::deque<std::uint32_t> history_;
   ExternalDestinationFile external_;
   RouteOptions routeOptions_;
@@ -525,12 +559,13 @@ class DestinationSC : public ElementCallback,
   // Builds the country screen of area 28.
   FreeCountryController countryInput_;
   AreaProvider contacts_{"ContactDestinationArea"};
-  AreaProvider recent_{"RecentDestinationArea"};
-  AreaProvider stored_{"StoredDestinationArea"};
+  RecentListModel recent_;
+  StoredListModel stored_;
   AreaProvider poi_{"POIDestinationStartScreen"};
-  AreaProvider stopOver_{"StopOverArea"};
-  // Keeps the favourite about to be saved until the list maintenance screens arrive.
-  ListMaintenanceStandIn lists_;
+  StopOverListModel stopOver_;
+  VoiceInputController voiceController_;
+  // The favourites and recent destinations' maintenance, object 5 of the screen manager.
+  ListMaintenance lists_;
   // Pair 1 of the listener parts (its driving hint); the unit's input area.
   AddressKeyboardController addressKeyboard_;
   ChosenListSource* chosen_ = nullptr;

@@ -79,8 +79,7 @@ bool DestinationSC::OnNumericAction(int number) {
       }
       break;
     case 70:
-      // The stored destinations list loads its selected entry once the list screens are there.
-      Record("stored list loads its entry");
+      stored_.LoadSelectedForController();
       break;
     case 74:
       RetryRequest();
@@ -137,7 +136,7 @@ bool DestinationSC::OnNumericAction(int number) {
       DestinationRecord record;
       PositionFavourite(record, false);
       lists_.SetSaveRecord(record);
-      lists_.SetTitle(kSavePositionTitle);
+      lists_.SetSaveTitle(kSavePositionTitle);
       lists_.OpenSaveScreen();
       OpenSaveNameKeyboard(false);
       break;
@@ -151,12 +150,17 @@ bool DestinationSC::OnNumericAction(int number) {
       SaveFavourite(record, kSavePositionTitle, true, false);
       break;
     }
-    case 210:
-      // Renaming needs the stored destinations list's selected entry, which arrives with the list
-      // screens.
-      lists_.SetTitle(kRenameTitle);
-      Record("stored list renames its entry");
+    case 210: {
+      DestinationRecord record;
+      if (stored_.FillRecord(record)) {
+        // The favourite keeps its name unless the user changes it; unchanged, it overwrites itself.
+        lists_.SetSaveFavourite(record);
+        lists_.SetSaveTitle(kRenameTitle);
+        lists_.OpenSaveScreen();
+        if (screenManager_ != nullptr) screenManager_->Activate(&lists_, false, true);
+      }
       break;
+    }
     case 300:
       CancelRunningJob();
       listEntry_ = true;
@@ -292,7 +296,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 10262:
       break;
     case 10266:
-      Record("voice result");
+      TakeVoiceResult();
       break;
     case 10271:
       GotoState(113, true, false);
@@ -372,7 +376,7 @@ void DestinationSC::ConfirmByState() {
       return;
     }
     case 22:
-      Record("stored list deletes its entry");
+      stored_.DeleteLoadedEntry();
       Back();
       return;
     case 28:
@@ -382,6 +386,30 @@ void DestinationSC::ConfirmByState() {
       StartTourCalculation();
       if (screenManager_ != nullptr) screenManager_->Activate(this, false, false);
       return;
+  }
+}
+
+void DestinationSC::TakeVoiceResult() {
+  finishFlag_ = true;
+  EnsureAddressInput();
+  if (state_ != 108 && state_ != 109) return;
+  if (!voiceController_.IsOtherSelected()) {
+    const char* text = voiceController_.GetSelectedText();
+    if (DestinationListModel* model = ActiveListModel()) model->listKind = state_ == 108 ? 2 : 3;
+    // Without a pick there is nothing to search for.
+    if (text != nullptr) {
+      if (state_ == 108) {
+        RelayAddressText(AssistedAddressRelay::kCityLevel, text, cityText_);
+      } else {
+        RelayAddressText(AssistedAddressRelay::kStreetLevel, text, streetText_);
+      }
+    }
+    // A city goes on with the street, spoken on the voice screen.
+    if (state_ == 108) voiceController_.SetOtherSelected(true);
+  }
+  if (voiceController_.IsOtherSelected()) {
+    SetMenuAndArea(3, 43);
+    inputPump_.Start();
   }
 }
 
@@ -408,7 +436,7 @@ void DestinationSC::RetryRequest() {
 
 void DestinationSC::SaveFavourite(const DestinationRecord& record, int title, bool activate, bool keepSimulation) {
   lists_.SetSaveRecord(record);
-  lists_.SetTitle(title);
+  lists_.SetSaveTitle(title);
   lists_.OpenSaveScreen();
   if (keepSimulation) keepSimulation_ = true;
   if (activate && screenManager_ != nullptr) screenManager_->Activate(&lists_, false, true);

@@ -30,10 +30,10 @@ void DestinationSC::AddressListener::OnItemsReady() { owner_.Post(kItemsReady, 0
 
 bool DestinationSC::EnsureAddressInput() {
   if (selected_ == nullptr) {
-    agentList_.RemoveAll();
+    agentList_.requests.RemoveAll();
     for (RouteRequestManager* request : CollectRequests()) {
       if (!request->IsPrimary()) continue;
-      agentList_.Add(request);
+      agentList_.requests.Add(request);
       selected_ = request;
     }
   }

@@ -7,7 +7,10 @@
 #include "app/screen/IInputArea.h"
 #include "app/screen/ISkinHost.h"
 #include "app/screen/KeyboardRequest.h"
+#include "app/frame/IVoiceInputService.h"
 #include "app/screen/ScreenForm.h"
+#include "destination/agents/AgentListScreen.h"
+#include "destination/agents/CoordinateInfoScreen.h"
 #include "destination/controller/DestinationForms.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/screens/DestinationInfoForm.h"
@@ -17,6 +20,7 @@
 #include "destination/lists/DestinationListModel.h"
 #include "destination/tourplan/TourPlanList.h"
 #include "destination/routeoptions/RouteOptionsScreen.h"
+#include "destination/voiceinput/VoiceScreens.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
 #include "routing/request/RouteRequestManager.h"
@@ -27,25 +31,30 @@ constexpr const char* kSelectMenu = "DPrevSelectMenu";
 constexpr const char* kStartOfTour = "SpecifyStartScreen";
 constexpr const char* kProgressArea = "AgentProgressArea";
 constexpr const char* kTripInfoView = "TripInfoView";
+// The origin of a destination that no search service produced.
+constexpr std::int32_t kNoSearchService = 255;
 // The remembered focus of the destination start.
 constexpr int kStartFocus = 11;
 
-// The areas whose screens arrive later, opened as the placeholder labelled with their form.
-struct PlaceholderArea {
+// The small screens of single areas: the request choice, the favourite about to be deleted, the
+// question before a destination from a search service is taken, and the voice screens.
+struct SmallArea {
   int type;
   const char* form;
-  bool clickDispatcher;  // the form's taps switch the unit's area
+  bool clickDispatcher;  // the form's taps switch the unit's area; else the form takes its own
+  bool needsVoice;       // only a device with a recogniser shows it
 };
 
-constexpr PlaceholderArea kPlaceholderAreas[] = {
-    {13, "SelectAgentArea", false},
-    {27, "DestinationDeleteArea", false},
-    {34, "ConfirmOffboardArea", false},
-    {43, "VoicInputScreen", true},
+constexpr SmallArea kSmallAreas[] = {
+    {13, AgentListScreen::kFormName, false, false},
+    {27, CoordinateInfoScreen::kFormName, false, false},
+    {34, OffboardConfirmScreen::kFormName, false, false},
+    {43, VoiceInfoScreen::kFormName, true, false},
+    {45, VoiceErrorScreen::kFormName, true, true},
 };
 
-const PlaceholderArea* FindPlaceholder(int type) {
-  for (const PlaceholderArea& area : kPlaceholderAreas) {
+const SmallArea* FindSmallArea(int type) {
+  for (const SmallArea& area : kSmallAreas) {
     if (area.type == type) return &area;
   }
   return nullptr;
@@ -197,9 +206,13 @@ void DestinationSC::DestroyMenu(int, SkinForm* form) {
 SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   areaForm_ = nullptr;
   SkinForm* form = nullptr;
-  if (const PlaceholderArea* area = FindPlaceholder(type)) {
-    form = DestinationForms::OpenPlaceholder(host_, area->form, rect,
-                                             area->clickDispatcher ? static_cast<ClickDispatcher*>(this) : nullptr);
+  if (const SmallArea* area = FindSmallArea(type)) {
+    if (!area->needsVoice || voiceInput_ != nullptr) {
+      ScreenForm* screen = CreateSmallScreen(type);
+      SkinMessageHandler* handler = area->clickDispatcher ? static_cast<ClickDispatcher*>(this)
+                                                          : dynamic_cast<SkinMessageHandler*>(screen);
+      form = DestinationForms::OpenForm(host_, area->form, screen, rect, handler);
+    }
     if (type == 43) voiceInfo_ = form;
   } else if (const InfoArea* info = FindInfoArea(type)) {
     form = DestinationForms::OpenForm(host_, info->form, CreateInfoForm(type), rect, nullptr);
@@ -211,10 +224,13 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateStartArea(rect);
         break;
       case 12:
+        form = contacts_.CreateArea(rect);
+        chosen_ = &contacts_;
+        break;
       case 25:
       case 26: {
-        AreaProvider& list = type == 12 ? contacts_ : type == 25 ? recent_ : stored_;
-        form = list.CreateArea(rect);
+        StoreListModel& list = type == 25 ? static_cast<StoreListModel&>(recent_) : stored_;
+        form = list.CreateForm(type, rect);
         chosen_ = &list;
         break;
       }
@@ -249,15 +265,14 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = OpenFreeTarget(rect, false);
         break;
       case 44:
-      case 45:
         // Only a device with a recogniser has voice input screens.
         if (voiceInput_ != nullptr) {
-          form = DestinationForms::OpenPlaceholder(host_, type == 44 ? "VoiceInputController" : "VoiceInputErrorScreen",
-                                                   rect, type == 45 ? static_cast<ClickDispatcher*>(this) : nullptr);
+          listeningForVoice_ = voiceInput_->AddListener(this) || listeningForVoice_;
+          form = voiceController_.CreateForm(type, rect);
         }
         break;
       case 47:
-        form = stopOver_.CreateArea(rect);
+        form = stopOver_.CreateForm(type, rect);
         break;
       case 10: {
         auto* list = new TourPlanList(tourPlan_, positions_);
@@ -283,6 +298,37 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
   }
   areaForm_ = form;
   return form;
+}
+
+ScreenForm* DestinationSC::CreateSmallScreen(int type) {
+  switch (type) {
+    case 13:
+      return new AgentListScreen(agentList_);
+    case 27: {
+      auto* screen = new CoordinateInfoScreen();
+      screen->SetRecord(&stored_.GetLoadedRecord());
+      return screen;
+    }
+    case 34: {
+      auto* screen = new OffboardConfirmScreen();
+      screen->SetDestinationFromService(workingRecord_.origin != kNoSearchService);
+      return screen;
+    }
+    case 43: {
+      auto* screen = new VoiceInfoScreen();
+      screen->SetTextsForState(state_);
+      return screen;
+    }
+    case 45: {
+      auto* screen = new VoiceErrorScreen();
+      // The service's first slot reports the recogniser's state.
+      const bool stateOne = voiceInput_ != nullptr && voiceInput_->Reserved0() == 1;
+      screen->SetErrorTextId(stateOne ? VoiceErrorScreen::kStateOneText : VoiceErrorScreen::kOtherStateText);
+      return screen;
+    }
+    default:
+      return new ScreenForm();
+  }
 }
 
 ScreenForm* DestinationSC::CreateInfoForm(int type) {
@@ -425,10 +471,10 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       contacts_.DestroyArea(form);
       break;
     case 25:
-      recent_.DestroyArea(form);
+      recent_.DestroyForm(type, form);
       break;
     case 26:
-      stored_.DestroyArea(form);
+      stored_.DestroyForm(type, form);
       break;
     case 28:
       if (tourStartShown_) {
@@ -462,8 +508,12 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
     case 33:
       DestinationForms::Close(host_, "RouteOptionsAreaOffboard", form);
       break;
+    case 44:
+      voiceController_.DestroyForm(type, form);
+      delete form;
+      break;
     case 47:
-      stopOver_.DestroyArea(form);
+      stopOver_.DestroyForm(type, form);
       break;
     case 10:
       DestinationForms::Close(host_, TourPlanList::kFormName, form);
@@ -485,6 +535,8 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
         addressKeyboard_.CloseKeyboardArea(KeyboardAreaRequest(), form);
       } else if (const InfoArea* info = FindInfoArea(type)) {
         DestinationForms::Close(host_, info->form, form);
+      } else if (const SmallArea* area = FindSmallArea(type)) {
+        DestinationForms::Close(host_, area->form, form);
       } else {
         DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form);
       }

@@ -248,12 +248,12 @@ void DestinationSC::StartHomeDestination() {
   workingRecord_.Clear();
   workingRecord_.SetCity(kHomeCity);
   selected_ = nullptr;
-  agentList_.RemoveAll();
+  agentList_.requests.RemoveAll();
   RouteRequestManager* candidate = nullptr;
   RouteRequestManager* withIdZero = nullptr;
   int count = 0;
   for (RouteRequestManager* request : CollectRequests(true)) {
-    agentList_.Add(request);
+    agentList_.requests.Add(request);
     candidate = request;
     if (request->GetId() == 0) withIdZero = request;
     ++count;

@@ -101,7 +101,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 11);
       break;
     case 4:
-      if (previous == 2 || previous == 19) Record("recent list forgets its position");
+      if (previous == 2 || previous == 19) recent_.ResetPosition();
       SetMenuAndArea(3, 25);
       break;
     case 5:
@@ -240,7 +240,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       break;
     case 108:
     case 109:
-      Record("voice flag cleared");
+      voiceActive_ = false;
       SetMenuAndArea(3, 43);
       break;
     case 110:
@@ -301,14 +301,14 @@ void DestinationSC::FinishInput() {
 
 void DestinationSC::ChooseRequest(int previous, bool argument) {
   ClearOverlay();
-  agentList_.RemoveAll();
+  agentList_.requests.RemoveAll();
   bool secondarySeen = false;
   std::vector<RouteRequestManager*> chosen;
   for (RouteRequestManager* request : CollectRequests()) {
     const bool primary = request->IsPrimary();
     if (!primary) secondarySeen = true;
     if (primary == (state_ == 7)) {
-      agentList_.Add(request);
+      agentList_.requests.Add(request);
       chosen.push_back(request);
     }
   }
@@ -612,14 +612,8 @@ bool DestinationSC::Next() {
       break;
     case 7:
     case 8: {
-      RouteRequestManager* request = nullptr;
-      MapPosition position = agentList_.GetMap().GetStartPosition();
-      if (position != nullptr) {
-        std::int32_t id = 0;
-        RouteJobBase* job = nullptr;
-        agentList_.GetMap().GetNextAssoc(position, id, job);
-        request = dynamic_cast<RouteRequestManager*>(job);
-      }
+      // The request the user chose in the request list.
+      auto* request = dynamic_cast<RouteRequestManager*>(agentList_.requests.Lookup(agentList_.selectedRequestId));
       if (request == nullptr) return true;
       selected_ = request;
       progress_.SetPhase(1);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "destination/controller/ListMaintenanceStandIn.h"
+#include "support/RecordingListMaintenance.h"
 #include "destination/freeinput/FreeTargetController.h"
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/screens/AddressKeyboardController.h"
@@ -30,7 +30,7 @@ class PoiFields : public PoiInputState {
 struct Model {
   FreeTargetController freeTarget;
   PoiFields poi;
-  ListMaintenanceStandIn lists;
+  RecordingListMaintenance lists;
 
   Model() {
     freeTarget.city = String("Bonn");
@@ -201,7 +201,7 @@ TEST(AddressKeyboardControllerTest, ATakenNameInAnotherCaseAsksWhetherToOverwrit
   EXPECT_FALSE(model.lists.GetOverlayInfo().modal);
 
   // A new name is saved without a question; a null text saves nothing.
-  ListMaintenanceStandIn& lists = model.lists;
+  RecordingListMaintenance& lists = model.lists;
   lists.SetMenuAndArea(-1, -1);
   input.SetBlockMode("AlphaBig,retrySaveDest,904");
   input.AcceptText("Arbeit");

@@ -196,10 +196,10 @@ TEST_F(DestinationActionsTest, FavouritesOfTheDestinationAndOfThePosition) {
   controller.OnAction("82", nullptr);
   EXPECT_EQ(controller.keyboards.back(), "1,PhoneAlphaBig,saveDest,904.phonekeyboard,PhoneInputKeyboard");
 
-  controller.GetListMaintenance().ClearSaveRecord();
+  controller.GetListMaintenance().SetSaveRecord(DestinationRecord());
   screens_.calls.clear();
   EXPECT_FALSE(controller.OnAction("206", nullptr)) << "no valid position";
-  EXPECT_EQ(controller.GetListMaintenance().GetPendingRecord(), nullptr);
+  EXPECT_STREQ(controller.GetListMaintenance().GetPendingRecord()->GetName(), "") << "nothing taken";
   EXPECT_TRUE(screens_.calls.empty());
   positions_.OnPosition(ActionsFix(53.56, 13.26));
   EXPECT_TRUE(controller.OnAction("206", nullptr));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "destination/controller/ListMaintenanceStandIn.h"
+#include "support/RecordingListMaintenance.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ struct SavePositionRig {
   }
 
   PositionRecord position = SavePositionFix(53.55, 13.26, PositionRecord::kValidFix);
-  ListMaintenanceStandIn lists;
+  RecordingListMaintenance lists;
   SavePositionInput input;
 };
 

@@ -205,10 +205,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   parts.SetSettingsUnit(settings);
   parts.SetActionTarget("SettingSC", settings);
 
-  // The action targets of later screens, recording what they are asked.
-  for (const char* name : {"ListMaintenance"}) {
-    parts.SetActionTarget(name, parts.Keep(std::make_unique<RecordingActionTarget>(name)));
-  }
+  // The favourites' maintenance, which the destination controller owns.
+  parts.SetActionTarget(ListMaintenance::kTargetName, &destination->GetListMaintenance());
   // The RDS-TMC screens: skin buttons open the mode and port lists; the main screen edits the
   // destination input's traffic policy.
   parts.SetActionTarget(RdsTmcCommands::kTargetName, parts.Keep(std::make_unique<RdsTmcCommands>(settings, nullptr)));

@@ -226,6 +226,8 @@ class DestinationControllerTest : public ::testing::Test {
     context.autoContinue = autoContinue_;
     context.statusTable = statusTable_;
     context.connection = connection_;
+    context.voiceInput = voiceInput_;
+    context.soundPlayer = soundPlayer_;
     controller->Activate(nullptr);
     controller->Init(context);
     return controller;
@@ -263,6 +265,8 @@ class DestinationControllerTest : public ::testing::Test {
   // Handed to the controller when a test sets them.
   PriorityStateTable* statusTable_ = nullptr;
   CommSettings* connection_ = nullptr;
+  IVoiceInputService* voiceInput_ = nullptr;
+  SoundPlayer* soundPlayer_ = nullptr;
 };
 
 // The controller with one route request of a snapshot, a status table and the main-thread invoker,

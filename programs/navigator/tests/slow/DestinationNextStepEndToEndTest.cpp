@@ -25,6 +25,7 @@
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
+#include "foundation/AppServices.h"
 #include "foundation/DeviceEnvironment.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
@@ -77,6 +78,11 @@ class NextStepSteps : public ProgramSteps {
     ++ticks_;
     switch (phase_) {
       case kEnter: {
+        // The standard input, not the assisted one the default image's factory settings choose.
+        if (AppServices* services = AppServices::Get()) {
+          services->GetSettingsStore()->WriteString(String(u"CommonSettings"), String(u"InputMethod"),
+                                                    String(u"standardInput"));
+        }
         IScreenManager* screens = factory_.hmi.load()->GetSkinHost().GetScreenManager();
         screens->Activate(controller, false, true);
         // The address goes in before the free input form opens: the form shows the input's fields
