@@ -396,7 +396,7 @@ bool MapViewCommands::Open(const std::string&, SkinElement*) {
     ScopedLock hold(info->lock);
     route = screen_readings::IsRoutePresent(*info);
   }
-  if (parts_.mapUnit != nullptr) parts_.mapUnit->ShowSubform(route ? 11 : 12);
+  OpenMapSubform(route ? 11 : 12);
   SetMapMenu(kMenuSelection);
   return true;
 }

@@ -507,6 +507,18 @@ TEST_F(MapViewCommandsTest, TheLocationChoiceFromTheGoToViewShowsTheMap) {
   EXPECT_EQ(map_->GetMenuType(), 24);
 }
 
+// The look around from the go-to view opens the map's own menu over the map, not under the go-to
+// page (without a route its second container).
+TEST_F(MapViewCommandsTest, TheLookAroundFromTheGoToViewShowsTheMap) {
+  EXPECT_TRUE(Run("goto"));
+  EXPECT_EQ(map_->GetAreaType(), 8);
+  EXPECT_TRUE(Run("open"));
+  EXPECT_EQ(map_->GetAreaType(), MapViewArea::kAreaType);
+  EXPECT_EQ(map_->GetMenuType(), 4);
+  ASSERT_NE(map_->GetAreaForm(), nullptr);
+  EXPECT_EQ(map_->GetAreaForm()->GetLastSubformCode(), 12);
+}
+
 }  // namespace
 
 namespace {
@@ -536,7 +548,9 @@ TEST_F(MapViewCommandsTest, TheFastSearchLooksAroundTheVehicleForTheQuickSearchC
   };
   commands_.SetParts(parts);
 
-  const std::vector<std::string> before = {"snapshot", "sync", "mode 3 restart", "no assisted input"};
+  // Leaving to the plain map empties the pending list and restores the tour plan's snapshot.
+  const std::vector<std::string> before = {"snapshot", "clear pending", "restore",
+                                           "sync", "mode 3 restart", "no assisted input"};
   const struct {
     const char* what;
     PoiCategoryNode* chosen;  // stored before the command; null: nothing stored

@@ -4,8 +4,10 @@
 // turn-by-turn view, the main menu's map button the map again; "Go to" opens its view, whose
 // location choice shows the map under a cross with its menu; OK leads to the location menu, whose
 // "Save position" opens the keyboard with the date and time as the name; after OK the map's "3D"
-// shows the perspective view and a second "3D" the flat map again. Every step's shot matches its
-// reviewed picture.
+// shows the perspective view and a second "3D" the flat map again. Then the go-to view's look
+// around opens the map's menu over the map, whose first button leads to the map menu's pages: the
+// destinations (with the fast search), the route, the three settings pages and the view, whose map
+// button switches to the perspective view. Every step's shot matches its reviewed picture.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -35,14 +37,22 @@ struct MapMenuTaps {
   int locationX, locationY;  // the go-to view's location choice
   int menu1X, menu3X, menuY;  // the map menus' first and third buttons
   int okX, okY;              // the keyboard's OK
+  int openX, openY;          // the go-to view's look around
+  int sideX, sideY;          // the first button of the menu over the map
+  int tabY, tabViewX, tabRouteX, tabSettingsX;  // the map menu pages' tabs
+  int firstX, firstY, lastX, lastY;             // the pages' first and last buttons
 };
 const MapMenuTaps kMapMenuTaps[] = {
-    {"480x272", 480, 168, 280, 244, 86, 17, 440, 121, 84, 135, 61, 301, 192, 448, 17},
-    {"240x320", 240, 216, 140, 292, 82, 16, 42, 146, 42, 170, 31, 151, 240, 212, 18},
+    {"480x272", 480, 168, 280, 244, 86, 17, 440, 121, 84, 135, 61, 301, 192, 448, 17,
+     240, 135, 84, 56, 19, 61, 301, 421, 122, 72, 358, 134},
+    {"240x320", 240, 216, 140, 292, 82, 16, 42, 146, 42, 170, 31, 151, 240, 212, 18,
+     120, 170, 64, 60, 20, 30, 150, 210, 61, 85, 179, 171},
 };
 
 const char* const kMapMenuShots[] = {"follow", "turn", "map", "goto", "location", "location-menu",
-                                     "save-keyboard", "saved", "3d", "2d"};
+                                     "save-keyboard", "saved", "3d", "2d", "goto-again", "open",
+                                     "main", "routing", "settings1", "settings2", "settings3", "view",
+                                     "view-3d"};
 
 std::string MapMenuScript(const MapMenuTaps& t, const std::string& drive, const fs::path& root) {
   std::ostringstream s;
@@ -60,6 +70,15 @@ std::string MapMenuScript(const MapMenuTaps& t, const std::string& drive, const 
   tap(t.okX, t.okY, "saved");
   tap(t.menu3X, t.menuY, "3d");
   tap(t.menu3X, t.menuY, "2d");
+  tap(t.gotoX, t.gotoY, "goto-again");
+  tap(t.openX, t.openY, "open");
+  tap(t.sideX, t.sideY, "main");
+  tap(t.tabRouteX, t.tabY, "routing");
+  tap(t.tabSettingsX, t.tabY, "settings1");
+  tap(t.lastX, t.lastY, "settings2");  // "More"
+  tap(t.lastX, t.lastY, "settings3");
+  tap(t.tabViewX, t.tabY, "view");
+  tap(t.firstX, t.firstY, "view-3d");  // the map button
   s << "quit\n";
   return s.str();
 }
@@ -83,7 +102,9 @@ TEST_F(MapMenuEndToEndTest, TheMapMenusLeadToTheTurnViewTheLocationMenuAndThe3dV
     // Each step changed the main area: the turn view, the go-to view, the location cross, the
     // perspective view and back.
     const std::pair<const char*, const char*> changes[] = {
-        {"follow", "turn"}, {"map", "goto"}, {"goto", "location"}, {"saved", "3d"}, {"3d", "2d"}};
+        {"follow", "turn"}, {"map", "goto"}, {"goto", "location"}, {"saved", "3d"}, {"3d", "2d"},
+        {"goto-again", "open"}, {"open", "main"}, {"main", "routing"}, {"routing", "settings1"},
+        {"settings1", "settings2"}, {"settings2", "settings3"}, {"settings3", "view"}, {"view", "view-3d"}};
     for (const auto& [before, after] : changes) {
       EXPECT_GT(pictures[after].Differences(pictures[before], 0, 0, taps.width, taps.mainHeight), 0)
           << before << " -> " << after;
