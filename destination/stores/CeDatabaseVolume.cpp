@@ -1,11 +1,19 @@
 #include "destination/stores/CeDatabaseVolume.h"
 
+#include <mutex>
+
 #include "foundation/AppServices.h"
 #include "platform/Errors.h"
 
 namespace {
 
 CeDatabaseVolume* g_testVolume = nullptr;
+
+// Built by the first use in a run of the program, gone with ReleaseInstance. The stores may be
+// first used from more than one thread. Not destroyed at the process's end, where the platform's
+// table of mounted volumes may already be gone.
+std::mutex g_programVolumeLock;
+CeDatabaseVolume* g_programVolume = nullptr;
 
 String DefaultVolumePath() {
   const AppServices* services = AppServices::Get();
@@ -29,8 +37,15 @@ CeDatabaseVolume::~CeDatabaseVolume() {
 }
 
 CeDatabaseVolume& CeDatabaseVolume::Instance() {
-  static CeDatabaseVolume volume(DefaultVolumePath());
-  return volume;
+  std::lock_guard<std::mutex> hold(g_programVolumeLock);
+  if (g_programVolume == nullptr) g_programVolume = new CeDatabaseVolume(DefaultVolumePath());
+  return *g_programVolume;
+}
+
+void CeDatabaseVolume::ReleaseInstance() {
+  std::lock_guard<std::mutex> hold(g_programVolumeLock);
+  delete g_programVolume;
+  g_programVolume = nullptr;
 }
 
 void CeDatabaseVolume::UseForTests(CeDatabaseVolume* volume) { g_testVolume = volume; }

@@ -1,4 +1,4 @@
-// The database volume "VM.cdb" in the settings folder, mounted once for the program's life. When
+// The database volume "VM.cdb" in the settings folder, mounted once for a run of the program. When
 // the file holds no volume a new one replaces it (the platform keeps the old file aside); when no
 // volume can be mounted the stores live in the device's object store for the run.
 #pragma once
@@ -16,6 +16,18 @@ class CeDatabaseVolume {
 
   // The program's volume, built on first use: the settings folder joined with "VM.cdb".
   static CeDatabaseVolume& Instance();
+  // Unmounts the program's volume when it was built; the next use mounts the file of the settings
+  // folder it then finds. A later run of the program in the same process (the whole-program
+  // tests run several, each on its own device) must not go on with the previous run's stores.
+  static void ReleaseInstance();
+  // Holds the program's volume for one run of the program: releases it when it goes.
+  class RunScope {
+   public:
+    RunScope() = default;
+    ~RunScope() { ReleaseInstance(); }
+    RunScope(const RunScope&) = delete;
+    RunScope& operator=(const RunScope&) = delete;
+  };
   // Test seam: the volume the stores use while set, in place of the instance (null: the instance).
   static void UseForTests(CeDatabaseVolume* volume);
   // The volume the stores use.

@@ -391,4 +391,33 @@ TEST_F(DestinationStoresTest, WithoutAVolumeTheStoresLiveInTheObjectStore) {
   EXPECT_TRUE(saved.DeleteByName(String("in MEMORY")));
 }
 
+// The program's own volume, which the stores use when no test volume is set: it lasts one run of
+// the program. A later run on another device (the whole-program tests run several in one process)
+// mounts that device's file instead of going on with the previous device's destinations; a run on
+// the same device finds what the previous run stored.
+TEST(DestinationStoresProgramVolumeTest, AReleasedVolumeIsMountedAnewOnTheDeviceOfTheNextRun) {
+  ce::TestClock clock;
+  CountryAliasTable countries;
+  CeDatabaseVolume::ReleaseInstance();
+  auto recentCount = [&countries] {
+    RecentDestinationsDatabase recent(&countries);
+    const int count = recent.Open() ? recent.GetRecordCount() : -1;
+    recent.Close();
+    CeDatabaseVolume::ReleaseInstance();
+    return count;
+  };
+  {
+    ce::TestDeviceRoot first;
+    RecentDestinationsDatabase recent(&countries);
+    ASSERT_TRUE(recent.Open());
+    ASSERT_TRUE(recent.Add(DestinationStoresDestination("Bahnhof", "Neubrandenburg")));
+    recent.Close();
+    EXPECT_TRUE(CeDatabaseVolume::Instance().IsMounted());
+    CeDatabaseVolume::ReleaseInstance();
+    EXPECT_EQ(recentCount(), 1) << "the same device, a new run";
+  }
+  ce::TestDeviceRoot second;
+  EXPECT_EQ(recentCount(), 0) << "another device";
+}
+
 }  // namespace

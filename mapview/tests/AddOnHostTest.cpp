@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -464,20 +465,32 @@ TEST_F(AddOnHostTest, PositionsClicksPaintsAndCommandsInParallel) {
   host.SetMapViewState(&state);
   host.Start();
   std::atomic<bool> done{false};
+  // Each thread counts its calls: the paints start once all three are calling, so that they run
+  // in parallel however the threads are scheduled (the watchdog reports a thread that never gets
+  // going).
+  std::atomic<int> positionsSent{0}, clicksSent{0}, commandsQueued{0};
   std::thread positions([&] {
-    for (int i = 0; !done; ++i) host.SendPosition(AddOnFix());
+    for (int i = 0; !done; ++i) {
+      host.SendPosition(AddOnFix());
+      ++positionsSent;
+    }
   });
   std::thread clicks([&] {
     MapPoint point;
     point.SetFromGeoCoord(kAddOnCentre);
-    for (int i = 0; !done; ++i) host.NotifyClick(Point{point.x, point.y});
+    for (int i = 0; !done; ++i) {
+      host.NotifyClick(Point{point.x, point.y});
+      ++clicksSent;
+    }
   });
   std::thread commands([&] {
     for (int i = 0; !done; ++i) {
       QueueDstComCommand(i % 2 == 0 ? 11 : 9, kAddOnMarker.longitude, kAddOnMarker.latitude);
+      ++commandsQueued;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  while (positionsSent == 0 || clicksSent == 0 || commandsQueued == 0) std::this_thread::yield();
   AddOnCanvas picture(120, 80, false);
   for (int i = 0; i < 20; ++i) host.PaintExternal(&picture.canvas, picture.settings, AddOnFix());
   done = true;

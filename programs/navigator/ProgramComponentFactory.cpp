@@ -22,6 +22,7 @@
 #include "destination/screens/SavePositionInput.h"
 #include "destination/countries/AliasTables.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
+#include "destination/stores/CeDatabaseVolume.h"
 #include "devices/position/BluetoothGpsStream.h"
 #include "devices/position/GpsPortDevice.h"
 #include "devices/position/GpsSimulationPlayer.h"
@@ -167,6 +168,9 @@ HmiComponent* ProgramComponentFactory::CreateHmi() {
 }
 
 void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
+  // The destination stores' volume belongs to this run of the program; kept first, it goes after
+  // every screen that may still use a store.
+  parts.Keep(std::make_unique<CeDatabaseVolume::RunScope>());
   // The destination input's controller for its screens, with the alias tables it shares.
   parts.SetAliasTables(parts.Keep(std::make_unique<AliasTables>()));
   auto* destination = parts.Keep(std::make_unique<DestinationSC>());

@@ -22,6 +22,7 @@
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/IScreenManager.h"
 #include "destination/controller/DestinationSC.h"
+#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
@@ -209,13 +210,17 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   EXPECT_TRUE(steps.accepted) << "the route was calculated and accepted; the state at the end: " << steps.finalState;
   EXPECT_EQ(steps.mapView, "map") << "the map is shown once the route is accepted";
   {
+    // The program's volume went with its run: the test mounts the file of the settings folder.
+    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
+    CeDatabaseVolume::UseForTests(&volume);
     RecentDestinationsDatabase recent(nullptr);
-    ASSERT_TRUE(recent.Open());
+    EXPECT_TRUE(recent.Open());
     DestinationRecord newest;
-    ASSERT_TRUE(recent.ReadNext(newest));
+    EXPECT_TRUE(recent.ReadNext(newest));
     EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
     EXPECT_STREQ(newest.GetHouseNumber(), "12");
     recent.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
   }
 
   // A new start on the plan the first one wrote.

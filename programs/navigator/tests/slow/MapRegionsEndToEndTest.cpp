@@ -5,8 +5,9 @@
 // and the engine opens the region its preference names. VelomarApp, headless at 480 x 272 on
 // the default device image, lists both regions on its region screen with the active one selected;
 // choosing the other and confirming the restart ends the program with 99, and the restarted
-// program opens the other region. Confirming the region screen unchanged ends nothing: the
-// script goes on to the on-board map list, chooses a file and confirms it. The screens are kept
+// program opens the other region. Confirming the region screen unchanged ends nothing and goes
+// back to the map; the script opens the region screen again, with the same selection, goes on to
+// the on-board map list, chooses a file and confirms it. The screens are kept
 // in the build folder for people to look at.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -194,6 +195,7 @@ struct Tap {
   int x, y;
 };
 constexpr Tap kSettings{360, 244};
+constexpr Tap kMapTab{280, 244};
 constexpr Tap kMoreSettings{398, 124};
 constexpr Tap kRegionsTile{398, 43};
 constexpr Tap kAboutTile{240, 124};
@@ -253,6 +255,8 @@ TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsCh
   auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
   std::ofstream(script) << "wait 1\nwait 2000\n" << Taps({kSettings, kMoreSettings, kRegionsTile})
                         << shot("regions-kept.png") << Taps({kChoose}) << shot("regions-confirmed.png")
+                        << Taps({kMapTab}) << shot("map-tab.png") << Taps({kSettings, kMoreSettings, kRegionsTile})
+                        << shot("regions-again.png")
                         << Taps({kMapFiles}) << shot("mapfiles.png") << Taps({kRow1}) << shot("mapfiles-chosen.png")
                         << Taps({kChoose}) << shot("mapfile-confirm.png") << Taps({kYes}) << shot("mapfiles-back.png")
                         << "quit\n";
@@ -263,16 +267,21 @@ TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsCh
   EXPECT_EQ(code, 0) << "the unchanged choice ended nothing: " << FileText(errors);
   EXPECT_EQ(FileText(errors).find("Sanitizer"), std::string::npos) << FileText(errors);
 
-  Picture kept, confirmed, files, chosen, confirm, back;
+  Picture kept, confirmed, mapTab, again, files, chosen, confirm, back;
   ASSERT_TRUE(kept.Read(root / "regions-kept.png"));
   ASSERT_TRUE(confirmed.Read(root / "regions-confirmed.png"));
+  ASSERT_TRUE(mapTab.Read(root / "map-tab.png"));
+  ASSERT_TRUE(again.Read(root / "regions-again.png"));
   ASSERT_TRUE(files.Read(root / "mapfiles.png"));
   ASSERT_TRUE(chosen.Read(root / "mapfiles-chosen.png"));
   ASSERT_TRUE(confirm.Read(root / "mapfile-confirm.png"));
   ASSERT_TRUE(back.Read(root / "mapfiles-back.png"));
-  // The lists (at 16, 38, 320 x 122) as they were: the buttons show the tap.
-  EXPECT_EQ(confirmed.Differences(kept, 16, 38, 320, 122), 0) << "still the region screen, nothing changed";
-  EXPECT_GT(files.Differences(confirmed, 0, 0, 480, 168), 0) << "the map file list opened";
+  // The map's menu and the bar below it (from y 168) as the map tab shows them; the region list
+  // (at 16, 38, 320 x 122) as it was: the buttons show the tap.
+  EXPECT_GT(confirmed.Differences(kept, 16, 38, 320, 122), 0) << "the region screen closed";
+  EXPECT_EQ(confirmed.Differences(mapTab, 0, 168, 480, 104), 0) << "back on the map";
+  EXPECT_EQ(again.Differences(kept, 16, 38, 320, 122), 0) << "the region screen again, nothing changed";
+  EXPECT_GT(files.Differences(again, 0, 0, 480, 168), 0) << "the map file list opened";
   EXPECT_GT(chosen.Differences(files, 16, 58, 320, 20), 0) << "the second file chosen";
   EXPECT_GT(confirm.Differences(chosen, 0, 0, 480, 216), 0) << "the confirmation opened";
   // The two rows alone: the list lost the focus it had when it was tapped.
@@ -281,7 +290,8 @@ TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsCh
   const ImageValues values = ReadImageValues(root);
   EXPECT_EQ(values.regionList, u"0,0;1,0;");
   EXPECT_EQ(values.preferredRegion, 0u);
-  Keep(root, {"regions-kept.png", "mapfiles.png", "mapfiles-chosen.png", "mapfile-confirm.png", "mapfiles-back.png"});
+  Keep(root, {"regions-kept.png", "regions-confirmed.png", "map-tab.png", "regions-again.png", "mapfiles.png",
+              "mapfiles-chosen.png", "mapfile-confirm.png", "mapfiles-back.png"});
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
