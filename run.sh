@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prepares the default device image and powers the device on: the start-screen shell in a window,
 # from which the navigator starts. Without a display it plays a headless demo and leaves its
-# screenshots in demo/. ./run.sh --help tells the options.
+# screenshots in demo/; so it does when SDL cannot open a window. ./run.sh --help tells the options.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -84,9 +84,30 @@ fi
 export VELOMAR_IPC_NAMESPACE="velomar-run-$(printf '%s' "$device" | cksum | cut -d' ' -f1)"
 first="$program/StartShell.exe"
 if [ "$navigator" = 1 ]; then first="$program/VelomarApp.exe"; fi
+# Without a window system SDL falls back to an invisible offscreen window; asked for the real ones
+# only, it fails to open the window, and the demo plays instead (unless the caller chose a driver).
+if [ -z "${SDL_VIDEODRIVER:-}" ]; then export SDL_VIDEODRIVER=x11,wayland; fi
 reboots="$(build/tools/devicewatch/devicewatch reboots)"
+errors="$(mktemp)"
+trap 'rm -f "$errors"' EXIT
 while :; do
-  "$first" --root "$device" ${args[@]+"${args[@]}"} || true
+  # The program's errors are shown and kept: a window SDL cannot open (no X server behind DISPLAY,
+  # no video driver) ends it with code 2 and a "display:" line, and the demo plays instead. The
+  # copy is not waited for: the programs the first one starts keep writing to it.
+  : > "$errors"
+  "$first" --root "$device" ${args[@]+"${args[@]}"} 2> >(tee -a "$errors" >&2) && code=0 || code=$?
+  window_failed=0
+  if [ "$code" = 2 ] && [ "$headless" = 0 ]; then
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+      if grep -q '^display: ' "$errors"; then window_failed=1; break; fi
+      sleep 0.1
+    done
+  fi
+  if [ "$window_failed" = 1 ]; then
+    echo "run.sh: the window cannot be opened ($(sed -n 's/^display: //p' "$errors" | head -n 1)); playing the headless demo" >&2
+    rm -f "$errors"
+    exec scripts/demo.sh build "$device" "$PWD/demo"
+  fi
   # The shell ends once it started the navigator: the device runs while any of its programs does.
   now="$(build/tools/devicewatch/devicewatch wait)"
   if [ "$now" -le "$reboots" ]; then break; fi
