@@ -167,7 +167,8 @@ endfunction()
 set(VELOMAR_TEST_SHARDS 0 CACHE STRING
     "Run each test program as this many CTest tests, each a share of its cases (0: a CTest test per case)")
 
-option(VELOMAR_UNITY_TESTS "Compile each test program as units of eight test files" ON)
+option(VELOMAR_UNITY_TESTS "Compile each test program as units of several test files" ON)
+set(VELOMAR_UNITY_TEST_FILES 8 CACHE STRING "Test files per compile unit of a test program")
 
 # velomar_tests(<folder-name> [DEPS targets...])
 # One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
@@ -189,7 +190,7 @@ function(velomar_tests name)
     endif()
     string(REPLACE "/" "_" target ${target})
     add_executable(${target} ${sources} ${support_sources})
-    # A test program compiles as a few large units of eight files each: every file parsed
+    # A test program compiles as a few large units of several files each: every file parsed
     # GoogleTest and its folder's headers anew, which was most of a test file's compile time.
     # The files of a folder therefore share one translation unit, so names in their anonymous
     # namespaces must differ between the files of a folder: a name given twice does not compile,
@@ -197,7 +198,7 @@ function(velomar_tests name)
     # GCC counts a file included into the unit as a header and warns of every test class whose
     # fixture lies in an anonymous namespace, which is how the test files are written.
     if(VELOMAR_UNITY_TESTS)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMAR_UNITY_TEST_FILES})
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
