@@ -87,6 +87,52 @@ function(velomar_apply_options target)
   target_compile_options(${target} PRIVATE ${VELOMAR_CODEGEN})
 endfunction()
 
+# Compile time. Most of a library file's compile time went into parsing the same standard and
+# project headers again (a unit of eight files took about a third of the eight alone). A library
+# therefore compiles as units of a few files each; scripts/unity-groups.py keeps files that give
+# one file-local name (or define one macro) in different units. ./test.sh configures anew on every
+# run, so a name added later moves its file to another unit. 0 compiles every file alone.
+set(VELOMAR_UNITY_LIBRARIES 8 CACHE STRING "Files per compile unit of a library (0: every file alone)")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The groups of every library come from one run of the script once all folders are read (a
+# Python start per library cost a minute of configure time on a loaded machine).
+function(velomar_unity_groups)
+  if(NOT VELOMAR_UNITY_LIBRARIES GREATER 1)
+    return()
+  endif()
+  get_property(libraries GLOBAL PROPERTY VELOMAR_LIBRARIES)
+  set(listing "")
+  foreach(library IN LISTS libraries)
+    get_target_property(sources ${library} VELOMAR_UNITY_SOURCES)
+    foreach(source IN LISTS sources)
+      string(APPEND listing "${library}:${source}\n")
+    endforeach()
+  endforeach()
+  set(listing_file ${PROJECT_BINARY_DIR}/unity-sources.txt)
+  file(WRITE ${listing_file} "${listing}")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-groups.py ${VELOMAR_UNITY_LIBRARIES} ${listing_file}
+    OUTPUT_VARIABLE assignment RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/unity-groups.py failed")
+  endif()
+  string(REPLACE "\n" ";" assignment "${assignment}")
+  foreach(line IN LISTS assignment)
+    if(line MATCHES "^([^:]+):([0-9]+):(.*)$")
+      set_source_files_properties(${CMAKE_MATCH_3} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES UNITY_GROUP "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+  foreach(library IN LISTS libraries)
+    set_target_properties(${library} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC counts a file included into the unit as a header, and warns of every class whose
+    # member's type lies in a file's anonymous namespace.
+    target_compile_options(${library} PRIVATE -Wno-subobject-linkage)
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_unity_groups)
+
 # velomar_library(<folder-name> [DEPS targets...] [EXCLUDE regex])
 # Declares the static library velomar_<folder-name> from every .cpp below the calling folder,
 # except tests/, bench/ and anything matching EXCLUDE. Headers are included from the repository
@@ -112,6 +158,7 @@ function(velomar_library name)
   set(sources ${kept})
   set(target velomar_${name})
   add_library(${target} ${VELOMAR_LIBRARY_TYPE} ${sources})
+  set_target_properties(${target} PROPERTIES VELOMAR_UNITY_SOURCES "${sources}")
   set_property(GLOBAL APPEND PROPERTY VELOMAR_LIBRARIES ${target})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} Threads::Threads)
@@ -131,7 +178,8 @@ endfunction()
 set(VELOMAR_TEST_SHARDS 0 CACHE STRING
     "Run each test program as this many CTest tests, each a share of its cases (0: a CTest test per case)")
 
-option(VELOMAR_UNITY_TESTS "Compile each test program as units of eight test files" ON)
+option(VELOMAR_UNITY_TESTS "Compile each test program as units of several test files" ON)
+set(VELOMAR_UNITY_TEST_FILES 8 CACHE STRING "Test files per compile unit of a test program")
 
 # velomar_tests(<folder-name> [DEPS targets...])
 # One GoogleTest program per folder from tests/*.cpp (fast label) and, when present, a second one
@@ -153,7 +201,7 @@ function(velomar_tests name)
     endif()
     string(REPLACE "/" "_" target ${target})
     add_executable(${target} ${sources} ${support_sources})
-    # A test program compiles as a few large units of eight files each: every file parsed
+    # A test program compiles as a few large units of several files each: every file parsed
     # GoogleTest and its folder's headers anew, which was most of a test file's compile time.
     # The files of a folder therefore share one translation unit, so names in their anonymous
     # namespaces must differ between the files of a folder: a name given twice does not compile,
@@ -161,7 +209,7 @@ function(velomar_tests name)
     # GCC counts a file included into the unit as a header and warns of every test class whose
     # fixture lies in an anonymous namespace, which is how the test files are written.
     if(VELOMAR_UNITY_TESTS)
-      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMAR_UNITY_TEST_FILES})
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)

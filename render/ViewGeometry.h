@@ -2,12 +2,9 @@
 // both ways, and the 3D projection of a point list with clipping.
 #pragma once
 
-class PerspectiveView;
+#include "graphics/render/PolygonPoints.h"
 
-struct FloatPoint {
-  float x = 0;
-  float y = 0;
-};
+class PerspectiveView;
 
 namespace ViewGeometry {
 

@@ -2,8 +2,6 @@
 
 #include <ostream>
 
-std::ostream& operator<<(std::ostream& out, const Point& p) { return out << "(" << p.x << ", " << p.y << ")"; }
-
 std::ostream& operator<<(std::ostream& out, const FloatPoint& p) { return out << "(" << p.x << ", " << p.y << ")"; }
 
 std::ostream& operator<<(std::ostream& out, const Fixed8Point& p) { return out << "(" << p.x << ", " << p.y << ")"; }

@@ -5,13 +5,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "foundation/Point.h"
 #include "graphics/raster/Fixed8.h"
-
-struct Point {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  bool operator==(const Point&) const = default;
-};
 
 struct FloatPoint {
   float x = 0;
@@ -25,6 +20,5 @@ struct Fixed8Point {
   bool operator==(const Fixed8Point&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Point& p);
 std::ostream& operator<<(std::ostream& out, const FloatPoint& p);
 std::ostream& operator<<(std::ostream& out, const Fixed8Point& p);
