@@ -28,9 +28,9 @@ cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo 
 # VELOMAR_TEST_SHARDS=N (CI): each test program runs as N CTest tests, each a share of its cases,
 # instead of one process per case (0, the default, keeps a CTest test per case for ctest -R).
 cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
-# VELOMAR_UNITY_FILES=N (CI): libraries and test programs compile as units of up to N files
-# (8 by default: a developer's change recompiles fewer files; larger units cost less in all).
-cmake_args+=(-DVELOMAR_UNITY_LIBRARIES="${VELOMAR_UNITY_FILES:-8}" -DVELOMAR_UNITY_TEST_FILES="${VELOMAR_UNITY_FILES:-8}")
+# VELOMAR_UNITY_FILES=N: libraries and test programs compile as units of up to N files (unset:
+# libraries file by file, test programs in units of eight).
+cmake_args+=(-DVELOMAR_UNITY_LIBRARIES="${VELOMAR_UNITY_FILES:-0}" -DVELOMAR_UNITY_TEST_FILES="${VELOMAR_UNITY_FILES:-8}")
 
 scripts/ensure-packages.sh
 # Dependencies point downwards: a library that includes a folder listed after its own fails here.

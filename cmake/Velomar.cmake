@@ -91,8 +91,9 @@ endfunction()
 # project headers again (a unit of eight files took about a third of the eight alone). A library
 # therefore compiles as units of a few files each; scripts/unity-groups.py keeps files that give
 # one file-local name (or define one macro) in different units. ./test.sh configures anew on every
-# run, so a name added later moves its file to another unit. 0 compiles every file alone.
-set(VELOMAR_UNITY_LIBRARIES 8 CACHE STRING "Files per compile unit of a library (0: every file alone)")
+# run, so a name added later moves its file to another unit. 0 (the default for now) compiles
+# every file alone; ./test.sh sets the size from VELOMAR_UNITY_FILES.
+set(VELOMAR_UNITY_LIBRARIES 0 CACHE STRING "Files per compile unit of a library (0: every file alone)")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The groups of every library come from one run of the script once all folders are read (a
