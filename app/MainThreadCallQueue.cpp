@@ -49,7 +49,12 @@ void MainThreadCallQueue::CancelCalls(UiCallTarget* target) {
 }
 
 void MainThreadCallQueue::BindToInvoker(MainThreadInvoker* invoker) {
+  if (invoker_ != nullptr && invoker_ != invoker) invoker_->CancelForTarget(this);
   invoker_ = invoker;
+  if (invoker == nullptr) {
+    requestRun_ = nullptr;
+    return;
+  }
   requestRun_ = [this] {
     if (invoker_ != nullptr) invoker_->Post(this, 0, 0, 0, nullptr);
   };

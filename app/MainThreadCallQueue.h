@@ -24,7 +24,8 @@ class MainThreadCallQueue : public UiCallQueue, public ElementCallback {
 
   // How the queue asks the user-interface thread to call RunPending. Set before the first Post.
   void SetRunRequest(std::function<void()> requestRun) { requestRun_ = std::move(requestRun); }
-  // The program's way: every Post asks the main-thread invoker to call this queue back.
+  // The program's way: every Post asks the main-thread invoker to call this queue back. Null
+  // unbinds (withdrawing the queued run requests); only while no engine thread posts.
   void BindToInvoker(MainThreadInvoker* invoker);
 
   void Post(UiCallTarget* target, std::uint32_t code, std::uintptr_t argument1, std::uintptr_t argument2,

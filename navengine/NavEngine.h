@@ -87,6 +87,9 @@
 //      renderer holds both while it places POI icons; the map layers and the POI map item worker
 //      hold the catalogue while they read types). Leaves: taken under any lock above, they take
 //      no other lock.
+//  11. the host's queue of calls for the user-interface thread: its lock, left before the run is
+//      asked for, then the program's main-thread invoker's queue lock. Engine threads post under
+//      any lock above; the queued calls run with both left.
 // No component calls out (listeners, waiter wakes, holder notifications) while it holds its own
 // lock; the calls are collected and made after the lock is released. The traffic hub is the one
 // exception by design: its listeners are called with the store's lock (2) held.

@@ -13,6 +13,7 @@
 #include "app/frame/VoicePrompter.h"
 #include "navengine/NavEngine.h"
 #include "foundation/AppServices.h"
+#include "foundation/MainThreadInvoker.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SoundPlayer.h"
 #include "foundation/SoundService.h"
@@ -64,7 +65,11 @@ bool EngineNavigationComponent::Create(AppCore& core) {
   }
   // The engine speaks the device's user-interface language, not the one chosen in the settings.
   if (host_->GetEngine() == nullptr) host_->SetLanguageCode(EngineLanguageCode().c_str());
-  if (host_->GetEngine() == nullptr && !host_->Create()) return false;
+  if (host_->GetEngine() == nullptr) {
+    // The engine's threads post their calls for this thread from the start.
+    host_->GetCallQueue().BindToInvoker(MainThreadInvoker::Instance());
+    if (!host_->Create()) return false;
+  }
   if (switchHandedOut_) return true;  // wired by an earlier Create
 
   btu_.Open();
@@ -111,7 +116,11 @@ void EngineNavigationComponent::Destroy(AppCore&) {
     switchHandedOut_ = false;
     btu_.Close();
   }
-  if (host_ != nullptr) host_->Stop();
+  if (host_ != nullptr) {
+    host_->Stop();
+    // The invoker ends with the program core, before the host does.
+    host_->GetCallQueue().BindToInvoker(nullptr);
+  }
 }
 
 void EngineNavigationComponent::ClearIconRegistry() {

@@ -138,4 +138,30 @@ TEST(MainThreadCallQueueInvokerTest, CallsFromAWorkerRunOnTheUserInterfaceLoop) 
   ThreadBinding::SetUiThread(0);
 }
 
+TEST(MainThreadCallQueueInvokerTest, AnUnboundQueueOutlivesTheInvokerItWasBoundTo) {
+  // The program's core destroys its invoker before the engine's host (and its queue) goes.
+  ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
+  MainThreadInvoker* invoker = MainThreadInvoker::Instance();
+  ASSERT_TRUE(invoker->CreateHiddenWindow());
+  const int recordsBefore = InvokeRequest::LiveCount();
+  {
+    MainThreadCallQueue queue;
+    RecordingTarget a("a");
+    queue.BindToInvoker(invoker);
+    queue.Post(&a, 1, 0, 0, nullptr);
+    EXPECT_EQ(InvokeRequest::LiveCount(), recordsBefore + 1) << "the run request waits at the invoker";
+    queue.BindToInvoker(nullptr);
+    EXPECT_EQ(InvokeRequest::LiveCount(), recordsBefore) << "unbinding withdrew it";
+    queue.Post(&a, 2, 0, 0, nullptr);
+    EXPECT_EQ(InvokeRequest::LiveCount(), recordsBefore) << "an unbound queue asks nobody";
+    ce::RunUntilIdle();
+    EXPECT_TRUE(a.calls.empty());
+    EXPECT_EQ(queue.GetPendingCount(), 2u);
+    invoker->Destroy();
+    // The queue and its pending calls end after the invoker.
+  }
+  ce::RunUntilIdle();
+  ThreadBinding::SetUiThread(0);
+}
+
 }  // namespace

@@ -46,6 +46,40 @@ TEST(GpsTmcScenarioTest, TmcLinesAreParsedAndMalformedOnesRefused) {
   }
 }
 
+TEST(GpsTmcScenarioTest, StationLinesAreReadFieldByFieldInOrder) {
+  struct Case {
+    const char* line;
+    bool parsed;
+    std::uint32_t frequency;
+    std::uint16_t tmcHealth;
+    std::int32_t rdsHealth;
+    const char16_t* name;
+  };
+  const Case cases[] = {
+      // The health digits also occur inside the frequency: the name still starts after them.
+      {"station 945 4 5 NDR 2", true, 945, 4, 5, u"NDR 2"},
+      {"station 1012 4 5 NDR 2", true, 1012, 4, 5, u"NDR 2"},
+      {"station 945 94 45 NDR 2", true, 945, 94, 45, u"NDR 2"},
+      {"  station\t877  3 3   Radio  Eins  ", true, 877, 3, 3, u"Radio  Eins"},
+      {"station 1000 0 0", true, 1000, 0, 0, u""},
+      {"station 0x3e8 1 2 hex", true, 1000, 1, 2, u"hex"},
+      {"station 945 4", false, 0, 0, 0, u""},
+      {"station 945 4 x NDR", false, 0, 0, 0, u""},
+      {"station f 4 5 NDR", false, 0, 0, 0, u""},
+      {"stations 945 4 5 NDR", false, 0, 0, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    gpstmcdll::Station station;
+    ASSERT_EQ(gpstmcdll::ParseStationLine(c.line, station), c.parsed);
+    if (!c.parsed) continue;
+    EXPECT_EQ(station.frequency, c.frequency);
+    EXPECT_EQ(station.tmcHealth, c.tmcHealth);
+    EXPECT_EQ(station.rdsHealth, c.rdsHealth);
+    EXPECT_EQ(station.name, c.name);
+  }
+}
+
 class GpsTmcScenarioPlayTest : public TmcReceiverFixture {};
 
 TEST_F(GpsTmcScenarioPlayTest, TheScenarioOfTheDeviceConfigurationReachesTheReceiver) {

@@ -324,6 +324,18 @@ class LockOrderStressTest : public ::testing::Test {
 };
 
 TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOrder) {
+  // As in the program, every post asks for a run under a lock of its own (the invoker's queue),
+  // from whatever engine thread posts and whatever engine locks it holds.
+  // Shared with the request: an early failed assertion leaves it to the fixture's teardown.
+  struct RunAsks {
+    std::mutex lock;
+    int count = 0;
+  };
+  const auto runAsks = std::make_shared<RunAsks>();
+  h.host->GetCallQueue().SetRunRequest([runAsks] {
+    std::lock_guard<std::mutex> asked(runAsks->lock);
+    ++runAsks->count;
+  });
   NavEngine* engine = h.Create();
   ASSERT_NE(engine, nullptr);
   ASSERT_TRUE(engine->GetMapFileSet().GetInfo()->IsUsable()) << "the town did not compile";
@@ -766,6 +778,8 @@ TEST_F(LockOrderStressTest, EveryThreadComesBackAndTheEngineWideLocksKeepTheirOr
   // the worker may still be processing the reply of a cycle that had just ended).
   h.host->GetOnlineService().GetClient().Stop();
   h.Destroy();
+  std::lock_guard<std::mutex> asked(runAsks->lock);
+  RecordProperty("uiRunRequests", runAsks->count);
 }
 
 }  // namespace

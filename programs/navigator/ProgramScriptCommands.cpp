@@ -458,6 +458,8 @@ bool ProgramScriptCommands::TrafficRoute(const std::vector<std::string>& words, 
               " reroute-requested=" + std::to_string(message->detail->rerouteRequested) +
               " avoid=" + std::to_string(message->detail->avoid);
       line += " next=" + std::to_string(info->trafficStore->nextRelevant == message ? 1 : 0);
+      // Which route is followed: a new route for the message changes the id or the revision.
+      line += " route=" + std::to_string(info->followedRouteId) + "/" + std::to_string(info->routeRevision);
     }
   }
   return AppendReading(words[1], line, why);

@@ -246,11 +246,17 @@ bool ToNumber(const std::string& text, long long& value) {
   return end != nullptr && *end == 0;
 }
 
-std::string RestOfLine(const std::string& line, const std::string& word) {
-  std::size_t at = line.find(word);
+// The line after its first `count` words, without the blanks around it. The words are skipped in
+// order: searching for a word's text would stop early where it also occurs inside an earlier word.
+std::string RestAfterWords(const std::string& line, std::size_t count) {
+  constexpr const char* kBlanks = " \t\r\n";
+  std::size_t at = line.find_first_not_of(kBlanks);
+  for (std::size_t i = 0; i < count && at != std::string::npos; ++i) {
+    at = line.find_first_of(kBlanks, at);
+    if (at != std::string::npos) at = line.find_first_not_of(kBlanks, at);
+  }
   if (at == std::string::npos) return {};
-  at = line.find_first_not_of(" \t", at + word.size());
-  return at == std::string::npos ? std::string() : line.substr(at);
+  return line.substr(at, line.find_last_not_of(kBlanks) + 1 - at);
 }
 
 // False when the player is to stop.
@@ -264,14 +270,12 @@ bool PlayLine(const std::string& raw, ce::HANDLE stop) {
   if (step == "wait" && w.size() == 2 && ToNumber(w[1], a) && a >= 0) {
     return ce::WaitForSingleObject(stop, static_cast<ce::DWORD>(a)) == ce::WAIT_TIMEOUT;
   }
-  if (step == "station" && w.size() >= 4 && ToNumber(w[1], a) && ToNumber(w[2], b)) {
-    long long rds = 0;
-    if (!ToNumber(w[3], rds)) return true;
+  if (step == "station") {
     gpstmcdll::Station station;
-    station.frequency = static_cast<std::uint32_t>(a);
-    station.tmcHealth = static_cast<std::uint16_t>(b);
-    station.rdsHealth = static_cast<std::int32_t>(rds);
-    if (w.size() > 4) station.name = ce::FromUtf8(RestOfLine(line, w[3]));
+    if (!gpstmcdll::ParseStationLine(line, station)) {
+      Log("bad scenario line: " + line);
+      return true;
+    }
     Tuner& t = TheTuner();
     std::lock_guard<std::mutex> guard(t.lock);
     t.stations.push_back(station);
@@ -283,16 +287,16 @@ bool PlayLine(const std::string& raw, ce::HANDLE stop) {
     gpstmcdll::SetFrequency(static_cast<std::uint32_t>(a));
     gpstmcdll::Post(gpstmc::kMsgTuning, 0, 0);
   } else if (step == "name") {
-    gpstmcdll::SetStationName(ce::FromUtf8(RestOfLine(line, step)));
+    gpstmcdll::SetStationName(ce::FromUtf8(RestAfterWords(line, 1)));
     gpstmcdll::Post(gpstmc::kMsgStationName, 0, 0);
   } else if (step == "provider") {
-    gpstmcdll::SetProvider(ce::FromUtf8(RestOfLine(line, step)));
+    gpstmcdll::SetProvider(ce::FromUtf8(RestAfterWords(line, 1)));
   } else if (step == "health" && w.size() == 3 && ToNumber(w[1], a) && ToNumber(w[2], b)) {
     gpstmcdll::SetHealth(static_cast<std::uint16_t>(a), static_cast<std::int32_t>(b));
   } else if (step == "tmc") {
     GpsTmcMessage message;
     int notice = 4;
-    if (gpstmcdll::ParseTmcFields(RestOfLine(line, step), message, notice)) {
+    if (gpstmcdll::ParseTmcFields(RestAfterWords(line, 1), message, notice)) {
       const ce::LPARAM id = gpstmcdll::AddMessage(message);
       gpstmcdll::Post(notice == 5 ? gpstmc::kMsgTmcDataOther : gpstmc::kMsgTmcData, 0, id);
     } else {
@@ -422,6 +426,22 @@ std::vector<std::string> GetLog() {
   Tuner& t = TheTuner();
   std::lock_guard<std::mutex> guard(t.lock);
   return t.log;
+}
+
+bool ParseStationLine(const std::string& line, Station& station) {
+  const std::vector<std::string> w = Words(line);
+  long long frequency = 0;
+  long long tmcHealth = 0;
+  long long rdsHealth = 0;
+  if (w.size() < 4 || w[0] != "station" || !ToNumber(w[1], frequency) || !ToNumber(w[2], tmcHealth) ||
+      !ToNumber(w[3], rdsHealth)) {
+    return false;
+  }
+  station.frequency = static_cast<std::uint32_t>(frequency);
+  station.tmcHealth = static_cast<std::uint16_t>(tmcHealth);
+  station.rdsHealth = static_cast<std::int32_t>(rdsHealth);
+  station.name = ce::FromUtf8(RestAfterWords(line, 4));
+  return true;
 }
 
 bool ParseTmcFields(const std::string& fields, GpsTmcMessage& m, int& notice) {

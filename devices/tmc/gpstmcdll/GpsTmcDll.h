@@ -57,6 +57,9 @@ ce::LPARAM AddMessage(const GpsTmcMessage& message);
 bool Post(ce::UINT message, ce::WPARAM wParam, ce::LPARAM lParam);
 // Lines like "ControlTuner 48 945", in order.
 std::vector<std::string> GetLog();
+// Parses a whole "station" line (comment already cut): the frequency, the two health values and
+// the name after them (may be empty); false when a number is missing or malformed.
+bool ParseStationLine(const std::string& line, Station& station);
 // Parses the fields of a "tmc" line; false for an unknown field or a malformed value.
 bool ParseTmcFields(const std::string& fields, GpsTmcMessage& message, int& notice);
 

@@ -5,6 +5,8 @@
 // is set to "off" and the screen left: the request's options have traffic information off at
 // once, a traffic message then put on the route ahead gets no new route asked for it, and the
 // settings file holds the policy (UseDynamicInfo 0, DynamicMode 1, ShowTrafficAlert 0).
+// With the policy left on, the same message becomes the next one on the route, the engine asks
+// for a new route and the followed route changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -113,6 +115,29 @@ TEST_F(TrafficPolicyEndToEndTest, TurningTheDynamicModeOffStopsTheRerouteForAMes
   for (const char* file : {"policy.png", "policy-open.png", "policy-off.png"}) {
     fs::copy_file(shots / file, kept / file, fs::copy_options::overwrite_existing);
   }
+}
+
+TEST_F(TrafficPolicyEndToEndTest, WithTrafficOnAMessageAheadGetsANewRouteFromTheEngine) {
+  // The engine's on-route check runs on the user-interface thread: the program must pump its
+  // calls for the message to be chosen and the new route to be asked for.
+  const std::vector<std::string> on = Run("on", "");
+  ASSERT_EQ(on.size(), 14u);
+  EXPECT_EQ(on[0], "use=1 jam-mode=0 message=-");
+  std::string placedRoute;
+  bool chosen = false, requested = false, changed = false;
+  for (std::size_t i = 2; i < on.size(); ++i) {
+    const std::size_t at = on[i].find(" route=");
+    if (at == std::string::npos) continue;
+    const std::string route = on[i].substr(at);
+    if (placedRoute.empty()) placedRoute = route;
+    chosen |= on[i].find("next=1") != std::string::npos;
+    requested |= on[i].find("reroute-requested=1") != std::string::npos;
+    changed |= requested && route != placedRoute;
+  }
+  const std::string all = testing::PrintToString(on);
+  EXPECT_TRUE(chosen) << "the message became the next one on the route " << all;
+  EXPECT_TRUE(requested) << all;
+  EXPECT_TRUE(changed) << "the followed route changed after the request " << all;
 }
 
 }  // namespace
