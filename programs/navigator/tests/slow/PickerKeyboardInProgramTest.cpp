@@ -21,7 +21,6 @@
 #include "platform/TestDeviceRoot.h"
 #include "skin/NStateButton.h"
 #include "skin/SkinElement.h"
-#include "support/CompiledExtract.h"
 #include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
 #include "support/ProgramRun.h"
@@ -130,26 +129,11 @@ class PickerSteps : public ProgramSteps {
   std::size_t asked_ = 0;
 };
 
-struct PickerScreenSize {
-  const char* name;
-  int width, height;
-};
-
-class PickerKeyboardInProgramTest : public ::testing::TestWithParam<PickerScreenSize> {
- protected:
-  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2")); }
-  static void TearDownTestSuite() {
-    delete map_;
-    map_ = nullptr;
-  }
-  static CompiledExtract* map_;
-};
-
-CompiledExtract* PickerKeyboardInProgramTest::map_ = nullptr;
+class PickerKeyboardInProgramTest : public DestinationSizesTest {};
 
 TEST_P(PickerKeyboardInProgramTest, TheCityIsTypedWithThePickerByTaps) {
   ASSERT_TRUE(map_->error.empty()) << map_->error;
-  const PickerScreenSize& size = GetParam();
+  const DestinationScreenSize& size = GetParam();
   ce::TestDeviceRoot root;
   PrepareDestinationDevice(size.width, size.height, map_->bytes);
   ASSERT_FALSE(HasFatalFailure());
@@ -180,10 +164,9 @@ TEST_P(PickerKeyboardInProgramTest, TheCityIsTypedWithThePickerByTaps) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PickerKeyboardInProgramTest,
-                         ::testing::Values(PickerScreenSize{"480x272", 480, 272}, PickerScreenSize{"320x240", 320, 240},
-                                           PickerScreenSize{"240x320", 240, 320}),
-                         [](const ::testing::TestParamInfo<PickerScreenSize>& info) {
-                           return std::string(info.param.name).replace(3, 1, "_");
-                         });
+                         ::testing::Values(DestinationScreenSize{"480x272", 480, 272},
+                                           DestinationScreenSize{"320x240", 320, 240},
+                                           DestinationScreenSize{"240x320", 240, 320}),
+                         DestinationSizeName);
 
 }  // namespace
