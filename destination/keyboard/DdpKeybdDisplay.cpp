@@ -28,7 +28,8 @@ void DdpKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   const SkinRect local = GetLocalRect();
   const int width = canvas->MeasureText(own, GetFontId());
   if (width <= local.Width()) {
-    SkinElement::PaintContent(canvas);
+    // The base element paints no text of its own: a display drawn through it stayed blank.
+    PaintText(canvas);
     return;
   }
   // Too wide: the end stays in view.

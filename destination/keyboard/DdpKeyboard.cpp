@@ -146,7 +146,13 @@ bool DdpKeyboard::Open(const char* text, const String* countryName, const int* c
     controller_->Init(0);
   }
   SetText(text);
-  if (root_ && GetBlockName()) SwitchBlock(GetBlockName());
+  // A keyboard form that holds the picker itself needs no key block: a block would only cover it.
+  picker_ = idProvider_ ? FindInRoot(idProvider_->GetPickerId()) : nullptr;
+  if (picker_) {
+    picker_->SetFocus();
+  } else if (root_ && GetBlockName()) {
+    SwitchBlock(GetBlockName());
+  }
   return opened;
 }
 
@@ -208,6 +214,9 @@ bool DdpKeyboard::HandleMessage(SkinElement* element, SkinMessage* message) {
     if (element == root_) root_ = nullptr;
     return false;
   }
+  // A picker in the keyboard form itself reports to the keyboard, the form's handler; it is the
+  // controller that steps it and takes its characters, as for a picker in a key block.
+  if (id == idProvider_->GetPickerId()) return controller_ ? controller_->HandleMessage(element, message) : false;
   if (message->type == SkinMessage::kKey) {
     const auto* key = dynamic_cast<KeyMessage*>(message);
     if (!key || id != idProvider_->GetBackspaceKeyId() || key->value != 1) return false;

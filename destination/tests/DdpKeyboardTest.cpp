@@ -44,8 +44,8 @@ class DdpKeyboardTest : public KeyboardFixture {
     KeyboardFixture::TearDown();
     TimerManager::DestroyInstance();
   }
-  void StartDdp() {
-    Start(kDdpStrings, kDdpForms);
+  void StartDdp(const char* forms = kDdpForms) {
+    Start(kDdpStrings, forms);
     ASSERT_TRUE(input().OpenKeyboard("ddpkeyboard,DdpInputKeyboard", "alphabig,City,900", 0, nullptr));
     RunQueued();
     ASSERT_NE(Ddp(), nullptr);
@@ -151,6 +151,46 @@ TEST_F(DdpKeyboardTest, PositionOneHidesThePickerForTheOkKey) {
   Key(Picker(), 1, true);
   EXPECT_FALSE(Find("Picker")->IsVisible());
   EXPECT_TRUE(Find("OkKey")->HasFocus());
+}
+
+// The keyboard form holds the picker itself and names no key block of its own: the letter block
+// the request names must not be opened over it, and the picker must still reach its controller.
+const char kDdpFormPickerForms[] = R"(Skins
+{
+  DdpInputKeyboard
+  {
+    coordinates : 0,0,320,200; jumpsteps : 5;
+    Display { class : ddpkeybddisplay; id : 920; coordinates : 0,0,200,20; }
+    OkKey { class : skinbutton; id : 900; coordinates : 260,0,30,20; }
+    BackKey { class : skinbutton; id : 913; coordinates : 230,0,30,20; }
+    FormPicker { class : nstatebutton; id : 919; states : 26; characters : ABCDEFGHIJKLMNOPQRSTUVWXYZ; coordinates : 0,120,40,40; }
+  }
+  KeyboardBlockAlphaBig
+  {
+    coordinates : 0,120,320,40;
+    QKey { class : skinbutton; id : 1001; letter : "Q"; coordinates : 0,0,40,40; }
+  }
+}
+)";
+
+TEST_F(DdpKeyboardTest, APickerInTheKeyboardFormTypesWithoutAKeyBlock) {
+  StartDdp(kDdpFormPickerForms);
+  EXPECT_EQ(Find("QKey"), nullptr) << "the letter block was opened over the picker";
+  ASSERT_EQ(Ddp()->GetPicker(), Find("FormPicker"));
+  EXPECT_TRUE(Picker()->HasFocus());
+  // A tap steps the picker on and takes the character it then shows.
+  Picker()->OnPointerDown(5, 125);
+  Picker()->OnPointerUp(5, 125);
+  EXPECT_EQ(Text(), "B");
+  EXPECT_EQ(Picker()->GetState(), 1);
+  Key(Picker(), 5, true);
+  Key(Picker(), 5, false);
+  EXPECT_EQ(Picker()->GetState(), 6);
+  Choose();
+  EXPECT_EQ(Text(), "BG");
+  Tap("OkKey");
+  ASSERT_FALSE(input().accepted.empty());
+  EXPECT_EQ(input().accepted.back(), "BG");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "routing/DestinationRecord.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinResourcePath.h"
-#include "support/CompiledExtract.h"
+#include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
 #include "support/SteppingProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -104,26 +104,11 @@ class FreeInputSteps : public ProgramSteps {
   DestinationSC* controller_ = nullptr;
 };
 
-struct FreeInputScreenSize {
-  const char* name;
-  int width, height;
-};
-
-class FreeInputInProgramTest : public ::testing::TestWithParam<FreeInputScreenSize> {
- protected:
-  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2")); }
-  static void TearDownTestSuite() {
-    delete map_;
-    map_ = nullptr;
-  }
-  static CompiledExtract* map_;
-};
-
-CompiledExtract* FreeInputInProgramTest::map_ = nullptr;
+class FreeInputInProgramTest : public DestinationSizesTest {};
 
 TEST_P(FreeInputInProgramTest, TheAddressStateShowsTheStoredAddressAndTheRecentDestinations) {
   ASSERT_TRUE(map_->error.empty()) << map_->error;
-  const FreeInputScreenSize& size = GetParam();
+  const DestinationScreenSize& size = GetParam();
   ce::TestDeviceRoot root;
   ce::DeviceConfig device;
   device.screenWidth = size.width;
@@ -187,9 +172,9 @@ TEST_P(FreeInputInProgramTest, TheAddressStateShowsTheStoredAddressAndTheRecentD
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FreeInputInProgramTest,
-                         ::testing::Values(FreeInputScreenSize{"480x272", 480, 272},
-                                           FreeInputScreenSize{"320x240", 320, 240},
-                                           FreeInputScreenSize{"240x320", 240, 320}),
-                         [](const ::testing::TestParamInfo<FreeInputScreenSize>& info) { return std::string(info.param.name).replace(3, 1, "_"); });
+                         ::testing::Values(DestinationScreenSize{"480x272", 480, 272},
+                                           DestinationScreenSize{"320x240", 320, 240},
+                                           DestinationScreenSize{"240x320", 240, 320}),
+                         DestinationSizeName);
 
 }  // namespace

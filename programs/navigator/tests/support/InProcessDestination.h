@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "app/frame/HmiComponentImpl.h"
@@ -17,6 +18,7 @@
 #include "platform/Device.h"
 #include "platform/Paths.h"
 #include "skin/SkinResourcePath.h"
+#include "support/CompiledExtract.h"
 #include "support/InProcessProgram.h"
 #include "support/SteppingProgram.h"
 
@@ -60,3 +62,23 @@ inline void ResetDestinationDevice() {
   ResetPlatformCaches();
   ResetSkinFileSearch();
 }
+
+// One screen size of a run made at every size; test names "480_272" for "480x272".
+struct DestinationScreenSize {
+  const char* name;
+  int width, height;
+};
+inline std::string DestinationSizeName(const ::testing::TestParamInfo<DestinationScreenSize>& info) {
+  return std::string(info.param.name).replace(3, 1, "_");
+}
+
+// Runs at several screen sizes on the Neubrandenburg map, compiled once for the suite.
+class DestinationSizesTest : public ::testing::TestWithParam<DestinationScreenSize> {
+ protected:
+  static void SetUpTestSuite() { map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2")); }
+  static void TearDownTestSuite() {
+    delete map_;
+    map_ = nullptr;
+  }
+  static inline CompiledExtract* map_ = nullptr;
+};
