@@ -20,6 +20,7 @@
 
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/PositionManager.h"
+#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "foundation/SettingsStore.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
@@ -271,13 +272,17 @@ TEST(AssistedInputInProgramTest, CityStreetAndHouseNumberAreTypedWithTheEnginesN
   const std::string plan((std::istreambuf_iterator<char>(planFile)), {});
   EXPECT_NE(plan.find("Greifstra"), std::string::npos) << plan;
   {
+    // The program's volume went with its run: the test mounts the file of the settings folder.
+    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
+    CeDatabaseVolume::UseForTests(&volume);
     RecentDestinationsDatabase recent(nullptr);
-    ASSERT_TRUE(recent.Open());
+    EXPECT_TRUE(recent.Open());
     DestinationRecord newest;
-    ASSERT_TRUE(recent.ReadNext(newest));
+    EXPECT_TRUE(recent.ReadNext(newest));
     EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
     EXPECT_STREQ(newest.GetHouseNumber(), "12");
     recent.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
   }
   {
     SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);

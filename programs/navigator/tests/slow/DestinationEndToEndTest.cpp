@@ -402,6 +402,10 @@ std::string TypeOnKeyboard(const std::string& word) {
 // plan and the recent destinations hold Greifstraße 12.
 TEST_F(DestinationEndToEndTest, ATypedAddressIsResolvedPlannedAndRemembered) {
   RunRoot root(*image_, "typed");
+  // The standard input's fields and keyboard (the factory settings choose the assisted input).
+  ASSERT_TRUE(WriteImageSettings(root.path, [](SettingsStore& store) {
+    return store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput"));
+  }));
   const std::string addressShot = "typed-address-480x272.png";
   const std::string infoShot = "typed-address-info-480x272.png";
   const std::string progressShot = "typed-address-progress-480x272.png";

@@ -23,6 +23,7 @@
 #include "destination/agents/CoordinateInfoScreen.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/favourites/ListMaintenance.h"
+#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
@@ -259,10 +260,13 @@ TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOve
   ASSERT_TRUE(steps.questionPictured);
   EXPECT_EQ(CheckShotAgainstGolden(kept / question, question, {}), "");
 
-  // What the program left in its store.
+  // What the program left in its store (its volume went with its run: the test mounts the file of
+  // the settings folder).
   {
+    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
+    CeDatabaseVolume::UseForTests(&volume);
     SavedDestinationsDatabase saved(nullptr);
-    ASSERT_TRUE(saved.Open());
+    EXPECT_TRUE(saved.Open());
     std::vector<std::string> names;
     DestinationRecord record;
     std::string street;
@@ -271,6 +275,7 @@ TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOve
       street = record.GetStreet();
     }
     saved.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
     EXPECT_EQ(names, std::vector<std::string>{"Work"});
     EXPECT_EQ(street, "Greifstra\xdf" "e");
   }
@@ -399,11 +404,14 @@ TEST(FavouritesEndToEndTest, AFavouriteDeletedFromItsCoordinateScreenIsGoneFromT
   EXPECT_EQ(steps.listedAfter, 0);
 
   {
+    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
+    CeDatabaseVolume::UseForTests(&volume);
     SavedDestinationsDatabase saved(nullptr);
-    ASSERT_TRUE(saved.Open());
+    EXPECT_TRUE(saved.Open());
     DestinationRecord record;
     EXPECT_FALSE(saved.ReadNext(record)) << "left in the store: " << record.GetName();
     saved.Close();
+    CeDatabaseVolume::UseForTests(nullptr);
   }
 
   ce::ResetDeviceConfig();

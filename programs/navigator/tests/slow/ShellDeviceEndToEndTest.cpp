@@ -173,7 +173,8 @@ TEST(ShellDeviceFactoryReset, TheRebootEndsBothProgramsAndTheNextStartHasTheFact
   const fs::path settings = image / "Storage" / "Settings" / "Navigation";
   fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
   // The factory files: the navigator as set up, the shell with nothing of its own.
-  fs::copy_file(settings / "Velomar.reg", program / "Velomar_orig.reg");
+  // (in place of the image's own factory file, which chooses the assisted input)
+  fs::copy_file(settings / "Velomar.reg", program / "Velomar_orig.reg", fs::copy_options::overwrite_existing);
   ASSERT_TRUE(WriteImageSettings(image, [](SettingsStore& store) {
     return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), 3) &&
            store.WriteDword(String(u"CommonSettings"), String(u"TimeZone"), 1);
