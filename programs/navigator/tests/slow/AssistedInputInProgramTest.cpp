@@ -20,7 +20,6 @@
 
 #include "app/frame/HmiComponentImpl.h"
 #include "app/frame/PositionManager.h"
-#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "foundation/SettingsStore.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
@@ -39,6 +38,7 @@
 #include "support/CompiledExtract.h"
 #include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
+#include "support/SettingsFolderVolume.h"
 #include "support/SteppingProgram.h"
 
 namespace {
@@ -273,8 +273,7 @@ TEST(AssistedInputInProgramTest, CityStreetAndHouseNumberAreTypedWithTheEnginesN
   EXPECT_NE(plan.find("Greifstra"), std::string::npos) << plan;
   {
     // The program's volume went with its run: the test mounts the file of the settings folder.
-    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
-    CeDatabaseVolume::UseForTests(&volume);
+    SettingsFolderVolume volume;
     RecentDestinationsDatabase recent(nullptr);
     EXPECT_TRUE(recent.Open());
     DestinationRecord newest;
@@ -282,7 +281,6 @@ TEST(AssistedInputInProgramTest, CityStreetAndHouseNumberAreTypedWithTheEnginesN
     EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
     EXPECT_STREQ(newest.GetHouseNumber(), "12");
     recent.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
   }
   {
     SettingsStore store(String(u"Velomar"), String(u"\\Storage\\Settings\\Navigation\\"), nullptr);

@@ -22,7 +22,6 @@
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/IScreenManager.h"
 #include "destination/controller/DestinationSC.h"
-#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
@@ -40,6 +39,7 @@
 #include "support/CompiledExtract.h"
 #include "support/InProcessDestination.h"
 #include "support/InProcessProgram.h"
+#include "support/SettingsFolderVolume.h"
 #include "support/SteppingProgram.h"
 
 namespace {
@@ -211,8 +211,7 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
   EXPECT_EQ(steps.mapView, "map") << "the map is shown once the route is accepted";
   {
     // The program's volume went with its run: the test mounts the file of the settings folder.
-    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
-    CeDatabaseVolume::UseForTests(&volume);
+    SettingsFolderVolume volume;
     RecentDestinationsDatabase recent(nullptr);
     EXPECT_TRUE(recent.Open());
     DestinationRecord newest;
@@ -220,7 +219,6 @@ TEST(DestinationNextStepEndToEndTest, AnEnteredAddressIsResolvedPlannedAndCalcul
     EXPECT_STREQ(newest.GetStreet(), "Greifstra\xdf" "e");
     EXPECT_STREQ(newest.GetHouseNumber(), "12");
     recent.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
   }
 
   // A new start on the plan the first one wrote.

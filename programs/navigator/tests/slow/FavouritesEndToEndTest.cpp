@@ -23,7 +23,6 @@
 #include "destination/agents/CoordinateInfoScreen.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/favourites/ListMaintenance.h"
-#include "destination/stores/CeDatabaseVolume.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
 #include "foundation/AppServices.h"
 #include "foundation/SettingsStore.h"
@@ -39,6 +38,7 @@
 #include "support/CompiledExtract.h"
 #include "support/InProcessProgram.h"
 #include "support/ProgramRun.h"
+#include "support/SettingsFolderVolume.h"
 #include "support/SteppingProgram.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -263,8 +263,7 @@ TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOve
   // What the program left in its store (its volume went with its run: the test mounts the file of
   // the settings folder).
   {
-    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
-    CeDatabaseVolume::UseForTests(&volume);
+    SettingsFolderVolume volume;
     SavedDestinationsDatabase saved(nullptr);
     EXPECT_TRUE(saved.Open());
     std::vector<std::string> names;
@@ -275,7 +274,6 @@ TEST(FavouritesEndToEndTest, AFavouriteTypedOnItsKeyboardIsListedStoredAndNotOve
       street = record.GetStreet();
     }
     saved.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
     EXPECT_EQ(names, std::vector<std::string>{"Work"});
     EXPECT_EQ(street, "Greifstra\xdf" "e");
   }
@@ -404,14 +402,12 @@ TEST(FavouritesEndToEndTest, AFavouriteDeletedFromItsCoordinateScreenIsGoneFromT
   EXPECT_EQ(steps.listedAfter, 0);
 
   {
-    CeDatabaseVolume volume(String(u"\\Storage\\Settings\\Navigation\\VM.cdb"));
-    CeDatabaseVolume::UseForTests(&volume);
+    SettingsFolderVolume volume;
     SavedDestinationsDatabase saved(nullptr);
     EXPECT_TRUE(saved.Open());
     DestinationRecord record;
     EXPECT_FALSE(saved.ReadNext(record)) << "left in the store: " << record.GetName();
     saved.Close();
-    CeDatabaseVolume::UseForTests(nullptr);
   }
 
   ce::ResetDeviceConfig();
