@@ -3,9 +3,11 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -23,6 +25,7 @@
 #include "platform/WindowsInternal.h"
 #include "platform/WaveOut.h"
 #include "platform/display/SdlWaveOut.h"
+#include "platform/display/X11Connection.h"
 
 // SDL keeps a few bytes of thread-local state of the display thread after it ends, and fontconfig
 // loses a few while it parses its configuration (as the drawing services say); neither is ours to
@@ -35,6 +38,9 @@ namespace {
 
 constexpr Uint32 kFrameMs = 16;  // the longest the display waits for events between looks at the screen
 constexpr const char* kKeyTableFile = "keytable.txt";
+// How long a program whose window system went away has to end after the close request; one that
+// does not (a screen that asks before it quits, with nobody to answer) is ended.
+constexpr auto kLostWindowGrace = std::chrono::seconds(20);
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -92,6 +98,8 @@ WCHAR CharacterOf(BYTE virtualKey) {
   }
 }
 
+void OnWindowSystemLost();
+
 class Window {
  public:
   bool Start(int scale) {
@@ -102,8 +110,27 @@ class Window {
   }
   void Stop() {
     if (!thread_.joinable()) return;
+    std::unique_lock<std::mutex> lock(mutex_);
     stop_ = true;
-    thread_.join();
+    changed_.notify_all();
+    // A thread cannot join itself: the process may end from the display thread (Xlib ends it
+    // there when its connection breaks, unless the program can keep running).
+    changed_.wait(lock, [&] { return finished_ || std::this_thread::get_id() == thread_.get_id(); });
+    const bool join = finished_;
+    lock.unlock();
+    if (join) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  // The window system's connection broke (the X server ended, or was killed): called from within
+  // Xlib, on the thread that found it, which may not wait here.
+  void WindowSystemLost() {
+    std::fprintf(stderr, "display: the window system went away\n");
+    std::lock_guard<std::mutex> guard(mutex_);
+    lost_ = true;
+    changed_.notify_all();
   }
   int Frames() const { return frames_; }
   COLORREF Pixel(int x, int y) {
@@ -120,6 +147,7 @@ class Window {
                                                pixels.width * scale, pixels.height * scale, SDL_WINDOW_SHOWN)
                             : nullptr;
     if (!window) std::fprintf(stderr, "display: %s\n", SDL_GetError());
+    if (window) WatchX11Connection(window, &OnWindowSystemLost);
     // Text input and the key table are in place before Start returns: an event pushed right
     // after it (a script's first key, a test's synthetic text) is neither refused nor mapped
     // with a half-loaded table.
@@ -136,6 +164,7 @@ class Window {
     started_.notify_all();
     if (!window) {
       if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      Finished();
       return;
     }
     const std::map<std::string, BYTE> keys = std::move(loadedKeys);
@@ -148,6 +177,10 @@ class Window {
           Handle(event, keys, scale);
         } while (SDL_PollEvent(&event));
       }
+      if (Lost()) {
+        CloseWithoutWindow();
+        break;
+      }
       if (!screen::TakeChanges().empty()) dirty = true;
       if (dirty && !windows::AnythingReady()) {
         Present(window, scale);
@@ -159,9 +192,36 @@ class Window {
         if (now) SDL_RaiseWindow(window);
       }
     }
-    SDL_StopTextInput();
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (!Lost()) {
+      SDL_StopTextInput();
+      SDL_DestroyWindow(window);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+    Finished();
+  }
+
+  bool Lost() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return lost_;
+  }
+
+  // Without its window system the program is asked to close, as when the user closes the
+  // window, and ends as on a normal quit (its settings saved). The window is left as it is
+  // (nothing more can be asked of the window system) until the program stops the display. One
+  // that does not end (a screen that asks before it quits, with nobody to answer) is ended.
+  void CloseWithoutWindow() {
+    if (HWND top = GetForegroundWindow()) PostMessage(top, WM_CLOSE, 0, 0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!changed_.wait_for(lock, kLostWindowGrace, [&] { return stop_.load(); })) {
+      std::fprintf(stderr, "display: the program did not end without its window\n");
+      std::_Exit(1);
+    }
+  }
+
+  void Finished() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    finished_ = true;
+    changed_.notify_all();
   }
 
   void Handle(const SDL_Event& event, const std::map<std::string, BYTE>& keys, int scale) {
@@ -230,8 +290,11 @@ class Window {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable started_;
+  std::condition_variable changed_;  // stop_, finished_ or lost_ changed
   bool ready_ = false;
   bool ok_ = false;
+  bool finished_ = false;
+  bool lost_ = false;
   std::atomic<bool> stop_{false};
   std::atomic<int> frames_{0};
   std::vector<COLORREF> shown_;
@@ -240,6 +303,10 @@ class Window {
 };
 
 Window* g_window = nullptr;
+
+void OnWindowSystemLost() {
+  if (g_window) g_window->WindowSystemLost();
+}
 
 }  // namespace
 

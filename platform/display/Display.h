@@ -9,7 +9,8 @@
 // "keytable.txt" in the device root, "SDL key name = virtual key" lines, over the defaults: arrows,
 // Return, Escape, Backspace, PageUp/PageDown, letters, digits, F1 to F5 as the hard keys 0xC1 to
 // 0xC5); text input becomes characters; closing the window sends WM_CLOSE to the foreground
-// window. SDL runs on a display thread of its own.
+// window, and so does the window system going away (the X server ended), after which the program
+// has 20 seconds to end. SDL runs on a display thread of its own.
 #pragma once
 
 #include <string>

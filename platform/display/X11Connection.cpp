@@ -1,0 +1,61 @@
+#include "platform/display/X11Connection.h"
+
+// SDL's window information brings Xlib's header and its macros ("None", "Status", "Bool"), so
+// this file keeps them to itself (it is never compiled into a unit with other files).
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
+
+namespace ce::display {
+
+namespace {
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+void (*g_lost)() = nullptr;
+void (*g_unlockDisplay)(Display*) = nullptr;
+
+int OnIOError(Display*) {
+  if (g_lost) g_lost();
+  return 0;
+}
+
+// Xlib calls it holding the display's user lock, which it never gives back when the handler
+// returns: the lock is given back here, or the next thread that takes it (a library's clean-up
+// at exit) waits for good.
+void KeepRunning(Display* display, void*) { g_unlockDisplay(display); }
+#endif
+
+}  // namespace
+
+bool WatchX11Connection(SDL_Window* window, void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  // SDL loads Xlib itself: the handlers are set through the loaded library (the exit handler's
+  // setter is missing from Xlibs before 1.7).
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return false;
+  using IOErrorHandler = int (*)(Display*);
+  using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
+  using ExitHandler = void (*)(Display*, void*);
+  using SetExitHandler = void (*)(Display*, ExitHandler, void*);
+  auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
+  g_unlockDisplay = reinterpret_cast<void (*)(Display*)>(dlsym(xlib, "XUnlockDisplay"));
+  const bool ok = setHandler && setExitHandler && g_unlockDisplay;
+  if (ok) {
+    g_lost = lost;
+    setExitHandler(info.info.x11.display, &KeepRunning, nullptr);
+    setHandler(&OnIOError);
+  }
+  dlclose(xlib);  // SDL still holds it
+  return ok;
+#else
+  (void)window;
+  (void)lost;
+  return false;
+#endif
+}
+
+}  // namespace ce::display
