@@ -29,8 +29,12 @@
 
 // SDL keeps a few bytes of thread-local state of the display thread after it ends, and fontconfig
 // loses a few while it parses its configuration (as the drawing services say); neither is ours to
-// free. This definition replaces the drawing services' weak one in programs with a display.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libSDL2\n"; }
+// free. Once the window system went away SDL is not shut down (that would ask the dead connection),
+// so its D-Bus connection stays until the process ends. This definition replaces the drawing
+// services' weak one in programs with a display.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\n";
+}
 
 namespace ce::display {
 

@@ -6,6 +6,9 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <atomic>
+#include <cstdio>
+
 namespace ce::display {
 
 namespace {
@@ -16,6 +19,20 @@ void (*g_unlockDisplay)(Display*) = nullptr;
 
 int OnIOError(Display*) {
   if (g_lost) g_lost();
+  return 0;
+}
+
+// A request the server refused. Xlib's default ends the process; a server that is going away
+// refuses requests on resources it already destroyed (a buffer swap on the window) before it
+// closes the connection. Nothing of the program lives in the server, so the error is told and
+// the program goes on.
+int OnProtocolError(Display*, XErrorEvent* error) {
+  static std::atomic<int> told{0};
+  if (told++ < 3) {
+    std::fprintf(stderr, "display: the X server refused a request (error %d, request %d.%d)\n",
+                 static_cast<int>(error->error_code), static_cast<int>(error->request_code),
+                 static_cast<int>(error->minor_code));
+  }
   return 0;
 }
 
@@ -40,14 +57,20 @@ bool WatchX11Connection(SDL_Window* window, void (*lost)()) {
   using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
   using ExitHandler = void (*)(Display*, void*);
   using SetExitHandler = void (*)(Display*, ExitHandler, void*);
+  using ErrorHandler = int (*)(Display*, XErrorEvent*);
+  using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
   auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
   auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
   g_unlockDisplay = reinterpret_cast<void (*)(Display*)>(dlsym(xlib, "XUnlockDisplay"));
-  const bool ok = setHandler && setExitHandler && g_unlockDisplay;
+  const bool ok = setHandler && setExitHandler && g_unlockDisplay && setErrorHandler;
   if (ok) {
     g_lost = lost;
     setExitHandler(info.info.x11.display, &KeepRunning, nullptr);
     setHandler(&OnIOError);
+    // SDL's own handler passes errors on to Xlib's default; SDL sets handlers of its own only
+    // around single requests and puts back the one it found.
+    setErrorHandler(&OnProtocolError);
   }
   dlclose(xlib);  // SDL still holds it
   return ok;

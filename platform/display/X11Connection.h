@@ -10,8 +10,9 @@ struct SDL_Window;
 namespace ce::display {
 
 // Calls `lost` when the X connection of `window` breaks (from within Xlib, on the thread that
-// found it: it must not wait there), and keeps the process running. False when the window is not
-// an X11 one or Xlib is older than 1.7: a broken connection then ends the process in Xlib.
+// found it: it must not wait there), and keeps the process running; a request the server refuses
+// is told on stderr instead of ending the process. False when the window is not an X11 one or
+// Xlib is older than 1.7: a broken connection then ends the process in Xlib.
 bool WatchX11Connection(SDL_Window* window, void (*lost)());
 
 }  // namespace ce::display
