@@ -29,8 +29,8 @@
 
 // SDL keeps a few bytes of thread-local state of the display thread after it ends, and fontconfig
 // loses a few while it parses its configuration (as the drawing services say); neither is ours to
-// free. Once the window system went away SDL is not shut down (that would ask the dead connection),
-// so its D-Bus connection stays until the process ends. This definition replaces the drawing
+// free. Once the window system went away SDL is not shut down (its display thread stays where it
+// found the loss), so its D-Bus connection stays until the process ends. This definition replaces the drawing
 // services' weak one in programs with a display.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\nleak:libSDL2\nleak:libdbus-1.so\n";
@@ -117,9 +117,9 @@ class Window {
     std::unique_lock<std::mutex> lock(mutex_);
     stop_ = true;
     changed_.notify_all();
-    // A thread cannot join itself: the process may end from the display thread (Xlib ends it
-    // there when its connection breaks, unless the program can keep running).
-    changed_.wait(lock, [&] { return finished_ || std::this_thread::get_id() == thread_.get_id(); });
+    // A thread cannot join itself (the process may end from the display thread), and one whose
+    // window system went away stays where the loss was found: neither is waited for.
+    changed_.wait(lock, [&] { return finished_ || lost_ || std::this_thread::get_id() == thread_.get_id(); });
     const bool join = finished_;
     lock.unlock();
     if (join) {
@@ -129,12 +129,31 @@ class Window {
     }
   }
   // The window system's connection broke (the X server ended, or was killed): called from within
-  // Xlib, on the thread that found it, which may not wait here.
+  // Xlib, on the thread that found it, which holds the connection's locks. Neither Xlib nor SDL
+  // can go on with the connection, so this thread stays here until the process ends. The program
+  // is asked to close, as when the user closes the window, and ends as on a normal quit (its
+  // settings saved); one that does not end (a screen that asks before it quits, with nobody to
+  // answer) is ended.
   void WindowSystemLost() {
     std::fprintf(stderr, "display: the window system went away\n");
-    std::lock_guard<std::mutex> guard(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     lost_ = true;
+    const bool running = ready_;
+    ready_ = true;
+    if (!running) ok_ = false;
+    started_.notify_all();
     changed_.notify_all();
+    lock.unlock();
+    if (running && !stop_) {
+      if (HWND top = GetForegroundWindow()) PostMessage(top, WM_CLOSE, 0, 0);
+    }
+    lock.lock();
+    if (!changed_.wait_for(lock, kLostWindowGrace, [&] { return stop_.load(); })) {
+      std::fprintf(stderr, "display: the program did not end without its window\n");
+      std::_Exit(1);
+    }
+    lock.unlock();
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
   int Frames() const { return frames_; }
   COLORREF Pixel(int x, int y) {
@@ -145,6 +164,10 @@ class Window {
 
  private:
   void Loop(int scale) {
+    // The window's pixels go to the window system as they are, without a GPU renderer behind the
+    // window surface (under a virtual X server that is a software GL with threads of its own,
+    // and its clean-up at exit would wait on a connection that broke).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     const bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     screen::Pixels pixels = screen::Read();
     SDL_Window* window = ok ? SDL_CreateWindow("Velomar", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
@@ -181,10 +204,6 @@ class Window {
           Handle(event, keys, scale);
         } while (SDL_PollEvent(&event));
       }
-      if (Lost()) {
-        CloseWithoutWindow();
-        break;
-      }
       if (!screen::TakeChanges().empty()) dirty = true;
       if (dirty && !windows::AnythingReady()) {
         Present(window, scale);
@@ -196,30 +215,10 @@ class Window {
         if (now) SDL_RaiseWindow(window);
       }
     }
-    if (!Lost()) {
-      SDL_StopTextInput();
-      SDL_DestroyWindow(window);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    SDL_StopTextInput();
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     Finished();
-  }
-
-  bool Lost() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return lost_;
-  }
-
-  // Without its window system the program is asked to close, as when the user closes the
-  // window, and ends as on a normal quit (its settings saved). The window is left as it is
-  // (nothing more can be asked of the window system) until the program stops the display. One
-  // that does not end (a screen that asks before it quits, with nobody to answer) is ended.
-  void CloseWithoutWindow() {
-    if (HWND top = GetForegroundWindow()) PostMessage(top, WM_CLOSE, 0, 0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (!changed_.wait_for(lock, kLostWindowGrace, [&] { return stop_.load(); })) {
-      std::fprintf(stderr, "display: the program did not end without its window\n");
-      std::_Exit(1);
-    }
   }
 
   void Finished() {

@@ -10,7 +10,8 @@
 // Return, Escape, Backspace, PageUp/PageDown, letters, digits, F1 to F5 as the hard keys 0xC1 to
 // 0xC5); text input becomes characters; closing the window sends WM_CLOSE to the foreground
 // window, and so does the window system going away (the X server ended), after which the program
-// has 20 seconds to end. SDL runs on a display thread of its own.
+// has 20 seconds to end; a request the X server refuses is told on stderr and does not end the
+// program. SDL runs on a display thread of its own.
 #pragma once
 
 #include <string>
@@ -25,7 +26,8 @@ namespace ce::display {
 // (platform/HeadlessRun.h) or an SDL window, and the script in either mode. False when the
 // window cannot be made or the script cannot be read.
 bool Start(const ProgramOptions& options);
-// Ends the script run (platform/HeadlessRun.h), closes the SDL window and ends the display thread.
+// Ends the script run (platform/HeadlessRun.h), closes the SDL window and ends the display thread
+// (one whose window system went away is left where it found the loss).
 // A program calls it when its message loop has ended, before it returns from main; it also runs
 // at exit.
 void Stop();

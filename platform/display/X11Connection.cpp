@@ -15,7 +15,6 @@ namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 void (*g_lost)() = nullptr;
-void (*g_unlockDisplay)(Display*) = nullptr;
 
 int OnIOError(Display*) {
   if (g_lost) g_lost();
@@ -23,9 +22,8 @@ int OnIOError(Display*) {
 }
 
 // A request the server refused. Xlib's default ends the process; a server that is going away
-// refuses requests on resources it already destroyed (a buffer swap on the window) before it
-// closes the connection. Nothing of the program lives in the server, so the error is told and
-// the program goes on.
+// refuses requests on resources it already destroyed before it closes the connection. Nothing of
+// the program lives in the server, so the error is told and the program goes on.
 int OnProtocolError(Display*, XErrorEvent* error) {
   static std::atomic<int> told{0};
   if (told++ < 3) {
@@ -36,10 +34,6 @@ int OnProtocolError(Display*, XErrorEvent* error) {
   return 0;
 }
 
-// Xlib calls it holding the display's user lock, which it never gives back when the handler
-// returns: the lock is given back here, or the next thread that takes it (a library's clean-up
-// at exit) waits for good.
-void KeepRunning(Display* display, void*) { g_unlockDisplay(display); }
 #endif
 
 }  // namespace
@@ -49,24 +43,18 @@ bool WatchX11Connection(SDL_Window* window, void (*lost)()) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  // SDL loads Xlib itself: the handlers are set through the loaded library (the exit handler's
-  // setter is missing from Xlibs before 1.7).
+  // SDL loads Xlib itself: the handlers are set through the loaded library.
   void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
   if (!xlib) return false;
   using IOErrorHandler = int (*)(Display*);
   using SetIOErrorHandler = IOErrorHandler (*)(IOErrorHandler);
-  using ExitHandler = void (*)(Display*, void*);
-  using SetExitHandler = void (*)(Display*, ExitHandler, void*);
   using ErrorHandler = int (*)(Display*, XErrorEvent*);
   using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
   auto setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(xlib, "XSetIOErrorHandler"));
   auto setErrorHandler = reinterpret_cast<SetErrorHandler>(dlsym(xlib, "XSetErrorHandler"));
-  auto setExitHandler = reinterpret_cast<SetExitHandler>(dlsym(xlib, "XSetIOErrorExitHandler"));
-  g_unlockDisplay = reinterpret_cast<void (*)(Display*)>(dlsym(xlib, "XUnlockDisplay"));
-  const bool ok = setHandler && setExitHandler && g_unlockDisplay && setErrorHandler;
+  const bool ok = setHandler && setErrorHandler;
   if (ok) {
     g_lost = lost;
-    setExitHandler(info.info.x11.display, &KeepRunning, nullptr);
     setHandler(&OnIOError);
     // SDL's own handler passes errors on to Xlib's default; SDL sets handlers of its own only
     // around single requests and puts back the one it found.
