@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Prepares the default device image of a build (./run.sh does it for build/device): the navigator,
 # the start-screen shell and the getting-started viewer in the program folder \Storage\Velomar
-# (links to the build's programs) with the factory settings files, the default skin with its
-# start chime and the English phrase recordings, the speech lingware, the map of the default data
-# in its MapRegions folder, a storage card "SD" with its "tracks" folder, and the device's cabinet
-# installer \Windows\wceload.exe (a link to the build's program, as the device's own).
+# (links to the build's programs) with the factory settings files, the default skin with the start
+# chime and the phrase recordings of each of its languages, the speech lingware, the map of the
+# default data in its MapRegions folder, a storage card "SD" with its "tracks" folder, and the
+# device's cabinet installer \Windows\wceload.exe (a link to the build's program, as the device's
+# own).
 #   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,11 +32,29 @@ ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder, with
 # the getting-started viewer's and the start-screen shell's skins beside it.
 "$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"
-# The start chime, played from the language's folder once the program has started.
-mkdir -p "$program/res/gb/Audio"
-"$build/tools/wavgen/wavgen" --chime "$program/res/gb/Audio/StartUp.wav"
-# The English prompter's recordings beside it.
-"$build/tools/voicegen/voicegen" "$program/res" "$source_dir/data/voice/gb.tsv" > /dev/null
+# The voice of every language the skin ships (a folder of data/skin/res; a language folder without
+# the skin's texts would offer a language the screens cannot show): the start chime, played from
+# the language's folder once the program has started, the prompter's phrase recordings spoken by
+# espeak-ng, and the speech engine's notice. A language's recordings are made anew, into an empty
+# folder, only when what makes them changed (the phrase list, the generators, espeak-ng), each
+# language by a run of its own: the engine shapes an utterance after the ones before it.
+speech_engine="$(espeak-ng --version 2>/dev/null || true)"
+for language in "$source_dir/data/skin/res/"*/; do
+  code="$(basename "$language")"
+  phrases="$source_dir/data/voice/$code.tsv"
+  [ -f "$phrases" ] || continue
+  audio="$program/res/$code/Audio"
+  made_from="$(cat "$phrases" "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$build/tools/voicegen/voicegen" \
+    "$build/tools/wavgen/wavgen" | sha256sum | cut -d' ' -f1) $speech_engine"
+  stamp="$device/.voice-$code"
+  if [ -f "$audio/StartUp.wav" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$made_from" ]; then continue; fi
+  rm -rf "$audio" "$stamp"
+  mkdir -p "$audio"
+  "$build/tools/wavgen/wavgen" --chime "$audio/StartUp.wav"
+  "$build/tools/voicegen/voicegen" "$program/res" "$phrases" > /dev/null
+  cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$audio/NOTICE.txt"
+  printf '%s\n' "$made_from" > "$stamp"
+done
 map="$program/MapRegions/neubrandenburg.psf"
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
   "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
@@ -44,7 +63,6 @@ fi
 cp "$source_dir/data/notices/NOTICE-OpenStreetMap.txt" "$program/MapRegions/NOTICE.txt"
 mkdir -p "$program/TTS"
 cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/TTS/NOTICE.txt"
-cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/res/gb/Audio/NOTICE.txt"
 # The speech library's lingware files in the program's "TTS" folder, and the library on the
 # device's list of outside libraries (unless the image lists its own).
 mkdir -p "$program/TTS"
