@@ -19,12 +19,9 @@ rm -rf "$work/Storage/Settings/Navigation/"*.reg "$work/.registry.db"* "$work/.s
 scripts="$work/scripts"
 mkdir -p "$scripts"
 export VELOMAR_IPC_NAMESPACE="velomar-demo-$$"
-# The recorded drive of the shared real-world data beside the checkout (or a folder above it).
-drive=""
-for up in .. ../.. ../../..; do
-  candidate="$(dirname "$0")/../$up/shared/data/nmea/drives/neubrandenburg-sim-car38.nmea"
-  if [ -f "$candidate" ]; then drive="$(cd "$(dirname "$candidate")" && pwd)/$(basename "$candidate")"; break; fi
-done
+# The recorded drive on the default map (data/drives), with the checkout.
+drive="$(cd "$(dirname "$0")/.." && pwd)/data/drives/neubrandenburg-sim-car38.nmea"
+if [ ! -f "$drive" ]; then drive=""; fi
 shot() { printf 'idle\nshot %s/%s.png\n' "$out" "$1"; }
 
 # Power-on: the start screen, its navigation button; the navigator's first start shows the
