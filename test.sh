@@ -15,7 +15,7 @@ ctest_label=(-LE slow)
 while [ $# -gt 0 ]; do
   case "$1" in
     --all) ctest_label=() ;;
-    --sanitize) build_dir="build-sanitize"; build_target=fast_tests; cmake_args+=(-DVELOMAR_SANITIZE=ON) ;;
+    --sanitize) build_dir="build-sanitize"; build_target=fast_tests; cmake_args+=(-DVELOMAR_SANITIZE=ON); sanitize_clang=1 ;;
     --tsan) build_dir="build-tsan"; build_target=fast_tests; cmake_args+=(-DVELOMAR_TSAN=ON) ;;
     --) shift; break ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
@@ -33,6 +33,15 @@ cmake_args+=(-DVELOMAR_TEST_SHARDS="${VELOMAR_TEST_SHARDS:-0}")
 cmake_args+=(-DVELOMAR_UNITY_LIBRARIES="${VELOMAR_UNITY_FILES:-0}" -DVELOMAR_UNITY_TEST_FILES="${VELOMAR_UNITY_FILES:-8}")
 
 scripts/ensure-packages.sh
+# The AddressSanitizer build compiles with clang unless the caller names a compiler: clang compiles
+# the instrumented code in half the time GCC takes, and the normal build keeps GCC, so each
+# compiler's warnings are seen. A build folder made with the other compiler is configured anew.
+if [ "${sanitize_clang:-0}" = 1 ] && [ -z "${CXX:-}" ] && command -v clang++ > /dev/null; then
+  export CC=clang CXX=clang++
+  if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++" "$build_dir/CMakeCache.txt"; then
+    rm -rf "$build_dir/CMakeCache.txt" "$build_dir/CMakeFiles"
+  fi
+fi
 # Dependencies point downwards: a library that includes a folder listed after its own fails here.
 scripts/check-layers.sh
 # The files of a test program compile together: no name may be declared by two of them.

@@ -110,6 +110,8 @@ function(velomar_unity_groups)
       string(APPEND listing "${library}:${source}\n")
     endforeach()
   endforeach()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${PROJECT_SOURCE_DIR}/scripts/unity-groups.py)
   set(listing_file ${PROJECT_BINARY_DIR}/unity-sources.txt)
   file(WRITE ${listing_file} "${listing}")
   execute_process(
@@ -129,7 +131,7 @@ function(velomar_unity_groups)
     set_target_properties(${library} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     # GCC counts a file included into the unit as a header, and warns of every class whose
     # member's type lies in a file's anonymous namespace.
-    target_compile_options(${library} PRIVATE -Wno-subobject-linkage)
+    target_compile_options(${library} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL velomar_unity_groups)
@@ -211,7 +213,7 @@ function(velomar_tests name)
     # fixture lies in an anonymous namespace, which is how the test files are written.
     if(VELOMAR_UNITY_TESTS)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMAR_UNITY_TEST_FILES})
-      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

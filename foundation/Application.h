@@ -26,8 +26,8 @@ class Application {
   bool skinned_ = false;
 
  private:
-  bool firstFlag_ = false;
-  bool secondFlag_ = false;
+  [[maybe_unused]] bool firstFlag_ = false;
+  [[maybe_unused]] bool secondFlag_ = false;
   AppServices* services_ = nullptr;
 };
 

@@ -108,7 +108,7 @@ bool SignPostElement::OnLoaded() {
       composed_ = Compose(*info);
       first = composed_;
     }
-    Show(first);
+    ShowTexts(first);
     info->AddListener(this);
     listening_ = true;
   }
@@ -165,7 +165,7 @@ void SignPostElement::Update(GuidanceInfo* info, GuidanceChangeSet* changes) {
   PostEvent(new SignTextsEvent(std::move(texts)));
 }
 
-void SignPostElement::Show(const Texts& texts) {
+void SignPostElement::ShowTexts(const Texts& texts) {
   const SkinRect local = GetLocalRect();
   const int mainWidth = local.x2 - 4 * margin_ - local.x1;
   const int rowWidth = local.x2 - 2 * margin_ - gap_ - labelWidth_ - local.x1;
@@ -178,7 +178,7 @@ void SignPostElement::Show(const Texts& texts) {
 }
 
 void SignPostElement::OnUserEvent(SEV_USER* event) {
-  if (auto* composed = dynamic_cast<SignTextsEvent*>(event)) Show(composed->texts);
+  if (auto* composed = dynamic_cast<SignTextsEvent*>(event)) ShowTexts(composed->texts);
   const SkinRect rect = GetSignTextRect();
   Resize(rect.x2 - rect.x1 + 1, rect.y2 - rect.y1 + 1);
   Invalidate();

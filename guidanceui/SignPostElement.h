@@ -60,7 +60,7 @@ class SignPostElement : public SkinElement, public Observer {
  private:
   void BuildLabels();
   std::unique_ptr<TextLayout> MakeLayout(const std::string& text, int width, int maxLines, const char* breakChars);
-  void Show(const Texts& texts);
+  void ShowTexts(const Texts& texts);
   void LeaveGuidance();
 
   const int margin_ = 2;

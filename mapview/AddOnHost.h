@@ -33,7 +33,7 @@
 
 class GuidanceInfo;
 class MapCanvasAdapter;
-class MapViewSettings;
+struct MapViewSettings;
 class MapViewState;
 class Thread;
 

@@ -9,6 +9,8 @@ with different parameters would become overloads, where a call may quietly take 
 file's function. A macro defined in a source file reaches every file after it in its unit, so
 it counts as a name as well, and so do the names a file's own project headers declare: a
 file-local name of one file hides a header's function of that name from a file after it.
+Explicit instantiations of one template stay apart too: clang rejects a member instantiated twice
+in one unit, once by name and once with its whole class.
 
 Usage: unity-groups.py <size> <listing>, where each line of the listing file is "<library>:<source>".
 Prints "<library>:<unit>:<source>" for each source, in the listing's order.
@@ -26,7 +28,8 @@ _spec.loader.exec_module(_names)
 MACRO = re.compile(r"^\s*#\s*define\s+([A-Za-z_]\w*)")
 # The later names of "constexpr int kOn = 33, kOff = 34;" (the first one is a declaration's own).
 MORE_DECLARATORS = re.compile(r",\s*([A-Za-z_]\w*)\s*=(?!=)")
-
+# "template class Of<A>;" or "template bool Of<A>::Blit(...);": the template's name.
+INSTANTIATION = re.compile(r"^\s*template\s+(?!<)(?:[^;(<]*?\s)?([A-Za-z_]\w*)\s*<")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 ROOT = HERE.parent
@@ -54,6 +57,10 @@ def names(path):
         match = MACRO.match(line)
         if match:
             own.add(match.group(1))
+            continue
+        match = INSTANTIATION.match(line)
+        if match:
+            own.add("template " + match.group(1))
         elif line[:1].isalpha() and "=" in line:
             own.update(MORE_DECLARATORS.findall(line))
     return own - seen, seen

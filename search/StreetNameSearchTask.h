@@ -27,6 +27,7 @@ class NameIndex;
 
 class StreetNameSearchTask : public MultiMapSearchTask {
  public:
+  using SpellerNode::Start;
   // The leading road word lists.
   enum WordList : int { kEnglishFrench, kFrench, kSpanish, kItalian, kAllee, kWordListCount };
   // Which index a place is searched by.

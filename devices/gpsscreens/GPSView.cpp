@@ -87,7 +87,7 @@ void GPSView::SetText(int id, const std::string& text, const Colour* colour) {
   element->SetText(text.c_str(), true);
 }
 
-void GPSView::Show(int id, bool shown) {
+void GPSView::ShowElement(int id, bool shown) {
   SkinElement* element = Find(id);
   if (element == nullptr) return;
   if (shown) {
@@ -208,30 +208,30 @@ void GPSView::UpdateTexts() {
     }
     const char* speedUnit = units != nullptr ? units->GetSpeedUnit(units->GetUnitMode()) : "";
     SetText(kSpeed, Format(speedFormat_, {number.c_str(), speedUnit != nullptr ? speedUnit : ""}));
-    Show(kSpeed, true);
+    ShowElement(kSpeed, true);
     SetText(kCourse, s.courseValid ? Printf("%.2f\xB0", s.course) : kUnknown);
     SetText(kUtc, hourSet ? Clock("%.2d:%.2d:%.2d", s.utc) : kUnknown);
-    Show(kUtc, true);
+    ShowElement(kUtc, true);
     SetText(kUtcShort, Clock("%2d:%.2d:%.2d", s.utc));
-    Show(kUtcShort, hourSet);
-    Show(kUtcLabel, hourSet);
+    ShowElement(kUtcShort, hourSet);
+    ShowElement(kUtcLabel, hourSet);
     if (s.altitudeValid) {
       const char* unit = units != nullptr ? units->GetShortUnitSymbol() : "";
       SetText(kAltitude, Format(altitudeFormat_, {std::to_string(ShownAltitude(s.altitude)).c_str(), unit != nullptr ? unit : ""}));
     }
-    Show(kAltitude, s.altitudeValid);
-    Show(kAltitudeLabel, s.altitudeValid);
+    ShowElement(kAltitude, s.altitudeValid);
+    ShowElement(kAltitudeLabel, s.altitudeValid);
     if (s.hdopValid) SetText(kHdop, Printf("%.1f", s.hdop));
-    Show(kHdop, s.hdopValid);
-    Show(kHdopLabel, s.hdopValid);
+    ShowElement(kHdop, s.hdopValid);
+    ShowElement(kHdopLabel, s.hdopValid);
     if (icon != nullptr) {
       icon->SetState(SignalState(icon->GetStateCount(), s.signalQualityValid, s.signalQuality, s.satellites), true);
       if (s.signalQualityValid) {
         icon->Show(true);
-        Show(kSatellitesShown, true);
+        ShowElement(kSatellitesShown, true);
       }
     } else {
-      Show(kSatellitesShown, false);
+      ShowElement(kSatellitesShown, false);
     }
   } else {
     SetText(kLatitude, Printf("%.6f\xB0", s.latitude), &invalidColour_);
@@ -244,8 +244,8 @@ void GPSView::UpdateTexts() {
         icon->Hide(true);
       }
     }
-    Show(kSatellitesShown, s.satellitesSeen);
-    for (int id : {kSpeed, kUtc, kAltitude, kAltitudeLabel, kHdop, kHdopLabel, kUtcShort, kUtcLabel}) Show(id, false);
+    ShowElement(kSatellitesShown, s.satellitesSeen);
+    for (int id : {kSpeed, kUtc, kAltitude, kAltitudeLabel, kHdop, kHdopLabel, kUtcShort, kUtcLabel}) ShowElement(id, false);
   }
   const char* status = kUnknown;
   switch (s.fixStatus) {
@@ -267,8 +267,8 @@ void GPSView::UpdateTexts() {
     const int count = s.satellitesValid ? s.satellites : 0;
     SetText(kSatellites, format != nullptr ? Format(format, {count}) : std::to_string(count),
             s.satellitesValid ? &normalColour_ : &invalidColour_);
-    Show(kSatellites, true);
+    ShowElement(kSatellites, true);
   } else {
-    Show(kSatellites, false);
+    ShowElement(kSatellites, false);
   }
 }

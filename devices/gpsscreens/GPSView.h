@@ -58,7 +58,7 @@ class GPSView : public ScreenForm, public PositionListener, public PriorityState
  private:
   SkinElement* Find(int id) const;
   void SetText(int id, const std::string& text, const Colour* colour = nullptr);
-  void Show(int id, bool shown);
+  void ShowElement(int id, bool shown);
   UnitManager* Units() const;
 
   PositionManager* positions_;

@@ -199,7 +199,9 @@ TEST_F(GpsScreensTest, TheStatusTextFollowsTheFixStatusAndTheHdopItsValue) {
     if (c.status == PositionRecord::kValidFix) {
       EXPECT_EQ(Visible(10175), c.hdop);
       EXPECT_EQ(Visible(10174), c.hdop);
-      if (c.hdop) EXPECT_EQ(Text(10175), "1.4");
+      if (c.hdop) {
+        EXPECT_EQ(Text(10175), "1.4");
+      }
     }
     Close();
   }

@@ -109,7 +109,7 @@ TEST(CodecTest, DecodeNumericEntities) {
 }
 
 TEST(CodecTest, EncodedNamesDecodeToThemselves) {
-  const char* names[] = {"Stra\xDF" "e & Platz", "\xC0\xFF&&", "plain"};
+  const char* names[] = {("Stra\xDF" "e & Platz"), "\xC0\xFF&&", "plain"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     char encoded[128];

@@ -53,7 +53,8 @@ TEST(StringSharing, CopiesShareUntilOneIsWritten) {
   String assigned(u"x");
   assigned = original;
   EXPECT_EQ(assigned.GetRawData(kEncodingWide), original.GetRawData(kEncodingWide));
-  assigned = assigned;
+  String& same = assigned;  // through a reference: a self-assignment on purpose
+  assigned = same;
   EXPECT_EQ(Wide(assigned), u"Hauptstra\u00DFe");
 }
 

@@ -97,8 +97,9 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"trafficahead", &ProgramScriptCommands::TrafficAhead},
                                                    {"trafficroute", &ProgramScriptCommands::TrafficRoute}};
   bool all = true;
-  for (const auto& [name, handler] : table) {
-    all &= ce::RegisterScriptCommand(name, [commands, handler](const std::vector<std::string>& words, int,
+  for (const auto& entry : table) {
+    const auto handler = entry.second;  // a structured binding cannot be captured before clang 16
+    all &= ce::RegisterScriptCommand(entry.first, [commands, handler](const std::vector<std::string>& words, int,
                                                                std::string& why) {
       return ((*commands).*handler)(words, why);
     });

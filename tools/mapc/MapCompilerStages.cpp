@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/OsmTagMapping.h"
@@ -240,26 +241,33 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
 
 namespace {
 
-// Douglas-Peucker simplification of a closed outline.
-void Simplify(const std::vector<MapPoint>& in, std::size_t from, std::size_t to, double tolerance,
+// Douglas-Peucker simplification of a closed outline. The pieces still to split wait on a list of
+// their own rather than on the call stack: an outline of many points whose farthest point falls
+// next to an end each time (a long, slowly bending shore) needs one level per point.
+void Simplify(const std::vector<MapPoint>& in, std::size_t first, std::size_t last, double tolerance,
               std::vector<bool>& keep) {
-  if (to <= from + 1) return;
-  const double ax = in[from].x, ay = in[from].y, bx = in[to].x, by = in[to].y;
-  const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
-  double worst = -1;
-  std::size_t at = from;
-  for (std::size_t i = from + 1; i < to; ++i) {
-    const double d = length == 0 ? std::hypot(in[i].x - ax, in[i].y - ay)
-                                 : std::fabs(dy * (in[i].x - ax) - dx * (in[i].y - ay)) / length;
-    if (d > worst) {
-      worst = d;
-      at = i;
+  std::vector<std::pair<std::size_t, std::size_t>> pieces{{first, last}};
+  while (!pieces.empty()) {
+    const auto [from, to] = pieces.back();
+    pieces.pop_back();
+    if (to <= from + 1) continue;
+    const double ax = in[from].x, ay = in[from].y, bx = in[to].x, by = in[to].y;
+    const double dx = bx - ax, dy = by - ay, length = std::hypot(dx, dy);
+    double worst = -1;
+    std::size_t at = from;
+    for (std::size_t i = from + 1; i < to; ++i) {
+      const double d = length == 0 ? std::hypot(in[i].x - ax, in[i].y - ay)
+                                   : std::fabs(dy * (in[i].x - ax) - dx * (in[i].y - ay)) / length;
+      if (d > worst) {
+        worst = d;
+        at = i;
+      }
     }
-  }
-  if (worst > tolerance) {
-    keep[at] = true;
-    Simplify(in, from, at, tolerance, keep);
-    Simplify(in, at, to, tolerance, keep);
+    if (worst > tolerance) {
+      keep[at] = true;
+      pieces.emplace_back(at, to);
+      pieces.emplace_back(from, at);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "tools/mapc/OsmExtractReader.h"
 
 // GCC 12 reports a false string over-read inside libosmium's area builder (an empty user name).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>

@@ -8,7 +8,7 @@
 
 class SoundService;
 class UnitManager;
-class VoicePrompterChoice;
+struct VoicePrompterChoice;
 
 template <class Prompter>
 VoicePrompterMaker WavPrompterMaker() {

@@ -55,6 +55,9 @@
 
 namespace {
 
+// The dynamic type of a made prompter (typeid of a dereferenced smart pointer reads as a call).
+const std::type_info& ProgramSeamsTypeOf(const VoicePrompter& prompter) { return typeid(prompter); }
+
 class SeamSteps;
 SeamSteps* g_seamSteps = nullptr;
 void SeamStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD);
@@ -323,13 +326,13 @@ TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
   EXPECT_NE(dynamic_cast<FrenchVoicePrompter*>(french.get()), nullptr);
   // The Italian and Spanish prompters are handed the unit manager, the Dutch one is not.
   std::unique_ptr<VoicePrompter> italian(VoicePrompterChoice::ForSkinText("ItalianVoicePrompter").Create(makers, nullptr, units));
-  ASSERT_EQ(typeid(*italian), typeid(ItalianVoicePrompter));
+  ASSERT_EQ(ProgramSeamsTypeOf(*italian), typeid(ItalianVoicePrompter));
   EXPECT_EQ(static_cast<ItalianVoicePrompter&>(*italian).GetUnitManager(), units);
   std::unique_ptr<VoicePrompter> spanish(VoicePrompterChoice::ForSkinText("SpanishVoicePrompter").Create(makers, nullptr, units));
-  ASSERT_EQ(typeid(*spanish), typeid(SpanishVoicePrompter));
+  ASSERT_EQ(ProgramSeamsTypeOf(*spanish), typeid(SpanishVoicePrompter));
   EXPECT_EQ(static_cast<SpanishVoicePrompter&>(*spanish).GetUnitManager(), units);
   std::unique_ptr<VoicePrompter> dutch(VoicePrompterChoice::ForSkinText("NetherlandVoicePrompter").Create(makers, nullptr, units));
-  EXPECT_EQ(typeid(*dutch), typeid(NetherlandVoicePrompter));
+  EXPECT_EQ(ProgramSeamsTypeOf(*dutch), typeid(NetherlandVoicePrompter));
   EXPECT_EQ(VoicePrompterChoice::ForSkinText("NoVoicePrompter").Create(makers, nullptr, nullptr), nullptr);
 }
 
@@ -366,14 +369,14 @@ TEST(ProgramSeamsTest, TheProgramMakesTheRecordingOnlyPrompters) {
   EXPECT_STREQ(dynamic_cast<DanishVoicePrompter&>(*swedish).GetWav(41), "Audio\\1stFrak\xf8rsel.wav");
   // Finnish, Greek and Portuguese: each its own class with the sound manager.
   std::unique_ptr<VoicePrompter> finnish(VoicePrompterChoice::ForSkinText("FinnishVoicePrompter").Create(makers, sound, units));
-  ASSERT_EQ(typeid(*finnish), typeid(FinnishVoicePrompter));
+  ASSERT_EQ(ProgramSeamsTypeOf(*finnish), typeid(FinnishVoicePrompter));
   EXPECT_EQ(static_cast<FinnishVoicePrompter&>(*finnish).GetSoundManager(), sound);
   std::unique_ptr<VoicePrompter> greek(VoicePrompterChoice::ForSkinText("GreekVoicePrompter").Create(makers, sound, units));
-  ASSERT_EQ(typeid(*greek), typeid(GreekVoicePrompter));
+  ASSERT_EQ(ProgramSeamsTypeOf(*greek), typeid(GreekVoicePrompter));
   EXPECT_EQ(static_cast<GreekVoicePrompter&>(*greek).GetSoundManager(), sound);
   std::unique_ptr<VoicePrompter> portuguese(
       VoicePrompterChoice::ForSkinText("PortugueseVoicePrompter").Create(makers, sound, units));
-  ASSERT_EQ(typeid(*portuguese), typeid(PortugueseVoicePrompter));
+  ASSERT_EQ(ProgramSeamsTypeOf(*portuguese), typeid(PortugueseVoicePrompter));
   EXPECT_EQ(static_cast<PortugueseVoicePrompter&>(*portuguese).GetSoundManager(), sound);
 }
 

@@ -23,8 +23,7 @@ std::uint8_t SectorOf(const MapPoint& from, const MapPoint& to) {
 
 }  // namespace
 
-SearchNetwork::SearchNetwork(std::int32_t cellSize, std::int32_t upperCellSize)
-    : cellSize_(cellSize), upperCellSize_(upperCellSize) {
+SearchNetwork::SearchNetwork(std::int32_t cellSize, std::int32_t upperCellSize) {
   net.SetCellSize(0, cellSize);
   for (std::uint32_t level = 1; level < 6; ++level) net.SetCellSize(level, upperCellSize);
   profile.SetEvaluator(&evaluator);

@@ -108,5 +108,4 @@ class SearchNetwork {
   std::vector<Nodes> nodes_;
   std::map<std::uint32_t, int> byId_;
   std::map<RoutingBlock*, std::vector<std::uint32_t>> referenceTags_;
-  std::int32_t cellSize_, upperCellSize_;
 };

@@ -146,7 +146,7 @@ TEST(SkinLanguagesTest, TheZoneTextsNameExactlyTheZonesWithRules) {
 // ---- Texts in their elements.
 
 // How a text lies in a box: on one line, or broken at blanks into lines no wider than the box.
-struct TextLayout {
+struct TextInBox {
   int widest = 0;  // the widest line
   int lines = 0;
   bool fits = false;
@@ -190,7 +190,7 @@ class SkinLanguagesOnDevice : public ::testing::TestWithParam<SkinLanguageCase> 
 
   // A text without word breaks is one line, centred or clipped in its height by the element: only
   // its width counts. Broken lines must fit the height together.
-  TextLayout LayOut(SkinFont* font, const std::string& text, const SkinRect& box, bool wordBreak) {
+  TextInBox LayOut(SkinFont* font, const std::string& text, const SkinRect& box, bool wordBreak) {
     std::vector<std::string> lines;
     if (!wordBreak) {
       lines.push_back(text);
@@ -208,14 +208,14 @@ class SkinLanguagesOnDevice : public ::testing::TestWithParam<SkinLanguageCase> 
       }
       if (!line.empty()) lines.push_back(line);
     }
-    TextLayout layout;
+    TextInBox layout;
     layout.lines = static_cast<int>(lines.size());
     for (const std::string& line : lines) layout.widest = std::max(layout.widest, WidthOf(font, line));
     layout.fits = layout.widest <= box.Width() && (!wordBreak || layout.lines * font->GetHeight() <= box.Height());
     return layout;
   }
 
-  static std::string Describe(const TextLayout& layout, const SkinRect& box) {
+  static std::string Describe(const TextInBox& layout, const SkinRect& box) {
     return std::to_string(layout.lines) + " line(s), the widest " + std::to_string(layout.widest) + " in a box of " +
            std::to_string(box.Width()) + " x " + std::to_string(box.Height());
   }
@@ -253,10 +253,10 @@ TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
         const bool wordBreak = std::string(element->GetProperty("wordbreak")) == "yes";
         const std::string where = name + " " + element->name + " text " + id;
         ++checked;
-        const TextLayout layout = LayOut(font, text, box, wordBreak);
+        const TextInBox layout = LayOut(font, text, box, wordBreak);
         const auto original = english.find(number);
-        const TextLayout reference =
-            original == english.end() ? TextLayout{} : LayOut(font, original->second, box, wordBreak);
+        const TextInBox reference =
+            original == english.end() ? TextInBox{} : LayOut(font, original->second, box, wordBreak);
         if (!reference.fits) englishOverflows += "\n  " + where + ": " + Describe(reference, box);
         if (layout.fits || isEnglish) continue;
         if (reference.fits) {
