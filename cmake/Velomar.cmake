@@ -60,18 +60,16 @@ endfunction()
 # Compile time. Sanitizer builds use line tables only as debug information (enough for the file
 # and line of every frame of a report) and less optimisation: instrumented code at -O2 with full
 # debug information took three times as long to compile as the normal build, and a GoogleTest
-# file five times as long. AddressSanitizer builds compile everything at -O0; the fuzzing and
-# ThreadSanitizer builds keep -O1 for the libraries, for the speed of the fuzzer and of the
-# threads that the race detector watches. VELOMAR_LEAN_DEBUG (CI sets it) gives the normal build
-# line tables only and its test programs -O1; a developer's build keeps full debug information.
+# file five times as long. The sanitizer builds compile the libraries at -O1 and the test files at
+# -O0: the test files are most of the compile time and little of the run time, while libraries at
+# -O0 ran the AddressSanitizer build's tests 1.6 times as long (and the fuzzer and the threads the
+# race detector watches slower). VELOMAR_LEAN_DEBUG (CI sets it) gives the normal build line tables
+# only and its test programs -O1; a developer's build keeps full debug information.
 option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test programs at -O1 (CI)" OFF)
 set(VELOMAR_CODEGEN)
 set(VELOMAR_TEST_CODEGEN)
-if(VELOMAR_FUZZ OR VELOMAR_TSAN)
+if(VELOMAR_FUZZ OR VELOMAR_TSAN OR VELOMAR_SANITIZE)
   set(VELOMAR_CODEGEN -O1 -g1)
-  set(VELOMAR_TEST_CODEGEN -O0 -g1)
-elseif(VELOMAR_SANITIZE)
-  set(VELOMAR_CODEGEN -O0 -g1)
   set(VELOMAR_TEST_CODEGEN -O0 -g1)
 elseif(VELOMAR_LEAN_DEBUG)
   set(VELOMAR_CODEGEN -g1)
