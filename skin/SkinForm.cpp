@@ -448,6 +448,13 @@ SkinRect SkinForm::GetUpdateArea() {
 
 void SkinForm::PostPaint() {
   if (!element_) return;
+  // A skin that is shutting down drops its paints; its window counts as drawn, else the window
+  // stays invalid and the message loop makes WM_PAINT for it again at once, round after round,
+  // until the program ends.
+  if (SkinManager* manager = SkinManager::Instance(); manager && manager->IsShuttingDown()) {
+    if (window_) ce::ValidateRect(window_, nullptr);
+    return;
+  }
   SkinForm* frameForm = element_->GetFrameForm();
   const SkinRect area = (frameForm ? frameForm : this)->GetUpdateArea();
   auto* paint = new SEV_PAINT();

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +27,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "render/IconRegistry.h"
 #include "skin/PriorityStateTable.h"
 #include "skin/SkinResourcePath.h"
@@ -150,9 +150,7 @@ class DestinationHmiTest : public ::testing::Test {
     const fs::path program = fs::path(root_.HostFolder()) / "Storage" / "Velomar";
     fs::create_directories(program / "MapRegions");
     ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR + "/data/skin --out " +
-                                program.string() + " > /dev/null";
-    skinMade_ = std::system(command.c_str()) == 0;
+    skinMade_ = CopyDefaultSkin(program);
     SkinToolkitImpl::Install();
     ResetSkinFileSearch();
   }
@@ -177,7 +175,7 @@ bool RunUntilStarted(AppCore& core) {
 }
 
 TEST_F(DestinationHmiTest, TheControllerFollowsFixesUntilTheScreensGo) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   AfterScreens after;
   Factory factory(after);
   NavApp app(factory);

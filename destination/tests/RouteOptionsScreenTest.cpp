@@ -8,7 +8,6 @@
 // destination line.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +22,7 @@
 #include "engine/Lockable.h"
 #include "foundation/MainThreadInvoker.h"
 #include "platform/Paths.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
 #include "skin/DropDown.h"
@@ -96,9 +96,7 @@ class RouteOptionsScreenTest : public SkinHostFixture {
     skin_folder_ = new fs::path(fs::temp_directory_path() / ("velomar-route-options-" + std::to_string(::getpid())));
     fs::remove_all(*skin_folder_);
     fs::create_directories(*skin_folder_);
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR + "/data/skin --out " +
-                                skin_folder_->string() + " > /dev/null";
-    generated_ = std::system(command.c_str()) == 0;
+    generated_ = CopyDefaultSkin(*skin_folder_);
     // The fixture forms join the default skin's forms.
     const fs::path forms = *skin_folder_ / "VMForms.skn";
     std::string text;
@@ -118,7 +116,7 @@ class RouteOptionsScreenTest : public SkinHostFixture {
 
   void SetUp() override {
     SkinHostFixture::SetUp();
-    ASSERT_TRUE(generated_) << "the skin generator failed";
+    ASSERT_TRUE(generated_) << "the default skin was not made";
     const fs::path folder = fs::path(device_.HostFolder()) / "Storage" / "Velomar";
     fs::create_directories(folder.parent_path());
     fs::copy(*skin_folder_, folder, fs::copy_options::recursive);

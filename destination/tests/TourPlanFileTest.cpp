@@ -318,10 +318,11 @@ TEST(TourPlanFileTest, CutAtEveryByte) {
   EXPECT_EQ(model.GetLastIndex(), 0) << "read before the fault";
 }
 
-TEST(TourPlanFileTest, AMillionSguNumbersAreCapped) {
+// Sixty-four times the limit: a list that kept growing past the limit would hold them all.
+TEST(TourPlanFileTest, SguNumbersFarPastTheLimitAreCapped) {
   TourPlanModel model;
   std::string numbers = kFrameStart + "<TourPlanElement>\n<GeoCodeType value=\"1\"/>\n<SguNumbers>\n";
-  for (int i = 0; i < 1000000; ++i) numbers += "<SguNumber value=\"1\"/>\n";
+  for (int i = 0; i < 64 * TourPlanModel::kMaxFileListEntries; ++i) numbers += "<SguNumber value=\"1\"/>\n";
   numbers += "</SguNumbers>\n</TourPlanElement>\n" + kFrameEnd;
   EXPECT_TRUE(TourPlanFileRead(model, numbers));
   ASSERT_EQ(model.GetLastIndex(), 0);

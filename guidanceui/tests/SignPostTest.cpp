@@ -22,12 +22,12 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "routing/GuidanceTextItem.h"
 #include "skin/BitmapReference.h"
 #include "support/GuidanceFormFixture.h"
 #include "support/IconSheet.h"
 #include "support/ScreenPixels.h"
-#include "tools/skingen/SkinGenerator.h"
 
 namespace {
 
@@ -110,9 +110,7 @@ class SignPostTest : public GuidanceFormFixture {
     // resolution folders and the language folder, with no skin folder of its own.
     const std::u16string module = ce::GetModulePath();
     const std::u16string program = module.substr(0, module.rfind(u'\\') + 1);
-    std::string error;
-    EXPECT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin", ce::MapDevicePath(program), &error))
-        << error;
+    EXPECT_TRUE(CopyDefaultSkin(ce::MapDevicePath(program)));
     settings_.texts[{u"SkinResources", u"Path"}] = u"";
     GetSkinManager()->SetSkinTexts(std::string(program.begin(), program.end()).c_str(), "res\\gb\\");
     ResetSkinFileSearch();

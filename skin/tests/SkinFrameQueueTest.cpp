@@ -2,6 +2,7 @@
 // events for elements that are gone, and the end of the program.
 #include <thread>
 
+#include "platform/Windows.h"
 #include "support/FrameTest.h"
 
 namespace {
@@ -147,6 +148,10 @@ TEST_F(QueueTest, EventsAfterShutdownAreDeleted) {
   EXPECT_EQ(frame_->GetQueuedCount(), 0);
   ce::RunUntilIdle();
   EXPECT_EQ(Only("B"), CallLog{});
+  // The window of B's area counts as drawn: left invalid, it would bring WM_PAINT round after
+  // round, and the loop would never go idle.
+  ce::RECT pending{};
+  EXPECT_FALSE(ce::GetUpdateRect(root_->GetFrameForm()->GetWindow(), &pending, 0));
 }
 
 TEST_F(QueueTest, AWakeUpFromAnotherThreadProcessesNothingThere) {

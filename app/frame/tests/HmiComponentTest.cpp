@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -49,6 +48,7 @@
 #include "platform/Paths.h"
 #include "platform/Png.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/PriorityStateTable.h"
 #include "skin/SkinResourcePath.h"
 #include "skin/SkinToolkitImpl.h"
@@ -221,9 +221,7 @@ class HmiComponentTest : public ::testing::Test {
     std::ofstream(program / "Tracks" / "notes.txt") << "not a track\n";
     ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
     ce::AddStorageCard(u"SD");
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR + "/data/skin --out " +
-                                program.string() + " > /dev/null";
-    skinMade_ = std::system(command.c_str()) == 0;
+    skinMade_ = CopyDefaultSkin(program);
     languageTexts_ = program / "res" / "gb" / "VMTexts.skn";
     SkinToolkitImpl::Install();
     ResetSkinFileSearch();
@@ -268,7 +266,7 @@ bool RunUntilStarted(AppCore& core) {
 }
 
 TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   SetVoicePrompterText("EnglishVoicePrompter of the fleet");
   AfterScreens after;
   ProgramFactory factory(after);
@@ -337,7 +335,7 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
 // view; its language's skin text 7000 installs the English prompter, and "NoVoicePrompter" leaves
 // the navigation component without one.
 TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithTheEnglishPrompter) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   AfterScreens after;
   ProgramFactory factory(after);
   NavApp app(factory);
@@ -358,7 +356,7 @@ TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithTheEnglis
 }
 
 TEST_F(HmiComponentTest, NoVoicePrompterLeavesTheNavigationWithoutOne) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   SetVoicePrompterText("NoVoicePrompter");
   AfterScreens after;
   ProgramFactory factory(after);
@@ -374,7 +372,7 @@ TEST_F(HmiComponentTest, NoVoicePrompterLeavesTheNavigationWithoutOne) {
 // The screen component hands the language's folder to the sound manager; the start sound is
 // then looked for below it, and the navigation component's amplifier switch listens.
 TEST_F(HmiComponentTest, TheLanguageFolderIsTheSoundManagersAudioFolder) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   AppServices::SetSoundManagerFactory([]() -> SoundService* { return new FakeSoundManager; });
   AfterScreens after;
   ProgramFactory factory(after);
@@ -402,7 +400,7 @@ TEST_F(HmiComponentTest, TheLanguageFolderIsTheSoundManagersAudioFolder) {
 // folder's "Tracks" in the skin's list box; "Open_Ok" hands the chosen one to the GPS simulation
 // and shows the destination screen again.
 TEST_F(HmiComponentTest, TheOpenFileScreenListsTheTracksAndHandsTheChosenOneToTheSimulation) {
-  ASSERT_TRUE(skinMade_) << "the skin generator failed";
+  ASSERT_TRUE(skinMade_) << "the default skin was not made";
   AfterScreens after;
   ProgramFactory factory(after);
   NavApp app(factory);

@@ -4,7 +4,6 @@
 // text-entry screens do.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -20,6 +19,7 @@
 #include "destination/keyboard/StandardKeyboard.h"
 #include "foundation/MainThreadInvoker.h"
 #include "platform/Paths.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinMessage.h"
 
@@ -110,11 +110,8 @@ class KeyboardFixture : public SkinHostFixture {
   // module path when it ends.
   void UseDefaultSkin() {
     const std::filesystem::path folder = std::filesystem::path(device_.HostFolder()) / "Storage" / "Velomar";
-    std::filesystem::create_directories(folder);
     ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
-    const std::string command = std::string(SKINGEN_PATH) + " --source " + VELOMAR_SOURCE_DIR +
-                                "/data/skin --out " + folder.string() + " > /dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(CopyDefaultSkin(folder));
     settings_.texts.erase({u"SkinResources", u"Path"});
     ResetSkinFileSearch();
     skin_->SetSkinTexts("\\Storage\\Velomar\\", "res\\gb\\");

@@ -17,6 +17,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Threads.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "programs/intro/IntroViewerApp.h"
 #include "programs/intro/ViewNavigator.h"
 #include "skin/SkinContainer.h"
@@ -49,7 +50,7 @@ TEST(IntroViewerPages, EveryTextFitsItsElementAtEverySizeInEveryLanguage) {
       ce::TestDeviceRoot root;
       const fs::path program = fs::path(root.HostFolder()) / "Storage" / "Velomar";
       fs::create_directories(program / "res" / language);
-      ASSERT_EQ(RunProgram({SKINGEN_PATH, "--out", program.string()}, {}, 120), 0);
+      ASSERT_TRUE(CopyDefaultSkin(program));
       ce::DeviceConfig device;
       device.screenWidth = size.width;
       device.screenHeight = size.height;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_P(IntroViewerProcessTest, AFirstStartPagesFromTheWelcomePageToTheContents) 
     fs::create_directories(program / "res" / language);
     fs::create_directories(settings);
     fs::create_symlink(VELOMAR_INTRO_VIEWER, program / "IntroViewer.exe");
-    ASSERT_EQ(RunProgram({SKINGEN_PATH, "--out", program.string()}, {}, 120), 0);
+    ASSERT_TRUE(CopyDefaultSkin(program));
     if (language != "gb") {
       // The shell's choice, as it hands it over.
       std::string text = "\xFF\xFE";

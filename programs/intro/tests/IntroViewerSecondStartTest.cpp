@@ -13,6 +13,7 @@
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "platform/tests/support/Within.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramWindows.h"
@@ -31,7 +32,7 @@ TEST(IntroViewerSecondStart, RaisesTheFirstAndEnds) {
   ASSERT_TRUE(ce::JoinDevicePrograms());
   const std::filesystem::path program = std::filesystem::path(root.HostFolder()) / "Storage" / "Velomar";
   std::filesystem::create_directories(program);
-  ASSERT_EQ(RunProgram({SKINGEN_PATH, "--out", program.string()}, {}, 120), 0);
+  ASSERT_TRUE(CopyDefaultSkin(program));
   std::filesystem::create_symlink(VELOMAR_INTRO_VIEWER, program / "IntroViewer.exe");
 
   ce::PROCESS_INFORMATION first{};

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "support/CompiledExtract.h"
 #include "support/ProgramRun.h"
 #include "support/SetUpDevice.h"
@@ -48,9 +49,7 @@ class MainMenuEndToEndTest : public ::testing::Test {
     fs::create_directories(image_ / "SD");
     std::ofstream(image_ / ".storagecards") << "SD\n";
     fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
-    skinMade_ = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                     program.string()},
-                    {}, 120) == 0;
+    skinMade_ = CopyDefaultSkin(program);
     // The start chime, as ./run.sh writes it.
     fs::create_directories(program / "res" / "gb" / "Audio");
     skinMade_ = skinMade_ &&

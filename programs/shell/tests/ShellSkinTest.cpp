@@ -12,6 +12,7 @@
 
 #include "foundation/SkinApplication.h"
 #include "platform/Registry.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "programs/shell/ShellScreens.h"
 #include "programs/shell/tests/support/ShellFixture.h"
 #include "skin/SkinContainer.h"
@@ -94,7 +95,7 @@ class ShellSkinTest : public ShellRunTest {
     ShellRunTest::SetUp();
     Install({u"de"});
     const fs::path program = fs::path(root_.HostFolder()) / "Storage" / "Velomar";
-    ASSERT_EQ(RunProgram({SKINGEN_PATH, "--out", program.string()}, {}, 120), 0);
+    ASSERT_TRUE(CopyDefaultSkin(program));
   }
 
   // The device of the case: its screen and its language.

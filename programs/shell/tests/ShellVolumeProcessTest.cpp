@@ -13,6 +13,7 @@
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "support/AudioManagerProcess.h"
 #include "support/ProgramRun.h"
 #include "support/ProgramWindows.h"
@@ -44,7 +45,7 @@ TEST(ShellVolumeProcessTest, WithTheNavigatorsAudioChannelTheVolumeHasThreeSteps
   const fs::path program = host / "Storage" / "Velomar";
   fs::create_directories(program / "res" / "gb");
   fs::create_directories(host / "Storage" / "Settings" / "Navigation");
-  ASSERT_EQ(RunProgram({SKINGEN_PATH, "--out", program.string()}, {}, 120), 0);
+  ASSERT_TRUE(CopyDefaultSkin(program));
   fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
   // The navigator's last volume: the middle step.
   ce::HKEY key = nullptr;

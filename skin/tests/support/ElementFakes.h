@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/NullSkinToolkit.h"
+#include "platform/Windows.h"
 #include "skin/BitmapReference.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinDrawingFactory.h"
@@ -269,8 +270,15 @@ class EventCatchingToolkit : public NullSkinToolkit {
   ~EventCatchingToolkit() override { Install(nullptr); }
 
   SkinFrame* CreateFrame(DisplayEnvironment&, void*, bool) override { return &frame_; }
-  // Real skin windows, so that forms can be tested against the window stand-in.
-  ce::WNDPROC FrameWindowProc() override { return SkinForm::StaticWindowProc; }
+  // Real skin windows, so that forms can be tested against the window stand-in. A paint counts as
+  // drawn, as the program's frame draws it: without the validation the window stand-in would make
+  // WM_PAINT again at once, and every RunUntilIdle of a test would spin to its cap.
+  ce::WNDPROC FrameWindowProc() override { return PaintingWindowProc; }
+  static ce::LRESULT PaintingWindowProc(ce::HWND window, ce::UINT message, ce::WPARAM wParam, ce::LPARAM lParam) {
+    const ce::LRESULT result = SkinForm::StaticWindowProc(window, message, wParam, lParam);
+    if (message == ce::WM_PAINT) ce::ValidateRect(window, nullptr);
+    return result;
+  }
   void DispatchEvent(SkinFrame* frame, SEV_EVENT* event, std::intptr_t) override {
     static_cast<RecordingFrame*>(frame)->events.emplace_back(event);
   }

@@ -27,6 +27,7 @@
 #include "platform/Png.h"
 #include "platform/Screen.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/BitmapReference.h"
 #include "skin/FocusRenderer.h"
 #include "skin/HotKeyMap.h"
@@ -220,7 +221,7 @@ class DefaultSkinOnDevice : public ::testing::TestWithParam<SkinScreenSize> {
     ResetSkinFileSearch();
     std::string error;
     program_ = ce::MapDevicePath(u"\\Storage\\Velomar");
-    ASSERT_TRUE(GenerateDefaultSkin(kSources, program_, &error)) << error;
+    ASSERT_TRUE(CopyDefaultSkin(program_));
     session_ = std::make_unique<SkinFormSession>(GetParam().width, GetParam().height);
     {
       // The loader reports files it cannot read and syntax errors here; the skin has none.

@@ -15,26 +15,24 @@
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Windows.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinForm.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinResourcePath.h"
 #include "skin/TextListBox.h"
-#include "tools/skingen/SkinGenerator.h"
 #include "tools/skinform/SkinFormSession.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
-
-const std::string kOpenFileListSources = std::string(VELOMAR_SOURCE_DIR) + "/data/skin";
 
 class OpenFileListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSkinFileSearch();
     ce::input::Reset();
+    ASSERT_TRUE(CopyDefaultSkin(ce::MapDevicePath(u"\\Storage\\Velomar")));
     std::string error;
-    ASSERT_TRUE(GenerateDefaultSkin(kOpenFileListSources, ce::MapDevicePath(u"\\Storage\\Velomar"), &error)) << error;
     session_ = std::make_unique<SkinFormSession>(320, 240);
     ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
     manager_ = session_->Manager();

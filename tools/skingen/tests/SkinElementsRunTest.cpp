@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/skingen/SkinGenerator.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace fs = std::filesystem;
@@ -138,9 +138,8 @@ class SkinElementsRunTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("velomar-elements-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    std::string error;
     program_ = folder_ / "device" / "Storage" / "Velomar";
-    ASSERT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin", program_.string(), &error)) << error;
+    ASSERT_TRUE(CopyDefaultSkin(program_));
     std::ofstream(program_ / "ElementsRun.skn") << kSkin;
   }
   void TearDown() override { fs::remove_all(folder_); }

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "tools/skingen/SkinGenerator.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -47,10 +47,7 @@ class SkinFormProgramTest : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::temp_directory_path() / ("velomar-skinform-" + std::to_string(::getpid()));
     fs::remove_all(folder_);
-    std::string error;
-    ASSERT_TRUE(GenerateDefaultSkin(std::string(VELOMAR_SOURCE_DIR) + "/data/skin",
-                                    (folder_ / "device" / "Storage" / "Velomar").string(), &error))
-        << error;
+    ASSERT_TRUE(CopyDefaultSkin(folder_ / "device" / "Storage" / "Velomar"));
   }
   void TearDown() override { fs::remove_all(folder_); }
 

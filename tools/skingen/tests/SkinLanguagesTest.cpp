@@ -24,6 +24,7 @@
 #include "graphics/surface/DibSurface.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinFormNode.h"
 #include "skin/SkinFrameImpl.h"
@@ -163,7 +164,7 @@ class SkinLanguagesOnDevice : public ::testing::TestWithParam<SkinLanguageCase> 
     ResetSkinFileSearch();
     std::string error;
     const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
-    ASSERT_TRUE(GenerateDefaultSkin(kSkinLanguagesSources, program, &error)) << error;
+    ASSERT_TRUE(CopyDefaultSkin(program));
     session_ = std::make_unique<SkinFormSession>(GetParam().size.width, GetParam().size.height);
     ASSERT_TRUE(session_->LoadSkin("VMSkin.skn", "res\\" + GetParam().language + "\\", &error)) << error;
     manager_ = session_->Manager();

@@ -15,6 +15,7 @@
 
 #include "foundation/SettingsStore.h"
 #include "platform/Paths.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "support/ProgramRun.h"
 #include "support/SetUpDevice.h"
 
@@ -30,9 +31,7 @@ inline bool MakeDefaultDeviceImage(const std::filesystem::path& image, const std
   std::filesystem::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
   std::ofstream(program / "MapRegions" / "neubrandenburg.psf", std::ios::binary)
       .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
-  const bool skin = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out",
-                                program.string()},
-                               {}, 120) == 0;
+  const bool skin = CopyDefaultSkin(program);
   return skin && (!setUp || PrepareSetUpDevice(image));
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Windows.h"
+#include "platform/tests/support/DefaultSkinCopy.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "skin/SkinToolkitImpl.h"
 #include "support/ProgramRun.h"
@@ -25,10 +26,9 @@ inline std::string MakeDefaultProgramFolder() {
   ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
   ce::AddStorageCard(u"SD");
   const std::string program = ce::MapDevicePath(u"\\Storage\\Velomar");
-  const int made = RunProgram({SKINGEN_PATH, "--source", std::string(VELOMAR_SOURCE_DIR) + "/data/skin", "--out", program},
-                              {}, 120);
+  const bool made = CopyDefaultSkin(program);
   // A device that is set up: the program starts without its start-up screens.
-  return made == 0 && PrepareSetUpDevice(ce::GetDeviceRoot()) ? program : std::string();
+  return made && PrepareSetUpDevice(ce::GetDeviceRoot()) ? program : std::string();
 }
 
 // Runs the program with the components of the factory until it ends, on the real toolkit; the
