@@ -1,6 +1,7 @@
 // The real OpenStreetMap extracts of the slow tests and the benchmarks, compiled by the map
 // compiler. A compiled extract is kept in the build folder, beside the program asking for it, and
-// compiled again only when the extract or that program (and so the compiler in it) is newer. Test
+// compiled again only when the extract or that program (and so the compiler in it) is newer; a
+// test program built with VELOMAR_COMPILED_EXTRACTS first reads those the build compiled. Test
 // processes running side by side may compile at the same time: each writes a file of its own and
 // moves it into place, so none reads a half-written map.
 #pragma once
@@ -40,6 +41,20 @@ inline CompiledExtract CompileExtract(const std::string& file, std::uint8_t worl
     map.error = "extract " + file + " not found";
     return map;
   }
+#ifdef VELOMAR_COMPILED_EXTRACTS
+  // The build compiled the extract for this test program (tools/mapc/CMakeLists.txt), again
+  // whenever the extract or the compiler changed.
+  if (worldRegion == 0) {
+    const std::filesystem::path made =
+        std::filesystem::path(VELOMAR_COMPILED_EXTRACTS) / (file.substr(0, file.find(".osm")) + ".psf");
+    std::ifstream in(made, std::ios::binary);
+    map.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!map.bytes.empty()) {
+      map.path = made.string();
+      return map;
+    }
+  }
+#endif
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::filesystem::path folder = TestProgramFolder() / "compiled-extracts";

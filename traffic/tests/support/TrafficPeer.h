@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <deque>
@@ -51,7 +52,16 @@ class TrafficPeer {
       : server_([this](HttpTestServer& server, int connection, ce::StreamSocket& socket) {
           Serve(server, connection, socket);
         }) {}
-  ~TrafficPeer() { server_.Stop(); }
+  // A reply still waiting out its delay is dropped: the client is gone by then, and waiting the
+  // delay out would only hold up the test.
+  ~TrafficPeer() {
+    {
+      std::lock_guard<std::mutex> hold(mutex_);
+      stopping_ = true;
+    }
+    stop_.notify_all();
+    server_.Stop();
+  }
 
   std::uint16_t Port() const { return server_.Port(); }
   void Push(PeerReply reply) {
@@ -174,7 +184,10 @@ class TrafficPeer {
         head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
         wire = head + sent;
       }
-      if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
+      if (reply.delayMs > 0) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (stop_.wait_for(hold, std::chrono::milliseconds(reply.delayMs), [this] { return stopping_; })) return;
+      }
       if (!LoopbackServer::SendAll(socket, wire)) return;
       if (reply.stall) LoopbackServer::WaitForClose(socket);
       if (closeAfter) return;
@@ -182,6 +195,8 @@ class TrafficPeer {
   }
 
   std::mutex mutex_;
+  std::condition_variable stop_;
+  bool stopping_ = false;  // under mutex_
   std::deque<PeerReply> replies_;
   HttpTestServer server_;
 };
