@@ -385,12 +385,14 @@ TEST_F(ConnectionWorkerTest, StatusMonitorSlotsFollowTheConnection) {
   wired.AddConnectionStateListener(&monitor);
 
   EXPECT_EQ(settings.Connect(), 0);
-  ASSERT_TRUE(RunUntil([&] { return recorder_.SawModem(DataCall::kNotRegistered); }, 20000));
-  EXPECT_EQ(table.GetSlot(4), 73);  // not registered
+  // The recorder and the monitor hear the status one after the other: wait for both.
+  ASSERT_TRUE(RunUntil([&] { return recorder_.SawModem(DataCall::kNotRegistered) && table.GetSlot(4) == 73; }, 20000))
+      << "slot 4: " << table.GetSlot(4);  // 73: not registered
 
   settings.Disconnect(0, 0);  // stops the preparing
-  ASSERT_TRUE(RunUntil([&] { return settings.GetSetup().GetState() == ConnectionSetup::kIdle; }, 2000));
-  EXPECT_EQ(table.GetSlot(5), 50);  // disconnected
+  ASSERT_TRUE(RunUntil(
+      [&] { return settings.GetSetup().GetState() == ConnectionSetup::kIdle && table.GetSlot(5) == 50; }, 2000))
+      << "slot 5: " << table.GetSlot(5);  // 50: disconnected
   wired.RemoveModemStatusListener(&monitor);
   wired.RemoveConnectionStateListener(&monitor);
 }
