@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test programs at -O1.
+# VELOMAR_LEAN_DEBUG=1 (CI): line tables only as debug information, test files at -O0.
 cmake_args+=(-DVELOMAR_LEAN_DEBUG="$([ "${VELOMAR_LEAN_DEBUG:-0}" = 1 ] && echo ON || echo OFF)")
 # VELOMAR_TEST_SHARDS=N (CI): each test program runs as N CTest tests, each a share of its cases,
 # instead of one process per case (0, the default, keeps a CTest test per case for ctest -R).

@@ -64,8 +64,9 @@ endfunction()
 # -O0: the test files are most of the compile time and little of the run time, while libraries at
 # -O0 ran the AddressSanitizer build's tests 1.6 times as long (and the fuzzer and the threads the
 # race detector watches slower). VELOMAR_LEAN_DEBUG (CI sets it) gives the normal build line tables
-# only and its test programs -O1; a developer's build keeps full debug information.
-option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test programs at -O1 (CI)" OFF)
+# only and its test files -O0, for the same reason (a GoogleTest unit compiled a fifth faster than at
+# -O1); a developer's build keeps full debug information.
+option(VELOMAR_LEAN_DEBUG "Line tables only as debug information, test files at -O0 (CI)" OFF)
 set(VELOMAR_CODEGEN)
 set(VELOMAR_TEST_CODEGEN)
 if(VELOMAR_FUZZ OR VELOMAR_TSAN OR VELOMAR_SANITIZE)
@@ -73,7 +74,7 @@ if(VELOMAR_FUZZ OR VELOMAR_TSAN OR VELOMAR_SANITIZE)
   set(VELOMAR_TEST_CODEGEN -O0 -g1)
 elseif(VELOMAR_LEAN_DEBUG)
   set(VELOMAR_CODEGEN -g1)
-  set(VELOMAR_TEST_CODEGEN -O1 -g1)
+  set(VELOMAR_TEST_CODEGEN -O0 -g1)
 endif()
 
 function(velomar_apply_options target)
