@@ -48,7 +48,8 @@ scripts/check-layers.sh
 scripts/check-test-names.py
 # Let ccache share results between checkouts in different folders (a fresh CI clone reuses them).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-jobs="$(nproc)"
+# VELOMAR_JOBS=N: build and test with N jobs instead of one a core (several checkouts building at once).
+jobs="${VELOMAR_JOBS:-$(nproc)}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cmake_args[@]}"
 # The sanitizer builds make only what the fast tests run (unless --all): the normal build proves
 # that the tools and the slow test programs compile.
