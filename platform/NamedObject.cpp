@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -75,6 +77,95 @@ std::atomic_ref<std::uint32_t> ReadyWord(void* base) {
   return std::atomic_ref<std::uint32_t>(*static_cast<std::uint32_t*>(base));
 }
 
+// Which processes still use a namespace. Every user holds a shared lock on the namespace's
+// presence object for as long as it lives; the system drops the lock when the process ends,
+// however it ends. Joining and leaving are serialised host-wide by a lock on the shared-memory
+// folder itself, which is never removed, so that a program that starts while the last one leaves
+// never keeps a view of a removed object.
+constexpr char kPresenceKind = 'L';
+constexpr std::string_view kPresenceName = "presence";
+
+std::string PresencePath(const std::string& ns) {
+  return "/" + ns + "." + kPresenceKind + "." + std::string(kPresenceName);
+}
+
+class HostGuard {
+ public:
+  HostGuard() : fd_(open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~HostGuard() {
+    if (fd_ >= 0) close(fd_);  // closing drops the lock
+  }
+  HostGuard(const HostGuard&) = delete;
+  HostGuard& operator=(const HostGuard&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Unlinks the objects of `ns`; the presence object too when `withPresence`.
+void RemoveObjectsOf(const std::string& ns, bool withPresence) {
+  const std::string prefix = ns + ".";
+  const std::string presence = PresencePath(ns).substr(1);
+  DIR* dir = opendir("/dev/shm");
+  if (!dir) return;
+  while (dirent* entry = readdir(dir)) {
+    const std::string_view entryName(entry->d_name);
+    if (entryName.substr(0, prefix.size()) != prefix) continue;
+    if (!withPresence && entryName == presence) continue;
+    shm_unlink(("/" + std::string(entryName)).c_str());
+  }
+  closedir(dir);
+}
+
+struct Presence {
+  pid_t owner;  // a forked child inherits the table but never speaks for its parent
+  int fd;
+};
+
+std::mutex& PresenceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<std::string, Presence>& Presences() {
+  static auto* presences = new std::map<std::string, Presence>();  // outlives the exit handlers
+  return *presences;
+}
+
+// The process ends: for each namespace it used, the last user removes every object.
+void LeaveAllNamespaces() {
+  std::lock_guard<std::mutex> lock(PresenceLock());
+  HostGuard guard;
+  for (auto& [ns, presence] : Presences()) {
+    if (presence.owner != getpid() || presence.fd < 0) continue;
+    // Nobody else holds the presence object: this process is the namespace's last user.
+    if (flock(presence.fd, LOCK_EX | LOCK_NB) == 0) RemoveObjectsOf(ns, true);
+    close(presence.fd);
+    presence.fd = -1;
+  }
+}
+
+// Makes this process a user of `ns`, once. A first user finds only what dead runs left behind
+// (a crash or a kill skips the clean-up at exit) and removes it before anything is created.
+void JoinNamespace(const std::string& ns) {
+  static std::once_flag atExit;
+  std::lock_guard<std::mutex> lock(PresenceLock());
+  auto found = Presences().find(ns);
+  if (found != Presences().end() && found->second.owner == getpid()) return;
+  HostGuard guard;
+  const int fd = shm_open(PresencePath(ns).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) RemoveObjectsOf(ns, false);
+  while (flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+  }
+  Presences()[ns] = Presence{getpid(), fd};
+  std::call_once(atExit, [] { std::atexit(LeaveAllNamespaces); });
+}
+
 }  // namespace
 
 void SetNamedObjectNamespace(std::string_view ns) {
@@ -112,7 +203,9 @@ std::string NamedObjectPath(char kind, std::u16string_view name) {
     text.resize(64);
     text += buf;
   }
-  std::string path = "/" + NamedObjectNamespace();
+  const std::string ns = NamedObjectNamespace();
+  JoinNamespace(ns);
+  std::string path = "/" + ns;
   path.push_back('.');
   path.push_back(kind);
   path.push_back('.');
@@ -120,16 +213,7 @@ std::string NamedObjectPath(char kind, std::u16string_view name) {
   return path;
 }
 
-void RemoveNamedObjects() {
-  const std::string prefix = NamedObjectNamespace() + ".";
-  DIR* dir = opendir("/dev/shm");
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view entryName(entry->d_name);
-    if (entryName.substr(0, prefix.size()) == prefix) shm_unlink(("/" + std::string(entryName)).c_str());
-  }
-  closedir(dir);
-}
+void RemoveNamedObjects() { RemoveObjectsOf(NamedObjectNamespace(), false); }
 
 NamedSegment::~NamedSegment() { Close(); }
 

@@ -15,8 +15,13 @@ namespace ce {
 void SetNamedObjectNamespace(std::string_view ns);
 std::string NamedObjectNamespace();
 
-// Removes every named object of the current namespace (objects live until removed, since POSIX
-// segments do not vanish with their last user). Processes that have them open keep their views.
+// POSIX segments do not vanish with their last user, so the namespace keeps count of its users:
+// a process that names an object of a namespace becomes one of its users until it ends. The last
+// user to end normally removes every object of the namespace, and the first user after a run that
+// ended by a crash or a kill removes what that run left behind.
+
+// Removes every named object of the current namespace now (the users' count stays). Processes that
+// have them open keep their views.
 void RemoveNamedObjects();
 
 // The POSIX segment name of an object: "/<namespace>.<kind>.<name>" with the UTF-16 name turned
