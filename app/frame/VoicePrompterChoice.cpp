@@ -31,7 +31,7 @@ constexpr Entry kPrompters[] = {
     {"CzechVoicePrompter", {"CzechVoicePrompter", nullptr, -1, false}},
     {"PolishVoicePrompter", {"PolishVoicePrompter", nullptr, -1, false}},
     {"TurkishVoicePrompter", {"TurkishVoicePrompter", nullptr, -1, false}},
-    {"USEnglishVoicePrompter", {"USEnglishVoicePrompter", "en-GB", -1, true}},
+    {"USEnglishVoicePrompter", {"USEnglishVoicePrompter", "en-US", -1, true}},
 };
 
 constexpr std::size_t kComparedCharacters = 7;

@@ -170,10 +170,8 @@ constexpr Table kDanishRows = {{
     {"Audio\\keineausweichroute.wav", ""},  // 145
 }};
 
-// Row 11 has no extension: the loader refuses it and the 1500 metres at the end of a sentence
-// stay silent.
 constexpr Table kSwedishRows = WithRows(kDanishRows, {
-    {11, {"Audio\\1500m", ""}},
+    {11, {"Audio\\1500m.wav", ""}},
     {12, {"Audio\\om.wav", ""}},
     {13, {"Audio\\efter.wav", ""}},
     {16, {"Audio\\halldarfor.wav", ""}},
@@ -243,7 +241,7 @@ constexpr Table kSwedishRows = WithRows(kDanishRows, {
 });
 
 constexpr Table kNorwegianRows = WithRows(kDanishRows, {
-    {11, {"Audio\\1500m", ""}},
+    {11, {"Audio\\1500m.wav", ""}},
     {14, {"Audio\\taden.wav", ""}},
     {15, {"Audio\\etter.wav", ""}},
     {16, {"Audio\\holdtherfore.wav", ""}},

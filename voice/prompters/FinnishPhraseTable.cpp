@@ -88,7 +88,7 @@ constexpr WavPhraseRow kFinnishRows[FinnishPhraseTable::kRows] = {
     {"Audio\\destreached.wav", ""},  // 81
     {"Audio\\", ""},  // 82
     {"Audio\\", ""},  // 83
-    {"Audio\\RouteWBer", ""},  // 84
+    {"Audio\\RouteWBer.wav", ""},  // 84
     {"Audio\\routewurdeber.wav", ""},  // 85
     {"Audio\\destnotreach.wav", ""},  // 86
     {"Audio\\confirmdestination.wav", ""},  // 87

@@ -92,7 +92,7 @@ constexpr Row kPhraseRows[GermanPhraseTable::kRows] = {
     {"Audio\\rouentvstoer.wav", "Die Route enth\xe4lt verkehrsst\xf6rungen "},  // 79
     {"Audio\\rouwurdeakt.wav", "Ihre Route wurde aktualisiert "},  // 80
     {"Audio\\nachkv.wav", "Nach dem Kreisverkehr "},  // 81
-    {"Audio\\1km.wav", "einem "},  // 82
+    {"Audio\\1km.wav", "einen "},  // 82
     {"Audio\\2km.wav", "zwei kilometer "},  // 83
     {"Audio\\3km.wav", "drei kilometer "},  // 84
     {"Audio\\4km.wav", "vier kilometer "},  // 85

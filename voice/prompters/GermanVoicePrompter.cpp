@@ -37,7 +37,7 @@ constexpr int kFollow = 66;
 constexpr int kKeepRight = 68;
 constexpr int kKeepLeft = 69;
 constexpr int kVeryLong = 77;
-constexpr int kOne = 82;  // "einem" kilometer
+constexpr int kOne = 82;  // "einen" (Kilometer)
 constexpr int kFollowMotorway = 91;
 constexpr int kTrafficOnRoute = 100;
 constexpr int kHundred = 155;
@@ -108,9 +108,12 @@ const EventPhrases& GermanVoicePrompter::Events() const {
   return kPhrases;
 }
 
-void GermanVoicePrompter::AddFollowRoadPhrases(int* ids, int, const GuidanceNotice& notice) {
+void GermanVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, const GuidanceNotice& notice) {
   int i = PutPhrase(ids, 0, kFollowRoad);
-  const int km = notice.GetDistanceKm();
+  // Up to nine kilometres the sub-code's class gives the number, as every other language says it
+  // (9.7 km is "nine"); the notice's own kilometres, rounded to the nearest, only beyond that.
+  const int classKm = FollowRoadKm(subCode);
+  const int km = classKm != 0 ? classKm : notice.GetDistanceKm();
   if (km == 1) {
     i = PutPhrase(ids, PutPhrase(ids, i, kOne), kKilometres);
   } else if (km >= 2 && km <= 9000) {

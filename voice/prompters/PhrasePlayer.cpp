@@ -5,6 +5,7 @@
 #include "foundation/TtsVoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/PhraseTable.h"
+#include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/TrafficNotice.h"
 
 const EventPhrase* EventPhrases::Find(int type) const {
@@ -35,7 +36,9 @@ bool PhrasePlayer::IsSpeechInUse() const { return sound_ != nullptr && sound_->I
 
 const char* PhrasePlayer::GetPhrase(int id) const {
   if (table_ == nullptr) return nullptr;
-  return IsSpeechInUse() ? table_->GetText(id) : table_->GetWav(id);
+  if (IsSpeechInUse()) return table_->GetText(id);
+  const char* wav = table_->GetWav(id);
+  return NamesARecording(wav) ? wav : nullptr;
 }
 
 void PhrasePlayer::PlayPhrase(const char* phrase, std::int32_t validityMs, bool last) {

@@ -18,7 +18,7 @@ constexpr PhraseRow kPhraseRows[SpanishPhraseTable::kRows] = {
     {"Audio\\it_leaving_map_now.wav", "est\xe1 abandonando ahora el \xe1rea del mapa cargado"},  // 11
     {"Audio\\it_leaving_map_soon.wav", "en breve abandonar\xe1 el \xe1rea del mapa cargado"},  // 12
     {"Audio\\it_leaving_map_past.wav", "ha abandonado el \xe1rea del mapa cargado"},  // 13
-    {"Audio\\tt_destination_reached.wav", "ha al cancado el destino"},  // 14
+    {"Audio\\tt_destination_reached.wav", "ha alcanzado el destino"},  // 14
     {"Audio\\tt_dest_not_directly_reachable.wav", "el destino seleccionado no se puede alcanzar de forma directa"},  // 15
     {"Audio\\.wav", ""},  // 16
     {"Audio\\.wav", ""},  // 17

@@ -35,7 +35,7 @@ constexpr Row kOwnRows[] = {
     {64, nullptr, "the destination can not be reached directly"},
     {65, nullptr, "you are leaving the loaded map"},
     {66, nullptr, "you will leave the loaded map"},
-    {80, nullptr, "immediatly"},
+    {80, nullptr, "immediately"},
     {83, nullptr, "the destination is in the direction shown"},
     {84, nullptr, "route is being calculated"},
     {85, nullptr, "route has been calculated"},

@@ -11,7 +11,9 @@ VoicePrompterMaker USEnglishVoicePrompter::Maker() {
   return [](const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units) -> VoicePrompter* {
     auto* made = new (std::nothrow) USEnglishVoicePrompter;
     if (made == nullptr) return nullptr;
-    made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kLocale);
+    // An American voice where the device has one; the British one otherwise.
+    made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kUsLocale);
+    if (!made->IsSpeechInUse()) made->SelectTtsVoice(sound, kLocale);
     if (choice.takesUnitManager) made->SetUnitManager(units);
     return made;
   };

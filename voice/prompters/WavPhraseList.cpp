@@ -1,7 +1,17 @@
 #include "voice/prompters/WavPhraseList.h"
 
 #include "foundation/SoundService.h"
+#include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/WavPhraseRows.h"
+
+namespace {
+
+const char* Recording(const WavPhraseRows& rows, int row) {
+  const char* path = rows.GetWav(row);
+  return NamesARecording(path) ? path : nullptr;
+}
+
+}  // namespace
 
 WavPhraseList::WavPhraseList() { Clear(); }
 
@@ -29,12 +39,12 @@ void WavPhraseList::Play(SoundService* sound, const WavPhraseRows& rows) const {
   const char* paths[kSize] = {};
   int n = 0;
   for (int i = 0; i < kSize && entries_[i] >= 0; ++i) {
-    if (const char* path = rows.GetWav(entries_[i])) paths[n++] = path;
+    if (const char* path = Recording(rows, entries_[i])) paths[n++] = path;
   }
   for (int i = 0; i < n; ++i) sound->PlayWave(paths[i], kValidityMs, i + 1 == n);
 }
 
 void PlayWavRow(SoundService* sound, const WavPhraseRows& rows, int row, bool last) {
-  const char* path = rows.GetWav(row);
+  const char* path = Recording(rows, row);
   if (sound != nullptr && path != nullptr) sound->PlayWave(path, WavPhraseList::kValidityMs, last);
 }

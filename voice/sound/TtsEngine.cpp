@@ -6,7 +6,9 @@
 #include "voice/sound/SpeechSink.h"
 
 const char* const TtsEngine::kLingwareNames[TtsEngine::kLingwareFiles] = {
-    "svoxde-DE.pil", "svoxen-GB.pil", "svoxnl-NL.pil", "svoxit-IT.pil", "svoxfr-FR.pil", "svoxes-ES.pil"};
+    "svoxde-DE.pil", "svoxen-GB.pil", "svoxnl-NL.pil", "svoxit-IT.pil", "svoxfr-FR.pil", "svoxes-ES.pil",
+    // Last, so that the voices of the others keep their numbers: the American voice.
+    "svoxen-US.pil"};
 
 namespace {
 

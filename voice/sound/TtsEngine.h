@@ -14,7 +14,7 @@
 class TtsEngine {
  public:
   // The lingware files looked for, in this order.
-  static constexpr int kLingwareFiles = 6;
+  static constexpr int kLingwareFiles = 7;
   static const char* const kLingwareNames[kLingwareFiles];
 
   TtsEngine();

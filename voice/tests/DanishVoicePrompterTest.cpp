@@ -205,8 +205,8 @@ TEST(DanishPhraseTablesTest, TheVariantSelectsTheTable) {
     const char* row41;
     const char* row11;
   } cases[] = {
-      {1, "Audio\\ta.wav", "Audio\\1stFrak\xf8rsel.wav", "Audio\\1500m"},
-      {2, "Audio\\taden.wav", "Audio\\1stavkjorselen.wav", "Audio\\1500m"},
+      {1, "Audio\\ta.wav", "Audio\\1stFrak\xf8rsel.wav", "Audio\\1500m.wav"},
+      {2, "Audio\\taden.wav", "Audio\\1stavkjorselen.wav", "Audio\\1500m.wav"},
       {0, "Audio\\ta.wav", "Audio\\1stfrakorsel.wav", "Audio\\1500m.wav"},
       {7, "Audio\\ta.wav", "Audio\\1stfrakorsel.wav", "Audio\\1500m.wav"},
   };
@@ -231,16 +231,15 @@ TEST(DanishPhraseTablesTest, NorwegianRowsPlay) {
   Announce(prompter, {.kind = 12, .subCode = 3, .type = 2}, 500);
   Announce(prompter, {.kind = 2, .subCode = 8, .followUp = Follow{5, 1, 3}}, 500);
   const std::vector<std::string> expected = {
-      "wav Audio\\",  "wav Audio\\50mmid.wav", "wav Audio\\taden.wav", "wav Audio\\3rdavkjorselen.wav",
+      "wav Audio\\50mmid.wav", "wav Audio\\taden.wav", "wav Audio\\3rdavkjorselen.wav",
       "wav Audio\\irundkjoringen.wav (last)",
-      "wav Audio\\sving.wav", "wav Audio\\", "wav Audio\\tilhoyre.wav", "wav Audio\\", "wav Audio\\300mmid.wav",
-      "wav Audio\\svingderetterstrax.wav", "wav Audio\\", "wav Audio\\tilvenstreend.wav (last)"};
+      "wav Audio\\sving.wav", "wav Audio\\tilhoyre.wav", "wav Audio\\300mmid.wav",
+      "wav Audio\\svingderetterstrax.wav", "wav Audio\\tilvenstreend.wav (last)"};
   EXPECT_EQ(sound.log, expected);
 }
 
-// Through the real sound manager: the Swedish 1500 metres name a file without extension, which
-// no loader takes, so the final phrase of the sentence is refused; the four before it still play
-// as one announcement with its lead-in.
+// Through the real sound manager: a Swedish turn 1500 metres ahead plays every phrase of its
+// sentence, the distance at its end too, as one announcement with its lead-in.
 class SwedishSoundTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -262,24 +261,24 @@ class SwedishSoundTest : public testing::Test {
   std::unique_ptr<SoundManager> manager_;
 };
 
-TEST_F(SwedishSoundTest, ARefusedLastPhraseStillEndsTheAnnouncement) {
+TEST_F(SwedishSoundTest, TheDistanceAtTheEndOfTheSentencePlays) {
   Recording("svang.wav", 1000);
   Recording("avat.wav", 2000);
   Recording("hoger.wav", 3000);
   Recording("efter.wav", 4000);
-  Recording("1500m", 5000);  // even present, a name without extension is not a sound file
+  Recording("1500m.wav", 5000);
   DanishVoicePrompter prompter;
   prompter.SelectLanguageTable(1);
   prompter.SetSoundManager(manager_.get());
   Announce(prompter, {.kind = 2, .subCode = 20}, 1500);
-  ASSERT_TRUE(soundtest::PlayOut(manager_->GetPlayer())) << "the announcement did not start without a further phrase";
+  ASSERT_TRUE(soundtest::PlayOut(manager_->GetPlayer())) << "the announcement did not start";
   std::vector<std::pair<std::int16_t, std::size_t>> runs;
   for (std::int16_t sample : soundtest::SinkSamples(ce::WaveOutSinkPath())) {
     if (runs.empty() || runs.back().first != sample) runs.emplace_back(sample, 0);
     ++runs.back().second;
   }
   const std::vector<std::pair<std::int16_t, std::size_t>> expected = {
-      {0, 1543}, {1000, 100}, {2000, 100}, {3000, 100}, {4000, 100}};
+      {0, 1543}, {1000, 100}, {2000, 100}, {3000, 100}, {4000, 100}, {5000, 100}};
   EXPECT_EQ(runs, expected);
 }
 

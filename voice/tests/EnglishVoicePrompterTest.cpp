@@ -186,6 +186,32 @@ TEST_F(EnglishPrompterTest, MakersHandOverTheUnitManager) {
   EXPECT_EQ(sound_.log, Expected(table, "23 15 113", true));
 }
 
+// The American prompter speaks with an American voice where the device has one and with the
+// British one otherwise; its "immediately" is spelt right for the speech engine.
+TEST_F(EnglishPrompterTest, TheAmericanPrompterPrefersAnAmericanVoice) {
+  VoicePrompterMakers makers;
+  makers.Add("USEnglishVoicePrompter", USEnglishVoicePrompter::Maker());
+  sound_.tts = true;
+  const struct {
+    std::vector<std::pair<std::string, bool>> voices;
+    const char* chosen;
+  } cases[] = {
+      {{{"en-GB", true}, {"en-US", true}}, "en-US"},
+      {{{"en-GB", true}}, "en-GB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    sound_.voices = c.voices;
+    sound_.selected.clear();
+    std::unique_ptr<VoicePrompter> us(
+        VoicePrompterChoice::ForSkinText("USEnglishVoicePrompter").Create(makers, &sound_, &units_));
+    ASSERT_NE(us, nullptr);
+    ASSERT_FALSE(sound_.selected.empty());
+    EXPECT_EQ(sound_.selected.back(), c.chosen);
+  }
+  EXPECT_STREQ(USEnglishPhraseTable().GetText(80), "immediately");
+}
+
 // The extent is converted into whole miles with imperial units; the opening is the traffic row.
 TEST_F(EnglishPrompterTest, BritishTrafficSentenceInKilometresAndMiles) {
   FakeEventCatalog catalog;

@@ -126,7 +126,7 @@ TEST_F(FinnishVoicePrompterTest, LongestCompositionsFitTheList) {
 TEST(FinnishPhraseTableTest, RowsAndLookup) {
   EXPECT_EQ(FinnishPhraseTable::Rows().GetCount(), 117);
   EXPECT_STREQ(FinnishVoicePrompter::GetWav(25), "Audio\\k\xe4\xe4ntym\xe4\xe4n.wav");
-  EXPECT_STREQ(FinnishVoicePrompter::GetWav(84), "Audio\\RouteWBer");
+  EXPECT_STREQ(FinnishVoicePrompter::GetWav(84), "Audio\\RouteWBer.wav");
   EXPECT_STREQ(FinnishVoicePrompter::GetWav(94), "Audio\\?yards.wav");
   EXPECT_STREQ(FinnishVoicePrompter::GetWav(116), "Audio\\");
   EXPECT_EQ(FinnishVoicePrompter::GetWav(117), nullptr);

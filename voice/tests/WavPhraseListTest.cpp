@@ -1,5 +1,6 @@
 // The phrase list of the recordings-only prompters: bounded appending that keeps the end entry,
-// parts appended whole or not at all, and the last flag on the last phrase actually handed over.
+// parts appended whole or not at all, rows without a recording passed over, and the last flag on
+// the last phrase actually handed over.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,7 +47,8 @@ TEST(WavPhraseListTest, TheLastFlagGoesToTheLastPhraseHandedOver) {
       {"plain", {0, 1}, {"wav Audio\\a.wav", "wav Audio\\b.wav (last)"}},
       {"a row outside the table at the end", {1, 0, 7}, {"wav Audio\\b.wav", "wav Audio\\a.wav (last)"}},
       {"rows outside the table between", {9, 0, 3, 1}, {"wav Audio\\a.wav", "wav Audio\\b.wav (last)"}},
-      {"a row that names no recording is handed over", {0, 2}, {"wav Audio\\a.wav", "wav Audio\\ (last)"}},
+      {"a row that names no recording is passed over", {0, 2}, {"wav Audio\\a.wav (last)"}},
+      {"and so is one between", {1, 2, 0}, {"wav Audio\\b.wav", "wav Audio\\a.wav (last)"}},
       {"only rows outside the table", {5, 6}, {}},
       {"empty", {}, {}},
   };
@@ -65,6 +67,7 @@ TEST(WavPhraseListTest, TheLastFlagGoesToTheLastPhraseHandedOver) {
   prompttest::LoggingSoundService sound;
   PlayWavRow(&sound, kTable, 1, false);
   PlayWavRow(&sound, kTable, 3, true);
+  PlayWavRow(&sound, kTable, 2, true);  // names no recording
   EXPECT_EQ(sound.log, std::vector<std::string>{"wav Audio\\b.wav"});
 }
 

@@ -52,7 +52,7 @@ TEST(VoicePrompterChoiceTest, TheFirstSevenCharactersChooseThePrompter) {
       {"CzechVoicePrompter", "CzechVoicePrompter", nullptr, -1, false},
       {"PolishVoicePrompter", "PolishVoicePrompter", nullptr, -1, false},
       {"TurkishVoicePrompter", "TurkishVoicePrompter", nullptr, -1, false},
-      {"USEnglishVoicePrompter", "USEnglishVoicePrompter", "en-GB", -1, true},
+      {"USEnglishVoicePrompter", "USEnglishVoicePrompter", "en-US", -1, true},
       {"englishVoicePrompter", "GermanVoicePrompter", "de-DE", -1, false},
       {"", "GermanVoicePrompter", "de-DE", -1, false},
       {"KlingonVoicePrompter", "GermanVoicePrompter", "de-DE", -1, false},

@@ -238,7 +238,10 @@ TEST(VoiceGeneratorTest, EveryOtherLanguagesRowPlaysFromTheOutputFolder) {
 class CollectingSound : public SoundService {
  public:
   int PlayWave(const char* fileName, std::int32_t, bool) override {
-    if (fileName != nullptr) played.insert(fileName);
+    if (fileName != nullptr) {
+      played.insert(fileName);
+      order.emplace_back(fileName);
+    }
     return 1;
   }
   int Speak(const char*, std::int32_t, bool) override { return 0; }
@@ -252,6 +255,7 @@ class CollectingSound : public SoundService {
   bool LoadTtsLingware(const String&) override { return false; }
 
   std::set<std::string> played;
+  std::vector<std::string> order;
 };
 
 // Every path the prompter can play: each notice type, kind and sub-code on and off the motorway
@@ -300,27 +304,20 @@ std::set<std::string> EverythingPlayed(VoicePrompter& prompter, CollectingSound&
 }
 
 // The recordings-only languages: every recording a prompter can ask for sounds from the generated
-// folder (but the pauses), and every file written is one it asks for. A name without extension is
-// refused by the loader and stays silent: the Swedish and Norwegian 1500 metres and the Finnish "route
-// is being calculated".
+// folder (but the pauses), every name it asks for is a sound file's (the Swedish and Norwegian 1500
+// metres and the Finnish "route is being calculated" once named files without extension, which the
+// loader refuses), and every file written is one it asks for.
 TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
   ce::TestDeviceRoot root;
   const std::string out = root.HostFolder() + "/res";
   const struct {
     const char* code;
     const char* prompter;
-    std::set<std::string> refused;
   } languages[] = {
-      {"cz", "CzechVoicePrompter", {}},
-      {"dk", "DanishVoicePrompter", {}},
-      {"se", "SwedishVoicePrompter", {"Audio/1500m"}},
-      {"no", "NorwegianVoicePrompter", {"Audio/1500m"}},
-      {"pl", "PolishVoicePrompter", {}},
-      {"ru", "RussianVoicePrompter", {}},
-      {"tr", "TurkishVoicePrompter", {}},
-      {"fi", "FinnishVoicePrompter", {"Audio/RouteWBer"}},
-      {"gr", "GreekVoicePrompter", {}},
-      {"pt", "PortugueseVoicePrompter", {}},
+      {"cz", "CzechVoicePrompter"},      {"dk", "DanishVoicePrompter"},  {"se", "SwedishVoicePrompter"},
+      {"no", "NorwegianVoicePrompter"},  {"pl", "PolishVoicePrompter"},  {"ru", "RussianVoicePrompter"},
+      {"tr", "TurkishVoicePrompter"},    {"fi", "FinnishVoicePrompter"}, {"gr", "GreekVoicePrompter"},
+      {"pt", "PortugueseVoicePrompter"},
   };
   VoicePrompterMakers makers;
   makers.Add("CzechVoicePrompter", CzechVoicePrompter::Maker());
@@ -383,7 +380,7 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
       EXPECT_GT(Rms(*recording), 500) << "silent";
       EXPECT_GT(recording->GetLength(), 2u * kVoiceSampleRate / 10) << "shorter than 100 ms";
     }
-    EXPECT_EQ(refused, language.refused);
+    EXPECT_EQ(refused, std::set<std::string>{}) << "names the loader refuses";
     std::set<std::string> written;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(out + "/" + language.code)) {
       if (entry.is_regular_file()) written.insert(std::filesystem::relative(entry.path(), out + "/" + language.code).string());
@@ -393,5 +390,66 @@ TEST(VoiceGeneratorTest, EveryRecordingTheWavOnlyPromptersPlaySounds) {
                         std::back_inserter(unplayed));
     EXPECT_EQ(unplayed, std::vector<std::string>{}) << "files for rows that no rule plays";
     EXPECT_EQ(written.size(), playedNames.size()) << "a file for every recording played";
+  }
+}
+
+// What the recordings-only prompters say, in the words of their phrase lists: a notice's
+// recordings in order, each turned back into what its row's line says (UTF-8).
+TEST(VoiceGeneratorTest, RecordedSentencesSayWhatTheLanguageSays) {
+  const struct {
+    const char* code;
+    const char* prompter;
+    int kind;
+    int subCode;
+    int type;
+    const char* said;
+  } cases[] = {
+      // "follow" is said once, after the distance
+      {"tr", "TurkishVoicePrompter", 32, 14, 1, "yolu bir kilometre takip ediniz"},
+      {"fi", "FinnishVoicePrompter", 32, 14, 1, "seuraa tiet\xc3\xa4 yhden kilometrin"},
+      {"fi", "FinnishVoicePrompter", 0, 0, 8, "reitti\xc3\xa4 lasketaan"},
+      // the distance at the end of a sentence, and no row without a recording in between
+      {"se", "SwedishVoicePrompter", 2, 20, 1, "sv\xc3\xa4ng av \xc3\xa5t h\xc3\xb6ger efter 1500 meter."},
+      {"no", "NorwegianVoicePrompter", 2, 20, 1, "sving til h\xc3\xb8yre etter 1500 meter."},
+      {"dk", "DanishVoicePrompter", 2, 3, 1, "drej til h\xc3\xb8jre efter 50 meter"},
+  };
+  VoicePrompterMakers makers;
+  makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
+  makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
+  makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  const struct RestoreCodePage {
+    ce::UINT codePage = ce::GetACP();
+    ~RestoreCodePage() { ce::SetACP(codePage); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " kind " + std::to_string(c.kind) + " sub-code " + std::to_string(c.subCode) +
+                 " type " + std::to_string(c.type));
+    std::ifstream in(std::string(VELOMAR_PHRASE_LIST_DIR) + "/" + c.code + ".tsv");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<int, PhraseEntry> listed;
+    std::string error;
+    ASSERT_TRUE(ParsePhraseList(text, listed, error)) << error;
+    const VoiceLanguage* voice = FindVoiceLanguage(c.code);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(ce::SetACP(voice->codePage));
+    const std::unique_ptr<PhraseTable> table = voice->makeTable();
+    CollectingSound sound;
+    std::unique_ptr<VoicePrompter> prompter(VoicePrompterChoice::ForSkinText(c.prompter).Create(makers, &sound, nullptr));
+    ASSERT_NE(prompter, nullptr);
+    GuidanceNotice notice;
+    notice.SetKind(static_cast<std::uint8_t>(c.kind));
+    notice.SetSubCode(c.subCode);
+    notice.SetType(static_cast<std::int16_t>(c.type));
+    prompter->Generate(&notice, 3, static_cast<std::int16_t>(c.type), 500);
+    std::string said;
+    for (const std::string& path : sound.order) {
+      int row = 0;
+      while (row < table->GetCount() && path != table->GetWav(row)) ++row;
+      ASSERT_LT(row, table->GetCount()) << path;
+      const auto line = listed.find(row);
+      ASSERT_NE(line, listed.end()) << "row " << row << " (" << path << ") has no recording";
+      said += (said.empty() ? "" : " ") + line->second.utterance;
+    }
+    EXPECT_EQ(said, c.said);
   }
 }

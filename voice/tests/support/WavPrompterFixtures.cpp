@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/WavPhraseRows.h"
 
 namespace prompttest {
@@ -23,7 +24,11 @@ std::vector<std::string> ExpectedWavs(const WavPhraseRows& rows, const std::stri
       continue;
     }
     const char* path = rows.GetWav(std::stoi(word));
-    announcement.push_back(std::string("wav ") + (path != nullptr ? path : "(outside the table)"));
+    if (path == nullptr) {
+      announcement.push_back("wav (outside the table)");
+    } else if (NamesARecording(path)) {
+      announcement.push_back(std::string("wav ") + path);
+    }
   }
   end();
   return result;

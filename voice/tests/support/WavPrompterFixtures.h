@@ -14,7 +14,8 @@
 
 namespace prompttest {
 
-// "wav <path>" per row, " (last)" after the last row of each announcement.
+// "wav <path>" per row that names a recording (rows holding the bare folder are passed over),
+// " (last)" after the last of each announcement.
 std::vector<std::string> ExpectedWavs(const WavPhraseRows& rows, const std::string& phrases);
 
 // A recordings-only prompter with the logging sound service, checked against a table of notices
