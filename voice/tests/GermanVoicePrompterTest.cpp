@@ -78,6 +78,9 @@ TEST_F(GermanVoicePrompterTest, EventsArrivalFollowTheRoadAndTheMapArea) {
       {"follow the road", {.kind = 32, .followKm = 0}, "65 66"},
       {"follow the road one kilometre", {.kind = 32, .followKm = 1}, "65 82 13 66"},
       {"follow the road 27 km", {.kind = 32, .followKm = 27}, "65 152 165 13 66"},
+      // up to nine kilometres the sub-code's class gives the number, as in every other language
+      {"follow the road 9.7 km", {.kind = 32, .subCode = 33, .followKm = 10}, "65 109 13 66"},
+      {"follow the road 2.6 km", {.kind = 32, .subCode = 26, .followKm = 3}, "65 102 13 66"},
       {"follow the road 9000 km", {.kind = 32, .followKm = 9000}, "65 164 137 13 66"},
       {"follow the road very long", {.kind = 32, .followKm = 9001}, "65 77 66"},
       {"leaving the map now", {.kind = 0, .subCode = 1, .type = 6}, "75 15 76"},
