@@ -51,6 +51,25 @@ class FrenchVoicePrompterTest : public testing::Test {
   FrenchVoicePrompter prompter_{nullptr, SkinTexts};
 };
 
+// The speech engine reads the French words only with their accents: written without them it took
+// them for English ones.
+TEST_F(FrenchVoicePrompterTest, TheSpokenSentencesCarryTheirAccents) {
+  const struct {
+    NoticeFields notice;
+    std::vector<std::string> said;
+  } cases[] = {
+      {{.kind = 26, .subCode = 3}, {"say vous \xeates arriv\xe9 \xe0 destination  (last)"}},
+      {{.type = 7}, {"say L'aide \xe0 la navigation est maintenant termin\xe9" "e ",
+                     "say votre destination finale se trouve dans le sens de la fl\xe8" "che  (last)"}},
+      {{.type = 14}, {"say aucun itin\xe9raire de remplacement ne peut \xeatre calcul\xe9  (last)"}},
+  };
+  for (const auto& c : cases) {
+    Select(true);
+    Announce(prompter_, c.notice, 500);
+    EXPECT_EQ(sound_.log, c.said);
+  }
+}
+
 TEST_F(FrenchVoicePrompterTest, EventsFollowTheRoadAndTheMapArea) {
   const FrenchVoicePrompterCase cases[] = {
       {"guidance ends", {.type = 7}, "70 71"},
