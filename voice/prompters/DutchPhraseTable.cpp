@@ -3,7 +3,8 @@
 namespace {
 
 // Several recordings keep the German name of the row ("rechts", "demnaechst"); they hold Dutch
-// speech. Rows 16 and 40 share one recording, whose name starts with a "?", as does row 81's.
+// speech. The turns carry their verb ("300 meter rechts afslaan"): the direction alone is no
+// instruction. Rows 16 and 40 share one recording, whose name starts with a "?", as does row 81's.
 // Row 100 is not used by the prompter.
 constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\50.wav", "50 "},  // 0
@@ -26,13 +27,13 @@ constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\im_kv.wav", "Op de rotonde "},  // 17
     {"Audio\\.wav", ""},  // 18
     {"Audio\\.wav", ""},  // 19
-    {"Audio\\rechts.wav", "Rechts "},  // 20
-    {"Audio\\hrechts.wav", "Half rechts "},  // 21
-    {"Audio\\srechts.wav", "Scherp rechts "},  // 22
+    {"Audio\\rechts.wav", "Rechts afslaan "},  // 20
+    {"Audio\\hrechts.wav", "Half rechts afslaan "},  // 21
+    {"Audio\\srechts.wav", "Scherp rechts afslaan "},  // 22
     {"Audio\\.wav", ""},  // 23
-    {"Audio\\links.wav", "Links "},  // 24
-    {"Audio\\hlinks.wav", "Half links "},  // 25
-    {"Audio\\slinks.wav", "Scherp links "},  // 26
+    {"Audio\\links.wav", "Links afslaan "},  // 24
+    {"Audio\\hlinks.wav", "Half links afslaan "},  // 25
+    {"Audio\\slinks.wav", "Scherp links afslaan "},  // 26
     {"Audio\\.wav", ""},  // 27
     {"Audio\\bittewenden.wav", "Keer a.u.b. om "},  // 28
     {"Audio\\wm_bw.wav", "Keer om indien mogelijk "},  // 29

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/PrompterFixtures.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
@@ -21,6 +22,18 @@ class NetherlandVoicePrompterTest : public testing::Test {
   prompttest::LoggingSoundService sound_;
   NetherlandVoicePrompter prompter_{nullptr, prompttest::SkinTexts};
 };
+
+// A Dutch turn is said with its verb: "200 meter rechts afslaan", not "200 meter rechts".
+TEST_F(NetherlandVoicePrompterTest, TurnsAreSaidWithTheirVerb) {
+  sound_.tts = true;
+  sound_.voices = {{"nl-NL", true}};
+  prompter_.SelectTtsVoice(&sound_, NetherlandVoicePrompter::kLocale);
+  prompttest::Announce(prompter_, {.kind = 2, .subCode = 6}, 500);
+  prompttest::Announce(prompter_, {.kind = 4, .subCode = 6}, 500);
+  const std::vector<std::string> said = {"say 200 ", "say meter ", "say Rechts afslaan  (last)",
+                                         "say 200 ", "say meter ", "say Scherp links afslaan  (last)"};
+  EXPECT_EQ(sound_.log, said);
+}
 
 TEST_F(NetherlandVoicePrompterTest, EventsFollowTheRoadAndTheMapArea) {
   const PromptCase cases[] = {
