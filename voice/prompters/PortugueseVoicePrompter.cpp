@@ -43,7 +43,7 @@ constexpr int kLoadedMap = 76;
 constexpr int kLongTime = 77;
 constexpr int kSpeedLimit = 79;
 constexpr int kAfterRoundabout = 81;
-constexpr int kOne = 82;  // 82 to 90 one to nine
+constexpr int kOne = 82;  // 82 "one kilometre", 83 to 90 two to nine
 constexpr int kKeepFollowing = 91;
 constexpr int kDirectionOfArrow = 92;
 constexpr int kConfirm = 93;
@@ -80,7 +80,8 @@ bool In(int value, int first, int last) { return value >= first && value <= last
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   if (In(subCode, 14, 15) || subCode == 20) {
-    list.Add({kFollowRoadFor, kOne, kKilometres});
+    // Row 82's recording says "one kilometre" in the singular: the plural row after it would be wrong.
+    list.Add({kFollowRoadFor, kOne});
   } else if (In(subCode, 25, 26)) {
     list.Add({kFollowRoadFor, kOne + 1, kKilometres});
   } else if (In(subCode, 27, 33)) {

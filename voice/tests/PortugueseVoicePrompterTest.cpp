@@ -27,7 +27,7 @@ TEST_F(PortugueseVoicePrompterTest, EventsTheEndOfTheRouteAndTheMapArea) {
       {"leaving the map next", {.kind = 2, .subCode = 2, .type = 6}, "64 76"},
       {"left the map", {.kind = 2, .subCode = 59, .type = 6}, "97"},
       {"follow the road", {.kind = 32, .subCode = 9}, "66"},
-      {"follow the road 1 km", {.kind = 32, .subCode = 14}, "65 82 101"},
+      {"follow the road 1 km: one kilometre, singular", {.kind = 32, .subCode = 14}, "65 82"},
       {"follow the road 3 km", {.kind = 32, .subCode = 27}, "65 84 101"},
       {"follow the road a long time", {.kind = 32, .subCode = 34}, "65 77"},
   };

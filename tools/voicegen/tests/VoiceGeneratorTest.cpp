@@ -417,6 +417,7 @@ TEST(VoiceGeneratorTest, RecordedSentencesSayWhatTheLanguageSays) {
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
   makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
   makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
+  makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
   const struct RestoreCodePage {
     ce::UINT codePage = ce::GetACP();
     ~RestoreCodePage() { ce::SetACP(codePage); }
