@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "destination/lists/ContactListModel.h"
+#include "destination/lists/ListPosition.h"
 #include "destination/lists/StoreListScreen.h"
 #include "destination/stores/ContactsDatabase.h"
 #include "foundation/String.h"
@@ -79,18 +80,7 @@ void ContactDestinationScreen::OnTimer() {
 }
 
 void ContactDestinationScreen::Refresh() {
-  if (list_ != nullptr) {
-    // The remembered position is put back before the list asks for its rows; the selection
-    // message that Select sends must not overwrite it.
-    const int first = model_.firstVisible;
-    const int selected = model_.selected;
-    list_->SetDataProvider(this);
-    list_->ScrollTo(first);
-    list_->Select(selected, false);
-    list_->Reload(true);
-    model_.firstVisible = first;
-    model_.selected = selected;
-  }
+  if (list_ != nullptr) RestoreListPosition(*list_, this, model_.firstVisible, model_.selected);
   lastButton_ = -1;
   letterPosition_ = 0;
   if (SkinElement* search = FindId(kSearchId)) search->SetFocus();

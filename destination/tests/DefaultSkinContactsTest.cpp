@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/screen/tests/support/FakeEngine.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/lists/ContactDestinationScreen.h"
@@ -25,7 +24,7 @@
 #include "skin/RadioButton.h"
 #include "skin/SkinMessage.h"
 #include "skin/VirtualDataTextListBox.h"
-#include "support/KeyboardFixture.h"
+#include "support/DefaultSkinControllerFixture.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -50,52 +49,22 @@ std::vector<ce::Contact> People() {
   return people;
 }
 
-class DefaultSkinContactsTest : public KeyboardFixture {
+class DefaultSkinContactsTest : public DefaultSkinControllerFixture {
  protected:
   void SetUp() override {
     TimerManager::DestroyInstance();  // its tick starts on the test clock
-    KeyboardFixture::SetUp();
-    ce::DeviceConfig device;
-    device.screenWidth = 480;
-    device.screenHeight = 272;
-    device.workArea = {0, 0, 480, 272};
-    ce::SetDeviceConfig(device);
-    ResetPlatformCaches();
-    UseDefaultSkin();
-    ASSERT_FALSE(HasFatalFailure());
-    host_ = std::make_unique<SkinHost>(&settings_);
-    ASSERT_TRUE(host_->Init());
-    host_->GetMainAreaRect(rect_);
-    controller_ = std::make_unique<DestinationSC>();
-    DestinationUnitContext context;
-    context.engine = &engine_;
-    context.host = host_.get();
-    context.countries = &countries_;
-    controller_->Activate(nullptr);
-    controller_->Init(context);
+    DefaultSkinControllerFixture::SetUp();
   }
   void TearDown() override {
-    Close();
-    if (controller_) controller_->Deactivate();
-    controller_.reset();
-    KeyboardFixture::TearDown();
-    ce::SetModulePath(u"");
+    DefaultSkinControllerFixture::TearDown();
     TimerManager::DestroyInstance();
   }
+  void AddToContext(DestinationUnitContext& context) override { context.countries = &countries_; }
 
   // The contacts area, with the waiting time over.
-  void Open() {
-    Close();
-    form_ = controller_->CreateArea(12, rect_);
-    ASSERT_NE(form_, nullptr);
-    RunQueued();
+  void OpenContacts() {
+    ASSERT_NE(Open(12), nullptr);
     ASSERT_TRUE(ce::RunFor(ContactDestinationScreen::kWaitMs + 100));
-    RunQueued();
-  }
-  void Close() {
-    if (form_ == nullptr) return;
-    controller_->DestroyArea(12, form_);
-    form_ = nullptr;
     RunQueued();
   }
   ContactListModel& Model() { return controller_->GetContacts(); }
@@ -118,17 +87,11 @@ class DefaultSkinContactsTest : public KeyboardFixture {
 
   ce::TestClock clock_;
   CountryAliasTable countries_;
-  FakeEngine engine_;
-  AreaRect rect_;
-  std::unique_ptr<DestinationSC> controller_;
-  SkinForm* form_ = nullptr;
 };
 
 TEST_F(DefaultSkinContactsTest, WaitsThenListsEveryPostalAddressAndHandsTheChosenOneOn) {
   ASSERT_EQ(ce::AddDeviceContacts(People()), static_cast<int>(People().size()));
-  form_ = controller_->CreateArea(12, rect_);
-  ASSERT_NE(form_, nullptr);
-  RunQueued();
+  ASSERT_NE(Open(12), nullptr);
   // Waiting: only the notice shows, and the reader is not read yet.
   EXPECT_TRUE(Find("ContactWaiting")->IsVisible());
   for (const char* hidden : {"ContactList", "ContactCount", "ContactNone", "NextButton", "ContactLettersAbc"}) {
@@ -186,14 +149,14 @@ TEST_F(DefaultSkinContactsTest, WaitsThenListsEveryPostalAddressAndHandsTheChose
   EXPECT_STREQ(record.GetName(), "Carl Christ");
   EXPECT_EQ(record.countryCode, 43);
   EXPECT_FALSE(controller_->GetContactsReader()->IsOpen());
-  Open();
+  OpenContacts();
   EXPECT_EQ(List()->GetFirstVisible(), 3);
   EXPECT_EQ(List()->GetSelectedIndex(), 4);
 }
 
 TEST_F(DefaultSkinContactsTest, LetterButtonsStepThroughTheirLettersAndTheSearchFindsTheName) {
   ASSERT_EQ(ce::AddDeviceContacts(People()), static_cast<int>(People().size()));
-  Open();
+  OpenContacts();
   // "ABC" four times: the first contacts with A, B, C, then A again. A letter no name starts
   // with finds the next name after it ("D": Emil, since Dora has no address).
   const struct {
@@ -229,7 +192,7 @@ TEST_F(DefaultSkinContactsTest, LetterButtonsStepThroughTheirLettersAndTheSearch
 
 TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNoneHideNext) {
   ASSERT_EQ(ce::AddDeviceContacts(People()), static_cast<int>(People().size()));
-  Open();
+  OpenContacts();
   List()->ScrollTo(9);
   List()->Select(14, false);
   RunQueued();
@@ -244,7 +207,7 @@ TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNone
   EXPECT_EQ(Model().firstVisible, 4);
   EXPECT_EQ(Model().selected, 0);
   controller_->GetContactsReader()->Close();
-  Open();
+  OpenContacts();
   EXPECT_EQ(List()->GetEntryCount(), 5);
   EXPECT_EQ(List()->GetSelectedIndex(), 0);
   EXPECT_TRUE(Find("NextButton")->IsVisible());
@@ -254,7 +217,7 @@ TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNone
   std::vector<ce::Contact> nobody;
   for (const ce::Contact& person : People()) nobody.push_back({person.name, {}});
   ASSERT_EQ(ce::AddDeviceContacts(nobody), static_cast<int>(nobody.size()));
-  Open();
+  OpenContacts();
   EXPECT_EQ(List()->GetEntryCount(), 0);
   EXPECT_FALSE(Find("NextButton")->IsVisible());
   DestinationRecord record;
@@ -262,7 +225,7 @@ TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNone
 }
 
 TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
-  Open();
+  OpenContacts();
   EXPECT_FALSE(Model().GetScreen()->OpenedReader());
   EXPECT_EQ(List()->GetEntryCount(), 0);
   EXPECT_FALSE(Find("NextButton")->IsVisible());
