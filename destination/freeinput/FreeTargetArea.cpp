@@ -124,23 +124,11 @@ void FreeTargetArea::OnLoad() {
     if (controller_.titleTextId != 0) SetTitle(controller_.titleTextId);
   }
   focusText_.clear();
-  // The contacts' completions take the place of the recent destinations only where the device
-  // holds contacts with an address: an empty list would hide the recent destinations for nothing.
+  if (SkinElement* none = Named("FreeTargetAreaNoContactsSubForm")) none->Show(false);
+  if (SkinElement* contacts = Named("FreeTargetAreaContactsSubForm")) contacts->Hide(false);
+  // The contacts' completions cover the recent destinations only where the device holds contacts
+  // with an address: an empty list would hide the recent destinations for nothing.
   const bool withContacts = contacts_ != nullptr && contacts_->Load() && contacts_->GetContactCount() > 0;
-  if (SkinElement* none = Named("FreeTargetAreaNoContactsSubForm")) {
-    if (withContacts) {
-      none->Hide(false);
-    } else {
-      none->Show(false);
-    }
-  }
-  if (SkinElement* contacts = Named("FreeTargetAreaContactsSubForm")) {
-    if (withContacts) {
-      contacts->Show(false);
-    } else {
-      contacts->Hide(false);
-    }
-  }
 
   const std::pair<int, const String*> fields[] = {
       {kSuburbField, &controller_.suburb}, {kStreetField, &controller_.street},

@@ -22,6 +22,7 @@
 #include "programs/navigator/tests/support/ProgramRun.h"
 #include "routing/DestinationRecord.h"
 #include "skin/RadioButton.h"
+#include "skin/SkinContainer.h"
 #include "skin/SkinMessage.h"
 #include "skin/VirtualDataTextListBox.h"
 #include "support/DefaultSkinControllerFixture.h"
@@ -230,6 +231,27 @@ TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
   EXPECT_EQ(List()->GetEntryCount(), 0);
   EXPECT_FALSE(Find("NextButton")->IsVisible());
   EXPECT_FALSE(fs::exists(ce::MapDevicePath(ce::contacts::kVolumePath)));
+}
+
+// The free input's lower part: the recent destinations, covered by the contacts' completions only
+// where the device holds contacts with an address.
+TEST_F(DefaultSkinContactsTest, TheFreeInputOffersContactCompletionsOnlyWhereThereAreContacts) {
+  const struct {
+    std::vector<ce::Contact> stored;
+    bool completions;
+  } cases[] = {{{}, false}, {{{u"Dora Dahl", {}}}, false}, {kPeople, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.size());
+    if (!c.stored.empty()) {
+      ASSERT_EQ(ce::AddDeviceContacts(c.stored), static_cast<int>(c.stored.size()));
+    }
+    ASSERT_NE(Open(11), nullptr);
+    auto* root = dynamic_cast<SkinContainer*>(form_->GetRootContainer());
+    SkinElement* completions = root != nullptr ? root->FindChildByName("FreeContacts") : nullptr;
+    ASSERT_NE(completions, nullptr);
+    EXPECT_EQ(completions->IsVisible(), c.completions);
+    Close();
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The device's contacts in the whole program on the compiled Neubrandenburg map at 480 x 272: a
+// The device's contacts in the whole program on the compiled Neubrandenburg map, at every screen size: a
 // vCard file put onto the device with the import tool, then, tap by tap from the main menu, the
 // destination button, the country screen's contacts button, a contact's row and Next, which
 // resolves the address through the map's address search and shows the destination's summary.
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Paths.h"
@@ -22,6 +23,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Where the taps go at one screen size: the main menu's destination button, the country screen's
+// contacts button, the third row of the contacts list and the list's Next button.
+struct ContactsSize {
+  const char* screen;
+  int destinationX, destinationY;
+  int contactsX, contactsY;
+  int rowX, rowY;
+  int nextX, nextY;
+};
+const ContactsSize kContactsSizes[] = {{"480x272", 120, 244, 240, 114, 150, 86, 406, 138},
+                                       {"320x240", 82, 216, 160, 96, 100, 77, 277, 117},
+                                       {"240x320", 60, 292, 61, 163, 120, 84, 200, 189}};
 
 TEST(ContactsEndToEndTest, AContactsAddressBecomesADestinationByTaps) {
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
@@ -47,33 +61,50 @@ TEST(ContactsEndToEndTest, AContactsAddressBecomesADestinationByTaps) {
     EXPECT_TRUE(contacts[0].addresses.empty());
   }
 
-  // The country screen is the one the country and POI run compares too.
-  const std::string shots[] = {"country-screen-480x272.png", "contacts-list-480x272.png", "contacts-picked-480x272.png",
-                               "contacts-summary-480x272.png"};
-  // The taps: the main menu's destination button, the contacts button, Tanja's row (the third),
-  // the list's Next.
-  const fs::path script = root / "run.script";
-  std::ofstream(script) << "wait 1\nwait 2000\nidle\n"
-                        << "tap 120 244\nwait 500\nidle\nshot " << (root / shots[0]).string() << "\n"
-                        << "tap 240 114\nwait 1000\nidle\nshot " << (root / shots[1]).string() << "\n"
-                        << "tap 150 86\nwait 500\nidle\nshot " << (root / shots[2]).string() << "\n"
-                        << "tap 406 138\nwait 2000\nidle\nshot " << (root / shots[3]).string() << "\n"
-                        << "quit\n";
-  const fs::path errors = root / "errors.txt";
-  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                               "--screen", "480x272", "--headless", "--script", script.string()},
-                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vccontacts", "480x272")},
-                              240, errors);
-  const std::string errorText = FileText(errors);
-  EXPECT_EQ(code, 0) << errorText;
-  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
-  const fs::path kept = BesideTestProgram("contacts-e2e");
-  fs::create_directories(kept);
-  for (const std::string& shot : shots) {
-    SCOPED_TRACE(shot);
-    ASSERT_TRUE(fs::exists(root / shot));
-    fs::copy_file(root / shot, kept / shot, fs::copy_options::overwrite_existing);
-    EXPECT_EQ(CheckShotAgainstGolden(root / shot, shot, ShotTolerance{}), "");
+  for (const ContactsSize& size : kContactsSizes) {
+    SCOPED_TRACE(size.screen);
+    const fs::path run = root.string() + "-" + size.screen;
+    fs::remove_all(run);
+    fs::copy(root, run, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    // The country screen is the one the country and POI run compares too.
+    const std::string shots[] = {std::string("country-screen-") + size.screen + ".png",
+                                 std::string("contacts-list-") + size.screen + ".png",
+                                 std::string("contacts-picked-") + size.screen + ".png",
+                                 std::string("contacts-summary-") + size.screen + ".png"};
+    const fs::path script = run / "run.script";
+    std::ofstream out(script);
+    out << "wait 1\nwait 2000\nidle\n";
+    const std::pair<int, int> taps[] = {{size.destinationX, size.destinationY},
+                                        {size.contactsX, size.contactsY},
+                                        {size.rowX, size.rowY},
+                                        {size.nextX, size.nextY}};
+    // The list waits 400 ms before it reads the contacts; the resolution takes its time.
+    const int waits[] = {500, 1000, 500, 2000};
+    for (int i = 0; i < 4; ++i) {
+      out << "tap " << taps[i].first << " " << taps[i].second << "\nwait " << waits[i] << "\nidle\nshot "
+          << (run / shots[i]).string() << "\n";
+    }
+    out << "quit\n";
+    out.close();
+    const fs::path errors = run / "errors.txt";
+    const int code = RunProgram({(run / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", run.string(),
+                                 "--screen", size.screen, "--headless", "--script", script.string()},
+                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                 DeviceNamespace("vccontacts", size.screen)},
+                                240, errors);
+    const std::string errorText = FileText(errors);
+    EXPECT_EQ(code, 0) << errorText;
+    EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+    const fs::path kept = BesideTestProgram("contacts-e2e");
+    fs::create_directories(kept);
+    for (const std::string& shot : shots) {
+      SCOPED_TRACE(shot);
+      ASSERT_TRUE(fs::exists(run / shot));
+      fs::copy_file(run / shot, kept / shot, fs::copy_options::overwrite_existing);
+      EXPECT_EQ(CheckShotAgainstGolden(run / shot, shot, ShotTolerance{}), "");
+    }
+    std::error_code ignored;
+    fs::remove_all(run, ignored);
   }
   std::error_code ignored;
   fs::remove_all(root, ignored);
