@@ -26,7 +26,12 @@ unsigned char Folded(char c) { return ToUpperLatin1(static_cast<unsigned char>(c
 ContactDestinationScreen::ContactDestinationScreen(ContactListModel& model, ContactsDatabase* reader)
     : Timer(kWaitMs, false), model_(model), reader_(reader) {}
 
-ContactDestinationScreen::~ContactDestinationScreen() {
+ContactDestinationScreen::~ContactDestinationScreen() { StopWaiting(); }
+
+void ContactDestinationScreen::StopWaiting() {
+  // Only a registered timer is taken back: asking for the manager would make one.
+  if (!waiting_) return;
+  waiting_ = false;
   if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
 }
 
@@ -56,17 +61,18 @@ void ContactDestinationScreen::OnLoad() {
   for (int id : {kListId, kNoContactsId, kCountId}) ShowElement(FindId(id), false);
   ShowElement(FindNamed(kNextButton), false);
   for (int id = kFirstLetterId; id <= kLastShownLetterId; ++id) ShowElement(FindId(id), false);
-  if (TimerManager* timers = TimerManager::Instance()) timers->Add(this);
+  if (TimerManager* timers = TimerManager::Instance()) waiting_ = timers->Add(this);
 }
 
 void ContactDestinationScreen::OnUnload() {
-  if (TimerManager* timers = TimerManager::Instance()) timers->Remove(this);
+  StopWaiting();
   CopyPositionToModel();
   list_ = nullptr;
   ScreenForm::OnUnload();
 }
 
 void ContactDestinationScreen::OnTimer() {
+  waiting_ = false;  // a one-shot timer is no longer registered once it fired
   openedReader_ = reader_ != nullptr && reader_->Load();
   Refresh();
   if (list_ != nullptr) {

@@ -57,6 +57,7 @@ class ContactDestinationScreen : public ScreenForm,
   int GetLetterPosition() const { return letterPosition_; }
 
  private:
+  void StopWaiting();
   SkinElement* FindId(int id);
   SkinElement* FindNamed(const char* name);
   void ShowElement(SkinElement* element, bool show);
@@ -69,6 +70,7 @@ class ContactDestinationScreen : public ScreenForm,
   int lastButton_ = -1;
   int letterPosition_ = 0;
   bool openedReader_ = false;
+  bool waiting_ = false;  // the timer is registered
   ContactListModel& model_;
   ContactsDatabase* reader_;
   VirtualDataTextListBox* list_ = nullptr;

@@ -226,6 +226,10 @@ TEST_F(DefaultSkinContactsTest, FewerContactsKeepThePositionInsideTheListAndNone
 }
 
 TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
+  // Left while it waits: its timer goes with it (a registered one would call the freed screen).
+  ASSERT_NE(Open(12), nullptr);
+  Close();
+  EXPECT_TRUE(ce::RunFor(ContactDestinationScreen::kWaitMs * 2));
   OpenContacts();
   EXPECT_FALSE(Model().GetScreen()->OpenedReader());
   EXPECT_EQ(List()->GetEntryCount(), 0);
