@@ -129,6 +129,8 @@ void FreeTargetArea::OnLoad() {
   // The contacts' completions cover the recent destinations only where the device holds contacts
   // with an address: an empty list would hide the recent destinations for nothing.
   const bool withContacts = contacts_ != nullptr && contacts_->Load() && contacts_->GetContactCount() > 0;
+  // The completions come from the index the load filled; the store need not stay open.
+  if (contacts_ != nullptr) contacts_->Close();
 
   const std::pair<int, const String*> fields[] = {
       {kSuburbField, &controller_.suburb}, {kStreetField, &controller_.street},

@@ -254,6 +254,7 @@ TEST_F(DefaultSkinContactsTest, TheFreeInputOffersContactCompletionsOnlyWhereThe
     SkinElement* completions = root != nullptr ? root->FindChildByName("FreeContacts") : nullptr;
     ASSERT_NE(completions, nullptr);
     EXPECT_EQ(completions->IsVisible(), c.completions);
+    EXPECT_FALSE(controller_->GetContactsReader()->IsOpen()) << "the completions need only the index";
     Close();
   }
 }
