@@ -19,6 +19,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"wav_file", FuzzWavFile},
       {"gps_driver_record", FuzzGpsDriverRecord},
       {"autoconfig_db", FuzzAutoConfigDb},
+      {"vcard_file", FuzzVCards},
   };
   return targets;
 }

@@ -35,6 +35,7 @@ int FuzzRoadIconFile(const std::uint8_t* data, std::size_t size);        // road
 int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sound file, plain or compressed
 int FuzzGpsDriverRecord(const std::uint8_t* data, std::size_t size);    // the GPS driver's fix records
 int FuzzAutoConfigDb(const std::uint8_t* data, std::size_t size);       // the operator database of auto-configuration
+int FuzzVCards(const std::uint8_t* data, std::size_t size);             // a vCard file of contacts for the device
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -642,14 +642,18 @@ CEOID CeSeekDatabase(HANDLE database, DWORD seekType, std::uintptr_t value, DWOR
       if (place >= 0 && place < static_cast<long long>(count)) target = static_cast<std::size_t>(place);
       break;
     }
-    case CEDB_SEEK_VALUEFIRSTEQUAL: {
+    case CEDB_SEEK_VALUEFIRSTEQUAL:
+    case CEDB_SEEK_VALUEGREATER: {
       const auto* wanted = reinterpret_cast<const CEPROPVAL*>(value);
       if (wanted == nullptr || h->sortProperty == 0 || wanted->propid != h->sortProperty)
         return Fail(ERROR_INVALID_PARAMETER, CEOID{0});
       const std::optional<Value> key = ValueToWrite(*wanted);
       if (!key) return Fail(ERROR_INVALID_PARAMETER, CEOID{0});
       for (std::size_t i = 0; i < count && !target; ++i) {
-        if (h->order[i].sortValue && CompareValues(*h->order[i].sortValue, *key, h->fold) == 0) target = i;
+        if (!h->order[i].sortValue) continue;
+        int c = CompareValues(*h->order[i].sortValue, *key, h->fold);
+        if (h->descending) c = -c;
+        if (seekType == CEDB_SEEK_VALUEFIRSTEQUAL ? c == 0 : c >= 0) target = i;
       }
       break;
     }

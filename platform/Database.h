@@ -101,6 +101,7 @@ constexpr DWORD CEDB_SEEK_BEGINNING = 0x0002;        // value records after the 
 constexpr DWORD CEDB_SEEK_END = 0x0004;              // value records before the last
 constexpr DWORD CEDB_SEEK_CURRENT = 0x0008;          // value (signed) records from the current one
 constexpr DWORD CEDB_SEEK_VALUEFIRSTEQUAL = 0x0020;  // first record whose sort value equals *value
+constexpr DWORD CEDB_SEEK_VALUEGREATER = 0x0040;     // first record whose sort value is at or after *value
 
 // CeReadRecordProps
 constexpr DWORD CEDB_ALLOWREALLOC = 0x0001;  // a too small buffer is grown with std::realloc
@@ -132,7 +133,8 @@ BOOL CeOidGetInfo(CEOID oid, CEOIDINFO* info);
 
 // Moves the current record and answers its id (0 when there is no such record; the current record
 // stays). index, when given, receives the new current record's place in sort order. For
-// CEDB_SEEK_VALUEFIRSTEQUAL value is a const CEPROPVAL*.
+// CEDB_SEEK_VALUEFIRSTEQUAL and CEDB_SEEK_VALUEGREATER value is a const CEPROPVAL*; "after" follows
+// the sort's direction, and records without the sort property are never found by value.
 CEOID CeSeekDatabase(HANDLE database, DWORD seekType, std::uintptr_t value, DWORD* index);
 
 // Reads properties of the current record: those listed (count in *propCount), or every one with a

@@ -11,6 +11,7 @@
 #include "destination/assisted/EngineAddressInput.h"
 #include "engine/layers/MapQueryProvider8.h"
 #include "destination/routeoptions/RouteOptionsSettings.h"
+#include "destination/stores/ContactsDatabase.h"
 #include "destination/voiceinput/VoiceScreens.h"
 #include "foundation/AppServices.h"
 #include "foundation/CommSettings.h"
@@ -81,6 +82,9 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   freeInput_.SetProvinceAliasTable(provinces_);
   freeInput_.SetCountryAliasTable(countries_);
   freeInput_.Bind();
+  // The reader after Bind, as the free input expects.
+  if (!contactsReader_) contactsReader_ = std::make_unique<ContactsDatabase>(countries_);
+  freeInput_.SetContactsReader(contactsReader_.get());
   poiController_.SetSkinHost(host_);
   poiController_.SetEngine(engine_);
   poiController_.SetCountryAliasTable(countries_);
@@ -102,9 +106,12 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
 
   external_.Read();
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &poi_}) {
+                                 &poi_}) {
     provider->Bind(host_);
   }
+  contacts_.SetSkinHost(host_);
+  contacts_.SetContactsReader(contactsReader_.get());
+  contacts_.Bind();
   stopOver_.SetSkinHost(host_);
   voiceController_.SetSkinHost(host_);
   for (StoreListModel* model : {static_cast<StoreListModel*>(&recent_), static_cast<StoreListModel*>(&stored_)}) {
@@ -238,9 +245,11 @@ void DestinationSC::Deactivate() {
   if (GuidanceInfo* guidance = guidance_; registeredWithGuidance_ && guidance != nullptr) guidance->RemoveListener(this);
   registeredWithGuidance_ = false;
   for (AreaProvider* provider : {static_cast<AreaProvider*>(&freeTarget_), static_cast<AreaProvider*>(&freeCountry_),
-                                 &contacts_, &poi_}) {
+                                 &poi_}) {
     provider->Unbind();
   }
+  contacts_.Reset();
+  contacts_.SetSkinHost(nullptr);
   stopOver_.SetSkinHost(nullptr);
   voiceController_.SetSkinHost(nullptr);
   // The recogniser must not reach a controller that is going.

@@ -41,6 +41,7 @@
 #include "destination/freeinput/PoiInputState.h"
 #include "destination/poi/PoiController.h"
 #include "destination/keyboard/KeyboardInterfaces.h"
+#include "destination/lists/ContactListModel.h"
 #include "destination/lists/DestinationListModel.h"
 #include "destination/lists/StoreListModel.h"
 #include "destination/screens/AddressKeyboardController.h"
@@ -61,6 +62,7 @@
 #include "skin/PriorityStateTable.h"
 
 class CommSettings;
+class ContactsDatabase;
 class EngineAddressInput;
 class CountryAliasTable;
 class GuidanceInfo;
@@ -301,7 +303,8 @@ class DestinationSC : public ElementCallback,
   FreeTargetProvider& GetFreeTarget() { return freeTarget_; }
   FreeCountryProvider& GetFreeCountry() { return freeCountry_; }
   FreeCountryController& GetCountryInput() { return countryInput_; }
-  AreaProvider& GetContacts() { return contacts_; }
+  ContactListModel& GetContacts() { return contacts_; }
+  ContactsDatabase* GetContactsReader() const { return contactsReader_.get(); }
   RecentListModel& GetRecent() { return recent_; }
   StoredListModel& GetStored() { return stored_; }
   AreaProvider& GetPoi() { return poi_; }
@@ -558,7 +561,9 @@ class DestinationSC : public ElementCallback,
   FreeCountryProvider freeCountry_;
   // Builds the country screen of area 28.
   FreeCountryController countryInput_;
-  AreaProvider contacts_{"ContactDestinationArea"};
+  // The device contacts, read by the contacts list and the free input's completions.
+  std::unique_ptr<ContactsDatabase> contactsReader_;
+  ContactListModel contacts_;
   RecentListModel recent_;
   StoredListModel stored_;
   AreaProvider poi_{"POIDestinationStartScreen"};

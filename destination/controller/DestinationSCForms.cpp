@@ -224,7 +224,7 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         form = CreateStartArea(rect);
         break;
       case 12:
-        form = contacts_.CreateArea(rect);
+        form = contacts_.CreateForm(type, rect);
         chosen_ = &contacts_;
         break;
       case 25:
@@ -468,7 +468,7 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       CloseFreeInput(type, form);
       break;
     case 12:
-      contacts_.DestroyArea(form);
+      contacts_.DestroyForm(type, form);
       break;
     case 25:
       recent_.DestroyForm(type, form);

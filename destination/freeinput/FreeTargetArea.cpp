@@ -126,6 +126,11 @@ void FreeTargetArea::OnLoad() {
   focusText_.clear();
   if (SkinElement* none = Named("FreeTargetAreaNoContactsSubForm")) none->Show(false);
   if (SkinElement* contacts = Named("FreeTargetAreaContactsSubForm")) contacts->Hide(false);
+  // The contacts' completions cover the recent destinations only where the device holds contacts
+  // with an address: an empty list would hide the recent destinations for nothing.
+  const bool withContacts = contacts_ != nullptr && contacts_->Load() && contacts_->GetContactCount() > 0;
+  // The completions come from the index the load filled; the store need not stay open.
+  if (contacts_ != nullptr) contacts_->Close();
 
   const std::pair<int, const String*> fields[] = {
       {kSuburbField, &controller_.suburb}, {kStreetField, &controller_.street},
@@ -149,8 +154,7 @@ void FreeTargetArea::OnLoad() {
   contactsList_ = nullptr;
   if (SkinElement* list = Element(kContactsList); list != nullptr && list->GetKind() == TextListBox::kKind) {
     contactsList_ = static_cast<TextListBox*>(list);
-    if (contacts_ != nullptr) {
-      contacts_->Load();
+    if (withContacts) {
       contactsList_->Show(false);
     } else {
       contactsList_->Hide(false);

@@ -1,6 +1,7 @@
 #include "destination/lists/StoreListModel.h"
 
 #include "app/screen/ISkinHost.h"
+#include "destination/lists/ListPosition.h"
 #include "destination/stores/RecentDestinationsDatabase.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
 #include "foundation/ActionTarget.h"
@@ -107,17 +108,7 @@ StoreListModelScreen::StoreListModelScreen(StoreListModel& model, StoreListKind 
 void StoreListModelScreen::OnLoad() {
   StoreListScreen::OnLoad();
   OpenStore();
-  if (list_ != nullptr) {
-    // The remembered position is put back before the list asks for its rows.
-    const int first = model_.firstVisible;
-    const int selected = model_.selected;
-    list_->SetDataProvider(this);
-    list_->ScrollTo(first);
-    list_->Select(selected, false);
-    list_->Reload(true);
-    model_.firstVisible = first;
-    model_.selected = selected;
-  }
+  if (list_ != nullptr) RestoreListPosition(*list_, this, model_.firstVisible, model_.selected);
   if (GetEntryCount() == 0) DisableEmptyButtons();
 }
 

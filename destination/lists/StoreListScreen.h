@@ -17,8 +17,8 @@ class SkinElement;
 class VirtualDataTextListBox;
 
 // Where a list's entries come from: the favourites mark an entry received from the online service
-// (geocode type 2) in their line.
-enum class StoreListKind { kRecent, kStored };
+// (geocode type 2) in their line; the recent destinations and the contacts do not.
+enum class StoreListKind { kRecent, kStored, kContacts };
 
 // The line of a list entry: the record through the form's address template; empty when the
 // template fails.

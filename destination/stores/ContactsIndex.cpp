@@ -3,10 +3,21 @@
 #include <algorithm>
 
 void ContactsIndex::AddAddress(const String& city, const String& street) {
-  StringTree::Node* cityNode = cities_.Insert(city);
-  StringTree::Node* streetNode = streets_.Insert(street);
+  StringTree::Node* cityNode = city.GetLength() > 0 ? cities_.Insert(city) : nullptr;
+  StringTree::Node* streetNode = street.GetLength() > 0 ? streets_.Insert(street) : nullptr;
+  if (cityNode == nullptr || streetNode == nullptr) return;
   cityNode->AddLink(streetNode);
   streetNode->AddLink(cityNode);
+}
+
+void ContactsIndex::Clear() {
+  for (Query* query : {&cityQuery_, &streetQuery_}) {
+    query->prefix = String();
+    query->matches.SetSize(0);
+    query->next = 0;
+  }
+  cities_.Clear();
+  streets_.Clear();
 }
 
 int ContactsIndex::CountCities(const String& cityPrefix, const String& streetName) {

@@ -1,6 +1,6 @@
 // Completions of city and street names from the contacts' addresses: the cities that begin with
 // what the user typed (among those of a known street, when the street is known) and the same for
-// streets. The two trees stay empty while the contacts reader finds no contacts.
+// streets. The two trees are filled by the contacts reader's load.
 #pragma once
 
 #include "destination/stores/StringTree.h"
@@ -13,8 +13,10 @@ class ContactsIndex {
   ContactsIndex(const ContactsIndex&) = delete;
   ContactsIndex& operator=(const ContactsIndex&) = delete;
 
-  // Enters one address: its city and street, linked to each other.
+  // Enters one address: its city and street, linked to each other; an empty name is left out.
   void AddAddress(const String& city, const String& street);
+  // Forgets every address and the last queries.
+  void Clear();
 
   // The number of cities that begin with the prefix, taken among the cities of the street when
   // the street is in the index and among all cities otherwise; NextCity then gives them in order.

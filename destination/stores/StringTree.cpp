@@ -21,6 +21,11 @@ StringTree::Node* StringTree::Node::GetLink(int index) const {
 
 StringTree::~StringTree() { Delete(root_); }
 
+void StringTree::Clear() {
+  Delete(root_);
+  root_ = nullptr;
+}
+
 void StringTree::Delete(Node* node) {
   // Iterative along the right spine: names from a sorted source grow the tree to the right.
   while (node != nullptr) {

@@ -42,6 +42,8 @@ class StringTree {
   // The node whose key equals the text without case; null when there is none.
   Node* Find(const String& key) const;
   bool IsEmpty() const { return root_ == nullptr; }
+  // Deletes every node.
+  void Clear();
   // The nodes whose keys begin with the prefix (case ignored), in tree order.
   void CollectPrefix(const String& prefix, PtrArray& nodes) const;
 

@@ -8,6 +8,9 @@
 #include "destination/stores/ContactsIndex.h"
 #include "destination/stores/StringTree.h"
 #include "foundation/String.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/contacts/DeviceContacts.h"
+#include "destination/stores/ContactsChangeListener.h"
 #include "routing/DestinationRecord.h"
 
 namespace {
@@ -21,7 +24,8 @@ std::vector<std::string> Keys(const PtrArray& nodes) {
 
 using Strings = std::vector<std::string>;
 
-TEST(ContactsDatabaseTest, TheReaderHoldsNoContacts) {
+TEST(ContactsDatabaseTest, ADeviceWithoutAContactsStoreHoldsNoContacts) {
+  ce::TestDeviceRoot root;
   CountryAliasTable countries;
   ContactsDatabase contacts(&countries);
   EXPECT_FALSE(contacts.Load());
@@ -45,6 +49,57 @@ TEST(ContactsDatabaseTest, TheReaderHoldsNoContacts) {
   EXPECT_TRUE(index.NextStreet().IsEmpty());
   contacts.Close();
   EXPECT_FALSE(contacts.Load());  // a second load is as empty as the first
+}
+
+// Three people in the device's store: list positions count addresses, the completions know the
+// streets without their house numbers, and the listener hears a load only when it found others.
+TEST(ContactsDatabaseTest, ReadsTheDeviceStoreIntoPositionsCompletionsAndChanges) {
+  ce::TestDeviceRoot root;
+  ASSERT_EQ(ce::AddDeviceContacts({{u"Anna", {{u"Markt 1", u"Bonn", u"", u"", u""}, {u"Greifstraße 12", u"Neubrandenburg", u"", u"", u""}}},
+                                   {u"Bob", {}},
+                                   {u"Cleo", {{u"Markt 3a", u"Bremen", u"28195", u"", u"Germany"}}}}),
+            3);
+  struct Counting : ContactsChangeListener {
+    void OnContactsChanged() override { ++calls; }
+    int calls = 0;
+  } listener;
+  CountryAliasTable countries;
+  ContactsDatabase contacts(&countries);
+  contacts.SetChangeListener(&listener);
+  ASSERT_TRUE(contacts.Load());
+  EXPECT_EQ(contacts.GetContactCount(), 3);
+  EXPECT_EQ(listener.calls, 1);
+  for (const auto& [name, position] : std::vector<std::pair<const char16_t*, int>>{
+           {u"", 0}, {u"anna", 0}, {u"b", 2}, {u"BOB", 2}, {u"c", 2}, {u"Cleopatra", 0}}) {
+    SCOPED_TRACE(String(name));
+    EXPECT_EQ(contacts.PositionOfName(String(name)), position);
+  }
+  ContactsIndex& index = contacts.GetIndex();
+  EXPECT_EQ(index.CountStreets(String(u"M"), String(u"")), 1);
+  EXPECT_EQ(index.NextStreet().Compare(String(u"Markt")), 0);
+  EXPECT_EQ(index.CountCities(String(u"B"), String(u"Markt")), 2);
+  EXPECT_EQ(index.CountCities(String(u""), String(u"Greifstraße")), 1);
+
+  DestinationRecord record;
+  ASSERT_TRUE(contacts.SelectEntry(2));
+  ASSERT_TRUE(contacts.ReadSelected(record));
+  EXPECT_STREQ(record.GetName(), "Cleo");
+  EXPECT_STREQ(record.GetStreet(), "Markt");
+  EXPECT_STREQ(record.GetHouseNumber(), "3a");
+  EXPECT_EQ(record.countryCode, 49);
+  EXPECT_FALSE(contacts.SelectEntry(3));
+  EXPECT_FALSE(contacts.ReadSelected(record));
+  EXPECT_STREQ(record.GetName(), "");
+
+  // The same contacts again: no news; one address more: the listener hears it.
+  ASSERT_TRUE(contacts.Load());
+  EXPECT_EQ(listener.calls, 1);
+  contacts.Close();
+  ASSERT_EQ(ce::AddDeviceContacts({{u"Bob", {{u"Ring 9", u"Berlin", u"", u"", u""}}}}), 1);
+  ASSERT_TRUE(contacts.Load());
+  EXPECT_EQ(contacts.GetContactCount(), 4);
+  EXPECT_EQ(listener.calls, 2);
+  EXPECT_EQ(index.CountCities(String(u"Bo"), String(u"")), 1);
 }
 
 TEST(StringTreeTest, FindsWithoutCaseAndListsPrefixesInOrder) {

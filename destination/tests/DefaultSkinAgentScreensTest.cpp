@@ -28,7 +28,7 @@
 #include "skin/ListBox.h"
 #include "skin/SkinMessage.h"
 #include "skin/TextListBox.h"
-#include "support/KeyboardFixture.h"
+#include "support/DefaultSkinControllerFixture.h"
 #include "support/VoiceInputFakes.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -36,52 +36,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DefaultSkinAgentScreensTest : public KeyboardFixture {
+class DefaultSkinAgentScreensTest : public DefaultSkinControllerFixture {
  protected:
-  void SetUp() override {
-    KeyboardFixture::SetUp();
-    ce::DeviceConfig device;
-    device.screenWidth = 480;
-    device.screenHeight = 272;
-    device.workArea = {0, 0, 480, 272};
-    ce::SetDeviceConfig(device);
-    ResetPlatformCaches();
-    UseDefaultSkin();
-    ASSERT_FALSE(HasFatalFailure());
-    host_ = std::make_unique<SkinHost>(&settings_);
-    ASSERT_TRUE(host_->Init());
-    host_->GetMainAreaRect(rect_);
-    controller_ = std::make_unique<DestinationSC>();
-    DestinationUnitContext context;
-    context.engine = &engine_;
-    context.host = host_.get();
+  void AddToContext(DestinationUnitContext& context) override {
     context.voiceInput = &voice_;
     context.soundPlayer = &sounds_;
-    controller_->Activate(nullptr);
-    controller_->Init(context);
-  }
-  void TearDown() override {
-    Close();
-    if (controller_) controller_->Deactivate();
-    controller_.reset();
-    KeyboardFixture::TearDown();
-    ce::SetModulePath(u"");
   }
 
-  // The controller's area of that type in the main area.
-  SkinForm* Open(int type) {
-    Close();
-    type_ = type;
-    form_ = controller_->CreateArea(type, rect_);
-    RunQueued();
-    return form_;
-  }
-  void Close() {
-    if (form_ == nullptr) return;
-    controller_->DestroyArea(type_, form_);
-    form_ = nullptr;
-    RunQueued();
-  }
   const char* TextOf(const char* name) {
     SkinElement* element = Find(name);
     return element != nullptr && element->GetText() != nullptr ? element->GetText() : "(none)";
@@ -103,13 +64,8 @@ class DefaultSkinAgentScreensTest : public KeyboardFixture {
     for (const char* text : texts) results.emplace_back(text);
   }
 
-  FakeEngine engine_;
   destination_test::FakeVoiceService voice_;
   destination_test::RecordingSoundPlayer sounds_;
-  AreaRect rect_;
-  std::unique_ptr<DestinationSC> controller_;
-  SkinForm* form_ = nullptr;
-  int type_ = 0;
 };
 
 TEST_F(DefaultSkinAgentScreensTest, TheRequestListShowsTheRememberedChoiceOrItsFirstLine) {

@@ -148,7 +148,7 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
   const Case cases[] = {
       {10, "TourPlanElementSelectionArea", nullptr, false, kUnchanged},
       {11, "FreeTargetArea", nullptr, false, kFreeTarget},
-      {12, kPlaceholder, "ContactDestinationArea", false, kContacts},
+      {12, "ContactDestinationArea", nullptr, false, kContacts},
       {13, "SelectAgentArea", nullptr, false, kUnchanged},
       {14, "AgentProgressArea", nullptr, false, kUnchanged},
       {15, "AmbiguityArea", nullptr, false, kUnchanged},

@@ -25,8 +25,10 @@ class SpeedWarningRule : public GuidanceRule {
   int SetEnabled(bool enable);
   bool IsEnabled() const { return enabled_.load() != 0; }
   void SetTolerance(std::int32_t value) { tolerance_.store(value); }
+  std::int32_t GetTolerance() const { return tolerance_.load(); }
   // 2 = miles per hour, else km/h.
   void SetToleranceUnit(std::int32_t unit) { toleranceUnit_.store(unit); }
+  std::int32_t GetToleranceUnit() const { return toleranceUnit_.load(); }
   void SetRepeatInterval(std::int32_t updates) { interval_.store(updates > 0 ? updates : 1); }
 
   // A value in km/h: trunc(value x 1.6 + 0.5) when it is in miles per hour.

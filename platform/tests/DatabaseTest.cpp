@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -170,6 +171,16 @@ TEST_F(DatabaseTest, SeeksReadsWritesAndDeletes) {
   EXPECT_EQ(ReadText(db, kCity), u"Köln");
   const CEPROPVAL missing = Text(kName, u"Mülle");
   EXPECT_EQ(CeSeekDatabase(db, CEDB_SEEK_VALUEFIRSTEQUAL, reinterpret_cast<std::uintptr_t>(&missing), nullptr), 0u);
+  // At or after a value, without case; nothing after the last.
+  const struct {
+    const char16_t* name;
+    CEOID expected;
+  } atOrAfter[] = {{u"", anna}, {u"anna", anna}, {u"b", berta}, {u"Bertb", mueller}, {u"MÜLLER", mueller}, {u"x", 0}};
+  for (const auto& c : atOrAfter) {
+    SCOPED_TRACE(ToUtf8(c.name));
+    const CEPROPVAL key = Text(kName, c.name);
+    EXPECT_EQ(CeSeekDatabase(db, CEDB_SEEK_VALUEGREATER, reinterpret_cast<std::uintptr_t>(&key), nullptr), c.expected);
+  }
 
   // Every property at once, a double among them.
   ASSERT_EQ(CeSeekDatabase(db, CEDB_SEEK_BEGINNING, 0, nullptr), anna);

@@ -15,7 +15,11 @@
 #include "app/screen/tests/support/SkinHostFixture.h"
 #include "foundation/LevelSource.h"
 #include "foundation/TimerManager.h"
+#include "guidance/notices/SpeedWarningRule.h"
+#include "navengine/NavEngine.h"
 #include "platform/Clock.h"
+#include "platform/Device.h"
+#include "platform/Files.h"
 #include "settings/AudioConfigArea.h"
 #include "settings/AudioConfigAreaController.h"
 #include "settings/SettingsScreens.h"
@@ -421,6 +425,51 @@ TEST_F(SpeedLimitScreenTest, EntriesSelectionAndTheEngineCalls) {
     EXPECT_EQ(engine.calls, c.engine);
     EXPECT_EQ(settings_.numbers[(std::pair<std::u16string, std::u16string>{u"CommonSettings", u"SpeedLimit"})],
               static_cast<std::uint32_t>(c.selected));
+  }
+}
+
+// The engine's warning as the host starts it from the stored choice is the one the settings screen
+// shows as chosen over the same settings, in both units.
+TEST_F(SpeedLimitScreenTest, TheHostStartsTheEngineWithTheToleranceTheScreenShowsChosen) {
+  WriteSkin(std::string(kAreaTexts) + R"(51402 : "Warning at %s km/h"; 51403 : "Warning at %s mph";)", kForms);
+  host_ = std::make_unique<SkinHost>(&settings_);
+  ASSERT_TRUE(host_->Init());
+  ce::CreateDirectory(u"\\Nav", nullptr);
+  ce::CreateDirectory(u"\\Nav\\MapRegions", nullptr);
+  ce::AddStorageCard(u"SD");  // no wait for a card
+  const struct {
+    int unitMode;
+    std::uint32_t stored;
+    const char* shown;
+    std::int32_t tolerance;
+    std::int32_t unit;
+  } cases[] = {{0, 2, "Warning at 5 km/h", 5, 1},   {0, 4, "Warning at 15 km/h", 15, 1},
+               {0, 7, "Warning at 30 km/h", 30, 1}, {1, 2, "Warning at 3 mph", 3, 2},
+               {1, 5, "Warning at 12 mph", 12, 2},  {2, 3, "Warning at 10 km/h", 10, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "unit mode " << c.unitMode << " stored " << c.stored);
+    settings_.numbers[{u"CommonSettings", u"SpeedLimit"}] = c.stored;
+    NavEngineHost engineHost(&settings_, u"\\Nav\\Velomar.reg", u"\\Nav\\");
+    ASSERT_TRUE(engineHost.Create());
+    engineHost.Start(false, c.unitMode);
+    SpeedWarningRule* rule = engineHost.GetEngine()->GetSpeedWarningRule();
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->IsEnabled());
+    EXPECT_EQ(rule->GetTolerance(), c.tolerance);
+    EXPECT_EQ(rule->GetToleranceUnit(), c.unit);
+    engineHost.Stop();
+
+    UnitManager units(settings_);
+    units.SetUnitMode(c.unitMode);
+    RecordingEngine engine;
+    SpeedLimitWarningSettingsView view(&engine, &settings_, &units);
+    ASSERT_TRUE(host_->OpenForm("SpeedLimitWarningSettingsView", &view, nullptr, nullptr, nullptr, nullptr, 1));
+    auto* list = dynamic_cast<ListBox*>(FindFormElement(&view, "SpeedWarningListBox"));
+    ASSERT_NE(list, nullptr);
+    const std::vector<std::string> rows = Rows(list);
+    ASSERT_EQ(list->GetSelected(), static_cast<int>(c.stored));
+    EXPECT_EQ(rows[c.stored], c.shown);
+    host_->CloseForm("SpeedLimitWarningSettingsView", 0);
   }
 }
 

@@ -27,9 +27,9 @@ struct CountryPoiSize {
   int poiX, poiY;
   int byNameX, byNameY;
 };
-const CountryPoiSize kCountryPoiSizes[] = {{"480x272", 120, 244, 358, 114, 122, 114},
-                                           {"320x240", 82, 216, 239, 96, 81, 96},
-                                           {"240x320", 60, 292, 178, 147, 61, 147}};
+const CountryPoiSize kCountryPoiSizes[] = {{"480x272", 120, 244, 397, 114, 122, 114},
+                                           {"320x240", 82, 216, 265, 96, 81, 96},
+                                           {"240x320", 60, 292, 178, 105, 61, 147}};
 
 class CountryAndPoiEndToEndTest : public ::testing::Test {
  protected:

@@ -1,0 +1,276 @@
+#include "platform/contacts/VCardReader.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/CodePage.h"
+#include "platform/Utf8.h"
+
+namespace ce {
+
+namespace {
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+// One property line of a card, unfolded: its name without group, its parameters and its value.
+struct Property {
+  std::string name;
+  bool quotedPrintable = false;
+  enum class Charset { kUtf8, kLatin1, kWindows1252 } charset = Charset::kUtf8;
+  std::string value;
+};
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+void TakeParameter(std::string_view parameter, Property& property) {
+  const std::size_t equals = parameter.find('=');
+  const std::string_view key = Trimmed(equals == std::string_view::npos ? std::string_view() : parameter.substr(0, equals));
+  std::string_view value = Trimmed(equals == std::string_view::npos ? parameter : parameter.substr(equals + 1));
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  // Version 2.1 writes bare values ("QUOTED-PRINTABLE"); later versions key=value.
+  if ((key.empty() || SameNoCase(key, "ENCODING")) && SameNoCase(value, "QUOTED-PRINTABLE")) property.quotedPrintable = true;
+  if (SameNoCase(key, "CHARSET")) {
+    if (SameNoCase(value, "ISO-8859-1") || SameNoCase(value, "ISO-8859-15") || SameNoCase(value, "LATIN1")) {
+      property.charset = Property::Charset::kLatin1;
+    } else if (SameNoCase(value, "WINDOWS-1252") || SameNoCase(value, "CP1252")) {
+      property.charset = Property::Charset::kWindows1252;
+    }
+  }
+}
+
+// "group.NAME;PARAM;PARAM=VALUE:value"; nullopt for a line without a colon.
+std::optional<Property> SplitLine(std::string_view line) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) {
+      colon = i;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos) return std::nullopt;
+  Property property;
+  std::string_view head = line.substr(0, colon);
+  property.value = std::string(line.substr(colon + 1));
+  std::size_t semicolon = head.find(';');
+  std::string_view name = head.substr(0, semicolon);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  property.name = std::string(Trimmed(name));
+  while (semicolon != std::string_view::npos) {
+    head.remove_prefix(semicolon + 1);
+    semicolon = head.find(';');
+    TakeParameter(head.substr(0, semicolon), property);
+  }
+  return property;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Upper(c);
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string DecodeQuotedPrintable(std::string_view value) {
+  std::string bytes;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '=' && i + 2 < value.size()) {
+      const int high = HexDigit(value[i + 1]);
+      const int low = HexDigit(value[i + 2]);
+      if (high >= 0 && low >= 0) {
+        bytes.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+        continue;
+      }
+    }
+    bytes.push_back(value[i]);
+  }
+  return bytes;
+}
+
+std::u16string ToText(std::string_view bytes, Property::Charset charset) {
+  if (charset == Property::Charset::kUtf8) return FromUtf8(bytes);
+  const WCHAR* high = charset == Property::Charset::kWindows1252 ? FindCodePageHighHalf(kCodePageWesternEurope) : nullptr;
+  std::u16string text;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text.push_back(byte >= 0x80 && high != nullptr ? high[byte - 0x80] : static_cast<char16_t>(byte));
+  }
+  return text;
+}
+
+// The value's components (split at unescaped ';'), unescaped; line breaks within a component
+// become blanks and the blanks around it go.
+std::vector<std::u16string> Components(const Property& property) {
+  const std::string raw = property.quotedPrintable ? DecodeQuotedPrintable(property.value) : property.value;
+  std::vector<std::string> parts(1);
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\\' && i + 1 < raw.size()) {
+      const char next = raw[++i];
+      parts.back().push_back(next == 'n' || next == 'N' ? ' ' : next);
+    } else if (c == ';') {
+      parts.emplace_back();
+    } else {
+      parts.back().push_back(c == '\r' || c == '\n' ? ' ' : c);
+    }
+  }
+  std::vector<std::u16string> components;
+  for (const std::string& part : parts) {
+    std::u16string text = ToText(part, property.charset);
+    // Blanks collapse, so that a street of two lines reads as one.
+    std::u16string tidy;
+    for (const char16_t ch : text) {
+      const bool blank = ch == u' ' || ch == u'\t';
+      if (blank && (tidy.empty() || tidy.back() == u' ')) continue;
+      tidy.push_back(blank ? u' ' : ch);
+    }
+    while (!tidy.empty() && tidy.back() == u' ') tidy.pop_back();
+    components.push_back(std::move(tidy));
+  }
+  return components;
+}
+
+std::u16string Component(const std::vector<std::u16string>& components, std::size_t index) {
+  return index < components.size() ? components[index] : std::u16string();
+}
+
+std::u16string JoinedWithBlank(std::u16string a, const std::u16string& b) {
+  if (!a.empty() && !b.empty()) a.push_back(u' ');
+  return a + b;
+}
+
+// The card being read.
+class Card {
+ public:
+  void Take(const Property& property) {
+    if (SameNoCase(property.name, "FN")) {
+      // FN is one text: an unescaped ';' in it is part of the name.
+      const std::vector<std::u16string> parts = Components(property);
+      fullName_ = parts[0];
+      for (std::size_t i = 1; i < parts.size(); ++i) fullName_ += u";" + parts[i];
+    } else if (SameNoCase(property.name, "N")) {
+      // family; given; additional; prefix; suffix
+      const std::vector<std::u16string> c = Components(property);
+      structuredName_ = JoinedWithBlank(JoinedWithBlank(Component(c, 1), Component(c, 2)), Component(c, 0));
+    } else if (SameNoCase(property.name, "ORG")) {
+      organisation_ = Component(Components(property), 0);
+    } else if (SameNoCase(property.name, "ADR")) {
+      // post office box; extended address; street; locality; region; postal code; country
+      const std::vector<std::u16string> c = Components(property);
+      ContactAddress address{Component(c, 2), Component(c, 3), Component(c, 5), Component(c, 4), Component(c, 6)};
+      if (!address.IsEmpty() && addresses_.size() < static_cast<std::size_t>(contacts::kMaxAddresses)) {
+        addresses_.push_back(std::move(address));
+      }
+    }
+  }
+
+  Contact Finish() const {
+    Contact contact;
+    contact.name = !fullName_.empty() ? fullName_ : !structuredName_.empty() ? structuredName_ : organisation_;
+    contact.addresses = addresses_;
+    return contact;
+  }
+
+ private:
+  std::u16string fullName_;
+  std::u16string structuredName_;
+  std::u16string organisation_;
+  std::vector<ContactAddress> addresses_;
+};
+
+// The physical lines of the text, without their line ends.
+std::vector<std::string_view> PhysicalLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' && text[i] != '\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+bool IsQuotedPrintableLine(std::string_view line) {
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view head = line.substr(0, colon);
+  for (std::size_t i = 0; i + 16 <= head.size(); ++i) {
+    if (SameNoCase(head.substr(i, 16), "QUOTED-PRINTABLE")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+VCardReadResult ReadVCards(std::string_view text) {
+  VCardReadResult result;
+  if (text.size() > kMaxVCardBytes) {
+    text = text.substr(0, kMaxVCardBytes);
+    result.truncated = true;
+  }
+  const std::vector<std::string_view> lines = PhysicalLines(text);
+  std::optional<Card> card;
+  int depth = 0;  // cards within a card (version 2.1's AGENT) are skipped
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line(lines[i]);
+    // Folding: a line that begins with a blank continues the one before. A quoted-printable value
+    // ends a line with '=' where it goes on in the next line.
+    while (i + 1 < lines.size()) {
+      const std::string_view next = lines[i + 1];
+      if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
+        line.append(next.substr(1));
+      } else if (!line.empty() && line.back() == '=' && IsQuotedPrintableLine(line)) {
+        line.pop_back();
+        line.append(next);
+      } else {
+        break;
+      }
+      ++i;
+    }
+    const std::optional<Property> property = SplitLine(line);
+    if (!property) continue;
+    const std::string_view value = Trimmed(property->value);
+    if (SameNoCase(property->name, "BEGIN") && SameNoCase(value, "VCARD")) {
+      if (depth++ == 0) {
+        if (result.cards >= kMaxVCards) {
+          result.truncated = true;
+          break;
+        }
+        card.emplace();
+      }
+    } else if (SameNoCase(property->name, "END") && SameNoCase(value, "VCARD")) {
+      if (depth == 0) continue;
+      if (--depth == 0 && card) {
+        ++result.cards;
+        Contact contact = card->Finish();
+        if (contact.name.empty()) {
+          ++result.withoutName;
+        } else {
+          result.contacts.push_back(std::move(contact));
+        }
+        card.reset();
+      }
+    } else if (depth == 1 && card) {
+      card->Take(*property);
+    }
+  }
+  return result;
+}
+
+}  // namespace ce

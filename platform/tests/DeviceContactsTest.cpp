@@ -1,0 +1,118 @@
+// Contacts onto the device: vCard files as phones export them read into contacts, and the
+// device's contacts database written and read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/Utf8.h"
+#include "platform/contacts/DeviceContacts.h"
+#include "platform/contacts/VCardReader.h"
+
+namespace {
+
+using ce::Contact;
+using ce::ContactAddress;
+
+// A contact as one readable line: "name | street, postcode city, region, country | ...".
+std::string Describe(const Contact& contact) {
+  std::string line = ce::ToUtf8(contact.name);
+  for (const ContactAddress& a : contact.addresses) {
+    line += " | " + ce::ToUtf8(a.street) + ", " + ce::ToUtf8(a.postcode) + " " + ce::ToUtf8(a.city) + ", " +
+            ce::ToUtf8(a.region) + ", " + ce::ToUtf8(a.country);
+  }
+  return line;
+}
+
+std::vector<std::string> Describe(const std::vector<Contact>& contacts) {
+  std::vector<std::string> lines;
+  for (const Contact& c : contacts) lines.push_back(Describe(c));
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(VCardReaderTest, ReadsNamesAndPostalAddressesOfEachVersion) {
+  const struct {
+    const char* label;
+    const char* text;
+    Lines expected;
+  } cases[] = {
+      {"3.0 with a work and a home address, CRLF",
+       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Schulz;Anna;;;\r\nFN:Anna Schulz\r\nTEL;TYPE=CELL:+49 170 1234567\r\n"
+       "ADR;TYPE=WORK:;;Greifstra\xc3\x9f" "e 12;Neubrandenburg;;17033;Germany\r\n"
+       "ADR;TYPE=HOME:;;Markt 1;Bonn;NRW;53111;Deutschland\r\nEND:VCARD\r\n",
+       {"Anna Schulz | Greifstra\xc3\x9f" "e 12, 17033 Neubrandenburg, , Germany | Markt 1, 53111 Bonn, NRW, Deutschland"}},
+      {"2.1 quoted-printable in Latin-1 with a soft line break, no FN",
+       "BEGIN:VCARD\nVERSION:2.1\nN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:M=FCller;J=FCrgen\n"
+       "ADR;HOME;ENCODING=QUOTED-PRINTABLE;CHARSET=ISO-8859-1:;;Gro=DFe Stra=\n=DFe 3;K=F6ln;;50667;\nEND:VCARD\n",
+       {"J\xc3\xbcrgen M\xc3\xbcller | Gro\xc3\x9f" "e Stra\xc3\x9f" "e 3, 50667 K\xc3\xb6ln, , "}},
+      {"4.0 folded lines, escapes, grouped property, two-line street",
+       "BEGIN:VCARD\nVERSION:4.0\nFN:Bauer\\, Klaus\nitem1.ADR;TYPE=home;LABEL=\"Am Ring 5\\nBerlin\":;;Am Ring 5\\nHinterhaus;Ber\n lin;;10115;\nEND:VCARD\n",
+       {"Bauer, Klaus | Am Ring 5 Hinterhaus, 10115 Berlin, , "}},
+      {"a name only from the organisation; a card without any name; an empty address",
+       "BEGIN:VCARD\nORG:Stadtwerke;Kasse\nADR:;;;;;;\nEND:VCARD\nBEGIN:VCARD\nTEL:110\nEND:VCARD\n",
+       {"Stadtwerke"}},
+      {"a card inside a card is skipped; lines outside cards and without colon ignored",
+       "noise\nBEGIN:VCARD\nFN:Outer\nAGENT:BEGIN:VCARD\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nno colon here\nEND:VCARD\nEND:VCARD\n",
+       {"Outer"}},
+      {"more than three addresses keep the first three; a card cut short is dropped",
+       "BEGIN:VCARD\nFN:Many\nADR:;;A;X;;;\nADR:;;B;X;;;\nADR:;;C;X;;;\nADR:;;D;X;;;\nEND:VCARD\nBEGIN:VCARD\nFN:Cut",
+       {"Many | A,  X, ,  | B,  X, ,  | C,  X, , "}},
+      {"Windows-1252 text", "BEGIN:VCARD\nFN;CHARSET=WINDOWS-1252:Caf\xe9 \x80uro\nEND:VCARD\n", {"Caf\xc3\xa9 \xe2\x82\xac" "uro"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(Describe(ce::ReadVCards(c.text).contacts), c.expected);
+  }
+}
+
+TEST(VCardReaderTest, CountsCardsAndThoseWithoutAName) {
+  const ce::VCardReadResult read =
+      ce::ReadVCards("BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nTEL:1\nEND:VCARD\nbegin:vcard\nfn:b\nend:vcard\n");
+  EXPECT_EQ(read.cards, 3);
+  EXPECT_EQ(read.withoutName, 1);
+  EXPECT_EQ(Describe(read.contacts), (Lines{"A", "b"}));
+  EXPECT_FALSE(read.truncated);
+}
+
+TEST(VCardReaderTest, StopsAtTheCardLimit) {
+  std::string text;
+  for (int i = 0; i <= ce::kMaxVCards; ++i) text += "BEGIN:VCARD\nFN:P" + std::to_string(i) + "\nEND:VCARD\n";
+  const ce::VCardReadResult read = ce::ReadVCards(text);
+  EXPECT_EQ(read.cards, ce::kMaxVCards);
+  EXPECT_TRUE(read.truncated);
+}
+
+TEST(DeviceContactsTest, StoresInNameOrderAndRefreshesAContactOfTheSameName) {
+  ce::TestDeviceRoot root;
+  EXPECT_TRUE(ce::ReadDeviceContacts().empty());  // no store yet, and reading makes none
+  EXPECT_FALSE(std::filesystem::exists(ce::MapDevicePath(ce::contacts::kVolumePath)));
+
+  std::vector<Contact> first = {
+      {u"Zander", {{u"Markt 1", u"Bonn", u"53111", u"", u"Germany"}, {u"Ring 2", u"Köln", u"", u"", u""}}},
+      {u"anna", {}},
+      {u"", {{u"Nowhere 1", u"X", u"", u"", u""}}},
+      {std::u16string(200, u'M'), {}},
+  };
+  EXPECT_EQ(ce::AddDeviceContacts(first), 3);
+  // The same name again replaces that contact, addresses and all; another case is another contact.
+  const std::vector<Contact> second = {{u"Zander", {{u"Neu 3", u"Berlin", u"10115", u"", u""}}}, {u"ANNA", {}}};
+  EXPECT_EQ(ce::AddDeviceContacts(second), 2);
+  EXPECT_EQ(Describe(ce::ReadDeviceContacts()),
+            (Lines{"anna", "ANNA", std::string(ce::contacts::kMaxTextChars, 'M'), "Zander | Neu 3, 10115 Berlin, , "}));
+}
+
+TEST(DeviceContactsTest, AStoreThatCannotBeOpenedWritesNothing) {
+  ce::TestDeviceRoot root;
+  // A folder where the volume file belongs.
+  std::filesystem::create_directories(ce::MapDevicePath(ce::contacts::kVolumePath));
+  EXPECT_EQ(ce::AddDeviceContacts({{u"Anna", {}}}), -1);
+  EXPECT_TRUE(ce::ReadDeviceContacts().empty());
+}
+
+}  // namespace
