@@ -310,7 +310,7 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
   for (char c : settings) {
     if (c != '\0') text.push_back(c);
   }
-  EXPECT_NE(text.find("\"CurrentPsf\"=\"CardB\\/MapRegions/liechtenstein.psf\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"CurrentPsf\"=\"\\CardB\\MapRegions\\liechtenstein.psf\""), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(shots / "navigator-about.png"));
   EXPECT_TRUE(fs::exists(shots / "navigator-about-again.png")) << "the second start went to the navigator at once";
   Picture about, again, choice;
