@@ -65,23 +65,6 @@ long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const
   return result;
 }
 
-// Whether a process of the device (by its namespace variable) still runs: the navigator the shell
-// started is no child of the test.
-bool ShellDeviceRuns(const std::string& variable) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string environment = FileText(entry.path() / "environ");
-    for (std::size_t at = 0; at < environment.size();) {
-      const std::size_t end = environment.find('\0', at);
-      const std::size_t length = (end == std::string::npos ? environment.size() : end) - at;
-      if (environment.compare(at, length, variable) == 0) return true;
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-  }
-  return false;
-}
-
 struct ShellDeviceWay {
   const char* name;
   std::string firstShell;   // the lines after the choice of language and zone
@@ -127,8 +110,8 @@ TEST_P(ShellDeviceEndToEnd, TheShellsLanguageAndZoneReachTheNavigator) {
   for (int i = 0; i < 1200 && !fs::exists(shots / "navigator-zone.png"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  for (int i = 0; i < 600 && ShellDeviceRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_FALSE(ShellDeviceRuns(device)) << "a program of the device did not end";
+  for (int i = 0; i < 600 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(DeviceProgramRuns(device)) << "a program of the device did not end";
 
   EXPECT_EQ(CheckShotAgainstGolden(shots / "navigator-german.png", "mainmenu-de-480x272.png", {},
                                    fs::path(VELOMAR_SOURCE_DIR) / "docs" / "pictures" / "skin"),
@@ -303,8 +286,8 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
     const std::string device = DeviceNamespace("vshellmaps", run);
     const fs::path errors = image / (std::string(run) + ".errors.txt");
     ASSERT_EQ(RunProgram(shell, {device}, 240, errors), 0) << FileText(errors);
-    for (int i = 0; i < 600 && ShellDeviceRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(ShellDeviceRuns(device)) << "the navigator did not end";
+    for (int i = 0; i < 600 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(DeviceProgramRuns(device)) << "the navigator did not end";
   }
   const std::string settings = FileText(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
   std::string text;
@@ -377,8 +360,8 @@ TEST(ShellDeviceWindowed, TheNavigationButtonOpensTheNavigatorAndTheShellLeaves)
   EXPECT_TRUE(window(u"Velomar")) << "the navigator runs on";
   if (const ce::HWND navigator = ce::FindWindow(u"SkinFrame", u"Velomar")) ce::PostMessage(navigator, ce::WM_QUIT, 0, 0);
   const std::string variable = "VELOMAR_IPC_NAMESPACE=" + space;
-  for (int i = 0; i < 300 && ShellDeviceRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(ShellDeviceRuns(variable));
+  for (int i = 0; i < 300 && DeviceProgramRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(DeviceProgramRuns(variable));
   ce::RemoveNamedObjects();
   std::error_code ignored;
   fs::remove_all(image, ignored);

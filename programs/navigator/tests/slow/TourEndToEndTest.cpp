@@ -1,0 +1,238 @@
+// The tour a new driver takes, as one run of the device from power-on on the default device image
+// (set up, 480 x 272, headless, a script per program): the start screen's "Navigation" starts the
+// navigator; its main menu, the settings and every settings screen; an address typed on the
+// keyboard (Neubrandenburg, Marktplatz, 1, the house number confirmed by its match), the route
+// calculated from a drive down Stargarder Strasse that the recorded fixes of
+// tests/data/tour-stargarder-strasse.nmea make; the navigation menu's screens and the guidance
+// menu; the map, dragged by a finger; the drive to its end, where the guidance has arrived and has
+// spoken. Every stop is a reviewed picture (tests/data/tour/), and no screen shows a format or a
+// text prefix that was meant to be filled or cut, a placeholder, or an empty text where the skin
+// names one.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+#include "tools/tests/support/BesideTestProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kTourDrive[] = "tour-stargarder-strasse.nmea";
+// A clock in the status bar and the time left may move between runs by a minute.
+constexpr ShotTolerance kTourTolerance{0, 0.02};
+
+// The navigator's script, with a picture and the screen's texts at every stop. Taps and keys wait
+// as a person would between them; the letters are the keyboard's at 480 x 272 (three rows of 48
+// pixels a key).
+class TourScript {
+ public:
+  explicit TourScript(const fs::path& out) : out_(out) {}
+
+  TourScript& Tap(int x, int y, int waitMs = 800) {
+    text_ += "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(waitMs) + "\nidle\n";
+    return *this;
+  }
+  TourScript& Key(const std::string& name) {
+    text_ += "key " + name + "\nwait 800\nidle\n";
+    return *this;
+  }
+  TourScript& Line(const std::string& line) {
+    text_ += line + "\n";
+    return *this;
+  }
+  TourScript& Type(const std::string& letters) {
+    static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
+    for (char letter : letters) {
+      for (int row = 0; row < 3; ++row) {
+        if (const char* at = std::strchr(kRows[row], letter)) Tap(24 + 48 * static_cast<int>(at - kRows[row]), 90 + 36 * row, 1500);
+      }
+    }
+    return *this;
+  }
+  TourScript& Stop(const std::string& name) {
+    text_ += "idle\nshot " + (out_ / (name + ".png")).string() + "\nscreentexts " + (out_ / "texts.txt").string() +
+             " " + name + "\n";
+    stops_.push_back(name);
+    return *this;
+  }
+  const std::string& Text() const { return text_; }
+  const std::vector<std::string>& Stops() const { return stops_; }
+
+ private:
+  fs::path out_;
+  std::string text_;
+  std::vector<std::string> stops_;
+};
+
+// The texts of each stop ("[name]" blocks of "ELEMENT=..." lines, as "screentexts" writes them).
+std::map<std::string, std::vector<std::string>> TourTexts(const fs::path& file) {
+  std::map<std::string, std::vector<std::string>> blocks;
+  std::string current;
+  for (const std::string& line : FileLines(file)) {
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
+      current = line.substr(1, line.size() - 2);
+    } else if (line != "--") {
+      blocks[current].push_back(line);
+    }
+  }
+  return blocks;
+}
+
+// What a driver must never read: a format left unfilled ("%s", "%1;"), an entry's state prefix
+// ("0#Your position"), a placeholder screen, and an element that names a text it does not show.
+std::string TourTextFault(const std::string& line) {
+  static const std::regex kFormat("%[0-9a-zA-Z(]");
+  static const std::regex kStatePrefix("=\"-?[0-9]+#");
+  if (line.find("=<empty textid") != std::string::npos) return "an empty text";
+  if (std::regex_search(line, kStatePrefix)) return "a state prefix";
+  if (line.find("%") != std::string::npos && std::regex_search(line, kFormat)) return "a format";
+  if (line.find("not available yet") != std::string::npos) return "a placeholder";
+  return {};
+}
+
+TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path image = fs::temp_directory_path() / ("velomar-tour-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  const fs::path program = image / "Storage" / "Velomar";
+  fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
+  // The skin's British voice speaks the phrase generator's recordings.
+  ASSERT_EQ(RunProgram({VOICEGEN_PATH, (program / "res").string(), std::string(VELOMAR_SOURCE_DIR) + "/data/voice/gb.tsv"},
+                       {}, 120),
+            0);
+  const fs::path shots = image / "shots";
+  const fs::path scripts = image / "scripts";
+  fs::create_directories(shots);
+  fs::create_directories(scripts);
+
+  // The start screen's navigation button; the shell ends 7 s after it started the navigator.
+  std::ofstream(scripts / "StartShell.1.script") << "wait 1\nidle\nshot " << (shots / "01-start-screen.png").string()
+                                                 << "\ntap 83 154\nidle\nwait 8000\n";
+  TourScript tour(shots);
+  tour.Line("wait 1").Line("wait 2000").Stop("02-first-screen").Key("hk5").Stop("03-main-menu");
+  // The settings, page by page, each screen left by its back button.
+  tour.Key("hk4").Stop("10-settings");
+  const struct {
+    const char* name;
+    int x, y;
+  } firstPage[] = {{"11-audio", 82, 43}, {"12-gps-receiver", 240, 43}, {"13-map-display", 398, 43}, {"14-about", 240, 124}},
+    secondPage[] = {{"16-time-zone", 82, 43},  {"17-language", 240, 43},      {"18-map-regions", 398, 43},
+                    {"19-keyboard", 82, 124}, {"20-speed-warning", 240, 124}, {"21-connection", 398, 124}};
+  for (const auto& screen : firstPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
+  tour.Tap(398, 124).Stop("15-more-settings");
+  for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
+  // The address: the destination button, "Address", the city's keyboard; the first match of the
+  // city and of the street; the digits, "1" and the house number's match.
+  tour.Key("hk5").Tap(120, 244).Stop("30-country").Tap(122, 114).Stop("31-address").Tap(290, 87, 1500);
+  tour.Type("NEUBRANDENBURG").Stop("32-city").Tap(48, 54, 1500).Type("MARKTPLATZ").Stop("33-street").Tap(136, 54, 1500);
+  tour.Tap(120, 198).Tap(24, 90).Stop("34-house-number").Tap(312, 54, 3000).Stop("35-summary");
+  // The fixes start with the calculation; the car stands for 8 s, then drives at 18 km/h.
+  const fs::path drive = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / kTourDrive;
+  const fs::path guidance = shots / "guidance.txt";
+  tour.Line("drive " + drive.string()).Tap(48, 140, 4000).Stop("36-route").Line("guidance " + guidance.string());
+  // The navigation menu and its screens, then the guidance menu.
+  tour.Key("hk2").Stop("40-navigation");
+  const struct {
+    const char* name;
+    int x;
+  } navigation[] = {{"41-turn-by-turn", 40}, {"42-route-overview", 118}, {"43-gps", 274}, {"44-simulation", 352},
+                    {"45-guidance-menu", 196}};
+  for (const auto& screen : navigation) tour.Tap(screen.x, 191, 1500).Stop(screen.name).Key("hk2");
+  // The map, and a finger dragging it to the right.
+  tour.Tap(280, 244, 2000).Stop("50-map");
+  tour.Line("press 240 100").Line("move 250 104").Line("move 280 110").Line("move 320 120").Line("release 320 120");
+  tour.Line("wait 1500").Stop("51-map-dragged");
+  // The rest of the drive: the car stands at its end.
+  tour.Line("wait 70000").Stop("60-arrived").Line("guidance " + guidance.string()).Line("quit");
+  std::ofstream(scripts / "VelomarApp.1.script") << tour.Text();
+
+  const std::string device = DeviceNamespace("vtour", "headless");
+  const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
+                                       "480x272", "--headless", "--scripts", scripts.string()};
+  const fs::path errors = image / "shell.errors.txt";
+  ASSERT_EQ(RunProgram(shell, {device}, 240, errors), 0) << FileText(errors);
+  for (int i = 0; i < 3000 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(DeviceProgramRuns(device)) << "the navigator did not end";
+
+  const fs::path kept = BesideTestProgram("tour");
+  fs::create_directories(kept);
+  for (const auto& entry : fs::directory_iterator(shots)) {
+    fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
+  }
+  const fs::path goldens = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / "tour";
+  EXPECT_EQ(CheckShotAgainstGolden(shots / "01-start-screen.png", "01-start-screen.png", {}, goldens), "");
+  const std::map<std::string, std::vector<std::string>> texts = TourTexts(shots / "texts.txt");
+  for (const std::string& stop : tour.Stops()) {
+    SCOPED_TRACE(stop);
+    ASSERT_TRUE(fs::exists(shots / (stop + ".png"))) << "the tour did not get here";
+    EXPECT_EQ(CheckShotAgainstGolden(shots / (stop + ".png"), stop + ".png", kTourTolerance, goldens), "");
+    ASSERT_EQ(texts.count(stop), 1u);
+    for (const std::string& line : texts.at(stop)) EXPECT_EQ(TourTextFault(line), "") << line;
+  }
+
+  // The route was guided to its end: nothing left of it, and the guidance spoke on the way, at the
+  // approach and at the arrival (the image has no start chime).
+  const std::vector<std::string> readings = FileLines(guidance);
+  ASSERT_EQ(readings.size(), 2u);
+  EXPECT_NE(readings.back().find("on-route=1"), std::string::npos) << readings.back();
+  EXPECT_NE(readings.back().find("leg-remaining=0 "), std::string::npos) << readings.back();
+  int runs = 0;
+  for (const std::string& line : FileLines(image / "sound.log")) runs += line.rfind("run ", 0) == 0 ? 1 : 0;
+  EXPECT_GE(runs, 2) << FileText(image / "sound.log");
+  fs::copy_file(image / "sound.log", kept / "sound.log", fs::copy_options::overwrite_existing);
+  // The dragged map moved: the two pictures of the map area differ.
+  Picture before, after;
+  ASSERT_TRUE(before.Read(shots / "50-map.png"));
+  ASSERT_TRUE(after.Read(shots / "51-map-dragged.png"));
+  EXPECT_GT(after.Differences(before, 0, 40, 480, 100), 4000);
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+// The German driver's audio screen: every text of it is the German skin's, the amplifier switch's
+// too ("Verstärkersignal", in the skin's code page).
+TEST(TourEndToEnd, TheGermanAudioScreenSpeaksGerman) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path image = fs::temp_directory_path() / ("velomar-tour-german-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  ASSERT_TRUE(WriteImageSettings(image, [](SettingsStore& store) {
+    return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), 3);
+  }));
+  const fs::path scripts = image / "scripts";
+  fs::create_directories(scripts);
+  TourScript tour(image);
+  tour.Line("wait 1").Line("wait 2000").Key("hk4").Tap(82, 43).Stop("audio-de").Line("quit");
+  std::ofstream(scripts / "VelomarApp.1.script") << tour.Text();
+  const std::vector<std::string> navigator{(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root",
+                                           image.string(), "--screen", "480x272", "--headless", "--scripts",
+                                           scripts.string()};
+  const fs::path errors = image / "errors.txt";
+  ASSERT_EQ(RunProgram(navigator, {DeviceNamespace("vtour", "german")}, 120, errors), 0) << FileText(errors);
+  const std::vector<std::string> texts = TourTexts(image / "texts.txt")["audio-de"];
+  const auto signal = std::find_if(texts.begin(), texts.end(), [](const std::string& line) { return line.rfind("AuSignal=", 0) == 0; });
+  ASSERT_NE(signal, texts.end());
+  EXPECT_EQ(signal->rfind("AuSignal=\"Verst\xE4rkersignal: ", 0), 0u) << *signal;
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "SpeechButton=\"Stimme\""), texts.end()) << "the German audio screen";
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+}  // namespace
