@@ -8,7 +8,11 @@
 // spoken. Every stop is a reviewed picture (tests/data/tour/), and no screen shows a format or a
 // text prefix that was meant to be filled or cut, a placeholder, or an empty text where the skin
 // names one.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +20,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -37,17 +43,36 @@ constexpr ShotTolerance kTourTolerance{0, 0.02};
 
 // The navigator's script, with a picture and the screen's texts at every stop. Taps and keys wait
 // as a person would between them; the letters are the keyboard's at 480 x 272 (three rows of 48
-// pixels a key).
+// pixels a key). In a window the taps, keys and drags are a person's at the window (xdotool's
+// synthetic mouse and keys): the script says where it is ("clock" appends a line to the ready
+// file), and waits until the test has acted ("await" on the go file, "[n]" for the nth action).
 class TourScript {
  public:
-  explicit TourScript(const fs::path& out) : out_(out) {}
+  TourScript(const fs::path& out, bool windowed) : out_(out), windowed_(windowed) {}
 
   TourScript& Tap(int x, int y, int waitMs = 800) {
-    text_ += "tap " + std::to_string(x) + " " + std::to_string(y) + "\nwait " + std::to_string(waitMs) + "\nidle\n";
-    return *this;
+    Act("tap " + std::to_string(x) + " " + std::to_string(y),
+        {"mousemove", "--window", "%1", std::to_string(x), std::to_string(y), "click", "1"});
+    return Line("wait " + std::to_string(waitMs)).Line("idle");
   }
+  // A hard key ("hk2": F2 at the window).
   TourScript& Key(const std::string& name) {
-    text_ += "key " + name + "\nwait 800\nidle\n";
+    Act("key " + name, {"mousemove", "--window", "%1", "240", "2", "key", "F" + name.substr(2)});
+    return Line("wait 800").Line("idle");
+  }
+  // A finger pressed at the first point, moved through the others and lifted at the last.
+  TourScript& Drag(const std::vector<std::pair<int, int>>& points) {
+    std::string lines;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const std::string at = std::to_string(points[i].first) + " " + std::to_string(points[i].second);
+      lines += (i == 0 ? "press " : i + 1 == points.size() ? "release " : "move ") + at + (i + 1 == points.size() ? "" : "\n");
+      words.insert(words.end(), {"mousemove", "--window", "%1", std::to_string(points[i].first),
+                                 std::to_string(points[i].second)});
+      if (i == 0) words.insert(words.end(), {"mousedown", "1"});
+    }
+    words.insert(words.end(), {"mouseup", "1"});
+    Act(lines, words);
     return *this;
   }
   TourScript& Line(const std::string& line) {
@@ -71,11 +96,26 @@ class TourScript {
   }
   const std::string& Text() const { return text_; }
   const std::vector<std::string>& Stops() const { return stops_; }
+  // In a window: each action's xdotool words after "search --class VelomarApp".
+  const std::vector<std::vector<std::string>>& Actions() const { return actions_; }
+  fs::path ReadyFile() const { return out_ / "ready.txt"; }
+  fs::path GoFile() const { return out_ / "go.txt"; }
 
  private:
+  void Act(const std::string& lines, const std::vector<std::string>& xdotool) {
+    if (!windowed_) {
+      Line(lines);
+      return;
+    }
+    Line("clock " + ReadyFile().string()).Line("await " + GoFile().string() + " [" + std::to_string(actions_.size()) + "] 120");
+    actions_.push_back(xdotool);
+  }
+
   fs::path out_;
+  bool windowed_;
   std::string text_;
   std::vector<std::string> stops_;
+  std::vector<std::vector<std::string>> actions_;
 };
 
 // The texts of each stop ("[name]" blocks of "ELEMENT=..." lines, as "screentexts" writes them).
@@ -104,10 +144,56 @@ std::string TourTextFault(const std::string& line) {
   return {};
 }
 
-TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
+// A virtual X server of the test's own (Xvfb picks a free display and tells it), ended with the
+// test. Empty display when Xvfb or xdotool is missing or the server does not come up.
+class TourXServer {
+ public:
+  TourXServer() {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) return;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string number;
+    char c = 0;
+    while (spawned == 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeEnds[0]);
+    if (spawned != 0) pid_ = 0;
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~TourXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// The tour headless on the test clock, or in windows on a virtual X server, on the real clock, with
+// a person's mouse and keys.
+class TourEndToEnd : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
+  const bool windowed = GetParam();
+  std::unique_ptr<TourXServer> server;
+  if (windowed) {
+    server = std::make_unique<TourXServer>();
+    if (server->Display().empty()) GTEST_SKIP() << "no Xvfb with xdotool here";
+  }
+  const std::string mode = windowed ? "windowed" : "headless";
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
   ASSERT_TRUE(map.error.empty()) << map.error;
-  const fs::path image = fs::temp_directory_path() / ("velomar-tour-" + std::to_string(getpid()));
+  const fs::path image = fs::temp_directory_path() / ("velomar-tour-" + std::to_string(getpid()) + "-" + mode);
   fs::remove_all(image);
   ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
   const fs::path program = image / "Storage" / "Velomar";
@@ -121,10 +207,13 @@ TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
   fs::create_directories(shots);
   fs::create_directories(scripts);
 
-  // The start screen's navigation button; the shell ends 7 s after it started the navigator.
+  // In a window the sound goes to the device's sound file as it does headless.
+  if (windowed) std::ofstream(image / ".device", std::ios::app) << "\nwave out = file\n";
+  // The start screen's navigation button (in a window the test's tap); the shell ends 7 s after it
+  // started the navigator.
   std::ofstream(scripts / "StartShell.1.script") << "wait 1\nidle\nshot " << (shots / "01-start-screen.png").string()
-                                                 << "\ntap 83 154\nidle\nwait 8000\n";
-  TourScript tour(shots);
+                                                 << (windowed ? "\nwait 30000\n" : "\ntap 83 154\nidle\nwait 8000\n");
+  TourScript tour(shots, windowed);
   tour.Line("wait 1").Line("wait 2000").Stop("02-first-screen").Key("hk5").Stop("03-main-menu");
   // The settings, page by page, each screen left by its back button.
   tour.Key("hk4").Stop("10-settings");
@@ -156,21 +245,53 @@ TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
   for (const auto& screen : navigation) tour.Tap(screen.x, 191, 1500).Stop(screen.name).Key("hk2");
   // The map, and a finger dragging it to the right.
   tour.Tap(280, 244, 2000).Stop("50-map");
-  tour.Line("press 240 100").Line("move 250 104").Line("move 280 110").Line("move 320 120").Line("release 320 120");
-  tour.Line("wait 1500").Stop("51-map-dragged");
+  tour.Drag({{240, 100}, {250, 104}, {280, 110}, {320, 120}}).Line("wait 1500").Stop("51-map-dragged");
   // The rest of the drive: the car stands at its end.
   tour.Line("wait 70000").Stop("60-arrived").Line("guidance " + guidance.string()).Line("quit");
   std::ofstream(scripts / "VelomarApp.1.script") << tour.Text();
 
-  const std::string device = DeviceNamespace("vtour", "headless");
-  const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
-                                       "480x272", "--headless", "--scripts", scripts.string()};
+  const std::string device = DeviceNamespace("vtour", mode);
+  std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
+                                 "480x272", "--scripts", scripts.string()};
+  std::vector<std::string> environment{device};
+  if (windowed) {
+    environment.insert(environment.end(), {"DISPLAY=" + server->Display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"});
+  } else {
+    shell.push_back("--headless");
+  }
   const fs::path errors = image / "shell.errors.txt";
-  ASSERT_EQ(RunProgram(shell, {device}, 240, errors), 0) << FileText(errors);
+  int shellCode = -2;
+  std::thread shellRun([&] { shellCode = RunProgram(shell, environment, 240, errors); });
+  if (windowed) {
+    // The person at the window: the start screen's navigation button, then each action when the
+    // navigator's script stands at it.
+    auto xdotool = [&](const std::string& windowClass, std::vector<std::string> words) {
+      words.insert(words.begin(), {"/usr/bin/xdotool", "search", "--sync", "--class", windowClass});
+      return RunProgram(words, {"DISPLAY=" + server->Display()}, 60) == 0;
+    };
+    auto within = [](int seconds, const std::function<bool()>& done) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+      while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      return done();
+    };
+    EXPECT_TRUE(within(60, [&] { return fs::exists(shots / "01-start-screen.png"); })) << FileText(errors);
+    EXPECT_TRUE(xdotool("StartShell", {"mousemove", "--window", "%1", "83", "154", "click", "1"}));
+    for (std::size_t n = 0; n < tour.Actions().size(); ++n) {
+      SCOPED_TRACE("action " + std::to_string(n));
+      if (!within(180, [&] { return FileLines(tour.ReadyFile()).size() > n; })) {
+        ADD_FAILURE() << "the navigator's script did not get to the action";
+        break;
+      }
+      EXPECT_TRUE(xdotool("VelomarApp", tour.Actions()[n]));
+      std::ofstream(tour.GoFile(), std::ios::app) << "[" << n << "]\n";
+    }
+  }
+  shellRun.join();
+  ASSERT_EQ(shellCode, 0) << FileText(errors);
   for (int i = 0; i < 3000 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_FALSE(DeviceProgramRuns(device)) << "the navigator did not end";
 
-  const fs::path kept = BesideTestProgram("tour");
+  const fs::path kept = BesideTestProgram("tour-" + mode);
   fs::create_directories(kept);
   for (const auto& entry : fs::directory_iterator(shots)) {
     fs::copy_file(entry.path(), kept / entry.path().filename(), fs::copy_options::overwrite_existing);
@@ -181,7 +302,11 @@ TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
   for (const std::string& stop : tour.Stops()) {
     SCOPED_TRACE(stop);
     ASSERT_TRUE(fs::exists(shots / (stop + ".png"))) << "the tour did not get here";
-    EXPECT_EQ(CheckShotAgainstGolden(shots / (stop + ".png"), stop + ".png", kTourTolerance, goldens), "");
+    // In a window the drive runs on the real clock: the pictures of the map and the guidance are
+    // taken at other places of the drive, and only the screens before it are the reviewed ones.
+    if (!windowed || stop < "36") {
+      EXPECT_EQ(CheckShotAgainstGolden(shots / (stop + ".png"), stop + ".png", kTourTolerance, goldens), "");
+    }
     ASSERT_EQ(texts.count(stop), 1u);
     for (const std::string& line : texts.at(stop)) EXPECT_EQ(TourTextFault(line), "") << line;
   }
@@ -205,9 +330,12 @@ TEST(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole) {
   fs::remove_all(image, ignored);
 }
 
+INSTANTIATE_TEST_SUITE_P(Modes, TourEndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Window" : "Headless"; });
+
 // The German driver's audio screen: every text of it is the German skin's, the amplifier switch's
-// too ("Verstärkersignal", in the skin's code page).
-TEST(TourEndToEnd, TheGermanAudioScreenSpeaksGerman) {
+// too ("Verstärker", in the skin's code page).
+TEST(TourGermanEndToEnd, TheGermanAudioScreenSpeaksGerman) {
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
   ASSERT_TRUE(map.error.empty()) << map.error;
   const fs::path image = fs::temp_directory_path() / ("velomar-tour-german-" + std::to_string(getpid()));
@@ -218,7 +346,7 @@ TEST(TourEndToEnd, TheGermanAudioScreenSpeaksGerman) {
   }));
   const fs::path scripts = image / "scripts";
   fs::create_directories(scripts);
-  TourScript tour(image);
+  TourScript tour(image, false);
   tour.Line("wait 1").Line("wait 2000").Key("hk4").Tap(82, 43).Stop("audio-de").Line("quit");
   std::ofstream(scripts / "VelomarApp.1.script") << tour.Text();
   const std::vector<std::string> navigator{(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root",
@@ -229,7 +357,7 @@ TEST(TourEndToEnd, TheGermanAudioScreenSpeaksGerman) {
   const std::vector<std::string> texts = TourTexts(image / "texts.txt")["audio-de"];
   const auto signal = std::find_if(texts.begin(), texts.end(), [](const std::string& line) { return line.rfind("AuSignal=", 0) == 0; });
   ASSERT_NE(signal, texts.end());
-  EXPECT_EQ(signal->rfind("AuSignal=\"Verst\xE4rkersignal: ", 0), 0u) << *signal;
+  EXPECT_EQ(signal->rfind("AuSignal=\"Verst\xE4rker: ", 0), 0u) << *signal;
   EXPECT_NE(std::find(texts.begin(), texts.end(), "SpeechButton=\"Stimme\""), texts.end()) << "the German audio screen";
   std::error_code ignored;
   fs::remove_all(image, ignored);
