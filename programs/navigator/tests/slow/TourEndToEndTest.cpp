@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,12 @@ class TourScript {
   }
   TourScript& Line(const std::string& line) {
     text_ += line + "\n";
+    return *this;
+  }
+  // In a window: the script waits while the test does something else at the window (an action
+  // without xdotool words); headless nothing.
+  TourScript& Pause() {
+    if (windowed_) Act("", {});
     return *this;
   }
   TourScript& Type(const std::string& letters) {
@@ -145,18 +152,22 @@ std::string TourTextFault(const std::string& line) {
 }
 
 // A virtual X server of the test's own (Xvfb picks a free display and tells it), ended with the
-// test. Empty display when Xvfb or xdotool is missing or the server does not come up.
+// test; its screen is readable as an XWD file in the given folder. Empty display when Xvfb, xdotool
+// or xmessage is missing or the server does not come up.
 class TourXServer {
  public:
-  TourXServer() {
-    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool")) return;
+  explicit TourXServer(const fs::path& screenFolder) : screenFolder_(screenFolder) {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xdotool") || !fs::exists("/usr/bin/xmessage")) return;
+    fs::create_directories(screenFolder);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "800x600x24", "-nolisten", "tcp", nullptr};
+    const std::string folder = screenFolder.string();
+    const char* argv[] = {"/usr/bin/Xvfb", "-displayfd", "3",   "-screen",      "0", "800x600x24",
+                          "-nolisten",     "tcp",        "-fbdir", folder.c_str(), nullptr};
     const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -168,13 +179,48 @@ class TourXServer {
     if (!number.empty()) display_ = ":" + number;
   }
   ~TourXServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(screenFolder_, ignored);
   }
   const std::string& Display() const { return display_; }
+  // The screen's pixels in the rectangle, as a picture; empty when the screen file cannot be read.
+  Picture Screen(int x, int y, int width, int height) const {
+    Picture picture;
+    const std::string file = FileText(screenFolder_ / "Xvfb_screen0");
+    auto word = [&](std::size_t at) {
+      const auto* b = reinterpret_cast<const unsigned char*>(file.data()) + 4 * at;
+      return static_cast<std::uint32_t>(b[0]) << 24 | static_cast<std::uint32_t>(b[1]) << 16 | b[2] << 8 | b[3];
+    };
+    // The XWD header: its size, the picture's size at 4 and 5, 32 bits a pixel (11) in the least
+    // significant byte first (7), the line's bytes at 12, the colour table's entries at 19.
+    if (file.size() < 100 || word(11) != 32 || word(7) != 0) return picture;
+    const std::size_t start = word(0) + 12 * static_cast<std::size_t>(word(19));
+    const std::size_t line = word(12);
+    if (x < 0 || y < 0 || x + width > static_cast<int>(word(4)) || y + height > static_cast<int>(word(5)) ||
+        start + line * word(5) > file.size()) {
+      return picture;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<std::size_t>(width) * height * 3);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const char* pixel = file.data() + start + line * (y + row) + 4 * static_cast<std::size_t>(x + column);
+        std::uint8_t* out = &picture.rgb[(static_cast<std::size_t>(row) * width + column) * 3];
+        out[0] = static_cast<std::uint8_t>(pixel[2]);
+        out[1] = static_cast<std::uint8_t>(pixel[1]);
+        out[2] = static_cast<std::uint8_t>(pixel[0]);
+      }
+    }
+    return picture;
+  }
 
  private:
+  fs::path screenFolder_;
   pid_t pid_ = 0;
   std::string display_;
 };
@@ -187,7 +233,7 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   const bool windowed = GetParam();
   std::unique_ptr<TourXServer> server;
   if (windowed) {
-    server = std::make_unique<TourXServer>();
+    server = std::make_unique<TourXServer>(fs::temp_directory_path() / ("velomar-tour-screen-" + std::to_string(getpid())));
     if (server->Display().empty()) GTEST_SKIP() << "no Xvfb with xdotool here";
   }
   const std::string mode = windowed ? "windowed" : "headless";
@@ -216,7 +262,9 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   TourScript tour(shots, windowed);
   tour.Line("wait 1").Line("wait 2000").Stop("02-first-screen").Key("hk5").Stop("03-main-menu");
   // The settings, page by page, each screen left by its back button.
-  tour.Key("hk4").Stop("10-settings");
+  // In a window another window covers the navigator's and goes again: the navigator's shows its
+  // screen again at once.
+  tour.Key("hk4").Stop("10-settings").Pause();
   const struct {
     const char* name;
     int x, y;
@@ -282,7 +330,23 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
         ADD_FAILURE() << "the navigator's script did not get to the action";
         break;
       }
-      EXPECT_TRUE(xdotool("VelomarApp", tour.Actions()[n]));
+      if (tour.Actions()[n].empty()) {
+        EXPECT_TRUE(xdotool("VelomarApp", {"windowmove", "%1", "0", "0"}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // xmessage's window over the navigator's for two seconds.
+        EXPECT_NE(RunProgram({"/usr/bin/xmessage", "-geometry", "480x272+0+0", "-timeout", "2", "cover"},
+                             {"DISPLAY=" + server->Display()}, 30),
+                  -1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        Picture shown, shot;
+        shown = server->Screen(0, 0, 480, 272);
+        ASSERT_TRUE(shot.Read(shots / "10-settings.png"));
+        EXPECT_TRUE(CompareShots(shown, shot, 8).Accepts(kTourTolerance))
+            << CompareShots(shown, shot, 8) << "; the uncovered window, kept as uncovered.png";
+        shown.Write(shots / "uncovered.png");
+      } else {
+        EXPECT_TRUE(xdotool("VelomarApp", tour.Actions()[n]));
+      }
       std::ofstream(tour.GoFile(), std::ios::app) << "[" << n << "]\n";
     }
   }
