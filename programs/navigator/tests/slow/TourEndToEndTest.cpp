@@ -276,7 +276,9 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
   // The address: the destination button, "Address", the city's keyboard; the first match of the
   // city and of the street; the digits, "1" and the house number's match.
-  tour.Key("hk5").Tap(120, 244).Stop("30-country").Tap(122, 114).Stop("31-address").Tap(290, 87, 1500);
+  // The country's list opens over the screen's buttons and closes with the country chosen.
+  tour.Key("hk5").Tap(120, 244).Stop("30-country").Tap(240, 55).Stop("30-country-list").Tap(240, 82);
+  tour.Tap(122, 114).Stop("31-address").Tap(290, 87, 1500);
   tour.Type("NEUBRANDENBURG").Stop("32-city").Tap(48, 54, 1500).Type("MARKTPLATZ").Stop("33-street").Tap(136, 54, 1500);
   tour.Tap(120, 198).Tap(24, 90).Stop("34-house-number").Tap(312, 54, 3000).Stop("35-summary");
   // The fixes start with the calculation; the car stands for 8 s, then drives at 18 km/h.
