@@ -145,7 +145,7 @@ void ApplyProgramOptions(ProgramOptions& options) {
     ::setenv(kScriptsVariable, options.scripts.c_str(), 1);
     // A start scripted from the folder is counted even without a script of its own, so that the
     // numbers follow the starts; its restart takes the next one from the folder, not this one.
-    if (options.headless && options.script.empty() && !options.program.empty()) {
+    if (options.script.empty() && !options.program.empty()) {
       options.script = ScriptOfStart(options.scripts, options.program, CountStart(options.program));
     }
   }

@@ -3,8 +3,8 @@
 // them sets the device root, the screen size (over the ".device" file's, with the work area when
 // the file gives none) and headless mode, and hands the last two to the programs that CreateProcess
 // starts (the script is not handed on, except to the program's own restart: HandOnScript).
-// A script folder is handed on to every started program and to restarts: a headless program then
-// runs DIR/<program>.<n>.script, n counting its starts on this device root from 1, or
+// A script folder is handed on to every started program and to restarts: a program (headless or in
+// a window) then runs DIR/<program>.<n>.script, n counting its starts on this device root from 1, or
 // DIR/<program>.script when that start has none; so a run that restarts or starts other programs
 // scripts each start of each program. Applying the options also makes the process one of the
 // device's programs (platform/DevicePrograms.h).
@@ -19,7 +19,7 @@ struct ProgramOptions {
   int screenWidth = 0;  // 0: the device's own
   int screenHeight = 0;
   bool headless = false;
-  std::string script;  // headless only
+  std::string script;
   std::string scripts;  // a folder of scripts by program and start; --script wins over it
   std::string program;  // the program's name: its file name without folder and extension
   int scale = 1;       // window pixels per screen pixel
@@ -30,7 +30,7 @@ struct ProgramOptions {
 bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string* error);
 
 // Sets the device root, the screen size and headless mode for this program and its children.
-// With a script folder and no script, a headless program counts this start and takes its script
+// With a script folder and no script, the program counts this start and takes its script
 // from the folder into options.script (left empty when the folder holds none for it).
 void ApplyProgramOptions(ProgramOptions& options);
 

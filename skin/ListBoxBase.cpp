@@ -430,7 +430,14 @@ void ListBoxBase::RoutePointerEvent(SkinElement*, SEV_MOUSE* event) {
   // The rows are the list's own: they get no pointer events.
   if (!event || !enabled_) return;
   if (event->action == SEV_MOUSE::kUp) {
-    if (executeOnTap_) Execute();
+    const bool dragged = pointerDown_ && dragged_;
+    pointerDown_ = dragged_ = false;
+    // A drag only scrolled: the row under the finger at its end is not chosen.
+    if (executeOnTap_ && !dragged) Execute();
+    return;
+  }
+  if (event->action == SEV_MOUSE::kMove) {
+    if (pointerDown_) DragRows(event->y);
     return;
   }
   // A second quick press comes as a double click: it selects its row too, so that its release does
@@ -445,6 +452,30 @@ void ListBoxBase::RoutePointerEvent(SkinElement*, SEV_MOUSE* event) {
     Update();
     break;
   }
+  pointerDown_ = true;
+  dragged_ = false;
+  pressY_ = event->y;
+  pressFirst_ = firstVisible_;
+}
+
+int ListBoxBase::RowHeight() const {
+  const int height = entries_.empty() ? minEntryHeight_ : entries_.front()->GetHeight() + entryGap_;
+  return std::max(height, 1);
+}
+
+void ListBoxBase::DragRows(int y) {
+  const int moved = y - pressY_;
+  if (!dragged_ && std::abs(moved) <= kDragThreshold) return;
+  dragged_ = true;
+  const int count = GetEntryCount();
+  // The last page stays full: the first row goes no further than a page before the end.
+  const int page = std::max(lastVisible_ - laidOutFirst_ + 1, 1);
+  const int last = std::max(count - page, 0);
+  const int first = std::clamp(pressFirst_ - moved / RowHeight(), 0, last);
+  if (first == firstVisible_) return;
+  firstVisible_ = first;
+  LayOut();
+  Invalidate();
 }
 
 // ---- Painting.

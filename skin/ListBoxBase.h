@@ -25,6 +25,8 @@ class ListBoxBase : public SkinContainer {
   static constexpr int kExecuteMessage = 29;
   // Separator styles.
   static constexpr int kNoLine = 0, kShortLine = 1, kFullLine = 2;
+  // A press that moves up to this many pixels is a tap; further, it drags the rows.
+  static constexpr int kDragThreshold = 8;
 
   explicit ListBoxBase(SkinNode* node);
   ~ListBoxBase() override;
@@ -126,6 +128,15 @@ class ListBoxBase : public SkinContainer {
   int layoutCount_ = 0;
 
  private:
+  // The rows follow a finger that drags them: the first visible entry moves by whole rows.
+  void DragRows(int y);
+  int RowHeight() const;
+
+  bool pointerDown_ = false;
+  bool dragged_ = false;
+  int pressY_ = 0;
+  int pressFirst_ = 0;
+
   const char* NodeValue(const char* name) const;
   void SendAction(int type, bool hasTarget, const std::string& target, bool hasAction, const std::string& action);
 };

@@ -201,7 +201,7 @@ class Window {
       SDL_Event event;
       if (SDL_WaitEventTimeout(&event, kFrameMs)) {
         do {
-          Handle(event, keys, scale);
+          if (Handle(event, keys, scale)) dirty = true;
         } while (SDL_PollEvent(&event));
       }
       if (!screen::TakeChanges().empty()) dirty = true;
@@ -227,8 +227,23 @@ class Window {
     changed_.notify_all();
   }
 
-  void Handle(const SDL_Event& event, const std::map<std::string, BYTE>& keys, int scale) {
+  // True when the window's contents were lost and must be shown again.
+  bool Handle(const SDL_Event& event, const std::map<std::string, BYTE>& keys, int scale) {
     switch (event.type) {
+      case SDL_WINDOWEVENT:
+        // Uncovered, restored or resized, the window shows whatever the window system left in it
+        // until the next frame: the last frame is shown again at once.
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            return true;
+          default:
+            break;
+        }
+        break;
       case SDL_MOUSEBUTTONDOWN:
         if (event.button.button == SDL_BUTTON_LEFT) input::PointerDown(event.button.x / scale, event.button.y / scale);
         break;
@@ -238,6 +253,17 @@ class Window {
       case SDL_MOUSEMOTION:
         if (event.motion.state & SDL_BUTTON_LMASK) input::PointerMove(event.motion.x / scale, event.motion.y / scale);
         break;
+      case SDL_MOUSEWHEEL: {
+        // The device has no wheel: a notch is a press of the up or down key, which scrolls what a
+        // finger or the keys scroll.
+        int notches = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        const BYTE key = notches > 0 ? VK_UP : VK_DOWN;
+        for (notches = std::abs(notches); notches > 0; --notches) {
+          input::KeyDown(key);
+          input::KeyUp(key);
+        }
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         auto it = keys.find(Lower(SDL_GetKeyName(event.key.keysym.sym)));
@@ -258,6 +284,7 @@ class Window {
       default:
         break;
     }
+    return false;
   }
 
   void Present(SDL_Window* window, int scale) {

@@ -37,7 +37,9 @@
 #include "traffic/model/TrafficMessageStore.h"
 #include "traffic/sources/SegmentItem.h"
 #include "traffic/sources/SegmentTrafficSource.h"
+#include "skin/SkinContainer.h"
 #include "skin/SkinElement.h"
+#include "skin/SkinForm.h"
 
 namespace {
 
@@ -94,6 +96,7 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"await", &ProgramScriptCommands::Await},
                                                    {"play", &ProgramScriptCommands::Play},
                                                    {"elements", &ProgramScriptCommands::Elements},
+                                                   {"screentexts", &ProgramScriptCommands::ScreenTexts},
                                                    {"trafficahead", &ProgramScriptCommands::TrafficAhead},
                                                    {"trafficroute", &ProgramScriptCommands::TrafficRoute}};
   bool all = true;
@@ -391,6 +394,36 @@ bool ProgramScriptCommands::Elements(const std::vector<std::string>& words, std:
     }
   }
   return AppendReading(words[1], line, why);
+}
+
+bool ProgramScriptCommands::ScreenTexts(const std::vector<std::string>& words, std::string& why) {
+  SkinManager* skin = SkinManager::Instance();
+  SkinForm* form = skin != nullptr ? skin->GetActiveForm() : nullptr;
+  SkinElement* top = form != nullptr ? form->GetRootContainer() : nullptr;
+  if (words.size() < 2 || words.size() > 3 || top == nullptr) {
+    why = top != nullptr ? "wants a file and a name" : "no form is shown";
+    return false;
+  }
+  while (top->GetParent() != nullptr) top = top->GetParent();
+  std::string lines = words.size() == 3 ? "[" + words[2] + "]\n" : "";
+  std::vector<SkinElement*> open{top};
+  while (!open.empty()) {
+    SkinElement* element = open.back();
+    open.pop_back();
+    if (!element->IsVisible()) continue;
+    const char* name = element->GetName() != nullptr ? element->GetName() : "?";
+    const char* text = element->GetText();
+    if (text != nullptr && *text != '\0') {
+      lines += std::string(name) + "=\"" + text + "\"\n";
+    } else if (const char* id = element->GetProperty("textid")) {
+      lines += std::string(name) + "=<empty textid " + id + ">\n";
+    }
+    if (element->IsContainer()) {
+      const std::vector<SkinElement*>& children = static_cast<SkinContainer*>(element)->GetChildren();
+      open.insert(open.end(), children.rbegin(), children.rend());
+    }
+  }
+  return AppendReading(words[1], lines + "--", why);
 }
 
 bool ProgramScriptCommands::TrafficAhead(const std::vector<std::string>& words, std::string& why) {

@@ -70,6 +70,11 @@ class ProgramScriptCommands {
   // "elements FILE FORM ID...": appends what the open form's elements show, "ID=\"text\"" for a
   // text and "ID=state" for an icon of states ("ID=-" when the form lacks it or it is hidden).
   bool Elements(const std::vector<std::string>& words, std::string& why);
+  // "screentexts FILE [NAME]": appends "[NAME]", then one line per text the screen shows, every
+  // visible element of the active form's screen with a text ("ELEMENT=\"text\""), and one for each
+  // visible element whose skin names a text it does not show ("ELEMENT=<empty textid N>"), then a
+  // line "--".
+  bool ScreenTexts(const std::vector<std::string>& words, std::string& why);
   // "trafficahead METRES": a traffic message on the followed route's stretch that begins that far
   // ahead (the engine's segment source), relevant for a car; its id is kept for "trafficroute".
   bool TrafficAhead(const std::vector<std::string>& words, std::string& why);

@@ -58,15 +58,17 @@ void MapSelectionScreen::CollectMapFiles() {
   ListStorageCardFolders(cards);
   std::vector<std::string> mapFolders;
   for (int i = 0; i < cards.GetSize(); ++i) {
-    const std::string card = Narrow(cards[i].name);  // "SD\"
-    for (const std::string& folder : Entries("\\" + card.substr(0, card.size() - 1), true)) {
-      if (folder == "MapRegions") mapFolders.push_back(card + "/MapRegions");
-      if (folder == "Navi") mapFolders.push_back(card + "/Navi/MapRegions");
+    // Device paths, as the navigator opens them ("\SD\MapRegions\nb.psf"); a card's name comes with
+    // its separator ("SD\").
+    const std::string card = "\\" + Narrow(cards[i].name);
+    for (const std::string& folder : Entries(card.substr(0, card.size() - 1), true)) {
+      if (folder == "MapRegions") mapFolders.push_back(card + "MapRegions");
+      if (folder == "Navi") mapFolders.push_back(card + "Navi\\MapRegions");
     }
   }
   for (const std::string& folder : mapFolders) {
     if (!IsFolder(folder)) continue;
-    for (const std::string& name : Entries(folder, false)) files_.push_back(folder + "/" + name);
+    for (const std::string& name : Entries(folder, false)) files_.push_back(folder + "\\" + name);
   }
 }
 
@@ -99,7 +101,7 @@ int MapSelectionScreen::BuildMapList() {
     const std::string fileName(text, comma);
     const std::string display(comma + 1);
     for (const std::string& path : files_) {
-      const std::string name = path.substr(path.rfind('/') + 1);
+      const std::string name = path.substr(path.rfind('\\') + 1);
       const std::size_t dot = path.find('.');
       if (SameNoCase(name, fileName)) {
         SetMap(path, display);

@@ -1,5 +1,6 @@
-// The SDL window back end under SDL's dummy video driver: synthetic mouse, key, text and quit
-// events become the same window messages as real ones, and frames are presented.
+// The SDL window back end under SDL's dummy video driver: synthetic mouse, wheel, key, text and
+// quit events become the same window messages as real ones, and frames are presented, also again
+// when the window lost what it showed.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -124,10 +125,17 @@ TEST(DisplayTest, SdlEventsBecomeWindowMessagesAndFramesArePresented) {
   Push(text);
   Push(Key(SDL_KEYDOWN, SDLK_F3));  // hard key 3, registered as a hot key
   Push(Key(SDL_KEYDOWN, SDLK_BACKSPACE));
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;  // two notches towards the user: down twice
+  Push(wheel);
+  wheel.wheel.y = 1;
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;  // a flipped notch away from the user: down too
+  Push(wheel);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  const std::vector<Got> got = Collect(8);
+  const std::vector<Got> got = Collect(11);
   EXPECT_EQ(got, (std::vector<Got>{{WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 20)},
                                    {WM_LBUTTONUP, 0, MAKELPARAM(31, 22)},
                                    {WM_KEYDOWN, 'A', 1},
@@ -135,6 +143,9 @@ TEST(DisplayTest, SdlEventsBecomeWindowMessagesAndFramesArePresented) {
                                    {WM_HOTKEY, 0xC3, MAKELPARAM(MOD_WIN, 0xC3)},
                                    {WM_KEYDOWN, VK_BACK, 1},
                                    {WM_CHAR, 0x08, 1},
+                                   {WM_KEYDOWN, VK_DOWN, 1},
+                                   {WM_KEYDOWN, VK_DOWN, 1},
+                                   {WM_KEYDOWN, VK_DOWN, 1},
                                    {WM_CLOSE, 0, 0}}));
 
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -169,4 +180,51 @@ TEST(DisplayTest, TheDeviceRootsKeyTableChangesTheDefaults) {
   EXPECT_EQ(display::VirtualKeyOf("F1"), 0xC1) << "the other defaults stay";
   SetDeviceRoot(before);
   std::filesystem::remove_all(folder);
+}
+
+// Uncovered, restored or resized, a window has lost what it showed: each such event shows the last
+// frame again, though the screen did not change. Events that lose nothing show nothing new.
+TEST(DisplayTest, AWindowThatLostItsContentsIsShownAgain) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ProgramOptions options;
+  ASSERT_TRUE(display::Start(options));
+  auto settled = [] {
+    // No change for a while: the display has shown what there is.
+    int frames = display::FramesPresented();
+    for (int quiet = 0; quiet < 10;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      const int now = display::FramesPresented();
+      quiet = now == frames ? quiet + 1 : 0;
+      frames = now;
+    }
+    return frames;
+  };
+  auto shownAgainAfter = [&](Uint8 kind) {
+    const int before = settled();
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = kind;
+    Push(event);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (display::FramesPresented() == before && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return display::FramesPresented() > before;
+  };
+  const struct {
+    const char* name;
+    Uint8 kind;
+    bool shown;
+  } cases[] = {
+      {"exposed", SDL_WINDOWEVENT_EXPOSED, true},
+      {"shown", SDL_WINDOWEVENT_SHOWN, true},
+      {"restored", SDL_WINDOWEVENT_RESTORED, true},
+      {"size changed", SDL_WINDOWEVENT_SIZE_CHANGED, true},
+      {"moved", SDL_WINDOWEVENT_MOVED, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shownAgainAfter(c.kind), c.shown);
+  }
+  display::Stop();
 }

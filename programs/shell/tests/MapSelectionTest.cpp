@@ -65,16 +65,16 @@ TEST_F(MapSelectionTest, NamedFilesAndMapFilesOnTheCardsAreTheMaps) {
   for (const auto& [path, display] : screen.GetMaps()) maps.push_back(path + "=" + display);
   // b.map is added under its path by the first text and keeps the name of its own text; a "Navi"
   // folder without "MapRegions" and a "mapregions" folder (another case) add nothing.
-  EXPECT_EQ(maps, std::vector<std::string>({"SD\\/MapRegions/a.psf=alpha", "SD\\/MapRegions/b.map=Beta",
-                                             "CARD2\\/Navi/MapRegions/z.PSF=Zeta"}));
-  EXPECT_EQ(Current(), "SD\\/MapRegions/b.map") << "the last map added";
+  EXPECT_EQ(maps, std::vector<std::string>({"\\SD\\MapRegions\\a.psf=alpha", "\\SD\\MapRegions\\b.map=Beta",
+                                             "\\CARD2\\Navi\\MapRegions\\z.PSF=Zeta"}));
+  EXPECT_EQ(Current(), "\\SD\\MapRegions\\b.map") << "the last map added";
 }
 
 TEST_F(MapSelectionTest, OneMapStartsTheNavigatorWithItAndNoScreen) {
   ASSERT_TRUE(ShellWrite(u"\\SD\\MapRegions\\only.psf", "x"));
   StartWithMaps("  20200 : \"only.psf,Only\";\n", nullptr);
   EXPECT_NE(Current(), "(none)");
-  EXPECT_EQ(StoredForTheNavigator(), "SD\\/MapRegions/only.psf");
+  EXPECT_EQ(StoredForTheNavigator(), "\\SD\\MapRegions\\only.psf");
   EXPECT_EQ(launched_.size(), 1u);
   EXPECT_TRUE(SkinManager::Instance()->IsExitRequested());
 }
@@ -89,9 +89,9 @@ TEST_F(MapSelectionTest, TheStoredMapDecidesInLastNotAvailableMode) {
     bool screen;
     const char* written;  // when started at once
   } cases[] = {
-      {"a stored map on a card is used", "lastNotAvailabel", "SD\\/MapRegions/nb.psf", false, "SD\\/MapRegions/nb.psf"},
-      {"a stored map no longer there", "LASTNOTAVAILABEL", "SD\\/MapRegions/gone.psf", true, nullptr},
-      {"every time", "everytime", "SD\\/MapRegions/nb.psf", true, nullptr},
+      {"a stored map on a card is used", "lastNotAvailabel", "\\SD\\MapRegions\\nb.psf", false, "\\SD\\MapRegions\\nb.psf"},
+      {"a stored map no longer there", "LASTNOTAVAILABEL", "\\SD\\MapRegions\\gone.psf", true, nullptr},
+      {"every time", "everytime", "\\SD\\MapRegions\\nb.psf", true, nullptr},
       {"no mode", nullptr, nullptr, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -113,8 +113,8 @@ TEST_F(MapSelectionTest, TheStoredMapDecidesInLastNotAvailableMode) {
       // Sorted by name, the stored map pre-selected when listed, else the first.
       EXPECT_EQ(ListTexts(), std::vector<std::string>({"Liechtenstein", "Neubrandenburg"}));
       EXPECT_EQ(Current(), c.stored && std::string(c.stored).find("nb.psf") != std::string::npos
-                               ? "SD\\/MapRegions/nb.psf"
-                               : "SD\\/MapRegions/li.psf");
+                               ? "\\SD\\MapRegions\\nb.psf"
+                               : "\\SD\\MapRegions\\li.psf");
     }
     WhileTheClockRuns([&] { shell_->Exit(); });
     shell_.reset();
@@ -128,16 +128,16 @@ TEST_F(MapSelectionTest, TheChosenRowIsTheMapTheNavigatorGets) {
   }
   StartWithMaps("  20200 : \"nb.psf,neubrandenburg\";\n  20201 : \"li.psf,Liechtenstein\";\n", nullptr);
   EXPECT_EQ(ListTexts(),
-            std::vector<std::string>({"Liechtenstein", "SD\\/MapRegions/Q.map", "neubrandenburg"}))
+            std::vector<std::string>({"Liechtenstein", "\\SD\\MapRegions\\Q.map", "neubrandenburg"}))
       << "byte-wise: upper case first";
   auto* list = dynamic_cast<ListBox*>(SkinManager::Instance()->FindElement("MapsTextListBox"));
   ASSERT_NE(list, nullptr);
   list->Select(2, true);
   SkinMessage selection(SkinMessage::kSelection);
   App().GetScreens().GetMapSelection().HandleMessage(list, &selection);
-  EXPECT_EQ(Current(), "SD\\/MapRegions/nb.psf");
+  EXPECT_EQ(Current(), "\\SD\\MapRegions\\nb.psf");
   WhileTheClockRuns([&] { EXPECT_TRUE(Action("PDFU", "SaveMapAndStart")); });
-  EXPECT_EQ(StoredForTheNavigator(), "SD\\/MapRegions/nb.psf");
+  EXPECT_EQ(StoredForTheNavigator(), "\\SD\\MapRegions\\nb.psf");
 }
 
 }  // namespace

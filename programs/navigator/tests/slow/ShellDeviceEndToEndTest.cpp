@@ -47,12 +47,13 @@ constexpr char kShellLeaves[] = "wait 8000\n";
 constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 398 124\nidle\ntap 82 43\nidle\n";
 constexpr char kNavigatorBackAndQuit[] = "tap 420 191\nidle\ntap 440 244\nidle\n";
 
-long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const char16_t* name) {
+long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const char16_t* name,
+                               ce::HKEY root = ce::HKEY_CURRENT_USER) {
   const std::string previous = ce::GetDeviceRoot();
   ce::SetDeviceRoot(image.string());
   long result = -1;
   ce::HKEY handle = nullptr;
-  if (ce::RegOpenKeyEx(ce::HKEY_CURRENT_USER, key, 0, 0, &handle) == 0) {
+  if (ce::RegOpenKeyEx(root, key, 0, 0, &handle) == 0) {
     ce::DWORD type = 0, value = 0, size = sizeof value;
     if (ce::RegQueryValueEx(handle, name, nullptr, &type, reinterpret_cast<ce::BYTE*>(&value), &size) == 0 &&
         type == 4) {
@@ -62,23 +63,6 @@ long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const
   }
   ce::SetDeviceRoot(previous);
   return result;
-}
-
-// Whether a process of the device (by its namespace variable) still runs: the navigator the shell
-// started is no child of the test.
-bool ShellDeviceRuns(const std::string& variable) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string environment = FileText(entry.path() / "environ");
-    for (std::size_t at = 0; at < environment.size();) {
-      const std::size_t end = environment.find('\0', at);
-      const std::size_t length = (end == std::string::npos ? environment.size() : end) - at;
-      if (environment.compare(at, length, variable) == 0) return true;
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-  }
-  return false;
 }
 
 struct ShellDeviceWay {
@@ -126,8 +110,8 @@ TEST_P(ShellDeviceEndToEnd, TheShellsLanguageAndZoneReachTheNavigator) {
   for (int i = 0; i < 1200 && !fs::exists(shots / "navigator-zone.png"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  for (int i = 0; i < 600 && ShellDeviceRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_FALSE(ShellDeviceRuns(device)) << "a program of the device did not end";
+  for (int i = 0; i < 600 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(DeviceProgramRuns(device)) << "a program of the device did not end";
 
   EXPECT_EQ(CheckShotAgainstGolden(shots / "navigator-german.png", "mainmenu-de-480x272.png", {},
                                    fs::path(VELOMAR_SOURCE_DIR) / "docs" / "pictures" / "skin"),
@@ -302,15 +286,15 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
     const std::string device = DeviceNamespace("vshellmaps", run);
     const fs::path errors = image / (std::string(run) + ".errors.txt");
     ASSERT_EQ(RunProgram(shell, {device}, 240, errors), 0) << FileText(errors);
-    for (int i = 0; i < 600 && ShellDeviceRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_FALSE(ShellDeviceRuns(device)) << "the navigator did not end";
+    for (int i = 0; i < 600 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_FALSE(DeviceProgramRuns(device)) << "the navigator did not end";
   }
   const std::string settings = FileText(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg");
   std::string text;
   for (char c : settings) {
     if (c != '\0') text.push_back(c);
   }
-  EXPECT_NE(text.find("\"CurrentPsf\"=\"CardB\\/MapRegions/liechtenstein.psf\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"CurrentPsf\"=\"\\CardB\\MapRegions\\liechtenstein.psf\""), std::string::npos) << text;
   EXPECT_TRUE(fs::exists(shots / "navigator-about.png"));
   EXPECT_TRUE(fs::exists(shots / "navigator-about-again.png")) << "the second start went to the navigator at once";
   Picture about, again, choice;
@@ -376,12 +360,92 @@ TEST(ShellDeviceWindowed, TheNavigationButtonOpensTheNavigatorAndTheShellLeaves)
   EXPECT_TRUE(window(u"Velomar")) << "the navigator runs on";
   if (const ce::HWND navigator = ce::FindWindow(u"SkinFrame", u"Velomar")) ce::PostMessage(navigator, ce::WM_QUIT, 0, 0);
   const std::string variable = "VELOMAR_IPC_NAMESPACE=" + space;
-  for (int i = 0; i < 300 && ShellDeviceRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_FALSE(ShellDeviceRuns(variable));
+  for (int i = 0; i < 300 && DeviceProgramRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(DeviceProgramRuns(variable));
   ce::RemoveNamedObjects();
   std::error_code ignored;
   fs::remove_all(image, ignored);
 }
+
+// The drop-downs of the shell hold more entries than their popups show: the time zones (15, four
+// shown) and the battery's power-off times (6). Each is scrolled to its end by a finger dragging the
+// rows, by the scroll bar's thumb and by the down key, and its last entry is chosen with a tap on
+// the popup's bottom row: the shell stores the last zone (Sydney, 32) or the longest time (30
+// minutes). The drags go past the end, which the list does not pass; the keys go from the entry
+// shown (the first zone, the power-off time of one minute) to the last.
+struct ShellDropDownWay {
+  const char* name;
+  const char* opening;  // the screen's tile (from the start screen) and the drop-down
+  std::string scrolling;
+  const char* choosing;  // a tap on the popup's bottom row, and for a zone leaving the screen, which stores it
+  const char16_t* key;
+  const char16_t* value;
+  ce::HKEY root;
+  long expected;
+};
+
+void PrintTo(const ShellDropDownWay& way, std::ostream* out) { *out << way.name; }
+
+class ShellDropDownEndToEnd : public ::testing::TestWithParam<ShellDropDownWay> {};
+
+std::string ShellRepeated(const std::string& lines, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += lines;
+  return all;
+}
+
+// The popups at 480 x 272: the time zones' rows at y 124 to 248 (the scroll bar at x 454), the
+// power-off times' at y 80 to 204; four rows of 30 pixels.
+constexpr char kShellZoneDropDown[] = "tap 215 78\nidle\ntap 332 108\nidle\n";
+constexpr char kShellPowerDropDown[] = "tap 214 155\nidle\ntap 332 64\nidle\n";
+constexpr char kShellZoneBottomRow[] = "tap 300 229\nidle\ntap 417 244\nidle\n";
+constexpr char16_t kShellCommonKey[] = u"Software\\KORVEX\\VidirOzirur\\CommonSettings";
+constexpr char16_t kShellTimeoutsKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Power\\Timeouts";
+
+TEST_P(ShellDropDownEndToEnd, TheLastEntryIsReachedAndChosen) {
+  const ShellDropDownWay& way = GetParam();
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path image =
+      fs::temp_directory_path() / ("velomar-shell-dropdown-" + std::to_string(getpid()) + "-" + way.name);
+  fs::remove_all(image);
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
+  const fs::path program = image / "Storage" / "Velomar";
+  fs::create_symlink(VELOMAR_START_SHELL, program / "StartShell.exe");
+  const fs::path scripts = image / "scripts";
+  fs::create_directories(scripts);
+  const fs::path shot = image / "scrolled.png";
+  std::ofstream(scripts / "StartShell.1.script") << "wait 1\nidle\n" << way.opening << way.scrolling << "idle\nshot "
+                                                 << shot.string() << "\n" << way.choosing << "idle\nquit\n";
+  const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
+                                       "480x272", "--headless", "--scripts", scripts.string()};
+  const fs::path errors = image / "errors.txt";
+  ASSERT_EQ(RunProgram(shell, {DeviceNamespace("vshelldropdown", way.name)}, 120, errors), 0) << FileText(errors);
+  EXPECT_EQ(ShellDeviceRegistryNumber(image, way.key, way.value, way.root), way.expected);
+  const fs::path kept = BesideTestProgram(std::string("shell-dropdown-") + way.name + ".png");
+  fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ShellDropDownEndToEnd,
+    ::testing::Values(
+        ShellDropDownWay{"ZoneDrag", kShellZoneDropDown,
+                         ShellRepeated("press 300 235\nmove 300 200\nmove 300 160\nmove 300 130\nrelease 300 130\nidle\n", 5),
+                         kShellZoneBottomRow, kShellCommonKey, u"TimeZone", ce::HKEY_CURRENT_USER, 32},
+        ShellDropDownWay{"ZoneBar", kShellZoneDropDown, "press 454 135\nmove 454 180\nmove 454 247\nrelease 454 247\n",
+                         kShellZoneBottomRow, kShellCommonKey, u"TimeZone", ce::HKEY_CURRENT_USER, 32},
+        ShellDropDownWay{"ZoneKeys", kShellZoneDropDown, ShellRepeated("key down\n", 14), kShellZoneBottomRow,
+                         kShellCommonKey, u"TimeZone", ce::HKEY_CURRENT_USER, 32},
+        ShellDropDownWay{"PowerDrag", kShellPowerDropDown,
+                         ShellRepeated("press 300 190\nmove 300 150\nmove 300 100\nrelease 300 100\nidle\n", 2),
+                         "tap 300 185\nidle\n", kShellTimeoutsKey, u"BattSuspend", ce::HKEY_LOCAL_MACHINE, 1800},
+        ShellDropDownWay{"PowerBar", kShellPowerDropDown, "press 454 90\nmove 454 150\nmove 454 203\nrelease 454 203\n",
+                         "tap 300 185\nidle\n", kShellTimeoutsKey, u"BattSuspend", ce::HKEY_LOCAL_MACHINE, 1800},
+        ShellDropDownWay{"PowerKeys", kShellPowerDropDown, ShellRepeated("key down\n", 4), "tap 300 185\nidle\n",
+                         kShellTimeoutsKey, u"BattSuspend", ce::HKEY_LOCAL_MACHINE, 1800}),
+    [](const ::testing::TestParamInfo<ShellDropDownWay>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, ShellDeviceEndToEnd,

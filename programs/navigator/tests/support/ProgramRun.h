@@ -271,6 +271,23 @@ inline std::vector<std::string> FileLines(const std::filesystem::path& path) {
   return lines;
 }
 
+// Whether a process of the device (by its namespace variable, "VELOMAR_IPC_NAMESPACE=...") still
+// runs: a program that another started (the navigator the shell started) is no child of the test.
+inline bool DeviceProgramRuns(const std::string& variable) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string environment = FileText(entry.path() / "environ");
+    for (std::size_t at = 0; at < environment.size();) {
+      const std::size_t end = environment.find('\0', at);
+      const std::size_t length = (end == std::string::npos ? environment.size() : end) - at;
+      if (environment.compare(at, length, variable) == 0) return true;
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+  }
+  return false;
+}
+
 // Each run is a device of its own: its single-instance rule and device programs must not meet
 // another test's program.
 inline std::string DeviceNamespace(const std::string& suite, const std::string& run) {
