@@ -421,20 +421,26 @@ TEST_F(TurnByTurnViewTest, ThePanelsFollowListsTakeAtMost31Elements) {
   EXPECT_EQ(view_->GetHideOnFollowOther().front(), Element(300));
   EXPECT_EQ(view_->GetHideOnFollowOther().back(), nullptr) << "the 31st id names no element";
 
-  // A manoeuvre announced on the route shows the panel, its distance box with it, and hides the
-  // heading; without an announcement the reverse.
+  // On the route the panel shows, its distance box with it, and hides the heading: announced or
+  // not yet, between two turns the panel is not left empty. At the destination the reverse.
   Show(TurnByTurnViewOnRoute(300));
   EXPECT_TRUE(Shown(10286));
   EXPECT_TRUE(Shown(300));
   EXPECT_FALSE(Shown(46));
+  SnapshotValues between = TurnByTurnViewOnRoute(3000);
+  between.announcementStage = 0;
+  Show(between);
+  EXPECT_TRUE(Shown(10286));
+  EXPECT_TRUE(Shown(300));
+  EXPECT_FALSE(Shown(46));
+  EXPECT_EQ(Text(45), "2:05 h");
   SnapshotValues quiet = TurnByTurnViewOnRoute(3000);
-  quiet.announcementStage = 0;
+  quiet.destinationReached = 1;
   Show(quiet);
   EXPECT_FALSE(Shown(10286));
   EXPECT_FALSE(Shown(300));
   EXPECT_TRUE(Shown(46));
-  EXPECT_EQ(Text(45), "2:05 h") << "the 32nd id is not followed";
-  EXPECT_TRUE(Shown(45));
+  EXPECT_TRUE(Shown(45)) << "the 32nd id is not followed";
 }
 
 TEST_F(TurnByTurnViewTest, TheTrafficReceiverReportsWhileTheFormIsOpen) {
