@@ -208,6 +208,17 @@ TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
   }
   EXPECT_EQ(unknownNext, 0) << "moving fixes on the route without a distance to the next manoeuvre";
 
+  // The distance to the next manoeuvre is what is left to drive: at the lights, too, not "0 m"
+  // while the junction is still ahead (a few metres of jitter of the matched place aside).
+  int standing = 0;
+  for (const DriveStep& s : onRoute) {
+    if (s.destinationReached || s.followState != 1 || s.manoeuvreDistance < 0 || s.manoeuvreMetres < 0) continue;
+    SCOPED_TRACE(testing::Message() << s << " " << s.manoeuvreMetres << " m along the route");
+    EXPECT_GE(s.manoeuvreDistance, s.manoeuvreMetres - 10);
+    if (!Moving(s) && s.manoeuvreMetres > 15) ++standing;
+  }
+  EXPECT_GT(standing, 20) << "the drive waits before junctions";
+
   // Arrival at the drive's end: the snapshot says so and the request ended with its route.
   const DriveStep& last = steps.back();
   EXPECT_TRUE(last.destinationReached) << last;
