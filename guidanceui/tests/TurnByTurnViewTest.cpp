@@ -423,23 +423,25 @@ TEST_F(TurnByTurnViewTest, ThePanelsFollowListsTakeAtMost31Elements) {
 
   // On the route the panel shows, its distance box with it, and hides the heading: announced or
   // not yet, between two turns the panel is not left empty. At the destination the reverse.
-  Show(TurnByTurnViewOnRoute(300));
-  EXPECT_TRUE(Shown(10286));
-  EXPECT_TRUE(Shown(300));
-  EXPECT_FALSE(Shown(46));
-  SnapshotValues between = TurnByTurnViewOnRoute(3000);
-  between.announcementStage = 0;
-  Show(between);
-  EXPECT_TRUE(Shown(10286));
-  EXPECT_TRUE(Shown(300));
-  EXPECT_FALSE(Shown(46));
-  EXPECT_EQ(Text(45), "2:05 h");
-  SnapshotValues quiet = TurnByTurnViewOnRoute(3000);
-  quiet.destinationReached = 1;
-  Show(quiet);
-  EXPECT_FALSE(Shown(10286));
-  EXPECT_FALSE(Shown(300));
-  EXPECT_TRUE(Shown(46));
+  const struct {
+    const char* name;
+    std::uint8_t stage;
+    std::uint8_t arrived;
+    bool panel;
+  } cases[] = {{"announced", 1, 0, true}, {"between two turns", 0, 0, true}, {"at the destination", 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnapshotValues values = TurnByTurnViewOnRoute(c.stage != 0 ? 300 : 3000);
+    values.announcementStage = c.stage;
+    values.destinationReached = c.arrived;
+    Show(values);
+    EXPECT_EQ(Shown(10286), c.panel);
+    EXPECT_EQ(Shown(300), c.panel);
+    EXPECT_EQ(Shown(46), !c.panel);
+    if (c.arrived == 0) {
+      EXPECT_EQ(Text(45), "2:05 h");
+    }
+  }
   EXPECT_TRUE(Shown(45)) << "the 32nd id is not followed";
 }
 
