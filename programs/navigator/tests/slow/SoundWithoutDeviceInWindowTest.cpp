@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/SoundDevices.h"
 #include "support/CompiledExtract.h"
@@ -53,7 +55,15 @@ class VirtualScreen {
     char text[16] = {};
     const ssize_t got = ::read(pipe[0], text, sizeof text - 1);
     ::close(pipe[0]);
-    if (got > 0) display_ = ":" + std::string(text, static_cast<std::size_t>(got - (text[got - 1] == '\n' ? 1 : 0)));
+    if (got <= 0) return;
+    const std::string number(text, static_cast<std::size_t>(got - (text[got - 1] == '\n' ? 1 : 0)));
+    // The server names its display before it takes connections on a busy machine: wait for its
+    // socket.
+    const fs::path socket = fs::path("/tmp/.X11-unix") / ("X" + number);
+    for (int waited = 0; waited < 100 && !fs::exists(socket); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fs::exists(socket)) display_ = ":" + number;
   }
   ~VirtualScreen() {
     if (pid_ > 0) {
@@ -87,11 +97,18 @@ TEST(SoundWithoutDeviceInWindowTest, TheWindowsSoundGoesToTheSoundLogAndIsSaidOn
 
   std::ofstream(image / "script.txt") << "wait 1\nwait 2000\nidle\nplay Audio\\StartUp.wav\nwait 3000\nidle\n"
                                       << "play Audio\\StartUp.wav\nwait 3000\nidle\nquit\n";
-  const int code = RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(),
-                               "--screen", "480x272", "--script", (image / "script.txt").string()},
-                              {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11", DeviceNamespace("vnosound", "x")},
-                              180, image / "errors.txt");
-  const std::string errors = FileText(image / "errors.txt");
+  int code = -1;
+  std::string errors;
+  // A server that has just come up may still refuse the first window: one more try then.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    code = RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(), "--screen",
+                       "480x272", "--script", (image / "script.txt").string()},
+                      {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11", DeviceNamespace("vnosound", "x")}, 180,
+                      image / "errors.txt");
+    errors = FileText(image / "errors.txt");
+    if (errors.find("x11 not available") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
   const std::string log = FileText(image / "sound.log");
   std::error_code ignored;
   fs::remove_all(image, ignored);
