@@ -585,12 +585,18 @@ void GuidanceInfoUpdater::TakeLegRecord(Pass& pass) {
 
 void GuidanceInfoUpdater::WriteRouteAhead(Pass& pass) {
   // A route that the car has not joined yet (it stands at the start, or waits for a fix that
-  // places it) takes its whole time: the screens would otherwise read "0:00 h".
+  // places it) takes its whole time and length from where the route begins: the screens would
+  // otherwise read "0:00 h" and no distance.
   if (pass.route == nullptr || info->destinationReached != 0) return;
   GuidanceChangeSet& c = info->changes;
   const int time = pass.route->GetRemainingTime();
   Put(info->remainingTime, time, c.remainingTimeChanged);
   PutItem(pass.item, &GuidanceLegItem::time, time);
+  const int distance = GetRemainingDistance(pass.route, pass.route->GetPosition().matchedPoint);
+  if (pass.route->GetPosition().remainingValid != 0) {
+    Put(info->remainingDistance, distance, c.remainingDistanceChanged);
+    PutItem(pass.item, &GuidanceLegItem::distance, distance);
+  }
 }
 
 void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {

@@ -4,9 +4,12 @@
 // B 197 (the map holds its number and name as one text, "B197\AM BAHNHOF"): the map screen's road
 // texts show a blank there, never the backslash. Then the turn-by-turn screen shows, between two
 // turns, the next manoeuvre's arrow panel and the direction as an arrow icon, and the GPS screen's
-// "Time" row reads the fix on the device's local clock while its "UTC" row keeps UTC.
+// "Time" row reads the fix on the device's local clock while its "UTC" row keeps UTC. A car that
+// stands at the start of its route reads the route's time and distance left.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +96,58 @@ TEST_F(DrivingScreensEndToEndTest, RoadNamesDirectionPanelAndClockReadAsADriverE
   ASSERT_EQ(local.size(), 8u) << screens[1];
   EXPECT_NE(local, utc) << "the time row shows UTC";
   EXPECT_EQ(local.substr(2), utc.substr(2)) << "a zone of whole hours";
+}
+
+// The drive's first fix (the car standing) repeated for `seconds`, a fix a second: the RMC and GGA
+// sentences with their times counted on and their checksums made anew.
+std::string StandingLog(const std::string& drive, int seconds) {
+  std::istringstream in(FileText(drive));
+  std::string rmc, gga;
+  for (std::string line; std::getline(in, line) && (rmc.empty() || gga.empty());) {
+    if (line.rfind("$GPRMC,", 0) == 0 && rmc.empty()) rmc = line.substr(1, line.find('*') - 1);
+    if (line.rfind("$GPGGA,", 0) == 0 && gga.empty()) gga = line.substr(1, line.find('*') - 1);
+  }
+  if (rmc.empty() || gga.empty()) return "";
+  const int start = std::stoi(rmc.substr(7, 2)) * 3600 + std::stoi(rmc.substr(9, 2)) * 60 + std::stoi(rmc.substr(11, 2));
+  std::ostringstream out;
+  for (int i = 0; i < seconds; ++i) {
+    const int t = start + i;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d", t / 3600 % 24, t / 60 % 60, t % 60);
+    for (std::string body : {rmc, gga}) {
+      body.replace(6, 6, time);
+      unsigned sum = 0;
+      for (char c : body) sum ^= static_cast<unsigned char>(c);
+      char tail[8];
+      std::snprintf(tail, sizeof tail, "*%02X", sum);
+      out << '$' << body << tail << "\r\n";
+    }
+  }
+  return out.str();
+}
+
+// A car that stands where its route begins reads the route's whole time, not "0:00 h".
+TEST_F(DrivingScreensEndToEndTest, StandingAtTheStartTheTimeLeftIsTheRoutes) {
+  const std::string standing = StandingLog(drive_, 40);
+  ASSERT_FALSE(standing.empty());
+  const DriveRun run = Run(
+      "standing",
+      [&](const fs::path& root) {
+        std::ofstream(root / "standing.nmea", std::ios::binary) << standing;
+        std::ostringstream lines;
+        lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << (root / "standing.nmea").string()
+              << "\nwait 20000\nmapview " << (root / "map.txt").string() << "\nshot " << (root / "map.png").string()
+              << "\nquit\n";
+        return lines.str();
+      },
+      {"map"}, "480x272", {"map.txt"});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::vector<std::string> map = DrivingLines(run.files.at("map.txt"));
+  ASSERT_EQ(map.size(), 1u);
+  const std::string time = DrivingValue(map[0], "45");
+  EXPECT_NE(time, "") << map[0];
+  EXPECT_NE(time.rfind("0:00", 0), 0u) << map[0];
+  EXPECT_NE(DrivingValue(map[0], "54"), "") << "the route's length: " << map[0];
 }
 
 }  // namespace
