@@ -119,13 +119,13 @@ SignPostElement::Texts SignPostElement::Compose(const GuidanceInfo& info) const 
   using namespace screen_readings;
   std::string name, number, street, direction;
   if (!IsRouteActive(info)) {
-    name = Cut(info.GetCurrentRoadName());
+    name = Cut(ShownRoadName(info.GetCurrentRoadName()).c_str());
   } else if (!IsAtDestination(info)) {
     std::uint8_t numberClass = 0;
     number = Cut(GetNextRoadNumber(info, &numberClass));
     street = Cut(GetNextStreetText(info));
     const char* next = info.GetNextRoadName();
-    if (CompareTexts(next, street.c_str()) != 0) name = Cut(next);
+    if (CompareTexts(next, street.c_str()) != 0) name = Cut(ShownRoadName(next).c_str());
     direction = Cut(GetDirectionText(info));
   }
 

@@ -496,9 +496,11 @@ void TurnByTurnView::UpdateGpsErrorSign() {
       gpsError = table != nullptr && table->GetSlot(kGpsProblemSlot) != 0;
     }
     if (!gpsError) {
+      // On the route the panel stays between two turns too: far from the next manoeuvre it shows
+      // the straight-on arrow and the distance, rather than an empty place until the first
+      // announcement 100 to 500 m before the turn.
       const bool onRoute = IsOnRoute(*info);
-      if (IsAtDestination(*info) || GetRouteSuppress(*info) != 0 || (onRoute && GetAnnouncementStage(*info) == 0) ||
-          (!onRoute && simulated_ && simulated_())) {
+      if (IsAtDestination(*info) || GetRouteSuppress(*info) != 0 || (!onRoute && simulated_ && simulated_())) {
         show = false;
       }
     }

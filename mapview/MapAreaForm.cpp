@@ -320,8 +320,10 @@ void MapAreaForm::RefreshGuidance() {
       calculating = IsRouteCalculating(info, request->GetId());
     }
     routePresent = IsRoutePresent(info);
-    const char* road = info.GetCurrentRoadName();
-    const char* nextRoad = info.GetNextRoadName();
+    const std::string roadName = ShownRoadName(info.GetCurrentRoadName());
+    const std::string nextRoadName = ShownRoadName(info.GetNextRoadName());
+    const char* road = info.GetCurrentRoadName() != nullptr ? roadName.c_str() : nullptr;
+    const char* nextRoad = info.GetNextRoadName() != nullptr ? nextRoadName.c_str() : nullptr;
     const char* street = GetCurrentStreetText(info);
     const char* direction = GetDirectionText(info);
     ScreenDistance manoeuvre;

@@ -64,6 +64,23 @@ std::unique_ptr<WaveOutBackend> MakeBackend() {
   return MakeWaveOutFileSink();
 }
 
+// A window's sound that cannot open (no sound device) plays into the device's sound log instead,
+// as a headless run does, so that nothing is lost without a word; the first time says so.
+bool FallBackToSoundLog(std::unique_ptr<WaveOutBackend>& backend) {
+  const std::string& choice = GetDeviceConfig().waveOut;
+  if (WaveOutTestDevice::Current() != nullptr || choice == "sdl" || choice == "file" ||
+      State().windowMaker.load() == nullptr) {
+    return false;
+  }
+  static std::once_flag told;
+  std::call_once(told, [] {
+    std::fprintf(stderr, "sound: no sound device; the sound goes to %s and %s\n", WaveOutSinkPath().c_str(),
+                 WaveOutSinkLogPath().c_str());
+  });
+  backend = MakeWaveOutFileSink();
+  return true;
+}
+
 void Record(const std::string& call) {
   if (WaveOutTestDevice* test = WaveOutTestDevice::Current()) test->Record(call);
 }
@@ -95,7 +112,10 @@ MMRESULT waveOutOpen(HWAVEOUT* stream, UINT deviceId, const WAVEFORMATEX* format
   if (!ValidFormat(*format)) return WAVERR_BADFORMAT;
   std::unique_ptr<WaveOutBackend> backend = MakeBackend();
   if (!backend) return MMSYSERR_NODRIVER;
-  if (!backend->Open(*format, instance)) return MMSYSERR_ALLOCATED;
+  if (!backend->Open(*format, instance)) {
+    if (!FallBackToSoundLog(backend)) return MMSYSERR_ALLOCATED;
+    if (!backend->Open(*format, instance)) return MMSYSERR_ALLOCATED;
+  }
   WaveOutState& state = State();
   std::lock_guard<std::mutex> guard(state.mutex);
   const HWAVEOUT handle = reinterpret_cast<HWAVEOUT>(state.nextHandle++);

@@ -108,6 +108,7 @@ bool Route::MatchPosition(const PositionSample& sample, MapPoint* matchedOut, in
     for (int s = 0; s < GetSectionCount(); ++s) {
       if (squared[static_cast<std::size_t>(s)] > nearest + reach * reach) continue;
       if (searchSection(s, false, true)) {
+        position.matchedPoint = foot;
         if (matchedOut != nullptr) *matchedOut = foot;
         if (distanceOut != nullptr) *distanceOut = found;
         return true;
@@ -120,6 +121,7 @@ bool Route::MatchPosition(const PositionSample& sample, MapPoint* matchedOut, in
     position.currentSegment = 0;
     position.currentSection = 0;
     position.shapeIndex = 0;
+    position.matchedPoint = at;
     if (matchedOut != nullptr) *matchedOut = at;
     return false;
   }
@@ -133,7 +135,8 @@ bool Route::MatchPosition(const PositionSample& sample, MapPoint* matchedOut, in
   position.currentSegment = segmentIndex;
   position.shapeIndex = edge;
   position.currentSection = sectionIndex;
-  if (matchedOut != nullptr) GetSegmentAt(segmentIndex)->ProjectPosition(matchedOut, at, edge);
+  GetSegmentAt(segmentIndex)->ProjectPosition(&position.matchedPoint, at, edge);
+  if (matchedOut != nullptr) *matchedOut = position.matchedPoint;
   // The distance reported is the nearest of all segments examined, not the chosen candidate's.
   if (distanceOut != nullptr) *distanceOut = best;
   return true;
@@ -160,7 +163,9 @@ bool Route::CheckDistance(const PositionSample& sample, MapPoint* matchedOut, bo
   } else {
     gapAllowance = 0;
   }
-  if (matchedOut != nullptr) q->ProjectPosition(matchedOut, sample.mapPosition, edge);
+  // The route keeps the foot point: its remaining time and the path ahead are measured from it.
+  q->ProjectPosition(&position.matchedPoint, sample.mapPosition, edge);
+  if (matchedOut != nullptr) *matchedOut = position.matchedPoint;
   position.shapeIndex = edge;
   return true;
 }

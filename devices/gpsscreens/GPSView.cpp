@@ -7,6 +7,7 @@
 #include "app/frame/PositionManager.h"
 #include "app/frame/UnitManager.h"
 #include "devices/gpsscreens/GpsStatusRecord.h"
+#include "foundation/CalendarTime.h"
 #include "foundation/MainThreadInvoker.h"
 #include "foundation/SkinManager.h"
 #include "mapview/CompassBitmapElement.h"
@@ -20,7 +21,7 @@ namespace {
 
 // The elements of the form, by id.
 constexpr int kLongitude = 111, kLatitude = 112, kUtc = 110, kSpeed = 113, kCourse = 114, kFixStatus = 115;
-constexpr int kUtcShort = 10176, kUtcLabel = 10177, kHdop = 10175, kHdopLabel = 10174;
+constexpr int kLocalTime = 10176, kLocalTimeLabel = 10177, kHdop = 10175, kHdopLabel = 10174;
 constexpr int kSignalIcon = 10009, kSatellitesShown = 10011, kSatellites = 10010;
 constexpr int kAltitude = 10007, kAltitudeLabel = 10150;
 constexpr int kCompass = 10283, kCompassOld = 10006;
@@ -40,6 +41,25 @@ std::string Clock(const char* format, const CalendarTime& t) {
   char text[64];
   std::snprintf(text, sizeof text, format, static_cast<int>(t.hour), static_cast<int>(t.minute), static_cast<int>(t.second));
   return text;
+}
+
+// The fix's UTC time of day on the device's local clock, as the status bar's clock reads. The
+// device sets that clock from GPS time in the user's zone, so the zone's offset is what the local
+// clock is ahead of the fix, in quarters of an hour (the fix is a second or two old).
+std::string LocalClock(const char* format, const CalendarTime& utc) {
+  constexpr int kDaySeconds = 24 * 3600;
+  constexpr int kQuarter = 15 * 60;
+  CalendarTime now;
+  now.SetToLocalNow();
+  int ahead = (now.hour * 3600 + now.minute * 60 + now.second) - (utc.hour * 3600 + utc.minute * 60 + utc.second);
+  ahead = ((ahead % kDaySeconds) + kDaySeconds) % kDaySeconds;  // a time of day: behind is ahead a day less
+  const int offset = static_cast<int>(std::lround(static_cast<double>(ahead) / kQuarter)) * kQuarter;
+  const int seconds = ((utc.hour * 3600 + utc.minute * 60 + utc.second + offset) % kDaySeconds + kDaySeconds) % kDaySeconds;
+  CalendarTime local = utc;
+  local.hour = static_cast<std::int16_t>(seconds / 3600);
+  local.minute = static_cast<std::int16_t>(seconds / 60 % 60);
+  local.second = static_cast<std::int16_t>(seconds % 60);
+  return Clock(format, local);
 }
 
 std::string Format(const std::string& format, SkinFormatArguments arguments) {
@@ -212,9 +232,9 @@ void GPSView::UpdateTexts() {
     SetText(kCourse, s.courseValid ? Printf("%.2f\xB0", s.course) : kUnknown);
     SetText(kUtc, hourSet ? Clock("%.2d:%.2d:%.2d", s.utc) : kUnknown);
     ShowElement(kUtc, true);
-    SetText(kUtcShort, Clock("%2d:%.2d:%.2d", s.utc));
-    ShowElement(kUtcShort, hourSet);
-    ShowElement(kUtcLabel, hourSet);
+    SetText(kLocalTime, LocalClock("%2d:%.2d:%.2d", s.utc));
+    ShowElement(kLocalTime, hourSet);
+    ShowElement(kLocalTimeLabel, hourSet);
     if (s.altitudeValid) {
       const char* unit = units != nullptr ? units->GetShortUnitSymbol() : "";
       SetText(kAltitude, Format(altitudeFormat_, {std::to_string(ShownAltitude(s.altitude)).c_str(), unit != nullptr ? unit : ""}));
@@ -245,7 +265,7 @@ void GPSView::UpdateTexts() {
       }
     }
     ShowElement(kSatellitesShown, s.satellitesSeen);
-    for (int id : {kSpeed, kUtc, kAltitude, kAltitudeLabel, kHdop, kHdopLabel, kUtcShort, kUtcLabel}) ShowElement(id, false);
+    for (int id : {kSpeed, kUtc, kAltitude, kAltitudeLabel, kHdop, kHdopLabel, kLocalTime, kLocalTimeLabel}) ShowElement(id, false);
   }
   const char* status = kUnknown;
   switch (s.fixStatus) {

@@ -4,6 +4,7 @@
 // modes, hostile skin formats, and a closing while redraws are queued.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "devices/gpsscreens/GpsStatusRecord.h"
 #include "foundation/MainThreadInvoker.h"
 #include "platform/MessageLoop.h"
+#include "platform/SystemTime.h"
 #include "skin/NStateIcon.h"
 #include "skin/PriorityStateTable.h"
 #include "skin/SkinElement.h"
@@ -160,6 +162,35 @@ TEST_F(GpsScreensTest, TheTextsOfAFixWithAndWithoutTimeInBothUnits) {
   EXPECT_FALSE(Visible(10177));
   EXPECT_EQ(Text(113).substr(0, 2), "50") << "80.5 km/h are 50.02 mph";
   Close();
+}
+
+// The "Time" row reads as the status bar's clock, in the device's zone (the local clock is ahead
+// of the fix by the zone's offset); the UTC row keeps UTC.
+TEST_F(GpsScreensTest, TheTimeRowShowsTheFixOnTheLocalClock) {
+  ce::TIME_ZONE_INFORMATION saved{};
+  ce::GetTimeZoneInformation(&saved);
+  const int biases[] = {-120, -60, 300, -330, 0, 600};  // minutes west of UTC, as the zone record counts
+  for (int bias : biases) {
+    SCOPED_TRACE(bias);
+    ce::TIME_ZONE_INFORMATION zone{};
+    zone.Bias = bias;
+    ce::SetTimeZoneInformation(&zone);
+    ce::SYSTEMTIME now{};
+    ce::GetSystemTime(&now);
+    PositionRecord fix = GpsScreensFix(50, 100, now.wHour);
+    fix.utc.minute = static_cast<std::int16_t>(now.wMinute);
+    fix.utc.second = static_cast<std::int16_t>(now.wSecond);
+    const int local = ((now.wHour * 60 + now.wMinute - bias) % 1440 + 1440) % 1440;
+    char want[32];
+    std::snprintf(want, sizeof want, "%2d:%.2d:%.2d", local / 60, local % 60, static_cast<int>(now.wSecond));
+    char utc[32];
+    std::snprintf(utc, sizeof utc, "%.2d:%.2d:%.2d", now.wHour, now.wMinute, static_cast<int>(now.wSecond));
+    auto view = Open(fix);
+    EXPECT_EQ(Text(10176), want);
+    EXPECT_EQ(Text(110), utc) << "UTC stays UTC";
+    Close();
+  }
+  ce::SetTimeZoneInformation(&saved);
 }
 
 TEST_F(GpsScreensTest, AfterAFixLossTheLastPositionStaysInTheInvalidColour) {

@@ -16,6 +16,12 @@ struct Window {
   bool Contains(int d) const { return GuidanceTables::WindowContains(low, high, d); }
 };
 
+// The last window is entered before the next fix: announced now, the window's edge is still ahead;
+// announced at the next fix, up to a second's drive of warning would be lost (36 m at 130 km/h).
+bool EntersBeforeNextFix(const Window& last, int least, int toNextFix) {
+  return last.high >= 0 && toNextFix > 0 && least > last.high && least - toNextFix <= last.high;
+}
+
 bool IsSideBTurn(int kind) { return (kind >= 4 && kind <= 6) || kind == 28 || kind == 30; }
 bool IsSideATurn(int kind) { return (kind >= 1 && kind <= 3) || kind == 29 || kind == 31; }
 
@@ -96,6 +102,14 @@ int AnnouncementComposerRule::Execute(GuidanceInfo* info, const PositionSample& 
   }
 
   const int speed = sample.speed;
+  // The rules are checked once a fix: the metres the car drives until the next one, at the pace
+  // of the last two fixes (ticks repeat when one fix reaches the listeners twice).
+  if (sample.tick != lastTick_) {
+    const std::uint32_t interval = sample.tick - lastTick_;
+    intervalMs_ = lastTick_ != 0 && sample.tick > lastTick_ && interval <= kMaxFixIntervalMs ? interval : 0;
+    lastTick_ = sample.tick;
+  }
+  const int toNextFix = static_cast<int>(static_cast<std::int64_t>(std::max(speed, 0)) * intervalMs_ / 3600);
   const int dist = info->manoeuvreDistance;
   const int roadClass = info->manoeuvreRoadClass;
   const bool wide = info->currentFlag1000 != 0;
@@ -209,7 +223,7 @@ int AnnouncementComposerRule::Execute(GuidanceInfo* info, const PositionSample& 
     }
   } else if (second.Contains(least) && stageDone_[1] == 0) {
     secondStage();
-  } else if (third.Contains(least) && stageDone_[2] == 0) {
+  } else if ((third.Contains(least) || EntersBeforeNextFix(third, least, toNextFix)) && stageDone_[2] == 0) {
     RuleSupport::Put(info->announcementStage, 3, c.announcementStageChanged);
     int sideRoads = 0;
     int gap = 0;

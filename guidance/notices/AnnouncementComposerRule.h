@@ -29,6 +29,8 @@ class AnnouncementComposerRule : public GuidanceRule {
   // updates between two turn-back requests.
   static constexpr int kFarRearm = 17;
   static constexpr int kTurnBackInterval = 30;
+  // Fixes further apart than this are not taken for the pace of the next one.
+  static constexpr std::uint32_t kMaxFixIntervalMs = 2000;
 
   explicit AnnouncementComposerRule(AnnouncementTracker* tracker) : tracker_(tracker) {}
   int Execute(GuidanceInfo* info, const PositionSample& sample) override;
@@ -52,4 +54,6 @@ class AnnouncementComposerRule : public GuidanceRule {
   GuidanceNotice notice_;
   AnnouncementTracker* tracker_;
   std::int32_t lastRaw_ = kNone;
+  std::uint32_t lastTick_ = 0;     // tick of the last fix
+  std::uint32_t intervalMs_ = 0;   // between the last two fixes; 0 when unknown
 };

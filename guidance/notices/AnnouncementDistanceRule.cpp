@@ -24,24 +24,34 @@ int AnnouncementDistanceRule::Execute(GuidanceInfo* info, const PositionSample& 
   GuidanceChangeSet& c = info->changes;
   if (info->followState != 1) {
     least_ = kNone;
+    leastShown_ = kNone;
     previousArms_ = 0;
     return 1;
   }
-  if (info->manoeuvreIndex != lastIndex_ || info->newRoute != 0) least_ = kNone;
+  if (info->manoeuvreIndex != lastIndex_ || info->newRoute != 0) {
+    least_ = kNone;
+    leastShown_ = kNone;
+  }
 
   const bool wide = info->currentFlag1000 != 0;
   const int roadClass = info->manoeuvreRoadClass;
   const int secondHigh = GuidanceTables::SecondWindowHigh(roadClass, wide);
   RuleSupport::Put(info->announcementRange, secondHigh, c.announcementRangeChanged);
 
-  int d = info->manoeuvreDistance;
-  if (info->manoeuvreFamily != kDestinationFamily) d -= RuleSupport::ReactionDistance(sample.speed, roadClass);
-  d = std::max(d, 0);
+  // The screens show the distance the car still has to drive, never growing while the manoeuvre
+  // stays the same. Less the reaction distance it would read "0 m" while the car waits 15 m
+  // before a junction, and up to 300 m short on a motorway; the reaction distance only decides
+  // when the picture changes from straight on to the manoeuvre.
+  int shown = std::max(info->manoeuvreDistance, 0);
+  int d = shown;
+  if (info->manoeuvreFamily != kDestinationFamily) d = std::max(d - RuleSupport::ReactionDistance(sample.speed, roadClass), 0);
   if (info->manoeuvreFamily != 0) {
+    shown = std::min(shown, leastShown_);
+    leastShown_ = shown;
     d = std::min(d, least_);
     least_ = d;
   }
-  RuleSupport::Put(info->manoeuvreDistance, d, c.manoeuvreDistanceChanged);
+  RuleSupport::Put(info->manoeuvreDistance, shown, c.manoeuvreDistanceChanged);
 
   const bool farAway = d > secondHigh;
   const auto showStraightOn = [&]() {

@@ -1,6 +1,6 @@
-// Turns the raw distance to the next manoeuvre into the distance that is shown and spoken (less
-// the reaction distance, never growing while the manoeuvre stays the same), and simplifies the
-// picture while the manoeuvre is far: a straight-on arrow with the real code kept for the
+// Turns the raw distance to the next manoeuvre into the distance that is shown (never growing
+// while the manoeuvre stays the same), and simplifies the picture while the manoeuvre, less the
+// reaction distance, is far: a straight-on arrow with the real code kept for the
 // following-manoeuvre display, and no following manoeuvre beyond its far limit.
 #pragma once
 
@@ -22,6 +22,7 @@ class AnnouncementDistanceRule : public GuidanceRule {
 
  private:
   std::int32_t lastIndex_ = -1;
-  std::int32_t least_ = kNone;
+  std::int32_t least_ = kNone;       // less the reaction distance: where the picture changes
+  std::int32_t leastShown_ = kNone;  // as shown
   std::uint16_t previousArms_ = 0;
 };

@@ -397,7 +397,11 @@ void GuidanceInfoUpdater::Update(const PositionSample& sample) {
 
   if (pass.state != 2) {
     WriteRouteValues(pass);
-    if (pass.state == 1) WriteOnRoute(pass);
+    if (pass.state == 1) {
+      WriteOnRoute(pass);
+    } else {
+      WriteRouteAhead(pass);
+    }
     WriteWaypoints(pass);
   } else {
     WriteOffRoute(pass);
@@ -577,6 +581,22 @@ void GuidanceInfoUpdater::TakeLegRecord(Pass& pass) {
   info->currentLegRecord = record;
   PutItem(pass.item, &GuidanceLegItem::record, record);
   if (newRouteTaken != 0) info->changes.newRouteTaken = newRouteTaken;
+}
+
+void GuidanceInfoUpdater::WriteRouteAhead(Pass& pass) {
+  // A route that the car has not joined yet (it stands at the start, or waits for a fix that
+  // places it) takes its whole time and length from where the route begins: the screens would
+  // otherwise read "0:00 h" and no distance.
+  if (pass.route == nullptr || info->destinationReached != 0) return;
+  GuidanceChangeSet& c = info->changes;
+  const int time = pass.route->GetRemainingTime();
+  Put(info->remainingTime, time, c.remainingTimeChanged);
+  PutItem(pass.item, &GuidanceLegItem::time, time);
+  const int distance = GetRemainingDistance(pass.route, pass.route->GetPosition().matchedPoint);
+  if (pass.route->GetPosition().remainingValid != 0) {
+    Put(info->remainingDistance, distance, c.remainingDistanceChanged);
+    PutItem(pass.item, &GuidanceLegItem::distance, distance);
+  }
 }
 
 void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {

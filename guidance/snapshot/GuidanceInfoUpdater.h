@@ -106,6 +106,7 @@ class GuidanceInfoUpdater : public PositionSampleListener, public SnapshotRouteU
   void ReadLegRecords(Pass& pass);
   void WriteRouteValues(Pass& pass);
   void WriteOnRoute(Pass& pass);
+  void WriteRouteAhead(Pass& pass);
   void WriteWaypoints(Pass& pass);
   void WriteOffRoute(Pass& pass);
   void TellLegFinished(Pass& pass);

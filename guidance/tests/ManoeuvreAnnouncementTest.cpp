@@ -53,7 +53,7 @@ class ManoeuvreAnnouncementTest : public ::testing::Test {
   }
 
   // One position with the manoeuvre dist metres ahead along the route.
-  void DriveAt(int dist, int speed) {
+  void DriveAt(int dist, int speed, std::uint32_t tick = 0) {
     route.position.distanceToNextManoeuvre = dist;
     route.remainingDistance = dist + 3000;
     recorder.tag = dist;
@@ -63,6 +63,7 @@ class ManoeuvreAnnouncementTest : public ::testing::Test {
     s.heading = 90;
     s.headingValid = 1;
     s.fixValid = 1;
+    s.tick = tick;
     updater.Update(s);
   }
 
@@ -145,6 +146,33 @@ TEST_F(ManoeuvreAnnouncementTest, ApproachAnnouncesFarThenInThreeStages) {
   }
 }
 
+// A fix a second: the last announcement comes at the last fix before its window begins (m =
+// ThirdWindowHigh), not at the first fix inside it, which would be up to a second's drive late.
+TEST_F(ManoeuvreAnnouncementTest, TheLastStageStartsBeforeItsWindowIsPassedBetweenTwoFixes) {
+  struct Case {
+    int roadClass;
+    int speed;
+    int windowEdge;  // raw metres where m reaches the last window: its high end + reaction distance
+  } cases[] = {{7, 120, 25 + 96 + 15}, {7, 130, 25 + 104 + 15}, {2, 50, 65 + 40 + 15}, {4, 90, 40 + 72 + 15}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.roadClass << " at " << c.speed << " km/h");
+    SetRoadClasses(c.roadClass, c.roadClass);
+    route.position.nextManoeuvre += 10;
+    recorder.heard.clear();
+    const int step = c.speed * 1000 / 3600;
+    int last = -1;
+    std::uint32_t tick = 1000;
+    for (int dist = 600; dist >= 0; dist -= step, tick += 1000) {
+      DriveAt(dist, c.speed, tick);
+      if (!recorder.heard.empty() && recorder.heard.back().subCode == 1 && last < 0) last = dist;
+    }
+    ASSERT_GE(last, 0) << "no last announcement";
+    EXPECT_GE(last, c.windowEdge) << "heard after the window had begun";
+    EXPECT_LT(last, c.windowEdge + step) << "heard more than a fix early";
+    EXPECT_GE(last * 3.6 / c.speed, 3.99) << "seconds of warning";
+  }
+}
+
 TEST_F(ManoeuvreAnnouncementTest, FirstStageHasNoFollowUpAndLaterStagesLinkTheCloseTurn) {
   SetRoadClasses(0, 0);
   for (int dist = 3000; dist >= 1000; --dist) DriveAt(dist, 80);
@@ -170,15 +198,37 @@ TEST_F(ManoeuvreAnnouncementTest, FarManoeuvreShowsStraightOnWithItsCodeAsFollow
   EXPECT_EQ(info.manoeuvreExit, 8);
   EXPECT_EQ(info.manoeuvreArms, 257);
   EXPECT_EQ(info.followingCode, 2) << "the real turn, coarse code right";
-  EXPECT_EQ(info.manoeuvreDistance, 3000 - 264);
+  EXPECT_EQ(info.manoeuvreDistance, 3000);
   EXPECT_EQ(info.announcementRange, 1049);
 
-  DriveAt(900, 80);
+  DriveAt(1400, 80);
+  EXPECT_EQ(info.manoeuvreExit, 8) << "beyond 1049 m once the reaction distance is taken off";
+  DriveAt(1300, 80);
   EXPECT_EQ(info.manoeuvreExit, 12) << "near: the real picture";
   EXPECT_EQ(info.followingCode, 5);
-  EXPECT_EQ(info.manoeuvreDistance, 900 - 264);
-  DriveAt(950, 80);
-  EXPECT_EQ(info.manoeuvreDistance, 900 - 264) << "the shown distance never grows for the same manoeuvre";
+  EXPECT_EQ(info.manoeuvreDistance, 1300);
+  DriveAt(1350, 80);
+  EXPECT_EQ(info.manoeuvreDistance, 1300) << "the shown distance never grows for the same manoeuvre";
+  DriveAt(1300, 0);
+  EXPECT_EQ(info.manoeuvreExit, 12) << "slowing down does not bring the straight-on arrow back";
+}
+
+// The screens show the distance still to drive: waiting at a light before the turn, at any speed
+// and road class, the distance left stays on the screen and does not read "0 m".
+TEST_F(ManoeuvreAnnouncementTest, TheShownDistanceIsWhatIsLeftToDrive) {
+  struct Case {
+    int roadClass;
+    int dist;
+    int speed;
+  } cases[] = {{2, 15, 0}, {2, 40, 30}, {0, 150, 0}, {0, 600, 120}, {7, 5, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "class " << c.roadClass << " at " << c.dist << " m, " << c.speed << " km/h");
+    SetRoadClasses(c.roadClass, c.roadClass);
+    route.position.nextManoeuvre += 10;  // a fresh manoeuvre for each case
+    for (int second = 0; second < 30; ++second) DriveAt(c.dist, c.speed);
+    EXPECT_EQ(info.manoeuvreDistance, c.dist);
+    EXPECT_EQ(info.manoeuvreDistanceValid, 1);
+  }
 }
 
 TEST_F(ManoeuvreAnnouncementTest, FarAnnouncementKilometresAreRoundedCoarserWithDistance) {

@@ -421,20 +421,28 @@ TEST_F(TurnByTurnViewTest, ThePanelsFollowListsTakeAtMost31Elements) {
   EXPECT_EQ(view_->GetHideOnFollowOther().front(), Element(300));
   EXPECT_EQ(view_->GetHideOnFollowOther().back(), nullptr) << "the 31st id names no element";
 
-  // A manoeuvre announced on the route shows the panel, its distance box with it, and hides the
-  // heading; without an announcement the reverse.
-  Show(TurnByTurnViewOnRoute(300));
-  EXPECT_TRUE(Shown(10286));
-  EXPECT_TRUE(Shown(300));
-  EXPECT_FALSE(Shown(46));
-  SnapshotValues quiet = TurnByTurnViewOnRoute(3000);
-  quiet.announcementStage = 0;
-  Show(quiet);
-  EXPECT_FALSE(Shown(10286));
-  EXPECT_FALSE(Shown(300));
-  EXPECT_TRUE(Shown(46));
-  EXPECT_EQ(Text(45), "2:05 h") << "the 32nd id is not followed";
-  EXPECT_TRUE(Shown(45));
+  // On the route the panel shows, its distance box with it, and hides the heading: announced or
+  // not yet, between two turns the panel is not left empty. At the destination the reverse.
+  const struct {
+    const char* name;
+    std::uint8_t stage;
+    std::uint8_t arrived;
+    bool panel;
+  } cases[] = {{"announced", 1, 0, true}, {"between two turns", 0, 0, true}, {"at the destination", 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnapshotValues values = TurnByTurnViewOnRoute(c.stage != 0 ? 300 : 3000);
+    values.announcementStage = c.stage;
+    values.destinationReached = c.arrived;
+    Show(values);
+    EXPECT_EQ(Shown(10286), c.panel);
+    EXPECT_EQ(Shown(300), c.panel);
+    EXPECT_EQ(Shown(46), !c.panel);
+    if (c.arrived == 0) {
+      EXPECT_EQ(Text(45), "2:05 h");
+    }
+  }
+  EXPECT_TRUE(Shown(45)) << "the 32nd id is not followed";
 }
 
 TEST_F(TurnByTurnViewTest, TheTrafficReceiverReportsWhileTheFormIsOpen) {

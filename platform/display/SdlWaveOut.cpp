@@ -8,13 +8,17 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/SoundDevices.h"
+
 namespace ce::display {
 
 namespace {
 
-// SDL's audio subsystem, opened once for the process (its own count of users in SDL).
+// SDL's audio subsystem, opened once for the process (its own count of users in SDL). Without a
+// sound device it is not tried at all: the wave-out layer says so once and plays into the sound log.
 bool OpenAudioSubsystem() {
   static const bool ok = [] {
+    if (!HasSoundDevice(SoundDeviceProbe::FromEnvironment())) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
     std::fprintf(stderr, "sound: %s\n", SDL_GetError());
     return false;

@@ -210,6 +210,43 @@ TEST(WaveOutTest, DeviceConfigurationChoosesTheBackEnd) {
   ResetDeviceConfig();
 }
 
+// A window whose sound cannot open (no sound device) loses nothing: every stream plays into the
+// device's sound log, and the program says once, not at every announcement, where the sound went.
+TEST(WaveOutTest, AWindowWithoutSoundDevicePlaysIntoTheSoundLogAndSaysSoOnce) {
+  TestDeviceRoot root;
+  struct Refused : WaveOutBackend {
+    bool Open(const WAVEFORMATEX&, DWORD_PTR) override { return false; }
+    bool Write(WAVEHDR*) override { return false; }
+    bool Reset() override { return true; }
+    void Close() override {}
+    void SetVolume(DWORD, DWORD, DWORD) override {}
+  };
+  SetWaveOutWindowBackend(+[]() -> std::unique_ptr<WaveOutBackend> { return std::make_unique<Refused>(); });
+  const WAVEFORMATEX format = Format(22050, 16, 1);
+  std::vector<std::int16_t> samples(2205, 1000);
+  testing::internal::CaptureStderr();
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    HWAVEOUT stream = nullptr;
+    ASSERT_EQ(waveOutOpen(&stream, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<char*>(samples.data());
+    header.dwBufferLength = static_cast<DWORD>(samples.size() * 2);
+    ASSERT_EQ(waveOutPrepareHeader(stream, &header, sizeof header), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(stream, &header, sizeof header), MMSYSERR_NOERROR);
+    waveOutReset(stream);
+    waveOutUnprepareHeader(stream, &header, sizeof header);
+    waveOutClose(stream);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  SetWaveOutWindowBackend(nullptr);
+  EXPECT_EQ(SinkSamples().size(), 3 * samples.size()) << "every run reached the sound log";
+  const std::size_t first = said.find("sound: no sound device");
+  ASSERT_NE(first, std::string::npos) << said;
+  EXPECT_EQ(said.find("sound: no sound device", first + 1), std::string::npos) << "said once: " << said;
+  EXPECT_NE(said.find(WaveOutSinkPath()), std::string::npos) << said;
+}
+
 class WaveOutFileSinkTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -249,6 +249,24 @@ TEST(PositionMatchTest, DistanceTestAllowsTheGapAfterTheSegment) {
   }
 }
 
+// The route keeps the foot point of the last match: its remaining time is interpolated from it
+// along the current segment (10 minutes at the start of the first, 4 at the start of the second),
+// and falls as the car drives on.
+TEST(PositionMatchTest, TheRouteKeepsTheMatchedPointItsTimeIsMeasuredFrom) {
+  MatchRoute r;
+  r.Add({Pt(0, 0), Pt(1000, 0)}).remainingTime = 10;
+  r.Add({Pt(1000, 0), Pt(2000, 0)}).remainingTime = 4;
+  r.Section(0, 1);
+  MapPoint matched;
+  int distance = 0;
+  ASSERT_TRUE(r.route.MatchPosition(Sample(500, 20, 90), &matched, &distance));
+  EXPECT_EQ(r.route.position.matchedPoint, matched);
+  EXPECT_EQ(r.route.GetRemainingTime(), 7);  // 4 + 500 x 6 / 1000
+  ASSERT_TRUE(r.route.CheckDistance(Sample(750, -20, 90), &matched, false));
+  EXPECT_EQ(r.route.position.matchedPoint, Pt(750, 0)) << r.route.position.matchedPoint;
+  EXPECT_EQ(r.route.GetRemainingTime(), 5);  // 4 + 250 x 6 / 1000
+}
+
 TEST(PositionMatchTest, DistanceTestBeforeTheStartOfTheRoute) {
   MatchRoute r;
   r.Add({Pt(0, 0), Pt(100, 0)});

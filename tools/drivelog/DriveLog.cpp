@@ -1,6 +1,9 @@
 #include "tools/drivelog/DriveLog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -30,6 +33,7 @@ std::string StepLine(const DriveStep& s) {
          << Metres(s.manoeuvreDistance);
     if (!s.nextRoad.empty()) line << " onto " << s.nextRoad;
     line << "  | to go " << Metres(s.remainingDistance);
+    if (s.remainingMinutes >= 0) line << " in " << s.remainingMinutes << " min";
   }
   if (s.requestState != 0 && s.requestState != 6) line << "  [" << DriveLog::RequestText(s.requestState, s.requestStep) << "]";
   if (!s.reachedEngine) line << "  (fix filtered)";
@@ -109,7 +113,13 @@ std::string DriveLog::NoticeText(const DriveNotice& n) {
   } else if (n.type >= 1 && n.type <= 5) {
     static const char* const kStages[] = {"", "first", "second", "last"};
     text << " (" << (n.stage >= 1 && n.stage <= 3 ? kStages[n.stage] : "follow") << " announcement";
-    if (n.manoeuvreDistance >= 0) text << ", " << Metres(n.manoeuvreDistance) << " before";
+    if (n.metres >= 0) text << ", " << Metres(n.metres) << " before at " << static_cast<int>(std::lround(n.speedKmh)) << " km/h";
+    const double seconds = SecondsBefore(n);
+    if (seconds >= 0) {
+      char time[32];
+      std::snprintf(time, sizeof time, ": %.1f s", seconds);
+      text << time;
+    }
     text << ")";
   } else if (n.type == 0) {
     text << " (follow the road " << n.distanceKm << " km)";
@@ -151,5 +161,66 @@ void DriveLog::Write(std::ostream& out, const std::vector<DriveStep>& steps, con
       arrived = true;
       out << TimeOfDay(s.timeMs) << "  ** destination reached\n";
     }
+  }
+}
+
+double DriveLog::SecondsBefore(const DriveNotice& n) {
+  if (n.metres < 0 || n.speedKmh < 1.0) return -1.0;
+  return n.metres / (n.speedKmh / 3.6);
+}
+
+bool DriveLog::IsLastAnnouncement(const DriveNotice& n) {
+  // The last stage, or a second stage that already says "now".
+  return n.type >= 1 && n.type <= 5 && n.kind != 26 && n.kind != 27 && (n.stage == 3 || (n.stage == 2 && n.subCode == 1));
+}
+
+std::vector<double> DriveLog::LastAnnouncementSeconds(const std::vector<DriveStep>& steps,
+                                                       const std::vector<DriveNotice>& notices, double lowKmh,
+                                                       double highKmh) {
+  // A manoeuvre that is already closer than kLeastSeconds of driving when it becomes the next one
+  // (the first of a route just taken, or one right after the previous manoeuvre, which the
+  // previous announcement names as its follow-up) cannot get its own announcement in time: it is
+  // not counted.
+  std::map<std::pair<int, int>, bool> tooClose;  // route id and manoeuvre index
+  std::map<std::size_t, int> routeOfFix;
+  for (const DriveStep& s : steps) {
+    routeOfFix[s.index] = s.routeId;
+    if (s.followState != 1 || s.manoeuvreIndex < 0 || s.manoeuvreMetres < 0) continue;
+    DriveNotice at;
+    at.metres = s.manoeuvreMetres;
+    at.speedKmh = s.speedKmh;
+    const double seconds = SecondsBefore(at);
+    tooClose.emplace(std::make_pair(s.routeId, s.manoeuvreIndex), seconds >= 0 && seconds < kLeastSeconds);
+  }
+  std::vector<double> seconds;
+  for (const DriveNotice& n : notices) {
+    if (!IsLastAnnouncement(n) || n.speedKmh < lowKmh || n.speedKmh >= highKmh || SecondsBefore(n) < 0) continue;
+    const auto route = routeOfFix.find(n.index);
+    if (route != routeOfFix.end()) {
+      const auto close = tooClose.find(std::make_pair(route->second, n.manoeuvreIndex));
+      if (close != tooClose.end() && close->second) continue;
+    }
+    seconds.push_back(SecondsBefore(n));
+  }
+  return seconds;
+}
+
+void DriveLog::WriteTiming(std::ostream& out, const std::vector<DriveStep>& steps,
+                           const std::vector<DriveNotice>& notices) {
+  out << "last announcements: seconds of driving before the manoeuvre at the speed of the announcement\n";
+  for (int low = kFirstBandKmh; low < kLastBandKmh; low += kBandKmh) {
+    std::vector<double> seconds = LastAnnouncementSeconds(steps, notices, low, low + kBandKmh);
+    char line[160];
+    if (seconds.empty()) {
+      std::snprintf(line, sizeof line, "  %3d-%3d km/h: none\n", low, low + kBandKmh);
+    } else {
+      std::sort(seconds.begin(), seconds.end());
+      double sum = 0;
+      for (double s : seconds) sum += s;
+      std::snprintf(line, sizeof line, "  %3d-%3d km/h: %3zu, least %.1f s, median %.1f s, mean %.1f s\n", low,
+                    low + kBandKmh, seconds.size(), seconds.front(), seconds[seconds.size() / 2],
+                    sum / static_cast<double>(seconds.size()));
+    }
+    out << line;
   }
 }

@@ -27,4 +27,26 @@ class DriveLog {
   static std::string ManoeuvreText(int family, int exit);
   static std::string RequestText(int state, int step);
   static std::string NoticeText(const DriveNotice& notice);
+
+  // The speed bands of the timing table.
+  static constexpr int kFirstBandKmh = 30;
+  static constexpr int kLastBandKmh = 130;
+  static constexpr int kBandKmh = 20;
+  // The warning a driver needs before a manoeuvre.
+  static constexpr double kLeastSeconds = 4.0;
+  // Seconds of driving from the notice to the manoeuvre at the notice's speed; -1 when unknown or
+  // standing.
+  static double SecondsBefore(const DriveNotice& notice);
+  // The notice that says "now" for a manoeuvre.
+  static bool IsLastAnnouncement(const DriveNotice& notice);
+  // How many seconds before its manoeuvre each last announcement made at a speed in [low, high)
+  // came; manoeuvres already less than kLeastSeconds away when they became the next one are left
+  // out.
+  static std::vector<double> LastAnnouncementSeconds(const std::vector<DriveStep>& steps,
+                                                     const std::vector<DriveNotice>& notices, double lowKmh,
+                                                     double highKmh);
+  // For each speed band, how many seconds before its manoeuvre the last announcement came: the
+  // count, the least, the median and the mean.
+  static void WriteTiming(std::ostream& out, const std::vector<DriveStep>& steps,
+                          const std::vector<DriveNotice>& notices);
 };

@@ -74,14 +74,14 @@ std::ostream& operator<<(std::ostream& os, const DriveStep& s) {
   return os << "step{#" << s.index << " " << s.timeMs << " ms follow " << s.followState << " road '" << s.road
             << "' manoeuvre " << s.manoeuvreIndex << " at " << s.manoeuvreDistance << " m family "
             << s.manoeuvreFamily << " exit " << s.manoeuvreExit << " remaining " << s.remainingDistance
-            << " m route " << s.routeId << (s.destinationReached ? " arrived" : "") << " request "
+            << " m " << s.remainingMinutes << " min route " << s.routeId << (s.destinationReached ? " arrived" : "") << " request "
             << s.requestState << "/" << s.requestStep << "}";
 }
 
 std::ostream& operator<<(std::ostream& os, const DriveNotice& n) {
   return os << "notice{#" << n.index << " kind " << n.kind << " sub " << n.subCode << " type " << n.type
             << " stage " << n.stage << " manoeuvre " << n.manoeuvreIndex << " at " << n.manoeuvreDistance
-            << " m '" << n.road << "'}";
+            << " m (" << n.metres << " m at " << n.speedKmh << " km/h) '" << n.road << "'}";
 }
 
 std::ostream& operator<<(std::ostream& os, const DriveReroute& r) {
@@ -111,6 +111,8 @@ class DriveSession::SnapshotTap : public Observer {
     n.stage = info->announcementStage;
     n.manoeuvreIndex = info->manoeuvreIndex;
     n.manoeuvreDistance = info->manoeuvreDistanceValid != 0 ? info->manoeuvreDistance : -1;
+    n.metres = info->manoeuvreDistanceValid != 0 ? info->legDistance : -1;
+    n.speedKmh = info->position.speed;
     n.distanceKm = notice->GetDistanceKm();
     n.road = Text(notice->GetRoadName());
     if (n.road.empty()) n.road = Text(notice->GetText());
@@ -364,6 +366,7 @@ DriveStep DriveSession::ReadSnapshot(const DriveFix& fix, std::size_t index, boo
   if (s.road.empty()) s.road = Text(info->GetCurrentRoadName());
   s.manoeuvreIndex = info->manoeuvreIndex;
   s.manoeuvreDistance = info->manoeuvreDistanceValid != 0 ? info->manoeuvreDistance : -1;
+  s.manoeuvreMetres = info->manoeuvreDistanceValid != 0 ? info->legDistance : -1;
   s.manoeuvreFamily = info->manoeuvreFamily;
   s.manoeuvreExit = info->manoeuvreExit;
   s.nextRoad = info->nextStreetName;

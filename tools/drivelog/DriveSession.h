@@ -41,7 +41,8 @@ struct DriveStep {
   int followState = 0;         // 0 none, 1 on the route, 2 off the route, 3 arrived or not following
   std::string road;            // the road the vehicle is matched to (empty when none)
   int manoeuvreIndex = -1;     // segment of the next manoeuvre on the route (-1 none)
-  int manoeuvreDistance = -1;  // metres to it (-1 unknown)
+  int manoeuvreDistance = -1;  // metres to it as the screens show it (-1 unknown)
+  int manoeuvreMetres = -1;    // metres along the route to it (-1 unknown)
   int manoeuvreFamily = 0;     // 1 junction, 2 and 3 roundabout, ...
   int manoeuvreExit = 0;       // exit sector 0-15 (8 straight on)
   std::string nextRoad;        // road after the next manoeuvre
@@ -64,7 +65,9 @@ struct DriveNotice {
   int type = 0;     // 1-5 manoeuvre family, 6 approach, 7 waypoint, 8-12 route, 13-15 traffic, 17 speed
   int stage = 0;    // announcement stage of the snapshot: 1 first, 2 second, 3 last
   int manoeuvreIndex = -1;
-  int manoeuvreDistance = -1;
+  int manoeuvreDistance = -1;  // the distance the screens show
+  int metres = -1;             // the distance along the route to the manoeuvre (-1 unknown)
+  double speedKmh = 0.0;       // the speed of the fix that made the notice
   int distanceKm = 0;
   std::string road;  // the notice's road name or signpost text
 };

@@ -1,6 +1,8 @@
 #include "tools/drivelog/DriveTrack.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -181,4 +183,75 @@ bool DriveTrack::ReadText(std::istream& in) {
     return false;
   }
   return true;
+}
+
+DriveTrack DriveTrack::SteadyCopy(double kmh) const {
+  DriveTrack steady;
+  if (fixes.empty() || kmh <= 0) return steady;
+  const double step = kmh / 3.6;  // metres a second
+  DriveFix fix = fixes.front();
+  fix.speedKmh = kmh;
+  double wanted = 0.0;  // along the line from the first fix
+  double passed = 0.0;  // along the line to the start of piece i
+  for (std::size_t i = 0; i + 1 < fixes.size(); ++i) {
+    const DriveFix& a = fixes[i];
+    const DriveFix& b = fixes[i + 1];
+    const double length = GroundMetres(a.position, b.position);
+    if (length <= 0.0) continue;
+    for (; wanted <= passed + length; wanted += step) {
+      const double share = (wanted - passed) / length;
+      fix.position = GeoCoord(a.position.latitude + (b.position.latitude - a.position.latitude) * share,
+                              a.position.longitude + (b.position.longitude - a.position.longitude) * share);
+      fix.course = CourseDegrees(a.position, b.position);
+      fix.year = a.year;
+      fix.month = a.month;
+      fix.day = a.day;
+      fix.satellites = a.satellites;
+      steady.Append(fix);
+      fix.timeMs += 1000;
+    }
+    passed += length;
+  }
+  return steady;
+}
+
+namespace {
+
+// ddmm.mmmm or dddmm.mmmm, and the hemisphere letter.
+std::string Angle(double degrees, int width, char positive, char negative) {
+  const double value = std::fabs(degrees);
+  const int whole = static_cast<int>(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*d%07.4f,%c", width, whole, (value - whole) * 60.0,
+                degrees < 0 ? negative : positive);
+  return text;
+}
+
+void Sentence(std::ostream& out, const std::string& body) {
+  unsigned sum = 0;
+  for (char c : body) sum ^= static_cast<unsigned char>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum);
+  out << '$' << body << tail << "\r\n";
+}
+
+}  // namespace
+
+void DriveTrack::WriteNmea(std::ostream& out) const {
+  for (const DriveFix& f : fixes) {
+    const std::int64_t seconds = f.timeMs / 1000 % 86400;
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.%02d", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60),
+                  static_cast<int>(f.timeMs % 1000 / 10));
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d%02d%02d", f.day, f.month, f.year % 100);
+    char motion[32];
+    std::snprintf(motion, sizeof motion, "%.2f,%.1f", f.speedKmh / kKnotsToKmh, f.course);
+    const std::string where = Angle(f.position.latitude, 2, 'N', 'S') + "," + Angle(f.position.longitude, 3, 'E', 'W');
+    Sentence(out, std::string("GPRMC,") + time + ",A," + where + "," + motion + "," + date + ",,,A");
+    char satellites[8];
+    std::snprintf(satellites, sizeof satellites, "%02d", std::clamp(f.satellites, 0, 99));
+    Sentence(out, std::string("GPGGA,") + time + "," + where + ",1," + satellites + ",0.9,40.0,M,39.0,M,,");
+  }
 }

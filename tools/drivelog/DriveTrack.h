@@ -36,6 +36,13 @@ class DriveTrack {
   // and a fix that is not later than the last one is dropped (false).
   bool Append(DriveFix fix);
 
+  // The same roads driven at one steady speed: a fix every second along the track's line from its
+  // first fix to its last (stops and detours of the recording vanish), each with the course of
+  // the piece it lies on and the date and satellites of the recorded fix before it.
+  DriveTrack SteadyCopy(double kmh) const;
+  // The track as a receiver would send it: an RMC and a GGA sentence per fix, with checksums.
+  void WriteNmea(std::ostream& out) const;
+
   std::vector<DriveFix> fixes;
   const std::string& Error() const { return error_; }
 

@@ -98,3 +98,30 @@ SurfacePtr DrawBatteryStrip(int width, int height, int states) {
   }
   return image;
 }
+
+SurfacePtr DrawDirectionStrip(int size) {
+  SurfacePtr image = MakeStrip(size, size, kDirectionStates);
+  if (image == nullptr) return nullptr;
+  // An arrow of a shaft and a head, drawn pointing up in a unit square around the tile's centre
+  // and turned for each state: left, right, straight on; the last state is empty.
+  const double half = size / 2.0;
+  const std::vector<FloatPoint> up = {{-0.18f, 0.85f}, {0.18f, 0.85f}, {0.18f, -0.1f}, {0.5f, -0.1f},
+                                      {0.0f, -0.85f},  {-0.5f, -0.1f}, {-0.18f, -0.1f}};
+  const auto turned = [&](int quarterTurns) {
+    std::vector<FloatPoint> points;
+    for (FloatPoint p : up) {
+      for (int i = 0; i < quarterTurns; ++i) p = {-p.y, p.x};  // a quarter turn clockwise on screen
+      points.push_back({static_cast<float>(half + p.x * half), static_cast<float>(half + p.y * half)});
+    }
+    return points;
+  };
+  const int turns[] = {3, 1, 0};  // left, right, straight on
+  for (int state = 0; state < kDirectionStates; ++state) {
+    Board board(size, size);
+    if (!board.Ready()) return nullptr;
+    board.Fill(kPage);
+    if (state < 3) board.Polygon(turned(turns[state]), kInk);
+    board.ReduceInto(image.get(), state * size);
+  }
+  return image;
+}

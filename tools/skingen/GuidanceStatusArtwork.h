@@ -4,7 +4,9 @@
 //   segment per state),
 //   the GPS signal and the traffic receiver's reception (rising bars, state n the first n lit),
 //   the battery (the first half of the states its charge, the second half the charging
-//   animation, in green).
+//   animation, in green),
+//   the direction of the next manoeuvre (an arrow to the left, to the right, straight on, and
+//   nothing).
 #pragma once
 
 #include "tools/skingen/SkinArtwork.h"
@@ -14,6 +16,7 @@ constexpr int kDistanceBarStates = 9;
 constexpr int kCalcProgressStates = 11;
 constexpr int kSignalStates = 5;
 constexpr int kBatteryStates = 8;
+constexpr int kDirectionStates = 4;
 
 // width x (states x height) each. Null when a surface cannot be made.
 SurfacePtr DrawDistanceBarStrip(int width, int height, int states);
@@ -22,3 +25,5 @@ SurfacePtr DrawDistanceBarStrip(int width, int height, int states);
 SurfacePtr DrawProgressStrip(int width, int height, int states);
 SurfacePtr DrawSignalStrip(int size, int states, ArtColour lit);
 SurfacePtr DrawBatteryStrip(int width, int height, int states);
+// size x (kDirectionStates x size).
+SurfacePtr DrawDirectionStrip(int size);

@@ -187,6 +187,7 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
                   false, error) &&
          WritePng(DrawBatteryStrip(size.batteryWidth, size.batteryHeight, kBatteryStates).get(),
                   folder / "TbtBattery.png", false, error) &&
+         WritePng(DrawDirectionStrip(size.statusIcon).get(), folder / "TbtDirection.png", false, error) &&
          WriteMasks(size, folder, error) && WriteMapPictures(size, folder, error) &&
          WritePng(DrawTrafficListStrip().get(), folder / TrafficListIconFile(), false, error) &&
          WritePng(DrawTrafficFlagStrip().get(), folder / TrafficFlagFile(), false, error);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -30,6 +31,7 @@
 
 #include "tools/drivelog/CompiledMapRoads.h"
 #include "tools/drivelog/DriveDetour.h"
+#include "tools/drivelog/DriveLog.h"
 #include "tools/drivelog/DriveReplay.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
@@ -206,6 +208,17 @@ TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
   }
   EXPECT_EQ(unknownNext, 0) << "moving fixes on the route without a distance to the next manoeuvre";
 
+  // The distance to the next manoeuvre is what is left to drive: at the lights, too, not "0 m"
+  // while the junction is still ahead (a few metres of jitter of the matched place aside).
+  int standing = 0;
+  for (const DriveStep& s : onRoute) {
+    if (s.destinationReached || s.followState != 1 || s.manoeuvreDistance < 0 || s.manoeuvreMetres < 0) continue;
+    SCOPED_TRACE(testing::Message() << s << " " << s.manoeuvreMetres << " m along the route");
+    EXPECT_GE(s.manoeuvreDistance, s.manoeuvreMetres - 10);
+    if (!Moving(s) && s.manoeuvreMetres > 15) ++standing;
+  }
+  EXPECT_GT(standing, 20) << "the drive waits before junctions";
+
   // Arrival at the drive's end: the snapshot says so and the request ended with its route.
   const DriveStep& last = steps.back();
   EXPECT_TRUE(last.destinationReached) << last;
@@ -213,6 +226,74 @@ TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
   EXPECT_EQ(last.requestState, 6);
   EXPECT_TRUE(std::any_of(notices.begin(), notices.end(), [](const DriveNotice& n) { return n.kind == 26; }))
       << "no notice that the route's last leg is finished";
+}
+
+// The time left falls with the drive: before the car joins the route it is the route's whole
+// time, not "0:00 h"; it never jumps (the drive's true time to the destination less the estimate
+// changes by less than a minute from one fix to the next) and never rises while the car keeps its
+// speed. From the end of the slow town stretch on (Woldegker Strasse, 2.8 km in six minutes with
+// 80 s at lights, which no road speed foresees) it is within a minute of the drive's true time.
+TEST_F(HeadlessDriveTest, TheTimeLeftFollowsTheDrive) {
+  ASSERT_NO_FATAL_FAILURE(Drive());
+  const std::vector<DriveStep>& steps = session.Steps();
+  const auto arrival = std::find_if(steps.begin(), steps.end(), [](const DriveStep& s) { return s.destinationReached; });
+  ASSERT_NE(arrival, steps.end());
+  const auto taken = std::find_if(steps.begin(), steps.end(), [](const DriveStep& s) { return s.routeId > 0; });
+  ASSERT_NE(taken, steps.end());
+  EXPECT_GT(taken->remainingMinutes, 25) << "a route taken and not joined yet: " << *taken;
+
+  double previousError = 0.0;
+  const DriveStep* previous = nullptr;
+  int checked = 0;
+  bool pastTown = false;
+  for (auto it = taken; it != arrival; ++it) {
+    const DriveStep& s = *it;
+    if (s.followState != 1 || s.remainingMinutes < 0) continue;
+    SCOPED_TRACE(testing::Message() << s);
+    const double truth = (arrival->timeMs - s.timeMs) / 60000.0;
+    const double error = truth - s.remainingMinutes;
+    if (previous != nullptr) {
+      EXPECT_LT(std::abs(error - previousError), 2.0) << "the time left jumped from " << previous->remainingMinutes;
+      if (Moving(s) && Moving(*previous) && std::abs(s.speedKmh - previous->speedKmh) < 5.0) {
+        EXPECT_LE(s.remainingMinutes, previous->remainingMinutes) << "the time left rose at a steady speed";
+      }
+    }
+    pastTown = pastTown || s.road.find("ROSTOCKER") != std::string::npos;
+    if (pastTown) {
+      // Whole minutes, cut: up to a minute below the truth, never above it by more than the cut.
+      EXPECT_LT(std::abs(error - 0.5), 1.5) << "true time " << truth << " min";
+    }
+    previousError = error;
+    previous = &s;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2000);
+  EXPECT_TRUE(pastTown);
+}
+
+// The last announcement of a manoeuvre ("now turn") starts at least four seconds of driving before
+// it, on the recorded drive and on the same roads driven at a steady 40, 80 and 120 km/h (a
+// manoeuvre already closer than that when it becomes the next one is left out: the previous
+// announcement names it).
+TEST_F(HeadlessDriveTest, TheLastAnnouncementComesFourSecondsAhead) {
+  struct Case {
+    double kmh;  // 0: the recorded drive
+    int atLeast;
+  } cases[] = {{0, 8}, {40, 9}, {80, 9}, {120, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.kmh > 0 ? "steady " : "recorded ") << c.kmh);
+    const DriveTrack drive = c.kmh > 0 ? track.SteadyCopy(c.kmh) : track;
+    DriveSession run;
+    ASSERT_TRUE(run.OpenMap(*mapPath_)) << run.Error();
+    ASSERT_TRUE(run.Start()) << run.Error();
+    ASSERT_TRUE(run.RequestRoute(drive.fixes.back().position)) << run.Error();
+    DriveReplay replaying;
+    ASSERT_TRUE(replaying.Run(run, drive)) << replaying.Error();
+    const std::vector<double> seconds = DriveLog::LastAnnouncementSeconds(run.Steps(), run.Notices(), 30, 131);
+    run.Stop();
+    EXPECT_GE(static_cast<int>(seconds.size()), c.atLeast);
+    for (double s : seconds) EXPECT_GE(s, 4.0);
+  }
 }
 
 TEST_F(HeadlessDriveTest, ADetourIsRecalculatedOnceAndGuidanceGoesOnAlongTheNewRoute) {

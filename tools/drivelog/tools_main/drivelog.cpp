@@ -1,7 +1,12 @@
 // drivelog: replays a recorded drive through the whole navigation engine and prints what the
 // guidance did, as a log a person can read. Everything it prints is UTF-8: the map's road names
 // are turned from the device's code page as the log goes out.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -21,7 +26,7 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw]\n"
-               "                [--voice CODE [--speech] [--phrases DIR] [--out DIR]]\n"
+               "                [--steady KMH] [--timing] [--voice CODE [--speech] [--phrases DIR] [--out DIR]]\n"
                "  MAP       a map region file (*.psf) or an OpenStreetMap extract (default: the bundled\n"
                "            Neubrandenburg extract)\n"
                "  --nmea    the drive (default: the simulated Neubrandenburg car drive of the shared data)\n"
@@ -29,6 +34,8 @@ void Usage() {
                "  --cache   keep the compiled extract in FILE and use it again while it is current\n"
                "  --detour  leave the drive along a side road once, then follow the new route\n"
                "  --raw     one line per fix\n"
+               "  --steady  drive the drive's roads at this one speed, a fix a second\n"
+               "  --timing  end with how long before each manoeuvre its last announcement came, by speed\n"
                "  --voice   announce the drive in the language of the folder code (de, gb, cz, ...) through\n"
                "            the position manager, the prompter and the sound manager\n"
                "  --speech  speak through the speech library (else play the recordings)\n"
@@ -48,6 +55,8 @@ int main(int argc, char** argv) {
   bool haveDestination = false;
   bool detour = false;
   bool raw = false;
+  bool timing = false;
+  double steady = 0.0;
   GeoCoord destination;
   VoiceDriveOptions voice;
   voice.phrases = VELOMAR_VOICE_PHRASES;
@@ -68,6 +77,14 @@ int main(int argc, char** argv) {
       detour = true;
     } else if (arg == "--raw") {
       raw = true;
+    } else if (arg == "--timing") {
+      timing = true;
+    } else if (arg == "--steady" && i + 1 < argc) {
+      steady = std::atof(argv[++i]);
+      if (!(steady > 0.0 && steady <= 250.0)) {
+        Usage();
+        return 2;
+      }
     } else if (arg == "--voice" && i + 1 < argc) {
       voice.code = argv[++i];
     } else if (arg == "--speech") {
@@ -84,10 +101,30 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::string steadyFile;
+  if (steady > 0.0) {
+    // The steady drive goes through the NMEA device like any log: it is written as one first.
+    DriveTrack recorded;
+    if (!recorded.Read(nmea)) {
+      std::cerr << "drivelog: " << recorded.Error() << "\n";
+      return 1;
+    }
+    steadyFile = (std::filesystem::temp_directory_path() / ("drivelog-steady-" + std::to_string(getpid()) + ".nmea")).string();
+    std::ofstream out(steadyFile, std::ios::binary);
+    recorded.SteadyCopy(steady).WriteNmea(out);
+    if (!out.flush()) {
+      std::cerr << "drivelog: cannot write " << steadyFile << "\n";
+      return 1;
+    }
+    nmea = steadyFile;
+  }
+
   DriveTrack track;
   std::string error = "no drive found";
   std::map<std::int64_t, PositionRecord> records;
-  if (nmea.empty() || !ReadDriveThroughDevice(nmea, track, error, &records)) {
+  const bool read = !nmea.empty() && ReadDriveThroughDevice(nmea, track, error, &records);
+  if (!steadyFile.empty()) std::remove(steadyFile.c_str());
+  if (!read) {
     std::cerr << "drivelog: " << error << "\n";
     return 1;
   }
@@ -141,6 +178,7 @@ int main(int argc, char** argv) {
   } else {
     DriveLog::Write(log, session.Steps(), session.Notices(), session.Reroutes());
   }
+  if (timing) DriveLog::WriteTiming(log, session.Steps(), session.Notices());
   std::cout << TerminalTextFromDevice(log.str());
   if (!ok) std::cerr << "drivelog: " << TerminalTextFromDevice(replay.Error()) << "\n";
   return ok ? 0 : 1;

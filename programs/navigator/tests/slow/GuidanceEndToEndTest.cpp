@@ -81,10 +81,10 @@ class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
         << "wait 2000\ntap " << screen.tapX << " " << screen.tapY << "\n"
         // The shots fall half-way between two fixes of the log (one a second), when the screen
         // has taken the last update in.
-        << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 30 m before the first junction
-        << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 80 m before the second
-        << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // 25 m before it
-        << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 150 m before the B 104
+        << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 50 m before the first junction
+        << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 100 m before the second
+        << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // ten seconds closer to it
+        << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 250 m before the B 104
     const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
                                  "--screen", screen.size, "--headless", "--script", (root / "guidance.txt").string()},
                                 {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vguide", screen.size)},

@@ -1,0 +1,121 @@
+// The program in a real window (a virtual X server) on a machine without a sound device: its sound
+// goes to the device's sound log, and its error output says so once, not the dozen errors of the
+// ALSA library at every start, and no announcement is lost. Skipped where there is no Xvfb, or
+// where the machine has a sound device.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "platform/SoundDevices.h"
+#include "support/CompiledExtract.h"
+#include "support/DefaultDeviceImage.h"
+#include "support/ProgramRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kXvfb[] = "/usr/bin/Xvfb";
+
+// A virtual X server on a free display, ended with the test.
+class VirtualScreen {
+ public:
+  VirtualScreen() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string fd = std::to_string(pipe[1]);
+    std::string program = kXvfb;
+    std::string displayFd = "-displayfd";
+    std::string fdText = fd;
+    std::string size = "-screen";
+    std::string zero = "0";
+    std::string geometry = "640x480x24";
+    char* argv[] = {program.data(), displayFd.data(), fdText.data(), size.data(), zero.data(), geometry.data(), nullptr};
+    const bool spawned = posix_spawn(&pid_, kXvfb, &actions, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    if (!spawned) {
+      pid_ = -1;
+      ::close(pipe[0]);
+      return;
+    }
+    char text[16] = {};
+    const ssize_t got = ::read(pipe[0], text, sizeof text - 1);
+    ::close(pipe[0]);
+    if (got <= 0) return;
+    const std::string number(text, static_cast<std::size_t>(got - (text[got - 1] == '\n' ? 1 : 0)));
+    // The server names its display before it takes connections on a busy machine: wait for its
+    // socket.
+    const fs::path socket = fs::path("/tmp/.X11-unix") / ("X" + number);
+    for (int waited = 0; waited < 100 && !fs::exists(socket); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fs::exists(socket)) display_ = ":" + number;
+  }
+  ~VirtualScreen() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(SoundWithoutDeviceInWindowTest, TheWindowsSoundGoesToTheSoundLogAndIsSaidOnce) {
+  if (!fs::exists(kXvfb)) GTEST_SKIP() << "no Xvfb";
+  if (ce::HasSoundDevice(ce::SoundDeviceProbe::FromEnvironment())) GTEST_SKIP() << "this machine has a sound device";
+  const fs::path image = fs::temp_directory_path() / ("velomar-nosound-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_FALSE(map.bytes.empty()) << map.error;
+  ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes) && AddStartChime(image));
+  VirtualScreen screen;
+  ASSERT_FALSE(screen.Display().empty()) << "Xvfb gave no display";
+
+  std::ofstream(image / "script.txt") << "wait 1\nwait 2000\nidle\nplay Audio\\StartUp.wav\nwait 3000\nidle\n"
+                                      << "play Audio\\StartUp.wav\nwait 3000\nidle\nquit\n";
+  int code = -1;
+  std::string errors;
+  // A server that has just come up may still refuse the first window: one more try then.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    code = RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(), "--screen",
+                       "480x272", "--script", (image / "script.txt").string()},
+                      {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11", DeviceNamespace("vnosound", "x")}, 180,
+                      image / "errors.txt");
+    errors = FileText(image / "errors.txt");
+    if (errors.find("x11 not available") == std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const std::string log = FileText(image / "sound.log");
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+  ASSERT_EQ(code, 0) << errors;
+  EXPECT_EQ(CountOf(errors, "ALSA"), 0) << errors;
+  EXPECT_EQ(CountOf(errors, "sound: no sound device"), 1) << errors;
+  EXPECT_GE(CountOf(log, "run "), 2) << "the chimes reached the sound log:\n" << log;
+}
+
+}  // namespace
