@@ -461,6 +461,8 @@ class DestinationSC : public ElementCallback,
   void StartCalculation();
   void EnterInputField(bool argument, bool withRecords, int variant);
   void FinishInput();
+  // The active list model offers (or no longer offers) the similar results.
+  void SetSimilarResults(bool on);
   void PushHistory(int state);
   void ConfirmDestination();
   // Actions 305 (the POI searches the categories offer), 310 (by name) and 311 (nearby).

@@ -432,9 +432,7 @@ void DestinationSC::ShowViewAfterCalculation() {
     map = IsPositionSimulated();
   }
   if (map) {
-    // The map view fits itself to the route once it has its controller; until then the choice is
-    // only noted.
-    if (IsPositionSimulated()) Record("map shows the route overview");
+    if (IsPositionSimulated() && mapViewArea_ != nullptr) mapViewArea_->ShowRouteOverview();
     PostMapTurn("Map");
   } else if (turn) {
     PostMapTurn("Turn");

@@ -8,6 +8,7 @@
 #include "app/frame/PositionManager.h"
 #include "app/ServiceRegistry.h"
 #include "app/screen/ISkinHost.h"
+#include "destination/assisted/EngineAddressInput.h"
 #include "destination/controller/DestinationSC.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -53,15 +54,20 @@ void DestinationSC::Back() {
 
 void DestinationSC::LeaveHook(int current, int next, bool argument) {
   if (next == 10 && argument) {
+    // Back to the results: the address input searches the field's last text again (a copy: the
+    // relay stores the text it is given).
     if (current == 10 && !freeTarget_.poiInput) {
-      if (freeTarget_.field == 2) Record("street input again");
-      if (freeTarget_.field == 4) Record("city input again");
-      Record("similar results set");
+      if (freeTarget_.field == 2) RelayAddressText(AssistedAddressRelay::kStreetLevel, std::string(streetText_), streetText_);
+      if (freeTarget_.field == 4) RelayAddressText(AssistedAddressRelay::kCityLevel, std::string(cityText_), cityText_);
+      SetSimilarResults(true);
     } else if (current == 102 || current == 105) {
-      Record("city input again");
+      RelayAddressText(AssistedAddressRelay::kCityLevel, std::string(cityText_), cityText_);
     }
   }
-  if (next != 102 && next != 103 && argument && current == 101) Record("address input reset");
+  if (next != 102 && next != 103 && argument && current == 101 && addressInput_ != nullptr) {
+    addressInput_->ClearBusy();
+    addressInput_->ResetLevel();
+  }
 }
 
 void DestinationSC::EnterState(int previous, bool argument) {
@@ -174,14 +180,14 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 29);
       break;
     case 24:
-      Record("list kind 0");
+      if (DestinationListModel* model = ActiveListModel()) model->listKind = 0;
       poiController_.SetMode(PoiInputState::kByName);
       SetMenuAndArea(3, 30);
       break;
     case 25:
       keepSimulation_ = true;
       freeTarget_.assistedInput = false;
-      Record("list kind 0");
+      if (DestinationListModel* model = ActiveListModel()) model->listKind = 0;
       poiController_.SetMode(PoiInputState::kAround);
       SetMenuAndArea(3, 31);
       break;
@@ -256,11 +262,11 @@ void DestinationSC::EnterState(int previous, bool argument) {
       if (DestinationRecord* current = GetCurrentRecord()) {
         workingRecord_.CopyAssign(*current);
         if (state_ == 113) {
-          if (freeTarget_.field == 2) Record("postcode destination");
-          if (freeTarget_.field == 4) Record("city destination");
-          Record("similar results cleared");
+          if (freeTarget_.field == 2) freeInput_.BuildZipDestination(workingRecord_);
+          if (freeTarget_.field == 4) freeInput_.BuildCityDestination(workingRecord_);
+          SetSimilarResults(false);
         } else {
-          Record("POI by name request");
+          poiController_.FillPoiByNameRequest(workingRecord_);
         }
         if (selected_ != nullptr) selected_->SetDestination(workingRecord_);
       }
@@ -277,16 +283,25 @@ void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant
     const bool prepares = withRecords || variant == 105 || state_ == 102;
     if (prepares) {
       DestinationRecord* current = GetCurrentRecord();
+      DestinationListModel* model = ActiveListModel();
       if (argument) {
-        if (current) Record("current record from the saved record");
+        if (current != nullptr && model != nullptr) {
+          current->CopyAssign(model->GetSavedRecord());
+          if (variant == 105) workingRecord_.CopyAssign(model->GetSavedRecord());
+        }
       } else if ((state_ == 102 || state_ == 105) && current != nullptr) {
-        Record("current and working record from the free input");
+        current->CopyAssign(freeInput_.GetWorkingRecord());
+        workingRecord_.CopyAssign(freeInput_.GetWorkingRecord());
       }
-      Record(variant == 105 ? "similar results cleared" : "similar results set");
+      SetSimilarResults(variant != 105);
     }
   }
   const char* matchList = SkinText(8022);
   addressKeyboard_.SetClearOnOpen(matchList != nullptr && !argument);
+}
+
+void DestinationSC::SetSimilarResults(bool on) {
+  if (DestinationListModel* model = ActiveListModel()) model->similarResults = on;
 }
 
 void DestinationSC::FinishInput() {
@@ -504,7 +519,7 @@ void DestinationSC::RestartWorkflowIfIdle() {
 }
 
 void DestinationSC::SyncTourMode() {
-  Record("voice input learns the tour mode");
+  voiceController_.SetTourMode(tourPlan_.GetMode());
   if (tourPlan_.GetMode() == TourPlanModel::kModeTour) keepSimulation_ = true;
 }
 

@@ -383,6 +383,9 @@ TEST_P(DefaultSkinOnDevice, EveryFormBuildsWithItsElements) {
     auto* root = static_cast<SkinContainer*>(manager_->FindNodeElement(placement.form.c_str()));
     ASSERT_NE(root, nullptr);
     for (const auto& element : node->GetElementNodes()) {
+      // The main menu's status box is of the program's element classes: the program's tests build it.
+      const char* elementClass = element->GetProperty("class");
+      if (elementClass != nullptr && std::string(elementClass) == "VanishingErrorBox") continue;
       EXPECT_NE(root->FindChildByName(element->name), nullptr)
           << element->name << " of class " << element->GetProperty("class") << " was not made";
     }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // The default skin at 480 x 272: the RDS-TMC tile of the settings start page, the screen's port
 // button, the port list's second row (COM 5: the list shows its last rows, where "Simulation" is
 // selected) and its confirm button.
-constexpr int kRtTileX = 82, kRtTileY = 124;
+constexpr int kRtTileX = 416, kRtTileY = 43;
 constexpr int kRtPortX = 397, kRtPortY = 142;
 constexpr int kRtCom5X = 100, kRtCom5Y = 68;
 constexpr int kRtUseX = 406, kRtUseY = 60;

@@ -289,10 +289,10 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
   std::ofstream(scripts / "StartShell.1.script") << "wait 1\n" << shot("shell-maps") << "tap 240 89\nidle\n"
                                                  << "tap 240 59\nidle\n" << shot("shell-maps-chosen")
                                                  << "tap 417 244\nidle\n" << kShellLeaves;
-  std::ofstream(scripts / "VelomarApp.1.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+  std::ofstream(scripts / "VelomarApp.1.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 298 124\nidle\n"
                                                  << shot("navigator-about") << "quit\n";
   std::ofstream(scripts / "StartShell.2.script") << "wait 1\n" << kShellLeaves;
-  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 298 124\nidle\n"
                                                  << shot("navigator-about-again") << "quit\n";
 
   const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
