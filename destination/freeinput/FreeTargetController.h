@@ -47,6 +47,9 @@ class FreeTargetController : public AreaDelegate,
   static constexpr int kDefaultCountryText = 995;
   static constexpr int kCountryTextBase = 5000;
   static constexpr int kHintButton = 950;
+  // The destination unit's keyboard areas of the input's fields.
+  static constexpr int kFirstKeyboardArea = 36;
+  static constexpr int kLastKeyboardArea = 42;
   // The by-name POI category that asks for a crossing instead of a house number.
   static constexpr std::int32_t kCrossingCategory = 101;
   static constexpr const char* kFormName = "FreeTargetArea";
