@@ -46,8 +46,8 @@ class AreaProvider : public ChosenListSource {
   int positionResets_ = 0;
 };
 
-// The free destination input: the field being entered (0 none, 1 house number, 2 street, 3 side
-// street, 4 city), its flags and texts, and the record it builds.
+// The free destination input's list source: its keyboard still to open, title, texts and the
+// record it builds (the field being entered and the input's flags are the free input's own).
 class FreeTargetProvider : public AreaProvider {
  public:
   FreeTargetProvider() : AreaProvider("FreeTargetArea") {}
@@ -56,9 +56,6 @@ class FreeTargetProvider : public AreaProvider {
   bool FillRecord(DestinationRecord& out) override;
   void SetFromDestination(const DestinationRecord& from) { record.CopyAssign(from); }
 
-  int field = 0;
-  bool assistedInput = false;
-  bool poiInput = false;
   bool keyboardPending = false;
   int title = 0;
   int countryValue = 0;

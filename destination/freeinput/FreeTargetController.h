@@ -118,6 +118,11 @@ class FreeTargetController : public AreaDelegate,
   bool HandleMessage(SkinElement* element, SkinMessage* message) override;
 
   // ---- Input state ----
+  // What the destination workflow reads of the input: the field being entered (0 none, 1 house
+  // number, 2 street, 3 side street, 4 city), assisted input, and a POI searched from the input.
+  int inputField = 0;
+  bool assistedInput = false;
+  bool poiInput = false;
   String street, sideStreet, city, postcode, countryName, houseNumber, region, suburb;
   String assistedStreet, assistedCity, assistedHouseNumber, assistedCrossing;
   int titleTextId = 0;

@@ -109,7 +109,7 @@ struct RdsTmcScreenSize {
   int portX, portY;
 };
 const RdsTmcScreenSize kRdsTmcScreenSizes[] = {
-    {"480x272", kRtTileX, kRtTileY, kRtPortX, kRtPortY}, {"320x240", 56, 106, 271, 122}, {"240x320", 178, 108, 176, 195}};
+    {"480x272", kRtTileX, kRtTileY, kRtPortX, kRtPortY}, {"320x240", 56, 72, 271, 122}, {"240x320", 178, 81, 176, 195}};
 
 TEST(RdsTmcScreenEndToEndTest, TheScreensAtEverySizeInEnglishAndGerman) {
   const fs::path image = fs::temp_directory_path() / ("velomar-rdstmc-sizes-" + std::to_string(getpid()));

@@ -44,7 +44,7 @@ constexpr char kShellNavigation[] = "tap 83 154\nidle\n";
 constexpr char kShellLeaves[] = "wait 8000\n";
 // The navigator's default skin: settings (hard key 4), its second page, the time zone tile, the
 // screen's back button and the main menu's quit.
-constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 398 124\nidle\ntap 82 43\nidle\n";
+constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 416 124\nidle\ntap 62 43\nidle\n";
 constexpr char kNavigatorBackAndQuit[] = "tap 420 191\nidle\ntap 440 244\nidle\n";
 
 long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const char16_t* name) {
