@@ -153,6 +153,17 @@ std::vector<ExpectedButton> AllButtons() {
       {"SettingStartScreen", "SsMore", "skinbutton", 202, "SettingSC.98"},
       {"SettingStartScreen2", "Ss2Connection", "skinbutton", 216, "SettingSC.34"},
       {"BackToSettingsMenu", "BackToSettingsBack", "skinbutton", 2, "SettingSC.10077"},
+      // The ways in that the default device offers: the whole recent list, the favourites, the
+      // route options of a destination, the web favourites and the routes abroad, the track to
+      // replay, the guidance information and the character picker.
+      {"FreeTargetRecentSubForm", "AllRecentsButton", "skinbutton", 301, "DestinationSC.301"},
+      {"FreeTargetArea", "FreeStored", "skinbutton", 303, "DestinationSC.303"},
+      {"AmbiguityListEntryInfoArea", "RouteOptionsButton", "skinbutton", 10085, "DestinationSC.10085"},
+      {"SettingStartScreen", "SsFavourites", "skinbutton", 10229, "SettingSC.10229"},
+      {"SettingStartScreen2", "Ss2Abroad", "skinbutton", 35, "SettingSC.35"},
+      {"GPSSimulationArea", "GpsSimOpen", "skinbutton", 1131, "OpenFile.Open"},
+      {"NavigationMainMenu", "NavMainInfo", "skinbutton", 6, "NavigationMenu.info"},
+      {"PoiNamePickerSubForm", "PoiNamePickButton", "skinbutton", 616, "OpenKeyboard.1,AlphaBig,poiname,904"},
   };
   all.insert(all.end(), overlays.begin(), overlays.end());
   return all;
