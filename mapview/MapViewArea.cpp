@@ -43,7 +43,6 @@ MapViewArea::MapViewArea() = default;
 
 MapViewArea::~MapViewArea() {
   itemSearch_.reset();
-  if (keyboardEntry_ != nullptr) keyboardEntry_->UnbindFromMapUnit();
   if (areaForm_ != nullptr) TearDownArea();
   if (controller_ != nullptr) {
     controller_->Stop();
