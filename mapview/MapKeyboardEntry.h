@@ -18,6 +18,8 @@ class MapKeyboardEntry {
   // At each activation of the map unit: the skin host (its texts title the keyboards), the unit
   // and its position manager.
   virtual void BindToMapUnit(IFunctionUnit* unit, ISkinHost* host, PositionManager* positions) = 0;
+  // When the map unit is deactivated: the entry stops following the position manager.
+  virtual void UnbindFromMapUnit() = 0;
   virtual IInputArea* GetInputArea() = 0;
   virtual SkinForm* OpenKeyboardArea(const KeyboardRequest& request, const AreaRect& rect) = 0;
   virtual void CloseKeyboardArea(const KeyboardRequest& request, SkinForm* form) = 0;

@@ -196,6 +196,7 @@ void MapViewArea::Deactivate() {
   // The items under a tap belong to the map as it was shown; the program deactivates its units
   // before the engine and its providers go.
   itemSearch_.reset();
+  if (keyboardEntry_ != nullptr) keyboardEntry_->UnbindFromMapUnit();
   if (areaForm_ != nullptr) TearDownArea();
   if (controller_ != nullptr) {
     controller_->Stop();

@@ -8,6 +8,7 @@
 #include "foundation/SkinManager.h"
 #include "settings/SettingsScreens.h"
 #include "skin/ListBox.h"
+#include "skin/SkinElement.h"
 
 std::string HWConfigDiscoverArea::RowText(const PosEquipmentDescriptor& descriptor) {
   if (descriptor.name.IsEmpty()) {
@@ -41,6 +42,14 @@ void HWConfigDiscoverArea::Refresh(int) {
   bool done = false;
   const std::vector<PosEquipmentDescriptor> found =
       discovery != nullptr ? discovery->GetList(done) : std::vector<PosEquipmentDescriptor>();
+  // A search that ended without a device says so instead of leaving an empty list.
+  if (SkinElement* none = FindFormElement(this, kNothingFound)) {
+    if (done && found.empty()) {
+      none->Show(true);
+    } else {
+      none->Hide(true);
+    }
+  }
   if (found.empty()) {
     list_->Clear(true);
     return;

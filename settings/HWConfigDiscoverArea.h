@@ -1,6 +1,6 @@
 // The discovery screen (area 26): the devices the selected equipment's discovery found, as they
 // come. Rows already shown stay; new ones are appended, and the device the equipment is
-// configured with is selected when it shows up.
+// configured with is selected when it shows up. A search that finds nothing says so.
 #pragma once
 
 #include <string>
@@ -13,6 +13,9 @@ class PosEquipmentDescriptor;
 
 class HWConfigDiscoverArea : public ScreenForm, public PosProviderRefresh {
  public:
+  // The text shown once a search has ended without finding a device.
+  static constexpr const char* kNothingFound = "HWNothingFound";
+
   explicit HWConfigDiscoverArea(PosProviderConfigController& controller) : controller_(controller) {}
 
   int OnShow() override;

@@ -9,6 +9,7 @@ SkinForm* AreaProvider::CreateArea(const AreaRect& rect, const char* formName) {
 void AreaProvider::DestroyArea(SkinForm* form) { DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form); }
 
 bool AreaProvider::FillRecord(DestinationRecord& record) {
+  if (builder_ != nullptr) return builder_->BuildDestination(record);
   if (!hasEntry_) return false;
   record.CopyAssign(entry_);
   return true;

@@ -1,8 +1,8 @@
-// The providers of the destination controller's areas that arrive with their own screens (free
-// input, country selection, POI input, the destination lists). Until then each
-// opens the skin's destination placeholder area labelled with the name of its own form, so that a
-// picture of the screen shows which form is meant, and keeps the values the workflow hands it or
-// reads from it.
+// The list sources of the destination controller's areas (free input, country selection, POI
+// input, contacts): each fills the record the workflow takes, through the builder of its screen's
+// controller when it has one (the free input, the POI searches), else from the entry handed to it.
+// A source whose screen does not exist yet opens the skin's destination placeholder area labelled
+// with the name of its own form.
 #pragma once
 
 #include <string>
@@ -25,8 +25,10 @@ class AreaProvider : public ChosenListSource {
   // The placeholder labelled with the provider's form, or with the given one.
   SkinForm* CreateArea(const AreaRect& rect, const char* formName = nullptr);
   void DestroyArea(SkinForm* form);
-  // The selected entry, when one was set.
+  // With a builder, the record the builder makes of its input; otherwise the selected entry, when
+  // one was set.
   bool FillRecord(DestinationRecord& record) override;
+  void SetBuilder(DestinationBuilder* builder) { builder_ = builder; }
   void SetEntry(const DestinationRecord& entry);
   const char* GetFormName() const { return formName_; }
   // The list starts again at its first entry, selected, the next time it opens.
@@ -35,6 +37,7 @@ class AreaProvider : public ChosenListSource {
 
  protected:
   ISkinHost* host_ = nullptr;
+  DestinationBuilder* builder_ = nullptr;
 
  private:
   const char* formName_;
@@ -43,20 +46,16 @@ class AreaProvider : public ChosenListSource {
   int positionResets_ = 0;
 };
 
-// The free destination input: the field being entered (0 none, 1 house number, 2 street, 3 side
-// street, 4 city), its flags and texts, and the record it builds.
+// The free destination input's list source: its keyboard still to open, title, texts and the
+// record it builds (the field being entered and the input's flags are the free input's own).
 class FreeTargetProvider : public AreaProvider {
  public:
   FreeTargetProvider() : AreaProvider("FreeTargetArea") {}
   // The free input's controller builds the record from the texts entered; without one, the
   // record held here.
   bool FillRecord(DestinationRecord& out) override;
-  void SetBuilder(DestinationBuilder* builder) { builder_ = builder; }
   void SetFromDestination(const DestinationRecord& from) { record.CopyAssign(from); }
 
-  int field = 0;
-  bool assistedInput = false;
-  bool poiInput = false;
   bool keyboardPending = false;
   int title = 0;
   int countryValue = 0;
@@ -65,9 +64,6 @@ class FreeTargetProvider : public AreaProvider {
   // The text of the field whose keyboard is pending.
   String pendingText;
   DestinationRecord record;
-
- private:
-  DestinationBuilder* builder_ = nullptr;
 };
 
 // The country selection: offers its form and fills no record.

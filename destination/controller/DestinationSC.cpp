@@ -92,6 +92,8 @@ void DestinationSC::Init(const DestinationUnitContext& context) {
   poiController_.Bind();
   freeInput_.SetPoiController(&poiController_);
   freeTarget_.SetBuilder(&freeInput_);
+  // The POI screens' searches: the record is the POI controller's search by name or nearby.
+  poi_.SetBuilder(&poiController_);
   for (int i = 0; i < 6; ++i) {
     listModels_[i].SetController(this);
     listModels_[i].SetGuidanceInfo(guidance);

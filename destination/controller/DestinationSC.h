@@ -293,10 +293,10 @@ class DestinationSC : public ElementCallback,
   }
   // The free input's field (0 none, 1 house number, 2 street, 3 side street, 4 city), assisted
   // and POI input flags, held here until the free input controller arrives.
-  void SetInputField(int field) { freeTarget_.field = field; }
-  int GetInputField() const { return freeTarget_.field; }
-  void SetAssistedInput(bool on) { freeTarget_.assistedInput = on; }
-  void SetPoiInput(bool on) { freeTarget_.poiInput = on; }
+  void SetInputField(int field) { freeInput_.inputField = field; }
+  int GetInputField() const { return freeInput_.inputField; }
+  void SetAssistedInput(bool on) { freeInput_.assistedInput = on; }
+  void SetPoiInput(bool on) { freeInput_.poiInput = on; }
   // The category chosen in the POI input (101: crossings, entered as a side street).
   void SetPoiCategory(int id) { poiCategory_ = id; }
   // The providers of the areas that later screens take over.
@@ -464,6 +464,8 @@ class DestinationSC : public ElementCallback,
   void StartCalculation();
   void EnterInputField(bool argument, bool withRecords, int variant);
   void FinishInput();
+  // The active list model offers (or no longer offers) the similar results.
+  void SetSimilarResults(bool on);
   void PushHistory(int state);
   void ConfirmDestination();
   // Actions 305 (the POI searches the categories offer), 310 (by name) and 311 (nearby).

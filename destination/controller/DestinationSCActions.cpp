@@ -190,7 +190,7 @@ bool DestinationSC::OnNumericAction(int number) {
       break;
     case 312:
       poiMode_ = 2;
-      freeTarget_.poiInput = true;
+      freeInput_.poiInput = true;
       PerformOwnAction("58");
       break;
     case 351:
@@ -206,7 +206,7 @@ bool DestinationSC::OnNumericAction(int number) {
       GotoState(number == 400 ? 100 : number == 401 ? 101 : number == 403 ? 103 : 105, true, false);
       break;
     case 402:
-      if (freeTarget_.assistedInput) {
+      if (freeInput_.assistedInput) {
         Record("address input made sure of");
         EnsureAddressInput();
         DestinationRecord* current = GetCurrentRecord();
@@ -234,7 +234,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 10070:
       tourPlan_.SetCurrentIndex(0);
       freeTarget_.title = 30050;
-      freeTarget_.poiInput = false;
+      freeInput_.poiInput = false;
       GotoState(3, true, false);
       break;
     case 10071:
@@ -242,7 +242,7 @@ bool DestinationSC::OnNumericAction(int number) {
         tourPlan_.AddEmptyElement();
         tourPlan_.SetCurrentIndex(tourPlan_.GetLastIndex());
         freeTarget_.title = 30001;
-        freeTarget_.poiInput = false;
+        freeInput_.poiInput = false;
         GotoState(3, true, false);
       } else {
         messageTextId_ = kTourPlanFullText;
@@ -339,7 +339,7 @@ void DestinationSC::TakeListEntry() {
   freeInput_.SetDestination(chosen);
   if (newest == 103) {
     freeInput_.SaveStreet(chosen);
-  } else if ((newest == 2 && freeTarget_.poiInput) || newest == 105) {
+  } else if ((newest == 2 && freeInput_.poiInput) || newest == 105) {
     freeInput_.SavePoi(chosen);
   } else if (newest == 100 || newest == 101 || newest == 108) {
     freeInput_.SaveAddress(chosen);
@@ -348,7 +348,7 @@ void DestinationSC::TakeListEntry() {
       return;
     }
   }
-  GotoState(freeTarget_.assistedInput ? NextInputState(newest) : 11, true, false);
+  GotoState(freeInput_.assistedInput ? NextInputState(newest) : 11, true, false);
 }
 
 void DestinationSC::ConfirmByState() {

@@ -114,7 +114,7 @@ void DestinationSC::RelayAddressText(int level, const std::string& text, std::st
 
 void DestinationSC::OnKeyboardText(const char* text) {
   Record(std::string("keyboard text ") + (text ? text : ""));
-  if (!freeTarget_.assistedInput) return;
+  if (!freeInput_.assistedInput) return;
   const std::string value = text != nullptr ? text : "";
   switch (state_) {
     case 100:

@@ -362,7 +362,7 @@ void DestinationSC::CloseFreeInput(int type, SkinForm* form) {
 SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
   SkinForm* form = freeInput_.CreateForm(11, rect);
   // The free input decides from the input method (or its form) whether the engine assists.
-  freeTarget_.assistedInput = freeInput_.assistedMode;
+  freeInput_.assistedInput = freeInput_.assistedMode;
   workingRecord_.CopyAssign(freeTarget_.record);
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
   if (form != nullptr && restoreFocus) ReleaseFormName(kStartFocus, form);
@@ -388,26 +388,26 @@ SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
 
 void DestinationSC::OpenPendingKeyboard() {
   const PendingKeyboard* keyboard = nullptr;
-  const int field = freeTarget_.field;
+  const int field = freeInput_.inputField;
   if (field == 0) {
     keyboard = &kCityKeyboard;
   } else if (field == 4) {
-    keyboard = freeTarget_.poiInput ? &kPoiNameKeyboard : &kStreetKeyboard;
-  } else if (field == 2 && !freeTarget_.poiInput && !freeTarget_.streetText.IsEmpty()) {
+    keyboard = freeInput_.poiInput ? &kPoiNameKeyboard : &kStreetKeyboard;
+  } else if (field == 2 && !freeInput_.poiInput && !freeTarget_.streetText.IsEmpty()) {
     keyboard = poiCategory_ == 101 ? &kSideStreetKeyboard : &kHouseNumberKeyboard;
   } else if (field > 4) {
     return;
   }
   if (keyboard == nullptr) {
     // Nothing more to type: the entry goes on.
-    const bool noStreet = field == 2 && !freeTarget_.poiInput && freeTarget_.streetText.IsEmpty();
+    const bool noStreet = field == 2 && !freeInput_.poiInput && freeTarget_.streetText.IsEmpty();
     PerformOwnAction("58");
     freeTarget_.keyboardPending = false;
     if (noStreet) freeTarget_.pendingText = String();
     return;
   }
   InvokeOpenKeyboard(PhoneKeyboard() ? keyboard->phone : keyboard->standard, nullptr);
-  freeTarget_.field = keyboard->next;
+  freeInput_.inputField = keyboard->next;
 }
 
 bool DestinationSC::PhoneKeyboard() {
@@ -441,11 +441,11 @@ SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
   const KeyboardArea* area = FindKeyboardArea(type);
   if (area != nullptr && userData_ != nullptr) {
     const bool phone = PhoneKeyboard();
-    if (type == 39 && freeTarget_.assistedInput) {
+    if (type == 39 && freeInput_.assistedInput) {
       // The assisted side street has one keyboard, whatever the setting.
       userData_->OpenKeyboard("standardkeyboard,VLMAssistedKeyboard", "AlphaBig,Sidestreet,905", 2, nullptr);
     } else {
-      const char* keyboard = freeTarget_.assistedInput && area->assistedPhone != nullptr
+      const char* keyboard = freeInput_.assistedInput && area->assistedPhone != nullptr
                                  ? (phone ? area->assistedPhone : area->assistedStandard)
                                  : (phone ? kContPhone : kContStandard);
       userData_->OpenKeyboard(keyboard, phone ? area->blockPhone : area->blockStandard, 2, nullptr);

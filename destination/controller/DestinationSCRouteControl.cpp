@@ -432,9 +432,7 @@ void DestinationSC::ShowViewAfterCalculation() {
     map = IsPositionSimulated();
   }
   if (map) {
-    // The map view fits itself to the route once it has its controller; until then the choice is
-    // only noted.
-    if (IsPositionSimulated()) Record("map shows the route overview");
+    if (IsPositionSimulated() && mapViewArea_ != nullptr) mapViewArea_->ShowRouteOverview();
     PostMapTurn("Map");
   } else if (turn) {
     PostMapTurn("Turn");
@@ -459,7 +457,7 @@ void DestinationSC::OnDestinationFound() {
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(found);
   const int newest = history_.empty() ? -1 : static_cast<int>(history_.front() & 0xFFFF);
   freeInput_.SetDestination(found);
-  if (newest == 105 || (newest == 2 && freeTarget_.poiInput)) {
+  if (newest == 105 || (newest == 2 && freeInput_.poiInput)) {
     freeInput_.SavePoi(found);
   } else if (newest == 100 || newest == 101 || newest == 108) {
     freeInput_.SaveAddress(found);

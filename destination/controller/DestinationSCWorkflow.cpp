@@ -8,6 +8,7 @@
 #include "app/frame/PositionManager.h"
 #include "app/ServiceRegistry.h"
 #include "app/screen/ISkinHost.h"
+#include "destination/assisted/EngineAddressInput.h"
 #include "destination/controller/DestinationSC.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -53,15 +54,20 @@ void DestinationSC::Back() {
 
 void DestinationSC::LeaveHook(int current, int next, bool argument) {
   if (next == 10 && argument) {
-    if (current == 10 && !freeTarget_.poiInput) {
-      if (freeTarget_.field == 2) Record("street input again");
-      if (freeTarget_.field == 4) Record("city input again");
-      Record("similar results set");
+    // Back to the results: the address input searches the field's last text again (a copy: the
+    // relay stores the text it is given).
+    if (current == 10 && !freeInput_.poiInput) {
+      if (freeInput_.inputField == 2) RelayAddressText(AssistedAddressRelay::kStreetLevel, std::string(streetText_), streetText_);
+      if (freeInput_.inputField == 4) RelayAddressText(AssistedAddressRelay::kCityLevel, std::string(cityText_), cityText_);
+      SetSimilarResults(true);
     } else if (current == 102 || current == 105) {
-      Record("city input again");
+      RelayAddressText(AssistedAddressRelay::kCityLevel, std::string(cityText_), cityText_);
     }
   }
-  if (next != 102 && next != 103 && argument && current == 101) Record("address input reset");
+  if (next != 102 && next != 103 && argument && current == 101 && addressInput_ != nullptr) {
+    addressInput_->ClearBusy();
+    addressInput_->ResetLevel();
+  }
 }
 
 void DestinationSC::EnterState(int previous, bool argument) {
@@ -174,14 +180,14 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 29);
       break;
     case 24:
-      Record("list kind 0");
+      if (DestinationListModel* model = ActiveListModel()) model->listKind = 0;
       poiController_.SetMode(PoiInputState::kByName);
       SetMenuAndArea(3, 30);
       break;
     case 25:
       keepSimulation_ = true;
-      freeTarget_.assistedInput = false;
-      Record("list kind 0");
+      freeInput_.assistedInput = false;
+      if (DestinationListModel* model = ActiveListModel()) model->listKind = 0;
       poiController_.SetMode(PoiInputState::kAround);
       SetMenuAndArea(3, 31);
       break;
@@ -210,17 +216,17 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 37);
       break;
     case 101:
-      freeTarget_.field = 4;
+      freeInput_.inputField = 4;
       EnterInputField(argument, true, 0);
       SetMenuAndArea(3, 36);
       break;
     case 102:
-      freeTarget_.field = 2;
+      freeInput_.inputField = 2;
       EnterInputField(argument, false, 0);
       SetMenuAndArea(3, 38);
       break;
     case 103:
-      freeTarget_.field = 1;
+      freeInput_.inputField = 1;
       EnterInputField(argument, true, 0);
       SetMenuAndArea(3, 40);
       break;
@@ -236,7 +242,7 @@ void DestinationSC::EnterState(int previous, bool argument) {
       FinishInput();
       break;
     case 107:
-      GotoState(106, !freeTarget_.assistedInput, false);
+      GotoState(106, !freeInput_.assistedInput, false);
       break;
     case 108:
     case 109:
@@ -256,11 +262,11 @@ void DestinationSC::EnterState(int previous, bool argument) {
       if (DestinationRecord* current = GetCurrentRecord()) {
         workingRecord_.CopyAssign(*current);
         if (state_ == 113) {
-          if (freeTarget_.field == 2) Record("postcode destination");
-          if (freeTarget_.field == 4) Record("city destination");
-          Record("similar results cleared");
+          if (freeInput_.inputField == 2) freeInput_.BuildZipDestination(workingRecord_);
+          if (freeInput_.inputField == 4) freeInput_.BuildCityDestination(workingRecord_);
+          SetSimilarResults(false);
         } else {
-          Record("POI by name request");
+          poiController_.FillPoiByNameRequest(workingRecord_);
         }
         if (selected_ != nullptr) selected_->SetDestination(workingRecord_);
       }
@@ -271,27 +277,36 @@ void DestinationSC::EnterState(int previous, bool argument) {
 }
 
 void DestinationSC::EnterInputField(bool argument, bool withRecords, int variant) {
-  if (freeTarget_.assistedInput) {
+  if (freeInput_.assistedInput) {
     Record("address input made sure of");
     EnsureAddressInput();
     const bool prepares = withRecords || variant == 105 || state_ == 102;
     if (prepares) {
       DestinationRecord* current = GetCurrentRecord();
+      DestinationListModel* model = ActiveListModel();
       if (argument) {
-        if (current) Record("current record from the saved record");
+        if (current != nullptr && model != nullptr) {
+          current->CopyAssign(model->GetSavedRecord());
+          if (variant == 105) workingRecord_.CopyAssign(model->GetSavedRecord());
+        }
       } else if ((state_ == 102 || state_ == 105) && current != nullptr) {
-        Record("current and working record from the free input");
+        current->CopyAssign(freeInput_.GetWorkingRecord());
+        workingRecord_.CopyAssign(freeInput_.GetWorkingRecord());
       }
-      Record(variant == 105 ? "similar results cleared" : "similar results set");
+      SetSimilarResults(variant != 105);
     }
   }
   const char* matchList = SkinText(8022);
   addressKeyboard_.SetClearOnOpen(matchList != nullptr && !argument);
 }
 
+void DestinationSC::SetSimilarResults(bool on) {
+  if (DestinationListModel* model = ActiveListModel()) model->similarResults = on;
+}
+
 void DestinationSC::FinishInput() {
   Record("keyboard text taken");
-  if (!freeTarget_.poiInput && freeTarget_.assistedInput) {
+  if (!freeInput_.poiInput && freeInput_.assistedInput) {
     GotoState(11, true, false);
     return;
   }
@@ -354,7 +369,7 @@ void DestinationSC::AcceptCalculation() {
   DestinationRecord* current = GetCurrentRecord();
   if (selected_ != nullptr && current != nullptr) {
     current->origin = selected_->GetId();
-    if (freeTarget_.assistedInput) Record("free input keeps the record");
+    if (freeInput_.assistedInput) Record("free input keeps the record");
     AddToRecentDestinations(current);
   }
   selected_ = nullptr;
@@ -413,16 +428,16 @@ std::string DestinationSC::GetActiveListModel() {
   };
   if (std::string model = byState(state_); !model.empty()) return model;
   if (state_ == 10 || state_ == 11 || state_ == 13 || state_ == 106) {
-    if (history_.empty()) return freeTarget_.poiInput ? "C" : "F";
+    if (history_.empty()) return freeInput_.poiInput ? "C" : "F";
     const int newest = static_cast<int>(history_.front() & 0xFFFF);
-    if (newest == 10) return freeTarget_.poiInput ? "C" : "F";
+    if (newest == 10) return freeInput_.poiInput ? "C" : "F";
     if (std::string model = byState(newest); !model.empty()) return model;
   }
   return "B";
 }
 
 int DestinationSC::NextInputState(int state) {
-  const int first = freeTarget_.poiInput ? 8090 : 8050;
+  const int first = freeInput_.poiInput ? 8090 : 8050;
   const int looked = state == 100 ? 101 : state;
   for (int text = first;; ++text) {
     const char* value = SkinText(text);
@@ -432,8 +447,8 @@ int DestinationSC::NextInputState(int state) {
     return next != nullptr ? std::atoi(next) : state;
   }
   if (state == 10) {
-    if (freeTarget_.field == 2) return 103;
-    if (freeTarget_.field == 4) return 102;
+    if (freeInput_.inputField == 2) return 103;
+    if (freeInput_.inputField == 4) return 102;
     return 10;
   }
   return state;
@@ -504,7 +519,7 @@ void DestinationSC::RestartWorkflowIfIdle() {
 }
 
 void DestinationSC::SyncTourMode() {
-  Record("voice input learns the tour mode");
+  voiceController_.SetTourMode(tourPlan_.GetMode());
   if (tourPlan_.GetMode() == TourPlanModel::kModeTour) keepSimulation_ = true;
 }
 

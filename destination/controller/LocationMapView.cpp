@@ -20,3 +20,8 @@ bool MapViewAreaLocation::ShowPosition(const MapPoint& point) {
   MapPoint shown = point;
   return controller != nullptr && controller->ShowPosition(&shown);
 }
+
+bool MapViewAreaLocation::ShowRouteOverview() {
+  MapViewController* controller = area_.GetController();
+  return controller != nullptr && controller->ShowRouteOverview();
+}

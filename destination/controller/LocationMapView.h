@@ -1,5 +1,5 @@
 // What the destination controller's map commands ask of the map screen: its menu, its view kept
-// for the way back, and a location shown in the middle. The program hands the map screen's unit
+// for the way back, a location shown in the middle, and the whole route when it is ready. The program hands the map screen's unit
 // over through the adapter below; tests give a fake.
 #pragma once
 
@@ -18,6 +18,8 @@ class LocationMapView {
   virtual void SavePendingView() = 0;
   // Centres the map on the point; false when it could not.
   virtual bool ShowPosition(const MapPoint& point) = 0;
+  // Fits the map to the route and the vehicle; false when it could not.
+  virtual bool ShowRouteOverview() = 0;
 };
 
 // The map screen's unit as the controller's map view.
@@ -29,6 +31,7 @@ class MapViewAreaLocation : public LocationMapView {
   void SetMenu(int menuType) override;
   void SavePendingView() override;
   bool ShowPosition(const MapPoint& point) override;
+  bool ShowRouteOverview() override;
 
  private:
   MapViewArea& area_;

@@ -78,6 +78,8 @@ void* ListMaintenance::Activate(void* context) {
   textEntry_.SetMaintenance(this);
   entry_.SetAliasTables(countries_, provinces_);
   textEntry_.Init();
+  // Typing a name while the vehicle moves shows the driving hint instead of the keyboard.
+  textEntry_.WatchDriving(positions_);
   return result;
 }
 
@@ -86,6 +88,7 @@ void ListMaintenance::Deactivate() {
     screenManager_->Activate(nullptr, false, true);
   }
   textEntry_.DetachKeyboard();
+  textEntry_.StopDrivingWatch();
   FunctionUnit::Deactivate();
 }
 

@@ -301,7 +301,10 @@ void FreeTargetController::OnDrivingCallback(std::int32_t value) {
 void FreeTargetController::SetDriving(int value) {
   if (value == driving_) return;
   driving_ = value;
-  if (unit_ == nullptr || !formOpen_) return;
+  // The input is open as its form or as the keyboard of one of its fields: the hint replaces both.
+  if (unit_ == nullptr) return;
+  const int area = unit_->GetAreaType();
+  if (!formOpen_ && (area < kFirstKeyboardArea || area > kLastKeyboardArea)) return;
   if (value == 1) {
     // The area is built through this controller again, now as the driving hint.
     unit_->SetMenuAndArea(3, 32);

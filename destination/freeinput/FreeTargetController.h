@@ -47,6 +47,9 @@ class FreeTargetController : public AreaDelegate,
   static constexpr int kDefaultCountryText = 995;
   static constexpr int kCountryTextBase = 5000;
   static constexpr int kHintButton = 950;
+  // The destination unit's keyboard areas of the input's fields.
+  static constexpr int kFirstKeyboardArea = 36;
+  static constexpr int kLastKeyboardArea = 42;
   // The by-name POI category that asks for a crossing instead of a house number.
   static constexpr std::int32_t kCrossingCategory = 101;
   static constexpr const char* kFormName = "FreeTargetArea";
@@ -115,6 +118,11 @@ class FreeTargetController : public AreaDelegate,
   bool HandleMessage(SkinElement* element, SkinMessage* message) override;
 
   // ---- Input state ----
+  // What the destination workflow reads of the input: the field being entered (0 none, 1 house
+  // number, 2 street, 3 side street, 4 city), assisted input, and a POI searched from the input.
+  int inputField = 0;
+  bool assistedInput = false;
+  bool poiInput = false;
   String street, sideStreet, city, postcode, countryName, houseNumber, region, suburb;
   String assistedStreet, assistedCity, assistedHouseNumber, assistedCrossing;
   int titleTextId = 0;

@@ -1,9 +1,11 @@
 #include "destination/keyboard/KeyboardInputBase.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/AnsiText.h"
 #include "app/SettingsAccess.h"
+#include "app/frame/PositionManager.h"
 #include "app/screen/IFunctionUnit.h"
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ISkinHost.h"
@@ -71,6 +73,20 @@ void KeyboardInputBase::StartDrivingWatch(PositionRegistration positions, Priori
   states_ = states;
   if (positions_) positions_(this, true);
   if (states_) states_->AddObserver(this);
+}
+
+void KeyboardInputBase::WatchDriving(PositionManager* positions) {
+  PositionRegistration registration;
+  if (positions != nullptr) {
+    registration = [positions](PositionListener* listener, bool add) {
+      if (add) {
+        positions->AddListener(listener);
+      } else {
+        positions->RemoveListener(listener);
+      }
+    };
+  }
+  StartDrivingWatch(std::move(registration), PriorityStateTable::GetInstance());
 }
 
 void KeyboardInputBase::StopDrivingWatch() {

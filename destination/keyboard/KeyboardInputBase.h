@@ -24,6 +24,7 @@ class CountryAliasTable;
 class IFunctionUnit;
 class ISkinHost;
 class KeyboardBase;
+class PositionManager;
 class SettingsAccess;
 class SkinForm;
 class String;
@@ -64,6 +65,9 @@ class KeyboardInputBase : public IKeyboardInput,
   // Follows the moving state (fixes of the registration's source) and the fix state of the
   // status table, for the driving hint; Stop leaves both.
   void StartDrivingWatch(PositionRegistration positions, PriorityStateTable* states);
+  // The same with the fixes of the position manager (none: only the status table) and the
+  // program's status table.
+  void WatchDriving(PositionManager* positions);
   void StopDrivingWatch();
 
   virtual void Init();

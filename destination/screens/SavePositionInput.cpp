@@ -32,6 +32,8 @@ void SavePositionInput::BindToMapUnit(IFunctionUnit* unit, ISkinHost* host, Posi
     SetPositionSource([positions] { return positions->GetLastValidPosition(); });
   }
   Init();
+  // Typing while the vehicle moves shows the driving hint instead of the keyboard.
+  WatchDriving(positions);
 }
 
 void SavePositionInput::Init() {

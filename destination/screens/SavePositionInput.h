@@ -50,6 +50,7 @@ class SavePositionInput : public KeyboardInputBase, public MapKeyboardEntry {
   // MapKeyboardEntry
   IInputArea* GetInputArea() override { return this; }
   void BindToMapUnit(IFunctionUnit* unit, ISkinHost* host, PositionManager* positions) override;
+  void UnbindFromMapUnit() override { StopDrivingWatch(); }
 
   // Stores the record under the entered text; nothing without a list, a text or a valid fix.
   void Save();

@@ -290,6 +290,63 @@ TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
     controller->RestartWorkflowIfIdle();
     EXPECT_EQ(controller->GetState(), c.after);
   }
+
+  // Syncing tells the voice input the plan's mode.
+  for (std::int32_t mode : {TourPlanModel::kModeTour, TourPlanModel::kModeSearchAround, TourPlanModel::kModeSingle}) {
+    SCOPED_TRACE(mode);
+    controller->GetTourPlan().SetMode(mode);
+    controller->SyncTourMode();
+    EXPECT_EQ(controller->GetVoiceInput().GetTourMode(), mode);
+  }
+}
+
+// A postcode or a city alone becomes the destination (state 113): the working record is built
+// from the current one, and the result list no longer offers similar results; going back to the
+// results from the results offers them again.
+TEST_F(DestinationControllerTest, APostcodeOrACityAloneBecomesTheDestination) {
+  const struct {
+    int field;
+    const char* zip;
+    const char* city;
+    const char* street;
+  } cases[] = {
+      {2, "17033", "Neubrandenburg", "Ringstrasse"},  // the postcode's first part, the street kept
+      {4, "", "Neubrandenburg", ""},                  // the city only
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    engine_.jobs.clear();
+    requests_.clear();
+    RouteRequestManager* request = AddRequest(1);
+    auto controller = Make();
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    controller->GetFreeInput().street = String("Ringstrasse");
+    controller->GetFreeInput().city = String("Neubrandenburg");
+    controller->SelectRequest(request);
+    DestinationRecord entry = At(53.5575, 13.2615, "Neubrandenburg");
+    entry.SetZip("17033x17034");
+    entry.SetStreet("Ringstrasse");
+    controller->GetCurrentRecord()->CopyAssign(entry);
+    controller->SetInputField(c.field);
+    DestinationListModel& results = controller->GetListModel(1);
+    results.similarResults = true;
+    controller->GotoState(113, false, false);
+    const DestinationRecord& working = controller->GetWorkingRecord();
+    EXPECT_STREQ(working.GetZip(), c.zip);
+    EXPECT_STREQ(working.GetCity(), c.city);
+    EXPECT_STREQ(working.GetStreet(), c.street);
+    EXPECT_EQ(working.geocodeType, DestinationRecord::kNoCoordinates);
+    EXPECT_FALSE(results.similarResults);
+
+    controller->SetPoiInput(false);
+    controller->GotoState(10, false, false);
+    controller->GetListModel(0).similarResults = false;
+    controller->GetListModel(5).similarResults = false;
+    controller->GotoState(10, false, true);
+    const std::string active = controller->GetActiveListModel();
+    ASSERT_FALSE(active.empty());
+    EXPECT_TRUE(controller->GetListModel(active[0] - 'A').similarResults) << active;
+  }
 }
 
 TEST_F(DestinationControllerTest, ChoosingTheRouteRequest) {
@@ -424,6 +481,28 @@ TEST_F(DestinationControllerTest, ThePoiStatesSetThePoiModeAndTheStartChoiceLead
     EXPECT_EQ(controller->GetState(), c.next);
     EXPECT_EQ(controller->GetPoiController().requestedMode, c.mode);
   }
+}
+
+// "Next" on the nearby search hands the request the POI controller's search around the vehicle
+// with the chosen radius, not an empty address that finds nothing.
+TEST_F(DestinationControllerTest, NextOnTheNearbySearchAsksTheRequestForPoisAroundTheVehicle) {
+  RouteRequestManager* request = AddRequest(1);
+  auto controller = Make();
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  controller->GotoState(23, true, false);
+  controller->GetPoiController().startChoice = PoiInputState::kAround;
+  ASSERT_TRUE(controller->Next());
+  ASSERT_EQ(controller->GetState(), 25);
+  SkinForm* form = controller->CreateArea(31, AreaRect{0, 479, 0, 167});
+  controller->GetPoiController().radius = 10;
+  ASSERT_TRUE(controller->Next());
+  EXPECT_EQ(controller->GetWorkingRecord().poiSearchType, DestinationRecord::kSearchNearVehicle);
+  EXPECT_EQ(controller->GetWorkingRecord().poiDistance, 10);
+  EXPECT_EQ(controller->GetSelectedRequest(), request);
+  const RouteRequestStatus* status = guidance_.GetRouteRequestStatus(request->GetId());
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->destination.poiSearchType, DestinationRecord::kSearchNearVehicle);
+  controller->DestroyArea(31, form);
 }
 
 TEST_F(DestinationControllerTest, ThePoiActionsSkipTheStartScreenOnlyForASingleSearch) {

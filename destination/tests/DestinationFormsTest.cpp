@@ -315,15 +315,15 @@ TEST_F(DestinationFormsTest, APendingKeyboardOpensInsteadOfTheDestinationStart) 
     auto controller = MakeShown();
     FreeTargetProvider& input = controller->GetFreeTarget();
     input.keyboardPending = true;
-    input.field = c.field;
-    input.poiInput = c.poi;
+    controller->SetInputField(c.field);
+    controller->SetPoiInput(c.poi);
     input.streetText.AssignNarrow(c.street);
     input.pendingText.AssignNarrow("Neubr");
     controller->SetPoiCategory(c.category);
     SkinForm* area = controller->CreateArea(11, kRect);
     EXPECT_EQ(area, nullptr);
     EXPECT_TRUE(host_.forms.empty()) << "no area while the keyboard is shown";
-    EXPECT_EQ(input.field, c.nextField);
+    EXPECT_EQ(controller->GetInputField(), c.nextField);
     if (c.keyboard != nullptr) {
       EXPECT_EQ(controller->keyboards, std::vector<std::string>{c.keyboard});
       EXPECT_TRUE(input.keyboardPending);

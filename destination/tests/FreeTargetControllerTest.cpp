@@ -89,6 +89,7 @@ class FormHost : public RecordingHost {
 class RecordingUnit : public FunctionUnit, public ActionTarget {
  public:
   explicit RecordingUnit(Log& log) : log_(log) {}
+  void ShowArea(int area) { areaType_ = area; }
   void SetMenuAndArea(int menu, int area) override {
     log_.push_back("menu " + std::to_string(menu) + " area " + std::to_string(area));
   }
@@ -831,6 +832,30 @@ TEST_F(FreeTargetControllerTest, SetDrivingWithTheCurrentValueDoesNothing) {
   for (int value : {0, 1, 1, 0, 0}) controller->SetDriving(value);
   EXPECT_EQ(TakeLog(), (std::vector<std::string>{"menu 3 area 32", "action 65", "action 300"}));
   controller->DestroyForm(11, controller->GetForm());
+}
+
+// While a field's keyboard is open in place of the input, moving replaces the keyboard by the hint
+// too, and standing brings the input back; other areas of the unit are left alone.
+TEST_F(FreeTargetControllerTest, DrivingHintReplacesTheKeyboardOfAField) {
+  const struct {
+    int area;
+    std::vector<std::string> log;
+  } cases[] = {
+      {36, {"menu 3 area 32", "action 65", "action 300"}},
+      {42, {"menu 3 area 32", "action 65", "action 300"}},
+      {35, {}},
+      {43, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.area);
+    auto controller = Make();
+    ASSERT_FALSE(controller->IsFormOpen());
+    unit_.ShowArea(c.area);
+    TakeLog();
+    controller->SetDriving(1);
+    controller->SetDriving(0);
+    EXPECT_EQ(TakeLog(), c.log);
+  }
 }
 
 TEST_F(FreeTargetControllerTest, DrivingHintReplacesTheOpenInputAndItsButtonEndsIt) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/PositionRecord.h"
+#include "app/frame/PositionManager.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/keyboard/KeyboardElementMakers.h"
 #include "destination/keyboard/OpenKeyboardAction.h"
@@ -525,6 +526,28 @@ TEST_F(KeyboardTest, DrivingHintFollowsTheMovingStateAndTheFixState) {
   EXPECT_EQ(Find("VLMKeyboardDrivingHint"), nullptr);
   input().StopDrivingWatch();
   EXPECT_TRUE(fixes.listeners.empty());
+}
+
+// The keyboards of the map and of the favourites follow the program's position manager: its
+// fixes switch the hint until the watch ends.
+TEST_F(KeyboardTest, WatchingThePositionManagerFollowsItsFixesUntilTheWatchEnds) {
+  StartKeyboard();
+  PositionManager positions;
+  input().WatchDriving(&positions);
+  PositionRecord record;
+  record.fixStatus = PositionRecord::kValidFix;
+  record.latitude = 53.55;
+  record.longitude = 13.26;
+  record.latitudeValid = record.longitudeValid = 1;
+  record.SetSpeed(40.0);
+  positions.OnPosition(record);
+  RunQueued();
+  EXPECT_TRUE(unit_->GetKeyboardRequest().drivingHint);
+  input().StopDrivingWatch();
+  record.SetSpeed(1.0);
+  positions.OnPosition(record);
+  RunQueued();
+  EXPECT_TRUE(unit_->GetKeyboardRequest().drivingHint) << "no longer watching";
 }
 
 TEST_F(KeyboardTest, WithoutText7350MovingChangesNothing) {

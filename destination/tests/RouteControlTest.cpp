@@ -183,6 +183,65 @@ TEST_F(RouteControlTest, TheViewAfterTheCalculationFollowsTextSevenThousandTenAn
   EXPECT_EQ(Status().spare, 0) << "the flag is taken";
 }
 
+// The map's part of the route control: the route overview it is asked for.
+class RouteControlMapView : public LocationMapView {
+ public:
+  bool HasController() override { return true; }
+  std::uint8_t GetViewFlags() override { return 0; }
+  void SetMenu(int) override {}
+  void SavePendingView() override {}
+  bool ShowPosition(const MapPoint&) override { return true; }
+  bool ShowRouteOverview() override {
+    ++overviews;
+    return true;
+  }
+  int overviews = 0;
+};
+
+// A route simulation that only runs.
+class RouteControlSimulation : public RouteSimulation {
+ public:
+  void Start(PositionListener*) override {}
+  int Stop() override { return 0; }
+  int AttachStream(DeviceStream*) override { return 0; }
+  void GetName(String&) override {}
+  void SetSimulatedPosition(double, double, double, int, double, int) override {}
+  void ReportNow() override {}
+};
+
+// Shown with a simulated position, the map first fits itself to the whole route; with the real
+// position, or on the turn view, it keeps its view.
+TEST_F(RouteControlTest, TheMapShowsTheWholeRouteOfASimulatedDrive) {
+  const struct {
+    const char* text7010;
+    bool simulated;
+    int overviews;
+  } cases[] = {
+      {"MapTurnToggle.Map", true, 1},
+      {"MapTurnToggle.Map", false, 0},
+      {nullptr, true, 1},
+      {"MapTurnToggle.Turn", true, 0},
+  };
+  positions_.SetRouteSimulation(std::make_unique<RouteControlSimulation>());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text7010 != nullptr ? c.text7010 : "no text") + (c.simulated ? ", simulated" : ""));
+    controller_.reset();
+    host_.texts.erase(7010);
+    if (c.text7010 != nullptr) host_.texts[7010] = c.text7010;
+    engine_.stopped = false;
+    TestController& controller = In(2);
+    RouteControlMapView map;
+    controller.SetMapView(&map);
+    controller.SetPositionSimulated(c.simulated);
+    // A plan that starts at the vehicle freezes the simulation until the vehicle moves.
+    positions_.SetFrozen(false);
+    Script(1, 6);
+    controller.OnRouteRequestEvent(1, 6);
+    EXPECT_EQ(map.overviews, c.overviews);
+    controller.SetMapView(nullptr);
+  }
+}
+
 TEST_F(RouteControlTest, ANewConnectionValueShowsTheConnectionIconForFiveSeconds) {
   TestController& controller = In(2);
   connection.connected = true;

@@ -35,6 +35,10 @@ class TourCommandsMapView : public LocationMapView {
     calls.push_back("show " + std::to_string(point.x) + " " + std::to_string(point.y));
     return shows;
   }
+  bool ShowRouteOverview() override {
+    calls.push_back("overview");
+    return shows;
+  }
   bool controller = true;
   std::uint8_t flags = 0;
   bool shows = true;

@@ -50,6 +50,9 @@ class VoiceInputController : public AreaDelegate {
   // The recognised texts in the recogniser's order.
   std::vector<String>& GetResults() { return results_; }
   VoiceResultListScreen* GetForm() const { return form_; }
+  // The tour plan's mode, as the destination controller last told it.
+  void SetTourMode(int mode) { tourMode_ = mode; }
+  int GetTourMode() const { return tourMode_; }
 
  private:
   std::string selected_;
@@ -58,4 +61,5 @@ class VoiceInputController : public AreaDelegate {
   std::vector<String> results_;
   VoiceResultListScreen* form_ = nullptr;
   ISkinHost* host_ = nullptr;
+  int tourMode_ = 0;
 };

@@ -6,7 +6,18 @@
 #include "app/TrackReplay.h"
 #include "app/frame/PositionManager.h"
 #include "foundation/MainThreadInvoker.h"
+#include "foundation/SkinManager.h"
 #include "skin/SkinContainer.h"
+
+namespace {
+
+std::string SkinTextOr(int number, const char* fallback) {
+  SkinManager* skin = SkinManager::Instance();
+  const char* text = skin != nullptr ? skin->GetText(number) : nullptr;
+  return text != nullptr && *text != '\0' ? text : fallback;
+}
+
+}  // namespace
 
 GPSSimulationArea::~GPSSimulationArea() {
   if (open_) OnUnload();
@@ -54,8 +65,9 @@ void GPSSimulationArea::UpdateTexts() {
   if (root_ == nullptr) return;
   std::lock_guard<std::mutex> hold(lock_);
   char text[64];
-  const auto value = [&text](bool valid, const char* format, double v) -> std::string {
-    if (!valid) return kUnknown;
+  const std::string unknown = SkinTextOr(kUnknownText, kUnknown);
+  const auto value = [&text, &unknown](bool valid, const char* format, double v) -> std::string {
+    if (!valid) return unknown;
     std::snprintf(text, sizeof text, format, v);
     return text;
   };
@@ -67,8 +79,8 @@ void GPSSimulationArea::UpdateTexts() {
                   static_cast<int>(fix_.utc.second));
     SetText("GPSTime", text);
   } else {
-    SetText("GPSTime", kUnknown);
+    SetText("GPSTime", unknown);
   }
   const std::string file = player_ != nullptr ? player_->GetTrackName() : std::string();
-  SetText("FileName", file.empty() ? kNoFile : file);
+  SetText("FileName", file.empty() ? SkinTextOr(kNoFileText, kNoFile) : file);
 }

@@ -19,8 +19,11 @@ class GPSSimulationArea : public ScreenForm, public PositionListener, public Ele
  public:
   static constexpr const char* kFormName = "GPSSimulationArea";
   static constexpr std::int32_t kUpdate = 0x800A;
+  // The skin's texts for a value the latest record lacks and for no track file set; the German
+  // wording stands in for a skin without them.
+  static constexpr int kUnknownText = 17412;
+  static constexpr int kNoFileText = 17411;
   static constexpr const char* kUnknown = "???????????";
-  // Shown while no track file is set.
   static constexpr const char* kNoFile = "Keine Datei ge\xF6" "ffnet";
 
   // Either may be null.

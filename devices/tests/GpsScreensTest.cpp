@@ -292,14 +292,41 @@ TEST_F(GpsScreensTest, ClosingDropsTheRedrawsStillQueued) {
   ce::RunUntilIdle();
 }
 
-TEST_F(GpsScreensTest, TheSimulationScreenNamesNoFileBeforeATrackIsChosen) {
-  GPSSimulationArea area(nullptr, nullptr);
-  AreaRect rect{0, 319, 40, 199};
-  ASSERT_TRUE(host_->OpenForm(GPSSimulationArea::kFormName, &area, &rect, nullptr, nullptr, nullptr, 1));
-  const char* text = host_->FindElement(GPSSimulationArea::kFormName, 1)->GetText();
-  EXPECT_STREQ(text, GPSSimulationArea::kNoFile);
-  host_->CloseForm(GPSSimulationArea::kFormName, 0);
-  ce::RunUntilIdle();
+// The simulation screen names no file and unknown values in the skin's language; a skin without
+// those texts gets the German wording.
+TEST_F(GpsScreensTest, TheSimulationScreenNamesNoFileAndUnknownValuesInTheSkinsWords) {
+  constexpr char kSimulationForm[] = R"(Skins
+{
+  MainMenu { coordinates : 0,0,320,40; }
+  GPSSimulationArea
+  {
+    FileName { class : skintext; id : 1; coordinates : 0,0,200,20; }
+    GPSLatitude { class : skintext; id : 2; coordinates : 0,20,200,20; }
+  }
+}
+)";
+  const struct {
+    const char* texts;
+    const char* noFile;
+    const char* unknown;
+  } cases[] = {
+      {"", GPSSimulationArea::kNoFile, GPSSimulationArea::kUnknown},
+      {R"(17411 : "No file opened"; 17412 : "unknown";)", "No file opened", "unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.noFile);
+    if (host_ && host_->IsInitialised()) host_->Exit();
+    WriteSkin(std::string(kAreaTexts) + c.texts, kSimulationForm);
+    host_ = std::make_unique<SkinHost>(&settings_);
+    ASSERT_TRUE(host_->Init());
+    GPSSimulationArea area(nullptr, nullptr);
+    AreaRect rect{0, 319, 40, 199};
+    ASSERT_TRUE(host_->OpenForm(GPSSimulationArea::kFormName, &area, &rect, nullptr, nullptr, nullptr, 1));
+    EXPECT_STREQ(host_->FindElement(GPSSimulationArea::kFormName, 1)->GetText(), c.noFile);
+    EXPECT_STREQ(host_->FindElement(GPSSimulationArea::kFormName, 2)->GetText(), c.unknown);
+    host_->CloseForm(GPSSimulationArea::kFormName, 0);
+    ce::RunUntilIdle();
+  }
 }
 
 }  // namespace

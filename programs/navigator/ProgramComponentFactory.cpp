@@ -15,8 +15,6 @@
 #include "app/frame/RadioTmcComponent.h"
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/VoicePrompterChoice.h"
-#include "app/frame/standins/LanguageVoicePrompter.h"
-#include "app/frame/standins/PlaceholderScreen.h"
 #include "app/SettingsStoreAccess.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/screens/SavePositionInput.h"
@@ -276,8 +274,6 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
 }
 
 void ProgramComponentFactory::RegisterPrompterMakers(VoicePrompterMakers& makers) {
-  // The stand-in under the class names of the prompters not built yet.
-  for (const char* name : VoicePrompterChoice::PrompterClasses()) makers.Add(name, LanguageVoicePrompter::Make);
   // The German prompter (also for an unset or unknown name) with the engine's traffic event types.
   makers.Add("GermanVoicePrompter", GermanVoicePrompter::Maker([this]() -> TtiEventCatalog* {
     return catalogues_ != nullptr ? catalogues_->GetTtiLayerManager() : nullptr;

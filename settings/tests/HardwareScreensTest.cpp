@@ -36,7 +36,11 @@ constexpr char kHardwareScreensForms[] = R"(Skins
     StatusText { class : skintext; id : 12; text : busy; coordinates : 260,40,60,30; visibility : hidden; }
   }
   TypePopup { coordinates : 0,0,320,80; TypeEntries { class : listbox; coordinates : 0,0,320,80; elemminheight : 20; } }
-  HWConfigDiscoverArea { PosProviderListBox { class : listbox; id : 114; coordinates : 0,0,320,100; elemminheight : 20; } }
+  HWConfigDiscoverArea
+  {
+    PosProviderListBox { class : listbox; id : 114; coordinates : 0,0,320,100; elemminheight : 20; }
+    HWNothingFound { class : skintext; coordinates : 0,0,320,100; text : none; visibility : hiddenenabled; }
+  }
 }
 )";
 
@@ -211,6 +215,7 @@ TEST_F(HardwareScreensTest, SearchChooseAndLeaveRunTheChosenDevice) {
   com.discovery->Find({9999, String("GPS\\Mouse"), String()}, true);
   EXPECT_EQ(Rows(list), (std::vector<std::string>{"COM4 38400", "COM4 9600", "Mouse (GPS\\)"}));
   EXPECT_EQ(unit.GetMenuType(), 6);
+  EXPECT_FALSE(Element(HWConfigDiscoverArea::kNothingFound)->IsVisible()) << "devices were found";
   EXPECT_EQ(com.device.starts, 1) << "no resume between the screens";
 
   // The first row: configured, back on the hardware screen with the new device.
@@ -227,6 +232,23 @@ TEST_F(HardwareScreensTest, SearchChooseAndLeaveRunTheChosenDevice) {
   EXPECT_EQ(screens_.areaType, SettingSC::kAudioArea);
   EXPECT_EQ(com.device.starts, 2);
   EXPECT_EQ(com.device.stops, 1);
+}
+
+// A search that ends without a device says so; while it runs it does not (nor when it found one,
+// above).
+TEST_F(HardwareScreensTest, ASearchThatFindsNothingSaysSo) {
+  Entry& com = AddEntry(5, true);
+  SettingSC& unit = Make(5);
+  ASSERT_TRUE(unit.OnAction("37", nullptr));
+  ASSERT_NE(DeviceButton(), nullptr);
+  ASSERT_TRUE(unit.OnElementEvent(DeviceButton(), SkinMessage::kTapAction));
+  ASSERT_EQ(unit.GetAreaType(), SettingSC::kDiscoveryArea);
+  SkinElement* none = Element(HWConfigDiscoverArea::kNothingFound);
+  ASSERT_NE(none, nullptr);
+  EXPECT_FALSE(none->IsVisible()) << "still searching";
+  com.discovery->Finish();
+  EXPECT_TRUE(none->IsVisible());
+  EXPECT_EQ(unit.GetMenuType(), 6) << "a new search is offered";
 }
 
 TEST_F(HardwareScreensTest, TheScreenShowsABusyProviderAndHidesTheDeviceOfAnEntryWithoutDiscovery) {

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // The default skin at 480 x 272: the main area, the settings start page's buttons, the audio
 // screen's voice "-", the settings' back button and the main menu's quit.
 constexpr int kMainX = 0, kMainY = 0, kMainWidth = 480, kMainHeight = 168;
-constexpr int kAudioX = 82, kAudioY = 43, kMoreX = 398, kMoreY = 124, kSpeedX = 240, kSpeedY = 124;
+constexpr int kAudioX = 62, kAudioY = 43, kMoreX = 416, kMoreY = 124, kSpeedX = 62, kSpeedY = 124;
 constexpr int kTenX = 200, kTenY = 104;  // the speed limit list's fourth row
 constexpr int kVoiceDownX = 210, kVoiceDownY = 48, kBackX = 420, kBackY = 191, kQuitX = 440, kQuitY = 244;
 

@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 // The default skin at 480 x 272: the second settings page ("More"), its time zone and language
 // tiles, the first and second rows of the choice lists, the lists' confirm button, the settings'
 // back button and the main menu's quit.
-constexpr int kLrMoreX = 398, kLrMoreY = 124;
-constexpr int kLrTimeZoneX = 82, kLrTimeZoneY = 43, kLrLanguageX = 240, kLrLanguageY = 43;
+constexpr int kLrMoreX = 416, kLrMoreY = 124;
+constexpr int kLrTimeZoneX = 62, kLrTimeZoneY = 43, kLrLanguageX = 180, kLrLanguageY = 43;
 constexpr int kLrFirstRowX = 100, kLrFirstRowY = 48, kLrSecondRowY = 68;
 constexpr int kLrChooseX = 406, kLrChooseY = 60;
 constexpr int kLrBackX = 420, kLrBackY = 191, kLrQuitX = 440, kLrQuitY = 244;

@@ -79,11 +79,11 @@ std::u16string OnlineRegistryText(const fs::path& image, const char16_t* key, co
   return value;
 }
 
-// The default skin at 480 x 272. The settings pages' sixth button (More, then Connection); on the
+// The default skin at 480 x 272. The settings pages' More and Connection buttons; on the
 // connection screen the two lists, the rows of their upward pop-ups and the two buttons; on the
 // server routes' screen the "Ferries" toggle and the "POIs on route" box; on the web map service's
 // screen the host and port buttons; the keyboard's keys and its OK; the menus' right button.
-constexpr int kOnlineSixthX = 398, kOnlineSixthY = 124;
+constexpr int kOnlineMoreX = 416, kOnlineMoreY = 124, kOnlineConnectionX = 180, kOnlineConnectionY = 124;
 constexpr int kOnlineListX = 220, kOnlineDialY = 112, kOnlineGprsY = 144, kOnlineSecondDialRowY = 56, kOnlineSecondGprsRowY = 88;
 constexpr int kOnlineRoutesX = 391, kOnlineRoutesY = 112, kOnlineWebX = 391, kOnlineWebY = 144;
 constexpr int kOnlineFerriesX = 372, kOnlineFerriesY = 39, kOnlinePoisX = 28, kOnlinePoisY = 153;
@@ -100,7 +100,7 @@ constexpr OnlineKeyAt kOnlinePort[] = {{360, 90}, {456, 90}, {360, 90}, {456, 90
 TEST_F(OnlineSettingsEndToEndTest, ConnectionServerRoutesAndWebMapService) {
   ASSERT_TRUE(ok_) << "the device image could not be made";
   std::ostringstream lines;
-  lines << "wait 1\nwait 2000\nidle\nkey hk4\nidle\n" << Tap(kOnlineSixthX, kOnlineSixthY) << Tap(kOnlineSixthX, kOnlineSixthY)
+  lines << "wait 1\nwait 2000\nidle\nkey hk4\nidle\n" << Tap(kOnlineMoreX, kOnlineMoreY) << Tap(kOnlineConnectionX, kOnlineConnectionY)
         << Shot("connection.png")
         // Office ISP and Work GPRS, the second entries of the lists.
         << Tap(kOnlineListX, kOnlineDialY) << Shot("dial-open.png") << Tap(kOnlineListX, kOnlineSecondDialRowY) << Tap(kOnlineListX, kOnlineGprsY)
@@ -109,7 +109,7 @@ TEST_F(OnlineSettingsEndToEndTest, ConnectionServerRoutesAndWebMapService) {
         << Tap(kOnlineRoutesX, kOnlineRoutesY) << Shot("routes.png") << Tap(kOnlineFerriesX, kOnlineFerriesY) << Tap(kOnlinePoisX, kOnlinePoisY)
         << Shot("routes-changed.png") << Tap(kOnlineBackX, kOnlineBackY)
         // The web map service: the host, then the port typed on the keyboard.
-        << Tap(kOnlineSixthX, kOnlineSixthY) << Tap(kOnlineSixthX, kOnlineSixthY) << Tap(kOnlineWebX, kOnlineWebY) << Shot("web.png")
+        << Tap(kOnlineMoreX, kOnlineMoreY) << Tap(kOnlineConnectionX, kOnlineConnectionY) << Tap(kOnlineWebX, kOnlineWebY) << Shot("web.png")
         << Tap(kOnlineHostX, kOnlineHostY);
   for (const OnlineKeyAt& key : kOnlineProxy) lines << Tap(key.x, key.y);
   lines << Shot("host-typed.png") << Tap(kOnlineOkX, kOnlineOkY) << Tap(kOnlinePortX, kOnlinePortY) << Tap(kOnlineDigitsX, kOnlineDigitsY);

@@ -20,6 +20,7 @@
 #include "app/frame/VoiceInputComponent.h"
 #include "app/frame/VoicePrompterChoice.h"
 #include "app/frame/VoicePrompterMakers.h"
+#include "app/frame/standins/LanguageVoicePrompter.h"
 #include "app/frame/standins/PlaceholderScreen.h"
 #include "app/screen/AppElementFactory.h"
 #include "app/screen/IScreenManager.h"
@@ -297,13 +298,20 @@ TEST(ProgramSeamsTest, TheVoiceInputComponentHoldsTheVoiceInputService) {
 }
 
 // The program makes the German prompter for an unset or unknown skin text 7000, with the traffic
-// event types it hands the engine, and the English and French ones; the languages still to come
-// keep the stand-in.
-TEST(ProgramSeamsTest, TheProgramMakesItsPromptersAndStandInsForTheOthers) {
+// event types it hands the engine, and the English and French ones; every prompter class a skin
+// can name is one of its own, none a stand-in.
+TEST(ProgramSeamsTest, TheProgramMakesAPrompterOfItsOwnForEveryClass) {
   ProgramComponentFactory factory;
   std::unique_ptr<NavigationComponent> navigation(factory.CreateNavigation());
   VoicePrompterMakers makers;
   factory.RegisterPrompterMakers(makers);
+  for (const char* name : VoicePrompterChoice::PrompterClasses()) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(makers.Find(name), nullptr);
+    std::unique_ptr<VoicePrompter> made(VoicePrompterChoice::ForSkinText(name).Create(makers, nullptr, nullptr));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(dynamic_cast<LanguageVoicePrompter*>(made.get()), nullptr);
+  }
   for (const char* text : {static_cast<const char*>(nullptr), "KlingonVoicePrompter", "GermanVoicePrompter"}) {
     SCOPED_TRACE(text != nullptr ? text : "unset");
     std::unique_ptr<VoicePrompter> made(VoicePrompterChoice::ForSkinText(text).Create(makers, nullptr, nullptr));

@@ -43,6 +43,11 @@ class ScriptedDiscovery : public PosDeviceDiscovery {
     if (done) SetDone();
     Notify();
   }
+  // The discovery ends without having found anything (more).
+  void Finish() {
+    SetDone();
+    Notify();
+  }
   int discovers = 0;
   int stops = 0;
 };

@@ -153,6 +153,17 @@ std::vector<ExpectedButton> AllButtons() {
       {"SettingStartScreen", "SsMore", "skinbutton", 202, "SettingSC.98"},
       {"SettingStartScreen2", "Ss2Connection", "skinbutton", 216, "SettingSC.34"},
       {"BackToSettingsMenu", "BackToSettingsBack", "skinbutton", 2, "SettingSC.10077"},
+      // The ways in that the default device offers: the whole recent list, the favourites, the
+      // route options of a destination, the web favourites and the routes abroad, the track to
+      // replay, the guidance information and the character picker.
+      {"FreeTargetRecentSubForm", "AllRecentsButton", "skinbutton", 301, "DestinationSC.301"},
+      {"FreeTargetArea", "FreeStored", "skinbutton", 303, "DestinationSC.303"},
+      {"AmbiguityListEntryInfoArea", "RouteOptionsButton", "skinbutton", 10085, "DestinationSC.10085"},
+      {"SettingStartScreen", "SsFavourites", "skinbutton", 10229, "SettingSC.10229"},
+      {"SettingStartScreen2", "Ss2Abroad", "skinbutton", 35, "SettingSC.35"},
+      {"GPSSimulationArea", "GpsSimOpen", "skinbutton", 1131, "OpenFile.Open"},
+      {"NavigationMainMenu", "NavMainInfo", "skinbutton", 6, "NavigationMenu.info"},
+      {"PoiNamePickerSubForm", "PoiNamePickButton", "skinbutton", 616, "OpenKeyboard.1,AlphaBig,poiname,904"},
   };
   all.insert(all.end(), overlays.begin(), overlays.end());
   return all;
@@ -383,6 +394,9 @@ TEST_P(DefaultSkinOnDevice, EveryFormBuildsWithItsElements) {
     auto* root = static_cast<SkinContainer*>(manager_->FindNodeElement(placement.form.c_str()));
     ASSERT_NE(root, nullptr);
     for (const auto& element : node->GetElementNodes()) {
+      // The main menu's status box is of the program's element classes: the program's tests build it.
+      const char* elementClass = element->GetProperty("class");
+      if (elementClass != nullptr && std::string(elementClass) == "VanishingErrorBox") continue;
       EXPECT_NE(root->FindChildByName(element->name), nullptr)
           << element->name << " of class " << element->GetProperty("class") << " was not made";
     }

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // The default skin at 480 x 272: the map display tile of the settings start page, the rotation and
 // colours buttons of the map display screen, the settings' back button and the main menu's map.
-constexpr int kMdTileX = 398, kMdTileY = 43;
+constexpr int kMdTileX = 298, kMdTileY = 43;
 constexpr int kMdRotateX = 88, kMdRotateY = 64, kMdDesignX = 240, kMdDesignY = 64;
 constexpr int kMdBackX = 420, kMdBackY = 191, kMdMapX = 280, kMdMapY = 244;
 // Its petrol brands and quick POI buttons, and the first two rows of their lists.

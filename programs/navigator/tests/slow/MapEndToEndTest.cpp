@@ -128,9 +128,9 @@ TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
     int mainHeight;      // the main area, from the top
     bool withoutMap;     // once more without the map
   };
-  const Size sizes[] = {{"480x272", 480, 272, 360, 244, 240, 124, 420, 192, 168, false},
-                        {"320x240", 320, 240, 238, 216, 160, 106, 280, 168, 144, true},
-                        {"240x320", 240, 320, 180, 292, 61, 178, 180, 240, 216, false}};
+  const Size sizes[] = {{"480x272", 480, 272, 360, 244, 298, 124, 420, 192, 168, false},
+                        {"320x240", 320, 240, 238, 216, 56, 119, 280, 168, 144, true},
+                        {"240x320", 240, 320, 180, 292, 61, 185, 180, 240, 216, false}};
   for (const Size& size : sizes) {
     Picture pictures[2][4];  // with and without the map: start page, about, back, main menu at start
     for (int pass = 0; pass < (size.withoutMap ? 2 : 1); ++pass) {

@@ -3,11 +3,12 @@
 // 240 x 320, with a route and the car's NMEA drive. A tap on the manoeuvre distance shows the
 // turn-by-turn view, the main menu's map button the map again; "Go to" opens its view, whose
 // location choice shows the map under a cross with its menu; OK leads to the location menu, whose
-// "Save position" opens the keyboard with the date and time as the name; after OK the map's "3D"
-// shows the perspective view and a second "3D" the flat map again. Then the go-to view's look
-// around opens the map's menu over the map, whose first button leads to the map menu's pages: the
-// destinations (with the fast search), the route, the three settings pages and the view, whose map
-// button switches to the perspective view. Every step's shot matches its reviewed picture.
+// "Save position" shows the driving hint in place of the keyboard, the car being on its way; after
+// the hint's Cancel the map's "3D" shows the perspective view and a second "3D" the flat map again.
+// Then the go-to view's look around opens the map's menu over the map, whose first button leads to
+// the map menu's pages: the destinations (with the fast search), the route, the three settings
+// pages and the view, whose map button switches to the perspective view. Every step's shot matches
+// its reviewed picture.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -36,16 +37,16 @@ struct MapMenuTaps {
   int gotoX, gotoY;          // the map's "Go to"
   int locationX, locationY;  // the go-to view's location choice
   int menu1X, menu3X, menuY;  // the map menus' first and third buttons
-  int okX, okY;              // the keyboard's OK
+  int hintX, hintY;          // the driving hint's Cancel
   int openX, openY;          // the go-to view's look around
   int sideX, sideY;          // the first button of the menu over the map
   int tabY, tabViewX, tabRouteX, tabSettingsX;  // the map menu pages' tabs
   int firstX, firstY, lastX, lastY;             // the pages' first and last buttons
 };
 const MapMenuTaps kMapMenuTaps[] = {
-    {"480x272", 480, 168, 280, 244, 86, 17, 440, 121, 84, 135, 61, 301, 192, 448, 17,
+    {"480x272", 480, 168, 280, 244, 86, 17, 440, 121, 84, 135, 61, 301, 192, 240, 140,
      240, 135, 84, 56, 19, 61, 301, 421, 122, 72, 358, 134},
-    {"240x320", 240, 216, 140, 292, 82, 16, 42, 146, 42, 170, 31, 151, 240, 212, 18,
+    {"240x320", 240, 216, 140, 292, 82, 16, 42, 146, 42, 170, 31, 151, 240, 120, 164,
      120, 170, 64, 60, 20, 30, 150, 210, 61, 85, 179, 171},
 };
 
@@ -67,7 +68,7 @@ std::string MapMenuScript(const MapMenuTaps& t, const std::string& drive, const 
   tap(t.locationX, t.locationY, "location");
   tap(t.menu3X, t.menuY, "location-menu");  // OK
   tap(t.menu1X, t.menuY, "save-keyboard");  // "Save position"
-  tap(t.okX, t.okY, "saved");
+  tap(t.hintX, t.hintY, "saved");
   tap(t.menu3X, t.menuY, "3d");
   tap(t.menu3X, t.menuY, "2d");
   tap(t.gotoX, t.gotoY, "goto-again");

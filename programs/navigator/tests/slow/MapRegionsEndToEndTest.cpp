@@ -196,9 +196,9 @@ struct Tap {
 };
 constexpr Tap kSettings{360, 244};
 constexpr Tap kMapTab{280, 244};
-constexpr Tap kMoreSettings{398, 124};
-constexpr Tap kRegionsTile{398, 43};
-constexpr Tap kAboutTile{240, 124};
+constexpr Tap kMoreSettings{416, 124};
+constexpr Tap kRegionsTile{298, 43};
+constexpr Tap kAboutTile{298, 124};
 constexpr Tap kRow0{176, 48};
 constexpr Tap kRow1{176, 68};
 constexpr Tap kChoose{406, 60};    // "Choose", "Restart now", "Use map"

@@ -34,7 +34,7 @@ constexpr char kPositionHardwareEndToEndDrive[] = "nmea/drives/neubrandenburg-si
 // Taps of the default skin at 480 x 272: the main menu's settings button, the hardware tile of the
 // settings start page, the drop-down of the ways and its second row (the NMEA receiver at a COM
 // port), and the menu's back button.
-constexpr char kOpenHardware[] = "tap 360 244\nidle\ntap 240 44\nidle\n";
+constexpr char kOpenHardware[] = "tap 360 244\nidle\ntap 180 44\nidle\n";
 constexpr char kChooseComPort[] = "tap 240 47\nidle\ntap 240 91\nidle\n";
 constexpr char kBack[] = "tap 420 192\nidle\n";
 

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // The default skin at 480 x 272: the RDS-TMC tile of the settings start page, the screen's port
 // button, the port list's second row (COM 5: the list shows its last rows, where "Simulation" is
 // selected) and its confirm button.
-constexpr int kRtTileX = 82, kRtTileY = 124;
+constexpr int kRtTileX = 416, kRtTileY = 43;
 constexpr int kRtPortX = 397, kRtPortY = 142;
 constexpr int kRtCom5X = 100, kRtCom5Y = 68;
 constexpr int kRtUseX = 406, kRtUseY = 60;
@@ -109,7 +109,7 @@ struct RdsTmcScreenSize {
   int portX, portY;
 };
 const RdsTmcScreenSize kRdsTmcScreenSizes[] = {
-    {"480x272", kRtTileX, kRtTileY, kRtPortX, kRtPortY}, {"320x240", 56, 106, 271, 122}, {"240x320", 178, 108, 176, 195}};
+    {"480x272", kRtTileX, kRtTileY, kRtPortX, kRtPortY}, {"320x240", 56, 72, 271, 122}, {"240x320", 178, 81, 176, 195}};
 
 TEST(RdsTmcScreenEndToEndTest, TheScreensAtEverySizeInEnglishAndGerman) {
   const fs::path image = fs::temp_directory_path() / ("velomar-rdstmc-sizes-" + std::to_string(getpid()));

@@ -44,7 +44,7 @@ constexpr char kShellNavigation[] = "tap 83 154\nidle\n";
 constexpr char kShellLeaves[] = "wait 8000\n";
 // The navigator's default skin: settings (hard key 4), its second page, the time zone tile, the
 // screen's back button and the main menu's quit.
-constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 398 124\nidle\ntap 82 43\nidle\n";
+constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 416 124\nidle\ntap 62 43\nidle\n";
 constexpr char kNavigatorBackAndQuit[] = "tap 420 191\nidle\ntap 440 244\nidle\n";
 
 long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const char16_t* name,
@@ -273,10 +273,10 @@ TEST(ShellDeviceMapChoice, TheChosenCardMapIsTheNavigatorsAndTheNextStartAsksNoM
   std::ofstream(scripts / "StartShell.1.script") << "wait 1\n" << shot("shell-maps") << "tap 240 89\nidle\n"
                                                  << "tap 240 59\nidle\n" << shot("shell-maps-chosen")
                                                  << "tap 417 244\nidle\n" << kShellLeaves;
-  std::ofstream(scripts / "VelomarApp.1.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+  std::ofstream(scripts / "VelomarApp.1.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 298 124\nidle\n"
                                                  << shot("navigator-about") << "quit\n";
   std::ofstream(scripts / "StartShell.2.script") << "wait 1\n" << kShellLeaves;
-  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 240 124\nidle\n"
+  std::ofstream(scripts / "VelomarApp.2.script") << "wait 1\nwait 2000\ntap 360 244\nidle\ntap 298 124\nidle\n"
                                                  << shot("navigator-about-again") << "quit\n";
 
   const std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",

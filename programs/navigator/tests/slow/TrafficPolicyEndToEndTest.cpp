@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // The default skin at 480 x 272: the RDS-TMC tile of the settings start page, the screen's
 // dynamic-mode drop-down, its "off" entry in the open list and the settings' back button.
-constexpr int kTpTileX = 82, kTpTileY = 124;
+constexpr int kTpTileX = 416, kTpTileY = 43;
 constexpr int kTpDynamicX = 225, kTpDynamicY = 151;
 constexpr int kTpOffX = 225, kTpOffY = 23;
 constexpr int kTpBackX = 420, kTpBackY = 191;
