@@ -46,8 +46,14 @@ void StandardKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   const SkinRect local = GetLocalRect();
   const int top = local.y1 + std::max(0, (local.Height() - canvas->GetFontHeight()) / 2);
   const int left = local.x1 + dist;
-  const int textWidth = shown.empty() ? 0 : canvas->MeasureText(shown.c_str(), GetFontId());
   const int cursorWidth = cursor ? canvas->MeasureText(kCursor, GetFontId()) : 0;
+  // A font's extent ends with the last glyph's whole cell, wider than its advance: the text's own
+  // width is the extent of the text with the cursor, less the cursor's, so that the cursor stands
+  // right after the last letter.
+  const int textWidth =
+      shown.empty() ? 0
+                    : std::max(0, canvas->MeasureText((shown + kCursor).c_str(), GetFontId()) -
+                                      canvas->MeasureText(kCursor, GetFontId()));
   const int room = local.x2 - left - dist;
   const SkinPen textPen(1, GetCurrentTextColour());
   canvas->SetPen(&textPen);
