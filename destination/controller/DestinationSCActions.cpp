@@ -329,6 +329,25 @@ bool DestinationSC::OnNumericAction(int number) {
   return true;
 }
 
+namespace {
+
+// The name begins with the typed letters, as the address input matches them: without regard to
+// case, and with the blanks, hyphens and full stops between words left out on both sides.
+bool BeginsWithTyped(const char* name, const std::string& typed) {
+  auto letters = [](const char* text) {
+    std::string kept;
+    for (const char* c = text; *c != 0; ++c) {
+      if (*c != ' ' && *c != '-' && *c != '.') kept += *c;
+    }
+    return kept;
+  };
+  const std::string a = letters(name);
+  const std::string b = letters(typed.c_str());
+  return a.size() >= b.size() && CompareTextsNoCaseN(a.c_str(), b.c_str(), static_cast<int>(b.size())) == 0;
+}
+
+}  // namespace
+
 bool DestinationSC::ConfirmAssistedField() {
   if (!freeTarget_.assistedInput || addressInput_ == nullptr || GetCurrentRecord() == nullptr) return false;
   switch (state_) {
@@ -342,8 +361,7 @@ bool DestinationSC::ConfirmAssistedField() {
       const std::string& typed = state_ == 101 ? cityText_ : streetText_;
       const char* name = first == nullptr ? nullptr : state_ == 101 ? first->GetCity() : first->GetStreet();
       // Only matches of the text as it stands: letters still on their way make them stale.
-      if (!relay_.HasPending() && name != nullptr &&
-          CompareTextsNoCaseN(name, typed.c_str(), static_cast<int>(typed.size())) == 0) {
+      if (!relay_.HasPending() && name != nullptr && BeginsWithTyped(name, typed)) {
         SelectListEntryForInput(0);
       } else {
         FinishAssistedInput();

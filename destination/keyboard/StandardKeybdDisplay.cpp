@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "destination/keyboard/TextAdvance.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinPen.h"
 
@@ -47,13 +48,8 @@ void StandardKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   const int top = local.y1 + std::max(0, (local.Height() - canvas->GetFontHeight()) / 2);
   const int left = local.x1 + dist;
   const int cursorWidth = cursor ? canvas->MeasureText(kCursor, GetFontId()) : 0;
-  // A font's extent ends with the last glyph's whole cell, wider than its advance: the text's own
-  // width is the extent of the text with the cursor, less the cursor's, so that the cursor stands
-  // right after the last letter.
-  const int textWidth =
-      shown.empty() ? 0
-                    : std::max(0, canvas->MeasureText((shown + kCursor).c_str(), GetFontId()) -
-                                      canvas->MeasureText(kCursor, GetFontId()));
+  // The cursor stands right after the last letter.
+  const int textWidth = TextAdvance(*canvas, shown, GetFontId());
   const int room = local.x2 - left - dist;
   const SkinPen textPen(1, GetCurrentTextColour());
   canvas->SetPen(&textPen);
