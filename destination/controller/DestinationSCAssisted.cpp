@@ -269,7 +269,8 @@ void DestinationSC::ShowMatchLines(const DestinationList& items) {
         lines[i] = CityMatchLine(item.GetCity());
         break;
       default:
-        lines[i] = item.GetStreet();
+        // A long street name breaks between its words, as a place's does.
+        lines[i] = CityMatchLine(item.GetStreet());
         break;
     }
   }

@@ -287,7 +287,10 @@ TEST_F(AddressConfirmEndToEndTest, EveryWayOfConfirmingAnAddressCalculatesAndArr
         }
       }
       EXPECT_EQ(Shown(run.readings[1], 905), "Street") << "the street keyboard's prompt";
-      EXPECT_EQ(Shown(run.readings[2], 945), address.shownStreet) << "the first match button names the street whole";
+      // The button may break the name between its words ("^b^").
+      std::string firstStreet = Shown(run.readings[2], 945);
+      for (std::size_t at; (at = firstStreet.find("^b^")) != std::string::npos;) firstStreet.replace(at, 3, "");
+      EXPECT_EQ(firstStreet, address.shownStreet) << "the first match button names the street whole";
       EXPECT_EQ(Shown(run.readings[3], 905), "House number");
       // With the typed number: the digits the number keyboard took, the symbol refused.
       std::string number;
