@@ -100,9 +100,10 @@ void* NavigationMenu::Activate(void* context) {
   }
   if (tmc_ == nullptr && core != nullptr) tmc_ = core->GetTmc();
   screenManager_ = host_ != nullptr ? host_->GetScreenManager() : nullptr;
-  menuType_ = 1;
+  menuType_ = kStartMenu;
   const char* start = host_ != nullptr ? host_->GetSkinText(kNoTurnByTurnText) : nullptr;
-  areaType_ = start != nullptr && std::strcmp(start, "NOTURNBYTURN") == 0 ? 5 : 2;
+  startArea_ = start != nullptr && std::strcmp(start, "NOTURNBYTURN") == 0 ? 5 : 2;
+  areaType_ = startArea_;
   formFactory_ = this;
   dispatcher_.SetOwner(this);
   menuArea_.Configure(host_, kMenuForm, &dispatcher_, nullptr, nullptr);
@@ -162,6 +163,13 @@ void NavigationMenu::SwitchView(int viewType, bool push) {
 void NavigationMenu::GoBack() {
   if (viewHistory_.empty()) {
     if (screenManager_ != nullptr) screenManager_->Back(false);
+    // Once left, the unit comes back on its start view: the view it left by has no way back any
+    // more, and a driver entering the guidance screens again expects the guidance, not a menu
+    // or a detail whose history is gone.
+    if (screenManager_ == nullptr || screenManager_->GetCurrentScreen() != this) {
+      currentView_ = 1;
+      SetMenuAndArea(kStartMenu, startArea_);
+    }
     return;
   }
   const int entry = viewHistory_.back();

@@ -178,6 +178,9 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   static const char* AreaFormName(int type);
   SkinContainer* MenuRoot();
 
+  // The menu and area the unit starts with, and comes back to after leaving by going back.
+  static constexpr int kStartMenu = 1;
+  int startArea_ = 2;
   int currentView_ = 1;
   ISkinHost* host_ = nullptr;
   std::atomic<GuidanceInfo*> guidanceInfo_{nullptr};

@@ -56,11 +56,11 @@ shot() { printf 'idle\nshot %s/%s.png\n' "$out" "$1"; }
   tap_wait 48 54 1500                                # the first city match
   type_letters GREIF
   shot 08-street-typed
-  tap_wait 136 54 1500                               # the first street match
+  tap_wait 56 54 1500                                # the first street match
   tap_wait 120 198 800                               # the digits
   tap_wait 24 90 800
   tap_wait 72 90 800
-  tap_wait 312 54 3000; shot 09-address             # the house number's match
+  tap_wait 336 54 3000; shot 09-address             # the house number's match
   tap_wait 418 191 3000; shot 10-waiting-for-the-position   # the next step
   if [ -n "$drive" ]; then
     printf 'drive %s +07:12\nwait 6000\nidle\n' "$drive"; shot 11-route-on-the-map

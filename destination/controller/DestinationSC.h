@@ -333,6 +333,20 @@ class DestinationSC : public ElementCallback,
   bool IsAddressInputBusy() const;
   // The house number text goes to the house number level; the matches follow once it is found.
   void InputHouseNumber(const char* text);
+  // The keyboard of the house number takes only what a house number holds.
+  void NotifyHouseNumberLetters();
+  // The record holds a resolved street (with or without its number) that the address screen shows
+  // as chosen.
+  bool IsChosenAddress(const DestinationRecord& record) const;
+  // The name of the place or street just chosen from the matches of the keyboard area (36 the
+  // city's, 38 the street's), put into the field when that area closes; area 0: none.
+  struct ChosenName {
+    int area = 0;
+    std::string name;
+  };
+  ChosenName chosenName_;
+  // The street, or the address with its number, last chosen from the matches of the keyboards.
+  DestinationRecord chosenAddress_;
   // Works off the oldest waiting step (the input pump's timer, and after each result).
   void PumpPendingInput();
   // The results of the address input (codes 32785 and 32789).
@@ -386,6 +400,10 @@ class DestinationSC : public ElementCallback,
   // The numeric actions; false for a number that names none.
   bool OnNumericAction(int number);
   void TakeListEntry();
+  // The keyboard's OK on an assisted city, street or house-number field (states 101 to 103): the
+  // field is confirmed as its match buttons confirm it. False in other states and without the
+  // assisted input.
+  bool ConfirmAssistedField();
   void ConfirmByState();
   // Action 10266: the picked voice result as the city (state 108) or street (109); the "other"
   // entry brings back the voice screen.

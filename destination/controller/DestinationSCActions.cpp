@@ -9,6 +9,7 @@
 #include "app/screen/IScreenManager.h"
 #include "app/screen/ScreenForm.h"
 #include "destination/controller/DestinationSC.h"
+#include "foundation/TextFunctions.h"
 #include "destination/lists/DestinationListModel.h"
 #include "engine/Lockable.h"
 #include "guidance/GuidanceInfo.h"
@@ -283,6 +284,8 @@ bool DestinationSC::OnNumericAction(int number) {
         }
         workingRecord_.origin = kNoRequest;
         GotoState(106, true, false);
+      } else if (ConfirmAssistedField()) {
+        // The typed field was taken as a match would take it.
       } else if (const int next = NextInputState(state_); next != state_) {
         GotoState(next, true, false);
       } else {
@@ -324,6 +327,60 @@ bool DestinationSC::OnNumericAction(int number) {
       return false;
   }
   return true;
+}
+
+namespace {
+
+// The name begins with the typed letters, as the address input matches them: without regard to
+// case, and with the blanks, hyphens and full stops between words left out on both sides.
+bool BeginsWithTyped(const char* name, const std::string& typed) {
+  auto letters = [](const char* text) {
+    std::string kept;
+    for (const char* c = text; *c != 0; ++c) {
+      if (*c != ' ' && *c != '-' && *c != '.') kept += *c;
+    }
+    return kept;
+  };
+  const std::string a = letters(name);
+  const std::string b = letters(typed.c_str());
+  return a.size() >= b.size() && CompareTextsNoCaseN(a.c_str(), b.c_str(), static_cast<int>(b.size())) == 0;
+}
+
+}  // namespace
+
+bool DestinationSC::ConfirmAssistedField() {
+  if (!freeTarget_.assistedInput || addressInput_ == nullptr || GetCurrentRecord() == nullptr) return false;
+  switch (state_) {
+    case 101:
+    case 102: {
+      // The keyboard's OK takes the first match, as its first match button does; without matches
+      // yet, the list of what the text leads to.
+      DestinationListModel* model = ActiveListModel();
+      const DestinationRecord* first =
+          model != nullptr && model->GetResults().GetCount() > 0 ? model->GetResults().GetAt(0) : nullptr;
+      const std::string& typed = state_ == 101 ? cityText_ : streetText_;
+      const char* name = first == nullptr ? nullptr : state_ == 101 ? first->GetCity() : first->GetStreet();
+      // Only matches of the text as it stands: letters still on their way make them stale.
+      if (!relay_.HasPending() && name != nullptr && BeginsWithTyped(name, typed)) {
+        SelectListEntryForInput(0);
+      } else {
+        FinishAssistedInput();
+      }
+      return true;
+    }
+    case 103:
+      // A typed number is looked up in the chosen street, as the match row's OK does; without one
+      // the street itself is the destination. Leaving to the free input instead would rebuild the
+      // destination from its fields, which hold only the place.
+      if (freeInput_.assistedHouseNumber.IsEmpty()) {
+        GotoState(11, true, false);
+      } else {
+        InputHouseNumber(freeInput_.assistedHouseNumber.GetNarrow());
+      }
+      return true;
+    default:
+      return false;
+  }
 }
 
 void DestinationSC::TakeListEntry() {

@@ -150,6 +150,7 @@ void DestinationSC::OnCountryText(const String& text) {
   Record("country text");
   if (text.Compare(countryText_) == 0) return;
   countryText_ = text;
+  chosenAddress_.CopyAssign(DestinationRecord());
   freeInput_.ResetInputState(text);
   workingRecord_.CopyAssign(DestinationRecord());
   addressKeyboard_.ClearText();
@@ -159,6 +160,8 @@ void DestinationSC::InputHouseNumber(const char* text) {
   if (addressInput_ == nullptr) return;
   DestinationRecord record;
   if (const DestinationRecord* current = GetCurrentRecord()) record.CopyAssign(*current);
+  // Coming back to the number from the address screen, the street chosen before is the one shown.
+  if (*record.GetStreet() == 0 && IsChosenAddress(chosenAddress_)) record.CopyAssign(chosenAddress_);
   if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(record);
   DestinationList list;
   list.AddCopy(record);
@@ -166,6 +169,14 @@ void DestinationSC::InputHouseNumber(const char* text) {
   finishFlag_ = true;
   addressInput_->SetLevelText(text != nullptr ? text : "");
   freeInput_.assistedHouseNumber = String(text != nullptr ? text : "");
+}
+
+void DestinationSC::NotifyHouseNumberLetters() {
+  // Digits, letters (folded to capitals by the keyboard) and the two separators of numbers such as
+  // "12a", "3/5" or "7-9": a symbol typed into the number would only make its lookup fail.
+  static constexpr char kLetters[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ/-";
+  AllowedLetters allowed{kLetters, static_cast<int>(sizeof kLetters - 1)};
+  notifier_.Notify(reinterpret_cast<std::uintptr_t>(&allowed), static_cast<std::uintptr_t>(-1), 0);
 }
 
 void DestinationSC::PumpPendingInput() {
@@ -235,10 +246,14 @@ void DestinationSC::OnNextCharsReady() {
       }
     }
   }
-  const std::string letters(nextChars_.begin(), nextChars_.end());
-  AllowedLetters allowed{letters.c_str(), static_cast<int>(letters.size())};
-  const bool filter = state_ != 103 && SkinText(kLetterFilterText) != nullptr;
-  notifier_.Notify(filter ? reinterpret_cast<std::uintptr_t>(&allowed) : 0, static_cast<std::uintptr_t>(count), 0);
+  if (state_ == 103) {
+    NotifyHouseNumberLetters();
+  } else {
+    const std::string letters(nextChars_.begin(), nextChars_.end());
+    AllowedLetters allowed{letters.c_str(), static_cast<int>(letters.size())};
+    const bool filter = SkinText(kLetterFilterText) != nullptr;
+    notifier_.Notify(filter ? reinterpret_cast<std::uintptr_t>(&allowed) : 0, static_cast<std::uintptr_t>(count), 0);
+  }
   PumpPendingInput();
 }
 
@@ -254,7 +269,8 @@ void DestinationSC::ShowMatchLines(const DestinationList& items) {
         lines[i] = CityMatchLine(item.GetCity());
         break;
       default:
-        lines[i] = item.GetStreet();
+        // A long street name breaks between its words, as a place's does.
+        lines[i] = CityMatchLine(item.GetStreet());
         break;
     }
   }
@@ -276,6 +292,7 @@ void DestinationSC::OnItemsReady() {
     if (state_ == 103 || reference == 103) {
       if (items.GetCount() == 1) {
         if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(*items.GetAt(0));
+        chosenAddress_.CopyAssign(*items.GetAt(0));
         freeInput_.SetDestination(*items.GetAt(0));
         freeInput_.SaveStreet(*items.GetAt(0));
         GotoState(11, true, false);
@@ -284,7 +301,9 @@ void DestinationSC::OnItemsReady() {
         GotoState(10, true, false);
       }
     } else if (state_ == 100 || state_ == 101 || state_ == 102) {
-      ShowMatchLines(items);
+      // Matches of a shorter text than the field shows (letters typed meanwhile still wait) would
+      // offer places that the text excludes; the matches of the whole text follow.
+      if (!relay_.HasPending()) ShowMatchLines(items);
     } else if (auto* ambiguity = dynamic_cast<AmbiguityListForm*>(ambiguityForm_)) {
       ambiguity->PostResultsArrived();
     }

@@ -94,7 +94,7 @@ constexpr PendingKeyboard kStreetKeyboard = {2, "1,PhoneAlphaBig,Street,901.phon
                                              "1,AlphaBig,Street,901.standardkeyboard,VLMContInputKeyboard"};
 constexpr PendingKeyboard kHouseNumberKeyboard = {
     1, "1,PhoneKeyboardBlockNumeric,Hnr,903.phonekeyboard,PhoneContInputKeyboard",
-    "1,Symbolic,Hnr,903.standardkeyboard,VLMContInputKeyboard"};
+    "1,Numeric,Hnr,903.standardkeyboard,VLMContInputKeyboard"};
 constexpr PendingKeyboard kSideStreetKeyboard = {
     3, "1,PhoneAlphaBig,Sidestreet,905.phonekeyboard,PhoneContInputKeyboard",
     "1,AlphaBig,Sidestreet,905.standardkeyboard,VLMContInputKeyboard"};
@@ -120,7 +120,7 @@ constexpr KeyboardArea kKeyboardAreas[] = {
     {38, "phonekeyboard,AssistedPhoneInputKeyboard", "standardkeyboard,VLMAssistedKeyboard", "PhoneAlphaBig,Street,901",
      "AlphaBig,Street,901"},
     {39, nullptr, nullptr, "PhoneAlphaBig,Sidestreet,905", "AlphaBig,Sidestreet,905"},
-    {40, kContPhone, kContStandard, "PhoneKeyboardBlockNumeric,Hnr,903", "Symbolic,Hnr,903"},
+    {40, kContPhone, kContStandard, "PhoneKeyboardBlockNumeric,Hnr,903", "Numeric,Hnr,903"},
     {42, kContPhone, kContStandard, "PhoneAlphaBig,poiname,904", "AlphaBig,poiname,904"},
 };
 
@@ -453,8 +453,7 @@ SkinForm* DestinationSC::CreateKeyboardArea(int type, const AreaRect& rect) {
   }
   if (type == 36 || type == 37) addressKeyboard_.SetCountry(freeTarget_.countryValue, freeTarget_.countryText);
   SkinForm* form = addressKeyboard_.OpenKeyboardArea(request, rect);
-  // The house number keyboard takes every character.
-  if (type == 40) notifier_.Notify(0, static_cast<std::uintptr_t>(-1), 0);
+  if (type == 40) NotifyHouseNumberLetters();
   if (type == 42) addressKeyboard_.ShowCityCenterAndPoiMatches();
   return form;
 }
@@ -533,6 +532,10 @@ void DestinationSC::DestroyArea(int type, SkinForm* form) {
       if (type >= 36 && type <= 42) {
         if (userData_ != nullptr) userData_->CloseKeyboard(2);
         addressKeyboard_.CloseKeyboardArea(KeyboardAreaRequest(), form);
+        if (chosenName_.area == type) {
+          (type == 36 ? freeInput_.assistedCity : freeInput_.assistedStreet) = String(chosenName_.name.c_str());
+          chosenName_ = {};
+        }
       } else if (const InfoArea* info = FindInfoArea(type)) {
         DestinationForms::Close(host_, info->form, form);
       } else if (const SmallArea* area = FindSmallArea(type)) {

@@ -204,6 +204,10 @@ void DestinationSC::SelectListEntryForInput(int index) {
   entry.CopyAssign(*list->GetAt(index));
   freeInput_.SetDestination(entry);
   freeInput_.SaveAddress(entry);
+  // The address screen shows the place or street chosen, not the letters typed to find it; the
+  // keyboard hands its letters over as it closes, so the name is put in place after that.
+  if (state_ == 101 || state_ == 102) chosenName_ = {state_ == 101 ? 36 : 38, state_ == 101 ? entry.GetCity() : entry.GetStreet()};
+  chosenAddress_.CopyAssign(state_ == 102 ? entry : DestinationRecord());
   if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(entry);
   workingRecord_.CopyAssign(entry);
   const int next = state_ == 100 && !workingRecord_.streetSearchPossible ? 11 : NextInputState(state_);

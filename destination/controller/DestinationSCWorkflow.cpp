@@ -11,6 +11,7 @@
 #include "destination/assisted/EngineAddressInput.h"
 #include "destination/controller/DestinationSC.h"
 #include "engine/Lockable.h"
+#include "foundation/TextFunctions.h"
 #include "guidance/GuidanceInfo.h"
 #include "destination/lists/DestinationListModel.h"
 #include "routing/DestinationList.h"
@@ -393,7 +394,13 @@ void DestinationSC::StartCalculation() {
   tourPlan_.SaveSnapshot();
   DestinationList destinations;
   tourPlan_.CopyDestinationsTo(destinations);
-  selected_->StartWithDestinations(destinations, routeOptions_, false);
+  if (!selected_->StartWithDestinations(destinations, routeOptions_, false)) {
+    // A request that refuses (another one is running, or the plan holds no destination) sends no
+    // status: waiting here would leave the summary on screen with its Calculate and Next dead.
+    // The step back shows the summary again, whose Calculate then tries anew.
+    Back();
+    return;
+  }
   // A calculation that waits for the position device restarts the chosen position equipment.
   bool needsDevice = false;
   if (GuidanceInfo* guidance = selected_->guidance) {
@@ -586,7 +593,14 @@ bool DestinationSC::Next() {
         return true;
       }
       Record("address input made sure of");
-      freeInput_.BuildDestination(workingRecord_);
+      EnsureAddressInput();
+      if (IsChosenAddress(chosenAddress_)) {
+        // The street or house number chosen from the matches is the destination: the fields
+        // rebuild only the place, since choosing a street empties the stored street.
+        workingRecord_.CopyAssign(chosenAddress_);
+      } else {
+        freeInput_.BuildDestination(workingRecord_);
+      }
       if (DestinationRecord* current = GetCurrentRecord()) current->CopyAssign(workingRecord_);
       GotoState(11, true, false);
       return true;
@@ -672,6 +686,12 @@ bool DestinationSC::Next() {
 }
 
 void DestinationSC::ConfirmDestination() { AddDestinationToTour(true); }
+
+bool DestinationSC::IsChosenAddress(const DestinationRecord& record) const {
+  if (record.geocodeType == DestinationRecord::kNoCoordinates || *record.GetStreet() == 0) return false;
+  const String& shown = freeInput_.assistedStreet;
+  return !shown.IsEmpty() && CompareTextsNoCase(record.GetStreet(), shown.GetNarrow()) == 0;
+}
 
 DestinationListModel* DestinationSC::ActiveListModel() {
   const std::string name = GetActiveListModel();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "destination/keyboard/TextAdvance.h"
 #include "skin/PropertyValues.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinPen.h"
@@ -45,8 +46,9 @@ void PhoneKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   const int dist = GetIntProperty("CursorDist", kDefaultCursorDist);
   const SkinRect local = GetLocalRect();
   const int top = local.y1 + std::max(0, (local.Height() - canvas->GetFontHeight()) / 2);
-  const int textWidth = text.empty() ? 0 : canvas->MeasureText(text.c_str(), GetFontId());
-  const int pendingWidth = pending_.empty() ? 0 : canvas->MeasureText(pending_.c_str(), GetFontId());
+  // The letter still being chosen and the cursor stand right after the text.
+  const int textWidth = TextAdvance(*canvas, text, GetFontId());
+  const int pendingWidth = TextAdvance(*canvas, pending_, GetFontId());
   const int cursorWidth = canvas->MeasureText(kCursor, GetFontId());
   const SkinPen textPen(1, GetCurrentTextColour());
   const SkinPen pendingPen(1, pendingColour_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "destination/keyboard/TextAdvance.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinPen.h"
 
@@ -46,8 +47,9 @@ void StandardKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   const SkinRect local = GetLocalRect();
   const int top = local.y1 + std::max(0, (local.Height() - canvas->GetFontHeight()) / 2);
   const int left = local.x1 + dist;
-  const int textWidth = shown.empty() ? 0 : canvas->MeasureText(shown.c_str(), GetFontId());
   const int cursorWidth = cursor ? canvas->MeasureText(kCursor, GetFontId()) : 0;
+  // The cursor stands right after the last letter.
+  const int textWidth = TextAdvance(*canvas, shown, GetFontId());
   const int room = local.x2 - left - dist;
   const SkinPen textPen(1, GetCurrentTextColour());
   canvas->SetPen(&textPen);

@@ -299,7 +299,7 @@ TEST_F(DestinationFormsTest, APendingKeyboardOpensInsteadOfTheDestinationStart) 
       {"POI name", 4, true, "", 0, u"phonekeyboard",
        "1,PhoneAlphaBig,poiname,904.phonekeyboard,PhoneContInputKeyboard", 2},
       {"house number", 2, false, "Treptower Strasse", 0, u"standardkeyboard",
-       "1,Symbolic,Hnr,903.standardkeyboard,VLMContInputKeyboard", 1},
+       "1,Numeric,Hnr,903.standardkeyboard,VLMContInputKeyboard", 1},
       {"house number, phone", 2, false, "Treptower Strasse", 0, u"phonekeyboard",
        "1,PhoneKeyboardBlockNumeric,Hnr,903.phonekeyboard,PhoneContInputKeyboard", 1},
       {"side street of a crossing", 2, false, "Treptower Strasse", 101, u"standardkeyboard",
@@ -374,7 +374,7 @@ TEST_F(DestinationFormsTest, KeyboardAreasConfigureTheUnitsInput) {
       // The assisted side street does not read the setting.
       {39, true, u"phonekeyboard", "open standardkeyboard,VLMAssistedKeyboard | AlphaBig,Sidestreet,905 | 2"},
       {39, false, u"phonekeyboard", "open phonekeyboard,PhoneContInputKeyboard | PhoneAlphaBig,Sidestreet,905 | 2"},
-      {40, true, u"standardkeyboard", "open standardkeyboard,VLMContInputKeyboard | Symbolic,Hnr,903 | 2"},
+      {40, true, u"standardkeyboard", "open standardkeyboard,VLMContInputKeyboard | Numeric,Hnr,903 | 2"},
       {40, false, u"phonekeyboard",
        "open phonekeyboard,PhoneContInputKeyboard | PhoneKeyboardBlockNumeric,Hnr,903 | 2"},
       {41, true, u"standardkeyboard", nullptr},

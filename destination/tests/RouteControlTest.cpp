@@ -479,6 +479,24 @@ TEST_F(RouteControlTest, ACalculationStartedWithDestinationsNeverAsksForAConnect
   request_->Stop();
 }
 
+// A request that refuses to start sends no status: the summary's Calculate then stood in state 27,
+// whose next step does nothing, and no calculation ever came.
+TEST_F(RouteControlTest, ARefusedCalculationLeavesTheSummaryWhoseCalculateTriesAgain) {
+  TestController& controller = In(11);
+  ASSERT_NE(controller.GetCurrentRecord(), nullptr);
+  controller.GetCurrentRecord()->CopyAssign(At(53.5627, 13.2786, "Neubrandenburg"));
+  RouteRequestManager* other = AddRequest(1);
+  guidance_.activeRequest = other;
+  EXPECT_TRUE(controller.OnAction("58", nullptr));
+  EXPECT_EQ(controller.GetState(), 11);
+  EXPECT_NE(Status().state, 1) << "the request did not start";
+  guidance_.activeRequest = nullptr;
+  EXPECT_TRUE(controller.OnAction("58", nullptr));
+  EXPECT_EQ(controller.GetState(), 27);
+  EXPECT_EQ(Status().state, 1) << "the calculation runs";
+  request_->Stop();
+}
+
 TEST_F(RouteControlTest, TheTrafficTimerRunsWhileAGuidedRouteUsesTrafficAndWaitsNearTheCalculation) {
   TestController& controller = In(2);
   controller.GetRouteOptions().useTrafficInfo = true;

@@ -141,6 +141,38 @@ TEST_F(NavigationMenuTest, GoingBackReturnsThroughTheViewsShownThenLeaves) {
   EXPECT_EQ(screens_->GetCurrentScreen(), &home_) << "an empty history leaves the unit";
 }
 
+// A unit left by going back from a menu or detail comes back on its start view: entering the
+// guidance screens again after the guidance menu's last step back (as "Stop guidance" takes it)
+// showed that menu once more, and its Select a blank detail from then on.
+TEST_F(NavigationMenuTest, LeavingByGoingBackComesBackOnTheStartView) {
+  const struct {
+    const char* texts;
+    int area;
+  } cases[] = {{"", 2}, {R"(7020 : "NOTURNBYTURN";)", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts);
+    Stop();
+    Start(c.texts);
+    unit_.SwitchView(10, true);
+    unit_.SwitchView(6, true);
+    unit_.SwitchView(22, false);
+    ce::RunUntilIdle();
+    EXPECT_EQ(unit_.GetAreaType(), 10);
+    unit_.SwitchView(22, false);
+    ce::RunUntilIdle();
+    ASSERT_EQ(screens_->GetCurrentScreen(), &home_);
+    screens_->Activate(&unit_, false, true);
+    ce::RunUntilIdle();
+    EXPECT_EQ(unit_.GetCurrentView(), 1);
+    EXPECT_EQ(unit_.GetMenuType(), 1);
+    EXPECT_EQ(unit_.GetAreaType(), c.area);
+    EXPECT_EQ(Find("NavigationMainMenu", 704), nullptr) << "the guidance menu is not open again";
+    // The views switch from there as from the start.
+    unit_.SwitchView(10, true);
+    EXPECT_EQ(unit_.GetAreaType(), 10);
+  }
+}
+
 TEST_F(NavigationMenuTest, SwitchingToTheShownViewDoesNothingButGoingBack) {
   Start();
   unit_.SwitchView(3, true);

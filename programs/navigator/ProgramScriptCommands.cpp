@@ -348,7 +348,8 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                      " next-street=\"" + (street != nullptr ? street : "") + "\"" +
                      " leg-remaining=" + std::to_string(GetLegRemainingDistance(info)) +
                      " request-state=" + (status != nullptr ? std::to_string(status->state) : std::string("-")) +
-                     " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-"));
+                     " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-")) +
+                     " arrived=" + std::to_string(info.destinationReached);
   return line;
 }
 

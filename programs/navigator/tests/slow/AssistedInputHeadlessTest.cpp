@@ -74,11 +74,11 @@ TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix)
   type("NEUBRANDENBURG", "assisted-city-");
   step(48, 54, 1500, "assisted-street-keyboard-480x272.png");   // the first city match
   type("GREIF", "assisted-street-");
-  step(136, 54, 1500, "");   // the first street match
+  step(56, 54, 1500, "");    // the first street match
   step(120, 198, 800, "");   // the digits' block
   step(24, 90, 800, "");
   step(72, 90, 800, "assisted-number-12-480x272.png");
-  step(312, 54, 3000, "assisted-destination-480x272.png");   // the house number's match
+  step(336, 54, 3000, "assisted-destination-480x272.png");   // the house number's match
   step(418, 191, 5000, "assisted-progress-480x272.png");     // the next step
   script << "quit\n";
   const fs::path scriptFile = root / "run.script";
