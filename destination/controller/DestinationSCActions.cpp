@@ -349,7 +349,7 @@ bool BeginsWithTyped(const char* name, const std::string& typed) {
 }  // namespace
 
 bool DestinationSC::ConfirmAssistedField() {
-  if (!freeTarget_.assistedInput || addressInput_ == nullptr || GetCurrentRecord() == nullptr) return false;
+  if (!freeInput_.assistedInput || addressInput_ == nullptr || GetCurrentRecord() == nullptr) return false;
   switch (state_) {
     case 101:
     case 102: {
