@@ -68,7 +68,7 @@ scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen \
-  setupdevice devicewatch
+  setupdevice devicewatch deviceconnection AudioManager
 
 mkdir -p "$device"
 device="$(cd "$device" && pwd)"
@@ -89,8 +89,31 @@ if [ "$navigator" = 1 ]; then first="$program/VelomarApp.exe"; fi
 if [ -z "${SDL_VIDEODRIVER:-}" ]; then export SDL_VIDEODRIVER=x11,wayland; fi
 reboots="$(build/tools/devicewatch/devicewatch reboots)"
 errors="$(mktemp)"
-trap 'rm -f "$errors"' EXIT
+# The device's audio manager runs from power-on to power-off, as the device starts it. It reads
+# commands until its input ends, so its input is a pipe this script holds open (the device's
+# programs inherit the open end too); at power-off it is ended. Its report lines are not needed.
+audio_manager=""
+stop_audio_manager() {
+  if [ -n "$audio_manager" ]; then
+    exec 9>&-
+    kill "$audio_manager" 2>/dev/null || true
+    wait "$audio_manager" 2>/dev/null || true
+  fi
+  audio_manager=""
+}
+start_audio_manager() {
+  stop_audio_manager
+  local pipe
+  pipe="$(mktemp -u)"
+  mkfifo "$pipe"
+  "$device/Windows/AudioManager.exe" --namespace "$VELOMAR_IPC_NAMESPACE" < "$pipe" > /dev/null &
+  audio_manager=$!
+  exec 9> "$pipe"
+  rm -f "$pipe"
+}
+trap 'stop_audio_manager; rm -f "$errors"' EXIT
 while :; do
+  start_audio_manager
   # The program's errors are shown and kept: a window SDL cannot open (no X server behind DISPLAY,
   # no video driver) ends it with code 2 and a "display:" line, and the demo plays instead. The
   # copy is not waited for: the programs the first one starts keep writing to it.

@@ -101,6 +101,7 @@
 
 #include "engine/PositionDispatcher.h"
 #include "engine/map/MapFileSet.h"
+#include "navengine/MapChoiceJob.h"
 #include "navengine/NavEngineApi.h"
 #include "navengine/ObjectIdMap.h"
 #include "guidance/GuidanceInfo.h"
@@ -159,7 +160,9 @@ class NavEngine : public NavEngineApi {
   void CollectRouteJobs(bool flag, ObjectIdMap* out) override;
   void WaitForRouteFollower() override { follower_.Sync(); }
   void RepeatLastAnnouncement() override { tracker_.RequestRepeat(); }
-  RouteJobBase* GetRouteJob(std::int32_t id) override { return routeJobs_.Lookup(id); }
+  RouteJobBase* GetRouteJob(std::int32_t id) override {
+    return id == MapChoiceJob::kId ? &mapChoice_ : routeJobs_.Lookup(id);
+  }
   void SuspendGuidanceUpdates() override { updater_.SetSuspended(1); }
   void ResumeGuidanceUpdates() override { updater_.SetSuspended(0); }
   void EnterStoppedMode() override { updater_.SetStoppedMode(1); }
@@ -228,6 +231,7 @@ class NavEngine : public NavEngineApi {
   std::unique_ptr<RoutePointResolver> resolver_;
   MapRenderHost renderHost_;
   MapFileSet mapFileSet_;
+  MapChoiceJob mapChoice_{&mapFileSet_};
   std::unique_ptr<BlockCache> blockCache_;  // made with its reader and locks
   std::unique_ptr<ComponentRegistry> registry_;
   LockFactory* lockFactory_;

@@ -127,6 +127,12 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
   auto flag = [&](bool& field) {
     if (ToInt(value, n) && (n == 0 || n == 1)) field = n == 1;
   };
+  // A plain file name of the device root: no folders, so that what the device reads stays inside it.
+  auto rootFile = [&](std::string& field) {
+    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
+      field = value;
+    }
+  };
   if (name == "screen") {
     const std::size_t x = value.find('x');
     long long w = 0;
@@ -218,20 +224,17 @@ void ApplyLine(const std::string& name, const std::string& value, DeviceConfig& 
   } else if (name == "wave out") {
     if (value == "auto" || value == "file" || value == "sdl") c.waveOut = value;
   } else if (name == "wave out file") {
-    // A plain file name of the device root: no folders, so that the sink stays inside it.
-    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
-      c.waveOutFile = value;
-    }
+    rootFile(c.waveOutFile);
   } else if (name == "gps driver") {
     flag(c.gpsDriver);
   } else if (name == "gps driver log") {
-    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
-      c.gpsDriverLog = value;
-    }
+    rootFile(c.gpsDriverLog);
   } else if (name == "gpstmc scenario") {
-    if (!value.empty() && value.find_first_of("/\\") == std::string::npos && value != "." && value != "..") {
-      c.gpsTmcScenario = value;
-    }
+    rootFile(c.gpsTmcScenario);
+  } else if (name == "gpstmc port") {
+    number(c.gpsTmcPort, 1, 8);
+  } else if (name == "ril script") {
+    rootFile(c.rilScript);
   } else if (name == "bluetooth") {
     if (value == "loopback" || value == "bluez" || value == "none") c.bluetooth = value;
   } else if (name == "bluetooth devices") {

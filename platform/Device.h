@@ -34,6 +34,10 @@
 //                                      empty name is allowed)
 //   gpstmc scenario = tmc.scn         (the file in the device root that the RDS-TMC receiver
 //                                      library behind "gpstmc.dll" plays once initialised)
+//   gpstmc port = 1                   (the serial port COM1 to COM8 the receiver is on; without
+//                                      it only the library's simulation port has a receiver)
+//   ril script = ril.txt              (the file in the device root that sets the phone module
+//                                      behind "ril.dll": network, registration, answers)
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
@@ -188,6 +192,8 @@ struct DeviceConfig {
   };
   std::vector<BluetoothDevice> bluetoothDevices;
   std::string gpsTmcScenario;  // a file name of the device root; empty: none
+  int gpsTmcPort = 0;          // the serial port (1 to 8) the receiver is on; 0: none
+  std::string rilScript;       // a file name of the device root; empty: none
 };
 
 // The configuration in use: the one set by a test, else the ".device" file of the current device

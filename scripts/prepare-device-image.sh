@@ -5,7 +5,9 @@
 # chime and the phrase recordings of each of its languages, the speech lingware, the map of the
 # default data in its MapRegions folder, a storage card "SD" with its "tracks" folder, and the
 # device's cabinet installer \Windows\wceload.exe (a link to the build's program, as the device's
-# own).
+# own). The device carries every outside library the programs load, with the simulated hardware
+# behind them: the FM receiver on COM1 playing "tmc.scn", the phone module set by "ril.txt", a data
+# connection of its network, and the audio manager \Windows\AudioManager.exe that ./run.sh starts.
 #   scripts/prepare-device-image.sh BUILD_DIR DEVICE_DIR
 set -euo pipefail
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
@@ -29,6 +31,7 @@ ln -sfn "$build/programs/shell/StartShell" "$program/StartShell.exe"
 # file is missing (after a factory reset).
 cp "$source_dir/data/shell/factory/Velomar_orig.reg" "$source_dir/data/shell/factory/VidirOzirur_orig.reg" "$program/"
 ln -sfn "$build/platform/cabinstaller/wceload" "$device/Windows/wceload.exe"
+ln -sfn "$build/platform/AudioManager" "$device/Windows/AudioManager.exe"
 # The default skin (files of data/skin, drawn bitmaps, bitmap fonts) in the program folder, with
 # the getting-started viewer's and the start-screen shell's skins beside it.
 "$build/tools/skingen/skingen" --source "$source_dir/data/skin" --out "$program"
@@ -63,8 +66,31 @@ fi
 cp "$source_dir/data/notices/NOTICE-OpenStreetMap.txt" "$program/MapRegions/NOTICE.txt"
 mkdir -p "$program/TTS"
 cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$program/TTS/NOTICE.txt"
-# The speech library's lingware files in the program's "TTS" folder, and the library on the
-# device's list of outside libraries (unless the image lists its own).
+# The speech library's lingware files in the program's "TTS" folder.
 mkdir -p "$program/TTS"
 cp "$source_dir/voice/svoxdll/lingware/"*.pil "$program/TTS/"
-grep -q '^libraries' "$device/.device" 2>/dev/null || echo "libraries = svoxdll.dll" >> "$device/.device"
+
+# A line of the device's model, unless the image sets that name itself. The list of libraries of
+# an image prepared before the device carried all of them (the speech library alone) is replaced.
+device_line() {
+  if [ "$1" = libraries ] && grep -qx 'libraries = svoxdll.dll' "$device/.device" 2>/dev/null; then
+    sed -i '/^libraries = svoxdll.dll$/d' "$device/.device"
+  fi
+  grep -q "^$1 *=" "$device/.device" 2>/dev/null || echo "$1 = $2" >> "$device/.device"
+}
+# The outside libraries: speech, the RDS-TMC receiver, the radio interface layer, the phone, the
+# map add-on.
+device_line libraries "svoxdll.dll,gpstmc.dll,ril.dll,phone.dll,dstcom02.dll"
+# The FM receiver on COM1 (the program's default port) plays its scenario; its two messages lie on
+# the first two locations of the map's TMC table. A scenario the user edited is kept.
+device_line "gpstmc port" 1
+device_line "gpstmc scenario" tmc.scn
+if [ ! -f "$device/tmc.scn" ]; then
+  codes=($(awk -F'\t' '$1 ~ /^[0-9]+$/ { print $1 }' "$map.tmc.txt" 2>/dev/null | head -n 2))
+  sed -e "s/@FIRST@/${codes[0]:-1}/" -e "s/@SECOND@/${codes[1]:-2}/" "$source_dir/data/device/tmc.scn.in" \
+    > "$device/tmc.scn"
+fi
+# The phone module's answers; the network's data connection (dial-up over the phone module).
+device_line "ril script" ril.txt
+[ -f "$device/ril.txt" ] || cp "$source_dir/data/device/ril.txt" "$device/ril.txt"
+"$build/tools/deviceconnection/deviceconnection" "$device" "*99***1#"

@@ -27,4 +27,6 @@ class TmcReceiver {
   // The one that is told when a service kind's messages go or get a new validity (CancelKind and
   // SetKindValidity are its OnEvent and OnEventWithParam); null: none.
   virtual void SetStateObserver(TmcInputEvents* observer) = 0;
+  // A byte the TMC service passes on; the receiver keeps it and never acts on it.
+  virtual void SetMark(std::uint8_t /*mark*/) {}
 };

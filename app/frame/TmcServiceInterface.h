@@ -9,6 +9,12 @@ class TmcInputEvents;
 class TmcInputListener;
 class TmcReceiver;
 
+// Something a service can hold on behalf of another part; the service owns it.
+class TmcAttachment {
+ public:
+  virtual ~TmcAttachment() = default;
+};
+
 class ITmcService {
  public:
   // Commands of the screens.
@@ -33,4 +39,11 @@ class ITmcService {
   virtual void SetKindValidity(std::uint32_t kind, std::uint32_t value) = 0;
   // The service as the receiver's listener.
   virtual TmcInputListener* AsReceiverListener() = 0;
+  // The service keeps no status word of its own: always 0.
+  virtual std::int32_t GetStatus() { return 0; }
+  // The object attached to the service (owned by it), or null; deleting it leaves none.
+  virtual TmcAttachment* GetAttachment() { return nullptr; }
+  virtual void DeleteAttachment() {}
+  // Hands a mark byte to the receiver, which keeps it without acting on it; nothing without one.
+  virtual void SetReceiverMark(std::uint8_t /*mark*/) {}
 };

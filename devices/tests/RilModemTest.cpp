@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -95,6 +96,62 @@ TEST_F(RilModemTest, SerialNumberComesFromTheEquipmentInformation) {
   SerialNumberResult record;
   EXPECT_EQ(modem_.QuerySerialNumber(record), kModemOk);
   EXPECT_STREQ(record.text, "354019000123456");
+}
+
+// The script lines a device's file holds: each good one changes its field alone, a bad one
+// changes nothing.
+TEST(RilScriptLineTest, EachLineSetsItsFieldAndABadLineNone) {
+  struct Case {
+    const char* line;
+    bool ok;
+    std::string (*field)(const RilScript&);
+    const char* value;
+  };
+  auto mode = [](const RilScript& s) { return std::to_string(static_cast<int>(s.mode)); };
+  auto registration = [](const RilScript& s) { return std::to_string(s.registration); };
+  auto line = [](const RilScript& s) { return std::to_string(s.lineStatus); };
+  auto operatorCode = [](const RilScript& s) { return s.operatorNumeric; };
+  auto model = [](const RilScript& s) { return s.model; };
+  auto delay = [](const RilScript& s) { return std::to_string(s.delayMs); };
+  auto fails = [](const RilScript& s) { return std::to_string(s.initializeFails); };
+  const Case cases[] = {
+      {"mode silent", true, mode, "2"},
+      {"mode sleepy", false, mode, "0"},
+      {"registration roaming  # abroad", true, registration, "5"},
+      {"registration", false, registration, "2"},
+      {"line call", true, line, "4"},
+      {"operator 23415", true, operatorCode, "23415"},
+      {"operator 26x01", false, operatorCode, "26201"},
+      {"model  Phone Module 2 \r", true, model, "Phone Module 2"},
+      {"delay 15", true, delay, "15"},
+      {"delay -1", false, delay, "2"},
+      {"initialize fails", true, fails, "1"},
+      {"# only a comment", true, mode, "0"},
+      {"volume 3", false, mode, "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    RilScript script;
+    EXPECT_EQ(ApplyRilScriptLine(c.line, script), c.ok);
+    EXPECT_EQ(c.field(script), c.value);
+  }
+}
+
+// The device's script file is read when the layer is initialised: the modem opened then sees its
+// network and registration.
+TEST_F(RilModemTest, TheDevicesScriptFileSetsTheLayerAtItsInitialisation) {
+  modem_.Close();
+  {
+    std::ofstream file(root_.HostFolder() + "/ril.txt");
+    file << "# a phone abroad\noperator 23415\nregistration roaming\nbogus line\n";
+  }
+  ce::DeviceConfig config = ce::GetDeviceConfig();
+  config.rilScript = "ril.txt";
+  ce::SetDeviceConfig(config);
+  ASSERT_TRUE(modem_.Open());
+  RegistrationResult record;
+  EXPECT_EQ(modem_.QueryRegistration(record), kModemOk);
+  EXPECT_EQ(record.value, 5);
 }
 
 TEST_F(RilModemTest, ResultCodesMapToStatuses) {

@@ -2,10 +2,12 @@
 // and the state observer.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "devices/tmc/TmcService.h"
 #include "devices/tmc/gpstmcdll/GpsTmcDll.h"
+#include "platform/Device.h"
 #include "support/TmcReceiverFixture.h"
 
 namespace {
@@ -34,6 +36,7 @@ class RecordingReceiver : public TmcReceiver {
   void ReInitIfFound() override { calls += "reinit "; }
   bool IsStationFound() const override { return true; }
   void SetStateObserver(TmcInputEvents* o) override { observer = o; }
+  void SetMark(std::uint8_t m) override { calls += "mark" + std::to_string(m) + " "; }
 
   std::string calls;
   TmcInputListener* opened = nullptr;
@@ -87,6 +90,44 @@ TEST(TmcServiceTest, TheStateObserverReachesAReceiverSetLater) {
   EXPECT_EQ(observer.calls, "v4,300 ");
 }
 
+// Counts how many of its kind are alive, so a test sees the service delete it.
+class CountedAttachment : public TmcAttachment {
+ public:
+  explicit CountedAttachment(int* alive) : alive_(alive) { ++*alive_; }
+  ~CountedAttachment() override { --*alive_; }
+
+ private:
+  int* alive_;
+};
+
+TEST(TmcServiceTest, TheServiceOwnsItsAttachmentAndPassesTheMarkToTheReceiver) {
+  int alive = 0;
+  {
+    TmcService service;
+    EXPECT_EQ(service.GetStatus(), 0);
+    EXPECT_EQ(service.GetAttachment(), nullptr);
+    service.DeleteAttachment();  // nothing attached: nothing happens
+    auto first = std::make_unique<CountedAttachment>(&alive);
+    TmcAttachment* held = first.get();
+    service.Attach(std::move(first));
+    EXPECT_EQ(service.GetAttachment(), held);
+    service.Attach(std::make_unique<CountedAttachment>(&alive));
+    EXPECT_EQ(alive, 1) << "a new attachment replaces and deletes the old one";
+    service.DeleteAttachment();
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(service.GetAttachment(), nullptr);
+    service.Attach(std::make_unique<CountedAttachment>(&alive));
+
+    service.SetReceiverMark(5);  // no receiver: nothing happens
+    RecordingReceiver receiver;
+    service.SetReceiver(&receiver);
+    service.SetReceiverMark(9);
+    EXPECT_EQ(receiver.calls, "mark9 ");
+    EXPECT_EQ(service.GetStatus(), 0);
+  }
+  EXPECT_EQ(alive, 0) << "the service's destructor deletes what is still attached";
+}
+
 class TmcServiceReopenTest : public TmcReceiverFixture {};
 
 TEST_F(TmcServiceReopenTest, ReopenOpensTheReceiverOnTheChangedPort) {
@@ -106,6 +147,24 @@ TEST_F(TmcServiceReopenTest, ReopenOpensTheReceiverOnTheChangedPort) {
   WriteText(u"RdsTmcPort", u"simulation");
   service.Command(TmcService::kReopen);
   EXPECT_TRUE(receiver_->IsOpen());
+  // The mark is kept by the receiver across the reopen; nothing else changes with it.
+  service.SetReceiverMark(3);
+  EXPECT_EQ(receiver_->GetMark(), 3);
+  EXPECT_TRUE(receiver_->IsOpen());
+  // A device model whose receiver is on COM2 answers there, recording or not, and nowhere else.
+  ce::DeviceConfig config = ce::GetDeviceConfig();
+  config.gpsTmcPort = 2;
+  ce::SetDeviceConfig(config);
+  struct Case {
+    const char16_t* port;
+    bool opens;
+  };
+  for (const Case& c : {Case{u"com2_record", true}, Case{u"COM2", true}, Case{u"com3", false}}) {
+    SCOPED_TRACE(c.opens);
+    WriteText(u"RdsTmcPort", c.port);
+    service.Command(TmcService::kReopen);
+    EXPECT_EQ(receiver_->IsOpen(), c.opens);
+  }
 }
 
 }  // namespace

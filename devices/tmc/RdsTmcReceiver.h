@@ -61,6 +61,8 @@ class RdsTmcReceiver : public TmcReceiver {
   void ReInitIfFound() override;
   bool IsStationFound() const override { return stationFound_ != 0; }
   void SetStateObserver(TmcInputEvents* observer) override { observer_ = observer; }
+  void SetMark(std::uint8_t mark) override { mark_ = mark; }
+  std::uint8_t GetMark() const { return mark_; }
 
   // The TMC location tables of the engine's map files (empty without an engine).
   static std::vector<std::uint16_t> CollectTables(NavEngineHost* host);
@@ -154,6 +156,7 @@ class RdsTmcReceiver : public TmcReceiver {
   std::vector<std::uint16_t> tables_;
   TmcInputEvents* observer_ = nullptr;
   SettingsStore* settings_;
+  std::uint8_t mark_ = 0;
 
   // The station search.
   std::int32_t lastTmcHealth_ = 2;

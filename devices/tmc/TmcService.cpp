@@ -52,6 +52,10 @@ void TmcService::Command(std::int32_t code) {
   }
 }
 
+void TmcService::SetReceiverMark(std::uint8_t mark) {
+  if (receiver_ != nullptr) receiver_->SetMark(mark);
+}
+
 void TmcService::SetKindValidity(std::uint32_t kind, std::uint32_t value) {
   if (observer_ != nullptr) observer_->OnEventWithParam(kind, value);
 }

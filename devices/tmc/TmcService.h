@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "app/TmcInputAdapter.h"
@@ -15,6 +16,7 @@ class TmcService : public ITmcService, public TmcInputListener {
   TmcService() = default;
   TmcService(const TmcService&) = delete;
   TmcService& operator=(const TmcService&) = delete;
+  // Deletes the attachment; the receiver is not touched.
   ~TmcService() override = default;
 
   void SetReceiver(TmcReceiver* receiver) override;
@@ -25,6 +27,11 @@ class TmcService : public ITmcService, public TmcInputListener {
   void Command(std::int32_t code) override;
   void SetKindValidity(std::uint32_t kind, std::uint32_t value) override;
   TmcInputListener* AsReceiverListener() override { return this; }
+  TmcAttachment* GetAttachment() override { return attachment_.get(); }
+  void DeleteAttachment() override { attachment_.reset(); }
+  // Replaces (and deletes) the attachment held so far.
+  void Attach(std::unique_ptr<TmcAttachment> attachment) { attachment_ = std::move(attachment); }
+  void SetReceiverMark(std::uint8_t mark) override;
 
   // From the receiver, on the user-interface thread: passed on under the lock, so a registration
   // from another thread waits for the broadcast. The records go to the listeners (in this program
@@ -38,4 +45,5 @@ class TmcService : public ITmcService, public TmcInputListener {
   TmcReceiver* receiver_ = nullptr;
   TmcInputEvents* observer_ = nullptr;
   std::vector<TmcInputListener*> listeners_;
+  std::unique_ptr<TmcAttachment> attachment_;
 };

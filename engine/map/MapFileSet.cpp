@@ -7,11 +7,20 @@
 #include "engine/EngineStorage.h"
 #include "engine/NavJob.h"
 #include "engine/ScopedLock.h"
+#include "engine/map/MapFileName.h"
 
 namespace {
 
 constexpr const char* kPreferredRegionName = "PreferredWorldRegion";
 constexpr const char* kPreferredVehicleTypeName = "PreferredVehicleType";
+constexpr const char* kPreferredMapName = "PreferredMapFile";
+// The identification is at most MapFileName's 31 characters; the buffer leaves room for more.
+constexpr std::uint32_t kPreferredMapCapacity = 256;
+
+std::string Identification(const MapFileEntry& entry) {
+  const std::uint8_t* header = entry.GetHeaderBytes();
+  return header != nullptr ? MapFileName::Read(header).name : std::string();
+}
 
 // Whether [offset, offset + size) lies within the 32-bit offsets the set can read.
 bool RangeFits(std::uint32_t offset, std::uint32_t size) {
@@ -59,6 +68,48 @@ void MapFileSet::WritePreferences(int region, int vehicleType) {
   if (storage_ == nullptr) return;
   storage_->WriteValue(kPreferredRegionName, static_cast<std::uint32_t>(region));
   storage_->WriteValue(kPreferredVehicleTypeName, static_cast<std::uint32_t>(vehicleType));
+}
+
+std::string MapFileSet::ReadPreferredMap() const {
+  if (storage_ == nullptr) return {};
+  char text[kPreferredMapCapacity] = {};
+  storage_->ReadText(kPreferredMapName, text, sizeof text, "");
+  return text;
+}
+
+bool MapFileSet::WritePreferredMap(const std::string& identification) {
+  if (storage_ == nullptr) return false;
+  if (identification.empty()) return storage_->WriteText(kPreferredMapName, "");
+  RegionVehiclePair pair;
+  bool found = false;
+  {
+    ScopedLock guard(lock_);
+    for (std::uint32_t i = 0; i < info_.entries.GetCount() && !found; ++i) {
+      const MapFileEntry& entry = *info_.entries.GetAt(i);
+      if (entry.GetHeader() == nullptr || Identification(entry) != identification) continue;
+      pair = {entry.header_.worldRegion, entry.header_.vehicleType};
+      found = true;
+    }
+  }
+  if (!found) return false;
+  WritePreferences(pair.region, pair.vehicleType);
+  return storage_->WriteText(kPreferredMapName, identification.c_str());
+}
+
+void MapFileSet::KeepPreferredMap() {
+  const std::string preferred = ReadPreferredMap();
+  if (preferred.empty()) return;
+  bool held = false;
+  for (std::uint32_t i = 0; i < info_.entries.GetCount() && !held; ++i) {
+    const MapFileEntry& entry = *info_.entries.GetAt(i);
+    held = entry.IsOpen() && Identification(entry) == preferred;
+  }
+  // A chosen map that is gone (or belongs to another region now in use) leaves every file in use.
+  if (!held) return;
+  for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
+    MapFileEntry& entry = *info_.entries.At(i);
+    if (entry.IsOpen() && Identification(entry) != preferred) entry.SetOpen(false);
+  }
 }
 
 // One read during Open. The reads of Open must end within the call: a host that continues one in
@@ -144,8 +195,13 @@ void MapFileSet::Open() {
     if (pairs_.empty() || h.worldRegion != pairs_.front().region ||
         (h.vehicleType != 0 && h.vehicleType != pairs_.front().vehicleType)) {
       entry.SetOpen(false);
-      continue;
     }
+  }
+  KeepPreferredMap();
+  for (std::uint32_t i = 0; i < info_.entries.GetCount(); ++i) {
+    MapFileEntry& entry = *info_.entries.At(i);
+    if (!entry.IsOpen()) continue;
+    const MapFileHeader& h = entry.header_;
     firstTotal += HeldBlockCount(h.firstCount, entry.fileSize_);
     secondTotal += HeldBlockCount(h.secondCount, entry.fileSize_);
     if (first) {

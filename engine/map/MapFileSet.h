@@ -27,6 +27,7 @@
 #include <deque>
 #include <iosfwd>
 #include <list>
+#include <string>
 #include <vector>
 
 #include "engine/MapFileList.h"
@@ -70,6 +71,13 @@ class MapFileSet : public MapFileReadListener {
   bool ReadPreferences(RegionVehiclePair& pair) const;
   // Takes effect at the next Open.
   void WritePreferences(int region, int vehicleType);
+  // The map file the user chose, by the identification in its header (MapFileName): its pair
+  // becomes the preferred one and, from the next Open on, only the files of that pair carrying
+  // this identification are used while any of them opens. False (nothing written) when no file
+  // of the set carries it; an empty text clears the choice.
+  bool WritePreferredMap(const std::string& identification);
+  // The chosen identification, or empty.
+  std::string ReadPreferredMap() const;
   // The pairs the files offer; the first is the one in use.
   std::vector<RegionVehiclePair> GetRegionVehicleTypes() const { return pairs_; }
 
@@ -94,6 +102,8 @@ class MapFileSet : public MapFileReadListener {
   bool ReadWhole(std::uint32_t file, std::uint32_t offset, std::uint32_t size, std::uint8_t* out);
   bool ReadTables(std::uint32_t file, MapFileEntry& entry);
   void CollectRegionVehicleTypes();
+  // Closes the files of the pair in use that lack the chosen identification, when one has it.
+  void KeepPreferredMap();
   int ExecuteRead(MapReadRequest* request);
   void ProcessQueue(std::uint32_t file, std::vector<Completion>& done);
   void CompleteHead(std::uint32_t file, int status, std::vector<Completion>& done);

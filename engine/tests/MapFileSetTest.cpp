@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/map/MapBytes.h"
+#include "engine/map/MapFileName.h"
 #include "engine/map/MapFileSet.h"
 #include "support/MapTestHost.h"
 #include "tools/mapwriter/MapFileWriter.h"
@@ -122,6 +123,70 @@ TEST(MapFileSetTest, WrittenPreferencesTakeEffectAtNextOpen) {
   again.Open();
   EXPECT_FALSE(again.set.GetInfo()->GetEntries().GetAt(0)->IsOpen());
   EXPECT_TRUE(again.set.GetInfo()->GetEntries().GetAt(1)->IsOpen());
+}
+
+// A usable map of the region whose header carries the identification.
+std::vector<std::uint8_t> NamedMap(std::uint8_t region, const std::string& identification) {
+  std::vector<std::uint8_t> bytes = BuildUsableMap({.region = region});
+  MapFileName::Write(bytes.data(), identification, 0);
+  return bytes;
+}
+
+// Files A and B of region 3 (each its own identification), C of region 5. A chosen map makes its
+// region the one in use and, of that region, only its files; an unknown one changes nothing.
+TEST(MapFileSetTest, TheChosenMapIsTheOnlyOneInUseAtTheNextOpen) {
+  struct Case {
+    const char* chosen;
+    bool written;
+    std::vector<bool> used;  // A, B, C
+  };
+  const Case cases[] = {
+      {"BETA_2020", true, {false, true, false}},
+      {"GAMMA_2020", true, {false, false, true}},
+      {"ALPHA_2020", true, {true, false, false}},
+      {"NOWHERE_1999", false, {true, true, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    TestEngineStorage stored;
+    for (int start = 0; start < 2; ++start) {
+      MapSetHarness h;
+      h.files.AddFile(NamedMap(3, "ALPHA_2020"));
+      h.files.AddFile(NamedMap(3, "BETA_2020"));
+      h.files.AddFile(NamedMap(5, "GAMMA_2020"));
+      h.storage = stored;
+      h.Open();
+      if (start == 0) {
+        EXPECT_EQ(h.set.WritePreferredMap(c.chosen), c.written);
+        stored = h.storage;
+        continue;
+      }
+      for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(h.set.GetInfo()->GetEntries().GetAt(i)->IsOpen(), c.used[i]) << "file " << i;
+      }
+      EXPECT_TRUE(h.set.GetInfo()->IsUsable());
+      EXPECT_EQ(h.set.ReadPreferredMap(), c.written ? c.chosen : "");
+    }
+  }
+}
+
+// The region screen chose another region after the map choice: the region's files are all used.
+TEST(MapFileSetTest, ALaterRegionChoiceOutranksTheChosenMapOfAnotherRegion) {
+  MapSetHarness h;
+  h.files.AddFile(NamedMap(3, "ALPHA_2020"));
+  h.files.AddFile(NamedMap(5, "GAMMA_2020"));
+  h.files.AddFile(NamedMap(5, "DELTA_2020"));
+  h.Open();
+  ASSERT_TRUE(h.set.WritePreferredMap("ALPHA_2020"));
+  h.set.WritePreferences(5, 0);
+  h.Reopen();
+  const MapFileEntryArray& entries = h.set.GetInfo()->GetEntries();
+  EXPECT_FALSE(entries.GetAt(0)->IsOpen());
+  EXPECT_TRUE(entries.GetAt(1)->IsOpen());
+  EXPECT_TRUE(entries.GetAt(2)->IsOpen());
+  // Clearing the choice leaves the region's files as they are.
+  EXPECT_TRUE(h.set.WritePreferredMap(""));
+  EXPECT_EQ(h.set.ReadPreferredMap(), "");
 }
 
 TEST(MapFileSetTest, EmptyDirectoryCountsButDoesNotOfferAPair) {

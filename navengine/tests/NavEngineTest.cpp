@@ -109,6 +109,11 @@ TEST_F(NavEngineTest, CreationWiresTheComponentsTheInterfaceHandsOut) {
   EXPECT_EQ(requests->GetKind(), 4);
   EXPECT_EQ(engine->GetRouteJob(7), requests);
   EXPECT_EQ(engine->GetRouteJob(3), nullptr);
+  // Job 0 takes the on-board map choice; it is no route request, so the collected jobs (below)
+  // hold the request manager alone.
+  ASSERT_NE(engine->GetRouteJob(0), nullptr);
+  EXPECT_EQ(engine->GetRouteJob(0)->GetId(), 0);
+  EXPECT_EQ(dynamic_cast<RouteRequestManager*>(engine->GetRouteJob(0)), nullptr);
   // The process-wide search input factory comes from the request manager with the engine's locks.
   SearchInputFactory::Instance().SetLockFactory(nullptr);
   EXPECT_EQ(requests->GetSearchInputFactory(), &SearchInputFactory::Instance());

@@ -403,4 +403,23 @@ TEST_F(DeviceTest, TheReceiverScenarioNamesAFileOfTheDeviceRoot) {
   }
 }
 
+// The receiver's serial port and the phone module's script: a port out of COM1 to COM8 and a
+// script reaching out of the device root keep the defaults.
+TEST_F(DeviceTest, TheReceiverPortAndThePhoneScriptAreParsedWithinTheirBounds) {
+  struct Case {
+    const char* text;
+    int port;
+    const char* script;
+  };
+  for (const Case& c : {Case{"gpstmc port = 3\nril script = ril.txt", 3, "ril.txt"},
+                        Case{"gpstmc port = 0\nril script = ../ril.txt", 0, ""},
+                        Case{"gpstmc port = 9\nril script = a/b", 0, ""}, Case{"gpstmc port = com1", 0, ""}}) {
+    SCOPED_TRACE(c.text);
+    ce::DeviceConfig config;
+    ce::ParseDeviceConfig(c.text, config);
+    EXPECT_EQ(config.gpsTmcPort, c.port);
+    EXPECT_EQ(config.rilScript, c.script);
+  }
+}
+
 }  // namespace

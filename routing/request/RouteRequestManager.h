@@ -44,7 +44,7 @@ class RouteJobBase {
   // The user confirmed the message.
   virtual void AcknowledgeMessage() {}
   // The on-board map the user chose for this job (its identification text); kept for the engine.
-  void SetMapReference(const char* reference) { mapReference = reference ? reference : ""; }
+  virtual void SetMapReference(const char* reference) { mapReference = reference ? reference : ""; }
   const std::string& GetMapReference() const { return mapReference; }
 
   bool stopped = true;

@@ -10,6 +10,7 @@
 
 #include "platform/Device.h"
 #include "platform/Gdi.h"
+#include "platform/Sync.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -31,6 +32,9 @@ enum class Asker { kNone, kPaint, kScript };
 struct Module {
   std::mutex lock;
   std::condition_variable changed;
+  // The host's poll thread waits for its next command on this event (a device wait, so that a
+  // script sees the thread blocked while nothing is queued); set with every change.
+  ce::HANDLE commandReady = ce::CreateEvent(nullptr, ce::FALSE, ce::FALSE, nullptr);
   DstComScript script;
   std::deque<Command> queue;
   std::vector<std::string> log;
@@ -49,9 +53,15 @@ Module& TheModule() {
   return *module;
 }
 
+// Tells every waiter that the module's state changed.
+void Changed(Module& m) {
+  m.changed.notify_all();
+  ce::SetEvent(m.commandReady);
+}
+
 void Log(Module& m, std::string line) {
   m.log.push_back(std::move(line));
-  m.changed.notify_all();
+  Changed(m);
 }
 
 // Little-endian fields of the host's records, read one by one.
@@ -108,7 +118,7 @@ void StartExternalPaintNow(void* record) {
       m.paintRequest = true;
       m.paintAnswerReady = false;
       m.paintAnswer.reset();
-      m.changed.notify_all();
+      Changed(m);
       m.changed.wait_for(lock, std::chrono::milliseconds(m.script.answerWaitMs), [&] { return m.paintAnswerReady; });
       m.paintRequest = false;
       if (m.paintAnswerReady) marker = m.paintAnswer;
@@ -118,7 +128,7 @@ void StartExternalPaintNow(void* record) {
   std::lock_guard<std::mutex> lock(m.lock);
   Log(m, marker ? Format("marker %d %d", marker->x, marker->y) : std::string("no marker"));
   m.painting = false;
-  m.changed.notify_all();
+  Changed(m);
 }
 
 int Init() {
@@ -185,9 +195,13 @@ void CommandHandler(void* command, std::uint8_t* answered, void* answer) {
       Log(m, pixel ? Format("answer %d %d", pixel->x, pixel->y) : std::string("unanswered"));
     }
     m.pending = Asker::kNone;
-    m.changed.notify_all();
+    Changed(m);
   }
-  m.changed.wait(lock, [&] { return m.exitRequested || m.paintRequest || !m.queue.empty(); });
+  while (!m.exitRequested && !m.paintRequest && m.queue.empty()) {
+    lock.unlock();
+    ce::WaitForSingleObject(m.commandReady, ce::INFINITE);
+    lock.lock();
+  }
   Command next;
   if (m.exitRequested) {
     next.code = 10;
@@ -204,7 +218,7 @@ void CommandHandler(void* command, std::uint8_t* answered, void* answer) {
   WriteDouble(command, 8, next.longitude);
   WriteDouble(command, 16, next.latitude);
   ++m.served;
-  m.changed.notify_all();
+  Changed(m);
 }
 
 void Unload() {
@@ -250,21 +264,21 @@ void ResetDstCom(const DstComScript& script) {
   m.paintAnswer.reset();
   m.pending = Asker::kNone;
   m.served = 0;
-  m.changed.notify_all();
+  Changed(m);
 }
 
 void QueueDstComCommand(std::int32_t code, double longitude, double latitude) {
   Module& m = TheModule();
   std::lock_guard<std::mutex> lock(m.lock);
   m.queue.push_back(Command{code, longitude, latitude});
-  m.changed.notify_all();
+  Changed(m);
 }
 
 void HoldDstComPaint(bool hold) {
   Module& m = TheModule();
   std::lock_guard<std::mutex> lock(m.lock);
   m.hold = hold;
-  m.changed.notify_all();
+  Changed(m);
 }
 
 bool IsDstComPainting() {

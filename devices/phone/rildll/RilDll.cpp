@@ -2,13 +2,18 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <charconv>
 #include <cstring>
 #include <deque>
+#include <fstream>
+#include <initializer_list>
 #include <map>
+#include <sstream>
 #include <mutex>
 #include <thread>
 
 #include "platform/Device.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -101,10 +106,20 @@ RilScript Script() {
   return TheModule().script;
 }
 
+// The device's script file, applied onto the module's script; its bad lines are skipped.
+void ApplyScriptFile(RilScript& script) {
+  const std::string file = ce::GetDeviceConfig().rilScript;
+  if (file.empty()) return;
+  std::ifstream in(ce::GetDeviceRoot() + "/" + file);
+  std::string line;
+  while (std::getline(in, line)) ApplyRilScriptLine(line, script);
+}
+
 RilCommandId Initialize(std::uint32_t, RilResultCallback result, RilNotifyCallback, std::uint32_t, std::uint32_t,
                         HRIL* handle) {
   Module& m = TheModule();
   std::lock_guard<std::mutex> lock(m.lock);
+  ApplyScriptFile(m.script);
   m.log.calls.push_back("RIL_Initialize");
   if (m.script.initializeFails || handle == nullptr || result == nullptr) return -1;
   if (!m.worker.joinable()) {
@@ -224,6 +239,73 @@ void RegisterRilDll() {
   };
   module.unload = &Unload;
   ce::RegisterLibraryModule(u"ril.dll", std::move(module));
+}
+
+namespace {
+
+bool ReadNumber(const std::string& text, std::uint32_t& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end;
+}
+
+// The word's index in the list plus `first`; false when it is not there.
+bool ReadWord(const std::string& word, std::initializer_list<const char*> words, std::uint32_t first,
+              std::uint32_t& value) {
+  std::uint32_t index = first;
+  for (const char* candidate : words) {
+    if (word == candidate) {
+      value = index;
+      return true;
+    }
+    ++index;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ApplyRilScriptLine(const std::string& text, RilScript& script) {
+  const std::string line = text.substr(0, text.find('#'));
+  std::istringstream words(line);
+  std::string key;
+  if (!(words >> key)) return true;  // blank or comment
+  std::string rest;
+  std::getline(words >> std::ws, rest);
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\r' || rest.back() == '\t')) rest.pop_back();
+  if (rest.empty()) return false;
+  RilScript next = script;
+  std::uint32_t value = 0;
+  bool ok = true;
+  if (key == "mode") {
+    ok = ReadWord(rest, {"answer", "error", "silent", "wrongid", "refuse"}, 0, value);
+    next.mode = static_cast<RilScript::Mode>(value);
+  } else if (key == "delay") {
+    ok = ReadNumber(rest, next.delayMs);
+  } else if (key == "initialize") {
+    ok = ReadWord(rest, {"ok", "fails"}, 0, value);
+    next.initializeFails = value == 1;
+  } else if (key == "operator") {
+    ok = rest.find_first_not_of("0123456789") == std::string::npos && rest.size() <= 6;
+    next.operatorNumeric = rest;
+  } else if (key == "registration") {
+    ok = ReadWord(rest, {"unregistered", "home", "searching", "denied", "roaming"}, RIL_REGSTAT_UNREGISTERED,
+                  next.registration);
+  } else if (key == "locked") {
+    ok = ReadNumber(rest, next.lockedState);
+  } else if (key == "line") {
+    ok = ReadWord(rest, {"ready", "unavailable", "ringing", "call", "asleep"}, RIL_LINESTAT_READY, next.lineStatus);
+  } else if (key == "manufacturer") {
+    next.manufacturer = rest;
+  } else if (key == "model") {
+    next.model = rest;
+  } else if (key == "serial") {
+    next.serialNumber = rest;
+  } else {
+    ok = false;
+  }
+  if (ok) script = next;
+  return ok;
 }
 
 void SetRilScript(const RilScript& script) {

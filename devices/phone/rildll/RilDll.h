@@ -37,5 +37,14 @@ void RegisterRilDll();
 void SetRilScript(const RilScript& script);
 RilLog GetRilLog();
 void ClearRilLog();
+// Applies one line of a phone-module script file ("#" starts a comment; blank lines are fine):
+//   mode answer|error|silent|wrongid|refuse     delay <ms>
+//   initialize ok|fails                         operator <numeric network code, e.g. 26201>
+//   registration unregistered|home|searching|denied|roaming
+//   locked <state number>                       line ready|unavailable|ringing|call|asleep
+//   manufacturer <text>   model <text>   serial <text>
+// False, leaving the script as it was, for an unknown or malformed line. The device's script file
+// (".device": "ril script = FILE") is applied at each RIL_Initialize.
+bool ApplyRilScriptLine(const std::string& line, RilScript& script);
 // Delivers the oldest answer a silent layer held back (for its old command id).
 void ReleaseOldestHeldRilAnswer();

@@ -104,8 +104,10 @@ std::int32_t InitV4(ce::HWND window, std::uint16_t port, std::uint32_t baud, std
     std::snprintf(line, sizeof(line), "InitV4 %u %u 0x%X", port, baud, flags);
     LogLocked(t, line);
   }
-  // Only the simulation needs no serial line; the others have no receiver behind them.
-  if ((port & 0xFF) != gpstmc::kSimulationPort) return 1;
+  // The simulation needs no serial line; of the serial ports only the one the device model puts
+  // the receiver on has one behind it.
+  const int line = port & 0xFF;
+  if (line != gpstmc::kSimulationPort && (config.gpsTmcPort == 0 || line != config.gpsTmcPort)) return 1;
   if (!config.gpsTmcScenario.empty()) StartPlayer(ce::GetDeviceRoot() + "/" + config.gpsTmcScenario);
   return 0;
 }

@@ -136,12 +136,14 @@ void TestMemoryPool::Free(void* block) {
   std::free(block);
 }
 
-bool TestEngineStorage::ReadText(const char*, char* buffer, std::uint32_t capacity, const char* defaultText) {
+bool TestEngineStorage::ReadText(const char* name, char* buffer, std::uint32_t capacity, const char* defaultText) {
+  const auto it = texts.find(name);
+  const bool found = it != texts.end();
   if (capacity > 0) {
-    std::strncpy(buffer, defaultText, capacity - 1);
+    std::strncpy(buffer, found ? it->second.c_str() : defaultText, capacity - 1);
     buffer[capacity - 1] = 0;
   }
-  return false;
+  return found;
 }
 
 bool TestEngineStorage::ReadValue(const char* name, std::uint32_t& value, std::uint32_t defaultValue) {

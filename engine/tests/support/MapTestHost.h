@@ -135,7 +135,11 @@ class TestMemoryPool : public MemoryPoolAdapter {
 
 class TestEngineStorage : public NoFileStorage {
  public:
-  bool ReadText(const char*, char* buffer, std::uint32_t capacity, const char* defaultText) override;
+  bool WriteText(const char* name, const char* text) override {
+    texts[name] = text;
+    return true;
+  }
+  bool ReadText(const char* name, char* buffer, std::uint32_t capacity, const char* defaultText) override;
   bool WriteValue(const char* name, std::uint32_t value) override {
     values[name] = value;
     return true;
@@ -143,6 +147,7 @@ class TestEngineStorage : public NoFileStorage {
   bool ReadValue(const char* name, std::uint32_t& value, std::uint32_t defaultValue) override;
 
   std::map<std::string, std::uint32_t> values;
+  std::map<std::string, std::string> texts;
 };
 
 // Records every OnDataReady; an optional action runs inside the call.

@@ -144,4 +144,48 @@ TEST_F(SetupEndToEndTest, TheLauncherInstallsTheImagesProgramFolderAndTheNavigat
   EXPECT_EQ(again.size(), installed.size());
 }
 
+// The prepared image is the whole device: it lists every outside library with the simulated
+// hardware behind them, and the navigator on it (set up) reaches the RDS-TMC screen, where the
+// receiver on COM1 has found its station, and the connection screen, which lists the network's
+// dial-up entry instead of saying that no connection was set up. The screens are kept beside the
+// test program for people to look at.
+TEST_F(SetupEndToEndTest, TheImageCarriesEveryLibraryWithTheHardwareBehindIt) {
+  ASSERT_TRUE(prepared_) << "scripts/prepare-device-image.sh failed";
+  const std::string model = FileText(base_ / "image" / ".device");
+  for (const char* line : {"libraries = svoxdll.dll,gpstmc.dll,ril.dll,phone.dll,dstcom02.dll\n", "gpstmc port = 1\n",
+                           "gpstmc scenario = tmc.scn\n", "ril script = ril.txt\n"}) {
+    EXPECT_NE(model.find(line), std::string::npos) << line << " in\n" << model;
+  }
+  EXPECT_EQ(FileText(base_ / "image" / "tmc.scn").find('@'), std::string::npos) << "the locations were filled in";
+  EXPECT_TRUE(fs::exists(base_ / "image" / "Windows" / "AudioManager.exe"));
+
+  const fs::path device = base_ / "hardware";
+  fs::remove_all(device);
+  fs::copy(base_ / "image", device, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  ASSERT_TRUE(PrepareSetUpDevice(device));
+  const fs::path shots = fs::path(VELOMAR_BUILD_DIR) / "programs" / "setup" / "device-hardware-screens";
+  fs::create_directories(shots);
+  const fs::path tmc = device / "tmc.txt";
+  const fs::path connection = device / "connection.txt";
+  auto shot = [&](const char* name) { return "idle\nshot " + (shots / name).string() + "\n"; };
+  const fs::path script = device / "hardware.script";
+  // The main menu's settings button, the settings' traffic tile; its "Back", "More settings" and
+  // the connection tile.
+  std::ofstream(script) << "wait 1\nwait 3000\ntap 360 244\nwait 800\n" << shot("settings.png")
+                        << "tap 82 124\nwait 8000\n" << shot("rds-tmc.png") << "tmc " << tmc.string() << "\n"
+                        << "tap 412 191\nwait 800\ntap 398 124\nwait 800\n" << shot("more-settings.png")
+                        << "tap 398 124\nwait 1500\n" << shot("connection.png") << "elements " << connection.string()
+                        << " CommConfigArea 105 100 102\nquit\n";
+  const fs::path errors = device / "errors.txt";
+  const int code = RunProgram({(device / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--headless", "--root",
+                               device.string(), "--screen", "480x272", "--script", script.string()},
+                              {DeviceNamespace("hardware", "e2e")}, 180, errors);
+  ASSERT_EQ(code, 0) << FileText(errors);
+  EXPECT_NE(FileText(tmc).find("open=1 found=1"), std::string::npos) << FileText(tmc);
+  const std::string lists = FileText(connection);
+  EXPECT_NE(lists.find("form=CommConfigArea"), std::string::npos) << lists;
+  EXPECT_EQ(lists.find("105=-"), std::string::npos) << "the connection screen is open: " << lists;
+  EXPECT_EQ(FileText(device / "tmc.scn.log").find("InitV4 1 38400"), 0u) << "the receiver opened on COM1";
+}
+
 }  // namespace

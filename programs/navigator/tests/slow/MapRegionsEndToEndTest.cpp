@@ -7,7 +7,8 @@
 // choosing the other and confirming the restart ends the program with 99, and the restarted
 // program opens the other region. Confirming the region screen unchanged ends nothing and goes
 // back to the map; the script opens the region screen again, with the same selection, goes on to
-// the on-board map list, chooses a file and confirms it. The screens are kept
+// the on-board map list, chooses a file and confirms it. Two maps of one region: the map confirmed
+// on the on-board map list is the one the next start routes and draws on. The screens are kept
 // in the build folder for people to look at.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -292,6 +293,90 @@ TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsCh
   EXPECT_EQ(values.preferredRegion, 0u);
   Keep(root, {"regions-kept.png", "regions-confirmed.png", "map-tab.png", "regions-again.png", "mapfiles.png",
               "mapfiles-chosen.png", "mapfile-confirm.png", "mapfiles-back.png"});
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+// Two compiled maps of one world region: the Neubrandenburg extract ("neubrandenburg.psf") and
+// the Liechtenstein extract ("vaduz.psf", listed second), both for region 0. While no map is
+// chosen the engine uses both, and the about screen names the first. The program chooses the
+// second file on the on-board map list and confirms it; at its next start it uses that map alone:
+// the about screen names it, and a route from Vaduz to Schaan is found on it.
+// A car standing in Vaduz (47.1410 N, 9.5215 E), one fix a second.
+void WriteVaduzFixes(const fs::path& file) {
+  std::ofstream log(file);
+  for (int second = 0; second < 60; ++second) {
+    log << "$GPRMC,1200" << (second < 10 ? "0" : "") << second << ".00,A,4708.4600,N,00931.2900,E,0.0,0.0,010524,,,A\n";
+  }
+}
+
+TEST(OnBoardMapEndToEndTest, TheConfirmedMapIsTheOneTheNextStartRoutesAndDrawsOn) {
+  constexpr Tap kAboutBack{412, 191};  // the about screen's "Back" to the settings' start page
+  const CompiledExtract first = CompileExtract("neubrandenburg-2016.osm.bz2", 0);
+  const CompiledExtract second = CompileExtract("liechtenstein-2013-08-03.osm.pbf", 0);
+  ASSERT_TRUE(first.error.empty()) << first.error;
+  ASSERT_TRUE(second.error.empty()) << second.error;
+  const fs::path root = fs::temp_directory_path() / ("velomar-onboard-map-e2e-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  ASSERT_TRUE(MakeDefaultDeviceImage(root, first.bytes));
+  std::ofstream(root / "Storage" / "Velomar" / "MapRegions" / "vaduz.psf", std::ios::binary)
+      .write(reinterpret_cast<const char*>(second.bytes.data()), static_cast<std::streamsize>(second.bytes.size()));
+  // Both files serve region (0, 0), which was the one region at the previous start: no region
+  // screen is due at the start.
+  ASSERT_TRUE(WriteImageSettings(root, [](SettingsStore& store) {
+    return SettingsStoreAccess(&store).WriteString(u"CommonSettings", u"NavDataInputList", u"0,0;");
+  }));
+  const fs::path fixes = root / "vaduz.nmea";
+  WriteVaduzFixes(fixes);
+  const fs::path scripts = root / "scripts";
+  fs::create_directories(scripts);
+  auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
+  std::ofstream(scripts / "VelomarApp.1.script")
+      << "wait 1\nwait 2000\n" << Taps({kSettings, kAboutTile}) << shot("about-before.png")
+      << Taps({kAboutBack, kMoreSettings, kRegionsTile, kMapFiles}) << shot("mapfiles.png")
+      << Taps({kRow1}) << shot("mapfiles-chosen.png") << Taps({kChoose}) << shot("mapfile-confirm.png")
+      << Taps({kYes}) << shot("mapfiles-back.png") << "quit\n";
+  const fs::path guidance = root / "guidance.txt";
+  std::ofstream(scripts / "VelomarApp.2.script")
+      << "wait 1\nwait 2000\n" << Taps({kSettings, kAboutTile}) << shot("about-after.png")
+      << "tap 280 244\nwait 500\ndrive " << fixes.string() << "\nwait 5000\nroute 47.1650 9.5090\nwait 20000\n"
+      << "guidance " << guidance.string() << "\n" << shot("map-after.png") << "quit\n";
+
+  const std::string program = (root / "Storage" / "Velomar" / "VelomarApp.exe").string();
+  const fs::path errors = root / "errors.txt";
+  for (const char* run : {"1", "2"}) {
+    SCOPED_TRACE(run);
+    const fs::path script = scripts / (std::string("VelomarApp.") + run + ".script");
+    const int code = RunProgram({program, "--root", root.string(), "--screen", "480x272", "--headless", "--script",
+                                 script.string()},
+                                {DeviceNamespace("vonboard", run)}, 240, errors);
+    ASSERT_EQ(code, 0) << FileText(errors);
+    EXPECT_EQ(FileText(errors).find("Sanitizer"), std::string::npos) << FileText(errors);
+  }
+
+  std::u16string chosen;
+  WriteImageSettings(root, [&](SettingsStore& store) {
+    return SettingsStoreAccess(&store).ReadString(u"Wendra_Guidance", u"PreferredMapFile", chosen, u"(none)");
+  });
+  EXPECT_EQ(chosen, u"LIECHTENSTEIN_2013") << "the second row is the Liechtenstein file";
+
+  // The route from Vaduz was found on the chosen map and handed to the guidance (request state 6).
+  const std::string line = FileText(guidance);
+  EXPECT_NE(line.find("request-state=6"), std::string::npos) << line;
+
+  // The about screen's version text names the first map in use: Neubrandenburg before the choice,
+  // Liechtenstein after it.
+  Picture before, after;
+  ASSERT_TRUE(before.Read(root / "about-before.png"));
+  ASSERT_TRUE(after.Read(root / "about-after.png"));
+  EXPECT_GT(after.Differences(before, 0, 0, 480, 216), 0);
+
+  const fs::path kept = BesideTestProgram("onboard-map-e2e-screens");
+  fs::create_directories(kept);
+  for (const char* file : {"about-before.png", "mapfiles.png", "mapfiles-chosen.png", "mapfile-confirm.png",
+                           "mapfiles-back.png", "about-after.png", "map-after.png", "guidance.txt"}) {
+    if (fs::exists(root / file)) fs::copy_file(root / file, kept / file, fs::copy_options::overwrite_existing);
+  }
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }
