@@ -13,6 +13,7 @@
 //
 // ExpectKillsKeepWholeFile forks a child that saves two contents in turn until it is killed at a
 // random moment; after every kill the file must be one of the contents it ever held.
+// KillWhileRepeating is its engine, for files that grow rather than being replaced.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -98,8 +99,49 @@ inline void ExpectEveryFaultKeepsOldOrNew(const SaveSubject& subject) {
   }
 }
 
-// The child saves `first` and `second` in turn (each answering success) and reports each save on a
-// pipe. Kills land within a few saves' time after the child's first save.
+// Forks `kills` times a child that runs `step` (with a count from 0) over and over, reporting each
+// step on a pipe, and kills it at a random moment within a few steps' time (`stepTime` each) after
+// its first step; `check` runs after every kill.
+inline void KillWhileRepeating(const std::function<bool(int)>& step, std::chrono::steady_clock::duration stepTime,
+                               const std::function<void()>& check, int kills = 50) {
+  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(stepTime * 4) + std::chrono::microseconds(50);
+  std::mt19937 random(191);
+  for (int round = 0; round < kills; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipeEnds[0]);
+      // Never back into the test program: a child that is not killed in time ends by itself.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (int n = 0; std::chrono::steady_clock::now() < deadline; ++n) {
+        if (!step(n)) _exit(3);
+        const char done = 1;
+        if (::write(pipeEnds[1], &done, 1) != 1) _exit(4);
+      }
+      _exit(0);
+    }
+    close(pipeEnds[1]);
+    // A child that hangs (a lock held by another thread at the fork) fails the test, not the run.
+    pollfd ready{pipeEnds[0], POLLIN, 0};
+    char done = 0;
+    const bool stepped = poll(&ready, 1, 20000) == 1 && ::read(pipeEnds[0], &done, 1) == 1;
+    std::uniform_int_distribution<long long> delay(0, window.count());
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeEnds[0]);
+    ASSERT_TRUE(stepped) << "the child's first step failed (status " << status << ")";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself (status " << status << ")";
+    check();
+  }
+}
+
+// The child saves `first` and `second` in turn; after every kill the file must be one of the
+// contents it ever held, and over all kills more than one must have been found.
 inline void ExpectKillsKeepWholeFile(const std::function<void()>& restore, const std::function<bool()>& saveFirst,
                                      const std::function<bool()>& saveSecond,
                                      const std::function<std::string()>& readFile, int kills = 50) {
@@ -112,44 +154,15 @@ inline void ExpectKillsKeepWholeFile(const std::function<void()>& restore, const
   const auto oneSave = std::chrono::steady_clock::now() - start;
   allowed.insert(readFile());
   ASSERT_EQ(allowed.size(), 3u) << "the old content and the two saved ones must differ";
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(oneSave * 4) + std::chrono::microseconds(50);
 
-  std::mt19937 random(191);
   std::set<std::string> seen;
-  for (int round = 0; round < kills; ++round) {
-    SCOPED_TRACE("kill " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      // Never back into the test program: a child that is not killed in time ends by itself.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (int n = 0; std::chrono::steady_clock::now() < deadline; ++n) {
-        if (!(n % 2 == 0 ? saveFirst() : saveSecond())) _exit(3);
-        const char done = 1;
-        if (::write(pipeEnds[1], &done, 1) != 1) _exit(4);
-      }
-      _exit(0);
-    }
-    close(pipeEnds[1]);
-    // A child that hangs (a lock held by another thread at the fork) fails the test, not the run.
-    pollfd ready{pipeEnds[0], POLLIN, 0};
-    char done = 0;
-    const bool saved = poll(&ready, 1, 20000) == 1 && ::read(pipeEnds[0], &done, 1) == 1;
-    std::uniform_int_distribution<long long> delay(0, window.count());
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeEnds[0]);
-    ASSERT_TRUE(saved) << "the child's first save failed (status " << status << ")";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself (status " << status << ")";
-    const std::string now = readFile();
-    EXPECT_TRUE(allowed.count(now)) << "after a kill the file is no content it ever held:\n" << now;
-    seen.insert(now);
-  }
+  KillWhileRepeating([&](int n) { return n % 2 == 0 ? saveFirst() : saveSecond(); }, oneSave,
+                     [&] {
+                       const std::string now = readFile();
+                       EXPECT_TRUE(allowed.count(now)) << "after a kill the file is no content it ever held:\n" << now;
+                       seen.insert(now);
+                     },
+                     kills);
   EXPECT_GE(seen.size(), 2u) << "every kill found the same content: the kills did not land among the saves";
 }
 
