@@ -14,16 +14,6 @@ namespace {
 constexpr char16_t kReplacedFile[] = u"\\plan.txt";
 constexpr char16_t kBesideFile[] = u"\\plan.txt.new";
 
-std::string ReplacedText(const char16_t* path) {
-  File file{String(path), ce::GENERIC_READ, ce::FILE_SHARE_READ, ce::OPEN_EXISTING};
-  if (file.Open() != kStreamOk) return savefaults::kMissing;
-  std::string text;
-  char buffer[512];
-  std::uint32_t count = 0;
-  while (file.Read(buffer, sizeof buffer, count) == kStreamOk && count > 0) text.append(buffer, count);
-  return text;
-}
-
 bool ReplaceText(const std::string& text) {
   return FileReplacement::Replace(String(kReplacedFile), text.data(), static_cast<std::uint32_t>(text.size()));
 }
@@ -40,8 +30,8 @@ TEST_F(FileReplacementTest, UncommittedReplacementLeavesTargetAndNoFileBeside) {
     ASSERT_TRUE(replacement.Open());
     ASSERT_TRUE(replacement.Write("new", 3));
   }
-  EXPECT_EQ(ReplacedText(kReplacedFile), "old");
-  EXPECT_EQ(ReplacedText(kBesideFile), savefaults::kMissing);
+  EXPECT_EQ(savefaults::DeviceFileText(kReplacedFile), "old");
+  EXPECT_EQ(savefaults::DeviceFileText(kBesideFile), savefaults::kMissing);
 }
 
 // A save cut short leaves its file beside the target, read-only when it had already taken the
@@ -50,8 +40,8 @@ TEST_F(FileReplacementTest, LeftoverReadOnlyFileBesideDoesNotStopTheNextSave) {
   ASSERT_TRUE(ReplaceText("old"));
   ASSERT_TRUE(FileReplacement::Replace(String(kBesideFile), "half", 4, ce::FILE_ATTRIBUTE_READONLY));
   EXPECT_TRUE(ReplaceText("new"));
-  EXPECT_EQ(ReplacedText(kReplacedFile), "new");
-  EXPECT_EQ(ReplacedText(kBesideFile), savefaults::kMissing);
+  EXPECT_EQ(savefaults::DeviceFileText(kReplacedFile), "new");
+  EXPECT_EQ(savefaults::DeviceFileText(kBesideFile), savefaults::kMissing);
 }
 
 TEST_F(FileReplacementTest, FailedWriteSpoilsTheCommitEvenWhenLaterWritesSucceed) {
@@ -64,8 +54,8 @@ TEST_F(FileReplacementTest, FailedWriteSpoilsTheCommitEvenWhenLaterWritesSucceed
   std::uint32_t count = 0;
   EXPECT_EQ(replacement.Write("second half", 11, count), kStreamError);
   EXPECT_FALSE(replacement.Commit());
-  EXPECT_EQ(ReplacedText(kReplacedFile), "old");
-  EXPECT_EQ(ReplacedText(kBesideFile), savefaults::kMissing);
+  EXPECT_EQ(savefaults::DeviceFileText(kReplacedFile), "old");
+  EXPECT_EQ(savefaults::DeviceFileText(kBesideFile), savefaults::kMissing);
 }
 
 TEST_F(FileReplacementTest, EveryFaultAndKillKeepsOldOrNewContent) {
@@ -73,7 +63,7 @@ TEST_F(FileReplacementTest, EveryFaultAndKillKeepsOldOrNewContent) {
   savefaults::SaveSubject subject;
   subject.restore = [] { ASSERT_TRUE(ReplaceText("old content")); };
   subject.save = [&] { return ReplaceText(longer); };
-  subject.read = [] { return ReplacedText(kReplacedFile); };
+  subject.read = [] { return savefaults::DeviceFileText(kReplacedFile); };
   savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
   savefaults::ExpectKillsKeepWholeFile(
       subject.restore, [&] { return ReplaceText(longer); }, [] { return ReplaceText(std::string(3000, 's')); },

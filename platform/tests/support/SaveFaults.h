@@ -33,6 +33,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Sync.h"
 
 namespace savefaults {
 
@@ -47,6 +48,19 @@ struct FaultSeam {
   // The calls counted since the last arm.
   std::function<std::uint64_t()> count;
 };
+
+// The bytes of a file of the device, kMissing when it cannot be opened.
+inline std::string DeviceFileText(const std::u16string& path) {
+  const ce::HANDLE file = ce::CreateFile(path.c_str(), ce::GENERIC_READ, ce::FILE_SHARE_READ, nullptr, ce::OPEN_EXISTING,
+                                         ce::FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == ce::INVALID_HANDLE_VALUE) return kMissing;
+  std::string text;
+  char buffer[4096];
+  ce::DWORD count = 0;
+  while (ce::ReadFile(file, buffer, sizeof buffer, &count, nullptr) && count > 0) text.append(buffer, count);
+  ce::CloseHandle(file);
+  return text;
+}
 
 inline FaultSeam DeviceFileSeam() {
   return {[](std::uint64_t call, ce::DWORD error, bool once) { ce::SetFileFaultAtCall(call, error, once); },
