@@ -37,6 +37,8 @@ stop_spinners() {
   for pid in "${spinners[@]}"; do wait "$pid" 2> /dev/null || true; done
 }
 trap stop_spinners EXIT
+# Interrupted, the script ends once the ctest run in progress has, and the busy processes with it.
+trap 'exit 130' INT TERM
 for _ in $(seq "$busy"); do
   ( while :; do :; done ) &
   spinners+=("$!")
