@@ -5,6 +5,7 @@
 #include "app/AnsiText.h"
 #include "app/SettingsAccess.h"
 #include "foundation/CalendarTime.h"
+#include "foundation/FileReplacement.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Sync.h"
@@ -57,17 +58,16 @@ bool FileSystemAdapter::WriteFile(const char* name, const void* data, std::uint3
                                   bool append) {
   std::u16string path;
   if (!PathOf(name, path)) return false;
-  ce::HANDLE file = ce::CreateFile(path.c_str(), ce::GENERIC_WRITE, 0, nullptr,
-                                   append ? ce::OPEN_ALWAYS : ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A whole file is replaced in one step: a failed write or a power cut leaves the old one.
+  if (!append) return FileReplacement::Replace(String(path.c_str()), data, size);
+  ce::HANDLE file =
+      ce::CreateFile(path.c_str(), ce::GENERIC_WRITE, 0, nullptr, ce::OPEN_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == ce::INVALID_HANDLE_VALUE) return false;
-  if (append) {
-    ce::LONG high = 0;
-    ce::SetLastError(0);
-    if (ce::SetFilePointer(file, 0, &high, ce::FILE_END) == ce::INVALID_SET_FILE_POINTER &&
-        ce::GetLastError() != 0) {
-      ce::CloseHandle(file);
-      return false;
-    }
+  ce::LONG high = 0;
+  ce::SetLastError(0);
+  if (ce::SetFilePointer(file, 0, &high, ce::FILE_END) == ce::INVALID_SET_FILE_POINTER && ce::GetLastError() != 0) {
+    ce::CloseHandle(file);
+    return false;
   }
   ce::DWORD written = 0;
   const bool ok = size == 0 || (ce::WriteFile(file, data, size, &written, nullptr) != ce::FALSE && written == size);

@@ -16,8 +16,9 @@ class EngineStorage {
   virtual bool ReadFile(const char* name, void* buffer, std::uint32_t size, std::uint32_t& bytesRead) = 0;
   // Size of the file in bytes; 0 when there is none.
   virtual std::uint32_t GetFileSize(const char* name) = 0;
-  // Creates or replaces the file (append: opens or creates it and writes at its end). The flag is
-  // not used. False when the storage has no folder or the write fails.
+  // Creates or replaces the file in one step: a failed write or a power cut leaves the old file
+  // whole (append: opens or creates it and writes at its end). The flag is not used. False when
+  // the storage has no folder or the write fails.
   virtual bool WriteFile(const char* name, const void* data, std::uint32_t size, std::uint32_t flag = 0,
                          bool append = false) = 0;
   // Moves a file within the folder, replacing an existing target.

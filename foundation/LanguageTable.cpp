@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/FileReplacement.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -136,9 +137,6 @@ bool LanguageTable::ReadLanguageRegFile(const String& settingsFolder, std::uint3
 bool LanguageTable::WriteLanguageRegFile(const String& settingsFolder, std::uint32_t index) {
   const String path = LocateLanguageRegFile(settingsFolder);
   if (path.IsEmpty()) return false;
-  const ce::HANDLE file = ce::CreateFile(Wide(path).c_str(), ce::GENERIC_READ | ce::GENERIC_WRITE, 0, nullptr,
-                                         ce::TRUNCATE_EXISTING, 0, nullptr);
-  if (file == ce::INVALID_HANDLE_VALUE) return false;
   // Eight hexadecimal digits, as the shell writes them and every reader expects.
   char digits[9];
   std::snprintf(digits, sizeof digits, "%08X", static_cast<unsigned>(index));
@@ -152,11 +150,9 @@ bool LanguageTable::WriteLanguageRegFile(const String& settingsFolder, std::uint
     bytes.push_back(static_cast<unsigned char>(c & 0xFF));
     bytes.push_back(static_cast<unsigned char>(c >> 8));
   }
-  ce::DWORD written = 0;
-  const bool ok = ce::WriteFile(file, bytes.data(), static_cast<ce::DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  ce::CloseHandle(file);
-  return ok;
+  // Replaced in one step, keeping the file's attributes: a failed write leaves the old language.
+  return FileReplacement::Replace(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()),
+                                  ce::GetFileAttributes(Wide(path).c_str()));
 }
 
 std::uint32_t LanguageTable::ChooseLanguage(const String& programFolder, const String& settingsFolder,

@@ -43,6 +43,7 @@ class LanguageTable {
   // The `LangID` of "Language.reg"; false when the file or the value is missing.
   static bool ReadLanguageRegFile(const String& settingsFolder, std::uint32_t& value);
   // Rewrites an existing "Language.reg" with the index (UTF-16 with a byte order mark, the key line
-  // and the value as eight hexadecimal digits); false when there is none or it cannot be written.
+  // and the value as eight hexadecimal digits), in one step; false when there is none or it cannot
+  // be written, and then the old file stays as it was.
   static bool WriteLanguageRegFile(const String& settingsFolder, std::uint32_t index);
 };

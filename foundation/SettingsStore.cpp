@@ -5,6 +5,7 @@
 
 #include "foundation/BufferedStreamReader.h"
 #include "foundation/File.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/FileSystem.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/TextFunctions.h"
@@ -270,37 +271,37 @@ bool SettingsStore::DeleteValue(const String& keyPath, const String& name) {
   return true;
 }
 
-void SettingsStore::Flush() {
+bool SettingsStore::Flush() {
   bool wasPending = false;
+  bool saved = false;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    Save();
+    saved = Save();
     wasPending = savePending_;
     savePending_ = false;
   }
   // Outside the lock, for the reason given in the destructor.
   if (wasPending && timers_) timers_->Remove(this);
+  return saved;
+}
+
+std::string SettingsStore::ExportBytes() {
+  std::u16string text;
+  text.reserve(10000);
+  AppendRegistryText(ProgramKeyPath(applicationName_), text);
+  std::string bytes;
+  bytes.reserve(text.size() * 2);
+  for (char16_t c : text) {
+    bytes.push_back(static_cast<char>(c & 0xFF));
+    bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return bytes;
 }
 
 bool SettingsStore::ExportRegFile(const String& file) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  std::u16string text;
-  text.reserve(10000);
-  AppendRegistryText(ProgramKeyPath(applicationName_), text);
-  std::vector<unsigned char> bytes;
-  bytes.reserve(text.size() * 2);
-  for (char16_t c : text) {
-    bytes.push_back(static_cast<unsigned char>(c & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(c >> 8));
-  }
-  File out(file, ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL);
-  if (out.Open() != kStreamOk) return false;
-  std::uint32_t written = 0;
-  const bool wrote = out.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), written) == kStreamOk &&
-                     written == bytes.size();
-  const bool flushed = wrote && out.Flush() == kStreamOk;
-  const bool closed = out.Close() == 1;
-  return wrote && flushed && closed;
+  const std::string bytes = ExportBytes();
+  return FileReplacement::Replace(file, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 bool SettingsStore::ImportRegFile(const String& file) {
@@ -323,18 +324,14 @@ bool SettingsStore::Save() {
   if (slash != std::u16string::npos && slash > 0 && !PathExists(MakeString(registry.substr(0, slash)))) {
     FileSystem().CreatePath(MakeString(registry.substr(0, slash)));
   }
-  if (!ExportRegFile(backupFile_)) return false;
-  const std::u16string backup = WideText(backupFile_);
-  if (!ce::MoveFileEx(backup.c_str(), registry.c_str(), ce::MOVEFILE_REPLACE_EXISTING | ce::MOVEFILE_WRITE_THROUGH)) {
-    return false;
-  }
+  const std::string bytes = ExportBytes();
+  const auto size = static_cast<std::uint32_t>(bytes.size());
+  if (!FileReplacement::Replace(registryFile_, backupFile_, bytes.data(), size)) return false;
   if (!mirrorFile_.IsEmpty()) {
     // The copy on the card is replaced in one step as well.
     const std::u16string mirror = WideText(mirrorFile_);
-    const std::u16string mirrorTemp = mirror.substr(0, mirror.size() - 4) + u"_bak.reg";
-    if (ce::CopyFile(registry.c_str(), mirrorTemp.c_str(), ce::FALSE)) {
-      ce::MoveFileEx(mirrorTemp.c_str(), mirror.c_str(), ce::MOVEFILE_REPLACE_EXISTING | ce::MOVEFILE_WRITE_THROUGH);
-    }
+    FileReplacement::Replace(mirrorFile_, MakeString(mirror.substr(0, mirror.size() - 4) + u"_bak.reg"), bytes.data(),
+                             size);
   }
   return true;
 }

@@ -6,8 +6,8 @@
 // the first storage card.
 //
 // Saving is crash-safe: the new file is written completely as "<application name>_bak.reg",
-// every write checked and flushed, and only then moved over the old file in one step. A failed
-// save leaves the old file as it was.
+// every write checked and flushed, and only then moved over the old file in one step
+// (FileReplacement). A failed save, a killed program or a power cut leaves the old file as it was.
 //
 // The text format has no escapes (RegistryTextFile.h), so the store refuses what it could not
 // write back: text values and value names holding a double quote or a line break, key paths
@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "foundation/String.h"
 #include "foundation/Timer.h"
@@ -58,8 +59,9 @@ class SettingsStore : public Timer {
   // Deletes the value; the deletion is saved like a change.
   bool DeleteValue(const String& keyPath, const String& name);
 
-  // Saves at once and cancels a pending save.
-  void Flush();
+  // Saves at once and cancels a pending save; false when the file could not be replaced (it then
+  // holds the last save, and the next change or flush tries again).
+  bool Flush();
   bool ExportRegFile(const String& file);
   bool ImportRegFile(const String& file);
 
@@ -73,6 +75,8 @@ class SettingsStore : public Timer {
   void LoadAtStartup();
   // Writes the registry file crash-safely and mirrors it; false when the file was not replaced.
   bool Save();
+  // The program's key as the bytes of a registry text file.
+  std::string ExportBytes();
   void ScheduleSave();
   bool WriteValue(const String& keyPath, const String& name, std::uint32_t type, const void* data, std::uint32_t size);
 

@@ -31,6 +31,18 @@ constexpr const char* kStorageCardList = "/.storagecards";
 constexpr std::int64_t kUnixEpochTicks = 116444736000000000LL;
 
 std::atomic<std::uint64_t> gWriteBudget{kNoWriteFault};
+std::atomic<std::uint64_t> gFileCalls{0};
+std::atomic<std::uint64_t> gFaultCall{kNoWriteFault};
+std::atomic<DWORD> gFaultError{ERROR_SUCCESS};
+std::atomic<bool> gFaultOnce{false};
+
+// Counts one call of the fault seam; the error it is to fail with, or ERROR_SUCCESS.
+DWORD CountFileCall() {
+  const std::uint64_t call = ++gFileCalls;
+  const std::uint64_t at = gFaultCall.load();
+  if (at == kNoWriteFault || call < at || (call > at && gFaultOnce.load())) return ERROR_SUCCESS;
+  return gFaultError.load();
+}
 
 using FileId = std::pair<dev_t, ino_t>;
 
@@ -237,21 +249,20 @@ DWORD TakeWriteBudget(DWORD wanted) {
   }
 }
 
-bool SyncFolder(const std::string& host) {
-  int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
+// Syncs a file or folder of the host; false with the last error set when that fails.
+bool SyncHostPath(const std::string& host, int flags) {
+  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, false);
+  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  if (fd < 0) return Fail(ErrorFromErrno(errno), false);
+  const bool ok = fsync(fd) == 0;
+  const DWORD error = ok ? ERROR_SUCCESS : ErrorFromErrno(errno);
   close(fd);
-  return ok;
+  return ok || Fail(error, false);
 }
 
-bool SyncFile(const std::string& host) {
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
+bool SyncFolder(const std::string& host) { return SyncHostPath(host, O_DIRECTORY); }
+
+bool SyncFile(const std::string& host) { return SyncHostPath(host, 0); }
 
 bool IsRoot(const std::u16string& normalized) { return normalized == u"\\"; }
 
@@ -362,11 +373,14 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!(object->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!buffer && toWrite) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const DWORD allowed = TakeWriteBudget(toWrite);
+  const DWORD injected = CountFileCall();
+  DWORD allowed = TakeWriteBudget(toWrite);
+  if (injected != ERROR_SUCCESS) allowed = injected == ERROR_DISK_FULL ? std::min(allowed, toWrite / 2) : 0;
   DWORD done = 0;
   bool ok = WriteAll(object->fd, static_cast<const BYTE*>(buffer), allowed, done);
   if (written) *written = done;
   if (!ok) return FALSE;
+  if (injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   if (allowed < toWrite) return Fail(ERROR_DISK_FULL, FALSE);
   return TRUE;
 }
@@ -410,6 +424,7 @@ BOOL SetEndOfFile(HANDLE file) {
   auto object = kernel::Lookup<FileObject>(file);
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!(object->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
+  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   off_t position = lseek(object->fd, 0, SEEK_CUR);
   if (position < 0 || ftruncate(object->fd, position) != 0) return Fail(ErrorFromErrno(errno), FALSE);
   return TRUE;
@@ -418,6 +433,7 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL FlushFileBuffers(HANDLE file) {
   auto object = kernel::Lookup<FileObject>(file);
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   if (fsync(object->fd) != 0) return Fail(ErrorFromErrno(errno), FALSE);
   return TRUE;
 }
@@ -514,11 +530,15 @@ BOOL MoveFileEx(const WCHAR* existing, const WCHAR* target, DWORD flags) {
     if (S_ISDIR(dest.st_mode) || IsReadOnlyFile(dest)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   }
   if (!IsDir(ParentOf(to))) return Fail(ERROR_PATH_NOT_FOUND, FALSE);
-  if ((flags & MOVEFILE_WRITE_THROUGH) && !S_ISDIR(source.st_mode)) SyncFile(from);
+  // Written through, the file's bytes are on the disk before its new name is: otherwise a power
+  // cut could leave the new name on a file that is still empty. A sync that fails is reported:
+  // the caller must not believe the move lasting.
+  const bool through = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (through && !S_ISDIR(source.st_mode) && !SyncFile(from)) return FALSE;
+  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   if (std::rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    SyncFolder(ParentOf(to));
-    if (ParentOf(from) != ParentOf(to)) SyncFolder(ParentOf(from));
+  if (through && (!SyncFolder(ParentOf(to)) || (ParentOf(from) != ParentOf(to) && !SyncFolder(ParentOf(from))))) {
+    return FALSE;
   }
   return TRUE;
 }
@@ -554,7 +574,13 @@ BOOL CopyFile(const WCHAR* existing, const WCHAR* target, BOOL failIfExists) {
       break;
     }
     if (n == 0) break;
+    const DWORD injected = CountFileCall();
     DWORD allowed = TakeWriteBudget(static_cast<DWORD>(n)), done = 0;
+    if (injected != ERROR_SUCCESS) {
+      if (injected == ERROR_DISK_FULL) WriteAll(out, buffer, std::min(allowed, static_cast<DWORD>(n) / 2), done);
+      ok = Fail(injected, false);
+      break;
+    }
     if (!WriteAll(out, buffer, allowed, done)) {
       ok = false;
       break;
@@ -644,5 +670,15 @@ bool RemoveStorageCard(const std::u16string& rootFolderName) {
 }
 
 void SetWriteFaultAfter(std::uint64_t bytes) { gWriteBudget.store(bytes); }
+
+void SetFileFaultAtCall(std::uint64_t call, DWORD error, bool once) {
+  gFaultCall.store(kNoWriteFault);
+  gFileCalls.store(0);
+  gFaultError.store(error);
+  gFaultOnce.store(once);
+  gFaultCall.store(call);
+}
+
+std::uint64_t CountedFileCalls() { return gFileCalls.load(); }
 
 }  // namespace ce

@@ -99,4 +99,14 @@ bool RemoveStorageCard(const std::u16string& rootFolderName);
 constexpr std::uint64_t kNoWriteFault = ~std::uint64_t{0};
 void SetWriteFaultAfter(std::uint64_t bytes);
 
+// Test seam: the calls that put a file's bytes or names on the disk are counted (WriteFile,
+// SetEndOfFile, FlushFileBuffers, each block CopyFile writes, and MoveFileEx's rename and, with
+// MOVEFILE_WRITE_THROUGH, its syncs of the file and the folder). From the call numbered `call` on
+// (1: the next one) each fails with `error`; with `once` only that one fails and the later ones
+// succeed again. A failing write with ERROR_DISK_FULL writes half its bytes, with any other error
+// none. kNoWriteFault ends the faults; the count starts again at every call of this function.
+void SetFileFaultAtCall(std::uint64_t call, DWORD error, bool once = false);
+// The calls counted since the last SetFileFaultAtCall.
+std::uint64_t CountedFileCalls();
+
 }  // namespace ce

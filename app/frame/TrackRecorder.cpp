@@ -7,9 +7,13 @@
 #include "foundation/CalendarTime.h"
 #include "foundation/File.h"
 #include "foundation/FileSystem.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Sync.h"
 
-TrackRecorder::~TrackRecorder() { delete file_; }
+TrackRecorder::~TrackRecorder() {
+  if (file_ != ce::INVALID_HANDLE_VALUE) ce::CloseHandle(file_);
+}
 
 std::size_t TrackRecorder::FormatLine(const PositionRecord& r, char (&line)[kLineBytes]) {
   const int written =
@@ -26,11 +30,27 @@ std::size_t TrackRecorder::FormatLine(const PositionRecord& r, char (&line)[kLin
 }
 
 bool TrackRecorder::Record(const PositionRecord& record) {
-  if (file_ == nullptr && !Create()) return false;
+  if (file_ == ce::INVALID_HANDLE_VALUE && !Create()) return false;
+  // After a failed write the file is cut back to its last whole line before anything follows it,
+  // so that no record is glued onto the remains of another.
+  if (cut_) {
+    ce::LONG high = static_cast<ce::LONG>(end_ >> 32);
+    ce::SetLastError(ce::ERROR_SUCCESS);
+    const bool placed = ce::SetFilePointer(file_, static_cast<ce::LONG>(end_ & 0xFFFFFFFFu), &high, ce::FILE_BEGIN) !=
+                            ce::INVALID_SET_FILE_POINTER ||
+                        ce::GetLastError() == ce::ERROR_SUCCESS;
+    if (!placed || !ce::SetEndOfFile(file_)) return false;
+    cut_ = false;
+  }
   char line[kLineBytes];
   const std::size_t length = FormatLine(record, line);
-  std::uint32_t count = 0;
-  return file_->Write(line, static_cast<std::uint32_t>(length), count) == kStreamOk && count == length;
+  ce::DWORD written = 0;
+  if (!ce::WriteFile(file_, line, static_cast<ce::DWORD>(length), &written, nullptr) || written != length) {
+    cut_ = true;
+    return false;
+  }
+  end_ += length;
+  return true;
 }
 
 bool TrackRecorder::Create() {
@@ -49,14 +69,14 @@ bool TrackRecorder::Create() {
     // A folder without "tracks" is passed over: the recorder does not make it.
     const std::u16string path = folder + name;
     // Read sharing: a replay may read the track while it grows.
-    auto* file = new File(String(path.c_str()), ce::GENERIC_WRITE, ce::FILE_SHARE_READ, ce::CREATE_ALWAYS,
-                          ce::FILE_ATTRIBUTE_NORMAL);
-    if (file->Open() == kStreamOk) {
+    const ce::HANDLE file = ce::CreateFile(path.c_str(), ce::GENERIC_WRITE, ce::FILE_SHARE_READ, nullptr,
+                                           ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != ce::INVALID_HANDLE_VALUE) {
       file_ = file;
       path_ = path;
+      end_ = 0;
       return true;
     }
-    delete file;
   }
   return false;
 }

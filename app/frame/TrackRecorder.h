@@ -2,13 +2,17 @@
 // "track<local date>_<local time>.trk" created in the folder "tracks" of the first storage card
 // that has one, else of the root. Without such a folder nothing is written, and the creation is
 // tried again (with a new time stamp) with the next record. The file stays open, and every further
-// record is appended, until the recorder goes.
+// record is appended, until the recorder goes. A line that fails to be written whole is cut off
+// again before the next one, so the file holds whole lines only (a power cut or a kill can end it
+// within its last line, and the next run writes a new file).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
-class File;
+#include "platform/Types.h"
+
 class PositionRecord;
 
 class TrackRecorder {
@@ -25,7 +29,7 @@ class TrackRecorder {
   // Creates the file when none is open, then appends the record's line; false when no file could
   // be created or the line was not written whole.
   bool Record(const PositionRecord& record);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return file_ != ce::INVALID_HANDLE_VALUE; }
   // The open file's device path; empty before one was created.
   const std::u16string& GetPath() const { return path_; }
 
@@ -36,6 +40,8 @@ class TrackRecorder {
  private:
   bool Create();
 
-  File* file_ = nullptr;
+  ce::HANDLE file_ = ce::INVALID_HANDLE_VALUE;
   std::u16string path_;
+  std::uint64_t end_ = 0;  // bytes of the whole lines written
+  bool cut_ = false;       // a write failed: the file is cut back to end_ before the next line
 };

@@ -1,12 +1,14 @@
-// The tour plan's file beside the settings, "tourplan.xml". It is replaced in one step: the plan
-// goes into "tourplan.xml.new", which takes the old file's place only once every byte is written
-// and flushed, so that a full card or a cut in power leaves the last good plan.
+// The tour plan's file beside the settings, "tourplan.xml". It is replaced in one step
+// (FileReplacement): the plan goes into "tourplan.xml.new", which takes the old file's place only
+// once every byte is written and flushed, so that a full card or a cut in power leaves the last
+// good plan.
 #include <cstdint>
 #include <string>
 
 #include "app/frame/PositionManager.h"
 #include "destination/controller/DestinationSC.h"
 #include "foundation/File.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/FileSystem.h"
 #include "foundation/Stream.h"
 #include "platform/Files.h"
@@ -30,26 +32,8 @@ String DestinationSC::GetTourPlanPath() const {
 int DestinationSC::WriteTourPlanTo(StreamWriter& file) { return tourPlan_.WriteXml(file); }
 
 bool DestinationSC::SaveTourPlan() {
-  const String path = GetTourPlanPath();
-  const String temporary = WithSuffix(path, ".new");
-  bool written = false;
-  {
-    File file(temporary, ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL);
-    if (file.Open() != kStreamOk) return false;
-    written = WriteTourPlanTo(file) == 0 && file.Flush() == kStreamOk;
-    written = file.Close() == 1 && written;
-  }
-  const std::u16string from = WideText(temporary);
-  if (!written) {
-    ce::DeleteFile(from.c_str());
-    return false;
-  }
-  const std::u16string to = WideText(path);
-  if (!ce::MoveFileEx(from.c_str(), to.c_str(), ce::MOVEFILE_REPLACE_EXISTING | ce::MOVEFILE_WRITE_THROUGH)) {
-    ce::DeleteFile(from.c_str());
-    return false;
-  }
-  return true;
+  FileReplacement file(GetTourPlanPath());
+  return file.Open() && WriteTourPlanTo(file) == 0 && file.Commit();
 }
 
 bool DestinationSC::LoadTourPlan() {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "mapview/PoiCategoryTree.h"
+#include "platform/tests/support/SaveFaults.h"
 #include "support/DestinationControllerFixture.h"
 
 namespace {
@@ -168,6 +169,27 @@ TEST_F(DestinationControllerTest, FailedSaveKeepsTheOldPlanAndALeftoverIsNeverRe
   EXPECT_FALSE(fs::exists(PlanFile()));
   EXPECT_FALSE(fs::exists(Host("Settings/tourplan.xml.new")));
   EXPECT_FALSE(reader->LoadTourPlan());
+}
+
+TEST_F(DestinationControllerTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewPlan) {
+  WriteGoodPlan();
+  const std::string old = ReadFile(PlanFile());
+  auto controller = Make();
+  savefaults::SaveSubject subject;
+  subject.restore = [&] {
+    std::ofstream(PlanFile(), std::ios::binary | std::ios::trunc) << old;
+    controller->GetTourPlan().SetLastElement(At(53.7, 13.4, "Neustrelitz"));
+  };
+  subject.save = [&] { return controller->SaveTourPlan(); };
+  subject.read = [&] { return fs::exists(PlanFile()) ? ReadFile(PlanFile()) : savefaults::kMissing; };
+  savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+
+  auto saveTo = [&](const char* city) {
+    controller->GetTourPlan().SetLastElement(At(53.6, 13.3, city));
+    return controller->SaveTourPlan();
+  };
+  savefaults::ExpectKillsKeepWholeFile(
+      subject.restore, [&] { return saveTo("Burg Stargard"); }, [&] { return saveTo("Woldegk"); }, subject.read);
 }
 
 TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {

@@ -25,6 +25,7 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Text.h"
 #include "routing/DestinationRecord.h"
+#include "platform/tests/support/SaveFaults.h"
 #include "support/FailingVfs.h"
 
 namespace {
@@ -365,6 +366,65 @@ TEST_F(DestinationStoresTest, AProgramKilledWhileAddingLeavesWholeRecords) {
     recent.Close();
     UnmountVolume();
   }
+}
+
+// Overwriting a favourite: a failing write or sync, or the program killed while it saves, leaves the
+// favourites as they were or as saved.
+TEST_F(DestinationStoresTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFavourites) {
+  auto favouritesText = [&](SavedDestinationsDatabase& saved) {
+    std::string text;
+    for (const DestinationRecord& r : ReadAll(saved)) {
+      text += std::string(r.GetName()) + "|" + r.GetCity() + "|" + std::to_string(r.longitude) + "\n";
+    }
+    return text;
+  };
+  UnmountVolume();
+  {
+    destination_testing::FailingVfs vfs;
+    MountVolume();
+    SavedDestinationsDatabase saved(&countries_);
+    ASSERT_TRUE(saved.Open());
+    ASSERT_TRUE(saved.Add(Positioned("Work", "K\xf6ln", 6.9, 50.9)));
+    savefaults::SaveSubject subject;
+    subject.seam.arm = [&](std::uint64_t call, ce::DWORD, bool once) {
+      vfs.FailAt(call == ce::kNoWriteFault ? 0 : static_cast<int>(call), once);
+    };
+    subject.seam.disarm = [&] { vfs.FailAt(0); };
+    subject.seam.count = [&] { return static_cast<std::uint64_t>(vfs.Count()); };
+    subject.restore = [&] { ASSERT_TRUE(saved.Add(Positioned("Home", "Bonn", 7.1, 50.7))); };
+    subject.save = [&] { return saved.Add(Positioned("Home", "Berlin", 13.4, 52.5)); };
+    subject.read = [&] { return favouritesText(saved); };
+    savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+    saved.Close();
+    UnmountVolume();  // before the failing layer goes
+  }
+
+  // No connection crosses the fork: each save and each look mounts the volume for itself.
+  auto withFavourites = [&](const std::function<bool(SavedDestinationsDatabase&)>& use) {
+    MountVolume();
+    bool ok = false;
+    {
+      SavedDestinationsDatabase saved(&countries_);
+      ok = saved.Open() && use(saved);
+      saved.Close();
+    }
+    UnmountVolume();
+    return ok;
+  };
+  auto saveHome = [&](const char* city, double longitude) {
+    return withFavourites([&](SavedDestinationsDatabase& saved) { return saved.Add(Positioned("Home", city, longitude, 52.0)); });
+  };
+  savefaults::ExpectKillsKeepWholeFile(
+      [&] { ASSERT_TRUE(saveHome("Bonn", 7.1)); }, [&] { return saveHome("Berlin", 13.4); },
+      [&] { return saveHome("Hamburg", 10.0); },
+      [&] {
+        std::string text;
+        withFavourites([&](SavedDestinationsDatabase& saved) {
+          text = favouritesText(saved);
+          return true;
+        });
+        return text;
+      });
 }
 
 TEST_F(DestinationStoresTest, AVolumeFileThatCannotBeReadIsKeptAsideAndReplaced) {

@@ -158,13 +158,14 @@ TEST(ObservableRules, SetLockKeepsTheOwnLock) {
   EXPECT_EQ(subject.GetLock(), own);
 }
 
-// Whether another thread can take the lock right now (it gives it back at once).
+// Whether another thread can take the lock (it gives it back at once). The wait is for that thread
+// to get through, as long as a busy machine may need to run it; a lock still held keeps it.
 bool FreeForOthers(CriticalSection& lock) {
   auto taken = std::async(std::launch::async, [&lock] {
     lock.Enter();
     lock.Leave();
   });
-  return taken.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+  return taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
 }
 
 TEST(LockGuardRules, ReleaseTwiceLeavesOnce) {

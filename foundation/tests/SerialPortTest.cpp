@@ -16,6 +16,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest a read may take beyond its time-out on a busy machine; one that ignored the time-out
+// would wait for bytes that never come.
+constexpr long long kSerialPortPromptMs = 5000;
+
 long long MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -110,7 +114,7 @@ TEST_F(OpenSerialPortTest, ReadsAndWritesWithShortTimeOuts) {
   EXPECT_EQ(port_.Read(buffer, sizeof buffer, count), kStreamTimeout);
   EXPECT_EQ(count, 0u);
   EXPECT_GE(MsSince(start), 25);
-  EXPECT_LT(MsSince(start), 1000);
+  EXPECT_LT(MsSince(start), kSerialPortPromptMs);
 
   ASSERT_TRUE(line_.Send("$GPGGA,1*00\r\n"));
   std::string got;

@@ -20,6 +20,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Threads.h"
+#include "platform/tests/support/SaveFaults.h"
 
 namespace {
 
@@ -299,6 +300,29 @@ TEST_F(SettingsStoreTest, FailedSaveLeavesThePreviousFileIntact) {
   }
   store->Flush();
   EXPECT_NE(ReadFileBytes(kRegistryFile), before);
+}
+
+// The navigator's and the shell's settings files both come from this store.
+TEST_F(SettingsStoreTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFile) {
+  std::unique_ptr<SettingsStore> store;
+  const String section = SettingsStoreS(u"CommonSettings");
+  savefaults::SaveSubject subject;
+  subject.restore = [&] {
+    store.reset();
+    WriteFileBytes(kRegistryFile, Bytes(kFixture));
+    store = std::make_unique<SettingsStore>(SettingsStoreS(u"Velomar"), SettingsStoreS(kSettingsFolder), nullptr);
+    store->WriteString(section, SettingsStoreS(u"CurrentPsf"), SettingsStoreS(std::u16string(600, u'p')));
+  };
+  subject.save = [&] { return store->Flush(); };
+  subject.read = [] { return ReadFileBytes(kRegistryFile); };
+  savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+
+  auto saveLanguage = [&](std::uint32_t language) {
+    return store->WriteDword(section, SettingsStoreS(u"LangID"), language) && store->Flush();
+  };
+  savefaults::ExpectKillsKeepWholeFile(
+      subject.restore, [&] { return saveLanguage(3); }, [&] { return saveLanguage(4); }, subject.read);
+  store.reset();
 }
 
 TEST_F(SettingsStoreTest, KeyPathForms) {

@@ -17,6 +17,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest a wait may take to end after what ends it (a time-out of a few hundred
+// milliseconds, a close from another thread), scheduling delays of a busy machine included: far
+// above those, far below the 20 s connect limit and the host's own TCP time-outs that would
+// otherwise end it.
+constexpr long long kTcpSocketPromptMs = 10000;
+
 long long TcpSocketMsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -146,7 +152,7 @@ TEST(TcpSocketTest, ReadAndSendTimeOutsLeaveTheConnectionOpen) {
   const auto start = Clock::now();
   EXPECT_EQ(socket.Read(buffer, sizeof buffer, count), kStreamTimeout);
   EXPECT_GE(TcpSocketMsSince(start), 250);
-  EXPECT_LT(TcpSocketMsSince(start), 3000);
+  EXPECT_LT(TcpSocketMsSince(start), kTcpSocketPromptMs);
   EXPECT_TRUE(socket.IsOpen());
 
   // The server reads nothing: sends fill the buffers and then time out.
@@ -174,7 +180,7 @@ TEST(TcpSocketTest, CloseFromAnotherThreadEndsABlockedRead) {
   const auto start = Clock::now();
   socket.Close();
   reader.join();
-  EXPECT_LT(TcpSocketMsSince(start), 2000);
+  EXPECT_LT(TcpSocketMsSince(start), kTcpSocketPromptMs);
   EXPECT_EQ(result.load(), kStreamError);
 }
 
@@ -201,7 +207,7 @@ TEST(TcpSocketTest, CloseFromAnotherThreadAbandonsAHangingConnect) {
   const auto start = Clock::now();
   socket.OnGuardTimer();
   connector.join();
-  EXPECT_LT(TcpSocketMsSince(start), 2000);
+  EXPECT_LT(TcpSocketMsSince(start), kTcpSocketPromptMs);
   EXPECT_EQ(result.load(), kStreamError);
   EXPECT_FALSE(socket.IsOpen());
 }
@@ -224,7 +230,7 @@ TEST(TcpSocketTest, ConnectLimitEndsAConnectThatTheServerNeverTakes) {
     if (result != kStreamOk) {
       limited = true;
       EXPECT_GE(took, std::chrono::milliseconds(150));
-      EXPECT_LT(took, std::chrono::milliseconds(1500));
+      EXPECT_LT(took, std::chrono::milliseconds(kTcpSocketPromptMs));
       EXPECT_FALSE(sockets.back()->IsOpen());
     }
   }

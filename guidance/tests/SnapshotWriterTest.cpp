@@ -69,8 +69,10 @@ TEST(SnapshotWriter, ReadersOnOtherThreadsSeeWholeWrites) {
   std::atomic<bool> done{false};
   std::atomic<int> torn{0};
   std::atomic<int> reads{0};
+  std::atomic<int> readersReading{0};
 
   auto reader = [&] {
+    bool firstRead = true;
     while (!done.load()) {
       ScopedLock hold(info.lock);
       const std::int32_t index = screen_readings::GetDistanceToManoeuvre(info).metres;
@@ -80,10 +82,15 @@ TEST(SnapshotWriter, ReadersOnOtherThreadsSeeWholeWrites) {
         ++torn;
       }
       ++reads;
+      if (firstRead) ++readersReading;
+      firstRead = false;
     }
   };
   std::thread first(reader);
   std::thread second(reader);
+  // The writes begin once both readers read: a busy machine may start them only after the last
+  // write otherwise, and then no read would have met a write.
+  while (readersReading.load() < 2) std::this_thread::yield();
   for (int k = 0; k < kWrites; ++k) {
     SnapshotValues v;
     v.manoeuvreDistance = k;

@@ -468,6 +468,9 @@ TEST_F(PoiLayerManagerTest, EngineThreadsLookUpWhileTheHostReloads) {
       }
     });
   }
+  // The reloads begin once the readers look the types up: a busy machine may start them only after
+  // the last reload otherwise, and then no look-up would have met a reload.
+  while (found.load() < 3) std::this_thread::yield();
   // The host stops (Unload) and starts again (Load), over and over.
   for (int round = 0; round < 200; ++round) {
     manager_.Unload();

@@ -288,4 +288,56 @@ TEST_F(FilesTest, WriteFaultSeamFailsWritesHalfway) {
   EXPECT_EQ(ReadText(u"\\full.txt"), "abcdg");
 }
 
+// The call-counting seam: which calls it counts, and that a move written through never puts the
+// new name on a file whose sync failed, and reports a folder sync that failed after the rename.
+TEST_F(FilesTest, FileFaultSeamCountsDiskCallsAndFailsTheChosenOne) {
+  // The calls in order: write, flush, the file's sync, the rename, the folder's sync (a write that
+  // failed once is made again, one call more).
+  struct Case {
+    const char* name;
+    std::uint64_t call;
+    DWORD error;
+    bool once;
+    bool wrote, flushed, moved;
+    std::uint64_t calls;
+    const char* target;  // afterwards
+  };
+  const Case cases[] = {
+      {"no fault", kNoWriteFault, ERROR_SUCCESS, false, true, true, true, 5, "new"},
+      {"the write", 1, ERROR_WRITE_FAULT, true, false, true, true, 6, "ne"},
+      {"the flush", 2, ERROR_WRITE_FAULT, true, true, false, true, 5, "new"},
+      {"the file's sync before the move", 3, ERROR_WRITE_FAULT, true, true, true, false, 3, "old"},
+      {"the rename", 4, ERROR_WRITE_FAULT, true, true, true, false, 4, "old"},
+      {"the folder's sync after the move", 5, ERROR_WRITE_FAULT, true, true, true, false, 5, "new"},
+      {"full from the write on", 1, ERROR_DISK_FULL, false, false, false, false, 3, "old"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(u"\\target.txt", "old");
+    HANDLE h = Open(u"\\target.txt.new", GENERIC_WRITE, 0, CREATE_ALWAYS);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileFaultAtCall(c.call, c.error, c.once);
+    DWORD written = 0;
+    EXPECT_EQ(WriteFile(h, "new", 3, &written, nullptr) != FALSE, c.wrote);
+    if (!c.wrote) {
+      // A full disk takes half the bytes, an I/O error none; after one error the test writes again.
+      EXPECT_EQ(written, c.error == ERROR_DISK_FULL ? 1u : 0u);
+      if (c.once) {
+        EXPECT_TRUE(WriteFile(h, "ne", 2, &written, nullptr));
+      }
+    }
+    EXPECT_EQ(FlushFileBuffers(h) != FALSE, c.flushed);
+    CloseHandle(h);
+    const BOOL moved = MoveFileEx(u"\\target.txt.new", u"\\target.txt", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    EXPECT_EQ(moved != FALSE, c.moved);
+    if (!moved) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(CountedFileCalls(), c.calls);
+    SetFileFaultAtCall(kNoWriteFault, ERROR_SUCCESS);
+    EXPECT_EQ(ReadText(u"\\target.txt"), c.target);
+    DeleteFile(u"\\target.txt.new");
+  }
+}
+
 }  // namespace

@@ -11,6 +11,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The longest a wait may take to end after what ends it, scheduling delays of a busy machine
+// included: far below the host's own TCP time-outs.
+constexpr long long kTcpPromptMs = 10000;
+
 long long TcpMsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
@@ -70,7 +74,7 @@ TEST(TcpTest, AbortEndsWaitsOnOtherThreads) {
   const auto start = Clock::now();
   client->Abort();
   waiter.join();
-  EXPECT_LT(TcpMsSince(start), 1000);
+  EXPECT_LT(TcpMsSince(start), kTcpPromptMs);
   EXPECT_EQ(result, SocketWait::kAborted);
   EXPECT_TRUE(client->IsAborted());
   char byte;

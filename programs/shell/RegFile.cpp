@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/File.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/TextFunctions.h"
 #include "platform/Errors.h"
@@ -18,9 +19,6 @@ constexpr char16_t kProductHeader[] = u"[HKEY_CURRENT_USER\\Software\\KORVEX\\Ve
 constexpr char16_t kProductKeyPath[] = u"Software\\KORVEX\\Velomar\\";
 constexpr char16_t kCrLf[] = u"\r\n";
 constexpr char16_t kDwordPrefix[] = u"dword:";
-// The replacement is written beside the file under this suffix; a name of its own, so that it
-// never meets the settings store's own temporary file while the navigator saves.
-constexpr char16_t kReplacementSuffix[] = u".new";
 
 // The file as the editor sees it.
 struct LoadedText {
@@ -128,43 +126,17 @@ std::size_t LocateValue(const LoadedText& loaded, const String& section, const S
   return FindValueLine(loaded.text, header, ValuePrefix(WideText(name)));
 }
 
-bool WriteAll(File& file, const std::u16string& text) {
+// Replaces the whole file in one step, keeping the old file's attributes. Any failure leaves the
+// old file as it was. The file beside it ("<file>.new") never meets the settings store's own
+// ("_bak.reg") while the navigator saves.
+bool ReplaceFile(const String& path, const std::u16string& text, ce::DWORD attributes) {
   std::vector<unsigned char> bytes;
   bytes.reserve(text.size() * 2);
   for (char16_t c : text) {
     bytes.push_back(static_cast<unsigned char>(c & 0xFF));
     bytes.push_back(static_cast<unsigned char>(c >> 8));
   }
-  std::uint32_t written = 0;
-  return bytes.empty() ||
-         (file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()), written) == kStreamOk &&
-          written == bytes.size());
-}
-
-// Writes the whole text into a file beside the old one and moves it over the old one in one step,
-// with the old file's attributes. Any failure removes the new file and leaves the old one as it was.
-bool ReplaceFile(const String& path, const std::u16string& text, ce::DWORD attributes) {
-  const std::u16string target = WideText(path);
-  const std::u16string replacement = target + kReplacementSuffix;
-  bool ok = false;
-  {
-    File out(MakeString(replacement), ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS, ce::FILE_ATTRIBUTE_NORMAL);
-    if (out.Open() != kStreamOk) return false;
-    ok = WriteAll(out, text) && out.Flush() == kStreamOk;
-    ok = out.Close() == 1 && ok;
-  }
-  if (ok && attributes != ce::INVALID_FILE_ATTRIBUTES) {
-    ok = ce::SetFileAttributes(replacement.c_str(), attributes) != ce::FALSE;
-  }
-  if (ok) {
-    ok = ce::MoveFileEx(replacement.c_str(), target.c_str(), ce::MOVEFILE_REPLACE_EXISTING | ce::MOVEFILE_WRITE_THROUGH) !=
-         ce::FALSE;
-  }
-  if (!ok) {
-    ce::SetFileAttributes(replacement.c_str(), ce::FILE_ATTRIBUTE_NORMAL);
-    ce::DeleteFile(replacement.c_str());
-  }
-  return ok;
+  return FileReplacement::Replace(path, bytes.data(), static_cast<std::uint32_t>(bytes.size()), attributes);
 }
 
 bool ParseHexDword(const std::u16string& digits, std::uint32_t& number) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/DecompressAdapter.h"
 #include "engine/EngineStorage.h"
@@ -106,12 +107,12 @@ bool LastReplyStore::Save(MessageBook& book, bool compress) {
     std::free(packed);
     return false;
   }
-  const std::uint8_t tail[4] = {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                                static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(length >> 24)};
-  const bool written = storage_->WriteFile(StoredTrafficSource::kFileName, packed, capacity);
-  const bool appended = written && storage_->WriteFile(StoredTrafficSource::kFileName, tail, 4, 0, true);
+  // The stream and its length go to the file in one write: written in two, a failure between them
+  // left a stream without its length, which the loader refuses.
+  std::vector<std::uint8_t> file(packed, packed + capacity);
   std::free(packed);
-  return written && appended;
+  for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(length >> shift));
+  return storage_->WriteFile(StoredTrafficSource::kFileName, file.data(), static_cast<std::uint32_t>(file.size()));
 }
 
 int LastReplyStore::Load(bool compress) {

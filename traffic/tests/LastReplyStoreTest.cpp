@@ -19,8 +19,10 @@
 #include "app/ZlibDecompressAdapter.h"
 #include "app/tests/support/MemorySettings.h"
 #include "engine/ScopedLock.h"
+#include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/SaveFaults.h"
 #include "support/MessageSourceTestSupport.h"
 #include "traffic/model/TrafficMessage.h"
 #include "traffic/online/LastReplyStore.h"
@@ -162,6 +164,23 @@ TEST_F(LastReplyStoreTest, ASaveReadsTheMessageTimesUnderTheStoresLock) {
   ASSERT_TRUE(saved.get());
   const std::string text = FileText();
   EXPECT_NE(text.find("ext=\"20261212100000\""), std::string::npos) << text;
+}
+
+// The last reply is replaced whole: a failing write or sync, or the program killed while it saves,
+// leaves the previous reply or the new one, never a stream without its length.
+TEST_F(LastReplyStoreTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewReply) {
+  ce::TestClock clock;  // the reply's time stamp stands still, so that every save writes the same
+  AddActive(501, 100, "A1", {{101, 3}});
+  savefaults::SaveSubject subject;
+  subject.restore = [&] { ASSERT_TRUE(folderStorage.WriteFile(StoredTrafficSource::kFileName, "old reply", 9)); };
+  subject.read = [&] { return FileText(); };
+  for (const bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compressed" : "plain");
+    subject.save = [&] { return store.Save(book, compress); };
+    savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+  }
+  savefaults::ExpectKillsKeepWholeFile(
+      subject.restore, [&] { return store.Save(book, false); }, [&] { return store.Save(book, true); }, subject.read);
 }
 
 TEST_F(LastReplyStoreTest, TableVersionsTheReaderCannotReadAreCleaned) {

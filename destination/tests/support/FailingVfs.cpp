@@ -13,6 +13,7 @@ sqlite3_vfs g_vfs;
 std::atomic<int> g_count{0};
 std::atomic<int> g_failAt{0};
 std::atomic<bool> g_failed{false};
+std::atomic<bool> g_once{true};
 
 struct File {
   sqlite3_file base;
@@ -23,7 +24,8 @@ sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
 bool FailThisOne() {
   const int n = ++g_count;
-  if (n == g_failAt.load()) {
+  const int at = g_failAt.load();
+  if (n == at || (at > 0 && n > at && !g_once.load())) {
     g_failed = true;
     return true;
   }
@@ -33,7 +35,7 @@ bool FailThisOne() {
 int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
 int Read(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); }
 int Write(sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
-  if (FailThisOne()) return SQLITE_IOERR_WRITE;
+  if (FailThisOne()) return g_once.load() ? SQLITE_IOERR_WRITE : SQLITE_FULL;
   return Real(f)->pMethods->xWrite(Real(f), b, n, o);
 }
 int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
@@ -91,9 +93,11 @@ FailingVfs::~FailingVfs() {
   sqlite3_vfs_register(g_base, 1);
 }
 
-void FailingVfs::FailAt(int n) {
+void FailingVfs::FailAt(int n, bool once) {
+  g_failAt = 0;
   g_count = 0;
   g_failed = false;
+  g_once = once;
   g_failAt = n;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/SaveFaults.h"
 
 namespace {
 
@@ -264,6 +265,30 @@ TEST_F(RegFileTest, AFailedWriteAtAnyByteLeavesTheOldFile) {
   std::filesystem::create_directory(HostPath(u"\\velomar.reg.new"));
   EXPECT_FALSE(RegFile::FormatDword(path, S(u"CommonSettings"), S(u"LangID"), 1));
   EXPECT_EQ(Get(), Bytes(kStoreFile));
+}
+
+// Every write and sync call of an edit failing in turn, and the shell killed amid its edits: the
+// navigator finds its file as it was or as edited, whole.
+TEST_F(RegFileTest, EveryFaultAndKillDuringAnEditKeepsTheOldOrTheEditedFile) {
+  const String path = S(kPath);
+  savefaults::SaveSubject subject;
+  subject.restore = [&] { PutText(kStoreFile); };
+  subject.read = [&] { return Get().value_or(savefaults::kMissing); };
+  const struct {
+    const char* what;
+    Operation run;
+  } edits[] = {
+      {"set", [&] { return RegFile::FormatString(path, S(u"CommonSettings"), S(u"CurrentPsf"), S(u"\\A.psf")); }},
+      {"delete", [&] { return RegFile::DeleteValue(path, S(u"CommonSettings"), S(u"TimeZone")); }},
+  };
+  for (const auto& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    subject.save = edit.run;
+    savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+  }
+  savefaults::ExpectKillsKeepWholeFile(
+      subject.restore, [&] { return RegFile::FormatDword(path, S(u"CommonSettings"), S(u"LangID"), 3); },
+      [&] { return RegFile::FormatDword(path, S(u"CommonSettings"), S(u"LangID"), 4); }, subject.read);
 }
 
 TEST_F(RegFileTest, RefusedEditsLeaveTheFile) {

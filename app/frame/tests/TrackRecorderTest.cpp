@@ -1,0 +1,121 @@
+// The track file under failing writes and kills: it holds whole record lines only.
+#include "app/frame/TrackRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/PositionRecord.h"
+#include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/SaveFaults.h"
+
+namespace {
+
+std::string TrackText(const std::u16string& devicePath) {
+  std::ifstream in(ce::MapDevicePath(devicePath), std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+PositionRecord TrackRecord(std::uint32_t tick) {
+  PositionRecord record;
+  record.tick = tick;
+  record.fixStatus = 2;
+  record.longitude = 13.26;
+  record.latitude = 53.55;
+  return record;
+}
+
+std::string TrackLine(std::uint32_t tick) {
+  char line[TrackRecorder::kLineBytes];
+  return std::string(line, TrackRecorder::FormatLine(TrackRecord(tick), line));
+}
+
+class TrackRecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ce::CreateDirectory(u"\\tracks", nullptr)); }
+
+  ce::TestDeviceRoot root_;
+  ce::TestClock clock_;
+};
+
+// A failed write leaves part of a line behind; the next record must not be glued onto it. While
+// the disk stays full even the cut fails, and the next record after it makes the cut first.
+TEST_F(TrackRecorderTest, AFailedWriteIsCutOffBeforeTheNextLine) {
+  struct Case {
+    const char* what;
+    ce::DWORD error;
+    bool once;
+  };
+  const Case cases[] = {
+      {"one I/O error", ce::ERROR_WRITE_FAULT, true},
+      {"a full disk, half the line written", ce::ERROR_DISK_FULL, true},
+      {"a full disk that stays full", ce::ERROR_DISK_FULL, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackRecorder recorder;
+    ASSERT_TRUE(recorder.Record(TrackRecord(1)));
+    ASSERT_TRUE(recorder.Record(TrackRecord(2)));
+    ce::SetFileFaultAtCall(1, c.error, c.once);
+    EXPECT_FALSE(recorder.Record(TrackRecord(3)));
+    if (!c.once) {
+      EXPECT_FALSE(recorder.Record(TrackRecord(4))) << "the cut fails as well";
+    }
+    ce::SetFileFaultAtCall(ce::kNoWriteFault, ce::ERROR_SUCCESS);
+    EXPECT_TRUE(recorder.Record(TrackRecord(5)));
+    EXPECT_EQ(TrackText(recorder.GetPath()), TrackLine(1) + TrackLine(2) + TrackLine(5));
+  }
+}
+
+// A recording killed at any moment: every finished line is one the recorder wrote, in order; only
+// the very last can end within its line (the kill came amid its write), and a new run starts a
+// new file.
+TEST_F(TrackRecorderTest, AKilledRecordingLeavesItsLinesWhole) {
+  std::u16string path;
+  {
+    TrackRecorder probe;
+    ASSERT_TRUE(probe.Record(TrackRecord(0)));
+    path = probe.GetPath();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  {
+    TrackRecorder timing;
+    for (std::uint32_t tick = 0; tick < 100; ++tick) ASSERT_TRUE(timing.Record(TrackRecord(tick)));
+  }
+  const auto oneLine = (std::chrono::steady_clock::now() - start) / 100;
+
+  // The child's recorder is made at its first step: every child starts the file anew (the clock
+  // stands still, so the name is the same).
+  TrackRecorder* recorder = nullptr;
+  savefaults::KillWhileRepeating(
+      [&](int n) {
+        if (n == 0) recorder = new TrackRecorder;
+        return recorder->Record(TrackRecord(static_cast<std::uint32_t>(n)));
+      },
+      oneLine * 20,
+      [&] {
+        const std::string text = TrackText(path);
+        std::size_t at = 0;
+        for (std::uint32_t tick = 0; at < text.size(); ++tick) {
+          const std::string line = TrackLine(tick);
+          const std::string found = text.substr(at, line.size());
+          if (at + line.size() > text.size()) {
+            EXPECT_EQ(found, line.substr(0, found.size())) << "the last line is no beginning of its record";
+          } else {
+            ASSERT_EQ(found, line) << "line " << tick;
+          }
+          at += line.size();
+        }
+      });
+}
+
+}  // namespace
