@@ -19,6 +19,14 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"wav_file", FuzzWavFile},
       {"gps_driver_record", FuzzGpsDriverRecord},
       {"autoconfig_db", FuzzAutoConfigDb},
+      {"poi_category_file", FuzzPoiCategoryFile},
+      {"traffic_event_type_file", FuzzTrafficEventTypeFile},
+      {"device_file", FuzzDeviceFile},
+      {"key_table", FuzzKeyTable},
+      {"language_reg", FuzzLanguageReg},
+      {"modem_answer", FuzzModemAnswer},
+      {"position_trace", FuzzPositionTrace},
+      {"stored_destination", FuzzStoredDestination},
   };
   return targets;
 }
