@@ -20,6 +20,15 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOMAR_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target fuzz_all
 
+# Harnesses that run the engine make a private device root per input, whose registry and settings
+# file are written and synced: on a memory file system the syncs cost nothing (the map region file
+# harness runs six times as many inputs a second there as in /tmp).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  fuzz_tmp="$(mktemp -d /dev/shm/velomar-fuzz-XXXXXX)"
+  export TMPDIR="$fuzz_tmp"
+  trap 'rm -rf "$fuzz_tmp"' EXIT
+fi
+
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do harnesses+=("$(basename "$dir")"); done
