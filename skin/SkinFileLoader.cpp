@@ -40,8 +40,8 @@ void ReportOversizedRect(const SkinNode& node, const char* key, const char* valu
   }
   if (value == nullptr || !IsOversizedRect(value)) return;
   const std::string text = std::string("skin element ") + (node.name != nullptr ? node.name : "(unnamed)") + ": " +
-                           key + " " + value + " are larger than " + std::to_string(kMaxSkinRectExtent) + " by " +
-                           std::to_string(kMaxSkinRectExtent) + " pixels; the rectangle is ignored\n";
+                           key + " " + value + " is wider or taller than " + std::to_string(kMaxSkinRectExtent) +
+                           " pixels; the rectangle is ignored\n";
   const std::u16string wide(text.begin(), text.end());
   ce::OutputDebugStringW(wide.c_str());
 }

@@ -11,8 +11,8 @@
 #include "engine/map/MapBlock.h"
 #include "engine/map/MapBytes.h"
 #include "engine/map/MapDataResult.h"
-#include "engine/map/MapIndexPage.h"
 #include "engine/map/MapFileEntry.h"
+#include "engine/map/MapIndexPage.h"
 #include "engine/mapserver/MapDataRequest.h"
 
 namespace {
