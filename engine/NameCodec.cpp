@@ -36,12 +36,22 @@ void TitleCaseName(char* text) {
     wordStart = IsNameSeparator(*p);
   }
   if (char* cut = std::strchr(text, ';')) *cut = '\0';
+  // A small word never starts the text, so the search starts at its second character: an empty
+  // text (or one cut to nothing) has none, and the bytes after its terminator are not the name's.
+  if (text[0] == '\0') return;
   for (const char* word : kSmallWords) {
     // Overlapping occurrences ("An An") share a separator: search on from the next character.
     for (char* p = std::strstr(text + 1, word); p != nullptr; p = std::strstr(p + 1, word)) {
       p[1] = static_cast<char>(ToLowerLatin1(static_cast<unsigned char>(p[1])));
     }
   }
+}
+
+std::string TitleCasedName(const char* name) {
+  if (name == nullptr) return {};
+  std::string copy(name);
+  TitleCaseName(copy.data());
+  return copy.c_str();  // the cut at ";" shortens the text
 }
 
 void ReplaceOwnedCString(char** slot, const char* text) {

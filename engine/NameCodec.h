@@ -14,6 +14,8 @@
 // " An ", "-Von-", "-Vom-", " Alten ", "-Van-", " In ", " Bei ") get a lower-case capital wherever
 // they do not start the text: "MUEHLHEIM AN DER RUHR" becomes "Muehlheim an der Ruhr".
 void TitleCaseName(char* text);
+// A title-cased copy of a name (empty for null).
+std::string TitleCasedName(const char* name);
 
 // Frees the text the slot holds (std::free), then stores a heap copy of text (null for null).
 void ReplaceOwnedCString(char** slot, const char* text);

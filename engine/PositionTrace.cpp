@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ostream>
 
+#include "engine/ClampedInt.h"
 #include "engine/PositionDispatcher.h"
 #include "engine/map/MapBytes.h"
 
@@ -170,7 +171,8 @@ void PositionTrace::Reset() {
 void PositionTrace::StorePoint(const PositionSample& sample, std::int32_t distance) {
   Slot& slot = slots[next];
   slot.sample = sample;
-  total += distance;
+  // Distances come from the trace file too: held to the range instead of wrapping below 0.
+  total = ClampToInt32(std::int64_t{total} + distance);
   slot.distance = total;
   newest = next;
   if (count < capacity) ++count;
@@ -186,7 +188,7 @@ void PositionTrace::Rebase() {
   // The oldest point is count - 1 behind the newest (the whole ring only once it is full).
   const std::int32_t base = SlotBack(count - 1).distance;
   for (Slot& slot : slots) {
-    slot.distance -= base;
+    slot.distance = ClampToInt32(std::int64_t{slot.distance} - base);
     if (slot.distance < 0) slot.distance = 0;
   }
 }
@@ -223,7 +225,7 @@ bool PositionTrace::GetPoint(int& step, std::int32_t& delta, PositionSample& sam
   const Slot& slot = SlotBack(age);
   sample = slot.sample;
   const int olderAge = 2 * age + 1;
-  delta = olderAge < count ? slot.distance - SlotBack(olderAge).distance : 0;
+  delta = olderAge < count ? ClampToInt32(std::int64_t{slot.distance} - SlotBack(olderAge).distance) : 0;
   ++step;
   return true;
 }

@@ -20,6 +20,14 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"gps_driver_record", FuzzGpsDriverRecord},
       {"autoconfig_db", FuzzAutoConfigDb},
       {"vcard_file", FuzzVCards},
+      {"poi_category_file", FuzzPoiCategoryFile},
+      {"traffic_event_type_file", FuzzTrafficEventTypeFile},
+      {"device_file", FuzzDeviceFile},
+      {"key_table", FuzzKeyTable},
+      {"language_reg", FuzzLanguageReg},
+      {"modem_answer", FuzzModemAnswer},
+      {"position_trace", FuzzPositionTrace},
+      {"stored_destination", FuzzStoredDestination},
   };
   return targets;
 }

@@ -36,6 +36,14 @@ int FuzzWavFile(const std::uint8_t* data, std::size_t size);            // a sou
 int FuzzGpsDriverRecord(const std::uint8_t* data, std::size_t size);    // the GPS driver's fix records
 int FuzzAutoConfigDb(const std::uint8_t* data, std::size_t size);       // the operator database of auto-configuration
 int FuzzVCards(const std::uint8_t* data, std::size_t size);             // a vCard file of contacts for the device
+int FuzzPoiCategoryFile(const std::uint8_t* data, std::size_t size);    // poi\poi.pc: POI types and search trees
+int FuzzTrafficEventTypeFile(const std::uint8_t* data, std::size_t size);  // tti\tti.te: traffic event types
+int FuzzDeviceFile(const std::uint8_t* data, std::size_t size);         // the device model file ".device"
+int FuzzKeyTable(const std::uint8_t* data, std::size_t size);           // the display's "keytable.txt"
+int FuzzLanguageReg(const std::uint8_t* data, std::size_t size);        // "Language.reg" of the shell and navigator
+int FuzzModemAnswer(const std::uint8_t* data, std::size_t size);        // the modem's answers to AT commands
+int FuzzPositionTrace(const std::uint8_t* data, std::size_t size);      // the recorded position trace "PoTrace.trc"
+int FuzzStoredDestination(const std::uint8_t* data, std::size_t size);  // the destination stored for the next start
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

@@ -2,6 +2,7 @@
 // part with its attribute part (every element's polylines as points), the name part (every
 // element's record and display name), a POI block (every record decoded and placed) and an LZMA
 // stream (decoded into its declared size).
+#include <algorithm>
 #include <vector>
 
 #include "engine/map/LzmaBlock.h"
@@ -46,14 +47,32 @@ void ReadNames(const std::uint8_t* part, std::uint32_t size) {
   BuildRunTable(part, size, runs);
 }
 
+// Every part of a POI block the map view and the searches read, each on its own: the position,
+// flags, city index, link and object id of a record are read whether or not its texts decode, as
+// the area search places a POI before it asks for its name.
 void ReadPois(const std::uint8_t* data, std::uint32_t size) {
   const PoiBlock block(data, size);
-  for (std::uint32_t i = 0; i < block.RecordCount(); ++i) {
+  volatile std::uint32_t touched = static_cast<std::uint32_t>(block.OriginX()) + static_cast<std::uint32_t>(block.OriginY()) +
+                                   block.Step() + block.CountryCode();
+  for (std::uint32_t i = 0; i < block.CategoryCount(); ++i) {
+    touched = touched + block.CategoryCode(i) + block.CategoryRecordCount(i) + block.CategoryFirstRecord(i);
+  }
+  std::uint32_t link = 0;
+  for (std::uint32_t i = 0; i <= block.LinkCount(); ++i) touched = touched + (block.GetLink(i, link) ? link : 0);
+  std::uint16_t cityRecord = 0, partNumber = 0;
+  // One beyond each table's end, which must answer "none"; the city table has no count of its own.
+  const std::uint32_t cities = std::min<std::uint32_t>(block.CityCount(), 256);
+  for (std::uint32_t i = 0; i <= cities; ++i) {
+    if (block.GetCity(i, cityRecord, partNumber)) touched = touched + cityRecord + partNumber;
+  }
+  for (std::uint32_t i = 0; i <= block.RecordCount(); ++i) {
     PoiRecordReader reader;
     reader.SetRecord(block.GetRecord(i), block);
-    if (reader.Decode()) {
-      reader.GetX();
-      reader.GetY();
+    touched = touched + static_cast<std::uint32_t>(reader.GetX()) + static_cast<std::uint32_t>(reader.GetY()) + reader.GetFlags() +
+              reader.GetCityIndex() + reader.GetObjectId() + (reader.GetLinkId(link) ? link : 0);
+    if (!reader.Decode()) continue;
+    for (const char* text : {reader.name, reader.houseNumber, reader.phone, reader.street, reader.city, reader.extraText}) {
+      for (; text != nullptr && *text != 0; ++text) touched = touched + static_cast<unsigned char>(*text);
     }
   }
 }

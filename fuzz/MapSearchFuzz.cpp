@@ -56,7 +56,10 @@ int FuzzMapSearch(const std::uint8_t* data, std::size_t size) {
   if (data[0] % 3 == 2) {
     map.assign(data + 1, data + size);
   } else {
-    map = data[0] % 3 == 0 ? BuildPlaceMap(49) : StreetPlaceMap::Build();
+    // Written once: an input costs a copy of the map.
+    static const std::vector<std::uint8_t> placeMap = BuildPlaceMap(49);
+    static const std::vector<std::uint8_t> streetMap = StreetPlaceMap::Build();
+    map = data[0] % 3 == 0 ? placeMap : streetMap;
     ApplyMapPatches(map, data + 1, size - 1);
   }
   ServerHarness harness({map});

@@ -8,26 +8,12 @@
 #include "foundation/HttpTransaction.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/XmlReader.h"
-#include "foundation/tests/support/ScriptedReader.h"
 #include "fuzz/FuzzTargets.h"
+#include "fuzz/PiecewiseReader.h"
 #include "platform/TestDeviceRoot.h"
 #include "tools/drivelog/DriveTrack.h"
 
 namespace {
-
-// Bytes as a peer sends them: in pieces of a few sizes, so that the readers' refills and line
-// buffers are crossed at many places.
-ScriptedReader PiecewiseReader(const std::uint8_t* data, std::size_t size) {
-  ScriptedReader reader;
-  const std::size_t pieces[] = {1, 7, 64, 1000};
-  std::size_t at = 0;
-  for (std::size_t i = 0; at < size; ++i) {
-    const std::size_t n = std::min(pieces[(i + size) % 4], size - at);
-    reader.AddBytes(std::string(reinterpret_cast<const char*>(data) + at, n));
-    at += n;
-  }
-  return reader;
-}
 
 // Touches everything a handler is given, so that a dangling text or attribute shows.
 class TouchingHandler : public XmlContentHandler, public XmlErrorHandler {

@@ -1,5 +1,6 @@
 #include "navengine/PositionHandler.h"
 
+#include "engine/ClampedInt.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/EngineStorage.h"
 #include "engine/LockFactory.h"
@@ -108,7 +109,8 @@ void PositionHandler::OnPosition(const PositionSample& sample) {
         trace.SetLastPoint(sample);
         trace.StorePoint(sample, 0);
       } else {
-        accumulated = trace.accumulated + distanceCm / 100;
+        // The stored count is the file's: held to the range instead of wrapping.
+        accumulated = ClampToInt32(std::int64_t{trace.accumulated} + distanceCm / 100);
         if (accumulated > kStoreDistance) {
           trace.StorePoint(sample, accumulated);
           accumulated = 0;

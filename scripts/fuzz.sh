@@ -6,6 +6,7 @@
 # FUZZ_JOBS (default 1) harnesses run at once; FUZZ_BUILD_JOBS (default 4) compile jobs.
 # The growing corpus stays in build-fuzz/corpus/<harness> (the committed one in fuzz/corpus is kept
 # small); crashes, leaks, time-outs and out-of-memory inputs are kept in build-fuzz/crashes/<harness>/.
+# A harness whose format has words to find (tags, keys, chunk names) gets fuzz/dictionaries/<harness>.dict.
 # A fault found becomes a regression case: the input goes into the reader's tests (and into
 # fuzz/corpus/<harness>, which the sanitizer build replays), and the reader is mended.
 # Exit status 1 when any harness found something.
@@ -19,6 +20,15 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOMAR_FUZZ=ON >/dev/null
 cmake --build build-fuzz -j "${FUZZ_BUILD_JOBS:-4}" --target fuzz_all
 
+# Harnesses that run the engine make a private device root per input, whose registry and settings
+# file are written and synced: on a memory file system the syncs cost nothing (the map region file
+# harness runs six times as many inputs a second there as in /tmp).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  fuzz_tmp="$(mktemp -d /dev/shm/velomar-fuzz-XXXXXX)"
+  export TMPDIR="$fuzz_tmp"
+  trap 'rm -rf "$fuzz_tmp"' EXIT
+fi
+
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do harnesses+=("$(basename "$dir")"); done
@@ -27,9 +37,12 @@ fi
 run_one() {
   local name="$1" corpus="build-fuzz/corpus/$1" crashes="build-fuzz/crashes/$1"
   mkdir -p "$corpus" "$crashes"
+  # The words of a format (fuzz/dictionaries/<harness>.dict), where the harness has them.
+  local dict=()
+  [ -f "fuzz/dictionaries/$name.dict" ] && dict=(-dict="fuzz/dictionaries/$name.dict")
   # -malloc_limit_mb: a single allocation of this size is a fault of its own (a count read from
   # the input sizing memory); -timeout: one input may not take longer than this many seconds.
-  if "build-fuzz/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=30 \
+  if "build-fuzz/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$crashes/" \
       >"build-fuzz/fuzz-$name.log" 2>&1; then
     echo "$name: no fault in ${seconds} s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/fuzz-$name.log" | grep -o '[0-9]*$') runs)"

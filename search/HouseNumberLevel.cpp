@@ -14,13 +14,6 @@
 
 namespace {
 
-std::string TitleCased(const char* name) {
-  if (name == nullptr) return {};
-  std::vector<char> buffer(name, name + std::strlen(name) + 1);
-  TitleCaseName(buffer.data());
-  return buffer.data();
-}
-
 std::string UpperCased(const char* text) {
   std::string out;
   for (; text != nullptr && *text != 0; ++text) out += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(*text)));
@@ -226,9 +219,9 @@ void HouseNumberLevel::Complete() {
   if (!name_.IsEmpty()) {
     const char* name = name_.GetName().CStr();
     if (UpperCased(name) != UpperCased(point_->GetStreet())) {
-      const std::string official = TitleCased(name);
+      const std::string official = TitleCasedName(name);
       point_->SetOfficialStreetName(official.c_str());
-      const std::string street = TitleCased((std::string(point_->GetStreet()) + " (" + name + ")").c_str());
+      const std::string street = TitleCasedName((std::string(point_->GetStreet()) + " (" + name + ")").c_str());
       point_->SetStreet(street.c_str());
     }
   }
@@ -241,16 +234,16 @@ void HouseNumberLevel::Complete() {
   if (record.IsValid() && ref_.record == base.cityClusterId && !record.ReadFlags().partKeys) {
     const char* main = record.GetPartEntry(0).GetNameList().First();
     const char* part = base.cityAdminNumber != 0 ? record.GetPartEntry(base.cityAdminNumber).GetNameList().First() : nullptr;
-    if (part != nullptr) result->SetCitySuburbName(TitleCased(part).c_str());
+    if (part != nullptr) result->SetCitySuburbName(TitleCasedName(part).c_str());
     const bool partOnly = (countryRecord_[MapCountryTable::kRecordFlagsAt] & MapCountryTable::kFlagNoMainName) != 0;
     if (main != nullptr && !partOnly) {
-      std::string city = TitleCased(main);
+      std::string city = TitleCasedName(main);
       result->SetCityName(city.c_str());
-      if (part != nullptr && std::strcmp(part, main) != 0) city += "/" + TitleCased(part);
+      if (part != nullptr && std::strcmp(part, main) != 0) city += "/" + TitleCasedName(part);
       result->SetCity(city.c_str());
     } else if (partOnly) {
       const char* shown = part != nullptr ? part : main;
-      if (shown != nullptr) result->SetCity(TitleCased(shown).c_str());
+      if (shown != nullptr) result->SetCity(TitleCasedName(shown).c_str());
     }
   }
   if (result->GetHouseNumber()[0] != 0) {

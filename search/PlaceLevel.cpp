@@ -23,12 +23,7 @@ std::string PlaceLevel::MergePostcodes(const std::vector<std::string>& postcodes
   return merged;
 }
 
-std::string PlaceLevel::TitleCased(const char* name) {
-  if (name == nullptr) return {};
-  std::vector<char> buffer(name, name + std::char_traits<char>::length(name) + 1);
-  TitleCaseName(buffer.data());
-  return buffer.data();
-}
+std::string PlaceLevel::TitleCased(const char* name) { return TitleCasedName(name); }
 
 std::vector<const SearchMatch*> PlaceLevel::PageSource(const std::vector<SearchMatch>& matches) {
   std::vector<const SearchMatch*> all;

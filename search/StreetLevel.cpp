@@ -9,17 +9,6 @@
 #include "search/NameIndex.h"
 #include "search/StreetNameSearchTask.h"
 
-namespace {
-
-std::string TitleCased(const char* name) {
-  if (name == nullptr) return {};
-  std::vector<char> buffer(name, name + std::char_traits<char>::length(name) + 1);
-  TitleCaseName(buffer.data());
-  return buffer.data();
-}
-
-}  // namespace
-
 StreetLevel::~StreetLevel() { items_.clear(); }
 
 void StreetLevel::SetContext(const DestinationList& records) {
@@ -133,7 +122,7 @@ void StreetLevel::BuildRecords() {
     }
     if (record == nullptr) {
       record = new DestinationRecord(base);
-      const std::string name = TitleCased(named->name.GetName().CStr());
+      const std::string name = TitleCasedName(named->name.GetName().CStr());
       record->SetStreet(name.c_str());
       record->SetStreetName(name.c_str());
       record->SetHouseNumber("");

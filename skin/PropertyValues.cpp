@@ -61,14 +61,36 @@ bool ParseIntList(const char* text, int& a, int& b, int& c, int& d) {
   return found >= 2;
 }
 
-bool ParseRect(const char* text, SkinRect& out) {
+namespace {
+
+// The numbers of "x,y,w,h", with w and h 1 when absent; read is false with fewer than two numbers.
+struct RectNumbers {
   int x = 0;
   int y = 0;
   int w = 1;
   int h = 1;
-  if (!ParseIntList(text, x, y, w, h)) return false;
-  out = {x, LastEdge(x, w), y, LastEdge(y, h)};
+  bool read = false;
+  bool Oversized() const { return w > kMaxSkinRectExtent || h > kMaxSkinRectExtent; }
+};
+
+RectNumbers ReadRectNumbers(const char* text) {
+  RectNumbers r;
+  r.read = ParseIntList(text, r.x, r.y, r.w, r.h);
+  return r;
+}
+
+}  // namespace
+
+bool ParseRect(const char* text, SkinRect& out) {
+  const RectNumbers r = ReadRectNumbers(text);
+  if (!r.read || r.Oversized()) return false;
+  out = {r.x, LastEdge(r.x, r.w), r.y, LastEdge(r.y, r.h)};
   return true;
+}
+
+bool IsOversizedRect(const char* text) {
+  const RectNumbers r = ReadRectNumbers(text);
+  return r.read && r.Oversized();
 }
 
 bool ParseColor(const char* text, Colour& out) {

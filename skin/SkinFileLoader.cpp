@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "foundation/File.h"
 #include "foundation/SkinApplication.h"
@@ -30,9 +31,25 @@ bool Is(const char* a, const char* b) { return CompareTextsNoCase(a, b) == 0; }
 
 int Number(const char* text) { return text ? static_cast<int>(std::strtol(text, nullptr, 10)) : 0; }
 
+// A rectangle too large for any screen is refused (ParseRect); the line names the element, so that
+// the skin's author finds it.
+void ReportOversizedRect(const SkinNode& node, const char* key, const char* value) {
+  if (!Is(key, "coordinates") && !Is(key, "touchcoordinates") && !Is(key, "textcoordinates") &&
+      !Is(key, "framearea")) {
+    return;
+  }
+  if (value == nullptr || !IsOversizedRect(value)) return;
+  const std::string text = std::string("skin element ") + (node.name != nullptr ? node.name : "(unnamed)") + ": " +
+                           key + " " + value + " is wider or taller than " + std::to_string(kMaxSkinRectExtent) +
+                           " pixels; the rectangle is ignored\n";
+  const std::u16string wide(text.begin(), text.end());
+  ce::OutputDebugStringW(wide.c_str());
+}
+
 // The common properties of an element or form description, read into the node's fields; every
 // property is also kept in the node's list.
 void InterpretProperty(SkinNode& node, const char* key, const char* value, SkinFrameImpl& frame, bool formNode) {
+  ReportOversizedRect(node, key, value);
   if (Is(key, "id")) {
     node.id = Number(value);
   } else if (Is(key, "coordinates")) {

@@ -77,7 +77,9 @@ class MapFileEntryArray {
 
 class MapFilesInfo {
  public:
-  enum State : int { kUsable = 0, kNotOpened = 1, kWrongVersion = 2 };
+  // kBadLevelCount: a file's header counts more block index levels than its index directory holds
+  // roots for (kDetailLevels); such a file is refused before any level is searched.
+  enum State : int { kUsable = 0, kNotOpened = 1, kWrongVersion = 2, kBadLevelCount = 3 };
 
   MapFilesInfo() = default;
   virtual ~MapFilesInfo() = default;

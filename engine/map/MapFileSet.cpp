@@ -8,6 +8,7 @@
 #include "engine/NavJob.h"
 #include "engine/ScopedLock.h"
 #include "engine/map/MapFileName.h"
+#include "engine/map/MapIndexPage.h"
 
 namespace {
 
@@ -170,6 +171,10 @@ void MapFileSet::Open() {
     entry.header_ = MapFileHeader::Decode(entry.headerBytes_->data());
     if (entry.header_.version != kMapFileVersion) {
       info_.state = MapFilesInfo::kWrongVersion;
+      continue;
+    }
+    if (entry.header_.levelCount > IndexDirectoryWord::kDetailLevels) {
+      info_.state = MapFilesInfo::kBadLevelCount;
       continue;
     }
     if (!ReadTables(i, entry)) {

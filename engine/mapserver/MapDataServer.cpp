@@ -12,9 +12,17 @@
 #include "engine/map/MapBytes.h"
 #include "engine/map/MapDataResult.h"
 #include "engine/map/MapFileEntry.h"
+#include "engine/map/MapIndexPage.h"
 #include "engine/mapserver/MapDataRequest.h"
 
 namespace {
+
+// The levels a search walks: the file set refuses a file that counts more than its index holds,
+// and a summary filled in by other means is held to the same bound, so a loop never runs on a
+// count the files cannot back.
+std::uint32_t SearchedLevels(const MapFilesInfo& files) {
+  return std::min(files.levelCount, IndexDirectoryWord::kDetailLevels);
+}
 
 // Load tags of the server's block parts.
 constexpr BlockLoadTag kPartTag{0x0FFFFFFF, 7};
@@ -213,7 +221,7 @@ int MapDataServer::SubmitNearestRoad(const MapPoint& position, std::int16_t head
   r->nearestMode = nearestMode & static_cast<std::uint8_t>(~kDrivableRoadsOnly);
   r->drivableOnly = (nearestMode & kDrivableRoadsOnly) != 0;
   r->rect = RectAround(position, kNearestRoadMargin);
-  r->level = files_ != nullptr ? static_cast<int>(files_->levelCount) - 1 : -1;
+  r->level = files_ != nullptr ? static_cast<int>(SearchedLevels(*files_)) - 1 : -1;
   if (results != nullptr) {
     *results = new NearestRoadResultArray;
     r->results = results;
@@ -1022,7 +1030,7 @@ int MapDataServer::RunBlockSearch(MapDataRequest* request, bool resumed) {
   }
   r->search.Bind(cache_, files_);
   r->search.SetLock(searchLock_.get());
-  for (; r->nextLevel < files_->levelCount; ++r->nextLevel) {
+  for (; r->nextLevel < SearchedLevels(*files_); ++r->nextLevel) {
     r->found.clear();
     if (r->search.StartInRect(r->nextLevel, r->rect, &r->found, static_cast<std::uintptr_t>(r->id), this) != 0) {
       r->state = kSearching;

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string TitleCased(const char* text) {
-  char buffer[128];
-  std::strncpy(buffer, text, sizeof buffer - 1);
-  buffer[sizeof buffer - 1] = '\0';
-  TitleCaseName(buffer);
-  return buffer;
-}
-
 TEST(CodecTest, TitleCaseName) {
   struct Case {
     const char* text;
@@ -43,9 +35,24 @@ TEST(CodecTest, TitleCaseName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(TitleCased(c.text), c.expected);
+    EXPECT_EQ(TitleCasedName(c.text), c.expected);
   }
   TitleCaseName(nullptr);  // does nothing
+  EXPECT_EQ(TitleCasedName(nullptr), "");
+}
+
+// A name that is empty, or cut to nothing at its ";", ends at its first byte: what follows in the
+// buffer (here a small word that would otherwise be lower-cased) is not touched.
+TEST(CodecTest, TitleCaseNameOfAnEmptyNameStaysInsideIt) {
+  for (const char* name : {"", ";"}) {
+    SCOPED_TRACE(name);
+    char buffer[16] = {};
+    std::strcpy(buffer, name);
+    std::memcpy(buffer + 1, " An X", 6);
+    TitleCaseName(buffer);
+    EXPECT_EQ(buffer[0], '\0');
+    EXPECT_EQ(std::string(buffer + 1), " An X");
+  }
 }
 
 TEST(CodecTest, UpperCaseExpandSharpSDependsOnTheRoom) {

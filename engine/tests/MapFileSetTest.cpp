@@ -260,6 +260,13 @@ TEST(MapFileSetTest, RejectsTruncatedAndCorruptedFiles) {
       {"country table longer than the file", patched(MapFileHeader::kCountryTableSizeAt, 100000), true,
        MapFilesInfo::kNotOpened},
       {"level table of nine entries", patched(MapFileHeader::kLevelTableSizeAt, 36), true, MapFilesInfo::kNotOpened},
+      // The index directory holds the roots of eight levels: a larger count is refused at once
+      // (searches used to run once per counted level, 2^31 times for the last two).
+      {"nine levels", patched(MapFileHeader::kLevelCountAt, 9), true, MapFilesInfo::kBadLevelCount},
+      {"level count 0x7FFFFFFF", patched(MapFileHeader::kLevelCountAt, 0x7FFFFFFFu), true,
+       MapFilesInfo::kBadLevelCount},
+      {"level count 0x80000000", patched(MapFileHeader::kLevelCountAt, 0x80000000u), true,
+       MapFilesInfo::kBadLevelCount},
       {"level table beyond the file",
        [&] {
          Bytes b = patched(MapFileHeader::kLevelTableSizeAt, 32);

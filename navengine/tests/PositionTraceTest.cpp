@@ -253,6 +253,31 @@ TEST_F(PositionTraceTest, DamagedFilesAreRefused) {
   }
 }
 
+// Distances and counts of a trace file at the ends of the 32-bit range: the trace goes on with
+// them held to the range, newest first never smaller, never negative (they used to wrap).
+TEST_F(PositionTraceTest, DistancesAtTheEndsOfTheRangeStayInIt) {
+  constexpr std::int32_t kMax = 2147483647;
+  constexpr std::int32_t kMin = -kMax - 1;
+  {
+    auto h = MakeHandler();
+    Drive(*h, 0, 50, 3);  // slots 0 to 2, the newest ending at x = 100
+  }
+  std::uint8_t* f = File().data();
+  WriteI32Le(f + 8 + 88 * 0, kMin);        // the oldest point's distance
+  WriteI32Le(f + 8 + 88 * 2, kMax - 50);   // the newest's
+  WriteI32Le(f + 2836, kMax - 50);         // total
+  WriteI32Le(f + 2840, kMax);              // accumulated
+  auto h = MakeHandler();
+  h->OnPosition(At(110));
+  ASSERT_EQ(h->trace.count, 4) << h->trace;
+  EXPECT_EQ(Distances(h->trace), (std::vector<int>{kMax, kMax, kMax, 0})) << h->trace;
+  int step = 0;
+  std::int32_t delta = -1;
+  PositionSample sample;
+  ASSERT_TRUE(h->trace.GetPoint(step, delta, sample));
+  EXPECT_EQ(delta, 0);
+}
+
 TEST_F(PositionTraceTest, NoFileAndAFailedWriteAreNotErrors) {
   {
     auto h = MakeHandler();

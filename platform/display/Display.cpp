@@ -4,11 +4,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/HeadlessRun.h"
 #include "platform/Input.h"
+#include "platform/KeyTable.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
 #include "platform/Utf8.h"
@@ -41,56 +40,9 @@ namespace ce::display {
 namespace {
 
 constexpr Uint32 kFrameMs = 16;  // the longest the display waits for events between looks at the screen
-constexpr const char* kKeyTableFile = "keytable.txt";
 // How long a program whose window system went away has to end after the close request; one that
 // does not (a screen that asks before it quits, with nobody to answer) is ended.
 constexpr auto kLostWindowGrace = std::chrono::seconds(20);
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-// SDL key names (lower case) to virtual keys.
-std::map<std::string, BYTE> DefaultKeyTable() {
-  std::map<std::string, BYTE> table = {
-      {"left", 0x25},   {"up", 0x26},        {"right", 0x27},    {"down", 0x28},   {"return", 0x0D},
-      {"escape", 0x1B}, {"backspace", 0x08}, {"pageup", 0x21},   {"pagedown", 0x22}, {"space", 0x20},
-      {"f1", 0xC1},     {"f2", 0xC2},        {"f3", 0xC3},       {"f4", 0xC4},     {"f5", 0xC5},
-  };
-  for (char c = 'a'; c <= 'z'; ++c) table[std::string(1, c)] = static_cast<BYTE>(c - 'a' + 'A');
-  for (char c = '0'; c <= '9'; ++c) table[std::string(1, c)] = static_cast<BYTE>(c);
-  return table;
-}
-
-// The defaults, changed by the device root's key table: "name = 0xVK" (or decimal) lines, "#"
-// comments; a virtual key of 0 removes a name.
-std::map<std::string, BYTE> LoadKeyTable() {
-  std::map<std::string, BYTE> table = DefaultKeyTable();
-  std::ifstream in(GetDeviceRoot() + "/" + kKeyTableFile);
-  for (std::string line; std::getline(in, line);) {
-    line = line.substr(0, line.find('#'));
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    auto trim = [](std::string s) {
-      s.erase(0, s.find_first_not_of(" \t\r"));
-      s.erase(s.find_last_not_of(" \t\r") + 1);
-      return s;
-    };
-    const std::string name = Lower(trim(line.substr(0, eq)));
-    const std::string value = trim(line.substr(eq + 1));
-    char* end = nullptr;
-    const long vk = std::strtol(value.c_str(), &end, 0);
-    if (name.empty() || !end || *end != 0 || vk < 0 || vk > 0xFE) continue;
-    if (vk == 0) {
-      table.erase(name);
-    } else {
-      table[name] = static_cast<BYTE>(vk);
-    }
-  }
-  return table;
-}
 
 // The character some keys type without a text-input event.
 WCHAR CharacterOf(BYTE virtualKey) {
@@ -266,7 +218,7 @@ class Window {
       }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
-        auto it = keys.find(Lower(SDL_GetKeyName(event.key.keysym.sym)));
+        auto it = keys.find(KeyTableName(SDL_GetKeyName(event.key.keysym.sym)));
         if (it == keys.end()) break;
         if (event.type == SDL_KEYDOWN) {
           input::KeyDown(it->second, CharacterOf(it->second));
@@ -363,7 +315,7 @@ COLORREF WindowPixel(int x, int y) { return g_window ? g_window->Pixel(x, y) : 0
 
 BYTE VirtualKeyOf(std::string_view sdlKeyName) {
   const std::map<std::string, BYTE> table = LoadKeyTable();
-  auto it = table.find(Lower(sdlKeyName));
+  auto it = table.find(KeyTableName(sdlKeyName));
   return it == table.end() ? 0 : it->second;
 }
 

@@ -5,14 +5,14 @@
 // Windowed, one SDL2 window per program shows the screen surface scaled by --scale; its changed
 // rectangles are uploaded when the user-interface thread is idle. A press, motion while pressed
 // and a release of the mouse (or of a finger, which SDL turns into the mouse) become pointer
-// input at the screen point; keys become virtual keys through the key table (the file
-// "keytable.txt" in the device root, "SDL key name = virtual key" lines, over the defaults: arrows,
-// Return, Escape, Backspace, PageUp/PageDown, letters, digits, F1 to F5 as the hard keys 0xC1 to
-// 0xC5); a notch of the mouse wheel is a press of the up or down key; text input becomes
-// characters; closing the window sends WM_CLOSE to the foreground window, and so does the window
-// system going away (the X server ended), after which the program has 20 seconds to end; a request
-// the X server refuses is told on stderr and does not end the program. Uncovered, restored or
-// resized, the window shows the last frame again at once. SDL runs on a display thread of its own.
+// input at the screen point; keys become virtual keys through the key table (platform/KeyTable.h:
+// the file "keytable.txt" in the device root, "SDL key name = virtual key" lines, over the
+// defaults: arrows, Return, Escape, Backspace, PageUp/PageDown, letters, digits, F1 to F5 as the
+// hard keys 0xC1 to 0xC5); a notch of the mouse wheel is a press of the up or down key; text input
+// becomes characters; closing the window sends WM_CLOSE to the foreground window, and so does the
+// window system going away (the X server ended), after which the program has 20 seconds to end; a
+// request the X server refuses is told on stderr and does not end the program. Uncovered, restored
+// or resized, the window shows the last frame again at once. SDL runs on a display thread of its own.
 #pragma once
 
 #include <string>

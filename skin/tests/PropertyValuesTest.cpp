@@ -60,9 +60,14 @@ TEST(PropertyValues, ParseRect) {
       {"5,5,-3,4", true, {5, 5, 5, 8}},
       {"-5,-6,2,2", true, {-5, -4, -6, -5}},
       {"2147483647,0,10,10", true, {2147483647, 2147483647, 0, 9}},
+      {"0,0,2048,2048", true, {0, 2047, 0, 2047}},  // the largest a skin may give
       {"10", false, unchanged},
       {"", false, unchanged},
       {nullptr, false, unchanged},
+      // Beyond what any screen shows and the device's memory holds as a surface.
+      {"0,0,480,100000", false, unchanged},
+      {"0,0,2049,10", false, unchanged},
+      {"0,0,10,2147483647", false, unchanged},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
@@ -70,6 +75,9 @@ TEST(PropertyValues, ParseRect) {
     EXPECT_EQ(ParseRect(c.text, rect), c.ok);
     EXPECT_EQ(rect, c.rect);
   }
+  // Refused for its size alone, which the loader reports with the element's name.
+  for (const char* text : {"0,0,480,100000", "0,0,2049,10"}) EXPECT_TRUE(IsOversizedRect(text)) << text;
+  for (const char* text : {"0,0,2048,2048", "10", ""}) EXPECT_FALSE(IsOversizedRect(text)) << text;
 }
 
 TEST(PropertyValues, ParseColor) {

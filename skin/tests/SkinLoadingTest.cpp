@@ -179,6 +179,27 @@ TEST_F(LoadingTest, ASyntaxErrorInAnIncludedFileNamesThatFile) {
   EXPECT_TRUE(named);
 }
 
+// A 60-byte skin once made a 480 by 100000 form that took seconds and half a gigabyte to load.
+TEST_F(LoadingTest, RectanglesBeyondAnyScreenAreRefusedNamingTheElement) {
+  Write("\\Skins\\tall.skn",
+        "Skins { Tall { coordinates : 0,0,480,100000; Wide { textcoordinates : 0,0,9000,10; } }\n"
+        "        Fits { coordinates : 0,0,480,272; } }\n");
+  ce::DebugOutputCapture capture;
+  ASSERT_TRUE(forms_.LoadSkinFile("\\Skins\\tall.skn", frame_.get(), SkinFileLoader::kPlain));
+  SkinNode* tall = frame_->FindFormNode("Tall");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_FALSE(tall->hasRect);
+  ASSERT_EQ(static_cast<SkinFormNode*>(tall)->GetElementNodes().size(), 1u);
+  EXPECT_FALSE(static_cast<SkinFormNode*>(tall)->GetElementNodes()[0]->hasTextRect);
+  ASSERT_NE(frame_->FindFormNode("Fits"), nullptr);
+  EXPECT_TRUE(frame_->FindFormNode("Fits")->hasRect);
+  std::vector<std::string> lines;
+  for (const std::u16string& text : capture.Texts(ce::DebugOutputCapture::kDebugger)) lines.emplace_back(text.begin(), text.end());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Tall: coordinates 0,0,480,100000"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("Wide: textcoordinates 0,0,9000,10"), std::string::npos) << lines[1];
+}
+
 // ---- Resource folder search.
 
 struct SearchCase {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
+#include <string>
 #include <system_error>
 
 #include "app/NavEngineHost.h"
@@ -15,6 +16,8 @@
 #include "engine/Observer.h"
 #include "engine/ScopedLock.h"
 #include "engine/TmcInput.h"
+#include "engine/map/MapFileHeader.h"
+#include "engine/map/MapIndexPage.h"
 #include "navengine/NavEngine.h"
 #include "navengine/NavEngineFactory.h"
 #include "foundation/SettingsStore.h"
@@ -260,6 +263,21 @@ bool DriveSession::RequestRoute(const GeoCoord& destination) { return RequestRou
 
 bool DriveSession::RequestRoute(const GeoCoord& destination, const RouteOptions& options) {
   if (!parts_ || parts_->engine == nullptr) return false;
+  // A map the engine refused is said as such, at once, instead of as a route that failed.
+  switch (parts_->engine->GetMapFileSet().GetInfo()->state) {
+    case MapFilesInfo::kUsable:
+      break;
+    case MapFilesInfo::kWrongVersion:
+      error_ = "the map file was refused: its format version is not " + std::to_string(kMapFileVersion);
+      return false;
+    case MapFilesInfo::kBadLevelCount:
+      error_ = "the map file was refused: its header counts more block index levels than its index holds (" +
+               std::to_string(IndexDirectoryWord::kDetailLevels) + ")";
+      return false;
+    default:
+      error_ = "the map file was refused: its header or index tables are damaged";
+      return false;
+  }
   RouteRequestManager* requests = parts_->engine->GetRouteRequestManager();
   DestinationRecord record;
   record.latitude = destination.latitude;
