@@ -172,9 +172,9 @@ TEST_F(SetupEndToEndTest, TheImageCarriesEveryLibraryWithTheHardwareBehindIt) {
   // The main menu's settings button, the settings' traffic tile; its "Back", "More settings" and
   // the connection tile.
   std::ofstream(script) << "wait 1\nwait 3000\ntap 360 244\nwait 800\n" << shot("settings.png")
-                        << "tap 82 124\nwait 8000\n" << shot("rds-tmc.png") << "tmc " << tmc.string() << "\n"
-                        << "tap 412 191\nwait 800\ntap 398 124\nwait 800\n" << shot("more-settings.png")
-                        << "tap 398 124\nwait 1500\n" << shot("connection.png") << "elements " << connection.string()
+                        << "tap 415 44\nwait 8000\n" << shot("rds-tmc.png") << "tmc " << tmc.string() << "\n"
+                        << "tap 412 191\nwait 800\ntap 415 124\nwait 800\n" << shot("more-settings.png")
+                        << "tap 180 124\nwait 1500\n" << shot("connection.png") << "elements " << connection.string()
                         << " CommConfigArea 105 100 102\nquit\n";
   const fs::path errors = device / "errors.txt";
   const int code = RunProgram({(device / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--headless", "--root",
