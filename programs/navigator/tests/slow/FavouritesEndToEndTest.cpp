@@ -25,6 +25,7 @@
 #include "destination/favourites/ListMaintenance.h"
 #include "destination/stores/SavedDestinationsDatabase.h"
 #include "foundation/AppServices.h"
+#include "foundation/DeviceEnvironment.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/SkinManager.h"
 #include "platform/Clock.h"
