@@ -26,10 +26,11 @@ struct DriverScreensSettings {
 
 using DriverScreensEndToEndTest = DriveImageTest<DriverScreensSettings>;
 
-const char* const kDriverScreensShots[] = {"settings-more", "map-no-route", "route-list", "turn-by-turn",
-                                           "map-side-menu", "route-options"};
+const char* const kDriverScreensStandingShots[] = {"settings-more", "map-no-route", "route-list"};
+const char* const kDriverScreensDrivingShots[] = {"turn-by-turn", "map-side-menu", "route-options"};
 
-std::string DriverScreensScript(const std::string& standing, const std::string& drive, const fs::path& root) {
+// The first run (`drive` a car that stands first) or the second (`drive` a car on its way).
+std::string DriverScreensScript(bool standing, const std::string& drive, const fs::path& root) {
   std::ostringstream s;
   auto stop = [&](const char* name) {
     s << "idle\nshot " << (root / (std::string(name) + ".png")).string() << "\nscreentexts "
@@ -38,38 +39,41 @@ std::string DriverScreensScript(const std::string& standing, const std::string& 
   auto tap = [&](int x, int y, int waitMs) { s << "tap " << x << " " << y << "\nwait " << waitMs << "\nidle\n"; };
   auto key = [&](const char* name) { s << "key " << name << "\nwait 800\nidle\n"; };
   s << "wait 1\nwait 2000\n";
-  // The settings' start page, its "More".
-  key("hk4");
-  tap(300, 191, 800);
-  stop("settings-more");
-  // The map without a route.
-  key("hk3");
-  s << "wait 2000\n";
-  stop("map-no-route");
-  // The drive down Stargarder Strasse (the car stands for 8 s, then drives at 18 km/h) and a
-  // route to its end; the navigation menu's guidance view, then its route screen as the car sets
-  // off.
-  s << "drive " << standing << "\nwait 1000\nroute 53.55775 13.26116\nwait 4000\n";
-  key("hk2");
-  tap(40, 191, 1500);
-  key("hk2");
-  tap(118, 191, 1500);
-  stop("route-list");
-  // Another drive and its route (the car's 38 km/h drive): the turn-by-turn view on the way.
-  s << "drive " << drive << "\nroute 53.43074 13.12780\nwait 20000\n";
-  key("hk2");
-  tap(40, 191, 1500);
-  stop("turn-by-turn");
-  // The map, "Go to", its look around: the menu over the map; its map menu's route page, whose
-  // first button shows the route options.
-  tap(280, 244, 2000);
-  tap(440, 121, 1500);
-  tap(240, 135, 1500);
-  stop("map-side-menu");
-  tap(84, 56, 1000);
-  tap(301, 19, 1000);
-  tap(122, 72, 1500);
-  stop("route-options");
+  if (standing) {
+    // The settings' start page, its "More".
+    key("hk4");
+    tap(300, 191, 800);
+    stop("settings-more");
+    // The map without a route.
+    key("hk3");
+    s << "wait 2000\n";
+    stop("map-no-route");
+    // The drive down Stargarder Strasse (the car stands for 8 s, then drives at 18 km/h) and a
+    // route to its end; the navigation menu's guidance view, then its route screen as the car
+    // sets off.
+    s << "drive " << drive << "\nwait 1000\nroute 53.55775 13.26116\nwait 4000\n";
+    key("hk2");
+    tap(40, 191, 1500);
+    key("hk2");
+    tap(118, 191, 1500);
+    stop("route-list");
+  } else {
+    // The car's 38 km/h drive and a route: the turn-by-turn view on the way.
+    s << "drive " << drive << "\nroute 53.43074 13.12780\nwait 20000\n";
+    key("hk2");
+    tap(40, 191, 1500);
+    stop("turn-by-turn");
+    // The map, "Go to", its look around: the menu over the map; its map menu's route page, whose
+    // first button shows the route options.
+    tap(280, 244, 2000);
+    tap(440, 121, 1500);
+    tap(240, 135, 1500);
+    stop("map-side-menu");
+    tap(84, 56, 1000);
+    tap(301, 19, 1000);
+    tap(122, 72, 1500);
+    stop("route-options");
+  }
   s << "quit\n";
   return s.str();
 }
@@ -96,18 +100,27 @@ double DriverScreensShare(const Picture& picture, int x, int y, int w, int h, st
 }
 
 TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
-  const std::string standing =
+  const std::string standingDrive =
       (fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / "tour-stargarder-strasse.nmea").string();
-  std::vector<std::string> shots(std::begin(kDriverScreensShots), std::end(kDriverScreensShots));
   std::map<std::string, std::vector<std::string>> texts;
-  const DriveRun run = Run(
-      "driverscreens", [&](const fs::path& root) { return DriverScreensScript(standing, drive_, root); }, shots, "480x272", {},
-      [&](const fs::path& root) { texts = ReadScreenTexts(root / "texts.txt"); });
-  ASSERT_EQ(run.code, 0) << run.errors;
   std::map<std::string, Picture> pictures;
-  for (const std::string& shot : shots) {
-    ASSERT_TRUE(pictures[shot].Read(run.shots.at(shot))) << shot;
-    ASSERT_EQ(texts.count(shot), 1u) << shot;
+  for (const bool standing : {true, false}) {
+    SCOPED_TRACE(standing ? "standing" : "driving");
+    const std::vector<std::string> shots = standing ? std::vector<std::string>(std::begin(kDriverScreensStandingShots),
+                                                                               std::end(kDriverScreensStandingShots))
+                                                    : std::vector<std::string>(std::begin(kDriverScreensDrivingShots),
+                                                                               std::end(kDriverScreensDrivingShots));
+    const DriveRun run = Run(
+        standing ? "driverscreens-standing" : "driverscreens-driving",
+        [&](const fs::path& root) { return DriverScreensScript(standing, standing ? standingDrive : drive_, root); },
+        shots, "480x272", {}, [&](const fs::path& root) {
+          for (auto& [name, lines] : ReadScreenTexts(root / "texts.txt")) texts[name] = lines;
+        });
+    ASSERT_EQ(run.code, 0) << run.errors;
+    for (const std::string& shot : shots) {
+      ASSERT_TRUE(pictures[shot].Read(run.shots.at(shot))) << shot;
+      ASSERT_EQ(texts.count(shot), 1u) << shot;
+    }
   }
 
   // "More" shows the second page, whose menu goes back or quits (it is the last page).
