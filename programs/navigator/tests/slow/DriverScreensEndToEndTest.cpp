@@ -1,9 +1,9 @@
-// What a driver meets on the screens of one headless run at 480 x 272 on the default device image
-// (no traffic receiver): the settings' "More" shows the second page, whose menu offers nothing
-// that does nothing; the map without a route shows no empty boxes; with a route the route screen
-// shows its streets or says that they are not ready yet as the car sets off, the turn-by-turn view
-// names the roads as the car drives, the map's menu has no blank button, and the route options
-// have their title and no label beside a hidden choice.
+// What a driver meets on the screens of headless runs at 480 x 272 on the default device image
+// (no traffic receiver): the settings' "More" shows the second page, whose menu only goes back;
+// the map without a route shows no empty boxes; with a route the route screen shows its streets
+// or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
+// as the car drives, the map's menu has no blank button, and the route options have their title
+// and no label beside a hidden choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,11 +123,13 @@ TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
     }
   }
 
-  // "More" shows the second page, whose menu goes back or quits (it is the last page).
+  // "More" shows the second page, whose menu goes back (it is the last page: no "Next").
   const std::vector<std::string>& more = texts["settings-more"];
   EXPECT_EQ(DriverScreensText(more, "Ss2TimeZone"), "Time zone");
-  EXPECT_EQ(DriverScreensText(more, "SPrevNextLeft"), "Back");
-  EXPECT_EQ(std::count(more.begin(), more.end(), "SPrevNextRight=\"Next\""), 0);
+  EXPECT_EQ(DriverScreensText(more, "CfgBackBack"), "Back");
+  EXPECT_EQ(std::count_if(more.begin(), more.end(),
+                          [](const std::string& line) { return line.find("=\"Next\"") != std::string::npos; }),
+            0);
 
   // Without a route the boxes of the road, the time and the distance (white on the map) are gone.
   const struct {
