@@ -69,7 +69,9 @@ void RouteOverviewView::OnLoad() {
     listening_ = true;
   }
   if (engine_ != nullptr) engine_->SetGuidanceActive(true);
-  CheckAvailable();
+  // A route whose streets are known already fills the list now: the engine posts a refresh only
+  // when they change, which a standing car does not do.
+  if (CheckAvailable()) Refresh();
 }
 
 void RouteOverviewView::OnUnload() {
@@ -114,7 +116,9 @@ bool RouteOverviewView::CheckAvailable() {
   if (info != nullptr) {
     ScopedLock hold(info->lock);
     routeValid = IsRouteValid(*info);
-    hasStreets = GetCurrentLegStreetList(*info) != nullptr;
+    // A list the engine has made but not filled yet is no list to show: an empty frame says nothing.
+    const RouteSegmentNameList* streets = GetCurrentLegStreetList(*info);
+    hasStreets = streets != nullptr && streets->GetCount() > 0;
   }
   if (routeValid && hasStreets) return true;
   ShowNotAvailable(routeValid ? kNoStreetListText : kNoRouteText, true);

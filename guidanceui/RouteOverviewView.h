@@ -60,8 +60,8 @@ class RouteOverviewView : public ScreenForm, public Observer, public SkinMessage
 
   // User-interface thread.
   void Refresh();
-  // True when there is a valid route with a street list for the current leg; otherwise says why in
-  // "NotAvailable" and hides the emptied list.
+  // True when there is a valid route with a street list of at least one street for the current
+  // leg; otherwise says why in "NotAvailable" and hides the emptied list.
   bool CheckAvailable();
   // One row per street item, each showing the length still to drive on it, the first measured
   // from the start distance (the vehicle's remaining metres of the leg).

@@ -52,6 +52,12 @@ std::string FirstNumber(const std::vector<GuidanceNameItem>& items) {
   return items.empty() ? std::string() : items.front().text;
 }
 
+// The first text that is not empty, of two; empty when both are.
+std::string NonEmpty(const char* first, const char* second) {
+  if (first != nullptr && *first != '\0') return first;
+  return second != nullptr ? second : "";
+}
+
 TurnByTurnView::PowerReadings DevicePower() {
   TurnByTurnView::PowerReadings power;
   power.batteryPercent = GetBatteryPercent();
@@ -268,6 +274,11 @@ int TurnByTurnView::DistanceBarState(std::int32_t distance, std::int32_t range, 
   return std::max(state, 0);
 }
 
+std::string TurnByTurnView::RoadText(const std::string& number, const std::string& name) {
+  if (name.empty() || name == number) return number;
+  return number.empty() ? name : number + " / " + name;
+}
+
 std::string TurnByTurnView::TravelTimeText(std::int32_t minutes) {
   char text[32];
   std::snprintf(text, sizeof(text), "%d:%d%d h", minutes / 60, (minutes % 60) / 10, (minutes % 60) % 10);
@@ -309,22 +320,20 @@ void TurnByTurnView::RefreshGuidance() {
   } else {
     const ScreenDistance ahead = GetDistanceToManoeuvre(*info);
     d = ahead.valid ? ahead.metres : -1;
-    const std::string street = GetCurrentStreetText(*info);
-    const std::string sign = FirstNumber(GetCurrentRoadNumberItems(*info));
-    if (!street.empty()) {
-      currentText = sign.empty() ? street : sign + " / " + street;
-    } else {
-      currentText = sign;
-    }
-    const std::string nextSign = FirstNumber(GetNextRoadNumberItems(*info));
+    // Each road by its number and its name: the street text, or the road's name where the route
+    // gives no street text (most roads have a name but no street text).
+    currentText = RoadText(FirstNumber(GetCurrentRoadNumberItems(*info)),
+                           NonEmpty(GetCurrentStreetText(*info), info->GetCurrentRoadName()));
+    const std::string nextRoad = RoadText(FirstNumber(GetNextRoadNumberItems(*info)),
+                                          NonEmpty(GetNextStreetText(*info), info->GetNextRoadName()));
     if (IsAtDestination(*info)) {
       SkinManager* skins = GetSkinManager();
       const char* arrived = skins != nullptr ? skins->GetText(kAtDestinationText) : nullptr;
       nextText = arrived != nullptr ? arrived : "";
     } else if (*GetDirectionText(*info) != '\0') {
-      nextText = nextSign + " > " + GetDirectionText(*info);
+      nextText = nextRoad + " > " + GetDirectionText(*info);
     } else {
-      nextText = nextSign;
+      nextText = nextRoad;
     }
     if (directionIcon_ != nullptr) directionIcon_->SelectState(DirectionState(GetDirectionCode(*info)), true);
     if (followRoad) nextText.clear();

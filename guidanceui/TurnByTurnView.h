@@ -117,6 +117,9 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   static int DistanceBarState(std::int32_t distance, std::int32_t range, int states, bool onRoute);
   // "%d:%d%d h" of the minutes.
   static std::string TravelTimeText(std::int32_t minutes);
+  // A road as its text shows it: the number, " / " and the name; either alone when the other is
+  // empty, and the number alone when the name only repeats it.
+  static std::string RoadText(const std::string& number, const std::string& name);
   // The reception icon's state for a level, or -1 for none.
   static int ReceptionState(int level, int states);
 

@@ -383,7 +383,16 @@ void MapAreaForm::RefreshGuidance() {
   }
   if (!menuOpen_) ShowRoadIcons();
   SetText(Find(kRemainingDistance), total);
+  if (!menuOpen_) ShowFilledBoxes();
   UpdateSignpostPanel();
+}
+
+void MapAreaForm::ShowFilledBoxes() {
+  for (int id : {kOneRoad, kRemainingTime, kRemainingDistance}) {
+    SkinElement* box = Find(id);
+    const char* text = box != nullptr ? box->GetText() : nullptr;
+    SetVisible(box, text != nullptr && *text != '\0');
+  }
 }
 
 void MapAreaForm::ShowRoadIcons() {
@@ -607,6 +616,7 @@ void MapAreaForm::RestoreAfterMapMenu() {
   SetVisible(Find("HLine"), true);
   SetVisible(Find("VLine"), true);
   ShowRoadIcons();
+  ShowFilledBoxes();
   for (int id : {10061, 10062}) SetVisible(Find(id), true);
   UpdateSignpostPanel();
   HideAllMenus();

@@ -142,6 +142,9 @@ class MapAreaForm : public ScreenForm,
   void UpdateSignpostPanel();
   void UpdateGpsSignalIcon();
   void ShowRoadIcons();
+  // The boxes of the road, the remaining time and the remaining distance over the map stand only
+  // while they have something to say (no route: no time, no distance, often no road).
+  void ShowFilledBoxes();
   void ShowMapMenu(int code);
   void RestoreAfterMapMenu();
   void HideGuidanceGroup();

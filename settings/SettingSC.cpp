@@ -656,7 +656,8 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
       }
       return true;
     }
-    case 98: PushAndShow(9, 49); return true;
+    // The second start page is the last: its menu goes back, as every page below the first.
+    case 98: PushAndShow(GetMenuForArea(49), 49); return true;
     case 99:
       if (screenManager_) screenManager_->Back(false);
       return true;

@@ -193,7 +193,7 @@ void RouteOptionsScreen::LoadControls() {
   DropDown* trafficMode = FindDropDown(kTrafficModeDropDown);
   if (trafficMode != nullptr) {
     Select(trafficMode, !o.useTrafficInfo ? 0 : o.trafficJamAvoidanceMode != 0 ? 1 : 2);
-    if (!TrafficAvailable()) trafficMode->Hide(true);
+    if (!TrafficAvailable()) ShowOption(trafficMode, false);
   }
   // Traffic information: its interval, or the check box.
   if (DropDown* interval = FindDropDown(kIntervalDropDown)) {
@@ -406,20 +406,27 @@ void RouteOptionsScreen::UpdateVisibility() {
     motorVehicle = options_->naviMode != RouteOptions::kPedestrian && options_->naviMode != RouteOptions::kBicycle;
   }
   const bool traffic = TrafficAvailable();
-  auto show = [](SkinElement* element, bool visible) {
-    if (element == nullptr || element->IsVisible() == visible) return;
+  for (int id : {kOptimisationDropDown, kTollDropDown, kRoadClassDropDown, kIntervalDropDown}) {
+    ShowOption(Find(id), motorVehicle);
+  }
+  ShowOption(Find(kTrafficModeDropDown), motorVehicle && traffic);
+  ShowOption(Find("OmitTollRoadsCheckBox"), motorVehicle);
+  ShowOption(Find("RoadClass0"), motorVehicle);
+}
+
+void RouteOptionsScreen::ShowOption(SkinElement* control, bool visible) {
+  if (control == nullptr) return;
+  // The row's label goes with its control: a label beside nothing reads as an option without value.
+  const char* labelName = control->GetProperty("label");
+  SkinElement* label = labelName != nullptr && *labelName != '\0' ? Find(labelName) : nullptr;
+  for (SkinElement* element : {control, label}) {
+    if (element == nullptr || element->IsVisible() == visible) continue;
     if (visible) {
       element->Show(true);
     } else {
       element->Hide(true);
     }
-  };
-  for (int id : {kOptimisationDropDown, kTollDropDown, kRoadClassDropDown, kIntervalDropDown}) {
-    show(Find(id), motorVehicle);
   }
-  show(Find(kTrafficModeDropDown), motorVehicle && traffic);
-  show(Find("OmitTollRoadsCheckBox"), motorVehicle);
-  show(Find("RoadClass0"), motorVehicle);
 }
 
 void RouteOptionsScreen::OnUserEvent(SEV_USER* event) {

@@ -99,6 +99,8 @@ class RouteOptionsScreen : public ScreenForm, public SkinMessageHandler {
   // Loads one toggle: passes the message that stands for the current value and sets its state.
   void LoadToggle(SkinElement* toggle, bool onMessage34, int stateWhenOn34);
   bool TrafficAvailable();
+  // Shows or hides an option's control and the label its "label" property names.
+  void ShowOption(SkinElement* control, bool visible);
   void ShowDestination();
   void LoadControls();
   void ApplyModeRule(int index);

@@ -400,10 +400,17 @@ TEST_F(RouteOptionsScreenTest, PedestriansAndCyclistsDoNotSeeTheMotorVehicleCont
     EXPECT_EQ(Visible(10251), c.trafficMode);
     EXPECT_TRUE(Visible(10073));
     EXPECT_TRUE(Visible(10208));
+    // Each label goes with its drop-down: none stands beside an empty place.
+    for (const char* label : {"RouteLabel", "TollLabel", "RoadClassLabel", "IntervalLabel"}) {
+      EXPECT_EQ(Element(label)->IsVisible(), c.motorControls) << label;
+    }
+    EXPECT_EQ(Element("TrafficLabel")->IsVisible(), c.trafficMode);
+    EXPECT_TRUE(Element("VehicleLabel")->IsVisible());
     // Back in the car, the controls return; the traffic drop-down only with reception.
     Choose(10073, 0);
     for (int id : {10074, 10206, 10207, 10072}) EXPECT_TRUE(Visible(id)) << id;
     EXPECT_EQ(Visible(10251), c.reception);
+    EXPECT_EQ(Element("TrafficLabel")->IsVisible(), c.reception);
   }
   // The toggles of the fixture form follow too.
   CloseScreen();

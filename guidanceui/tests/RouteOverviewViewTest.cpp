@@ -339,13 +339,15 @@ TEST_F(RouteOverviewViewTest, NotAvailableSaysWhyAndHidesTheList) {
     const char* name;
     bool route;
     bool streets;
+    bool emptyList;
     bool atDestination;
     const char* text;
   };
   const Case cases[] = {
-      {"no route", false, false, false, "No route"},
-      {"a route without street list", true, false, false, "No street list"},
-      {"at the destination", true, true, true, "You have arrived"},
+      {"no route", false, false, false, false, "No route"},
+      {"a route without street list", true, false, false, false, "No street list"},
+      {"a route whose street list is not filled yet", true, true, true, false, "No street list"},
+      {"at the destination", true, true, false, true, "You have arrived"},
   };
   Open();
   for (const Case& c : cases) {
@@ -358,6 +360,7 @@ TEST_F(RouteOverviewViewTest, NotAvailableSaysWhyAndHidesTheList) {
 
     info_.hasRoute = c.route ? 1 : 0;
     if (!c.streets) info_.currentLegRecord = nullptr;
+    if (c.emptyList) Route({}, 500);
     info_.destinationReached = c.atDestination ? 1 : 0;
     Notify(&GuidanceChangeSet::remainingDistanceChanged);
     EXPECT_EQ(NotAvailableText(), c.text);
@@ -367,18 +370,21 @@ TEST_F(RouteOverviewViewTest, NotAvailableSaysWhyAndHidesTheList) {
   }
 }
 
-TEST_F(RouteOverviewViewTest, LoadingChecksAtOnceAndTheFirstUpdateFills) {
+// The streets of a route known at the load show at once, without waiting for a change that a
+// standing car never brings; the engine's next notice fills the list anew.
+TEST_F(RouteOverviewViewTest, LoadingFillsTheListOfAKnownRouteAndUpdatesRefillIt) {
   Route({{"Seeweg", 500}}, 500);
   Open();
   EXPECT_EQ(engine_.switches, std::vector<bool>{true});
-  // Available (no reason given), but not filled before the engine's first notice.
   EXPECT_EQ(NotAvailableText(), "");
-  EXPECT_TRUE(Records().empty());
+  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_TRUE(view_->GetStreetList()->IsVisible());
+  Route({{"Seeweg", 400}, {"Ringstrasse", 200}}, 400);
   info_.BeginUpdate();
   info_.changes.remainingDistanceChanged = 1;
   info_.EndUpdate();
   ce::RunUntilIdle();
-  EXPECT_EQ(Records().size(), 1u);
+  EXPECT_EQ(Records().size(), 2u);
   EXPECT_FALSE(view_->GetNotAvailable()->IsVisible());
   EXPECT_TRUE(view_->GetStreetList()->IsVisible());
 }

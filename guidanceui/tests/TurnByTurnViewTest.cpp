@@ -244,6 +244,18 @@ TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
   numbered.typedNamesNext = {TurnByTurnViewNumber("A20")};
   numbered.typedNames = {TurnByTurnViewNumber("B96")};
   numbered.currentStreetName = "Hauptstrasse";
+  // Roads known by their names: the street texts, or the roads' names where there are none.
+  SnapshotValues streets = TurnByTurnViewOnRoute(300);
+  streets.currentStreetName = "Stargarder Strasse";
+  streets.nextStreetName = "Marktplatz";
+  SnapshotValues named = TurnByTurnViewOnRoute(300);
+  named.displayNames = {GuidanceTextItem("Stargarder Strasse", 0)};
+  named.displayNamesNext = {GuidanceTextItem("Friedrich-Engels-Ring", 0)};
+  named.typedNamesNext = {TurnByTurnViewNumber("B104")};
+  named.nextDirectionText = "Berlin";
+  SnapshotValues numberAsName = TurnByTurnViewOnRoute(300);
+  numberAsName.displayNamesNext = {GuidanceTextItem("B104", 0)};
+  numberAsName.typedNamesNext = {TurnByTurnViewNumber("B104")};
   SnapshotValues arrived = TurnByTurnViewOnRoute(0);
   arrived.destinationReached = 1;
   const struct {
@@ -256,6 +268,9 @@ TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
       {"off the route: the current road's number ahead", offRoute, "", "B96", ""},
       {"a direction without number", direction, "", " > Berlin", "2:05 h"},
       {"number and street, number and direction", numbered, "B96 / Hauptstrasse", "A20 > Berlin", "2:05 h"},
+      {"the streets before and after the manoeuvre", streets, "Stargarder Strasse", "Marktplatz", "2:05 h"},
+      {"the roads' names", named, "Stargarder Strasse", "B104 / Friedrich-Engels-Ring > Berlin", "2:05 h"},
+      {"a name that repeats the number", numberAsName, "", "B104", "2:05 h"},
       {"at the destination", arrived, "", "Arrived", ""},
   };
   for (const auto& c : cases) {

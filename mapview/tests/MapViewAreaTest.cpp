@@ -261,7 +261,11 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   ASSERT_NO_FATAL_FAILURE(Start(kStopText));
   MapAreaForm* form = OpenArea();
   ASSERT_NE(form, nullptr);
+  // Without a route the boxes of the road, the time and the distance have nothing to show.
+  Write(SnapshotValues());
+  for (int box : {45, 54, 56}) EXPECT_FALSE(Visible(box)) << box;
   Write(MapViewAreaOnRoute());
+  for (int box : {45, 54, 56}) EXPECT_TRUE(Visible(box)) << box;
   EXPECT_EQ(Text(44), "50 m");
   EXPECT_EQ(Text(45), "1:05 h");
   EXPECT_EQ(Text(54), "12 km");
@@ -289,6 +293,7 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   Write(stop);
   EXPECT_EQ(Text(50), "Stop-over reached");
   EXPECT_EQ(Text(45), "");
+  EXPECT_FALSE(Visible(45));
   EXPECT_EQ(Text(44), "");
 }
 

@@ -343,6 +343,17 @@ TEST_F(SettingSCTest, TheStartScreenDecidesTheDefaultScreenAndMenus) {
   }
 }
 
+// The second start page is the last: its menu only goes back (a "Next" there would lead nowhere).
+TEST_F(SettingSCTest, TheSecondStartPageHasTheBackMenuAndGoesBackToTheFirst) {
+  SettingSC& unit = Make(true);
+  unit.OnAction("98", nullptr);
+  EXPECT_EQ(unit.GetAreaType(), 49);
+  EXPECT_EQ(unit.GetMenuType(), 11);
+  unit.OnAction("10077", nullptr);
+  EXPECT_EQ(unit.GetAreaType(), 31);
+  EXPECT_EQ(unit.GetMenuType(), 1);
+}
+
 TEST_F(SettingSCTest, TheHistoryGoesBackInPairsAndEmptyHandsOverToTheScreenManager) {
   SettingSC& unit = Make(true);
   unit.GoBack();

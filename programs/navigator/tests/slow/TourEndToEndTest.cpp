@@ -32,6 +32,7 @@
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
+#include "support/ScreenTextsFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -124,20 +125,6 @@ class TourScript {
   std::vector<std::string> stops_;
   std::vector<std::vector<std::string>> actions_;
 };
-
-// The texts of each stop ("[name]" blocks of "ELEMENT=..." lines, as "screentexts" writes them).
-std::map<std::string, std::vector<std::string>> TourTexts(const fs::path& file) {
-  std::map<std::string, std::vector<std::string>> blocks;
-  std::string current;
-  for (const std::string& line : FileLines(file)) {
-    if (line.size() > 2 && line.front() == '[' && line.back() == ']') {
-      current = line.substr(1, line.size() - 2);
-    } else if (line != "--") {
-      blocks[current].push_back(line);
-    }
-  }
-  return blocks;
-}
 
 // What a driver must never read: a format left unfilled ("%s", "%1;"), an entry's state prefix
 // ("0#Your position"), a placeholder screen, and an element that names a text it does not show.
@@ -364,7 +351,7 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   }
   const fs::path goldens = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / "tour";
   EXPECT_EQ(CheckShotAgainstGolden(shots / "01-start-screen.png", "01-start-screen.png", {}, goldens), "");
-  const std::map<std::string, std::vector<std::string>> texts = TourTexts(shots / "texts.txt");
+  const std::map<std::string, std::vector<std::string>> texts = ReadScreenTexts(shots / "texts.txt");
   for (const std::string& stop : tour.Stops()) {
     SCOPED_TRACE(stop);
     ASSERT_TRUE(fs::exists(shots / (stop + ".png"))) << "the tour did not get here";
@@ -420,7 +407,7 @@ TEST(TourGermanEndToEnd, TheGermanAudioScreenSpeaksGerman) {
                                            scripts.string()};
   const fs::path errors = image / "errors.txt";
   ASSERT_EQ(RunProgram(navigator, {DeviceNamespace("vtour", "german")}, 120, errors), 0) << FileText(errors);
-  const std::vector<std::string> texts = TourTexts(image / "texts.txt")["audio-de"];
+  const std::vector<std::string> texts = ReadScreenTexts(image / "texts.txt")["audio-de"];
   const auto signal = std::find_if(texts.begin(), texts.end(), [](const std::string& line) { return line.rfind("AuSignal=", 0) == 0; });
   ASSERT_NE(signal, texts.end());
   EXPECT_EQ(signal->rfind("AuSignal=\"Verst\xE4rker: ", 0), 0u) << *signal;
