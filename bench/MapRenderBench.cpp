@@ -154,10 +154,12 @@ void BM_PreparedFrame(benchmark::State& state) {
   WriteLastFrame(*town->drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
 }
 
-void BM_RebuiltFrame(benchmark::State& state) {
+// Frames jumping between two places 6 km apart; `name` names the last frame's picture.
+void RebuiltFrames(benchmark::State& state, bool everyActiveLayer, const std::string& name) {
   MapFrameView view;
   Town* town = TownAndView(state, view);
   if (town == nullptr) return;
+  view.everyActiveLayer = everyActiveLayer;
   // Both places once, so that their blocks are in the cache.
   for (const GeoCoord& at : {kWestOfTheCentre, kMarketPlace}) {
     view.centre = at;
@@ -166,23 +168,12 @@ void BM_RebuiltFrame(benchmark::State& state) {
   if (!TimeFrames(state, *town->drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
     return;
   }
-  WriteLastFrame(*town->drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
+  WriteLastFrame(*town->drawer, name + (view.perspective ? "-3d" : "-2d"), view.zoom);
 }
 
-void BM_EveryLayerFrame(benchmark::State& state) {
-  MapFrameView view;
-  Town* town = TownAndView(state, view);
-  if (town == nullptr) return;
-  view.everyActiveLayer = true;
-  for (const GeoCoord& at : {kWestOfTheCentre, kMarketPlace}) {
-    view.centre = at;
-    town->drawer->Draw(view);
-  }
-  if (!TimeFrames(state, *town->drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
-    return;
-  }
-  WriteLastFrame(*town->drawer, view.perspective ? "every-layer-3d" : "every-layer-2d", view.zoom);
-}
+void BM_RebuiltFrame(benchmark::State& state) { RebuiltFrames(state, false, "rebuilt"); }
+
+void BM_EveryLayerFrame(benchmark::State& state) { RebuiltFrames(state, true, "every-layer"); }
 
 void Views(benchmark::internal::Benchmark* b) {
   for (const int perspective : {0, 1}) {

@@ -99,6 +99,30 @@ class GridWriter {
   osmium::memory::Buffer buffer_{kBufferBytes, osmium::memory::Buffer::auto_grow::yes};
 };
 
+// Each object of type T once per tile, under its id there, with its tags; `fill` adds the rest
+// (location, node list, members) for the tile. Answers the count written.
+template <typename T, typename TBuilder, typename Fill>
+std::uint64_t CopyPerTile(std::int64_t tiles, const std::vector<osmium::memory::Buffer>& buffers, const IdRanks& ids,
+                          GridWriter& out, Fill fill) {
+  std::uint64_t count = 0;
+  for (std::int64_t tile = 0; tile < tiles; ++tile) {
+    for (const osmium::memory::Buffer& b : buffers) {
+      for (const T& object : b.select<T>()) {
+        {
+          TBuilder copy(out.Buffer());
+          copy.set_id(ids.NewId(tile, ids.Rank(object.id())));
+          copy.set_version(1);
+          copy.add_item(object.tags());
+          fill(copy, object, tile);
+        }
+        ++count;
+        out.Committed();
+      }
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
 bool CountryMapWriter::Write(const std::string& input, const std::string& output, const CountryMapOptions& options,
@@ -191,41 +215,22 @@ bool CountryMapWriter::Write(const std::string& input, const std::string& output
     CountryMapFigures counted;
     const std::int64_t tiles = std::int64_t{options.columns} * options.rows;
 
-    for (std::int64_t tile = 0; tile < tiles; ++tile) {
-      const std::int32_t dx = static_cast<std::int32_t>((tile % options.columns) * width);
-      const std::int32_t dy = static_cast<std::int32_t>((tile / options.columns) * height);
-      for (const osmium::memory::Buffer& b : buffers) {
-        for (const osmium::Node& n : b.select<osmium::Node>()) {
-          osmium::builder::NodeBuilder node(out.Buffer());
-          node.set_id(nodes.NewId(tile, nodes.Rank(n.id())));
-          node.set_version(1);
+    const auto columns = options.columns;
+    counted.nodes = CopyPerTile<osmium::Node, osmium::builder::NodeBuilder>(
+        tiles, buffers, nodes, out, [&](osmium::builder::NodeBuilder& node, const osmium::Node& n, std::int64_t tile) {
+          const auto dx = static_cast<std::int32_t>((tile % columns) * width);
+          const auto dy = static_cast<std::int32_t>((tile / columns) * height);
           if (n.location().valid()) node.set_location(osmium::Location(n.location().x() + dx, n.location().y() + dy));
-          node.add_item(n.tags());
-          ++counted.nodes;
-        }
-        out.Committed();
-      }
-    }
-    for (std::int64_t tile = 0; tile < tiles; ++tile) {
-      for (const osmium::memory::Buffer& b : buffers) {
-        for (const osmium::Way& w : b.select<osmium::Way>()) {
-          {
-            osmium::builder::WayBuilder way(out.Buffer());
-            way.set_id(ways.NewId(tile, ways.Rank(w.id())));
-            way.set_version(1);
-            way.add_item(w.tags());
-            osmium::builder::WayNodeListBuilder refs(way);
-            // Nodes the extract left out are left out of the copies too.
-            for (const osmium::NodeRef& ref : w.nodes()) {
-              const std::int64_t rank = nodes.Rank(ref.ref());
-              if (rank >= 0) refs.add_node_ref(nodes.NewId(tile, rank));
-            }
+        });
+    counted.ways = CopyPerTile<osmium::Way, osmium::builder::WayBuilder>(
+        tiles, buffers, ways, out, [&](osmium::builder::WayBuilder& way, const osmium::Way& w, std::int64_t tile) {
+          osmium::builder::WayNodeListBuilder refs(way);
+          // Nodes the extract left out are left out of the copies too.
+          for (const osmium::NodeRef& ref : w.nodes()) {
+            const std::int64_t rank = nodes.Rank(ref.ref());
+            if (rank >= 0) refs.add_node_ref(nodes.NewId(tile, rank));
           }
-          ++counted.ways;
-          out.Committed();
-        }
-      }
-    }
+        });
     // The joins: from each tile to its east and its north neighbour.
     osmium::object_id_type joinId = ways.NewId(tiles, 0);
     for (std::int64_t tile = 0; tile < tiles; ++tile) {
@@ -253,28 +258,18 @@ bool CountryMapWriter::Write(const std::string& input, const std::string& output
         }
       }
     }
-    for (std::int64_t tile = 0; tile < tiles; ++tile) {
-      for (const osmium::memory::Buffer& b : buffers) {
-        for (const osmium::Relation& r : b.select<osmium::Relation>()) {
-          {
-            osmium::builder::RelationBuilder relation(out.Buffer());
-            relation.set_id(relations.NewId(tile, relations.Rank(r.id())));
-            relation.set_version(1);
-            relation.add_item(r.tags());
-            osmium::builder::RelationMemberListBuilder members(relation);
-            for (const osmium::RelationMember& m : r.members()) {
-              const IdRanks* kind = m.type() == osmium::item_type::node  ? &nodes
-                                    : m.type() == osmium::item_type::way ? &ways
-                                                                         : &relations;
-              const std::int64_t rank = kind->Rank(m.ref());
-              if (rank >= 0) members.add_member(m.type(), kind->NewId(tile, rank), m.role());
-            }
+    counted.relations = CopyPerTile<osmium::Relation, osmium::builder::RelationBuilder>(
+        tiles, buffers, relations, out,
+        [&](osmium::builder::RelationBuilder& relation, const osmium::Relation& r, std::int64_t tile) {
+          osmium::builder::RelationMemberListBuilder members(relation);
+          for (const osmium::RelationMember& m : r.members()) {
+            const IdRanks* kind = m.type() == osmium::item_type::node  ? &nodes
+                                  : m.type() == osmium::item_type::way ? &ways
+                                                                       : &relations;
+            const std::int64_t rank = kind->Rank(m.ref());
+            if (rank >= 0) members.add_member(m.type(), kind->NewId(tile, rank), m.role());
           }
-          ++counted.relations;
-          out.Committed();
-        }
-      }
-    }
+        });
     out.Flush();
     writer.close();
     if (figures != nullptr) *figures = counted;
