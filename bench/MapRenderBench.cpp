@@ -6,6 +6,10 @@
 // BM_PreparedFrame moves the map a few pixels within the area the layers prepared, the usual frame
 // while driving: no layer is asked again, the time is the drawing. BM_RebuiltFrame jumps between
 // two places 6 km apart, so every frame rebuilds the layers' data from the warm block cache.
+// BM_EveryLayerFrame does the same with every layer the engine has active (the request names
+// none): the overlay and overview layers, roads, areas, POIs, traffic, route and map items.
+// VELOMAR_BENCH_MAP names another map (a map region file or an extract) to draw instead of the
+// town, such as the country map of tools/countrymap, whose first tile is the town.
 // A frame is timed from the request to its completion on the render worker (real time); the
 // counters split the renderer's own drawing into geometry (areas, roads, route, arrows, sky) and
 // labels (placement and drawing of names, shields and icons). Each view's last frame is written
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,7 +61,8 @@ struct Town {
  private:
   bool Load() {
     Town& town = *this;
-    const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
+    const char* other = std::getenv("VELOMAR_BENCH_MAP");
+    const std::string extract = other != nullptr ? std::string(other) : ExtractPath("neubrandenburg-2016.osm.bz2");
     const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
     DriveTrack track;
     if (extract.empty() || drive.empty() || !track.Read(drive)) {
@@ -64,7 +70,9 @@ struct Town {
       return false;
     }
     town.session = std::make_unique<DriveSession>();
-    if (!town.session->OpenMap(extract, (ProgramFolder() / "MapRenderBench-neubrandenburg.psf").string()) ||
+    const std::string cache =
+        other != nullptr ? std::string() : (ProgramFolder() / "MapRenderBench-neubrandenburg.psf").string();
+    if (!town.session->OpenMap(extract, cache) ||
         !town.session->Start() || !town.session->RequestRoute(track.fixes.back().position)) {
       town.error = town.session->Error();
       return false;
@@ -146,10 +154,12 @@ void BM_PreparedFrame(benchmark::State& state) {
   WriteLastFrame(*town->drawer, view.perspective ? "prepared-3d" : "prepared-2d", view.zoom);
 }
 
-void BM_RebuiltFrame(benchmark::State& state) {
+// Frames jumping between two places 6 km apart; `name` names the last frame's picture.
+void RebuiltFrames(benchmark::State& state, bool everyActiveLayer, const std::string& name) {
   MapFrameView view;
   Town* town = TownAndView(state, view);
   if (town == nullptr) return;
+  view.everyActiveLayer = everyActiveLayer;
   // Both places once, so that their blocks are in the cache.
   for (const GeoCoord& at : {kWestOfTheCentre, kMarketPlace}) {
     view.centre = at;
@@ -158,8 +168,12 @@ void BM_RebuiltFrame(benchmark::State& state) {
   if (!TimeFrames(state, *town->drawer, view, [&](int step) { return step % 2 == 0 ? kWestOfTheCentre : kMarketPlace; })) {
     return;
   }
-  WriteLastFrame(*town->drawer, view.perspective ? "rebuilt-3d" : "rebuilt-2d", view.zoom);
+  WriteLastFrame(*town->drawer, name + (view.perspective ? "-3d" : "-2d"), view.zoom);
 }
+
+void BM_RebuiltFrame(benchmark::State& state) { RebuiltFrames(state, false, "rebuilt"); }
+
+void BM_EveryLayerFrame(benchmark::State& state) { RebuiltFrames(state, true, "every-layer"); }
 
 void Views(benchmark::internal::Benchmark* b) {
   for (const int perspective : {0, 1}) {
@@ -170,6 +184,7 @@ void Views(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PreparedFrame)->Apply(Views);
 BENCHMARK(BM_RebuiltFrame)->Apply(Views);
+BENCHMARK(BM_EveryLayerFrame)->Apply(Views);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/GeoMath.h"
 #include "engine/map/MapIndexPage.h"
@@ -132,9 +133,13 @@ struct Tiler {
     plan.level = level;
     plan.country = country;
     plan.links = group;
+    // The nodes in the order the links first name them; a set keeps this linear, since the
+    // groups of a country-size network hold millions of links before they are split.
+    std::unordered_set<std::uint32_t> seen;
+    seen.reserve(2 * group.size());
     for (std::uint32_t l : group) {
       for (std::uint32_t n : {links[l].firstNode, links[l].lastNode}) {
-        if (std::find(plan.nodes.begin(), plan.nodes.end(), n) == plan.nodes.end()) plan.nodes.push_back(n);
+        if (seen.insert(n).second) plan.nodes.push_back(n);
       }
     }
     return plan;
@@ -162,6 +167,8 @@ struct Tiler {
 
   bool Tile(std::vector<std::uint32_t> group, std::uint8_t level, std::uint8_t country) {
     if (group.empty()) return true;
+    // A group with more links than a block holds is split before its plan is made.
+    if (group.size() > 1 && group.size() > limits.maxElements) return Split(std::move(group), level, country);
     RoadBlockPlan plan = PlanOf(group, level, country);
     if (Fits(plan)) {
       MapBlockParts parts;
@@ -182,6 +189,10 @@ struct Tiler {
       plans.push_back(std::move(plan));
       return true;
     }
+    return Split(std::move(group), level, country);
+  }
+
+  bool Split(std::vector<std::uint32_t> group, std::uint8_t level, std::uint8_t country) {
     // Split at the middle of the anchors' extent along the longer side; equal anchors split the
     // list in two halves.
     std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;

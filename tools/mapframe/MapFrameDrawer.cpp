@@ -166,8 +166,11 @@ bool MapFrameDrawer::Draw(const MapFrameView& view, int timeoutMs) {
   if (view.pois) ids.Add(kPoiLayer);
   if (view.traffic) ids.Add(kTrafficLayer);
   if (view.route) ids.Add(kRouteLayer);
+  if (view.items) ids.Add(kItemLayer);
   const int finished = listener_->Finished();
-  if (api_->SubmitRequest(canvas_.get(), &settings, listener_.get(), &ids) != MapRenderApi::kSubmitQueued) return false;
+  // A request that names no layers draws every layer the engine has active.
+  const IdList* layers = view.everyActiveLayer ? nullptr : &ids;
+  if (api_->SubmitRequest(canvas_.get(), &settings, listener_.get(), layers) != MapRenderApi::kSubmitQueued) return false;
   return listener_->WaitBeyond(finished, timeoutMs);
 }
 

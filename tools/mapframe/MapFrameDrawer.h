@@ -28,6 +28,8 @@ struct MapFrameView {
   bool areas = true;  // with the area layer
   bool pois = false;     // with the POI layer (the host's POI types and icons)
   bool traffic = false;  // with the traffic layer (the host's traffic event types and icons)
+  bool items = false;    // with the map item layer (the items the host placed)
+  bool everyActiveLayer = false;  // every layer the engine has active instead of the flags above
 };
 
 // A text the renderer drew: road names and the texts of icons.
@@ -39,12 +41,13 @@ struct DrawnText {
 
 class MapFrameDrawer {
  public:
-  // Layer ids: roads, areas (overview layer below the roads), POIs, traffic, route.
+  // Layer ids: roads, areas (overview layer below the roads), POIs, traffic, route, map items.
   static constexpr int kRoadLayer = 3;
   static constexpr int kAreaLayer = 4;
   static constexpr int kPoiLayer = 5;
   static constexpr int kTrafficLayer = 6;
   static constexpr int kRouteLayer = 7;
+  static constexpr int kItemLayer = 8;
 
   MapFrameDrawer();
   ~MapFrameDrawer();
