@@ -1,11 +1,10 @@
 // The road blocks the map compiler plans for a network: a grid of about 500,000 links in one level and
 // country, as the network of a country-size map is before it is split. Every link lands in one
-// block, each block within the limits and naming exactly the nodes its links end at; the plan of
-// such a group must take time in proportion to its links (it once searched its node list for
-// every link end, which never finished on a country).
+// block, each block within the limits and naming exactly the nodes its links end at. (The plan of
+// such a group once searched its node list for every link end and never finished on a country; how
+// long it takes is measured by the map compiler's benchmark, not here.)
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,10 +45,7 @@ TEST(RoadBlockPlanTest, AGridOfManyLinksIsSplitIntoBlocksHoldingEachLinkOnce) {
   const RoadTileLimits limits;
   std::vector<RoadBlockPlan> plans;
   std::string error;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(PlanRoadBlocks(network, links, limits, plans, error)) << error;
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 15.0) << "planning " << links.size() << " links";
 
   std::vector<int> placed(links.size(), 0);
   for (const RoadBlockPlan& plan : plans) {
