@@ -255,19 +255,21 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   const struct {
     const char* name;
     int x, y;
-  } firstPage[] = {{"11-audio", 82, 43}, {"12-gps-receiver", 240, 43}, {"13-map-display", 398, 43}, {"14-about", 240, 124}},
-    secondPage[] = {{"16-time-zone", 82, 43},  {"17-language", 240, 43},      {"18-map-regions", 398, 43},
-                    {"19-keyboard", 82, 124}, {"20-speed-warning", 240, 124}, {"21-connection", 398, 124}};
+  } firstPage[] = {{"11-audio", 60, 44},       {"12-gps-receiver", 180, 44}, {"13-map-display", 298, 44},
+                   {"14-about", 298, 124}},
+    secondPage[] = {{"16-time-zone", 60, 44},     {"17-language", 180, 44},   {"18-map-regions", 298, 44},
+                    {"19-keyboard", 415, 44},     {"20-speed-warning", 60, 124}, {"21-connection", 180, 124}};
   for (const auto& screen : firstPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
-  tour.Tap(398, 124).Stop("15-more-settings");
+  tour.Tap(415, 124).Stop("15-more-settings");
   for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
   // The address: the destination button, "Address", the city's keyboard; the first match of the
   // city and of the street; the digits, "1" and the house number's match.
   // The country's list opens over the screen's buttons and closes with the country chosen.
   tour.Key("hk5").Tap(120, 244).Stop("30-country").Tap(240, 55).Stop("30-country-list").Tap(240, 82);
   tour.Tap(122, 114).Stop("31-address").Tap(290, 87, 1500);
-  tour.Type("NEUBRANDENBURG").Stop("32-city").Tap(48, 54, 1500).Type("MARKTPLATZ").Stop("33-street").Tap(136, 54, 1500);
-  tour.Tap(120, 198).Tap(24, 90).Stop("34-house-number").Tap(312, 54, 3000).Stop("35-summary");
+  tour.Type("NEUBRANDENBURG").Stop("32-city").Tap(56, 54, 1500).Type("MARKTPLATZ").Stop("33-street").Tap(56, 54, 1500);
+  // The house number's keyboard opens on its digits: "1", and the match row's OK.
+  tour.Tap(24, 90).Stop("34-house-number").Tap(336, 54, 3000).Stop("35-summary");
   // The fixes start with the calculation; the car stands for 8 s, then drives at 18 km/h.
   const fs::path drive = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / kTourDrive;
   const fs::path guidance = shots / "guidance.txt";
@@ -359,6 +361,12 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
     // taken at other places of the drive, and only the screens before it are the reviewed ones.
     if (!windowed || stop < "36") {
       EXPECT_EQ(CheckShotAgainstGolden(shots / (stop + ".png"), stop + ".png", kTourTolerance, goldens), "");
+    }
+    // The README shows the moving map during guidance: the tour keeps that picture current too.
+    if (!windowed && stop == "50-map") {
+      EXPECT_EQ(CheckShotAgainstGolden(shots / (stop + ".png"), "moving-map.png", kTourTolerance,
+                                       fs::path(VELOMAR_SOURCE_DIR) / "docs" / "pictures" / "tour"),
+                "");
     }
     ASSERT_EQ(texts.count(stop), 1u);
     for (const std::string& line : texts.at(stop)) EXPECT_EQ(TourTextFault(line), "") << line;
