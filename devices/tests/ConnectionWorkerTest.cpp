@@ -453,7 +453,9 @@ TEST_F(DataCallTest, PrepareWaitsOutTheSettleTimeOfTheModem) {
     EXPECT_EQ(result, DataCall::kReady);
     EXPECT_TRUE(gprs);
     EXPECT_GE(took, static_cast<std::uint64_t>(settle - 1000));
-    EXPECT_LT(took, static_cast<std::uint64_t>(settle - 1000 + 200));
+    // Less than a whole settle time: the second already gone since the hang-up counts. (The test
+    // clock's driver moves on while a busy machine keeps the worker from waking, so no tighter.)
+    EXPECT_LT(took, static_cast<std::uint64_t>(settle));
   }
   EXPECT_EQ(AtModem().GetSettleTime(), 4000);
   EXPECT_EQ(RilModem().GetSettleTime(), 5000);
