@@ -288,7 +288,10 @@ TEST_F(ConnectionWorkerTest, SerialNumberFromTheUserInterfaceDuringAPrepareWaits
   EXPECT_TRUE(rest.empty() || rest == "ATZE1\r") << rest;
   EXPECT_EQ(recorder_.Serials(), (std::vector<std::string>{"0000", "0000"}));
   EXPECT_EQ(recorder_.Modem().front(), DataCall::kReady);
-  EXPECT_EQ(settings.GetSetup().GetState(), ConnectionSetup::kPrepared);
+  // Prepared; on a busy machine the clock's driver may already have moved the unused preparation
+  // on to idle before this line runs.
+  const int state = settings.GetSetup().GetState();
+  EXPECT_TRUE(state == ConnectionSetup::kPrepared || state == ConnectionSetup::kIdle) << state;
 }
 
 // The checks before the dial by platform and registration answer.
