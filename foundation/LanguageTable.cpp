@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Sync.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -173,6 +175,18 @@ std::uint32_t LanguageTable::ChooseLanguage(const String& programFolder, const S
   if (readFile && chosen != fromFile) WriteLanguageRegFile(settingsFolder, chosen);
   return chosen;
 }
+
+unsigned LanguageTable::CodePage(std::uint32_t index) {
+  if (index > kLastIndex) return 1252;
+  const std::string_view folder = kFolderCodes[index];
+  if (folder == "cz" || folder == "pl") return 1250;
+  if (folder == "ru") return 1251;
+  if (folder == "gr") return 1253;
+  if (folder == "tr") return 1254;
+  return 1252;
+}
+
+void LanguageTable::UseCodePageOf(std::uint32_t index) { ce::SetACP(CodePage(index)); }
 
 String LanguageTable::ResourceFolder(std::uint32_t index) {
   String folder(kEncodingNarrow, "res\\");

@@ -36,6 +36,12 @@ class LanguageTable {
                                       std::uint32_t explicitIndex, std::uint32_t stored);
   // "res\<code>\" (8-bit text), the resource folder relative to the program folder.
   static String ResourceFolder(std::uint32_t index);
+  // The 8-bit code page in which the language's texts are written: 1250 Central European (Czech,
+  // Polish), 1251 Cyrillic, 1253 Greek, 1254 Turkish, 1252 for the others.
+  static unsigned CodePage(std::uint32_t index);
+  // Makes the language's code page the device's active one, so that its skin texts, keyboards and
+  // fonts show its own letters; called once the language is settled, before any text is loaded.
+  static void UseCodePageOf(std::uint32_t index);
 
   // The device path of the existing "Language.reg" in the settings folder or its parent; empty
   // when there is none.

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/File.h"
 #include "foundation/TextFunctions.h"
 #include "graphics/font/GraphicsLib_BitmapFontFactory.h"
 #include "graphics/font/GraphicsLib_Font.h"
 #include "graphics/font/GraphicsLib_FontRegistry.h"
 #include "graphics/font/GraphicsLib_SystemFont.h"
 #include "graphics/render/Renderer.h"
+#include "platform/Text.h"
 
 namespace {
 constexpr size_t kMaxSpec = 512;
@@ -137,16 +139,29 @@ SkinFont* FontList::MakeSystemFont(int id, const char* spec) {
   return new SystemSkinFont(id, registry_->GetFont(registered), registry_, height);
 }
 
+// A bitmap font's glyph codes are the bytes of one code page: under another active code page the
+// skin's "<name>_<page>.bf" beside the named file holds the same font with that page's letters.
+std::string FontList::ResolveBitmapFontFile(const std::string& name, const PathResolver& resolve) {
+  const unsigned codePage = ce::GetACP();
+  const std::size_t dot = name.rfind(".bf");
+  if (codePage != kFontsCodePage && dot != std::string::npos) {
+    const std::string variant = name.substr(0, dot) + "_" + std::to_string(codePage) + name.substr(dot);
+    const std::string path = resolve(variant.c_str());
+    if (!path.empty() && FileExists(path.c_str())) return path;
+  }
+  return resolve(name.c_str());
+}
+
 SkinFont* FontList::MakeBitmapFont(int id, const char* spec, GraphicsLib_ImageManager* images,
                                    const PathResolver& resolve) {
   if (!images || !resolve) return nullptr;
   const std::vector<std::string> items = SplitAtCommas(spec);
   if (items[0].find(".bf") == std::string::npos) return nullptr;
-  const std::string first = resolve(items[0].c_str());
+  const std::string first = ResolveBitmapFontFile(items[0], resolve);
   if (first.empty()) return nullptr;
   std::string second;
   if (items.size() > 1 && items[1].find(".bf") != std::string::npos) {
-    second = resolve(items[1].c_str());
+    second = ResolveBitmapFontFile(items[1], resolve);
     if (second.empty()) return nullptr;
   }
   std::unique_ptr<GraphicsLib_BitmapFontFactory> factory(CreateBitmapFontFactory(images));

@@ -22,11 +22,16 @@ class FontList {
   virtual ~FontList();
 
   // A system font ("[oem,]face,height[,weight[,family[,ITALIC]]]") or, when the description names a
-  // ".bf" file, a bitmap font read through the image manager; stored under the id (replacing and
+  // ".bf" file, a bitmap font read through the image manager (ResolveBitmapFontFile); stored under the id (replacing and
   // freeing an earlier font of the id). False, and nothing stored, when no font can be made.
   bool AddFont(int id, const char* spec, GraphicsLib_ImageManager* images, const PathResolver& resolve);
   SkinFont* GetFont(int id) const;
   GraphicsLib_FontRegistry* GetRegistry() const { return registry_; }
+
+  // The code page of the skin's named bitmap font files.
+  static constexpr unsigned kFontsCodePage = 1252;
+  // The path of a named ".bf" file: its variant for the active code page when the skin has one.
+  static std::string ResolveBitmapFontFile(const std::string& name, const PathResolver& resolve);
 
  private:
   SkinFont* MakeSystemFont(int id, const char* spec);

@@ -41,6 +41,7 @@ std::uint32_t LanguageSettings::Apply(std::uint32_t explicitIndex) {
   settings_.ReadDword(u"CommonSettings", u"LangID", stored, 0);
   const std::uint32_t active = LanguageTable::ChooseLanguage(programFolder_, settingsFolder_, explicitIndex, stored);
   resourceFolder_ = LanguageTable::ResourceFolder(active);
+  LanguageTable::UseCodePageOf(active);
   resourcePath_ = String(kEncodingWide, programFolder_);
   resourcePath_.Append(resourceFolder_);
   if (active != stored) settings_.WriteDword(u"CommonSettings", u"LangID", active);

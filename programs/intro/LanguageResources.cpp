@@ -22,6 +22,7 @@ std::uint32_t LanguageResources::Load() {
   if (store_) store_->ReadDword(kSection, kLangId, stored, 0);
   const std::uint32_t chosen = LanguageTable::ChooseLanguage(programFolder_, settingsFolder_, 0, stored);
   relativeFolder_ = LanguageTable::ResourceFolder(chosen);
+  LanguageTable::UseCodePageOf(chosen);
   path_ = String(kEncodingWide, programFolder_);
   path_.Append(relativeFolder_);
   // The navigator starts in the same language.

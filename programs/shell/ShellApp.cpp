@@ -81,6 +81,7 @@ bool ShellApp::Start() {
   int language = 0;
   if (!ChooseLanguage(programFolder, settingsFolder, language)) return false;
   settings_.SetLangId(language);
+  LanguageTable::UseCodePageOf(static_cast<std::uint32_t>(language));
   const String resourceFolder = LanguageTable::ResourceFolder(static_cast<std::uint32_t>(language));
   skin->SetSkinTexts(Narrow(programFolder).c_str(), Narrow(resourceFolder).c_str());
 

@@ -4,6 +4,7 @@
 #include "graphics/font/GraphicsLib_FontRegistry.h"
 #include "platform/Gdi.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
 #include "skin/BitmapList.h"
 #include "skin/FontList.h"
 #include "support/DeviceImages.h"
@@ -95,6 +96,29 @@ TEST(FontListTest, GeneratedBitmapFontFilesLoad) {
   EXPECT_FALSE(fonts.AddFont(7, "broken.bf", bitmaps.GetImages(), resolve));
   EXPECT_FALSE(fonts.AddFont(7, "missing.bf", bitmaps.GetImages(), resolve));
   EXPECT_EQ(fonts.GetFont(7), nullptr);
+}
+
+// A skin's font has a file per code page; the one of the active page is taken when the skin has
+// it, the named one otherwise.
+TEST(FontListTest, BitmapFontFileOfTheActiveCodePage) {
+  ce::TestDeviceRoot device;
+  ASSERT_TRUE(WriteDeviceBytes("\\sans.bf", {1}));
+  ASSERT_TRUE(WriteDeviceBytes("\\sans_1253.bf", {1}));
+  auto resolve = [](const char* name) { return std::string("\\") + name; };
+  struct Case {
+    unsigned codePage;
+    const char* name;
+    const char* path;
+  } cases[] = {{1252, "sans.bf", "\\sans.bf"},
+               {1253, "sans.bf", "\\sans_1253.bf"},
+               {1251, "sans.bf", "\\sans.bf"},
+               {1253, "other.bf", "\\other.bf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    ASSERT_TRUE(ce::SetACP(c.codePage));
+    EXPECT_EQ(FontList::ResolveBitmapFontFile(c.name, resolve), c.path);
+  }
+  ce::SetACP(1252);
 }
 
 }  // namespace

@@ -68,24 +68,36 @@ bool CopySources(const fs::path& source, const fs::path& output, std::string* er
   return true;
 }
 
+// "VMSans16.bf" for the first code page (the one the skin names), "VMSans16_1253.bf" for another:
+// the skin toolkit takes that one while 1253 is active.
+std::string FontFileName(const char* name, unsigned codePage) {
+  std::string file(name);
+  if (codePage == SkinFontCodePages().front()) return file;
+  return file.insert(file.rfind(".bf"), "_" + std::to_string(codePage));
+}
+
 bool WriteFonts(const fs::path& output, std::string* error) {
   for (const SkinFontSpec& spec : DefaultSkinFonts()) {
-    BitmapFontOptions options;
-    options.fontPath = spec.face;
-    options.cellHeight = spec.cellHeight;
-    if (spec.anyAngle) {
-      // Road names lie at their road's angle brought into -90 to 90 degrees; the nearest strip
-      // draws them, so every 10 degrees keeps each road within 5 of one. 0 is among them, which
-      // rotated drawing needs.
-      options.angles.clear();
-      for (int angle = -90; angle <= 90; angle += 10) options.angles.push_back(angle);
-    }
-    BitmapFontFiles files;
-    std::string message;
-    if (!GenerateBitmapFont(options, &files, &message)) return Fail(error, std::string(spec.file) + ": " + message);
-    if (!WriteBytes(output / spec.file, files.main) ||
-        (spec.outlineFile != nullptr && !WriteBytes(output / spec.outlineFile, files.outline))) {
-      return Fail(error, std::string("cannot write ") + spec.file);
+    for (unsigned codePage : SkinFontCodePages()) {
+      BitmapFontOptions options;
+      options.fontPath = spec.face;
+      options.cellHeight = spec.cellHeight;
+      options.codePage = codePage;
+      if (spec.anyAngle) {
+        // Road names lie at their road's angle brought into -90 to 90 degrees; the nearest strip
+        // draws them, so every 10 degrees keeps each road within 5 of one. 0 is among them, which
+        // rotated drawing needs.
+        options.angles.clear();
+        for (int angle = -90; angle <= 90; angle += 10) options.angles.push_back(angle);
+      }
+      BitmapFontFiles files;
+      std::string message;
+      const std::string file = FontFileName(spec.file, codePage);
+      if (!GenerateBitmapFont(options, &files, &message)) return Fail(error, file + ": " + message);
+      if (!WriteBytes(output / file, files.main) ||
+          (spec.outlineFile != nullptr && !WriteBytes(output / FontFileName(spec.outlineFile, codePage), files.outline))) {
+        return Fail(error, "cannot write " + file);
+      }
     }
   }
   return true;
@@ -262,6 +274,12 @@ const std::vector<SkinFontSpec>& DefaultSkinFonts() {
       {"VMRoadBold11.bf", "VMRoadBold11o.bf", kSansBold, 11, true},
   };
   return fonts;
+}
+
+const std::vector<unsigned>& SkinFontCodePages() {
+  // The pages of the device's languages (Central European, Cyrillic, Greek, Turkish).
+  static const std::vector<unsigned> pages = {1252, 1250, 1251, 1253, 1254};
+  return pages;
 }
 
 bool WriteManoeuvreMasks(const SkinScreenSize& size, const std::string& folder, std::string* error) {

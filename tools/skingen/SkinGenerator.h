@@ -80,6 +80,8 @@ struct SkinFontSpec {
 
 // The fonts that VMCommon.skn names.
 const std::vector<SkinFontSpec>& DefaultSkinFonts();
+// The code pages each font is made for, the skin's own (1252) first.
+const std::vector<unsigned>& SkinFontCodePages();
 
 // The grey masks of the bitmap manoeuvre icon and the lane display at the size, into the folder
 // (the Man*.png and Lane*.png files above); false with a message when one cannot be written.

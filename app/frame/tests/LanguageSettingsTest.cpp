@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frame/LanguageSettings.h"
+#include "foundation/LanguageTable.h"
 #include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Sync.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
 #include "app/tests/support/MemorySettings.h"
 
 namespace {
@@ -170,19 +173,37 @@ TEST_F(LanguageSettingsTest, LanguageRegIsFoundRewrittenAndReadBack) {
   }
 }
 
-TEST(LanguageIndexTest, DeviceLanguagesAndFolderCodes) {
+// Each language's texts are written in its code page, which becomes the device's once the
+// language is applied.
+TEST(LanguageIndexTest, DeviceLanguagesFolderCodesAndCodePages) {
   struct Case {
     std::uint16_t languageId;
     std::uint32_t index;
     const char* code;
-  } cases[] = {{0x0409, 17, "us"}, {0x0809, 1, "gb"}, {0x0C09, 1, "gb"}, {0x040C, 2, "fr"}, {0x0407, 3, "de"},
-               {0x0C0A, 4, "es"},  {0x0413, 5, "nl"}, {0x0405, 6, "cz"}, {0x0410, 7, "it"}, {0x0816, 8, "pt"},
-               {0x0406, 9, "dk"},  {0x041D, 10, "se"}, {0x0414, 11, "no"}, {0x040B, 12, "fi"}, {0x0415, 13, "pl"},
-               {0x041F, 14, "tr"}, {0x0419, 15, "ru"}, {0x0408, 16, "gr"}, {0x0411, 0, "default"}};
+    unsigned codePage;
+  } cases[] = {{0x0409, 17, "us", 1252}, {0x0809, 1, "gb", 1252},  {0x0C09, 1, "gb", 1252},  {0x040C, 2, "fr", 1252},
+               {0x0407, 3, "de", 1252},  {0x0C0A, 4, "es", 1252},  {0x0413, 5, "nl", 1252},  {0x0405, 6, "cz", 1250},
+               {0x0410, 7, "it", 1252},  {0x0816, 8, "pt", 1252},  {0x0406, 9, "dk", 1252},  {0x041D, 10, "se", 1252},
+               {0x0414, 11, "no", 1252}, {0x040B, 12, "fi", 1252}, {0x0415, 13, "pl", 1250}, {0x041F, 14, "tr", 1254},
+               {0x0419, 15, "ru", 1251}, {0x0408, 16, "gr", 1253}, {0x0411, 0, "default", 1252}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.languageId);
     EXPECT_EQ(LanguageSettings::IndexOfLanguageId(c.languageId), c.index);
     EXPECT_EQ(Narrow(LanguageSettings::FolderCode(c.index)), c.code);
+    EXPECT_EQ(LanguageTable::CodePage(c.index), c.codePage);
   }
   EXPECT_TRUE(LanguageSettings::FolderCode(18).IsEmpty());
+  EXPECT_EQ(LanguageTable::CodePage(18), 1252u);
+}
+
+TEST_F(LanguageSettingsTest, ApplyingALanguageMakesItsCodePageActive) {
+  ce::TestDeviceRoot root;
+  SetUp();
+  Install({u"gb", u"gr", u"ru"});
+  for (auto [index, codePage] : {std::pair<std::uint32_t, unsigned>{16, 1253}, {15, 1251}, {1, 1252}}) {
+    SCOPED_TRACE(index);
+    LanguageSettings language = Make();
+    EXPECT_EQ(language.Apply(index), index);
+    EXPECT_EQ(ce::GetACP(), codePage);
+  }
 }

@@ -244,3 +244,60 @@ TEST_F(LanguageRestartEndToEndTest, TheBritishZoneChosenOnTheEuropeanFormSetsThe
 }
 
 }  // namespace
+
+namespace {
+
+// The main menu's texts in Greek, as the Greek folder's texts file holds them: in code page 1253.
+std::string GreekMenuTexts(const fs::path& englishFile) {
+  const std::vector<std::pair<std::string, std::string>> greek = {
+      {"2601", "\xCC\xE5\xED\xEF\xFD"},                          // "Menu"
+      {"2602", "\xD0\xF1\xEF\xEF\xF1\xE9\xF3\xEC\xFC\xF2"},      // "Destination"
+      {"2603", "\xD0\xEB\xEF\xDE\xE3\xE7\xF3\xE7"},              // "Navigation"
+      {"2604", "\xD7\xDC\xF1\xF4\xE7\xF2"},                      // "Map"
+      {"2605", "\xD1\xF5\xE8\xEC\xDF\xF3\xE5\xE9\xF2"},          // "Settings"
+      {"2606", "\xC5\xEE\xEF\xE4\xEF\xF2"},                      // "Quit"
+      {"2630", "\xCA\xFD\xF1\xE9\xEF \xEC\xE5\xED\xEF\xFD"}};    // "Main menu"
+  std::string text = FileText(englishFile);
+  for (const auto& [id, value] : greek) {
+    const std::size_t at = text.find("  " + id + " : \"");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + id.size() + 6, to = text.find('"', from);
+    text.replace(from, to - from, value);
+  }
+  return text;
+}
+
+}  // namespace
+
+// Greek texts are written in the Greek code page; the same bytes read under the Western one are
+// Latin letters with accents. The program started in Greek draws the Greek letters, so its menu
+// differs from the one drawn from the same file under English.
+TEST_F(LanguageRestartEndToEndTest, GreekTextsAreDrawnWithGreekLetters) {
+  ASSERT_TRUE(ok_) << "the device image could not be made";
+  const fs::path res = image_ / "Storage" / "Velomar" / "res";
+  const std::string greek = GreekMenuTexts(res / "gb" / "VMTexts.skn");
+  ASSERT_FALSE(greek.empty());
+  fs::create_directories(res / "gr");
+  std::ofstream(res / "gr" / "VMTexts.skn", std::ios::binary) << greek;
+  auto language = [&](std::uint32_t index) {
+    return WriteImageSettings(image_, [index](SettingsStore& store) {
+      return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), index);
+    });
+  };
+
+  ASSERT_TRUE(language(16));
+  ASSERT_EQ(Run("greek", Shot("greek-menu.png")), 0) << FileText(image_ / "greek.errors");
+  EXPECT_EQ(LanguageRestartRegistryNumber(image_, u"LangID"), 16);
+  fs::remove_all(res / "gr");
+  std::ofstream(res / "gb" / "VMTexts.skn", std::ios::binary | std::ios::trunc) << greek;
+  ASSERT_TRUE(language(1));
+  ASSERT_EQ(Run("western", Shot("greek-bytes-western.png")), 0) << FileText(image_ / "western.errors");
+
+  Picture greekMenu, western;
+  ASSERT_TRUE(greekMenu.Read(shots_ / "greek-menu.png"));
+  ASSERT_TRUE(western.Read(shots_ / "greek-bytes-western.png"));
+  EXPECT_GT(greekMenu.Differences(western, 0, 0, 480, 272), 0) << "Greek letters, not Latin ones";
+  const fs::path kept = BesideTestProgram("language-screens");
+  fs::create_directories(kept);
+  fs::copy_file(shots_ / "greek-menu.png", kept / "greek-menu.png", fs::copy_options::overwrite_existing);
+}
