@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 // back button and the main menu's quit.
 constexpr int kLrMoreX = 416, kLrMoreY = 124;
 constexpr int kLrTimeZoneX = 62, kLrTimeZoneY = 43, kLrLanguageX = 180, kLrLanguageY = 43;
-constexpr int kLrFirstRowX = 100, kLrFirstRowY = 48, kLrSecondRowY = 68;
+constexpr int kLrFirstRowX = 100, kLrFirstRowY = 48, kLrSecondRowY = 68, kLrThirdRowY = 88, kLrFourthRowY = 108;
 constexpr int kLrChooseX = 406, kLrChooseY = 60;
 constexpr int kLrBackX = 420, kLrBackY = 191, kLrQuitX = 440, kLrQuitY = 244;
 
@@ -149,9 +149,9 @@ class LanguageRestartEndToEndTest : public ::testing::Test {
 
 TEST_F(LanguageRestartEndToEndTest, GermanAfterARestartAndBackToEnglish) {
   ASSERT_TRUE(ok_) << "the device image could not be made";
-  // The languages sorted by name: "Deutsch" first. Confirming ends the program with 99, and the
-  // restarted program shows the German menu.
-  ASSERT_EQ(RunStarts("to-german", {{1, Shot("english-menu.png") + ChooseLanguage(kLrFirstRowY, "to-german")},
+  // The languages sorted by name: "Cestina", "Dansk", then "Deutsch". Confirming ends the program
+  // with 99, and the restarted program shows the German menu.
+  ASSERT_EQ(RunStarts("to-german", {{1, Shot("english-menu.png") + ChooseLanguage(kLrThirdRowY, "to-german")},
                                     {2, Shot("german-menu.png") + Quit()}},
                       "german-menu.png"),
             99)
@@ -169,8 +169,9 @@ TEST_F(LanguageRestartEndToEndTest, GermanAfterARestartAndBackToEnglish) {
                                    fs::path(VELOMAR_SOURCE_DIR) / "docs" / "pictures" / "skin"),
             "");
 
-  // In German the list is the same ("Deutsch", "English (UK)"): English is the second row.
-  ASSERT_EQ(RunStarts("to-english", {{3, ChooseLanguage(kLrSecondRowY, "to-english")},
+  // In German the list is the same ("Cestina", "Dansk", "Deutsch", "English (UK)"): English is the
+  // fourth row.
+  ASSERT_EQ(RunStarts("to-english", {{3, ChooseLanguage(kLrFourthRowY, "to-english")},
                                      {4, Shot("english-again.png") + Quit()}},
                       "english-again.png"),
             99)
