@@ -23,7 +23,7 @@ constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\.wav", ""},  // 13
     {"Audio\\.wav", ""},  // 14
     {"Audio\\jetzt.wav", "Nu "},  // 15
-    {"Audio\\?Achtung.wav", "Let op "},  // 16
+    {"Audio\\Achtung.wav", "Let op "},  // 16
     {"Audio\\im_kv.wav", "Op de rotonde "},  // 17
     {"Audio\\.wav", ""},  // 18
     {"Audio\\.wav", ""},  // 19
@@ -47,7 +47,7 @@ constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\daroom_lfahren.wav", "daroom links rijden "},  // 37
     {"Audio\\ab_verlassen.wav", "de snelweg verlaten "},  // 38
     {"Audio\\.wav", ""},  // 39
-    {"Audio\\?Achtung.wav", "Let op "},  // 40
+    {"Audio\\Achtung.wav", "Let op "},  // 40
     {"Audio\\1te.wav", "1te "},  // 41
     {"Audio\\2te.wav", "2te "},  // 42
     {"Audio\\3te.wav", "3te "},  // 43
@@ -88,7 +88,7 @@ constexpr PhraseRow kPhraseRows[DutchPhraseTable::kRows] = {
     {"Audio\\.wav", ""},  // 78
     {"Audio\\overspeedlimit_nl.wav", "let op de maximumsnelheid "},  // 79
     {"Audio\\km.wav", "Kilometer "},  // 80
-    {"Audio\\?NachKV.wav", "Na de rotonde "},  // 81
+    {"Audio\\NachKV.wav", "Na de rotonde "},  // 81
     {"Audio\\1.wav", "1 "},  // 82
     {"Audio\\2.wav", "2 "},  // 83
     {"Audio\\3.wav", "3 "},  // 84

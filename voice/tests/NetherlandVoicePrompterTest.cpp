@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/PrompterFixtures.h"
+#include "voice/prompters/DutchPhraseTable.h"
 #include "voice/prompters/NetherlandVoicePrompter.h"
 
 namespace {
@@ -125,3 +126,13 @@ TEST_F(NetherlandVoicePrompterTest, TheTrafficSentence) {
 }
 
 }  // namespace
+
+// The recordings are files on the device's card, whose file system refuses "?" and its kin in a
+// name: a row named so could never be installed, and its phrase would be silent.
+TEST(DutchPhraseTableTest, EveryRecordingHasANameTheCardCanHold) {
+  const DutchPhraseTable table;
+  for (int row = 0; row < DutchPhraseTable::kRows; ++row) {
+    const std::string wav = table.GetWav(row) != nullptr ? table.GetWav(row) : "";
+    EXPECT_EQ(wav.find_first_of("?*:<>|\""), std::string::npos) << "row " << row << ": " << wav;
+  }
+}
