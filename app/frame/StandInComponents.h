@@ -1,12 +1,13 @@
-// Recording stand-ins for the components that are not built yet (navigation, GPS, position, TMC,
-// voice input, HMI, position equipment manager, dialer and the phone modems): each records its
-// calls and can be told to fail, so that the application core's orders and failure paths can be
-// watched, in tests and in the running program. Each is replaced by its real implementation in
-// the factory once that exists.
+// Recording stand-ins of the application core's components (navigation, GPS, position, TMC, voice
+// input, HMI, position equipment manager, dialer and the phone modems): each records its calls and
+// can be told to fail, so that the core's order of creation, start and destruction and its failure
+// paths can be watched without the devices and screens behind them. The application core's tests
+// use them all; the navigator uses only the HMI and the dialer ones, and only when VELOMAR_STANDIN
+// asks ("hmi", "dialer"), every other component of the program is its real one.
 //
-// The HMI stand-in shows the program's window (empty until the screens exist), which ends the
-// program with exit code 0 when it is closed, and puts the navigation component's position feed
-// on the position manager as the screen component does.
+// The HMI stand-in shows an empty program window, which ends the program with exit code 0 when it
+// is closed, and puts the navigation component's position feed on the position manager as the
+// screen component does.
 #pragma once
 
 #include <mutex>

@@ -1,6 +1,6 @@
 // What the screen layer asks of the destination input's controller (screens 2, 7 and 217): its
 // tour mode, its workflow and the simulated position. The destination input implements it on its
-// controller; until then a stand-in does.
+// controller (destination/controller/DestinationSC.h).
 #pragma once
 
 class ActionTarget;

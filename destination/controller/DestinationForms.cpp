@@ -26,12 +26,6 @@ SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, Ski
   return Open(host, name, new ScreenForm(), rect, handler);
 }
 
-SkinForm* OpenPlaceholder(ISkinHost* host, const char* label, const AreaRect& rect, SkinMessageHandler* handler) {
-  auto* form = new ScreenForm();
-  form->AddElementText(2, label);
-  return Open(host, kPlaceholderArea, form, rect, handler);
-}
-
 void Close(ISkinHost* host, const char* name, SkinForm* form) {
   if (form == nullptr) return;
   if (host != nullptr) host->CloseForm(name, 0);

@@ -19,7 +19,6 @@ SkinForm* OpenPlain(ISkinHost* host, const char* name, const AreaRect& rect, Ski
 // Opens the form under the skin form's name; the form is deleted when it cannot be opened.
 SkinForm* OpenForm(ISkinHost* host, const char* name, ScreenForm* form, const AreaRect& rect,
                    SkinMessageHandler* handler);
-SkinForm* OpenPlaceholder(ISkinHost* host, const char* label, const AreaRect& rect, SkinMessageHandler* handler);
 // Closes the named skin form and deletes the form; a null form is ignored.
 void Close(ISkinHost* host, const char* name, SkinForm* form);
 

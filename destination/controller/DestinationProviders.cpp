@@ -2,12 +2,6 @@
 
 #include "destination/controller/DestinationForms.h"
 
-SkinForm* AreaProvider::CreateArea(const AreaRect& rect, const char* formName) {
-  return DestinationForms::OpenPlaceholder(host_, formName ? formName : formName_, rect, nullptr);
-}
-
-void AreaProvider::DestroyArea(SkinForm* form) { DestinationForms::Close(host_, DestinationForms::kPlaceholderArea, form); }
-
 bool AreaProvider::FillRecord(DestinationRecord& record) {
   if (builder_ != nullptr) return builder_->BuildDestination(record);
   if (!hasEntry_) return false;

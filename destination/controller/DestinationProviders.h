@@ -22,9 +22,6 @@ class AreaProvider : public ChosenListSource {
   explicit AreaProvider(const char* formName) : formName_(formName) {}
   void Bind(ISkinHost* host) { host_ = host; }
   void Unbind() { host_ = nullptr; }
-  // The placeholder labelled with the provider's form, or with the given one.
-  SkinForm* CreateArea(const AreaRect& rect, const char* formName = nullptr);
-  void DestroyArea(SkinForm* form);
   // With a builder, the record the builder makes of its input; otherwise the selected entry, when
   // one was set.
   bool FillRecord(DestinationRecord& record) override;

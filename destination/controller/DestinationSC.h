@@ -5,12 +5,10 @@
 // status table and the guidance snapshot, which copy under a lock and post codes to the
 // main-thread invoker; everything else runs on the user-interface thread.
 //
-// The screens of the single workflow states (free input, lists, POI input and others) arrive
-// with their own work: until then their areas open the skin's destination placeholder area, whose
-// text element names the form meant, and the operations of those screens are recorded
-// (GetRecordedCalls) instead of run. The address keyboards, the screens of one destination, the
-// route options and the progress areas are real. The menus and the forms whose buttons only send
-// actions are the skin's own.
+// Every workflow state opens its own screen: the address keyboards, the free input, the lists, the
+// POI input, the screens of one destination, the route options and the progress areas. The menus
+// and the forms whose buttons only send actions are the skin's own. The steps the controller takes
+// are also written to a trace (GetRecordedCalls) that tests read to follow the workflow.
 #pragma once
 
 #include <atomic>

@@ -262,8 +262,8 @@ void ProgramComponentFactory::RegisterHmiParts(HmiParts& parts) {
   guidanceUnits.switchSettings = &settings->GetOffboardController();
   parts.Keep(std::make_unique<GuidanceCommandTargets>())->Register(parts, guidanceUnits);
 
-  // The GPS status and simulation screens in place of the guidance unit's stand-in forms; the
-  // simulation screen follows the program's track player.
+  // The GPS status and simulation screens open in the guidance unit's areas; the simulation
+  // screen follows the program's track player.
   navigation->SetAreaFactory(parts.Keep(std::make_unique<GpsScreenFactory>([]() -> TrackReplay* {
     AppCore* core = NavAppObject::Get() != nullptr ? NavAppObject::Get()->GetCore() : nullptr;
     if (core == nullptr) return nullptr;

@@ -1,7 +1,8 @@
 // The composition root of the navigation program: makes the application core's components and
-// hands each the parts of the libraries below it; the one place that names them all. The program's own navigation, GPS, position,
-// TMC, voice-input, position equipment and screen components replace the recording stand-ins; the components not
-// built yet stay stand-ins (app/frame/StandInComponents.h), told by the behaviour what to do.
+// hands each the parts of the libraries below it; the one place that names them all. Every
+// component is the program's own; the behaviour (VELOMAR_STANDIN) can put the recording stand-ins
+// of app/frame/StandInComponents.h in place of the screen component or the dialer for tests, and
+// tells components to fail a step.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,9 @@
 // The navigation program. Takes the device options of every program of the device:
 //   VelomarApp [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE] [--scripts DIR]
-// ProgramComponentFactory makes the components and registers their parts; the components not built
-// yet are recording stand-ins: VELOMAR_STANDIN tells them what to do (see
-// app/frame/StandInComponents.h) and VELOMAR_STANDIN_LOG names a host file for their calls.
+// ProgramComponentFactory makes the components and registers their parts. For the application
+// core's tests, VELOMAR_STANDIN can put recording stand-ins in place of the screen component or the
+// dialer and tell components to fail (see app/frame/StandInComponents.h); VELOMAR_STANDIN_LOG names
+// a host file for their calls.
 #include <cstdio>
 #include <cstdlib>
 #include <string>

@@ -1,5 +1,5 @@
-// Stand-in of the voice output's prompters of the languages not built yet: one class for every
-// such prompter, made empty under the class name the skin chose and then given what that prompter takes
+// A silent prompter for the tests of the prompter choice: made empty under the class name the skin
+// chose and then given what that prompter takes
 // (the sound manager, the Danish prompter's language table, the unit manager, the text-to-speech
 // voice). It speaks nothing; it counts the notices it is handed.
 #pragma once
@@ -17,7 +17,7 @@ class LanguageVoicePrompter : public VoicePrompter {
  public:
   explicit LanguageVoicePrompter(std::string className) : className_(std::move(className)) {}
 
-  // The maker the program registers for every prompter class: the stand-in under the chosen class
+  // The maker a test registers for a prompter class: the silent prompter under the chosen class
   // name, given the sound manager and then, as the choice says, its language table, the
   // text-to-speech voice and the unit manager.
   static VoicePrompter* Make(const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units);

@@ -1,6 +1,7 @@
-// Stand-ins for the screens of later work (the map view and the destination input's in tests): function units that open the default skin's placeholder forms
-// "<Prefix>PlaceholderMenu" and "<Prefix>PlaceholderArea", which label themselves, and action
-// targets that record what they are asked. Each is replaced by its own screen when that exists.
+// Screens for the screen layer's own tests, in place of the map view and the destination input:
+// function units that open the skin's placeholder forms "<Prefix>PlaceholderMenu" and
+// "<Prefix>PlaceholderArea", which label themselves, and action targets that record what they are
+// asked. The program never registers them.
 #pragma once
 
 #include <string>
