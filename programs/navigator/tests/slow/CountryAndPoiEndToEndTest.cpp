@@ -8,10 +8,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -33,64 +34,43 @@ const CountryPoiSize kCountryPoiSizes[] = {{"480x272", 120, 244, 397, 114, 122, 
 
 class CountryAndPoiEndToEndTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2"));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-country-poi-e2e-" + std::to_string(getpid())));
-    skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("country-poi-e2e"); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_TRUE(skinMade_) << "the skin generator failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool skinMade_;
+  static inline TownImage* image_ = nullptr;
 };
-
-CompiledExtract* CountryAndPoiEndToEndTest::map_ = nullptr;
-fs::path* CountryAndPoiEndToEndTest::image_ = nullptr;
-bool CountryAndPoiEndToEndTest::skinMade_ = false;
 
 TEST_F(CountryAndPoiEndToEndTest, TheDestinationButtonAsksForTheCountryAndOffersThePoiSearches) {
   for (const CountryPoiSize& size : kCountryPoiSizes) {
     SCOPED_TRACE(size.screen);
-    const fs::path root = image_->string() + "-" + size.screen;
-    fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const std::string shots[] = {std::string("country-screen-") + size.screen + ".png",
                                  std::string("poi-start-screen-") + size.screen + ".png",
                                  std::string("poi-byname-screen-") + size.screen + ".png"};
-    const fs::path script = root / "run.script";
-    std::ofstream(script) << "wait 1\nwait 2000\nidle\ntap " << size.destinationX << " " << size.destinationY
-                          << "\nwait 500\nidle\nshot " << (root / shots[0]).string() << "\ntap " << size.poiX << " "
-                          << size.poiY << "\nwait 500\nidle\nshot " << (root / shots[1]).string() << "\ntap "
-                          << size.byNameX << " " << size.byNameY << "\nwait 500\nidle\nshot "
-                          << (root / shots[2]).string() << "\nquit\n";
-    const fs::path errors = root / "errors.txt";
-    const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                                 "--screen", size.screen, "--headless", "--script", script.string()},
-                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vcpoi", size.screen)},
-                                240, errors);
-    const std::string errorText = FileText(errors);
-    EXPECT_EQ(code, 0) << errorText;
-    EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
-    const fs::path kept = BesideTestProgram("country-poi-e2e");
-    fs::create_directories(kept);
-    for (const std::string& shot : shots) {
-      SCOPED_TRACE(shot);
-      ASSERT_TRUE(fs::exists(root / shot));
-      fs::copy_file(root / shot, kept / shot, fs::copy_options::overwrite_existing);
-      EXPECT_EQ(CheckShotAgainstGolden(root / shot, shot, ShotTolerance{}), "");
-    }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    const auto script = [&](const fs::path& root) {
+      std::ostringstream text;
+      text << "wait 1\nwait 2000\nidle\ntap " << size.destinationX << " " << size.destinationY
+           << "\nwait 500\nidle\nshot " << (root / shots[0]).string() << "\ntap " << size.poiX << " " << size.poiY
+           << "\nwait 500\nidle\nshot " << (root / shots[1]).string() << "\ntap " << size.byNameX << " "
+           << size.byNameY << "\nwait 500\nidle\nshot " << (root / shots[2]).string() << "\nquit\n";
+      return text.str();
+    };
+    const auto keep = [&](const fs::path& root) {
+      for (const std::string& shot : shots) {
+        SCOPED_TRACE(shot);
+        const fs::path kept = KeepBesideTestProgram(root / shot, "country-poi-e2e-" + shot);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(CheckShotAgainstGolden(kept, shot, ShotTolerance{}), "");
+      }
+    };
+    const ImageRun run = RunOnImageCopy(image_->Path(), size.screen, script, {size.screen, "vcpoi"}, keep);
+    EXPECT_EQ(run.code, 0) << run.errors;
+    ExpectNoSanitizerReports(run.errors);
   }
 }
 

@@ -23,7 +23,7 @@
 #include "platform/Paths.h"
 #include "routing/DestinationRecord.h"
 #include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -68,30 +68,18 @@ std::string TwoStopPlan() {
 
 class DestinationEndToEndTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-destination-e2e-" + std::to_string(getpid())));
-    skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("destination-e2e"); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_TRUE(skinMade_) << "the skin generator failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool skinMade_;
+  static inline TownImage* image_ = nullptr;
 };
 
-CompiledExtract* DestinationEndToEndTest::map_ = nullptr;
-fs::path* DestinationEndToEndTest::image_ = nullptr;
-bool DestinationEndToEndTest::skinMade_ = false;
 
 TEST_F(DestinationEndToEndTest, AStoredTourPlanOpensTheContinueScreen) {
   struct Run {
@@ -103,9 +91,9 @@ TEST_F(DestinationEndToEndTest, AStoredTourPlanOpensTheContinueScreen) {
   for (int i = 0; i < 2; ++i) {
     const Run& run = runs[i];
     SCOPED_TRACE(run.name);
-    const fs::path root = image_->string() + "-" + run.name;
+    const fs::path root = image_->Path().string() + "-" + run.name;
     fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(image_->Path(), root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const fs::path settings = root / "Storage" / "Settings" / "Navigation";
     fs::create_directories(settings);
     if (run.withPlan) std::ofstream(settings / "tourplan.xml", std::ios::binary) << TwoStopPlan();
@@ -176,7 +164,7 @@ void WriteTarget(const fs::path& file) {
 TEST_F(DestinationEndToEndTest, TheDestinationButtonShowsTheStartAtEverySize) {
   for (const ScreenSize& size : kSizes) {
     SCOPED_TRACE(size.screen);
-    RunRoot root(*image_, std::string("button-") + size.screen);
+    RunRoot root(image_->Path(), std::string("button-") + size.screen);
     const std::string shot = std::string("destination-") + size.screen + ".png";
     const fs::path script = root.path / "run.script";
     std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << (root.path / "start.png").string() << "\ntap "
@@ -208,7 +196,7 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
   Picture plain, atStart;
   for (bool withTarget : {false, true}) {
     SCOPED_TRACE(withTarget ? "with a destination file" : "without");
-    RunRoot root(*image_, withTarget ? "external" : "plain");
+    RunRoot root(image_->Path(), withTarget ? "external" : "plain");
     if (withTarget) WriteTarget(root.Target());
     const std::string shot = withTarget ? "external-at-start.png" : "plain-start.png";
     const fs::path script = root.path / "run.script";
@@ -229,7 +217,7 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
   // Written while the program runs: a second start hands it over and ends at once. The first runs
   // in a window (SDL's dummy driver), where the script's waits take real time, so that it still
   // runs when the second starts; headless, its clock would jump over the wait.
-  RunRoot root(*image_, "handover");
+  RunRoot root(image_->Path(), "handover");
   const fs::path before = root.path / "before.png";
   const fs::path after = root.path / "external-handed-over.png";
   const fs::path script = root.path / "run.script";
@@ -269,7 +257,7 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
 // text in the device's code page): the external destination's screen shows them as its address
 // line. The picture is compared with the reviewed one.
 TEST_F(DestinationEndToEndTest, AnExternalDestinationShowsTheTextsOfItsFile) {
-  RunRoot root(*image_, "greifstrasse");
+  RunRoot root(image_->Path(), "greifstrasse");
   fs::create_directories(root.Target().parent_path());
   std::ofstream(root.Target(), std::ios::binary)
       << "Name:Hauseingang\r\nStrasse:Greifstra\xdf" "e\r\nHausnummer:12\r\nPLZ:17034\r\nOrt:Neubrandenburg\r\n"
@@ -315,7 +303,7 @@ DestinationRecord NewestRecentDestination(const fs::path& image) {
 // receiver behind the image's position entry the request waits for a fix under the progress area
 // (its GPS icon waiting). The destination went into the recent destinations, and the plan stays.
 TEST_F(DestinationEndToEndTest, AContinuedRouteWaitsForAFixUnderTheProgressForm) {
-  RunRoot root(*image_, "continued");
+  RunRoot root(image_->Path(), "continued");
   TourPlanModel plan;
   plan.SetMode(TourPlanModel::kModeSearchAround);
   plan.AddEmptyElement();
@@ -401,7 +389,7 @@ std::string TypeOnKeyboard(const std::string& word) {
 // entry the calculation waits for a fix under the progress form. After the program ends the tour
 // plan and the recent destinations hold Greifstraße 12.
 TEST_F(DestinationEndToEndTest, ATypedAddressIsResolvedPlannedAndRemembered) {
-  RunRoot root(*image_, "typed");
+  RunRoot root(image_->Path(), "typed");
   // The standard input's fields and keyboard (the factory settings choose the assisted input).
   ASSERT_TRUE(WriteImageSettings(root.path, [](SettingsStore& store) {
     return store.WriteString(String(u"CommonSettings"), String(u"InputMethod"), String(u"standardInput"));

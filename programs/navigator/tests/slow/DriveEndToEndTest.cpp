@@ -6,7 +6,6 @@
 // log of a broken receiver (a 1970 date, coordinates out of range) gives no valid date and no
 // crash. The error output holds no sanitizer report in every run.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,19 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsStoreAccess.h"
-#include "app/frame/PositionManager.h"
-#include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
-#include "support/ProgramRun.h"
-#include "tools/SharedDataFile.h"
+#include "support/TownImage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kDriveEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 constexpr char kMalformed[] = "nmea/drives/malformed-2008.nmea";
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -46,31 +38,16 @@ long Value(const std::string& line, const std::string& name) {
 
 class DriveEndToEndTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kDriveEndToEndExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-drive-e2e-" + std::to_string(getpid())));
-    if (map_->bytes.empty()) return;
-    imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-    // The device was last at the drive's start, as after the previous drive.
-    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
-                   SettingsStoreAccess settings(&store);
-                   return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-                          settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
-                 });
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("drive-e2e", WriteDriveStart); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    drive_ = TownDrivePath();
     malformed_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kMalformed);
     if (drive_.empty() || malformed_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_FALSE(map_->bytes.empty());
-    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
   struct Run {
@@ -82,47 +59,29 @@ class DriveEndToEndTest : public ::testing::Test {
   // Runs the script's lines (GUIDANCE and SHOT stand for the run's files) headless on a copy of the
   // image named after the run.
   static Run RunOnImage(const std::string& name, const std::string& lines) {
-    const fs::path root = image_->string() + "-" + name;
-    fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    std::string script = lines;
-    for (const auto& [word, path] : {std::pair<std::string, fs::path>{"GUIDANCE", root / "g.txt"},
-                                     {"SHOT", root / "s.png"}}) {
-      for (std::size_t at; (at = script.find(word)) != std::string::npos;) {
-        script.replace(at, word.size(), path.string());
-      }
-    }
-    std::ofstream(root / "drive.txt") << script;
     Run run;
-    run.exitCode = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                               "--screen", "480x272", "--headless", "--script", (root / "drive.txt").string()},
-                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vdrive", name)}, 240,
-                              root / "errors.txt");
-    run.errors = FileText(root / "errors.txt");
-    run.guidance = FileText(root / "g.txt");
-    if (fs::exists(root / "s.png")) {
-      run.shot = BesideTestProgram("drive-e2e-" + name + ".png");
-      fs::copy_file(root / "s.png", run.shot, fs::copy_options::overwrite_existing);
-    }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    const auto script = [&](const fs::path& root) {
+      std::string text = lines;
+      for (const auto& [word, path] : {std::pair<std::string, fs::path>{"GUIDANCE", root / "g.txt"},
+                                       {"SHOT", root / "s.png"}}) {
+        for (std::size_t at; (at = text.find(word)) != std::string::npos;) text.replace(at, word.size(), path.string());
+      }
+      return text;
+    };
+    const ImageRun done = RunOnImageCopy(image_->Path(), name, script, {"480x272", "vdrive"}, [&](const fs::path& root) {
+      run.guidance = FileText(root / "g.txt");
+      run.shot = KeepBesideTestProgram(root / "s.png", "drive-e2e-" + name + ".png");
+    });
+    run.exitCode = done.code;
+    run.errors = done.errors;
     return run;
   }
-  static void ExpectNoReports(const Run& run) {
-    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
-  }
+  static void ExpectNoReports(const Run& run) { ExpectNoSanitizerReports(run.errors); }
 
   std::string drive_;
   std::string malformed_;
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool imageMade_;
+  static inline TownImage* image_ = nullptr;
 };
-
-CompiledExtract* DriveEndToEndTest::map_ = nullptr;
-fs::path* DriveEndToEndTest::image_ = nullptr;
-bool DriveEndToEndTest::imageMade_ = false;
 
 TEST_F(DriveEndToEndTest, GuidanceRunsOnTheShiftedDriveAndTwoRunsAreTheSame) {
   // The main menu of 480 x 272 with the map button at 280,244; a reading right after the first fix,

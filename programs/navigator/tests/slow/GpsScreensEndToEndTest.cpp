@@ -53,7 +53,7 @@ TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulation
   DriveRun live;
   {
     const std::string previousRoot = ce::GetDeviceRoot();
-    ce::SetDeviceRoot(image_->string());
+    ce::SetDeviceRoot(image_->Path().string());
     NmeaFeeder feeder(u"COM4:");
     ce::SetDeviceRoot(previousRoot);
     ASSERT_TRUE(feeder.IsReady());
@@ -86,10 +86,10 @@ TEST_F(GpsScreensEndToEndTest, TheStatusScreenFollowsTheReceiverAndTheSimulation
 
   // The recorded track as the position equipment of the next run.
   ASSERT_FALSE(recorded.empty()) << "no track was recorded";
-  fs::create_directories(*image_ / "Storage" / "Velomar" / "Tracks");
-  fs::copy_file(recorded, *image_ / "Storage" / "Velomar" / "Tracks" / "bradford.trk",
+  fs::create_directories(image_->Path() / "Storage" / "Velomar" / "Tracks");
+  fs::copy_file(recorded, image_->Path() / "Storage" / "Velomar" / "Tracks" / "bradford.trk",
                 fs::copy_options::overwrite_existing);
-  ASSERT_TRUE(WriteImageSettings(*image_, [](SettingsStore& store) {
+  ASSERT_TRUE(WriteImageSettings(image_->Path(), [](SettingsStore& store) {
     SettingsStoreAccess settings(&store);
     return settings.WriteDword(u"PosEquipmentConfig", u"PosEquipment", 1) &&
            settings.WriteDword(u"PosEquipmentConfig", u"00000001-Id", 0) &&

@@ -5,26 +5,18 @@
 // ten seconds apart before the second, and before the turn onto a Bundesstrasse. The turn-by-turn view shows each turn in its icon, counts
 // the distance down and shows the sign of the B road in yellow; the shots match reviewed images.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
-#include "app/SettingsStoreAccess.h"
-#include "app/frame/PositionManager.h"
-#include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
-#include "support/ProgramRun.h"
-#include "tools/SharedDataFile.h"
+#include "support/TownImage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kGuidanceEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kGuidanceEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 struct Rect {
   int x, y, w, h;
@@ -43,75 +35,50 @@ std::string Name(const ScreenCase& c) { return c.size; }
 
 class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kGuidanceEndToEndExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-guidance-e2e-" + std::to_string(getpid())));
-    if (map_->bytes.empty()) return;
-    imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-    // The device was last at the drive's start.
-    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
-                   SettingsStoreAccess settings(&store);
-                   return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-                          settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
-                 });
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("guidance-e2e", WriteDriveStart); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kGuidanceEndToEndDrive);
+    drive_ = TownDrivePath();
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drive is missing";
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_FALSE(map_->bytes.empty());
-    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
   // Runs the script headless at the size on a copy of the image; the shots "A" to "D" are kept
   // beside the test program. The exit code.
   int Run(const ScreenCase& screen, std::string* errors) {
-    const fs::path root = image_->string() + "-" + screen.size;
-    fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    std::ofstream(root / "guidance.txt")
-        << "wait 1\nwait 2000\nroute 53.43074 13.12780\ndrive " << drive_ << " +07:12\n"
-        // The accepted route shows the map; the navigation button brings the guidance screens.
-        << "wait 2000\ntap " << screen.tapX << " " << screen.tapY << "\n"
-        // The shots fall half-way between two fixes of the log (one a second), when the screen
-        // has taken the last update in.
-        << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 50 m before the first junction
-        << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 100 m before the second
-        << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // ten seconds closer to it
-        << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 250 m before the B 104
-    const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                                 "--screen", screen.size, "--headless", "--script", (root / "guidance.txt").string()},
-                                {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vguide", screen.size)},
-                                300, root / "errors.txt");
-    *errors = FileText(root / "errors.txt");
-    for (const char* shot : {"A", "B", "C", "D"}) {
-      const fs::path kept = BesideTestProgram(std::string("guidance-e2e-") + screen.size + "-" + shot + ".png");
-      std::error_code failed;
-      fs::copy_file(root / (std::string(shot) + ".png"), kept, fs::copy_options::overwrite_existing, failed);
-      Picture picture;
-      if (!failed && picture.Read(kept)) shots_[shot] = picture;
-    }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    return code;
+    const auto script = [&](const fs::path& root) {
+      std::ostringstream text;
+      text << "wait 1\nwait 2000\nroute 53.43074 13.12780\ndrive " << drive_ << " +07:12\n"
+           // The accepted route shows the map; the navigation button brings the guidance screens.
+           << "wait 2000\ntap " << screen.tapX << " " << screen.tapY << "\n"
+           // The shots fall half-way between two fixes of the log (one a second), when the screen
+           // has taken the last update in.
+           << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 50 m before the first junction
+           << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 100 m before the second
+           << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // ten seconds closer to it
+           << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 250 m before the B 104
+      return text.str();
+    };
+    const auto keep = [&](const fs::path& root) {
+      for (const char* shot : {"A", "B", "C", "D"}) {
+        const fs::path kept = KeepBesideTestProgram(root / (std::string(shot) + ".png"),
+                                                    std::string("guidance-e2e-") + screen.size + "-" + shot + ".png");
+        Picture picture;
+        if (!kept.empty() && picture.Read(kept)) shots_[shot] = picture;
+      }
+    };
+    const ImageRun done = RunOnImageCopy(image_->Path(), screen.size, script, {screen.size, "vguide", 300}, keep);
+    *errors = done.errors;
+    return done.code;
   }
 
   std::string drive_;
   std::map<std::string, Picture> shots_;
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool imageMade_;
+  static inline TownImage* image_ = nullptr;
 };
-
-CompiledExtract* GuidanceEndToEndTest::map_ = nullptr;
-fs::path* GuidanceEndToEndTest::image_ = nullptr;
-bool GuidanceEndToEndTest::imageMade_ = false;
 
 TEST_P(GuidanceEndToEndTest, TheTurnByTurnViewFollowsTheDrive) {
   const ScreenCase& screen = GetParam();

@@ -30,7 +30,7 @@
 #include "platform/Windows.h"
 #include "programs/navigator/ProgramComponentFactory.h"
 #include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -43,31 +43,18 @@ constexpr char kMapEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
 class MapEndToEndTest : public ::testing::Test {
  protected:
   // The default device image with the compiled map, made once for the suite.
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kMapEndToEndExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-map-e2e-" + std::to_string(getpid())));
-    skinMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("map-e2e"); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_FALSE(map_->bytes.empty());
-    ASSERT_TRUE(skinMade_) << "the skin generator failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool skinMade_;
+  static inline TownImage* image_ = nullptr;
 };
 
-CompiledExtract* MapEndToEndTest::map_ = nullptr;
-fs::path* MapEndToEndTest::image_ = nullptr;
-bool MapEndToEndTest::skinMade_ = false;
 
 TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
   struct Run {
@@ -79,9 +66,9 @@ TEST_F(MapEndToEndTest, TheProgramRunsOnTheMapSwitchesScreensAndQuitsCleanly) {
   const Run runs[] = {{"headless", true, "wait 1\nwait 2000\n", ""}, {"window", false, "wait 3000\n", "wait 1000\n"}};
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
-    const fs::path root = image_->string() + "-" + run.name;
+    const fs::path root = image_->Path().string() + "-" + run.name;
     fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(image_->Path(), root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     const fs::path script = root / "run.script";
     // The main menu of 480 x 272: the map button at 280,244, quit at 440,244.
     std::ofstream(script) << run.firstWait << "idle\nshot " << (root / "start.png").string() << "\n"
@@ -135,9 +122,9 @@ TEST_F(MapEndToEndTest, TheSettingsOpenTheAboutScreenNamingTheMapAndGoBack) {
     Picture pictures[2][4];  // with and without the map: start page, about, back, main menu at start
     for (int pass = 0; pass < (size.withoutMap ? 2 : 1); ++pass) {
       SCOPED_TRACE(std::string(size.screen) + (pass ? " without the map" : ""));
-      const fs::path root = image_->string() + "-settings-" + size.screen;
+      const fs::path root = image_->Path().string() + "-settings-" + size.screen;
       fs::remove_all(root);
-      fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+      fs::copy(image_->Path(), root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
       const fs::path script = root / "settings.script";
       auto shot = [&](const char* name) { return "idle\nshot " + (root / name).string() + "\n"; };
       if (pass == 1) {
@@ -239,7 +226,7 @@ TEST_F(MapEndToEndTest, TheProgramsEngineStartsOnTheCompiledMap) {
   ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
   ce::AddStorageCard(u"SD");
   std::ofstream(ce::MapDevicePath(u"\\Storage\\Velomar\\MapRegions\\neubrandenburg.psf"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(map_->bytes.data()), static_cast<std::streamsize>(map_->bytes.size()));
+      .write(reinterpret_cast<const char*>(image_->Map().bytes.data()), static_cast<std::streamsize>(image_->Map().bytes.size()));
 
   MapsSeen seen;
   MapProgramFactory factory(seen);

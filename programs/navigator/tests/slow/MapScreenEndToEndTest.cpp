@@ -5,7 +5,6 @@
 // moved under it, and the texts over the map are filled; in 3D the sky is at the top, and the
 // night design has the night background. The shots match their reviewed images.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,19 +13,12 @@
 #include <regex>
 #include <string>
 
-#include "app/SettingsStoreAccess.h"
-#include "app/frame/PositionManager.h"
-#include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
-#include "support/ProgramRun.h"
-#include "tools/SharedDataFile.h"
+#include "support/TownImage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kMapScreenEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kMapScreenEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 struct Screen {
   const char* size;
@@ -38,29 +30,15 @@ const Colour565 kCarBody = Colour565::Reduce(214, 38, 46);
 
 class MapScreenEndToEndTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kMapScreenEndToEndExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-mapscreen-e2e-" + std::to_string(getpid())));
-    if (map_->bytes.empty()) return;
-    imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
-                   SettingsStoreAccess settings(&store);
-                   return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-                          settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
-                 });
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("mapscreen-e2e", WriteDriveStart); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kMapScreenEndToEndDrive);
+    drive_ = TownDrivePath();
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_FALSE(map_->bytes.empty());
-    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
   struct Run {
@@ -79,43 +57,35 @@ class MapScreenEndToEndTest : public ::testing::Test {
   Run Drive(const std::string& name, const Screen& screen, const std::string& shift = "",
             const std::function<bool(SettingsStoreAccess&)>& settings = {}, int firstWait = 30000,
             int secondWait = 30000, const std::string& after = "") {
-    const fs::path root = image_->string() + "-" + name;
-    fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    if (settings) {
+    const auto script = [&](const fs::path& root) {
+      return "wait 1\nwait 2000\ntap " + std::to_string(screen.mapX) + " " + std::to_string(screen.mapY) +
+             "\nroute 53.43074 13.12780\ndrive " + drive_ + shift + "\nwait " + std::to_string(firstWait) +
+             "\nmapview " + (root / "m1.txt").string() + "\nshot " + (root / "a.png").string() + "\nwait " +
+             std::to_string(secondWait) + "\nmapview " + (root / "m.txt").string() + "\nshot " +
+             (root / "b.png").string() + "\n" + after;
+    };
+    const auto prepare = [&](const fs::path& root) {
+      if (!settings) return;
       EXPECT_TRUE(WriteImageSettings(root, [&](SettingsStore& store) {
         SettingsStoreAccess access(&store);
         return settings(access);
       }));
-    }
-    const std::string script = "wait 1\nwait 2000\ntap " + std::to_string(screen.mapX) + " " +
-                               std::to_string(screen.mapY) + "\nroute 53.43074 13.12780\ndrive " + drive_ + shift +
-                               "\nwait " + std::to_string(firstWait) + "\nmapview " + (root / "m1.txt").string() +
-                               "\nshot " + (root / "a.png").string() + "\nwait " + std::to_string(secondWait) +
-                               "\nmapview " + (root / "m.txt").string() + "\nshot " + (root / "b.png").string() + "\n" + after;
-    std::ofstream(root / "drive.txt") << script;
+    };
     Run run;
-    run.exitCode = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                               "--screen", screen.size, "--headless", "--script", (root / "drive.txt").string()},
-                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vmapscreen", name)},
-                              240, root / "errors.txt");
-    run.errors = FileText(root / "errors.txt");
-    run.readings = FileText(root / "m.txt");
-    run.firstReadings = FileText(root / "m1.txt");
-    for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second},
-                                   {"c.png", &run.third}, {"d.png", &run.fourth}}) {
-      if (!fs::exists(root / from)) continue;
-      *to = BesideTestProgram("map-screen-e2e-" + name + "-" + from);
-      fs::copy_file(root / from, *to, fs::copy_options::overwrite_existing);
-    }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    const auto keep = [&](const fs::path& root) {
+      run.readings = FileText(root / "m.txt");
+      run.firstReadings = FileText(root / "m1.txt");
+      for (const auto& [from, to] : {std::pair<const char*, fs::path*>{"a.png", &run.first}, {"b.png", &run.second},
+                                     {"c.png", &run.third}, {"d.png", &run.fourth}}) {
+        *to = KeepBesideTestProgram(root / from, "map-screen-e2e-" + name + "-" + from);
+      }
+    };
+    const ImageRun done = RunOnImageCopy(image_->Path(), name, script, {screen.size, "vmapscreen"}, keep, prepare);
+    run.exitCode = done.code;
+    run.errors = done.errors;
     return run;
   }
-  static void ExpectNoReports(const Run& run) {
-    EXPECT_EQ(run.errors.find("Sanitizer"), std::string::npos) << run.errors;
-    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
-  }
+  static void ExpectNoReports(const Run& run) { ExpectNoSanitizerReports(run.errors); }
   // The text of element id in the map reading.
   static std::string Text(const std::string& readings, int id) {
     std::smatch match;
@@ -124,14 +94,8 @@ class MapScreenEndToEndTest : public ::testing::Test {
   }
 
   std::string drive_;
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool imageMade_;
+  static inline TownImage* image_ = nullptr;
 };
-
-CompiledExtract* MapScreenEndToEndTest::map_ = nullptr;
-fs::path* MapScreenEndToEndTest::image_ = nullptr;
-bool MapScreenEndToEndTest::imageMade_ = false;
 
 TEST_F(MapScreenEndToEndTest, TheCarFollowsTheMatchedPositionAndTheMapMovesUnderIt) {
   for (const Screen& screen : {Screen{"480x272", 280, 244}, Screen{"240x320", 140, 292}}) {
@@ -223,7 +187,7 @@ TEST_F(MapScreenEndToEndTest, TheMapMenuZoomsAndFollowsAgain) {
   // The buttons at 480 x 272: zoom out, then on the free map's menu zoom in, then follow.
   const std::string after = "tap 180 192\nwait 3000\nshot {root}/c.png\ntap 61 192\nwait 3000\nshot {root}/d.png\n"
                             "tap 300 192\nwait 3000\n";
-  const std::string rootName = image_->string() + "-menu";
+  const std::string rootName = image_->Path().string() + "-menu";
   std::string script = after;
   for (std::size_t at = script.find("{root}"); at != std::string::npos; at = script.find("{root}")) {
     script.replace(at, 6, rootName);
@@ -247,7 +211,7 @@ TEST_F(MapScreenEndToEndTest, TheMapMenuZoomsAndFollowsAgain) {
 // and the item view shows the first item, the road, with its icon and counter, over the map
 // while the item menu replaces the guidance texts.
 TEST_F(MapScreenEndToEndTest, ATapOnTheMapShowsTheItemsUnderIt) {
-  const std::string rootName = image_->string() + "-tap";
+  const std::string rootName = image_->Path().string() + "-tap";
   // Then "Next" of the item menu shows the second item.
   const std::string after = "tap 262 66\nwait 8000\nshot " + rootName + "/c.png\ntap 180 146\nwait 2000\nshot " +
                             rootName + "/d.png\n";

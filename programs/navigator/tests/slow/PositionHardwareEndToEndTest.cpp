@@ -19,7 +19,7 @@
 #include "engine/PositionTrace.h"
 #include "platform/Paths.h"
 #include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/HardwareScreenTaps.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
@@ -40,25 +40,18 @@ constexpr char kBack[] = "tap 420 192\nidle\n";
 
 class PositionHardwareEndToEndTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kPositionHardwareEndToEndExtract));
-    image_ = new fs::path(fs::temp_directory_path() / ("velomar-hardware-e2e-" + std::to_string(getpid())));
-    if (!map_->bytes.empty()) imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-  }
+  static void SetUpTestSuite() { image_ = new TownImage("hardware-e2e"); }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    fs::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
     drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kPositionHardwareEndToEndDrive);
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_TRUE(imageMade_) << "the skin generator failed";
-    root_ = image_->string() + "-run";
+    ASSERT_TRUE(image_->Ready());
+    root_ = image_->Path().string() + "-run";
     fs::remove_all(root_);
-    fs::copy(*image_, root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(image_->Path(), root_, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   }
   void TearDown() override {
     std::error_code ignored;
@@ -103,14 +96,9 @@ class PositionHardwareEndToEndTest : public ::testing::Test {
 
   std::string drive_;
   fs::path root_;
-  static CompiledExtract* map_;
-  static fs::path* image_;
-  static bool imageMade_;
+  static inline TownImage* image_ = nullptr;
 };
 
-CompiledExtract* PositionHardwareEndToEndTest::map_ = nullptr;
-fs::path* PositionHardwareEndToEndTest::image_ = nullptr;
-bool PositionHardwareEndToEndTest::imageMade_ = false;
 
 // The trace file the engine keeps in its storage folder; an empty trace when there is none.
 PositionTrace ReadTrace(const fs::path& root, std::string& where) {

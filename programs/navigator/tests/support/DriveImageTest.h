@@ -5,21 +5,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "app/SettingsStoreAccess.h"
-#include "app/frame/PositionManager.h"
-#include "support/CompiledExtract.h"
-#include "support/DefaultDeviceImage.h"
-#include "support/ProgramRun.h"
-#include "tools/SharedDataFile.h"
+#include "support/TownImage.h"
 
 // What one run left: its exit code, its standard error, its shots by name and the files it was
 // asked to keep, by their path in the image (kept copies).
@@ -34,34 +27,19 @@ struct DriveRun {
 template <class Settings>
 class DriveImageTest : public ::testing::Test {
  protected:
-  static constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
-  static constexpr char kDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
-
   static void SetUpTestSuite() {
-    map_ = new CompiledExtract(CompileExtract(kExtract));
-    image_ = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                       ("velomar-drive-image-" + std::to_string(getpid()) + "-" + Settings::kName));
-    if (map_->bytes.empty()) return;
-    imageMade_ = MakeDefaultDeviceImage(*image_, map_->bytes);
-    imageMade_ = imageMade_ && WriteImageSettings(*image_, [](SettingsStore& store) {
-                   SettingsStoreAccess settings(&store);
-                   return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-                          settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173) &&
-                          Settings::Write(settings);
-                 });
+    image_ = new TownImage(std::string("drive-image-") + Settings::kName, [](SettingsStoreAccess& settings) {
+      return WriteDriveStart(settings) && Settings::Write(settings);
+    });
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    std::filesystem::remove_all(*image_, ignored);
     delete image_;
-    delete map_;
+    image_ = nullptr;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kDrive);
+    drive_ = TownDrivePath();
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drive is missing";
-    ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_FALSE(map_->bytes.empty());
-    ASSERT_TRUE(imageMade_) << "the skin generator or the settings failed";
+    ASSERT_TRUE(image_->Ready());
   }
 
   // Runs the script that `script` writes for the copy's root (shots go to root/<name>.png) and
@@ -72,34 +50,25 @@ class DriveImageTest : public ::testing::Test {
                const std::vector<std::string>& files = {},
                const std::function<void(const std::filesystem::path&)>& after = {}) {
     namespace fs = std::filesystem;
-    const fs::path root = image_->string() + "-" + name;
-    fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    std::ofstream(root / "script.txt") << script(root);
     DriveRun run;
-    run.code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                           "--screen", screen, "--headless", "--script", (root / "script.txt").string()},
-                          {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(name, screen)}, 300,
-                          root / "errors.txt");
-    run.errors = FileText(root / "errors.txt");
-    for (const std::string& shot : shots) {
-      run.shots[shot] = BesideTestProgram(name + "-e2e-" + shot + ".png");
-      std::error_code failed;
-      fs::copy_file(root / (shot + ".png"), run.shots[shot], fs::copy_options::overwrite_existing, failed);
-    }
-    for (const std::string& file : files) {
-      run.files[file] = BesideTestProgram(name + "-e2e-" + fs::path(file).filename().string());
-      std::error_code failed;
-      fs::copy_file(root / file, run.files[file], fs::copy_options::overwrite_existing, failed);
-    }
-    if (after) after(root);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
+    const ImageRun done = RunOnImageCopy(image_->Path(), name, script, {screen, name, 300}, [&](const fs::path& root) {
+      for (const std::string& shot : shots) {
+        run.shots[shot] = BesideTestProgram(name + "-e2e-" + shot + ".png");
+        std::error_code failed;
+        fs::copy_file(root / (shot + ".png"), run.shots[shot], fs::copy_options::overwrite_existing, failed);
+      }
+      for (const std::string& file : files) {
+        run.files[file] = BesideTestProgram(name + "-e2e-" + fs::path(file).filename().string());
+        std::error_code failed;
+        fs::copy_file(root / file, run.files[file], fs::copy_options::overwrite_existing, failed);
+      }
+      if (after) after(root);
+    });
+    run.code = done.code;
+    run.errors = done.errors;
     return run;
   }
 
   std::string drive_;
-  static inline CompiledExtract* map_ = nullptr;
-  static inline std::filesystem::path* image_ = nullptr;
-  static inline bool imageMade_ = false;
+  static inline TownImage* image_ = nullptr;
 };
