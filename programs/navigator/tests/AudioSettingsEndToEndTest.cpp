@@ -29,35 +29,14 @@ constexpr int kAudioX = 62, kAudioY = 43, kMoreX = 416, kMoreY = 124, kSpeedX = 
 constexpr int kTenX = 200, kTenY = 104;  // the speed limit list's fourth row
 constexpr int kVoiceDownX = 210, kVoiceDownY = 48, kBackX = 420, kBackY = 191, kQuitX = 440, kQuitY = 244;
 
-// The settings file's text (UTF-16 with ASCII contents) as narrow text.
-std::string SettingsFileText(const fs::path& image) {
-  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\0') text += c;
-  }
-  return text;
-}
-
-std::string AudioSettingsEndToEndFileText(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class AudioSettingsEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
     image_ = fs::temp_directory_path() / ("velomar-audio-" + std::to_string(getpid()));
     fs::remove_all(image_);
     const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
-    ok_ = !map.bytes.empty() && MakeDefaultDeviceImage(image_, map.bytes);
     // The start chime, as ./run.sh writes it: the sound of every start.
-    const fs::path audio = image_ / "Storage" / "Velomar" / "res" / "gb" / "Audio";
-    fs::create_directories(audio);
-    ok_ = ok_ && RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
+    ok_ = !map.bytes.empty() && MakeDefaultDeviceImage(image_, map.bytes) && AddStartChime(image_);
     shots_ = image_ / "shots";
     fs::create_directories(shots_);
   }
@@ -102,7 +81,7 @@ TEST_F(AudioSettingsEndToEndTest, VolumeStepsPopupRestartAndSpeedLimit) {
   EXPECT_EQ(gone.Differences(beneath, kMainX, kMainY, kMainWidth, kMainHeight), 0) << "gone, the area repainted";
   EXPECT_GT(after.Differences(down, kMainX, kMainY, kMainWidth, kMainHeight), 0) << "the key's step shows";
   // Saved at the end of the run: voice 25 % (16383) in volume set 1, the second channel untouched.
-  const std::string settings = SettingsFileText(image_);
+  const std::string settings = ImageSettingsFileText(image_);
   EXPECT_NE(settings.find("\"Audio1_0\"=dword:00003fff"), std::string::npos) << settings;
   EXPECT_EQ(settings.find("\"Audio1_1\""), std::string::npos);
 
@@ -111,7 +90,7 @@ TEST_F(AudioSettingsEndToEndTest, VolumeStepsPopupRestartAndSpeedLimit) {
   Picture restart;
   ASSERT_TRUE(restart.Read(shots_ / "audio-restart.png"));
   EXPECT_EQ(restart.Differences(after, kMainX, kMainY, kMainWidth, kMainHeight), 0);
-  const std::string sounds = AudioSettingsEndToEndFileText(image_ / "sound.log");
+  const std::string sounds = FileText(image_ / "sound.log");
   EXPECT_NE(sounds.find("category 0 value 16383"), std::string::npos) << sounds;
 
   // Speed limit: "Warning at 10" (the fourth row of the list) and back.
@@ -119,7 +98,7 @@ TEST_F(AudioSettingsEndToEndTest, VolumeStepsPopupRestartAndSpeedLimit) {
                              Shot("speed-open.png") + Tap(kTenX, kTenY) + Shot("speed.png") +
                              Tap(kBackX, kBackY)),
             0);
-  const std::string speed = SettingsFileText(image_);
+  const std::string speed = ImageSettingsFileText(image_);
   const std::size_t at = speed.find("\"SpeedLimit\"");
   EXPECT_EQ(at == std::string::npos ? std::string("none") : speed.substr(at, 27), "\"SpeedLimit\"=dword:00000003");
 

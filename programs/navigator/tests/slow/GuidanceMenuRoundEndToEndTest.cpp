@@ -15,6 +15,7 @@
 
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(GuidanceMenuRoundEndToEndTest, AfterStopGuidanceTheNavigationScreenShowsTheGuidanceView) {
-  const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
+  const std::string drive = TownDrivePath();
   if (drive.empty()) GTEST_SKIP() << "the NMEA drive is missing";
   const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
   ASSERT_TRUE(map.error.empty()) << map.error;

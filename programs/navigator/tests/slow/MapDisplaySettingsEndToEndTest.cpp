@@ -19,6 +19,7 @@
 #include "app/frame/PositionManager.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -36,18 +37,8 @@ constexpr int kMdBackX = 420, kMdBackY = 191, kMdMapX = 280, kMdMapY = 244;
 constexpr int kMdPetrolX = 306, kMdPetrolY = 17, kMdFastPoiX = 414, kMdFastPoiY = 17;
 constexpr int kMdRowX = 200, kMdFirstRowY = 42, kMdSecondRowY = 60;
 
-std::string MapDisplaySettingsText(const fs::path& image) {
-  std::ifstream in(image / "Storage" / "Settings" / "Navigation" / "Velomar.reg", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string text;
-  for (char c : bytes) {
-    if (c != '\0') text += c;
-  }
-  return text;
-}
-
 TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestart) {
-  const std::string drive = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
+  const std::string drive = TownDrivePath();
   if (drive.empty()) GTEST_SKIP() << "the NMEA drives are missing";
   const fs::path image = fs::temp_directory_path() / ("velomar-mapdisplay-" + std::to_string(getpid()));
   fs::remove_all(image);
@@ -56,8 +47,7 @@ TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestar
   ASSERT_TRUE(MakeDefaultDeviceImage(image, map.bytes));
   ASSERT_TRUE(WriteImageSettings(image, [](SettingsStore& store) {
     SettingsStoreAccess settings(&store);
-    return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-           settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173);
+    return WriteDriveStart(settings);
   }));
   const auto run = [&](const std::string& name, const std::string& lines) {
     const fs::path script = image / (name + ".script");
@@ -79,7 +69,7 @@ TEST(MapDisplaySettingsEndToEndTest, NightAndNorthUpReachTheMapAndSurviveARestar
                               tap(kMdBackX, kMdBackY)),
             0)
       << FileText(image / "choose.errors");
-  const std::string settings = MapDisplaySettingsText(image);
+  const std::string settings = ImageSettingsFileText(image);
   EXPECT_NE(settings.find("\"Rotate\"=dword:00000011"), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"Design\"=dword:00000003"), std::string::npos) << settings;
   EXPECT_NE(FileText(image / "choose.txt").find("night=1"), std::string::npos) << FileText(image / "choose.txt");
@@ -127,7 +117,7 @@ TEST(MapDisplaySettingsEndToEndTest, ThePetrolBrandsAndTheQuickPoiCategoryAreCho
     fs::copy_file(image / file, kept / file, fs::copy_options::overwrite_existing);
   }
   // Agip and Aral, the list's first two rows, in the list's order; some category path.
-  const std::string settings = MapDisplaySettingsText(image);
+  const std::string settings = ImageSettingsFileText(image);
   EXPECT_NE(settings.find("\"PreferredPetrols\"=\"1003,1001\""), std::string::npos) << settings;
   EXPECT_NE(settings.find("\"FastPoiAmbitSearchCategory\"=hex:"), std::string::npos) << settings;
   std::error_code ignored;

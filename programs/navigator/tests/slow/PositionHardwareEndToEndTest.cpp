@@ -28,8 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kPositionHardwareEndToEndExtract[] = "neubrandenburg-2016.osm.bz2";
-constexpr char kPositionHardwareEndToEndDrive[] = "nmea/drives/neubrandenburg-sim-car38.nmea";
 
 // Taps of the default skin at 480 x 272: the main menu's settings button, the hardware tile of the
 // settings start page, the drop-down of the ways and its second row (the NMEA receiver at a COM
@@ -46,7 +44,7 @@ class PositionHardwareEndToEndTest : public ::testing::Test {
     image_ = nullptr;
   }
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, kPositionHardwareEndToEndDrive);
+    drive_ = TownDrivePath();
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
     ASSERT_TRUE(image_->Ready());
     root_ = image_->Path().string() + "-run";

@@ -19,6 +19,7 @@
 #include "app/frame/PositionManager.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/TownImage.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -37,7 +38,7 @@ constexpr int kTpBackX = 420, kTpBackY = 191;
 class TrafficPolicyEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    drive_ = FindSharedDataFile(VELOMAR_SOURCE_DIR, "nmea/drives/neubrandenburg-sim-car38.nmea");
+    drive_ = TownDrivePath();
     if (drive_.empty()) GTEST_SKIP() << "the NMEA drives are missing";
     image_ = fs::temp_directory_path() / ("velomar-traffic-policy-" + std::to_string(getpid()));
     fs::remove_all(image_);
@@ -46,8 +47,7 @@ class TrafficPolicyEndToEndTest : public ::testing::Test {
     ASSERT_TRUE(MakeDefaultDeviceImage(image_, map.bytes));
     ASSERT_TRUE(WriteImageSettings(image_, [](SettingsStore& store) {
       SettingsStoreAccess settings(&store);
-      return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-             settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173) &&
+      return WriteDriveStart(settings) &&
              settings.WriteString(u"CommonSettings", u"RdsTmcPort", u"simulation");
     }));
     std::ofstream(image_ / ".device") << "libraries = gpstmc.dll\ngpstmc scenario = tmc.scn\n";
