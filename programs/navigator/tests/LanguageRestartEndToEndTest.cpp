@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 // back button and the main menu's quit.
 constexpr int kLrMoreX = 416, kLrMoreY = 124;
 constexpr int kLrTimeZoneX = 62, kLrTimeZoneY = 43, kLrLanguageX = 180, kLrLanguageY = 43;
-constexpr int kLrFirstRowX = 100, kLrFirstRowY = 48, kLrSecondRowY = 68, kLrThirdRowY = 88, kLrFourthRowY = 108;
+constexpr int kLrFirstRowX = 100, kLrFirstRowY = 48, kLrSecondRowY = 68, kLrThirdRowY = 88, kLrFifthRowY = 128;
 constexpr int kLrChooseX = 406, kLrChooseY = 60;
 constexpr int kLrBackX = 420, kLrBackY = 191, kLrQuitX = 440, kLrQuitY = 244;
 
@@ -169,9 +169,9 @@ TEST_F(LanguageRestartEndToEndTest, GermanAfterARestartAndBackToEnglish) {
                                    fs::path(VELOMAR_SOURCE_DIR) / "docs" / "pictures" / "skin"),
             "");
 
-  // In German the list is the same ("Cestina", "Dansk", "Deutsch", "English (UK)"): English is the
-  // fourth row.
-  ASSERT_EQ(RunStarts("to-english", {{3, ChooseLanguage(kLrFourthRowY, "to-english")},
+  // In German the list is the same ("Cestina", "Dansk", "Deutsch", "Ellinika", "English (UK)"):
+  // English is the fifth row.
+  ASSERT_EQ(RunStarts("to-english", {{3, ChooseLanguage(kLrFifthRowY, "to-english")},
                                      {4, Shot("english-again.png") + Quit()}},
                       "english-again.png"),
             99)

@@ -19,9 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LanguageTable.h"
 #include "foundation/SkinManager.h"
 #include "graphics/render/CombinedRenderers.h"
 #include "graphics/surface/DibSurface.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
@@ -102,6 +104,48 @@ TEST(SkinLanguagesTest, EveryLanguageHoldsTheNumbersOfTheEnglishTexts) {
     EXPECT_TRUE(missing.empty()) << "res/" << code << "/VMTexts.skn lacks these texts of res/gb:" << missing;
     EXPECT_TRUE(extra.empty()) << "res/" << code << "/VMTexts.skn has numbers that res/gb lacks:" << extra;
   }
+}
+
+// A language's files are bytes in its own code page (the device shows them under that page). A
+// file saved in UTF-8 or in another language's page holds bytes the page leaves unassigned, or
+// other letters: every byte must be one of the page's characters, and the main menu's title reads
+// as the language writes it.
+TEST(SkinLanguagesTest, EveryLanguagesFilesAreWrittenInItsCodePage) {
+  const std::map<std::string, std::u16string> mainMenu = {{"tr", u"Ana men\u00FC"},
+                                                          {"pl", u"Menu g\u0142\u00F3wne"},
+                                                          {"cz", u"Hlavn\u00ED menu"},
+                                                          {"ru", u"\u0413\u043B\u0430\u0432\u043D\u043E\u0435 \u043C\u0435\u043D\u044E"},
+                                                          {"gr", u"\u039A\u03CD\u03C1\u03B9\u03BF \u03BC\u03B5\u03BD\u03BF\u03CD"}};
+  const std::string data = std::string(VELOMAR_SOURCE_DIR) + "/data";
+  const std::pair<const char*, const char*> files[] = {
+      {"skin", "VMTexts.skn"}, {"shell", "SHTexts.skn"}, {"introviewer", "IVTexts.skn"}};
+  std::set<std::string> titled;
+  for (std::uint32_t index = 1; index <= LanguageTable::kLastIndex; ++index) {
+    const std::string code = LanguageTable::FolderCode(index).GetNarrow();
+    const ce::WCHAR* high = ce::FindCodePageHighHalf(LanguageTable::CodePage(index));
+    ASSERT_NE(high, nullptr) << code;
+    auto decode = [high](const std::string& bytes) {
+      std::u16string text;
+      for (unsigned char byte : bytes) text += byte < 0x80 ? char16_t(byte) : char16_t(high[byte - 0x80]);
+      return text;
+    };
+    for (const auto& [program, name] : files) {
+      const fs::path path = fs::path(data) / program / "res" / code / name;
+      if (!fs::exists(path)) continue;
+      SCOPED_TRACE(path.string());
+      const std::u16string text = decode(ReadLatin1File(path));
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        const char16_t c = text[at];
+        const bool unassigned = (c >= 0x80 && c < 0xA0) || (c >= 0xE000 && c < 0xF900);
+        EXPECT_FALSE(unassigned) << "a byte the code page does not assign, character " << at;
+      }
+      const auto title = mainMenu.find(code);
+      if (title == mainMenu.end() || std::string(program) != "skin") continue;
+      EXPECT_NE(text.find(u"2630 : \"" + title->second + u"\";"), std::u16string::npos);
+      titled.insert(code);
+    }
+  }
+  EXPECT_EQ(titled.size(), mainMenu.size());
 }
 
 // The zone lists read "index,name" texts; the index must be one of the built-in rules, and every
