@@ -334,7 +334,9 @@ void MapAreaForm::RefreshGuidance() {
         current = road;
       }
       if (IsStopReached(info)) {
-        const char* reached = GetElement()->GetTextById(kStopReachedText);
+        // The end of the last leg is the destination, not a stop-over.
+        const char* reached =
+            GetElement()->GetTextById(IsAtDestination(info) ? kDestinationReachedText : kStopReachedText);
         next = reached != nullptr ? reached : "";
       } else if (direction[0] != '\0') {
         next = nextRoad != nullptr && nextRoad[0] != '\0' ? Joined(nextRoad, 128, " > ", direction, 125)

@@ -60,7 +60,7 @@ class MapAreaForm : public ScreenForm,
   static constexpr int kGpsIcon = 10151, kBatteryIcon = 10152, kReceptionIcon = 10216;
   static constexpr std::int32_t kOnBatteryMs = 2000, kOnExternalPowerMs = 1000, kTelephoneMs = 3000;
   static constexpr int kDefaultGimmickFrequency = 4;
-  static constexpr int kStopReachedText = 20101;
+  static constexpr int kDestinationReachedText = 20100, kStopReachedText = 20101;
   static constexpr int kGpsSlot = 2;
 
   MapAreaForm() : Timer(kOnBatteryMs, true) {}

@@ -284,7 +284,17 @@ bool Route::IsDestinationReached(const MapPoint& point, bool* nearOut) const {
     nearTarget = true;
   }
   if (nearOut != nullptr) *nearOut = nearTarget;
-  return GroundMetres(point, targetPoint) < kArrivalDistance && (q->flags.IsFlag1() || nearTarget);
+  if (!q->flags.IsFlag1() && !nearTarget) return false;
+  if (GroundMetres(point, targetPoint) < kArrivalDistance) return true;
+  // A destination standing back from its road (a house behind a square, a yard) is reached where
+  // the route ends on the road: the foot of the target point on the destination segment.
+  const RouteSegment* end = q->flags.IsFlag1() ? q : segments.back().get();
+  if (!end->flags.IsFlag1() || !end->HasGeometry() || end->shapeCount < 2) return false;
+  std::uint8_t edge = 0;
+  end->DistanceToPoint(targetPoint, &edge, nullptr);
+  MapPoint foot;
+  end->ProjectPosition(&foot, targetPoint, edge);
+  return GroundMetres(point, foot) < kArrivalDistance;
 }
 
 bool Route::CheckTrafficOnRoute(RouteTrafficDetail* detail, int mode) const {

@@ -585,8 +585,8 @@ void GuidanceInfoUpdater::TakeLegRecord(Pass& pass) {
 
 void GuidanceInfoUpdater::WriteRouteAhead(Pass& pass) {
   // A route that the car has not joined yet (it stands at the start, or waits for a fix that
-  // places it) takes its whole time and length from where the route begins: the screens would
-  // otherwise read "0:00 h" and no distance.
+  // places it) takes its whole time, length and street list from where the route begins: the
+  // screens would otherwise read "0:00 h", no distance and no streets.
   if (pass.route == nullptr || info->destinationReached != 0) return;
   GuidanceChangeSet& c = info->changes;
   const int time = pass.route->GetRemainingTime();
@@ -597,6 +597,8 @@ void GuidanceInfoUpdater::WriteRouteAhead(Pass& pass) {
     Put(info->remainingDistance, distance, c.remainingDistanceChanged);
     PutItem(pass.item, &GuidanceLegItem::distance, distance);
   }
+  // The streets of the route are listed before the car moves off.
+  TakeLegRecord(pass);
 }
 
 void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {

@@ -14,6 +14,7 @@
 #include "guidance/notices/GuidanceRule.h"
 #include "guidance/snapshot/GuidanceInfoUpdater.h"
 #include "routing/RouteSegment.h"
+#include "routing/follow/RouteSegmentName.h"
 #include "support/SnapshotFakes.h"
 #include "support/SnapshotTestSupport.h"
 
@@ -279,6 +280,20 @@ TEST_F(GuidanceInfoUpdaterTest, CountryCodeOfZeroKeepsTheLastCountry) {
   updater.Update(Sample(1000, 2000));
   EXPECT_EQ(info.countryCode, 48);
   EXPECT_EQ(Last().countryCodeChanged, 0);
+}
+
+// Standing at the start, before the first fix places the car on the route: the screens read the
+// whole route, its streets included.
+TEST_F(GuidanceInfoUpdaterTest, ARouteNotJoinedYetGivesItsWholeTimeDistanceAndStreets) {
+  RouteSegmentNameList streets;
+  follower.state = 0;
+  follower.legRecord = &streets;
+  updater.Update(Sample(1000, 2000, 0));
+  EXPECT_EQ(info.remainingTime, 9);
+  EXPECT_EQ(info.remainingDistance, 5300);
+  EXPECT_EQ(info.currentLegRecord, &streets);
+  ASSERT_NE(info.GetLegItemAt(0), nullptr);
+  EXPECT_EQ(info.GetLegItemAt(0)->record, &streets);
 }
 
 TEST_F(GuidanceInfoUpdaterTest, LegItemsAreRebuiltOnlyForANewJob) {

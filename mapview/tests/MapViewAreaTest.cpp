@@ -69,7 +69,7 @@ Skins
 }
 )";
 
-constexpr const char* kStopText = R"(20101 : "Stop-over reached";)";
+constexpr const char* kStopText = R"(20100 : "You have reached your destination."; 20101 : "Stop-over reached";)";
 
 // The map area with the battery icon, the telephone button, the speed-limit warning and three
 // small animations that play one timer expiry in 16.
@@ -288,13 +288,22 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   EXPECT_EQ(form->GetRoadTextMode(), 2);
   EXPECT_EQ(Text(44), "10.0km") << "the distance to the route";
 
-  SnapshotValues stop = MapViewAreaOnRoute();
-  stop.legFinished = 1;
-  Write(stop);
-  EXPECT_EQ(Text(50), "Stop-over reached");
-  EXPECT_EQ(Text(45), "");
-  EXPECT_FALSE(Visible(45));
-  EXPECT_EQ(Text(44), "");
+  // The end of a leg: a stop-over, or the destination at the end of the last leg.
+  const struct {
+    std::uint8_t destinationReached;
+    const char* text;
+  } ends[] = {{0, "Stop-over reached"}, {1, "You have reached your destination."}};
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.text);
+    SnapshotValues stop = MapViewAreaOnRoute();
+    stop.legFinished = 1;
+    stop.destinationReached = end.destinationReached;
+    Write(stop);
+    EXPECT_EQ(Text(50), end.text);
+    EXPECT_EQ(Text(45), "");
+    EXPECT_FALSE(Visible(45));
+    EXPECT_EQ(Text(44), "");
+  }
 }
 
 TEST_F(MapViewAreaTest, AMenuHidesTheGuidanceAndClosingItReevaluatesTheSignpostPanel) {

@@ -274,6 +274,29 @@ TEST_F(RouteTest, ArrivalWithinFortyMetres) {
   EXPECT_FALSE(nearTarget);
 }
 
+// A house 60 m back from its road: the car on the road never comes within 40 m of the house
+// itself, so the end of the route on the road (x = 450) counts.
+TEST_F(RouteTest, ADestinationBackFromTheRoadIsReachedAtTheRoutesEndOnTheRoad) {
+  route.SetTargetPoint(Pt(450, 60));
+  struct Case {
+    int segment;
+    int x;
+    bool reached;
+  } cases[] = {
+      {4, 420, true},   // 30 m before the foot, 67 m from the house
+      {4, 411, true},   // 39 m
+      {4, 410, false},  // 40 m
+      {4, 489, true},   // beyond the foot
+      {3, 411, false},  // 39 m from the foot, but not on the destination segment
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "segment " << c.segment << " x " << c.x);
+    PlaceAt(c.segment, c.x, 0);
+    bool nearTarget = false;
+    EXPECT_EQ(route.IsDestinationReached(Pt(c.x, 0), &nearTarget), c.reached);
+  }
+}
+
 TEST(RouteArrivalTest, ThreeSegmentsThroughAJunction) {
   // approach, junction interior (0x200), destination segment.
   Route r(1, nullptr, nullptr);
