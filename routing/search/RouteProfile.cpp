@@ -86,3 +86,8 @@ std::uint64_t RouteProfile::TravelCost(std::uint32_t length, std::uint32_t speed
       return 0;
   }
 }
+
+std::uint64_t RouteProfile::StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed,
+                                              bool noSpeedInfo) const {
+  return TravelCost(length, speed, noSpeedInfo) + ReturnCost(link) + 1;
+}

@@ -30,6 +30,10 @@ class RouteProfile {
   // link's level (0 for other modes): how much cheaper the way back from the start must be before
   // a route that may leave either way starts against the start link's direction.
   std::uint32_t ReturnCost(std::uint32_t link) const;
+  // How much more the other way off the start link must cost than the cheaper one before the
+  // route assembly cannot take it: more than driving the whole link the cheaper way (its length,
+  // its speed that way) plus turning round on it.
+  std::uint64_t StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
   // The search's cost of driving a whole link of this length and directed speed, without turns.
   std::uint64_t TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
 

@@ -1,12 +1,16 @@
 #include "routing/search/RouteSearch.h"
 
 #include <new>
+#include <optional>
 
 #include "engine/LinkId.h"
 #include "engine/MemoryPoolAdapter.h"
+#include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcStatusSink.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/LinkExpander.h"
+#include "routing/search/OrderedRouteSearch.h"
+#include "routing/search/RouteProfile.h"
 #include "routing/search/RouteSearchTypes.h"
 #include "routing/search/SearchCostLabel.h"
 
@@ -61,6 +65,42 @@ void RouteSearch::Reset() {
   for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
   ClearPending();
   ResetStore();
+}
+
+void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile) {
+  goalLink_ = link & ~link_id::kDirectionBit;
+  goalProfile_ = profile;
+  goalBlock_ = nullptr;
+  goalMargin_[0] = goalMargin_[1] = 0;
+}
+
+bool RouteSearch::GoalDecided(std::uint32_t chosenCost) {
+  if (goalLink_ == 0) return false;
+  if (goalBlock_ == nullptr || goalBlock_->blockId != link_id::BlockId(goalLink_)) {
+    goalBlock_ = expander_->FindBlock(link_id::BlockId(goalLink_));
+    if (goalBlock_ == nullptr) return false;
+  }
+  if (goalBlock_->labels == nullptr) return false;
+  const std::uint32_t along = SearchCostLabel::Decode(goalBlock_->labels[link_id::DirectedIndex(goalLink_)], goalBlock_->labelBase);
+  const std::uint32_t against = SearchCostLabel::Decode(
+      goalBlock_->labels[link_id::DirectedIndex(goalLink_ | link_id::kDirectionBit)], goalBlock_->labelBase);
+  // A label is final once no waiting link is cheaper: every way through one costs at least that.
+  const std::uint32_t low = along < against ? along : against, high = along < against ? against : along;
+  if (low == search_label::kNoCost) return false;
+  if (chosenCost >= high) return true;
+  // The other direction ends at chosenCost or above: it cannot be taken once that exceeds the
+  // cheaper direction by more than driving the whole link that way and turning round on it.
+  const bool cheaperReversed = against < along;
+  std::uint64_t& margin = goalMargin_[cheaperReversed ? 1 : 0];
+  if (margin == 0) {
+    if (goalProfile_ == nullptr || !goalBlock_->HasData()) return false;
+    const std::optional<MapAttributeEntry> record = goalBlock_->GetLinkRecord(link_id::IndexInBlock(goalLink_));
+    if (!record) return false;
+    const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
+    margin = goalProfile_->StartChoiceMargin(goalLink_, record->Length(),
+                                             cheaperReversed ? record->SpeedAgainst() : record->SpeedOwn(), noSpeed);
+  }
+  return chosenCost >= static_cast<std::uint64_t>(low) + margin;
 }
 
 void RouteSearch::RecordPending(const ExpansionRecord& r) {
@@ -315,7 +355,12 @@ int RouteSearch::Run(bool seeding) {
           cursor_.link = next;
           return kComplete;
         }
-        if (!variant.V::ChooseNext(&next)) {
+        bool more = variant.V::ChooseNext(&next);
+        if constexpr (V::kOrdered) {
+          if (!more && variant.V::StoreFailed()) return Fail();
+          if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) more = false;
+        }
+        if (!more) {
           expander_->ReleaseHeld();
           cursor_.Clear(kStart);
           return kComplete;
@@ -332,6 +377,7 @@ int RouteSearch::Run(bool seeding) {
 }
 
 template int RouteSearch::Run<RouteSearchType1>(bool);
+template int RouteSearch::Run<OrderedRouteSearch>(bool);
 template int RouteSearch::Run<RouteSearchType2>(bool);
 template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreA>>(bool);
 template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreB>>(bool);

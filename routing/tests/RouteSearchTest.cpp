@@ -276,13 +276,15 @@ TEST_P(RouteSearchVariantTest, SeedPercentagesScaleTheFirstTransitions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, RouteSearchVariantTest, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Variants, RouteSearchVariantTest, ::testing::Values(1, 2, 3, 4, SearchNetwork::kOrdered),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == SearchNetwork::kOrdered ? std::string("Ordered") : "Type" + std::to_string(info.param);
+                         });
 
 TEST(RouteSearchTest, WithoutSeedsTheSeedStepFails) {
   TownNetwork net;
   ASSERT_TRUE(net.Build()) << net.error;
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     net.status.statuses.clear();
     auto search = net.MakeSearch(type);
@@ -368,7 +370,7 @@ TEST(RouteSearchTest, RouteOptionsAvoidTollFerriesAndMotorways) {
     SCOPED_TRACE(c.what);
     Alternative alt(c.road, c.level);
     ASSERT_TRUE(alt.net.Build()) << alt.net.error;
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
       SCOPED_TRACE(type);
       alt.net.options = RouteOptions();
       alt.net.profile.SetOptions(&alt.net.options);
@@ -397,7 +399,7 @@ TEST(RouteSearchTest, ForbiddenTurnMakesTheRouteGoRoundAndPedestriansIgnoreIt) {
       alt.net.profile.SetOptions(&alt.net.options);
       alt.net.expander.SetIgnoreRestrictions(true);
     }
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
       SCOPED_TRACE(type);
       const auto route = alt.Route(type);
       EXPECT_EQ(alt.Uses(route, alt.special), pedestrian);
@@ -434,7 +436,7 @@ TEST(RouteSearchTest, NodeWithSixteenLinksUsesEverySlotAndWideMasks) {
   // Seed: driving out on spoke 12 (against its drawing order, away from the centre).
   const std::vector<SearchTarget> seeds{{100, 0, star.net.Id(star.spokes[12], true)}};
   const auto expected = star.net.Reference(seeds);
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     auto search = star.net.MakeSearch(type);
     ASSERT_EQ(star.net.Run(*search, seeds), RouteSearch::kComplete);
@@ -481,7 +483,7 @@ void ExpectNoBlockHeld(SearchNetwork& net) {
 }
 
 TEST(RouteSearchTest, AbortWhileWaitingWithdrawsTheLoadAndGivesEveryBlockBack) {
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     TownNetwork net;
     ASSERT_TRUE(net.Build()) << net.error;
@@ -513,13 +515,141 @@ TEST(RouteSearchTest, AbortWhileWaitingWithdrawsTheLoadAndGivesEveryBlockBack) {
 TEST(RouteSearchTest, CompleteSearchHoldsNoBlock) {
   TownNetwork net;
   ASSERT_TRUE(net.Build()) << net.error;
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     auto search = net.MakeSearch(type);
     ASSERT_EQ(net.Run(*search, SeedsAt(net.Id(net.h[4][4]), 20)), RouteSearch::kComplete);
     ExpectNoBlockHeld(net);
     EXPECT_EQ(search->SearchStep(), RouteSearch::kComplete) << "a finished search stays finished";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What an ordered search with a goal must leave: the goal's cheaper direction at its final cost,
+// the other at its final cost too or beyond the margin within which the route assembly could
+// prefer it, and the way from the cheaper direction to the seeds at the costs of the reference.
+void ExpectGoalDecided(SearchNetwork& net, std::uint32_t goal, const std::map<std::uint32_t, std::uint32_t>& expected,
+                       const std::vector<SearchTarget>& seeds) {
+  const auto final = [&](std::uint32_t link) {
+    const auto it = expected.find(link);
+    return it == expected.end() ? search_label::kNoCost : it->second;
+  };
+  std::uint32_t ways[2] = {goal, goal ^ link_id::kDirectionBit};
+  if (final(ways[1]) < final(ways[0])) std::swap(ways[0], ways[1]);
+  const std::uint32_t cheaper = ways[0], dearer = ways[1];
+  if (final(cheaper) == search_label::kNoCost) return;
+  EXPECT_EQ(net.LabelOf(cheaper), final(cheaper)) << "cheaper way 0x" << std::hex << cheaper;
+  if (net.LabelOf(dearer) != final(dearer)) {
+    const RoutingBlock* block = net.registry.Find(link_id::BlockId(goal));
+    const MapAttributeEntry record = *block->GetLinkRecord(link_id::IndexInBlock(goal));
+    const std::uint32_t speed = link_id::IsReversed(cheaper) ? record.SpeedAgainst() : record.SpeedOwn();
+    const bool noSpeed = record.SpeedOwn() == 0 && record.SpeedAgainst() == 0;
+    EXPECT_GE(std::uint64_t{final(dearer)},
+              final(cheaper) + net.profile.StartChoiceMargin(goal, record.Length(), speed, noSpeed))
+        << "dearer way 0x" << std::hex << dearer << " left undecided";
+    EXPECT_GE(net.LabelOf(dearer), final(dearer)) << "a label below the final cost";
+  }
+  for (const std::uint32_t link : net.Path(cheaper, seeds)) EXPECT_EQ(net.LabelOf(link), final(link)) << std::hex << link;
+}
+
+TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCostsOfTheWholeSearch) {
+  // Every link of the town as the start, for every optimisation and for a car with avoid options
+  // and a pedestrian: the goal's labels and the way from it are those of the reference.
+  struct Case {
+    const char* what;
+    std::int32_t naviMode;
+    std::int32_t optimisation;
+    bool avoid;
+  };
+  const Case cases[] = {
+      {"car, shortest", RouteOptions::kCar, 0, false},
+      {"car, fastest", RouteOptions::kCar, 1, false},
+      {"car, fastest, avoiding toll, ferries and motorways", RouteOptions::kCar, 1, true},
+      {"pedestrian", RouteOptions::kPedestrian, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TownNetwork net;
+    net.options.naviMode = c.naviMode;
+    net.options.optimisation = c.optimisation;
+    if (c.avoid) net.options.useTollRoads = net.options.useFerries = net.options.useRoadClass0 = false;
+    net.profile.SetOptions(&net.options);
+    net.expander.SetIgnoreRestrictions(c.naviMode == RouteOptions::kPedestrian);
+    ASSERT_TRUE(net.Build()) << net.error;
+    const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.v[1][1]), 40);
+    auto whole = net.MakeSearch(4);
+    ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+    const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+    for (std::size_t i = 0; i < net.links.size(); ++i) {
+      const std::uint32_t goal = net.Id(static_cast<int>(i));
+      SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
+      auto search = net.MakeSearch(SearchNetwork::kOrdered);
+      search->SetGoal(goal, &net.profile);
+      ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+      ExpectGoalDecided(net, goal, expected, seeds);
+    }
+  }
+}
+
+TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
+  GridNetwork net(16);
+  net.options.optimisation = 1;
+  net.profile.SetOptions(&net.options);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  auto whole = net.MakeSearch(SearchNetwork::kOrdered);
+  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+  const std::uint32_t all = whole->GetExpansionCount();
+  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  // Link 2 lies next to the seed; the last link in the far corner.
+  const std::uint32_t nearGoal = net.Id(2), farGoal = net.Id(static_cast<int>(net.links.size()) - 1);
+  for (const std::uint32_t goal : {nearGoal, farGoal}) {
+    auto search = net.MakeSearch(SearchNetwork::kOrdered);
+    search->SetGoal(goal, &net.profile);
+    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    ExpectGoalDecided(net, goal, expected, seeds);
+    if (goal == nearGoal)
+      EXPECT_LT(search->GetExpansionCount() * 10, all);
+    else
+      EXPECT_GT(search->GetExpansionCount() * 10, all * 9);
+  }
+}
+
+TEST(RouteSearchGoalTest, AOneWayStartWhoseOtherWayIsClosedStopsWithoutSearchingOn) {
+  // The start is a one-way link in the grid's middle: its closed direction never gets a label,
+  // and the search ends by the margin instead of running out of links.
+  SearchNetwork net;
+  std::vector<int> nodes;
+  const int n = 16;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) nodes.push_back(net.AddNode(c * 1000, r * 1000));
+  int oneWay = -1;
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c + 1 < n; ++c) {
+      RoadSpec road{.speedOwn = 50, .speedAgainst = 50};
+      if (r == 1 && c == 2) road.speedAgainst = 0;
+      const int l = net.AddLink(nodes[static_cast<std::size_t>(r * n + c)], nodes[static_cast<std::size_t>(r * n + c + 1)], 0, road);
+      if (r == 1 && c == 2) oneWay = l;
+      net.AddLink(nodes[static_cast<std::size_t>(c * n + r)], nodes[static_cast<std::size_t>((c + 1) * n + r)], 0,
+                  RoadSpec{.speedOwn = 50, .speedAgainst = 50});
+    }
+  }
+  net.options.optimisation = 1;
+  net.profile.SetOptions(&net.options);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  auto whole = net.MakeSearch(SearchNetwork::kOrdered);
+  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  ASSERT_EQ(expected.count(net.Id(oneWay, true)), 0u) << "the closed way is not reached";
+  auto search = net.MakeSearch(SearchNetwork::kOrdered);
+  search->SetGoal(net.Id(oneWay, true), &net.profile);
+  ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+  ExpectGoalDecided(net, net.Id(oneWay), expected, seeds);
+  EXPECT_LT(search->GetExpansionCount() * 4, whole->GetExpansionCount());
 }
 
 }  // namespace
