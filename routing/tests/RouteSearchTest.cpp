@@ -14,6 +14,7 @@
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
 #include "routing/search/SearchCostLabel.h"
+#include "support/SearchGoalCheck.h"
 #include "support/SearchNetwork.h"
 
 namespace {
@@ -528,33 +529,6 @@ TEST(RouteSearchTest, CompleteSearchHoldsNoBlock) {
 
 namespace {
 
-// What an ordered search with a goal must leave: the goal's cheaper direction at its final cost,
-// the other at its final cost too or beyond the margin within which the route assembly could
-// prefer it, and the way from the cheaper direction to the seeds at the costs of the reference.
-void ExpectGoalDecided(SearchNetwork& net, std::uint32_t goal, const std::map<std::uint32_t, std::uint32_t>& expected,
-                       const std::vector<SearchTarget>& seeds) {
-  const auto final = [&](std::uint32_t link) {
-    const auto it = expected.find(link);
-    return it == expected.end() ? search_label::kNoCost : it->second;
-  };
-  std::uint32_t ways[2] = {goal, goal ^ link_id::kDirectionBit};
-  if (final(ways[1]) < final(ways[0])) std::swap(ways[0], ways[1]);
-  const std::uint32_t cheaper = ways[0], dearer = ways[1];
-  if (final(cheaper) == search_label::kNoCost) return;
-  EXPECT_EQ(net.LabelOf(cheaper), final(cheaper)) << "cheaper way 0x" << std::hex << cheaper;
-  if (net.LabelOf(dearer) != final(dearer)) {
-    const RoutingBlock* block = net.registry.Find(link_id::BlockId(goal));
-    const MapAttributeEntry record = *block->GetLinkRecord(link_id::IndexInBlock(goal));
-    const std::uint32_t speed = link_id::IsReversed(cheaper) ? record.SpeedAgainst() : record.SpeedOwn();
-    const bool noSpeed = record.SpeedOwn() == 0 && record.SpeedAgainst() == 0;
-    EXPECT_GE(std::uint64_t{final(dearer)},
-              final(cheaper) + net.profile.StartChoiceMargin(goal, record.Length(), speed, noSpeed))
-        << "dearer way 0x" << std::hex << dearer << " left undecided";
-    EXPECT_GE(net.LabelOf(dearer), final(dearer)) << "a label below the final cost";
-  }
-  for (const std::uint32_t link : net.Path(cheaper, seeds)) EXPECT_EQ(net.LabelOf(link), final(link)) << std::hex << link;
-}
-
 TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCostsOfTheWholeSearch) {
   // Every link of the town as the start, for every optimisation and for a car with avoid options
   // and a pedestrian: the goal's labels and the way from it are those of the reference.
@@ -589,7 +563,7 @@ TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCosts
       auto search = net.MakeSearch(SearchNetwork::kOrdered);
       search->SetGoal(goal, &net.profile);
       ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-      ExpectGoalDecided(net, goal, expected, seeds);
+      EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
     }
   }
 }
@@ -610,7 +584,7 @@ TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
     auto search = net.MakeSearch(SearchNetwork::kOrdered);
     search->SetGoal(goal, &net.profile);
     ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-    ExpectGoalDecided(net, goal, expected, seeds);
+    EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
     if (goal == nearGoal)
       EXPECT_LT(search->GetExpansionCount() * 10, all);
     else
@@ -648,7 +622,7 @@ TEST(RouteSearchGoalTest, AOneWayStartWhoseOtherWayIsClosedStopsWithoutSearching
   auto search = net.MakeSearch(SearchNetwork::kOrdered);
   search->SetGoal(net.Id(oneWay, true), &net.profile);
   ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-  ExpectGoalDecided(net, net.Id(oneWay), expected, seeds);
+  EXPECT_TRUE(GoalDecided(net, net.Id(oneWay), expected, seeds));
   EXPECT_LT(search->GetExpansionCount() * 4, whole->GetExpansionCount());
 }
 
