@@ -510,7 +510,8 @@ bool RouteCalculator::RunPhases(RouteCalcJob* job) {
       return r == 0 ? advance(4) : true;
     }
     case 4: {
-      if (job->search != nullptr && job->startLinkKnown != 0) job->search->SetGoal(job->startLink, &profile_);
+      // The start link found in phase 2 (its flag is cleared when that phase ends).
+      if (job->search != nullptr && job->startLink != 0) job->search->SetGoal(job->startLink, &profile_);
       const int r = job->search != nullptr ? job->search->SeedStep() : 4;
       if (r == 0) return advance(5);
       if (r == 5) return advance(6);

@@ -1,18 +1,20 @@
-// The open structure of the ordered route search: a binary heap of the links waiting to be
-// expanded, the cheapest first. A link whose label improves while it waits is pushed again with
-// its new cost; the entry it had before stays in the heap and is passed over when it comes up
-// (its label no longer carries the queued bit, see Pop). Among links of equal cost the smaller
-// link id comes first, so the search does the same work in the same order every time and, where
-// two ways cost the same, keeps the same one.
-//
-// Memory comes from the calculation's allocator; a push that cannot grow the heap marks the heap
-// failed, which the search reports.
+// The open structure of the ordered route search: the links waiting to be expanded, the cheapest
+// first. A search takes links out in the order of their cost and never enters one below the cost
+// it took out last, so the links wait in a radix heap: bucket 0 holds the links at the last cost
+// taken out, bucket b those whose cost first differs from it in bit b - 1. A link goes into its
+// bucket in constant time; when bucket 0 runs empty, the lowest filled bucket is spread over the
+// buckets below it around its cheapest cost. A link whose label improves while it waits is entered
+// again with its new cost; the entry it had before stays and is passed over when it comes up (its
+// label no longer carries the queued bit, see Pop). Among links of equal cost the smaller link id
+// comes first, so the search does the same work in the same order every time and, where two ways
+// cost the same, keeps the same one.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-class MemoryPoolAdapter;
 class RoutingBlock;
 
 class CostOrderedLinkHeap {
@@ -23,36 +25,28 @@ class CostOrderedLinkHeap {
     RoutingBlock* block;  // the link's block (it holds the label)
   };
 
-  CostOrderedLinkHeap(std::size_t initialCapacity, MemoryPoolAdapter* allocator)
-      : allocator_(allocator), initialCapacity_(initialCapacity) {}
-  ~CostOrderedLinkHeap();
-  CostOrderedLinkHeap(const CostOrderedLinkHeap&) = delete;
-  CostOrderedLinkHeap& operator=(const CostOrderedLinkHeap&) = delete;
-
-  // Adds a link at a cost; false (and Failed) when the heap cannot grow.
-  bool Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block);
+  // Adds a link at a cost; a cost below the last one taken out counts as that one.
+  void Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
+    if (cost < last_) cost = last_;
+    buckets_[BucketOf(cost)].push_back(Entry{cost, link, block});
+    ++size_;
+  }
   // Takes out the cheapest link whose label still waits (queued bit set), clears that bit and
-  // answers the cost it was pushed at; entries of links taken out before are dropped on the way.
+  // answers the cost it was entered at; entries of links taken out before are dropped on the way.
   // False when no link waits.
   bool Pop(std::uint32_t* link, std::uint32_t* cost);
-  void Reset() {
-    size_ = 0;
-    failed_ = false;
-  }
-  bool Failed() const { return failed_; }
+  void Reset();
   std::size_t Size() const { return size_; }
 
  private:
-  static bool Before(const Entry& a, const Entry& b) {
-    return a.cost < b.cost || (a.cost == b.cost && a.link < b.link);
+  static constexpr std::size_t kBuckets = 33;
+  std::size_t BucketOf(std::uint32_t cost) const {
+    return cost == last_ ? 0 : 32 - static_cast<std::size_t>(__builtin_clz(cost ^ last_));
   }
-  bool Grow();
-  void SiftDown(std::size_t i);
+  // Fills bucket 0 from the lowest filled bucket; false when every bucket is empty.
+  bool Refill();
 
-  MemoryPoolAdapter* allocator_;
-  std::size_t initialCapacity_;
-  Entry* entries_ = nullptr;
+  std::array<std::vector<Entry>, kBuckets> buckets_;
+  std::uint32_t last_ = 0;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
-  bool failed_ = false;
 };

@@ -1,5 +1,5 @@
 // The route search in label-setting order: the open links wait in a heap by cost (the cheapest
-// first, equal costs by link id), so a link taken out has its final label, and once a goal is set
+// first, equal costs by link id: CostOrderedLinkHeap), so a link taken out has its final label, and once a goal is set
 // the search ends as soon as no waiting link can still lower the goal's labels (see
 // RouteSearch::SetGoal). The labels it leaves on the way to the goal are the ones a search that
 // runs until its open structure is empty leaves there: the same costs, and where two ways cost
@@ -16,10 +16,8 @@
 
 class OrderedRouteSearch : public RouteSearch {
  public:
-  static constexpr std::size_t kCapacity = 4096;
-
   OrderedRouteSearch(LinkExpander* expander, RouteCalcStatusSink* listener, MemoryPoolAdapter* allocator)
-      : RouteSearch(expander, listener, allocator), heap_(kCapacity, allocator) {}
+      : RouteSearch(expander, listener, allocator) {}
 
   static constexpr bool kQueueBased = false;
   static constexpr bool kOrdered = true;
@@ -37,7 +35,6 @@ class OrderedRouteSearch : public RouteSearch {
   bool IsQueueBased() const override { return kQueueBased; }
   // The cost the last chosen link was waiting at: no link chosen later costs less.
   std::uint32_t ChosenCost() const { return chosenCost_; }
-  bool StoreFailed() const { return heap_.Failed(); }
 
  private:
   CostOrderedLinkHeap heap_;

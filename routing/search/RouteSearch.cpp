@@ -357,7 +357,6 @@ int RouteSearch::Run(bool seeding) {
         }
         bool more = variant.V::ChooseNext(&next);
         if constexpr (V::kOrdered) {
-          if (!more && variant.V::StoreFailed()) return Fail();
           if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) more = false;
         }
         if (!more) {

@@ -93,7 +93,7 @@ class RouteSearch {
   // Variants 2 to 4 keep a queued bit and check the pending link against the cursor.
   virtual bool IsQueueBased() const { return true; }
   // A variant that takes its links in the order of their cost, with ChosenCost (the cost of the
-  // chosen link) and StoreFailed (its structure could not take a link), sets this.
+  // chosen link), sets this.
   static constexpr bool kOrdered = false;
 
   // The step machine of SeedStep (seeding) and SearchStep, for the variant V (the class that
