@@ -1,13 +1,14 @@
 // The open structure of the ordered route search: the links waiting to be expanded, the cheapest
-// first. A search takes links out in the order of their cost and never enters one below the cost
-// it took out last, so the links wait in a radix heap: bucket 0 holds the links at the last cost
-// taken out, bucket b those whose cost first differs from it in bit b - 1. A link goes into its
-// bucket in constant time; when bucket 0 runs empty, the lowest filled bucket is spread over the
-// buckets below it around its cheapest cost. A link whose label improves while it waits is entered
-// again with its new cost; the entry it had before stays and is passed over when it comes up (its
-// label no longer carries the queued bit, see Pop). Among links of equal cost the smaller link id
-// comes first, so the search does the same work in the same order every time and, where two ways
-// cost the same, keeps the same one.
+// first (by their key: the cost, or the cost with an estimate). A search mostly enters links at or
+// above the key it took out last, so those wait in a radix heap: bucket 0 holds the links at the
+// last key taken out, bucket b those whose key first differs from it in bit b - 1. A link goes into
+// its bucket in constant time; when bucket 0 runs empty, the lowest filled bucket is spread over
+// the buckets below it around its cheapest key. The few links entered below the last key (an
+// estimate may fall by more than a link costs) wait in a binary heap that is served first. A link
+// whose label improves while it waits is entered again with its new key; the entry it had before
+// stays and is passed over when it comes up (its label no longer carries the queued bit, see Pop).
+// Among links of equal key the smaller link id comes first, so the search does the same work in
+// the same order every time and, where two ways cost the same, keeps the same one.
 #pragma once
 
 #include <array>
@@ -25,11 +26,11 @@ class CostOrderedLinkHeap {
     RoutingBlock* block;  // the link's block (it holds the label)
   };
 
-  // Adds a link at a cost; a cost below the last one taken out counts as that one.
+  // Adds a link at a key.
   void Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
-    if (cost < last_) cost = last_;
-    buckets_[BucketOf(cost)].push_back(Entry{cost, link, block});
     ++size_;
+    if (cost < last_) return PushBelow(Entry{cost, link, block});
+    buckets_[BucketOf(cost)].push_back(Entry{cost, link, block});
   }
   // Takes out the cheapest link whose label still waits (queued bit set), clears that bit and
   // answers the cost it was entered at; entries of links taken out before are dropped on the way.
@@ -45,8 +46,12 @@ class CostOrderedLinkHeap {
   }
   // Fills bucket 0 from the lowest filled bucket; false when every bucket is empty.
   bool Refill();
+  void PushBelow(const Entry& entry);
+  // Takes the cheapest entry out; false when there is none.
+  bool TakeCheapest(Entry* entry);
 
   std::array<std::vector<Entry>, kBuckets> buckets_;
+  std::vector<Entry> below_;  // a binary heap, the cheapest at the front
   std::uint32_t last_ = 0;
   std::size_t size_ = 0;
 };

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/IntRect.h"
 #include "routing/search/ExpansionRecord.h"
 #include "routing/search/SearchTarget.h"
 
@@ -62,6 +63,12 @@ class RouteSearch {
   // their cost ends once both directions have their final labels, or once one has and the other
   // can no longer come close enough to it to be chosen; the labels it leaves from the start on
   // are then those the search would leave running to its end.
+  //
+  // The ordered search also aims at the goal: a link waits at its cost plus an estimate of the
+  // least cost from the goal to it, the distance between the goal's block and the link's block
+  // (each block's rectangle holds the ends of its links) on the ground times the least cost per
+  // metre that the profile's costs allow (none where they allow a cost below that, see
+  // RouteProfile::LeastCostPerMetre). No way through a waiting link costs less than its key.
   void SetGoal(std::uint32_t link, const RouteProfile* profile);
 
   // ---- Pending block request (set by the expander)
@@ -95,6 +102,9 @@ class RouteSearch {
   // A variant that takes its links in the order of their cost, with ChosenCost (the cost of the
   // chosen link), sets this.
   static constexpr bool kOrdered = false;
+  // The estimate of the links of a block (0 without a goal or an estimate); worked out once per
+  // block and goal (in the block's words 2 and 3, kept for the search's use).
+  std::uint32_t EstimateFor(RoutingBlock* block);
 
   // The step machine of SeedStep (seeding) and SearchStep, for the variant V (the class that
   // derives from this one): the calls into its open structure are made directly and inline, as the
@@ -140,4 +150,9 @@ class RouteSearch {
   // How much more the other direction of the goal must cost than the cheaper one (along, against)
   // before the assembly cannot choose it; 0 until worked out from the goal's record.
   std::uint64_t goalMargin_[2] = {0, 0};
+  // The estimate: the goal block's rectangle and the least cost per map unit on the ground; the
+  // stamp of this goal in the blocks whose estimate is known (0: no estimate).
+  IntRect goalBounds_;
+  double estimatePerUnit_ = 0;
+  std::uint32_t estimateStamp_ = 0;
 };
