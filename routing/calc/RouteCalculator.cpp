@@ -11,6 +11,7 @@
 #include "engine/WorkerFactory.h"
 #include "routing/blocks/CorridorComponent.h"
 #include "routing/blocks/DestinationAreaComponent.h"
+#include "routing/search/OrderedRouteSearch.h"
 #include "routing/search/RouteSearchTypes.h"
 
 RouteCalculator::RouteCalculator()
@@ -175,7 +176,8 @@ bool RouteCalculator::SetupSearch(int kind, int calcType, const RoutePointsHolde
       search = new RouteSearchType3(&expander_, this, 64, 64, 256, 128, allocator_);
       break;
     default:
-      search = new RouteSearchType4(&expander_, this, 64, 64, 256, 128, allocator_);
+      // The usual calculation: the search in the order of cost, which ends at the route's start.
+      search = new OrderedRouteSearch(&expander_, this, allocator_);
       break;
   }
   const std::size_t count = static_cast<std::size_t>(2 * n);
@@ -508,6 +510,8 @@ bool RouteCalculator::RunPhases(RouteCalcJob* job) {
       return r == 0 ? advance(4) : true;
     }
     case 4: {
+      // The start link found in phase 2 (its flag is cleared when that phase ends).
+      if (job->search != nullptr && job->startLink != 0) job->search->SetGoal(job->startLink, &profile_);
       const int r = job->search != nullptr ? job->search->SeedStep() : 4;
       if (r == 0) return advance(5);
       if (r == 5) return advance(6);

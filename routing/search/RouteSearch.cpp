@@ -1,12 +1,20 @@
 #include "routing/search/RouteSearch.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <new>
+#include <optional>
 
+#include "engine/GeoMath.h"
 #include "engine/LinkId.h"
 #include "engine/MemoryPoolAdapter.h"
+#include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcStatusSink.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/LinkExpander.h"
+#include "routing/search/OrderedRouteSearch.h"
+#include "routing/search/RouteProfile.h"
 #include "routing/search/RouteSearchTypes.h"
 #include "routing/search/SearchCostLabel.h"
 
@@ -61,6 +69,71 @@ void RouteSearch::Reset() {
   for (SearchCursor& s : slots_) s.Clear(kLoadBlock);
   ClearPending();
   ResetStore();
+}
+
+void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile) {
+  goalLink_ = link & ~link_id::kDirectionBit;
+  goalProfile_ = profile;
+  goalBlock_ = nullptr;
+  goalMargin_[0] = goalMargin_[1] = 0;
+  estimatePerUnit_ = 0;
+  estimateStamp_ = 0;
+  const RoutingBlock* goal = goalLink_ != 0 && expander_ != nullptr ? expander_->FindBlock(link_id::BlockId(goalLink_)) : nullptr;
+  const double perMetre = profile != nullptr ? profile->LeastCostPerMetre() : 0;
+  if (goal == nullptr || goal->bounds.IsEmpty() || perMetre <= 0) return;
+  goalBounds_ = goal->bounds;
+  estimatePerUnit_ = perMetre;
+  // Every goal gets a stamp of its own (0 stays "not worked out"); blocks are shared by the
+  // searches of one calculator only, one after the other.
+  static std::atomic<std::uint32_t> stamps{0};
+  do estimateStamp_ = ++stamps; while (estimateStamp_ == 0);
+}
+
+std::uint32_t RouteSearch::EstimateFor(RoutingBlock* block) {
+  if (estimateStamp_ == 0) return 0;
+  if (block->word3 == estimateStamp_) return block->word2;
+  const IntRect& a = block->bounds;
+  const IntRect& b = goalBounds_;
+  const double dx = std::max({0.0, static_cast<double>(a.left) - b.right, static_cast<double>(b.left) - a.right});
+  const double dy = std::max({0.0, static_cast<double>(a.bottom) - b.top, static_cast<double>(b.bottom) - a.top});
+  // Map units are Mercator metres, longer than the ground's by 1 / cos(latitude): the latitude
+  // farthest from the equator of both rectangles gives the least ground per unit, and a hundredth
+  // less covers what the ground lengths of the links round away.
+  const double farthest = std::max({std::abs(static_cast<double>(a.top)), std::abs(static_cast<double>(a.bottom)),
+                                    std::abs(static_cast<double>(b.top)), std::abs(static_cast<double>(b.bottom))});
+  const double estimate = std::sqrt(dx * dx + dy * dy) * MercatorLatitudeCosine(farthest) * 0.99 * estimatePerUnit_;
+  block->word2 = estimate >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(estimate);
+  block->word3 = estimateStamp_;
+  return block->word2;
+}
+
+bool RouteSearch::GoalDecided(std::uint32_t chosenCost) {
+  if (goalLink_ == 0) return false;
+  if (goalBlock_ == nullptr || goalBlock_->blockId != link_id::BlockId(goalLink_)) {
+    goalBlock_ = expander_->FindBlock(link_id::BlockId(goalLink_));
+    if (goalBlock_ == nullptr) return false;
+  }
+  if (goalBlock_->labels == nullptr) return false;
+  const std::uint32_t along = SearchCostLabel::Decode(goalBlock_->labels[link_id::DirectedIndex(goalLink_)], goalBlock_->labelBase);
+  const std::uint32_t against = SearchCostLabel::Decode(
+      goalBlock_->labels[link_id::DirectedIndex(goalLink_ | link_id::kDirectionBit)], goalBlock_->labelBase);
+  // A label is final once no waiting link is cheaper: every way through one costs at least that.
+  const std::uint32_t low = along < against ? along : against, high = along < against ? against : along;
+  if (low == search_label::kNoCost) return false;
+  if (chosenCost >= high) return true;
+  // The other direction ends at chosenCost or above: it cannot be taken once that exceeds the
+  // cheaper direction by more than driving the whole link that way and turning round on it.
+  const bool cheaperReversed = against < along;
+  std::uint64_t& margin = goalMargin_[cheaperReversed ? 1 : 0];
+  if (margin == 0) {
+    if (goalProfile_ == nullptr || !goalBlock_->HasData()) return false;
+    const std::optional<MapAttributeEntry> record = goalBlock_->GetLinkRecord(link_id::IndexInBlock(goalLink_));
+    if (!record) return false;
+    const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
+    margin = goalProfile_->StartChoiceMargin(goalLink_, record->Length(),
+                                             cheaperReversed ? record->SpeedAgainst() : record->SpeedOwn(), noSpeed);
+  }
+  return chosenCost >= static_cast<std::uint64_t>(low) + margin;
 }
 
 void RouteSearch::RecordPending(const ExpansionRecord& r) {
@@ -315,7 +388,11 @@ int RouteSearch::Run(bool seeding) {
           cursor_.link = next;
           return kComplete;
         }
-        if (!variant.V::ChooseNext(&next)) {
+        bool more = variant.V::ChooseNext(&next);
+        if constexpr (V::kOrdered) {
+          if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) more = false;
+        }
+        if (!more) {
           expander_->ReleaseHeld();
           cursor_.Clear(kStart);
           return kComplete;
@@ -332,6 +409,7 @@ int RouteSearch::Run(bool seeding) {
 }
 
 template int RouteSearch::Run<RouteSearchType1>(bool);
+template int RouteSearch::Run<OrderedRouteSearch>(bool);
 template int RouteSearch::Run<RouteSearchType2>(bool);
 template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreA>>(bool);
 template int RouteSearch::Run<BlockwiseRouteSearch<SearchNodeStoreB>>(bool);

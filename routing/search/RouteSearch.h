@@ -1,8 +1,9 @@
 // The route search: a shortest-path search over directed road links, run from the seed links
 // (the targets) against the direction of travel, step by step inside the route calculator's
-// phases. It is one-to-all within the registered blocks: it ends when its open structure is
-// empty, and its result is the labels it leaves in the blocks (cost to the targets and the slot
-// of the next link), which the route assembly walks.
+// phases. It ends when its open structure is empty, or, for the ordered variant with a goal (the
+// route's start link), as soon as the goal's labels are decided; its result is the labels it
+// leaves in the blocks (cost to the targets and the slot of the next link), which the route
+// assembly walks.
 //
 // The search never blocks: when a block it needs is still loading it records the request,
 // answers "waiting" and resumes in the same place once the expander reports the block's arrival.
@@ -12,6 +13,8 @@
 //   RouteSearchType2  two FIFO queues, links reached again served first (label correcting)
 //   RouteSearchType3  blocks in two queues, each block with two queues of links
 //   RouteSearchType4  as type 3, a waiting block keeps one queue of links
+//   OrderedRouteSearch  a heap by cost, the cheapest link taken first (label setting), which
+//                     can stop at its goal
 //
 // Use: Reset, SetSeeds, SeedStep until 0 or 5, SearchStep until 0 (2 and 3: call again, 3 after
 // the wake-up). Failures report status 7 to the listener and answer 4.
@@ -21,12 +24,14 @@
 #include <atomic>
 #include <cstdint>
 
+#include "engine/IntRect.h"
 #include "routing/search/ExpansionRecord.h"
 #include "routing/search/SearchTarget.h"
 
 class LinkExpander;
 class MemoryPoolAdapter;
 class RouteCalcStatusSink;
+class RouteProfile;
 class RoutingBlock;
 
 class RouteSearch {
@@ -51,6 +56,20 @@ class RouteSearch {
   // Keeps the seeds (link and percentage of each entry); false when they cannot be allocated.
   bool SetSeeds(const SearchTarget* seeds, int count);
   bool SetTargets(const SearchTarget* targets, int count) { return SetSeeds(targets, count); }
+
+  // The link the route starts on, in either direction (0: none). The route assembly takes the
+  // cheaper way off it, weighing the part of the link driven and, for a vehicle under way, the
+  // cost of turning round (from the profile). A search that takes its links in the order of
+  // their cost ends once both directions have their final labels, or once one has and the other
+  // can no longer come close enough to it to be chosen; the labels it leaves from the start on
+  // are then those the search would leave running to its end.
+  //
+  // The ordered search also aims at the goal: a link waits at its cost plus an estimate of the
+  // least cost from the goal to it, the distance between the goal's block and the link's block
+  // (each block's rectangle holds the ends of its links) on the ground times the least cost per
+  // metre that the profile's costs allow (none where they allow a cost below that, see
+  // RouteProfile::LeastCostPerMetre). No way through a waiting link costs less than its key.
+  void SetGoal(std::uint32_t link, const RouteProfile* profile);
 
   // ---- Pending block request (set by the expander)
   void RecordPending(const ExpansionRecord& r);
@@ -80,6 +99,12 @@ class RouteSearch {
   virtual void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) = 0;
   // Variants 2 to 4 keep a queued bit and check the pending link against the cursor.
   virtual bool IsQueueBased() const { return true; }
+  // A variant that takes its links in the order of their cost, with ChosenCost (the cost of the
+  // chosen link), sets this.
+  static constexpr bool kOrdered = false;
+  // The estimate of the links of a block (0 without a goal or an estimate); worked out once per
+  // block and goal (in the block's words 2 and 3, kept for the search's use).
+  std::uint32_t EstimateFor(RoutingBlock* block);
 
   // The step machine of SeedStep (seeding) and SearchStep, for the variant V (the class that
   // derives from this one): the calls into its open structure are made directly and inline, as the
@@ -100,6 +125,9 @@ class RouteSearch {
   template <class V>
   [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
   void FreeSeeds();
+  // With a goal: whether no link chosen at this cost or later can change the way the route
+  // assembly leaves the goal link.
+  bool GoalDecided(std::uint32_t chosenCost);
 
   int seedCount_ = 0;
   std::uint32_t startCost_ = 0;
@@ -116,4 +144,15 @@ class RouteSearch {
   std::atomic<bool> dataArrived_{false};
   std::atomic<int> pendingRequest_{0};
   SearchCursor pendingCopy_;
+  std::uint32_t goalLink_ = 0;
+  const RouteProfile* goalProfile_ = nullptr;
+  RoutingBlock* goalBlock_ = nullptr;
+  // How much more the other direction of the goal must cost than the cheaper one (along, against)
+  // before the assembly cannot choose it; 0 until worked out from the goal's record.
+  std::uint64_t goalMargin_[2] = {0, 0};
+  // The estimate: the goal block's rectangle and the least cost per map unit on the ground; the
+  // stamp of this goal in the blocks whose estimate is known (0: no estimate).
+  IntRect goalBounds_;
+  double estimatePerUnit_ = 0;
+  std::uint32_t estimateStamp_ = 0;
 };

@@ -1,6 +1,7 @@
 // The four route search variants. They share the step machine of RouteSearch and differ in the
 // open structure and in how a relaxed link enters it (see RouteSearch.h). The calculator picks
-// one by the calculation type: 1, 2, 3, any other value type 4.
+// one by the calculation type: 1, 2, 3; any other value takes the ordered search
+// (OrderedRouteSearch.h).
 #pragma once
 
 #include <cstdint>

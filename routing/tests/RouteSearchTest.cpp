@@ -14,6 +14,7 @@
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
 #include "routing/search/SearchCostLabel.h"
+#include "support/SearchGoalCheck.h"
 #include "support/SearchNetwork.h"
 
 namespace {
@@ -276,13 +277,15 @@ TEST_P(RouteSearchVariantTest, SeedPercentagesScaleTheFirstTransitions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, RouteSearchVariantTest, ::testing::Values(1, 2, 3, 4),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Variants, RouteSearchVariantTest, ::testing::Values(1, 2, 3, 4, SearchNetwork::kOrdered),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == SearchNetwork::kOrdered ? std::string("Ordered") : "Type" + std::to_string(info.param);
+                         });
 
 TEST(RouteSearchTest, WithoutSeedsTheSeedStepFails) {
   TownNetwork net;
   ASSERT_TRUE(net.Build()) << net.error;
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     net.status.statuses.clear();
     auto search = net.MakeSearch(type);
@@ -368,7 +371,7 @@ TEST(RouteSearchTest, RouteOptionsAvoidTollFerriesAndMotorways) {
     SCOPED_TRACE(c.what);
     Alternative alt(c.road, c.level);
     ASSERT_TRUE(alt.net.Build()) << alt.net.error;
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
       SCOPED_TRACE(type);
       alt.net.options = RouteOptions();
       alt.net.profile.SetOptions(&alt.net.options);
@@ -397,7 +400,7 @@ TEST(RouteSearchTest, ForbiddenTurnMakesTheRouteGoRoundAndPedestriansIgnoreIt) {
       alt.net.profile.SetOptions(&alt.net.options);
       alt.net.expander.SetIgnoreRestrictions(true);
     }
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
       SCOPED_TRACE(type);
       const auto route = alt.Route(type);
       EXPECT_EQ(alt.Uses(route, alt.special), pedestrian);
@@ -434,7 +437,7 @@ TEST(RouteSearchTest, NodeWithSixteenLinksUsesEverySlotAndWideMasks) {
   // Seed: driving out on spoke 12 (against its drawing order, away from the centre).
   const std::vector<SearchTarget> seeds{{100, 0, star.net.Id(star.spokes[12], true)}};
   const auto expected = star.net.Reference(seeds);
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     auto search = star.net.MakeSearch(type);
     ASSERT_EQ(star.net.Run(*search, seeds), RouteSearch::kComplete);
@@ -481,7 +484,7 @@ void ExpectNoBlockHeld(SearchNetwork& net) {
 }
 
 TEST(RouteSearchTest, AbortWhileWaitingWithdrawsTheLoadAndGivesEveryBlockBack) {
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     TownNetwork net;
     ASSERT_TRUE(net.Build()) << net.error;
@@ -513,13 +516,128 @@ TEST(RouteSearchTest, AbortWhileWaitingWithdrawsTheLoadAndGivesEveryBlockBack) {
 TEST(RouteSearchTest, CompleteSearchHoldsNoBlock) {
   TownNetwork net;
   ASSERT_TRUE(net.Build()) << net.error;
-  for (int type = 1; type <= 4; ++type) {
+  for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
     SCOPED_TRACE(type);
     auto search = net.MakeSearch(type);
     ASSERT_EQ(net.Run(*search, SeedsAt(net.Id(net.h[4][4]), 20)), RouteSearch::kComplete);
     ExpectNoBlockHeld(net);
     EXPECT_EQ(search->SearchStep(), RouteSearch::kComplete) << "a finished search stays finished";
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCostsOfTheWholeSearch) {
+  // Every link of the town as the start, for every optimisation and for a car with avoid options
+  // and a pedestrian: the goal's labels and the way from it are those of the reference.
+  struct Case {
+    const char* what;
+    std::int32_t naviMode;
+    std::int32_t optimisation;
+    bool avoid;
+  };
+  const Case cases[] = {
+      {"car, shortest", RouteOptions::kCar, 0, false},
+      {"car, fastest", RouteOptions::kCar, 1, false},
+      {"car, fastest, avoiding toll, ferries and motorways", RouteOptions::kCar, 1, true},
+      {"pedestrian", RouteOptions::kPedestrian, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TownNetwork net;
+    net.options.naviMode = c.naviMode;
+    net.options.optimisation = c.optimisation;
+    if (c.avoid) net.options.useTollRoads = net.options.useFerries = net.options.useRoadClass0 = false;
+    net.profile.SetOptions(&net.options);
+    net.expander.SetIgnoreRestrictions(c.naviMode == RouteOptions::kPedestrian);
+    ASSERT_TRUE(net.Build()) << net.error;
+    const std::vector<SearchTarget> seeds = SeedsAt(net.Id(net.v[1][1]), 40);
+    auto whole = net.MakeSearch(4);
+    ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+    const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+    // The estimate's premise: no step costs less than its link's length times the least cost
+    // per metre (the town's lengths are its map units, near the equator).
+    const double perMetre = net.profile.LeastCostPerMetre();
+    EXPECT_GT(perMetre, 0.0);
+    net.Reference(seeds);
+    for (const auto& [link, cost] : expected) {
+      if (IsSeed(seeds, link)) continue;
+      const std::uint32_t next = net.NextOf(link);
+      const RoutingBlock* block = net.registry.Find(link_id::BlockId(next));
+      const std::uint32_t length = block->GetLinkRecord(link_id::IndexInBlock(next))->Length();
+      const std::int64_t step = net.ReferenceCost(next, link, IsSeed(seeds, next));
+      if (IsSeed(seeds, next)) continue;  // a seed's step is scaled by its percentage
+      EXPECT_GE(static_cast<double>(step), perMetre * length) << "link 0x" << std::hex << next;
+    }
+    for (std::size_t i = 0; i < net.links.size(); ++i) {
+      const std::uint32_t goal = net.Id(static_cast<int>(i));
+      SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
+      auto search = net.MakeSearch(SearchNetwork::kOrdered);
+      search->SetGoal(goal, &net.profile);
+      ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+      EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
+    }
+  }
+}
+
+TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
+  GridNetwork net(16);
+  net.options.optimisation = 1;
+  net.profile.SetOptions(&net.options);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  auto whole = net.MakeSearch(SearchNetwork::kOrdered);
+  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+  const std::uint32_t all = whole->GetExpansionCount();
+  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  // Link 2 lies next to the seed; the last link in the far corner.
+  const std::uint32_t nearGoal = net.Id(2), farGoal = net.Id(static_cast<int>(net.links.size()) - 1);
+  for (const std::uint32_t goal : {nearGoal, farGoal}) {
+    auto search = net.MakeSearch(SearchNetwork::kOrdered);
+    search->SetGoal(goal, &net.profile);
+    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
+    if (goal == nearGoal)
+      EXPECT_LT(search->GetExpansionCount() * 10, all);
+    else
+      EXPECT_GT(search->GetExpansionCount() * 10, all * 9);
+  }
+}
+
+TEST(RouteSearchGoalTest, AOneWayStartWhoseOtherWayIsClosedStopsWithoutSearchingOn) {
+  // The start is a one-way link in the grid's middle: its closed direction never gets a label,
+  // and the search ends by the margin instead of running out of links.
+  SearchNetwork net;
+  std::vector<int> nodes;
+  const int n = 16;
+  for (int r = 0; r < n; ++r)
+    for (int c = 0; c < n; ++c) nodes.push_back(net.AddNode(c * 1000, r * 1000));
+  int oneWay = -1;
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c + 1 < n; ++c) {
+      RoadSpec road{.speedOwn = 50, .speedAgainst = 50};
+      if (r == 1 && c == 2) road.speedAgainst = 0;
+      const int l = net.AddLink(nodes[static_cast<std::size_t>(r * n + c)], nodes[static_cast<std::size_t>(r * n + c + 1)], 0, road);
+      if (r == 1 && c == 2) oneWay = l;
+      net.AddLink(nodes[static_cast<std::size_t>(c * n + r)], nodes[static_cast<std::size_t>((c + 1) * n + r)], 0,
+                  RoadSpec{.speedOwn = 50, .speedAgainst = 50});
+    }
+  }
+  net.options.optimisation = 1;
+  net.profile.SetOptions(&net.options);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  auto whole = net.MakeSearch(SearchNetwork::kOrdered);
+  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  ASSERT_EQ(expected.count(net.Id(oneWay, true)), 0u) << "the closed way is not reached";
+  auto search = net.MakeSearch(SearchNetwork::kOrdered);
+  search->SetGoal(net.Id(oneWay, true), &net.profile);
+  ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+  EXPECT_TRUE(GoalDecided(net, net.Id(oneWay), expected, seeds));
+  EXPECT_LT(search->GetExpansionCount() * 4, whole->GetExpansionCount());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The route search on the compiled Neubrandenburg extract: every variant searches the whole town
 // from a link in its middle without a failure, all four leave the same labels, and the next
 // slots of every reached link name a reached link no dearer than itself, leading to the seeds.
+// The ordered search without a goal leaves the same labels.
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -29,7 +30,7 @@ TEST(RouteSearchExtractTest, EveryVariantSearchesNeubrandenburg) {
     net.options.optimisation = optimisation;
     net.profile.SetOptions(&net.options);
     std::map<std::uint32_t, std::uint32_t> first;
-    for (int type = 1; type <= 4; ++type) {
+    for (int type = 1; type <= SearchNetwork::kOrdered; ++type) {
       SCOPED_TRACE(type);
       auto search = net.MakeSearch(type);
       int yields = 0;

@@ -8,6 +8,7 @@
 #include "engine/LinkId.h"
 #include "engine/map/MapAttributeEntry.h"
 #include "routing/blocks/RoutingBlock.h"
+#include "routing/search/OrderedRouteSearch.h"
 #include "routing/search/RouteSearchTypes.h"
 #include "routing/search/SearchCostLabel.h"
 
@@ -124,6 +125,8 @@ std::unique_ptr<RouteSearch> SearchNetwork::MakeSearch(int type) {
       return std::make_unique<RouteSearchType2>(&expander, &status, 512, 128, 4096, 1024, map.Pool());
     case 3:
       return std::make_unique<RouteSearchType3>(&expander, &status, 64, 64, 256, 128, map.Pool());
+    case kOrdered:
+      return std::make_unique<OrderedRouteSearch>(&expander, &status, map.Pool());
     default:
       return std::make_unique<RouteSearchType4>(&expander, &status, 64, 64, 256, 128, map.Pool());
   }

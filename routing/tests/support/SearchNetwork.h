@@ -59,7 +59,8 @@ class SearchNetwork {
   bool Open(std::vector<std::uint8_t> bytes);
 
   std::uint32_t Id(int link, bool reversed = false) const;
-  // 1 .. 4: the search variants the calculator creates by calculation type.
+  // 1 .. 4: the search variants RouteSearchType1 .. 4; kOrdered: the ordered search.
+  static constexpr int kOrdered = 5;
   std::unique_ptr<RouteSearch> MakeSearch(int type);
   // Reset, seeds, SeedStep until 0 or 5 and SearchStep until 0; waits are answered by driving the
   // map's reads. Answers the last result (4 on failure).

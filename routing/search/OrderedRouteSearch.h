@@ -1,0 +1,51 @@
+// The route search in the order of cost: the open links wait in a heap by cost (the cheapest
+// first, equal costs by link id: CostOrderedLinkHeap); with a goal, by cost plus an estimate of
+// the way from the goal (see RouteSearch::SetGoal), and the search ends as soon as no waiting
+// link can still lower the goal's labels. A link whose label improves after it was taken out
+// (an estimate may fall by more than a step costs) waits again and is expanded again. The labels it leaves on the way to the goal are the ones a search that
+// runs until its open structure is empty leaves there: the same costs, and where two ways cost
+// the same the way of the smaller link id.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/LinkId.h"
+#include "routing/blocks/RoutingBlock.h"
+#include "routing/search/CostOrderedLinkHeap.h"
+#include "routing/search/RouteSearch.h"
+#include "routing/search/SearchCostLabel.h"
+
+class OrderedRouteSearch : public RouteSearch {
+ public:
+  OrderedRouteSearch(LinkExpander* expander, RouteCalcStatusSink* listener, MemoryPoolAdapter* allocator)
+      : RouteSearch(expander, listener, allocator) {}
+
+  static constexpr bool kQueueBased = false;
+  static constexpr bool kOrdered = true;
+
+  int SeedStep() override { return Run<OrderedRouteSearch>(true); }
+  int SearchStep() override { return Run<OrderedRouteSearch>(false); }
+  void* GetStore() override { return &heap_; }
+  CostOrderedLinkHeap& Store() { return heap_; }
+
+ protected:
+  friend class RouteSearch;
+  void ResetStore() override { heap_.Reset(); }
+  bool ChooseNext(std::uint32_t* link) override { return heap_.Pop(link, &chosenCost_); }
+  [[gnu::always_inline]] void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
+  bool IsQueueBased() const override { return kQueueBased; }
+  // The cost the last chosen link was waiting at: no link chosen later costs less.
+  std::uint32_t ChosenCost() const { return chosenCost_; }
+
+ private:
+  CostOrderedLinkHeap heap_;
+  std::uint32_t chosenCost_ = 0;
+};
+
+inline void OrderedRouteSearch::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {
+  const unsigned index = link_id::DirectedIndex(link);
+  block->labels[index] |= search_label::kReached | search_label::kQueued;
+  SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
+  const std::uint64_t key = std::uint64_t{cost} + EstimateFor(block);
+  heap_.Push(key > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(key), link, block);
+}
