@@ -1,11 +1,9 @@
 #include "voice/prompters/CzechVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/CzechPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -72,37 +70,20 @@ constexpr int kDisruptions = 102;
 constexpr int kNotDirectly = 103;
 constexpr int kSpeedLimit = 104;
 
-const WavPhraseRows& Rows() { return CzechPhraseTable::Rows(); }
-
-// The event notices by type: one row each, played as an announcement of its own.
-int EventRow(int type) {
-  switch (type) {
-    case 8: return kCalculating;
-    case 9: return kCalculated;
-    case 10: return kConfirm;
-    case 11: return kAmbiguous;
-    case 12: return kNotDirectly;
-    case 13: return kDisruptions;
-    case 14: return kNoAlternative;
-    case 15: return kRouteUpdated;
-    case 17: return kSpeedLimit;
-    default: return -1;
-  }
-}
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 // "Follow the road" for the distance class of the sub-code.
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   const auto in = [subCode](int first, int last) { return subCode >= first && subCode <= last; };
   if (in(4, 6) || in(8, 13) || in(35, 41)) {
     list.Add({kFollowRoad, kOnThisRoadEnd});
-  } else if (in(14, 15) || subCode == 20) {
-    list.Add({kFollowRoad, kOnThisRoadMid, kOneKm, kKilometre});
-  } else if (in(25, 26)) {
-    list.Add({kFollowRoad, kOnThisRoadMid, kOneKm + 1, kKilometresFew});
-  } else if (in(27, 28)) {
-    list.Add({kFollowRoad, kOnThisRoadMid, kOneKm + 2 + (subCode - 27), kKilometresFew});
-  } else if (in(29, 33)) {
-    list.Add({kFollowRoad, kOnThisRoadMid, kOneKm + 4 + (subCode - 29), kKilometresMany});
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    // One kilometre, two to four, five and more: three forms of the word.
+    const int unit = km == 1 ? kKilometre : km <= 4 ? kKilometresFew : kKilometresMany;
+    list.Add({kFollowRoad, kOnThisRoadMid, kOneKm + km - 1, unit});
   } else {
     list.Add({kFollowRoad, kForALongTime, kOnThisRoadEnd});
   }
@@ -136,15 +117,9 @@ int ExitOrdinal(int kind) {
 
 }  // namespace
 
-VoicePrompterMaker CzechVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) CzechVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
+CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable) {}
 
-const char* CzechVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
 
 void CzechVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   const auto in = [subCode](int first, int last) { return subCode >= first && subCode <= last; };
@@ -251,35 +226,23 @@ void CzechVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
-void CzechVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+void CzechVoicePrompter::Announce(const Notice& notice) {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
   WavPhraseList list;
-
-  if (type == 7) {
-    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
-    PlayWavRow(sound_, Rows(), kDirectionOfArrow, true);
-    return;
-  }
-  if (const int row = EventRow(type); row >= 0) {
-    PlayWavRow(sound_, Rows(), row, true);
-    return;
-  }
   if (kind == 26) {
-    PlayWavRow(sound_, Rows(), kArrived, true);
+    Play(kArrived, true);
     return;
   }
   if (kind == 27) {
-    PlayWavRow(sound_, Rows(), kNotDirectly, false);
-    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
+    Play(kNotDirectly, false);
+    Play(kGuidanceEnds, true);
     return;
   }
   if (kind == 32) {
     AddFollowRoadPhrases(list, subCode);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   // Leaving the loaded map is not announced in Czech.
@@ -287,11 +250,9 @@ void CzechVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t road
   if (subCode < 1) return;
 
   bool composed = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
+  if (notice.BeforeMotorway()) {
+    const MotorwaySide side = SideOf(notice.notice);
+    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && (type == 2 || type == 3)) {
     AddRoundaboutPhrases(list, subCode, kind);
@@ -299,10 +260,9 @@ void CzechVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t road
     AddDistancePhrases(list, subCode);
     if (!AddDirectionPhrases(list, kind)) return;
   }
-  // A follow-up is said only after a main sentence that leaves room for it.
-  constexpr int kMostBeforeFollowUp = 10;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
-    AddFollowUpPhrases(list, *followUp);
-  }
-  list.Play(sound_, Rows());
+  PlayWithFollowUp(list, notice);
+}
+
+void CzechVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {
+  AddFollowUpPhrases(list, followUp);
 }

@@ -4,29 +4,15 @@
 // "potom".
 #pragma once
 
-#include <cstdint>
-
-#include "app/frame/VoicePrompter.h"
 #include "app/frame/VoicePrompterMakers.h"
+#include "voice/prompters/RecordedVoicePrompter.h"
 
-class GuidanceNotice;
-class SoundService;
-class WavPhraseList;
-
-class CzechVoicePrompter : public VoicePrompter {
+class CzechVoicePrompter : public RecordedVoicePrompter {
  public:
-  CzechVoicePrompter() = default;
+  CzechVoicePrompter();
 
   // The program's maker: the prompter with the choice's sound manager.
   static VoicePrompterMaker Maker();
-
-  void SetSoundManager(SoundService* sound) { sound_ = sound; }
-  SoundService* GetSoundManager() const { return sound_; }
-
-  // The row's path, or null outside the table.
-  static const char* GetWav(int row);
-
-  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The sentence builders append to the list.
   static void AddDistancePhrases(WavPhraseList& list, int subCode);
@@ -37,5 +23,6 @@ class CzechVoicePrompter : public VoicePrompter {
   static void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp);
 
  private:
-  SoundService* sound_ = nullptr;
+  void Announce(const Notice& notice) override;
+  void AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const override;
 };

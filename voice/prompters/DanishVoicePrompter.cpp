@@ -99,21 +99,10 @@ constexpr int kRouteUpdated = 143;
 constexpr int kDisruptions = 144;
 constexpr int kNoAlternative = 145;
 
-// The event notices by type: one row each, played as an announcement of its own.
-int EventRow(int type) {
-  switch (type) {
-    case 8: return kCalculating;
-    case 9: return kCalculated;
-    case 10: return kConfirm;
-    case 11: return kAmbiguous;
-    case 12: return kNotDirectlyEvent;
-    case 13: return kDisruptions;
-    case 14: return kNoAlternative;
-    case 15: return kRouteUpdated;
-    case 17: return kSpeedLimit;
-    default: return -1;
-  }
-}
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectlyEvent}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 bool IsRightKind(int kind) { return In(kind, 1, 3) || kind == 29; }
@@ -151,7 +140,7 @@ int Modifier(int kind) {
 
 }  // namespace
 
-DanishVoicePrompter::DanishVoicePrompter() : table_(&DanishPhraseTables::Danish()) {}
+DanishVoicePrompter::DanishVoicePrompter() : RecordedVoicePrompter(DanishPhraseTables::Danish(), kEventTable) {}
 
 VoicePrompterMaker DanishVoicePrompter::Maker() {
   return [](const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units) -> VoicePrompter* {
@@ -166,21 +155,17 @@ VoicePrompterMaker DanishVoicePrompter::Maker() {
 
 void DanishVoicePrompter::SelectLanguageTable(int variant) {
   if (variant == 1) {
-    table_ = &DanishPhraseTables::Swedish();
+    SelectRows(DanishPhraseTables::Swedish());
   } else if (variant == 2) {
-    table_ = &DanishPhraseTables::Norwegian();
+    SelectRows(DanishPhraseTables::Norwegian());
   } else {
-    table_ = &DanishPhraseTables::Danish();
+    SelectRows(DanishPhraseTables::Danish());
   }
 }
 
-const char* DanishVoicePrompter::GetWav(int row) const { return table_->GetWav(row); }
-
-void DanishVoicePrompter::Play(int row, bool last) const { PlayWavRow(sound_, *table_, row, last); }
-
 void DanishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode, bool prepositionFlag,
                                              bool midWanted) const {
-  const char* midSwitch = table_->GetLabel(DanishPhraseTables::kMidSentenceSwitch);
+  const char* midSwitch = GetRows().GetLabel(DanishPhraseTables::kMidSentenceSwitch);
   bool mid = midWanted && midSwitch != nullptr && *midSwitch != '\0';
   if (subCode == 51 || subCode == 52) return;
   if (IsTunnelCode(subCode)) {
@@ -377,23 +362,11 @@ void DanishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, int mainKind, 
   list.Append(phrases);
 }
 
-void DanishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+void DanishVoicePrompter::Announce(const Notice& notice) {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
   WavPhraseList list;
-
-  if (type == 7) {
-    Play(kGuidanceEnds, true);
-    Play(kDirectionOfArrow, true);
-    return;
-  }
-  if (const int row = EventRow(type); row >= 0) {
-    Play(row, true);
-    return;
-  }
   if (kind == 26) {
     Play(kArrived, true);
     return;
@@ -405,32 +378,30 @@ void DanishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roa
     Play(kGuidanceEnds, true);
   } else if (kind == 32) {
     AddFollowRoadPhrases(list, subCode);
-    list.Play(sound_, *table_);
+    Play(list);
     return;
   }
   if (type == 6) {
     if (subCode == 1 || subCode == 59) list.Add(kLeavingMap);
     if (subCode == 2) list.Add(kWillLeaveMap);
-    list.Play(sound_, *table_);
+    Play(list);
     return;
   }
   if (subCode < 1) return;
   if (unreachable && !IsTunnelCode(subCode)) return;
 
-  const GuidanceNotice* followUp = notice->GetLinkedNotice();
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    ComposeMotorwayPhrases(list, subCode, kind, type, followUp != nullptr, keepOn, changeDirection != 0,
-                           changeMotorway != 0);
+  const bool followUp = notice.notice.GetLinkedNotice() != nullptr;
+  if (notice.BeforeMotorway()) {
+    const MotorwaySide side = SideOf(notice.notice);
+    ComposeMotorwayPhrases(list, subCode, kind, type, followUp, side.keepOn, side.changeDirection, side.changeMotorway);
   } else if ((type == 2 || type == 3) && !unreachable) {
-    AddRoundaboutPhrases(list, subCode, kind, followUp != nullptr);
-  } else if (!AddManoeuvrePhrases(list, subCode, kind, followUp != nullptr)) {
+    AddRoundaboutPhrases(list, subCode, kind, followUp);
+  } else if (!AddManoeuvrePhrases(list, subCode, kind, followUp)) {
     return;
   }
-  // A follow-up is said only after a main sentence that leaves room for it.
-  constexpr int kMostBeforeFollowUp = 10;
-  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AddFollowUpPhrases(list, kind, *followUp);
-  list.Play(sound_, *table_);
+  PlayWithFollowUp(list, notice);
+}
+
+void DanishVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const {
+  AddFollowUpPhrases(list, main.kind, followUp);
 }

@@ -4,18 +4,12 @@
 // recorded for the middle of a sentence. On a motorway every notice gets its motorway sentence.
 #pragma once
 
-#include <cstdint>
-
-#include "app/frame/VoicePrompter.h"
 #include "app/frame/VoicePrompterMakers.h"
+#include "voice/prompters/RecordedVoicePrompter.h"
 
-class GuidanceNotice;
-class SoundService;
 class UnitManager;
-class WavPhraseList;
-class WavPhraseRows;
 
-class DanishVoicePrompter : public VoicePrompter {
+class DanishVoicePrompter : public RecordedVoicePrompter {
  public:
   DanishVoicePrompter();
 
@@ -25,17 +19,10 @@ class DanishVoicePrompter : public VoicePrompter {
 
   // 1 Swedish, 2 Norwegian, any other value Danish.
   void SelectLanguageTable(int variant);
-  void SetSoundManager(SoundService* sound) { sound_ = sound; }
   // Kept for the creator; the Nordic phrases have no unit choice.
   void SetUnitManager(UnitManager* units) { unitManager_ = units; }
-  SoundService* GetSoundManager() const { return sound_; }
   UnitManager* GetUnitManager() const { return unitManager_; }
-  const WavPhraseRows& GetTable() const { return *table_; }
-
-  // The row's path in the selected table, or null outside it.
-  const char* GetWav(int row) const;
-
-  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
+  const WavPhraseRows& GetTable() const { return GetRows(); }
 
   // The sentence builders append to the list. The distance: the preposition (at the start of a
   // sentence, after a motorway verb, or before an end or mid-sentence recording by the flag) and
@@ -47,11 +34,10 @@ class DanishVoicePrompter : public VoicePrompter {
   static void AddFollowUpPhrases(WavPhraseList& list, int mainKind, const GuidanceNotice& followUp);
 
  private:
-  void Play(int row, bool last) const;
+  void Announce(const Notice& notice) override;
+  void AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const override;
   // The ordinary sentence; false when the kind is not spoken.
   bool AddManoeuvrePhrases(WavPhraseList& list, int subCode, int kind, bool followUp) const;
 
-  SoundService* sound_ = nullptr;
   UnitManager* unitManager_ = nullptr;
-  const WavPhraseRows* table_;
 };

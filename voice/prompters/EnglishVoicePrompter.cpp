@@ -2,11 +2,13 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
 #include "app/frame/UnitManager.h"
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/EnglishPhraseTable.h"
+#include "voice/prompters/FollowRoadDistance.h"
+#include "voice/prompters/PrompterMaker.h"
 #include "voice/prompters/TrafficNotice.h"
 
 namespace {
@@ -58,10 +60,6 @@ constexpr int kUsKilometer = 102;
 constexpr int kUsKilometers = 103;
 
 bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
-
-void FillList(int* ids) {
-  for (int i = 0; i < PhraseTable::kListSize; ++i) ids[i] = kEnd;
-}
 
 // The direction row of a manoeuvre kind (30 and 31 only come in follow-ups); -1 for none.
 int DirectionRow(int kind) {
@@ -151,108 +149,72 @@ int AddExitPart(int* ids, int index, int kind) {
 }  // namespace
 
 EnglishVoicePrompter::EnglishVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)
-    : PhrasePlayer(new (std::nothrow) EnglishPhraseTable),
+    : ManoeuvrePrompter(new (std::nothrow) EnglishPhraseTable),
       american_(false),
       eventTypes_(eventTypes),
       texts_(std::move(texts)) {}
 
 EnglishVoicePrompter::EnglishVoicePrompter(PhraseTable* table, bool american)
-    : PhrasePlayer(table), american_(american), eventTypes_(nullptr) {}
+    : ManoeuvrePrompter(table), american_(american), eventTypes_(nullptr) {}
 
 VoicePrompterMaker EnglishVoicePrompter::Maker(std::function<TtiEventCatalog*()> eventTypes) {
-  return [eventTypes](const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units) -> VoicePrompter* {
-    auto* made = new (std::nothrow) EnglishVoicePrompter(eventTypes ? eventTypes() : nullptr);
-    if (made == nullptr) return nullptr;
-    made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kLocale);
-    if (choice.takesUnitManager) made->SetUnitManager(units);
-    return made;
-  };
+  return PrompterMakerOf<EnglishVoicePrompter>(std::move(eventTypes));
 }
 
 bool EnglishVoicePrompter::IsImperial() const { return unitManager_ != nullptr && unitManager_->GetUnitMode() == 1; }
 
-void EnglishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
-                                    std::int32_t distance) {
-  if (notice == nullptr) return;
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  int ids[PhraseTable::kListSize];
-  FillList(ids);
-
+const EventPhrases& EnglishVoicePrompter::Events() const {
   static constexpr EventPhrase kEvents[] = {{7, 67, 83, true}, {15, 98}, {14, kNoAlternative}, {8, 84},
                                             {9, 85}, {11, 88}, {10, 87}, {12, 86}, {17, 89}};
-  if (PlayEvent(*notice, {kEvents, std::size(kEvents), kTrafficOnRoute})) return;
-  if (kind == 26) {
-    PlayId(63);
-    return;
-  }
-  if (kind == 27) {
-    PlayIds(64, 67);
-  } else if (kind == 32) {
-    AddFollowRoadPhrases(ids, subCode, distance);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
+  static constexpr EventPhrases kPhrases{kEvents, std::size(kEvents), kTrafficOnRoute};
+  return kPhrases;
+}
 
-  if (type == 6) {
-    if (subCode == 1 || subCode == 59) {
-      PutPhrase(ids, PutPhrase(ids, 0, 65), kNow);
-    } else if (subCode == 2) {
-      PutPhrase(ids, PutPhrase(ids, 0, 66), kSoon);
-    }
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
+EnglishVoicePrompter::EndRows EnglishVoicePrompter::EndOfRoute() const { return {63, {64, 67}}; }
 
-  // A manoeuvre.
-  const bool tunnel = subCode == 54 || subCode == 56 || subCode == 57 || subCode == 58;
-  const char* roadNumber = notice->GetText();
-  if (roadNumber == nullptr) roadNumber = "";
-  if (subCode < 1) return;
-  bool ordinary = true;
-  if (roadKind == 0 && !tunnel) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const std::uint8_t keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway);
-    ordinary = ComposeMotorwayPhrases(ids, subCode, kind, type, keepOn, changeDirection, changeMotorway, roadNumber,
-                                      *notice);
+void EnglishVoicePrompter::AddFollowRoad(int* ids, int subCode, const GuidanceNotice&, std::int32_t distance) {
+  AddFollowRoadPhrases(ids, subCode, distance);
+}
+
+void EnglishVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
+  if (subCode == 1 || subCode == 59) {
+    PutPhrase(ids, PutPhrase(ids, 0, 65), kNow);
+  } else if (subCode == 2) {
+    PutPhrase(ids, PutPhrase(ids, 0, 66), kSoon);
   }
-  if (ordinary && type == 4) {
-    AddTurnThenExitPhrases(ids, subCode, kind);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
-  if (ordinary && (type == 2 || type == 3)) {
+}
+
+void EnglishVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
+
+bool EnglishVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
+                                               const char* roadNumber, const GuidanceNotice& notice) {
+  if (type == 2 || type == 3) {
     AddRoundaboutPhrases(ids, subCode, kind);
-  } else if (ordinary) {
-    int i = subCode == 2 ? PutPhrase(ids, 0, kPrepare) : 0;
-    const int direction = (kind >= 8 && kind <= 27) || kind >= 30 ? -1 : DirectionRow(kind);
-    if (direction < 0) return;
-    i = PutPhrase(ids, i, direction);
-    const bool turning = (kind >= 1 && kind <= 6) || kind == 28 || kind == 29;
-    if (turning && subCode != 1 && !tunnel) i = AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
-    AddDistancePhrases(ids, i, subCode, kind);
+    return true;
   }
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
-  PlayPhraseList(ids, PhraseTable::kListSize);
+  int i = subCode == 2 ? PutPhrase(ids, 0, kPrepare) : 0;
+  const int direction = (kind >= 8 && kind <= 27) || kind >= 30 ? -1 : DirectionRow(kind);
+  if (direction < 0) return false;
+  i = PutPhrase(ids, i, direction);
+  const bool turning = (kind >= 1 && kind <= 6) || kind == 28 || kind == 29;
+  if (turning && subCode != 1 && !tunnel) i = AddRoadPhrases(ids, i, roadNumber, notice, nullptr);
+  AddDistancePhrases(ids, i, subCode, kind);
+  return true;
 }
 
 int EnglishVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, std::int32_t distance) const {
   int i = PutPhrase(ids, 0, kFollowRoad);
   const int klass = IsImperial() ? UnitManager::MilesPhraseForDistance(distance) : subCode;
   const int kilometers = american_ ? kUsKilometers : kKilometers;
-  if (american_ && (klass == 14 || klass == 15 || klass == 20)) {
-    return PutPhrase(ids, PutPhrase(ids, i, kForOne), kUsKilometer);
-  }
-  if (klass == 25 || klass == 26) return PutPhrase(ids, PutPhrase(ids, i, kForOne + 1), kilometers);
-  if (klass >= 27 && klass <= 33) return PutPhrase(ids, PutPhrase(ids, i, kForOne + klass - 25), kilometers);
+  const int km = FollowRoadKilometres(klass);
+  // The British table has no "for one kilometre": one is said as "further".
+  if (american_ && km == 1) return PutPhrase(ids, PutPhrase(ids, i, kForOne), kUsKilometer);
+  if (km >= 2) return PutPhrase(ids, PutPhrase(ids, i, kForOne + km - 1), kilometers);
   if (klass >= 35 && klass <= 42) return PutPhrase(ids, PutPhrase(ids, i, kForOne + klass - 34), kMiles);
   return PutPhrase(ids, i, kFurther);
 }
 
-void EnglishVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) const {
+void EnglishVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
   int at = 0;
   while (at <= 10 && ids[at] != kEnd) ++at;
   if (at > 10) return;
@@ -294,7 +256,7 @@ int EnglishVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode, i
     case 56:
     case 57: {
       // The tunnel phrase replaces the direction and everything before it.
-      FillList(ids);
+      ClearPhraseList(ids);
       return AddTunnelPhrases(ids, 0, subCode, kind);
     }
     default: break;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/frame/VoicePrompterMakers.h"
-#include "voice/prompters/PhrasePlayer.h"
+#include "voice/prompters/ManoeuvrePrompter.h"
 #include "voice/prompters/TrafficSentence.h"
 
 class GuidanceNotice;
@@ -18,7 +18,7 @@ class TrafficMessage;
 class TtiEventCatalog;
 class UnitManager;
 
-class EnglishVoicePrompter : public PhrasePlayer {
+class EnglishVoicePrompter : public ManoeuvrePrompter {
  public:
   static constexpr const char* kLocale = "en-GB";
 
@@ -30,8 +30,6 @@ class EnglishVoicePrompter : public PhrasePlayer {
   UnitManager* GetUnitManager() const { return unitManager_; }
   // A unit manager is set and its unit mode is imperial.
   bool IsImperial() const;
-
-  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message; null without one or for the American prompter.
   std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
@@ -48,7 +46,7 @@ class EnglishVoicePrompter : public PhrasePlayer {
   void AddTurnThenExitPhrases(int* ids, int subCode, int kind) const;
   bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                               std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
-                              const GuidanceNotice& notice);
+                              const GuidanceNotice& notice) override;
 
  protected:
   // The American prompter: its table and its rules.
@@ -58,7 +56,15 @@ class EnglishVoicePrompter : public PhrasePlayer {
   int AddLeaveBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice);
   int AddStayBlock(int* ids, int index, bool changeMotorway, const char* roadNumber, const GuidanceNotice& notice);
   int AddFollowRoadPhrases(int* ids, int subCode, std::int32_t distance) const;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) const;
+
+  const EventPhrases& Events() const override;
+  EndRows EndOfRoute() const override;
+  void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
+  void AddMapAreaPhrases(int* ids, int subCode) override;
+  void AddTurnThenExit(int* ids, int subCode, int kind) override;
+  bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
+                           const GuidanceNotice& notice) override;
+  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
 
   bool american_;
   UnitManager* unitManager_ = nullptr;

@@ -69,34 +69,18 @@ constexpr int kRouteUpdated = 111;
 constexpr int kDisruptions = 112;
 constexpr int kNoAlternative = 113;
 
-const WavPhraseRows& Rows() { return FinnishPhraseTable::Rows(); }
-
-int EventRow(int type) {
-  switch (type) {
-    case 8: return kCalculating;
-    case 9: return kCalculated;
-    case 10: return kConfirm;
-    case 11: return kAmbiguous;
-    case 12: return kNotDirectly;
-    case 13: return kDisruptions;
-    case 14: return kNoAlternative;
-    case 15: return kRouteUpdated;
-    case 17: return kSpeedLimit;
-    default: return -1;
-  }
-}
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   if (In(subCode, 4, 6) || In(subCode, 8, 13)) {
     list.Add({kFollowRoad, kAlong});
-  } else if (In(subCode, 14, 15) || subCode == 20) {
-    list.Add({kFollowRoad, kOne, kKilometre});
-  } else if (In(subCode, 25, 26)) {
-    list.Add({kFollowRoad, kOne + 1, kKilometres});
-  } else if (In(subCode, 27, 33)) {
-    list.Add({kFollowRoad, kOne + 2 + (subCode - 27), kKilometres});
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    list.Add({kFollowRoad, kOne + km - 1, km == 1 ? kKilometre : kKilometres});
   } else if (In(subCode, 35, 42)) {
     list.Add(kFollowRoad);
   } else {
@@ -153,9 +137,9 @@ bool AddOrdinaryPhrases(WavPhraseList& list, int subCode, int kind) {
 
 }  // namespace
 
-VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
+FinnishVoicePrompter::FinnishVoicePrompter() : RecordedVoicePrompter(FinnishPhraseTable::Rows(), kEventTable) {}
 
-const char* FinnishVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
 
 void FinnishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1 || subCode == 44 || subCode == 45) {
@@ -265,63 +249,48 @@ void FinnishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const Guidanc
   list.Append(phrases);
 }
 
-void FinnishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+void FinnishVoicePrompter::Announce(const Notice& notice) {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
   WavPhraseList list;
-
-  if (type == 7) {
-    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
-    PlayWavRow(sound_, Rows(), kDirectionOfArrow, true);
-    return;
-  }
-  if (const int row = EventRow(type); row >= 0) {
-    PlayWavRow(sound_, Rows(), row, true);
-    return;
-  }
   if (kind == 26) {
-    PlayWavRow(sound_, Rows(), kArrived, true);
+    Play(kArrived, true);
     return;
   }
   if (kind == 27) {
-    PlayWavRow(sound_, Rows(), kNotDirectly, false);
-    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
+    Play(kNotDirectly, false);
+    Play(kGuidanceEnds, true);
   }
   if (kind == 32) {
     AddFollowRoadPhrases(list, subCode);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (type == 6) {
-    if (subCode == 1) PlayWavRow(sound_, Rows(), kLeavingMapNow, true);
-    if (subCode == 2) PlayWavRow(sound_, Rows(), kLeavingMapSoon, true);
-    if (subCode == 59) PlayWavRow(sound_, Rows(), kLeftMap, true);
+    if (subCode == 1) Play(kLeavingMapNow, true);
+    if (subCode == 2) Play(kLeavingMapSoon, true);
+    if (subCode == 59) Play(kLeftMap, true);
     return;
   }
   if (subCode < 1) return;
 
-  if (roadKind == 0 && !IsTunnelCode(subCode) && (type == 1 || type == 4)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    ComposeMotorwayPhrases(list, subCode, kind, keepOn, changeDirection != 0, changeMotorway != 0);
+  if (notice.BeforeMotorway() && (type == 1 || type == 4)) {
+    const MotorwaySide side = SideOf(notice.notice);
+    ComposeMotorwayPhrases(list, subCode, kind, side.keepOn, side.changeDirection, side.changeMotorway);
   } else if (type == 4) {
     // The exit sentence stands alone.
     AddExitPhrases(list, subCode, kind);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   } else if (type == 2 || type == 3) {
     AddRoundaboutPhrases(list, subCode, kind);
   } else if (!AddOrdinaryPhrases(list, subCode, kind)) {
     return;
   }
-  // A follow-up is said only after a main sentence that leaves room for it.
-  constexpr int kMostBeforeFollowUp = 10;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
-    AddFollowUpPhrases(list, *followUp);
-  }
-  list.Play(sound_, Rows());
+  PlayWithFollowUp(list, notice);
+}
+
+void FinnishVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {
+  AddFollowUpPhrases(list, followUp);
 }

@@ -2,10 +2,12 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/FollowRoadDistance.h"
 #include "voice/prompters/FrenchPhraseTable.h"
+#include "voice/prompters/PrompterMaker.h"
 #include "voice/prompters/TrafficNotice.h"
 
 namespace {
@@ -58,10 +60,6 @@ constexpr int kRouteUpdated = 88;
 
 bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
 
-void FillList(int* ids) {
-  for (int i = 0; i < PhraseTable::kListSize; ++i) ids[i] = kEnd;
-}
-
 bool InTunnel(int subCode) { return subCode == 54 || subCode == 56 || subCode == 57; }
 
 // The side said after the tunnel phrases; -1 for kinds without one.
@@ -86,96 +84,60 @@ int AddKeepPair(int* ids, int index, int kind) {
 }  // namespace
 
 FrenchVoicePrompter::FrenchVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLookup texts)
-    : PhrasePlayer(new (std::nothrow) FrenchPhraseTable), eventTypes_(eventTypes), texts_(std::move(texts)) {}
+    : ManoeuvrePrompter(new (std::nothrow) FrenchPhraseTable), eventTypes_(eventTypes), texts_(std::move(texts)) {}
 
 VoicePrompterMaker FrenchVoicePrompter::Maker(std::function<TtiEventCatalog*()> eventTypes) {
-  return [eventTypes](const VoicePrompterChoice& choice, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) FrenchVoicePrompter(eventTypes ? eventTypes() : nullptr);
-    if (made != nullptr) made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kLocale);
-    return made;
-  };
+  return PrompterMakerOf<FrenchVoicePrompter>(std::move(eventTypes));
 }
 
-void FrenchVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  int ids[PhraseTable::kListSize];
-  FillList(ids);
-
+const EventPhrases& FrenchVoicePrompter::Events() const {
   static constexpr EventPhrase kEvents[] = {{7, 70, 71}, {14, kNoAlternative}, {15, kRouteUpdated}, {8, 72, 73},
                                             {9, 72, 74}, {11, 78}, {10, 79}, {12, 68}, {17, 89}};
-  if (PlayEvent(*notice, {kEvents, std::size(kEvents), kTrafficOnRoute})) return;
-  if (kind == 26) {
-    PlayId(69);
-    return;
-  }
-  if (kind == 27) {
-    PlayIds(70, 71);
-    return;
-  }
-  if (kind == 32) {
-    int i = PutPhrase(ids, 0, kFollowRoad);
-    if (subCode >= 4 && subCode <= 13) {
-      ids[0] = kJustFollowRoad;
-    } else if (subCode == 14 || subCode == 15 || subCode == 20) {
-      PutPhrase(ids, PutPhrase(ids, i, kFor), kOneKm);
-    } else if (subCode == 25 || subCode == 26) {
-      PutPhrase(ids, PutPhrase(ids, i, kFor), kOneKm + 1);
-    } else if (subCode >= 27 && subCode <= 33) {
-      PutPhrase(ids, PutPhrase(ids, i, kFor), kOneKm + subCode - 25);
-    } else if (subCode == 34 || subCode == 53) {
-      PutPhrase(ids, i, kUntilNext);
-    }
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
-  if (type == 6) {
-    // Leaving the map area now is said as having left it.
-    if (subCode == 2) {
-      PutPhrase(ids, PutPhrase(ids, 0, kLeavingSoon), kMapArea);
-    } else if (subCode == 1 || subCode == 59) {
-      PutPhrase(ids, PutPhrase(ids, 0, kLeft_), kMapArea);
-    }
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
+  static constexpr EventPhrases kPhrases{kEvents, std::size(kEvents), kTrafficOnRoute};
+  return kPhrases;
+}
 
-  // A manoeuvre.
-  const bool tunnel = InTunnel(subCode) || subCode == 58;
-  const char* roadNumber = notice->GetText();
-  if (roadNumber == nullptr) roadNumber = "";
-  if (subCode < 1) return;
-  bool ordinary = true;
-  if (roadKind == 0 && !tunnel) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const std::uint8_t keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway);
-    ordinary = ComposeMotorwayPhrases(ids, subCode, kind, type, keepOn, changeDirection, changeMotorway, roadNumber,
-                                      *notice);
+// Nothing is said after the destination that cannot be reached directly.
+FrenchVoicePrompter::EndRows FrenchVoicePrompter::EndOfRoute() const { return {69, {70, 71}, true}; }
+
+void FrenchVoicePrompter::AddFollowRoad(int* ids, int subCode, const GuidanceNotice&, std::int32_t) {
+  const int i = PutPhrase(ids, 0, kFollowRoad);
+  if (subCode >= 4 && subCode <= 13) {
+    ids[0] = kJustFollowRoad;
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    PutPhrase(ids, PutPhrase(ids, i, kFor), kOneKm + km - 1);
+  } else if (subCode == 34 || subCode == 53) {
+    PutPhrase(ids, i, kUntilNext);
   }
-  if (ordinary && type == 4) {
-    AddTurnThenExitPhrases(ids, subCode, kind);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
+}
+
+void FrenchVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
+  // Leaving the map area now is said as having left it.
+  if (subCode == 2) {
+    PutPhrase(ids, PutPhrase(ids, 0, kLeavingSoon), kMapArea);
+  } else if (subCode == 1 || subCode == 59) {
+    PutPhrase(ids, PutPhrase(ids, 0, kLeft_), kMapArea);
   }
-  if (ordinary && (type == 2 || type == 3)) {
+}
+
+void FrenchVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
+
+bool FrenchVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
+                                              const char* roadNumber, const GuidanceNotice& notice) {
+  if (type == 2 || type == 3) {
     AddRoundaboutPhrases(ids, subCode, kind);
-  } else if (ordinary) {
-    int i = subCode == 51 ? 0 : AddDistancePhrases(ids, 0, subCode);
-    if (AddManoeuvre(ids, i, kind, subCode, false)) {
-      const bool turning = (kind >= 1 && kind <= 6) || kind == 28 || kind == 29;
-      if (turning && subCode != 1 && !tunnel) i = AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
-      if (subCode == 51) PutPhrase(ids, i, kIfPossible);
-    } else {
-      // Nothing of the distance is left behind for a follow-up to be appended to.
-      FillList(ids);
-    }
+    return true;
   }
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
-  PlayPhraseList(ids, PhraseTable::kListSize);
+  int i = subCode == 51 ? 0 : AddDistancePhrases(ids, 0, subCode);
+  if (AddManoeuvre(ids, i, kind, subCode, false)) {
+    const bool turning = (kind >= 1 && kind <= 6) || kind == 28 || kind == 29;
+    if (turning && subCode != 1 && !tunnel) i = AddRoadPhrases(ids, i, roadNumber, notice, nullptr);
+    if (subCode == 51) PutPhrase(ids, i, kIfPossible);
+  } else {
+    // Nothing of the distance is left behind for a follow-up to be appended to.
+    ClearPhraseList(ids);
+  }
+  return true;
 }
 
 bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCode, bool followUp) {
@@ -207,7 +169,7 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
   }
 }
 
-void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) const {
+void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
   int at = 0;
   while (at <= 10 && ids[at] != kEnd) ++at;
   if (at > 10) return;

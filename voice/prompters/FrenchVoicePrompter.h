@@ -8,22 +8,20 @@
 #include <memory>
 
 #include "app/frame/VoicePrompterMakers.h"
-#include "voice/prompters/PhrasePlayer.h"
+#include "voice/prompters/ManoeuvrePrompter.h"
 #include "voice/prompters/TrafficSentence.h"
 
 class GuidanceNotice;
 class TrafficMessage;
 class TtiEventCatalog;
 
-class FrenchVoicePrompter : public PhrasePlayer {
+class FrenchVoicePrompter : public ManoeuvrePrompter {
  public:
   static constexpr const char* kLocale = "fr-FR";
 
   explicit FrenchVoicePrompter(TtiEventCatalog* eventTypes = nullptr, SkinTextLookup texts = {});
 
   static VoicePrompterMaker Maker(std::function<TtiEventCatalog*()> eventTypes);
-
-  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message; null without one.
   std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
@@ -39,13 +37,21 @@ class FrenchVoicePrompter : public PhrasePlayer {
   static void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
   bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                               std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
-                              const GuidanceNotice& notice);
+                              const GuidanceNotice& notice) override;
 
  private:
   int AddLeaveBlock(int* ids, int index, const char* roadNumber, const GuidanceNotice& notice, bool spaced);
   // The manoeuvre of a kind, or inside a tunnel its side; false for a kind that is not spoken.
   static bool AddManoeuvre(int* ids, int& index, int kind, int subCode, bool followUp);
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) const;
+
+  const EventPhrases& Events() const override;
+  EndRows EndOfRoute() const override;
+  void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
+  void AddMapAreaPhrases(int* ids, int subCode) override;
+  void AddTurnThenExit(int* ids, int subCode, int kind) override;
+  bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
+                           const GuidanceNotice& notice) override;
+  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
 
   TtiEventCatalog* eventTypes_;
   SkinTextLookup texts_;

@@ -2,10 +2,12 @@
 
 #include <iterator>
 #include <new>
+#include <utility>
 
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/FollowRoadDistance.h"
 #include "voice/prompters/GermanPhraseTable.h"
+#include "voice/prompters/PrompterMaker.h"
 #include "voice/prompters/TrafficNotice.h"
 #include "voice/prompters/TrafficSentence.h"
 
@@ -55,10 +57,6 @@ constexpr int kDirections[] = {21, 20, 22, 26, 24, 25};
 
 bool IsSet(const char* text) { return text != nullptr && *text != '\0'; }
 
-void FillList(int* ids) {
-  for (int i = 0; i < PhraseTable::kListSize; ++i) ids[i] = kEnd;
-}
-
 // The number after a road number's leading letters: the digits from the first digit on, up to
 // the first other character; 0 without digits, and a value above 9999 stays above it.
 int RoadNumberValue(const char* text) {
@@ -99,7 +97,7 @@ GermanVoicePrompter::GermanVoicePrompter(TtiEventCatalog* eventTypes, SkinTextLo
 
 GermanVoicePrompter::GermanVoicePrompter(PhraseTable* table, const ManoeuvreRows& rows, TtiEventCatalog* eventTypes,
                                          SkinTextLookup texts)
-    : PhrasePlayer(table), eventTypes_(eventTypes), texts_(std::move(texts)), rows_(rows) {}
+    : ManoeuvrePrompter(table), eventTypes_(eventTypes), texts_(std::move(texts)), rows_(rows) {}
 
 const EventPhrases& GermanVoicePrompter::Events() const {
   static constexpr EventPhrase kEvents[] = {{7, 74, 92}, {15, 99}, {14, 98}, {8, 96}, {9, 95},
@@ -112,7 +110,7 @@ void GermanVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, const Guid
   int i = PutPhrase(ids, 0, kFollowRoad);
   // Up to nine kilometres the sub-code's class gives the number, as every other language says it
   // (9.7 km is "nine"); the notice's own kilometres, rounded to the nearest, only beyond that.
-  const int classKm = FollowRoadKm(subCode);
+  const int classKm = FollowRoadKilometres(subCode);
   const int km = classKm != 0 ? classKm : notice.GetDistanceKm();
   if (km == 1) {
     i = PutPhrase(ids, PutPhrase(ids, i, kOne), kKilometres);
@@ -144,13 +142,6 @@ int GermanVoicePrompter::AddExitPart(int* ids, int index, int kind) {
 
 int GermanVoicePrompter::UTurnRow(int) const { return 28; }
 
-int GermanVoicePrompter::FollowRoadKm(int subCode) {
-  if (subCode == 14 || subCode == 15 || subCode == 20) return 1;
-  if (subCode == 25 || subCode == 26) return 2;
-  if (subCode >= 27 && subCode <= 33) return subCode - 24;
-  return 0;
-}
-
 int GermanVoicePrompter::MetreRow(int subCode) {
   if (subCode >= 3 && subCode <= 6) return subCode - 3;
   if (subCode >= 8 && subCode <= 11) return subCode - 4;
@@ -175,82 +166,39 @@ int GermanVoicePrompter::AddTowardsStrings(int* ids, int index, const char* word
 }
 
 VoicePrompterMaker GermanVoicePrompter::Maker(std::function<TtiEventCatalog*()> eventTypes) {
-  return [eventTypes](const VoicePrompterChoice& choice, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) GermanVoicePrompter(eventTypes ? eventTypes() : nullptr);
-    if (made != nullptr) made->SelectTtsVoice(sound, choice.voiceTag != nullptr ? choice.voiceTag : kLocale);
-    return made;
-  };
+  return PrompterMakerOf<GermanVoicePrompter>(std::move(eventTypes));
 }
 
-void GermanVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  int ids[PhraseTable::kListSize];
-  FillList(ids);
+GermanVoicePrompter::EndRows GermanVoicePrompter::EndOfRoute() const { return {72, {73, 74}}; }
 
-  if (PlayEvent(*notice, Events())) return;
-  if (kind == 26) {
-    PlayId(72);
-    return;
-  }
-  if (kind == 27) {
-    PlayIds(73, 74);
-  } else if (kind == 32) {
-    AddFollowRoadPhrases(ids, subCode, *notice);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
+void GermanVoicePrompter::AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t) {
+  AddFollowRoadPhrases(ids, subCode, notice);
+}
 
-  if (type == 6) {
-    AddMapAreaPhrases(ids, subCode);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
+void GermanVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
 
-  // A manoeuvre.
-  const bool tunnel = subCode == 54 || subCode == 56 || subCode == 57 || subCode == 58;
-  const char* roadNumber = notice->GetText();
-  if (roadNumber == nullptr) roadNumber = "";
-  if (subCode < 1) return;
-  bool ordinary = true;
-  if (roadKind == 0 && !tunnel) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const std::uint8_t keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway);
-    ordinary = ComposeMotorwayPhrases(ids, subCode, kind, type, keepOn, changeDirection, changeMotorway, roadNumber,
-                                      *notice);
+bool GermanVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
+                                              const char* roadNumber, const GuidanceNotice& notice) {
+  int i = AddDistance(ids, 0, subCode);
+  const bool withRoad = subCode != 1 && !tunnel;
+  if (type == 2 || type == 3) {
+    AddRoundabout(ids, i, kind);
+  } else if (kind == 0) {
+    PutPhrase(ids, i, kStraightOn);
+  } else if (kind >= 1 && kind <= 6) {
+    i = PutPhrase(ids, i, kDirections[kind - 1]);
+    if (withRoad) i = AddRoadPhrases(ids, i, roadNumber, notice, nullptr);
+    if (rows_.closing >= 0) PutPhrase(ids, i, rows_.closing);
+  } else if (kind == 7) {
+    PutPhrase(ids, i, UTurnRow(subCode));
+  } else if (kind == 28 || kind == 29) {
+    i = PutPhrase(ids, i, kind == 28 ? rows_.keepLeft : rows_.keepRight);
+    if (withRoad) AddRoadPhrases(ids, i, roadNumber, notice, nullptr);
+  } else {
+    // Nothing of the distance is left behind for a follow-up to be appended to.
+    ClearPhraseList(ids);
   }
-  if (ordinary && type == 4) {
-    AddTurnThenExitPhrases(ids, subCode, kind);
-    PlayPhraseList(ids, PhraseTable::kListSize);
-    return;
-  }
-  if (ordinary) {
-    int i = AddDistance(ids, 0, subCode);
-    const bool withRoad = subCode != 1 && !tunnel;
-    if (type == 2 || type == 3) {
-      AddRoundabout(ids, i, kind);
-    } else if (kind == 0) {
-      PutPhrase(ids, i, kStraightOn);
-    } else if (kind >= 1 && kind <= 6) {
-      i = PutPhrase(ids, i, kDirections[kind - 1]);
-      if (withRoad) i = AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
-      if (rows_.closing >= 0) PutPhrase(ids, i, rows_.closing);
-    } else if (kind == 7) {
-      PutPhrase(ids, i, UTurnRow(subCode));
-    } else if (kind == 28 || kind == 29) {
-      i = PutPhrase(ids, i, kind == 28 ? rows_.keepLeft : rows_.keepRight);
-      if (withRoad) AddRoadPhrases(ids, i, roadNumber, *notice, nullptr);
-    } else {
-      // Nothing of the distance is left behind for a follow-up to be appended to.
-      FillList(ids);
-    }
-  }
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
-  PlayPhraseList(ids, PhraseTable::kListSize);
+  return true;
 }
 
 void GermanVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {

@@ -10,14 +10,14 @@
 #include <memory>
 
 #include "app/frame/VoicePrompterMakers.h"
-#include "voice/prompters/PhrasePlayer.h"
+#include "voice/prompters/ManoeuvrePrompter.h"
 #include "voice/prompters/TrafficSentence.h"
 
 class GuidanceNotice;
 class TrafficMessage;
 class TtiEventCatalog;
 
-class GermanVoicePrompter : public PhrasePlayer {
+class GermanVoicePrompter : public ManoeuvrePrompter {
  public:
   static constexpr const char* kLocale = "de-DE";
 
@@ -30,8 +30,6 @@ class GermanVoicePrompter : public PhrasePlayer {
   static VoicePrompterMaker Maker(std::function<TtiEventCatalog*()> eventTypes);
 
   TtiEventCatalog* GetEventTypes() const { return eventTypes_; }
-
-  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
   // The spoken sentence about the message (code page 1252); null without a message.
   std::unique_ptr<char[]> ComposeTrafficSentence(const TrafficMessage* message) const override;
@@ -47,9 +45,9 @@ class GermanVoicePrompter : public PhrasePlayer {
   // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
   // used instead.
   void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
-  virtual bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
-                                      std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
-                                      const GuidanceNotice& notice);
+  bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
+                              std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
+                              const GuidanceNotice& notice) override;
 
  protected:
   // The rows where the languages that number their rows as German does differ in a manoeuvre:
@@ -69,17 +67,15 @@ class GermanVoicePrompter : public PhrasePlayer {
                       SkinTextLookup texts);
 
   // The parts of the algorithm in which such a language says other rows.
-  virtual const EventPhrases& Events() const;
+  const EventPhrases& Events() const override;
   virtual void AddFollowRoadPhrases(int* ids, int subCode, const GuidanceNotice& notice);
-  virtual void AddMapAreaPhrases(int* ids, int subCode);
+  void AddMapAreaPhrases(int* ids, int subCode) override;
   virtual int AddDistance(int* ids, int index, int subCode);
   virtual int AddRoundabout(int* ids, int index, int kind);
   // The exit after a turn or on a motorway: straight on or the exit's ordinal.
   virtual int AddExitPart(int* ids, int index, int kind);
   virtual int UTurnRow(int subCode) const;
 
-  // The kilometres of "follow the road" in a distance class from 1 to 9 km; 0 for the others.
-  static int FollowRoadKm(int subCode);
   // The row of the distance class among ten rows of 50, 100, 150, 200, 300 ... 700 and 1000 m
   // (800 m is said as 700, up to 1500 m as 1000); -1 for the other sub-codes.
   static int MetreRow(int subCode);
@@ -97,7 +93,12 @@ class GermanVoicePrompter : public PhrasePlayer {
   // The direction, the road phrases or the follow phrase of a motorway manoeuvre that stays on it.
   int AddStayOnMotorway(int* ids, int index, bool changeDirection, bool changeMotorway, const char* roadNumber,
                         const GuidanceNotice& notice);
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp);
+  EndRows EndOfRoute() const override;
+  void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
+  void AddTurnThenExit(int* ids, int subCode, int kind) override;
+  bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
+                           const GuidanceNotice& notice) override;
+  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
 
   ManoeuvreRows rows_;
 };

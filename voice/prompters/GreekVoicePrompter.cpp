@@ -65,34 +65,18 @@ constexpr int kRouteUpdated = 98;
 constexpr int kDisruptions = 99;
 constexpr int kNoAlternative = 100;
 
-const WavPhraseRows& Rows() { return GreekPhraseTable::Rows(); }
-
-int EventRow(int type) {
-  switch (type) {
-    case 8: return kCalculating;
-    case 9: return kCalculated;
-    case 10: return kConfirm;
-    case 11: return kAmbiguous;
-    case 12: return kNotDirectly;
-    case 13: return kDisruptions;
-    case 14: return kNoAlternative;
-    case 15: return kRouteUpdated;
-    case 17: return kSpeedLimit;
-    default: return -1;
-  }
-}
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kDirectionOfArrow}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   if (In(subCode, 4, 6) || In(subCode, 8, 13)) {
     list.Add({kFollow, kCourseOfRoadEnd});
-  } else if (In(subCode, 14, 15) || subCode == 20) {
-    list.Add({kFollow, kCourseOfRoadMid, kForOne, kKilometre});
-  } else if (In(subCode, 25, 26)) {
-    list.Add({kFollow, kCourseOfRoadMid, kForOne + 1, kKilometres});
-  } else if (In(subCode, 27, 33)) {
-    list.Add({kFollow, kCourseOfRoadMid, kForOne + 2 + (subCode - 27), kKilometres});
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    list.Add({kFollow, kCourseOfRoadMid, kForOne + km - 1, km == 1 ? kKilometre : kKilometres});
   } else if (subCode == 34 || subCode == 53) {
     list.Add({kFollow, kCourseOfRoadMid, kVeryLong});
   } else {
@@ -130,9 +114,9 @@ int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1;
 
 }  // namespace
 
-VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
+GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable) {}
 
-const char* GreekVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
 
 void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1 || subCode == 44 || subCode == 45) {
@@ -257,59 +241,45 @@ void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
-void GreekVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+void GreekVoicePrompter::Announce(const Notice& notice) {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
   WavPhraseList list;
-
-  if (type == 7) {
-    list.Add({kGuidanceEnds, kDirectionOfArrow});
-    list.Play(sound_, Rows());
-    return;
-  }
-  if (const int row = EventRow(type); row >= 0) {
-    PlayWavRow(sound_, Rows(), row, true);
-    return;
-  }
   if (kind == 26) {
-    PlayWavRow(sound_, Rows(), kArrived, true);
+    Play(kArrived, true);
     return;
   }
   if (kind == 27) {
     list.Add({kNotDirectly, kGuidanceEnds});
-    list.Play(sound_, Rows());
+    Play(list);
     list.Clear();
   }
   if (kind == 32) {
     AddFollowRoadPhrases(list, subCode);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (type == 6) {
     if (subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
     if (subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
     if (subCode == 59) list.Add(kLeftMap);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (subCode < 1) return;
 
   bool composed = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
+  if (notice.BeforeMotorway()) {
+    const MotorwaySide side = SideOf(notice.notice);
+    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && type == 4) {
     // The exit sentence stands alone; without a timing there is none.
     AddDistancePhrases(list, subCode);
     if (list.IsEmpty()) return;
     AddExitPhrases(list, subCode, kind);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (!composed && (type == 2 || type == 3)) {
@@ -320,10 +290,9 @@ void GreekVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t road
     // A kind without a direction leaves no main sentence; a follow-up may still be heard.
     if (!AddDirectionPhrases(list, kind, ordinal)) list.Clear();
   }
-  // A follow-up is said only after a main sentence that leaves room for it.
-  constexpr int kMostBeforeFollowUp = 10;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
-    AddFollowUpPhrases(list, *followUp);
-  }
-  list.Play(sound_, Rows());
+  PlayWithFollowUp(list, notice);
+}
+
+void GreekVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {
+  AddFollowUpPhrases(list, followUp);
 }

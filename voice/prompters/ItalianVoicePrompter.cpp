@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "guidance/GuidanceNotice.h"
-#include "voice/prompters/PrompterMaker.h"
+#include "voice/prompters/FollowRoadDistance.h"
 #include "voice/prompters/ItalianPhraseTable.h"
+#include "voice/prompters/PrompterMaker.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ const EventPhrases& ItalianVoicePrompter::Events() const {
 }
 
 void ItalianVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, const GuidanceNotice&) {
-  const int km = FollowRoadKm(subCode);
+  const int km = FollowRoadKilometres(subCode);
   if (km > 0) {
     PutPhrase(ids, PutPhrase(ids, 0, kFollowRoad), 81 + km);  // 82 "per 1km" to 90 "per 9km"
   } else if (subCode == 34 || subCode == 53) {

@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "guidance/GuidanceNotice.h"
-#include "voice/prompters/PrompterMaker.h"
 #include "voice/prompters/DutchPhraseTable.h"
+#include "voice/prompters/FollowRoadDistance.h"
+#include "voice/prompters/PrompterMaker.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ const EventPhrases& NetherlandVoicePrompter::Events() const {
 
 void NetherlandVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, const GuidanceNotice&) {
   int i = PutPhrase(ids, 0, kFollowRoad);
-  const int km = FollowRoadKm(subCode);
+  const int km = FollowRoadKilometres(subCode);
   if (km > 0) {
     i = PutPhrase(ids, PutPhrase(ids, i, 81 + km), kKilometre);  // 82 "1" to 90 "9"
   } else if (subCode == 34 || subCode == 53) {

@@ -8,13 +8,6 @@
 #include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/TrafficNotice.h"
 
-const EventPhrase* EventPhrases::Find(int type) const {
-  for (std::size_t i = 0; i < count; ++i) {
-    if (rows[i].type == type) return &rows[i];
-  }
-  return nullptr;
-}
-
 PhrasePlayer::PhrasePlayer(PhraseTable* table) : table_(table) {}
 
 PhrasePlayer::~PhrasePlayer() { delete table_; }

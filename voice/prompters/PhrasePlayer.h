@@ -9,31 +9,12 @@
 #include <memory>
 
 #include "app/frame/VoicePrompter.h"
+#include "voice/prompters/EventPhrases.h"
 
 class GuidanceNotice;
 class PhraseTable;
 class SoundService;
 class TrafficMessage;
-
-// A notice type that announces an event rather than a manoeuvre, and the rows it plays as one
-// announcement: one row, or two (the first with the last flag clear, unless each ends one).
-struct EventPhrase {
-  int type;
-  int first;
-  int second = -1;
-  bool eachLast = false;
-};
-
-// A language's events; type 13 (traffic on the route) speaks the composed sentence, or plays the
-// traffic row (none: -1) when there is no sentence or no speech.
-struct EventPhrases {
-  const EventPhrase* rows;
-  std::size_t count;
-  int trafficRow;
-
-  // The entry of the type; null when the type is no event of the language.
-  const EventPhrase* Find(int type) const;
-};
 
 class PhrasePlayer : public VoicePrompter {
  public:

@@ -1,11 +1,9 @@
 #include "voice/prompters/PolishVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/PolishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -71,8 +69,12 @@ constexpr int kNoAlternative = 116;
 constexpr int kDisruptions = 117;
 constexpr int kSpeedLimit = 118;
 
-// The announcement after which a follow-up is still said: the main sentence fills at most ten rows.
-constexpr int kMostBeforeFollowUp = 10;
+constexpr EventPhrase kEvents[] = {
+    {5, kArrived},      {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},
+    {10, kConfirm},     {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},
+    {14, kNoAlternative}, {15, kRouteUpdated},               {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
@@ -105,14 +107,11 @@ bool AddTimingPhrases(WavPhraseList& list, int subCode) {
 }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
-  if (subCode == 14 || subCode == 15 || subCode == 20) {
+  if (const int km = FollowRoadKilometres(subCode); km == 1) {
     list.Add({kAsTheRoadLeads, kForOneKm});
-  } else if (subCode == 25 || subCode == 26) {
-    list.Add({kAsTheRoadLeads, kForTwoKm, kKilometresFew});
-  } else if (subCode == 27 || subCode == 28) {
-    list.Add({kAsTheRoadLeads, kForTwoKm + (subCode - 26), kKilometresFew});
-  } else if (In(subCode, 29, 33)) {
-    list.Add({kAsTheRoadLeads, kForTwoKm + (subCode - 26), kKilometresMany});
+  } else if (km > 1) {
+    // Two to four kilometres take the few-form, five and more the many-form.
+    list.Add({kAsTheRoadLeads, kForTwoKm + km - 2, km <= 4 ? kKilometresFew : kKilometresMany});
   } else if (subCode == 34 || subCode == 53) {
     list.Add({kVeryLong, kFollowingTheRoad});
   } else {
@@ -132,55 +131,12 @@ void AddKeepMotorwayPhrases(WavPhraseList& list, int timing, bool changeDirectio
   }
 }
 
-}  // namespace
-
-PolishVoicePrompter::PolishVoicePrompter() { BuildPhraseTable(); }
-
-VoicePrompterMaker PolishVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) PolishVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
-
-void PolishVoicePrompter::BuildPhraseTable() { rows_.Build(PolishPhraseTable::Rows()); }
-
-const char* PolishVoicePrompter::GetWav(int row) const { return rows_.Rows().GetWav(row); }
-
-void PolishVoicePrompter::PlayPhrase(int row, bool last) const { PlayWavRow(sound_, rows_.Rows(), row, last); }
-
-void PolishVoicePrompter::PlayPhraseList(const WavPhraseList& list) const { list.Play(sound_, rows_.Rows()); }
-
-bool PolishVoicePrompter::SpeakEvent(int type) const {
-  int row = -1;
-  switch (type) {
-    case 5: row = kArrived; break;
-    case 7: {
-      WavPhraseList list;
-      list.Add({kGuidanceEnds, kArrowDirection});
-      PlayPhraseList(list);
-      return true;
-    }
-    case 8: row = kCalculating; break;
-    case 9: row = kCalculated; break;
-    case 10: row = kConfirm; break;
-    case 11: row = kAmbiguous; break;
-    case 12: row = kNotDirectly; break;
-    case 13: row = kDisruptions; break;
-    case 14: row = kNoAlternative; break;
-    case 15: row = kRouteUpdated; break;
-    case 17: row = kSpeedLimit; break;
-    default: return false;
-  }
-  PlayPhrase(row, true);
-  return true;
-}
-
-void PolishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode, int type, int roadKind) {
-  if (AddTimingPhrases(list, subCode)) return;
-  const bool za = roadKind == 0 || type == 2 || type == 3;
-  const int distance = DistanceRow(subCode);
+// The distance takes the "za" form on the motorway (next road kind 0) and for roundabout notices
+// (types 2 and 3), else the "po" form.
+void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice) {
+  if (AddTimingPhrases(list, notice.subCode)) return;
+  const bool za = notice.roadKind == 0 || notice.type == 2 || notice.type == 3;
+  const int distance = DistanceRow(notice.subCode);
   if (distance < 0) {
     list.Add(za ? kZa : kPo);
   } else if (za) {
@@ -190,7 +146,8 @@ void PolishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode, i
   }
 }
 
-bool PolishVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp) {
+// False when the kind has no direction.
+bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int) {
   if (followUp && kind == 30) kind = 28;
   if (followUp && kind == 31) kind = 29;
   switch (kind) {
@@ -208,7 +165,7 @@ bool PolishVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, boo
   }
 }
 
-void PolishVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   if (In(kind, 1, 6)) {
     list.Add(kAtRoundabout);
   } else {
@@ -219,93 +176,62 @@ void PolishVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kByTheExit);
 }
 
-bool PolishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                 bool changeDirection, bool changeMotorway) {
-  AddDistancePhrases(list, subCode, type, 0);
-  if (type != 1) return false;
+// False when the notice has no motorway sentence and the ordinary steps must run; a type 4 notice
+// has none, and its distance is said alone.
+bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice,
+                            const RecordedVoicePrompter::MotorwaySide& side) {
+  const int kind = notice.kind;
+  AddDistancePhrases(list, notice);
+  if (notice.type != 1) return false;
   const int timing = list[0];
   if (kind == 0) {
-    if (!keepOn) return false;
-    AddKeepMotorwayPhrases(list, timing, changeDirection, changeMotorway);
+    if (!side.keepOn) return false;
+    AddKeepMotorwayPhrases(list, timing, side.changeDirection, side.changeMotorway);
     list.Add({kDrive, kStraightOn});
     return true;
   }
   const bool right = kind == 1 || kind == 2 || kind == 29;
   const bool left = kind == 5 || kind == 6 || kind == 28;
   if (!right && !left) return false;
-  if (!keepOn) {
+  if (!side.keepOn) {
     list.Add({kYouWillLeave, kMotorwayEnd});
     return true;
   }
-  AddKeepMotorwayPhrases(list, timing, changeDirection, changeMotorway);
+  AddKeepMotorwayPhrases(list, timing, side.changeDirection, side.changeMotorway);
   list.Add({kKeepTo, right ? kRightLane : kLeftLane, kTheLane});
   return true;
 }
 
-void PolishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int subCode = followUp.GetSubCode();
-  if (type == 4) return;
-  // The follow-up is built apart and appended whole: one that does not fit is dropped.
-  WavPhraseList phrases;
-  phrases.Add(kThenAtOnce);
-  if (type == 1) {
-    switch (subCode) {
-      case 44: phrases.Add(kSecondRoad); break;
-      case 45: phrases.Add(kThirdRoad); break;
-      case 54:
-      case 55:
-      case 56:
-      case 57:
-      case 58: AddTimingPhrases(phrases, subCode); break;
-      default: break;
-    }
-    if (!AddDirectionPhrases(phrases, kind, true)) return;
-  } else if (type == 2 || type == 3) {
-    AddRoundaboutPhrases(phrases, kind);
+void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
+  list.Add(kThenAtOnce);
+  if (type != 1) return;
+  switch (subCode) {
+    case 44: list.Add(kSecondRoad); break;
+    case 45: list.Add(kThirdRoad); break;
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58: AddTimingPhrases(list, subCode); break;
+    default: break;
   }
-  list.Append(phrases);
 }
 
-void PolishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  if (SpeakEvent(type)) return;
-  WavPhraseList list;
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    PlayPhraseList(list);
-    return;
-  }
-  if (subCode < 1) return;
+}  // namespace
 
-  const GuidanceNotice* followUp = notice->GetLinkedNotice();
-  bool complete = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    complete = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
-  }
-  if (type == 4 && !complete) {
-    // No exit sentence: the motorway's distance phrases, if any, are said alone.
-    PlayPhraseList(list);
+PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, true) {}
+
+VoicePrompterMaker PolishVoicePrompter::Maker() { return WavPrompterMaker<PolishVoicePrompter>(); }
+
+void PolishVoicePrompter::Announce(const Notice& notice) {
+  if (notice.kind == 32) {
+    WavPhraseList list;
+    AddFollowRoadPhrases(list, notice.subCode);
+    Play(list);
     return;
   }
-  if (!complete) {
-    list.Clear();
-    AddDistancePhrases(list, subCode, type, roadKind);
-    if (type == 2 || type == 3) {
-      AddRoundaboutPhrases(list, kind);
-    } else if (!AddDirectionPhrases(list, kind, followUp != nullptr)) {
-      // No direction for the kind (the destination kinds among them): no main sentence.
-      list.Clear();
-    }
-  }
-  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AddFollowUpPhrases(list, *followUp);
-  PlayPhraseList(list);
+  if (notice.subCode < 1) return;
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases,  AddRoundaboutPhrases,
+                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
+  SayInSteps(notice, kSteps);
 }

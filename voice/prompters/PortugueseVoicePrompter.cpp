@@ -60,32 +60,19 @@ constexpr int kTurnAtRoundabout = 103;
 constexpr int kRouteUpdated = 104;
 constexpr int kDisruptions = 105;
 
-const WavPhraseRows& Rows() { return PortuguesePhraseTable::Rows(); }
-
-int EventRow(int type) {
-  switch (type) {
-    case 8: return kCalculating;
-    case 9: return kCalculated;
-    case 10: return kConfirm;
-    case 11: return kAmbiguous;
-    case 12: return kNotDirectly;
-    case 13: return kDisruptions;
-    case 15: return kRouteUpdated;
-    case 17: return kSpeedLimit;
-    default: return -1;
-  }
-}
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kCalculated, kDisruptions, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {15, kRouteUpdated}, {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
-  if (In(subCode, 14, 15) || subCode == 20) {
+  if (const int km = FollowRoadKilometres(subCode); km == 1) {
     // Row 82's recording says "one kilometre" in the singular: the plural row after it would be wrong.
     list.Add({kFollowRoadFor, kOne});
-  } else if (In(subCode, 25, 26)) {
-    list.Add({kFollowRoadFor, kOne + 1, kKilometres});
-  } else if (In(subCode, 27, 33)) {
-    list.Add({kFollowRoadFor, kOne + 2 + (subCode - 27), kKilometres});
+  } else if (km > 1) {
+    list.Add({kFollowRoadFor, kOne + km - 1, kKilometres});
   } else if (subCode == 34 || subCode == 53) {
     list.Add({kFollowRoadFor, kLongTime});
   } else {
@@ -119,9 +106,10 @@ void AddRoadSide(WavPhraseList& list, int kind) {
 
 }  // namespace
 
-VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
+PortugueseVoicePrompter::PortugueseVoicePrompter()
+    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable) {}
 
-const char* PortugueseVoicePrompter::GetWav(int row) { return Rows().GetWav(row); }
+VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
 
 void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1) {
@@ -244,65 +232,44 @@ void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const Guid
   list.Append(phrases);
 }
 
-void PortugueseVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
-                                       std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+void PortugueseVoicePrompter::Announce(const Notice& notice) {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
   WavPhraseList list;
-
-  if (type == 7) {
-    list.Add({kGuidanceEnds, kDirectionOfArrow});
-    list.Play(sound_, Rows());
-    return;
-  }
-  if (type == 14) {
-    // No alternative route: two announcements.
-    PlayWavRow(sound_, Rows(), kCalculated, true);
-    PlayWavRow(sound_, Rows(), kDisruptions, true);
-    return;
-  }
-  if (const int row = EventRow(type); row >= 0) {
-    PlayWavRow(sound_, Rows(), row, true);
-    return;
-  }
   if (kind == 26) {
-    PlayWavRow(sound_, Rows(), kArrived, true);
+    Play(kArrived, true);
     return;
   }
   if (kind == 27) {
-    PlayWavRow(sound_, Rows(), kNotDirectly, false);
-    PlayWavRow(sound_, Rows(), kGuidanceEnds, true);
+    Play(kNotDirectly, false);
+    Play(kGuidanceEnds, true);
   }
   if (kind == 32) {
     AddFollowRoadPhrases(list, subCode);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (type == 6) {
     if (subCode == 1) list.Add({kNow, kLoadedMap});
     if (subCode == 2) list.Add({kNext, kLoadedMap});
     if (subCode == 59) list.Add(kLeftMap);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (subCode < 1) return;
 
   bool composed = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
+  if (notice.BeforeMotorway()) {
+    const MotorwaySide side = SideOf(notice.notice);
+    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && type == 4) {
     // The exit sentence stands alone; without a timing there is none.
     AddDistancePhrases(list, subCode);
     if (list.IsEmpty()) return;
     AddExitPhrases(list, subCode, kind);
-    list.Play(sound_, Rows());
+    Play(list);
     return;
   }
   if (!composed && (type == 2 || type == 3)) {
@@ -318,10 +285,9 @@ void PortugueseVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t
       list.Clear();
     }
   }
-  // A follow-up is said only after a main sentence that leaves room for it.
-  constexpr int kMostBeforeFollowUp = 10;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice(); followUp && list.GetCount() <= kMostBeforeFollowUp) {
-    AddFollowUpPhrases(list, *followUp);
-  }
-  list.Play(sound_, Rows());
+  PlayWithFollowUp(list, notice);
+}
+
+void PortugueseVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {
+  AddFollowUpPhrases(list, followUp);
 }

@@ -1,11 +1,9 @@
 #include "voice/prompters/RussianVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/RussianPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -73,7 +71,12 @@ constexpr int kNoAlternative = 128;
 constexpr int kDisruptions = 129;
 constexpr int kSpeedLimit = 130;
 
-constexpr int kMostBeforeFollowUp = 10;
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},     {10, kConfirm},
+    {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},   {14, kNoAlternative},
+    {15, kRouteUpdated},                 {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 bool IsRightKind(int kind) { return kind == 1 || kind == 2 || kind == 29; }
@@ -91,78 +94,22 @@ void SaySoonBeforeFuture(WavPhraseList& list) {
   list.Add(kSoonBeforeFuture);
 }
 
-}  // namespace
-
-RussianVoicePrompter::RussianVoicePrompter() { BuildPhraseTable(); }
-
-VoicePrompterMaker RussianVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) RussianVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
-
-void RussianVoicePrompter::BuildPhraseTable() { rows_.Build(RussianPhraseTable::Rows()); }
-
-const char* RussianVoicePrompter::GetWav(int row) const { return rows_.Rows().GetWav(row); }
-
-void RussianVoicePrompter::PlayPhrase(int row, bool last) const { PlayWavRow(sound_, rows_.Rows(), row, last); }
-
-void RussianVoicePrompter::PlayPhraseList(const WavPhraseList& list) const { list.Play(sound_, rows_.Rows()); }
-
-bool RussianVoicePrompter::SpeakEvent(int type) const {
-  int row = -1;
-  switch (type) {
-    case 7:
-      PlayPhrase(kGuidanceEnds, false);
-      PlayPhrase(kArrowDirection, true);
-      return true;
-    case 8: row = kCalculating; break;
-    case 9: row = kCalculated; break;
-    case 10: row = kConfirm; break;
-    case 11: row = kAmbiguous; break;
-    case 12: row = kNotDirectly; break;
-    case 13: row = kDisruptions; break;
-    case 14: row = kNoAlternative; break;
-    case 15: row = kRouteUpdated; break;
-    case 17: row = kSpeedLimit; break;
-    default: return false;
-  }
-  PlayPhrase(row, true);
-  return true;
-}
-
-bool RussianVoicePrompter::SpeakSpecialKind(int kind, int subCode) const {
-  if (kind == 26) {
-    PlayPhrase(kArrived, true);
-    return true;
-  }
-  if (kind == 27) {
-    PlayPhrase(kNotDirectly, false);
-    PlayPhrase(kGuidanceEnds, true);
-    return true;
-  }
-  if (kind != 32) return false;
-  WavPhraseList list;
+void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   if (In(subCode, 3, 6) || In(subCode, 8, 13)) {
     list.Add({kFollowStart, kTheDirection, kOfTheRoadEnd});
-  } else if (subCode == 14 || subCode == 15 || subCode == 20) {
-    list.Add({kFollowTheDirection, kOfTheRoadMid, kFor, kOneKm, kKilometre});
-  } else if (subCode == 25 || subCode == 26) {
-    list.Add({kFollowTheDirection, kOfTheRoadMid, kFor, kOneKm + 1, kKilometres});
-  } else if (In(subCode, 27, 33)) {
-    list.Add({kFollowTheDirection, kOfTheRoadMid, kFor, kOneKm + 2 + (subCode - 27), kKilometres});
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    // After "на протяжении" the count and the kilometres are in the genitive: one kilometre in the
+    // singular, more in the plural.
+    list.Add({kFollowTheDirection, kOfTheRoadMid, kFor, kOneKm + km - 1, km == 1 ? kKilometre : kKilometres});
   } else if (subCode == 34 || subCode == 53) {
     list.Add({kVeryLong, kFollowMid, kTheDirection, kOfTheRoadEnd});
   } else {
     list.Add({kFollowTheDirection, kOfTheRoadEnd});
   }
-  PlayPhraseList(list);
-  return true;
 }
 
-void RussianVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice) {
+  const int subCode = notice.subCode;
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
   } else if (subCode == 2) {
@@ -182,7 +129,10 @@ void RussianVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) 
   }
 }
 
-bool RussianVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int startIndex) {
+// False when the kind has no direction: the caller drops what it was building. `startIndex` is
+// where the sentence of the direction begins in the announcement: a turn that opens the
+// announcement and is followed by another ends with the mid-sentence form.
+bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int startIndex) {
   if (followUp && kind == 30) kind = 28;
   if (followUp && kind == 31) kind = 29;
   const int right = followUp && startIndex == 0 ? kRightMid : kRightEnd;
@@ -201,35 +151,55 @@ bool RussianVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, bo
   }
 }
 
-void RussianVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kLeaveRoundabout);
   if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
 }
 
-void RussianVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  AddDistancePhrases(list, subCode);
+// The exit sentence of a type 4 notice off the motorway.
+void AddExitPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice) {
+  AddDistancePhrases(list, notice);
   if (list.IsEmpty()) return;
   const bool soon = list[0] == kSoon;
   list.Add({kTurn, kRightBeforeExit});
   if (soon) return;
   list.Add(kThenAtOnce);
-  if (In(kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (kind - 10), kTakeTheExitEnd});
-  if (kind == 25) list.Add(kStraightOn);
+  if (In(notice.kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (notice.kind - 10), kTakeTheExitEnd});
+  if (notice.kind == 25) list.Add(kStraightOn);
 }
 
-bool RussianVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                  bool changeDirection, bool changeMotorway) {
-  AddDistancePhrases(list, subCode);
+// The verb that the timing asks for before the direction.
+void AddVerbPhrases(WavPhraseList& list, int kind) {
+  const int first = list.IsEmpty() ? -1 : list[0];
+  if (first == kSoon && kind != 7) list.Add(kWill);
+  if (first == kIn && kind == 0) list.Add(kContinue);
+  if (first == kNow && kind == 0) list.Add(kDriveNow);
+}
+
+void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
+  if (type == 1 && In(subCode, 44, 46)) {
+    list.Add({kThen, kSecondOpportunity + (subCode - 44)});
+    return;
+  }
+  list.Add(kThenAtOnce);
+  if (type == 1) AddTunnelPhrases(list, subCode);
+}
+
+// False when the notice has no motorway sentence and the ordinary steps must run.
+bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice,
+                            const RecordedVoicePrompter::MotorwaySide& side) {
+  const int kind = notice.kind;
+  AddDistancePhrases(list, notice);
   // Without timing phrases the main sentence stays empty; only a follow-up can be heard.
   if (list.IsEmpty()) return true;
   const bool soon = list[list.GetCount() - 1] == kSoon;
-  if (type == 4) {
+  if (notice.type == 4) {
     if (soon) {
-      if (!keepOn) {
+      if (!side.keepOn) {
         list.Add(kLeaveMotorway);
-      } else if (changeDirection) {
+      } else if (side.changeDirection) {
         list.Add({kWill, kWillChangeDirection});
-      } else if (!changeMotorway) {
+      } else if (!side.changeMotorway) {
         SaySoonBeforeFuture(list);
         list.Add(kWillKeepFollowing);
       } else {
@@ -237,11 +207,11 @@ bool RussianVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
       }
       return true;
     }
-    if (!keepOn) {
+    if (!side.keepOn) {
       list.Add({kLeaveMotorway, kThenAtOnce});
-    } else if (changeDirection) {
+    } else if (side.changeDirection) {
       list.Add({kChangeDirection, kForThat});
-    } else if (changeMotorway) {
+    } else if (side.changeMotorway) {
       list.Add({kChangeMotorway, kForThat});
     } else {
       list.Add({kKeepFollowing, kForThat});
@@ -251,10 +221,10 @@ bool RussianVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
     if (In(kind, 10, 13)) list.Add({kMotorwayFirstExit + (kind - 10), kTakeTheExitEnd});
     return true;
   }
-  if (type != 1) return false;
+  if (notice.type != 1) return false;
   const bool lane = IsRightKind(kind) || IsLeftKind(kind);
   if (kind != 0 && !lane) return false;
-  if (!keepOn) {
+  if (!side.keepOn) {
     if (kind == 0) return false;
     if (soon) {
       list.Add({kWill, kLeaveMotorway});
@@ -263,13 +233,13 @@ bool RussianVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
     }
     return true;
   }
-  if (changeDirection) {
+  if (side.changeDirection) {
     if (kind != 0 && soon) {
       list.Add({kWill, kWillChangeDirection});
     } else {
       list.Add(kChangeDirection);
     }
-  } else if (changeMotorway) {
+  } else if (side.changeMotorway) {
     list.Add(kChangeMotorway);
   } else if (soon) {
     SaySoonBeforeFuture(list);
@@ -286,66 +256,36 @@ bool RussianVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
   return true;
 }
 
-void RussianVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int subCode = followUp.GetSubCode();
-  if (type == 4) return;
-  // The follow-up is built apart and appended whole: one that does not fit is dropped.
-  WavPhraseList phrases;
-  if (type == 1) {
-    if (In(subCode, 44, 46)) {
-      phrases.Add({kThen, kSecondOpportunity + (subCode - 44)});
-    } else {
-      phrases.Add(kThenAtOnce);
-      AddTunnelPhrases(phrases, subCode);
-    }
-    if (!AddDirectionPhrases(phrases, kind, true, list.GetCount())) return;
+// The destination and "follow the road" notices; false for the other kinds.
+bool SpeakSpecialKind(WavPhraseList& list, int kind, int subCode) {
+  if (kind == 26) {
+    list.Add(kArrived);
+  } else if (kind == 27) {
+    list.Add({kNotDirectly, kGuidanceEnds});
+  } else if (kind == 32) {
+    AddFollowRoadPhrases(list, subCode);
   } else {
-    phrases.Add(kThenAtOnce);
-    if (type == 2 || type == 3) AddRoundaboutPhrases(phrases, kind);
+    return false;
   }
-  list.Append(phrases);
+  return true;
 }
 
-void RussianVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  if (SpeakEvent(type) || SpeakSpecialKind(kind, subCode)) return;
-  if (subCode < 1) return;
+}  // namespace
 
-  const GuidanceNotice* followUp = notice->GetLinkedNotice();
+RussianVoicePrompter::RussianVoicePrompter()
+    : RecordedVoicePrompter(RussianPhraseTable::Rows(), kEventTable, true) {}
+
+VoicePrompterMaker RussianVoicePrompter::Maker() { return WavPrompterMaker<RussianVoicePrompter>(); }
+
+void RussianVoicePrompter::Announce(const Notice& notice) {
   WavPhraseList list;
-  bool complete = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    complete = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
-  }
-  if (!complete && type == 4) {
-    list.Clear();
-    AddExitPhrases(list, subCode, kind);
-    PlayPhraseList(list);
+  if (SpeakSpecialKind(list, notice.kind, notice.subCode)) {
+    Play(list);
     return;
   }
-  if (!complete) {
-    list.Clear();
-    AddDistancePhrases(list, subCode);
-    if (type == 2 || type == 3) {
-      AddRoundaboutPhrases(list, kind);
-    } else {
-      const int first = list.IsEmpty() ? -1 : list[0];
-      if (first == kSoon && kind != 7) list.Add(kWill);
-      if (first == kIn && kind == 0) list.Add(kContinue);
-      if (first == kNow && kind == 0) list.Add(kDriveNow);
-      // No direction for the kind: no main sentence.
-      if (!AddDirectionPhrases(list, kind, followUp != nullptr, 0)) list.Clear();
-    }
-  }
-  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AddFollowUpPhrases(list, *followUp);
-  PlayPhraseList(list);
+  if (notice.subCode < 1) return;
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddVerbPhrases,      AddDirectionPhrases,
+                                        JoinFollowUp};
+  SayInSteps(notice, kSteps);
 }

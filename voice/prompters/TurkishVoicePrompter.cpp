@@ -1,11 +1,9 @@
 #include "voice/prompters/TurkishVoicePrompter.h"
 
-#include <new>
-
-#include "app/frame/VoicePrompterChoice.h"
 #include "guidance/GuidanceNotice.h"
 #include "voice/prompters/TurkishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPrompterMaker.h"
 
 namespace {
 
@@ -59,7 +57,12 @@ constexpr int kNoAlternative = 98;
 constexpr int kDisruptions = 99;
 constexpr int kSpeedLimit = 100;
 
-constexpr int kMostBeforeFollowUp = 10;
+constexpr EventPhrase kEvents[] = {
+    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},   {9, kCalculated},     {10, kConfirm},
+    {11, kAmbiguous},                    {12, kNoRecording},  {13, kDisruptions},   {14, kNoAlternative},
+    {15, kRouteUpdated},                 {17, kSpeedLimit},
+};
+constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 bool IsRightKind(int kind) { return kind == 1 || kind == 2 || kind == 29; }
@@ -77,73 +80,20 @@ void AddExitTail(WavPhraseList& list, int kind) {
   if (In(kind, 10, 13)) list.Add({kFirst + (kind - 10), kTakeTheExit});
 }
 
-}  // namespace
-
-TurkishVoicePrompter::TurkishVoicePrompter() { BuildPhraseTable(); }
-
-VoicePrompterMaker TurkishVoicePrompter::Maker() {
-  return [](const VoicePrompterChoice&, SoundService* sound, UnitManager*) -> VoicePrompter* {
-    auto* made = new (std::nothrow) TurkishVoicePrompter;
-    if (made != nullptr) made->SetSoundManager(sound);
-    return made;
-  };
-}
-
-void TurkishVoicePrompter::BuildPhraseTable() { rows_.Build(TurkishPhraseTable::Rows()); }
-
-const char* TurkishVoicePrompter::GetWav(int row) const { return rows_.Rows().GetWav(row); }
-
-void TurkishVoicePrompter::PlayPhrase(int row, bool last) const { PlayWavRow(sound_, rows_.Rows(), row, last); }
-
-void TurkishVoicePrompter::PlayPhraseList(const WavPhraseList& list) const { list.Play(sound_, rows_.Rows()); }
-
-bool TurkishVoicePrompter::SpeakEvent(int type) const {
-  int row = -1;
-  switch (type) {
-    case 7:
-      PlayPhrase(kGuidanceEnds, false);
-      PlayPhrase(kArrowDirection, true);
-      return true;
-    case 8: row = kCalculating; break;
-    case 9: row = kCalculated; break;
-    case 10: row = kConfirm; break;
-    case 11: row = kAmbiguous; break;
-    case 12: row = kNoRecording; break;
-    case 13: row = kDisruptions; break;
-    case 14: row = kNoAlternative; break;
-    case 15: row = kRouteUpdated; break;
-    case 17: row = kSpeedLimit; break;
-    default: return false;
-  }
-  PlayPhrase(row, true);
-  return true;
-}
-
-bool TurkishVoicePrompter::SpeakSpecialKind(int kind, int subCode) const {
-  if (kind == 26 || kind == 27) {
-    PlayPhrase(kind == 26 ? kArrived : kNoRecording, true);
-    return true;
-  }
-  if (kind != 32) return false;
-  WavPhraseList list;
+void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
   if (In(subCode, 3, 6) || In(subCode, 8, 13)) {
     list.Add({kFollowTheRoad, kFollow});
-  } else if (subCode == 14 || subCode == 15 || subCode == 20) {
-    list.Add({kFollowTheRoad, kOneKm, kKilometres, kFollow});
-  } else if (subCode == 25 || subCode == 26) {
-    list.Add({kFollowTheRoad, kOneKm + 1, kKilometres, kFollow});
-  } else if (In(subCode, 27, 33)) {
-    list.Add({kFollowTheRoad, kOneKm + 2 + (subCode - 27), kKilometres, kFollow});
+  } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
+    list.Add({kFollowTheRoad, kOneKm + km - 1, kKilometres, kFollow});
   } else if (subCode == 34 || subCode == 53) {
     list.Add({kFollowTheRoad, kVeryLong, kFollow});
   } else {
     list.Add(kFollowTheRoad);
   }
-  PlayPhraseList(list);
-  return true;
 }
 
-void TurkishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice) {
+  const int subCode = notice.subCode;
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
   } else if (subCode == 2) {
@@ -161,7 +111,10 @@ void TurkishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) 
   }
 }
 
-bool TurkishVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int startIndex) {
+// False when the kind has no direction. `startIndex` is where the sentence of the direction begins
+// in the announcement: a turn that opens the announcement and is followed by another ends with the
+// mid-sentence form.
+bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int startIndex) {
   if (followUp && kind == 30) kind = 28;
   if (followUp && kind == 31) kind = 29;
   const int turn = followUp && startIndex == 0 ? kTurnMid : kTurnEnd;
@@ -180,43 +133,46 @@ bool TurkishVoicePrompter::AddDirectionPhrases(WavPhraseList& list, int kind, bo
   }
 }
 
-void TurkishVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kAtRoundabout);
   if (In(kind, 10, 24)) list.Add(kFirst + (kind - 10));
   list.Add(kTakeTheExit);
 }
 
-void TurkishVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  AddDistancePhrases(list, subCode);
+// The exit sentence of a type 4 notice off the motorway.
+void AddExitPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice) {
+  AddDistancePhrases(list, notice);
   if (list.IsEmpty()) return;
   const bool soon = list[0] == kSoon;
   list.Add({kTurnMid, kRight});
   if (soon) return;
   list.Add(kRightAfterThat);
-  AddExitTail(list, kind);
+  AddExitTail(list, notice.kind);
 }
 
-bool TurkishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                  bool changeDirection, bool changeMotorway) {
-  AddDistancePhrases(list, subCode);
+// False when the notice has no motorway sentence and the ordinary steps must run.
+bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& notice,
+                            const RecordedVoicePrompter::MotorwaySide& side) {
+  const int kind = notice.kind;
+  AddDistancePhrases(list, notice);
   // Without timing phrases the main sentence stays empty; only a follow-up can be heard.
   if (list.IsEmpty()) return true;
-  if (type == 4) {
+  if (notice.type == 4) {
     if (list[0] == kSoon) {
-      if (!keepOn) {
+      if (!side.keepOn) {
         list.Add(kLeaveMotorway);
-      } else if (changeDirection || changeMotorway) {
-        list.Add({changeDirection ? kDirectionOfTravel : kTheMotorway, kChangeEnd});
+      } else if (side.changeDirection || side.changeMotorway) {
+        list.Add({side.changeDirection ? kDirectionOfTravel : kTheMotorway, kChangeEnd});
       } else {
         list.Add(kFollow);
       }
       return true;
     }
-    if (!keepOn) {
+    if (!side.keepOn) {
       list.Add({kLeaveMotorway, kRightAfterThat});
-    } else if (changeDirection) {
+    } else if (side.changeDirection) {
       list.Add({kDirectionOfTravel, kChangeMid, kForThat});
-    } else if (changeMotorway) {
+    } else if (side.changeMotorway) {
       list.Add({kChangeEnd, kForThat});
     } else {
       list.Add({kFollow, kForThat});
@@ -224,12 +180,12 @@ bool TurkishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
     AddExitTail(list, kind);
     return true;
   }
-  if (type != 1) return false;
+  if (notice.type != 1) return false;
   if (kind == 0) {
-    if (!keepOn) return false;
-    if (changeDirection) {
+    if (!side.keepOn) return false;
+    if (side.changeDirection) {
       list.Add({kDirectionOfTravel, kChangeMid, kForThat});
-    } else if (changeMotorway) {
+    } else if (side.changeMotorway) {
       list.Add({kTheMotorway, kChangeMid, kForThat});
     } else {
       list.Add({kFollow, kForThat});
@@ -238,13 +194,13 @@ bool TurkishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
     return true;
   }
   if (!IsRightKind(kind) && !IsLeftKind(kind)) return false;
-  if (!keepOn) {
+  if (!side.keepOn) {
     list.Add(kLeaveMotorway);
     return true;
   }
-  if (changeDirection) {
+  if (side.changeDirection) {
     list.Add({kDirectionOfTravel, kChangeMid});
-  } else if (changeMotorway) {
+  } else if (side.changeMotorway) {
     list.Add({kTheMotorway, kChangeMid});
   } else {
     list.Add(kKeepFollowingMotorway);
@@ -253,62 +209,35 @@ bool TurkishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
   return true;
 }
 
-void TurkishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int subCode = followUp.GetSubCode();
-  if (type == 4) return;
-  // The follow-up is built apart and appended whole: one that does not fit is dropped.
-  WavPhraseList phrases;
-  if (type == 1) {
-    if (In(subCode, 44, 46)) {
-      phrases.Add({kAfterThat, kFirst + 1 + (subCode - 44)});
-    } else {
-      phrases.Add(kRightAfterThat);
-      AddTunnelPhrases(phrases, subCode);
-    }
-    if (!AddDirectionPhrases(phrases, kind, true, list.GetCount())) return;
-  } else {
-    phrases.Add(kRightAfterThat);
-    if (type == 2 || type == 3) AddRoundaboutPhrases(phrases, kind);
-  }
-  list.Append(phrases);
-}
-
-void TurkishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int subCode = notice->GetSubCode();
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  if (SpeakEvent(type) || SpeakSpecialKind(kind, subCode)) return;
-  if (subCode < 1) return;
-
-  const GuidanceNotice* followUp = notice->GetLinkedNotice();
-  WavPhraseList list;
-  bool complete = false;
-  if (roadKind == 0 && !IsTunnelCode(subCode)) {
-    std::uint8_t changeDirection = 0;
-    std::uint8_t changeMotorway = 0;
-    const bool keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway) != 0;
-    complete = ComposeMotorwayPhrases(list, subCode, kind, type, keepOn, changeDirection != 0, changeMotorway != 0);
-  }
-  if (!complete && type == 4) {
-    list.Clear();
-    AddExitPhrases(list, subCode, kind);
-    PlayPhraseList(list);
+void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
+  if (type == 1 && In(subCode, 44, 46)) {
+    list.Add({kAfterThat, kFirst + 1 + (subCode - 44)});
     return;
   }
-  if (!complete) {
-    list.Clear();
-    AddDistancePhrases(list, subCode);
-    if (type == 2 || type == 3) {
-      AddRoundaboutPhrases(list, kind);
-    } else if (!AddDirectionPhrases(list, kind, followUp != nullptr, 0)) {
-      // No direction for the kind: no main sentence.
-      list.Clear();
-    }
+  list.Add(kRightAfterThat);
+  if (type == 1) AddTunnelPhrases(list, subCode);
+}
+
+}  // namespace
+
+TurkishVoicePrompter::TurkishVoicePrompter()
+    : RecordedVoicePrompter(TurkishPhraseTable::Rows(), kEventTable, true) {}
+
+VoicePrompterMaker TurkishVoicePrompter::Maker() { return WavPrompterMaker<TurkishVoicePrompter>(); }
+
+void TurkishVoicePrompter::Announce(const Notice& notice) {
+  if (notice.kind == 26 || notice.kind == 27) {
+    Play(notice.kind == 26 ? kArrived : kNoRecording, true);
+    return;
   }
-  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AddFollowUpPhrases(list, *followUp);
-  PlayPhraseList(list);
+  if (notice.kind == 32) {
+    WavPhraseList list;
+    AddFollowRoadPhrases(list, notice.subCode);
+    Play(list);
+    return;
+  }
+  if (notice.subCode < 1) return;
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases, AddDistancePhrases,  AddRoundaboutPhrases,
+                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
+  SayInSteps(notice, kSteps);
 }

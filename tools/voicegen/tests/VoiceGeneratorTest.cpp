@@ -412,12 +412,18 @@ TEST(VoiceGeneratorTest, RecordedSentencesSayWhatTheLanguageSays) {
       {"se", "SwedishVoicePrompter", 2, 20, 1, "sv\xc3\xa4ng av \xc3\xa5t h\xc3\xb6ger efter 1500 meter."},
       {"no", "NorwegianVoicePrompter", 2, 20, 1, "sving til h\xc3\xb8yre etter 1500 meter."},
       {"dk", "DanishVoicePrompter", 2, 3, 1, "drej til h\xc3\xb8jre efter 50 meter"},
+      // "на протяжении" takes the genitive: one kilometre in the singular, two and more in the plural
+      {"ru", "RussianVoicePrompter", 32, 14, 1, "следуйте направлению дороги на протяжении одного километра"},
+      {"ru", "RussianVoicePrompter", 32, 25, 1, "следуйте направлению дороги на протяжении двух километров"},
+      {"ru", "RussianVoicePrompter", 32, 28, 1, "следуйте направлению дороги на протяжении четырёх километров"},
+      {"ru", "RussianVoicePrompter", 32, 29, 1, "следуйте направлению дороги на протяжении пяти километров"},
   };
   VoicePrompterMakers makers;
   makers.Add("DanishVoicePrompter", DanishVoicePrompter::Maker());
   makers.Add("TurkishVoicePrompter", TurkishVoicePrompter::Maker());
   makers.Add("FinnishVoicePrompter", FinnishVoicePrompter::Maker());
   makers.Add("PortugueseVoicePrompter", PortugueseVoicePrompter::Maker());
+  makers.Add("RussianVoicePrompter", RussianVoicePrompter::Maker());
   const struct RestoreCodePage {
     ce::UINT codePage = ce::GetACP();
     ~RestoreCodePage() { ce::SetACP(codePage); }

@@ -1,0 +1,57 @@
+#include "voice/prompters/ManoeuvrePrompter.h"
+
+#include "guidance/GuidanceNotice.h"
+#include "voice/prompters/PhraseTable.h"
+#include "voice/prompters/WavPhraseList.h"
+
+void ManoeuvrePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
+                                 std::int32_t distance) {
+  if (notice == nullptr) return;
+  const int kind = static_cast<std::int8_t>(notice->GetKind());
+  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
+  const int type = static_cast<std::int16_t>(notice->GetType());
+  if (type == 0 && kind == 33 && subCode == 0) return;
+  int ids[PhraseTable::kListSize];
+  ClearPhraseList(ids);
+
+  if (PlayEvent(*notice, Events())) return;
+  const EndRows end = EndOfRoute();
+  if (kind == 26) {
+    PlayId(end.arrived);
+    return;
+  }
+  if (kind == 27) {
+    PlayIds(end.unreachable[0], end.unreachable[1]);
+    if (end.unreachableEnds) return;
+  } else if (kind == 32) {
+    AddFollowRoad(ids, subCode, *notice, distance);
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+  if (type == 6) {
+    AddMapAreaPhrases(ids, subCode);
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+
+  const bool tunnel = IsTunnelCode(subCode);
+  const char* roadNumber = notice->GetText();
+  if (roadNumber == nullptr) roadNumber = "";
+  if (subCode < 1) return;
+  bool ordinary = true;
+  if (roadKind == 0 && !tunnel) {
+    std::uint8_t changeDirection = 0;
+    std::uint8_t changeMotorway = 0;
+    const std::uint8_t keepOn = notice->GetSideInfo(&changeDirection, &changeMotorway);
+    ordinary = ComposeMotorwayPhrases(ids, subCode, kind, type, keepOn, changeDirection, changeMotorway, roadNumber,
+                                      *notice);
+  }
+  if (ordinary && type == 4) {
+    AddTurnThenExit(ids, subCode, kind);
+    PlayPhraseList(ids, PhraseTable::kListSize);
+    return;
+  }
+  if (ordinary && !AddManoeuvrePhrases(ids, subCode, kind, type, tunnel, roadNumber, *notice)) return;
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
+  PlayPhraseList(ids, PhraseTable::kListSize);
+}

@@ -1,0 +1,101 @@
+#include "voice/prompters/RecordedVoicePrompter.h"
+
+#include "guidance/GuidanceNotice.h"
+#include "voice/prompters/WavPhraseList.h"
+
+bool RecordedVoicePrompter::Notice::BeforeMotorway() const { return roadKind == 0 && !IsTunnelCode(subCode); }
+
+RecordedVoicePrompter::RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events, bool ownCopy)
+    : rows_(&rows), events_(events) {
+  if (ownCopy) {
+    owned_.Build(rows);
+    rows_ = &owned_.Rows();
+  }
+}
+
+void RecordedVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
+                                     std::int32_t) {
+  if (notice == nullptr) return;
+  const Notice parts{*notice, static_cast<std::int8_t>(notice->GetKind()), notice->GetSubCode(),
+                     static_cast<std::int16_t>(notice->GetType()), roadKind};
+  if (parts.type == 0 && parts.kind == 33 && parts.subCode == 0) return;
+  if (PlayEvent(parts.type)) return;
+  Announce(parts);
+}
+
+bool RecordedVoicePrompter::PlayEvent(int type) const {
+  const EventPhrase* event = events_.Find(type);
+  if (event == nullptr) return false;
+  if (event->second < 0) {
+    Play(event->first, true);
+  } else if (event->eachLast) {
+    Play(event->first, true);
+    Play(event->second, true);
+  } else {
+    WavPhraseList list;
+    list.Add({event->first, event->second});
+    Play(list);
+  }
+  return true;
+}
+
+void RecordedVoicePrompter::SayInSteps(const Notice& notice, const SentenceSteps& steps) const {
+  const GuidanceNotice* followUp = notice.notice.GetLinkedNotice();
+  WavPhraseList list;
+  const bool complete = notice.BeforeMotorway() && steps.motorway(list, notice, SideOf(notice.notice));
+  if (!complete && notice.type == 4) {
+    if (steps.exit != nullptr) {
+      list.Clear();
+      steps.exit(list, notice);
+    }
+    Play(list);
+    return;
+  }
+  if (!complete) {
+    list.Clear();
+    steps.distance(list, notice);
+    if (notice.type == 2 || notice.type == 3) {
+      steps.roundabout(list, notice.kind);
+    } else {
+      if (steps.verb != nullptr) steps.verb(list, notice.kind);
+      if (!steps.direction(list, notice.kind, followUp != nullptr, 0)) list.Clear();
+    }
+  }
+  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AppendStepFollowUp(list, *followUp, steps);
+  Play(list);
+}
+
+void RecordedVoicePrompter::AppendStepFollowUp(WavPhraseList& list, const GuidanceNotice& followUp,
+                                               const SentenceSteps& steps) {
+  const int type = static_cast<std::int16_t>(followUp.GetType());
+  const int kind = static_cast<std::int8_t>(followUp.GetKind());
+  if (type == 4) return;
+  // The follow-up is built apart and appended whole: one that does not fit is dropped.
+  WavPhraseList phrases;
+  steps.joinFollowUp(phrases, type, followUp.GetSubCode());
+  if (type == 1) {
+    if (!steps.direction(phrases, kind, true, list.GetCount())) return;
+  } else if (type == 2 || type == 3) {
+    steps.roundabout(phrases, kind);
+  }
+  list.Append(phrases);
+}
+
+void RecordedVoicePrompter::Play(int row, bool last) const { PlayWavRow(sound_, *rows_, row, last); }
+
+void RecordedVoicePrompter::Play(const WavPhraseList& list) const { list.Play(sound_, *rows_); }
+
+void RecordedVoicePrompter::PlayWithFollowUp(WavPhraseList& list, const Notice& notice) const {
+  const GuidanceNotice* followUp = notice.notice.GetLinkedNotice();
+  if (followUp != nullptr && list.GetCount() <= kMostBeforeFollowUp) AddFollowUp(list, notice, *followUp);
+  Play(list);
+}
+
+void RecordedVoicePrompter::AddFollowUp(WavPhraseList&, const Notice&, const GuidanceNotice&) const {}
+
+RecordedVoicePrompter::MotorwaySide RecordedVoicePrompter::SideOf(const GuidanceNotice& notice) {
+  std::uint8_t changeDirection = 0;
+  std::uint8_t changeMotorway = 0;
+  const bool keepOn = notice.GetSideInfo(&changeDirection, &changeMotorway) != 0;
+  return {keepOn, changeDirection != 0, changeMotorway != 0};
+}

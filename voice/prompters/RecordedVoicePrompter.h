@@ -1,0 +1,101 @@
+// The frame of the prompters that speak only from recordings: it keeps the sound manager and the
+// language's recordings table, says the events from the language's table of event rows, and
+// hands every other notice to the language's own sentence. A language writes its rows, its events
+// and its grammar; playing, the event switch and the follow-up's room live here once.
+#pragma once
+
+#include <cstdint>
+
+#include "app/frame/VoicePrompter.h"
+#include "voice/prompters/EventPhrases.h"
+#include "voice/prompters/FollowRoadDistance.h"
+#include "voice/prompters/OwnedPhraseRows.h"
+#include "voice/prompters/WavPhraseList.h"
+#include "voice/prompters/WavPhraseRows.h"
+
+class GuidanceNotice;
+class SoundService;
+
+class RecordedVoicePrompter : public VoicePrompter {
+ public:
+  // The main sentence after which a follow-up is still said: it fills at most ten rows.
+  static constexpr int kMostBeforeFollowUp = 10;
+
+  // What the language's sentence is made from: the notice and its kind, sub-code and type as
+  // signed values, and the road kind at the next manoeuvre (0 the motorway).
+  struct Notice {
+    const GuidanceNotice& notice;
+    int kind;
+    int subCode;
+    int type;
+    int roadKind;
+
+    // The next road is a motorway and the notice is not placed in or after a tunnel.
+    bool BeforeMotorway() const;
+  };
+  // What a notice before a motorway says about it.
+  struct MotorwaySide {
+    bool keepOn;
+    bool changeDirection;
+    bool changeMotorway;
+  };
+
+  void SetSoundManager(SoundService* sound) { sound_ = sound; }
+  SoundService* GetSoundManager() const { return sound_; }
+  const WavPhraseRows& GetRows() const { return *rows_; }
+  int GetRowCount() const { return rows_->GetCount(); }
+  // The row's path, or null outside the table.
+  const char* GetWav(int row) const { return rows_->GetWav(row); }
+
+  // Nothing for no notice or the empty one (type 0, kind 33, sub-code 0); the language's event
+  // rows for an event; else the language's sentence.
+  void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) final;
+
+ protected:
+  // `rows` must outlive the prompter; `ownCopy` makes the prompter's own copy of them on the heap.
+  RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events, bool ownCopy = false);
+
+  // Speaks from another table of the same numbering from now on; it must outlive the prompter.
+  void SelectRows(const WavPhraseRows& rows) { rows_ = &rows; }
+
+  // The sentence of a notice that is no event of the language.
+  virtual void Announce(const Notice& notice) = 0;
+
+  // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. Before a
+  // motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit` alone
+  // (null: what the motorway step left), and any other the distance and then the roundabout's
+  // words (types 2 and 3) or the verb (null: none) and the direction; a kind without a direction
+  // leaves no main sentence. Where there is room a follow-up comes last: its joining words, then
+  // for type 1 its direction (none: no follow-up), for types 2 and 3 its roundabout's words; a
+  // type 4 follow-up is not said.
+  struct SentenceSteps {
+    bool (*motorway)(WavPhraseList& list, const Notice& notice, const MotorwaySide& side);
+    void (*exit)(WavPhraseList& list, const Notice& notice);
+    void (*distance)(WavPhraseList& list, const Notice& notice);
+    void (*roundabout)(WavPhraseList& list, int kind);
+    void (*verb)(WavPhraseList& list, int kind);
+    // `followUp`: the direction of a follow-up, or of a main sentence that has one; `startIndex`
+    // where the direction's sentence begins in the announcement.
+    bool (*direction)(WavPhraseList& list, int kind, bool followUp, int startIndex);
+    void (*joinFollowUp)(WavPhraseList& list, int type, int subCode);
+  };
+  void SayInSteps(const Notice& notice, const SentenceSteps& steps) const;
+
+  void Play(int row, bool last) const;
+  void Play(const WavPhraseList& list) const;
+  // Appends the notice's follow-up (AddFollowUp) when it has one and the list leaves room for it,
+  // then plays the list.
+  void PlayWithFollowUp(WavPhraseList& list, const Notice& notice) const;
+  // The phrases of the manoeuvre that follows at once; the language that has none says nothing.
+  virtual void AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const;
+  static MotorwaySide SideOf(const GuidanceNotice& notice);
+
+ private:
+  bool PlayEvent(int type) const;
+  static void AppendStepFollowUp(WavPhraseList& list, const GuidanceNotice& followUp, const SentenceSteps& steps);
+
+  SoundService* sound_ = nullptr;
+  OwnedPhraseRows owned_;
+  const WavPhraseRows* rows_;
+  const EventPhrases& events_;
+};
