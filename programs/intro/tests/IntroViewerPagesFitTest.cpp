@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/LanguageTable.h"
 #include "foundation/SkinApplication.h"
 #include "foundation/SkinManager.h"
 #include "foundation/SkinToolkit.h"
@@ -44,7 +46,11 @@ TEST(IntroViewerPages, EveryTextFitsItsElementAtEverySizeInEveryLanguage) {
     int width;
     int height;
   } sizes[] = {{480, 272}, {320, 240}, {240, 320}};
-  for (const char* language : {"gb", "de"}) {
+  for (std::uint32_t index = LanguageTable::kGb; index <= LanguageTable::kLastIndex; ++index) {
+    // Every language whose viewer texts the made skin holds, in its own code page.
+    const std::string language = LanguageTable::FolderCode(index).GetNarrow();
+    if (!fs::is_regular_file(fs::path(VELOMAR_DEFAULT_SKIN) / "res" / language / "IVTexts.skn")) continue;
+    LanguageTable::UseCodePageOf(index);
     for (const auto& size : sizes) {
       SCOPED_TRACE(::testing::Message() << language << " " << size.width << "x" << size.height);
       ce::TestDeviceRoot root;
@@ -63,7 +69,7 @@ TEST(IntroViewerPages, EveryTextFitsItsElementAtEverySizeInEveryLanguage) {
         auto application = std::make_unique<SkinApplication>();
         application->InitInstance();
         SkinManager* skin = application->GetSkinManager();
-        skin->SetSkinTexts("\\Storage\\Velomar\\", (std::string("res\\") + language + "\\").c_str());
+        skin->SetSkinTexts("\\Storage\\Velomar\\", ("res\\" + language + "\\").c_str());
         IntroViewerApp app;
         ASSERT_TRUE(app.LoadSkin("IntroViewer"));
         ViewNavigator navigator;
@@ -94,6 +100,7 @@ TEST(IntroViewerPages, EveryTextFitsItsElementAtEverySizeInEveryLanguage) {
       ce::ResetDeviceConfig();
     }
   }
+  LanguageTable::UseCodePageOf(LanguageTable::kGb);
 }
 
 }  // namespace

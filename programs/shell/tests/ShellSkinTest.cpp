@@ -8,8 +8,10 @@
 #include <ostream>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "foundation/LanguageTable.h"
 #include "foundation/SkinApplication.h"
 #include "platform/Registry.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
@@ -86,8 +88,27 @@ void CollectShellSkinElements(SkinElement* element, std::vector<SkinElement*>& o
   }
 }
 
-const ShellSkinCase kShellSkinCases[] = {{480, 272, "gb", 0x0809}, {480, 272, "de", 0x0407}, {320, 240, "gb", 0x0809},
-                                         {320, 240, "de", 0x0407}, {240, 320, "gb", 0x0809}, {240, 320, "de", 0x0407}};
+// The Windows language id of each language folder the image may ship.
+const std::pair<const char*, ce::WORD> kShellSkinLanguages[] = {
+    {"gb", 0x0809}, {"fr", 0x040C}, {"de", 0x0407}, {"es", 0x0C0A}, {"nl", 0x0413}, {"cz", 0x0405},
+    {"it", 0x0410}, {"pt", 0x0816}, {"dk", 0x0406}, {"se", 0x041D}, {"no", 0x0414}, {"fi", 0x040B},
+    {"pl", 0x0415}, {"tr", 0x041F}, {"ru", 0x0419}, {"gr", 0x0408}, {"us", 0x0409}};
+
+// Every screen size with every language whose shell texts the made skin holds.
+const std::vector<ShellSkinCase>& ShellSkinCases() {
+  static const std::vector<ShellSkinCase> cases = [] {
+    std::vector<ShellSkinCase> all;
+    for (const auto& [width, height] : {std::pair{480, 272}, std::pair{320, 240}, std::pair{240, 320}}) {
+      for (const auto& [code, languageId] : kShellSkinLanguages) {
+        if (fs::is_regular_file(fs::path(VELOMAR_DEFAULT_SKIN) / "res" / code / "SHTexts.skn")) {
+          all.push_back({width, height, code, languageId});
+        }
+      }
+    }
+    return all;
+  }();
+  return cases;
+}
 
 class ShellSkinTest : public ShellRunTest {
  protected:
@@ -152,7 +173,7 @@ class ShellSkinTest : public ShellRunTest {
 };
 
 TEST_F(ShellSkinTest, EveryScreenOpensWithWhatItsHandlerAndButtonsNeed) {
-  for (const ShellSkinCase& c : kShellSkinCases) {
+  for (const ShellSkinCase& c : ShellSkinCases()) {
     SCOPED_TRACE(::testing::PrintToString(c));
     StartOnGeneratedSkin(c);
     ExpectEveryScreen(c);
@@ -162,7 +183,7 @@ TEST_F(ShellSkinTest, EveryScreenOpensWithWhatItsHandlerAndButtonsNeed) {
 
 void ShellSkinTest::ExpectEveryScreen(const ShellSkinCase& c) {
   SkinManager* skin = SkinManager::Instance();
-  EXPECT_EQ(Settings().GetLangId(), c.deviceLanguage == 0x0407 ? 3 : 1) << "the device's language";
+  EXPECT_EQ(Settings().GetLangId(), LanguageTable::IndexOfLanguageId(c.deviceLanguage)) << "the device's language";
   for (const ShellSkinScreen& screen : ShellSkinScreens()) {
     const char* name = App().GetScreens().ScreenName(screen.type);
     ASSERT_NE(name, nullptr) << "no form for screen " << screen.type;
@@ -207,7 +228,7 @@ void ShellSkinTest::ExpectEveryScreen(const ShellSkinCase& c) {
 // The shell's frame is not the navigator's: "start navigation now" finds the navigator by its
 // frame's title. The shell's texts are its own: the navigator's numbers 20000 on mean other things.
 TEST_F(ShellSkinTest, TheShellsFrameAndTextsAreItsOwn) {
-  for (const ShellSkinCase& c : kShellSkinCases) {
+  for (const ShellSkinCase& c : ShellSkinCases()) {
     SCOPED_TRACE(::testing::PrintToString(c));
     StartOnGeneratedSkin(c);
     ExpectOwnFrameAndTexts();
@@ -230,7 +251,8 @@ void ShellSkinTest::ExpectOwnFrameAndTexts() {
   EXPECT_TRUE(params == nullptr || *params == 0) << params;
 
   ASSERT_NE(skin->GetText(20100), nullptr);
-  EXPECT_STREQ(skin->GetText(20100), "0,UTC+1 Berlin, Paris") << "the shell's first zone, not a navigator text";
+  EXPECT_EQ(std::string(skin->GetText(20100)).rfind("0,UTC+1 ", 0), 0u)
+      << skin->GetText(20100) << ": the shell's first zone, not a navigator text";
   EXPECT_EQ(skin->GetText(2631), nullptr) << "a text of the navigator's main menu";
   EXPECT_EQ(skin->GetText(8006), nullptr) << "the image keeps its map in the program folder: no map selection";
   for (int id : {20000, 20001, 30013, 40602, 40700, 40702, 40703, 41000, 41001}) {
@@ -241,7 +263,7 @@ void ShellSkinTest::ExpectOwnFrameAndTexts() {
 // The navigator's skin in the same folder never picks up the shell's texts.
 TEST_F(ShellSkinTest, TheNavigatorsSkinBesideItKeepsItsOwnTexts) {
   ThreadBinding::SetUiThread(ce::GetCurrentThreadId());
-  for (const ShellSkinCase& c : kShellSkinCases) {
+  for (const ShellSkinCase& c : ShellSkinCases()) {
     SCOPED_TRACE(::testing::PrintToString(c));
     UseShellSkinCase(c);
     auto application = std::make_unique<SkinApplication>();
@@ -251,7 +273,7 @@ TEST_F(ShellSkinTest, TheNavigatorsSkinBesideItKeepsItsOwnTexts) {
     ASSERT_EQ(skin->LoadMainFrame("VMSkin.skn", 0), SkinManager::kOk);
     EXPECT_EQ(skin->GetText(17800), nullptr) << "the shell's title";
     ASSERT_NE(skin->GetText(20100), nullptr);
-    EXPECT_STRNE(skin->GetText(20100), "0,UTC+1 Berlin, Paris");
+    EXPECT_NE(std::string(skin->GetText(20100)).rfind("0,UTC+1 ", 0), 0u) << skin->GetText(20100);
     EXPECT_STREQ(skin->GetSkinOption("framename"), "Velomar");
     skin->DestroyMainFrame();
     application->ExitInstance();

@@ -32,9 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The shell's skin at 480 x 272: the main screen's language tile, the language screen's two
-// drop-downs with their second rows, its back button, the restart screen's "start navigation now".
+// drop-downs (German in the languages' third row, after English and French; London in the zones'
+// second), its back button, the restart screen's "start navigation now".
 constexpr char kShellConfigTap[] = "tap 215 78\nidle\n";
-constexpr char kShellLanguageGerman[] = "tap 332 64\nidle\ntap 332 125\nidle\n";
+constexpr char kShellLanguageGerman[] = "tap 332 64\nidle\ntap 332 155\nidle\n";
 constexpr char kShellZoneLondon[] = "tap 332 108\nidle\ntap 332 169\nidle\n";
 constexpr char kShellBack[] = "tap 417 244\nidle\n";
 constexpr char kShellStartNow[] = "tap 126 186\nidle\n";
