@@ -390,7 +390,7 @@ void MapAreaForm::RefreshGuidance() {
 }
 
 void MapAreaForm::ShowFilledBoxes() {
-  for (int id : {kOneRoad, kRemainingTime, kRemainingDistance}) {
+  for (int id : {kOneRoad, kRemainingTime, kRemainingDistance, kArrivalTime}) {
     SkinElement* box = Find(id);
     const char* text = box != nullptr ? box->GetText() : nullptr;
     SetVisible(box, text != nullptr && *text != '\0');
@@ -410,8 +410,10 @@ void MapAreaForm::UpdateArrivalTime() {
     ScopedLock hold(guidance_->lock);
     minutes = guidance_->GetTotalRemainingTime();
   }
+  // Without a time left (at the destination) the box goes rather than stand empty.
   if (minutes == -1) {
     arrival->SetText("", true);
+    if (!menuOpen_) ShowFilledBoxes();
     return;
   }
   CalendarTime now;
@@ -425,6 +427,7 @@ void MapAreaForm::UpdateArrivalTime() {
                       "^F45^");
   }
   arrival->SetText(text, true);
+  if (!menuOpen_) ShowFilledBoxes();
 }
 
 // ---- Signpost panel and icons.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScopedLock.h"
 #include "guidanceui/TurnByTurnView.h"
 #include "platform/MessageLoop.h"
 #include "routing/GuidanceTextItem.h"
@@ -223,10 +222,7 @@ TEST_F(TurnByTurnViewTest, TravelTimeRemainingDistanceAndHeading) {
   SnapshotValues unknown = TurnByTurnViewOnRoute(500);
   unknown.remainingDistance = -1;
   unknown.routeDirection = 367;
-  {
-    ScopedLock hold(info_.lock);
-    info_.remainingTime = -1;
-  }
+  unknown.remainingTime = -1;
   Show(unknown);
   EXPECT_EQ(Text(45), "");
   EXPECT_EQ(Text(44), "");

@@ -288,21 +288,27 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   EXPECT_EQ(form->GetRoadTextMode(), 2);
   EXPECT_EQ(Text(44), "10.0km") << "the distance to the route";
 
-  // The end of a leg: a stop-over, or the destination at the end of the last leg.
+  // The end of a leg: a stop-over, with the time to the destination still known, or the
+  // destination at the end of the last leg, where no time is left and the arrival time's box goes.
   const struct {
     std::uint8_t destinationReached;
+    std::int32_t remainingTime;
     const char* text;
-  } ends[] = {{0, "Stop-over reached"}, {1, "You have reached your destination."}};
+    bool arrivalTimeShown;
+  } ends[] = {{0, 30, "Stop-over reached", true}, {1, -1, "You have reached your destination.", false}};
   for (const auto& end : ends) {
     SCOPED_TRACE(end.text);
     SnapshotValues stop = MapViewAreaOnRoute();
     stop.legFinished = 1;
     stop.destinationReached = end.destinationReached;
+    stop.remainingTime = end.remainingTime;
     Write(stop);
+    form->OnTimer();
     EXPECT_EQ(Text(50), end.text);
     EXPECT_EQ(Text(45), "");
     EXPECT_FALSE(Visible(45));
     EXPECT_EQ(Text(44), "");
+    EXPECT_EQ(Visible(55), end.arrivalTimeShown);
   }
 }
 

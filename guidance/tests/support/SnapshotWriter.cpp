@@ -99,6 +99,7 @@ void SnapshotWriter::Apply(const SnapshotValues& v) {
   Put(info.targetDistance, v.targetDistance, c.targetDistanceChanged);
   info.targetDistanceValid = v.targetDistanceValid;
   Put(info.remainingDistance, v.remainingDistance, c.remainingDistanceChanged);
+  Put(info.remainingTime, v.remainingTime, c.remainingTimeChanged);
 
   info.position = v.position;
   info.matchedPosition = v.matchedPosition;

@@ -64,6 +64,7 @@ struct SnapshotValues {
   std::int32_t targetDistance = -1;
   std::uint8_t targetDistanceValid = 0;
   std::int32_t remainingDistance = -1;
+  std::int32_t remainingTime = 0;  // minutes of the current leg; -1 unknown
 
   GpsFix position;
   GpsFix matchedPosition;

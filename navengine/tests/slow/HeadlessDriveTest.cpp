@@ -231,8 +231,16 @@ TEST_F(HeadlessDriveTest, TheRecordedDriveIsGuidedToItsEnd) {
 // The time left falls with the drive: before the car joins the route it is the route's whole
 // time, not "0:00 h"; it never jumps (the drive's true time to the destination less the estimate
 // changes by less than a minute from one fix to the next) and never rises while the car keeps its
-// speed. From the end of the slow town stretch on (Woldegker Strasse, 2.8 km in six minutes with
-// 80 s at lights, which no road speed foresees) it is within a minute of the drive's true time.
+// speed. The route's time is its roads' lengths at their speeds plus the turn penalties, in whole
+// minutes per road: that is all the estimate can know. Two things follow from it, and bound the
+// test from the first kilometre on:
+// - The town stretch (Woldegker Strasse and the Friedrich-Engels-Ring, 5 km in eight minutes with
+//   80 s at lights and stretches at walking pace) takes about five minutes longer than its roads'
+//   speeds give. Until the town the estimate is short by that delay and by no more: the error stays
+//   what it was after the first kilometre, up to the two cuts to whole minutes (each road's time
+//   and the minutes shown). Through the town the car loses the delay and the error only shrinks.
+// - From the end of the town on, the estimate is within those two cuts of the drive's true time:
+//   at most two minutes below it, never above it by more than a minute.
 TEST_F(HeadlessDriveTest, TheTimeLeftFollowsTheDrive) {
   ASSERT_NO_FATAL_FAILURE(Drive());
   const std::vector<DriveStep>& steps = session.Steps();
@@ -242,10 +250,13 @@ TEST_F(HeadlessDriveTest, TheTimeLeftFollowsTheDrive) {
   ASSERT_NE(taken, steps.end());
   EXPECT_GT(taken->remainingMinutes, 25) << "a route taken and not joined yet: " << *taken;
 
+  enum class Stretch { kBeforeTown, kTown, kAfterTown } stretch = Stretch::kBeforeTown;
   double previousError = 0.0;
+  double firstError = 0.0;
+  double smallestInTown = 0.0;
   const DriveStep* previous = nullptr;
+  int routeLength = -1;
   int checked = 0;
-  bool pastTown = false;
   for (auto it = taken; it != arrival; ++it) {
     const DriveStep& s = *it;
     if (s.followState != 1 || s.remainingMinutes < 0) continue;
@@ -258,17 +269,37 @@ TEST_F(HeadlessDriveTest, TheTimeLeftFollowsTheDrive) {
         EXPECT_LE(s.remainingMinutes, previous->remainingMinutes) << "the time left rose at a steady speed";
       }
     }
-    pastTown = pastTown || s.road.find("ROSTOCKER") != std::string::npos;
-    if (pastTown) {
-      // Whole minutes, cut: up to a minute below the truth, never above it by more than the cut.
-      EXPECT_LT(std::abs(error - 0.5), 1.5) << "true time " << truth << " min";
-    }
     previousError = error;
     previous = &s;
-    ++checked;
+    if (routeLength < 0) routeLength = s.remainingDistance;
+    if (s.remainingDistance < 0 || routeLength - s.remainingDistance < 1000) continue;
+    if (checked++ == 0) {
+      firstError = error;
+      EXPECT_GT(firstError, 3.0) << "the town's delay, which no road speed foresees";
+      EXPECT_LT(firstError, 7.0) << "more than the town's delay";
+    }
+    if (stretch == Stretch::kBeforeTown && s.road.find("WOLDEGKER") != std::string::npos) {
+      stretch = Stretch::kTown;
+      smallestInTown = error;
+    }
+    if (stretch == Stretch::kTown && s.road.find("ROSTOCKER") != std::string::npos) stretch = Stretch::kAfterTown;
+    switch (stretch) {
+      case Stretch::kBeforeTown:
+        // The same error up to the two cuts to whole minutes.
+        EXPECT_LT(std::abs(error - firstError), 2.0) << "true time " << truth << " min";
+        break;
+      case Stretch::kTown:
+        EXPECT_LT(error, smallestInTown + 2.0) << "the error grew in town: true time " << truth << " min";
+        smallestInTown = std::min(smallestInTown, error);
+        break;
+      case Stretch::kAfterTown:
+        EXPECT_GT(error, -1.0) << "true time " << truth << " min";
+        EXPECT_LT(error, 2.0) << "true time " << truth << " min";
+        break;
+    }
   }
   EXPECT_GT(checked, 2000);
-  EXPECT_TRUE(pastTown);
+  EXPECT_EQ(stretch, Stretch::kAfterTown);
 }
 
 // The last announcement of a manoeuvre ("now turn") starts at least four seconds of driving before

@@ -4,7 +4,8 @@
 // match row's OK; the street and the number each confirmed by the keyboard's own OK; or the number
 // keyboard cancelled and the address screen's Next. Each way ends on a summary naming the street
 // (and the number) whose Calculate calculates the route, and a drive from up the street to the
-// house is guided and, to a house number, reaches the arrival. On the way: the keyboards' prompts, the match
+// house is guided and, to a house number, reaches the arrival, where the map names the destination
+// and the voice says so. On the way: the keyboards' prompts, the match
 // buttons naming whole streets from the first one, the number keyboard refusing a symbol, and the
 // address screen showing the chosen street, not the letters typed. Pictures: build folder,
 // address-confirm/.
@@ -12,10 +13,12 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,7 +111,7 @@ struct Address {
   const char* number;   // digits, or "(" for the symbol key
   const char* shownStreet;  // what the summary and the address screen name (code page 1252)
   const char* place;        // the summary's second line
-  std::vector<GeoPoint> drive;  // up the street to the house; empty: no drive
+  std::vector<GeoPoint> drive;  // up the street to the house
 };
 
 // The keyboard's letter keys at 480 x 272: three rows of a German keyboard, 48 pixels a key.
@@ -130,12 +133,64 @@ void NumberKey(char key, int& x, int& y) {
   x = key == '(' ? 312 : key == '0' ? 456 : 24 + 48 * (key - '1');
 }
 
+// The 16-bit samples of a WAV file's data chunk; empty when it has none.
+std::vector<std::int16_t> WaveSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto word = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+  };
+  std::vector<std::int16_t> samples;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::size_t size = word(at + 4);
+    if (bytes.compare(at, 4, "data") == 0) {
+      for (std::size_t i = at + 8; i + 1 < bytes.size() && i + 1 < at + 8 + size; i += 2) {
+        samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    static_cast<unsigned char>(bytes[i + 1]) << 8));
+      }
+      break;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return samples;
+}
+
+// Whether a run of the device's sound (after its lead-in of 70 ms of silence) is the recording
+// of the program's British voice named `phrase`, at whatever volume it was played.
+bool Played(const fs::path& root, const std::string& phrase) {
+  constexpr std::size_t kLeadIn = 1543;
+  const std::vector<std::int16_t> recording = WaveSamples(root / "Storage" / "Velomar" / "res" / "gb" / "Audio" / phrase);
+  const std::vector<std::int16_t> sound = WaveSamples(root / "sound.wav");
+  if (recording.empty()) return false;
+  for (const std::string& line : FileLines(root / "sound.log")) {
+    // run <tick> category <instance> format <rate>/<bits>/<channels> at <sample offset>
+    const std::size_t at = line.rfind(" at ");
+    if (line.rfind("run ", 0) != 0 || at == std::string::npos) continue;
+    const std::size_t start = std::stoul(line.substr(at + 4)) + kLeadIn;
+    if (start + recording.size() > sound.size()) continue;
+    double both = 0, heard = 0, recorded = 0;
+    for (std::size_t i = 0; i < recording.size(); ++i) {
+      both += static_cast<double>(sound[start + i]) * recording[i];
+      heard += static_cast<double>(sound[start + i]) * sound[start + i];
+      recorded += static_cast<double>(recording[i]) * recording[i];
+    }
+    if (heard > 0 && both / std::sqrt(heard * recorded) > 0.99) return true;
+  }
+  return false;
+}
+
 class AddressConfirmEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     map_ = new CompiledExtract(CompileExtract("neubrandenburg-2016.osm.bz2"));
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-address-confirm-" + std::to_string(getpid())));
-    imageMade_ = map_->error.empty() && MakeDefaultDeviceImage(*image_, map_->bytes);
+    imageMade_ = map_->error.empty() && MakeDefaultDeviceImage(*image_, map_->bytes) &&
+                 RunProgram({VOICEGEN_PATH, (*image_ / "Storage" / "Velomar" / "res").string(),
+                             std::string(VELOMAR_SOURCE_DIR) + "/data/voice/gb.tsv"},
+                            {}, 120) == 0;
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
@@ -145,11 +200,12 @@ class AddressConfirmEndToEndTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(map_->error.empty()) << map_->error;
-    ASSERT_TRUE(imageMade_) << "the skin generator failed";
+    ASSERT_TRUE(imageMade_) << "the skin or the voice generator failed";
   }
 
   struct Run {
     std::vector<std::string> readings;  // the lines of the elements and guidance readings
+    bool arrivalSpoken = false;          // the arrival's recording was played
   };
 
   // Types the address the given way, reads the screens on the way, calculates and drives.
@@ -206,15 +262,11 @@ class AddressConfirmEndToEndTest : public ::testing::Test {
     read("AmbiguityListEntryInfoArea", "1");  // 6: the summary
     tap(48, 140, 2000);                       // Calculate
     const fs::path log = root / "drive.nmea";
-    if (!address.drive.empty()) {
-      std::ofstream(log) << DriveLog(address.drive);
-      script << "drive " << log.string() << "\n";
-      // 7 and on: the guidance every five seconds of the drive.
-      for (int i = 0; i < 14; ++i) script << "wait 5000\nidle\nguidance " << readings.string() << "\n";
-    } else {
-      // 7: without a fix the calculation runs and waits for one.
-      script << "wait 2000\nidle\nguidance " << readings.string() << "\n";
-    }
+    std::ofstream(log) << DriveLog(address.drive);
+    script << "drive " << log.string() << "\n";
+    // 7 and on: the guidance every five seconds of the drive; last, the map's road texts.
+    for (int i = 0; i < 14; ++i) script << "wait 5000\nidle\nguidance " << readings.string() << "\n";
+    read("MapViewArea", "50 56");
     script << "shot " << (root / (name + "-end.png")).string() << "\nquit\n";
     shots.push_back(name + "-end.png");
     std::ofstream(root / "run.script") << script.str();
@@ -234,6 +286,7 @@ class AddressConfirmEndToEndTest : public ::testing::Test {
     }
     Run run;
     run.readings = FileLines(readings);
+    run.arrivalSpoken = Played(root, "destreached.wav");
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return run;
@@ -266,9 +319,10 @@ bool StartsWithNoCase(const std::string& text, const std::string& start) {
 
 TEST_F(AddressConfirmEndToEndTest, EveryWayOfConfirmingAnAddressCalculatesAndArrives) {
   const Address addresses[] = {
-      // The house stands back from the road, more than the 40 m at which guidance counts the
-      // destination reached: the route is calculated, the drive is the next cases'.
-      {"marktplatz", "NEUBRANDENBURG", "MARKTPLATZ", "(1", "Marktplatz", "17033 Neubrandenburg", {}},
+      // The house stands back from the road, more than the 40 m at which the car counts as near
+      // it: the arrival is where the route ends on Stargarder Strasse.
+      {"marktplatz", "NEUBRANDENBURG", "MARKTPLATZ", "(1", "Marktplatz", "17033 Neubrandenburg",
+       {{53.560468, 13.26132}, {53.55912, 13.261203}, {53.558222, 13.261175}, {53.55775, 13.261158}}},
       {"kurze-strasse", "NEUBRANDENBURG", "KURZE", "1", "Kurze Stra\xdf" "e", "17034 Neubrandenburg",
        {{53.580035, 13.2807}, {53.58002, 13.2813}, {53.580013, 13.28185}, {53.580007, 13.28211}, {53.579991, 13.282946}}},
       {"alter-damm", "WULKENZIN", "ALTERDAMM", "13", "Alter Damm", "17039 Wulkenzin",
@@ -303,10 +357,6 @@ TEST_F(AddressConfirmEndToEndTest, EveryWayOfConfirmingAnAddressCalculatesAndArr
         EXPECT_EQ(Shown(run.readings[4], 920), number);
         EXPECT_EQ(summary, std::string(address.shownStreet) + " " + number + "^n^" + address.place);
       }
-      if (address.drive.empty()) {
-        EXPECT_NE(run.readings[6].find("request-state=1"), std::string::npos) << "Calculate calculates";
-        continue;
-      }
       // The route is calculated and guides; the drive ends at the house with guidance over.
       bool guided = false;
       for (std::size_t i = 6; i < run.readings.size(); ++i) {
@@ -315,7 +365,14 @@ TEST_F(AddressConfirmEndToEndTest, EveryWayOfConfirmingAnAddressCalculatesAndArr
       EXPECT_TRUE(guided) << "no route guided the drive";
       // A street without its number is a destination somewhere along it, not at the house.
       if (way == Way::kAddressScreenNext) continue;
-      EXPECT_NE(run.readings.back().find("arrived=1"), std::string::npos) << run.readings.back();
+      const std::string& arrival = run.readings[run.readings.size() - 2];
+      EXPECT_NE(arrival.find("arrived=1"), std::string::npos) << arrival;
+      EXPECT_TRUE(run.arrivalSpoken) << "the arrival was not announced";
+      // The road box names the destination (the next road's text, or the one road shown alone).
+      const std::string& road = run.readings.back();
+      EXPECT_TRUE(Shown(road, 50) == "You have reached your destination." ||
+                  Shown(road, 56) == "You have reached your destination.")
+          << road;
     }
   }
 }

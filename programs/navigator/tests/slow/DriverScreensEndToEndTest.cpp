@@ -1,12 +1,14 @@
 // What a driver meets on the screens of headless runs at 480 x 272 on the default device image
 // (no traffic receiver): the settings' "More" shows the second page, whose menu only goes back;
-// the map without a route shows no empty boxes; with a route the route screen shows its streets
-// or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
+// the map without a route shows no empty boxes; with a route the route screen lists its streets
+// while the car still stands at the start, the turn-by-turn view names the roads
 // as the car drives, the map's menu has no blank button, and the route options have their title
 // and no label beside a hidden choice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -29,7 +31,33 @@ using DriverScreensEndToEndTest = DriveImageTest<DriverScreensSettings>;
 const char* const kDriverScreensStandingShots[] = {"settings-more", "map-no-route", "route-list"};
 const char* const kDriverScreensDrivingShots[] = {"turn-by-turn", "map-side-menu", "route-options"};
 
-// The first run (`drive` a car that stands first) or the second (`drive` a car on its way).
+// The first fixes of the drive (a GGA and an RMC) again and again, a second apart, for two minutes:
+// the car stands at the start of the drive.
+std::string DriverScreensStandingLog(const fs::path& drive) {
+  std::ifstream in(drive);
+  std::vector<std::string> first;  // the sentences' bodies, between "$" and "*"
+  for (std::string line; std::getline(in, line) && first.size() < 2;) {
+    const std::size_t star = line.find('*');
+    if (line.rfind("$GP", 0) == 0 && star != std::string::npos) first.push_back(line.substr(1, star - 1));
+  }
+  std::string log;
+  for (int t = 0; t < 120; ++t) {
+    char time[16];
+    std::snprintf(time, sizeof time, "12%02d%02d.00", t / 60, t % 60);
+    for (std::string body : first) {
+      const std::size_t comma = body.find(',');
+      body.replace(comma + 1, body.find(',', comma + 1) - comma - 1, time);
+      unsigned sum = 0;
+      for (char c : body) sum ^= static_cast<unsigned char>(c);
+      char tail[8];
+      std::snprintf(tail, sizeof tail, "*%02X\n", sum);
+      log += "$" + body + tail;
+    }
+  }
+  return log;
+}
+
+// The first run (`drive` a car that stands) or the second (`drive` a car on its way).
 std::string DriverScreensScript(bool standing, const std::string& drive, const fs::path& root) {
   std::ostringstream s;
   auto stop = [&](const char* name) {
@@ -48,14 +76,15 @@ std::string DriverScreensScript(bool standing, const std::string& drive, const f
     key("hk3");
     s << "wait 2000\n";
     stop("map-no-route");
-    // The drive down Stargarder Strasse (the car stands for 8 s, then drives at 18 km/h) and a
-    // route to its end; the navigation menu's guidance view, then its route screen as the car
-    // sets off.
-    s << "drive " << drive << "\nwait 1000\nroute 53.55775 13.26116\nwait 4000\n";
+    // The car stands at the start of Stargarder Strasse, a route to its end; the navigation
+    // menu's guidance view, then its route screen before the car has moved.
+    const fs::path standing = root / "standing.nmea";
+    std::ofstream(standing) << DriverScreensStandingLog(drive);
+    s << "drive " << standing.string() << "\nwait 1000\nroute 53.55775 13.26116\nwait 4000\n";
     key("hk2");
     tap(40, 191, 1500);
     key("hk2");
-    tap(118, 191, 1500);
+    tap(118, 191, 3000);
     stop("route-list");
   } else {
     // The car's 38 km/h drive and a route: the turn-by-turn view on the way.
@@ -140,8 +169,9 @@ TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
     EXPECT_LT(DriverScreensShare(pictures["map-no-route"], box.x, box.y, box.w, box.h, 255, 255, 255), 0.5) << box.what;
   }
 
-  // The route screen lists the streets, or says that their list is not ready yet: dark text, not
-  // an empty frame.
+  // The route screen lists the streets before the car moves: not the note that their list is not
+  // ready yet, and dark text, not an empty frame.
+  EXPECT_EQ(DriverScreensText(texts["route-list"], "NotAvailable"), "");
   const Picture& list = pictures["route-list"];
   int dark = 0;
   for (int row = 8; row < 156; ++row) {

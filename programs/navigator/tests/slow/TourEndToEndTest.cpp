@@ -372,12 +372,11 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
     for (const std::string& line : texts.at(stop)) EXPECT_EQ(TourTextFault(line), "") << line;
   }
 
-  // The route was guided to its end: nothing left of it, and the guidance spoke on the way, at the
-  // approach and at the arrival (the image has no start chime).
+  // The route was guided to its end, where the destination counts as reached, and the guidance
+  // spoke on the way, at the approach and at the arrival (the image has no start chime).
   const std::vector<std::string> readings = FileLines(guidance);
   ASSERT_EQ(readings.size(), 2u);
-  EXPECT_NE(readings.back().find("on-route=1"), std::string::npos) << readings.back();
-  EXPECT_NE(readings.back().find("leg-remaining=0 "), std::string::npos) << readings.back();
+  EXPECT_NE(readings.back().find("arrived=1"), std::string::npos) << readings.back();
   int runs = 0;
   for (const std::string& line : FileLines(image / "sound.log")) runs += line.rfind("run ", 0) == 0 ? 1 : 0;
   EXPECT_GE(runs, 2) << FileText(image / "sound.log");
