@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "destination/countries/CountryAlias.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "destination/countries/ProvinceAlias.h"
 #include "destination/countries/ProvinceAliasTable.h"
+#include "destination/countries/CountryRegionBoxes.h"
+#include "foundation/LanguageTable.h"
 #include "platform/CodePage.h"
 #include "platform/Text.h"
 #include "tools/mapc/OsmTagMapping.h"
@@ -152,6 +159,36 @@ TEST_F(AliasTablesTest, AgreesWithTheMapCompilersCountryNumbers) {
   EXPECT_EQ(countries_.FindCountry(String(u"DE")), CountryNumberOfIso("DE"));
   EXPECT_EQ(countries_.FindCountry(String(u"LI")), CountryNumberOfIso("LI"));
   EXPECT_EQ(countries_.FindCountry(String(u"GB")), CountryNumberOfIso("GB"));
+}
+
+// The country lists take the skin's country texts that carry a "#" (the bundled maps' countries)
+// and find each by the name behind it: in every language, read in the language's own code page,
+// that name must be one the table knows as the text's country, or the address input offers no
+// country and enables no letter.
+TEST_F(AliasTablesTest, EveryLanguagesListedCountriesAreKnownByName) {
+  const std::regex line(R"re(^\s*(5\d\d\d)\s*:\s*"(.*#.*)";\s*$)re");
+  int checked = 0;
+  for (std::uint32_t index = 1; index <= LanguageTable::kLastIndex; ++index) {
+    const std::string code = LanguageTable::FolderCode(index).GetNarrow();
+    const std::filesystem::path file =
+        std::filesystem::path(VELOMAR_SOURCE_DIR) / "data" / "skin" / "res" / code / "VMTexts.skn";
+    if (!std::filesystem::exists(file)) continue;
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(ce::SetACP(LanguageTable::CodePage(index)));
+    std::ifstream in(file, std::ios::binary);
+    std::istringstream texts{std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    std::string text;
+    while (std::getline(texts, text)) {
+      std::smatch match;
+      if (!std::regex_match(text, match, line)) continue;
+      const std::string name = CountryNamePart(match[2].str().c_str());
+      EXPECT_EQ(countries_.FindCountry(String(kEncodingNarrow, name.c_str())), std::stoi(match[1]) - 5000)
+          << match[1] << " \"" << match[2] << "\"";
+      ++checked;
+    }
+  }
+  ce::SetACP(ce::kCodePageWesternEurope);
+  EXPECT_GT(checked, 2);
 }
 
 TEST_F(AliasTablesTest, FindProvinceNeedsAliasAndCountry) {
