@@ -3,10 +3,12 @@
 // the map without a route shows no empty boxes; with a route the route screen shows its streets
 // or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
 // as the car drives, the map's menu has no blank button, and the route options have their title
-// and no label beside a hidden choice.
+// and no label beside a hidden choice. The free-text keyboards say what they ask for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -29,53 +31,75 @@ using DriverScreensEndToEndTest = DriveImageTest<DriverScreensSettings>;
 const char* const kDriverScreensStandingShots[] = {"settings-more", "map-no-route", "route-list"};
 const char* const kDriverScreensDrivingShots[] = {"turn-by-turn", "map-side-menu", "route-options"};
 
+// A headless script as a driver taps it at 480 x 272: taps and keys wait as a person would.
+class DriverScript {
+ public:
+  explicit DriverScript(const fs::path& root) : root_(root) { s_ << "wait 1\nwait 2000\n"; }
+  DriverScript& Tap(int x, int y, int waitMs = 800) {
+    s_ << "tap " << x << " " << y << "\nwait " << waitMs << "\nidle\n";
+    return *this;
+  }
+  DriverScript& Key(const char* name, int waitMs = 800) {
+    s_ << "key " << name << "\nwait " << waitMs << "\nidle\n";
+    return *this;
+  }
+  // Capital letters on the address keyboard's three rows of 48 pixels a key.
+  DriverScript& Type(const std::string& letters) {
+    static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
+    for (char letter : letters) {
+      for (int row = 0; row < 3; ++row) {
+        if (const char* at = std::strchr(kRows[row], letter)) Tap(24 + 48 * static_cast<int>(at - kRows[row]), 90 + 36 * row, 1500);
+      }
+    }
+    return *this;
+  }
+  // The destination button's address screen and its city keyboard.
+  DriverScript& CityKeyboard() { return Key("hk5").Tap(120, 244).Tap(122, 114).Tap(290, 87, 1500); }
+  // Neubrandenburg, Marktplatz 1 typed and confirmed by the matches: its summary.
+  DriverScript& AddressSummary() {
+    return CityKeyboard().Type("NEUBRANDENBURG").Tap(56, 54, 1500).Type("MARKTPLATZ").Tap(56, 54, 1500).Tap(24, 90).Tap(336, 54, 3000);
+  }
+  DriverScript& Line(const std::string& line) {
+    s_ << line << "\n";
+    return *this;
+  }
+  // A picture (when asked) and the texts of the screen.
+  DriverScript& Stop(const std::string& name, bool picture = true) {
+    s_ << "idle\n";
+    if (picture) s_ << "shot " << (root_ / (name + ".png")).string() << "\n";
+    s_ << "screentexts " << (root_ / "texts.txt").string() << " " << name << "\n";
+    return *this;
+  }
+  std::string Text() const { return s_.str() + "quit\n"; }
+
+ private:
+  fs::path root_;
+  std::ostringstream s_;
+};
+
 // The first run (`drive` a car that stands first) or the second (`drive` a car on its way).
 std::string DriverScreensScript(bool standing, const std::string& drive, const fs::path& root) {
-  std::ostringstream s;
-  auto stop = [&](const char* name) {
-    s << "idle\nshot " << (root / (std::string(name) + ".png")).string() << "\nscreentexts "
-      << (root / "texts.txt").string() << " " << name << "\n";
-  };
-  auto tap = [&](int x, int y, int waitMs) { s << "tap " << x << " " << y << "\nwait " << waitMs << "\nidle\n"; };
-  auto key = [&](const char* name) { s << "key " << name << "\nwait 800\nidle\n"; };
-  s << "wait 1\nwait 2000\n";
+  DriverScript script(root);
   if (standing) {
     // The settings' start page, its "More".
-    key("hk4");
-    tap(300, 191, 800);
-    stop("settings-more");
+    script.Key("hk4").Tap(300, 191).Stop("settings-more");
     // The map without a route.
-    key("hk3");
-    s << "wait 2000\n";
-    stop("map-no-route");
+    script.Key("hk3").Line("wait 2000").Stop("map-no-route");
     // The drive down Stargarder Strasse (the car stands for 8 s, then drives at 18 km/h) and a
     // route to its end; the navigation menu's guidance view, then its route screen as the car
     // sets off.
-    s << "drive " << drive << "\nwait 1000\nroute 53.55775 13.26116\nwait 4000\n";
-    key("hk2");
-    tap(40, 191, 1500);
-    key("hk2");
-    tap(118, 191, 1500);
-    stop("route-list");
+    script.Line("drive " + drive).Line("wait 1000").Line("route 53.55775 13.26116").Line("wait 4000");
+    script.Key("hk2").Tap(40, 191, 1500).Key("hk2").Tap(118, 191, 1500).Stop("route-list");
   } else {
     // The car's 38 km/h drive and a route: the turn-by-turn view on the way.
-    s << "drive " << drive << "\nroute 53.43074 13.12780\nwait 20000\n";
-    key("hk2");
-    tap(40, 191, 1500);
-    stop("turn-by-turn");
+    script.Line("drive " + drive).Line("route 53.43074 13.12780").Line("wait 20000");
+    script.Key("hk2").Tap(40, 191, 1500).Stop("turn-by-turn");
     // The map, "Go to", its look around: the menu over the map; its map menu's route page, whose
     // first button shows the route options.
-    tap(280, 244, 2000);
-    tap(440, 121, 1500);
-    tap(240, 135, 1500);
-    stop("map-side-menu");
-    tap(84, 56, 1000);
-    tap(301, 19, 1000);
-    tap(122, 72, 1500);
-    stop("route-options");
+    script.Tap(280, 244, 2000).Tap(440, 121, 1500).Tap(240, 135, 1500).Stop("map-side-menu");
+    script.Tap(84, 56, 1000).Tap(301, 19, 1000).Tap(122, 72, 1500).Stop("route-options");
   }
-  s << "quit\n";
-  return s.str();
+  return script.Text();
 }
 
 // The shown text of the element, "" when the stop does not list it (hidden or without text).
@@ -166,6 +190,49 @@ TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
   EXPECT_EQ(DriverScreensText(options, "RouteOptionsTitle"), "Route options");
   EXPECT_EQ(DriverScreensText(options, "MapTrafficLabel"), "");
   EXPECT_EQ(DriverScreensText(options, "MapVehicleLabel"), "Vehicle");
+}
+
+// The keyboards that take a free text say what they ask for while their text is empty: a POI's
+// name, a favourite's name; not the saved position's words that the map's keyboard asks with.
+// Each keyboard in a run of its own.
+TEST_F(DriverScreensEndToEndTest, EveryFreeTextKeyboardAsksForWhatItTakes) {
+  const struct {
+    const char* name;
+    const char* asks;
+    std::function<void(DriverScript&)> open;
+  } keyboards[] = {
+      // The destination's POI by name: its name field.
+      {"poi-name", "Name of the POI",
+       [](DriverScript& script) { script.Key("hk5").Tap(120, 244).Tap(397, 114).Tap(122, 114).Tap(250, 89, 1500); }},
+      // An address saved as a favourite from its summary: the name offered, erased.
+      {"favourite-name", "Name of the favourite",
+       [](DriverScript& script) {
+         script.AddressSummary().Tap(241, 140, 1500);
+         for (int i = 0; i < 40; ++i) script.Line("key back").Line("wait 100");
+       }},
+  };
+  for (const auto& keyboard : keyboards) {
+    SCOPED_TRACE(keyboard.name);
+    std::vector<std::string> shown;
+    const DriveRun run = Run(
+        std::string("driverscreens-") + keyboard.name,
+        [&](const fs::path& root) {
+          DriverScript script(root);
+          keyboard.open(script);
+          return script.Stop(keyboard.name).Text();
+        },
+        {keyboard.name}, "480x272", {},
+        [&](const fs::path& root) { shown = ReadScreenTexts(root / "texts.txt")[keyboard.name]; });
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const auto says = [&](const std::string& text) {
+      const std::string value = "=\"" + text + "\"";
+      return std::any_of(shown.begin(), shown.end(), [&](const std::string& line) {
+        return line.size() > value.size() && line.compare(line.size() - value.size(), value.size(), value) == 0;
+      });
+    };
+    EXPECT_TRUE(says(keyboard.asks)) << "the keyboard does not ask for " << keyboard.asks;
+    EXPECT_FALSE(says("Save the position as"));
+  }
 }
 
 }  // namespace
