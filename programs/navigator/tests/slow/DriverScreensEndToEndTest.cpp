@@ -3,7 +3,8 @@
 // the map without a route shows no empty boxes; with a route the route screen shows its streets
 // or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
 // as the car drives, the map's menu has no blank button, and the route options have their title
-// and no label beside a hidden choice. The free-text keyboards say what they ask for.
+// and no label beside a hidden choice. The free-text keyboards say what they ask for; a long match
+// stands whole on the address keyboard.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "support/DriveImageTest.h"
+#include "support/KeyboardKeys.h"
 #include "support/ScreenTextsFile.h"
 
 namespace {
@@ -43,13 +45,11 @@ class DriverScript {
     s_ << "key " << name << "\nwait " << waitMs << "\nidle\n";
     return *this;
   }
-  // Capital letters on the address keyboard's three rows of 48 pixels a key.
+  // Capital letters on the address keyboard.
   DriverScript& Type(const std::string& letters) {
-    static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
     for (char letter : letters) {
-      for (int row = 0; row < 3; ++row) {
-        if (const char* at = std::strchr(kRows[row], letter)) Tap(24 + 48 * static_cast<int>(at - kRows[row]), 90 + 36 * row, 1500);
-      }
+      int x = 0, y = 0;
+      if (LetterKey(letter, x, y)) Tap(x, y, 1500);
     }
     return *this;
   }
@@ -232,6 +232,46 @@ TEST_F(DriverScreensEndToEndTest, EveryFreeTextKeyboardAsksForWhatItTakes) {
     };
     EXPECT_TRUE(says(keyboard.asks)) << "the keyboard does not ask for " << keyboard.asks;
     EXPECT_FALSE(says("Save the position as"));
+  }
+}
+
+// A long place name as the only match of the typed letters stands whole on its button, whether it
+// is the only match from the start ("Neubr") or becomes it as the letters go on ("Neubrandenburg"):
+// the dark letters of its end lie beyond where one slot of the match row ends, blank room follows
+// them, and the button's frame reaches over the empty slots (the page's colour stands only beyond
+// the button that lists all matches).
+TEST_F(DriverScreensEndToEndTest, ALongMatchStandsWholeOnItsButton) {
+  for (const char* typed : {"NEUBR", "NEUBRA", "NEUBRANDENBURG"}) {
+    SCOPED_TRACE(typed);
+    const DriveRun run = Run(
+        std::string("driverscreens-match-") + typed,
+        [&](const fs::path& root) { return DriverScript(root).CityKeyboard().Type(typed).Stop("match").Text(); },
+        {"match"});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    Picture match;
+    ASSERT_TRUE(match.Read(run.shots.at("match")));
+    auto pixel = [&](int x, int y) { return &match.rgb[(static_cast<std::size_t>(y) * match.width + x) * 3]; };
+    auto dark = [&](int x1, int x2) {
+      int count = 0;
+      for (int row = 40; row < 68; ++row) {
+        for (int column = x1; column < x2; ++column) {
+          const std::uint8_t* p = pixel(column, row);
+          count += p[0] < 100 && p[1] < 100 && p[2] < 100 ? 1 : 0;
+        }
+      }
+      return count;
+    };
+    auto sameColumn = [&](int x1, int x2) {
+      for (int row = 36; row < 72; ++row) {
+        if (std::memcmp(pixel(x1, row), pixel(x2, row), 3) != 0) return false;
+      }
+      return true;
+    };
+    // One slot of the row is 104 pixels from x = 4; the button listing all stands at 316 to 356.
+    EXPECT_GT(dark(108, 150), 20) << "the name is cut at the slot's edge";
+    EXPECT_EQ(dark(150, 312), 0) << "the name runs on";
+    EXPECT_TRUE(sameColumn(200, 300)) << "the button's frame does not reach over the empty slots";
+    EXPECT_FALSE(sameColumn(300, 380)) << "the button's frame does not reach over the empty slots";
   }
 }
 
