@@ -4,7 +4,7 @@
 // or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
 // as the car drives, the map's menu has no blank button, and the route options have their title
 // and no label beside a hidden choice. The free-text keyboards say what they ask for; a long match
-// stands whole on the address keyboard.
+// stands whole on the address keyboard; the map right after a calculation shows no empty box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -111,6 +111,11 @@ std::string DriverScreensText(const std::vector<std::string>& lines, const std::
   return {};
 }
 
+// The boxes' white as the screen's 16-bit pixels show it.
+constexpr struct {
+  std::uint8_t r, g, b;
+} kWhite{248, 252, 248};
+
 // The share of the rectangle's pixels that have the colour.
 double DriverScreensShare(const Picture& picture, int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   int same = 0;
@@ -161,7 +166,8 @@ TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
     int x, y, w, h;
   } boxes[] = {{"road", 122, 142, 214, 24}, {"time", 340, 142, 66, 24}, {"distance", 408, 142, 70, 24}};
   for (const auto& box : boxes) {
-    EXPECT_LT(DriverScreensShare(pictures["map-no-route"], box.x, box.y, box.w, box.h, 255, 255, 255), 0.5) << box.what;
+    EXPECT_LT(DriverScreensShare(pictures["map-no-route"], box.x, box.y, box.w, box.h, kWhite.r, kWhite.g, kWhite.b), 0.5)
+        << box.what;
   }
 
   // The route screen lists the streets, or says that their list is not ready yet: dark text, not
@@ -272,6 +278,34 @@ TEST_F(DriverScreensEndToEndTest, ALongMatchStandsWholeOnItsButton) {
     EXPECT_EQ(dark(150, 312), 0) << "the name runs on";
     EXPECT_TRUE(sameColumn(200, 300)) << "the button's frame does not reach over the empty slots";
     EXPECT_FALSE(sameColumn(300, 380)) << "the button's frame does not reach over the empty slots";
+  }
+}
+
+// Right after a typed address is calculated the map shows no empty box: the distance to the
+// manoeuvre and the current road (white boxes at the top left) stand only with their texts.
+TEST_F(DriverScreensEndToEndTest, TheMapAfterTheCalculationShowsNoEmptyBox) {
+  const std::string drive =
+      (fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / "tour-stargarder-strasse.nmea").string();
+  std::map<std::string, std::vector<std::string>> texts;
+  const DriveRun run = Run(
+      "driverscreens-calculated",
+      [&](const fs::path& root) {
+        return DriverScript(root).AddressSummary().Line("drive " + drive).Tap(48, 140, 4000).Stop("route").Text();
+      },
+      {"route"}, "480x272", {}, [&](const fs::path& root) { texts = ReadScreenTexts(root / "texts.txt"); });
+  ASSERT_EQ(run.code, 0) << run.errors;
+  Picture route;
+  ASSERT_TRUE(route.Read(run.shots.at("route")));
+  ASSERT_EQ(texts.count("route"), 1u);
+  const struct {
+    const char* element;
+    int x, y, w, h;
+  } boxes[] = {{"ManoeuvreDistance", 36, 4, 100, 26}, {"CurrentRoad", 4, 36, 240, 22}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.element);
+    if (DriverScreensText(texts["route"], box.element).empty()) {
+      EXPECT_LT(DriverScreensShare(route, box.x, box.y, box.w, box.h, kWhite.r, kWhite.g, kWhite.b), 0.5) << "an empty box";
+    }
   }
 }
 
