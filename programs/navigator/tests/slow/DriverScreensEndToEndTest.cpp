@@ -3,8 +3,9 @@
 // the map without a route shows no empty boxes; with a route the route screen shows its streets
 // or says that they are not ready yet as the car sets off, the turn-by-turn view names the roads
 // as the car drives, the map's menu has no blank button, and the route options have their title
-// and no label beside a hidden choice. The free-text keyboards say what they ask for; a long match
-// stands whole on the address keyboard; the map right after a calculation shows no empty box.
+// and no label beside a hidden choice. Every settings screen goes back to the page it was opened
+// from; the free-text keyboards say what they ask for; a long match stands whole on the address
+// keyboard; the map right after a calculation shows no empty box.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,6 +197,48 @@ TEST_F(DriverScreensEndToEndTest, EveryScreenShowsWhatItHasAndNothingEmpty) {
   EXPECT_EQ(DriverScreensText(options, "RouteOptionsTitle"), "Route options");
   EXPECT_EQ(DriverScreensText(options, "MapTrafficLabel"), "");
   EXPECT_EQ(DriverScreensText(options, "MapVehicleLabel"), "Vehicle");
+}
+
+// Every screen of the two settings pages: opened from its page, its Back returns to that page, not
+// to the main menu or to the first page. Each stop lists the texts shown after the Back.
+TEST_F(DriverScreensEndToEndTest, EverySettingsScreenGoesBackToThePageItWasOpenedFrom) {
+  // The screen's tile on its page and its Back (the web favourites' stands beside its Next).
+  const struct {
+    const char* name;
+    int page;  // 1 or 2
+    int x, y;
+    int backX;
+  } screens[] = {{"audio", 1, 60, 44, 420},          {"gps-receiver", 1, 180, 44, 420},
+                 {"map-display", 1, 298, 44, 420},   {"on-board-maps", 1, 60, 124, 420},
+                 {"web-favourites", 1, 180, 124, 300}, {"about", 1, 298, 124, 420},
+                 {"time-zone", 2, 60, 44, 420},      {"language", 2, 180, 44, 420},
+                 {"map-regions", 2, 298, 44, 420},   {"keyboard", 2, 415, 44, 420},
+                 {"speed-warning", 2, 60, 124, 420}, {"connection", 2, 180, 124, 420},
+                 {"routes-abroad", 2, 298, 124, 420}};
+  std::map<std::string, std::vector<std::string>> texts;
+  const DriveRun run = Run(
+      "driverscreens-back",
+      [&](const fs::path& root) {
+        DriverScript script(root);
+        // Each screen from its page opened afresh by the settings button: a Back that went astray
+        // is seen at its own screen only.
+        for (const auto& screen : screens) {
+          script.Key("hk4");
+          if (screen.page == 2) script.Tap(415, 124);
+          script.Tap(screen.x, screen.y).Tap(screen.backX, 191).Stop(screen.name, false);
+        }
+        return script.Text();
+      },
+      {}, "480x272", {}, [&](const fs::path& root) { texts = ReadScreenTexts(root / "texts.txt"); });
+  ASSERT_EQ(run.code, 0) << run.errors;
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    ASSERT_EQ(texts.count(screen.name), 1u);
+    const std::vector<std::string>& shown = texts[screen.name];
+    EXPECT_EQ(DriverScreensText(shown, screen.page == 1 ? "SsAudio" : "Ss2TimeZone"),
+              screen.page == 1 ? "Audio" : "Time zone");
+    EXPECT_EQ(DriverScreensText(shown, screen.page == 1 ? "Ss2TimeZone" : "SsAudio"), "");
+  }
 }
 
 // The keyboards that take a free text say what they ask for while their text is empty: a POI's
