@@ -90,7 +90,7 @@ class TourScript {
   TourScript& Type(const std::string& letters) {
     for (char letter : letters) {
       int x = 0, y = 0;
-      if (LetterKey(letter, x, y)) Tap(x, y, 1500);
+      if (AddressLetterKey(letter, x, y)) Tap(x, y, 1500);
     }
     return *this;
   }

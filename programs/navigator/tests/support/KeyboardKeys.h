@@ -5,7 +5,7 @@
 
 // A capital letter's key: three rows of a German keyboard, 48 pixels a key. False for a character
 // that has no letter key.
-inline bool LetterKey(char letter, int& x, int& y) {
+inline bool AddressLetterKey(char letter, int& x, int& y) {
   static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
   for (int row = 0; row < 3; ++row) {
     if (const char* at = std::strchr(kRows[row], letter)) {
