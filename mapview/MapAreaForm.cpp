@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -390,11 +391,14 @@ void MapAreaForm::RefreshGuidance() {
 }
 
 void MapAreaForm::ShowFilledBoxes() {
-  for (int id : {kOneRoad, kRemainingTime, kRemainingDistance, kArrivalTime}) {
-    SkinElement* box = Find(id);
-    const char* text = box != nullptr ? box->GetText() : nullptr;
-    SetVisible(box, text != nullptr && *text != '\0');
-  }
+  for (int id : kTextBoxes) SetVisible(Find(id), !IsEmptyBox(id));
+}
+
+bool MapAreaForm::IsEmptyBox(int id) {
+  if (std::find(std::begin(kTextBoxes), std::end(kTextBoxes), id) == std::end(kTextBoxes)) return false;
+  SkinElement* box = Find(id);
+  const char* text = box != nullptr ? box->GetText() : nullptr;
+  return text == nullptr || *text == '\0';
 }
 
 void MapAreaForm::ShowRoadIcons() {
@@ -460,7 +464,7 @@ void MapAreaForm::UpdateSignpostPanel() {
     SetVisible(Find("GPSErrorSignPostSubForm"), false);
   }
   if (signpost_->GetProperty("HideOnFollow") != nullptr && !menuOpen_) {
-    for (int id : hideOnFollow_) SetVisible(Find(id), visible);
+    for (int id : hideOnFollow_) SetVisible(Find(id), visible && !IsEmptyBox(id));
     for (int id : showOnFollow_) SetVisible(Find(id), !visible);
     ShowTrafficElements(!visible, true, false);
   }

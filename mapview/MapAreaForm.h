@@ -57,6 +57,7 @@ class MapAreaForm : public ScreenForm,
   static constexpr int kDistance = 44, kDistanceCopy = 444, kRemainingTime = 45, kCurrentRoad = 49, kNextRoad = 50;
   static constexpr int kCurrentRoadIcon = 51, kNextRoadIcon = 52, kRemainingDistance = 54, kArrivalTime = 55;
   static constexpr int kOneRoad = 56, kGuidanceGroup = 10050, kScaleBar = 31337, kModeIcon = 4712;
+  static constexpr int kTextBoxes[] = {kOneRoad, kRemainingTime, kRemainingDistance, kArrivalTime, kDistance, kCurrentRoad};
   static constexpr int kGpsIcon = 10151, kBatteryIcon = 10152, kReceptionIcon = 10216;
   static constexpr std::int32_t kOnBatteryMs = 2000, kOnExternalPowerMs = 1000, kTelephoneMs = 3000;
   static constexpr int kDefaultGimmickFrequency = 4;
@@ -142,9 +143,14 @@ class MapAreaForm : public ScreenForm,
   void UpdateSignpostPanel();
   void UpdateGpsSignalIcon();
   void ShowRoadIcons();
-  // The boxes of the road, the remaining time and the remaining distance over the map stand only
-  // while they have something to say (no route: no time, no distance, often no road).
+  // The boxes of the road, the remaining time and the remaining distance, the distance to the
+  // manoeuvre and the current road over the map stand only while they have something to say (no
+  // route: no time, no distance, often no road; a route just calculated without a fix: no
+  // manoeuvre distance and no current road yet, though the signpost panel they follow stands for
+  // the GPS error).
   void ShowFilledBoxes();
+  // One of those boxes, without a text.
+  bool IsEmptyBox(int id);
   void ShowMapMenu(int code);
   void RestoreAfterMapMenu();
   void HideGuidanceGroup();

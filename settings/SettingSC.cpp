@@ -349,7 +349,7 @@ SkinForm* SettingSC::CreateArea(int type, const AreaRect& rect) {
     auto* about = new AboutArea;
     about->SetMapData(engine_ ? engine_->GetSearchService() : nullptr);
     form = about;
-  } else if (type == kStartScreenArea || type == 49) {
+  } else if (type == kStartScreenArea || type == kSecondPageArea) {
     start = new SettingStartScreen;
     start->SetTmc(tmc_);
     form = start;
@@ -503,8 +503,7 @@ bool SettingSC::OnElementEvent(SkinElement* element, int event) {
     }
     const int area = MappedArea(id);
     if (area < 0) return false;
-    SetArea(area);
-    SetMenu(GetMenuForCurrentArea());
+    ShowMappedArea(area);
     return true;
   }
   return false;
@@ -521,6 +520,11 @@ void SettingSC::OnProviderStateChanged(int) {
 void SettingSC::PushAndShow(int menu, int area) {
   PushHistory();
   SetMenuAndArea(menu, area);
+}
+
+void SettingSC::ShowMappedArea(int area) {
+  if (areaType_ == kStartScreenArea || areaType_ == kSecondPageArea) PushHistory();
+  SetMenuAndArea(GetMenuForArea(area), area);
 }
 
 void SettingSC::ActivateSelf() {
@@ -657,7 +661,7 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
       return true;
     }
     // The second start page is the last: its menu goes back, as every page below the first.
-    case 98: PushAndShow(GetMenuForArea(49), 49); return true;
+    case 98: PushAndShow(GetMenuForArea(kSecondPageArea), kSecondPageArea); return true;
     case 99:
       if (screenManager_) screenManager_->Back(false);
       return true;
@@ -721,7 +725,7 @@ bool SettingSC::OnAction(const char* action, SkinElement*) {
   }
   const int area = MappedArea(number);
   if (area < 0) return false;
-  Show(GetMenuForArea(area), area);
+  ShowMappedArea(area);
   if (screenManager_ && screenManager_->GetCurrentScreen() != this) ActivateSelf();
   return true;
 }

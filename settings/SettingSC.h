@@ -81,6 +81,7 @@ class SettingSC : public FunctionUnit,
   static constexpr int kErrorArea = 19;
   static constexpr int kDiscoveryArea = 26;
   static constexpr int kStartScreenArea = 31;
+  static constexpr int kSecondPageArea = 49;
   static constexpr int kEulaArea = 34;
   static constexpr int kNoticeArea = 35;
   static constexpr int kUpdateArea = 40;
@@ -224,6 +225,9 @@ class SettingSC : public FunctionUnit,
   bool HasStartScreen() { return SkinDefinesForm("SettingStartScreen"); }
   void Show(int menu, int area) { SetMenuAndArea(menu, area); }
   void PushAndShow(int menu, int area);
+  // Shows a screen of the click map; opened from one of the two start pages, its Back returns to
+  // that page.
+  void ShowMappedArea(int area);
   void ActivateSelf();
   bool HiddenAction(int number);
   void RequestExit(int code);

@@ -412,8 +412,8 @@ bool DestinationSC::TourPlanSaveCommand(DestinationSC& controller, const char* r
 }
 
 bool DestinationSC::OpenKeyboardCommand(DestinationSC& controller, const char*, SkinElement* parameter) {
-  const char* request = controller.PhoneKeyboard() ? "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard"
-                                                   : "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard";
+  const char* request = controller.PhoneKeyboard() ? "5,PhoneAlphaBig,Name,908.phonekeyboard,PhoneInputKeyboard"
+                                                   : "5,AlphaBig,Name,908.standardkeyboard,VLMKeyboard";
   controller.InvokeOpenKeyboard(request, parameter);
   return true;
 }

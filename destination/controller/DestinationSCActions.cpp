@@ -501,9 +501,9 @@ void DestinationSC::SaveFavourite(const DestinationRecord& record, int title, bo
 
 void DestinationSC::OpenSaveNameKeyboard(bool withBlock) {
   if (PhoneKeyboard()) {
-    InvokeOpenKeyboard("1,PhoneAlphaBig,saveDest,904.phonekeyboard,PhoneInputKeyboard", nullptr);
+    InvokeOpenKeyboard("1,PhoneAlphaBig,saveDest,906.phonekeyboard,PhoneInputKeyboard", nullptr);
   } else {
-    InvokeOpenKeyboard(withBlock ? "1,AlphaBig,saveDest,904.standardkeyboard" : "1,AlphaBig,saveDest,904", nullptr);
+    InvokeOpenKeyboard(withBlock ? "1,AlphaBig,saveDest,906.standardkeyboard" : "1,AlphaBig,saveDest,906", nullptr);
   }
 }
 

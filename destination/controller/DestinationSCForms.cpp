@@ -88,8 +88,8 @@ struct PendingKeyboard {
 
 constexpr PendingKeyboard kCityKeyboard = {4, "1,PhoneAlphaBig,City,900.phonekeyboard,PhoneContInputKeyboard",
                                            "1,AlphaBig,City,900.standardkeyboard,VLMContInputKeyboard"};
-constexpr PendingKeyboard kPoiNameKeyboard = {2, "1,PhoneAlphaBig,poiname,904.phonekeyboard,PhoneContInputKeyboard",
-                                              "1,AlphaBig,poiname,904.standardkeyboard,VLMContInputKeyboard"};
+constexpr PendingKeyboard kPoiNameKeyboard = {2, "1,PhoneAlphaBig,poiname,907.phonekeyboard,PhoneContInputKeyboard",
+                                              "1,AlphaBig,poiname,907.standardkeyboard,VLMContInputKeyboard"};
 constexpr PendingKeyboard kStreetKeyboard = {2, "1,PhoneAlphaBig,Street,901.phonekeyboard,PhoneContInputKeyboard",
                                              "1,AlphaBig,Street,901.standardkeyboard,VLMContInputKeyboard"};
 constexpr PendingKeyboard kHouseNumberKeyboard = {
@@ -121,7 +121,7 @@ constexpr KeyboardArea kKeyboardAreas[] = {
      "AlphaBig,Street,901"},
     {39, nullptr, nullptr, "PhoneAlphaBig,Sidestreet,905", "AlphaBig,Sidestreet,905"},
     {40, kContPhone, kContStandard, "PhoneKeyboardBlockNumeric,Hnr,903", "Numeric,Hnr,903"},
-    {42, kContPhone, kContStandard, "PhoneAlphaBig,poiname,904", "AlphaBig,poiname,904"},
+    {42, kContPhone, kContStandard, "PhoneAlphaBig,poiname,907", "AlphaBig,poiname,907"},
 };
 
 const KeyboardArea* FindKeyboardArea(int type) {

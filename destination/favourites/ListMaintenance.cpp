@@ -325,9 +325,9 @@ void ListMaintenance::EnterAnotherName() {
   ClearOverlay();
   if (IsCurrent()) {
     SetMenuAndArea(-1, 6);
-    OpenKeyboard("5,AlphaBig,saveDest,904", "5,PhoneAlphaBig,saveDest,904.phonekeyboard,PhoneInputKeyboard");
+    OpenKeyboard("5,AlphaBig,saveDest,906", "5,PhoneAlphaBig,saveDest,906.phonekeyboard,PhoneInputKeyboard");
   } else if (screenManager_ != nullptr && destination_ != nullptr && screenManager_->GetCurrentScreen() == destination_) {
-    OpenKeyboard("1,AlphaBig,retrySaveDest,904", "1,PhoneAlphaBig,retrySaveDest,904.phonekeyboard,PhoneInputKeyboard");
+    OpenKeyboard("1,AlphaBig,retrySaveDest,906", "1,PhoneAlphaBig,retrySaveDest,906.phonekeyboard,PhoneInputKeyboard");
   } else {
     OpenKeyboard("3,AlphaBig,retrySaveDest,904", "3,PhoneAlphaBig,retrySaveDest,904.phonekeyboard,PhoneInputKeyboard");
   }

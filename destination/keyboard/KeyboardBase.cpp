@@ -296,7 +296,28 @@ void KeyboardBase::ShowMatches(int firstButton, int moreButton, const char* t1, 
     texts[firstButton + i] = given[i] ? given[i] : "";
   }
   shown[moreButton] = true;
+  WidenMatches(firstButton, moreButton, shown);
   ShowButtons(kMatchButtons, kButtonCount, shown, texts);
+}
+
+void KeyboardBase::WidenMatches(int firstButton, int moreButton, const bool* shown) {
+  if (!root_) return;
+  const SkinElement* more = FindByName(root_, kMatchButtons[moreButton]);
+  if (!more) return;
+  for (int i = 0; i < 3; ++i) {
+    SkinElement* button = FindByName(root_, kMatchButtons[firstButton + i]);
+    if (!button || !shown[firstButton + i]) continue;
+    int right = more->GetX();
+    for (int next = i + 1; next < 3; ++next) {
+      if (!shown[firstButton + next]) continue;
+      if (const SkinElement* following = FindByName(root_, kMatchButtons[firstButton + next])) right = following->GetX();
+      break;
+    }
+    if (right <= button->GetX() || right - button->GetX() == button->GetWidth()) continue;
+    button->SetWidth(right - button->GetX());
+    // A shown button that grows or shrinks leaves pixels of its old frame outside its new one.
+    if (SkinElement* row = button->GetParent()) row->Invalidate();
+  }
 }
 
 void KeyboardBase::ShowCityMatches(const char* t1, const char* t2, const char* t3) {

@@ -120,6 +120,10 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
   // Buttons firstButton to firstButton + 2 of the match-button table with the given texts (the
   // empty ones hidden), and the "more" button.
   void ShowMatches(int firstButton, int moreButton, const char* t1, const char* t2, const char* t3);
+  // Each shown match of the three reaches to the next shown one or, the last, to the "more"
+  // button: a long name alone ("Neubrandenburg") takes the room of the empty slots after it
+  // instead of being cut at the width of one slot. The skin's slots stand side by side.
+  void WidenMatches(int firstButton, int moreButton, const bool* shown);
   void FillCountryList(SkinElement* dropDown, const String& countryName, const int* countryNumbers,
                        CountryAliasTable* aliasTable);
 

@@ -182,7 +182,7 @@ TEST_F(DestinationActionsTest, FavouritesOfTheDestinationAndOfThePosition) {
   screens_.calls.clear();
   EXPECT_TRUE(controller.OnAction("81", nullptr));
   EXPECT_TRUE(screens_.calls.empty()) << "81 opens the name keyboard instead";
-  EXPECT_EQ(controller.keyboards.back(), "1,AlphaBig,saveDest,904.standardkeyboard");
+  EXPECT_EQ(controller.keyboards.back(), "1,AlphaBig,saveDest,906.standardkeyboard");
 
   // Action 82 takes the position even without a fix; 206 only with a valid one.
   EXPECT_TRUE(controller.OnAction("82", nullptr));
@@ -191,10 +191,10 @@ TEST_F(DestinationActionsTest, FavouritesOfTheDestinationAndOfThePosition) {
   EXPECT_STREQ(position->GetName(), "10.12.2026, 17:05");
   EXPECT_EQ(position->geocodeType, 1);
   EXPECT_EQ(controller.GetFavouriteTitle(), 20201);
-  EXPECT_EQ(controller.keyboards.back(), "1,AlphaBig,saveDest,904");
+  EXPECT_EQ(controller.keyboards.back(), "1,AlphaBig,saveDest,906");
   settings_.strings[destination_test::ControllerSettings::Key(u"CommonSettings", u"Keyboard")] = u"phonekeyboard";
   controller.OnAction("82", nullptr);
-  EXPECT_EQ(controller.keyboards.back(), "1,PhoneAlphaBig,saveDest,904.phonekeyboard,PhoneInputKeyboard");
+  EXPECT_EQ(controller.keyboards.back(), "1,PhoneAlphaBig,saveDest,906.phonekeyboard,PhoneInputKeyboard");
 
   controller.GetListMaintenance().SetSaveRecord(DestinationRecord());
   screens_.calls.clear();

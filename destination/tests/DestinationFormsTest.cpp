@@ -297,7 +297,7 @@ TEST_F(DestinationFormsTest, APendingKeyboardOpensInsteadOfTheDestinationStart) 
       {"street", 4, false, "", 0, u"standardkeyboard", "1,AlphaBig,Street,901.standardkeyboard,VLMContInputKeyboard",
        2},
       {"POI name", 4, true, "", 0, u"phonekeyboard",
-       "1,PhoneAlphaBig,poiname,904.phonekeyboard,PhoneContInputKeyboard", 2},
+       "1,PhoneAlphaBig,poiname,907.phonekeyboard,PhoneContInputKeyboard", 2},
       {"house number", 2, false, "Treptower Strasse", 0, u"standardkeyboard",
        "1,Numeric,Hnr,903.standardkeyboard,VLMContInputKeyboard", 1},
       {"house number, phone", 2, false, "Treptower Strasse", 0, u"phonekeyboard",
@@ -378,8 +378,8 @@ TEST_F(DestinationFormsTest, KeyboardAreasConfigureTheUnitsInput) {
       {40, false, u"phonekeyboard",
        "open phonekeyboard,PhoneContInputKeyboard | PhoneKeyboardBlockNumeric,Hnr,903 | 2"},
       {41, true, u"standardkeyboard", nullptr},
-      {42, true, u"phonekeyboard", "open phonekeyboard,PhoneContInputKeyboard | PhoneAlphaBig,poiname,904 | 2"},
-      {42, false, u"standardkeyboard", "open standardkeyboard,VLMContInputKeyboard | AlphaBig,poiname,904 | 2"},
+      {42, true, u"phonekeyboard", "open phonekeyboard,PhoneContInputKeyboard | PhoneAlphaBig,poiname,907 | 2"},
+      {42, false, u"standardkeyboard", "open standardkeyboard,VLMContInputKeyboard | AlphaBig,poiname,907 | 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + (c.assisted ? " assisted" : ""));

@@ -373,6 +373,35 @@ TEST_F(KeyboardTest, MatchButtonRows) {
   EXPECT_STREQ(Find("CityMatchesTwoButton")->GetText(), "Berlin");
 }
 
+// A shown match reaches to the next shown one, the last to the button listing them all (slots of
+// 20 pixels from x = 0, that button at 60): in turn one, two, three and again one match.
+TEST_F(KeyboardTest, AMatchTakesTheRoomOfTheEmptySlotsAfterIt) {
+  StartKeyboard();
+  KeyboardBase* keyboard = Standard();
+  const struct {
+    const char* t1;
+    const char* t2;
+    const char* t3;
+    int widths[3];  // of the shown buttons, 0 for a hidden one
+  } cases[] = {
+      {"Neubrandenburg", "", nullptr, {60, 0, 0}},
+      {"Bonn", "Berlin", nullptr, {20, 40, 0}},
+      {"Bonn", "Berlin", "Bremen", {20, 20, 20}},
+      {"Neubrandenburg", nullptr, nullptr, {60, 0, 0}},
+  };
+  const char* names[] = {"CityMatchesOneButton", "CityMatchesTwoButton", "CityMatchesThreeButton"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.t1) + " " + (c.t2 ? c.t2 : "-") + " " + (c.t3 ? c.t3 : "-"));
+    keyboard->ShowCityMatches(c.t1, c.t2, c.t3);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Shown(names[i]), c.widths[i] > 0) << names[i];
+      if (c.widths[i] > 0) {
+        EXPECT_EQ(Find(names[i])->GetWidth(), c.widths[i]) << names[i];
+      }
+    }
+  }
+}
+
 TEST_F(KeyboardTest, ResultListAndNumberOfResults) {
   Start(kKeyboardStrings, kKeyboardForms);
   for (int i = 0; i < 150; ++i) input().names.push_back("Berg" + std::to_string(i));

@@ -190,10 +190,10 @@ TEST_F(TourCommandsTest, TheNameKeyboardBySetting) {
     const char16_t* setting;
     const char* keyboard;
   } cases[] = {
-      {nullptr, "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard"},
-      {u"standardkeyboard", "5,AlphaBig,Name,904.standardkeyboard,VLMKeyboard"},
-      {u"StandardKeyboard", "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard"},
-      {u"phonekeyboard", "5,PhoneAlphaBig,Name,904.phonekeyboard,PhoneInputKeyboard"},
+      {nullptr, "5,AlphaBig,Name,908.standardkeyboard,VLMKeyboard"},
+      {u"standardkeyboard", "5,AlphaBig,Name,908.standardkeyboard,VLMKeyboard"},
+      {u"StandardKeyboard", "5,PhoneAlphaBig,Name,908.phonekeyboard,PhoneInputKeyboard"},
+      {u"phonekeyboard", "5,PhoneAlphaBig,Name,908.phonekeyboard,PhoneInputKeyboard"},
   };
   for (const auto& c : cases) {
     const std::u16string key = destination_test::ControllerSettings::Key(u"CommonSettings", u"Keyboard");

@@ -163,7 +163,7 @@ std::vector<ExpectedButton> AllButtons() {
       {"SettingStartScreen2", "Ss2Abroad", "skinbutton", 35, "SettingSC.35"},
       {"GPSSimulationArea", "GpsSimOpen", "skinbutton", 1131, "OpenFile.Open"},
       {"NavigationMainMenu", "NavMainInfo", "skinbutton", 6, "NavigationMenu.info"},
-      {"PoiNamePickerSubForm", "PoiNamePickButton", "skinbutton", 616, "OpenKeyboard.1,AlphaBig,poiname,904"},
+      {"PoiNamePickerSubForm", "PoiNamePickButton", "skinbutton", 616, "OpenKeyboard.1,AlphaBig,poiname,907"},
   };
   all.insert(all.end(), overlays.begin(), overlays.end());
   return all;

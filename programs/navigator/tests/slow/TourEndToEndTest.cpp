@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +30,7 @@
 
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/KeyboardKeys.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenTextsFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -88,11 +88,9 @@ class TourScript {
     return *this;
   }
   TourScript& Type(const std::string& letters) {
-    static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
     for (char letter : letters) {
-      for (int row = 0; row < 3; ++row) {
-        if (const char* at = std::strchr(kRows[row], letter)) Tap(24 + 48 * static_cast<int>(at - kRows[row]), 90 + 36 * row, 1500);
-      }
+      int x = 0, y = 0;
+      if (AddressLetterKey(letter, x, y)) Tap(x, y, 1500);
     }
     return *this;
   }
@@ -252,16 +250,22 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   // In a window another window covers the navigator's and goes again: the navigator's shows its
   // screen again at once.
   tour.Key("hk4").Stop("10-settings").Pause();
+  // Each screen's tile and its Back (the web favourites' stands beside its Next); the Back returns
+  // to the page, where the next tile is tapped.
   const struct {
     const char* name;
     int x, y;
-  } firstPage[] = {{"11-audio", 60, 44},       {"12-gps-receiver", 180, 44}, {"13-map-display", 298, 44},
-                   {"14-about", 298, 124}},
-    secondPage[] = {{"16-time-zone", 60, 44},     {"17-language", 180, 44},   {"18-map-regions", 298, 44},
-                    {"19-keyboard", 415, 44},     {"20-speed-warning", 60, 124}, {"21-connection", 180, 124}};
-  for (const auto& screen : firstPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
+    int backX;
+  } firstPage[] = {{"11-audio", 60, 44, 420},          {"12-gps-receiver", 180, 44, 420},
+                   {"13-map-display", 298, 44, 420},   {"22-on-board-maps", 60, 124, 420},
+                   {"23-web-favourites", 180, 124, 300}, {"14-about", 298, 124, 420}},
+    secondPage[] = {{"16-time-zone", 60, 44, 420},     {"17-language", 180, 44, 420},
+                    {"18-map-regions", 298, 44, 420},  {"19-keyboard", 415, 44, 420},
+                    {"20-speed-warning", 60, 124, 420}, {"21-connection", 180, 124, 420},
+                    {"24-routes-abroad", 298, 124, 420}};
+  for (const auto& screen : firstPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(screen.backX, 191);
   tour.Tap(415, 124).Stop("15-more-settings");
-  for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(420, 191);
+  for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(screen.backX, 191);
   // The address: the destination button, "Address", the city's keyboard; the first match of the
   // city and of the street; the digits, "1" and the house number's match.
   // The country's list opens over the screen's buttons and closes with the country chosen.
