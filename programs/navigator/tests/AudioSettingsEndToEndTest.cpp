@@ -55,7 +55,7 @@ class AudioSettingsEndToEndTest : public ::testing::Test {
     const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
     ok_ = !map.bytes.empty() && MakeDefaultDeviceImage(image_, map.bytes);
     // The start chime, as ./run.sh writes it: the sound of every start.
-    const fs::path audio = image_ / "Storage" / "Velomar" / "res" / "gb" / "Audio";
+    const fs::path audio = image_ / "Storage" / "Velomar" / "res" / "us" / "Audio";
     fs::create_directories(audio);
     ok_ = ok_ && RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
     shots_ = image_ / "shots";
