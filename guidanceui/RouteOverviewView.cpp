@@ -7,6 +7,7 @@
 #include "app/frame/NavAppObject.h"
 #include "engine/ScopedLock.h"
 #include "foundation/MainThreadInvoker.h"
+#include "foundation/MapNameText.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
 #include "guidanceui/RouteListEntryFactory.h"
@@ -179,7 +180,8 @@ void RouteOverviewView::AppendStreets(const RouteSegmentNameList& streets, std::
   for (int i = 0; i < count; ++i) {
     const RouteSegmentName& item = *streets.GetAt(i);
     auto* record = new RouteListEntryRecord();
-    record->name = item.text;
+    // The names are the map's text; the list shows them in the screen's code page.
+    record->name = ScreenTextOfMapName(item.text);
     record->country = item.country;
     if (i + 1 < count) {
       const std::int32_t next = streets.GetAt(i + 1)->distance;
@@ -196,8 +198,10 @@ void RouteOverviewView::AppendStreets(const RouteSegmentNameList& streets, std::
       record->textColour = colours->GetTextColour();
     }
     // The own name is the second text unless it repeats the first.
-    if (item.ownName && !item.ownName->empty() && *item.ownName != item.text) record->secondText = *item.ownName;
-    if (!item.directionText.empty()) record->thirdText = item.directionText;
+    if (item.ownName && !item.ownName->empty() && *item.ownName != item.text) {
+      record->secondText = ScreenTextOfMapName(*item.ownName);
+    }
+    if (!item.directionText.empty()) record->thirdText = ScreenTextOfMapName(item.directionText);
     AppendRecord(record);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/ScopedLock.h"
+#include "foundation/MapNameText.h"
 #include "foundation/TextFunctions.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
@@ -118,15 +119,17 @@ bool SignPostElement::OnLoaded() {
 SignPostElement::Texts SignPostElement::Compose(const GuidanceInfo& info) const {
   using namespace screen_readings;
   std::string name, number, street, direction;
+  // The names are the map's text; the sign shows them in the screen's code page.
   if (!IsRouteActive(info)) {
-    name = Cut(ShownRoadName(info.GetCurrentRoadName()).c_str());
+    name = Cut(ScreenTextOfMapName(ShownRoadName(info.GetCurrentRoadName())).c_str());
   } else if (!IsAtDestination(info)) {
     std::uint8_t numberClass = 0;
     number = Cut(GetNextRoadNumber(info, &numberClass));
-    street = Cut(GetNextStreetText(info));
+    const char* nextStreet = GetNextStreetText(info);
+    street = Cut(ScreenTextOfMapName(nextStreet).c_str());
     const char* next = info.GetNextRoadName();
-    if (CompareTexts(next, street.c_str()) != 0) name = Cut(ShownRoadName(next).c_str());
-    direction = Cut(GetDirectionText(info));
+    if (CompareTexts(next, nextStreet) != 0) name = Cut(ScreenTextOfMapName(ShownRoadName(next)).c_str());
+    direction = Cut(ScreenTextOfMapName(GetDirectionText(info)).c_str());
   }
 
   Texts texts;

@@ -21,6 +21,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DeviceUtilities.h"
+#include "foundation/MapNameText.h"
 #include "foundation/ThreadBinding.h"
 #include "foundation/TimerManager.h"
 #include "guidance/GuidanceChangeSet.h"
@@ -321,12 +322,15 @@ void MapAreaForm::RefreshGuidance() {
       calculating = IsRouteCalculating(info, request->GetId());
     }
     routePresent = IsRoutePresent(info);
-    const std::string roadName = ShownRoadName(info.GetCurrentRoadName());
-    const std::string nextRoadName = ShownRoadName(info.GetNextRoadName());
+    // The names are the map's text; the screen shows them in its own code page.
+    const std::string roadName = ScreenTextOfMapName(ShownRoadName(info.GetCurrentRoadName()));
+    const std::string nextRoadName = ScreenTextOfMapName(ShownRoadName(info.GetNextRoadName()));
+    const std::string streetName = ScreenTextOfMapName(GetCurrentStreetText(info));
+    const std::string directionName = ScreenTextOfMapName(GetDirectionText(info));
     const char* road = info.GetCurrentRoadName() != nullptr ? roadName.c_str() : nullptr;
     const char* nextRoad = info.GetNextRoadName() != nullptr ? nextRoadName.c_str() : nullptr;
-    const char* street = GetCurrentStreetText(info);
-    const char* direction = GetDirectionText(info);
+    const char* street = streetName.c_str();
+    const char* direction = directionName.c_str();
     ScreenDistance manoeuvre;
     if (IsOnRoute(info)) {
       if (street[0] != '\0') {

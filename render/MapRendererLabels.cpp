@@ -5,9 +5,12 @@
 #include <cstring>
 #include <numeric>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "engine/map/LabelPool.h"
+#include "foundation/MapNameText.h"
 #include "render/CandidateOrder.h"
 #include "render/MapCanvas.h"
 #include "render/MapDrawStyle.h"
@@ -42,9 +45,19 @@ bool Within(const GfxRect& outer, const GfxRect& inner) {
          inner.bottom <= outer.bottom;
 }
 
+// A name record (a length byte counting itself, the characters, a terminator) in the screen's
+// code page: the map's names are the map's text, the fonts draw the active page's letters.
 TextRecord Copy(const std::uint8_t* record) {
   if (record == nullptr || record[0] == 0) return {};
-  return TextRecord(record, record + record[0]);
+  const char* characters = reinterpret_cast<const char*>(record + 1);
+  const std::string_view name(characters, strnlen(characters, record[0] - 1u));
+  const std::string shown = ScreenTextOfMapName(name);
+  if (shown == name) return TextRecord(record, record + record[0]);
+  const std::size_t size = std::min<std::size_t>(shown.size(), 253);
+  TextRecord copy(size + 2, 0);
+  copy[0] = static_cast<std::uint8_t>(size + 2);
+  std::copy_n(shown.begin(), size, copy.begin() + 1);
+  return copy;
 }
 
 // The characters of a name record (after its length byte), or null.

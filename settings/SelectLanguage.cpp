@@ -18,10 +18,14 @@ std::vector<NumberedText> SelectLanguage::InstalledLanguages(std::vector<Numbere
   std::erase_if(named, [languages](const NumberedText& entry) {
     return entry.value <= 0 || !languages || !languages->IsLanguageInstalled(static_cast<std::uint32_t>(entry.value));
   });
-  std::stable_sort(named.begin(), named.end(), [](const NumberedText& a, const NumberedText& b) {
+  SortByName(named);
+  return named;
+}
+
+void SelectLanguage::SortByName(std::vector<NumberedText>& languages) {
+  std::stable_sort(languages.begin(), languages.end(), [](const NumberedText& a, const NumberedText& b) {
     return StrCompareNoCasePos(a.name.c_str(), b.name.c_str()) < 0;
   });
-  return named;
 }
 
 int SelectLanguage::OnShow() {

@@ -28,6 +28,8 @@ class SelectLanguage : public ScreenForm {
 
   // The languages of the skin texts that are installed, sorted by name.
   static std::vector<NumberedText> InstalledLanguages(std::vector<NumberedText> named, const LanguageSettings* languages);
+  // The order of the list: by name without case, equal names as they came.
+  static void SortByName(std::vector<NumberedText>& languages);
 
  private:
   // Searched by name in the main skin frame: the form's own tree may hold it in a sub-form.

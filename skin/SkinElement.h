@@ -144,6 +144,9 @@ class SkinElement {
   void SetHeight(int height) { Resize(GetWidth(), height); }
   // The text rectangle with an x2 or y2 of -1 resolved to the element's own width or height - 1.
   SkinRect GetResolvedTextRect() const;
+  // The local rectangle the text is drawn into: the resolved text rectangle within the element,
+  // less the text space on each side, moved by the text offset.
+  SkinRect GetTextDrawArea();
   void SetTextRect(int x1, int x2, int y1, int y2);
   void SetTextOffset(int dx, int dy);
 

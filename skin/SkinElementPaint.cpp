@@ -155,18 +155,22 @@ void SkinElement::PaintText(SkinCanvas* canvas) {
   if (!text_ || !canvas) return;
   TextLayout* layout = GetTextLayout();
   if (!layout) return;
-  const SkinRect local = GetLocalRect();
-  SkinRect area = GetResolvedTextRect();
-  area.x2 = std::min(area.x2, local.x2);
-  area.y2 = std::min(area.y2, local.y2);
-  area = SkinRect{area.x1 + textSpace_, area.x2 - textSpace_, area.y1 + textSpace_, area.y2 - textSpace_}
-             .Shifted(textOffsetX_, textOffsetY_)
-             .Normalised();
+  const SkinRect area = GetTextDrawArea();
   const SkinBrush brush(backgroundColour_, SkinBrush::kSolid);
   canvas->SetBrush(&brush);
   canvas->SetBkMode(bgMode_);
   canvas->DrawTextLayout(layout, area, alignFlags_, firstTextLine_, 0);
   canvas->SetBkMode(0);
+}
+
+SkinRect SkinElement::GetTextDrawArea() {
+  const SkinRect local = GetLocalRect();
+  SkinRect area = GetResolvedTextRect();
+  area.x2 = std::min(area.x2, local.x2);
+  area.y2 = std::min(area.y2, local.y2);
+  return SkinRect{area.x1 + textSpace_, area.x2 - textSpace_, area.y1 + textSpace_, area.y2 - textSpace_}
+      .Shifted(textOffsetX_, textOffsetY_)
+      .Normalised();
 }
 
 void SkinElement::PaintTo(SkinCanvas* canvas) {

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "destination/countries/CountryAlias.h"
+#include "destination/countries/CountryNameFolding.h"
 
 namespace {
 
@@ -13,9 +14,11 @@ struct CountryLine {
 
 // One line per country: its number, then its aliases in lookup order, the short text first. Some
 // aliases stand twice under one number; they are kept, so that the table can be read against the
-// list it came from line by line. Accented letters are single Latin-1 characters.
+// list it came from line by line. Accented letters are single Latin-1 characters; the letters
+// beyond Latin-1 are written as their base letters (CountryNameFolding.h), the Russian and Greek
+// names in their own alphabets.
 const CountryLine kCountryLines[] = {
-    {49, {u"D", u"DE", u"DEU", u"49", u"DEUTSCHLAND", u"GERMANY", u"ALLEMAGNE", u"DUITSLAND", u"ALEMANIA", u"GERMANIA", u"TYSKLAND", u"ALEMANHA", u"SAKSA", u"NIEMCY", u"ALMANYA", u"NEMECKO"}},  // Germany
+    {49, {u"D", u"DE", u"DEU", u"49", u"DEUTSCHLAND", u"GERMANY", u"ALLEMAGNE", u"DUITSLAND", u"ALEMANIA", u"GERMANIA", u"TYSKLAND", u"ALEMANHA", u"SAKSA", u"NIEMCY", u"ALMANYA", u"NEMECKO", u"ГЕРМАНИЯ", u"ΓΕΡΜΑΝΙΑ"}},  // Germany
     {32, {u"B", u"BE", u"BEL", u"32", u"BELGIEN", u"BELGIUM", u"BELGIQUE", u"BELGICA", u"BELGIO", u"BÉLGICA", u"BELGIA", u"BELGIË", u"BELGIA", u"BELÇIKA", u"BELGIE"}},  // Belgium
     {45, {u"DK", u"DNK", u"45", u"DÄNEMARK", u"DENMARK", u"DANEMARK", u"DINAMARCA", u"DANIMARCA", u"DANMARK", u"DENEMARKEN", u"TANSKA", u"DANIA", u"DANIMARKA", u"DÁNSKO"}},  // Denmark
     {33, {u"F", u"FR", u"FRA", u"33", u"FRANKREICH", u"FRANCE", u"FRANCIA", u"FRANKRIKE", u"FRANÇA", u"FRANKRIJK", u"RANSKA", u"FRANKRIG", u"FRANCJA", u"FRANSA", u"FRANCIE"}},  // France
@@ -23,13 +26,13 @@ const CountryLine kCountryLines[] = {
     {39, {u"I", u"IT", u"ITA", u"39", u"ITALIEN", u"ITALY", u"ITALIA", u"ITALIE", u"ITÁLIA", u"ITALIË", u"WLOCHY", u"ITALYA", u"ITÁLIE"}},  // Italy
     {52, {u"L", u"LU", u"LUX", u"52", u"LUXENBURG", u"LUXEMBURG", u"LUXEMBOURG", u"LUXEMBURGO", u"LUSSEMBURGO", u"LUKSEMBURG", u"LÜKSEMBOURG", u"LUCEMBURSKO"}},  // Luxembourg
     {31, {u"NL", u"NLD", u"31", u"NIEDERLANDE", u"NETHERLANDS", u"HOLLAND", u"LES PAYS-BAS", u"LES PAYS BAS", u"PAYS-BAS", u"PAYS BAS", u"HOLLANDE", u"HOLANDA", u"OLANDA", u"PAESI BASSI", u"PAÍSES BAJOS", u"NEDERLAND", u"ALANKOMAAT", u"HOLANDIA", u"HOLLANDA", u"NIZOZEMÍ"}},  // Netherlands
-    {43, {u"A", u"AT", u"AUT", u"43", u"ÖSTERREICH", u"AUSTRIA", u"AUTRICHE", u"ÖSTERRIKE", u"ØSTRIG", u"ITÄVALTA", u"OOSTENRIJK", u"ØSTERRIKE", u"ÁUSTRIA", u"AVUSTURYA", u"RAKOUSKO"}},  // Austria
-    {41, {u"CH", u"CHE", u"41", u"SCHWEIZ", u"SCHWITZERLAND", u"SWITZERLAND", u"SUISSE", u"SUIZA", u"SVIZZERA", u"SVEITSI", u"ZWITSERLAND", u"SVEITS", u"SUÍÇA", u"SZWAJCARIA", u"ISVIÇRE", u"SVÝCARSKO"}},  // Switzerland
+    {43, {u"A", u"AT", u"AUT", u"43", u"ÖSTERREICH", u"AUSTRIA", u"AUTRICHE", u"ÖSTERRIKE", u"ØSTRIG", u"ITÄVALTA", u"OOSTENRIJK", u"ØSTERRIKE", u"ÁUSTRIA", u"AVUSTURYA", u"RAKOUSKO", u"АВСТРИЯ", u"ΑΥΣΤΡΙΑ"}},  // Austria
+    {41, {u"CH", u"CHE", u"41", u"SCHWEIZ", u"SCHWITZERLAND", u"SWITZERLAND", u"SUISSE", u"SUIZA", u"SVIZZERA", u"SVEITSI", u"ZWITSERLAND", u"SVEITS", u"SUÍÇA", u"SZWAJCARIA", u"ISVIÇRE", u"SVÝCARSKO", u"ШВЕЙЦАРИЯ", u"ΕΛΒΕΤΙΑ"}},  // Switzerland
     {62, {u"AD", u"AND", u"62", u"ANDORRA", u"ANDORRE", u"ANDORA"}},  // Andorra
     {93, {u"MC", u"MCO", u"93", u"MONACO", u"MÓNACO", u"MONAKO"}},  // Monaco
     {7, {u"SM", u"SMR", u"7", u"SAN MARINO", u"RSM", u"SAN MARIN", u"SÃO MARINO"}},  // San Marino
     {96, {u"V", u"VA", u"VAT", u"96", u"VATIKANSTADT", u"VATIKAN", u"VATICAN", u"THE CITY OF THE VATICAN", u"CITY OF THE VATICAN", u"VATICAN CITY", u"CITTA DEL VATICANO", u"CITTÀ DEL VATICANO", u"VILLE DU VATICAN", u"CIUDAD DEL VATICANO", u"VATIKANSTATEN", u"VATIKAANI", u"VATICAANSTAD", u"VATIKANBYEN", u"CIDADE DO VATICANO", u"WATYKAN", u"VATIKÁN"}},  // Vatican City
-    {75, {u"FL", u"LI", u"LIE", u"75", u"LIECHTENSTEIN", u"LICHTENSTEIN", u"LICHTENSTEJNSKO"}},  // Liechtenstein
+    {75, {u"FL", u"LI", u"LIE", u"75", u"LIECHTENSTEIN", u"LICHTENSTEIN", u"LICHTENSTEJNSKO", u"LIHTENSTAYN", u"ЛИХТЕНШТЕЙН", u"ΛΙΧΤΕΝΣΤΑΙΝ"}},  // Liechtenstein
     {51, {u"P", u"PRT", u"PT", u"51", u"PORTUGAL", u"PORTOGALLO", u"PORTUGALI", u"PORTUGALIA", u"PORTEKIZ", u"PORTUGALSKO"}},  // Portugal
     {34, {u"ES", u"ESP", u"E", u"34", u"SPANIEN", u"SPAIN", u"ESPAGNE", u"ESPAÑA", u"SPAGNA", u"ESPANHA", u"SPANIA", u"SPANJE", u"ESPANJA", u"HISZPANIA", u"ISPANYA", u"SPANELSKO"}},  // Spain
     {58, {u"FIN", u"FI", u"58", u"FINNLAND", u"FINLAND", u"FINLANDE", u"FINLANDIA", u"FINLÂNDIA", u"SUOMI", u"FINLANDIYA", u"FINSKO"}},  // Finland
@@ -89,11 +92,11 @@ CountryAliasTable::~CountryAliasTable() {
 }
 
 int CountryAliasTable::FindCountry(const String& alias) const {
+  // Narrow text is read in the active code page, the one the skin's texts are written in.
+  const String wide(kEncodingWide, alias);
   for (int i = 0; i < entries_.GetSize(); ++i) {
     const CountryAlias& entry = GetAt(i);
-    // The comparison converts its argument into the receiver's encoding: called on the text, a
-    // narrow text is compared with the alias in the ANSI code page, never the other way round.
-    if (alias.CompareNoCase(entry.Alias) == 0) return entry.CountryNumber;
+    if (SameCountryName(wide.GetWide(), entry.Alias.GetWide())) return entry.CountryNumber;
   }
   return -1;
 }

@@ -18,9 +18,9 @@ class CountryAliasTable {
   CountryAliasTable(const CountryAliasTable&) = delete;
   CountryAliasTable& operator=(const CountryAliasTable&) = delete;
 
-  // The number of the first alias equal to the text, compared without case for A-Z and the
-  // Latin-1 capitals; accents, blanks and hyphens count. -1 when no alias matches. Narrow text is
-  // compared with the alias converted to the ANSI code page.
+  // The number of the first alias equal to the text, compared as CountryNameFolding.h says
+  // (without case; Latin-1's accents, blanks and hyphens count). -1 when no alias matches. Narrow
+  // text is read in the active code page.
   int FindCountry(const String& alias) const;
   // The country's short text (its first alias); empty UTF-16 text for an unknown number.
   String GetCountryName(std::int16_t countryNumber) const;

@@ -81,6 +81,40 @@ TEST_F(AliasTablesTest, FindCountryComparesWholeTextsWithoutCase) {
   }
 }
 
+// The skins name the countries in their languages' own letters, in the code page of the language:
+// each name must find its country under that page, whatever letters the table spells it with.
+TEST_F(AliasTablesTest, FindCountryReadsNarrowNamesInTheActiveCodePage) {
+  const struct {
+    unsigned codePage;
+    const char* text;
+    int expected;
+  } cases[] = {
+      {ce::kCodePageCentralEurope, "N\xECmecko", 49},              // Německo
+      {ce::kCodePageCentralEurope, "\x8Av\xFD" "carsko", 41},      // Švýcarsko
+      {ce::kCodePageCentralEurope, "LICHTEN\x8ATEJNSKO", 75},       // Š
+      {ce::kCodePageCentralEurope, "Lichten\x9Atejnsko", 75},       // š
+      {ce::kCodePageCentralEurope, "Nemecko", 49},
+      {ce::kCodePageCentralEurope, "W\xB3ochy", 39},                // Włochy
+      {ce::kCodePageTurkish, "\xDDsvi\xE7re", 41},                 // İsviçre
+      {ce::kCodePageTurkish, "Lihten\xFEtayn", 75},                 // Lihtenştayn
+      {ce::kCodePageCyrillic, "\xC3\xE5\xF0\xEC\xE0\xED\xE8\xFF", 49},  // Германия
+      {ce::kCodePageCyrillic, "\xD8\xE2\xE5\xE9\xF6\xE0\xF0\xE8\xFF", 41},  // Швейцария
+      {ce::kCodePageGreek, "\xC3\xE5\xF1\xEC\xE1\xED\xDF\xE1", 49},  // Γερμανία
+      {ce::kCodePageGreek, "\xC1\xF5\xF3\xF4\xF1\xDF\xE1", 43},      // Αυστρία
+      // The same bytes under the Western page are other letters.
+      {ce::kCodePageWesternEurope, "N\xECmecko", -1},
+      {ce::kCodePageWesternEurope, "\xC3\xE5\xF0\xEC\xE0\xED\xE8\xFF", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << " " << c.text);
+    ASSERT_TRUE(ce::SetACP(c.codePage));
+    EXPECT_EQ(countries_.FindCountry(String(c.text)), c.expected);
+  }
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
+  EXPECT_EQ(countries_.FindCountry(String(u"\u0160v\u00FD" u"carsko")), 41);
+  EXPECT_EQ(countries_.FindCountry(String(u"\u03B3\u03B5\u03C1\u03BC\u03B1\u03BD\u03AF\u03B1")), 49);
+}
+
 TEST_F(AliasTablesTest, GetCountryNameGivesTheShortText) {
   const struct {
     std::int16_t number;
@@ -96,7 +130,7 @@ TEST_F(AliasTablesTest, GetCountryNameGivesTheShortText) {
 }
 
 TEST_F(AliasTablesTest, WholeCountryTable) {
-  ASSERT_EQ(countries_.GetCount(), 752);
+  ASSERT_EQ(countries_.GetCount(), 761);
   std::set<int> numbers;
   int lastNumber = 0;
   for (int i = 0; i < countries_.GetCount(); ++i) {
@@ -111,11 +145,18 @@ TEST_F(AliasTablesTest, WholeCountryTable) {
     }
     // No alias stands under two numbers: the first match is the entry's own number.
     EXPECT_EQ(countries_.FindCountry(entry.Alias), entry.CountryNumber);
-    // The same alias handed over as narrow text in code page 1252 finds the same country.
+    // The same alias handed over as narrow text in its alphabet's code page (1252 for the Latin
+    // ones) finds the same country.
+    const char16_t first = entry.Alias.GetWide()[0];
+    const unsigned codePage = first >= 0x400 ? ce::kCodePageCyrillic
+                              : first >= 0x370 ? ce::kCodePageGreek
+                                               : ce::kCodePageWesternEurope;
+    ASSERT_TRUE(ce::SetACP(codePage));
     const String narrow(kEncodingNarrow, entry.Alias);
     ASSERT_EQ(narrow.GetEncoding(), kEncodingNarrow);
-    EXPECT_EQ(String(kEncodingWide, narrow).Compare(entry.Alias), 0) << "not in code page 1252";
+    EXPECT_EQ(String(kEncodingWide, narrow).Compare(entry.Alias), 0) << "not in code page " << codePage;
     EXPECT_EQ(countries_.FindCountry(narrow), entry.CountryNumber);
+    ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
     // No alias begins or ends with a blank.
     EXPECT_NE(entry.Alias.GetAt(0), u' ');
     EXPECT_NE(entry.Alias.GetAt(entry.Alias.GetLength() - 1), u' ');

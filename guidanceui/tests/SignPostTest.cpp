@@ -19,9 +19,11 @@
 #include "mapview/NamedSkinBitmap.h"
 #include "mapview/RoadIconDefinitions.h"
 #include "mapview/RoadIconFile.h"
+#include "platform/CodePage.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Screen.h"
+#include "platform/Text.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
 #include "routing/GuidanceTextItem.h"
 #include "skin/BitmapReference.h"
@@ -355,6 +357,31 @@ TEST_F(SignPostTest, TheSignTextElementComposesItsLine) {
   writer_.Write(OnRoute("A7", 1, "Autobahn", "Hamburg"));
   ce::RunUntilIdle();
   EXPECT_GT(element->GetHeight(), 8);
+}
+
+// The names come from the map, in its code page (1252). Under the Cyrillic page the sign spells
+// the letters that page lacks, where the map's bytes would show Cyrillic letters.
+TEST_F(SignPostTest, TheMapsNamesKeepTheirLettersUnderTheCyrillicCodePage) {
+  SignPostElement* element = OpenElement(1);
+  ASSERT_NE(element, nullptr);
+  struct CyrillicPage {
+    CyrillicPage() { ce::SetACP(ce::kCodePageCyrillic); }
+    ~CyrillicPage() { ce::SetACP(ce::kCodePageWesternEurope); }
+  } cyrillic;
+  const struct {
+    SnapshotValues values;
+    SignPostElement::Texts texts;
+  } cases[] = {
+      {OnRoute("B96", 3, "Neubrandenburger Stra\xDF" "e", ""),
+       {"B96 - Neubrandenburger Strasse", "Neubrandenburger Strasse", ""}},
+      {OnRoute("A7", 1, "Autobahn", "M\xFCnchen"), {"A7 > Muenchen", "Autobahn", "Muenchen"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.texts.main);
+    writer_.Write(c.values);
+    ce::RunUntilIdle();
+    EXPECT_EQ(element->GetShownTexts(), c.texts);
+  }
 }
 
 TEST_F(SignPostTest, LongTextsAreCut) {

@@ -39,6 +39,7 @@
 #include "traffic/sources/SegmentTrafficSource.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinElement.h"
+#include "skin/TextFit.h"
 #include "skin/SkinForm.h"
 
 namespace {
@@ -97,6 +98,7 @@ bool ProgramScriptCommands::Register(const std::shared_ptr<ProgramScriptCommands
                                                    {"play", &ProgramScriptCommands::Play},
                                                    {"elements", &ProgramScriptCommands::Elements},
                                                    {"screentexts", &ProgramScriptCommands::ScreenTexts},
+                                                   {"textfit", &ProgramScriptCommands::TextFit},
                                                    {"trafficahead", &ProgramScriptCommands::TrafficAhead},
                                                    {"trafficroute", &ProgramScriptCommands::TrafficRoute}};
   bool all = true;
@@ -397,15 +399,35 @@ bool ProgramScriptCommands::Elements(const std::vector<std::string>& words, std:
   return AppendReading(words[1], line, why);
 }
 
-bool ProgramScriptCommands::ScreenTexts(const std::vector<std::string>& words, std::string& why) {
+namespace {
+
+// The top element of the active form's screen for a command of words "NAME FILE [STOP]"; null,
+// with the reason, when there is none or the words are wrong.
+SkinElement* ScreenTop(const std::vector<std::string>& words, std::string& why) {
   SkinManager* skin = SkinManager::Instance();
   SkinForm* form = skin != nullptr ? skin->GetActiveForm() : nullptr;
   SkinElement* top = form != nullptr ? form->GetRootContainer() : nullptr;
   if (words.size() < 2 || words.size() > 3 || top == nullptr) {
     why = top != nullptr ? "wants a file and a name" : "no form is shown";
-    return false;
+    return nullptr;
   }
   while (top->GetParent() != nullptr) top = top->GetParent();
+  return top;
+}
+
+}  // namespace
+
+bool ProgramScriptCommands::TextFit(const std::vector<std::string>& words, std::string& why) {
+  SkinElement* top = ScreenTop(words, why);
+  if (top == nullptr) return false;
+  std::string lines = words.size() == 3 ? "[" + words[2] + "]\n" : "";
+  for (const std::string& problem : TextFitProblems(*top)) lines += problem + "\n";
+  return AppendReading(words[1], lines + "--", why);
+}
+
+bool ProgramScriptCommands::ScreenTexts(const std::vector<std::string>& words, std::string& why) {
+  SkinElement* top = ScreenTop(words, why);
+  if (top == nullptr) return false;
   std::string lines = words.size() == 3 ? "[" + words[2] + "]\n" : "";
   std::vector<SkinElement*> open{top};
   while (!open.empty()) {

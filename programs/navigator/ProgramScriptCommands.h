@@ -75,6 +75,9 @@ class ProgramScriptCommands {
   // visible element whose skin names a text it does not show ("ELEMENT=<empty textid N>"), then a
   // line "--".
   bool ScreenTexts(const std::vector<std::string>& words, std::string& why);
+  // "textfit FILE [NAME]": appends "[NAME]", then one line per text of the active form's screen
+  // that is cut or covers another text (skin/TextFit.h), then a line "--".
+  bool TextFit(const std::vector<std::string>& words, std::string& why);
   // "trafficahead METRES": a traffic message on the followed route's stretch that begins that far
   // ahead (the engine's segment source), relevant for a car; its id is kept for "trafficroute".
   bool TrafficAhead(const std::vector<std::string>& words, std::string& why);

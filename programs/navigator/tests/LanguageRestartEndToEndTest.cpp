@@ -24,6 +24,7 @@
 #include "platform/Registry.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/DeviceProcesses.h"
 #include "support/ProgramRun.h"
 #include "tools/SharedDataFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -69,23 +70,6 @@ long LanguageRestartRegistryNumber(const fs::path& image, const char16_t* name) 
   return result;
 }
 
-// Whether a process with the device's namespace variable runs (a restarted program is no child of
-// the test).
-bool LanguageRestartDeviceRuns(const std::string& variable) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string environment = FileText(entry.path() / "environ");
-    std::size_t at = 0;
-    while (at < environment.size()) {
-      const std::size_t end = environment.find('\0', at);
-      if (environment.compare(at, (end == std::string::npos ? environment.size() : end) - at, variable) == 0) return true;
-      if (end == std::string::npos) break;
-      at = end + 1;
-    }
-  }
-  return false;
-}
-
 class LanguageRestartEndToEndTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -127,7 +111,7 @@ class LanguageRestartEndToEndTest : public ::testing::Test {
     // The last start quits and saves its settings as it ends: the run is over when no process of
     // its device is left.
     const std::string device = DeviceNamespace("vlanguage", name);
-    for (int i = 0; i < 300 && LanguageRestartDeviceRuns(device); ++i) {
+    for (int i = 0; i < 300 && DeviceProcessRuns(device); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return code;

@@ -20,6 +20,7 @@
 #include "navengine/NavEngine.h"
 #include "platform/Clock.h"
 #include "platform/Device.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/WaveOutFileSink.h"
 #include "voice/prompters/CzechVoicePrompter.h"
@@ -54,17 +55,28 @@ constexpr int kPlayOutSeconds = 120;
 struct Folder {
   const char* code;
   const char* prompter;
+  const char* locale;  // the speech voice's language; null for a prompter of recordings only
 };
 
 // The skin text 7000 of each language folder.
 constexpr Folder kFolders[] = {
-    {"de", "GermanVoicePrompter"},     {"gb", "EnglishVoicePrompter"},   {"us", "USEnglishVoicePrompter"},
-    {"fr", "FrenchVoicePrompter"},     {"it", "ItalianVoicePrompter"},   {"es", "SpanishVoicePrompter"},
-    {"nl", "NetherlandVoicePrompter"}, {"dk", "DanishVoicePrompter"},    {"se", "SwedishVoicePrompter"},
-    {"no", "NorwegianVoicePrompter"},  {"pt", "PortugueseVoicePrompter"}, {"fi", "FinnishVoicePrompter"},
-    {"gr", "GreekVoicePrompter"},      {"ru", "RussianVoicePrompter"},   {"cz", "CzechVoicePrompter"},
-    {"pl", "PolishVoicePrompter"},     {"tr", "TurkishVoicePrompter"},
+    {"de", "GermanVoicePrompter", "de-DE"},      {"gb", "EnglishVoicePrompter", "en-GB"},
+    {"us", "USEnglishVoicePrompter", "en-US"},   {"fr", "FrenchVoicePrompter", "fr-FR"},
+    {"it", "ItalianVoicePrompter", "it-IT"},     {"es", "SpanishVoicePrompter", "es-ES"},
+    {"nl", "NetherlandVoicePrompter", "nl-NL"},  {"dk", "DanishVoicePrompter", nullptr},
+    {"se", "SwedishVoicePrompter", nullptr},     {"no", "NorwegianVoicePrompter", nullptr},
+    {"pt", "PortugueseVoicePrompter", nullptr},  {"fi", "FinnishVoicePrompter", nullptr},
+    {"gr", "GreekVoicePrompter", nullptr},       {"ru", "RussianVoicePrompter", nullptr},
+    {"cz", "CzechVoicePrompter", nullptr},       {"pl", "PolishVoicePrompter", nullptr},
+    {"tr", "TurkishVoicePrompter", nullptr},
 };
+
+const Folder* FolderOf(const std::string& code) {
+  for (const Folder& folder : kFolders) {
+    if (code == folder.code) return &folder;
+  }
+  return nullptr;
+}
 
 std::string TimeOfDay(std::int64_t ms) {
   const std::int64_t s = ms / 1000 % 86400;
@@ -117,11 +129,19 @@ class RecordingSound : public SoundService {
   void SetAudioDirectory(const char* folder) override { manager_.SetAudioDirectory(folder); }
   bool IsTtsAvailable() override { return manager_.IsTtsAvailable(); }
   void GetTtsVoices(TtsVoiceArray& voices) override { manager_.GetTtsVoices(voices); }
-  bool SelectTtsVoice(const TtsVoice& voice) override { return manager_.SelectTtsVoice(voice); }
+  bool SelectTtsVoice(const TtsVoice& voice) override {
+    {
+      const String language(kEncodingNarrow, voice.language);
+      std::lock_guard<std::mutex> hold(lock);
+      voiceLanguage = language.GetNarrow() != nullptr ? language.GetNarrow() : "";
+    }
+    return manager_.SelectTtsVoice(voice);
+  }
   bool LoadTtsLingware(const String& folder) override { return manager_.LoadTtsLingware(folder); }
 
   std::mutex lock;
   std::vector<Announcement> announcements;  // under lock
+  std::string voiceLanguage;                // under lock: the speech voice chosen last ("de-DE")
   std::atomic<bool> spoke{false};
 
  private:
@@ -194,10 +214,8 @@ VoiceDrive::~VoiceDrive() {
 }
 
 const char* VoiceDrive::PrompterFor(const std::string& code) {
-  for (const Folder& folder : kFolders) {
-    if (code == folder.code) return folder.prompter;
-  }
-  return nullptr;
+  const Folder* folder = FolderOf(code);
+  return folder != nullptr ? folder->prompter : nullptr;
 }
 
 bool VoiceDrive::Start(DriveSession& session, const VoiceDriveOptions& options, std::string& error) {
@@ -230,7 +248,9 @@ bool VoiceDrive::Start(DriveSession& session, const VoiceDriveOptions& options, 
     config.libraries = {u"svoxdll.dll"};
     const std::string tts = ce::MapDevicePath(kTtsFolder);
     std::filesystem::create_directories(tts, failed);
-    for (const auto& entry : std::filesystem::directory_iterator(VELOMAR_LINGWARE_DIR, failed)) {
+    const std::string lingware = options.lingware.empty() ? VELOMAR_LINGWARE_DIR : options.lingware;
+    for (const auto& entry : std::filesystem::directory_iterator(lingware, failed)) {
+      if (entry.path().extension() != ".pil") continue;
       std::filesystem::copy_file(entry.path(), tts + "/" + entry.path().filename().string(),
                                  std::filesystem::copy_options::overwrite_existing, failed);
     }
@@ -318,7 +338,42 @@ void VoiceDrive::AfterFix(const DriveFix&) {
   }
 }
 
-bool VoiceDrive::Finish(DriveSession& session, std::string& written, std::string& error) {
+std::string VoiceDrive::Summary() const {
+  const Parts& p = *parts_;
+  const Folder* folder = FolderOf(p.options.code);
+  int spoken = 0, silent = 0, fallback = 0;
+  std::lock_guard<std::mutex> hold(p.sound->lock);
+  const bool ownVoice = folder != nullptr && folder->locale != nullptr && p.sound->voiceLanguage == folder->locale;
+  for (const Announcement& a : p.sound->announcements) {
+    if (a.phrases.empty()) {
+      ++silent;
+      continue;
+    }
+    ++spoken;
+    bool fellBack = false;
+    for (const std::string& phrase : a.phrases) {
+      std::string name = phrase.substr(4);
+      if (name.size() > 7 && name.compare(name.size() - 7, 7, " (last)") == 0) name.resize(name.size() - 7);
+      if (phrase.rfind("wav ", 0) == 0) {
+        // The recording as the sound manager opens it: below the language's folder, the name read
+        // in the active code page.
+        const std::string device = "\\Nav\\res\\" + p.options.code + "\\" + name;
+        const String path(kEncodingWide, String(kEncodingNarrow, device.c_str()));
+        fellBack |= ce::GetFileAttributes(path.GetWide()) == ce::INVALID_FILE_ATTRIBUTES;
+      } else {
+        fellBack |= !ownVoice;
+      }
+    }
+    if (fellBack) ++fallback;
+  }
+  std::ostringstream line;
+  line << "voice " << p.options.code << ": " << p.sound->announcements.size() << " announcements, " << spoken
+       << " spoken, " << silent << " silent, " << fallback << " fallback ("
+       << (p.options.speech ? "speech, voice " + p.sound->voiceLanguage : std::string("recordings")) << ")";
+  return line.str();
+}
+
+bool VoiceDrive::Finish(DriveSession& session, std::string& written, std::string& summary, std::string& error) {
   Parts& p = *parts_;
   session.SetPositionInput(nullptr);
   p.powerSave->SetVoicePrompter(nullptr);
@@ -361,6 +416,7 @@ bool VoiceDrive::Finish(DriveSession& session, std::string& written, std::string
     }
   }
   written = base;
+  summary = Summary();
   if (!playedOut) error = "the last announcement did not play out";
   return playedOut && static_cast<bool>(log);
 }

@@ -20,6 +20,7 @@ struct VoiceDriveOptions {
   bool speech = false;  // speak through the speech library, else play the recordings
   std::string phrases;  // the phrase generator's output folder (holding <code>/Audio/)
   std::string out;      // where the WAV file and the logs go
+  std::string lingware;  // the speech library's lingware folder (empty: the source tree's)
 };
 
 class VoiceDrive : public DrivePositionInput {
@@ -41,13 +42,20 @@ class VoiceDrive : public DrivePositionInput {
   // After the session started: the sound output, the position manager and the prompter. False
   // with the reason.
   bool Start(DriveSession& session, const VoiceDriveOptions& options, std::string& error);
-  // After the drive: plays out what is left and writes the files; their base name in `written`.
-  bool Finish(DriveSession& session, std::string& written, std::string& error);
+  // After the drive: plays out what is left and writes the files; their base name in `written`,
+  // and in `summary` one line: "voice CODE: N announcements, N spoken, N silent, N fallback"
+  // and how they were spoken. Silent are the announcements that handed the sound manager nothing;
+  // a fallback is a recording the language's folder lacks, or speech in a voice of another
+  // language than the language's own.
+  bool Finish(DriveSession& session, std::string& written, std::string& summary, std::string& error);
 
   void Deliver(const DriveFix& fix, const PositionRecord& record) override;
   void AfterFix(const DriveFix& fix) override;
 
  private:
+  // The summary line of Finish.
+  std::string Summary() const;
+
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::map<std::int64_t, PositionRecord> records_;

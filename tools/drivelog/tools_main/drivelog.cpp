@@ -26,7 +26,8 @@ namespace {
 
 void Usage() {
   std::cerr << "usage: drivelog [MAP] [--nmea FILE] [--to LAT,LON] [--cache FILE] [--detour] [--raw]\n"
-               "                [--steady KMH] [--timing] [--voice CODE [--speech] [--phrases DIR] [--out DIR]]\n"
+               "                [--steady KMH] [--timing] [--voice CODE [--speech [--lingware DIR]] [--phrases DIR]\n"
+               "                [--out DIR]]\n"
                "  MAP       a map region file (*.psf) or an OpenStreetMap extract (default: the bundled\n"
                "            Neubrandenburg extract)\n"
                "  --nmea    the drive (default: the simulated Neubrandenburg car drive of the shared data)\n"
@@ -39,6 +40,7 @@ void Usage() {
                "  --voice   announce the drive in the language of the folder code (de, gb, cz, ...) through\n"
                "            the position manager, the prompter and the sound manager\n"
                "  --speech  speak through the speech library (else play the recordings)\n"
+               "  --lingware the speech library's lingware folder (default the source tree's)\n"
                "  --phrases the phrase generator's output folder (default build/voice-phrases)\n"
                "  --out     where the WAV file and the logs of the announcements go (default .)\n";
 }
@@ -93,6 +95,8 @@ int main(int argc, char** argv) {
       voice.phrases = argv[++i];
     } else if (arg == "--out" && i + 1 < argc) {
       voice.out = argv[++i];
+    } else if (arg == "--lingware" && i + 1 < argc) {
+      voice.lingware = argv[++i];
     } else if (!arg.empty() && arg[0] != '-') {
       map = arg;
     } else {
@@ -161,8 +165,8 @@ int main(int argc, char** argv) {
             << "destination: " << destination << "\n";
   DriveReplay replay;
   bool ok = replay.Run(session, track, detour ? &chosen : nullptr);
-  std::string written;
-  if (!voice.code.empty() && !announced.Finish(session, written, error)) {
+  std::string written, summary;
+  if (!voice.code.empty() && !announced.Finish(session, written, summary, error)) {
     std::cerr << "drivelog: " << error << "\n";
     ok = false;
   }
@@ -180,6 +184,7 @@ int main(int argc, char** argv) {
   }
   if (timing) DriveLog::WriteTiming(log, session.Steps(), session.Notices());
   std::cout << TerminalTextFromDevice(log.str());
+  if (!summary.empty()) std::cout << summary << "\n";
   if (!ok) std::cerr << "drivelog: " << TerminalTextFromDevice(replay.Error()) << "\n";
   return ok ? 0 : 1;
 }

@@ -75,3 +75,39 @@ TEST_F(CountryAndPoiEndToEndTest, TheDestinationButtonAsksForTheCountryAndOffers
 }
 
 }  // namespace
+
+namespace {
+
+// In Czech the country texts are written in the Central European code page with their own
+// letters: the destination button's country screen shows Germany as "Německo", selected, and the
+// list keeps it beside the other names the map offers.
+TEST_F(CountryAndPoiEndToEndTest, TheCzechCountryNameWithItsOwnLettersIsListed) {
+  const fs::path root = image_->string() + "-cz";
+  fs::remove_all(root);
+  fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  ASSERT_TRUE(WriteImageSettings(root, [](SettingsStore& store) {
+    return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), 6);
+  }));
+  const fs::path shot = root / "country-screen-cz.png", texts = root / "texts.txt";
+  const fs::path script = root / "run.script";
+  const CountryPoiSize& size = kCountryPoiSizes[0];
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\ntap " << size.destinationX << " " << size.destinationY
+                        << "\nwait 500\nidle\nshot " << shot.string() << "\nscreentexts " << texts.string()
+                        << " country\nquit\n";
+  const fs::path errors = root / "errors.txt";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", size.screen, "--headless", "--script", script.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vcpoi", "cz")}, 240,
+                              errors);
+  EXPECT_EQ(code, 0) << FileText(errors);
+  const std::string shown = FileText(texts);
+  EXPECT_NE(shown.find("N\xECmecko\""), std::string::npos) << "Germany in Czech, as the country box shows it:\n"
+                                                                   << shown;
+  const fs::path kept = BesideTestProgram("country-poi-e2e");
+  fs::create_directories(kept);
+  if (fs::exists(shot)) fs::copy_file(shot, kept / shot.filename(), fs::copy_options::overwrite_existing);
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
+}  // namespace

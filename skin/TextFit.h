@@ -1,0 +1,27 @@
+// Whether an element's text has room where the element draws it, and which part of the screen its
+// lines cover: a translation longer than the words the skin was drawn for is cut at the element's
+// edge or runs into its neighbour's text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "skin/SkinRect.h"
+
+class SkinElement;
+
+struct TextPlacement {
+  SkinElement* element = nullptr;
+  SkinRect ink;      // the screen rectangle the text's lines cover, aligned as drawn
+  bool fits = true;  // the lines lie within the element, whose edges cut what lies beyond
+};
+
+// The placement of the element's text; false for an element that draws no text (none, blanks
+// only, hidden, or a container, which carries its frame's title without drawing it).
+bool PlaceElementText(SkinElement& element, TextPlacement& placement);
+
+// What does not fit among the texts the visible elements below top draw: one line per text that is
+// cut ("cut NAME \"text\"") and per pair of texts of one form whose lines cover the same pixels
+// ("overlap NAME \"text\" NAME \"text\""); a form shown over another covers that one's texts.
+// Empty when every text fits.
+std::vector<std::string> TextFitProblems(SkinElement& top);
