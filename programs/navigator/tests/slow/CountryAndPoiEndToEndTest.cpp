@@ -82,9 +82,9 @@ namespace {
 // letters: the destination button's country screen shows Germany as "Německo", selected, and the
 // list keeps it beside the other names the map offers.
 TEST_F(CountryAndPoiEndToEndTest, TheCzechCountryNameWithItsOwnLettersIsListed) {
-  const fs::path root = image_->string() + "-cz";
+  const fs::path root = image_->Path().string() + "-cz";
   fs::remove_all(root);
-  fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  fs::copy(image_->Path(), root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   ASSERT_TRUE(WriteImageSettings(root, [](SettingsStore& store) {
     return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), 6);
   }));

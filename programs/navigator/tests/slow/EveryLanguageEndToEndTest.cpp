@@ -71,7 +71,7 @@ struct EveryLanguageSettings {
 
 class EveryLanguageEndToEndTest : public DriveImageTest<EveryLanguageSettings> {
  protected:
-  static fs::path Program() { return *image_ / "Storage" / "Velomar"; }
+  static fs::path Program() { return image_->Path() / "Storage" / "Velomar"; }
   static bool SetLanguage(const fs::path& root, std::uint32_t index) {
     return WriteImageSettings(root, [index](SettingsStore& store) {
       return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), index);
@@ -254,9 +254,9 @@ TEST_F(EveryLanguageEndToEndTest, TheLanguageScreenSwitchesToEachLanguage) {
                                   [&](const NumberedText& entry) { return entry.value == static_cast<int>(language.index); });
 
     const std::string name = "switch-" + language.code;
-    const fs::path root = image_->string() + "-" + name;
+    const fs::path root = image_->Path().string() + "-" + name;
     fs::remove_all(root);
-    fs::copy(*image_, root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    fs::copy(image_->Path(), root, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     ASSERT_TRUE(SetLanguage(root, from.index));
     auto tap = [](int x, int y) { return "tap " + std::to_string(x) + " " + std::to_string(y) + "\nidle\n"; };
     const fs::path list = root / "list.png", menu = root / "menu.png", texts = root / "texts.txt";
