@@ -184,8 +184,6 @@ void EnglishVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-void EnglishVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool EnglishVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                                const char* roadNumber, const GuidanceNotice& notice) {
   if (type == 2 || type == 3) {
@@ -328,7 +326,7 @@ void EnglishVoicePrompter::AddRoundaboutPhrases(int* ids, int subCode, int kind)
   if (kind >= 10 && kind <= 21) PutPhrase(ids, PutPhrase(ids, i, kind + 31), kExit);
 }
 
-void EnglishVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) const {
+void EnglishVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) {
   int i = AddDistancePhrases(ids, PutPhrase(ids, 0, kTurnRight), subCode, kind);
   if (subCode == 2) return;
   i = PutPhrase(ids, i, kThen);

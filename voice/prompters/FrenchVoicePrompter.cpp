@@ -120,8 +120,6 @@ void FrenchVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-void FrenchVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool FrenchVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                               const char* roadNumber, const GuidanceNotice& notice) {
   if (type == 2 || type == 3) {

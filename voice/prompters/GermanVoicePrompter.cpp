@@ -175,8 +175,6 @@ void GermanVoicePrompter::AddFollowRoad(int* ids, int subCode, const GuidanceNot
   AddFollowRoadPhrases(ids, subCode, notice);
 }
 
-void GermanVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool GermanVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                               const char* roadNumber, const GuidanceNotice& notice) {
   int i = AddDistance(ids, 0, subCode);

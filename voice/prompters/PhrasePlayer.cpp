@@ -8,6 +8,12 @@
 #include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/TrafficNotice.h"
 
+PhrasePlayer::NoticeCodes PhrasePlayer::NoticeCodes::Of(const GuidanceNotice* notice) {
+  if (notice == nullptr) return {33, 0, 0};
+  return {static_cast<std::int8_t>(notice->GetKind()), static_cast<std::int8_t>(notice->GetSubCode()),
+          static_cast<std::int16_t>(notice->GetType())};
+}
+
 PhrasePlayer::PhrasePlayer(PhraseTable* table) : table_(table) {}
 
 PhrasePlayer::~PhrasePlayer() { delete table_; }

@@ -224,14 +224,8 @@ PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseT
 VoicePrompterMaker PolishVoicePrompter::Maker() { return WavPrompterMaker<PolishVoicePrompter>(); }
 
 void PolishVoicePrompter::Announce(const Notice& notice) {
-  if (notice.kind == 32) {
-    WavPhraseList list;
-    AddFollowRoadPhrases(list, notice.subCode);
-    Play(list);
-    return;
-  }
-  if (notice.subCode < 1) return;
-  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases,  AddRoundaboutPhrases,
-                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
+  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, nullptr,
+                                        AddDistancePhrases,   AddRoundaboutPhrases,   nullptr,
+                                        AddDirectionPhrases,  JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

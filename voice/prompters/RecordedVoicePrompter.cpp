@@ -40,8 +40,14 @@ bool RecordedVoicePrompter::PlayEvent(int type) const {
 }
 
 void RecordedVoicePrompter::SayInSteps(const Notice& notice, const SentenceSteps& steps) const {
-  const GuidanceNotice* followUp = notice.notice.GetLinkedNotice();
   WavPhraseList list;
+  if (notice.kind == 32) {
+    steps.followRoad(list, notice.subCode);
+    Play(list);
+    return;
+  }
+  if (notice.subCode < 1) return;
+  const GuidanceNotice* followUp = notice.notice.GetLinkedNotice();
   const bool complete = notice.BeforeMotorway() && steps.motorway(list, notice, SideOf(notice.notice));
   if (!complete && notice.type == 4) {
     if (steps.exit != nullptr) {

@@ -61,7 +61,8 @@ class RecordedVoicePrompter : public VoicePrompter {
   // The sentence of a notice that is no event of the language.
   virtual void Announce(const Notice& notice) = 0;
 
-  // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. Before a
+  // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. "Follow
+  // the road" (kind 32) is said alone by `followRoad`; a sub-code below 1 says nothing. Before a
   // motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit` alone
   // (null: what the motorway step left), and any other the distance and then the roundabout's
   // words (types 2 and 3) or the verb (null: none) and the direction; a kind without a direction
@@ -69,6 +70,7 @@ class RecordedVoicePrompter : public VoicePrompter {
   // for type 1 its direction (none: no follow-up), for types 2 and 3 its roundabout's words; a
   // type 4 follow-up is not said.
   struct SentenceSteps {
+    void (*followRoad)(WavPhraseList& list, int subCode);
     bool (*motorway)(WavPhraseList& list, const Notice& notice, const MotorwaySide& side);
     void (*exit)(WavPhraseList& list, const Notice& notice);
     void (*distance)(WavPhraseList& list, const Notice& notice);

@@ -256,20 +256,6 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
   return true;
 }
 
-// The destination and "follow the road" notices; false for the other kinds.
-bool SpeakSpecialKind(WavPhraseList& list, int kind, int subCode) {
-  if (kind == 26) {
-    list.Add(kArrived);
-  } else if (kind == 27) {
-    list.Add({kNotDirectly, kGuidanceEnds});
-  } else if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-  } else {
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 RussianVoicePrompter::RussianVoicePrompter()
@@ -278,14 +264,17 @@ RussianVoicePrompter::RussianVoicePrompter()
 VoicePrompterMaker RussianVoicePrompter::Maker() { return WavPrompterMaker<RussianVoicePrompter>(); }
 
 void RussianVoicePrompter::Announce(const Notice& notice) {
-  WavPhraseList list;
-  if (SpeakSpecialKind(list, notice.kind, notice.subCode)) {
-    Play(list);
+  if (notice.kind == 26) {
+    Play(kArrived, true);
     return;
   }
-  if (notice.subCode < 1) return;
-  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
-                                        AddRoundaboutPhrases,   AddVerbPhrases,      AddDirectionPhrases,
-                                        JoinFollowUp};
+  if (notice.kind == 27) {
+    Play(kNotDirectly, false);
+    Play(kGuidanceEnds, true);
+    return;
+  }
+  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, AddExitPhrases,
+                                        AddDistancePhrases,   AddRoundaboutPhrases,   AddVerbPhrases,
+                                        AddDirectionPhrases,  JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

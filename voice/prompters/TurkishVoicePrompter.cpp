@@ -230,14 +230,8 @@ void TurkishVoicePrompter::Announce(const Notice& notice) {
     Play(notice.kind == 26 ? kArrived : kNoRecording, true);
     return;
   }
-  if (notice.kind == 32) {
-    WavPhraseList list;
-    AddFollowRoadPhrases(list, notice.subCode);
-    Play(list);
-    return;
-  }
-  if (notice.subCode < 1) return;
-  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases, AddDistancePhrases,  AddRoundaboutPhrases,
-                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
+  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, AddExitPhrases,
+                                        AddDistancePhrases,   AddRoundaboutPhrases,   nullptr,
+                                        AddDirectionPhrases,  JoinFollowUp};
   SayInSteps(notice, kSteps);
 }
