@@ -115,9 +115,11 @@ int ExitOrdinal(int kind) {
   return -1;
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
+
 }  // namespace
 
-CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable) {}
+CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
 
@@ -231,20 +233,6 @@ void CzechVoicePrompter::Announce(const Notice& notice) {
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-    return;
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   // Leaving the loaded map is not announced in Czech.
   if (type == 6) return;
   if (subCode < 1) return;

@@ -135,9 +135,11 @@ bool AddOrdinaryPhrases(WavPhraseList& list, int subCode, int kind) {
   return true;
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
-FinnishVoicePrompter::FinnishVoicePrompter() : RecordedVoicePrompter(FinnishPhraseTable::Rows(), kEventTable) {}
+FinnishVoicePrompter::FinnishVoicePrompter() : RecordedVoicePrompter(FinnishPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
 
@@ -254,19 +256,6 @@ void FinnishVoicePrompter::Announce(const Notice& notice) {
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   if (type == 6) {
     if (subCode == 1) Play(kLeavingMapNow, true);
     if (subCode == 2) Play(kLeavingMapSoon, true);

@@ -112,9 +112,11 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, int ordinal) {
 
 int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1; }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
-GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable) {}
+GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
 
@@ -246,20 +248,6 @@ void GreekVoicePrompter::Announce(const Notice& notice) {
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    list.Add({kNotDirectly, kGuidanceEnds});
-    Play(list);
-    list.Clear();
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   if (type == 6) {
     if (subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
     if (subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});

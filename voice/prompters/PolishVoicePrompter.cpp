@@ -217,15 +217,16 @@ void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
   }
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{-1, {-1, -1}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
-PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, true) {}
+PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker PolishVoicePrompter::Maker() { return WavPrompterMaker<PolishVoicePrompter>(); }
 
 void PolishVoicePrompter::Announce(const Notice& notice) {
-  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, nullptr,
-                                        AddDistancePhrases,   AddRoundaboutPhrases,   nullptr,
-                                        AddDirectionPhrases,  JoinFollowUp};
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases, AddRoundaboutPhrases,
+                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

@@ -104,10 +104,12 @@ void AddRoadSide(WavPhraseList& list, int kind) {
   if (kind == 5) list.Add(kToTheLeft);
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
 PortugueseVoicePrompter::PortugueseVoicePrompter()
-    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable) {}
+    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
 
@@ -237,19 +239,6 @@ void PortugueseVoicePrompter::Announce(const Notice& notice) {
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   if (type == 6) {
     if (subCode == 1) list.Add({kNow, kLoadedMap});
     if (subCode == 2) list.Add({kNext, kLoadedMap});

@@ -5,8 +5,9 @@
 
 bool RecordedVoicePrompter::Notice::BeforeMotorway() const { return roadKind == 0 && !IsTunnelCode(subCode); }
 
-RecordedVoicePrompter::RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events, bool ownCopy)
-    : rows_(&rows), events_(events) {
+RecordedVoicePrompter::RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events,
+                                             const EndOfRoute& end, bool ownCopy)
+    : rows_(&rows), events_(events), end_(end) {
   if (ownCopy) {
     owned_.Build(rows);
     rows_ = &owned_.Rows();
@@ -19,7 +20,7 @@ void RecordedVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t r
   const Notice parts{*notice, static_cast<std::int8_t>(notice->GetKind()), notice->GetSubCode(),
                      static_cast<std::int16_t>(notice->GetType()), roadKind};
   if (parts.type == 0 && parts.kind == 33 && parts.subCode == 0) return;
-  if (PlayEvent(parts.type)) return;
+  if (PlayEvent(parts.type) || SayEndOfRoute(parts)) return;
   Announce(parts);
 }
 
@@ -39,14 +40,30 @@ bool RecordedVoicePrompter::PlayEvent(int type) const {
   return true;
 }
 
-void RecordedVoicePrompter::SayInSteps(const Notice& notice, const SentenceSteps& steps) const {
-  WavPhraseList list;
-  if (notice.kind == 32) {
-    steps.followRoad(list, notice.subCode);
-    Play(list);
-    return;
+bool RecordedVoicePrompter::SayEndOfRoute(const Notice& notice) const {
+  if (notice.kind == 26 && end_.arrived >= 0) {
+    Play(end_.arrived, true);
+    return true;
   }
+  if (notice.kind == 27 && end_.unreachable[0] >= 0) {
+    if (end_.unreachable[1] < 0) {
+      Play(end_.unreachable[0], true);
+    } else {
+      Play(end_.unreachable[0], false);
+      Play(end_.unreachable[1], true);
+    }
+    return end_.unreachableEnds;
+  }
+  if (notice.kind != 32) return false;
+  WavPhraseList list;
+  end_.followRoad(list, notice.subCode);
+  Play(list);
+  return true;
+}
+
+void RecordedVoicePrompter::SayInSteps(const Notice& notice, const SentenceSteps& steps) const {
   if (notice.subCode < 1) return;
+  WavPhraseList list;
   const GuidanceNotice* followUp = notice.notice.GetLinkedNotice();
   const bool complete = notice.BeforeMotorway() && steps.motorway(list, notice, SideOf(notice.notice));
   if (!complete && notice.type == 4) {

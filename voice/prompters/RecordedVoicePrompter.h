@@ -33,6 +33,16 @@ class RecordedVoicePrompter : public VoicePrompter {
     // The next road is a motorway and the notice is not placed in or after a tunnel.
     bool BeforeMotorway() const;
   };
+  // The language's rows at the end of the route and its "follow the road": kind 26 (the destination
+  // reached; -1: no sentence of its own), kind 27 (it cannot be reached directly: one or two rows,
+  // -1 for none, after which the notice ends or goes on to its own sentence), and the phrases of
+  // kind 32, each said alone.
+  struct EndOfRoute {
+    int arrived;
+    int unreachable[2];
+    bool unreachableEnds;
+    void (*followRoad)(WavPhraseList& list, int subCode);
+  };
   // What a notice before a motorway says about it.
   struct MotorwaySide {
     bool keepOn;
@@ -48,12 +58,13 @@ class RecordedVoicePrompter : public VoicePrompter {
   const char* GetWav(int row) const { return rows_->GetWav(row); }
 
   // Nothing for no notice or the empty one (type 0, kind 33, sub-code 0); the language's event
-  // rows for an event; else the language's sentence.
+  // rows for an event, its end of the route and "follow the road"; else the language's sentence.
   void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) final;
 
  protected:
   // `rows` must outlive the prompter; `ownCopy` makes the prompter's own copy of them on the heap.
-  RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events, bool ownCopy = false);
+  RecordedVoicePrompter(const WavPhraseRows& rows, const EventPhrases& events, const EndOfRoute& end,
+                        bool ownCopy = false);
 
   // Speaks from another table of the same numbering from now on; it must outlive the prompter.
   void SelectRows(const WavPhraseRows& rows) { rows_ = &rows; }
@@ -61,16 +72,14 @@ class RecordedVoicePrompter : public VoicePrompter {
   // The sentence of a notice that is no event of the language.
   virtual void Announce(const Notice& notice) = 0;
 
-  // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. "Follow
-  // the road" (kind 32) is said alone by `followRoad`; a sub-code below 1 says nothing. Before a
-  // motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit` alone
+  // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. A sub-code
+  // below 1 says nothing. Before a motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit` alone
   // (null: what the motorway step left), and any other the distance and then the roundabout's
   // words (types 2 and 3) or the verb (null: none) and the direction; a kind without a direction
   // leaves no main sentence. Where there is room a follow-up comes last: its joining words, then
   // for type 1 its direction (none: no follow-up), for types 2 and 3 its roundabout's words; a
   // type 4 follow-up is not said.
   struct SentenceSteps {
-    void (*followRoad)(WavPhraseList& list, int subCode);
     bool (*motorway)(WavPhraseList& list, const Notice& notice, const MotorwaySide& side);
     void (*exit)(WavPhraseList& list, const Notice& notice);
     void (*distance)(WavPhraseList& list, const Notice& notice);
@@ -94,10 +103,13 @@ class RecordedVoicePrompter : public VoicePrompter {
 
  private:
   bool PlayEvent(int type) const;
+  // The end of the route and "follow the road"; true when the notice is said.
+  bool SayEndOfRoute(const Notice& notice) const;
   static void AppendStepFollowUp(WavPhraseList& list, const GuidanceNotice& followUp, const SentenceSteps& steps);
 
   SoundService* sound_ = nullptr;
   OwnedPhraseRows owned_;
   const WavPhraseRows* rows_;
   const EventPhrases& events_;
+  const EndOfRoute& end_;
 };

@@ -256,25 +256,18 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
   return true;
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
+
 }  // namespace
 
 RussianVoicePrompter::RussianVoicePrompter()
-    : RecordedVoicePrompter(RussianPhraseTable::Rows(), kEventTable, true) {}
+    : RecordedVoicePrompter(RussianPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker RussianVoicePrompter::Maker() { return WavPrompterMaker<RussianVoicePrompter>(); }
 
 void RussianVoicePrompter::Announce(const Notice& notice) {
-  if (notice.kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (notice.kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-    return;
-  }
-  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, AddExitPhrases,
-                                        AddDistancePhrases,   AddRoundaboutPhrases,   AddVerbPhrases,
-                                        AddDirectionPhrases,  JoinFollowUp};
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddVerbPhrases,      AddDirectionPhrases,
+                                        JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

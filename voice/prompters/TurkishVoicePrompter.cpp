@@ -218,20 +218,18 @@ void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
   if (type == 1) AddTunnelPhrases(list, subCode);
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNoRecording, -1}, true, AddFollowRoadPhrases};
+
 }  // namespace
 
 TurkishVoicePrompter::TurkishVoicePrompter()
-    : RecordedVoicePrompter(TurkishPhraseTable::Rows(), kEventTable, true) {}
+    : RecordedVoicePrompter(TurkishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker TurkishVoicePrompter::Maker() { return WavPrompterMaker<TurkishVoicePrompter>(); }
 
 void TurkishVoicePrompter::Announce(const Notice& notice) {
-  if (notice.kind == 26 || notice.kind == 27) {
-    Play(notice.kind == 26 ? kArrived : kNoRecording, true);
-    return;
-  }
-  static constexpr SentenceSteps kSteps{AddFollowRoadPhrases, ComposeMotorwayPhrases, AddExitPhrases,
-                                        AddDistancePhrases,   AddRoundaboutPhrases,   nullptr,
-                                        AddDirectionPhrases,  JoinFollowUp};
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
+                                        AddRoundaboutPhrases,   nullptr,             AddDirectionPhrases,
+                                        JoinFollowUp};
   SayInSteps(notice, kSteps);
 }
