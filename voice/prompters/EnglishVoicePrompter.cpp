@@ -212,14 +212,9 @@ int EnglishVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, std::int32
   return PutPhrase(ids, i, kFurther);
 }
 
-void EnglishVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
-  int at = 0;
-  while (at <= 10 && ids[at] != kEnd) ++at;
-  if (at > 10) return;
+void EnglishVoicePrompter::AddFollowUp(int* ids, int at, const NoticeCodes& followUp) {
   ids[at] = kThen;
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  const auto [kind, subCode, type] = followUp;
   if (type == 1) {
     if (subCode == 54 || subCode == 56 || subCode == 57) {
       AddTunnelPhrases(ids, at + 1, subCode, kind);

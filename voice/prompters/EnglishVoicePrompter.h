@@ -63,7 +63,7 @@ class EnglishVoicePrompter : public ManoeuvrePrompter {
   void AddMapAreaPhrases(int* ids, int subCode) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   bool american_;
   UnitManager* unitManager_ = nullptr;

@@ -167,14 +167,9 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
   }
 }
 
-void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
-  int at = 0;
-  while (at <= 10 && ids[at] != kEnd) ++at;
-  if (at > 10) return;
+void FrenchVoicePrompter::AddFollowUp(int* ids, int at, const NoticeCodes& followUp) {
   ids[at] = kThen;
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  const auto [kind, subCode, type] = followUp;
   if (type == 1) {
     int i = at + 1;
     if (InTunnel(subCode)) {
@@ -194,10 +189,7 @@ void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) 
 }
 
 int FrenchVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode) {
-  auto put = [&](std::initializer_list<int> rows) {
-    for (int row : rows) index = PutPhrase(ids, index, row);
-    return index;
-  };
+  const auto put = [&](std::initializer_list<int> rows) { return PutPhrases(ids, index, rows); };
   switch (subCode) {
     case 1:
     case 44:

@@ -50,7 +50,7 @@ class FrenchVoicePrompter : public ManoeuvrePrompter {
   void AddMapAreaPhrases(int* ids, int subCode) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   TtiEventCatalog* eventTypes_;
   SkinTextLookup texts_;

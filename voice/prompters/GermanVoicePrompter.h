@@ -97,7 +97,7 @@ class GermanVoicePrompter : public ManoeuvrePrompter {
   void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   ManoeuvreRows rows_;
 };

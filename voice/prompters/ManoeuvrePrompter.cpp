@@ -49,6 +49,11 @@ void ManoeuvrePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadK
     return;
   }
   if (ordinary && !AddManoeuvrePhrases(ids, subCode, kind, type, tunnel, roadNumber, *notice)) return;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) {
+    constexpr int kLastFollowUpStart = 10;
+    int at = 0;
+    while (at <= kLastFollowUpStart && ids[at] != PhraseTable::kEnd) ++at;
+    if (at <= kLastFollowUpStart) AddFollowUp(ids, at, NoticeCodes::Of(followUp));
+  }
   PlayPhraseList(ids, PhraseTable::kListSize);
 }

@@ -46,6 +46,7 @@ class ManoeuvrePrompter : public PhrasePlayer {
   // tunnel; `roadNumber` is "" without one.
   virtual bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                                    const GuidanceNotice& notice) = 0;
-  // Appends the manoeuvre right after the announced one where the list leaves room.
-  virtual void AddFollowUp(int* ids, const GuidanceNotice& followUp) = 0;
+  // The manoeuvre right after the announced one, from ids[at] on: the first end of the list, when
+  // the announced sentence leaves it among the first eleven entries.
+  virtual void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) = 0;
 };
