@@ -71,7 +71,16 @@ constexpr int kNotDirectly = 103;
 constexpr int kSpeedLimit = 104;
 
 constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+    {7, kGuidanceEnds, kDirectionOfArrow, true},
+    {8, kCalculating},
+    {9, kCalculated},
+    {10, kConfirm},
+    {11, kAmbiguous},
+    {12, kNotDirectly},
+    {13, kDisruptions},
+    {14, kNoAlternative},
+    {15, kRouteUpdated},
+    {17, kSpeedLimit},
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
@@ -115,15 +124,10 @@ int ExitOrdinal(int kind) {
   return -1;
 }
 
-constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
 
-}  // namespace
-
-CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
-
-VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
-
-void CzechVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   const auto in = [subCode](int first, int last) { return subCode >= first && subCode <= last; };
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
@@ -144,7 +148,7 @@ void CzechVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   }
 }
 
-void CzechVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kAt, kRoundabout, kRoundaboutSecond, kTake, kThe});
   const int ordinal = ExitOrdinal(kind);
@@ -152,8 +156,8 @@ void CzechVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, 
   list.Add(kExit);
 }
 
-bool CzechVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   if (type != 1) return false;
   const bool turning = kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 28 || kind == 29;
   if (kind == 0 && !keepOn) return false;
@@ -182,7 +186,7 @@ bool CzechVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode
   return true;
 }
 
-void CzechVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   const int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -228,6 +232,12 @@ void CzechVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
+}  // namespace
+
+CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
+
 void CzechVoicePrompter::Announce(const Notice& notice) {
   const int subCode = notice.subCode;
   const int kind = notice.kind;
@@ -240,7 +250,8 @@ void CzechVoicePrompter::Announce(const Notice& notice) {
   bool composed = false;
   if (notice.BeforeMotorway()) {
     const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
+    composed =
+        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && (type == 2 || type == 3)) {
     AddRoundaboutPhrases(list, subCode, kind);

@@ -100,7 +100,16 @@ constexpr int kDisruptions = 144;
 constexpr int kNoAlternative = 145;
 
 constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectlyEvent}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+    {7, kGuidanceEnds, kDirectionOfArrow, true},
+    {8, kCalculating},
+    {9, kCalculated},
+    {10, kConfirm},
+    {11, kAmbiguous},
+    {12, kNotDirectlyEvent},
+    {13, kDisruptions},
+    {14, kNoAlternative},
+    {15, kRouteUpdated},
+    {17, kSpeedLimit},
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
@@ -138,11 +147,13 @@ int Modifier(int kind) {
   return kSharp;
 }
 
-constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
 }  // namespace
 
-DanishVoicePrompter::DanishVoicePrompter() : RecordedVoicePrompter(DanishPhraseTables::Danish(), kEventTable, kEndOfRoute) {}
+DanishVoicePrompter::DanishVoicePrompter()
+    : RecordedVoicePrompter(DanishPhraseTables::Danish(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker DanishVoicePrompter::Maker() {
   return [](const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units) -> VoicePrompter* {

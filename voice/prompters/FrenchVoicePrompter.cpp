@@ -143,7 +143,10 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
     // The tunnel phrases name the turning; only the side is left to say.
     const int side = SideRow(kind);
     if (side >= 0) {
-      index = PutPhrase(ids, PutPhrase(ids, index, kTake), subCode == 54 ? kFirst : subCode == 56 ? kFirst + 1 : kFirst + 2);
+      index = PutPhrase(ids, PutPhrase(ids, index, kTake),
+                        subCode == 54   ? kFirst
+                        : subCode == 56 ? kFirst + 1
+                                        : kFirst + 2);
       index = PutPhrase(ids, index, side);
     }
     return kind == 0 || kind == 7 || side >= 0;
@@ -240,7 +243,8 @@ int FrenchVoicePrompter::AddMotorwayRoadPhrases(int* ids, int index, const char*
   } else {
     index = PutPhrase(ids, index, kChangeMotorway);
   }
-  if (table != nullptr && notice.GetExtraValue() == kFrench) index = table->AddSignpostPhrases(ids, index, notice, nullptr);
+  if (table != nullptr && notice.GetExtraValue() == kFrench)
+    index = table->AddSignpostPhrases(ids, index, notice, nullptr);
   if (said != nullptr) *said = added;
   return index;
 }

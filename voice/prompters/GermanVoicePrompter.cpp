@@ -130,7 +130,9 @@ void GermanVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-int GermanVoicePrompter::AddDistance(int* ids, int index, int subCode) { return AddDistancePhrases(ids, index, subCode); }
+int GermanVoicePrompter::AddDistance(int* ids, int index, int subCode) {
+  return AddDistancePhrases(ids, index, subCode);
+}
 
 int GermanVoicePrompter::AddRoundabout(int* ids, int index, int kind) { return AddRoundaboutPhrases(ids, index, kind); }
 

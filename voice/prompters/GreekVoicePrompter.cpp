@@ -66,7 +66,16 @@ constexpr int kDisruptions = 99;
 constexpr int kNoAlternative = 100;
 
 constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
+    {7, kGuidanceEnds, kDirectionOfArrow},
+    {8, kCalculating},
+    {9, kCalculated},
+    {10, kConfirm},
+    {11, kAmbiguous},
+    {12, kNotDirectly},
+    {13, kDisruptions},
+    {14, kNoAlternative},
+    {15, kRouteUpdated},
+    {17, kSpeedLimit},
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
@@ -112,15 +121,10 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, int ordinal) {
 
 int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1; }
 
-constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
-}  // namespace
-
-GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
-
-VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
-
-void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
   } else if (subCode == 2) {
@@ -144,13 +148,13 @@ void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   }
 }
 
-void GreekVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kInRoundabout, kTakeExit});
   if (const int ordinal = ExitOrdinal(kind); ordinal >= 0) list.Add(ordinal);
 }
 
-void GreekVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
   list.Add({kRight, kTurn});
   if (subCode == 2) return;
   list.Add(kThenAtOnce);
@@ -161,8 +165,8 @@ void GreekVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int ki
   }
 }
 
-bool GreekVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   AddDistancePhrases(list, subCode);
   // Without a timing the motorway notice has no main sentence at all.
   if (list.IsEmpty()) return true;
@@ -221,7 +225,7 @@ bool GreekVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode
   return false;
 }
 
-void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -243,6 +247,12 @@ void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
+}  // namespace
+
+GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
+
 void GreekVoicePrompter::Announce(const Notice& notice) {
   const int subCode = notice.subCode;
   const int kind = notice.kind;
@@ -260,7 +270,8 @@ void GreekVoicePrompter::Announce(const Notice& notice) {
   bool composed = false;
   if (notice.BeforeMotorway()) {
     const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
+    composed =
+        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && type == 4) {
     // The exit sentence stands alone; without a timing there is none.

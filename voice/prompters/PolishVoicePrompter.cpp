@@ -221,7 +221,8 @@ constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{-1, {-1, -1}, false, Add
 
 }  // namespace
 
-PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
+PolishVoicePrompter::PolishVoicePrompter()
+    : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker PolishVoicePrompter::Maker() { return WavPrompterMaker<PolishVoicePrompter>(); }
 

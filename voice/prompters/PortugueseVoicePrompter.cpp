@@ -61,7 +61,16 @@ constexpr int kRouteUpdated = 104;
 constexpr int kDisruptions = 105;
 
 constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kCalculated, kDisruptions, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {15, kRouteUpdated}, {17, kSpeedLimit},
+    {7, kGuidanceEnds, kDirectionOfArrow},
+    {14, kCalculated, kDisruptions, true},
+    {8, kCalculating},
+    {9, kCalculated},
+    {10, kConfirm},
+    {11, kAmbiguous},
+    {12, kNotDirectly},
+    {13, kDisruptions},
+    {15, kRouteUpdated},
+    {17, kSpeedLimit},
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
@@ -104,16 +113,10 @@ void AddRoadSide(WavPhraseList& list, int kind) {
   if (kind == 5) list.Add(kToTheLeft);
 }
 
-constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
-}  // namespace
-
-PortugueseVoicePrompter::PortugueseVoicePrompter()
-    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable, kEndOfRoute) {}
-
-VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
-
-void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1) {
     list.Add({kNow, kPause});
   } else if (subCode == 2) {
@@ -143,13 +146,13 @@ void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCod
   }
 }
 
-void PortugueseVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kAtRoundabout, kTurnAtRoundabout});
   if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
 }
 
-void PortugueseVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
   list.Add({kTurnRight, kTurn});
   if (subCode == 2) return;
   list.Add(kAndThen);
@@ -160,8 +163,8 @@ void PortugueseVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, i
   }
 }
 
-bool PortugueseVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                     bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   AddDistancePhrases(list, subCode);
   // Without a timing the motorway notice has no main sentence at all.
   if (list.IsEmpty()) return true;
@@ -205,7 +208,7 @@ bool PortugueseVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int su
   return false;
 }
 
-void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   const int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -234,6 +237,13 @@ void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const Guid
   list.Append(phrases);
 }
 
+}  // namespace
+
+PortugueseVoicePrompter::PortugueseVoicePrompter()
+    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
+
 void PortugueseVoicePrompter::Announce(const Notice& notice) {
   const int subCode = notice.subCode;
   const int kind = notice.kind;
@@ -251,7 +261,8 @@ void PortugueseVoicePrompter::Announce(const Notice& notice) {
   bool composed = false;
   if (notice.BeforeMotorway()) {
     const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
+    composed =
+        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
   }
   if (!composed && type == 4) {
     // The exit sentence stands alone; without a timing there is none.

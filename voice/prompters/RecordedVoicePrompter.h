@@ -73,12 +73,11 @@ class RecordedVoicePrompter : public VoicePrompter {
   virtual void Announce(const Notice& notice) = 0;
 
   // A sentence made of steps, the way the Polish, Russian and Turkish tables are spoken. A sub-code
-  // below 1 says nothing. Before a motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit` alone
-  // (null: what the motorway step left), and any other the distance and then the roundabout's
-  // words (types 2 and 3) or the verb (null: none) and the direction; a kind without a direction
-  // leaves no main sentence. Where there is room a follow-up comes last: its joining words, then
-  // for type 1 its direction (none: no follow-up), for types 2 and 3 its roundabout's words; a
-  // type 4 follow-up is not said.
+  // below 1 says nothing. Before a motorway `motorway` may compose the whole sentence; else a type 4 notice says `exit`
+  // alone (null: what the motorway step left), and any other the distance and then the roundabout's words (types 2 and
+  // 3) or the verb (null: none) and the direction; a kind without a direction leaves no main sentence. Where there is
+  // room a follow-up comes last: its joining words, then for type 1 its direction (none: no follow-up), for types 2 and
+  // 3 its roundabout's words; a type 4 follow-up is not said.
   struct SentenceSteps {
     bool (*motorway)(WavPhraseList& list, const Notice& notice, const MotorwaySide& side);
     void (*exit)(WavPhraseList& list, const Notice& notice);

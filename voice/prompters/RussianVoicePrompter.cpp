@@ -256,7 +256,8 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
   return true;
 }
 
-constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
 
 }  // namespace
 

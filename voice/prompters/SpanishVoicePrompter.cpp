@@ -160,7 +160,8 @@ int SpanishVoicePrompter::AddEventPhrases(int* ids, int index, int subCode, cons
     // Without speech, or without a message, the recorded row says it alone.
     const std::unique_ptr<char[]> sentence =
         IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(notice)) : nullptr;
-    if (sentence != nullptr && GetTable() != nullptr) index = PutPhrase(ids, index, GetTable()->AddDynamic(sentence.get(), true));
+    if (sentence != nullptr && GetTable() != nullptr)
+      index = PutPhrase(ids, index, GetTable()->AddDynamic(sentence.get(), true));
     return index;
   }
   if (kind == 26) return PutPhrase(ids, index, 14);
