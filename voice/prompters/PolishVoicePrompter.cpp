@@ -1,6 +1,7 @@
 #include "voice/prompters/PolishVoicePrompter.h"
 
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/ManoeuvreKinds.h"
 #include "voice/prompters/PolishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
 #include "voice/prompters/WavPrompterMaker.h"
@@ -76,16 +77,14 @@ constexpr EventPhrase kEvents[] = {
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
-bool In(int value, int first, int last) { return value >= first && value <= last; }
-
 // The po-form distance row of a sub-code, or -1 for a sub-code without one. 250 m and 800 m are
 // never said: 800 m is said as 700 m.
 int DistanceRow(int subCode) {
-  if (In(subCode, 3, 6)) return subCode - 3;
-  if (In(subCode, 8, 11)) return subCode - 8 + 5;
+  if (InRange(subCode, 3, 6)) return subCode - 3;
+  if (InRange(subCode, 8, 11)) return subCode - 8 + 5;
   if (subCode == 12 || subCode == 13) return 9;
   if (subCode == 14) return 11;
-  if (In(subCode, 15, 20)) return 12;
+  if (InRange(subCode, 15, 20)) return 12;
   return -1;
 }
 
@@ -166,13 +165,13 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int) {
 }
 
 void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
-  if (In(kind, 1, 6)) {
+  if (InRange(kind, 1, 6)) {
     list.Add(kAtRoundabout);
   } else {
     list.Add({kLeave, kTheRoundabout});
   }
-  if (In(kind, 10, 12)) list.Add(kFirstExit + (kind - 10));
-  if (In(kind, 13, 24)) list.Add(kFourthExit + (kind - 13));
+  if (InRange(kind, 10, 12)) list.Add(kFirstExit + (kind - 10));
+  if (InRange(kind, 13, 24)) list.Add(kFourthExit + (kind - 13));
   list.Add(kByTheExit);
 }
 
@@ -190,8 +189,8 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
     list.Add({kDrive, kStraightOn});
     return true;
   }
-  const bool right = kind == 1 || kind == 2 || kind == 29;
-  const bool left = kind == 5 || kind == 6 || kind == 28;
+  const bool right = IsRightKind(kind);
+  const bool left = IsLeftKind(kind);
   if (!right && !left) return false;
   if (!side.keepOn) {
     list.Add({kYouWillLeave, kMotorwayEnd});

@@ -1,6 +1,7 @@
 #include "voice/prompters/RussianVoicePrompter.h"
 
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/ManoeuvreKinds.h"
 #include "voice/prompters/RussianPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
 #include "voice/prompters/WavPrompterMaker.h"
@@ -78,10 +79,6 @@ constexpr EventPhrase kEvents[] = {
 };
 constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
 
-bool In(int value, int first, int last) { return value >= first && value <= last; }
-bool IsRightKind(int kind) { return kind == 1 || kind == 2 || kind == 29; }
-bool IsLeftKind(int kind) { return kind == 5 || kind == 6 || kind == 28; }
-
 void AddTunnelPhrases(WavPhraseList& list, int subCode) {
   if (subCode == 54 || subCode == 55) list.Add({kInTunnel, kFirst});
   if (subCode == 56) list.Add({kInTunnel, kFirst + 1});
@@ -95,7 +92,7 @@ void SaySoonBeforeFuture(WavPhraseList& list) {
 }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
-  if (In(subCode, 3, 6) || In(subCode, 8, 13)) {
+  if (InRange(subCode, 3, 6) || InRange(subCode, 8, 13)) {
     list.Add({kFollowStart, kTheDirection, kOfTheRoadEnd});
   } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
     // After "на протяжении" the count and the kilometres are in the genitive: one kilometre in the
@@ -116,13 +113,13 @@ void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice
     list.Add(kSoon);
   } else if (subCode == 51) {
     list.Add(kIfPossible);
-  } else if (In(subCode, 54, 57)) {
+  } else if (InRange(subCode, 54, 57)) {
     AddTunnelPhrases(list, subCode);
-  } else if (In(subCode, 3, 6)) {
+  } else if (InRange(subCode, 3, 6)) {
     list.Add({kIn, subCode - 3, kMetres});
-  } else if (In(subCode, 8, 14)) {
+  } else if (InRange(subCode, 8, 14)) {
     list.Add({kIn, subCode - 8 + 5, kMetres});
-  } else if (In(subCode, 15, 20)) {
+  } else if (InRange(subCode, 15, 20)) {
     list.Add({kIn, 12, kMetres});
   } else {
     list.Add(kIn);
@@ -153,7 +150,7 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int start
 
 void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kLeaveRoundabout);
-  if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
+  if (InRange(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
 }
 
 // The exit sentence of a type 4 notice off the motorway.
@@ -164,7 +161,7 @@ void AddExitPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& no
   list.Add({kTurn, kRightBeforeExit});
   if (soon) return;
   list.Add(kThenAtOnce);
-  if (In(notice.kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (notice.kind - 10), kTakeTheExitEnd});
+  if (InRange(notice.kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (notice.kind - 10), kTakeTheExitEnd});
   if (notice.kind == 25) list.Add(kStraightOn);
 }
 
@@ -177,7 +174,7 @@ void AddVerbPhrases(WavPhraseList& list, int kind) {
 }
 
 void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
-  if (type == 1 && In(subCode, 44, 46)) {
+  if (type == 1 && InRange(subCode, 44, 46)) {
     list.Add({kThen, kSecondOpportunity + (subCode - 44)});
     return;
   }
@@ -218,7 +215,7 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
     }
     list.Add(kTakeTheExit);
     if (kind == 0 || kind == 25) list.Add(kStraightOn);
-    if (In(kind, 10, 13)) list.Add({kMotorwayFirstExit + (kind - 10), kTakeTheExitEnd});
+    if (InRange(kind, 10, 13)) list.Add({kMotorwayFirstExit + (kind - 10), kTakeTheExitEnd});
     return true;
   }
   if (notice.type != 1) return false;
