@@ -70,19 +70,10 @@ constexpr int kDisruptions = 102;
 constexpr int kNotDirectly = 103;
 constexpr int kSpeedLimit = 104;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true},
-    {8, kCalculating},
-    {9, kCalculated},
-    {10, kConfirm},
-    {11, kAmbiguous},
-    {12, kNotDirectly},
-    {13, kDisruptions},
-    {14, kNoAlternative},
-    {15, kRouteUpdated},
-    {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 // "Follow the road" for the distance class of the sub-code.
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {

@@ -69,19 +69,10 @@ constexpr int kRouteUpdated = 111;
 constexpr int kDisruptions = 112;
 constexpr int kNoAlternative = 113;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true},
-    {8, kCalculating},
-    {9, kCalculated},
-    {10, kConfirm},
-    {11, kAmbiguous},
-    {12, kNotDirectly},
-    {13, kDisruptions},
-    {14, kNoAlternative},
-    {15, kRouteUpdated},
-    {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 

@@ -70,12 +70,11 @@ constexpr int kNoAlternative = 116;
 constexpr int kDisruptions = 117;
 constexpr int kSpeedLimit = 118;
 
-constexpr EventPhrase kEvents[] = {
-    {5, kArrived},      {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},
-    {10, kConfirm},     {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},
-    {14, kNoAlternative}, {15, kRouteUpdated},               {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit},
+    {5, kArrived});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 // The po-form distance row of a sub-code, or -1 for a sub-code without one. 250 m and 800 m are
 // never said: 800 m is said as 700 m.

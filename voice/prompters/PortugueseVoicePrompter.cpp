@@ -60,19 +60,10 @@ constexpr int kTurnAtRoundabout = 103;
 constexpr int kRouteUpdated = 104;
 constexpr int kDisruptions = 105;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow},
-    {14, kCalculated, kDisruptions, true},
-    {8, kCalculating},
-    {9, kCalculated},
-    {10, kConfirm},
-    {11, kAmbiguous},
-    {12, kNotDirectly},
-    {13, kDisruptions},
-    {15, kRouteUpdated},
-    {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kCalculated, kDisruptions, true},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 

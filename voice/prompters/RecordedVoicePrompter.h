@@ -4,7 +4,9 @@
 // and its grammar; playing, the event switch and the follow-up's room live here once.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 
 #include "app/frame/VoicePrompter.h"
 #include "voice/prompters/EventPhrases.h"
@@ -112,3 +114,30 @@ class RecordedVoicePrompter : public VoicePrompter {
   const EventPhrases& events_;
   const EndOfRoute& end_;
 };
+
+// The rows of the events that every recordings-only language says with one row each: the route
+// being calculated (type 8) and calculated (9), confirm the destination (10), an ambiguous address
+// (11), a destination not directly reachable (12), traffic on the route (13), the route updated
+// (15) and the speed limit (17).
+struct OneRowEvents {
+  int calculating;
+  int calculated;
+  int confirm;
+  int ambiguous;
+  int notDirectly;
+  int disruptions;
+  int routeUpdated;
+  int speedLimit;
+};
+
+// The place of an event a language does not have: no notice type is this one.
+inline constexpr EventPhrase kNoEvent{std::numeric_limits<int>::min(), -1};
+
+// A language's events: those rows, the end of guidance (type 7) and no alternative route (14) as
+// the language says them, and one more event where the language has one.
+constexpr std::array<EventPhrase, 11> RecordedEvents(EventPhrase guidanceEnds, EventPhrase noAlternative,
+                                                     const OneRowEvents& rows, EventPhrase extra = kNoEvent) {
+  return {{guidanceEnds, noAlternative, {8, rows.calculating}, {9, rows.calculated}, {10, rows.confirm},
+           {11, rows.ambiguous}, {12, rows.notDirectly}, {13, rows.disruptions}, {15, rows.routeUpdated},
+           {17, rows.speedLimit}, extra}};
+}

@@ -72,12 +72,10 @@ constexpr int kNoAlternative = 128;
 constexpr int kDisruptions = 129;
 constexpr int kSpeedLimit = 130;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},     {10, kConfirm},
-    {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},   {14, kNoAlternative},
-    {15, kRouteUpdated},                 {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 void AddTunnelPhrases(WavPhraseList& list, int subCode) {
   if (subCode == 54 || subCode == 55) list.Add({kInTunnel, kFirst});

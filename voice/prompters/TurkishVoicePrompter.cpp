@@ -58,12 +58,10 @@ constexpr int kNoAlternative = 98;
 constexpr int kDisruptions = 99;
 constexpr int kSpeedLimit = 100;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},   {9, kCalculated},     {10, kConfirm},
-    {11, kAmbiguous},                    {12, kNoRecording},  {13, kDisruptions},   {14, kNoAlternative},
-    {15, kRouteUpdated},                 {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNoRecording, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 void AddTunnelPhrases(WavPhraseList& list, int subCode) {
   if (subCode == 54 || subCode == 55) list.Add({kOfTheTunnel, kWithin, kFirst});
