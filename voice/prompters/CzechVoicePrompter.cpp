@@ -223,6 +223,8 @@ void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   list.Append(phrases);
 }
 
+bool AddDirectionStep(WavPhraseList& list, int, int kind) { return AddDirectionPhrases(list, kind); }
+
 }  // namespace
 
 CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
@@ -230,27 +232,11 @@ CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTabl
 VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
 
 void CzechVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
   // Leaving the loaded map is not announced in Czech.
-  if (type == 6) return;
-  if (subCode < 1) return;
-
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed =
-        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    if (!AddDirectionPhrases(list, kind)) return;
-  }
-  PlayWithFollowUp(list, notice);
+  if (notice.type == 6) return;
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases, AddRoundaboutPhrases,
+                                        AddDirectionStep, true};
+  SayComposed(notice, kSteps);
 }
 
 void CzechVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

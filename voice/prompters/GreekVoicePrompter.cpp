@@ -238,6 +238,11 @@ void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   list.Append(phrases);
 }
 
+// The direction, with the ordinal of the second or third road in a tunnel.
+bool AddDirectionStep(WavPhraseList& list, int subCode, int kind) {
+  return AddDirectionPhrases(list, kind, subCode == 56 ? kTheSecond : subCode == 57 ? kTheThird : -1);
+}
+
 }  // namespace
 
 GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
@@ -245,42 +250,17 @@ GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTabl
 VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
 
 void GreekVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
-  if (type == 6) {
-    if (subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
-    if (subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
-    if (subCode == 59) list.Add(kLeftMap);
+  if (notice.type == 6) {
+    WavPhraseList list;
+    if (notice.subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
+    if (notice.subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
+    if (notice.subCode == 59) list.Add(kLeftMap);
     Play(list);
     return;
   }
-  if (subCode < 1) return;
-
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed =
-        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && type == 4) {
-    // The exit sentence stands alone; without a timing there is none.
-    AddDistancePhrases(list, subCode);
-    if (list.IsEmpty()) return;
-    AddExitPhrases(list, subCode, kind);
-    Play(list);
-    return;
-  }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    const int ordinal = subCode == 56 ? kTheSecond : subCode == 57 ? kTheThird : -1;
-    // A kind without a direction leaves no main sentence; a follow-up may still be heard.
-    if (!AddDirectionPhrases(list, kind, ordinal)) list.Clear();
-  }
-  PlayWithFollowUp(list, notice);
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,   AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddDirectionStep, false};
+  SayComposed(notice, kSteps);
 }
 
 void GreekVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

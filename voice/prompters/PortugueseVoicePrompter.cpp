@@ -228,6 +228,18 @@ void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   list.Append(phrases);
 }
 
+// The side of the road in a tunnel, else the direction; false for a kind without one.
+bool AddDirectionStep(WavPhraseList& list, int subCode, int kind) {
+  if (subCode == 56 || subCode == 57) {
+    AddRoadSide(list, kind);
+    return true;
+  }
+  const int direction = DirectionRow(kind);
+  if (direction < 0) return false;
+  list.Add(direction);
+  return true;
+}
+
 }  // namespace
 
 PortugueseVoicePrompter::PortugueseVoicePrompter()
@@ -236,47 +248,17 @@ PortugueseVoicePrompter::PortugueseVoicePrompter()
 VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
 
 void PortugueseVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
-  if (type == 6) {
-    if (subCode == 1) list.Add({kNow, kLoadedMap});
-    if (subCode == 2) list.Add({kNext, kLoadedMap});
-    if (subCode == 59) list.Add(kLeftMap);
+  if (notice.type == 6) {
+    WavPhraseList list;
+    if (notice.subCode == 1) list.Add({kNow, kLoadedMap});
+    if (notice.subCode == 2) list.Add({kNext, kLoadedMap});
+    if (notice.subCode == 59) list.Add(kLeftMap);
     Play(list);
     return;
   }
-  if (subCode < 1) return;
-
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed =
-        ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && type == 4) {
-    // The exit sentence stands alone; without a timing there is none.
-    AddDistancePhrases(list, subCode);
-    if (list.IsEmpty()) return;
-    AddExitPhrases(list, subCode, kind);
-    Play(list);
-    return;
-  }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    if (subCode == 56 || subCode == 57) {
-      AddRoadSide(list, kind);
-    } else if (const int direction = DirectionRow(kind); direction >= 0) {
-      list.Add(direction);
-    } else {
-      // A kind without a direction leaves no main sentence; a follow-up may still be heard.
-      list.Clear();
-    }
-  }
-  PlayWithFollowUp(list, notice);
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,   AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddDirectionStep, false};
+  SayComposed(notice, kSteps);
 }
 
 void PortugueseVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

@@ -88,6 +88,36 @@ void RecordedVoicePrompter::SayInSteps(const Notice& notice, const SentenceSteps
   Play(list);
 }
 
+void RecordedVoicePrompter::SayComposed(const Notice& notice, const ComposedSteps& steps) const {
+  const int subCode = notice.subCode;
+  const int kind = notice.kind;
+  const int type = notice.type;
+  if (subCode < 1) return;
+  WavPhraseList list;
+  bool composed = false;
+  if (notice.BeforeMotorway()) {
+    const MotorwaySide side = SideOf(notice.notice);
+    composed = steps.motorway(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
+  }
+  if (!composed && type == 4 && steps.exit != nullptr) {
+    steps.distance(list, subCode);
+    if (list.IsEmpty()) return;
+    steps.exit(list, subCode, kind);
+    Play(list);
+    return;
+  }
+  if (!composed && (type == 2 || type == 3)) {
+    steps.roundabout(list, subCode, kind);
+  } else if (!composed) {
+    steps.distance(list, subCode);
+    if (!steps.direction(list, subCode, kind)) {
+      if (steps.silentWithoutDirection) return;
+      list.Clear();
+    }
+  }
+  PlayWithFollowUp(list, notice);
+}
+
 void RecordedVoicePrompter::AppendStepFollowUp(WavPhraseList& list, const GuidanceNotice& followUp,
                                                const SentenceSteps& steps) {
   const int type = static_cast<std::int16_t>(followUp.GetType());

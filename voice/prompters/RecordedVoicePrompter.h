@@ -93,6 +93,23 @@ class RecordedVoicePrompter : public VoicePrompter {
   };
   void SayInSteps(const Notice& notice, const SentenceSteps& steps) const;
 
+  // A sentence the way the Czech, Greek and Portuguese tables are spoken: a sub-code below 1 says
+  // nothing; before a motorway `motorway` may compose the whole sentence; else a type 4 notice is
+  // the distance and `exit` alone (null: an ordinary notice; without a distance nothing), types 2
+  // and 3 are the roundabout's sentence, and any other the distance and the direction. A kind
+  // without a direction leaves no main sentence (and with `silentWithoutDirection` nothing at
+  // all). Where there is room a follow-up comes last.
+  struct ComposedSteps {
+    bool (*motorway)(WavPhraseList& list, int subCode, int kind, int type, bool keepOn, bool changeDirection,
+                     bool changeMotorway);
+    void (*exit)(WavPhraseList& list, int subCode, int kind);
+    void (*distance)(WavPhraseList& list, int subCode);
+    void (*roundabout)(WavPhraseList& list, int subCode, int kind);
+    bool (*direction)(WavPhraseList& list, int subCode, int kind);
+    bool silentWithoutDirection;
+  };
+  void SayComposed(const Notice& notice, const ComposedSteps& steps) const;
+
   void Play(int row, bool last) const;
   void Play(const WavPhraseList& list) const;
   // Appends the notice's follow-up (AddFollowUp) when it has one and the list leaves room for it,
