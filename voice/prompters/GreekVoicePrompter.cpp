@@ -146,14 +146,7 @@ void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
 }
 
 void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  list.Add({kRight, kTurn});
-  if (subCode == 2) return;
-  list.Add(kThenAtOnce);
-  if (In(kind, 10, 13)) {
-    list.Add({kFirst + (kind - 10), kTakeExit});
-  } else if (kind == 25) {
-    list.Add(kStraightOn);
-  }
+  AddTurnThenExit(list, subCode, kind, {{kRight, kTurn}, kThenAtOnce, kFirst, kTakeExit, kStraightOn});
 }
 
 bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,

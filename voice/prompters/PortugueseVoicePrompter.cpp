@@ -144,14 +144,7 @@ void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
 }
 
 void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  list.Add({kTurnRight, kTurn});
-  if (subCode == 2) return;
-  list.Add(kAndThen);
-  if (In(kind, 10, 13)) {
-    list.Add({kFirst + (kind - 10), kExit});
-  } else if (kind == 25) {
-    list.Add(kStraightOn);
-  }
+  AddTurnThenExit(list, subCode, kind, {{kTurnRight, kTurn}, kAndThen, kFirst, kExit, kStraightOn});
 }
 
 bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,

@@ -152,3 +152,14 @@ RecordedVoicePrompter::MotorwaySide RecordedVoicePrompter::SideOf(const Guidance
   const bool keepOn = notice.GetSideInfo(&changeDirection, &changeMotorway) != 0;
   return {keepOn, changeDirection != 0, changeMotorway != 0};
 }
+
+void AddTurnThenExit(WavPhraseList& list, int subCode, int kind, const TurnThenExitRows& rows) {
+  list.Add({rows.turn[0], rows.turn[1]});
+  if (subCode == 2) return;
+  list.Add(rows.join);
+  if (kind >= 10 && kind <= 13) {
+    list.Add({rows.firstOrdinal + (kind - 10), rows.exit});
+  } else if (kind == 25) {
+    list.Add(rows.straightOn);
+  }
+}

@@ -158,3 +158,15 @@ constexpr std::array<EventPhrase, 11> RecordedEvents(EventPhrase guidanceEnds, E
            {11, rows.ambiguous}, {12, rows.notDirectly}, {13, rows.disruptions}, {15, rows.routeUpdated},
            {17, rows.speedLimit}, extra}};
 }
+
+// The turn before a motorway exit as the Greek and Portuguese tables say it: the turn's two rows,
+// then, unless the exit comes soon (sub-code 2), the joining row and the ordinal of exits 1 to 4
+// (kinds 10 to 13, from `firstOrdinal` on) with the exit word, or straight on (kind 25).
+struct TurnThenExitRows {
+  int turn[2];
+  int join;
+  int firstOrdinal;
+  int exit;
+  int straightOn;
+};
+void AddTurnThenExit(WavPhraseList& list, int subCode, int kind, const TurnThenExitRows& rows);
