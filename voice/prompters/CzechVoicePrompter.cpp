@@ -70,10 +70,10 @@ constexpr int kDisruptions = 102;
 constexpr int kNotDirectly = 103;
 constexpr int kSpeedLimit = 104;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 // "Follow the road" for the distance class of the sub-code.
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
@@ -115,13 +115,10 @@ int ExitOrdinal(int kind) {
   return -1;
 }
 
-}  // namespace
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
 
-CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable) {}
-
-VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
-
-void CzechVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   const auto in = [subCode](int first, int last) { return subCode >= first && subCode <= last; };
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
@@ -142,7 +139,7 @@ void CzechVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   }
 }
 
-void CzechVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kAt, kRoundabout, kRoundaboutSecond, kTake, kThe});
   const int ordinal = ExitOrdinal(kind);
@@ -150,8 +147,8 @@ void CzechVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, 
   list.Add(kExit);
 }
 
-bool CzechVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   if (type != 1) return false;
   const bool turning = kind == 1 || kind == 2 || kind == 5 || kind == 6 || kind == 28 || kind == 29;
   if (kind == 0 && !keepOn) return false;
@@ -180,7 +177,7 @@ bool CzechVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode
   return true;
 }
 
-void CzechVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   const int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -226,41 +223,20 @@ void CzechVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
-void CzechVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-    return;
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
-  // Leaving the loaded map is not announced in Czech.
-  if (type == 6) return;
-  if (subCode < 1) return;
+bool AddDirectionStep(WavPhraseList& list, int, int kind) { return AddDirectionPhrases(list, kind); }
 
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    if (!AddDirectionPhrases(list, kind)) return;
-  }
-  PlayWithFollowUp(list, notice);
+}  // namespace
+
+CzechVoicePrompter::CzechVoicePrompter() : RecordedVoicePrompter(CzechPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker CzechVoicePrompter::Maker() { return WavPrompterMaker<CzechVoicePrompter>(); }
+
+void CzechVoicePrompter::Announce(const Notice& notice) {
+  // Leaving the loaded map is not announced in Czech.
+  if (notice.type == 6) return;
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases, AddRoundaboutPhrases,
+                                        AddDirectionStep, true};
+  SayComposed(notice, kSteps);
 }
 
 void CzechVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

@@ -99,10 +99,10 @@ constexpr int kRouteUpdated = 143;
 constexpr int kDisruptions = 144;
 constexpr int kNoAlternative = 145;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectlyEvent}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectlyEvent, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 bool IsRightKind(int kind) { return In(kind, 1, 3) || kind == 29; }
@@ -138,9 +138,13 @@ int Modifier(int kind) {
   return kSharp;
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
-DanishVoicePrompter::DanishVoicePrompter() : RecordedVoicePrompter(DanishPhraseTables::Danish(), kEventTable) {}
+DanishVoicePrompter::DanishVoicePrompter()
+    : RecordedVoicePrompter(DanishPhraseTables::Danish(), kEventTable, kEndOfRoute) {}
 
 VoicePrompterMaker DanishVoicePrompter::Maker() {
   return [](const VoicePrompterChoice& choice, SoundService* sound, UnitManager* units) -> VoicePrompter* {
@@ -367,20 +371,9 @@ void DanishVoicePrompter::Announce(const Notice& notice) {
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  // The destination cannot be reached directly: after it only leaving the map or a tunnel is said.
+  // After the rows of a destination that cannot be reached directly only leaving the map or a
+  // tunnel is said.
   const bool unreachable = kind == 27;
-  if (unreachable) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-  } else if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   if (type == 6) {
     if (subCode == 1 || subCode == 59) list.Add(kLeavingMap);
     if (subCode == 2) list.Add(kWillLeaveMap);

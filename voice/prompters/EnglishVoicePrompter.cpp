@@ -184,8 +184,6 @@ void EnglishVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-void EnglishVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool EnglishVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                                const char* roadNumber, const GuidanceNotice& notice) {
   if (type == 2 || type == 3) {
@@ -214,14 +212,9 @@ int EnglishVoicePrompter::AddFollowRoadPhrases(int* ids, int subCode, std::int32
   return PutPhrase(ids, i, kFurther);
 }
 
-void EnglishVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
-  int at = 0;
-  while (at <= 10 && ids[at] != kEnd) ++at;
-  if (at > 10) return;
+void EnglishVoicePrompter::AddFollowUp(int* ids, int at, const NoticeCodes& followUp) {
   ids[at] = kThen;
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  const auto [kind, subCode, type] = followUp;
   if (type == 1) {
     if (subCode == 54 || subCode == 56 || subCode == 57) {
       AddTunnelPhrases(ids, at + 1, subCode, kind);
@@ -328,7 +321,7 @@ void EnglishVoicePrompter::AddRoundaboutPhrases(int* ids, int subCode, int kind)
   if (kind >= 10 && kind <= 21) PutPhrase(ids, PutPhrase(ids, i, kind + 31), kExit);
 }
 
-void EnglishVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) const {
+void EnglishVoicePrompter::AddTurnThenExitPhrases(int* ids, int subCode, int kind) {
   int i = AddDistancePhrases(ids, PutPhrase(ids, 0, kTurnRight), subCode, kind);
   if (subCode == 2) return;
   i = PutPhrase(ids, i, kThen);

@@ -43,7 +43,7 @@ class EnglishVoicePrompter : public ManoeuvrePrompter {
   // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
   // used instead.
   void AddRoundaboutPhrases(int* ids, int subCode, int kind) const;
-  void AddTurnThenExitPhrases(int* ids, int subCode, int kind) const;
+  void AddTurnThenExitPhrases(int* ids, int subCode, int kind) override;
   bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                               std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
                               const GuidanceNotice& notice) override;
@@ -61,10 +61,9 @@ class EnglishVoicePrompter : public ManoeuvrePrompter {
   EndRows EndOfRoute() const override;
   void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
   void AddMapAreaPhrases(int* ids, int subCode) override;
-  void AddTurnThenExit(int* ids, int subCode, int kind) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   bool american_;
   UnitManager* unitManager_ = nullptr;

@@ -69,10 +69,10 @@ constexpr int kRouteUpdated = 111;
 constexpr int kDisruptions = 112;
 constexpr int kNoAlternative = 113;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow, true}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
@@ -119,6 +119,8 @@ void AddDirection(WavPhraseList& phrases, const Manoeuvre& manoeuvre) {
   if (manoeuvre.direction[1] >= 0) phrases.Add(manoeuvre.direction[1]);
 }
 
+void AddDistancePhrases(WavPhraseList& list, int subCode);
+
 // The ordinary sentence; false when the notice says nothing.
 bool AddOrdinaryPhrases(WavPhraseList& list, int subCode, int kind) {
   if (kind == 7 && subCode == 51) return list.Add(kIfPossibleTurnBack);
@@ -129,19 +131,16 @@ bool AddOrdinaryPhrases(WavPhraseList& list, int subCode, int kind) {
     list.Add({kGetReady, manoeuvre->soonVerb});
   } else {
     list.Add(subCode == 1 || subCode == 44 || subCode == 45 ? manoeuvre->verbNow : manoeuvre->verb);
-    FinnishVoicePrompter::AddDistancePhrases(list, subCode);
+    AddDistancePhrases(list, subCode);
   }
   AddDirection(list, *manoeuvre);
   return true;
 }
 
-}  // namespace
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
-FinnishVoicePrompter::FinnishVoicePrompter() : RecordedVoicePrompter(FinnishPhraseTable::Rows(), kEventTable) {}
-
-VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
-
-void FinnishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
   } else if (In(subCode, 3, 6)) {
@@ -167,7 +166,7 @@ void FinnishVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) 
   }
 }
 
-void FinnishVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   if (subCode == 2) return;
   list.Add(subCode == 1 ? kTurn : kTurnBeforeNow);
   AddDistancePhrases(list, subCode);
@@ -177,7 +176,7 @@ void FinnishVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode
 
 // A motorway exit away from the motorway sentence: "poistu 300 metrin päästä oikealle, ja sitten
 // heti käänny kolmannesta liittymästä"; shortly before it, "valmistaudu poistumaan".
-void FinnishVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
   if (subCode == 2) {
     list.Add({kGetReady, kToLeave});
     return;
@@ -192,8 +191,8 @@ void FinnishVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int 
   }
 }
 
-void FinnishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, bool keepOn,
-                                                  bool changeDirection, bool changeMotorway) {
+void ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   if (subCode == 2) {
     if (keepOn && changeDirection) {
       list.Add({kToChange, kDirectionOfTravel});
@@ -227,7 +226,7 @@ void FinnishVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCo
   }
 }
 
-void FinnishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   const int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -249,24 +248,18 @@ void FinnishVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const Guidanc
   list.Append(phrases);
 }
 
+}  // namespace
+
+FinnishVoicePrompter::FinnishVoicePrompter()
+    : RecordedVoicePrompter(FinnishPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker FinnishVoicePrompter::Maker() { return WavPrompterMaker<FinnishVoicePrompter>(); }
+
 void FinnishVoicePrompter::Announce(const Notice& notice) {
   const int subCode = notice.subCode;
   const int kind = notice.kind;
   const int type = notice.type;
   WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
   if (type == 6) {
     if (subCode == 1) Play(kLeavingMapNow, true);
     if (subCode == 2) Play(kLeavingMapSoon, true);

@@ -14,15 +14,6 @@ class FinnishVoicePrompter : public RecordedVoicePrompter {
   // The program's maker: the prompter with the choice's sound manager.
   static VoicePrompterMaker Maker();
 
-  // The sentence builders append to the list.
-  static void AddDistancePhrases(WavPhraseList& list, int subCode);
-  static void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind);
-  static void AddExitPhrases(WavPhraseList& list, int subCode, int kind);
-  // The motorway sentence of a notice of type 1 or 4 before a motorway.
-  static void ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, bool keepOn, bool changeDirection,
-                                     bool changeMotorway);
-  static void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp);
-
  private:
   void Announce(const Notice& notice) override;
   void AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const override;

@@ -120,8 +120,6 @@ void FrenchVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-void FrenchVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool FrenchVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                               const char* roadNumber, const GuidanceNotice& notice) {
   if (type == 2 || type == 3) {
@@ -145,7 +143,10 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
     // The tunnel phrases name the turning; only the side is left to say.
     const int side = SideRow(kind);
     if (side >= 0) {
-      index = PutPhrase(ids, PutPhrase(ids, index, kTake), subCode == 54 ? kFirst : subCode == 56 ? kFirst + 1 : kFirst + 2);
+      index = PutPhrase(ids, PutPhrase(ids, index, kTake),
+                        subCode == 54   ? kFirst
+                        : subCode == 56 ? kFirst + 1
+                                        : kFirst + 2);
       index = PutPhrase(ids, index, side);
     }
     return kind == 0 || kind == 7 || side >= 0;
@@ -169,14 +170,9 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
   }
 }
 
-void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
-  int at = 0;
-  while (at <= 10 && ids[at] != kEnd) ++at;
-  if (at > 10) return;
+void FrenchVoicePrompter::AddFollowUp(int* ids, int at, const NoticeCodes& followUp) {
   ids[at] = kThen;
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  const auto [kind, subCode, type] = followUp;
   if (type == 1) {
     int i = at + 1;
     if (InTunnel(subCode)) {
@@ -196,10 +192,7 @@ void FrenchVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) 
 }
 
 int FrenchVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode) {
-  auto put = [&](std::initializer_list<int> rows) {
-    for (int row : rows) index = PutPhrase(ids, index, row);
-    return index;
-  };
+  const auto put = [&](std::initializer_list<int> rows) { return PutPhrases(ids, index, rows); };
   switch (subCode) {
     case 1:
     case 44:
@@ -250,7 +243,8 @@ int FrenchVoicePrompter::AddMotorwayRoadPhrases(int* ids, int index, const char*
   } else {
     index = PutPhrase(ids, index, kChangeMotorway);
   }
-  if (table != nullptr && notice.GetExtraValue() == kFrench) index = table->AddSignpostPhrases(ids, index, notice, nullptr);
+  if (table != nullptr && notice.GetExtraValue() == kFrench)
+    index = table->AddSignpostPhrases(ids, index, notice, nullptr);
   if (said != nullptr) *said = added;
   return index;
 }

@@ -34,7 +34,7 @@ class FrenchVoicePrompter : public ManoeuvrePrompter {
   // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
   // used instead.
   static void AddRoundaboutPhrases(int* ids, int subCode, int kind);
-  static void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
+  void AddTurnThenExitPhrases(int* ids, int subCode, int kind) override;
   bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                               std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
                               const GuidanceNotice& notice) override;
@@ -48,10 +48,9 @@ class FrenchVoicePrompter : public ManoeuvrePrompter {
   EndRows EndOfRoute() const override;
   void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
   void AddMapAreaPhrases(int* ids, int subCode) override;
-  void AddTurnThenExit(int* ids, int subCode, int kind) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   TtiEventCatalog* eventTypes_;
   SkinTextLookup texts_;

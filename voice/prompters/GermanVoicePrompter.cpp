@@ -130,7 +130,9 @@ void GermanVoicePrompter::AddMapAreaPhrases(int* ids, int subCode) {
   }
 }
 
-int GermanVoicePrompter::AddDistance(int* ids, int index, int subCode) { return AddDistancePhrases(ids, index, subCode); }
+int GermanVoicePrompter::AddDistance(int* ids, int index, int subCode) {
+  return AddDistancePhrases(ids, index, subCode);
+}
 
 int GermanVoicePrompter::AddRoundabout(int* ids, int index, int kind) { return AddRoundaboutPhrases(ids, index, kind); }
 
@@ -175,8 +177,6 @@ void GermanVoicePrompter::AddFollowRoad(int* ids, int subCode, const GuidanceNot
   AddFollowRoadPhrases(ids, subCode, notice);
 }
 
-void GermanVoicePrompter::AddTurnThenExit(int* ids, int subCode, int kind) { AddTurnThenExitPhrases(ids, subCode, kind); }
-
 bool GermanVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel,
                                               const char* roadNumber, const GuidanceNotice& notice) {
   int i = AddDistance(ids, 0, subCode);
@@ -201,14 +201,9 @@ bool GermanVoicePrompter::AddManoeuvrePhrases(int* ids, int subCode, int kind, i
   return true;
 }
 
-void GermanVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) {
-  int at = 0;
-  while (at <= 10 && ids[at] != kEnd) ++at;
-  if (at > 10) return;
+void GermanVoicePrompter::AddFollowUp(int* ids, int at, const NoticeCodes& followUp) {
   ids[at] = kThenAtOnce;
-  const int kind = static_cast<std::int8_t>(followUp.GetKind());
-  const int type = static_cast<std::int16_t>(followUp.GetType());
-  const int subCode = static_cast<std::int8_t>(followUp.GetSubCode());
+  const auto [kind, subCode, type] = followUp;
   if (type == 1) {
     const int i = AddFollowUpPrefix(ids, at + 1, subCode);
     if (kind == 0) {
@@ -231,10 +226,7 @@ void GermanVoicePrompter::AddFollowUp(int* ids, const GuidanceNotice& followUp) 
 }
 
 int GermanVoicePrompter::AddDistancePhrases(int* ids, int index, int subCode) {
-  auto put = [&](std::initializer_list<int> rows) {
-    for (int row : rows) index = PutPhrase(ids, index, row);
-    return index;
-  };
+  const auto put = [&](std::initializer_list<int> rows) { return PutPhrases(ids, index, rows); };
   switch (subCode) {
     case 1:
     case 44:

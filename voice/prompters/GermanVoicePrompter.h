@@ -44,7 +44,7 @@ class GermanVoicePrompter : public ManoeuvrePrompter {
                              const GuidanceNotice& notice, bool* said);
   // Fill a whole list. The motorway phrasing answers true when the ordinary phrasing must be
   // used instead.
-  void AddTurnThenExitPhrases(int* ids, int subCode, int kind);
+  void AddTurnThenExitPhrases(int* ids, int subCode, int kind) override;
   bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
                               std::uint8_t changeDirection, std::uint8_t changeMotorway, const char* roadNumber,
                               const GuidanceNotice& notice) override;
@@ -95,10 +95,9 @@ class GermanVoicePrompter : public ManoeuvrePrompter {
                         const GuidanceNotice& notice);
   EndRows EndOfRoute() const override;
   void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) override;
-  void AddTurnThenExit(int* ids, int subCode, int kind) override;
   bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                            const GuidanceNotice& notice) override;
-  void AddFollowUp(int* ids, const GuidanceNotice& followUp) override;
+  void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) override;
 
   ManoeuvreRows rows_;
 };

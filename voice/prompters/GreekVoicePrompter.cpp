@@ -65,10 +65,10 @@ constexpr int kRouteUpdated = 98;
 constexpr int kDisruptions = 99;
 constexpr int kNoAlternative = 100;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {14, kNoAlternative}, {15, kRouteUpdated}, {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
@@ -112,13 +112,10 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, int ordinal) {
 
 int ExitOrdinal(int kind) { return In(kind, 10, 24) ? kFirst + (kind - 10) : -1; }
 
-}  // namespace
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
-GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable) {}
-
-VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
-
-void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1 || subCode == 44 || subCode == 45) {
     list.Add(kNow);
   } else if (subCode == 2) {
@@ -142,25 +139,18 @@ void GreekVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
   }
 }
 
-void GreekVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kInRoundabout, kTakeExit});
   if (const int ordinal = ExitOrdinal(kind); ordinal >= 0) list.Add(ordinal);
 }
 
-void GreekVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  list.Add({kRight, kTurn});
-  if (subCode == 2) return;
-  list.Add(kThenAtOnce);
-  if (In(kind, 10, 13)) {
-    list.Add({kFirst + (kind - 10), kTakeExit});
-  } else if (kind == 25) {
-    list.Add(kStraightOn);
-  }
+void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+  AddTurnThenExit(list, subCode, kind, {{kRight, kTurn}, kThenAtOnce, kFirst, kTakeExit, kStraightOn});
 }
 
-bool GreekVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   AddDistancePhrases(list, subCode);
   // Without a timing the motorway notice has no main sentence at all.
   if (list.IsEmpty()) return true;
@@ -219,7 +209,7 @@ bool GreekVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode
   return false;
 }
 
-void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -241,56 +231,29 @@ void GreekVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceN
   list.Append(phrases);
 }
 
-void GreekVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
-  }
-  if (kind == 27) {
-    list.Add({kNotDirectly, kGuidanceEnds});
-    Play(list);
-    list.Clear();
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
-  if (type == 6) {
-    if (subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
-    if (subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
-    if (subCode == 59) list.Add(kLeftMap);
-    Play(list);
-    return;
-  }
-  if (subCode < 1) return;
+// The direction, with the ordinal of the second or third road in a tunnel.
+bool AddDirectionStep(WavPhraseList& list, int subCode, int kind) {
+  return AddDirectionPhrases(list, kind, subCode == 56 ? kTheSecond : subCode == 57 ? kTheThird : -1);
+}
 
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && type == 4) {
-    // The exit sentence stands alone; without a timing there is none.
-    AddDistancePhrases(list, subCode);
-    if (list.IsEmpty()) return;
-    AddExitPhrases(list, subCode, kind);
+}  // namespace
+
+GreekVoicePrompter::GreekVoicePrompter() : RecordedVoicePrompter(GreekPhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker GreekVoicePrompter::Maker() { return WavPrompterMaker<GreekVoicePrompter>(); }
+
+void GreekVoicePrompter::Announce(const Notice& notice) {
+  if (notice.type == 6) {
+    WavPhraseList list;
+    if (notice.subCode == 1) list.Add({kYouAreLeaving, kNow, kLoadedMap});
+    if (notice.subCode == 2) list.Add({kYouAreLeaving, kSoon, kLoadedMap});
+    if (notice.subCode == 59) list.Add(kLeftMap);
     Play(list);
     return;
   }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    const int ordinal = subCode == 56 ? kTheSecond : subCode == 57 ? kTheThird : -1;
-    // A kind without a direction leaves no main sentence; a follow-up may still be heard.
-    if (!AddDirectionPhrases(list, kind, ordinal)) list.Clear();
-  }
-  PlayWithFollowUp(list, notice);
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,   AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddDirectionStep, false};
+  SayComposed(notice, kSteps);
 }
 
 void GreekVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

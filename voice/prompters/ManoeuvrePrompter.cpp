@@ -6,20 +6,17 @@
 
 void ManoeuvrePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t,
                                  std::int32_t distance) {
-  if (notice == nullptr) return;
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
-  int ids[PhraseTable::kListSize];
-  ClearPhraseList(ids);
-
+  const NoticeCodes codes = NoticeCodes::Of(notice);
+  if (codes.SaysNothing()) return;
+  const auto [kind, subCode, type] = codes;
   if (PlayEvent(*notice, Events())) return;
   const EndRows end = EndOfRoute();
   if (kind == 26) {
     PlayId(end.arrived);
     return;
   }
+  int ids[PhraseTable::kListSize];
+  ClearPhraseList(ids);
   if (kind == 27) {
     PlayIds(end.unreachable[0], end.unreachable[1]);
     if (end.unreachableEnds) return;
@@ -47,11 +44,16 @@ void ManoeuvrePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadK
                                       *notice);
   }
   if (ordinary && type == 4) {
-    AddTurnThenExit(ids, subCode, kind);
+    AddTurnThenExitPhrases(ids, subCode, kind);
     PlayPhraseList(ids, PhraseTable::kListSize);
     return;
   }
   if (ordinary && !AddManoeuvrePhrases(ids, subCode, kind, type, tunnel, roadNumber, *notice)) return;
-  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) AddFollowUp(ids, *followUp);
+  if (const GuidanceNotice* followUp = notice->GetLinkedNotice()) {
+    constexpr int kLastFollowUpStart = 10;
+    int at = 0;
+    while (at <= kLastFollowUpStart && ids[at] != PhraseTable::kEnd) ++at;
+    if (at <= kLastFollowUpStart) AddFollowUp(ids, at, NoticeCodes::Of(followUp));
+  }
   PlayPhraseList(ids, PhraseTable::kListSize);
 }

@@ -16,6 +16,8 @@ class ManoeuvrePrompter : public PhrasePlayer {
  public:
   void Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t type, std::int32_t distance) override;
 
+  // Fills a whole list with the turn before a motorway exit (type 4).
+  virtual void AddTurnThenExitPhrases(int* ids, int subCode, int kind) = 0;
   // Fills a whole list with the motorway phrasing of a notice before a motorway; true when the
   // ordinary phrasing must be used instead.
   virtual bool ComposeMotorwayPhrases(int* ids, int subCode, int kind, int type, std::uint8_t keepOn,
@@ -36,16 +38,15 @@ class ManoeuvrePrompter : public PhrasePlayer {
 
   virtual const EventPhrases& Events() const = 0;
   virtual EndRows EndOfRoute() const = 0;
-  // Fill a whole list: "follow the road" (kind 32), leaving the map area (type 6), and the turn
-  // before a motorway exit (type 4).
+  // Fill a whole list: "follow the road" (kind 32) and leaving the map area (type 6).
   virtual void AddFollowRoad(int* ids, int subCode, const GuidanceNotice& notice, std::int32_t distance) = 0;
   virtual void AddMapAreaPhrases(int* ids, int subCode) = 0;
-  virtual void AddTurnThenExit(int* ids, int subCode, int kind) = 0;
   // The ordinary manoeuvre or roundabout (types 2 and 3) into a whole list; false when the notice
   // says nothing at all, not even a follow-up. `tunnel`: the sub-code places it in or after a
   // tunnel; `roadNumber` is "" without one.
   virtual bool AddManoeuvrePhrases(int* ids, int subCode, int kind, int type, bool tunnel, const char* roadNumber,
                                    const GuidanceNotice& notice) = 0;
-  // Appends the manoeuvre right after the announced one where the list leaves room.
-  virtual void AddFollowUp(int* ids, const GuidanceNotice& followUp) = 0;
+  // The manoeuvre right after the announced one, from ids[at] on: the first end of the list, when
+  // the announced sentence leaves it among the first eleven entries.
+  virtual void AddFollowUp(int* ids, int at, const NoticeCodes& followUp) = 0;
 };

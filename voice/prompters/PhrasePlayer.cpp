@@ -8,6 +8,12 @@
 #include "voice/prompters/RecordingPath.h"
 #include "voice/prompters/TrafficNotice.h"
 
+PhrasePlayer::NoticeCodes PhrasePlayer::NoticeCodes::Of(const GuidanceNotice* notice) {
+  if (notice == nullptr) return {33, 0, 0};
+  return {static_cast<std::int8_t>(notice->GetKind()), static_cast<std::int8_t>(notice->GetSubCode()),
+          static_cast<std::int16_t>(notice->GetType())};
+}
+
 PhrasePlayer::PhrasePlayer(PhraseTable* table) : table_(table) {}
 
 PhrasePlayer::~PhrasePlayer() { delete table_; }
@@ -77,7 +83,8 @@ bool PhrasePlayer::PlayEvent(const GuidanceNotice& notice, const EventPhrases& e
   const int type = static_cast<std::int16_t>(notice.GetType());
   if (type == 13) {
     // A notice without a message makes no sentence: the recorded row says it.
-    const std::unique_ptr<char[]> sentence = IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(notice)) : nullptr;
+    const std::unique_ptr<char[]> sentence =
+        IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(notice)) : nullptr;
     if (sentence != nullptr || events.trafficRow >= 0) PlaySentenceOr(sentence.get(), events.trafficRow);
     return true;
   }

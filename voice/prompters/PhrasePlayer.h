@@ -46,6 +46,18 @@ class PhrasePlayer : public VoicePrompter {
   SoundService* GetSoundManager() const { return sound_; }
 
  protected:
+  // A notice's kind, sub-code (its low byte) and type as the phrase rules read them, signed; no
+  // notice reads as the one that says nothing.
+  struct NoticeCodes {
+    int kind;
+    int subCode;
+    int type;
+
+    static NoticeCodes Of(const GuidanceNotice* notice);
+    // Type 0, kind 33, sub-code 0.
+    bool SaysNothing() const { return type == 0 && kind == 33 && subCode == 0; }
+  };
+
   // Plays one id as a whole announcement; two ids, the second one last.
   void PlayId(int id);
   void PlayIds(int first, int second);

@@ -10,6 +10,11 @@ int PutPhrase(int* ids, int index, int id) {
   return index + 1;
 }
 
+int PutPhrases(int* ids, int index, std::initializer_list<int> rows) {
+  for (int row : rows) index = PutPhrase(ids, index, row);
+  return index;
+}
+
 PhraseTable::PhraseTable(const char* ontoWord, const char* towardsWord, int languageId)
     : ontoWord_(ontoWord), towardsWord_(towardsWord), languageId_(languageId) {}
 

@@ -4,6 +4,8 @@
 // and dynamic ids -1 to -10 (slot 0 to 9) and ends at the first kEnd.
 #pragma once
 
+#include <initializer_list>
+
 class GuidanceNotice;
 
 class PhraseTable {
@@ -65,5 +67,8 @@ class PhraseTable {
 // way, so that a list that would run over its end keeps its first entries and nothing is written
 // beyond it.
 int PutPhrase(int* ids, int index, int id);
+// Writes the ids one after another from ids[index], each as PutPhrase does; answers the index after
+// the last.
+int PutPhrases(int* ids, int index, std::initializer_list<int> rows);
 // Fills a whole phrase list with the end mark.
 void ClearPhraseList(int* ids);

@@ -1,6 +1,7 @@
 #include "voice/prompters/PolishVoicePrompter.h"
 
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/ManoeuvreKinds.h"
 #include "voice/prompters/PolishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
 #include "voice/prompters/WavPrompterMaker.h"
@@ -69,23 +70,20 @@ constexpr int kNoAlternative = 116;
 constexpr int kDisruptions = 117;
 constexpr int kSpeedLimit = 118;
 
-constexpr EventPhrase kEvents[] = {
-    {5, kArrived},      {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},
-    {10, kConfirm},     {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},
-    {14, kNoAlternative}, {15, kRouteUpdated},               {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
-
-bool In(int value, int first, int last) { return value >= first && value <= last; }
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit},
+    {5, kArrived});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 // The po-form distance row of a sub-code, or -1 for a sub-code without one. 250 m and 800 m are
 // never said: 800 m is said as 700 m.
 int DistanceRow(int subCode) {
-  if (In(subCode, 3, 6)) return subCode - 3;
-  if (In(subCode, 8, 11)) return subCode - 8 + 5;
+  if (InRange(subCode, 3, 6)) return subCode - 3;
+  if (InRange(subCode, 8, 11)) return subCode - 8 + 5;
   if (subCode == 12 || subCode == 13) return 9;
   if (subCode == 14) return 11;
-  if (In(subCode, 15, 20)) return 12;
+  if (InRange(subCode, 15, 20)) return 12;
   return -1;
 }
 
@@ -166,13 +164,13 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int) {
 }
 
 void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
-  if (In(kind, 1, 6)) {
+  if (InRange(kind, 1, 6)) {
     list.Add(kAtRoundabout);
   } else {
     list.Add({kLeave, kTheRoundabout});
   }
-  if (In(kind, 10, 12)) list.Add(kFirstExit + (kind - 10));
-  if (In(kind, 13, 24)) list.Add(kFourthExit + (kind - 13));
+  if (InRange(kind, 10, 12)) list.Add(kFirstExit + (kind - 10));
+  if (InRange(kind, 13, 24)) list.Add(kFourthExit + (kind - 13));
   list.Add(kByTheExit);
 }
 
@@ -190,8 +188,8 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
     list.Add({kDrive, kStraightOn});
     return true;
   }
-  const bool right = kind == 1 || kind == 2 || kind == 29;
-  const bool left = kind == 5 || kind == 6 || kind == 28;
+  const bool right = IsRightKind(kind);
+  const bool left = IsLeftKind(kind);
   if (!right && !left) return false;
   if (!side.keepOn) {
     list.Add({kYouWillLeave, kMotorwayEnd});
@@ -217,21 +215,17 @@ void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
   }
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{-1, {-1, -1}, false, AddFollowRoadPhrases};
+
 }  // namespace
 
-PolishVoicePrompter::PolishVoicePrompter() : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, true) {}
+PolishVoicePrompter::PolishVoicePrompter()
+    : RecordedVoicePrompter(PolishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker PolishVoicePrompter::Maker() { return WavPrompterMaker<PolishVoicePrompter>(); }
 
 void PolishVoicePrompter::Announce(const Notice& notice) {
-  if (notice.kind == 32) {
-    WavPhraseList list;
-    AddFollowRoadPhrases(list, notice.subCode);
-    Play(list);
-    return;
-  }
-  if (notice.subCode < 1) return;
-  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases,  AddRoundaboutPhrases,
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, nullptr, AddDistancePhrases, AddRoundaboutPhrases,
                                         nullptr,                AddDirectionPhrases, JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

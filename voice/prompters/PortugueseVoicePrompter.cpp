@@ -60,10 +60,10 @@ constexpr int kTurnAtRoundabout = 103;
 constexpr int kRouteUpdated = 104;
 constexpr int kDisruptions = 105;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kCalculated, kDisruptions, true}, {8, kCalculating}, {9, kCalculated}, {10, kConfirm}, {11, kAmbiguous}, {12, kNotDirectly}, {13, kDisruptions}, {15, kRouteUpdated}, {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kDirectionOfArrow}, {14, kCalculated, kDisruptions, true},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 bool In(int value, int first, int last) { return value >= first && value <= last; }
 
@@ -104,14 +104,10 @@ void AddRoadSide(WavPhraseList& list, int kind) {
   if (kind == 5) list.Add(kToTheLeft);
 }
 
-}  // namespace
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, false, AddFollowRoadPhrases};
 
-PortugueseVoicePrompter::PortugueseVoicePrompter()
-    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable) {}
-
-VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
-
-void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCode) {
+void AddDistancePhrases(WavPhraseList& list, int subCode) {
   if (subCode == 1) {
     list.Add({kNow, kPause});
   } else if (subCode == 2) {
@@ -141,25 +137,18 @@ void PortugueseVoicePrompter::AddDistancePhrases(WavPhraseList& list, int subCod
   }
 }
 
-void PortugueseVoicePrompter::AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
+void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind) {
   AddDistancePhrases(list, subCode);
   list.Add({kAtRoundabout, kTurnAtRoundabout});
   if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
 }
 
-void PortugueseVoicePrompter::AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
-  list.Add({kTurnRight, kTurn});
-  if (subCode == 2) return;
-  list.Add(kAndThen);
-  if (In(kind, 10, 13)) {
-    list.Add({kFirst + (kind - 10), kExit});
-  } else if (kind == 25) {
-    list.Add(kStraightOn);
-  }
+void AddExitPhrases(WavPhraseList& list, int subCode, int kind) {
+  AddTurnThenExit(list, subCode, kind, {{kTurnRight, kTurn}, kAndThen, kFirst, kExit, kStraightOn});
 }
 
-bool PortugueseVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                                     bool changeDirection, bool changeMotorway) {
+bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
+                            bool changeDirection, bool changeMotorway) {
   AddDistancePhrases(list, subCode);
   // Without a timing the motorway notice has no main sentence at all.
   if (list.IsEmpty()) return true;
@@ -203,7 +192,7 @@ bool PortugueseVoicePrompter::ComposeMotorwayPhrases(WavPhraseList& list, int su
   return false;
 }
 
-void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
+void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp) {
   const int type = static_cast<std::int16_t>(followUp.GetType());
   const int kind = static_cast<std::int8_t>(followUp.GetKind());
   const int subCode = followUp.GetSubCode();
@@ -232,60 +221,37 @@ void PortugueseVoicePrompter::AddFollowUpPhrases(WavPhraseList& list, const Guid
   list.Append(phrases);
 }
 
-void PortugueseVoicePrompter::Announce(const Notice& notice) {
-  const int subCode = notice.subCode;
-  const int kind = notice.kind;
-  const int type = notice.type;
-  WavPhraseList list;
-  if (kind == 26) {
-    Play(kArrived, true);
-    return;
+// The side of the road in a tunnel, else the direction; false for a kind without one.
+bool AddDirectionStep(WavPhraseList& list, int subCode, int kind) {
+  if (subCode == 56 || subCode == 57) {
+    AddRoadSide(list, kind);
+    return true;
   }
-  if (kind == 27) {
-    Play(kNotDirectly, false);
-    Play(kGuidanceEnds, true);
-  }
-  if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-    Play(list);
-    return;
-  }
-  if (type == 6) {
-    if (subCode == 1) list.Add({kNow, kLoadedMap});
-    if (subCode == 2) list.Add({kNext, kLoadedMap});
-    if (subCode == 59) list.Add(kLeftMap);
-    Play(list);
-    return;
-  }
-  if (subCode < 1) return;
+  const int direction = DirectionRow(kind);
+  if (direction < 0) return false;
+  list.Add(direction);
+  return true;
+}
 
-  bool composed = false;
-  if (notice.BeforeMotorway()) {
-    const MotorwaySide side = SideOf(notice.notice);
-    composed = ComposeMotorwayPhrases(list, subCode, kind, type, side.keepOn, side.changeDirection, side.changeMotorway);
-  }
-  if (!composed && type == 4) {
-    // The exit sentence stands alone; without a timing there is none.
-    AddDistancePhrases(list, subCode);
-    if (list.IsEmpty()) return;
-    AddExitPhrases(list, subCode, kind);
+}  // namespace
+
+PortugueseVoicePrompter::PortugueseVoicePrompter()
+    : RecordedVoicePrompter(PortuguesePhraseTable::Rows(), kEventTable, kEndOfRoute) {}
+
+VoicePrompterMaker PortugueseVoicePrompter::Maker() { return WavPrompterMaker<PortugueseVoicePrompter>(); }
+
+void PortugueseVoicePrompter::Announce(const Notice& notice) {
+  if (notice.type == 6) {
+    WavPhraseList list;
+    if (notice.subCode == 1) list.Add({kNow, kLoadedMap});
+    if (notice.subCode == 2) list.Add({kNext, kLoadedMap});
+    if (notice.subCode == 59) list.Add(kLeftMap);
     Play(list);
     return;
   }
-  if (!composed && (type == 2 || type == 3)) {
-    AddRoundaboutPhrases(list, subCode, kind);
-  } else if (!composed) {
-    AddDistancePhrases(list, subCode);
-    if (subCode == 56 || subCode == 57) {
-      AddRoadSide(list, kind);
-    } else if (const int direction = DirectionRow(kind); direction >= 0) {
-      list.Add(direction);
-    } else {
-      // A kind without a direction leaves no main sentence; a follow-up may still be heard.
-      list.Clear();
-    }
-  }
-  PlayWithFollowUp(list, notice);
+  static constexpr ComposedSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,   AddDistancePhrases,
+                                        AddRoundaboutPhrases,   AddDirectionStep, false};
+  SayComposed(notice, kSteps);
 }
 
 void PortugueseVoicePrompter::AddFollowUp(WavPhraseList& list, const Notice&, const GuidanceNotice& followUp) const {

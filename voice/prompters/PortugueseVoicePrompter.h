@@ -14,15 +14,6 @@ class PortugueseVoicePrompter : public RecordedVoicePrompter {
   // The program's maker: the prompter with the choice's sound manager.
   static VoicePrompterMaker Maker();
 
-  // The sentence builders append to the list.
-  static void AddDistancePhrases(WavPhraseList& list, int subCode);
-  static void AddRoundaboutPhrases(WavPhraseList& list, int subCode, int kind);
-  static void AddExitPhrases(WavPhraseList& list, int subCode, int kind);
-  // False when the notice has no motorway sentence and the ordinary steps must run.
-  static bool ComposeMotorwayPhrases(WavPhraseList& list, int subCode, int kind, int type, bool keepOn,
-                                     bool changeDirection, bool changeMotorway);
-  static void AddFollowUpPhrases(WavPhraseList& list, const GuidanceNotice& followUp);
-
  private:
   void Announce(const Notice& notice) override;
   void AddFollowUp(WavPhraseList& list, const Notice& main, const GuidanceNotice& followUp) const override;

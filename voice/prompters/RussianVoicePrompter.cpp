@@ -1,6 +1,7 @@
 #include "voice/prompters/RussianVoicePrompter.h"
 
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/ManoeuvreKinds.h"
 #include "voice/prompters/RussianPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
 #include "voice/prompters/WavPrompterMaker.h"
@@ -71,16 +72,10 @@ constexpr int kNoAlternative = 128;
 constexpr int kDisruptions = 129;
 constexpr int kSpeedLimit = 130;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},    {9, kCalculated},     {10, kConfirm},
-    {11, kAmbiguous},                    {12, kNotDirectly},   {13, kDisruptions},   {14, kNoAlternative},
-    {15, kRouteUpdated},                 {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
-
-bool In(int value, int first, int last) { return value >= first && value <= last; }
-bool IsRightKind(int kind) { return kind == 1 || kind == 2 || kind == 29; }
-bool IsLeftKind(int kind) { return kind == 5 || kind == 6 || kind == 28; }
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNotDirectly, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 void AddTunnelPhrases(WavPhraseList& list, int subCode) {
   if (subCode == 54 || subCode == 55) list.Add({kInTunnel, kFirst});
@@ -95,7 +90,7 @@ void SaySoonBeforeFuture(WavPhraseList& list) {
 }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
-  if (In(subCode, 3, 6) || In(subCode, 8, 13)) {
+  if (InRange(subCode, 3, 6) || InRange(subCode, 8, 13)) {
     list.Add({kFollowStart, kTheDirection, kOfTheRoadEnd});
   } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
     // After "на протяжении" the count and the kilometres are in the genitive: one kilometre in the
@@ -116,13 +111,13 @@ void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice
     list.Add(kSoon);
   } else if (subCode == 51) {
     list.Add(kIfPossible);
-  } else if (In(subCode, 54, 57)) {
+  } else if (InRange(subCode, 54, 57)) {
     AddTunnelPhrases(list, subCode);
-  } else if (In(subCode, 3, 6)) {
+  } else if (InRange(subCode, 3, 6)) {
     list.Add({kIn, subCode - 3, kMetres});
-  } else if (In(subCode, 8, 14)) {
+  } else if (InRange(subCode, 8, 14)) {
     list.Add({kIn, subCode - 8 + 5, kMetres});
-  } else if (In(subCode, 15, 20)) {
+  } else if (InRange(subCode, 15, 20)) {
     list.Add({kIn, 12, kMetres});
   } else {
     list.Add(kIn);
@@ -153,7 +148,7 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int start
 
 void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kLeaveRoundabout);
-  if (In(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
+  if (InRange(kind, 10, 24)) list.Add({kFirst + (kind - 10), kExit});
 }
 
 // The exit sentence of a type 4 notice off the motorway.
@@ -164,7 +159,7 @@ void AddExitPhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice& no
   list.Add({kTurn, kRightBeforeExit});
   if (soon) return;
   list.Add(kThenAtOnce);
-  if (In(notice.kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (notice.kind - 10), kTakeTheExitEnd});
+  if (InRange(notice.kind, 10, 13)) list.Add({kTakeTheExit, kFirst + (notice.kind - 10), kTakeTheExitEnd});
   if (notice.kind == 25) list.Add(kStraightOn);
 }
 
@@ -177,7 +172,7 @@ void AddVerbPhrases(WavPhraseList& list, int kind) {
 }
 
 void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
-  if (type == 1 && In(subCode, 44, 46)) {
+  if (type == 1 && InRange(subCode, 44, 46)) {
     list.Add({kThen, kSecondOpportunity + (subCode - 44)});
     return;
   }
@@ -218,7 +213,7 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
     }
     list.Add(kTakeTheExit);
     if (kind == 0 || kind == 25) list.Add(kStraightOn);
-    if (In(kind, 10, 13)) list.Add({kMotorwayFirstExit + (kind - 10), kTakeTheExitEnd});
+    if (InRange(kind, 10, 13)) list.Add({kMotorwayFirstExit + (kind - 10), kTakeTheExitEnd});
     return true;
   }
   if (notice.type != 1) return false;
@@ -256,34 +251,17 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
   return true;
 }
 
-// The destination and "follow the road" notices; false for the other kinds.
-bool SpeakSpecialKind(WavPhraseList& list, int kind, int subCode) {
-  if (kind == 26) {
-    list.Add(kArrived);
-  } else if (kind == 27) {
-    list.Add({kNotDirectly, kGuidanceEnds});
-  } else if (kind == 32) {
-    AddFollowRoadPhrases(list, subCode);
-  } else {
-    return false;
-  }
-  return true;
-}
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{
+    kArrived, {kNotDirectly, kGuidanceEnds}, true, AddFollowRoadPhrases};
 
 }  // namespace
 
 RussianVoicePrompter::RussianVoicePrompter()
-    : RecordedVoicePrompter(RussianPhraseTable::Rows(), kEventTable, true) {}
+    : RecordedVoicePrompter(RussianPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker RussianVoicePrompter::Maker() { return WavPrompterMaker<RussianVoicePrompter>(); }
 
 void RussianVoicePrompter::Announce(const Notice& notice) {
-  WavPhraseList list;
-  if (SpeakSpecialKind(list, notice.kind, notice.subCode)) {
-    Play(list);
-    return;
-  }
-  if (notice.subCode < 1) return;
   static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
                                         AddRoundaboutPhrases,   AddVerbPhrases,      AddDirectionPhrases,
                                         JoinFollowUp};

@@ -117,11 +117,9 @@ VoicePrompterMaker SpanishVoicePrompter::Maker(std::function<TtiEventCatalog*()>
 bool SpanishVoicePrompter::IsImperial() const { return unitManager_ != nullptr && unitManager_->GetUnitMode() == 1; }
 
 void SpanishVoicePrompter::Generate(const GuidanceNotice* notice, std::int8_t roadKind, std::int16_t, std::int32_t) {
-  if (notice == nullptr) return;
-  const int kind = static_cast<std::int8_t>(notice->GetKind());
-  const int subCode = static_cast<std::int8_t>(notice->GetSubCode());
-  const int type = static_cast<std::int16_t>(notice->GetType());
-  if (type == 0 && kind == 33 && subCode == 0) return;
+  const NoticeCodes codes = NoticeCodes::Of(notice);
+  if (codes.SaysNothing()) return;
+  const auto [kind, subCode, type] = codes;
   int ids[PhraseTable::kListSize];
   ClearPhraseList(ids);
   bool manoeuvre = false;
@@ -162,7 +160,8 @@ int SpanishVoicePrompter::AddEventPhrases(int* ids, int index, int subCode, cons
     // Without speech, or without a message, the recorded row says it alone.
     const std::unique_ptr<char[]> sentence =
         IsSpeechInUse() ? ComposeTrafficSentence(TrafficMessageOf(notice)) : nullptr;
-    if (sentence != nullptr && GetTable() != nullptr) index = PutPhrase(ids, index, GetTable()->AddDynamic(sentence.get(), true));
+    if (sentence != nullptr && GetTable() != nullptr)
+      index = PutPhrase(ids, index, GetTable()->AddDynamic(sentence.get(), true));
     return index;
   }
   if (kind == 26) return PutPhrase(ids, index, 14);

@@ -1,6 +1,7 @@
 #include "voice/prompters/TurkishVoicePrompter.h"
 
 #include "guidance/GuidanceNotice.h"
+#include "voice/prompters/ManoeuvreKinds.h"
 #include "voice/prompters/TurkishPhraseTable.h"
 #include "voice/prompters/WavPhraseList.h"
 #include "voice/prompters/WavPrompterMaker.h"
@@ -57,16 +58,10 @@ constexpr int kNoAlternative = 98;
 constexpr int kDisruptions = 99;
 constexpr int kSpeedLimit = 100;
 
-constexpr EventPhrase kEvents[] = {
-    {7, kGuidanceEnds, kArrowDirection}, {8, kCalculating},   {9, kCalculated},     {10, kConfirm},
-    {11, kAmbiguous},                    {12, kNoRecording},  {13, kDisruptions},   {14, kNoAlternative},
-    {15, kRouteUpdated},                 {17, kSpeedLimit},
-};
-constexpr EventPhrases kEventTable{kEvents, std::size(kEvents)};
-
-bool In(int value, int first, int last) { return value >= first && value <= last; }
-bool IsRightKind(int kind) { return kind == 1 || kind == 2 || kind == 29; }
-bool IsLeftKind(int kind) { return kind == 5 || kind == 6 || kind == 28; }
+constexpr auto kEvents = RecordedEvents(
+    {7, kGuidanceEnds, kArrowDirection}, {14, kNoAlternative},
+    {kCalculating, kCalculated, kConfirm, kAmbiguous, kNoRecording, kDisruptions, kRouteUpdated, kSpeedLimit});
+constexpr EventPhrases kEventTable{kEvents.data(), kEvents.size()};
 
 void AddTunnelPhrases(WavPhraseList& list, int subCode) {
   if (subCode == 54 || subCode == 55) list.Add({kOfTheTunnel, kWithin, kFirst});
@@ -77,11 +72,11 @@ void AddTunnelPhrases(WavPhraseList& list, int subCode) {
 // What a type 4 notice takes after its verb: straight on, or the numbered exit.
 void AddExitTail(WavPhraseList& list, int kind) {
   if (kind == 0 || kind == 25) list.Add({kStraight, kDrive});
-  if (In(kind, 10, 13)) list.Add({kFirst + (kind - 10), kTakeTheExit});
+  if (InRange(kind, 10, 13)) list.Add({kFirst + (kind - 10), kTakeTheExit});
 }
 
 void AddFollowRoadPhrases(WavPhraseList& list, int subCode) {
-  if (In(subCode, 3, 6) || In(subCode, 8, 13)) {
+  if (InRange(subCode, 3, 6) || InRange(subCode, 8, 13)) {
     list.Add({kFollowTheRoad, kFollow});
   } else if (const int km = FollowRoadKilometres(subCode); km > 0) {
     list.Add({kFollowTheRoad, kOneKm + km - 1, kKilometres, kFollow});
@@ -100,13 +95,13 @@ void AddDistancePhrases(WavPhraseList& list, const RecordedVoicePrompter::Notice
     list.Add(kSoon);
   } else if (subCode == 51) {
     list.Add(kIfPossible);
-  } else if (In(subCode, 54, 57)) {
+  } else if (InRange(subCode, 54, 57)) {
     AddTunnelPhrases(list, subCode);
-  } else if (In(subCode, 3, 6)) {
+  } else if (InRange(subCode, 3, 6)) {
     list.Add({subCode - 3, kMetres, kWithin});
-  } else if (In(subCode, 8, 14)) {
+  } else if (InRange(subCode, 8, 14)) {
     list.Add({subCode - 8 + 5, kMetres, kWithin});
-  } else if (In(subCode, 15, 20)) {
+  } else if (InRange(subCode, 15, 20)) {
     list.Add({12, kMetres, kWithin});
   }
 }
@@ -135,7 +130,7 @@ bool AddDirectionPhrases(WavPhraseList& list, int kind, bool followUp, int start
 
 void AddRoundaboutPhrases(WavPhraseList& list, int kind) {
   list.Add(kAtRoundabout);
-  if (In(kind, 10, 24)) list.Add(kFirst + (kind - 10));
+  if (InRange(kind, 10, 24)) list.Add(kFirst + (kind - 10));
   list.Add(kTakeTheExit);
 }
 
@@ -210,7 +205,7 @@ bool ComposeMotorwayPhrases(WavPhraseList& list, const RecordedVoicePrompter::No
 }
 
 void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
-  if (type == 1 && In(subCode, 44, 46)) {
+  if (type == 1 && InRange(subCode, 44, 46)) {
     list.Add({kAfterThat, kFirst + 1 + (subCode - 44)});
     return;
   }
@@ -218,26 +213,18 @@ void JoinFollowUp(WavPhraseList& list, int type, int subCode) {
   if (type == 1) AddTunnelPhrases(list, subCode);
 }
 
+constexpr RecordedVoicePrompter::EndOfRoute kEndOfRoute{kArrived, {kNoRecording, -1}, true, AddFollowRoadPhrases};
+
 }  // namespace
 
 TurkishVoicePrompter::TurkishVoicePrompter()
-    : RecordedVoicePrompter(TurkishPhraseTable::Rows(), kEventTable, true) {}
+    : RecordedVoicePrompter(TurkishPhraseTable::Rows(), kEventTable, kEndOfRoute, true) {}
 
 VoicePrompterMaker TurkishVoicePrompter::Maker() { return WavPrompterMaker<TurkishVoicePrompter>(); }
 
 void TurkishVoicePrompter::Announce(const Notice& notice) {
-  if (notice.kind == 26 || notice.kind == 27) {
-    Play(notice.kind == 26 ? kArrived : kNoRecording, true);
-    return;
-  }
-  if (notice.kind == 32) {
-    WavPhraseList list;
-    AddFollowRoadPhrases(list, notice.subCode);
-    Play(list);
-    return;
-  }
-  if (notice.subCode < 1) return;
-  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases, AddDistancePhrases,  AddRoundaboutPhrases,
-                                        nullptr,                AddDirectionPhrases, JoinFollowUp};
+  static constexpr SentenceSteps kSteps{ComposeMotorwayPhrases, AddExitPhrases,      AddDistancePhrases,
+                                        AddRoundaboutPhrases,   nullptr,             AddDirectionPhrases,
+                                        JoinFollowUp};
   SayInSteps(notice, kSteps);
 }

@@ -1,6 +1,6 @@
-// The British and the American prompter: notices into phrase lists, played as recordings and as
-// speech, in metric and imperial units, the motorway phrasing, follow-ups and the British traffic
-// sentence in kilometres and miles.
+// The British and the American prompter in imperial units, the British motorway blocks, the makers
+// and the voices, and the British traffic sentence in kilometres and miles. What they say in metric
+// units for each notice is in the speech-capable prompters' tables of cases.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,37 +61,6 @@ class EnglishPrompterTest : public testing::Test {
   LoggingSoundService sound_;
 };
 
-TEST_F(EnglishPrompterTest, BritishMetricNotices) {
-  EnglishVoicePrompter prompter;
-  Use(prompter, false);
-  const EnglishVoicePrompterCase cases[] = {
-      {"guidance ends", {.type = 7}, "67 | 83"},
-      {"no alternative route", {.type = 14}, "100"},
-      {"speed limit", {.type = 17}, "89"},
-      {"destination reached", {.kind = 26, .subCode = 3}, "63"},
-      {"follow the road, short", {.kind = 32, .subCode = 6}, "57 59"},
-      {"follow the road 3 km", {.kind = 32, .subCode = 27}, "57 71 96"},
-      {"leaving the map now", {.subCode = 1, .type = 6}, "65 13"},
-      {"right turn at 200 m", {.kind = 2, .subCode = 6}, "23 15 3 81"},
-      {"right turn at 2 km", {.kind = 2, .subCode = 25}, "23"},
-      {"right turn soon", {.kind = 2, .subCode = 2}, "78 23 14"},
-      {"left turn in the tunnel", {.kind = 5, .subCode = 54}, "41 93 91"},
-      {"right turn onto a numbered road",
-       {.kind = 2, .subCode = 6, .roadNumber = "A7", .signpost = "Leeds/York", .signpostLanguage = 1},
-       "23 [onto ] [A7 ] [towards ] [Leeds York] 15 3 81"},
-      {"signpost in another language", {.kind = 2, .subCode = 6, .signpost = "Lyon", .signpostLanguage = 2}, "23 15 3 81"},
-      {"roundabout kind 12 at 200 m", {.kind = 12, .subCode = 6, .type = 2}, "22 3 82 20 43 54"},
-      {"roundabout now", {.kind = 12, .subCode = 1, .type = 2}, "22 43 54"},
-      {"roundabout soon", {.kind = 12, .subCode = 2, .type = 2}, ""},
-      {"u-turn follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{7, 1, 1}}, "23 15 3 81 56 29 80"},
-      {"tunnel follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{5, 1, 54}}, "23 15 3 81 56 41 93 91"},
-      {"roundabout follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{12, 2, 1}}, "23 15 3 81 56 43 54 22 80"},
-      {"turn then exit, type 4", {.kind = 11, .subCode = 6, .type = 4}, "23 15 3 81 56 42 54"},
-      {"unspoken kind", {.kind = 20, .subCode = 6, .followUp = Follow{7, 1, 1}}, ""},
-  };
-  for (const EnglishVoicePrompterCase& c : cases) Check(prompter, c);
-}
-
 TEST_F(EnglishPrompterTest, BritishImperialSaysYardsAndMiles) {
   EnglishVoicePrompter prompter;
   Use(prompter, true);
@@ -128,30 +97,8 @@ TEST_F(EnglishPrompterTest, BritishMotorwayBlocks) {
   for (const EnglishVoicePrompterCase& c : cases) Check(prompter, c);
 }
 
-TEST_F(EnglishPrompterTest, AmericanNotices) {
+TEST_F(EnglishPrompterTest, AmericanImperialSaysMileFractions) {
   USEnglishVoicePrompter prompter;
-  const EnglishVoicePrompterCase metric[] = {
-      {"follow the road 1 km", {.kind = 32, .subCode = 15}, "57 69 102"},
-      {"follow the road 3 km", {.kind = 32, .subCode = 27}, "57 71 103"},
-      {"traffic", {.type = 13}, "99"},
-      {"no alternative route", {.type = 14}, "100"},
-      {"road names are not said",
-       {.kind = 2, .subCode = 6, .roadNumber = "I5", .signpost = "Reno", .signpostLanguage = 1, .street = "Main St",
-        .streetLanguage = 1},
-       "23 15 3 81"},
-      {"tunnel follow-up", {.kind = 2, .subCode = 6, .followUp = Follow{5, 1, 54}}, "23 15 3 81 56 41 93 91"},
-      {"type 4 leave", {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .roadNumber = "I5"}, "36 40 15 3 81 56 41 54"},
-      {"type 4 change direction",
-       {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeDirection = 1},
-       "79 68 15 3 81 16 41 54"},
-      {"type 4 change motorways",
-       {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1, .changeMotorway = 1},
-       "35 15 3 81 16 41 54"},
-      {"type 4 follow this motorway", {.kind = 10, .subCode = 6, .type = 4, .roadKind = 0, .keepOn = 1},
-       "33 58 41 54 15 3 81"},
-  };
-  Use(prompter, false);
-  for (const EnglishVoicePrompterCase& c : metric) Check(prompter, c);
   const EnglishVoicePrompterCase imperial[] = {
       {"right turn at half a kilometre", {.kind = 2, .subCode = 10}, "23 15 113"},
       {"roundabout at 200 m", {.kind = 10, .subCode = 6, .type = 2}, "22 111 20 41 54"},
