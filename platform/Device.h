@@ -175,7 +175,7 @@ struct DeviceConfig {
   int doubleClickTime = 500;  // ms
   int doubleClickSize = 8;    // pixels: width and height of the rectangle a second press must hit
   WORD winsockVersion = 0x0202;  // major in the low byte, minor in the high byte; 0: none
-  WORD uiLanguage = 0x0409;      // primary language in the low 10 bits, sub-language above
+  WORD uiLanguage = 0x0809;      // primary language in the low 10 bits, sub-language above (UK English)
   // The device's status port "BTU0:" answers IOCTL_BTU_STATUS (platform/Serial.h) with this
   // 8-byte record; false: the control fails.
   bool btuStatusAnswers = true;

@@ -222,8 +222,7 @@ class HmiComponentTest : public ::testing::Test {
     ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
     ce::AddStorageCard(u"SD");
     skinMade_ = CopyDefaultSkin(program);
-    // The device's language is US English, which the default skin ships.
-    languageTexts_ = program / "res" / "us" / "VMTexts.skn";
+    languageTexts_ = program / "res" / "gb" / "VMTexts.skn";
     SkinToolkitImpl::Install();
     ResetSkinFileSearch();
     AppServices::SetCommSettingsFactory(MakeListeningCommSettings);
@@ -245,7 +244,7 @@ class HmiComponentTest : public ::testing::Test {
     std::stringstream content;
     content << in.rdbuf();
     std::string skin = content.str();
-    const std::string line = "7000 : \"USEnglishVoicePrompter\";";
+    const std::string line = "7000 : \"EnglishVoicePrompter\";";
     const std::size_t at = skin.find(line);
     ASSERT_NE(at, std::string::npos);
     skin.replace(at, line.size(), "7000 : \"" + text + "\";");
@@ -333,8 +332,8 @@ TEST_F(HmiComponentTest, FixesConnectionAndPrompterAreWiredUntilTheScreensGo) {
 }
 
 // The default skin: the destination screen first, Back on the empty history goes home to the map
-// view; its language's skin text 7000 installs the US English prompter (the device speaks US
-// English), and "NoVoicePrompter" leaves the navigation component without one.
+// view; its language's skin text 7000 installs the English prompter, and "NoVoicePrompter" leaves
+// the navigation component without one.
 TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithTheEnglishPrompter) {
   ASSERT_TRUE(skinMade_) << "the default skin was not made";
   AfterScreens after;
@@ -351,7 +350,7 @@ TEST_F(HmiComponentTest, TheDefaultSkinStartsOnTheDestinationScreenWithTheEnglis
   auto* navigation = static_cast<EngineNavigationComponent*>(app.GetCore()->GetNavigation());
   auto* prompter = dynamic_cast<LanguageVoicePrompter*>(navigation->GetPowerSaveManager().GetVoicePrompter());
   ASSERT_NE(prompter, nullptr);
-  EXPECT_EQ(prompter->GetClassName(), "USEnglishVoicePrompter");
+  EXPECT_EQ(prompter->GetClassName(), "EnglishVoicePrompter");
   app.ExitInstance();
   app.Cleanup();
 }
@@ -386,7 +385,7 @@ TEST_F(HmiComponentTest, TheLanguageFolderIsTheSoundManagersAudioFolder) {
   auto at = [&calls](const std::string& call) {
     return static_cast<std::size_t>(std::find(calls.begin(), calls.end(), call) - calls.begin());
   };
-  const std::size_t folder = at("audio folder \\Storage\\Velomar\\res\\us\\");
+  const std::size_t folder = at("audio folder \\Storage\\Velomar\\res\\gb\\");
   const std::size_t play = at("play Audio\\StartUp.wav 9000 1");
   ASSERT_LT(folder, calls.size()) << ::testing::PrintToString(calls);
   ASSERT_LT(play, calls.size()) << ::testing::PrintToString(calls);

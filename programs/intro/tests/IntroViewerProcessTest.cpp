@@ -55,7 +55,7 @@ TEST_P(IntroViewerProcessTest, AFirstStartPagesFromTheWelcomePageToTheContents) 
     fs::create_directories(settings);
     fs::create_symlink(VELOMAR_INTRO_VIEWER, program / "IntroViewer.exe");
     ASSERT_TRUE(CopyDefaultSkin(program));
-    if (language != "us") {
+    if (language != "gb") {
       // The shell's choice, as it hands it over.
       std::string text = "\xFF\xFE";
       for (char c : std::string("[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n\"LangID\"=dword:00000003")) {
@@ -88,7 +88,7 @@ TEST_P(IntroViewerProcessTest, AFirstStartPagesFromTheWelcomePageToTheContents) 
       fs::copy_file(root / (page + ".png"), kept / (language + "-" + size + "-" + page + ".png"),
                     fs::copy_options::overwrite_existing);
     }
-    if (language == "us" && screen.width == 480) {
+    if (language == "gb" && screen.width == 480) {
       EXPECT_EQ(CheckShotAgainstGolden(root / "page1.png", "intro-welcome-480x272.png", {},
                                        fs::path(VELOMAR_SOURCE_DIR) / "programs" / "intro" / "tests" / "data"),
                 "");
@@ -98,13 +98,12 @@ TEST_P(IntroViewerProcessTest, AFirstStartPagesFromTheWelcomePageToTheContents) 
     EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\Help]\r\n\"GettingStarted\"=dword:00000001"),
               std::string::npos)
         << file;
-    // Without the shell's choice the device's language: US English (17).
-    EXPECT_NE(file.find(language == "us" ? "\"LangID\"=dword:00000011" : "\"LangID\"=dword:00000003"), std::string::npos)
+    EXPECT_NE(file.find(language == "gb" ? "\"LangID\"=dword:00000001" : "\"LangID\"=dword:00000003"), std::string::npos)
         << file;
     fs::remove_all(root);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, IntroViewerProcessTest, ::testing::Values("us", "de"));
+INSTANTIATE_TEST_SUITE_P(Languages, IntroViewerProcessTest, ::testing::Values("gb", "de"));
 
 }  // namespace

@@ -51,9 +51,9 @@ class MainMenuEndToEndTest : public ::testing::Test {
     fs::create_symlink(VELOMAR_APP_PROGRAM, program / "VelomarApp.exe");
     skinMade_ = CopyDefaultSkin(program);
     // The start chime, as ./run.sh writes it.
-    fs::create_directories(program / "res" / "us" / "Audio");
+    fs::create_directories(program / "res" / "gb" / "Audio");
     skinMade_ = skinMade_ &&
-                RunProgram({WAVGEN_PATH, "--chime", (program / "res" / "us" / "Audio" / "StartUp.wav").string()}, {}, 60) == 0;
+                RunProgram({WAVGEN_PATH, "--chime", (program / "res" / "gb" / "Audio" / "StartUp.wav").string()}, {}, 60) == 0;
     // A device that is set up: the main menu comes without the start-up screens.
     skinMade_ = skinMade_ && PrepareSetUpDevice(image_) && !map.bytes.empty();
   }
@@ -179,7 +179,7 @@ TEST_F(MainMenuEndToEndTest, TheStartChimeReachesTheSoundSink) {
                                root.string(), "--script", script.string()},
                               {Namespace("chime")}, 120);
   EXPECT_EQ(code, 0);
-  const std::vector<std::int16_t> chime = WavSamples(root / "Storage" / "Velomar" / "res" / "us" / "Audio" / "StartUp.wav");
+  const std::vector<std::int16_t> chime = WavSamples(root / "Storage" / "Velomar" / "res" / "gb" / "Audio" / "StartUp.wav");
   const std::vector<std::int16_t> sink = WavSamples(root / "sound.wav");
   constexpr std::size_t kLeadIn = 1543;  // 70 ms at 22050 Hz
   ASSERT_FALSE(chime.empty());

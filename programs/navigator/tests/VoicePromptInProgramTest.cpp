@@ -1,7 +1,7 @@
 // The voice prompter in the whole program on the default skin: this process runs the program's own
-// components with its sound manager over a British device whose program folder holds the default
-// skin and the British phrase recordings of the phrase generator in res\gb\Audio\. The skin's
-// language text 7000 installs the British prompter; a turn notice handed to the navigation component's
+// components with its sound manager over a device whose program folder holds the default skin and
+// the British phrase recordings of the phrase generator in res\gb\Audio\. The skin's language
+// text 7000 installs the British prompter; a turn notice handed to the navigation component's
 // power-save manager, as the guidance listener gets it, plays the four recordings of "turn right
 // after 200 meters" from that folder into the headless sound sink.
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/GuidanceNotice.h"
-#include "platform/Device.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/WaveOutFileSink.h"
@@ -130,20 +129,8 @@ void VoicePromptInProgramStep(ce::HWND, ce::UINT, ce::UINT_PTR, ce::DWORD) {
   if (g_promptSteps != nullptr) g_promptSteps->Next();
 }
 
-// A device whose language is British English (the default device speaks US English), for the
-// time of a test.
-struct BritishDevice {
-  BritishDevice() {
-    ce::DeviceConfig device;
-    device.uiLanguage = 0x0809;
-    ce::SetDeviceConfig(device);
-  }
-  ~BritishDevice() { ce::ResetDeviceConfig(); }
-};
-
 TEST(VoicePromptInProgramTest, TheSkinsBritishPrompterPlaysATurnFromTheLanguagesAudioFolder) {
   ce::TestDeviceRoot root;
-  const BritishDevice british;
   const std::string program = MakeDefaultProgramFolder();
   ASSERT_FALSE(program.empty()) << "the skin generator failed";
   ASSERT_EQ(RunProgram({VOICEGEN_PATH, program + "/res", std::string(VELOMAR_SOURCE_DIR) + "/data/voice/gb.tsv"}, {},

@@ -64,10 +64,10 @@ inline std::string ImageSettingsFileText(const std::filesystem::path& image) {
   return text;
 }
 
-// The start chime in the audio folder of the device's language (US English), as ./run.sh writes
-// it; false when the WAV writer failed.
+// The start chime in the language's audio folder, as ./run.sh writes it; false when the WAV
+// writer failed.
 inline bool AddStartChime(const std::filesystem::path& image) {
-  const std::filesystem::path audio = image / "Storage" / "Velomar" / "res" / "us" / "Audio";
+  const std::filesystem::path audio = image / "Storage" / "Velomar" / "res" / "gb" / "Audio";
   std::filesystem::create_directories(audio);
   return RunProgram({WAVGEN_PATH, "--chime", (audio / "StartUp.wav").string()}, {}, 60) == 0;
 }
