@@ -12,7 +12,8 @@
 // With VELOMAR_BENCH_COUNTRY_MAP naming a map compiled from a tools/countrymap grid of the
 // Neubrandenburg extract (and VELOMAR_BENCH_COUNTRY_OSM the grid's OSM file, for routino), the
 // country's queries of about 1, 10, 100 and 500 km run too (the longer ones need 6 and 19 tiles
-// a side); without them they are left out.
+// a side); without them they are left out. VELOMAR_BENCH_COUNTRY_ROUTINO may name routino's
+// database of the grid prepared before (bench/routino.sh prepare), which takes minutes.
 // Settled links per second count the links the search expanded. After the benchmarks a table gives
 // each query's medians and the ratios of the project's medians to routino's. bench/quiet-table.sh
 // runs the program several times on one fixed core and gives the table of the runs' medians.
@@ -186,6 +187,13 @@ Place& PlaceOf(std::size_t e) {
     p.host->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
   }
   if (g_routesOnly) return p;
+  // A country's routino database takes minutes to prepare: one prepared before may be named.
+  const char* prepared = std::getenv("VELOMAR_BENCH_COUNTRY_ROUTINO");
+  if (std::string(p.extract->name) == "Country" && prepared != nullptr && std::filesystem::exists(prepared)) {
+    p.routinoDir = prepared;
+    p.routinoReady = true;
+    return p;
+  }
   p.routinoDir = TempDir() + "/" + p.extract->name;
   const std::string source = std::filesystem::exists(p.extract->file) ? p.extract->file : ExtractPath(p.extract->file);
   const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " + source;
