@@ -13,19 +13,6 @@
 
 namespace {
 
-IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
-  IntRect r(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
-  for (const auto& ring : rings) {
-    for (const MapPoint& p : ring) {
-      r.left = std::min(r.left, p.x);
-      r.right = std::max(r.right, p.x);
-      r.bottom = std::min(r.bottom, p.y);
-      r.top = std::max(r.top, p.y);
-    }
-  }
-  return r;
-}
-
 bool BoundaryContains(const NetworkBoundary& b, const IntRect& rect, const MapPoint& p) {
   return rect.ContainsPoint(p.x, p.y) && RingsContain(b.rings, p);
 }
@@ -144,6 +131,19 @@ struct LinkInPlace {
 };
 
 }  // namespace
+
+IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
+  IntRect r(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
+  for (const auto& ring : rings) {
+    for (const MapPoint& p : ring) {
+      r.left = std::min(r.left, p.x);
+      r.right = std::max(r.right, p.x);
+      r.bottom = std::min(r.bottom, p.y);
+      r.top = std::max(r.top, p.y);
+    }
+  }
+  return r;
+}
 
 bool RingsContain(const std::vector<std::vector<MapPoint>>& rings, const MapPoint& p) {
   for (const auto& ring : rings) {
