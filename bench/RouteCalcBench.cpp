@@ -9,6 +9,11 @@
 //            timed search steps; its database prepared once by bench/routino.sh). The wall time of
 //            the whole routino-router process (start, database opening, closest points, search) is
 //            only an extra counter, `process_ms`.
+// With VELOMAR_BENCH_COUNTRY_MAP naming a map compiled from a tools/countrymap grid of the
+// Neubrandenburg extract (and VELOMAR_BENCH_COUNTRY_OSM the grid's OSM file, for routino), the
+// country's queries of about 1, 10, 100 and 500 km run too (the longer ones need 6 and 19 tiles
+// a side); without them they are left out. VELOMAR_BENCH_COUNTRY_ROUTINO may name routino's
+// database of the grid prepared before (bench/routino.sh prepare), which takes minutes.
 // Settled links per second count the links the search expanded. After the benchmarks a table gives
 // each query's medians and the ratios of the project's medians to routino's. bench/quiet-table.sh
 // runs the program several times on one fixed core and gives the table of the runs' medians.
@@ -27,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +54,31 @@ using Clock = std::chrono::steady_clock;
 
 std::string TempDir() {
   return (std::filesystem::temp_directory_path() / ("velomar_calc_bench_" + std::to_string(::getpid()))).string();
+}
+
+// The country's queries: the town's centre to points about 1 and 10 km away in the first tile,
+// and to the centre of the tiles 5 to the east and 18 to the east and north (a tile is the
+// town's box, 0.2980 degrees of longitude by 0.1771 of latitude).
+constexpr double kTileLon = 0.2980, kTileLat = 0.1771;
+constexpr RouteCalcQuery kCountryQueries[] = {
+    {"Centre1km", 53.5575, 13.2610, 53.5620, 13.2730},
+    {"Centre10km", 53.5575, 13.2610, 53.4800, 13.3000},
+    {"Centre100km", 53.5575, 13.2610, 53.5575, 13.2610 + 5 * kTileLon},
+    {"Centre500km", 53.5575, 13.2610, 53.5575 + 18 * kTileLat, 13.2610 + 18 * kTileLon},
+};
+
+const char* CountryMap() { return std::getenv("VELOMAR_BENCH_COUNTRY_MAP"); }
+
+// The extracts measured: the compiled test extracts, and the country when its map is named.
+const std::vector<RouteCalcExtract>& Extracts() {
+  static const std::vector<RouteCalcExtract> extracts = [] {
+    std::vector<RouteCalcExtract> list(std::begin(kRouteCalcExtracts), std::end(kRouteCalcExtracts));
+    const char* osm = std::getenv("VELOMAR_BENCH_COUNTRY_OSM");
+    if (CountryMap() != nullptr && std::filesystem::exists(CountryMap()))
+      list.push_back({"Country", osm != nullptr ? osm : "", kCountryQueries, std::size(kCountryQueries)});
+    return list;
+  }();
+  return extracts;
 }
 
 // Out of line so that the instruction counts of --routes_once can leave it out (see
@@ -128,8 +160,13 @@ Place& PlaceOf(std::size_t e) {
   if (place) return *place;
   place = std::make_unique<Place>();
   Place& p = *place;
-  p.extract = &kRouteCalcExtracts[e];
-  p.bytes = CompileExtract(p.extract->file).bytes;
+  p.extract = &Extracts()[e];
+  if (std::string(p.extract->name) == "Country") {
+    std::ifstream in(CountryMap(), std::ios::binary);
+    p.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    p.bytes = CompileExtract(p.extract->file).bytes;
+  }
   p.warm = std::make_unique<Town>(p.bytes);
   if (!p.warm->ok) return p;
   for (std::size_t i = 0; i < p.extract->count; ++i) {
@@ -150,9 +187,16 @@ Place& PlaceOf(std::size_t e) {
     p.host->Route(p.from[i], p.fromLinks[i], p.to[i], p.toLinks[i]);
   }
   if (g_routesOnly) return p;
+  // A country's routino database takes minutes to prepare: one prepared before may be named.
+  const char* prepared = std::getenv("VELOMAR_BENCH_COUNTRY_ROUTINO");
+  if (std::string(p.extract->name) == "Country" && prepared != nullptr && std::filesystem::exists(prepared)) {
+    p.routinoDir = prepared;
+    p.routinoReady = true;
+    return p;
+  }
   p.routinoDir = TempDir() + "/" + p.extract->name;
-  const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " +
-                          ExtractPath(p.extract->file);
+  const std::string source = std::filesystem::exists(p.extract->file) ? p.extract->file : ExtractPath(p.extract->file);
+  const std::string cmd = std::string(VELOMAR_SOURCE_DIR) + "/bench/routino.sh prepare " + p.routinoDir + " " + source;
   p.routinoReady = std::system(cmd.c_str()) == 0;
   return p;
 }
@@ -164,7 +208,7 @@ std::map<std::string, std::vector<double>>& Samples() {
 }
 
 std::string Key(const char* kind, std::size_t e, std::size_t q) {
-  return std::string(kRouteCalcExtracts[e].name) + "/" + kRouteCalcExtracts[e].queries[q].name + "/" + kind;
+  return std::string(Extracts()[e].name) + "/" + Extracts()[e].queries[q].name + "/" + kind;
 }
 
 double Milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -254,8 +298,8 @@ void BM_Routino(benchmark::State& state) {
 }
 
 void Queries(benchmark::internal::Benchmark* b) {
-  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
-    for (std::size_t q = 0; q < kRouteCalcExtracts[e].count; ++q) b->Args({static_cast<int>(e), static_cast<int>(q)});
+  for (std::size_t e = 0; e < Extracts().size(); ++e) {
+    for (std::size_t q = 0; q < Extracts()[e].count; ++q) b->Args({static_cast<int>(e), static_cast<int>(q)});
   }
 }
 
@@ -275,9 +319,9 @@ double Median(std::vector<double> v) {
 void PrintTable() {
   std::printf("\n%-15s %-26s %9s %9s %9s %9s %10s %10s\n", "extract", "query", "warm ms", "host ms", "cold ms",
               "routino", "warm/rout", "cold/rout");
-  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
+  for (std::size_t e = 0; e < Extracts().size(); ++e) {
     std::vector<double> warms, hosts, colds, routinos;
-    for (std::size_t q = 0; q < kRouteCalcExtracts[e].count; ++q) {
+    for (std::size_t q = 0; q < Extracts()[e].count; ++q) {
       const double w = Median(Samples()[Key("warm", e, q)]);
       const double hl = Median(Samples()[Key("host", e, q)]);
       const double c = Median(Samples()[Key("cold", e, q)]);
@@ -286,11 +330,11 @@ void PrintTable() {
       hosts.push_back(hl);
       colds.push_back(c);
       routinos.push_back(r);
-      std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
-                  kRouteCalcExtracts[e].queries[q].name, w, hl, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
+      std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", Extracts()[e].name,
+                  Extracts()[e].queries[q].name, w, hl, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
     }
     const double w = Median(warms), hl = Median(hosts), c = Median(colds), r = Median(routinos);
-    std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", kRouteCalcExtracts[e].name,
+    std::printf("%-15s %-26s %9.2f %9.2f %9.2f %9.2f %10.2f %10.2f\n", Extracts()[e].name,
                 "median of the queries", w, hl, c, r, r > 0 ? w / r : 0, r > 0 ? c / r : 0);
   }
 }
@@ -321,10 +365,10 @@ volatile int g_measuredKind = 0;
 int RoutesOnce() {
   g_routesOnly = true;
   int failed = 0;
-  for (std::size_t e = 0; e < std::size(kRouteCalcExtracts); ++e) {
+  for (std::size_t e = 0; e < Extracts().size(); ++e) {
     Place& p = PlaceOf(e);
     if (!p.warm || !p.warm->ok || !p.host || !p.host->ok) {
-      std::printf("%s: the extract could not be compiled or opened\n", kRouteCalcExtracts[e].name);
+      std::printf("%s: the extract could not be compiled or opened\n", Extracts()[e].name);
       ++failed;
       continue;
     }

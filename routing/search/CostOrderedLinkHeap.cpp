@@ -6,6 +6,19 @@
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/SearchCostLabel.h"
 
+void CostOrderedLinkHeap::DropWaiting(std::uint32_t keptElement) {
+  const auto drop = [&](const Entry& e) {
+    if (e.block == nullptr || e.block->labels == nullptr || link_id::ElementId(e.link) == keptElement) return;
+    std::uint32_t& label = e.block->labels[link_id::DirectedIndex(e.link)];
+    if ((label & search_label::kQueued) != 0) label = RoutingBlock::kNoLabel;
+  };
+  for (const Entry& e : below_) drop(e);
+  for (const std::vector<Entry>& bucket : buckets_) {
+    for (const Entry& e : bucket) drop(e);
+  }
+  Reset();
+}
+
 void CostOrderedLinkHeap::Reset() {
   for (std::vector<Entry>& bucket : buckets_) bucket.clear();
   below_.clear();

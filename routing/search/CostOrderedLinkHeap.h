@@ -36,6 +36,10 @@ class CostOrderedLinkHeap {
   // answers the cost it was entered at; entries of links taken out before are dropped on the way.
   // False when no link waits.
   bool Pop(std::uint32_t* link, std::uint32_t* cost);
+  // Empties the heap and takes the label off every link still waiting (queued) but the element
+  // kept (either direction): a search that stops early leaves only the labels it has finished
+  // and those of its goal.
+  void DropWaiting(std::uint32_t keptElement);
   void Reset();
   std::size_t Size() const { return size_; }
 

@@ -1,7 +1,7 @@
 // The route search in the order of cost: the open links wait in a heap by cost (the cheapest
 // first, equal costs by link id: CostOrderedLinkHeap); with a goal, by cost plus an estimate of
 // the way from the goal (see RouteSearch::SetGoal), and the search ends as soon as no waiting
-// link can still lower the goal's labels. A link whose label improves after it was taken out
+// link can still lower the goal's labels, leaving only the labels it has finished. A link whose label improves after it was taken out
 // (an estimate may fall by more than a step costs) waits again and is expanded again. The labels it leaves on the way to the goal are the ones a search that
 // runs until its open structure is empty leaves there: the same costs, and where two ways cost
 // the same the way of the smaller link id.
@@ -36,6 +36,11 @@ class OrderedRouteSearch : public RouteSearch {
   bool IsQueueBased() const override { return kQueueBased; }
   // The cost the last chosen link was waiting at: no link chosen later costs less.
   std::uint32_t ChosenCost() const { return chosenCost_; }
+  // The search ends before its heap is empty: the labels of the links still waiting but the goal's
+  // are dropped. Their ways are not the cheapest yet; the route assembly treats them as not
+  // leading to the targets, as it treats the links the search never reached. The goal's labels
+  // stay: a waiting one is final or too dear to be taken (see RouteSearch::GoalDecided).
+  void StopEarly(std::uint32_t goal) { heap_.DropWaiting(link_id::ElementId(goal)); }
 
  private:
   CostOrderedLinkHeap heap_;

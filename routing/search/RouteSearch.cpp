@@ -390,7 +390,10 @@ int RouteSearch::Run(bool seeding) {
         }
         bool more = variant.V::ChooseNext(&next);
         if constexpr (V::kOrdered) {
-          if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) more = false;
+          if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) {
+            variant.V::StopEarly(goalLink_);
+            more = false;
+          }
         }
         if (!more) {
           expander_->ReleaseHeld();

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "tools/mapc/CellIndex.h"
 #include "tools/mapc/OsmTagMapping.h"
 
 std::uint32_t LeadingNumber(const std::string& text) {
@@ -233,10 +234,23 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
 }
 
 bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
-  std::unordered_map<std::string, std::vector<std::uint32_t>> byName;
+  // The named links near each point, by name: an address looks only at the links of its street
+  // that may lie within kMaxPlaceDistance (one more for the distance's rounding), in link order.
+  std::unordered_map<std::string, std::uint32_t> nameIds;
+  CellIndex byName(4 * kMaxPlaceDistance);
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     const std::string& name = c.network.roads[c.links[l].road].name;
-    if (!name.empty() && c.links[l].points.size() >= 2) byName[name].push_back(l);
+    if (name.empty() || c.links[l].points.size() < 2) continue;
+    const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
+    std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
+    for (const MapPoint& p : c.links[l].points) {
+      left = std::min<std::int64_t>(left, p.x);
+      right = std::max<std::int64_t>(right, p.x);
+      bottom = std::min<std::int64_t>(bottom, p.y);
+      top = std::max<std::int64_t>(top, p.y);
+    }
+    constexpr std::int64_t reach = kMaxPlaceDistance + 1;
+    byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
   }
   using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
   std::map<SideKey, std::vector<SidePlacement>> sides;
@@ -261,9 +275,10 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     }
     streetNumbers[a.street].push_back(number);
     Nearest best;
-    const auto it = byName.find(a.street);
-    if (it != byName.end()) {
-      for (const std::uint32_t l : it->second) Project(c.links[l], l, a.point, best);
+    if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
+      if (const std::vector<std::uint32_t>* candidates = byName.At(a.point.x, a.point.y, id->second)) {
+        for (const std::uint32_t l : *candidates) Project(c.links[l], l, a.point, best);
+      }
     }
     // A large building may stand farther back; its street is then taken by name within the place
     // that holds it, so that a street of the same name in the next village does not get it.

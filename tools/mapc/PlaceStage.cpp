@@ -9,21 +9,9 @@
 #include <tuple>
 
 #include "engine/GeoMath.h"
+#include "tools/mapc/CellIndex.h"
 
 namespace {
-
-IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
-  IntRect r(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
-  for (const auto& ring : rings) {
-    for (const MapPoint& p : ring) {
-      r.left = std::min(r.left, p.x);
-      r.right = std::max(r.right, p.x);
-      r.bottom = std::min(r.bottom, p.y);
-      r.top = std::max(r.top, p.y);
-    }
-  }
-  return r;
-}
 
 bool BoundaryContains(const NetworkBoundary& b, const IntRect& rect, const MapPoint& p) {
   return rect.ContainsPoint(p.x, p.y) && RingsContain(b.rings, p);
@@ -143,6 +131,19 @@ struct LinkInPlace {
 };
 
 }  // namespace
+
+IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
+  IntRect r(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
+  for (const auto& ring : rings) {
+    for (const MapPoint& p : ring) {
+      r.left = std::min(r.left, p.x);
+      r.right = std::max(r.right, p.x);
+      r.bottom = std::min(r.bottom, p.y);
+      r.top = std::max(r.top, p.y);
+    }
+  }
+  return r;
+}
 
 bool RingsContain(const std::vector<std::vector<MapPoint>>& rings, const MapPoint& p) {
   for (const auto& ring : rings) {
@@ -414,10 +415,18 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   }
   // Addresses by place and street.
   std::vector<std::map<std::string, std::vector<const NetworkAddress*>>> placeAddresses(out.places.size());
+  // The places whose rectangles may hold a point; of those that hold it, the last one counts.
+  CellIndex placeCells(1 << 14);
+  for (std::uint32_t i = 0; i < out.places.size(); ++i) {
+    const IntRect& r = out.places[i].rect;
+    if (out.places[i].area != nullptr) placeCells.Add(i, r.left, r.bottom, r.right, r.top);
+  }
   for (const NetworkAddress& a : net.addresses) {
     const SearchPlace* place = nullptr;
-    for (const SearchPlace& p : out.places) {
-      if (p.Contains(a.point)) place = &p;
+    if (const std::vector<std::uint32_t>* candidates = placeCells.At(a.point.x, a.point.y)) {
+      for (const std::uint32_t i : *candidates) {
+        if (out.places[i].Contains(a.point)) place = &out.places[i];
+      }
     }
     if (place == nullptr && !a.city.empty()) place = out.PlaceNamed(a.city, static_cast<std::uint8_t>(std::max(0, countryOf(a.point, a.input))));
     if (place != nullptr && !MapPostcode(a.postcode, place->country).empty()) {

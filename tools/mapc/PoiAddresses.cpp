@@ -25,6 +25,13 @@ double SegmentDistance2(const MapPoint& p, const MapPoint& a, const MapPoint& b)
 }  // namespace
 
 PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(FullLinkIds(c.roadBlocks, c.links.size())) {
+  // A point can only lie in a postcode area whose rectangle holds it; the first such area counts.
+  for (std::uint32_t i = 0; i < c.network.boundaries.size(); ++i) {
+    const NetworkBoundary& b = c.network.boundaries[i];
+    if (b.adminLevel != 0 || b.rings.empty()) continue;
+    const IntRect r = RingsRect(b.rings);
+    postcodeAreas_.Add(i, r.left, r.bottom, r.right, r.top);
+  }
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
     // Every cell a segment's box touches lists the link.
@@ -66,8 +73,11 @@ PoiAddressFinder::Hit PoiAddressFinder::NearestNamedLink(const MapPoint& p, std:
 }
 
 std::string PoiAddressFinder::PostcodeAreaAt(const MapPoint& p, std::uint8_t country) const {
-  for (const NetworkBoundary& b : c_.network.boundaries) {
-    if (b.adminLevel != 0 || !RingsContain(b.rings, p)) continue;
+  const std::vector<std::uint32_t>* candidates = postcodeAreas_.At(p.x, p.y);
+  if (candidates == nullptr) return {};
+  for (const std::uint32_t i : *candidates) {
+    const NetworkBoundary& b = c_.network.boundaries[i];
+    if (!RingsContain(b.rings, p)) continue;
     std::string code = MapPostcode(b.postcode, country);
     if (!code.empty()) return code;
   }

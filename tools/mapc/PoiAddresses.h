@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mapc/CellIndex.h"
 #include "tools/mapc/MapCompilation.h"
 
 struct PoiAddress {
@@ -44,4 +45,5 @@ class PoiAddressFinder {
   std::vector<std::uint32_t> linkIds_;
   std::int32_t cell_ = 512;
   std::vector<std::pair<std::uint64_t, std::uint32_t>> grid_;  // (cell key, link), sorted
+  CellIndex postcodeAreas_{1 << 14};  // the postcode boundaries, by their rectangles
 };
