@@ -82,11 +82,11 @@ std::uint8_t ElementKind(RoadClass c) {
 
 std::uint8_t ParseMaxSpeed(std::string_view v) {
   while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-  if (v == "none" || v == "signals") return 127;
+  if (v == "none" || v == "signals") return kTopSpeedKmh;
   if (v == "walk") return 7;
   if (v.ends_with(":urban") || v.ends_with(":zone30") || v.ends_with(":zone")) return v.ends_with(":urban") ? 50 : 30;
   if (v.ends_with(":rural")) return 100;
-  if (v.ends_with(":motorway")) return 127;
+  if (v.ends_with(":motorway")) return kTopSpeedKmh;
   if (v.ends_with(":living_street")) return 7;
   unsigned n = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
@@ -94,7 +94,7 @@ std::uint8_t ParseMaxSpeed(std::string_view v) {
   std::string_view rest(end, static_cast<std::size_t>(v.data() + v.size() - end));
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (rest.starts_with("mph")) n = (n * 1609 + 500) / 1000;
-  return static_cast<std::uint8_t>(std::min(n, 127u));
+  return static_cast<std::uint8_t>(std::min<unsigned>(n, kTopSpeedKmh));
 }
 
 CarAccess CarAccessOf(const OsmTags& tags) {

@@ -51,7 +51,10 @@ std::uint8_t DefaultSpeed(RoadClass c, bool ramp);
 std::uint8_t RoadLevel(RoadClass c);
 // The drawn element kind (1-7) of a class.
 std::uint8_t ElementKind(RoadClass c);
-// maxspeed values: km/h numbers, "N mph", a few country zone names, "walk", "none"; 0 when unknown.
+// The fastest road speed (km/h) a link can hold; roads without a limit get it.
+constexpr std::uint8_t kTopSpeedKmh = 152;
+// maxspeed values: km/h numbers, "N mph", a few country zone names, "walk", "none"; 0 when unknown,
+// at most kTopSpeedKmh.
 std::uint8_t ParseMaxSpeed(std::string_view value);
 
 // POI categories: map item keys are 0x03000000 + code.

@@ -27,6 +27,12 @@ std::uint8_t Sector(const MapPoint& a, const MapPoint& b) {
 
 }  // namespace
 
+std::uint8_t LinkSpeedOf(std::uint8_t kmh) {
+  if (kmh == 0) return 0;
+  const unsigned thirds = (kmh * 5u + 3u) / 6u;  // km/h / 1.2, rounded
+  return static_cast<std::uint8_t>(std::clamp(thirds, 1u, 127u));
+}
+
 RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   const NetworkRoad& road = network.roads[link.road];
   const RoadAttributes& a = road.attributes;
@@ -36,8 +42,9 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   // such links, never enter them from a road, and are never matched to them); a link cars may
   // only start or end on lacks the through-traffic bit (entering it from a road is refused unless
   // the route ends there); pedestrians and bicycles use every link with the non-motor bit.
-  spec.speedOwn = a.nonMotor ? 0 : a.speed;
-  spec.speedAgainst = a.nonMotor || a.oneWay ? 0 : a.speed;
+  const std::uint8_t speed = LinkSpeedOf(a.speed);
+  spec.speedOwn = a.nonMotor ? 0 : speed;
+  spec.speedAgainst = a.nonMotor || a.oneWay ? 0 : speed;
   spec.length = std::max<std::uint32_t>(link.length, 1);
   spec.tunnel = a.tunnel;
   spec.junctionSection = a.junctionSection;

@@ -52,6 +52,11 @@ struct RoadTileLimits {
 
 struct JunctionData;
 
+// A road speed as a link holds it: in thirds of a metre per second (1.2 km/h), the unit in which
+// the route calculation takes a link's time as 3 x length / speed seconds; rounded, 1-127 for
+// any speed above 0.
+std::uint8_t LinkSpeedOf(std::uint8_t kmh);
+
 // The element a link becomes (kind, speeds, flags, heading sectors, names).
 RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link);
 

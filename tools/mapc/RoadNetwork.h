@@ -34,7 +34,7 @@ struct RoadAttributes {
   RoadClass roadClass = RoadClass::kResidential;
   bool ramp = false;            // a *_link road
   std::uint8_t level = 0;       // road level of its blocks (0 = the coarsest network)
-  std::uint8_t speed = 50;      // km/h, 1-127
+  std::uint8_t speed = 50;      // km/h, 1-152 (the links hold it as LinkSpeedOf)
   bool oneWay = false;          // only in the drawing direction (reversed ways are turned round)
   bool tunnel = false;
   bool junctionSection = false; // a way inside a junction area (junction=* other than a roundabout)

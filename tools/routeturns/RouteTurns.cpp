@@ -229,8 +229,8 @@ bool RouteTurns::Calculate(const GeoCoord& from, const GeoCoord& to) {
   links_.clear();
   routeSeconds_ = 0;
   if (const TraceLinkEntry* e = trace->FindLinkEntry(trace->startLink)) {
-    // Stored times are 3 x metres / (km/h) in the route's time unit; seconds are 1.2 times that.
-    routeSeconds_ = static_cast<std::int64_t>(e->time) * trace->minimumTime * 6 / 5;
+    // Stored times are seconds in the route's time unit (links hold speeds in thirds of m/s).
+    routeSeconds_ = static_cast<std::int64_t>(e->time) * trace->minimumTime;
   }
   for (const TraceLinkEntry* e = trace->FindLinkEntry(trace->startLink); e != nullptr && links_.size() < kMaxRouteLinks;
        e = e->next) {
@@ -250,7 +250,7 @@ bool RouteTurns::Calculate(const GeoCoord& from, const GeoCoord& to) {
     std::int64_t speed = (first & link_id::kDirectionBit) != 0 ? e.SpeedAgainst() : e.SpeedOwn();
     if (mode_ == TravelMode::kFoot) speed = 3;
     if (speed == 0) speed = 6;  // the calculator's speed on links without any
-    routeSeconds_ -= before * 36 / (10 * speed);
+    routeSeconds_ -= before * 3 / speed;
   }
   return true;
 }

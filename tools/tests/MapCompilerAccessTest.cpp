@@ -250,10 +250,10 @@ TEST(MapCompilerAccessRecordTest, LinkRecordsCarryTheAccessEncoding) {
     std::uint8_t own, against;
     bool through, nonMotor;
   } expected[] = {
-      {0, 30, 0, true, true},    // one-way residential
+      {0, 25, 0, true, true},    // one-way residential (30 km/h)
       {1, 0, 0, true, true},     // footway: no speed
-      {2, 20, 20, false, true},  // private: start or end only
-      {3, 120, 0, true, false},  // motorway: no pedestrians
+      {2, 17, 17, false, true},  // private: start or end only (20 km/h)
+      {3, 100, 0, true, false},  // motorway: no pedestrians (120 km/h)
       {4, 0, 0, true, true},     // closed track
   };
   for (const Expected& e : expected) {

@@ -99,8 +99,8 @@ TEST(MapCompilerTagMappingTest, JunctionSectionsFromTags) {
 
 TEST(MapCompilerTagMappingTest, MaxSpeedValues) {
   const std::pair<const char*, int> cases[] = {
-      {"50", 50}, {" 30", 30}, {"30 mph", 48}, {"200", 127}, {"DE:urban", 50}, {"DE:rural", 100},
-      {"DE:zone30", 30}, {"none", 127}, {"walk", 7}, {"signals", 127}, {"", 0}, {"fast", 0}, {"0", 0},
+      {"50", 50}, {" 30", 30}, {"30 mph", 48}, {"200", 152}, {"DE:urban", 50}, {"DE:rural", 100},
+      {"DE:zone30", 30}, {"none", 152}, {"walk", 7}, {"signals", 152}, {"", 0}, {"fast", 0}, {"0", 0},
   };
   for (const auto& [text, speed] : cases) {
     SCOPED_TRACE(text);

@@ -70,8 +70,8 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_EQ(r->name, "HAUPTSTRA\xdf" "E");
     EXPECT_EQ(r->level, 3);
     EXPECT_EQ(r->kind, 5);
-    EXPECT_EQ(r->entry.SpeedOwn(), 30);
-    EXPECT_EQ(r->entry.SpeedAgainst(), 30);
+    EXPECT_EQ(r->entry.SpeedOwn(), 25);  // 30 km/h in thirds of a metre per second
+    EXPECT_EQ(r->entry.SpeedAgainst(), 25);
     // About 66 m on the ground between grid columns at 53.5 N.
     EXPECT_NEAR(r->entry.Length(), 66, 2);
     // Heading sectors from each end node along the link: east (2) at the start, west (6) at the end.
@@ -79,7 +79,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_EQ(r->entry.EndSector(), 6);
   }
   EXPECT_EQ(db->level, 0);
-  EXPECT_EQ(db->entry.SpeedOwn(), 70);
+  EXPECT_EQ(db->entry.SpeedOwn(), 58);
   EXPECT_EQ(db->entry.SpeedAgainst(), 0);
   EXPECT_EQ(db->entry.StartSector(), 0);  // north
   EXPECT_EQ(db->name, "");
@@ -99,6 +99,42 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_LE(std::abs(line.points.back().y - b.y), 32);
   }
   EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1}));
+}
+
+// The route calculation takes a link's time as 3 x length / speed seconds: each road's links must
+// give the time its speed takes over their length, on town roads and on the fastest a link holds.
+TEST_F(MapCompilerTest, LinkTimesAreWhatTheRoadSpeedTakes) {
+  const struct Case {
+    const char* maxspeed;
+    double kmh;
+  } cases[] = {{"30", 30}, {"50", 50}, {"70", 70}, {"100", 100}, {"130", 130}, {"30 mph", 48}, {"none", 152}};
+  // Each road a row of its own, ten grid columns (about 660 m) long, with its own name.
+  std::int64_t node = 1;
+  for (std::size_t row = 0; row < std::size(cases); ++row) {
+    std::vector<std::int64_t> nodes;
+    for (int column = 0; column <= 10; ++column, ++node) {
+      osm.Node(node, static_cast<int>(row) * 3, column);
+      nodes.push_back(node);
+    }
+    osm.Way(static_cast<std::int64_t>(100 + row), nodes,
+            {{"highway", "tertiary"}, {"maxspeed", cases[row].maxspeed}, {"name", "ROAD " + std::to_string(row)}});
+  }
+  Compile({osm.Write("speeds.osm")});
+  for (std::size_t row = 0; row < std::size(cases); ++row) {
+    const Case& c = cases[row];
+    SCOPED_TRACE(c.maxspeed);
+    double metres = 0, seconds = 0;
+    for (const CompiledRoad& r : map.roads) {
+      if (r.name != "ROAD " + std::to_string(row)) continue;
+      ASSERT_GT(r.entry.SpeedOwn(), 0);
+      EXPECT_EQ(r.entry.SpeedAgainst(), r.entry.SpeedOwn());
+      metres += r.entry.Length();
+      seconds += 3.0 * r.entry.Length() / r.entry.SpeedOwn();
+    }
+    ASSERT_GT(metres, 600);
+    // Speeds are held to 1.2 km/h: the time may be off by half of that.
+    EXPECT_NEAR(seconds, metres * 3.6 / c.kmh, metres * 3.6 / c.kmh * 0.6 / c.kmh);
+  }
 }
 
 TEST_F(MapCompilerTest, HeaderBoundsComeFromTheDataAndLevelsFollowTheReaders) {

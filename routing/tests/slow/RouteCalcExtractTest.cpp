@@ -98,8 +98,8 @@ class RouteCalcExtractTest : public ::testing::Test {
       const TraceLinkEntry* e = route->FindLinkEntry(route->startLink);
       if (e != nullptr) {
         out.metres = static_cast<std::int64_t>(e->Cost()) * route->minimumCost;
-        // Travel times are counted in units of 1.2 s (3 x metres / km/h).
-        out.seconds = static_cast<double>(e->time) * route->minimumTime * 1.2;
+        // Travel times are counted in seconds (3 x metres / speed in thirds of a metre per second).
+        out.seconds = static_cast<double>(e->time) * route->minimumTime;
       }
       h.service.DiscardRoute(route);
     }

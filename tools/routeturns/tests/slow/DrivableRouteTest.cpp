@@ -64,19 +64,19 @@ int HighwaySpeed(const std::string& h) {
 
 int MaxSpeed(std::string v) {
   if (v.empty()) return 0;
-  if (v == "none" || v == "signals") return 127;
+  if (v == "none" || v == "signals") return 152;
   if (v == "walk") return 7;
   const auto ends = [&](const char* s) { return v.size() >= std::strlen(s) && v.compare(v.size() - std::strlen(s), std::string::npos, s) == 0; };
   if (ends(":urban")) return 50;
   if (ends(":rural")) return 100;
   if (ends(":zone30") || ends(":zone")) return 30;
-  if (ends(":motorway")) return 127;
+  if (ends(":motorway")) return 152;
   if (ends(":living_street")) return 7;
   char* end = nullptr;
   const long n = std::strtol(v.c_str(), &end, 10);
   if (n <= 0 || end == v.c_str()) return 0;
   const bool mph = std::string(end).find("mph") != std::string::npos;
-  return static_cast<int>(std::min<long>(mph ? (n * 1609 + 500) / 1000 : n, 127));
+  return static_cast<int>(std::min<long>(mph ? (n * 1609 + 500) / 1000 : n, 152));
 }
 
 Car CarAccess(const osmium::TagList& tags) {
@@ -307,18 +307,24 @@ struct Place {
   }
 };
 
+// A way's speed as the car routes take it: in thirds of a metre per second (1.2 km/h), as links
+// hold it, and at most the car's 99.
+double CarSpeed(const Network& net, const Segment& s) {
+  return std::min(std::round(net.ways[s.way].rules.speed / 1.2), 99.0);
+}
+
 double Seconds(const Network& net, const Segment& s, double part) {
-  return s.metres * part * 3.6 / net.ways[s.way].rules.speed;
+  return s.metres * part * 3 / CarSpeed(net, s);
 }
 
-// What the fastest route minimises: metres plus 256 x metres / (km/h), time blended with length
-// as the calculator's fastest mode weighs a link.
+// What the fastest route minimises: metres plus 256 x seconds / 3, time blended with length as the
+// calculator's fastest mode weighs a link.
 double Cost(const Network& net, const Segment& s, double part) {
-  return s.metres * part * (1 + 256.0 / net.ways[s.way].rules.speed);
+  return s.metres * part * (1 + 256.0 / CarSpeed(net, s));
 }
 
-// The turn penalties of the calculator's car profile at a node where links meet (time in units
-// of 1.2 s by turn class and the road level of the arriving way; turning back onto the same
+// The turn penalties of the calculator's car profile at a node where links meet (time in seconds
+// by turn class and the road level of the arriving way; turning back onto the same
 // link also costs 500 m), from the arriving segment into the leaving one.
 struct Penalty {
   double seconds = 0;
@@ -341,7 +347,7 @@ Penalty DrivableTurnPenalty(const Network& net, std::uint32_t node, std::uint32_
   const int level = net.ways[a.way].rules.level;
   const int t = d == 0 ? 60 : level < 4 ? kTime[d][level] : 0;
   Penalty p;
-  p.seconds = 1.2 * t;
+  p.seconds = t;
   p.cost = (d == 0 ? 500 : 0) + 256.0 * t / 3;
   return p;
 }
