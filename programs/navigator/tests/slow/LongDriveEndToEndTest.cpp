@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,12 +30,9 @@
 
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/PositionManager.h"
-#include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
+#include "support/TmcMapImage.h"
 #include "tools/SharedDataFile.h"
-#include "tools/mapc/MapCompiler.h"
-#include "tools/mapc/TmcLocations.h"
-#include "tools/tests/support/CompiledExtract.h"
 
 namespace {
 
@@ -102,22 +100,15 @@ bool UseProgramOfTheEnvironment(const fs::path& program) {
 class LongDriveEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
-    if (extract.empty()) return;
     // The map's own TMC table gives the messages their locations.
-    MapCompilerOptions options;
-    options.inputs = {extract};
-    std::unique_ptr<MapCompilation> compilation;
-    MapCompiler compiler;
-    if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1 ||
-        compilation->tmcTables[0].locations.size() < 4) {
-      return;
-    }
-    table_ = new TmcDerivedTable(compilation->tmcTables[0]);
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-long-drive-" + std::to_string(getpid())));
+    bool made = false;
+    const std::optional<TmcDerivedTable> table = MakeTmcMapImage(*image_, 4, made);
+    if (!table) return;
+    table_ = new TmcDerivedTable(*table);
     const fs::path program = *image_ / "Storage" / "Velomar";
     imageMade_ =
-        MakeDefaultDeviceImage(*image_, compilation->writer.Build()) &&
+        made &&
         WriteImageSettings(*image_, [](SettingsStore& store) {
           SettingsStoreAccess settings(&store);
           // At the simulated drive's start, the receiver simulated, the views switched by the device.
