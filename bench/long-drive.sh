@@ -10,7 +10,8 @@
 #
 # --sanitize drives the sanitizer build's program (build-sanitize, made by ./test.sh --sanitize;
 # its VelomarApp is built here when missing), whose leak check at exit then covers the drive: the
-# test fails on any sanitizer report in the program's error output.
+# test fails on any sanitizer report in the program's error output. Its memory is mostly the
+# sanitizer's quarantine of freed blocks, so the memory bound is not checked then.
 # Environment: BUILD (default build) holds the slow test program, built by ./test.sh.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -268,7 +268,12 @@ TEST_F(LongDriveEndToEndTest, MemoryThreadsAndHandlesStayFlatOverHoursOfDriving)
   ASSERT_GT(first.threads, 0);
   ASSERT_GT(first.handles, 0);
   EXPECT_LE(second.threads, first.threads + 1);
-  EXPECT_LT(growth(second, last), 2.0);
+  // Another build's program (the sanitizer build's) holds freed memory in its quarantine: its
+  // memory says nothing of the program's own.
+  const char* other = std::getenv("VELOMAR_LONG_DRIVE_PROGRAM");
+  if (other == nullptr || *other == '\0') {
+    EXPECT_LT(growth(second, last), 2.0);
+  }
   for (std::size_t hour = 1; hour < figures.size(); ++hour) {
     SCOPED_TRACE("after " + std::to_string(hour + 1) + " hours");
     EXPECT_LE(figures[hour].threads, second.threads);
