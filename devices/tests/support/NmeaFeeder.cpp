@@ -8,6 +8,7 @@
 #include "foundation/SerialPort.h"
 #include "foundation/String.h"
 #include "platform/TestDeviceRoot.h"
+#include "support/NmeaText.h"
 #include "support/PositionLog.h"
 
 NmeaFeeder::NmeaFeeder(const std::u16string& portName) : line_(portName) {}
@@ -99,14 +100,19 @@ std::vector<PositionRecord> PlayThroughNmeaDevice(const std::vector<std::string>
   device.Start(&log);
   feeder.Play(lines, options);
   feeder.WaitDone(600000);
-  // The device has read everything once no record came for a while.
-  for (std::size_t before = 0;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::size_t now = log.Records().size();
-    if (now == before) break;
-    before = now;
-  }
+  // The device reads in order: once a fix sent after the log has come, so has every record of the
+  // log, however slowly a busy machine let the device read. Its date is one no receiver log holds;
+  // a line end first closes whatever line a garbled last byte left open.
+  NmeaFeeder::Options unchanged;
+  unchanged.waitForStartCommands = false;
+  feeder.Play({"\r\n", Sentence("GPRMC,235959,A,0000.000,N,00000.000,E,0.0,0.0,311299,,")}, unchanged);
+  const auto endOfLog = [](const PositionRecord& r) { return r.utc.year == 2099 && r.utc.month == 12 && r.utc.day == 31; };
+  const bool ended = log.WaitForRecord(endOfLog, 600000);
   feeder.Stop();
   device.Stop();
-  return log.Records();
+  std::vector<PositionRecord> records = log.Records();
+  if (ended) {
+    records.erase(std::find_if(records.begin(), records.end(), endOfLog), records.end());
+  }
+  return records;
 }

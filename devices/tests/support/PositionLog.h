@@ -1,6 +1,7 @@
 // Test helper: a position listener that keeps every record, with a wait for the next ones.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,13 @@ class PositionLog : public PositionListener {
   bool WaitFor(std::size_t count, int timeoutMs) {
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return records_.size() >= count; });
+  }
+  // Waits until a record meets `arrived` (false after timeoutMs).
+  template <typename Predicate>
+  bool WaitForRecord(Predicate arrived, int timeoutMs) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return std::any_of(records_.begin(), records_.end(), arrived); });
   }
   void Clear() {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,9 +19,7 @@
 #include "app/SettingsStoreAccess.h"
 #include "support/DefaultDeviceImage.h"
 #include "support/ProgramRun.h"
-#include "tools/mapc/MapCompiler.h"
-#include "tools/mapc/TmcLocations.h"
-#include "tools/tests/support/CompiledExtract.h"
+#include "support/TmcMapImage.h"
 
 namespace {
 
@@ -50,19 +48,12 @@ std::map<int, int> Locations(const std::string& reading) {
 class TmcEndToEndTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const std::string extract = ExtractPath("neubrandenburg-2016.osm.bz2");
-    if (extract.empty()) return;
-    MapCompilerOptions options;
-    options.inputs = {extract};
-    std::unique_ptr<MapCompilation> compilation;
-    MapCompiler compiler;
-    if (!compiler.Run(options, compilation) || compilation->tmcTables.size() != 1 ||
-        compilation->tmcTables[0].locations.size() < 3) {
-      return;
-    }
-    table_ = new TmcDerivedTable(compilation->tmcTables[0]);
     image_ = new fs::path(fs::temp_directory_path() / ("velomar-tmc-e2e-" + std::to_string(getpid())));
-    imageMade_ = MakeDefaultDeviceImage(*image_, compilation->writer.Build()) &&
+    bool made = false;
+    const std::optional<TmcDerivedTable> table = MakeTmcMapImage(*image_, 3, made);
+    if (!table) return;
+    table_ = new TmcDerivedTable(*table);
+    imageMade_ = made &&
                  WriteImageSettings(*image_, [](SettingsStore& store) {
                    return SettingsStoreAccess(&store).WriteString(u"CommonSettings", u"RdsTmcPort", u"simulation");
                  });

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <sstream>
@@ -223,9 +224,11 @@ inline std::string CheckShotAgainstGolden(const std::filesystem::path& shot, con
 }
 
 // Runs a program; its exit code, or -1 when it did not end within the time (it is killed then).
-// With `errors`, the program's standard error goes to that file.
+// With `errors`, the program's standard error goes to that file; `watch`, when given, sees the
+// running program's process id every 20 ms.
 inline int RunProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                      int seconds, const std::filesystem::path& errors = {}) {
+                      int seconds, const std::filesystem::path& errors = {},
+                      const std::function<void(pid_t)>& watch = {}) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -252,6 +255,7 @@ inline int RunProgram(const std::vector<std::string>& arguments, const std::vect
       waitpid(child, &status, 0);
       return -1;
     }
+    if (watch) watch(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
