@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/screen/ScreenForm.h"
 #include "destination/countries/CountryAliasTable.h"
 #include "foundation/LetterFolding.h"
+#include "foundation/MapNameText.h"
 #include "foundation/SkinManager.h"
 #include "foundation/String.h"
 #include "foundation/StringTokenizer.h"
@@ -291,9 +293,12 @@ void KeyboardBase::ShowMatches(int firstButton, int moreButton, const char* t1, 
   bool shown[kButtonCount] = {};
   const char* texts[kButtonCount] = {};
   const char* given[] = {t1, t2, t3};
+  // The matches are the map's names; a button shows them in the device's code page.
+  std::string screenTexts[3];
   for (int i = 0; i < 3; ++i) {
     shown[firstButton + i] = Given(given[i]);
-    texts[firstButton + i] = given[i] ? given[i] : "";
+    screenTexts[i] = ScreenTextOfMapName(given[i] ? given[i] : "");
+    texts[firstButton + i] = screenTexts[i].c_str();
   }
   shown[moreButton] = true;
   WidenMatches(firstButton, moreButton, shown);

@@ -1,8 +1,10 @@
 #include "destination/keyboard/KeyboardController.h"
 
 #include <cstdlib>
+#include <string>
 
 #include "destination/keyboard/KeyboardBase.h"
+#include "foundation/MapNameText.h"
 #include "foundation/SkinManager.h"
 #include "skin/SkinElement.h"
 #include "skin/SkinMessage.h"
@@ -40,6 +42,11 @@ bool KeyboardController::ReadKeyBlock(SkinElement* element, SkinMessage* message
       if (!letters) letters = TextOfProperty(element, "lettersid");
       if (!letters) return false;
       if (*letters) keyboard->SetKeyLetters(element->GetName(), letters);
+      // A key types the map's letter; its face shows that letter in the device's code page.
+      if (const char* face = element->GetText(); face && *face) {
+        const std::string shown = ScreenTextOfMapName(face);
+        if (shown != face) element->SetText(shown.c_str(), false);
+      }
       return false;
     }
     case SkinMessage::kDestroyed:

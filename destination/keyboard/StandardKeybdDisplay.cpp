@@ -4,6 +4,7 @@
 #include <string>
 
 #include "destination/keyboard/TextAdvance.h"
+#include "foundation/MapNameText.h"
 #include "skin/SkinCanvas.h"
 #include "skin/SkinPen.h"
 
@@ -40,7 +41,8 @@ void StandardKeybdDisplay::PaintContent(SkinCanvas* canvas) {
   if (!canvas) return;
   canvas->SelectFont(GetFontId());
   const char* text = GetText();
-  const std::string shown = text ? text : "";
+  // The typed letters are the map's (they are matched against its names); shown in the device's page.
+  const std::string shown = ScreenTextOfMapName(text ? text : "");
   const char* showCursor = GetProperty("ShowCursor");
   const bool cursor = !(showCursor && std::string(showCursor) == "no");
   const int dist = GetIntProperty("CursorDist", kDefaultCursorDist);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "foundation/MapNameText.h"
 #include "routing/DestinationRecord.h"
 #include "skin/SkinElement.h"
 
@@ -21,24 +22,35 @@ bool Empty(const char* text) { return text == nullptr || *text == '\0'; }
 }  // namespace
 
 AddressArguments::AddressArguments(const DestinationRecord& record, const Options& options) {
-  city_ = options.breakCity ? BreakCity(record.GetCity()) : std::string(record.GetCity());
-  streetLine_ = std::string(record.GetStreet()).substr(0, kStreetLimit);
+  city_ = ScreenTextOfMapName(options.breakCity ? BreakCity(record.GetCity()) : std::string(record.GetCity()));
+  std::string streetLine = std::string(record.GetStreet()).substr(0, kStreetLimit);
   if (!Empty(record.GetHouseNumber())) {
-    streetLine_ += ' ';
-    streetLine_ += record.GetHouseNumber();
-    if (options.streetLineLimit >= 0) streetLine_.resize(std::min(streetLine_.size(), static_cast<std::size_t>(options.streetLineLimit)));
+    streetLine += ' ';
+    streetLine += record.GetHouseNumber();
+    if (options.streetLineLimit >= 0) streetLine.resize(std::min(streetLine.size(), static_cast<std::size_t>(options.streetLineLimit)));
   }
-  Set(2, record.GetRegionCodeData());
-  Set(3, record.GetZip());
+  streetLine_ = ScreenTextOfMapName(streetLine);
+  SetName(2, record.GetRegionCodeData());
+  SetName(3, record.GetZip());
   Set(4, city_.c_str());
-  Set(5, record.GetSuburb());
+  SetName(5, record.GetSuburb());
   Set(6, streetLine_.c_str());
-  Set(7, record.GetName());
-  if (record.poiSearchType != DestinationRecord::kSearchAddress) Set(9, record.GetPoiAdditionalInfo());
+  SetName(7, record.GetName());
+  if (record.poiSearchType != DestinationRecord::kSearchAddress) SetName(9, record.GetPoiAdditionalInfo());
   Set(10, kFont50);
-  Set(12, record.GetStreet());
-  Set(13, record.GetHouseNumber());
-  Set(14, record.GetOrder1());
+  SetName(12, record.GetStreet());
+  SetName(13, record.GetHouseNumber());
+  SetName(14, record.GetOrder1());
+}
+
+void AddressArguments::SetName(int number, const char* name) {
+  if (name == nullptr) {
+    Set(number, nullptr);
+    return;
+  }
+  std::string& shown = names_[static_cast<std::size_t>(number - 1)];
+  shown = ScreenTextOfMapName(name);
+  Set(number, shown.c_str());
 }
 
 std::string AddressArguments::BreakCity(const char* city) {

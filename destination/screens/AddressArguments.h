@@ -35,7 +35,8 @@ class AddressArguments {
   // Argument 1 null; 2 region code; 3 postcode; 4 city; 5 suburb; 6 street line (the street cut
   // to 48 characters, a blank and the house number when there is one); 7 name; 8 null (the
   // distance, set by the screen); 9 the POI's additional information for a POI; 10 "^F50^";
-  // 11 null; 12 street; 13 house number; 14 first-order area. Keeps pointers into the record.
+  // 11 null; 12 street; 13 house number; 14 first-order area. The record's texts are the map's
+  // (or typed with the map's letters); the arguments hold them in the device's code page.
   AddressArguments(const DestinationRecord& record, const Options& options);
   AddressArguments(const AddressArguments&) = delete;
   AddressArguments& operator=(const AddressArguments&) = delete;
@@ -51,6 +52,10 @@ class AddressArguments {
 
  private:
   std::array<const char*, kCount> arguments_{};
+  // Sets an argument to a map name in the device's code page; null stays null.
+  void SetName(int number, const char* name);
+
+  std::array<std::string, kCount> names_;
   std::string city_;
   std::string streetLine_;
 };

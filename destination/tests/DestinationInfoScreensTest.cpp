@@ -16,6 +16,8 @@
 #include "destination/screens/AddressArguments.h"
 #include "destination/screens/DestinationInfoForm.h"
 #include "destination/screens/RouteInfoScreen.h"
+#include "platform/CodePage.h"
+#include "platform/Text.h"
 #include "routing/DestinationRecord.h"
 #include "skin/SkinContainer.h"
 #include "support/KeyboardFixture.h"
@@ -150,6 +152,28 @@ TEST(AddressLineTest, ArgumentsOfARecord) {
     EXPECT_STREQ(arguments.Get(13), c.houseNumber);
     EXPECT_STREQ(arguments.Get(14), "Berlin");
   }
+}
+
+// Under the Cyrillic code page the address line spells the map's letters the page lacks instead of
+// showing their bytes as Cyrillic letters, while the record keeps the map's own bytes.
+TEST(AddressLineTest, TheMapsNamesAreShownInTheDevicesCodePage) {
+  DestinationRecord record = Nordstation();
+  record.SetName("Caf\xE9 M\xFCller");
+  record.SetCity("G\xF6rlitz");
+  record.SetStreet("Stra\xDF" "e des Friedens");
+  record.SetHouseNumber("5");
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageCyrillic));
+  const AddressArguments arguments(record, {.breakCity = true, .streetLineLimit = 49});
+  char line[256] = {};
+  const bool formatted = FormatAddress(nullptr, record, arguments, AddressArguments::kAmbiguityTemplate, line, sizeof line);
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
+  EXPECT_STREQ(arguments.Get(4), "Goerlitz");
+  EXPECT_STREQ(arguments.Get(6), "Strasse des Friedens 5");
+  EXPECT_STREQ(arguments.Get(7), "Cafe Mueller");
+  EXPECT_STREQ(arguments.Get(12), "Strasse des Friedens");
+  ASSERT_TRUE(formatted);
+  EXPECT_STREQ(line, "Cafe Mueller, 10115 Goerlitz, Strasse des Friedens 5");
+  EXPECT_STREQ(record.GetStreet(), "Stra\xDF" "e des Friedens");
 }
 
 // ---- The screens on a small skin.
