@@ -26,6 +26,7 @@
 #include "foundation/TextFunctions.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/KeyboardKeys.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -113,19 +114,6 @@ struct Address {
   const char* place;        // the summary's second line
   std::vector<GeoPoint> drive;  // up the street to the house
 };
-
-// The keyboard's letter keys at 480 x 272: three rows of a German keyboard, 48 pixels a key.
-bool LetterKey(char letter, int& x, int& y) {
-  static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
-  for (int row = 0; row < 3; ++row) {
-    if (const char* at = std::strchr(kRows[row], letter)) {
-      x = 24 + 48 * static_cast<int>(at - kRows[row]);
-      y = 90 + 36 * row;
-      return true;
-    }
-  }
-  return false;
-}
 
 // The number block's keys: the digits in the first row, "(" in the second.
 void NumberKey(char key, int& x, int& y) {
@@ -229,7 +217,7 @@ class AddressConfirmEndToEndTest : public ::testing::Test {
     auto type = [&](const char* letters) {
       for (const char* c = letters; *c; ++c) {
         int x = 0, y = 0;
-        if (LetterKey(*c, x, y)) tap(x, y, 1500);
+        if (AddressLetterKey(*c, x, y)) tap(x, y, 1500);
       }
     };
     script << "wait 1\nwait 2000\nidle\n";
