@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "app/SettingsStoreAccess.h"
-#include "app/frame/PositionManager.h"
 #include "support/ProgramRun.h"
 #include "support/TmcMapImage.h"
+#include "support/TownImage.h"
 #include "tools/SharedDataFile.h"
 
 namespace {
@@ -112,9 +112,7 @@ class LongDriveEndToEndTest : public ::testing::Test {
         WriteImageSettings(*image_, [](SettingsStore& store) {
           SettingsStoreAccess settings(&store);
           // At the simulated drive's start, the receiver simulated, the views switched by the device.
-          return settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorXName, 1486204) &&
-                 settings.WriteDword(PositionManager::kSection, PositionManager::kMercatorYName, 7097173) &&
-                 settings.WriteString(u"CommonSettings", u"RdsTmcPort", u"simulation") &&
+          return WriteDriveStart(settings) && settings.WriteString(u"CommonSettings", u"RdsTmcPort", u"simulation") &&
                  settings.WriteDword(u"RouteOptions", u"AutoSwitchToRasterMap", 0);
         }) &&
         UseProgramOfTheEnvironment(program) && AddStartChime(*image_) &&
