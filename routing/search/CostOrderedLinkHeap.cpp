@@ -73,7 +73,7 @@ bool CostOrderedLinkHeap::TakeCheapest(Entry* entry) {
   return true;
 }
 
-bool CostOrderedLinkHeap::Pop(std::uint32_t* link, std::uint32_t* cost) {
+bool CostOrderedLinkHeap::Pop(std::uint32_t* link, std::uint32_t* cost, RoutingBlock** block) {
   Entry top{};
   while (TakeCheapest(&top)) {
     --size_;
@@ -86,6 +86,7 @@ bool CostOrderedLinkHeap::Pop(std::uint32_t* link, std::uint32_t* cost) {
     label &= ~search_label::kQueued;
     *link = top.link;
     *cost = top.cost;
+    *block = top.block;
     return true;
   }
   return false;

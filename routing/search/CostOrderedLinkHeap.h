@@ -34,8 +34,8 @@ class CostOrderedLinkHeap {
   }
   // Takes out the cheapest link whose label still waits (queued bit set), clears that bit and
   // answers the cost it was entered at; entries of links taken out before are dropped on the way.
-  // False when no link waits.
-  bool Pop(std::uint32_t* link, std::uint32_t* cost);
+  // False when no link waits. *block: the block the link was entered with.
+  bool Pop(std::uint32_t* link, std::uint32_t* cost, RoutingBlock** block);
   // Empties the heap and takes the label off every link still waiting (queued) but the element
   // kept (either direction): a search that stops early leaves only the labels it has finished
   // and those of its goal.

@@ -139,6 +139,25 @@ class LinkExpander : public RoutingBlockWaiter {
     const std::uint32_t blockId = link_id::BlockId(link);
     if (currentBlock_ == nullptr || currentBlock_->blockId != blockId) ChangeCurrentBlock(blockId);
   }
+  // The same when the caller knows a block that may be the link's (the ordered search keeps each
+  // waiting link's block with it): moving from one block the search keeps to another needs no
+  // look-up and no acquisition.
+  void SetCurrentLink(std::uint32_t link, RoutingBlock* block) {
+    currentLink_ = link;
+    nodeChecked_ = false;
+    currentSideValid_ = false;
+    const std::uint32_t blockId = link_id::BlockId(link);
+    if (currentBlock_ != nullptr && currentBlock_->blockId == blockId) return;
+    if (block != nullptr && block->blockId == blockId && currentKept_ && currentHeld_ == currentBlock_ &&
+        IsLoaded(block) && kept_.Contains(block)) {
+      // What releasing the kept block and acquiring the other would do.
+      if (pendingHolder_ == Holder::kCurrent) pendingHolder_ = Holder::kNone;
+      currentBlock_ = block;
+      currentHeld_ = block;
+      return;
+    }
+    ChangeCurrentBlock(blockId);
+  }
   RoutingBlock* GetCurrentBlock() const { return currentBlock_; }
   // Acquires the current block's data for the cursor r (pending: recorded in r and the search).
   // Mostly the block is still at hand from the link before: answered here, where the search inlines it.

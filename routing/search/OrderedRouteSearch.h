@@ -30,12 +30,17 @@ class OrderedRouteSearch : public RouteSearch {
 
  protected:
   friend class RouteSearch;
-  void ResetStore() override { heap_.Reset(); }
-  bool ChooseNext(std::uint32_t* link) override { return heap_.Pop(link, &chosenCost_); }
+  void ResetStore() override {
+    heap_.Reset();
+    chosenBlock_ = nullptr;
+  }
+  bool ChooseNext(std::uint32_t* link) override { return heap_.Pop(link, &chosenCost_, &chosenBlock_); }
   [[gnu::always_inline]] void Enter(int slot, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) override;
   bool IsQueueBased() const override { return kQueueBased; }
   // The cost the last chosen link was waiting at: no link chosen later costs less.
   std::uint32_t ChosenCost() const { return chosenCost_; }
+  // The block of the last chosen link (its label's block).
+  RoutingBlock* ChosenBlock() const { return chosenBlock_; }
   // The search ends before its heap is empty: the labels of the links still waiting but the goal's
   // are dropped. Their ways are not the cheapest yet; the route assembly treats them as not
   // leading to the targets, as it treats the links the search never reached. The goal's labels
@@ -45,6 +50,7 @@ class OrderedRouteSearch : public RouteSearch {
  private:
   CostOrderedLinkHeap heap_;
   std::uint32_t chosenCost_ = 0;
+  RoutingBlock* chosenBlock_ = nullptr;
 };
 
 inline void OrderedRouteSearch::Enter(int, std::uint32_t link, RoutingBlock* block, std::uint32_t cost, int nextSlot) {

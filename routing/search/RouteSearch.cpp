@@ -258,7 +258,11 @@ int RouteSearch::Run(bool seeding) {
       }
       case kLoadBlock:
       loadBlock:
-        expander_->SetCurrentLink(cursor_.link);
+        if constexpr (V::kOrdered) {
+          expander_->SetCurrentLink(cursor_.link, variant.V::ChosenBlock());
+        } else {
+          expander_->SetCurrentLink(cursor_.link);
+        }
         ++expansions_;
         cursor_.SetState(kCheckBlock);
         if (chain()) goto checkBlock;
