@@ -21,6 +21,7 @@ void CostOrderedLinkHeap::DropWaiting(std::uint32_t keptElement) {
 
 void CostOrderedLinkHeap::Reset() {
   for (std::vector<Entry>& bucket : buckets_) bucket.clear();
+  lowest_.fill(kNoKey);
   below_.clear();
   last_ = 0;
   size_ = 0;
@@ -31,11 +32,14 @@ bool CostOrderedLinkHeap::Refill() {
   while (b < kBuckets && buckets_[b].empty()) ++b;
   if (b == kBuckets) return false;
   std::vector<Entry>& from = buckets_[b];
-  std::uint32_t lowest = from.front().cost;
-  for (const Entry& e : from) lowest = e.cost < lowest ? e.cost : lowest;
-  last_ = lowest;
+  last_ = lowest_[b];
+  lowest_[b] = kNoKey;
   // Every entry lands in a bucket below b: its cost and the new last one agree above bit b - 1.
-  for (const Entry& e : from) buckets_[BucketOf(e.cost)].push_back(e);
+  for (const Entry& e : from) {
+    const std::size_t to = BucketOf(e.cost);
+    buckets_[to].push_back(e);
+    if (e.cost < lowest_[to]) lowest_[to] = e.cost;
+  }
   from.clear();
   return true;
 }

@@ -20,6 +20,8 @@ class RoutingBlock;
 
 class CostOrderedLinkHeap {
  public:
+  CostOrderedLinkHeap() { lowest_.fill(kNoKey); }
+
   struct Entry {
     std::uint32_t cost;
     std::uint32_t link;
@@ -30,7 +32,9 @@ class CostOrderedLinkHeap {
   void Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
     ++size_;
     if (cost < last_) return PushBelow(Entry{cost, link, block});
-    buckets_[BucketOf(cost)].push_back(Entry{cost, link, block});
+    const std::size_t b = BucketOf(cost);
+    buckets_[b].push_back(Entry{cost, link, block});
+    if (cost < lowest_[b]) lowest_[b] = cost;
   }
   // Takes out the cheapest link whose label still waits (queued bit set), clears that bit and
   // answers the cost it was entered at; entries of links taken out before are dropped on the way.
@@ -45,6 +49,7 @@ class CostOrderedLinkHeap {
 
  private:
   static constexpr std::size_t kBuckets = 33;
+  static constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;
   std::size_t BucketOf(std::uint32_t cost) const {
     return cost == last_ ? 0 : 32 - static_cast<std::size_t>(__builtin_clz(cost ^ last_));
   }
@@ -55,6 +60,9 @@ class CostOrderedLinkHeap {
   bool TakeCheapest(Entry* entry);
 
   std::array<std::vector<Entry>, kBuckets> buckets_;
+  // The smallest key in each bucket but bucket 0 (the largest key while it is empty): a refill
+  // starts from it without a pass of its own over the bucket.
+  std::array<std::uint32_t, kBuckets> lowest_;
   std::vector<Entry> below_;  // a binary heap, the cheapest at the front
   std::uint32_t last_ = 0;
   std::size_t size_ = 0;

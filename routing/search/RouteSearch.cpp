@@ -107,6 +107,15 @@ std::uint32_t RouteSearch::EstimateFor(RoutingBlock* block) {
   return block->word2;
 }
 
+inline bool RouteSearch::GoalMayBeDecided() const {
+  if (goalBlock_ == nullptr || goalBlock_->blockId != link_id::BlockId(goalLink_)) return true;
+  const std::uint32_t* labels = goalBlock_->labels;
+  if (labels == nullptr) return false;
+  const std::uint32_t both =
+      labels[link_id::DirectedIndex(goalLink_)] | labels[link_id::DirectedIndex(goalLink_ | link_id::kDirectionBit)];
+  return SearchCostLabel::IsReached(both);
+}
+
 bool RouteSearch::GoalDecided(std::uint32_t chosenCost) {
   if (goalLink_ == 0) return false;
   if (goalBlock_ == nullptr || goalBlock_->blockId != link_id::BlockId(goalLink_)) {
@@ -394,7 +403,7 @@ int RouteSearch::Run(bool seeding) {
         }
         bool more = variant.V::ChooseNext(&next);
         if constexpr (V::kOrdered) {
-          if (more && goalLink_ != 0 && GoalDecided(variant.V::ChosenCost())) {
+          if (more && goalLink_ != 0 && GoalMayBeDecided() && GoalDecided(variant.V::ChosenCost())) {
             variant.V::StopEarly(goalLink_);
             more = false;
           }

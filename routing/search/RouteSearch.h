@@ -128,6 +128,9 @@ class RouteSearch {
   // With a goal: whether no link chosen at this cost or later can change the way the route
   // assembly leaves the goal link.
   bool GoalDecided(std::uint32_t chosenCost);
+  // False while the goal block is known and neither direction of the goal has a label (most of a
+  // search): GoalDecided would answer false.
+  bool GoalMayBeDecided() const;
 
   int seedCount_ = 0;
   std::uint32_t startCost_ = 0;
