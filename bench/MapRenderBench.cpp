@@ -142,7 +142,7 @@ struct Town {
   std::unique_ptr<MapViewCatalogues> catalogues;
   std::unique_ptr<DriveSession> session;
   std::unique_ptr<MapFrameDrawer> drawer;
-  int closuresPlaced = 0;
+  int closuresDelivered = 0;  // radio closures handed to the engine
   std::string error;
 
   static Town& Get() {
@@ -184,8 +184,9 @@ struct Town {
     return true;
   }
 
-  // Closures (event 401) on the listed locations nearest the market place, as a radio delivers them.
-  void PlaceClosures(const std::string& listing) {
+  // Closures (event 401) on the listed locations nearest the market place, as a radio delivers them;
+  // false when the engine did not settle after them.
+  bool PlaceClosures(const std::string& listing) {
     std::vector<ListedLocation> locations = ReadTmcListing(listing);
     MapPoint market;
     market.SetFromGeoCoord(kMarketPlace);
@@ -204,8 +205,8 @@ struct Town {
       closures.push_back(closure);
     }
     TmcTestReceiver receiver(session->GetTmcInput());
-    closuresPlaced = closures.empty() ? 0 : receiver.Deliver(closures);
-    session->Settle();
+    closuresDelivered = closures.empty() ? 0 : receiver.Deliver(closures);
+    return session->Settle();
   }
 
   void PlaceItems() {
@@ -250,7 +251,10 @@ struct Town {
         return false;
       }
     }
-    PlaceClosures(map + ".tmc.txt");
+    if (!PlaceClosures(map + ".tmc.txt")) {
+      town.error = "the engine did not settle after the radio closures";
+      return false;
+    }
     PlaceItems();
     town.drawer = std::make_unique<MapFrameDrawer>();
     if (!town.drawer->Start(town.session->GetEngine(), kWidth, kHeight, &town.error)) town.drawer.reset();
@@ -355,6 +359,7 @@ void RebuiltFrames(benchmark::State& state, bool everyActiveLayer, const std::st
     labels += town->drawer->LabelMs();
   }
   ReportDrawing(state, frames, drawing, labels);
+  if (everyActiveLayer) state.counters["closures"] = town->closuresDelivered;
   WriteLastFrame(*town->drawer, name + (view.perspective ? "-3d" : "-2d"), view.zoom);
 }
 
