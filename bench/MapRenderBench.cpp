@@ -212,7 +212,9 @@ struct Town {
   void PlaceItems() {
     MapItemEditor* items = session->GetEngine()->GetProvider8Interface();
     if (items == nullptr) return;
-    for (const auto& [key, at] : {std::pair{kLocatedPlaceKey, kMarketPlace}, std::pair{kHighlightKey, kWestOfTheCentre}}) {
+    const std::pair<std::uint32_t, GeoCoord> placed[] = {{kLocatedPlaceKey, kMarketPlace},
+                                                         {kHighlightKey, kWestOfTheCentre}};
+    for (const auto& [key, at] : placed) {
       MapPoint point;
       point.SetFromGeoCoord(at);
       MapItem item;

@@ -392,9 +392,8 @@ TEST_F(RadioClosureTest, EveryActiveLayerShowsTheClosureAndThePoisAroundIt) {
     }
     ++inView;
     GfxRect bounds;
-    if (CountAround(drawer, px, py, kPoiIconSize / 2, MapIconPictureReduced(PoiIconColour(poi.category)), bounds) > 50) {
-      ++drawn;
-    }
+    const std::uint32_t fill = MapIconPictureReduced(PoiIconColour(poi.category));
+    if (CountAround(drawer, px, py, kPoiIconSize / 2, fill, bounds) > 50) ++drawn;
   }
   RecordProperty("pois", std::to_string(drawn) + " of " + std::to_string(inView));
   ASSERT_GT(inView, 0);
