@@ -79,19 +79,22 @@ struct ListedLocation {
   MapPoint point;
 };
 
-// The listing's locations (lines "code<TAB>road<TAB>name<TAB>nodes<TAB>nodes (x y)<TAB>...");
-// empty when there is none.
+// The listing's locations (lines "code<TAB>road<TAB>name<TAB>nodes<TAB>nodes (x y)<TAB>...", the
+// names free text); empty when there is none.
 std::vector<ListedLocation> ReadTmcListing(const std::string& path) {
   std::vector<ListedLocation> locations;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const std::size_t open = line.find(" (");
+    std::vector<std::string> fields;
+    std::istringstream tabbed(line);
+    for (std::string field; std::getline(tabbed, field, '\t');) fields.push_back(field);
+    const std::size_t open = fields.size() > 4 ? fields[4].find(" (") : std::string::npos;
     if (open == std::string::npos) continue;
     ListedLocation location;
-    std::istringstream code(line.substr(0, line.find('\t')));
-    std::istringstream point(line.substr(open + 2));
+    std::istringstream code(fields[0]);
+    std::istringstream point(fields[4].substr(open + 2));
     unsigned value = 0;
     if (!(code >> value) || !(point >> location.point.x >> location.point.y)) continue;
     location.code = static_cast<std::uint16_t>(value);
