@@ -67,14 +67,13 @@ std::int16_t MapQueryProvider6::SymbolHeading(int direction) {
 
 bool MapQueryProvider6::Visibility(std::uint16_t scale, std::uint16_t& minScale, std::uint16_t& maxScale) {
   ScaleVisibility visibility(scale, 1, kScaleUnbounded);
-  if (catalog_->StartIteration()) {
-    bool more = true;
-    while (more) {
-      std::int32_t code = 0;
-      const TtiEventTypeInfo* type = nullptr;
-      more = catalog_->Next(code, type);
-      if (type != nullptr) visibility.Add(type->GetZoomMin(), type->GetZoomMax());
-    }
+  // By position, each look-up under the catalogue's lock: the catalogue's one walk is moved by
+  // the look-ups of other threads too (a tap's traffic items), so this worker must not walk it
+  // unlocked.
+  const std::int32_t count = catalog_->GetCount();
+  for (std::int32_t i = 0; i < count; ++i) {
+    const TtiEventTypeInfo* type = catalog_->GetEventTypeAt(i);
+    if (type != nullptr) visibility.Add(type->GetZoomMin(), type->GetZoomMax());
   }
   visibility.GetRange(minScale, maxScale);
   return visibility.AnyVisible();

@@ -3,12 +3,16 @@
 // and files that nest, repeat or break off.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/TtiLayerManager.h"
+#include "navengine/MapQueryProvider6.h"
+#include "search/TrafficItemWorker.h"
 #include "support/SkinOnDevice.h"
 
 namespace {
@@ -242,6 +246,51 @@ TEST_F(TtiLayerManagerTest, ACloneKeepsWhatACopyNeeds) {
   EXPECT_EQ(clone->GetDescription(), -1);
   EXPECT_EQ(type->GetLevelValue(0), 4);
   EXPECT_EQ(Levels(static_cast<const TtiEventType&>(*clone), 3), (std::vector<int>{-1, -1, -1, -1}));
+}
+
+// The traffic layer reads the types' scales on the render worker while the traffic item worker looks
+// types up by position on a tap's thread: the catalogue has one walk, which both move, so the
+// layer must not walk it unlocked. With one type of forty shown at scale 500, the layer's scale
+// range stays the one it was while nobody else looked.
+TEST_F(TtiLayerManagerTest, TheTrafficLayerReadsTheScalesWhileATapLooksTypesUp) {
+  std::string file = "<ttievents>";
+  for (int code = 1; code <= 40; ++code) {
+    const int zoomMax = code == 20 ? 1000 : 10;
+    file += "<ttievent id=\"" + std::to_string(code) + "\"><zoomlevel min=\"1\" max=\"" + std::to_string(zoomMax) +
+            "\"/></ttievent>";
+  }
+  ASSERT_TRUE(Load(file + "</ttievents>"));
+  ASSERT_EQ(manager_.GetCount(), 40);
+  MapQueryProvider6 layer(nullptr, &manager_);
+  layer.Activate();
+  auto range = [&] {
+    std::uint16_t low = 0, high = 0;
+    LevelList levels;
+    layer.GetLevels(16, LayerViewParams{1, 500}, low, high, levels);
+    return std::pair{low, high};
+  };
+  const auto alone = range();
+  EXPECT_EQ(alone, (std::pair<std::uint16_t, std::uint16_t>{11, 1000}));
+
+  TrafficItemWorker items(nullptr, nullptr, &manager_);
+  std::atomic<bool> stop{false};
+  std::atomic<int> looks{0};
+  std::thread tap([&] {
+    while (!stop.load()) {
+      items.IsScaleShown(500);
+      ++looks;
+    }
+  });
+  // Reads while the tap's look-ups run: at least as many as a few thousand of them take.
+  int reads = 0, differing = 0;
+  while (reads < 50000 || looks.load() < 5000) {
+    differing += range() != alone ? 1 : 0;
+    ++reads;
+  }
+  stop = true;
+  tap.join();
+  layer.Deactivate();
+  EXPECT_EQ(differing, 0) << "of " << reads << " reads";
 }
 
 }  // namespace

@@ -238,6 +238,7 @@ bool DriveSession::Start() {
   p.params.workerFactory = p.workers.get();
   p.params.ttiLayers = trafficEvents_;
   p.params.icons = icons_;
+  p.params.poiLayers = poiTypes_;
 
   NavEngineApi* api = CreateNavEngine(&p.params);
   if (api == nullptr) {

@@ -25,6 +25,7 @@
 
 class IconRegistry;
 class NavEngine;
+class PoiTypeCatalog;
 class PositionListener;
 class PositionRecord;
 class RouteOptions;
@@ -120,6 +121,9 @@ class DriveSession {
   // The icon registry the engine's renderers draw the event types' icons from (none by default).
   // Set before Start; it must outlive the engine.
   void SetIcons(IconRegistry* icons) { icons_ = icons; }
+  // The POI types the engine's POI and map item layers show (the program's map view brings them;
+  // none by default, and then neither layer draws). Set before Start; it must outlive the engine.
+  void SetPoiTypes(PoiTypeCatalog* types) { poiTypes_ = types; }
   // Makes the device root, the host and the engine and binds the radio traffic source. False when
   // the engine cannot be made.
   bool Start();
@@ -168,6 +172,7 @@ class DriveSession {
   DrivePositionInput* input_ = nullptr;
   TtiEventCatalog* trafficEvents_ = nullptr;
   IconRegistry* icons_ = nullptr;
+  PoiTypeCatalog* poiTypes_ = nullptr;
   std::string mapFile_;
   std::vector<std::uint8_t> mapBytes_;
   std::vector<DriveStep> steps_;

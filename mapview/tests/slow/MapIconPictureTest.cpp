@@ -8,6 +8,8 @@
 //   compiled with its derived TMC table: a radio closure at the location nearest the Marktplatz,
 //   delivered through the session's TMC input, shows the closure icon where the frame projects the
 //   message, and the traffic worker lists it under a tap there with the type's icon id.
+// - The same with the POI types too and map items placed, drawn with every layer the engine has
+//   active: the frame finishes, with the closure's and the POIs' icons.
 // The pictures stay in map-pictures/ beside the test program.
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +27,7 @@
 #include "engine/GeoCoord.h"
 #include "engine/MapPoint.h"
 #include "engine/map/MapFeature.h"
+#include "engine/layers/MapQueryProvider8.h"
 #include "guidance/GuidanceInfo.h"
 #include "foundation/TextFunctions.h"
 #include "mapview/DynMapItemSearch.h"
@@ -202,65 +206,71 @@ TEST_F(MapIconPictureTest, TheItemSearchListsTheFuelStationUnderATap) {
   EXPECT_EQ(search.GetCurrentIndex(), -1) << "nothing is shown before the user-interface thread runs";
 }
 
-TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUnderATap) {
-  // The map again, with the TMC table the compiler derives from its roads.
-  MapCompilerOptions options;
-  options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
-  std::unique_ptr<MapCompilation> compilation;
-  MapCompiler compiler;
-  ASSERT_TRUE(compiler.Run(options, compilation));
-  ASSERT_EQ(compilation->tmcTables.size(), 1u);
-  const std::string tmcMap = BesideTestProgram("icons-tmc-neubrandenburg.psf").string();
-  const std::vector<std::uint8_t> bytes = compilation->writer.Build();
-  ASSERT_TRUE(WriteFileWhole(tmcMap, bytes.data(), bytes.size()));
-  // The location nearest the Marktplatz with a stretch in some direction.
-  MapPoint market;
-  market.SetFromGeoCoord(kMapIconPictureMarketPlace);
-  const TmcDerivedLocation* location = nullptr;
-  int direction = 0;
-  double best = std::numeric_limits<double>::max();
-  for (const TmcDerivedLocation& l : compilation->tmcTables[0].locations) {
-    const double d = std::hypot(double(l.point.x) - market.x, double(l.point.y) - market.y);
-    for (int way = 0; way < 2; ++way) {
-      if (l.links[way].empty() || d >= best) continue;
-      best = d;
-      location = &l;
-      direction = way;
+// The map compiled with its derived TMC table, the skin's catalogues and a drive session over them
+// with a radio closure at the location nearest the Marktplatz.
+class RadioClosureTest : public MapIconPictureTest {
+ protected:
+  void SetUp() override {
+    MapIconPictureTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The map again, with the TMC table the compiler derives from its roads.
+    MapCompilerOptions options;
+    options.inputs = {ExtractPath("neubrandenburg-2016.osm.bz2")};
+    MapCompiler compiler;
+    ASSERT_TRUE(compiler.Run(options, compilation_));
+    ASSERT_EQ(compilation_->tmcTables.size(), 1u);
+    tmcMap_ = BesideTestProgram("icons-tmc-neubrandenburg.psf").string();
+    const std::vector<std::uint8_t> bytes = compilation_->writer.Build();
+    ASSERT_TRUE(WriteFileWhole(tmcMap_, bytes.data(), bytes.size()));
+    // The location nearest the Marktplatz with a stretch in some direction.
+    MapPoint market;
+    market.SetFromGeoCoord(kMapIconPictureMarketPlace);
+    double best = std::numeric_limits<double>::max();
+    for (const TmcDerivedLocation& l : compilation_->tmcTables[0].locations) {
+      const double d = std::hypot(double(l.point.x) - market.x, double(l.point.y) - market.y);
+      for (int way = 0; way < 2; ++way) {
+        if (l.links[way].empty() || d >= best) continue;
+        best = d;
+        location_ = &l;
+        direction_ = way;
+      }
     }
+    ASSERT_NE(location_, nullptr);
+    RecordProperty("location", location_->road + " " + location_->name);
+
+    // The program's skin and its catalogues, read as the host reads them at its start.
+    ce::SetDeviceRoot(image_.Root());
+    ce::SetModulePath(std::u16string(HostMapSession::kProgramFolder) + u"VelomarApp.exe");
+    skin_ = std::make_unique<SkinFormSession>(kWidth, kHeight);
+    std::string error;
+    ASSERT_TRUE(skin_->LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
+    catalogues_ = std::make_unique<MapViewCatalogues>(skin_->Manager());
+    catalogues_->Load();
   }
-  ASSERT_NE(location, nullptr);
-  RecordProperty("location", location->road + " " + location->name);
 
-  // The program's skin and its catalogues, read as the host reads them at its start.
-  ce::SetDeviceRoot(image_.Root());
-  ce::SetModulePath(std::u16string(HostMapSession::kProgramFolder) + u"VelomarApp.exe");
-  SkinFormSession skin(kWidth, kHeight);
-  std::string error;
-  ASSERT_TRUE(skin.LoadSkin("VMSkin.skn", "res\\gb\\", &error)) << error;
-  MapViewCatalogues catalogues(skin.Manager());
-  catalogues.Load();
-  const TtiEventType* closure = catalogues.GetTtiLayerManager()->FindEventType(14);
-  ASSERT_NE(closure, nullptr);
-  ASSERT_GT(closure->GetBitmap(false), 0);
+  void TearDown() override {
+    // The icons go before the skin whose bitmaps they hold.
+    if (catalogues_) catalogues_->ClearIcons();
+  }
 
-  {
-    DriveSession session;
-    ASSERT_TRUE(session.OpenMap(tmcMap)) << session.Error();
-    session.SetTrafficEvents(catalogues.GetTtiLayerManager());
-    session.SetIcons(catalogues.GetIconRegistry());
+  // Starts the session over the map with the skin's traffic event types and icons (and its POI
+  // types with `pois`), delivers the closure, answers where the engine placed it and starts the
+  // drawer (which must go before the session) on the engine.
+  void StartWithClosure(DriveSession& session, MapFrameDrawer& drawer, bool pois, MapPoint& shown) {
+    ASSERT_TRUE(session.OpenMap(tmcMap_)) << session.Error();
+    session.SetTrafficEvents(catalogues_->GetTtiLayerManager());
+    session.SetIcons(catalogues_->GetIconRegistry());
+    if (pois) session.SetPoiTypes(&catalogues_->GetPoiLayerManager()->GetTypeTable());
     ASSERT_TRUE(session.Start()) << session.Error();
-    MapFrameDrawer drawer;  // goes before the session's engine
     TmcBroadcast broadcast;
-    broadcast.loc = location->code;
-    broadcast.ld = static_cast<std::uint8_t>(direction);
+    broadcast.loc = location_->code;
+    broadcast.ld = static_cast<std::uint8_t>(direction_);
     broadcast.events = {{401, 0}};  // closed
     TmcTestReceiver receiver(session.GetTmcInput());
     ASSERT_EQ(receiver.Deliver({broadcast}), 1);
     ASSERT_TRUE(session.Settle());
 
-    // Where the engine shows the message.
     NavEngine* engine = session.GetEngine();
-    MapPoint shown;
     bool placed = false;
     {
       ScopedLock hold(engine->GetGuidanceInfo()->lock);
@@ -270,23 +280,21 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
         std::int32_t id = 0;
         TrafficMessage* m = nullptr;
         store.messages.GetNextAssoc(p, id, m);
-        if (m == nullptr || !m->detail || m->detail->situationKey != location->code || !m->detail->position) continue;
+        if (m == nullptr || !m->detail || m->detail->situationKey != location_->code || !m->detail->position) continue;
         shown = *m->detail->position;
         placed = true;
       }
     }
     ASSERT_TRUE(placed) << "the closure was not placed on the map";
+    MapPoint market;
+    market.SetFromGeoCoord(kMapIconPictureMarketPlace);
     EXPECT_LT(std::hypot(double(shown.x) - market.x, double(shown.y) - market.y), 1000.0);
-
+    std::string error;
     ASSERT_TRUE(drawer.Start(engine, kWidth, kHeight, &error)) << error;
-    MapFrameView view;
-    view.centre = GeoOf(shown);
-    view.zoom = 4;
-    view.route = false;
-    view.traffic = true;
-    ASSERT_TRUE(drawer.Draw(view));
-    EXPECT_TRUE(drawer.WritePng(BesideTestProgram("map-pictures/traffic-closure.png").string()));
-    // The triangle of a message off the route, with its orange edge, around the projected place.
+  }
+
+  // The triangle of a message off the route, with its orange edge, around the projected place.
+  static void ExpectClosureIcon(const MapFrameDrawer& drawer, const MapPoint& shown) {
     std::int32_t px = 0, py = 0;
     ASSERT_TRUE(drawer.Project(shown.x, shown.y, px, py));
     GfxRect bounds;
@@ -296,23 +304,101 @@ TEST_F(MapIconPictureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUn
     EXPECT_LE(bounds.bottom - bounds.top, kTrafficIconHeight);
     EXPECT_TRUE(bounds.left <= px && px <= bounds.right && bounds.top <= py && py <= bounds.bottom)
         << bounds << " holds " << px << "," << py;
-
-    // The tap there lists the message with the closure's icon for a message off the route.
-    MapItemProvider* messages = engine->GetSearchService()->GetTrafficItemWorker();
-    ASSERT_NE(messages, nullptr);
-    MapItemReports reports;
-    ASSERT_TRUE(messages->Search(TapSquare(shown, 4), {4, 4}, &reports));
-    ASSERT_TRUE(reports.Wait());
-    ASSERT_EQ(reports.status, MapItemListener::kItems);
-    ASSERT_EQ(reports.items.size(), 1u);
-    EXPECT_EQ(reports.items[0].kind, DynMapItem::kTrafficMessage);
-    EXPECT_EQ(reports.items[0].iconId, closure->GetBitmap(false));
-    ASSERT_NE(reports.items[0].GetDetail(), nullptr);
-    EXPECT_EQ(reports.items[0].GetDetail()->GetPosition(false), closure->GetPosition(false));
-    engine->GetSearchService()->ShutdownWorkers();
   }
-  // The icons go before the skin whose bitmaps they hold.
-  catalogues.ClearIcons();
+
+  std::unique_ptr<MapCompilation> compilation_;
+  std::string tmcMap_;
+  const TmcDerivedLocation* location_ = nullptr;
+  int direction_ = 0;
+  std::unique_ptr<SkinFormSession> skin_;
+  std::unique_ptr<MapViewCatalogues> catalogues_;
+};
+
+TEST_F(RadioClosureTest, ARadioClosureAtTheMarktplatzShowsItsIconAndIsListedUnderATap) {
+  const TtiEventType* closure = catalogues_->GetTtiLayerManager()->FindEventType(14);
+  ASSERT_NE(closure, nullptr);
+  ASSERT_GT(closure->GetBitmap(false), 0);
+  DriveSession session;
+  MapFrameDrawer drawer;
+  MapPoint shown;
+  StartWithClosure(session, drawer, false, shown);
+  if (HasFatalFailure()) return;
+  MapFrameView view;
+  view.centre = GeoOf(shown);
+  view.zoom = 4;
+  view.route = false;
+  view.traffic = true;
+  ASSERT_TRUE(drawer.Draw(view));
+  EXPECT_TRUE(drawer.WritePng(BesideTestProgram("map-pictures/traffic-closure.png").string()));
+  ExpectClosureIcon(drawer, shown);
+
+  // The tap there lists the message with the closure's icon for a message off the route.
+  NavEngine* engine = session.GetEngine();
+  MapItemProvider* messages = engine->GetSearchService()->GetTrafficItemWorker();
+  ASSERT_NE(messages, nullptr);
+  MapItemReports reports;
+  ASSERT_TRUE(messages->Search(TapSquare(shown, 4), {4, 4}, &reports));
+  ASSERT_TRUE(reports.Wait());
+  ASSERT_EQ(reports.status, MapItemListener::kItems);
+  ASSERT_EQ(reports.items.size(), 1u);
+  EXPECT_EQ(reports.items[0].kind, DynMapItem::kTrafficMessage);
+  EXPECT_EQ(reports.items[0].iconId, closure->GetBitmap(false));
+  ASSERT_NE(reports.items[0].GetDetail(), nullptr);
+  EXPECT_EQ(reports.items[0].GetDetail()->GetPosition(false), closure->GetPosition(false));
+  engine->GetSearchService()->ShutdownWorkers();
+}
+
+// A frame of every layer the engine has active (the request names none), with the skin's traffic
+// event types, POI types and icons, a radio closure and map items placed as the destination
+// screens and a tap place them: it finishes, and the closure and the POIs around it show their
+// icons.
+TEST_F(RadioClosureTest, EveryActiveLayerShowsTheClosureAndThePoisAroundIt) {
+  DriveSession session;
+  MapFrameDrawer drawer;
+  MapPoint shown;
+  StartWithClosure(session, drawer, true, shown);
+  if (HasFatalFailure()) return;
+  NavEngine* engine = session.GetEngine();
+  MapItemEditor* items = engine->GetProvider8Interface();
+  ASSERT_NE(items, nullptr);
+  for (const std::uint32_t key : {0xFF000001u, 0xFF000003u}) {
+    MapItem item;
+    item.key = key;
+    item.x = shown.x + 200;
+    item.y = shown.y;
+    items->AddItem(item);
+  }
+  MapFrameView view;
+  view.centre = GeoOf(shown);
+  view.zoom = 4;
+  view.everyActiveLayer = true;
+  for (const bool perspective : {false, true}) {
+    view.perspective = perspective;
+    ASSERT_TRUE(drawer.Draw(view)) << "the frame did not finish, tilted " << perspective;
+  }
+  view.perspective = false;
+  ASSERT_TRUE(drawer.Draw(view));
+  EXPECT_TRUE(drawer.WritePng(BesideTestProgram("map-pictures/every-layer.png").string()));
+  ExpectClosureIcon(drawer, shown);
+
+  // The POIs of the map around the closure: those that show their icon's fill where the frame
+  // projects them (icons that would overlap an earlier one are left out).
+  int inView = 0, drawn = 0;
+  for (const CompiledPoi& poi : map_.pois) {
+    std::int32_t px = 0, py = 0;
+    if (poi.category < 1 || poi.category > kPoiIcons || !drawer.Project(poi.x, poi.y, px, py) || px < 0 ||
+        py < 0 || px >= kWidth || py >= kHeight) {
+      continue;
+    }
+    ++inView;
+    GfxRect bounds;
+    const std::uint32_t fill = MapIconPictureReduced(PoiIconColour(poi.category));
+    if (CountAround(drawer, px, py, kPoiIconSize / 2, fill, bounds) > 50) ++drawn;
+  }
+  RecordProperty("pois", std::to_string(drawn) + " of " + std::to_string(inView));
+  ASSERT_GT(inView, 0);
+  EXPECT_GE(drawn, inView / 5) << "of " << inView << " POIs in the view";
+  engine->GetSearchService()->ShutdownWorkers();
 }
 
 }  // namespace
