@@ -1,7 +1,8 @@
 // Brings the routing data of blocks in and out of the engine's block cache for a route
 // calculation, and keeps up to eight released blocks cached (data status 3) so that a calculation
-// that comes back to a block does not load it again; the ninth released block forces the oldest
-// cached one out. Blocks still acquired are never evicted: the list then grows beyond eight.
+// that comes back to a block does not load it again; the ninth released block forces the one
+// released longest ago out. Blocks still acquired are never evicted: the list then grows beyond
+// eight, and a load finds the block to evict at once however many are acquired.
 //
 // Acquire answers true when the block is loaded or being loaded. While it loads, the waiter hears
 // OnBlockLoaded(request id, block) once the block cache delivers it; every pending acquisition
