@@ -110,6 +110,7 @@ struct Town {
   struct Outcome {
     bool ok = false;
     std::uint64_t expansions = 0;
+    std::uint64_t loadedBlocks = 0;  // blocks the calculation asked of the block cache
     std::int64_t metres = 0;
     RouteEntryDigest entries;  // filled when asked for
   };
@@ -124,9 +125,11 @@ struct Town {
     options.optimisation = RouteOptions::kFastest;
     int id = 0;
     Outcome out;
+    const std::uint64_t loadsBefore = h.calc.GetLoader().GetLoadCount();
     h.service.RequestRoute(5, from, to, 4, {list, 1}, &options, &req, &req, &req, &id);
     h.RunUntilIdle();
     out.expansions = h.calc.GetLastExpansionCount();
+    out.loadedBlocks = h.calc.GetLoader().GetLoadCount() - loadsBefore;
     for (auto& [status, route] : req.results) {
       if (status == 0 && route != nullptr) {
         out.ok = true;
@@ -217,7 +220,7 @@ void BM_Warm(benchmark::State& state) {
   const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
   Place& p = PlaceOf(e);
   if (!p.warm || !p.warm->ok) return state.SkipWithError("the extract could not be compiled or opened");
-  std::uint64_t settled = 0;
+  std::uint64_t settled = 0, loaded = 0;
   std::int64_t metres = 0;
   std::vector<double>& samples = Samples()[Key("warm", e, q)];
   for (auto _ : state) {
@@ -226,9 +229,12 @@ void BM_Warm(benchmark::State& state) {
     samples.push_back(Milliseconds(Clock::now() - start));
     if (!r.ok) return state.SkipWithError("no route");
     settled += r.expansions;
+    loaded = r.loadedBlocks;
     metres = r.metres;
   }
   state.counters["settled_links_per_s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
+  state.counters["settled_links"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kAvgIterations);
+  state.counters["loaded_blocks"] = static_cast<double>(loaded);
   state.counters["metres"] = static_cast<double>(metres);
   state.SetLabel(Key("warm", e, q));
 }
@@ -378,8 +384,9 @@ int RoutesOnce() {
                                     MeasuredRouteCold(cold, p, q)};
       std::printf("%-15s %-26s", p.extract->name, p.extract->queries[q].name);
       for (const Town::Outcome& r : runs) {
-        std::printf("  %s %lld m %llu settled %zu entries %016llx", r.ok ? "ok" : "NO ROUTE", static_cast<long long>(r.metres),
-                    static_cast<unsigned long long>(r.expansions), r.entries.entries,
+        std::printf("  %s %lld m %llu settled %llu blocks %zu entries %016llx", r.ok ? "ok" : "NO ROUTE",
+                    static_cast<long long>(r.metres), static_cast<unsigned long long>(r.expansions),
+                    static_cast<unsigned long long>(r.loadedBlocks), r.entries.entries,
                     static_cast<unsigned long long>(r.entries.hash));
         if (!r.ok) ++failed;
       }

@@ -71,6 +71,7 @@ bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, Rout
   block->lruPrevious = previous;
   block->SetRoutingData(nullptr, 0);
   BlockHandle handle = 0;
+  ++loads_;
   const int result = cache_->GetBlock(block->attributeKey, &block->linkTable, &handle,
                                       reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority});
   if (result == kMapDataReady) {

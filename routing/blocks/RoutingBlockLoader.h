@@ -77,6 +77,9 @@ class RoutingBlockLoader : public NavJobCallback {
   const RoutingBlockLruList* GetList() const { return list_.get(); }
   std::int32_t GetListedCount() const;
   std::size_t GetPendingCount() const { return pending_.size(); }
+  // Blocks asked of the block cache since the loader was made (for measuring what a calculation
+  // loads: the difference before and after it).
+  std::uint64_t GetLoadCount() const { return loads_; }
 
  private:
   struct Pending {
@@ -96,6 +99,7 @@ class RoutingBlockLoader : public NavJobCallback {
   std::unique_ptr<RoutingBlockLruList> list_;
   Lockable* lock_;
   int nextRequestId_ = 0;
+  std::uint64_t loads_ = 0;
   bool withdrawn_ = false;  // a withdrawn block's call had already begun on another thread
   std::vector<Pending> pending_;
 };
