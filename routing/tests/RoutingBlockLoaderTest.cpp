@@ -521,32 +521,29 @@ TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) 
   EXPECT_EQ(map.Cache()->GetReferenceCount(refs[2].attributeKey), 0);
 }
 
-TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsEveryRegisteredBlock) {
+// Blocks the last search labelled are cleared in the arrays they have; a registered block the
+// search never reached gets no array (the search makes one when it first reaches the block).
+TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsTheLabelledBlocksAndGivesNoArrayToTheOthers) {
   RoutingBlockRegistry registry(&loader, &pool);
-  for (int i = 0; i < 3; ++i) {
-    registry.Insert(blocks[i]->blockId) = blocks[i];
-    blocks[i]->labelBase = 40;
+  for (int i = 0; i < 3; ++i) registry.Insert(blocks[i]->blockId) = blocks[i];
+  std::uint32_t* arrays[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(blocks[i]->ResetLabels());
+    arrays[i] = blocks[i]->labels;
   }
-  const auto expectCleared = [&] {
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase);
-      ASSERT_NE(blocks[i]->labels, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3; ++i) blocks[i]->labelBase = 40;
+    for (int i = 0; i < 2; ++i) blocks[i]->labels[0] = blocks[i]->labels[511] = 7;
+    registry.ResetLabels();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase) << i;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(blocks[i]->labels, arrays[i]) << i;
       EXPECT_TRUE(std::all_of(blocks[i]->labels, blocks[i]->labels + 512, [](std::uint32_t w) { return w == 0x1FFFFFF; }));
     }
-    EXPECT_EQ(blocks[3]->labels, nullptr);
-  };
-  registry.ResetLabels();
-  expectCleared();
-  // The next search's reset clears what the last one labelled, in the arrays the blocks have.
-  std::uint32_t* arrays[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    arrays[i] = blocks[i]->labels;
-    blocks[i]->labelBase = 40;
-    blocks[i]->labels[0] = blocks[i]->labels[511] = 7;
+    EXPECT_EQ(blocks[2]->labels, nullptr);
+    EXPECT_EQ(blocks[3]->labels, nullptr) << "not registered";
   }
-  registry.ResetLabels();
-  expectCleared();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->labels, arrays[i]);
 }
 
 }  // namespace
