@@ -55,21 +55,26 @@ std::int32_t RoutingBlockLruList::Append(RoutingBlock* block, std::int32_t* prev
 bool RoutingBlockLruList::Remove(std::int32_t index) {
   if (!IsUsed(index)) return false;
   UnmarkCached(index);
-  Entry& e = entries_[index];
-  if (e.previous != kNo) {
-    entries_[e.previous].next = e.next;
-  } else {
-    first_ = e.next;
-  }
-  if (e.next != kNo) {
-    entries_[e.next].previous = e.previous;
-  } else {
-    last_ = e.previous;
-  }
-  e = Entry{nullptr, freeHead_, kNo, kNo, kNo, false, false};
+  Unlink<&Entry::next, &Entry::previous>(index, first_, last_);
+  entries_[index] = Entry{nullptr, freeHead_, kNo, kNo, kNo, false, false};
   freeHead_ = index;
   --count_;
   return true;
+}
+
+template <std::int32_t RoutingBlockLruList::Entry::*Next, std::int32_t RoutingBlockLruList::Entry::*Previous>
+void RoutingBlockLruList::Unlink(std::int32_t index, std::int32_t& first, std::int32_t& last) {
+  const Entry& e = entries_[index];
+  if (e.*Previous != kNo) {
+    entries_[e.*Previous].*Next = e.*Next;
+  } else {
+    first = e.*Next;
+  }
+  if (e.*Next != kNo) {
+    entries_[e.*Next].*Previous = e.*Previous;
+  } else {
+    last = e.*Previous;
+  }
 }
 
 bool RoutingBlockLruList::MarkCached(std::int32_t index) {
@@ -93,16 +98,7 @@ bool RoutingBlockLruList::UnmarkCached(std::int32_t index) {
   if (!IsUsed(index)) return false;
   Entry& e = entries_[index];
   if (!e.cached) return true;
-  if (e.previousCached != kNo) {
-    entries_[e.previousCached].nextCached = e.nextCached;
-  } else {
-    firstCached_ = e.nextCached;
-  }
-  if (e.nextCached != kNo) {
-    entries_[e.nextCached].previousCached = e.previousCached;
-  } else {
-    lastCached_ = e.previousCached;
-  }
+  Unlink<&Entry::nextCached, &Entry::previousCached>(index, firstCached_, lastCached_);
   e.cached = false;
   e.nextCached = e.previousCached = kNo;
   --cachedCount_;

@@ -56,6 +56,9 @@ class RoutingBlockLruList {
     bool cached;
   };
   bool Grow(std::int32_t capacity);
+  // Takes the entry out of one of the two chains (the entry order or the cached order).
+  template <std::int32_t Entry::*Next, std::int32_t Entry::*Previous>
+  void Unlink(std::int32_t index, std::int32_t& first, std::int32_t& last);
   bool IsUsed(std::int32_t index) const { return index >= 0 && index < capacity_ && entries_[index].used; }
 
   Entry* entries_ = nullptr;
