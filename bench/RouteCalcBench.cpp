@@ -14,7 +14,9 @@
 // country's queries of about 1, 10, 100 and 500 km run too (the longer ones need 6 and 19 tiles
 // a side); without them they are left out. VELOMAR_BENCH_COUNTRY_ROUTINO may name routino's
 // database of the grid prepared before (bench/routino.sh prepare), which takes minutes.
-// Settled links per second count the links the search expanded. After the benchmarks a table gives
+// Settled links per second count the links the search expanded; the warm benchmark also gives a
+// route's settled links and loaded blocks (the blocks it asked of the block cache), which show how
+// the work grows with the route on the country map. After the benchmarks a table gives
 // each query's medians and the ratios of the project's medians to routino's. bench/quiet-table.sh
 // runs the program several times on one fixed core and gives the table of the runs' medians.
 //
