@@ -305,16 +305,24 @@ void BM_Routino(benchmark::State& state) {
   state.SetLabel(Key("routino", e, q));
 }
 
-void Queries(benchmark::internal::Benchmark* b) {
-  for (std::size_t e = 0; e < Extracts().size(); ++e) {
-    for (std::size_t q = 0; q < Extracts()[e].count; ++q) b->Args({static_cast<int>(e), static_cast<int>(q)});
-  }
+// Every kind for every query, named by extract and query (so that --benchmark_filter=Country picks
+// the country's queries), the extract and query indexes as the arguments.
+void RegisterQueries() {
+  const auto each = [](const char* kind, void (*run)(benchmark::State&), auto configure) {
+    for (std::size_t e = 0; e < Extracts().size(); ++e) {
+      for (std::size_t q = 0; q < Extracts()[e].count; ++q) {
+        const std::string name = std::string(kind) + "/" + Extracts()[e].name + "/" + Extracts()[e].queries[q].name;
+        configure(benchmark::RegisterBenchmark(name.c_str(), run)
+                      ->Args({static_cast<std::int64_t>(e), static_cast<std::int64_t>(q)})
+                      ->Unit(benchmark::kMillisecond));
+      }
+    }
+  };
+  each("BM_Warm", BM_Warm, [](benchmark::internal::Benchmark* b) { b->MinTime(0.5); });
+  each("BM_WarmHostLocks", BM_WarmHostLocks, [](benchmark::internal::Benchmark* b) { b->MinTime(0.5); });
+  each("BM_Cold", BM_Cold, [](benchmark::internal::Benchmark* b) { b->Iterations(10); });
+  each("BM_Routino", BM_Routino, [](benchmark::internal::Benchmark* b) { b->UseManualTime()->Iterations(20); });
 }
-
-BENCHMARK(BM_Warm)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_WarmHostLocks)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_Cold)->Apply(Queries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Routino)->Apply(Queries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -402,6 +410,7 @@ int RoutesOnce() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--routes_once") return RoutesOnce();
+  RegisterQueries();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
