@@ -14,7 +14,9 @@
 // country's queries of about 1, 10, 100 and 500 km run too (the longer ones need 6 and 19 tiles
 // a side); without them they are left out. VELOMAR_BENCH_COUNTRY_ROUTINO may name routino's
 // database of the grid prepared before (bench/routino.sh prepare), which takes minutes.
-// Settled links per second count the links the search expanded. After the benchmarks a table gives
+// Settled links per second count the links the search expanded; the warm benchmark also gives a
+// route's settled links and loaded blocks (the blocks it asked of the block cache), which show how
+// the work grows with the route on the country map. After the benchmarks a table gives
 // each query's medians and the ratios of the project's medians to routino's. bench/quiet-table.sh
 // runs the program several times on one fixed core and gives the table of the runs' medians.
 //
@@ -110,6 +112,7 @@ struct Town {
   struct Outcome {
     bool ok = false;
     std::uint64_t expansions = 0;
+    std::uint64_t loadedBlocks = 0;  // blocks the calculation asked of the block cache
     std::int64_t metres = 0;
     RouteEntryDigest entries;  // filled when asked for
   };
@@ -124,9 +127,11 @@ struct Town {
     options.optimisation = RouteOptions::kFastest;
     int id = 0;
     Outcome out;
+    const std::uint64_t loadsBefore = h.calc.GetLoader().GetLoadCount();
     h.service.RequestRoute(5, from, to, 4, {list, 1}, &options, &req, &req, &req, &id);
     h.RunUntilIdle();
     out.expansions = h.calc.GetLastExpansionCount();
+    out.loadedBlocks = h.calc.GetLoader().GetLoadCount() - loadsBefore;
     for (auto& [status, route] : req.results) {
       if (status == 0 && route != nullptr) {
         out.ok = true;
@@ -217,7 +222,7 @@ void BM_Warm(benchmark::State& state) {
   const auto e = static_cast<std::size_t>(state.range(0)), q = static_cast<std::size_t>(state.range(1));
   Place& p = PlaceOf(e);
   if (!p.warm || !p.warm->ok) return state.SkipWithError("the extract could not be compiled or opened");
-  std::uint64_t settled = 0;
+  std::uint64_t settled = 0, loaded = 0;
   std::int64_t metres = 0;
   std::vector<double>& samples = Samples()[Key("warm", e, q)];
   for (auto _ : state) {
@@ -226,9 +231,12 @@ void BM_Warm(benchmark::State& state) {
     samples.push_back(Milliseconds(Clock::now() - start));
     if (!r.ok) return state.SkipWithError("no route");
     settled += r.expansions;
+    loaded = r.loadedBlocks;
     metres = r.metres;
   }
   state.counters["settled_links_per_s"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kIsRate);
+  state.counters["settled_links"] = benchmark::Counter(static_cast<double>(settled), benchmark::Counter::kAvgIterations);
+  state.counters["loaded_blocks"] = static_cast<double>(loaded);
   state.counters["metres"] = static_cast<double>(metres);
   state.SetLabel(Key("warm", e, q));
 }
@@ -297,16 +305,24 @@ void BM_Routino(benchmark::State& state) {
   state.SetLabel(Key("routino", e, q));
 }
 
-void Queries(benchmark::internal::Benchmark* b) {
-  for (std::size_t e = 0; e < Extracts().size(); ++e) {
-    for (std::size_t q = 0; q < Extracts()[e].count; ++q) b->Args({static_cast<int>(e), static_cast<int>(q)});
-  }
+// Every kind for every query, named by extract and query (so that --benchmark_filter=Country picks
+// the country's queries), the extract and query indexes as the arguments.
+void RegisterQueries() {
+  const auto each = [](const char* kind, void (*run)(benchmark::State&), auto configure) {
+    for (std::size_t e = 0; e < Extracts().size(); ++e) {
+      for (std::size_t q = 0; q < Extracts()[e].count; ++q) {
+        const std::string name = std::string(kind) + "/" + Extracts()[e].name + "/" + Extracts()[e].queries[q].name;
+        configure(benchmark::RegisterBenchmark(name.c_str(), run)
+                      ->Args({static_cast<std::int64_t>(e), static_cast<std::int64_t>(q)})
+                      ->Unit(benchmark::kMillisecond));
+      }
+    }
+  };
+  each("BM_Warm", BM_Warm, [](benchmark::internal::Benchmark* b) { b->MinTime(0.5); });
+  each("BM_WarmHostLocks", BM_WarmHostLocks, [](benchmark::internal::Benchmark* b) { b->MinTime(0.5); });
+  each("BM_Cold", BM_Cold, [](benchmark::internal::Benchmark* b) { b->Iterations(10); });
+  each("BM_Routino", BM_Routino, [](benchmark::internal::Benchmark* b) { b->UseManualTime()->Iterations(20); });
 }
-
-BENCHMARK(BM_Warm)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_WarmHostLocks)->Apply(Queries)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_Cold)->Apply(Queries)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Routino)->Apply(Queries)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -378,8 +394,9 @@ int RoutesOnce() {
                                     MeasuredRouteCold(cold, p, q)};
       std::printf("%-15s %-26s", p.extract->name, p.extract->queries[q].name);
       for (const Town::Outcome& r : runs) {
-        std::printf("  %s %lld m %llu settled %zu entries %016llx", r.ok ? "ok" : "NO ROUTE", static_cast<long long>(r.metres),
-                    static_cast<unsigned long long>(r.expansions), r.entries.entries,
+        std::printf("  %s %lld m %llu settled %llu blocks %zu entries %016llx", r.ok ? "ok" : "NO ROUTE",
+                    static_cast<long long>(r.metres), static_cast<unsigned long long>(r.expansions),
+                    static_cast<unsigned long long>(r.loadedBlocks), r.entries.entries,
                     static_cast<unsigned long long>(r.entries.hash));
         if (!r.ok) ++failed;
       }
@@ -393,6 +410,7 @@ int RoutesOnce() {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--routes_once") return RoutesOnce();
+  RegisterQueries();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

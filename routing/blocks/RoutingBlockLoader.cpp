@@ -48,6 +48,7 @@ bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, Rout
       return true;
     case RoutingBlock::kCached:
       block->dataStatus = RoutingBlock::kLoaded;
+      if (list_ != nullptr) list_->UnmarkCached(block->lruIndex);
       return true;
     case RoutingBlock::kNotLoaded:
       break;
@@ -70,6 +71,7 @@ bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, Rout
   block->lruPrevious = previous;
   block->SetRoutingData(nullptr, 0);
   BlockHandle handle = 0;
+  ++loads_;
   const int result = cache_->GetBlock(block->attributeKey, &block->linkTable, &handle,
                                       reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority});
   if (result == kMapDataReady) {
@@ -99,6 +101,7 @@ int RoutingBlockLoader::ReleaseLocked(RoutingBlock* block) {
   if (block->acquireCount > 0) {
     if (--block->acquireCount == 0 && block->dataStatus == RoutingBlock::kLoaded) {
       block->dataStatus = RoutingBlock::kCached;
+      if (list_ != nullptr) list_->MarkCached(block->lruIndex);
     }
   }
   return block->acquireCount;
@@ -135,14 +138,10 @@ void RoutingBlockLoader::WithdrawPending(RoutingBlock* block) {
 }
 
 void RoutingBlockLoader::EvictOne() {
-  for (std::int32_t i = list_->First(); i != RoutingBlockLruList::kNone; i = list_->Next(i)) {
-    RoutingBlock* candidate = list_->At(i);
-    if (candidate != nullptr && candidate->dataStatus == RoutingBlock::kCached) {
-      Unlist(candidate);
-      DropData(candidate);
-      return;
-    }
-  }
+  RoutingBlock* candidate = list_->At(list_->OldestCached());
+  if (candidate == nullptr) return;
+  Unlist(candidate);
+  DropData(candidate);
 }
 
 void RoutingBlockLoader::CancelPending(int requestId) {
@@ -209,6 +208,7 @@ void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userV
     if (static_cast<int>(result) == kMapDataReady && block->linkTable != nullptr) {
       block->SetRoutingData(block->linkTable, cache_->GetDataSize(block->linkTable));
       block->dataStatus = block->acquireCount == 0 ? RoutingBlock::kCached : RoutingBlock::kLoaded;
+      if (block->dataStatus == RoutingBlock::kCached && list_ != nullptr) list_->MarkCached(block->lruIndex);
     } else {
       // The cache holds no reference after a failure: the block is not loaded (its users still
       // release their acquisitions as usual).

@@ -1,7 +1,8 @@
 // Brings the routing data of blocks in and out of the engine's block cache for a route
 // calculation, and keeps up to eight released blocks cached (data status 3) so that a calculation
-// that comes back to a block does not load it again; the ninth released block forces the oldest
-// cached one out. Blocks still acquired are never evicted: the list then grows beyond eight.
+// that comes back to a block does not load it again; the ninth released block forces the one
+// released longest ago out. Blocks still acquired are never evicted: the list then grows beyond
+// eight, and a load finds the block to evict at once however many are acquired.
 //
 // Acquire answers true when the block is loaded or being loaded. While it loads, the waiter hears
 // OnBlockLoaded(request id, block) once the block cache delivers it; every pending acquisition
@@ -76,6 +77,9 @@ class RoutingBlockLoader : public NavJobCallback {
   const RoutingBlockLruList* GetList() const { return list_.get(); }
   std::int32_t GetListedCount() const;
   std::size_t GetPendingCount() const { return pending_.size(); }
+  // Blocks asked of the block cache since the loader was made (for measuring what a calculation
+  // loads: the difference before and after it).
+  std::uint64_t GetLoadCount() const { return loads_; }
 
  private:
   struct Pending {
@@ -95,6 +99,7 @@ class RoutingBlockLoader : public NavJobCallback {
   std::unique_ptr<RoutingBlockLruList> list_;
   Lockable* lock_;
   int nextRequestId_ = 0;
+  std::uint64_t loads_ = 0;
   bool withdrawn_ = false;  // a withdrawn block's call had already begun on another thread
   std::vector<Pending> pending_;
 };

@@ -1,6 +1,12 @@
 #include "routing/blocks/RoutingBlockLruList.h"
 
+#include <algorithm>
+
 #include "engine/MemoryPoolAdapter.h"
+
+namespace {
+constexpr std::int32_t kNo = RoutingBlockLruList::kNone;
+}  // namespace
 
 RoutingBlockLruList::RoutingBlockLruList(std::int32_t initialCapacity, std::int32_t growthStep, MemoryPoolAdapter* allocator)
     : initialCapacity_(initialCapacity > 0 ? initialCapacity : 1), growthStep_(growthStep > 0 ? growthStep : 1),
@@ -19,7 +25,7 @@ bool RoutingBlockLruList::Grow(std::int32_t capacity) {
   for (std::int32_t i = 0; i < capacity_; ++i) grown[i] = entries_[i];
   // New entries join the free chain in index order.
   for (std::int32_t i = capacity - 1; i >= capacity_; --i) {
-    grown[i] = Entry{nullptr, freeHead_, kNone, false};
+    grown[i] = Entry{nullptr, freeHead_, kNo, kNo, kNo, false, false};
     freeHead_ = i;
   }
   allocator_->Free(entries_);
@@ -29,12 +35,12 @@ bool RoutingBlockLruList::Grow(std::int32_t capacity) {
 }
 
 std::int32_t RoutingBlockLruList::Append(RoutingBlock* block, std::int32_t* previous) {
-  if (freeHead_ == kNone && !Grow(capacity_ + growthStep_)) return kNone;
+  if (freeHead_ == kNo && !Grow(capacity_ + std::max(growthStep_, capacity_ / 2))) return kNo;
   const std::int32_t index = freeHead_;
   Entry& e = entries_[index];
   freeHead_ = e.next;
-  e = Entry{block, kNone, last_, true};
-  if (last_ != kNone) {
+  e = Entry{block, kNo, last_, kNo, kNo, true, false};
+  if (last_ != kNo) {
     entries_[last_].next = index;
   } else {
     first_ = index;
@@ -47,40 +53,70 @@ std::int32_t RoutingBlockLruList::Append(RoutingBlock* block, std::int32_t* prev
 }
 
 bool RoutingBlockLruList::Remove(std::int32_t index) {
-  if (index < 0 || index >= capacity_ || !entries_[index].used) return false;
-  Entry& e = entries_[index];
-  if (e.previous != kNone) {
-    entries_[e.previous].next = e.next;
-  } else {
-    first_ = e.next;
-  }
-  if (e.next != kNone) {
-    entries_[e.next].previous = e.previous;
-  } else {
-    last_ = e.previous;
-  }
-  e = Entry{nullptr, freeHead_, kNone, false};
+  if (!IsUsed(index)) return false;
+  UnmarkCached(index);
+  Unlink<&Entry::next, &Entry::previous>(index, first_, last_);
+  entries_[index] = Entry{nullptr, freeHead_, kNo, kNo, kNo, false, false};
   freeHead_ = index;
   --count_;
   return true;
 }
 
-std::int32_t RoutingBlockLruList::Next(std::int32_t index) const {
-  if (index < 0 || index >= capacity_ || !entries_[index].used) return kNone;
-  return entries_[index].next;
+template <std::int32_t RoutingBlockLruList::Entry::*Next, std::int32_t RoutingBlockLruList::Entry::*Previous>
+void RoutingBlockLruList::Unlink(std::int32_t index, std::int32_t& first, std::int32_t& last) {
+  const Entry& e = entries_[index];
+  if (e.*Previous != kNo) {
+    entries_[e.*Previous].*Next = e.*Next;
+  } else {
+    first = e.*Next;
+  }
+  if (e.*Next != kNo) {
+    entries_[e.*Next].*Previous = e.*Previous;
+  } else {
+    last = e.*Previous;
+  }
 }
 
-RoutingBlock* RoutingBlockLruList::At(std::int32_t index) const {
-  if (index < 0 || index >= capacity_ || !entries_[index].used) return nullptr;
-  return entries_[index].block;
+bool RoutingBlockLruList::MarkCached(std::int32_t index) {
+  if (!IsUsed(index)) return false;
+  Entry& e = entries_[index];
+  if (e.cached) return true;
+  e.cached = true;
+  e.nextCached = kNo;
+  e.previousCached = lastCached_;
+  if (lastCached_ != kNo) {
+    entries_[lastCached_].nextCached = index;
+  } else {
+    firstCached_ = index;
+  }
+  lastCached_ = index;
+  ++cachedCount_;
+  return true;
 }
+
+bool RoutingBlockLruList::UnmarkCached(std::int32_t index) {
+  if (!IsUsed(index)) return false;
+  Entry& e = entries_[index];
+  if (!e.cached) return true;
+  Unlink<&Entry::nextCached, &Entry::previousCached>(index, firstCached_, lastCached_);
+  e.cached = false;
+  e.nextCached = e.previousCached = kNo;
+  --cachedCount_;
+  return true;
+}
+
+std::int32_t RoutingBlockLruList::Next(std::int32_t index) const { return IsUsed(index) ? entries_[index].next : kNo; }
+
+RoutingBlock* RoutingBlockLruList::At(std::int32_t index) const { return IsUsed(index) ? entries_[index].block : nullptr; }
 
 void RoutingBlockLruList::Reset() {
   if (allocator_ != nullptr) allocator_->Free(entries_);
   entries_ = nullptr;
   capacity_ = 0;
-  freeHead_ = first_ = last_ = kNone;
+  freeHead_ = first_ = last_ = kNo;
+  firstCached_ = lastCached_ = kNo;
   count_ = 0;
+  cachedCount_ = 0;
   peak_ = 0;
   Grow(initialCapacity_);
 }

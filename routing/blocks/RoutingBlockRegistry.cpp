@@ -73,7 +73,12 @@ void RoutingBlockRegistry::ResetLabels() {
     std::int32_t id = 0;
     RoutingBlock* block = nullptr;
     map_.GetNextAssoc(position, id, block);
-    if (block != nullptr) block->ResetLabels();
+    if (block == nullptr) continue;
+    if (block->labels != nullptr) {
+      block->ResetLabels();
+    } else {
+      block->labelBase = RoutingBlock::kNoBase;
+    }
   }
 }
 

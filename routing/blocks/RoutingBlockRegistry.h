@@ -49,7 +49,9 @@ class RoutingBlockRegistry {
   void Remove(RoutingBlock* block);
   // Removes every registered block.
   void Clear();
-  // Resets the labels of every registered block.
+  // Resets the labels of every registered block that has them. A block without a label array
+  // keeps none: the search gives it one when it first reaches the block, so that the hundreds of
+  // blocks a long route registers but never reaches cost no array each.
   void ResetLabels();
 
   int GetCount() const { return map_.GetCount(); }

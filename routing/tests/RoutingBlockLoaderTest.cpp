@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,77 @@ TEST_F(RoutingBlockLoaderTest, AcquiredBlocksAreNeverEvictedAndTheListGrows) {
   ASSERT_TRUE(loader.Acquire(blocks[12], nullptr, &waiter));
   EXPECT_EQ(blocks[5]->dataStatus, RoutingBlock::kNotLoaded);
   EXPECT_EQ(loader.GetListedCount(), 12);
+}
+
+TEST_F(RoutingBlockLoaderTest, TheBlockReleasedLongestAgoGoesFirstWhateverItsLoadOrder) {
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(loader.Acquire(blocks[i], nullptr, &waiter));
+  loader.Release(blocks[5]);
+  loader.Release(blocks[2]);
+  loader.Release(blocks[7]);
+  ASSERT_TRUE(loader.Acquire(blocks[7], nullptr, &waiter));  // taken back: no longer cached
+  ASSERT_TRUE(loader.Acquire(blocks[9], nullptr, &waiter));
+  EXPECT_EQ(blocks[5]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(blocks[2]->dataStatus, RoutingBlock::kCached);
+  ASSERT_TRUE(loader.Acquire(blocks[10], nullptr, &waiter));
+  EXPECT_EQ(blocks[2]->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(blocks[7]->dataStatus, RoutingBlock::kLoaded);
+  // Nothing released is left: the list grows.
+  ASSERT_TRUE(loader.Acquire(blocks[11], nullptr, &waiter));
+  EXPECT_EQ(loader.GetListedCount(), 10);
+  EXPECT_EQ(loader.GetList()->GetCachedCount(), 0);
+}
+
+// Thousands of acquisitions, releases and removals in a fixed random order against a plain model
+// of the policy: the list holds the blocks in load order, and a load into a list of eight or more
+// evicts the block released longest ago (if any). After every step the listed blocks, their
+// states and the block cache's references agree with the model.
+TEST_F(RoutingBlockLoaderTest, ManyLoadsKeepAndEvictTheRightBlocks) {
+  const int n = static_cast<int>(blocks.size());
+  std::vector<int> listed, released;  // model: load order, release order
+  std::vector<int> held(static_cast<std::size_t>(n), 0);
+  auto erase = [](std::vector<int>& v, int i) { v.erase(std::remove(v.begin(), v.end(), i), v.end()); };
+  auto contains = [](const std::vector<int>& v, int i) { return std::find(v.begin(), v.end(), i) != v.end(); };
+  std::mt19937 random(190);
+  std::size_t peak = 0;
+  for (int step = 0; step < 4000; ++step) {
+    SCOPED_TRACE(step);
+    const int i = static_cast<int>(random() % static_cast<unsigned>(n));
+    const unsigned op = random() % 10;
+    auto& count = held[static_cast<std::size_t>(i)];
+    if (op < 5) {
+      ASSERT_TRUE(loader.Acquire(blocks[static_cast<std::size_t>(i)], nullptr, &waiter));
+      if (count++ == 0) erase(released, i);
+      if (!contains(listed, i)) {
+        if (listed.size() >= 8 && !released.empty()) {
+          erase(listed, released.front());
+          released.erase(released.begin());
+        }
+        listed.push_back(i);
+      }
+    } else if (op < 9) {
+      loader.Release(blocks[static_cast<std::size_t>(i)]);
+      if (count > 0 && --count == 0) released.push_back(i);
+    } else {
+      loader.Forget(blocks[static_cast<std::size_t>(i)]);
+      count = 0;
+      erase(listed, i);
+      erase(released, i);
+    }
+    peak = std::max(peak, listed.size());
+    std::vector<RoutingBlock*> expected;
+    for (int b : listed) expected.push_back(blocks[static_cast<std::size_t>(b)]);
+    ASSERT_EQ(Listed(), expected);
+    ASSERT_EQ(loader.GetList()->GetCachedCount(), static_cast<std::int32_t>(released.size()));
+    for (int b = 0; b < n; ++b) {
+      const RoutingBlock* block = blocks[static_cast<std::size_t>(b)];
+      const int want = !contains(listed, b) ? RoutingBlock::kNotLoaded
+                       : held[static_cast<std::size_t>(b)] > 0 ? RoutingBlock::kLoaded
+                                                                 : RoutingBlock::kCached;
+      ASSERT_EQ(block->dataStatus, want) << *block;
+      ASSERT_EQ(CacheRefs(block), contains(listed, b) ? 1 : 0) << *block;
+    }
+  }
+  EXPECT_GT(peak, 16u) << "the list grew well beyond its first size";
 }
 
 TEST_F(RoutingBlockLoaderTest, EvictionAfterRemovalsInTheMiddleKeepsTheListConsistent) {
@@ -449,32 +521,29 @@ TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) 
   EXPECT_EQ(map.Cache()->GetReferenceCount(refs[2].attributeKey), 0);
 }
 
-TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsEveryRegisteredBlock) {
+// Blocks the last search labelled are cleared in the arrays they have; a registered block the
+// search never reached gets no array (the search makes one when it first reaches the block).
+TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsTheLabelledBlocksAndGivesNoArrayToTheOthers) {
   RoutingBlockRegistry registry(&loader, &pool);
-  for (int i = 0; i < 3; ++i) {
-    registry.Insert(blocks[i]->blockId) = blocks[i];
-    blocks[i]->labelBase = 40;
+  for (int i = 0; i < 3; ++i) registry.Insert(blocks[i]->blockId) = blocks[i];
+  std::uint32_t* arrays[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(blocks[i]->ResetLabels());
+    arrays[i] = blocks[i]->labels;
   }
-  const auto expectCleared = [&] {
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase);
-      ASSERT_NE(blocks[i]->labels, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (int i = 0; i < 3; ++i) blocks[i]->labelBase = 40;
+    for (int i = 0; i < 2; ++i) blocks[i]->labels[0] = blocks[i]->labels[511] = 7;
+    registry.ResetLabels();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->labelBase, RoutingBlock::kNoBase) << i;
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(blocks[i]->labels, arrays[i]) << i;
       EXPECT_TRUE(std::all_of(blocks[i]->labels, blocks[i]->labels + 512, [](std::uint32_t w) { return w == 0x1FFFFFF; }));
     }
-    EXPECT_EQ(blocks[3]->labels, nullptr);
-  };
-  registry.ResetLabels();
-  expectCleared();
-  // The next search's reset clears what the last one labelled, in the arrays the blocks have.
-  std::uint32_t* arrays[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    arrays[i] = blocks[i]->labels;
-    blocks[i]->labelBase = 40;
-    blocks[i]->labels[0] = blocks[i]->labels[511] = 7;
+    EXPECT_EQ(blocks[2]->labels, nullptr);
+    EXPECT_EQ(blocks[3]->labels, nullptr) << "not registered";
   }
-  registry.ResetLabels();
-  expectCleared();
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(blocks[i]->labels, arrays[i]);
 }
 
 }  // namespace

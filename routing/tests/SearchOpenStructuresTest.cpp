@@ -9,6 +9,7 @@
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockPool.h"
 #include "routing/blocks/RoutingBlockRegistry.h"
+#include "routing/search/KeptBlockSet.h"
 #include "routing/search/LinkExpander.h"
 #include "routing/search/LinkQueuePool.h"
 #include "routing/search/LinkRing.h"
@@ -84,6 +85,28 @@ TEST(SlotListTest, RefusesPositionsThatAreNoElement) {
     SCOPED_TRACE(k.what);
     EXPECT_FALSE(list.RemoveAt(k.index, k.before));
     EXPECT_EQ(Values(list), (std::vector<std::uint32_t>{1, 2, 3}));
+  }
+}
+
+// A long route's search keeps thousands of blocks: the set grows past its first table many times
+// over, every member stays found, and a cleared set starts small again.
+TEST(KeptBlockSetTest, GrowsToThousandsOfBlocksAndClearsBackToItsFirstTable) {
+  std::vector<RoutingBlock> blocks(KeptBlockSet::kCapacity + 1);
+  KeptBlockSet set;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (std::size_t i = 0; i < KeptBlockSet::kCapacity; ++i) ASSERT_TRUE(set.Insert(&blocks[i])) << i;
+    EXPECT_FALSE(set.Insert(&blocks[KeptBlockSet::kCapacity])) << "full";
+    EXPECT_FALSE(set.Insert(&blocks[77])) << "a member already";
+    EXPECT_EQ(set.Count(), KeptBlockSet::kCapacity);
+    EXPECT_GE(set.GetTableSize(), 2 * KeptBlockSet::kCapacity);
+    for (std::size_t i = 0; i < KeptBlockSet::kCapacity; ++i) ASSERT_TRUE(set.Contains(&blocks[i])) << i;
+    EXPECT_FALSE(set.Contains(&blocks[KeptBlockSet::kCapacity]));
+    for (std::size_t i = 0; i < set.Count(); i += 1000) EXPECT_EQ(set.At(i), &blocks[i]) << "members in the order they came";
+    set.Clear();
+    EXPECT_EQ(set.Count(), 0u);
+    EXPECT_EQ(set.GetTableSize(), KeptBlockSet::kInitialTableSize);
+    EXPECT_FALSE(set.Contains(&blocks[0]));
   }
 }
 
