@@ -91,6 +91,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
           link.road = r;
           link.firstNode = NodeOf(network, piece[start]);
           link.lastNode = NodeOf(network, piece[i - 1]);
+          link.points.reserve(i - start);
           for (std::size_t k = start; k < i; ++k) link.points.push_back(piece[k].point);
           links.push_back(std::move(link));
           start = i - 1;
@@ -102,6 +103,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
       link.road = r;
       link.firstNode = NodeOf(network, piece[start]);
       link.lastNode = NodeOf(network, piece.back());
+      link.points.reserve(piece.size() - start);  // a million links: no slack in their points
       for (std::size_t k = start; k < piece.size(); ++k) link.points.push_back(piece[k].point);
       links.push_back(std::move(link));
     }
