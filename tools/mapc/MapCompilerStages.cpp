@@ -435,12 +435,12 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       if (road.attributes.level >= l.roadLevels) continue;
       OverviewLine line;
       line.lineCode = static_cast<std::uint8_t>(ElementKind(road.attributes.roadClass) << 3);
-      line.points = SimplifyLine(link.points, l.tolerance);
+      line.points = SimplifyLine(std::vector<MapPoint>(link.points.begin(), link.points.end()), l.tolerance);
       if (!road.refs.empty()) {
         line.name = road.refs.front();
         line.nameKind = RoadNumberClass(link.country, line.name);
       }
-      const MapPoint& middle = link.points[link.points.size() / 2];
+      const NetworkPoint& middle = link.points[link.points.size() / 2];
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
     }
     for (auto& [cell, content] : cells) {

@@ -13,7 +13,10 @@ std::ostream& operator<<(std::ostream& os, const RoadLink& l) {
   return os;
 }
 
-std::uint32_t GroundLength(const std::vector<MapPoint>& points) {
+namespace {
+
+template <typename Point>
+std::uint32_t GroundLengthOf(const std::vector<Point>& points) {
   double length = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
     const double dx = double(points[i].x) - points[i - 1].x, dy = double(points[i].y) - points[i - 1].y;
@@ -21,6 +24,11 @@ std::uint32_t GroundLength(const std::vector<MapPoint>& points) {
   }
   return static_cast<std::uint32_t>(std::lround(length));
 }
+
+}  // namespace
+
+std::uint32_t GroundLength(const std::vector<MapPoint>& points) { return GroundLengthOf(points); }
+std::uint32_t GroundLength(const std::vector<NetworkPoint>& points) { return GroundLengthOf(points); }
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
+#include "tools/mapc/NetworkPoint.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -148,7 +149,7 @@ struct RestrictionCounts {
 };
 
 struct RoadNetwork {
-  std::vector<MapPoint> nodes;          // road nodes only
+  std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   std::vector<NetworkRoad> roads;
   std::vector<NetworkPoi> pois;
