@@ -92,7 +92,7 @@ class Collector : public osmium::handler::Handler {
     bool reversed = false;
     if (ClassifyRoad(tags_, attributes, reversed)) AddRoad(w, attributes, reversed);
     if (boundaryWays_.contains(w.id())) {
-      std::vector<MapPoint>& line = boundaryWayPoints_[w.id()];
+      std::vector<NetworkPoint>& line = boundaryWayPoints_[w.id()];
       for (const osmium::NodeRef& r : w.nodes()) {
         if (r.location().valid()) line.push_back(ToMapPoint(r.location()));
       }
@@ -182,7 +182,7 @@ class Collector : public osmium::handler::Handler {
     }
     if (!isArea && country == 0) return;
     for (const osmium::OuterRing& outer : a.outer_rings()) {
-      std::vector<MapPoint> ring;
+      std::vector<NetworkPoint> ring;
       for (const osmium::NodeRef& r : outer) {
         if (!r.location().valid()) continue;
         const MapPoint p = ToMapPoint(r.location());
@@ -191,7 +191,7 @@ class Collector : public osmium::handler::Handler {
       if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
       if (ring.size() < 3) continue;
       if (isArea) {
-        for (const MapPoint& p : ring) network_.Include(p);
+        for (const NetworkPoint& p : ring) network_.Include(p);
         network_.areas.push_back(NetworkArea{style, ring});
       }
       if (country != 0) boundaryRings_[country].push_back(std::move(ring));
@@ -239,7 +239,7 @@ class Collector : public osmium::handler::Handler {
 
   void AssembleBoundaries() {
     for (auto& [boundary, ways] : pendingBoundaries_) {
-      std::vector<std::vector<MapPoint>> lines;
+      std::vector<std::vector<NetworkPoint>> lines;
       for (std::int64_t id : ways) {
         if (const auto it = boundaryWayPoints_.find(id); it != boundaryWayPoints_.end()) lines.push_back(it->second);
       }
@@ -446,10 +446,10 @@ class Collector : public osmium::handler::Handler {
   std::unordered_set<osmium::object_id_type> placeNodes_;
   std::vector<std::pair<NetworkBoundary, std::vector<std::int64_t>>> pendingBoundaries_;
   std::unordered_set<std::int64_t> boundaryWays_;
-  std::unordered_map<std::int64_t, std::vector<MapPoint>> boundaryWayPoints_;
+  std::unordered_map<std::int64_t, std::vector<NetworkPoint>> boundaryWayPoints_;
   std::uint8_t input_ = 0;
   std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
-  std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;
+  std::map<std::uint8_t, std::vector<std::vector<NetworkPoint>>> boundaryRings_;
 };
 
 osmium::TagsFilter AreaFilter() {

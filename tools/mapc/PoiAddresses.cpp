@@ -144,7 +144,7 @@ std::vector<NetworkPoi> PoiAddressFinder::PostcodePoints() const {
       if (b.adminLevel == 0 && MapPostcode(b.postcode, key.first) == key.second && !b.rings.empty()) {
         double x = 0, y = 0, n = 0;
         for (const auto& ring : b.rings) {
-          for (const MapPoint& p : ring) {
+          for (const NetworkPoint& p : ring) {
             x += p.x;
             y += p.y;
             ++n;
