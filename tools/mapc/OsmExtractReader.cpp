@@ -7,8 +7,6 @@
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
@@ -24,14 +22,13 @@
 #include "engine/GeoCoord.h"
 #include "tools/mapc/BoundaryRings.h"
 #include "tools/mapc/MapText.h"
+#include "tools/mapc/NodeLocations.h"
 #include "tools/mapc/OsmIdMap.h"
 #include "tools/mapc/OsmTagMapping.h"
 #include "tools/mapc/TakenObjects.h"
 
 namespace {
 
-using LocationIndex = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
 MapPoint ToMapPoint(const osmium::Location& l) {
   MapPoint p;
@@ -61,6 +58,26 @@ std::vector<std::string> SplitRefs(std::string_view refs) {
   }
   return out;
 }
+
+// Gives the ways' node references the locations of their nodes (an undefined location where the
+// extract left a node out).
+class WayNodeLocations : public osmium::handler::Handler {
+ public:
+  void node(const osmium::Node& n) {
+    locations_.Add(n.id(), n.location());
+    sealed_ = false;
+  }
+
+  void way(osmium::Way& w) {
+    if (!sealed_) locations_.Seal();
+    sealed_ = true;
+    for (osmium::NodeRef& r : w.nodes()) r.set_location(locations_.Get(r.ref()));
+  }
+
+ private:
+  NodeLocations locations_;
+  bool sealed_ = true;
+};
 
 class Collector : public osmium::handler::Handler {
  public:
@@ -478,9 +495,7 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
     return false;
   }
   Collector collector(network);
-  LocationIndex index;
-  LocationHandler locations(index);
-  locations.ignore_errors();  // ways that leave the extract keep their nodes without a location
+  WayNodeLocations locations;
   if (paths.size() > 255) {
     error_ = "more than 255 inputs";
     return false;
