@@ -28,7 +28,6 @@ std::uint32_t GroundLengthOf(const std::vector<Point>& points) {
 }  // namespace
 
 std::uint32_t GroundLength(const std::vector<MapPoint>& points) { return GroundLengthOf(points); }
-std::uint32_t GroundLength(const std::vector<NetworkPoint>& points) { return GroundLengthOf(points); }
 
 namespace {
 
@@ -117,7 +116,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
     }
   }
   for (RoadLink& link : links) {
-    link.length = GroundLength(link.points);
+    link.length = GroundLengthOf(link.points);
     link.country = network.CountryAt(link.points[link.points.size() / 2], network.roads[link.road].input);
   }
   return links;

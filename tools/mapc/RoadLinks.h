@@ -38,4 +38,3 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network);
 
 // Metres on the ground of a polyline in map units.
 std::uint32_t GroundLength(const std::vector<MapPoint>& points);
-std::uint32_t GroundLength(const std::vector<NetworkPoint>& points);

@@ -38,7 +38,7 @@ std::string NormalRef(const std::string& ref) {
   return out;
 }
 
-std::uint32_t Metres(const MapPoint& a, const MapPoint& b) { return GroundLength(std::vector<MapPoint>{a, b}); }
+std::uint32_t Metres(const MapPoint& a, const MapPoint& b) { return GroundLength({a, b}); }
 
 struct LinkPlace {
   std::uint32_t blockId = 0;
