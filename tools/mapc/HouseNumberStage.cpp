@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -256,7 +257,9 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<SideKey, std::vector<SidePlacement>> sides;
   // Per street: every number its addresses carry, and where each placed one lies.
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
-  std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
+  // (street, number, link side) of each placed number, sorted once all are placed: a map of maps
+  // of sets took over a hundred bytes an address on a country map.
+  std::vector<std::tuple<std::string_view, std::uint32_t, SideKey>> placedAt;
   std::map<std::string, std::uint64_t> unmatched, unnumbered;
   // Each placed address with its number and where it was projected.
   struct Placed {
@@ -265,6 +268,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     Nearest at;
   };
   std::vector<Placed> placed;
+  placed.reserve(c.network.addresses.size());
   for (const NetworkAddress& a : c.network.addresses) {
     if (a.houseNumber.empty()) continue;
     const std::uint32_t number = LeadingNumber(a.houseNumber);
@@ -298,16 +302,29 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
   const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
-  std::set<std::tuple<std::string, std::uint32_t, std::uint16_t>> bare;
+  using BareNumber = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;
+  std::vector<BareNumber> bare;
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace(p.address->street, p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace_back(p.address->street, p.number, c.links[p.at.link].cityRecord);
   }
+  std::sort(bare.begin(), bare.end());
   for (const Placed& p : placed) {
-    if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
+    if (lettered(p) && std::binary_search(bare.begin(), bare.end(), BareNumber{p.address->street, p.number, c.links[p.at.link].cityRecord})) {
+      continue;
+    }
     const SideKey key{p.at.link, p.at.side};
     sides[key].push_back({p.number, p.at.share});
-    placedAt[p.address->street][p.number].insert(key);
+    placedAt.emplace_back(p.address->street, p.number, key);
   }
+  std::sort(placedAt.begin(), placedAt.end());
+  struct ByStreet {
+    bool operator()(const std::tuple<std::string_view, std::uint32_t, SideKey>& a, std::string_view b) const {
+      return std::get<0>(a) < b;
+    }
+    bool operator()(std::string_view a, const std::tuple<std::string_view, std::uint32_t, SideKey>& b) const {
+      return a < std::get<0>(b);
+    }
+  };
   for (auto& [street, numbers] : streetNumbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
@@ -315,8 +332,12 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   for (const auto& [key, numbers] : sides) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
     std::vector<std::uint32_t> elsewhere;
-    for (const auto& [number, keys] : placedAt[street]) {
-      if (!keys.contains(key)) elsewhere.push_back(number);
+    const auto [from, to] = std::equal_range(placedAt.begin(), placedAt.end(), std::string_view(street), ByStreet{});
+    for (auto at = from; at != to;) {
+      const std::uint32_t number = std::get<1>(*at);
+      bool here = false;
+      for (; at != to && std::get<1>(*at) == number; ++at) here = here || std::get<2>(*at) == key;
+      if (!here) elsewhere.push_back(number);
     }
     std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
     auto& target = c.links[key.first].houseNumbers;
