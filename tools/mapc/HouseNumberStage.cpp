@@ -254,7 +254,8 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
   }
   using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
-  std::map<SideKey, std::vector<SidePlacement>> sides;
+  // The numbers of each link side, in the order the addresses came (sorted by side once all are in).
+  std::vector<std::pair<SideKey, SidePlacement>> sides;
   // Per street: every number its addresses carry, and where each placed one lies.
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
   // (street, number, link side) of each placed number, sorted once all are placed: a map of maps
@@ -308,12 +309,13 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (!lettered(p)) bare.emplace_back(p.address->street, p.number, c.links[p.at.link].cityRecord);
   }
   std::sort(bare.begin(), bare.end());
+  sides.reserve(placed.size());
   for (const Placed& p : placed) {
     if (lettered(p) && std::binary_search(bare.begin(), bare.end(), BareNumber{p.address->street, p.number, c.links[p.at.link].cityRecord})) {
       continue;
     }
     const SideKey key{p.at.link, p.at.side};
-    sides[key].push_back({p.number, p.at.share});
+    sides.push_back({key, {p.number, p.at.share}});
     placedAt.emplace_back(p.address->street, p.number, key);
   }
   std::sort(placedAt.begin(), placedAt.end());
@@ -329,7 +331,12 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
-  for (const auto& [key, numbers] : sides) {
+  std::stable_sort(sides.begin(), sides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<SidePlacement> numbers;
+  for (std::size_t i = 0; i < sides.size();) {
+    const SideKey key = sides[i].first;
+    numbers.clear();
+    for (; i < sides.size() && sides[i].first == key; ++i) numbers.push_back(sides[i].second);
     const std::string& street = c.network.roads[c.links[key.first].road].name;
     std::vector<std::uint32_t> elsewhere;
     const auto [from, to] = std::equal_range(placedAt.begin(), placedAt.end(), std::string_view(street), ByStreet{});
