@@ -38,7 +38,7 @@ TEST(OsmIdMapTest, KeepsEveryIdThroughItsGrowth) {
       EXPECT_EQ(*value, i);
       EXPECT_EQ(map.TryAdd(ids[i], 7), std::make_pair(i, false));
     }
-    EXPECT_EQ(map.Find(c.first - c.step), nullptr);
+    EXPECT_EQ(map.Find(ids.back() + c.step), nullptr);
   }
 }
 
