@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -254,13 +253,10 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
   }
   using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
-  // The numbers of each link side, in the order the addresses came (sorted by side once all are in).
-  std::vector<std::pair<SideKey, SidePlacement>> sides;
+  std::map<SideKey, std::vector<SidePlacement>> sides;
   // Per street: every number its addresses carry, and where each placed one lies.
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
-  // (street, number, link side) of each placed number, sorted once all are placed: a map of maps
-  // of sets took over a hundred bytes an address on a country map.
-  std::vector<std::tuple<std::string_view, std::uint32_t, SideKey>> placedAt;
+  std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
   std::map<std::string, std::uint64_t> unmatched, unnumbered;
   // Each placed address with its number and where it was projected.
   struct Placed {
@@ -269,7 +265,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     Nearest at;
   };
   std::vector<Placed> placed;
-  placed.reserve(c.network.addresses.size());
   for (const NetworkAddress& a : c.network.addresses) {
     if (a.houseNumber.empty()) continue;
     const std::uint32_t number = LeadingNumber(a.houseNumber);
@@ -303,48 +298,25 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
   const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
-  using BareNumber = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;
-  std::vector<BareNumber> bare;
+  std::set<std::tuple<std::string, std::uint32_t, std::uint16_t>> bare;
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street, p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace(p.address->street, p.number, c.links[p.at.link].cityRecord);
   }
-  std::sort(bare.begin(), bare.end());
-  sides.reserve(placed.size());
   for (const Placed& p : placed) {
-    if (lettered(p) && std::binary_search(bare.begin(), bare.end(), BareNumber{p.address->street, p.number, c.links[p.at.link].cityRecord})) {
-      continue;
-    }
+    if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
     const SideKey key{p.at.link, p.at.side};
-    sides.push_back({key, {p.number, p.at.share}});
-    placedAt.emplace_back(p.address->street, p.number, key);
+    sides[key].push_back({p.number, p.at.share});
+    placedAt[p.address->street][p.number].insert(key);
   }
-  std::sort(placedAt.begin(), placedAt.end());
-  struct ByStreet {
-    bool operator()(const std::tuple<std::string_view, std::uint32_t, SideKey>& a, std::string_view b) const {
-      return std::get<0>(a) < b;
-    }
-    bool operator()(std::string_view a, const std::tuple<std::string_view, std::uint32_t, SideKey>& b) const {
-      return a < std::get<0>(b);
-    }
-  };
   for (auto& [street, numbers] : streetNumbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
-  std::stable_sort(sides.begin(), sides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<SidePlacement> numbers;
-  for (std::size_t i = 0; i < sides.size();) {
-    const SideKey key = sides[i].first;
-    numbers.clear();
-    for (; i < sides.size() && sides[i].first == key; ++i) numbers.push_back(sides[i].second);
+  for (const auto& [key, numbers] : sides) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
     std::vector<std::uint32_t> elsewhere;
-    const auto [from, to] = std::equal_range(placedAt.begin(), placedAt.end(), std::string_view(street), ByStreet{});
-    for (auto at = from; at != to;) {
-      const std::uint32_t number = std::get<1>(*at);
-      bool here = false;
-      for (; at != to && std::get<1>(*at) == number; ++at) here = here || std::get<2>(*at) == key;
-      if (!here) elsewhere.push_back(number);
+    for (const auto& [number, keys] : placedAt[street]) {
+      if (!keys.contains(key)) elsewhere.push_back(number);
     }
     std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
     auto& target = c.links[key.first].houseNumbers;
