@@ -10,13 +10,13 @@ double Distance(const MapPoint& a, const MapPoint& b) {
   return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
 }
 
-double Length(const std::vector<MapPoint>& line) {
+double Length(const std::vector<NetworkPoint>& line) {
   double sum = 0;
   for (std::size_t i = 1; i < line.size(); ++i) sum += Distance(line[i - 1], line[i]);
   return sum;
 }
 
-void Append(std::vector<MapPoint>& chain, const std::vector<MapPoint>& way, bool reversed) {
+void Append(std::vector<NetworkPoint>& chain, const std::vector<NetworkPoint>& way, bool reversed) {
   if (reversed) {
     chain.insert(chain.end(), way.rbegin() + 1, way.rend());
   } else {
@@ -25,13 +25,13 @@ void Append(std::vector<MapPoint>& chain, const std::vector<MapPoint>& way, bool
 }
 
 // Joins ways that share end points into chains (closed ones end at their first point).
-std::vector<std::vector<MapPoint>> Chains(std::vector<std::vector<MapPoint>> ways) {
-  std::vector<std::vector<MapPoint>> chains;
+std::vector<std::vector<NetworkPoint>> Chains(std::vector<std::vector<NetworkPoint>> ways) {
+  std::vector<std::vector<NetworkPoint>> chains;
   std::vector<bool> used(ways.size(), false);
   for (std::size_t start = 0; start < ways.size(); ++start) {
     if (used[start]) continue;
     used[start] = true;
-    std::vector<MapPoint> chain = ways[start];
+    std::vector<NetworkPoint> chain = ways[start];
     for (int side = 0; side < 2; ++side) {
       bool grown = true;
       while (grown && chain.front() != chain.back()) {
@@ -54,15 +54,15 @@ std::vector<std::vector<MapPoint>> Chains(std::vector<std::vector<MapPoint>> way
 
 }  // namespace
 
-std::vector<std::vector<MapPoint>> AssembleBoundaryRings(std::vector<std::vector<MapPoint>> ways) {
-  std::erase_if(ways, [](const std::vector<MapPoint>& w) { return w.size() < 2; });
-  std::vector<std::vector<MapPoint>> rings, open;
-  for (std::vector<MapPoint>& chain : Chains(std::move(ways))) {
+std::vector<std::vector<NetworkPoint>> AssembleBoundaryRings(std::vector<std::vector<NetworkPoint>> ways) {
+  std::erase_if(ways, [](const std::vector<NetworkPoint>& w) { return w.size() < 2; });
+  std::vector<std::vector<NetworkPoint>> rings, open;
+  for (std::vector<NetworkPoint>& chain : Chains(std::move(ways))) {
     (chain.front() == chain.back() ? rings : open).push_back(std::move(chain));
   }
-  for (std::vector<MapPoint>& ring : rings) ring.pop_back();
+  for (std::vector<NetworkPoint>& ring : rings) ring.pop_back();
   if (!open.empty()) {
-    std::vector<MapPoint> ring = std::move(open.front());
+    std::vector<NetworkPoint> ring = std::move(open.front());
     double gaps = 0;
     std::vector<bool> used(open.size(), false);
     used[0] = true;
@@ -90,6 +90,6 @@ std::vector<std::vector<MapPoint>> AssembleBoundaryRings(std::vector<std::vector
     const double outline = Length(ring) + Distance(ring.back(), ring.front());
     if (outline > 0 && gaps * 3 <= outline) rings.push_back(std::move(ring));
   }
-  std::erase_if(rings, [](const std::vector<MapPoint>& r) { return r.size() < 3; });
+  std::erase_if(rings, [](const std::vector<NetworkPoint>& r) { return r.size() < 3; });
   return rings;
 }

@@ -12,8 +12,8 @@
 
 #include <vector>
 
-#include "engine/MapPoint.h"
+#include "tools/mapc/NetworkPoint.h"
 
 // Rings (first point not repeated at the end, at least 3 points) from the ways (polylines of at
 // least 2 points, in any direction and order).
-std::vector<std::vector<MapPoint>> AssembleBoundaryRings(std::vector<std::vector<MapPoint>> ways);
+std::vector<std::vector<NetworkPoint>> AssembleBoundaryRings(std::vector<std::vector<NetworkPoint>> ways);

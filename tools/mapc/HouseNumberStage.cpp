@@ -243,7 +243,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (name.empty() || c.links[l].points.size() < 2) continue;
     const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
     std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
-    for (const MapPoint& p : c.links[l].points) {
+    for (const NetworkPoint& p : c.links[l].points) {
       left = std::min<std::int64_t>(left, p.x);
       right = std::max<std::int64_t>(right, p.x);
       bottom = std::min<std::int64_t>(bottom, p.y);

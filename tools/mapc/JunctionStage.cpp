@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <ostream>
+#include <span>
 #include <utility>
 
 #include "engine/GeoMath.h"
@@ -70,14 +71,38 @@ struct LinkEnd {
   bool atFirst;  // the link's first node is the node
 };
 
+// The link ends at each network node, packed into one array (in link order, a link's first end
+// before its last): a vector per node took over a hundred megabytes on a country map.
+class NodeEnds {
+ public:
+  NodeEnds(std::size_t nodes, const std::vector<RoadLink>& links) : first_(nodes + 1, 0) {
+    for (const RoadLink& l : links) {
+      ++first_[l.firstNode + 1];
+      ++first_[l.lastNode + 1];
+    }
+    for (std::size_t n = 1; n < first_.size(); ++n) first_[n] += first_[n - 1];
+    ends_.resize(first_.back());
+    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
+    for (std::uint32_t l = 0; l < links.size(); ++l) {
+      ends_[next[links[l].firstNode]++] = {l, true};
+      ends_[next[links[l].lastNode]++] = {l, false};
+    }
+  }
+
+  std::span<const LinkEnd> operator[](std::size_t node) const {
+    return {ends_.data() + first_[node], first_[node + 1] - first_[node]};
+  }
+  std::size_t size() const { return first_.size() - 1; }
+
+ private:
+  std::vector<std::uint32_t> first_;  // per node, its first end; one more at the end
+  std::vector<LinkEnd> ends_;
+};
+
 class JunctionAnalysis {
  public:
   JunctionAnalysis(const RoadNetwork& network, const std::vector<RoadLink>& links, const std::vector<std::uint32_t>& ids)
-      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size()), group_(network.nodes.size()) {
-    for (std::uint32_t l = 0; l < links.size(); ++l) {
-      ends_[links[l].firstNode].push_back({l, true});
-      ends_[links[l].lastNode].push_back({l, false});
-    }
+      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size(), links), group_(network.nodes.size()) {
     std::iota(group_.begin(), group_.end(), 0u);
   }
 
@@ -106,7 +131,7 @@ class JunctionAnalysis {
 
   // Compass heading from the node along the link.
   int HeadingAway(const LinkEnd& e) const {
-    const std::vector<MapPoint>& p = links_[e.link].points;
+    const std::vector<NetworkPoint>& p = links_[e.link].points;
     const MapPoint from = e.atFirst ? p.front() : p.back();
     MapPoint to = e.atFirst ? p.back() : p.front();
     for (std::size_t k = 1; k < p.size(); ++k) {
@@ -321,7 +346,7 @@ class JunctionAnalysis {
   const RoadNetwork& network_;
   const std::vector<RoadLink>& links_;
   const std::vector<std::uint32_t>& ids_;
-  std::vector<std::vector<LinkEnd>> ends_;
+  NodeEnds ends_;
   std::vector<std::uint32_t> group_;  // union of the nodes joined by links inside junctions
   JunctionData out_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <malloc.h>
 #include <ostream>
 
 #include "engine/map/MapFileName.h"
@@ -28,6 +29,15 @@ std::ostream& operator<<(std::ostream& os, const CompileSummary& s) {
             << " kept with their own position"
             << "; " << s.bytes << " bytes in " << s.seconds << " s";
 }
+
+namespace {
+
+// What a stage freed goes back to the system before the next one starts: the reader's decoding
+// threads and a stage's scratch leave free heap behind that the next stage's data would otherwise
+// be laid out around, so that the compiler's peak grew by the freed memory of the stages before.
+void ReturnFreedMemory() { malloc_trim(0); }
+
+}  // namespace
 
 MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<ReadStage>());
@@ -74,6 +84,7 @@ bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapComp
     std::string why;
     const auto start = std::chrono::steady_clock::now();
     const bool ran = stage->Run(*out, why);
+    ReturnFreedMemory();
     out->summary.stageSeconds.emplace_back(stage->Name(),
                                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     if (!ran) {
@@ -89,7 +100,12 @@ bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& sum
   std::unique_ptr<MapCompilation> compilation;
   if (!Run(options, compilation)) return false;
   if (progress_) progress_("writing " + options.output);
-  std::vector<std::uint8_t> bytes = compilation->writer.Build();
+  // Only the writer's blocks are needed from here: the model goes before the file is laid out.
+  CompileSummary result = compilation->summary;
+  const MapFileWriter writer = std::move(compilation->writer);
+  compilation.reset();
+  ReturnFreedMemory();
+  std::vector<std::uint8_t> bytes = writer.Build();
   // The file's name and data value from the first input's file name.
   if (!options.inputs.empty() && bytes.size() >= kMapFileHeaderSize) {
     const MapFileName name = MapFileName::ForInput(options.inputs.front());
@@ -101,7 +117,7 @@ bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& sum
     error_ = "cannot write " + options.output;
     return false;
   }
-  summary = compilation->summary;
+  summary = result;
   summary.bytes = bytes.size();
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return true;

@@ -417,14 +417,14 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
     std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
     for (const NetworkArea* a : ordered) {
       std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-      for (const MapPoint& p : a->ring) {
+      for (const NetworkPoint& p : a->ring) {
         minX = std::min(minX, p.x);
         maxX = std::max(maxX, p.x);
         minY = std::min(minY, p.y);
         maxY = std::max(maxY, p.y);
       }
       if (std::max(std::int64_t{maxX} - minX, std::int64_t{maxY} - minY) < l.minExtent) continue;
-      OverviewArea area{StyleCode(a->style), SimplifyRing(a->ring, l.tolerance)};
+      OverviewArea area{StyleCode(a->style), SimplifyRing(std::vector<MapPoint>(a->ring.begin(), a->ring.end()), l.tolerance)};
       if (area.points.size() < 3) continue;
       cells[CellOf((std::int64_t{minX} + maxX) / 2, (std::int64_t{minY} + maxY) / 2, l.cell)].areas.push_back(
           std::move(area));
@@ -435,12 +435,12 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       if (road.attributes.level >= l.roadLevels) continue;
       OverviewLine line;
       line.lineCode = static_cast<std::uint8_t>(ElementKind(road.attributes.roadClass) << 3);
-      line.points = SimplifyLine(link.points, l.tolerance);
+      line.points = SimplifyLine(std::vector<MapPoint>(link.points.begin(), link.points.end()), l.tolerance);
       if (!road.refs.empty()) {
         line.name = road.refs.front();
         line.nameKind = RoadNumberClass(link.country, line.name);
       }
-      const MapPoint& middle = link.points[link.points.size() / 2];
+      const NetworkPoint& middle = link.points[link.points.size() / 2];
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
     }
     for (auto& [cell, content] : cells) {

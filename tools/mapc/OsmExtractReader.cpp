@@ -7,8 +7,6 @@
 #include <osmium/area/assembler.hpp>
 #include <osmium/area/multipolygon_manager.hpp>
 #include <osmium/handler.hpp>
-#include <osmium/handler/node_locations_for_ways.hpp>
-#include <osmium/index/map/flex_mem.hpp>
 #include <osmium/io/any_input.hpp>
 #include <osmium/tags/tags_filter.hpp>
 #include <osmium/visitor.hpp>
@@ -16,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,12 +22,13 @@
 #include "engine/GeoCoord.h"
 #include "tools/mapc/BoundaryRings.h"
 #include "tools/mapc/MapText.h"
+#include "tools/mapc/NodeLocations.h"
+#include "tools/mapc/OsmIdMap.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/TakenObjects.h"
 
 namespace {
 
-using LocationIndex = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-using LocationHandler = osmium::handler::NodeLocationsForWays<LocationIndex>;
 
 MapPoint ToMapPoint(const osmium::Location& l) {
   MapPoint p;
@@ -59,6 +59,26 @@ std::vector<std::string> SplitRefs(std::string_view refs) {
   return out;
 }
 
+// Gives the ways' node references the locations of their nodes (an undefined location where the
+// extract left a node out).
+class WayNodeLocations : public osmium::handler::Handler {
+ public:
+  void node(const osmium::Node& n) {
+    locations_.Add(n.id(), n.location());
+    sealed_ = false;
+  }
+
+  void way(osmium::Way& w) {
+    if (!sealed_) locations_.Seal();
+    sealed_ = true;
+    for (osmium::NodeRef& r : w.nodes()) r.set_location(locations_.Get(r.ref()));
+  }
+
+ private:
+  NodeLocations locations_;
+  bool sealed_ = true;
+};
+
 class Collector : public osmium::handler::Handler {
  public:
   explicit Collector(RoadNetwork& network) : network_(network) {}
@@ -70,28 +90,26 @@ class Collector : public osmium::handler::Handler {
     CountCountryTag();
     if (n.location().valid()) {
       AddPlaceNode(n.id(), ToMapPoint(n.location()));
-      AddAddress(ToMapPoint(n.location()));
       // The ends of address interpolation lines are numbered nodes.
-      const std::string_view number = tags_.Get("addr:housenumber");
-      if (!number.empty() && !tags_.Get("addr:street").empty()) {
-        numberedNodes_[n.id()] = {MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(number)};
+      if (AddAddress(ToMapPoint(n.location())) && !network_.addresses.back().houseNumber.empty()) {
+        numberedNodes_.Set(n.id(), static_cast<std::uint32_t>(network_.addresses.size() - 1));
       }
     }
     const std::uint16_t category = PoiCategoryOf(tags_);
-    if (category == 0 || !n.location().valid() || !poiNodes_.insert(n.id()).second) return;
+    if (category == 0 || !n.location().valid() || !poiNodes_.Take(n.id())) return;
     AddPoi(n.id(), false, category, ToMapPoint(n.location()));
   }
 
   void way(const osmium::Way& w) {
     ++network_.osmWays;
-    if (!ways_.insert(w.id()).second) return;
+    if (!ways_.Take(w.id())) return;
     CopyTags(w.tags(), tags_);
     CountCountryTag();
     RoadAttributes attributes;
     bool reversed = false;
     if (ClassifyRoad(tags_, attributes, reversed)) AddRoad(w, attributes, reversed);
     if (boundaryWays_.contains(w.id())) {
-      std::vector<MapPoint>& line = boundaryWayPoints_[w.id()];
+      std::vector<NetworkPoint>& line = boundaryWayPoints_[w.id()];
       for (const osmium::NodeRef& r : w.nodes()) {
         if (r.location().valid()) line.push_back(ToMapPoint(r.location()));
       }
@@ -149,9 +167,9 @@ class Collector : public osmium::handler::Handler {
         if (m.type() == osmium::item_type::way) {
           viaWay = true;
         } else if (m.type() == osmium::item_type::node) {
-          const auto it = nodeIndex_.find(m.ref());
-          viaFound = it != nodeIndex_.end();
-          if (viaFound) restriction.viaNode = it->second;
+          const std::uint32_t* index = nodeIndex_.Find(m.ref());
+          viaFound = index != nullptr;
+          if (viaFound) restriction.viaNode = *index;
         }
       }
     }
@@ -169,7 +187,7 @@ class Collector : public osmium::handler::Handler {
   }
 
   void area(const osmium::Area& a) {
-    if (!areaIds_.insert(a.id()).second) return;  // built from an object another input also holds
+    if (!areaIds_.Take(a.id())) return;  // built from an object another input also holds
     CopyTags(a.tags(), tags_);
     AreaStyle style;
     const bool isArea = AreaStyleOf(tags_, style);
@@ -181,7 +199,7 @@ class Collector : public osmium::handler::Handler {
     }
     if (!isArea && country == 0) return;
     for (const osmium::OuterRing& outer : a.outer_rings()) {
-      std::vector<MapPoint> ring;
+      std::vector<NetworkPoint> ring;
       for (const osmium::NodeRef& r : outer) {
         if (!r.location().valid()) continue;
         const MapPoint p = ToMapPoint(r.location());
@@ -190,7 +208,7 @@ class Collector : public osmium::handler::Handler {
       if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
       if (ring.size() < 3) continue;
       if (isArea) {
-        for (const MapPoint& p : ring) network_.Include(p);
+        for (const NetworkPoint& p : ring) network_.Include(p);
         network_.areas.push_back(NetworkArea{style, ring});
       }
       if (country != 0) boundaryRings_[country].push_back(std::move(ring));
@@ -200,19 +218,20 @@ class Collector : public osmium::handler::Handler {
   // Administrative areas of levels 4-10 and postcode areas: their tags now, the ways they need
   // when the ways pass (AssembleBoundaries builds the rings after the input).
   void BoundaryRelation(const osmium::Relation& r) {
-    CopyTags(r.tags(), tags_);
-    const std::string_view boundary = tags_.Get("boundary");
+    OsmTags& tags = relationTags_;
+    CopyTags(r.tags(), tags);
+    const std::string_view boundary = tags.Get("boundary");
     NetworkBoundary b;
     if (boundary == "administrative") {
-      const std::string_view level = tags_.Get("admin_level");
+      const std::string_view level = tags.Get("admin_level");
       int value = 0;
       for (char ch : level) value = ch >= '0' && ch <= '9' && value < 100 ? value * 10 + (ch - '0') : 1000;
       if (value < 4 || value > 10) return;
       b.adminLevel = static_cast<std::uint8_t>(value);
     } else if (boundary == "postal_code") {
-      std::string_view code = tags_.Get("postal_code");
-      if (code.empty()) code = tags_.Get("ref");
-      if (code.empty()) code = tags_.Get("name");
+      std::string_view code = tags.Get("postal_code");
+      if (code.empty()) code = tags.Get("ref");
+      if (code.empty()) code = tags.Get("name");
       b.postcode = MapTextFromUtf8(code);
       if (b.postcode.empty()) return;
     } else {
@@ -221,10 +240,10 @@ class Collector : public osmium::handler::Handler {
     if (!boundaryIds_.insert(r.id()).second) return;
     b.osmId = r.id();
     b.input = input_;
-    b.name = MapNameFromUtf8(tags_.Get("name"));
+    b.name = MapNameFromUtf8(tags.Get("name"));
     if (b.adminLevel != 0 && b.name.empty()) return;
-    b.municipalityKey = std::string(tags_.Get("de:amtlicher_gemeindeschluessel"));
-    b.regionKey = std::string(tags_.Get("de:regionalschluessel"));
+    b.municipalityKey = std::string(tags.Get("de:amtlicher_gemeindeschluessel"));
+    b.regionKey = std::string(tags.Get("de:regionalschluessel"));
     std::vector<std::int64_t> ways;
     for (const osmium::RelationMember& m : r.members()) {
       const std::string_view role = m.role();
@@ -237,7 +256,7 @@ class Collector : public osmium::handler::Handler {
 
   void AssembleBoundaries() {
     for (auto& [boundary, ways] : pendingBoundaries_) {
-      std::vector<std::vector<MapPoint>> lines;
+      std::vector<std::vector<NetworkPoint>> lines;
       for (std::int64_t id : ways) {
         if (const auto it = boundaryWayPoints_.find(id); it != boundaryWayPoints_.end()) lines.push_back(it->second);
       }
@@ -250,8 +269,9 @@ class Collector : public osmium::handler::Handler {
   }
 
   // The input whose objects come next.
-  void StartInput(std::uint8_t input) {
+  void StartInput(std::uint8_t input, bool last) {
     input_ = input;
+    for (TakenObjects* taken : {&ways_, &poiNodes_, &areaIds_}) taken->StartInput(last);
     if (countryTags_.size() <= input) countryTags_.resize(input + 1u);
   }
 
@@ -302,14 +322,14 @@ class Collector : public osmium::handler::Handler {
   }
 
   std::uint32_t NodeIndex(const osmium::NodeRef& r) {
-    const auto [it, added] = nodeIndex_.try_emplace(r.ref(), static_cast<std::uint32_t>(network_.nodes.size()));
+    const auto [index, added] = nodeIndex_.TryAdd(r.ref(), static_cast<std::uint32_t>(network_.nodes.size()));
     if (added) {
       const MapPoint p = ToMapPoint(r.location());
       network_.nodes.push_back(p);
       network_.nodeUses.push_back(0);
       network_.Include(p);
     }
-    return it->second;
+    return index;
   }
 
   void AddRoad(const osmium::Way& w, const RoadAttributes& attributes, bool reversed) {
@@ -365,11 +385,13 @@ class Collector : public osmium::handler::Handler {
     const int step = kind == "all" ? 1 : (kind == "odd" || kind == "even") ? 2 : 0;
     const auto& nodes = w.nodes();
     if (step == 0 || nodes.size() < 2) return;
-    const auto first = numberedNodes_.find(nodes.front().ref());
-    const auto last = numberedNodes_.find(nodes.back().ref());
-    if (first == numberedNodes_.end() || last == numberedNodes_.end() || first->second.first != last->second.first) return;
-    const long a = std::atol(first->second.second.c_str());
-    const long b = std::atol(last->second.second.c_str());
+    const std::uint32_t* first = numberedNodes_.Find(nodes.front().ref());
+    const std::uint32_t* last = numberedNodes_.Find(nodes.back().ref());
+    if (first == nullptr || last == nullptr) return;
+    const std::string street = network_.addresses[*first].street;
+    if (street != network_.addresses[*last].street) return;
+    const long a = std::atol(network_.addresses[*first].houseNumber.c_str());
+    const long b = std::atol(network_.addresses[*last].houseNumber.c_str());
     if (a <= 0 || b <= 0 || a == b || std::labs(b - a) > 2000 || std::labs(b - a) % step != 0) return;
     std::vector<MapPoint> points;
     std::vector<double> at{0};
@@ -390,20 +412,22 @@ class Collector : public osmium::handler::Handler {
       const double t = span > 0 ? (target - at[i - 1]) / span : 0;
       const MapPoint point(static_cast<int>(std::lround(points[i - 1].x + t * (points[i].x - points[i - 1].x))),
                            static_cast<int>(std::lround(points[i - 1].y + t * (points[i].y - points[i - 1].y))));
-      NetworkAddress address{input_, first->second.first, "", "", point};
+      NetworkAddress address{input_, street, "", "", point};
       address.houseNumber = std::to_string(k);
       address.interpolated = true;
       network_.addresses.push_back(std::move(address));
     }
   }
 
-  void AddAddress(const MapPoint& point, bool outline = false) {
+  // False when the tags make no address.
+  bool AddAddress(const MapPoint& point, bool outline = false) {
     NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
                      MapNameFromUtf8(tags_.Get("addr:city")), point};
     a.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
     a.outline = outline;
-    if (a.street.empty() || (a.houseNumber.empty() && a.postcode.empty())) return;
+    if (a.street.empty() || (a.houseNumber.empty() && a.postcode.empty())) return false;
     network_.addresses.push_back(std::move(a));
+    return true;
   }
 
   void AddPoi(std::int64_t id, bool fromWay, std::uint16_t category, const MapPoint& point) {
@@ -425,21 +449,24 @@ class Collector : public osmium::handler::Handler {
 
   RoadNetwork& network_;
   OsmTags tags_;
-  std::unordered_map<osmium::object_id_type, std::uint32_t> nodeIndex_;
-  std::unordered_set<osmium::object_id_type> ways_;
-  std::unordered_set<osmium::object_id_type> poiNodes_;
-  // Nodes with a street and a house number: (street, number).
-  std::unordered_map<osmium::object_id_type, std::pair<std::string, std::string>> numberedNodes_;
-  std::unordered_set<osmium::object_id_type> areaIds_;
+  // BoundaryRelation runs on the relation reader's thread while node() runs on the main one; it
+  // keeps to its own tags and the boundary members below until the ways come.
+  OsmTags relationTags_;
+  OsmIdMap nodeIndex_;  // road nodes: their index in network_.nodes
+  TakenObjects ways_;
+  TakenObjects poiNodes_;
+  // Nodes with a street and a house number: their entry in network_.addresses.
+  OsmIdMap numberedNodes_;
+  TakenObjects areaIds_;
   std::unordered_set<osmium::object_id_type> restrictions_;
   std::unordered_set<osmium::object_id_type> boundaryIds_;
   std::unordered_set<osmium::object_id_type> placeNodes_;
   std::vector<std::pair<NetworkBoundary, std::vector<std::int64_t>>> pendingBoundaries_;
   std::unordered_set<std::int64_t> boundaryWays_;
-  std::unordered_map<std::int64_t, std::vector<MapPoint>> boundaryWayPoints_;
+  std::unordered_map<std::int64_t, std::vector<NetworkPoint>> boundaryWayPoints_;
   std::uint8_t input_ = 0;
   std::vector<std::map<std::uint8_t, std::uint64_t>> countryTags_;  // per input
-  std::map<std::uint8_t, std::vector<std::vector<MapPoint>>> boundaryRings_;
+  std::map<std::uint8_t, std::vector<std::vector<NetworkPoint>>> boundaryRings_;
 };
 
 osmium::TagsFilter AreaFilter() {
@@ -453,6 +480,12 @@ osmium::TagsFilter AreaFilter() {
   return filter;
 }
 
+bool NodesOnly(const osmium::memory::Buffer& buffer) {
+  const auto objects = buffer.select<osmium::OSMObject>();
+  return std::all_of(objects.begin(), objects.end(),
+                     [](const osmium::OSMObject& o) { return o.type() == osmium::item_type::node; });
+}
+
 }  // namespace
 
 bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& network, const Progress& progress) {
@@ -462,16 +495,14 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
     return false;
   }
   Collector collector(network);
-  LocationIndex index;
-  LocationHandler locations(index);
-  locations.ignore_errors();  // ways that leave the extract keep their nodes without a location
+  WayNodeLocations locations;
   if (paths.size() > 255) {
     error_ = "more than 255 inputs";
     return false;
   }
   for (std::size_t input = 0; input < paths.size(); ++input) {
     const std::string& path = paths[input];
-    collector.StartInput(static_cast<std::uint8_t>(input));
+    collector.StartInput(static_cast<std::uint8_t>(input), input + 1 == paths.size());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
       error_ = "cannot read " + path + ": no such file";
@@ -480,32 +511,46 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
     const std::uint64_t before = network.osmNodes + network.osmWays + network.osmRelations;
     try {
       const osmium::io::File file(path);
-      // One decoding pass: the whole extract is kept in memory, its relations go to the area
-      // assembler first, then every object to the handlers.
-      std::vector<osmium::memory::Buffer> buffers;
-      {
-        osmium::io::Reader reader(file);
-        const std::uint64_t size = reader.file_size();
+      // Two passes over the file instead of holding it decoded: the area assembler must know the
+      // relations before the ways pass, so a second reader takes them while the main pass reads
+      // the nodes (which need no relation). Only the node locations and what the handlers keep
+      // stay in memory.
+      osmium::area::Assembler::config_type config;
+      osmium::area::MultipolygonManager<osmium::area::Assembler> areas(config, AreaFilter());
+      std::future<void> relationPass = std::async(std::launch::async, [&file, &areas, &collector] {
+        osmium::io::Reader reader(file, osmium::osm_entity_bits::relation, osmium::io::read_meta::no);
         while (osmium::memory::Buffer buffer = reader.read()) {
-          buffers.push_back(std::move(buffer));
-          if (progress && size > 0) {
-            progress("reading " + path + " " + std::to_string(reader.offset() * 100 / size) + "%");
+          for (const osmium::Relation& r : buffer.select<osmium::Relation>()) {
+            areas.relation(r);
+            collector.BoundaryRelation(r);
           }
         }
         reader.close();
-      }
-      osmium::area::Assembler::config_type config;
-      osmium::area::MultipolygonManager<osmium::area::Assembler> areas(config, AreaFilter());
-      for (osmium::memory::Buffer& b : buffers) {
-        for (const osmium::Relation& r : b.select<osmium::Relation>()) {
-          areas.relation(r);
-          collector.BoundaryRelation(r);
+        areas.prepare_for_lookup();
+      });
+      auto& areaPass = areas.handler([&collector](osmium::memory::Buffer&& built) { osmium::apply(built, collector); });
+      bool relationsRead = false;
+      auto awaitRelations = [&] {
+        if (relationsRead) return;
+        if (progress) progress("reading the relations of " + path);
+        relationPass.get();
+        relationsRead = true;
+      };
+      osmium::io::Reader reader(file, osmium::osm_entity_bits::nwr, osmium::io::read_meta::no);
+      const std::uint64_t size = reader.file_size();
+      while (osmium::memory::Buffer buffer = reader.read()) {
+        if (!relationsRead && !NodesOnly(buffer)) awaitRelations();
+        if (relationsRead) {
+          osmium::apply(buffer, locations, collector, areaPass);
+        } else {
+          osmium::apply(buffer, locations, collector);
+        }
+        if (progress && size > 0) {
+          progress("reading " + path + " " + std::to_string(reader.offset() * 100 / size) + "%");
         }
       }
-      areas.prepare_for_lookup();
-      if (progress) progress("building the network of " + path);
-      auto& areaPass = areas.handler([&collector](osmium::memory::Buffer&& built) { osmium::apply(built, collector); });
-      for (osmium::memory::Buffer& b : buffers) osmium::apply(b, locations, collector, areaPass);
+      reader.close();
+      awaitRelations();
       collector.AssembleBoundaries();
     } catch (const std::exception& e) {
       error_ = "cannot read " + path + ": " + e.what();

@@ -18,8 +18,8 @@ bool BoundaryContains(const NetworkBoundary& b, const IntRect& rect, const MapPo
 }
 
 // The centroid of the largest ring (its vertex mean when the ring has no area).
-MapPoint RingsCentre(const std::vector<std::vector<MapPoint>>& rings) {
-  const std::vector<MapPoint>* largest = nullptr;
+MapPoint RingsCentre(const std::vector<std::vector<NetworkPoint>>& rings) {
+  const std::vector<NetworkPoint>* largest = nullptr;
   double largestArea = -1, cx = 0, cy = 0;
   for (const auto& ring : rings) {
     double a = 0, x = 0, y = 0;
@@ -40,7 +40,7 @@ MapPoint RingsCentre(const std::vector<std::vector<MapPoint>>& rings) {
   }
   if (largest == nullptr) return {};
   if (largestArea == 0) {
-    for (const MapPoint& p : *largest) {
+    for (const NetworkPoint& p : *largest) {
       cx += p.x;
       cy += p.y;
     }
@@ -132,10 +132,10 @@ struct LinkInPlace {
 
 }  // namespace
 
-IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
+IntRect RingsRect(const std::vector<std::vector<NetworkPoint>>& rings) {
   IntRect r(INT_MAX, INT_MIN, INT_MIN, INT_MAX);
   for (const auto& ring : rings) {
-    for (const MapPoint& p : ring) {
+    for (const NetworkPoint& p : ring) {
       r.left = std::min(r.left, p.x);
       r.right = std::max(r.right, p.x);
       r.bottom = std::min(r.bottom, p.y);
@@ -145,7 +145,7 @@ IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings) {
   return r;
 }
 
-bool RingsContain(const std::vector<std::vector<MapPoint>>& rings, const MapPoint& p) {
+bool RingsContain(const std::vector<std::vector<NetworkPoint>>& rings, const MapPoint& p) {
   for (const auto& ring : rings) {
     if (ring.size() >= 3 && RingContains(ring, p)) return true;
   }

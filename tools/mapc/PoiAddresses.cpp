@@ -35,7 +35,7 @@ PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(Fu
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
     // Every cell a segment's box touches lists the link.
-    const std::vector<MapPoint>& points = c.links[l].points;
+    const std::vector<NetworkPoint>& points = c.links[l].points;
     for (std::size_t i = 1; i < points.size(); ++i) {
       const std::int64_t x0 = std::min(points[i - 1].x, points[i].x) / cell_, x1 = std::max(points[i - 1].x, points[i].x) / cell_;
       const std::int64_t y0 = std::min(points[i - 1].y, points[i].y) / cell_, y1 = std::max(points[i - 1].y, points[i].y) / cell_;
@@ -144,7 +144,7 @@ std::vector<NetworkPoi> PoiAddressFinder::PostcodePoints() const {
       if (b.adminLevel == 0 && MapPostcode(b.postcode, key.first) == key.second && !b.rings.empty()) {
         double x = 0, y = 0, n = 0;
         for (const auto& ring : b.rings) {
-          for (const MapPoint& p : ring) {
+          for (const NetworkPoint& p : ring) {
             x += p.x;
             y += p.y;
             ++n;

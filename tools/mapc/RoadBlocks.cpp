@@ -56,7 +56,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   // at the end the way back along it. The link costs compare an arriving link's end sector with the
   // next link's start sector, so that going straight on differs by half a turn and only a turn back
   // onto the same heading counts as "the same sector".
-  const std::vector<MapPoint>& p = link.points;
+  const std::vector<NetworkPoint>& p = link.points;
   std::size_t i = 1;
   while (i + 1 < p.size() && p[i] == p[0]) ++i;
   spec.startSector = Sector(p[0], p[i]);
@@ -156,7 +156,7 @@ struct Tiler {
     if (plan.links.size() > limits.maxElements || plan.nodes.size() > limits.maxNodes) return false;
     std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
     for (std::uint32_t l : plan.links) {
-      for (const MapPoint& p : links[l].points) {
+      for (const NetworkPoint& p : links[l].points) {
         minX = std::min<std::int64_t>(minX, p.x);
         maxX = std::max<std::int64_t>(maxX, p.x);
         minY = std::min<std::int64_t>(minY, p.y);

@@ -13,7 +13,10 @@ std::ostream& operator<<(std::ostream& os, const RoadLink& l) {
   return os;
 }
 
-std::uint32_t GroundLength(const std::vector<MapPoint>& points) {
+namespace {
+
+template <typename Point>
+std::uint32_t GroundLengthOf(const std::vector<Point>& points) {
   double length = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
     const double dx = double(points[i].x) - points[i - 1].x, dy = double(points[i].y) - points[i - 1].y;
@@ -21,6 +24,10 @@ std::uint32_t GroundLength(const std::vector<MapPoint>& points) {
   }
   return static_cast<std::uint32_t>(std::lround(length));
 }
+
+}  // namespace
+
+std::uint32_t GroundLength(const std::vector<MapPoint>& points) { return GroundLengthOf(points); }
 
 namespace {
 
@@ -91,6 +98,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
           link.road = r;
           link.firstNode = NodeOf(network, piece[start]);
           link.lastNode = NodeOf(network, piece[i - 1]);
+          link.points.reserve(i - start);
           for (std::size_t k = start; k < i; ++k) link.points.push_back(piece[k].point);
           links.push_back(std::move(link));
           start = i - 1;
@@ -102,12 +110,13 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
       link.road = r;
       link.firstNode = NodeOf(network, piece[start]);
       link.lastNode = NodeOf(network, piece.back());
+      link.points.reserve(piece.size() - start);  // a million links: no slack in their points
       for (std::size_t k = start; k < piece.size(); ++k) link.points.push_back(piece[k].point);
       links.push_back(std::move(link));
     }
   }
   for (RoadLink& link : links) {
-    link.length = GroundLength(link.points);
+    link.length = GroundLengthOf(link.points);
     link.country = network.CountryAt(link.points[link.points.size() / 2], network.roads[link.road].input);
   }
   return links;

@@ -16,7 +16,7 @@ struct RoadLink {
   std::uint32_t road = 0;       // index into RoadNetwork::roads
   std::uint32_t firstNode = 0;  // RoadNetwork::nodes indexes of its end points
   std::uint32_t lastNode = 0;
-  std::vector<MapPoint> points;  // first to last, map units
+  std::vector<NetworkPoint> points;  // first to last, map units
   std::uint8_t country = 0;
   std::uint32_t length = 0;  // metres on the ground
   // The code pair of a named link inside a place (the "places" stage): the place's record and the

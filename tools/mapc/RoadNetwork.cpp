@@ -41,7 +41,7 @@ void RoadNetwork::Include(const MapPoint& p) {
   }
 }
 
-bool RingContains(const std::vector<MapPoint>& ring, const MapPoint& p) {
+bool RingContains(const std::vector<NetworkPoint>& ring, const MapPoint& p) {
   bool inside = false;
   const std::size_t n = ring.size();
   for (std::size_t i = 0, j = n - 1; i < n; j = i++) {

@@ -11,6 +11,7 @@
 
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
+#include "tools/mapc/NetworkPoint.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -84,14 +85,14 @@ enum class AreaStyle : std::uint8_t { kWater = 0, kForest = 1, kBuiltUp = 2 };
 
 struct NetworkArea {
   AreaStyle style = AreaStyle::kWater;
-  std::vector<MapPoint> ring;  // closed outer ring, first point not repeated at the end
+  std::vector<NetworkPoint> ring;  // closed outer ring, first point not repeated at the end
 };
 
 // A country of the extract: its number and, when the extract has its admin_level 2 boundary, the
 // boundary's outer rings.
 struct NetworkCountry {
   std::uint8_t number = 0;
-  std::vector<std::vector<MapPoint>> rings;
+  std::vector<std::vector<NetworkPoint>> rings;
 };
 
 // An administrative area (admin_level 4-10) or a postcode area (boundary=postal_code) with its
@@ -105,7 +106,7 @@ struct NetworkBoundary {
   std::string postcode;         // postcode areas: postal_code (else ref or name)
   std::string municipalityKey;  // de:amtlicher_gemeindeschluessel
   std::string regionKey;        // de:regionalschluessel
-  std::vector<std::vector<MapPoint>> rings;
+  std::vector<std::vector<NetworkPoint>> rings;
 };
 
 // A named place node (place=city, town, village, hamlet, suburb, ...).
@@ -148,7 +149,7 @@ struct RestrictionCounts {
 };
 
 struct RoadNetwork {
-  std::vector<MapPoint> nodes;          // road nodes only
+  std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   std::vector<NetworkRoad> roads;
   std::vector<NetworkPoi> pois;
@@ -173,4 +174,4 @@ struct RoadNetwork {
 };
 
 // Ray-casting point-in-polygon over a closed ring (edges included loosely).
-bool RingContains(const std::vector<MapPoint>& ring, const MapPoint& p);
+bool RingContains(const std::vector<NetworkPoint>& ring, const MapPoint& p);

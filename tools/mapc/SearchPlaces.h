@@ -78,6 +78,6 @@ struct SearchPlaces {
 std::string MapPostcode(std::string text, std::uint8_t country);
 
 // True when a point lies inside one of the rings.
-bool RingsContain(const std::vector<std::vector<MapPoint>>& rings, const MapPoint& p);
+bool RingsContain(const std::vector<std::vector<NetworkPoint>>& rings, const MapPoint& p);
 // The rectangle of every point of the rings.
-IntRect RingsRect(const std::vector<std::vector<MapPoint>>& rings);
+IntRect RingsRect(const std::vector<std::vector<NetworkPoint>>& rings);

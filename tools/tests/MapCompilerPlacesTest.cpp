@@ -13,12 +13,12 @@
 
 namespace {
 
-MapPoint P(int x, int y) { return MapPoint(x, y); }
+NetworkPoint P(int x, int y) { return NetworkPoint(x, y); }
 
 TEST(BoundaryRingsTest, WaysAreJoinedAndCutRingsClosedOrDropped) {
   struct Case {
     const char* what;
-    std::vector<std::vector<MapPoint>> ways;
+    std::vector<std::vector<NetworkPoint>> ways;
     std::size_t rings;
     std::size_t points;  // of the first ring
   };

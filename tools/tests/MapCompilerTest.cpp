@@ -407,6 +407,14 @@ TEST_F(MapCompilerTest, SeveralInputsShareTheirObjectsOnce) {
   EXPECT_EQ(map.roads.size(), 2u);
   EXPECT_EQ(map.pois.size(), 1u);
   EXPECT_EQ(summary.areas, 1u);
+  // A third input repeats what the second one brought: the second input's objects are remembered
+  // too, not only the first's.
+  osm.Node(8, 2, 2, {{"amenity", "cafe"}});
+  map = CompiledMap();
+  Compile({first, second, osm.Write("c.osm")});
+  EXPECT_EQ(map.roads.size(), 2u);
+  EXPECT_EQ(map.pois.size(), 2u);
+  EXPECT_EQ(summary.areas, 1u);
 }
 
 TEST_F(MapCompilerTest, EachInputKeepsItsOwnCountryOutsideEveryBoundary) {

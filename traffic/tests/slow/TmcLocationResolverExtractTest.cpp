@@ -326,7 +326,7 @@ TEST_F(TmcLocationResolverExtractTest, BRoadExtentsFollowTheirWays) {
     for (int k = detail.links.GetSize() - 1; k >= 0; --k) {
       const std::uint32_t id = detail.links[k];
       const RoadLink* link = linkOf.at(id & ~(1u << 27));
-      std::vector<MapPoint> points = link->points;
+      std::vector<MapPoint> points(link->points.begin(), link->points.end());
       if ((id & 1u << 27) != 0) std::reverse(points.begin(), points.end());
       if (!drawn.empty()) {
         EXPECT_LT(OsmBRoads::Metres(drawn.back(), points.front()), 1.0) << "link " << k << " goes on where the one before ends";

@@ -1,0 +1,47 @@
+// The node locations the ways get: every stored node is found whether its input's ids are dense
+// (one array) or far apart (pairs), in order or not; a node several inputs hold answers with the
+// first input's location; unknown ids, the gaps of a dense run and negative ids answer undefined.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tools/mapc/NodeLocations.h"
+
+namespace {
+
+osmium::Location At(int i) { return osmium::Location(10 + i, 20 + i); }
+
+TEST(NodeLocationsTest, EveryInputsNodesAreFound) {
+  using Input = std::vector<std::pair<std::int64_t, int>>;  // id, location number
+  struct Case {
+    const char* what;
+    std::vector<Input> inputs;
+    std::vector<std::pair<std::int64_t, int>> expected;  // id, location number (-1: undefined)
+  };
+  const Case cases[] = {
+      {"dense ids with a gap", {{{5, 1}, {6, 2}, {8, 3}}}, {{5, 1}, {6, 2}, {7, -1}, {8, 3}, {4, -1}, {9, -1}}},
+      {"ids far apart", {{{1, 1}, {1000000, 2}, {5000000000, 3}}}, {{1, 1}, {1000000, 2}, {5000000000, 3}, {2, -1}}},
+      {"an unsorted input", {{{30, 1}, {10, 2}, {2000, 3}, {20, 4}}}, {{10, 2}, {20, 4}, {30, 1}, {2000, 3}}},
+      {"a node of two inputs keeps the first's location",
+       {{{1, 1}, {2, 2}, {3, 3}}, {{3, 4}, {4, 5}}},
+       {{1, 1}, {3, 3}, {4, 5}}},
+      {"the second input far from the first", {{{1, 1}, {2, 2}}, {{900000, 3}}}, {{2, 2}, {900000, 3}}},
+      {"negative ids", {{{-7, 1}, {3, 2}, {4, 3}}}, {{-7, -1}, {3, 2}, {4, 3}}},
+      {"no input", {}, {{1, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeLocations locations;
+    for (const Input& input : c.inputs) {
+      for (const auto& [id, i] : input) locations.Add(id, At(i));
+      locations.Seal();
+    }
+    for (const auto& [id, i] : c.expected) {
+      EXPECT_EQ(locations.Get(id), i < 0 ? osmium::Location() : At(i)) << id;
+    }
+  }
+}
+
+}  // namespace
