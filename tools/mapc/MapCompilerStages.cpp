@@ -10,6 +10,7 @@
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/OsmTagMapping.h"
 #include "tools/mapc/PoiAddresses.h"
+#include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/OverviewBlockWriter.h"
 #include "tools/mapwriter/PoiBlockWriter.h"
 
@@ -93,21 +94,38 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
   // Attributes raw: route calculation reads them block after block and they compress poorly, so
   // decoding them doubled the time of a first route on a freshly opened map.
   const MapBlockOptions stored{.compressAttributes = false, .compressGeometry = true, .compressNames = true};
-  std::size_t done = 0;
-  for (const RoadBlockPlan& plan : c.roadBlocks) {
-    MapBlockParts parts;
-    std::string why;
-    if (!BuildRoadBlock(c.network, c.links, plan, parts, why, c.junctions.Empty() ? nullptr : &c.junctions)) {
-      error = "road block " + std::to_string(plan.id) + ": " + why;
-      return false;
+  // Blocks are built and encoded a batch at a time on every core, then stored in plan order.
+  constexpr std::size_t kBatch = 512;
+  struct Built {
+    EncodedMapBlock block;
+    std::string error;
+  };
+  std::vector<Built> batch;
+  for (std::size_t first = 0; first < c.roadBlocks.size(); first += kBatch) {
+    batch.assign(std::min(kBatch, c.roadBlocks.size() - first), Built());
+    ForEachInParallel(batch.size(), [&](std::size_t i) {
+      const RoadBlockPlan& plan = c.roadBlocks[first + i];
+      MapBlockParts parts;
+      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions)) {
+        if (batch[i].error.empty()) batch[i].error = "cannot be built";
+        return;
+      }
+      MapBlockOptions options = stored;
+      options.neighbourFlag = !plan.neighbours.empty();
+      batch[i].block = EncodeMapBlock(parts, options);
+    });
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const RoadBlockPlan& plan = c.roadBlocks[first + i];
+      if (!batch[i].error.empty()) {
+        error = "road block " + std::to_string(plan.id) + ": " + batch[i].error;
+        return false;
+      }
+      if (c.writer.AddEncodedMapBlock(plan.id, batch[i].block) == MapFileWriter::kNoBlockId) {
+        error = "road block " + std::to_string(plan.id) + " cannot be stored";
+        return false;
+      }
     }
-    MapBlockOptions options = stored;
-    options.neighbourFlag = !plan.neighbours.empty();
-    if (c.writer.AddMapBlockWithId(plan.id, parts, options) == MapFileWriter::kNoBlockId) {
-      error = "road block " + std::to_string(plan.id) + " cannot be stored";
-      return false;
-    }
-    if (++done % 200 == 0) c.Report("road blocks " + std::to_string(done) + "/" + std::to_string(c.roadBlocks.size()));
+    c.Report("road blocks " + std::to_string(first + batch.size()) + "/" + std::to_string(c.roadBlocks.size()));
   }
   c.summary.roadBlocks = c.roadBlocks.size();
   return true;

@@ -261,16 +261,42 @@ std::uint32_t MapFileWriter::AddMapBlock(std::uint32_t level, const MapBlockPart
   return AddMapBlockWithId(MapBlockId::Make(level, nextFileId_++), parts, options);
 }
 
+EncodedMapBlock EncodeMapBlock(const MapBlockParts& parts, const MapBlockOptions& options) {
+  EncodedMapBlock out;
+  out.bounds = parts.bounds;
+  out.options = options;
+  out.hasGeometryAndAttributes = !parts.geometry.empty() && !parts.attributes.empty();
+  if (!out.hasGeometryAndAttributes) return out;
+  auto encode = [](const std::vector<std::uint8_t>& part, bool compressed) {
+    return compressed ? EncodeLzmaBlock(part) : part;
+  };
+  out.attributes = encode(parts.attributes, options.compressAttributes);
+  out.geometry = encode(parts.geometry, options.compressGeometry);
+  out.names = encode(parts.names, options.compressNames);
+  return out;
+}
+
+StoredBlock MapFileWriter::StoreEncoded(std::span<const std::uint8_t> encoded, bool compressed) {
+  if (compressed && encoded.empty()) return {};
+  return AppendBlock(encoded, compressed);
+}
+
 std::uint32_t MapFileWriter::AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts,
                                                const MapBlockOptions& options) {
+  if (id > MapBlockId::kMask) return kNoBlockId;
+  return AddEncodedMapBlock(id, EncodeMapBlock(parts, options));
+}
+
+std::uint32_t MapFileWriter::AddEncodedMapBlock(std::uint32_t id, const EncodedMapBlock& encoded) {
   // Parts B and C of the object index carry 16-bit sizes.
-  if (id > MapBlockId::kMask || parts.geometry.empty() || parts.attributes.empty()) return kNoBlockId;
+  if (id > MapBlockId::kMask || !encoded.hasGeometryAndAttributes) return kNoBlockId;
+  const MapBlockOptions& options = encoded.options;
   IndexedBlock block;
   block.id = id;
-  block.bounds = parts.bounds;
-  block.attributes = Store(parts.attributes, options.compressAttributes);
-  block.geometry = Store(parts.geometry, options.compressGeometry);
-  block.names = Store(parts.names, options.compressNames);
+  block.bounds = encoded.bounds;
+  block.attributes = StoreEncoded(encoded.attributes, options.compressAttributes);
+  block.geometry = StoreEncoded(encoded.geometry, options.compressGeometry);
+  block.names = StoreEncoded(encoded.names, options.compressNames);
   if (block.attributes.storedSize == 0 || block.geometry.storedSize == 0 || block.geometry.storedSize > 0xFFFF ||
       block.names.storedSize > 0xFFFF) {
     return kNoBlockId;

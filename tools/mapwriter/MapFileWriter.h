@@ -77,6 +77,19 @@ struct MapBlockOptions {
   bool neighbourFlag = false;  // the attribute part lists the block's neighbours
 };
 
+// A detailed block's parts as the file stores them: the parts to compress already encoded.
+// Encoding is the slow part of adding a block and needs no writer, so compilers encode many blocks
+// at once (EncodeMapBlock) and add them in their order.
+struct EncodedMapBlock {
+  IntRect bounds;
+  std::vector<std::uint8_t> attributes;
+  std::vector<std::uint8_t> geometry;
+  std::vector<std::uint8_t> names;
+  MapBlockOptions options;
+  bool hasGeometryAndAttributes = false;
+};
+EncodedMapBlock EncodeMapBlock(const MapBlockParts& parts, const MapBlockOptions& options);
+
 // One entry of the country table.
 struct MapCountrySpec {
   std::uint8_t code = 0;   // map country code
@@ -173,6 +186,8 @@ class MapFileWriter {
   std::uint32_t AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options = {});
   // The same with a given id (a block that two files share at their border).
   std::uint32_t AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts, const MapBlockOptions& options = {});
+  // The same with the parts encoded ahead.
+  std::uint32_t AddEncodedMapBlock(std::uint32_t id, const EncodedMapBlock& block);
   // A POI block (compressed when the header's POI flag is set); answers the block's id in the
   // object block index (from 1, unique in the file; map objects in the block are (id << 8) |
   // record index), 0 when it cannot be stored.
@@ -197,6 +212,8 @@ class MapFileWriter {
 
  private:
   StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
+  // A part as EncodeMapBlock left it (empty when compressing failed).
+  StoredBlock StoreEncoded(std::span<const std::uint8_t> encoded, bool compressed);
   std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
   // A raw index block followed by its sub-blocks; the stored size counts the block only.
