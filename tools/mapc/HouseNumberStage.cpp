@@ -256,7 +256,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<SideKey, std::vector<SidePlacement>> sides;
   // Per street: every number its addresses carry, and where each placed one lies.
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
-  std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
+  std::map<std::string, std::set<std::uint32_t>> placedNumbers;
   std::map<std::string, std::uint64_t> unmatched, unnumbered;
   // Each placed address with its number and where it was projected.
   struct Placed {
@@ -306,19 +306,20 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
     const SideKey key{p.at.link, p.at.side};
     sides[key].push_back({p.number, p.at.share});
-    placedAt[p.address->street][p.number].insert(key);
+    placedNumbers[p.address->street].insert(p.number);
   }
   for (auto& [street, numbers] : streetNumbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
+  // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
+  // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
+  // its sides, and a street of the same name in every village costs no more than once per side.
+  std::map<std::string, std::vector<std::uint32_t>> placedOfStreet;
+  for (const auto& [street, numbers] : placedNumbers) placedOfStreet[street].assign(numbers.begin(), numbers.end());
   for (const auto& [key, numbers] : sides) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
-    std::vector<std::uint32_t> elsewhere;
-    for (const auto& [number, keys] : placedAt[street]) {
-      if (!keys.contains(key)) elsewhere.push_back(number);
-    }
-    std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
+    std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, placedOfStreet[street], streetNumbers[street]);
     auto& target = c.links[key.first].houseNumbers;
     target.insert(target.end(), runs.begin(), runs.end());
   }
