@@ -9,6 +9,7 @@
 
 #include "tools/mapc/CellIndex.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/WorkerThreads.h"
 
 std::uint32_t LeadingNumber(const std::string& text) {
   std::uint32_t n = 0;
@@ -265,16 +266,20 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     Nearest at;
   };
   std::vector<Placed> placed;
-  for (const NetworkAddress& a : c.network.addresses) {
-    if (a.houseNumber.empty()) continue;
-    const std::uint32_t number = LeadingNumber(a.houseNumber);
-    if (number == 0) {
-      ++c.summary.houseNumbersLeft;
-      ++unnumbered[a.street];
-      continue;
-    }
-    streetNumbers[a.street].push_back(number);
+  // Where each address would go, on every core (the lookups only read); counted in order below.
+  struct Found {
+    std::uint32_t number = 0;
     Nearest best;
+    bool placed = false;
+  };
+  std::vector<Found> found(c.network.addresses.size());
+  ForEachInParallel(found.size(), [&](std::size_t i) {
+    const NetworkAddress& a = c.network.addresses[i];
+    if (a.houseNumber.empty()) return;
+    Found& f = found[i];
+    f.number = LeadingNumber(a.houseNumber);
+    if (f.number == 0) return;
+    Nearest& best = f.best;
     if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
       if (const std::vector<std::uint32_t>* candidates = byName.At(a.point.x, a.point.y, id->second)) {
         for (const std::uint32_t l : *candidates) Project(c.links[l], l, a.point, best);
@@ -286,7 +291,20 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
                          c.links[best.link].cityRecord != 0 &&
                          PlaceRecordAt(c, a.point, c.links[best.link].country) == c.links[best.link].cityRecord;
-    if (!near && !inPlace) {
+    f.placed = near || inPlace;
+  });
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const NetworkAddress& a = c.network.addresses[i];
+    if (a.houseNumber.empty()) continue;
+    const std::uint32_t number = found[i].number;
+    if (number == 0) {
+      ++c.summary.houseNumbersLeft;
+      ++unnumbered[a.street];
+      continue;
+    }
+    streetNumbers[a.street].push_back(number);
+    const Nearest& best = found[i].best;
+    if (!found[i].placed) {
       ++c.summary.houseNumbersLeft;
       ++unmatched[a.street];
       continue;

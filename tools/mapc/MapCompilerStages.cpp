@@ -232,20 +232,18 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
   const PoiAddressFinder finder(c);
   for (NetworkPoi& p : c.network.pois) p.country = c.network.CountryAt(p.point, p.input);
   const std::vector<NetworkPoi> postcodePoints = finder.PostcodePoints();
+  for (NetworkPoi& p : c.addressPoints) p.country = c.network.CountryAt(p.point, p.input);
   std::vector<PoiToWrite> all;
-  for (const NetworkPoi& p : c.network.pois) all.push_back({&p, finder.Find(p)});
-  for (const NetworkPoi& p : postcodePoints) {
-    PoiToWrite point{&p, finder.Find(p)};
-    point.address.texts = true;  // a postcode point has its ZIP and no street
-    point.address.street.clear();
-    all.push_back(std::move(point));
-  }
-  // Address points carry their street as text, which the search compares with the street's name.
-  for (NetworkPoi& p : c.addressPoints) {
-    p.country = c.network.CountryAt(p.point, p.input);
-    PoiToWrite point{&p, finder.Find(p)};
-    point.address.texts = true;
-    all.push_back(std::move(point));
+  for (const NetworkPoi& p : c.network.pois) all.push_back({&p, {}});
+  for (const NetworkPoi& p : postcodePoints) all.push_back({&p, {}});
+  for (const NetworkPoi& p : c.addressPoints) all.push_back({&p, {}});
+  // The addresses are looked up on every core.
+  ForEachInParallel(all.size(), [&](std::size_t i) { all[i].address = finder.Find(*all[i].poi); });
+  for (std::size_t i = c.network.pois.size(); i < all.size(); ++i) {
+    // Address points carry their street as text, which the search compares with the street's
+    // name; a postcode point has its ZIP and no street.
+    all[i].address.texts = true;
+    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street.clear();
   }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);
