@@ -10,6 +10,7 @@
 
 #include "engine/GeoMath.h"
 #include "tools/mapc/CellIndex.h"
+#include "tools/mapc/WorkerThreads.h"
 
 namespace {
 
@@ -344,12 +345,16 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   {
     std::map<std::pair<std::uint8_t, std::string>, std::pair<std::int64_t, std::int64_t>> sums;
     std::map<std::pair<std::uint8_t, std::string>, int> counts;
-    for (const NetworkAddress& a : net.addresses) {
+    std::vector<char> outside(net.addresses.size(), 0);
+    ForEachInParallel(net.addresses.size(), [&](std::size_t k) {
+      const NetworkAddress& a = net.addresses[k];
       const std::vector<std::uint32_t> candidates = areaPlacesAt(a.point);
-      if (a.city.empty() ||
-          std::any_of(candidates.begin(), candidates.end(), [&](std::uint32_t i) { return out.places[i].Contains(a.point); })) {
-        continue;
-      }
+      outside[k] = !a.city.empty() && std::none_of(candidates.begin(), candidates.end(),
+                                                   [&](std::uint32_t i) { return out.places[i].Contains(a.point); });
+    });
+    for (std::size_t k = 0; k < net.addresses.size(); ++k) {
+      if (!outside[k]) continue;
+      const NetworkAddress& a = net.addresses[k];
       outsideAddresses.push_back(&a);
       const int country = countryOf(a.point, a.input);
       if (country < 0) continue;
@@ -443,9 +448,10 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   }
   // Streets: the named links whose middle lies in a place of their country.
   std::vector<std::vector<LinkInPlace>> placeLinks(out.places.size());
-  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+  std::vector<const SearchPlace*> placeOfLink(c.links.size(), nullptr);
+  ForEachInParallel(c.links.size(), [&](std::size_t l) {
     const RoadLink& link = c.links[l];
-    if (net.roads[link.road].name.empty()) continue;
+    if (net.roads[link.road].name.empty()) return;
     const MapPoint& middle = link.points[link.points.size() / 2];
     const SearchPlace* place = out.PlaceAt(middle, link.country);
     if (place == nullptr) {
@@ -475,7 +481,10 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       }
       if (nearest != nullptr) place = out.PlaceNamed(nearest->city, link.country);
     }
-    if (place != nullptr) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
+    placeOfLink[l] = place;
+  });
+  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+    if (const SearchPlace* place = placeOfLink[l]) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
   }
   // Postcode areas with their rectangles.
   std::vector<AreaInfo> postcodeAreas;
@@ -495,7 +504,9 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     const IntRect& r = out.places[i].rect;
     if (out.places[i].area != nullptr) placeCells.Add(i, r.left, r.bottom, r.right, r.top);
   }
-  for (const NetworkAddress& a : net.addresses) {
+  std::vector<const SearchPlace*> placeOfAddress(net.addresses.size(), nullptr);
+  ForEachInParallel(net.addresses.size(), [&](std::size_t k) {
+    const NetworkAddress& a = net.addresses[k];
     const SearchPlace* place = nullptr;
     if (const std::vector<std::uint32_t>* candidates = placeCells.At(a.point.x, a.point.y)) {
       for (const std::uint32_t i : *candidates) {
@@ -503,6 +514,11 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       }
     }
     if (place == nullptr && !a.city.empty()) place = out.PlaceNamed(a.city, static_cast<std::uint8_t>(std::max(0, countryOf(a.point, a.input))));
+    placeOfAddress[k] = place;
+  });
+  for (std::size_t k = 0; k < net.addresses.size(); ++k) {
+    const NetworkAddress& a = net.addresses[k];
+    const SearchPlace* place = placeOfAddress[k];
     if (place != nullptr && !MapPostcode(a.postcode, place->country).empty()) {
       placeAddresses[static_cast<std::size_t>(place - out.places.data())][a.street].push_back(&a);
     }
