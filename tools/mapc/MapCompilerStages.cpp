@@ -138,6 +138,31 @@ struct PoiToWrite {
   PoiAddress address;
 };
 
+// POI and overview blocks in the order the file gets them; they are compressed on every core and
+// then stored in that order.
+struct PendingBlock {
+  std::uint32_t level;
+  std::vector<std::uint8_t> content;
+  IntRect bounds;
+};
+
+bool StorePending(MapCompilation& c, std::vector<PendingBlock>& pending, bool poi, std::string& error) {
+  const bool compressed = poi ? c.writer.PoiBlocksCompressed() : c.writer.OverviewBlocksCompressed();
+  ForEachInParallel(pending.size(), [&](std::size_t i) {
+    pending[i].content = MapFileWriter::EncodeBlock(pending[i].content, compressed);
+  });
+  for (const PendingBlock& b : pending) {
+    const bool stored = poi ? c.writer.AddEncodedPoiBlock(b.content, b.bounds) != 0
+                            : c.writer.AddEncodedOverviewBlock(b.level, b.content, b.bounds);
+    if (!stored) {
+      error = poi ? "a POI block cannot be stored" : "an overview block cannot be stored";
+      return false;
+    }
+  }
+  pending.clear();
+  return true;
+}
+
 PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   PoiSpec spec;
   spec.category = poi.category;
@@ -165,7 +190,8 @@ PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   return spec;
 }
 
-bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std::string& error) {
+bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std::vector<PendingBlock>& pending,
+                    std::string& error) {
   if (pois.empty()) return true;
   std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
   for (const PoiToWrite* w : pois) {
@@ -207,10 +233,7 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std:
     std::vector<std::uint8_t> block;
     IntRect bounds;
     if (w.Build(block, bounds)) {
-      if (!c.writer.AddPoiBlock(block, bounds)) {
-        error = "a POI block cannot be stored";
-        return false;
-      }
+      pending.push_back({0, std::move(block), bounds});
       ++c.summary.poiBlocks;
       return true;
     }
@@ -222,7 +245,7 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std:
   std::vector<const PoiToWrite*> low, high;
   SplitByExtent(pois, [](const PoiToWrite* p) { return p->poi->point; }, low, high);
   pois.clear();
-  return WritePoiBlocks(c, std::move(low), error) && WritePoiBlocks(c, std::move(high), error);
+  return WritePoiBlocks(c, std::move(low), pending, error) && WritePoiBlocks(c, std::move(high), pending, error);
 }
 
 }  // namespace
@@ -247,9 +270,11 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
   }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);
+  std::vector<PendingBlock> pending;
   for (auto& [country, pois] : byCountry) {
-    if (!WritePoiBlocks(c, std::move(pois), error)) return false;
+    if (!WritePoiBlocks(c, std::move(pois), pending, error)) return false;
   }
+  if (!StorePending(c, pending, true, error)) return false;
   c.summary.addressPoints = c.addressPoints.size();
   c.summary.pois = all.size() - c.addressPoints.size();
   return true;
@@ -344,7 +369,8 @@ struct OverviewCell {
 };
 
 bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t step, OverviewCell cell,
-                         const std::vector<std::uint8_t>& categories, std::string& error) {
+                         const std::vector<std::uint8_t>& categories, std::vector<PendingBlock>& pending,
+                         std::string& error) {
   if (cell.areas.empty() && cell.lines.empty()) return true;
   OverviewBlockWriter w(step);
   for (const OverviewArea& a : cell.areas) w.AddArea(a);
@@ -353,10 +379,7 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
   std::vector<std::uint8_t> block;
   IntRect bounds;
   if (w.Build(block, bounds)) {
-    if (!c.writer.AddOverviewBlock(level, block, bounds)) {
-      error = "an overview block cannot be stored";
-      return false;
-    }
+    pending.push_back({level, std::move(block), bounds});
     ++c.summary.overviewBlocks;
     return true;
   }
@@ -373,10 +396,7 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
       }
       coarse.SetNameCategories(categories);
       if (coarse.Build(block, bounds)) {
-        if (!c.writer.AddOverviewBlock(level, block, bounds)) {
-          error = "an overview block cannot be stored";
-          return false;
-        }
+        pending.push_back({level, std::move(block), bounds});
         ++c.summary.overviewBlocks;
         return true;
       }
@@ -389,8 +409,8 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
   high.areas.assign(cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2), cell.areas.end());
   low.lines.assign(cell.lines.begin(), cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2));
   high.lines.assign(cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2), cell.lines.end());
-  return WriteOverviewBlocks(c, level, step, std::move(low), categories, error) &&
-         WriteOverviewBlocks(c, level, step, std::move(high), categories, error);
+  return WriteOverviewBlocks(c, level, step, std::move(low), categories, pending, error) &&
+         WriteOverviewBlocks(c, level, step, std::move(high), categories, pending, error);
 }
 
 std::pair<std::int32_t, std::int32_t> CellOf(std::int64_t x, std::int64_t y, std::int32_t size) {
@@ -428,6 +448,7 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   // Road numbers of overview lines are labelled with the file's first country.
   const std::vector<std::uint8_t> categories{c.network.countries.empty() ? std::uint8_t{0}
                                                                          : c.network.countries.front().number};
+  std::vector<PendingBlock> pending;
   for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
     const OverviewLevel& l = kLevels[level];
     std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
@@ -460,8 +481,9 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
     }
     for (auto& [cell, content] : cells) {
-      if (!WriteOverviewBlocks(c, level, l.step, std::move(content), categories, error)) return false;
+      if (!WriteOverviewBlocks(c, level, l.step, std::move(content), categories, pending, error)) return false;
     }
+    if (!StorePending(c, pending, false, error)) return false;
   }
   return true;
 }

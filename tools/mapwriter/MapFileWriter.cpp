@@ -252,10 +252,6 @@ std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std:
   return indexes;
 }
 
-StoredBlock MapFileWriter::Store(std::span<const std::uint8_t> content, bool compressed) {
-  return compressed ? AddCompressedBlock(content) : AddRawBlock(content);
-}
-
 std::uint32_t MapFileWriter::AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options) {
   if (level > 7 || nextFileId_ > MapBlockId::kFileIdMask) return kNoBlockId;
   return AddMapBlockWithId(MapBlockId::Make(level, nextFileId_++), parts, options);
@@ -307,16 +303,30 @@ std::uint32_t MapFileWriter::AddEncodedMapBlock(std::uint32_t id, const EncodedM
   return id;
 }
 
+std::vector<std::uint8_t> MapFileWriter::EncodeBlock(std::span<const std::uint8_t> content, bool compressed) {
+  return compressed ? EncodeLzmaBlock(content) : std::vector<std::uint8_t>(content.begin(), content.end());
+}
+
 std::uint32_t MapFileWriter::AddPoiBlock(std::span<const std::uint8_t> content, const IntRect& bounds) {
+  if (poiBlocks_.size() >= 0xFFFFFF) return 0;
+  return AddEncodedPoiBlock(EncodeBlock(content, PoiBlocksCompressed()), bounds);
+}
+
+std::uint32_t MapFileWriter::AddEncodedPoiBlock(std::span<const std::uint8_t> encoded, const IntRect& bounds) {
   if (poiBlocks_.size() >= 0xFFFFFF) return 0;  // ids are the upper 24 bits of object ids
-  const StoredBlock stored = Store(content, (header_.flags & kMapFlagPoiCompressed) != 0);
+  const StoredBlock stored = StoreEncoded(encoded, PoiBlocksCompressed());
   if (stored.storedSize == 0) return 0;
   poiBlocks_.push_back({0, stored, bounds});
   return static_cast<std::uint32_t>(poiBlocks_.size());
 }
 
 bool MapFileWriter::AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> content, const IntRect& bounds) {
-  const StoredBlock stored = Store(content, (header_.flags & kMapFlagOverviewCompressed) != 0);
+  return AddEncodedOverviewBlock(level, EncodeBlock(content, OverviewBlocksCompressed()), bounds);
+}
+
+bool MapFileWriter::AddEncodedOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> encoded,
+                                            const IntRect& bounds) {
+  const StoredBlock stored = StoreEncoded(encoded, OverviewBlocksCompressed());
   if (level > 7 || stored.storedSize == 0 || stored.storedSize > 0xFFFF) return false;  // u16 size in the index
   overviewBlocks_.push_back({level, stored, bounds});
   return true;

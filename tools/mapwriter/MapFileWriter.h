@@ -192,6 +192,13 @@ class MapFileWriter {
   // object block index (from 1, unique in the file; map objects in the block are (id << 8) |
   // record index), 0 when it cannot be stored.
   std::uint32_t AddPoiBlock(std::span<const std::uint8_t> block, const IntRect& bounds);
+  // POI and overview blocks with their content encoded ahead (EncodeBlock with the header's flag
+  // for the kind), so that compilers compress many blocks at once and add them in their order.
+  static std::vector<std::uint8_t> EncodeBlock(std::span<const std::uint8_t> content, bool compressed);
+  bool PoiBlocksCompressed() const { return (header_.flags & kMapFlagPoiCompressed) != 0; }
+  bool OverviewBlocksCompressed() const { return (header_.flags & kMapFlagOverviewCompressed) != 0; }
+  std::uint32_t AddEncodedPoiBlock(std::span<const std::uint8_t> encoded, const IntRect& bounds);
+  bool AddEncodedOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> encoded, const IntRect& bounds);
   // The id the next POI block gets.
   std::uint32_t NextPoiBlockId() const { return static_cast<std::uint32_t>(poiBlocks_.size()) + 1; }
   // An overview block of the overview level (compressed when the header's overview flag is set).
@@ -211,8 +218,7 @@ class MapFileWriter {
   const std::vector<IndexedBlock>& Blocks() const { return indexedBlocks_; }
 
  private:
-  StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
-  // A part as EncodeMapBlock left it (empty when compressing failed).
+  // A part or block as it was encoded ahead (empty when compressing failed).
   StoredBlock StoreEncoded(std::span<const std::uint8_t> encoded, bool compressed);
   std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
