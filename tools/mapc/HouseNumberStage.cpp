@@ -335,22 +335,39 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string, std::vector<std::uint32_t>> placedOfStreet;
   for (const auto& [street, numbers] : placedNumbers) placedOfStreet[street].assign(numbers.begin(), numbers.end());
+  // The sides' runs on every core, added to their links in side order.
+  std::vector<std::pair<const SideKey*, const std::vector<SidePlacement>*>> sideList;
   for (const auto& [key, numbers] : sides) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
-    std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, placedOfStreet[street], streetNumbers[street]);
-    auto& target = c.links[key.first].houseNumbers;
-    target.insert(target.end(), runs.begin(), runs.end());
+    placedOfStreet.try_emplace(street);
+    streetNumbers.try_emplace(street);
+    sideList.emplace_back(&key, &numbers);
+  }
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideList.size());
+  ForEachInParallel(sideList.size(), [&](std::size_t i) {
+    const SideKey& key = *sideList[i].first;
+    const std::string& street = c.network.roads[c.links[key.first].road].name;
+    sideRuns[i] = SideRuns(*sideList[i].second, key.second, placedOfStreet.at(street), streetNumbers.at(street));
+  });
+  for (std::size_t i = 0; i < sideList.size(); ++i) {
+    auto& target = c.links[sideList[i].first->first].houseNumbers;
+    target.insert(target.end(), sideRuns[i].begin(), sideRuns[i].end());
   }
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.
-  for (const Placed& p : placed) {
-    const NetworkAddress* a = p.address;
-    if (a->interpolated) continue;
+  std::vector<char> nearRun(placed.size(), 0);
+  ForEachInParallel(placed.size(), [&](std::size_t i) {
+    const Placed& p = placed[i];
+    if (p.address->interpolated) return;
     MapPoint at;
-    MapPoint own = a->point;
+    MapPoint own = p.address->point;
     const bool onRoad = PlaceByRuns(c.links[p.at.link], p.number, at);
-    if (onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres) continue;
+    nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
+  });
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const NetworkAddress* a = placed[i].address;
+    if (a->interpolated || nearRun[i]) continue;
     NetworkPoi point;
     point.input = a->input;
     point.category = kPoiCategoryAddress;
