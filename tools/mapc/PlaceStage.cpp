@@ -363,8 +363,10 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       sums[key].second += a.point.y;
       ++counts[key];
     }
+    std::set<std::pair<std::uint8_t, std::string>> named;
+    for (const SearchPlace& place : out.places) named.emplace(place.country, place.parts[0].name);
     for (const auto& [key, sum] : sums) {
-      if (out.PlaceNamed(key.second, key.first) != nullptr) continue;
+      if (named.contains(key)) continue;
       const MapPoint point(static_cast<int>(sum.first / counts[key]), static_cast<int>(sum.second / counts[key]));
       if (countryOf(point, 0) != key.first && countryRings) continue;
       SearchPlace place;
