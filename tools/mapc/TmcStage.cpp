@@ -15,6 +15,7 @@
 
 #include "engine/GeoMath.h"
 #include "tools/mapc/CellIndex.h"
+#include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/TmcTableWriter.h"
 
 namespace {
@@ -564,8 +565,15 @@ bool TmcStage::Run(MapCompilation& c, std::string& error) {
     table.tmcCountry = tmcCountry;
     table.tableNumber = c.options.tmcTable;
     std::uint32_t code = 1;
-    for (const auto& [key, roads] : deriver.Groups(country)) {
-      std::vector<TmcDerivedLocation> locations = deriver.Road(roads, table.roadsWithoutPath);
+    // The roads' locations on every core; their codes in the order of the roads' keys.
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (auto& [key, roads] : deriver.Groups(country)) groups.push_back(std::move(roads));
+    std::vector<std::vector<TmcDerivedLocation>> derived(groups.size());
+    std::vector<std::uint32_t> withoutPath(groups.size(), 0);
+    ForEachInParallel(groups.size(), [&](std::size_t i) { derived[i] = deriver.Road(groups[i], withoutPath[i]); });
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      std::vector<TmcDerivedLocation>& locations = derived[g];
+      table.roadsWithoutPath += withoutPath[g];
       if (code + locations.size() > 0xFFFF) break;  // the codes are 16-bit
       for (std::size_t i = 0; i < locations.size(); ++i) {
         TmcDerivedLocation& loc = locations[i];
