@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -74,10 +75,14 @@ void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLin
                            std::vector<RoadBlockPlan>& plans, RestrictionCounts& counts) {
   if (network.restrictions.empty()) return;
   const std::vector<Home> homes = Homes(plans);
-  std::unordered_map<std::uint32_t, std::uint32_t> linkOfId;  // link id without direction -> link index
-  for (std::uint32_t p = 0; p < plans.size(); ++p) {
-    for (std::uint32_t e = 0; e < plans[p].links.size(); ++e) linkOfId.emplace((plans[p].id << 8) | e, plans[p].links[e]);
-  }
+  std::unordered_map<std::uint32_t, std::uint32_t> planOfId;  // block id -> plan (the first with it)
+  for (std::uint32_t p = 0; p < plans.size(); ++p) planOfId.emplace(plans[p].id, p);
+  // A link id without direction -> link index.
+  auto linkOfId = [&](std::uint32_t linkId) -> std::optional<std::uint32_t> {
+    const auto plan = planOfId.find(linkId >> 8);
+    if (plan == planOfId.end() || (linkId & 0xFF) >= plans[plan->second].links.size()) return std::nullopt;
+    return plans[plan->second].links[linkId & 0xFF];
+  };
   // The masks of every restricted node, by (plan, node index); slot k is the k-th link of the
   // node's record: the block's own links in element order, then the links of other blocks.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint16_t>> masks;
@@ -94,8 +99,7 @@ void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLin
     }
     for (const auto& [node, linkId] : plan.externalLinks) {
       if (node != home.index) continue;
-      const auto it = linkOfId.find(linkId);
-      if (it != linkOfId.end()) slots.push_back(it->second);
+      if (const std::optional<std::uint32_t> link = linkOfId(linkId)) slots.push_back(*link);
     }
     std::vector<std::size_t> from, to;
     for (std::size_t k = 0; k < slots.size(); ++k) {
