@@ -9,6 +9,7 @@
 
 #include "tools/mapc/CellIndex.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/WorkerThreads.h"
 
 std::uint32_t LeadingNumber(const std::string& text) {
   std::uint32_t n = 0;
@@ -256,7 +257,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<SideKey, std::vector<SidePlacement>> sides;
   // Per street: every number its addresses carry, and where each placed one lies.
   std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
-  std::map<std::string, std::map<std::uint32_t, std::set<SideKey>>> placedAt;
+  std::map<std::string, std::set<std::uint32_t>> placedNumbers;
   std::map<std::string, std::uint64_t> unmatched, unnumbered;
   // Each placed address with its number and where it was projected.
   struct Placed {
@@ -265,16 +266,20 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     Nearest at;
   };
   std::vector<Placed> placed;
-  for (const NetworkAddress& a : c.network.addresses) {
-    if (a.houseNumber.empty()) continue;
-    const std::uint32_t number = LeadingNumber(a.houseNumber);
-    if (number == 0) {
-      ++c.summary.houseNumbersLeft;
-      ++unnumbered[a.street];
-      continue;
-    }
-    streetNumbers[a.street].push_back(number);
+  // Where each address would go, on every core (the lookups only read); counted in order below.
+  struct Found {
+    std::uint32_t number = 0;
     Nearest best;
+    bool placed = false;
+  };
+  std::vector<Found> found(c.network.addresses.size());
+  ForEachInParallel(found.size(), [&](std::size_t i) {
+    const NetworkAddress& a = c.network.addresses[i];
+    if (a.houseNumber.empty()) return;
+    Found& f = found[i];
+    f.number = LeadingNumber(a.houseNumber);
+    if (f.number == 0) return;
+    Nearest& best = f.best;
     if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
       if (const std::vector<std::uint32_t>* candidates = byName.At(a.point.x, a.point.y, id->second)) {
         for (const std::uint32_t l : *candidates) Project(c.links[l], l, a.point, best);
@@ -286,7 +291,20 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
                          c.links[best.link].cityRecord != 0 &&
                          PlaceRecordAt(c, a.point, c.links[best.link].country) == c.links[best.link].cityRecord;
-    if (!near && !inPlace) {
+    f.placed = near || inPlace;
+  });
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const NetworkAddress& a = c.network.addresses[i];
+    if (a.houseNumber.empty()) continue;
+    const std::uint32_t number = found[i].number;
+    if (number == 0) {
+      ++c.summary.houseNumbersLeft;
+      ++unnumbered[a.street];
+      continue;
+    }
+    streetNumbers[a.street].push_back(number);
+    const Nearest& best = found[i].best;
+    if (!found[i].placed) {
       ++c.summary.houseNumbersLeft;
       ++unmatched[a.street];
       continue;
@@ -306,32 +324,50 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
     const SideKey key{p.at.link, p.at.side};
     sides[key].push_back({p.number, p.at.share});
-    placedAt[p.address->street][p.number].insert(key);
+    placedNumbers[p.address->street].insert(p.number);
   }
   for (auto& [street, numbers] : streetNumbers) {
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
+  // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
+  // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
+  // its sides, and a street of the same name in every village costs no more than once per side.
+  std::map<std::string, std::vector<std::uint32_t>> placedOfStreet;
+  for (const auto& [street, numbers] : placedNumbers) placedOfStreet[street].assign(numbers.begin(), numbers.end());
+  // The sides' runs on every core, added to their links in side order.
+  std::vector<std::pair<const SideKey*, const std::vector<SidePlacement>*>> sideList;
   for (const auto& [key, numbers] : sides) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
-    std::vector<std::uint32_t> elsewhere;
-    for (const auto& [number, keys] : placedAt[street]) {
-      if (!keys.contains(key)) elsewhere.push_back(number);
-    }
-    std::vector<MapHouseNumberRun> runs = SideRuns(numbers, key.second, elsewhere, streetNumbers[street]);
-    auto& target = c.links[key.first].houseNumbers;
-    target.insert(target.end(), runs.begin(), runs.end());
+    placedOfStreet.try_emplace(street);
+    streetNumbers.try_emplace(street);
+    sideList.emplace_back(&key, &numbers);
+  }
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideList.size());
+  ForEachInParallel(sideList.size(), [&](std::size_t i) {
+    const SideKey& key = *sideList[i].first;
+    const std::string& street = c.network.roads[c.links[key.first].road].name;
+    sideRuns[i] = SideRuns(*sideList[i].second, key.second, placedOfStreet.at(street), streetNumbers.at(street));
+  });
+  for (std::size_t i = 0; i < sideList.size(); ++i) {
+    auto& target = c.links[sideList[i].first->first].houseNumbers;
+    target.insert(target.end(), sideRuns[i].begin(), sideRuns[i].end());
   }
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.
-  for (const Placed& p : placed) {
-    const NetworkAddress* a = p.address;
-    if (a->interpolated) continue;
+  std::vector<char> nearRun(placed.size(), 0);
+  ForEachInParallel(placed.size(), [&](std::size_t i) {
+    const Placed& p = placed[i];
+    if (p.address->interpolated) return;
     MapPoint at;
-    MapPoint own = a->point;
+    MapPoint own = p.address->point;
     const bool onRoad = PlaceByRuns(c.links[p.at.link], p.number, at);
-    if (onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres) continue;
+    nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
+  });
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const NetworkAddress* a = placed[i].address;
+    if (a->interpolated || nearRun[i]) continue;
     NetworkPoi point;
     point.input = a->input;
     point.category = kPoiCategoryAddress;

@@ -36,8 +36,9 @@ struct SidePlacement {
 };
 
 // The run items of one link side: its numbers, cut into runs of one parity where `elsewhere` (the
-// numbers of the street that lie on other link sides and not on this one, sorted) has a number
-// between, and with items at the ends of the fitted span; all with the side's direction.
+// numbers of the street that lie on other link sides, sorted; the side's own numbers may be among
+// them) has a number between, and with items at the ends of the fitted span; all with the side's
+// direction.
 std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
                                         const std::vector<std::uint32_t>& elsewhere,
                                         const std::vector<std::uint32_t>& streetNumbers);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/GeoMath.h"
+#include "tools/mapc/WorkerThreads.h"
 
 std::ostream& operator<<(std::ostream& os, const LinkGuidance& g) {
   os << "LinkGuidance{";
@@ -173,7 +174,7 @@ class JunctionAnalysis {
   }
 
   void NodeKinds() {
-    for (std::uint32_t n = 0; n < ends_.size(); ++n) {
+    ForEachInParallel(ends_.size(), [&](std::size_t n) {
       for (const LinkEnd& e : ends_[n]) {
         if (Attr(e.link).roundabout) {
           out_.nodeKinds[n] = RingKind(Road(e.link));
@@ -181,7 +182,7 @@ class JunctionAnalysis {
         }
       }
       if (out_.nodeKinds[n] == kNodeNoJunction && ends_[n].size() >= 3) out_.nodeKinds[n] = kNodeJunction;
-    }
+    });
   }
 
   // A short link that joins the two carriageways of a divided road at a crossing: both its nodes
@@ -215,8 +216,12 @@ class JunctionAnalysis {
   }
 
   void PassOver() {
+    // Whether a link passes over is its own affair (on every core); the junctions join in link order.
+    ForEachInParallel(links_.size(), [&](std::size_t l) {
+      const auto link = static_cast<std::uint32_t>(l);
+      out_.links[l].passOver = (Attr(link).junctionSection && !Attr(link).roundabout) || JoinsCarriageways(link);
+    });
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      out_.links[l].passOver = (Attr(l).junctionSection && !Attr(l).roundabout) || JoinsCarriageways(l);
       if (out_.links[l].passOver) group_[Group(links_[l].firstNode)] = Group(links_[l].lastNode);
     }
   }

@@ -10,6 +10,7 @@
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/OsmTagMapping.h"
 #include "tools/mapc/PoiAddresses.h"
+#include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/OverviewBlockWriter.h"
 #include "tools/mapwriter/PoiBlockWriter.h"
 
@@ -93,21 +94,38 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
   // Attributes raw: route calculation reads them block after block and they compress poorly, so
   // decoding them doubled the time of a first route on a freshly opened map.
   const MapBlockOptions stored{.compressAttributes = false, .compressGeometry = true, .compressNames = true};
-  std::size_t done = 0;
-  for (const RoadBlockPlan& plan : c.roadBlocks) {
-    MapBlockParts parts;
-    std::string why;
-    if (!BuildRoadBlock(c.network, c.links, plan, parts, why, c.junctions.Empty() ? nullptr : &c.junctions)) {
-      error = "road block " + std::to_string(plan.id) + ": " + why;
-      return false;
+  // Blocks are built and encoded a batch at a time on every core, then stored in plan order.
+  constexpr std::size_t kBatch = 512;
+  struct Built {
+    EncodedMapBlock block;
+    std::string error;
+  };
+  std::vector<Built> batch;
+  for (std::size_t first = 0; first < c.roadBlocks.size(); first += kBatch) {
+    batch.assign(std::min(kBatch, c.roadBlocks.size() - first), Built());
+    ForEachInParallel(batch.size(), [&](std::size_t i) {
+      const RoadBlockPlan& plan = c.roadBlocks[first + i];
+      MapBlockParts parts;
+      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions)) {
+        if (batch[i].error.empty()) batch[i].error = "cannot be built";
+        return;
+      }
+      MapBlockOptions options = stored;
+      options.neighbourFlag = !plan.neighbours.empty();
+      batch[i].block = EncodeMapBlock(parts, options);
+    });
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const RoadBlockPlan& plan = c.roadBlocks[first + i];
+      if (!batch[i].error.empty()) {
+        error = "road block " + std::to_string(plan.id) + ": " + batch[i].error;
+        return false;
+      }
+      if (c.writer.AddEncodedMapBlock(plan.id, batch[i].block) == MapFileWriter::kNoBlockId) {
+        error = "road block " + std::to_string(plan.id) + " cannot be stored";
+        return false;
+      }
     }
-    MapBlockOptions options = stored;
-    options.neighbourFlag = !plan.neighbours.empty();
-    if (c.writer.AddMapBlockWithId(plan.id, parts, options) == MapFileWriter::kNoBlockId) {
-      error = "road block " + std::to_string(plan.id) + " cannot be stored";
-      return false;
-    }
-    if (++done % 200 == 0) c.Report("road blocks " + std::to_string(done) + "/" + std::to_string(c.roadBlocks.size()));
+    c.Report("road blocks " + std::to_string(first + batch.size()) + "/" + std::to_string(c.roadBlocks.size()));
   }
   c.summary.roadBlocks = c.roadBlocks.size();
   return true;
@@ -119,6 +137,31 @@ struct PoiToWrite {
   const NetworkPoi* poi;
   PoiAddress address;
 };
+
+// POI and overview blocks in the order the file gets them; they are compressed on every core and
+// then stored in that order.
+struct PendingBlock {
+  std::uint32_t level;
+  std::vector<std::uint8_t> content;
+  IntRect bounds;
+};
+
+bool StorePending(MapCompilation& c, std::vector<PendingBlock>& pending, bool poi, std::string& error) {
+  const bool compressed = poi ? c.writer.PoiBlocksCompressed() : c.writer.OverviewBlocksCompressed();
+  ForEachInParallel(pending.size(), [&](std::size_t i) {
+    pending[i].content = MapFileWriter::EncodeBlock(pending[i].content, compressed);
+  });
+  for (const PendingBlock& b : pending) {
+    const bool stored = poi ? c.writer.AddEncodedPoiBlock(b.content, b.bounds) != 0
+                            : c.writer.AddEncodedOverviewBlock(b.level, b.content, b.bounds);
+    if (!stored) {
+      error = poi ? "a POI block cannot be stored" : "an overview block cannot be stored";
+      return false;
+    }
+  }
+  pending.clear();
+  return true;
+}
 
 PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   PoiSpec spec;
@@ -147,7 +190,8 @@ PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   return spec;
 }
 
-bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std::string& error) {
+bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std::vector<PendingBlock>& pending,
+                    std::string& error) {
   if (pois.empty()) return true;
   std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
   for (const PoiToWrite* w : pois) {
@@ -189,10 +233,7 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std:
     std::vector<std::uint8_t> block;
     IntRect bounds;
     if (w.Build(block, bounds)) {
-      if (!c.writer.AddPoiBlock(block, bounds)) {
-        error = "a POI block cannot be stored";
-        return false;
-      }
+      pending.push_back({0, std::move(block), bounds});
       ++c.summary.poiBlocks;
       return true;
     }
@@ -204,7 +245,7 @@ bool WritePoiBlocks(MapCompilation& c, std::vector<const PoiToWrite*> pois, std:
   std::vector<const PoiToWrite*> low, high;
   SplitByExtent(pois, [](const PoiToWrite* p) { return p->poi->point; }, low, high);
   pois.clear();
-  return WritePoiBlocks(c, std::move(low), error) && WritePoiBlocks(c, std::move(high), error);
+  return WritePoiBlocks(c, std::move(low), pending, error) && WritePoiBlocks(c, std::move(high), pending, error);
 }
 
 }  // namespace
@@ -214,26 +255,26 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
   const PoiAddressFinder finder(c);
   for (NetworkPoi& p : c.network.pois) p.country = c.network.CountryAt(p.point, p.input);
   const std::vector<NetworkPoi> postcodePoints = finder.PostcodePoints();
+  for (NetworkPoi& p : c.addressPoints) p.country = c.network.CountryAt(p.point, p.input);
   std::vector<PoiToWrite> all;
-  for (const NetworkPoi& p : c.network.pois) all.push_back({&p, finder.Find(p)});
-  for (const NetworkPoi& p : postcodePoints) {
-    PoiToWrite point{&p, finder.Find(p)};
-    point.address.texts = true;  // a postcode point has its ZIP and no street
-    point.address.street.clear();
-    all.push_back(std::move(point));
-  }
-  // Address points carry their street as text, which the search compares with the street's name.
-  for (NetworkPoi& p : c.addressPoints) {
-    p.country = c.network.CountryAt(p.point, p.input);
-    PoiToWrite point{&p, finder.Find(p)};
-    point.address.texts = true;
-    all.push_back(std::move(point));
+  for (const NetworkPoi& p : c.network.pois) all.push_back({&p, {}});
+  for (const NetworkPoi& p : postcodePoints) all.push_back({&p, {}});
+  for (const NetworkPoi& p : c.addressPoints) all.push_back({&p, {}});
+  // The addresses are looked up on every core.
+  ForEachInParallel(all.size(), [&](std::size_t i) { all[i].address = finder.Find(*all[i].poi); });
+  for (std::size_t i = c.network.pois.size(); i < all.size(); ++i) {
+    // Address points carry their street as text, which the search compares with the street's
+    // name; a postcode point has its ZIP and no street.
+    all[i].address.texts = true;
+    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street.clear();
   }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);
+  std::vector<PendingBlock> pending;
   for (auto& [country, pois] : byCountry) {
-    if (!WritePoiBlocks(c, std::move(pois), error)) return false;
+    if (!WritePoiBlocks(c, std::move(pois), pending, error)) return false;
   }
+  if (!StorePending(c, pending, true, error)) return false;
   c.summary.addressPoints = c.addressPoints.size();
   c.summary.pois = all.size() - c.addressPoints.size();
   return true;
@@ -328,7 +369,8 @@ struct OverviewCell {
 };
 
 bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t step, OverviewCell cell,
-                         const std::vector<std::uint8_t>& categories, std::string& error) {
+                         const std::vector<std::uint8_t>& categories, std::vector<PendingBlock>& pending,
+                         std::string& error) {
   if (cell.areas.empty() && cell.lines.empty()) return true;
   OverviewBlockWriter w(step);
   for (const OverviewArea& a : cell.areas) w.AddArea(a);
@@ -337,10 +379,7 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
   std::vector<std::uint8_t> block;
   IntRect bounds;
   if (w.Build(block, bounds)) {
-    if (!c.writer.AddOverviewBlock(level, block, bounds)) {
-      error = "an overview block cannot be stored";
-      return false;
-    }
+    pending.push_back({level, std::move(block), bounds});
     ++c.summary.overviewBlocks;
     return true;
   }
@@ -357,10 +396,7 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
       }
       coarse.SetNameCategories(categories);
       if (coarse.Build(block, bounds)) {
-        if (!c.writer.AddOverviewBlock(level, block, bounds)) {
-          error = "an overview block cannot be stored";
-          return false;
-        }
+        pending.push_back({level, std::move(block), bounds});
         ++c.summary.overviewBlocks;
         return true;
       }
@@ -373,8 +409,8 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
   high.areas.assign(cell.areas.begin() + static_cast<std::ptrdiff_t>(cell.areas.size() / 2), cell.areas.end());
   low.lines.assign(cell.lines.begin(), cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2));
   high.lines.assign(cell.lines.begin() + static_cast<std::ptrdiff_t>(cell.lines.size() / 2), cell.lines.end());
-  return WriteOverviewBlocks(c, level, step, std::move(low), categories, error) &&
-         WriteOverviewBlocks(c, level, step, std::move(high), categories, error);
+  return WriteOverviewBlocks(c, level, step, std::move(low), categories, pending, error) &&
+         WriteOverviewBlocks(c, level, step, std::move(high), categories, pending, error);
 }
 
 std::pair<std::int32_t, std::int32_t> CellOf(std::int64_t x, std::int64_t y, std::int32_t size) {
@@ -412,6 +448,7 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   // Road numbers of overview lines are labelled with the file's first country.
   const std::vector<std::uint8_t> categories{c.network.countries.empty() ? std::uint8_t{0}
                                                                          : c.network.countries.front().number};
+  std::vector<PendingBlock> pending;
   for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
     const OverviewLevel& l = kLevels[level];
     std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
@@ -444,8 +481,9 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
     }
     for (auto& [cell, content] : cells) {
-      if (!WriteOverviewBlocks(c, level, l.step, std::move(content), categories, error)) return false;
+      if (!WriteOverviewBlocks(c, level, l.step, std::move(content), categories, pending, error)) return false;
     }
+    if (!StorePending(c, pending, false, error)) return false;
   }
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/GeoMath.h"
 #include "tools/mapc/CellIndex.h"
+#include "tools/mapc/WorkerThreads.h"
 
 namespace {
 
@@ -189,6 +190,14 @@ std::uint16_t SearchPlace::PartAt(const MapPoint& p) const {
 }
 
 const SearchPlace* SearchPlaces::PlaceAt(const MapPoint& p, std::uint8_t country) const {
+  if (indexed_ == places.size() && indexed_ != 0) {
+    if (const std::vector<std::uint32_t>* candidates = areaCells_.At(p.x, p.y)) {
+      for (const std::uint32_t i : *candidates) {
+        if (places[i].country == country && places[i].Contains(p)) return &places[i];
+      }
+    }
+    return nullptr;
+  }
   for (const SearchPlace& place : places) {
     if (place.country == country && place.Contains(p)) return &place;
   }
@@ -196,10 +205,25 @@ const SearchPlace* SearchPlaces::PlaceAt(const MapPoint& p, std::uint8_t country
 }
 
 const SearchPlace* SearchPlaces::PlaceNamed(const std::string& name, std::uint8_t country) const {
+  if (indexed_ == places.size() && indexed_ != 0) {
+    const auto it = named_.find({country, name});
+    return it == named_.end() ? nullptr : &places[it->second];
+  }
   for (const SearchPlace& place : places) {
     if (place.country == country && place.parts[0].name == name) return &place;
   }
   return nullptr;
+}
+
+void SearchPlaces::Index() {
+  areaCells_ = CellIndex(1 << 14);
+  named_.clear();
+  for (std::uint32_t i = 0; i < places.size(); ++i) {
+    const SearchPlace& place = places[i];
+    if (place.area != nullptr) areaCells_.Add(i, place.rect.left, place.rect.bottom, place.rect.right, place.rect.top);
+    named_.emplace(std::make_pair(place.country, place.parts[0].name), i);
+  }
+  indexed_ = places.size();
 }
 
 bool PlaceStage::Run(MapCompilation& c, std::string& error) {
@@ -222,6 +246,10 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   // Municipalities with an area.
   std::vector<AreaInfo> above, districts;
   std::vector<IntRect> placeRects;
+  std::map<std::string, std::vector<const NetworkPlaceNode*>> settlements;  // by name, in node order
+  for (const NetworkPlaceNode& n : net.placeNodes) {
+    if (IsSettlement(n.kind)) settlements[n.name].push_back(&n);
+  }
   for (const NetworkBoundary& b : net.boundaries) {
     if (b.adminLevel == 0 || b.rings.empty()) {
       if (b.adminLevel >= 4 && b.adminLevel <= 7) above.push_back({&b, IntRect(), {}});
@@ -229,10 +257,12 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     }
     const IntRect rect = RingsRect(b.rings);
     MapPoint point = RingsCentre(b.rings);
-    for (const NetworkPlaceNode& n : net.placeNodes) {
-      if (IsSettlement(n.kind) && n.name == b.name && BoundaryContains(b, rect, n.point)) {
-        point = n.point;
-        break;
+    if (const auto named = settlements.find(b.name); named != settlements.end()) {
+      for (const NetworkPlaceNode* n : named->second) {
+        if (BoundaryContains(b, rect, n->point)) {
+          point = n->point;
+          break;
+        }
       }
     }
     if (b.adminLevel <= 7) {
@@ -252,11 +282,25 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   }
   // Districts and place nodes inside the places become their parts; settlements outside every
   // place become places of their own (without streets).
-  for (SearchPlace& place : out.places) {
-    std::vector<const AreaInfo*> inside;
-    for (const AreaInfo& d : districts) {
-      if (place.Contains(d.point)) inside.push_back(&d);
+  // The municipalities whose rectangles may hold a point (every place so far has an area).
+  CellIndex areaPlaces(1 << 14);
+  for (std::uint32_t i = 0; i < out.places.size(); ++i) {
+    const IntRect& r = out.places[i].rect;
+    areaPlaces.Add(i, r.left, r.bottom, r.right, r.top);
+  }
+  auto areaPlacesAt = [&](const MapPoint& p) {
+    const std::vector<std::uint32_t>* candidates = areaPlaces.At(p.x, p.y);
+    return candidates != nullptr ? *candidates : std::vector<std::uint32_t>();
+  };
+  std::vector<std::vector<const AreaInfo*>> districtsIn(out.places.size());
+  for (const AreaInfo& d : districts) {
+    for (const std::uint32_t i : areaPlacesAt(d.point)) {
+      if (out.places[i].Contains(d.point)) districtsIn[i].push_back(&d);
     }
+  }
+  for (std::size_t i = 0; i < out.places.size(); ++i) {
+    SearchPlace& place = out.places[i];
+    std::vector<const AreaInfo*>& inside = districtsIn[i];
     std::stable_sort(inside.begin(), inside.end(),
                      [](const AreaInfo* a, const AreaInfo* b) { return a->boundary->adminLevel < b->boundary->adminLevel; });
     for (const AreaInfo* d : inside) {
@@ -269,8 +313,8 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   std::set<std::string> nodePlaces;
   for (const NetworkPlaceNode& n : net.placeNodes) {
     SearchPlace* holder = nullptr;
-    for (SearchPlace& place : out.places) {
-      if (place.Contains(n.point)) holder = &place;
+    for (const std::uint32_t i : areaPlacesAt(n.point)) {
+      if (out.places[i].Contains(n.point)) holder = &out.places[i];
     }
     if (holder != nullptr) {
       if (n.name == holder->parts[0].name || holder->parts.size() >= kMaxParts) continue;
@@ -301,10 +345,16 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   {
     std::map<std::pair<std::uint8_t, std::string>, std::pair<std::int64_t, std::int64_t>> sums;
     std::map<std::pair<std::uint8_t, std::string>, int> counts;
-    for (const NetworkAddress& a : net.addresses) {
-      if (a.city.empty() || std::any_of(out.places.begin(), out.places.end(), [&](const SearchPlace& p) { return p.Contains(a.point); })) {
-        continue;
-      }
+    std::vector<char> outside(net.addresses.size(), 0);
+    ForEachInParallel(net.addresses.size(), [&](std::size_t k) {
+      const NetworkAddress& a = net.addresses[k];
+      const std::vector<std::uint32_t> candidates = areaPlacesAt(a.point);
+      outside[k] = !a.city.empty() && std::none_of(candidates.begin(), candidates.end(),
+                                                   [&](std::uint32_t i) { return out.places[i].Contains(a.point); });
+    });
+    for (std::size_t k = 0; k < net.addresses.size(); ++k) {
+      if (!outside[k]) continue;
+      const NetworkAddress& a = net.addresses[k];
       outsideAddresses.push_back(&a);
       const int country = countryOf(a.point, a.input);
       if (country < 0) continue;
@@ -313,8 +363,10 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       sums[key].second += a.point.y;
       ++counts[key];
     }
+    std::set<std::pair<std::uint8_t, std::string>> named;
+    for (const SearchPlace& place : out.places) named.emplace(place.country, place.parts[0].name);
     for (const auto& [key, sum] : sums) {
-      if (out.PlaceNamed(key.second, key.first) != nullptr) continue;
+      if (named.contains(key)) continue;
       const MapPoint point(static_cast<int>(sum.first / counts[key]), static_cast<int>(sum.second / counts[key]));
       if (countryOf(point, 0) != key.first && countryRings) continue;
       SearchPlace place;
@@ -327,6 +379,7 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
   std::stable_sort(out.places.begin(), out.places.end(), [](const SearchPlace& a, const SearchPlace& b) {
     return std::tie(a.country, a.parts[0].name) < std::tie(b.country, b.parts[0].name);
   });
+  out.Index();
 
   // Areas above, one record per country; only those above a place (and the areas above them).
   std::map<std::uint8_t, std::map<const AreaInfo*, std::uint16_t>> areaParts;  // country -> area -> part
@@ -386,32 +439,64 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     return false;
   }
 
+  // The addresses outside every place by street, in cells a reach wide.
+  const std::int64_t addressCell = 1 << 13;
+  CellIndex outsideCells(addressCell);
+  std::map<std::string, std::uint32_t> streetGroups;
+  for (std::uint32_t i = 0; i < outsideAddresses.size(); ++i) {
+    const NetworkAddress& a = *outsideAddresses[i];
+    const auto [it, added] = streetGroups.emplace(a.street, static_cast<std::uint32_t>(streetGroups.size()));
+    outsideCells.Add(i, a.point.x, a.point.y, a.point.x, a.point.y, it->second);
+  }
   // Streets: the named links whose middle lies in a place of their country.
   std::vector<std::vector<LinkInPlace>> placeLinks(out.places.size());
-  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+  std::vector<const SearchPlace*> placeOfLink(c.links.size(), nullptr);
+  ForEachInParallel(c.links.size(), [&](std::size_t l) {
     const RoadLink& link = c.links[l];
-    if (net.roads[link.road].name.empty()) continue;
+    if (net.roads[link.road].name.empty()) return;
     const MapPoint& middle = link.points[link.points.size() / 2];
     const SearchPlace* place = out.PlaceAt(middle, link.country);
     if (place == nullptr) {
       // Outside every area: the place that the city of the street's nearest address names, when
       // that address lies within reach.
       const double reach = kAddressReach / std::max(0.1, MercatorLatitudeCosine(middle.y));
+      // The first of the nearest in the list of addresses, from the cells within reach.
       const NetworkAddress* nearest = nullptr;
-      for (const NetworkAddress* a : outsideAddresses) {
-        if (a->street == net.roads[link.road].name && Distance2(a->point, middle) <= reach * reach &&
-            (nearest == nullptr || Distance2(a->point, middle) < Distance2(nearest->point, middle))) {
-          nearest = a;
+      std::uint32_t nearestIndex = 0;
+      const auto group = streetGroups.find(net.roads[link.road].name);
+      const std::int64_t cells = static_cast<std::int64_t>(std::ceil(reach)) / addressCell + 1;
+      for (std::int64_t dx = -cells; group != streetGroups.end() && dx <= cells; ++dx) {
+        for (std::int64_t dy = -cells; dy <= cells; ++dy) {
+          const std::vector<std::uint32_t>* near =
+              outsideCells.At(middle.x + dx * addressCell, middle.y + dy * addressCell, group->second);
+          if (near == nullptr) continue;
+          for (const std::uint32_t i : *near) {
+            const NetworkAddress* a = outsideAddresses[i];
+            if (Distance2(a->point, middle) > reach * reach) continue;
+            if (nearest == nullptr || Distance2(a->point, middle) < Distance2(nearest->point, middle) ||
+                (Distance2(a->point, middle) == Distance2(nearest->point, middle) && i < nearestIndex)) {
+              nearest = a;
+              nearestIndex = i;
+            }
+          }
         }
       }
       if (nearest != nullptr) place = out.PlaceNamed(nearest->city, link.country);
     }
-    if (place != nullptr) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
+    placeOfLink[l] = place;
+  });
+  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+    if (const SearchPlace* place = placeOfLink[l]) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
   }
   // Postcode areas with their rectangles.
   std::vector<AreaInfo> postcodeAreas;
+  CellIndex postcodeCells(1 << 14);
   for (const NetworkBoundary& b : net.boundaries) {
-    if (b.adminLevel == 0 && !b.rings.empty()) postcodeAreas.push_back({&b, RingsRect(b.rings), {}});
+    if (b.adminLevel == 0 && !b.rings.empty()) {
+      postcodeAreas.push_back({&b, RingsRect(b.rings), {}});
+      const IntRect& r = postcodeAreas.back().rect;
+      postcodeCells.Add(static_cast<std::uint32_t>(postcodeAreas.size() - 1), r.left, r.bottom, r.right, r.top);
+    }
   }
   // Addresses by place and street.
   std::vector<std::map<std::string, std::vector<const NetworkAddress*>>> placeAddresses(out.places.size());
@@ -421,7 +506,9 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     const IntRect& r = out.places[i].rect;
     if (out.places[i].area != nullptr) placeCells.Add(i, r.left, r.bottom, r.right, r.top);
   }
-  for (const NetworkAddress& a : net.addresses) {
+  std::vector<const SearchPlace*> placeOfAddress(net.addresses.size(), nullptr);
+  ForEachInParallel(net.addresses.size(), [&](std::size_t k) {
+    const NetworkAddress& a = net.addresses[k];
     const SearchPlace* place = nullptr;
     if (const std::vector<std::uint32_t>* candidates = placeCells.At(a.point.x, a.point.y)) {
       for (const std::uint32_t i : *candidates) {
@@ -429,6 +516,11 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       }
     }
     if (place == nullptr && !a.city.empty()) place = out.PlaceNamed(a.city, static_cast<std::uint8_t>(std::max(0, countryOf(a.point, a.input))));
+    placeOfAddress[k] = place;
+  });
+  for (std::size_t k = 0; k < net.addresses.size(); ++k) {
+    const NetworkAddress& a = net.addresses[k];
+    const SearchPlace* place = placeOfAddress[k];
     if (place != nullptr && !MapPostcode(a.postcode, place->country).empty()) {
       placeAddresses[static_cast<std::size_t>(place - out.places.data())][a.street].push_back(&a);
     }
@@ -450,9 +542,12 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
         }
         l.postcode = MapPostcode(nearest->postcode, place.country);
       }
-      for (const AreaInfo& a : postcodeAreas) {
-        if (!l.postcode.empty()) break;
-        if (BoundaryContains(*a.boundary, a.rect, middle)) l.postcode = MapPostcode(a.boundary->postcode, place.country);
+      if (const std::vector<std::uint32_t>* areas = postcodeCells.At(middle.x, middle.y)) {
+        for (const std::uint32_t k : *areas) {
+          if (!l.postcode.empty()) break;
+          const AreaInfo& a = postcodeAreas[k];
+          if (BoundaryContains(*a.boundary, a.rect, middle)) l.postcode = MapPostcode(a.boundary->postcode, place.country);
+        }
       }
     }
     // Entries by postcode; one of more than 255 streets is split by part, and what still is too

@@ -11,6 +11,7 @@
 #include "engine/map/MapIndexPage.h"
 #include "tools/mapc/JunctionData.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/WorkerThreads.h"
 
 std::ostream& operator<<(std::ostream& os, const RoadBlockPlan& p) {
   return os << "RoadBlockPlan{id " << std::hex << p.id << std::dec << ", level " << int(p.level) << ", country "
@@ -200,6 +201,26 @@ struct Tiler {
   }
 
   bool Split(std::vector<std::uint32_t> group, std::uint8_t level, std::uint8_t country) {
+    std::vector<std::uint32_t> low, high;
+    Halves(std::move(group), low, high);
+    return Tile(std::move(low), level, country) && Tile(std::move(high), level, country);
+  }
+
+  // The groups Tile starts its trials with, in its order: a group with more links than a block
+  // holds is split without one. Their plans do not depend on each other.
+  void Frontier(std::vector<std::uint32_t> group, std::vector<std::vector<std::uint32_t>>& out) const {
+    if (group.empty()) return;
+    if (group.size() > 1 && group.size() > limits.maxElements) {
+      std::vector<std::uint32_t> low, high;
+      Halves(std::move(group), low, high);
+      Frontier(std::move(low), out);
+      Frontier(std::move(high), out);
+      return;
+    }
+    out.push_back(std::move(group));
+  }
+
+  void Halves(std::vector<std::uint32_t> group, std::vector<std::uint32_t>& low, std::vector<std::uint32_t>& high) const {
     // Split at the middle of the anchors' extent along the longer side; equal anchors split the
     // list in two halves.
     std::int64_t minX = LLONG_MAX, minY = LLONG_MAX, maxX = LLONG_MIN, maxY = LLONG_MIN;
@@ -210,7 +231,6 @@ struct Tiler {
       minY = std::min<std::int64_t>(minY, a.y);
       maxY = std::max<std::int64_t>(maxY, a.y);
     }
-    std::vector<std::uint32_t> low, high;
     if (maxX == minX && maxY == minY) {
       low.assign(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2));
       high.assign(group.begin() + static_cast<std::ptrdiff_t>(group.size() / 2), group.end());
@@ -222,9 +242,6 @@ struct Tiler {
         ((alongX ? a.x : a.y) <= middle ? low : high).push_back(l);
       }
     }
-    group.clear();
-    group.shrink_to_fit();
-    return Tile(std::move(low), level, country) && Tile(std::move(high), level, country);
   }
 };
 
@@ -236,9 +253,28 @@ bool PlanRoadBlocks(const RoadNetwork& network, const std::vector<RoadLink>& lin
   for (std::uint32_t l = 0; l < links.size(); ++l) {
     groups[{network.roads[links[l].road].attributes.level, links[l].country}].push_back(l);
   }
-  Tiler tiler{network, links, limits, plans, error};
+  // Each group's trial builds run on every core; the plans keep the order of one tiling.
   for (auto& [key, group] : groups) {
-    if (!tiler.Tile(std::move(group), key.first, key.second)) return false;
+    std::vector<std::vector<std::uint32_t>> frontier;
+    std::vector<RoadBlockPlan> unused;
+    Tiler{network, links, limits, unused, error}.Frontier(std::move(group), frontier);
+    struct Tiled {
+      std::vector<RoadBlockPlan> plans;
+      std::string error;
+      bool ok = false;
+    };
+    std::vector<Tiled> tiled(frontier.size());
+    ForEachInParallel(frontier.size(), [&](std::size_t i) {
+      Tiled& t = tiled[i];
+      t.ok = Tiler{network, links, limits, t.plans, t.error}.Tile(std::move(frontier[i]), key.first, key.second);
+    });
+    for (Tiled& t : tiled) {
+      if (!t.ok) {
+        error = t.error;
+        return false;
+      }
+      for (RoadBlockPlan& plan : t.plans) plans.push_back(std::move(plan));
+    }
   }
   return true;
 }

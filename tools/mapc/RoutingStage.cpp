@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -9,9 +10,26 @@ namespace {
 constexpr std::size_t kMaxExternalLinks = 15;  // low nibble of a node record's first byte
 
 struct Home {
-  std::uint32_t plan;
-  std::uint32_t index;  // the node's index in that plan
+  std::uint32_t plan = kNoPlan;
+  std::uint32_t index = 0;  // the node's index in that plan
+  static constexpr std::uint32_t kNoPlan = 0xFFFFFFFFu;
 };
+
+// Every node's home: the first plan (in plan order) that has it; by node number.
+std::vector<Home> Homes(const std::vector<RoadBlockPlan>& plans) {
+  std::uint32_t nodes = 0;
+  for (const RoadBlockPlan& plan : plans) {
+    for (const std::uint32_t n : plan.nodes) nodes = std::max(nodes, n + 1);
+  }
+  std::vector<Home> homes(nodes);
+  for (std::uint32_t p = 0; p < plans.size(); ++p) {
+    for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) {
+      Home& home = homes[plans[p].nodes[i]];
+      if (home.plan == Home::kNoPlan) home = {p, i};
+    }
+  }
+  return homes;
+}
 
 void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -20,10 +38,7 @@ void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
 }  // namespace
 
 bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlockPlan>& plans, std::string& error) {
-  std::unordered_map<std::uint32_t, Home> homes;
-  for (std::uint32_t p = 0; p < plans.size(); ++p) {
-    for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) homes.emplace(plans[p].nodes[i], Home{p, i});
-  }
+  const std::vector<Home> homes = Homes(plans);
   std::unordered_map<std::uint64_t, std::uint32_t> counts;  // links of other blocks per (home plan, node)
   for (std::uint32_t p = 0; p < plans.size(); ++p) {
     RoadBlockPlan& plan = plans[p];
@@ -31,7 +46,11 @@ bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlock
       const RoadLink& link = links[plan.links[e]];
       const std::uint32_t linkId = (plan.id << 8) | e;
       for (std::uint32_t node : {link.firstNode, link.lastNode}) {
-        const Home home = homes.at(node);
+        const Home home = node < homes.size() ? homes[node] : Home();
+        if (home.plan == Home::kNoPlan) {
+          error = "a link ends at a node of no block";
+          return false;
+        }
         if (home.plan == p) continue;
         RoadBlockPlan& owner = plans[home.plan];
         const std::uint32_t nodeId = (owner.id << 8) | home.index;
@@ -55,30 +74,32 @@ bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlock
 void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLink>& links,
                            std::vector<RoadBlockPlan>& plans, RestrictionCounts& counts) {
   if (network.restrictions.empty()) return;
-  std::unordered_map<std::uint32_t, Home> homes;
-  std::unordered_map<std::uint32_t, std::uint32_t> linkOfId;  // link id without direction -> link index
-  for (std::uint32_t p = 0; p < plans.size(); ++p) {
-    for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) homes.emplace(plans[p].nodes[i], Home{p, i});
-    for (std::uint32_t e = 0; e < plans[p].links.size(); ++e) linkOfId.emplace((plans[p].id << 8) | e, plans[p].links[e]);
-  }
+  const std::vector<Home> homes = Homes(plans);
+  std::unordered_map<std::uint32_t, std::uint32_t> planOfId;  // block id -> plan (the first with it)
+  for (std::uint32_t p = 0; p < plans.size(); ++p) planOfId.emplace(plans[p].id, p);
+  // A link id without direction -> link index.
+  auto linkOfId = [&](std::uint32_t linkId) -> std::optional<std::uint32_t> {
+    const auto plan = planOfId.find(linkId >> 8);
+    if (plan == planOfId.end() || (linkId & 0xFF) >= plans[plan->second].links.size()) return std::nullopt;
+    return plans[plan->second].links[linkId & 0xFF];
+  };
   // The masks of every restricted node, by (plan, node index); slot k is the k-th link of the
   // node's record: the block's own links in element order, then the links of other blocks.
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint16_t>> masks;
   for (const NetworkRestriction& r : network.restrictions) {
-    const auto home = homes.find(r.viaNode);
-    if (home == homes.end()) {
+    if (r.viaNode >= homes.size() || homes[r.viaNode].plan == Home::kNoPlan) {
       ++counts.unusable;
       continue;
     }
-    const RoadBlockPlan& plan = plans[home->second.plan];
+    const Home& home = homes[r.viaNode];
+    const RoadBlockPlan& plan = plans[home.plan];
     std::vector<std::uint32_t> slots;  // link index per slot
     for (std::uint32_t l : plan.links) {
       if (links[l].firstNode == r.viaNode || links[l].lastNode == r.viaNode) slots.push_back(l);
     }
     for (const auto& [node, linkId] : plan.externalLinks) {
-      if (node != home->second.index) continue;
-      const auto it = linkOfId.find(linkId);
-      if (it != linkOfId.end()) slots.push_back(it->second);
+      if (node != home.index) continue;
+      if (const std::optional<std::uint32_t> link = linkOfId(linkId)) slots.push_back(*link);
     }
     std::vector<std::size_t> from, to;
     for (std::size_t k = 0; k < slots.size(); ++k) {
@@ -90,7 +111,7 @@ void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLin
       ++counts.unusable;
       continue;
     }
-    auto [it, added] = masks.try_emplace({home->second.plan, home->second.index},
+    auto [it, added] = masks.try_emplace({home.plan, home.index},
                                          slots.size(), static_cast<std::uint16_t>((1u << slots.size()) - 1));
     std::vector<std::uint16_t>& m = it->second;
     const bool sameWay = r.fromWay == r.toWay;

@@ -40,6 +40,20 @@ CityPartSpec PartSpec(const SearchPart& p, std::uint16_t record) {
 
 }  // namespace
 
+std::vector<NameIndexEntry> PostcodeLeaf(const std::vector<NameIndexEntry>& singles) {
+  // Room left in a node area for the key's own character records and the list records of longer
+  // keys below it.
+  constexpr std::size_t kLeafBytes = NameIndexWriter::kMaxNodeArea - 128;
+  constexpr std::size_t kSingleBytes = 13, kPlaceBytes = 4;
+  if (singles.size() * kSingleBytes <= kLeafBytes) return singles;
+  std::vector<NameIndexEntry> places;
+  for (const NameIndexEntry& s : singles) {
+    if ((places.size() + 1) * kPlaceBytes > kLeafBytes) break;
+    places.push_back({.number = s.part, .value = s.cityRecord});
+  }
+  return places;
+}
+
 std::vector<std::uint32_t> StreetStretchStarts(const std::vector<RoadLink>& roadLinks, const std::vector<std::uint32_t>& links) {
   std::vector<std::uint32_t> stretch(links.size());
   for (std::size_t i = 0; i < links.size(); ++i) stretch[i] = static_cast<std::uint32_t>(i);
@@ -81,7 +95,7 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
   }
   struct CountryIndexes {
     NameIndexWriter cities{NameIndexWriter::kCities};
-    NameIndexWriter postcodes{NameIndexWriter::kPostcodes};
+    std::map<std::string, std::vector<NameIndexEntry>> postcodes;
   };
   std::map<std::uint8_t, CountryIndexes> countries;
   for (const SearchPlace& place : c.places.places) {
@@ -125,10 +139,7 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
                            .y = at.first.y / at.second,
                            .cityRecord = place.record,
                            .part = 0};
-      if (!indexes.postcodes.Add(postcode, entry)) {
-        error = "postcode " + postcode + ": " + indexes.postcodes.Error();
-        return false;
-      }
+      indexes.postcodes[postcode].push_back(entry);
     }
     if (!place.partTable.empty()) {
       // The street codes are the reference table's order, known once the record is encoded.
@@ -159,12 +170,18 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
           }
         }
         BuiltIndex built;
-        if (!Build(entryStreets, built, error, c.summary.indexBytes)) return false;
+        if (!Build(entryStreets, built, error, c.summary.indexBytes)) {
+          error = "place " + place.parts[0].name + ", street index of entry " + std::to_string(e) + ": " + error;
+          return false;
+        }
         spec.partTable[e].streetIndex = std::move(built.block);
         spec.partTable[e].streetIndexPages = std::move(built.pages);
       }
       BuiltIndex built;
-      if (!Build(streets, built, error, c.summary.indexBytes)) return false;
+      if (!Build(streets, built, error, c.summary.indexBytes)) {
+        error = "place " + place.parts[0].name + ", street index: " + error;
+        return false;
+      }
       spec.parts[0].streetIndex = std::move(built.block);
       spec.parts[0].streetIndexPages = std::move(built.pages);
     }
@@ -177,9 +194,24 @@ bool SearchDataStage::Run(MapCompilation& c, std::string& error) {
   c.summary.places = c.places.places.size();
   for (const StoredRecord& r : w.Records()) c.summary.recordBytes += r.total;
   for (auto& [country, indexes] : countries) {
+    NameIndexWriter postcodeIndex(NameIndexWriter::kPostcodes);
+    for (const auto& [postcode, entries] : indexes.postcodes) {
+      for (const NameIndexEntry& entry : PostcodeLeaf(entries)) {
+        if (!postcodeIndex.Add(postcode, entry)) {
+          error = "postcode " + postcode + ": " + postcodeIndex.Error();
+          return false;
+        }
+      }
+    }
     BuiltIndex cities, postcodes;
-    if (!Build(indexes.cities, cities, error, c.summary.indexBytes) ||
-        !Build(indexes.postcodes, postcodes, error, c.summary.indexBytes)) return false;
+    if (!Build(indexes.cities, cities, error, c.summary.indexBytes)) {
+      error = "place index of country " + std::to_string(country) + ": " + error;
+      return false;
+    }
+    if (!Build(postcodeIndex, postcodes, error, c.summary.indexBytes)) {
+      error = "postcode index of country " + std::to_string(country) + ": " + error;
+      return false;
+    }
     if (!w.SetCountryIndexes(country, cities.block, cities.pages, postcodes.block, postcodes.pages)) {
       error = w.Error();
       return false;

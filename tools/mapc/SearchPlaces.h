@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
+#include "tools/mapc/CellIndex.h"
 #include "tools/mapc/RoadNetwork.h"
 
 // A street of a part table entry: the links of one named road of the place that lie in the entry.
@@ -67,9 +70,19 @@ struct SearchPlaces {
   std::vector<SearchAreaRecord> areaRecords;
   std::vector<SearchPlace> places;
 
-  // The place (with an area) of the country that holds the point, else null.
+  // The place (with an area) of the country that holds the point, else null; the first one in
+  // the list when areas overlap.
   const SearchPlace* PlaceAt(const MapPoint& p, std::uint8_t country) const;
+  // The first place of the country with the name, else null.
   const SearchPlace* PlaceNamed(const std::string& name, std::uint8_t country) const;
+  // Lets the two look the places up by cell and name instead of trying each one, until the list
+  // changes (a list of another length is searched place by place again).
+  void Index();
+
+ private:
+  CellIndex areaCells_{1 << 14};
+  std::map<std::pair<std::uint8_t, std::string>, std::uint32_t> named_;
+  std::size_t indexed_ = 0;  // the length of the list the lookups were made for
 };
 
 // A postcode as the map stores it: blanks and a country prefix ("LI-9496", "D-17033") go; what is

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -9,7 +11,11 @@
 #include <ostream>
 #include <queue>
 #include <set>
+#include <unordered_map>
 
+#include "engine/GeoMath.h"
+#include "tools/mapc/CellIndex.h"
+#include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/TmcTableWriter.h"
 
 namespace {
@@ -38,7 +44,71 @@ std::string NormalRef(const std::string& ref) {
   return out;
 }
 
-std::uint32_t Metres(const MapPoint& a, const MapPoint& b) { return GroundLength({a, b}); }
+// GroundLength of the segment a-b, without building a point list.
+std::uint32_t Metres(const MapPoint& a, const MapPoint& b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  return static_cast<std::uint32_t>(std::lround(std::hypot(dx, dy) * MercatorLatitudeCosine((double(b.y) + a.y) / 2)));
+}
+
+// Map units that hold at least this many metres anywhere between the latitudes: a point farther
+// away in map units than this is farther in metres too.
+std::int64_t UnitsFor(double metres, double smallestCosine) {
+  return static_cast<std::int64_t>(std::ceil((metres + 0.5) / smallestCosine)) + 2;
+}
+
+// The first of a list of points nearest in metres to a point, found among the points of the
+// cells around it rather than among all of them.
+class NearestPoint {
+ public:
+  NearestPoint(const std::vector<MapPoint>& points, double smallestCosine) : points_(points), cosine_(smallestCosine) {
+    for (std::uint32_t i = 0; i < points.size(); ++i) cells_[Key(Cell(points[i].x), Cell(points[i].y))].push_back(i);
+  }
+
+  std::size_t Index(const MapPoint& p) const {
+    const std::int64_t cx = Cell(p.x), cy = Cell(p.y);
+    // Any point gives a bound; the cells within the bound hold every point as near.
+    std::optional<std::uint32_t> bound;
+    for (std::int64_t ring = 0; ring <= kRings && !bound; ++ring) {
+      for (std::int64_t x = cx - ring; x <= cx + ring; ++x) {
+        for (std::int64_t y = cy - ring; y <= cy + ring; ++y) {
+          if (std::max(std::llabs(x - cx), std::llabs(y - cy)) != ring) continue;
+          const auto it = cells_.find(Key(x, y));
+          if (it != cells_.end()) bound = Metres(points_[it->second.front()], p);
+        }
+      }
+    }
+    const std::int64_t reach = bound ? (UnitsFor(*bound, cosine_) + kCell - 1) / kCell : 0;
+    if (!bound || reach > 4 * kRings) return Scan(p);
+    std::pair<std::uint32_t, std::uint32_t> best{std::numeric_limits<std::uint32_t>::max(), 0};
+    for (std::int64_t x = cx - reach; x <= cx + reach; ++x) {
+      for (std::int64_t y = cy - reach; y <= cy + reach; ++y) {
+        const auto it = cells_.find(Key(x, y));
+        if (it == cells_.end()) continue;
+        for (const std::uint32_t i : it->second) best = std::min(best, {Metres(points_[i], p), i});
+      }
+    }
+    return best.second;
+  }
+
+ private:
+  static constexpr std::int64_t kCell = 512;  // map units
+  static constexpr std::int64_t kRings = 8;
+  static std::int64_t Cell(std::int64_t v) { return v >= 0 ? v / kCell : -((-v + kCell - 1) / kCell); }
+  static std::uint64_t Key(std::int64_t x, std::int64_t y) {
+    return static_cast<std::uint64_t>(x & 0xFFFFFFFF) << 32 | static_cast<std::uint64_t>(y & 0xFFFFFFFF);
+  }
+  std::size_t Scan(const MapPoint& p) const {
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+      if (Metres(points_[i], p) < Metres(points_[best], p)) best = i;
+    }
+    return best;
+  }
+
+  const std::vector<MapPoint>& points_;
+  double cosine_;
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
+};
 
 struct LinkPlace {
   std::uint32_t blockId = 0;
@@ -59,9 +129,23 @@ class Deriver {
       for (std::size_t e = 0; e < plan.links.size(); ++e) places_[plan.links[e]] = {plan.id, static_cast<std::uint8_t>(e)};
     }
     atNode_.resize(net_.nodes.size());
+    linksOfRoad_.resize(net_.roads.size());
     for (std::uint32_t l = 0; l < c.links.size(); ++l) {
       atNode_[c.links[l].firstNode].push_back(l);
       if (c.links[l].lastNode != c.links[l].firstNode) atNode_[c.links[l].lastNode].push_back(l);
+      linksOfRoad_[c.links[l].road].push_back(l);
+    }
+    std::int64_t low = net_.bounds.bottom, high = net_.bounds.top;
+    for (const NetworkPlaceNode& place : net_.placeNodes) {
+      low = std::min<std::int64_t>(low, place.point.y);
+      high = std::max<std::int64_t>(high, place.point.y);
+    }
+    smallestCosine_ = std::min(MercatorLatitudeCosine(double(low)), MercatorLatitudeCosine(double(high)));
+    // Each named place is listed in the cells of the square that holds every point it can name.
+    const std::int64_t reach = UnitsFor(kPlaceMetres, smallestCosine_);
+    for (std::uint32_t i = 0; i < net_.placeNodes.size(); ++i) {
+      const MapPoint& p = net_.placeNodes[i].point;
+      if (!net_.placeNodes[i].name.empty()) placeCells_.Add(i, p.x - reach, p.y - reach, p.x + reach, p.y + reach);
     }
   }
 
@@ -216,11 +300,14 @@ class Deriver {
     if (!ref.empty()) return ref;
     const NetworkPlaceNode* nearest = nullptr;
     std::uint32_t best = kPlaceMetres + 1;
-    for (const NetworkPlaceNode& place : net_.placeNodes) {
-      const std::uint32_t m = Metres(place.point, net_.nodes[nodes.front()]);
-      if (m < best && !place.name.empty()) {
-        best = m;
-        nearest = &place;
+    const MapPoint& at = net_.nodes[nodes.front()];
+    if (const std::vector<std::uint32_t>* places = placeCells_.At(at.x, at.y)) {
+      for (const std::uint32_t i : *places) {
+        const std::uint32_t m = Metres(net_.placeNodes[i].point, at);
+        if (m < best) {
+          best = m;
+          nearest = &net_.placeNodes[i];
+        }
       }
     }
     return nearest != nullptr ? nearest->name : std::string();
@@ -234,17 +321,20 @@ class Deriver {
   const RoadNetwork& net_;
   std::vector<LinkPlace> places_;
   std::vector<std::vector<std::uint32_t>> atNode_;
+  std::vector<std::vector<std::uint32_t>> linksOfRoad_;
+  double smallestCosine_ = 1;  // of the latitudes of the map
+  CellIndex placeCells_{1 << 12};
 };
 
 std::vector<TmcDerivedLocation> Deriver::Road(const std::vector<std::uint32_t>& roads, std::uint32_t& withoutPath) const {
   std::set<std::uint32_t> links;
   std::set<std::uint32_t> nodes;
-  const std::set<std::uint32_t> roadSet(roads.begin(), roads.end());
-  for (std::uint32_t l = 0; l < c_.links.size(); ++l) {
-    if (roadSet.count(c_.links[l].road) == 0) continue;
-    links.insert(l);
-    nodes.insert(c_.links[l].firstNode);
-    nodes.insert(c_.links[l].lastNode);
+  for (const std::uint32_t r : roads) {
+    for (const std::uint32_t l : linksOfRoad_[r]) {
+      links.insert(l);
+      nodes.insert(c_.links[l].firstNode);
+      nodes.insert(c_.links[l].lastNode);
+    }
   }
   if (links.empty()) return {};
   // The road's two ends: the farthest node from anywhere, then the farthest from that.
@@ -286,13 +376,10 @@ std::vector<TmcDerivedLocation> Deriver::Road(const std::vector<std::uint32_t>& 
   }
   std::vector<std::uint64_t> along(pathNodes[1].size(), 0);
   for (std::size_t i = 1; i < pathNodes[1].size(); ++i) along[i] = along[i - 1] + c_.links[path[1][i - 1].link].length;
-  auto position = [&](std::uint32_t node) {
-    std::size_t best = 0;
-    for (std::size_t i = 0; i < pathNodes[1].size(); ++i) {
-      if (Metres(net_.nodes[pathNodes[1][i]], net_.nodes[node]) < Metres(net_.nodes[pathNodes[1][best]], net_.nodes[node])) best = i;
-    }
-    return along[best];
-  };
+  std::vector<MapPoint> pathPoints;
+  for (const std::uint32_t n : pathNodes[1]) pathPoints.push_back(net_.nodes[n]);
+  const NearestPoint nearestOnPath(pathPoints, smallestCosine_);
+  auto position = [&](std::uint32_t node) { return along[nearestOnPath.Index(net_.nodes[node])]; };
   // Junction nodes inside both paths, by their place along the road, merged when near each other.
   struct Candidate {
     std::uint64_t at;
@@ -337,14 +424,28 @@ std::vector<TmcDerivedLocation> Deriver::Road(const std::vector<std::uint32_t>& 
   };
   std::vector<Span> spans[2];
   std::vector<std::size_t> kept;
+  // Each cluster's places on each path, in path order.
+  std::unordered_map<std::uint32_t, std::vector<std::size_t>> clustersOf;
+  for (std::size_t k = 0; k < clusters.size(); ++k) {
+    for (const std::uint32_t n : clusters[k]) {
+      std::vector<std::size_t>& of = clustersOf[n];
+      if (std::find(of.begin(), of.end(), k) == of.end()) of.push_back(k);
+    }
+  }
+  std::vector<std::vector<std::size_t>> clusterAt[2];
+  for (const int d : {0, 1}) {
+    clusterAt[d].resize(clusters.size());
+    for (std::size_t i = 0; i < pathNodes[d].size(); ++i) {
+      const auto it = clustersOf.find(pathNodes[d][i]);
+      if (it == clustersOf.end()) continue;
+      for (const std::size_t k : it->second) clusterAt[d][k].push_back(i);
+    }
+  }
   for (std::size_t k = 0; k < clusters.size(); ++k) {
     Span span[2];
     bool ok = true;
     for (const int d : {0, 1}) {
-      std::vector<std::size_t> at;
-      for (std::size_t i = 0; i < pathNodes[d].size(); ++i) {
-        if (std::find(clusters[k].begin(), clusters[k].end(), pathNodes[d][i]) != clusters[k].end()) at.push_back(i);
-      }
+      std::vector<std::size_t> at = clusterAt[d][k];
       if (k == 0) at = {d == 1 ? 0 : pathNodes[0].size() - 1};
       if (k + 1 == clusters.size()) at = {d == 1 ? pathNodes[1].size() - 1 : 0};
       if (at.empty()) {
@@ -464,8 +565,15 @@ bool TmcStage::Run(MapCompilation& c, std::string& error) {
     table.tmcCountry = tmcCountry;
     table.tableNumber = c.options.tmcTable;
     std::uint32_t code = 1;
-    for (const auto& [key, roads] : deriver.Groups(country)) {
-      std::vector<TmcDerivedLocation> locations = deriver.Road(roads, table.roadsWithoutPath);
+    // The roads' locations on every core; their codes in the order of the roads' keys.
+    std::vector<std::vector<std::uint32_t>> groups;
+    for (auto& [key, roads] : deriver.Groups(country)) groups.push_back(std::move(roads));
+    std::vector<std::vector<TmcDerivedLocation>> derived(groups.size());
+    std::vector<std::uint32_t> withoutPath(groups.size(), 0);
+    ForEachInParallel(groups.size(), [&](std::size_t i) { derived[i] = deriver.Road(groups[i], withoutPath[i]); });
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      std::vector<TmcDerivedLocation>& locations = derived[g];
+      table.roadsWithoutPath += withoutPath[g];
       if (code + locations.size() > 0xFFFF) break;  // the codes are 16-bit
       for (std::size_t i = 0; i < locations.size(); ++i) {
         TmcDerivedLocation& loc = locations[i];

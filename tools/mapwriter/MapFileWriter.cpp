@@ -252,25 +252,47 @@ std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std:
   return indexes;
 }
 
-StoredBlock MapFileWriter::Store(std::span<const std::uint8_t> content, bool compressed) {
-  return compressed ? AddCompressedBlock(content) : AddRawBlock(content);
-}
-
 std::uint32_t MapFileWriter::AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options) {
   if (level > 7 || nextFileId_ > MapBlockId::kFileIdMask) return kNoBlockId;
   return AddMapBlockWithId(MapBlockId::Make(level, nextFileId_++), parts, options);
 }
 
+EncodedMapBlock EncodeMapBlock(const MapBlockParts& parts, const MapBlockOptions& options) {
+  EncodedMapBlock out;
+  out.bounds = parts.bounds;
+  out.options = options;
+  out.hasGeometryAndAttributes = !parts.geometry.empty() && !parts.attributes.empty();
+  if (!out.hasGeometryAndAttributes) return out;
+  auto encode = [](const std::vector<std::uint8_t>& part, bool compressed) {
+    return compressed ? EncodeLzmaBlock(part) : part;
+  };
+  out.attributes = encode(parts.attributes, options.compressAttributes);
+  out.geometry = encode(parts.geometry, options.compressGeometry);
+  out.names = encode(parts.names, options.compressNames);
+  return out;
+}
+
+StoredBlock MapFileWriter::StoreEncoded(std::span<const std::uint8_t> encoded, bool compressed) {
+  if (compressed && encoded.empty()) return {};
+  return AppendBlock(encoded, compressed);
+}
+
 std::uint32_t MapFileWriter::AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts,
                                                const MapBlockOptions& options) {
+  if (id > MapBlockId::kMask) return kNoBlockId;
+  return AddEncodedMapBlock(id, EncodeMapBlock(parts, options));
+}
+
+std::uint32_t MapFileWriter::AddEncodedMapBlock(std::uint32_t id, const EncodedMapBlock& encoded) {
   // Parts B and C of the object index carry 16-bit sizes.
-  if (id > MapBlockId::kMask || parts.geometry.empty() || parts.attributes.empty()) return kNoBlockId;
+  if (id > MapBlockId::kMask || !encoded.hasGeometryAndAttributes) return kNoBlockId;
+  const MapBlockOptions& options = encoded.options;
   IndexedBlock block;
   block.id = id;
-  block.bounds = parts.bounds;
-  block.attributes = Store(parts.attributes, options.compressAttributes);
-  block.geometry = Store(parts.geometry, options.compressGeometry);
-  block.names = Store(parts.names, options.compressNames);
+  block.bounds = encoded.bounds;
+  block.attributes = StoreEncoded(encoded.attributes, options.compressAttributes);
+  block.geometry = StoreEncoded(encoded.geometry, options.compressGeometry);
+  block.names = StoreEncoded(encoded.names, options.compressNames);
   if (block.attributes.storedSize == 0 || block.geometry.storedSize == 0 || block.geometry.storedSize > 0xFFFF ||
       block.names.storedSize > 0xFFFF) {
     return kNoBlockId;
@@ -281,16 +303,30 @@ std::uint32_t MapFileWriter::AddMapBlockWithId(std::uint32_t id, const MapBlockP
   return id;
 }
 
+std::vector<std::uint8_t> MapFileWriter::EncodeBlock(std::span<const std::uint8_t> content, bool compressed) {
+  return compressed ? EncodeLzmaBlock(content) : std::vector<std::uint8_t>(content.begin(), content.end());
+}
+
 std::uint32_t MapFileWriter::AddPoiBlock(std::span<const std::uint8_t> content, const IntRect& bounds) {
+  if (poiBlocks_.size() >= 0xFFFFFF) return 0;
+  return AddEncodedPoiBlock(EncodeBlock(content, PoiBlocksCompressed()), bounds);
+}
+
+std::uint32_t MapFileWriter::AddEncodedPoiBlock(std::span<const std::uint8_t> encoded, const IntRect& bounds) {
   if (poiBlocks_.size() >= 0xFFFFFF) return 0;  // ids are the upper 24 bits of object ids
-  const StoredBlock stored = Store(content, (header_.flags & kMapFlagPoiCompressed) != 0);
+  const StoredBlock stored = StoreEncoded(encoded, PoiBlocksCompressed());
   if (stored.storedSize == 0) return 0;
   poiBlocks_.push_back({0, stored, bounds});
   return static_cast<std::uint32_t>(poiBlocks_.size());
 }
 
 bool MapFileWriter::AddOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> content, const IntRect& bounds) {
-  const StoredBlock stored = Store(content, (header_.flags & kMapFlagOverviewCompressed) != 0);
+  return AddEncodedOverviewBlock(level, EncodeBlock(content, OverviewBlocksCompressed()), bounds);
+}
+
+bool MapFileWriter::AddEncodedOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> encoded,
+                                            const IntRect& bounds) {
+  const StoredBlock stored = StoreEncoded(encoded, OverviewBlocksCompressed());
   if (level > 7 || stored.storedSize == 0 || stored.storedSize > 0xFFFF) return false;  // u16 size in the index
   overviewBlocks_.push_back({level, stored, bounds});
   return true;

@@ -77,6 +77,19 @@ struct MapBlockOptions {
   bool neighbourFlag = false;  // the attribute part lists the block's neighbours
 };
 
+// A detailed block's parts as the file stores them: the parts to compress already encoded.
+// Encoding is the slow part of adding a block and needs no writer, so compilers encode many blocks
+// at once (EncodeMapBlock) and add them in their order.
+struct EncodedMapBlock {
+  IntRect bounds;
+  std::vector<std::uint8_t> attributes;
+  std::vector<std::uint8_t> geometry;
+  std::vector<std::uint8_t> names;
+  MapBlockOptions options;
+  bool hasGeometryAndAttributes = false;
+};
+EncodedMapBlock EncodeMapBlock(const MapBlockParts& parts, const MapBlockOptions& options);
+
 // One entry of the country table.
 struct MapCountrySpec {
   std::uint8_t code = 0;   // map country code
@@ -173,10 +186,19 @@ class MapFileWriter {
   std::uint32_t AddMapBlock(std::uint32_t level, const MapBlockParts& parts, const MapBlockOptions& options = {});
   // The same with a given id (a block that two files share at their border).
   std::uint32_t AddMapBlockWithId(std::uint32_t id, const MapBlockParts& parts, const MapBlockOptions& options = {});
+  // The same with the parts encoded ahead.
+  std::uint32_t AddEncodedMapBlock(std::uint32_t id, const EncodedMapBlock& block);
   // A POI block (compressed when the header's POI flag is set); answers the block's id in the
   // object block index (from 1, unique in the file; map objects in the block are (id << 8) |
   // record index), 0 when it cannot be stored.
   std::uint32_t AddPoiBlock(std::span<const std::uint8_t> block, const IntRect& bounds);
+  // POI and overview blocks with their content encoded ahead (EncodeBlock with the header's flag
+  // for the kind), so that compilers compress many blocks at once and add them in their order.
+  static std::vector<std::uint8_t> EncodeBlock(std::span<const std::uint8_t> content, bool compressed);
+  bool PoiBlocksCompressed() const { return (header_.flags & kMapFlagPoiCompressed) != 0; }
+  bool OverviewBlocksCompressed() const { return (header_.flags & kMapFlagOverviewCompressed) != 0; }
+  std::uint32_t AddEncodedPoiBlock(std::span<const std::uint8_t> encoded, const IntRect& bounds);
+  bool AddEncodedOverviewBlock(std::uint32_t level, std::span<const std::uint8_t> encoded, const IntRect& bounds);
   // The id the next POI block gets.
   std::uint32_t NextPoiBlockId() const { return static_cast<std::uint32_t>(poiBlocks_.size()) + 1; }
   // An overview block of the overview level (compressed when the header's overview flag is set).
@@ -196,7 +218,8 @@ class MapFileWriter {
   const std::vector<IndexedBlock>& Blocks() const { return indexedBlocks_; }
 
  private:
-  StoredBlock Store(std::span<const std::uint8_t> content, bool compressed);
+  // A part or block as it was encoded ahead (empty when compressing failed).
+  StoredBlock StoreEncoded(std::span<const std::uint8_t> encoded, bool compressed);
   std::vector<RectTreeEntry> LevelEntries(std::uint32_t level) const;
   StoredBlock AppendBlock(std::span<const std::uint8_t> stored, bool compressed);
   // A raw index block followed by its sub-blocks; the stored size counts the block only.

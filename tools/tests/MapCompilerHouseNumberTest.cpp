@@ -169,6 +169,12 @@ TEST(MapCompilerHouseNumberTest, SideRunsHoldOnlyTheirNumbersWhereTheyStand) {
       std::uint8_t side = 0;
       EXPECT_LT(ReaderShare(runs, m, side), 0) << m;
     }
+    // The side's own numbers among the other sides' change nothing (the compiler passes every
+    // placed number of the street).
+    std::vector<std::uint32_t> withOwn = c.elsewhere;
+    for (const SidePlacement& p : c.numbers) withOwn.push_back(p.number);
+    std::sort(withOwn.begin(), withOwn.end());
+    EXPECT_EQ(SideRuns(c.numbers, 1, withOwn, c.street), runs);
   }
 }
 

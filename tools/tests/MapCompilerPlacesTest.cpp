@@ -290,4 +290,30 @@ TEST(MapCompilerStreetReferenceTest, OneLinkOfEachStretch) {
   }
 }
 
+// A postcode shared by more places than single entries fit into one node area (a country of many
+// small municipalities under one postcode) still gives an index the writer can lay out.
+TEST(MapCompilerPostcodeIndexTest, ManyPlacesOfOnePostcodeFitTheirLeaf) {
+  const struct {
+    std::size_t places;
+    std::size_t kept;
+    bool single;
+  } cases[] = {{3, 3, true}, {600, 600, true}, {700, 700, false}, {2000, 2000, false}, {5000, 2016, false}};
+  for (const auto& c : cases) {
+    std::vector<NameIndexEntry> singles;
+    for (std::size_t i = 0; i < c.places; ++i) {
+      singles.push_back({.single = true, .x = 100, .y = 200, .cityRecord = static_cast<std::uint16_t>(i + 1), .part = 0});
+    }
+    const std::vector<NameIndexEntry> leaf = PostcodeLeaf(singles);
+    ASSERT_EQ(leaf.size(), c.kept) << c.places;
+    EXPECT_EQ(leaf.back().single, c.single) << c.places;
+    EXPECT_EQ(c.single ? leaf.back().cityRecord : leaf.back().value, c.kept) << c.places;
+    NameIndexWriter w(NameIndexWriter::kPostcodes);
+    for (const char* postcode : {"17033", "1703", "170333"}) {
+      for (const NameIndexEntry& e : leaf) ASSERT_TRUE(w.Add(postcode, e)) << w.Error();
+    }
+    std::vector<std::uint8_t> block, pages;
+    EXPECT_TRUE(w.Build(block, pages)) << c.places << ": " << w.Error();
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <string>
 
@@ -89,6 +90,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::cout << options.output << ": " << summary << "\n";
+  // Where the time went, for whoever watches the compile; logs keep the summary alone.
+  if (terminal) {
+    std::cerr << "stages:";
+    for (const auto& [stage, seconds] : summary.stageSeconds) std::cerr << " " << stage << " " << std::fixed << std::setprecision(1) << seconds << " s";
+    std::cerr << "\n";
+  }
   // The streets' names are the map's device text; the terminal reads UTF-8.
   for (const HouseNumberNote& note : summary.houseNumberNotes) {
     std::cout << (note.kind == HouseNumberNote::kNoRoadNear ? "house numbers without a named road near them: "
