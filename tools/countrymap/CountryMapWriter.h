@@ -1,7 +1,8 @@
 // A country-size OpenStreetMap extract made from a town extract: the town laid out as a grid of
 // tiles, each a copy shifted by whole tile widths and heights, with ids of its own, and the road
-// ends at a tile's east and north edges joined to the nearest road end at the facing edge of the
-// next tile, so that one road network spans the grid. The benchmarks and slow tests measure the
+// ends at a tile's east and north edges joined to a road end at the facing edge of the next tile
+// (the nearest of the same class where one is in reach), so that one road network spans the grid
+// and main roads run on as main roads. The benchmarks and slow tests measure the
 // map compiler and the route search on it; the file is generated on demand, never kept.
 #pragma once
 
