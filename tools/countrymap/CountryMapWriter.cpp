@@ -211,10 +211,12 @@ bool CountryMapWriter::Write(const std::string& input, const std::string& output
           if (rank < 0) continue;
           const osmium::Location at = locations[static_cast<std::size_t>(rank)];
           if (!at.valid()) continue;
-          if (std::llabs(std::int64_t{at.x()} - right) <= marginX) east.push_back({rank, at.y(), highway, joiningClass});
-          if (std::llabs(std::int64_t{at.x()} - left) <= marginX) west.push_back({rank, at.y(), highway, joiningClass});
-          if (std::llabs(std::int64_t{at.y()} - top) <= marginY) north.push_back({rank, at.x(), highway, joiningClass});
-          if (std::llabs(std::int64_t{at.y()} - bottom) <= marginY) south.push_back({rank, at.x(), highway, joiningClass});
+          // An extract keeps the ways that cross its box whole, so a road leaving the town often
+          // ends beyond the edge: such an end counts as lying on that edge.
+          if (at.x() >= right - marginX) east.push_back({rank, at.y(), highway, joiningClass});
+          if (at.x() <= left + marginX) west.push_back({rank, at.y(), highway, joiningClass});
+          if (at.y() >= top - marginY) north.push_back({rank, at.x(), highway, joiningClass});
+          if (at.y() <= bottom + marginY) south.push_back({rank, at.x(), highway, joiningClass});
         }
       }
     }

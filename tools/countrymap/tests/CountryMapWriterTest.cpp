@@ -166,7 +166,8 @@ TEST_F(CountryMapWriterTest, TilesTheTownWithNewIdsShiftedCopiesAndJoinedBorderR
 }
 
 // Road ends at the east edge of the same box and, at the west edge, ends of other classes nearer to
-// them than the ends they should join.
+// them than the ends they should join; the primary road ends beyond the box on both sides, as roads
+// leaving a town do in an extract that keeps its ways whole.
 constexpr const char* kEdgeTown = R"(<?xml version='1.0' encoding='UTF-8'?>
 <osm version='0.6'>
   <bounds minlat='50.0' minlon='10.0' maxlat='50.01' maxlon='10.01'/>
@@ -178,14 +179,18 @@ constexpr const char* kEdgeTown = R"(<?xml version='1.0' encoding='UTF-8'?>
   <node id='15' lat='50.0051' lon='10.0001'/> <node id='16' lat='50.0051' lon='10.002'/>
   <node id='17' lat='50.0054' lon='10.0001'/> <node id='18' lat='50.0054' lon='10.002'/>
   <node id='19' lat='50.0081' lon='10.0001'/> <node id='20' lat='50.0081' lon='10.002'/>
+  <node id='7' lat='50.009' lon='10.008'/>  <node id='8' lat='50.0091' lon='10.012'/>
+  <node id='21' lat='50.0093' lon='9.998'/> <node id='22' lat='50.0093' lon='10.002'/>
   <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='tertiary'/></way>
   <way id='2'><nd ref='3'/><nd ref='4'/><tag k='highway' v='secondary'/></way>
   <way id='3'><nd ref='5'/><nd ref='6'/><tag k='highway' v='living_street'/></way>
+  <way id='4'><nd ref='7'/><nd ref='8'/><tag k='highway' v='primary'/></way>
   <way id='11'><nd ref='12'/><nd ref='11'/><tag k='highway' v='residential'/></way>
   <way id='12'><nd ref='14'/><nd ref='13'/><tag k='highway' v='tertiary'/></way>
   <way id='13'><nd ref='16'/><nd ref='15'/><tag k='highway' v='residential'/></way>
   <way id='14'><nd ref='18'/><nd ref='17'/><tag k='highway' v='tertiary_link'/></way>
   <way id='15'><nd ref='20'/><nd ref='19'/><tag k='highway' v='motorway'/></way>
+  <way id='16'><nd ref='22'/><nd ref='21'/><tag k='highway' v='primary'/></way>
 </osm>
 )";
 
@@ -202,19 +207,21 @@ TEST_F(CountryMapWriterTest, JoinsARoadToTheNextTilesRoadOfItsOwnOrANeighbouring
 
   struct Case {
     const char* highway;
-    double fromLat, toLat;  // the east end in the first tile, the west end it joins in the second
+    double fromLon, fromLat, toLon, toLat;  // the east end in the first tile, the west end it joins in the second
   };
   const std::vector<Case> cases = {
       // The tertiary road passes the nearer residential street for the tertiary road.
-      {"tertiary", 50.002, 50.0024},
+      {"tertiary", 10.0099, 50.002, 10.0001, 50.0024},
       // No secondary road in reach: the nearest of the classes beside it, a tertiary link road.
-      {"secondary", 50.005, 50.0054},
+      {"secondary", 10.0099, 50.005, 10.0001, 50.0054},
       // Nothing of its own or a neighbouring class in reach: the nearest end of any class.
-      {"living_street", 50.008, 50.0081},
+      {"living_street", 10.0099, 50.008, 10.0001, 50.0081},
+      // Ends beyond the box count as lying on its edge.
+      {"primary", 10.012, 50.0091, 9.998, 50.0093},
   };
   EXPECT_EQ(figures.joins, cases.size());
   for (const Case& c : cases) {
-    const osmium::Location from = Shifted(10.0099, c.fromLat, 0, 0), to = Shifted(10.0001, c.toLat, 1, 0);
+    const osmium::Location from = Shifted(c.fromLon, c.fromLat, 0, 0), to = Shifted(c.toLon, c.toLat, 1, 0);
     const bool found = std::any_of(map.ways.begin(), map.ways.end(), [&](const auto& w) {
       const ReadWay& way = w.second;
       return way.highway == c.highway && way.nodes.size() == 2 && Near(map.nodes.at(way.nodes[0]), from) &&
