@@ -13,7 +13,7 @@ struct CountryMapOptions {
   int columns = 20;
   int rows = 20;
   // A road end within this share of the tile's width (height) of its east or west (north or
-  // south) edge counts as lying on that edge.
+  // south) edge, or beyond it, counts as lying on that edge.
   double edgeShare = 0.02;
   // Ends along facing edges further apart than this share of the edge are not joined.
   double joinShare = 0.05;
