@@ -16,13 +16,19 @@
 namespace {
 
 // Roads whose ends at a tile's edge are joined to the next tile: the classes a car drives on
-// between places (service roads and tracks stay inside their tile).
-bool JoinsTiles(const char* highway) {
-  if (highway == nullptr) return false;
-  static constexpr std::string_view kClasses[] = {
-      "motorway", "motorway_link", "trunk", "trunk_link", "primary", "primary_link", "secondary",
-      "secondary_link", "tertiary", "tertiary_link", "unclassified", "residential", "living_street"};
-  return std::find(std::begin(kClasses), std::end(kClasses), std::string_view(highway)) != std::end(kClasses);
+// between places, from the most important down (service roads and tracks stay inside their tile).
+// A link road counts as its road's class.
+constexpr std::string_view kJoiningClasses[] = {"motorway", "trunk",        "primary",     "secondary",
+                                                "tertiary", "unclassified", "residential", "living_street"};
+
+// The class's place in kJoiningClasses, -1 for a road that is not joined.
+int JoiningClass(const char* highway) {
+  if (highway == nullptr) return -1;
+  std::string_view name(highway);
+  if (name.ends_with("_link")) name.remove_suffix(5);
+  const auto at = std::find(std::begin(kJoiningClasses), std::end(kJoiningClasses), name);
+  if (at == std::end(kJoiningClasses)) return -1;
+  return static_cast<int>(at - std::begin(kJoiningClasses));
 }
 
 // Ids of one kind in ascending order; an object's new id in a tile is its rank there.
@@ -51,6 +57,7 @@ struct EdgeEnd {
   std::int64_t node = 0;  // rank
   std::int32_t along = 0; // position along the edge (latitude or longitude, 1e-7 degrees)
   std::string highway;
+  int joiningClass = 0;
 };
 
 // A join between facing edges: the end in one tile and the end in the next.
@@ -60,20 +67,28 @@ struct Join {
   std::string highway;
 };
 
-// Each end on the first edge joined to the nearest end on the facing edge, within `limit`.
+// Each end on the first edge joined to an end on the facing edge within `limit`: the nearest of its
+// own class, else the nearest of the class above or below, else the nearest of any, so that a main
+// road runs on as a main road into the next tile instead of ending in a side street.
 std::vector<Join> PairEnds(const std::vector<EdgeEnd>& ends, const std::vector<EdgeEnd>& facing, std::int64_t limit) {
   std::vector<Join> joins;
   for (const EdgeEnd& end : ends) {
-    const EdgeEnd* best = nullptr;
-    std::int64_t bestGap = limit + 1;
-    for (const EdgeEnd& other : facing) {
-      const std::int64_t gap = std::llabs(std::int64_t{end.along} - other.along);
-      if (gap < bestGap) {
-        bestGap = gap;
-        best = &other;
+    for (const int classGap : {0, 1, static_cast<int>(std::size(kJoiningClasses))}) {
+      const EdgeEnd* best = nullptr;
+      std::int64_t bestGap = limit + 1;
+      for (const EdgeEnd& other : facing) {
+        if (std::abs(end.joiningClass - other.joiningClass) > classGap) continue;
+        const std::int64_t gap = std::llabs(std::int64_t{end.along} - other.along);
+        if (gap < bestGap) {
+          bestGap = gap;
+          best = &other;
+        }
+      }
+      if (best != nullptr) {
+        joins.push_back(Join{end.node, best->node, end.highway});
+        break;
       }
     }
-    if (best != nullptr) joins.push_back(Join{end.node, best->node, end.highway});
   }
   return joins;
 }
@@ -189,16 +204,19 @@ bool CountryMapWriter::Write(const std::string& input, const std::string& output
     for (const osmium::memory::Buffer& b : buffers) {
       for (const osmium::Way& w : b.select<osmium::Way>()) {
         const char* highway = w.tags()["highway"];
-        if (!JoinsTiles(highway) || w.nodes().size() < 2) continue;
+        const int joiningClass = JoiningClass(highway);
+        if (joiningClass < 0 || w.nodes().size() < 2) continue;
         for (const osmium::NodeRef* ref : {&w.nodes().front(), &w.nodes().back()}) {
           const std::int64_t rank = nodes.Rank(ref->ref());
           if (rank < 0) continue;
           const osmium::Location at = locations[static_cast<std::size_t>(rank)];
           if (!at.valid()) continue;
-          if (std::llabs(std::int64_t{at.x()} - right) <= marginX) east.push_back({rank, at.y(), highway});
-          if (std::llabs(std::int64_t{at.x()} - left) <= marginX) west.push_back({rank, at.y(), highway});
-          if (std::llabs(std::int64_t{at.y()} - top) <= marginY) north.push_back({rank, at.x(), highway});
-          if (std::llabs(std::int64_t{at.y()} - bottom) <= marginY) south.push_back({rank, at.x(), highway});
+          // An extract keeps the ways that cross its box whole, so a road leaving the town often
+          // ends beyond the edge: such an end counts as lying on that edge.
+          if (at.x() >= right - marginX) east.push_back({rank, at.y(), highway, joiningClass});
+          if (at.x() <= left + marginX) west.push_back({rank, at.y(), highway, joiningClass});
+          if (at.y() >= top - marginY) north.push_back({rank, at.x(), highway, joiningClass});
+          if (at.y() <= bottom + marginY) south.push_back({rank, at.x(), highway, joiningClass});
         }
       }
     }

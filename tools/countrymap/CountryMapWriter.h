@@ -1,7 +1,8 @@
 // A country-size OpenStreetMap extract made from a town extract: the town laid out as a grid of
 // tiles, each a copy shifted by whole tile widths and heights, with ids of its own, and the road
-// ends at a tile's east and north edges joined to the nearest road end at the facing edge of the
-// next tile, so that one road network spans the grid. The benchmarks and slow tests measure the
+// ends at a tile's east and north edges joined to a road end at the facing edge of the next tile
+// (the nearest of the same class where one is in reach), so that one road network spans the grid
+// and main roads run on as main roads. The benchmarks and slow tests measure the
 // map compiler and the route search on it; the file is generated on demand, never kept.
 #pragma once
 
@@ -12,7 +13,7 @@ struct CountryMapOptions {
   int columns = 20;
   int rows = 20;
   // A road end within this share of the tile's width (height) of its east or west (north or
-  // south) edge counts as lying on that edge.
+  // south) edge, or beyond it, counts as lying on that edge.
   double edgeShare = 0.02;
   // Ends along facing edges further apart than this share of the edge are not joined.
   double joinShare = 0.05;

@@ -1,7 +1,7 @@
 // The country map on a tiny town of 2 x 2 tiles: every object once per tile under ids of its own,
 // the copies shifted by whole tiles, the road ends at the east and north edges joined to the
-// facing ends of the next tile (never from the last column or row, never a footway), and
-// references the town did not hold left out.
+// facing ends of the next tile (never from the last column or row, never a footway, a road to one
+// of its own class where there is one), and references the town did not hold left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -163,6 +163,72 @@ TEST_F(CountryMapWriterTest, TilesTheTownWithNewIdsShiftedCopiesAndJoinedBorderR
     EXPECT_GE(way.nodes.size(), 2u) << "way " << id;
   }
   for (const auto& [id, members] : map.relationMembers) EXPECT_EQ(members, 1u) << "relation " << id;
+}
+
+// Road ends at the east edge of the same box and, at the west edge, ends of other classes nearer to
+// them than the ends they should join; the primary road ends beyond the box on both sides, as roads
+// leaving a town do in an extract that keeps its ways whole.
+constexpr const char* kEdgeTown = R"(<?xml version='1.0' encoding='UTF-8'?>
+<osm version='0.6'>
+  <bounds minlat='50.0' minlon='10.0' maxlat='50.01' maxlon='10.01'/>
+  <node id='1' lat='50.002' lon='10.008'/>  <node id='2' lat='50.002' lon='10.0099'/>
+  <node id='3' lat='50.005' lon='10.008'/>  <node id='4' lat='50.005' lon='10.0099'/>
+  <node id='5' lat='50.008' lon='10.008'/>  <node id='6' lat='50.008' lon='10.0099'/>
+  <node id='11' lat='50.0021' lon='10.0001'/> <node id='12' lat='50.0021' lon='10.002'/>
+  <node id='13' lat='50.0024' lon='10.0001'/> <node id='14' lat='50.0024' lon='10.002'/>
+  <node id='15' lat='50.0051' lon='10.0001'/> <node id='16' lat='50.0051' lon='10.002'/>
+  <node id='17' lat='50.0054' lon='10.0001'/> <node id='18' lat='50.0054' lon='10.002'/>
+  <node id='19' lat='50.0081' lon='10.0001'/> <node id='20' lat='50.0081' lon='10.002'/>
+  <node id='7' lat='50.009' lon='10.008'/>  <node id='8' lat='50.0091' lon='10.012'/>
+  <node id='21' lat='50.0093' lon='9.998'/> <node id='22' lat='50.0093' lon='10.002'/>
+  <way id='1'><nd ref='1'/><nd ref='2'/><tag k='highway' v='tertiary'/></way>
+  <way id='2'><nd ref='3'/><nd ref='4'/><tag k='highway' v='secondary'/></way>
+  <way id='3'><nd ref='5'/><nd ref='6'/><tag k='highway' v='living_street'/></way>
+  <way id='4'><nd ref='7'/><nd ref='8'/><tag k='highway' v='primary'/></way>
+  <way id='11'><nd ref='12'/><nd ref='11'/><tag k='highway' v='residential'/></way>
+  <way id='12'><nd ref='14'/><nd ref='13'/><tag k='highway' v='tertiary'/></way>
+  <way id='13'><nd ref='16'/><nd ref='15'/><tag k='highway' v='residential'/></way>
+  <way id='14'><nd ref='18'/><nd ref='17'/><tag k='highway' v='tertiary_link'/></way>
+  <way id='15'><nd ref='20'/><nd ref='19'/><tag k='highway' v='motorway'/></way>
+  <way id='16'><nd ref='22'/><nd ref='21'/><tag k='highway' v='primary'/></way>
+</osm>
+)";
+
+TEST_F(CountryMapWriterTest, JoinsARoadToTheNextTilesRoadOfItsOwnOrANeighbouringClass) {
+  std::ofstream(folder_ / "edges.osm") << kEdgeTown;
+  CountryMapWriter writer;
+  CountryMapOptions options;
+  options.columns = 2;
+  options.rows = 1;
+  CountryMapFigures figures;
+  const std::string out = (folder_ / "country.osm.pbf").string();
+  ASSERT_TRUE(writer.Write((folder_ / "edges.osm").string(), out, options, &figures)) << writer.Error();
+  const ReadMap map = ReadBack(out);
+
+  struct Case {
+    const char* highway;
+    double fromLon, fromLat, toLon, toLat;  // the east end in the first tile, the west end it joins in the second
+  };
+  const std::vector<Case> cases = {
+      // The tertiary road passes the nearer residential street for the tertiary road.
+      {"tertiary", 10.0099, 50.002, 10.0001, 50.0024},
+      // No secondary road in reach: the nearest of the classes beside it, a tertiary link road.
+      {"secondary", 10.0099, 50.005, 10.0001, 50.0054},
+      // Nothing of its own or a neighbouring class in reach: the nearest end of any class.
+      {"living_street", 10.0099, 50.008, 10.0001, 50.0081},
+      // Ends beyond the box count as lying on its edge.
+      {"primary", 10.012, 50.0091, 9.998, 50.0093},
+  };
+  EXPECT_EQ(figures.joins, cases.size());
+  for (const Case& c : cases) {
+    const osmium::Location from = Shifted(c.fromLon, c.fromLat, 0, 0), to = Shifted(c.toLon, c.toLat, 1, 0);
+    const bool found = std::any_of(map.ways.begin(), map.ways.end(), [&](const auto& w) {
+      const ReadWay& way = w.second;
+      return way.highway == c.highway && way.nodes.size() == 2 && Near(map.nodes.at(way.nodes[0]), from) &&
+             Near(map.nodes.at(way.nodes[1]), to);
+    });
+    EXPECT_TRUE(found) << c.highway << " join from " << from << " to " << to;
+  }
 }
 
 TEST_F(CountryMapWriterTest, FailsWithAMessage) {
