@@ -179,6 +179,45 @@ TraceLinkEntry* RouteCalcPhaseDriver::EntryFor(std::uint32_t link) {
   return e;
 }
 
+void RouteCalcPhaseDriver::SortFirstGroupEntries() {
+  labelledOwn_.clear();
+  labelledNext_ = 0;
+  unlabelledOwn_ = 0;
+  const std::vector<BlockRefEx*>* group = route_->GetGroup(0);
+  if (group == nullptr) return;
+  const WalkScope scope(*this);
+  for (const BlockRefEx* block : *group) {
+    if (block == nullptr || block->ownEntries == nullptr) continue;
+    const std::uint32_t base = block->blockId << 8;
+    const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
+    const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
+    for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) {
+      TraceLinkEntry* e = &block->ownEntries[j];
+      e->next = nullptr;
+      if (labels != nullptr && SearchCostLabel::IsReached(labels[j])) {
+        MarkPending(e);
+        // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
+        labelledOwn_.push_back({e, base | e->element | (e->Reversed() ? link_id::kDirectionBit : 0)});
+      } else {
+        MarkUnreachable(e);
+        ++unlabelledOwn_;
+      }
+    }
+  }
+}
+
+bool RouteCalcPhaseDriver::IsTargetLink(std::uint32_t link) const {
+  return std::any_of(targets_.begin(), targets_.end(), [&](const TraceRoutePoint& t) { return t.link == link; });
+}
+
+bool RouteCalcPhaseDriver::TakeUnlabelledOwn(bool firstWalk) {
+  if (!firstWalk || unlabelledOwn_ == 0 || !IsUnreachable(current_) || current_->Group() != 0 || IsTargetLink(currentLink_)) {
+    return false;
+  }
+  --unlabelledOwn_;
+  return true;
+}
+
 void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
   if (phase == phase_) return;
   polls_ = 0;
@@ -186,12 +225,7 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
   if (phase_ == kCollect && route_ != nullptr) {
     route_->ComputeLevelSpread();
     route_->AllocateGroup0Entries();
-    const std::vector<BlockRefEx*>* group = route_->GetGroup(0);
-    for (std::size_t b = 0; group != nullptr && b < group->size(); ++b) {
-      BlockRefEx* block = (*group)[b];
-      if (block == nullptr || block->ownEntries == nullptr) continue;
-      for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) MarkPending(&block->ownEntries[j]);
-    }
+    SortFirstGroupEntries();
   }
   if (phase_ == kAllEntries && route_ != nullptr) route_->ClearBlockStates();
   phase_ = phase;
@@ -230,7 +264,7 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
       blockIndex_ = 0;
       entryIndex_ = 0;
       sharedChecked_ = false;
-      walked_ = 0;
+      walked_ = unlabelledOwn_;
       yieldCounter_ = 0;
       walking_ = false;
       break;
@@ -557,7 +591,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
     RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
     if (!counted_) {
-      if (!IsPending(current_)) {
+      if (!IsPending(current_) && !TakeUnlabelledOwn(withStatistics)) {
         EndChain(current_);
         return 0;
       }
@@ -720,36 +754,22 @@ bool RouteCalcPhaseDriver::NextStretch() {
       entryIndex_ = 0;
       continue;
     }
-    BlockRefEx* block = (*group)[blockIndex_];
-    TraceLinkEntry* entry = nullptr;
-    if (block != nullptr && group_ == 0 && block->ownEntries != nullptr) {
-      // A first-group block's own entries, all of that block: the next one not walked yet. Most
-      // of them have no label (the search reached only part of the block's links): such a
-      // stretch is ended here as EndUnlabelledStretch would end it, and counted, unless it is the
-      // stretch the step yields at, which waits for the next step like any other.
-      const std::uint32_t base = block->blockId << 8;
-      const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
-      const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
-      while (entryIndex_ < static_cast<std::int32_t>(RouteTraceRegistry::kDirectedLinks)) {
-        TraceLinkEntry* e = &block->ownEntries[entryIndex_++];
-        if (!IsPending(e)) continue;
-        // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        const std::uint32_t link = base | e->element | (e->Reversed() ? link_id::kDirectionBit : 0);
-        const bool unlabelled = labels == nullptr || !SearchCostLabel::IsReached(labels[link_id::DirectedIndex(link)]);
-        if (unlabelled && yieldCounter_ + 1 < kStretchesPerYield) {
-          ++yieldCounter_;
-          MarkUnreachable(e);
-          e->next = nullptr;
-          ++walked_;
-          continue;
-        }
-        BeginWalk(e, link);
+    if (group_ == 0) {
+      // The first group's labelled entries, in the order of its blocks and their entries; those
+      // without a label were ended unreachable when the entries were made.
+      while (labelledNext_ < labelledOwn_.size()) {
+        const OwnEntry own = labelledOwn_[labelledNext_++];
+        if (!IsPending(own.entry)) continue;
+        BeginWalk(own.entry, own.link);
         return true;
       }
-      ++blockIndex_;
+      ++group_;
+      blockIndex_ = 0;
       entryIndex_ = 0;
       continue;
     }
+    BlockRefEx* block = (*group)[blockIndex_];
+    TraceLinkEntry* entry = nullptr;
     if (block != nullptr && group_ != 0 && block->entries != nullptr) {
       if (entryIndex_ < block->firstEntry) entryIndex_ = block->firstEntry;
       if (entryIndex_ <= block->lastEntry && entryIndex_ > 0 && static_cast<std::size_t>(entryIndex_) < block->entries->size()) {

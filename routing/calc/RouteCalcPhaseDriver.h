@@ -90,6 +90,16 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   enum class Use { kReady, kPending, kFailed };
 
   void SetPhase(std::int32_t phase);
+  // Makes the first group's entries ready for the walks: an entry whose link has a label waits for
+  // a walk, one without a label reaches no target and is ended unreachable at once. A short route
+  // labels a few hundred of the thousands of links of the blocks around its ends, so the walks
+  // then look only at the labelled ones.
+  void SortFirstGroupEntries();
+  // Under a WalkScope, for the walk's current entry when it is not pending: true when it is one
+  // that SortFirstGroupEntries ended for want of a label and the walk is the first one, which then
+  // treats it as it treats any link without a label (it reports the broken chain).
+  bool TakeUnlabelledOwn(bool firstWalk);
+  bool IsTargetLink(std::uint32_t link) const;
   int StepStartPoints(RouteCalcJob* job);
   int AssignTargets();
   bool BeginFirstWalk();
@@ -207,6 +217,17 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   TraceLinkEntry* lastWalked_ = nullptr;
   RoutingBlock* failedBlock_ = nullptr;  // a block whose load failed while the driver waited
   int chainSteps_ = 0;
+
+  // The first group's entries with a label and their links, in the order of the group's blocks and
+  // their entries; the next one NextStretch looks at; the count of those ended without a label
+  // (walked already, for the progress).
+  struct OwnEntry {
+    TraceLinkEntry* entry;
+    std::uint32_t link;
+  };
+  std::vector<OwnEntry> labelledOwn_;
+  std::size_t labelledNext_ = 0;
+  int unlabelledOwn_ = 0;
 
   // Position of NextStretch in the route's entry lists.
   std::uint32_t group_ = 0;

@@ -99,21 +99,19 @@ TEST_F(GridCalc, RouteFromAToBEndsWithStatusZeroAndTheWholeProgress) {
 }
 
 // The walk over all entries of the route's blocks goes on from stretch to stretch within one
-// worker step (a step per stretch cost a scheduler round each); it yields only every thousandth.
+// worker step (a step per stretch cost a scheduler round each); it yields only every thousandth,
+// so on the grid, whose blocks hold far fewer, it takes a single step.
 TEST_F(GridCalc, TheEntryWalkTakesOneWorkerStepForManyStretches) {
   const std::uint32_t target = h.net.GetLinkId(grid.H(4, 4));
   const WaypointLinkEntry t = Target(target);
   ASSERT_NO_FATAL_FAILURE(Request(t));
   RouteCalcPhaseDriver& driver = h.calc.GetDriver();
-  int entrySteps = 0, walked = 0;
+  int entrySteps = 0;
   for (int i = 0; i < 2000000 && req.results.empty(); ++i) {
     const bool inEntries = driver.GetPhase() == RouteCalcPhaseDriver::kAllEntries;
     const bool s = h.service.Step();
     const bool c = h.calc.Step();
-    if (inEntries) {
-      ++entrySteps;
-      walked = std::max(walked, driver.GetWalkedCount());
-    }
+    if (inEntries) ++entrySteps;
     if (!s && !c) {
       if (h.map.PendingReads() == 0) break;
       h.map.Drive();
@@ -121,8 +119,10 @@ TEST_F(GridCalc, TheEntryWalkTakesOneWorkerStepForManyStretches) {
   }
   ASSERT_EQ(req.results.size(), 1u);
   ASSERT_EQ(req.results[0].first, 0);
-  EXPECT_GT(walked, 50);
-  EXPECT_LT(entrySteps, walked / 4) << entrySteps << " worker steps for " << walked << " walked entries";
+  // The walks gave many entries their remaining cost and time: many stretches.
+  const RouteEntryDigest entries = DigestRouteEntries(*req.results[0].second);
+  EXPECT_GT(entries.entries, 50u);
+  EXPECT_EQ(entrySteps, 1) << entrySteps << " worker steps for " << entries.entries << " entries";
   h.service.DiscardRoute(req.results[0].second);
 }
 

@@ -17,7 +17,8 @@ struct RouteCalcExtract {
   std::size_t count;
 };
 
-// Neubrandenburg: across the town and the country around it.
+// Neubrandenburg: across the town and the country around it, and short routes of 0.5 to 2 km
+// between the town's streets.
 inline constexpr RouteCalcQuery kNeubrandenburgQueries[] = {
     {"SouthWestToNorthWest", 53.4371346, 13.1700568, 53.6058967, 13.1087246},
     {"CentreToDatzeberg", 53.5575, 13.2610, 53.5700, 13.2900},
@@ -26,6 +27,10 @@ inline constexpr RouteCalcQuery kNeubrandenburgQueries[] = {
     {"MonckeshofToLindenberg", 53.5850, 13.2700, 53.5380, 13.2850},
     {"CentreToBurgStargard", 53.5575, 13.2610, 53.4950, 13.3100},
     {"NeuendorfToTollenseSouth", 53.5900, 13.3300, 53.4700, 13.1800},
+    {"RingEastToRingWest", 53.5575, 13.2668, 53.5575, 13.2548},
+    {"RingEastToZiegelberg", 53.5575, 13.2668, 53.5560, 13.2750},
+    {"RingEastToKranich", 53.5575, 13.2668, 53.5650, 13.2650},
+    {"RingWestToParkstrasse", 53.5575, 13.2548, 53.5480, 13.2550},
 };
 
 // Liechtenstein: along the Rhine valley and up into the mountains.
