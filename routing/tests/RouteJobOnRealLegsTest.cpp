@@ -187,9 +187,10 @@ TEST_F(RouteJobOnRealLegsTest, AThreePointJobCalculatesItsLegsInTurnOnTheMap) {
     WithLeg(i, [&](RouteJob&, JobRouteLeg& leg) { EXPECT_EQ(leg.IsGuidanceAttached(), i == 0); });
   }
 
-  // Cancelling stops the legs; they go with their map access at the manager's shutdown.
+  // Cancelling stops the legs, and with no calculation or guidance call on its way to them they
+  // go at once with their map access (a map server and its worker each).
   manager.CancelRouteJob();
-  EXPECT_EQ(manager.destroyed.load(), 0);
+  EXPECT_EQ(manager.destroyed.load(), 3);
   manager.Shutdown();
   EXPECT_EQ(manager.destroyed.load(), 3);
 }
