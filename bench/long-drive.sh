@@ -3,7 +3,7 @@
 # longest recorded drive in turn for HOURS hours of driving (default 8), as fast as the machine
 # allows, with the views switching, announcements, traffic messages coming and going and a new
 # route every hour, and prints the process's memory (VmRSS, VmHWM), threads and open handles after
-# the first hour and at the end, with the growth in between. The slow test
+# every hour and the growth from the end of the first hour to the end. The slow test
 # LongDriveEndToEndTest does the driving; this runs it for longer.
 #
 #   bench/long-drive.sh [HOURS] [--sanitize]
@@ -38,7 +38,9 @@ status=0
 (cd "$(dirname "$tests")" && VELOMAR_LONG_DRIVE_HOURS=$hours VELOMAR_LONG_DRIVE_PROGRAM=$program \
   "$tests" --gtest_filter='LongDriveEndToEndTest.*') >"$log" 2>&1 || status=$?
 grep -E '^(after |growth )' "$log" || true
-echo "$hours hours of driving in $(( $(date +%s) - start )) s of real time"
+# The test drives three hours at the least (the first, and two to compare with it).
+driven=$(grep -c '^after ' "$log" || true)
+echo "$driven hours of driving in $(( $(date +%s) - start )) s of real time"
 if [ $status -ne 0 ]; then
   echo "the long drive failed, see $log" >&2
 fi

@@ -11,6 +11,7 @@
 
 #include "platform/Device.h"
 #include "platform/DevicePrograms.h"
+#include "platform/HeapTrim.h"
 #include "platform/Paths.h"
 
 namespace ce {
@@ -133,6 +134,8 @@ std::string ScriptOfStart(const std::string& folder, const std::string& program,
 }
 
 void ApplyProgramOptions(ProgramOptions& options) {
+  // Every program of the device starts here, and each may run for hours.
+  FixHeapTrimThreshold();
   UseDeviceRoot(options.root);
   if (options.screenWidth > 0 && options.screenHeight > 0) {
     const std::string size = std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight);

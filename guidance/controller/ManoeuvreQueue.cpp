@@ -85,9 +85,17 @@ void ManoeuvreQueue::WakeWaiters() {
       if (waiters_.empty()) return;
       waiter = waiters_.front();
       waiters_.pop_front();
+      ++waking_;
     }
     waiter->OnManoeuvresAvailable();
+    ScopedLock lock(waiterLock_.get());
+    --waking_;
   }
+}
+
+bool ManoeuvreQueue::IsWaking() {
+  ScopedLock lock(waiterLock_.get());
+  return waking_ != 0;
 }
 
 void ManoeuvreQueue::ClearWaiters() {

@@ -53,6 +53,9 @@ class ManoeuvreQueue {
   // tells each once. Held back while the calling thread is inside a DeferredWakes.
   void WakeWaiters();
   void ClearWaiters();
+  // A waiter taken from the list is being told. A waiter cleared before a moment at which this
+  // was false is not called by the queue any more and may be deleted.
+  bool IsWaking();
 
   void SetEndReached(bool flag);
   bool IsEndReached();
@@ -70,5 +73,7 @@ class ManoeuvreQueue {
   std::deque<std::unique_ptr<Manoeuvre>> manoeuvres_;
   std::unique_ptr<Lockable> listLock_;
   std::deque<ManoeuvreWaiter*> waiters_;
+  // Waiters taken from the list and not yet told (under the waiter lock).
+  int waking_ = 0;
   std::unique_ptr<Lockable> waiterLock_;
 };

@@ -363,24 +363,25 @@ void RoutingManager::CancelRouteJob() {
     jobActive_ = false;
     old = std::move(job_);
   }
-  // Retired outside the lock (resetting its legs tells the holders of their routes) and kept until
-  // the next job is cancelled: a leg's call that was on its way still finds it. The calculation
-  // service may still be handing a progress or a result to the legs of older retired jobs (it
-  // calls them with its lock left): those go only once it is seen handing nothing; their legs'
-  // requests were cancelled silently when they were retired, so nothing reaches them after that.
+  // Retired outside the lock: resetting its legs cancels their calculations silently, takes them
+  // off the guidance controller's waiters and takes their routes from the holders (the route
+  // follower, the guidance and the route layer reach a leg only through those). Two threads may
+  // still be on their way to a retired job's legs, having taken them before that: the calculation
+  // service handing over a progress or a result, and the controller's queue telling a waiter (both
+  // call with their locks left). Retired jobs go once neither is seen calling, here or at a later
+  // cancel. A leg's own map worker stops while the leg goes and finds its job still there
+  // (retired, ignoring it).
   std::vector<std::unique_ptr<RouteJob>> gone;
+  if (old) old->Retire();
+  if (controller_) controller_->GetQueue()->ClearWaiters();
   if (old) {
-    old->Retire();
-    const bool quiet = service_ == nullptr || !service_->IsDelivering();
+    const bool quiet = (service_ == nullptr || !service_->IsDelivering()) &&
+                       (controller_ == nullptr || !controller_->GetQueue()->IsWaking());
     ExclusiveHold hold(jobLock_.get());
-    if (quiet) {
-      gone = std::move(retired_);
-      retired_.clear();
-    }
     retired_.push_back(std::move(old));
+    if (quiet) gone.swap(retired_);
   }
   gone.clear();
-  if (controller_) controller_->GetQueue()->ClearWaiters();
   server_.CancelAll();
   ScopedLock guard(linkLock_.get());
   linkRequestPending_ = false;

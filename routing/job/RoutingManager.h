@@ -209,8 +209,8 @@ class RoutingManager : public EngineComponent,
   PositionSample lastPosition_;
   MapDataServer server_;
   std::unique_ptr<RouteJob> job_;
-  // Cancelled jobs, retired (see RouteJob::Retire), oldest first: the last one, and older ones the
-  // calculation service may still be calling (see CancelRouteJob).
+  // Cancelled jobs, retired (see RouteJob::Retire), oldest first, that the calculation service may
+  // still be calling (see CancelRouteJob).
   std::vector<std::unique_ptr<RouteJob>> retired_;
   std::unique_ptr<RwLock> jobLock_;
   std::unique_ptr<Lockable> listenerLock_;

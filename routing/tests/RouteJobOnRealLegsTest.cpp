@@ -15,6 +15,7 @@
 #include "routing/job/JobRouteLeg.h"
 #include "guidance/controller/GuidanceController.h"
 #include "routing/Route.h"
+#include "routing/calc/RouteCalculationService.h"
 #include "routing/job/RouteJob.h"
 #include "support/ManagerOnGrid.h"
 
@@ -93,6 +94,19 @@ class RouteJobOnRealLegsTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return !manager.IsStartPending();
+  }
+  // Until neither the calculation service nor the guidance controller's queue is on its way to a
+  // leg (the job's end is told while the service still delivers the last leg's result); false when
+  // they never are.
+  bool WaitUntilNoCallIsOnItsWay() {
+    for (int i = 0; i < 5000; ++i) {
+      if (!manager.GetCalculationService()->IsDelivering() &&
+          !manager.GetGuidanceController()->GetQueue()->IsWaking()) {
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
   }
   // The current job's leg (the job lent for the call).
   template <typename Use>
@@ -187,9 +201,11 @@ TEST_F(RouteJobOnRealLegsTest, AThreePointJobCalculatesItsLegsInTurnOnTheMap) {
     WithLeg(i, [&](RouteJob&, JobRouteLeg& leg) { EXPECT_EQ(leg.IsGuidanceAttached(), i == 0); });
   }
 
-  // Cancelling stops the legs; they go with their map access at the manager's shutdown.
+  // Cancelling stops the legs, and with no calculation or guidance call on its way to them they
+  // go at once with their map access (a map server and its worker each).
+  ASSERT_TRUE(WaitUntilNoCallIsOnItsWay());
   manager.CancelRouteJob();
-  EXPECT_EQ(manager.destroyed.load(), 0);
+  EXPECT_EQ(manager.destroyed.load(), 3);
   manager.Shutdown();
   EXPECT_EQ(manager.destroyed.load(), 3);
 }

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "engine/Lockable.h"
 #include "engine/RoutePoint.h"
+#include "guidance/controller/GuidanceController.h"
+#include "guidance/controller/ManoeuvreQueue.h"
 #include "routing/RouteOptions.h"
 #include "routing/job/RoutingManager.h"
 #include "routing/request/RouteRequestManager.h"
@@ -178,6 +182,40 @@ class CountingJobListener : public RouteJobListener {
   int calls = 0;
 };
 
+// Told by the guidance controller's queue; holds the queue's thread in the call until let go.
+class HeldWaiter : public ManoeuvreWaiter {
+ public:
+  void OnManoeuvresAvailable() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    called_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+  void WaitUntilCalled() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return called_; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool called_ = false;
+  bool released_ = false;
+};
+
+TEST_F(RoutingManagerTest, AReplacedJobGoesAtOnceWhenNoCallIsOnItsWay) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(Start());
+  EXPECT_EQ(legs.deleted, 1) << "the replaced job's leg goes: nothing is kept for the rest of the route";
+  manager.CancelRouteJob();
+  EXPECT_EQ(legs.deleted, 2);
+}
+
 TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored) {
   CountingJobListener jobListener;
   CountingAccessListener access;
@@ -185,9 +223,17 @@ TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored)
   ASSERT_TRUE(manager.StartRouteJob(nullptr, points, options, 0, &jobListener));
   StubLeg* leg = legs.last;
   RouteLegListener* job = legs.lastListener;
+
+  // The guidance controller's queue is telling a waiter (with its locks left, as it tells the
+  // legs) while the job is cancelled: the job stays, for a call on its way may still reach it.
+  ManoeuvreQueue* queue = manager.GetGuidanceController()->GetQueue();
+  queue->SetEndReached(true);
+  HeldWaiter waiter;
+  std::thread wake([&] { queue->AddWaiter(&waiter); });
+  waiter.WaitUntilCalled();
   manager.CancelRouteJob();
   EXPECT_EQ(leg->resets, 1) << "the cancelled job's leg stops its work";
-  EXPECT_EQ(legs.deleted, 0) << "and stays until a later job is cancelled";
+  EXPECT_EQ(legs.deleted, 0) << "and stays while a call may be on its way";
 
   // The leg's result, its route and its end come in late: nobody hears of them, nothing starts.
   job->OnLegProgress(leg, 50);
@@ -198,12 +244,24 @@ TEST_F(RoutingManagerTest, ALegsCallThatArrivesAfterItsJobWasCancelledIsIgnored)
   EXPECT_EQ(jobListener.calls, 0);
   EXPECT_TRUE(access.available.empty());
   EXPECT_EQ(leg->starts, 0);
+  waiter.Release();
+  wake.join();
 
   ASSERT_TRUE(Start());
   manager.CancelRouteJob();
-  EXPECT_EQ(legs.deleted, 1) << "the next cancel deletes the earlier job";
+  EXPECT_EQ(legs.deleted, 2) << "the next cancel, with no call on its way, deletes both";
+
+  // Cancelled again while a call is on its way, and no cancel after it: shutdown deletes it.
+  ASSERT_TRUE(Start());
+  HeldWaiter second;
+  std::thread wakeAgain([&] { queue->AddWaiter(&second); });
+  second.WaitUntilCalled();
+  manager.CancelRouteJob();
+  second.Release();
+  wakeAgain.join();
+  EXPECT_EQ(legs.deleted, 2);
   manager.Shutdown();
-  EXPECT_EQ(legs.deleted, 2) << "shutdown deletes the last one";
+  EXPECT_EQ(legs.deleted, 3) << "shutdown deletes the last one";
 }
 
 // A recalculation asked for after the last leg was driven to its end (when the request manager

@@ -1,13 +1,14 @@
 // A long drive through the whole program: VelomarApp headless on a copy of the default device image
 // with the compiled Neubrandenburg map, the British recordings and the simulated FM receiver. Each
-// hour of driving asks for a new route across Neubrandenburg, plays the simulated car's drive along
-// it (the device switches between the map and the turn-by-turn view by itself, and speaks its
-// announcements) and then the longest recorded drive, far off the map; a traffic message arrives
-// every five minutes and ends by its duration or by a cancellation. At the end of every hour the
-// script holds the program while the test reads the process's memory, threads and open handles
-// from /proc: the handles never grow; the threads and the memory grow once, when the second
-// route replaces the first (the routing keeps the replaced one's job), and by less than 2 % after
-// that; the program ends without a sanitizer report (a leak included, in the sanitizer build).
+// hour of driving plays the longest recorded drive, far off the map, then asks for a new route
+// across Neubrandenburg and plays the simulated car's drive along it (the device switches between
+// the map and the turn-by-turn view by itself, and speaks its announcements); a traffic message
+// arrives every five minutes and ends by its duration or by a cancellation. So the first hour
+// already meets all that the later ones do: the jump back onto the map, a new route and the guided
+// drive. At the end of every hour the script holds the program while the test reads the process's
+// memory, threads and open handles from /proc: from the end of the first hour on, the threads and
+// the handles never grow and the memory grows by less than 2 %; the program ends without a
+// sanitizer report (a leak included, in the sanitizer build).
 //
 // Three hours of driving by default (about a minute): the first, and two to show that nothing grows
 // after it. VELOMAR_LONG_DRIVE_HOURS asks for more (bench/long-drive.sh runs eight and prints the
@@ -154,8 +155,8 @@ class LongDriveEndToEndTest : public ::testing::Test {
     return scenario.str();
   }
 
-  // Each hour: the simulated drive with a new route along it, read every ten minutes, then the
-  // recorded one; at the end of each hour the program is held while the test reads its figures. The route
+  // Each hour: the recorded drive, then the simulated one with a new route along it, read every ten
+  // minutes; at the end of each hour the program is held while the test reads its figures. The route
   // is asked for half a minute into the drive: after the jump from the recorded drive far away,
   // the position takes a few fixes to be trusted, and a route asked for before starts nowhere.
   std::string Script(int hours, const fs::path& readings, const fs::path& traffic, const fs::path& marks,
@@ -164,14 +165,14 @@ class LongDriveEndToEndTest : public ::testing::Test {
     script << "wait 1\nwait 2000\ntap 280 244\n";
     for (int hour = 1; hour <= hours; ++hour) {
       int spent = 0;
+      script << "drive " << recorded_ << "\nwait 1160000\n";
+      spent += 1160000;
       script << "drive " << sim_ << "\nwait 30000\nroute 53.43074 13.12780 traffic\n";
       spent += 30000;
       for (int reading = 0; reading < 3; ++reading) {
         script << "wait 600000\nguidance " << readings.string() << "\ntmc " << traffic.string() << "\n";
         spent += 600000;
       }
-      script << "wait 640000\ndrive " << recorded_ << "\n";
-      spent += 640000;
       script << "wait " << (kHourMs - spent) << "\n";
       script << "guidance " << marks.string() << "\nawait " << go.string() << " measured-after-" << hour
              << "-hours 3600\n";
@@ -242,39 +243,33 @@ TEST_F(LongDriveEndToEndTest, MemoryThreadsAndHandlesStayFlatOverHoursOfDriving)
   for (std::size_t at = sound.find("run "); at != std::string::npos; at = sound.find("run ", at + 1)) ++spoken;
   EXPECT_GE(spoken, static_cast<std::size_t>(hours * 5)) << "announcements were played";
 
-  // The figures of every hour. The routing keeps the job that the last new route replaced, whose
-  // leg holds its route and a map server with a worker thread, until the next route replaces the
-  // current one: the second hour's route adds that job (a thread and about a megabyte) once, and
-  // from there on nothing may grow.
+  // The figures of every hour: from the end of the first on, nothing may grow.
   ASSERT_EQ(figures.size(), static_cast<std::size_t>(hours));
   for (std::size_t hour = 0; hour < figures.size(); ++hour) {
     std::printf("after %zu hour%s of driving (%.0f s): %s\n", hour + 1, hour == 0 ? "" : "s", realSeconds[hour],
                 Describe(figures[hour]).c_str());
   }
   const ProcessFigures& first = figures[0];
-  const ProcessFigures& second = figures[1];
   const ProcessFigures& last = figures.back();
-  const auto growth = [](const ProcessFigures& from, const ProcessFigures& to) {
-    return 100.0 * static_cast<double>(to.rssKb - from.rssKb) / static_cast<double>(from.rssKb);
+  const auto growth = [&first](const ProcessFigures& to) {
+    return 100.0 * static_cast<double>(to.rssKb - first.rssKb) / static_cast<double>(first.rssKb);
   };
-  std::printf("growth after the first hour: VmRSS %+.2f %%, threads %+d, handles %+d\n", growth(first, last),
+  std::printf("growth after the first hour: VmRSS %+.2f %%, threads %+d, handles %+d\n", growth(last),
               last.threads - first.threads, last.handles - first.handles);
-  std::printf("growth after the second hour: VmRSS %+.2f %%, threads %+d, handles %+d\n", growth(second, last),
-              last.threads - second.threads, last.handles - second.handles);
   std::fflush(stdout);
   ASSERT_GT(first.rssKb, 0);
   ASSERT_GT(first.threads, 0);
   ASSERT_GT(first.handles, 0);
-  EXPECT_LE(second.threads, first.threads + 1);
   // Another build's program (the sanitizer build's) holds freed memory in its quarantine: its
   // memory says nothing of the program's own.
   const char* other = std::getenv("VELOMAR_LONG_DRIVE_PROGRAM");
-  if (other == nullptr || *other == '\0') {
-    EXPECT_LT(growth(second, last), 2.0);
-  }
+  const bool ownMemory = other == nullptr || *other == '\0';
   for (std::size_t hour = 1; hour < figures.size(); ++hour) {
     SCOPED_TRACE("after " + std::to_string(hour + 1) + " hours");
-    EXPECT_LE(figures[hour].threads, second.threads);
+    if (ownMemory) {
+      EXPECT_LT(growth(figures[hour]), 2.0);
+    }
+    EXPECT_LE(figures[hour].threads, first.threads);
     EXPECT_LE(figures[hour].handles, first.handles);
   }
 }
