@@ -264,9 +264,10 @@ bool PlanRoadBlocks(const RoadNetwork& network, const std::vector<RoadLink>& lin
       bool ok = false;
     };
     std::vector<Tiled> tiled(frontier.size());
+    const std::uint8_t level = key.first, country = key.second;  // clang 14 captures no loop binding
     ForEachInParallel(frontier.size(), [&](std::size_t i) {
       Tiled& t = tiled[i];
-      t.ok = Tiler{network, links, limits, t.plans, t.error}.Tile(std::move(frontier[i]), key.first, key.second);
+      t.ok = Tiler{network, links, limits, t.plans, t.error}.Tile(std::move(frontier[i]), level, country);
     });
     for (Tiled& t : tiled) {
       if (!t.ok) {
