@@ -292,9 +292,10 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         f.number = LeadingNumber(a.houseNumber);
         if (f.number == 0) return;
         Nearest& best = f.best;
+        const MapPoint at = a.point;
         if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
-          if (const std::vector<std::uint32_t>* candidates = byName.At(a.point.x, a.point.y, id->second)) {
-            for (const std::uint32_t l : *candidates) Project(c.links[l], l, a.point, best);
+          if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
+            for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
           }
         }
         // A large building may stand farther back; its street is then taken by name within the
@@ -303,7 +304,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
         const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
                              c.links[best.link].cityRecord != 0 &&
-                             PlaceRecordAt(c, a.point, c.links[best.link].country) == c.links[best.link].cityRecord;
+                             PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
         f.placed = near || inPlace;
       });
     }
