@@ -39,10 +39,11 @@ void SortUnique(std::vector<T>& values) {
   values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
+// Kept for every address: the fields in the order that packs them tightest.
 struct Nearest {
   std::int64_t distance2 = -1;
-  std::uint32_t link = 0;
   double share = 0;
+  std::uint32_t link = 0;
   std::uint8_t side = 0;
 };
 
@@ -253,15 +254,15 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // Each placed address with its number and where it was projected.
   struct Placed {
     const NetworkAddress* address;
-    std::uint32_t number;
     Nearest at;
+    std::uint32_t number;
   };
   std::vector<Placed> placed;
   {
     // Where each address would go, on every core (the lookups only read); counted in order below.
     struct Found {
-      std::uint32_t number = 0;
       Nearest best;
+      std::uint32_t number = 0;
       bool placed = false;
     };
     std::vector<Found> found(c.network.addresses.size());
@@ -325,7 +326,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         continue;
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      placed.push_back({&a, number, best});
+      placed.push_back({&a, best, number});
     }
   }
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
