@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -32,10 +33,17 @@ constexpr std::uint32_t kMaxFitCandidates = 512;
 // that needs no extra item at the low end wins among them (0.0005 is a share error of about 2 %).
 constexpr double kFitTolerance = 0.0005;
 
+template <typename T>
+void SortUnique(std::vector<T>& values) {
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
+// Kept for every address: the fields in the order that packs them tightest.
 struct Nearest {
   std::int64_t distance2 = -1;
-  std::uint32_t link = 0;
   double share = 0;
+  std::uint32_t link = 0;
   std::uint8_t side = 0;
 };
 
@@ -235,106 +243,118 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
 }
 
 bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
-  // The named links near each point, by name: an address looks only at the links of its street
-  // that may lie within kMaxPlaceDistance (one more for the distance's rounding), in link order.
-  std::unordered_map<std::string, std::uint32_t> nameIds;
-  CellIndex byName(4 * kMaxPlaceDistance);
-  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
-    const std::string& name = c.network.roads[c.links[l].road].name;
-    if (name.empty() || c.links[l].points.size() < 2) continue;
-    const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
-    std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
-    for (const NetworkPoint& p : c.links[l].points) {
-      left = std::min<std::int64_t>(left, p.x);
-      right = std::max<std::int64_t>(right, p.x);
-      bottom = std::min<std::int64_t>(bottom, p.y);
-      top = std::max<std::int64_t>(top, p.y);
-    }
-    constexpr std::int64_t reach = kMaxPlaceDistance + 1;
-    byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
-  }
+  // The bookkeeping below keys streets by views of the texts the network holds (the addresses'
+  // and roads' names live until the compilation ends): a country holds hundreds of thousands of
+  // addresses, and a copy of each street name per container would cost more than the addresses.
   using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
   std::map<SideKey, std::vector<SidePlacement>> sides;
-  // Per street: every number its addresses carry, and where each placed one lies.
-  std::map<std::string, std::vector<std::uint32_t>> streetNumbers;
-  std::map<std::string, std::set<std::uint32_t>> placedNumbers;
-  std::map<std::string, std::uint64_t> unmatched, unnumbered;
+  // Per street: every number its addresses carry.
+  std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
+  std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
   // Each placed address with its number and where it was projected.
   struct Placed {
     const NetworkAddress* address;
-    std::uint32_t number;
     Nearest at;
+    std::uint32_t number;
   };
   std::vector<Placed> placed;
-  // Where each address would go, on every core (the lookups only read); counted in order below.
-  struct Found {
-    std::uint32_t number = 0;
-    Nearest best;
-    bool placed = false;
-  };
-  std::vector<Found> found(c.network.addresses.size());
-  ForEachInParallel(found.size(), [&](std::size_t i) {
-    const NetworkAddress& a = c.network.addresses[i];
-    if (a.houseNumber.empty()) return;
-    Found& f = found[i];
-    f.number = LeadingNumber(a.houseNumber);
-    if (f.number == 0) return;
-    Nearest& best = f.best;
-    if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
-      if (const std::vector<std::uint32_t>* candidates = byName.At(a.point.x, a.point.y, id->second)) {
-        for (const std::uint32_t l : *candidates) Project(c.links[l], l, a.point, best);
+  {
+    // Where each address would go, on every core (the lookups only read); counted in order below.
+    struct Found {
+      Nearest best;
+      std::uint32_t number = 0;
+      bool placed = false;
+    };
+    std::vector<Found> found(c.network.addresses.size());
+    {
+      // The named links near each point, by name: an address looks only at the links of its
+      // street that may lie within kMaxPlaceDistance (one more for the distance's rounding), in
+      // link order.
+      std::unordered_map<std::string_view, std::uint32_t> nameIds;
+      CellIndex byName(4 * kMaxPlaceDistance);
+      for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+        const std::string& name = c.network.roads[c.links[l].road].name;
+        if (name.empty() || c.links[l].points.size() < 2) continue;
+        const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
+        std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
+        for (const NetworkPoint& p : c.links[l].points) {
+          left = std::min<std::int64_t>(left, p.x);
+          right = std::max<std::int64_t>(right, p.x);
+          bottom = std::min<std::int64_t>(bottom, p.y);
+          top = std::max<std::int64_t>(top, p.y);
+        }
+        constexpr std::int64_t reach = kMaxPlaceDistance + 1;
+        byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
       }
+      ForEachInParallel(found.size(), [&](std::size_t i) {
+        const NetworkAddress& a = c.network.addresses[i];
+        if (a.houseNumber.empty()) return;
+        Found& f = found[i];
+        f.number = LeadingNumber(a.houseNumber);
+        if (f.number == 0) return;
+        Nearest& best = f.best;
+        const MapPoint at = a.point;
+        if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
+          if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
+            for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
+          }
+        }
+        // A large building may stand farther back; its street is then taken by name within the
+        // place that holds it, so that a street of the same name in the next village does not get
+        // it.
+        const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
+        const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
+                             c.links[best.link].cityRecord != 0 &&
+                             PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
+        f.placed = near || inPlace;
+      });
     }
-    // A large building may stand farther back; its street is then taken by name within the place
-    // that holds it, so that a street of the same name in the next village does not get it.
-    const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
-    const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
-                         c.links[best.link].cityRecord != 0 &&
-                         PlaceRecordAt(c, a.point, c.links[best.link].country) == c.links[best.link].cityRecord;
-    f.placed = near || inPlace;
-  });
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    const NetworkAddress& a = c.network.addresses[i];
-    if (a.houseNumber.empty()) continue;
-    const std::uint32_t number = found[i].number;
-    if (number == 0) {
-      ++c.summary.houseNumbersLeft;
-      ++unnumbered[a.street];
-      continue;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      const NetworkAddress& a = c.network.addresses[i];
+      if (a.houseNumber.empty()) continue;
+      const std::uint32_t number = found[i].number;
+      if (number == 0) {
+        ++c.summary.houseNumbersLeft;
+        ++unnumbered[a.street];
+        continue;
+      }
+      streetNumbers[a.street].push_back(number);
+      const Nearest& best = found[i].best;
+      if (!found[i].placed) {
+        ++c.summary.houseNumbersLeft;
+        ++unmatched[a.street];
+        continue;
+      }
+      ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
+      placed.push_back({&a, best, number});
     }
-    streetNumbers[a.street].push_back(number);
-    const Nearest& best = found[i].best;
-    if (!found[i].placed) {
-      ++c.summary.houseNumbersLeft;
-      ++unmatched[a.street];
-      continue;
-    }
-    ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-    placed.push_back({&a, number, best});
   }
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
   const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
-  std::set<std::tuple<std::string, std::uint32_t, std::uint16_t>> bare;
+  using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
+  std::vector<BareKey> bare;
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace(p.address->street, p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace_back(p.address->street, p.number, c.links[p.at.link].cityRecord);
   }
-  for (const Placed& p : placed) {
-    if (lettered(p) && bare.contains({p.address->street, p.number, c.links[p.at.link].cityRecord})) continue;
-    const SideKey key{p.at.link, p.at.side};
-    sides[key].push_back({p.number, p.at.share});
-    placedNumbers[p.address->street].insert(p.number);
-  }
-  for (auto& [street, numbers] : streetNumbers) {
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-  }
+  SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
-  std::map<std::string, std::vector<std::uint32_t>> placedOfStreet;
-  for (const auto& [street, numbers] : placedNumbers) placedOfStreet[street].assign(numbers.begin(), numbers.end());
+  std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
+  for (const Placed& p : placed) {
+    if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
+                                          BareKey{p.address->street, p.number, c.links[p.at.link].cityRecord})) {
+      continue;
+    }
+    const SideKey key{p.at.link, p.at.side};
+    sides[key].push_back({p.number, p.at.share});
+    placedOfStreet[p.address->street].push_back(p.number);
+  }
+  std::vector<BareKey>().swap(bare);
+  for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
+  for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
   // The sides' runs on every core, added to their links in side order.
   std::vector<std::pair<const SideKey*, const std::vector<SidePlacement>*>> sideList;
   for (const auto& [key, numbers] : sides) {
@@ -379,10 +399,10 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     c.addressPoints.push_back(std::move(point));
   }
   for (const auto& [street, count] : unmatched) {
-    c.summary.houseNumberNotes.push_back({street, count, HouseNumberNote::kNoRoadNear});
+    c.summary.houseNumberNotes.push_back({std::string(street), count, HouseNumberNote::kNoRoadNear});
   }
   for (const auto& [street, count] : unnumbered) {
-    c.summary.houseNumberNotes.push_back({street, count, HouseNumberNote::kNoNumber});
+    c.summary.houseNumberNotes.push_back({std::string(street), count, HouseNumberNote::kNoNumber});
   }
   return true;
 }

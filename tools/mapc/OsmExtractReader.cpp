@@ -412,7 +412,7 @@ class Collector : public osmium::handler::Handler {
       const double t = span > 0 ? (target - at[i - 1]) / span : 0;
       const MapPoint point(static_cast<int>(std::lround(points[i - 1].x + t * (points[i].x - points[i - 1].x))),
                            static_cast<int>(std::lround(points[i - 1].y + t * (points[i].y - points[i - 1].y))));
-      NetworkAddress address{input_, street, "", "", point};
+      NetworkAddress address{street, "", "", point, input_};
       address.houseNumber = std::to_string(k);
       address.interpolated = true;
       network_.addresses.push_back(std::move(address));
@@ -421,8 +421,8 @@ class Collector : public osmium::handler::Handler {
 
   // False when the tags make no address.
   bool AddAddress(const MapPoint& point, bool outline = false) {
-    NetworkAddress a{input_, MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
-                     MapNameFromUtf8(tags_.Get("addr:city")), point};
+    NetworkAddress a{MapNameFromUtf8(tags_.Get("addr:street")), MapTextFromUtf8(tags_.Get("addr:postcode")),
+                     MapNameFromUtf8(tags_.Get("addr:city")), point, input_};
     a.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
     a.outline = outline;
     if (a.street.empty() || (a.houseNumber.empty() && a.postcode.empty())) return false;

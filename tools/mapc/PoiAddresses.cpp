@@ -32,20 +32,26 @@ PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(Fu
     const IntRect r = RingsRect(b.rings);
     postcodeAreas_.Add(i, r.left, r.bottom, r.right, r.top);
   }
+  // The cells of one link, once each: the segments of a link mostly share their cells, and a
+  // country's links listed per segment would hold several times the cells they touch.
+  std::vector<std::uint64_t> cells;
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
     // Every cell a segment's box touches lists the link.
     const std::vector<NetworkPoint>& points = c.links[l].points;
+    cells.clear();
     for (std::size_t i = 1; i < points.size(); ++i) {
       const std::int64_t x0 = std::min(points[i - 1].x, points[i].x) / cell_, x1 = std::max(points[i - 1].x, points[i].x) / cell_;
       const std::int64_t y0 = std::min(points[i - 1].y, points[i].y) / cell_, y1 = std::max(points[i - 1].y, points[i].y) / cell_;
       for (std::int64_t cx = x0; cx <= x1; ++cx) {
-        for (std::int64_t cy = y0; cy <= y1; ++cy) grid_.emplace_back(CellKey(cx, cy), l);
+        for (std::int64_t cy = y0; cy <= y1; ++cy) cells.push_back(CellKey(cx, cy));
       }
     }
+    std::sort(cells.begin(), cells.end());
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    for (const std::uint64_t key : cells) grid_.emplace_back(key, l);
   }
   std::sort(grid_.begin(), grid_.end());
-  grid_.erase(std::unique(grid_.begin(), grid_.end()), grid_.end());
 }
 
 PoiAddressFinder::Hit PoiAddressFinder::NearestNamedLink(const MapPoint& p, std::uint8_t country) const {

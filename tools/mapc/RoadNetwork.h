@@ -120,15 +120,16 @@ struct NetworkPlaceNode {
 
 // An object with a postal address (addr:street with a house number or postcode): a building, an
 // entrance, a POI.
+// A country holds hundreds of thousands of them: the point is kept without its cosine.
 struct NetworkAddress {
-  std::uint8_t input = 0;
   std::string street;    // map text, upper case
   std::string postcode;  // as tagged (map text)
   std::string city;      // map text, upper case
-  MapPoint point;
-  std::string houseNumber{};  // as tagged (map text); empty when it has none
+  NetworkPoint point;
+  std::uint8_t input = 0;
   bool interpolated = false;  // made between the numbered ends of an interpolation line
   bool outline = false;       // the centre of a way (a building outline), not a node
+  std::string houseNumber{};  // as tagged (map text); empty when it has none
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).

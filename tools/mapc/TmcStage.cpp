@@ -15,6 +15,7 @@
 
 #include "engine/GeoMath.h"
 #include "tools/mapc/CellIndex.h"
+#include "tools/mapc/KeyedLists.h"
 #include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/TmcTableWriter.h"
 
@@ -123,17 +124,22 @@ struct Step {
 
 class Deriver {
  public:
-  Deriver(const MapCompilation& c) : c_(c), net_(c.network) {
+  Deriver(const MapCompilation& c)
+      : c_(c),
+        net_(c.network),
+        atNode_(net_.nodes.size(),
+                [&c](const auto& add) {
+                  for (std::uint32_t l = 0; l < c.links.size(); ++l) {
+                    add(c.links[l].firstNode, l);
+                    if (c.links[l].lastNode != c.links[l].firstNode) add(c.links[l].lastNode, l);
+                  }
+                }),
+        linksOfRoad_(net_.roads.size(), [&c](const auto& add) {
+          for (std::uint32_t l = 0; l < c.links.size(); ++l) add(c.links[l].road, l);
+        }) {
     places_.resize(c.links.size());
     for (const RoadBlockPlan& plan : c.roadBlocks) {
       for (std::size_t e = 0; e < plan.links.size(); ++e) places_[plan.links[e]] = {plan.id, static_cast<std::uint8_t>(e)};
-    }
-    atNode_.resize(net_.nodes.size());
-    linksOfRoad_.resize(net_.roads.size());
-    for (std::uint32_t l = 0; l < c.links.size(); ++l) {
-      atNode_[c.links[l].firstNode].push_back(l);
-      if (c.links[l].lastNode != c.links[l].firstNode) atNode_[c.links[l].lastNode].push_back(l);
-      linksOfRoad_[c.links[l].road].push_back(l);
     }
     std::int64_t low = net_.bounds.bottom, high = net_.bounds.top;
     for (const NetworkPlaceNode& place : net_.placeNodes) {
@@ -319,9 +325,9 @@ class Deriver {
  private:
   const MapCompilation& c_;
   const RoadNetwork& net_;
+  KeyedLists atNode_;
+  KeyedLists linksOfRoad_;
   std::vector<LinkPlace> places_;
-  std::vector<std::vector<std::uint32_t>> atNode_;
-  std::vector<std::vector<std::uint32_t>> linksOfRoad_;
   double smallestCosine_ = 1;  // of the latitudes of the map
   CellIndex placeCells_{1 << 12};
 };
