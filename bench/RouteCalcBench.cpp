@@ -98,6 +98,10 @@ struct Town {
   // hostLocks: the calculator and its service on the program's own locks (else the tests' locks).
   explicit Town(const std::vector<std::uint8_t>& bytes, LockFactory* hostLocks = nullptr) {
     if (hostLocks != nullptr) h.lockFactory = hostLocks;
+    // Warm means every block a route reads stays decoded between the runs: the budget holds the
+    // whole map (a country's blocks would otherwise push each other out within one route).
+    const std::uint64_t whole = std::uint64_t{bytes.size()} * 2;
+    if (whole > 64u * 1024 * 1024) h.map.SetBlockBudget(static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, 0xC0000000u)));
     if (bytes.empty() || !h.map.Open(bytes) || !h.Start(false)) return;
     server.SetMapFiles(h.map.Info());
     server.SetBlockCache(h.map.Cache());

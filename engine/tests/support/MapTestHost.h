@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/tests/support/NoFileStorage.h"
@@ -124,13 +125,19 @@ class TestMemoryPool : public MemoryPoolAdapter {
     std::lock_guard<std::recursive_mutex> hold(mutex_);
     return sizes_.size();
   }
+  void SetCapacity(std::size_t capacity) {
+    std::lock_guard<std::recursive_mutex> hold(mutex_);
+    capacity_ = capacity;
+  }
 
  private:
   // The route calculator and the block cache may allocate from one pool on different threads.
   mutable std::recursive_mutex mutex_;
   std::size_t capacity_;
   std::size_t used_ = 0;
-  std::map<void*, std::size_t> sizes_;
+  // Route calculations allocate and free per block: a hash map keeps that from costing more than
+  // the program's own pool does.
+  std::unordered_map<void*, std::size_t> sizes_;
 };
 
 class TestEngineStorage : public NoFileStorage {

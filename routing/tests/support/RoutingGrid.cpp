@@ -53,10 +53,17 @@ bool RoutingMap::Open(std::vector<std::uint8_t> bytes) {
     error_ = "the map file is not usable";
     return false;
   }
-  budget_.SetBudget(64u * 1024 * 1024);
+  budget_.SetBudget(budgetBytes_);
   cache_ = std::make_unique<BlockCache>(&reader_, &budget_, &mainLock_, &releaseLock_);
   cache_->Init();
   return true;
+}
+
+void RoutingMap::SetBlockBudget(std::uint32_t bytes) {
+  budgetBytes_ = bytes;
+  // What the calculations allocate beside the blocks (labels, route entries) stays well inside
+  // the pool's first 192 MiB.
+  pool_.SetCapacity(std::size_t{bytes} + 192u * 1024 * 1024);
 }
 
 void RoutingMap::Drive() {

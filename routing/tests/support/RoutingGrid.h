@@ -63,6 +63,10 @@ class RoutingMap {
   bool Build(RoutingNetworkWriter& net, std::uint32_t levelCount = 6);
   // Opens the bytes of a map region file made elsewhere (the map compiler).
   bool Open(std::vector<std::uint8_t> bytes);
+  // The byte budget of the decoded blocks the cache keeps when nothing uses them (64 MiB unless
+  // set before Build or Open); the pool grows with it. A map whose blocks all fit stays decoded
+  // between calculations, as a warm benchmark of a country-size map needs.
+  void SetBlockBudget(std::uint32_t bytes);
   const std::string& Error() const { return error_; }
 
   BlockCache* Cache() { return cache_.get(); }
@@ -92,6 +96,7 @@ class RoutingMap {
   TestMemoryPool pool_{256u * 1024 * 1024};
   TestLock budgetLock_, mainLock_, releaseLock_, calcLock_;
   MemoryBudgetCache budget_{&pool_, &budgetLock_};
+  std::uint32_t budgetBytes_ = 64u * 1024 * 1024;
   MapFileReader reader_{&h_.set};
   std::unique_ptr<BlockCache> cache_;
   std::string error_;
