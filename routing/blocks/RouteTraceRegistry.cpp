@@ -138,7 +138,7 @@ void RouteTraceRegistry::ComputeLevelSpread() {
   }
 }
 
-bool RouteTraceRegistry::AllocateGroup0Entries() {
+bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t time) {
   std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
   for (std::size_t position = 0; position < g0.size(); ++position) {
     BlockRefEx* b = g0[position];
@@ -146,11 +146,18 @@ bool RouteTraceRegistry::AllocateGroup0Entries() {
     void* memory = allocator_ != nullptr ? allocator_->Allocate(sizeof(TraceLinkEntry) * kDirectedLinks) : nullptr;
     if (memory == nullptr) return false;
     auto* entries = static_cast<TraceLinkEntry*>(memory);
-    for (std::uint32_t j = 0; j < kDirectedLinks; ++j) {
-      TraceLinkEntry* e = new (&entries[j]) TraceLinkEntry();
-      e->Place(j, kFirstGroup, static_cast<std::uint32_t>(position));
-      e->SetCost(0);
-      e->time = 0;
+    // Every route makes some twenty thousand of these: each half of the block (one direction) is
+    // a copy of one entry with its element counted up, which compiles to plain stores.
+    for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
+      TraceLinkEntry first;
+      first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
+      first.SetCost(cost);
+      first.time = time;
+      TraceLinkEntry* e = entries + half;
+      for (std::uint32_t element = 0; element < 256; ++element) {
+        new (&e[element]) TraceLinkEntry(first);
+        e[element].element = static_cast<std::uint8_t>(element);
+      }
     }
     b->ownEntries = entries;
   }

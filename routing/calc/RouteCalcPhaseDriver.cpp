@@ -188,20 +188,19 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
   const WalkScope scope(*this);
   for (const BlockRefEx* block : *group) {
     if (block == nullptr || block->ownEntries == nullptr) continue;
+    // The entries were made unreachable (SetPhase): only the labelled ones change.
+    unlabelledOwn_ += static_cast<int>(RouteTraceRegistry::kDirectedLinks);
     const std::uint32_t base = block->blockId << 8;
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
+    if (labels == nullptr) continue;
     for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) {
+      if (!SearchCostLabel::IsReached(labels[j])) continue;
       TraceLinkEntry* e = &block->ownEntries[j];
-      e->next = nullptr;
-      if (labels != nullptr && SearchCostLabel::IsReached(labels[j])) {
-        MarkPending(e);
-        // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        labelledOwn_.push_back({e, base | e->element | (e->Reversed() ? link_id::kDirectionBit : 0)});
-      } else {
-        MarkUnreachable(e);
-        ++unlabelledOwn_;
-      }
+      MarkPending(e);
+      // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
+      labelledOwn_.push_back({e, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)});
+      --unlabelledOwn_;
     }
   }
 }
@@ -224,7 +223,8 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
   // Leaving.
   if (phase_ == kCollect && route_ != nullptr) {
     route_->ComputeLevelSpread();
-    route_->AllocateGroup0Entries();
+    // Unreachable from the start: SortFirstGroupEntries then touches the labelled ones only.
+    route_->AllocateGroup0Entries(kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
     SortFirstGroupEntries();
   }
   if (phase_ == kAllEntries && route_ != nullptr) route_->ClearBlockStates();
