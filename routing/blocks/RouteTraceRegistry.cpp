@@ -154,6 +154,7 @@ bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t
       first.SetCost(cost);
       first.time = time;
       TraceLinkEntry* e = entries + half;
+#pragma GCC unroll 8
       for (std::uint32_t element = 0; element < 256; ++element) {
         new (&e[element]) TraceLinkEntry(first);
         e[element].element = static_cast<std::uint8_t>(element);

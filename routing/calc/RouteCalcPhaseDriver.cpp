@@ -30,6 +30,14 @@ void MarkPending(TraceLinkEntry* e) {
 
 constexpr int kMaxChainSteps = 1 << 22;
 
+// RoutingBlock::GetLinkRecord for a block whose data the walk holds, read where the block found
+// its records when the data came (the walk reads two records per link).
+std::optional<MapAttributeEntry> HeldLinkRecord(const RoutingBlock& block, std::uint32_t element) {
+  const std::uint8_t* bytes = block.GetLinkRecordBytes(element);
+  if (bytes == nullptr) return std::nullopt;
+  return MapAttributeEntry::Decode(bytes);
+}
+
 }  // namespace
 
 RouteCalcPhaseDriver::RouteCalcPhaseDriver(RoutingBlockRegistry* registry, RouteProfile* profile)
@@ -194,13 +202,20 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
     if (labels == nullptr) continue;
-    for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) {
-      if (!SearchCostLabel::IsReached(labels[j])) continue;
-      TraceLinkEntry* e = &block->ownEntries[j];
-      MarkPending(e);
-      // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-      labelledOwn_.push_back({e, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)});
-      --unlabelledOwn_;
+    // Most labels of a block are not set: eight at a time are looked at as one.
+    for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 8) {
+      std::uint32_t any = 0;
+#pragma GCC unroll 8
+      for (std::uint32_t j = at; j < at + 8; ++j) any |= labels[j];
+      if (!SearchCostLabel::IsReached(any)) continue;
+      for (std::uint32_t j = at; j < at + 8; ++j) {
+        if (!SearchCostLabel::IsReached(labels[j])) continue;
+        TraceLinkEntry* e = &block->ownEntries[j];
+        MarkPending(e);
+        // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
+        labelledOwn_.push_back({e, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)});
+        --unlabelledOwn_;
+      }
     }
   }
 }
@@ -609,7 +624,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     if (use == Use::kPending) return 3;
     if (use == Use::kFailed) return broken();
     // The link's record is read once: its length, speeds, sector and end node.
-    const std::optional<MapAttributeEntry> record = carriedValid_ ? std::optional<MapAttributeEntry>(carried_) : block->GetLinkRecord(element);
+    const std::optional<MapAttributeEntry> record = carriedValid_ ? std::optional<MapAttributeEntry>(carried_) : HeldLinkRecord(*block, element);
     if (!record) return broken();
     std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
     if (block->speedTable != nullptr) {
@@ -672,7 +687,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       if (nextUse == Use::kFailed) return broken();
     }
     const std::uint32_t nextElement = link_id::IndexInBlock(next);
-    const std::optional<MapAttributeEntry> nextRecord = nextBlock->GetLinkRecord(nextElement);
+    const std::optional<MapAttributeEntry> nextRecord = HeldLinkRecord(*nextBlock, nextElement);
     if (!nextRecord) return broken();
     const MapAttributePart nextPart = nextBlock->GetPart();
     const std::optional<std::uint32_t> start = nextPart.FirstNodeId(*nextRecord, nextBlock->blockId);
