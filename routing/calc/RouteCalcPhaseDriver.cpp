@@ -599,19 +599,22 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     EndChain(nullptr);
     return 0;
   };
-  // The record of the next link, read while the link before was walked (none at a walk's
-  // first link or when it resumes).
+  // The record of the next link and its block, found and held while the link before was walked
+  // (none at a walk's first link or when it resumes). The block is the last one held, so it is
+  // still held.
   carriedValid_ = false;
+  RoutingBlock* carriedBlock = nullptr;
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
-    RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
+    const std::uint32_t directed = link_id::DirectedIndex(currentLink_);
+    RoutingBlock* block = carriedValid_ ? carriedBlock : FindWalkBlock(link_id::BlockId(currentLink_));
     if (!counted_) {
-      if (!IsPending(current_) && !TakeUnlabelledOwn(withStatistics)) {
+      if (!IsPending(current_) && !(withStatistics && TakeUnlabelledOwn(true))) {
         EndChain(current_);
         return 0;
       }
       if (++chainSteps_ > kMaxChainSteps || block == nullptr || block->labels == nullptr ||
-          !SearchCostLabel::IsReached(block->labels[link_id::DirectedIndex(currentLink_)])) {
+          !SearchCostLabel::IsReached(block->labels[directed])) {
         // Not labelled: the link does not lead to a target.
         if (first_ == nullptr) first_ = current_;
         lastWalked_ = current_;
@@ -620,12 +623,17 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
         return broken();
       }
     }
-    const Use use = HoldWalkBlock(block);
-    if (use == Use::kPending) return 3;
-    if (use == Use::kFailed) return broken();
     // The link's record is read once: its length, speeds, sector and end node.
-    const std::optional<MapAttributeEntry> record = carriedValid_ ? std::optional<MapAttributeEntry>(carried_) : HeldLinkRecord(*block, element);
-    if (!record) return broken();
+    std::optional<MapAttributeEntry> record;
+    if (carriedValid_) {
+      record = carried_;
+    } else {
+      const Use use = HoldWalkBlock(block);
+      if (use == Use::kPending) return 3;
+      if (use == Use::kFailed) return broken();
+      record = HeldLinkRecord(*block, element);
+      if (!record) return broken();
+    }
     std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
     if (block->speedTable != nullptr) {
       own = block->speedTable[element];
@@ -660,7 +668,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     // The node where travel on the link ends and the label's next slot there.
     const MapAttributePart part = block->GetPart();
     const std::optional<std::uint32_t> node = reversed ? part.FirstNodeId(*record, block->blockId) : part.LastNodeId(*record, block->blockId);
-    const int slot = SearchCostLabel::NextSlot(block->labels[link_id::DirectedIndex(currentLink_)]);
+    const int slot = SearchCostLabel::NextSlot(block->labels[directed]);
     const int sectorA = reversed ? record->StartSector() : record->EndSector();
     if (!node) return broken();
     // Most nodes and next links lie in the link's own block, which this pass holds already.
@@ -716,6 +724,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     currentLink_ = next;
     counted_ = false;
     carried_ = *nextRecord;
+    carriedBlock = nextBlock;
     carriedValid_ = true;
   }
 }
