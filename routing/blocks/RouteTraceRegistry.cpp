@@ -1,7 +1,11 @@
 #include "routing/blocks/RouteTraceRegistry.h"
 
+#include <bit>
+#include <cstddef>
+#include <cstring>
 #include <new>
 #include <ostream>
+#include <type_traits>
 
 #include "engine/LinkId.h"
 #include "engine/MemoryPoolAdapter.h"
@@ -10,6 +14,12 @@
 #include "routing/blocks/RoutingBlockRegistry.h"
 
 namespace {
+// AllocateGroup0Entries writes an entry as two words: the element, position, time and packed word
+// in the first (the element its lowest byte), `next` in the second.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(TraceLinkEntry) == 16 && offsetof(TraceLinkEntry, element) == 0 && offsetof(TraceLinkEntry, next) == 8);
+static_assert(std::is_trivially_copyable_v<TraceLinkEntry>);
+
 std::int32_t Key(std::uint32_t blockId) { return static_cast<std::int32_t>(blockId & 0xE7FFFFu); }
 }  // namespace
 
@@ -138,7 +148,7 @@ void RouteTraceRegistry::ComputeLevelSpread() {
   }
 }
 
-bool RouteTraceRegistry::AllocateGroup0Entries() {
+bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t time) {
   std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
   for (std::size_t position = 0; position < g0.size(); ++position) {
     BlockRefEx* b = g0[position];
@@ -146,11 +156,22 @@ bool RouteTraceRegistry::AllocateGroup0Entries() {
     void* memory = allocator_ != nullptr ? allocator_->Allocate(sizeof(TraceLinkEntry) * kDirectedLinks) : nullptr;
     if (memory == nullptr) return false;
     auto* entries = static_cast<TraceLinkEntry*>(memory);
-    for (std::uint32_t j = 0; j < kDirectedLinks; ++j) {
-      TraceLinkEntry* e = new (&entries[j]) TraceLinkEntry();
-      e->Place(j, kFirstGroup, static_cast<std::uint32_t>(position));
-      e->SetCost(0);
-      e->time = 0;
+    // Every route makes some twenty thousand of these, and storing them field by field made the
+    // stores the cost: each entry is written as its first eight bytes and a null `next`, the
+    // first eight bytes those of the half's first entry with the element counted up (the element
+    // is the lowest byte).
+    for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
+      TraceLinkEntry first;
+      first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
+      first.SetCost(cost);
+      first.time = time;
+      std::uint64_t head = 0;
+      std::memcpy(&head, &first, sizeof(head));
+#pragma GCC unroll 8
+      for (std::uint32_t element = 0; element < 256; ++element) {
+        const std::uint64_t words[2] = {head + element, 0};
+        std::memcpy(&entries[half + element], words, sizeof(words));
+      }
     }
     b->ownEntries = entries;
   }

@@ -81,9 +81,11 @@ class RouteTraceRegistry {
   // mapped already or group 0 is full.
   bool AddToGroup0(BlockRefEx* block);
   void ComputeLevelSpread();
-  // 512 entries for every block of group 0 (one allocation each); after a failed allocation the
-  // remaining blocks get none. False when one failed.
-  bool AllocateGroup0Entries();
+  // 512 entries for every block of group 0 (one allocation each), entry j placed at directed
+  // index j with the cost and time given (0 and 0 unless a caller that overwrites them at once
+  // starts them where it wants them); after a failed allocation the remaining blocks get none.
+  // False when one failed.
+  bool AllocateGroup0Entries(std::uint32_t cost = 0, std::uint16_t time = 0);
   void RegisterRoutePointLinks();
 
   TraceLinkEntry* FindLinkEntry(std::uint32_t link) const { return EntryAt(PlaceOf(link_id::BlockId(link)), link_id::DirectedIndex(link)); }

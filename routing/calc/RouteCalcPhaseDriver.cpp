@@ -30,6 +30,14 @@ void MarkPending(TraceLinkEntry* e) {
 
 constexpr int kMaxChainSteps = 1 << 22;
 
+// RoutingBlock::GetLinkRecord for a block whose data the walk holds, read where the block found
+// its records when the data came (the walk reads two records per link).
+std::optional<MapAttributeEntry> HeldLinkRecord(const RoutingBlock& block, std::uint32_t element) {
+  const std::uint8_t* bytes = block.GetLinkRecordBytes(element);
+  if (bytes == nullptr) return std::nullopt;
+  return MapAttributeEntry::Decode(bytes);
+}
+
 }  // namespace
 
 RouteCalcPhaseDriver::RouteCalcPhaseDriver(RoutingBlockRegistry* registry, RouteProfile* profile)
@@ -188,19 +196,25 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
   const WalkScope scope(*this);
   for (const BlockRefEx* block : *group) {
     if (block == nullptr || block->ownEntries == nullptr) continue;
+    // The entries were made unreachable (SetPhase): only the labelled ones change.
+    unlabelledOwn_ += static_cast<int>(RouteTraceRegistry::kDirectedLinks);
     const std::uint32_t base = block->blockId << 8;
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
-    for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) {
-      TraceLinkEntry* e = &block->ownEntries[j];
-      e->next = nullptr;
-      if (labels != nullptr && SearchCostLabel::IsReached(labels[j])) {
+    if (labels == nullptr) continue;
+    // Most labels of a block are not set: eight at a time are looked at as one.
+    for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 8) {
+      std::uint32_t any = 0;
+#pragma GCC unroll 8
+      for (std::uint32_t j = at; j < at + 8; ++j) any |= labels[j];
+      if (!SearchCostLabel::IsReached(any)) continue;
+      for (std::uint32_t j = at; j < at + 8; ++j) {
+        if (!SearchCostLabel::IsReached(labels[j])) continue;
+        TraceLinkEntry* e = &block->ownEntries[j];
         MarkPending(e);
         // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        labelledOwn_.push_back({e, base | e->element | (e->Reversed() ? link_id::kDirectionBit : 0)});
-      } else {
-        MarkUnreachable(e);
-        ++unlabelledOwn_;
+        labelledOwn_.push_back({e, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)});
+        --unlabelledOwn_;
       }
     }
   }
@@ -224,7 +238,8 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
   // Leaving.
   if (phase_ == kCollect && route_ != nullptr) {
     route_->ComputeLevelSpread();
-    route_->AllocateGroup0Entries();
+    // Unreachable from the start: SortFirstGroupEntries then touches the labelled ones only.
+    route_->AllocateGroup0Entries(kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
     SortFirstGroupEntries();
   }
   if (phase_ == kAllEntries && route_ != nullptr) route_->ClearBlockStates();
@@ -584,19 +599,22 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     EndChain(nullptr);
     return 0;
   };
-  // The record of the next link, read while the link before was walked (none at a walk's
-  // first link or when it resumes).
+  // The record of the next link and its block, found and held while the link before was walked
+  // (none at a walk's first link or when it resumes). The block is the last one held, so it is
+  // still held.
   carriedValid_ = false;
+  RoutingBlock* carriedBlock = nullptr;
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
-    RoutingBlock* block = FindWalkBlock(link_id::BlockId(currentLink_));
+    const std::uint32_t directed = link_id::DirectedIndex(currentLink_);
+    RoutingBlock* block = carriedValid_ ? carriedBlock : FindWalkBlock(link_id::BlockId(currentLink_));
     if (!counted_) {
-      if (!IsPending(current_) && !TakeUnlabelledOwn(withStatistics)) {
+      if (!IsPending(current_) && !(withStatistics && TakeUnlabelledOwn(true))) {
         EndChain(current_);
         return 0;
       }
       if (++chainSteps_ > kMaxChainSteps || block == nullptr || block->labels == nullptr ||
-          !SearchCostLabel::IsReached(block->labels[link_id::DirectedIndex(currentLink_)])) {
+          !SearchCostLabel::IsReached(block->labels[directed])) {
         // Not labelled: the link does not lead to a target.
         if (first_ == nullptr) first_ = current_;
         lastWalked_ = current_;
@@ -605,12 +623,17 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
         return broken();
       }
     }
-    const Use use = HoldWalkBlock(block);
-    if (use == Use::kPending) return 3;
-    if (use == Use::kFailed) return broken();
     // The link's record is read once: its length, speeds, sector and end node.
-    const std::optional<MapAttributeEntry> record = carriedValid_ ? std::optional<MapAttributeEntry>(carried_) : block->GetLinkRecord(element);
-    if (!record) return broken();
+    std::optional<MapAttributeEntry> record;
+    if (carriedValid_) {
+      record = carried_;
+    } else {
+      const Use use = HoldWalkBlock(block);
+      if (use == Use::kPending) return 3;
+      if (use == Use::kFailed) return broken();
+      record = HeldLinkRecord(*block, element);
+      if (!record) return broken();
+    }
     std::uint8_t own = record->SpeedOwn(), against = record->SpeedAgainst();
     if (block->speedTable != nullptr) {
       own = block->speedTable[element];
@@ -645,7 +668,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     // The node where travel on the link ends and the label's next slot there.
     const MapAttributePart part = block->GetPart();
     const std::optional<std::uint32_t> node = reversed ? part.FirstNodeId(*record, block->blockId) : part.LastNodeId(*record, block->blockId);
-    const int slot = SearchCostLabel::NextSlot(block->labels[link_id::DirectedIndex(currentLink_)]);
+    const int slot = SearchCostLabel::NextSlot(block->labels[directed]);
     const int sectorA = reversed ? record->StartSector() : record->EndSector();
     if (!node) return broken();
     // Most nodes and next links lie in the link's own block, which this pass holds already.
@@ -672,7 +695,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       if (nextUse == Use::kFailed) return broken();
     }
     const std::uint32_t nextElement = link_id::IndexInBlock(next);
-    const std::optional<MapAttributeEntry> nextRecord = nextBlock->GetLinkRecord(nextElement);
+    const std::optional<MapAttributeEntry> nextRecord = HeldLinkRecord(*nextBlock, nextElement);
     if (!nextRecord) return broken();
     const MapAttributePart nextPart = nextBlock->GetPart();
     const std::optional<std::uint32_t> start = nextPart.FirstNodeId(*nextRecord, nextBlock->blockId);
@@ -701,6 +724,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     currentLink_ = next;
     counted_ = false;
     carried_ = *nextRecord;
+    carriedBlock = nextBlock;
     carriedValid_ = true;
   }
 }

@@ -91,7 +91,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
 
   void SetPhase(std::int32_t phase);
   // Makes the first group's entries ready for the walks: an entry whose link has a label waits for
-  // a walk, one without a label reaches no target and is ended unreachable at once. A short route
+  // a walk, one without a label reaches no target and stays unreachable, as the entries are made
+  // (SetPhase allocates them so, and only the labelled ones are written here). A short route
   // labels a few hundred of the thousands of links of the blocks around its ends, so the walks
   // then look only at the labelled ones.
   void SortFirstGroupEntries();
