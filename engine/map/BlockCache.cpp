@@ -67,13 +67,18 @@ void BlockCache::Init() {
 void BlockCache::QueueRelease(const BudgetHandle& evicted) {
   ScopedLock guard(releaseLock_);
   deferredReleases_.push_back(evicted);
+  deferredCount_.store(deferredReleases_.size(), std::memory_order_release);
 }
 
 void BlockCache::ProcessDeferredReleases() {
+  // An eviction queued by this thread (inside Allocate) is seen here; one queued by another
+  // thread just now is taken by the next operation, as it would be had it come a moment later.
+  if (deferredCount_.load(std::memory_order_acquire) == 0) return;
   std::vector<BudgetHandle> evicted;
   {
     ScopedLock guard(releaseLock_);
     evicted.swap(deferredReleases_);
+    deferredCount_.store(0, std::memory_order_relaxed);
   }
   for (const BudgetHandle& h : evicted) {
     const auto it = budgetIdMap_.find(h.id);

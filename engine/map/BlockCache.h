@@ -37,6 +37,7 @@
 // then the release lock. Nobody holds the main lock across a call into someone else.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <iosfwd>
 #include <list>
@@ -162,6 +163,9 @@ class BlockCache : public BudgetOwner {
   std::unordered_map<const std::uint8_t*, Entry*> dataMap_;
   std::unordered_map<std::uint32_t, Entry*> budgetIdMap_;  // budget handle id -> entry owning that buffer
   std::vector<BudgetHandle> deferredReleases_;              // guarded by the release lock
+  // The size of deferredReleases_, readable without the release lock: the main lock's holders
+  // look at it on every operation and take the release lock only when something was queued.
+  std::atomic<std::size_t> deferredCount_{0};
   std::list<Call> calls_;                                   // due and running waiter calls
   MapFileReader* reader_;
   MemoryBudgetCache* budget_;

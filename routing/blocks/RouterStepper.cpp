@@ -7,6 +7,7 @@
 #include "engine/ScopedLock.h"
 #include "engine/map/MapAttributePart.h"
 #include "engine/map/MapFileEntry.h"
+#include "engine/map/MapIndexPage.h"
 #include "routing/RouteCalcStatusSink.h"
 #include "routing/WorkerWakeTarget.h"
 #include "routing/blocks/CachedRouteComponent.h"
@@ -33,6 +34,7 @@ RouterStepper::~RouterStepper() {
 }
 
 bool RouterStepper::Init() {
+  ForgetAnswers();
   if (!Bind()) return false;
   if (pool_.GetAllocator() == nullptr) pool_.SetAllocator(allocator_);
   if (registry_->GetPool() == nullptr) registry_->SetPool(&pool_);
@@ -48,6 +50,30 @@ void RouterStepper::Shutdown() {
 void RouterStepper::SetBlockCache(BlockCache* cache) {
   RouterBase::SetBlockCache(cache);
   blockSet_.Bind(cache, lock_);
+  ForgetAnswers();
+}
+
+void RouterStepper::ForgetAnswers() {
+  locations_.clear();
+  neighbourIdLists_.clear();
+  answersFiles_ = registry_ != nullptr ? registry_->GetMapFilesInfo() : nullptr;
+}
+
+void RouterStepper::ForgetStaleAnswers() {
+  const MapFilesInfo* files = registry_->GetMapFilesInfo();
+  if (files != answersFiles_ || locations_.size() > kMaxRemembered || neighbourIdLists_.size() > kMaxRemembered) {
+    ForgetAnswers();
+  }
+}
+
+int RouterStepper::LookUpObject(std::uint32_t id) {
+  const auto known = locations_.find(id & MapBlockId::kMask);
+  if (known != locations_.end()) {
+    objectResult_ = known->second;
+    objectFound_ = 1;
+    return 0;
+  }
+  return lookup_.Start(id, &objectResult_, &objectFound_, 0, this);
 }
 
 void RouterStepper::OnRequestDone() {
@@ -139,18 +165,25 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
   requestLevel_ = component->level;
   stateKind_ = kBlockRequest;
   int r = 0;
+  ForgetStaleAnswers();
   const MapFilesInfo* info = registry_->GetMapFilesInfo();
   const std::uint32_t blockCount = info != nullptr && info->firstTotal > 0 ? static_cast<std::uint32_t>(info->firstTotal) : kMaxWholeLevel;
   if (neighbourMode_ == kResolving) {
     stateKind_ = kObjectLookup;
     requestLevel_ = LevelOf(currentNeighbour_);
     objectFound_ = 0;
-    r = lookup_.Start(currentNeighbour_, &objectResult_, &objectFound_, 0, this);
+    r = LookUpObject(currentNeighbour_);
   } else if (neighbourMode_ == kLoadingNeighbours) {
     stateKind_ = kNeighbourSet;
     neighbourRecords_.clear();
-    for (RoutingBlock* b : neighbourList_) neighbourRecords_.emplace_back(b->attributeKey);
-    r = blockSet_.Load(neighbourRecords_.data(), static_cast<std::uint32_t>(neighbourRecords_.size()), 0, this, kNeighbourOrder);
+    // Only the blocks whose neighbour lists are not remembered are loaded.
+    for (RoutingBlock* b : neighbourList_) {
+      if (!neighbourIdLists_.contains(b->blockId)) neighbourRecords_.emplace_back(b->attributeKey);
+    }
+    if (!neighbourRecords_.empty()) {
+      r = blockSet_.Load(neighbourRecords_.data(), static_cast<std::uint32_t>(neighbourRecords_.size()), 0, this,
+                         kNeighbourOrder);
+    }
   } else {
     switch (component->kind) {
       case RouteComponentBase::kInRect:
@@ -171,7 +204,7 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
       case RouteComponentBase::kBlockOfObject:
         stateKind_ = kObjectLookup;
         objectFound_ = 0;
-        r = lookup_.Start(component->blockId, &objectResult_, &objectFound_, 0, this);
+        r = LookUpObject(component->blockId);
         break;
       case RouteComponentBase::kWholeLevel: {
         if (component->level == 0 && ReuseLevel0(component)) {
@@ -264,6 +297,7 @@ void RouterStepper::RegisterObject(CachedRouteComponent* component) {
   ref.blockId = objectResult_.id;
   ref.attributeKey = objectResult_.partA;
   ref.geometryKey = objectResult_.partB;
+  locations_.try_emplace(objectResult_.id & MapBlockId::kMask, objectResult_);
   RoutingBlock* block = Register(ref, false);
   // The object index does not tell whether the block lists neighbours: its list is read (an
   // empty one costs nothing). A block reached as a neighbour is not followed further.
@@ -281,10 +315,18 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
   if (neighbourMode_ == kLoadingNeighbours) {
     {
       ScopedLock guard(lock_);
-      for (const BlockLoadEntry& e : neighbourRecords_) {
-        if (e.data == nullptr) continue;
-        const MapAttributePart part(e.data, cache_ != nullptr ? cache_->GetDataSize(e.data) : 0);
-        for (std::uint32_t id : part.GetNeighbourIds()) {
+      // The loaded records follow the blocks without remembered lists, in the same order.
+      std::size_t record = 0;
+      for (RoutingBlock* b : neighbourList_) {
+        auto list = neighbourIdLists_.find(b->blockId);
+        if (list == neighbourIdLists_.end()) {
+          if (record >= neighbourRecords_.size()) break;
+          const BlockLoadEntry& e = neighbourRecords_[record++];
+          if (e.data == nullptr) continue;
+          const MapAttributePart part(e.data, cache_ != nullptr ? cache_->GetDataSize(e.data) : 0);
+          list = neighbourIdLists_.emplace(b->blockId, part.GetNeighbourIds()).first;
+        }
+        for (std::uint32_t id : list->second) {
           if (RoutingBlock* known = registry_->Find(id)) {
             component->Hold(known);
           } else {
@@ -292,7 +334,7 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
           }
         }
       }
-      blockSet_.ReleaseAll();
+      if (!neighbourRecords_.empty()) blockSet_.ReleaseAll();
       ClearRequest();
       neighbourList_.clear();
     }

@@ -18,10 +18,16 @@
 //
 // Blocks of a level-0 query for the whole level are kept in a list and reused by the next such
 // query, as long as every one of them is still registered.
+//
+// What the object index and the neighbour lists answered is remembered for the map files in use
+// (a block id's parts, a block's neighbour ids): the next calculation, which mostly registers the
+// same blocks, takes them from there instead of walking the index or loading the blocks' routing
+// data again. The answers are forgotten when the map files or the block cache change.
 #pragma once
 
 #include <cstdint>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/IntRect.h"
@@ -31,6 +37,7 @@
 #include "routing/blocks/RoutingBlockPool.h"
 
 class CachedRouteComponent;
+class MapFilesInfo;
 class RoutingBlock;
 class SearchSeedSetup;
 
@@ -42,6 +49,8 @@ class RouterStepper : public RouterBase {
   static constexpr std::uint32_t kMaxWholeLevel = 60000;
   static constexpr std::int32_t kMinHalfSide = 10000;
   static constexpr std::uint32_t kNeighbourOrder = 0x0FFFFFFF;
+  // Remembered answers beyond this many (of either kind) are all forgotten at the next query.
+  static constexpr std::size_t kMaxRemembered = 1u << 16;
 
   explicit RouterStepper(RoutingBlockRegistry* registry);
   ~RouterStepper() override;
@@ -81,6 +90,11 @@ class RouterStepper : public RouterBase {
   void Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours, bool flagKnown = true);
   bool ReuseLevel0(CachedRouteComponent* component);
   bool TakeNextNeighbour();
+  // Starts the object index lookup of the block id, or answers it from what is remembered (0).
+  int LookUpObject(std::uint32_t id);
+  // Forgets the remembered answers when they are not the current map files' (or too many).
+  void ForgetStaleAnswers();
+  void ForgetAnswers();
   void ClearRequest();
   void ClearNeighbours();
   void Finish();
@@ -107,5 +121,9 @@ class RouterStepper : public RouterBase {
   std::vector<RoutingBlock*> neighbourList_;
   std::set<std::uint32_t> neighbourIds_;
   std::uint32_t currentNeighbour_ = 0;
+  // Remembered answers (see above), valid for answersFiles_.
+  std::unordered_map<std::uint32_t, ObjectLocator> locations_;                  // id & kMask -> parts
+  std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbourIdLists_;  // block id -> neighbours
+  const MapFilesInfo* answersFiles_ = nullptr;
   RoutingBlockPool pool_;
 };

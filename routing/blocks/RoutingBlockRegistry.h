@@ -20,7 +20,14 @@ class RoutingBlock;
 class RoutingBlockLoader;
 class RoutingBlockPool;
 
-using RoutingBlockMap = HashMap<std::int32_t, RoutingBlock*, IntKeyTraits>;
+// Block ids of one level are consecutive numbers: the key itself spreads them over the buckets,
+// where the usual integer hash (key >> 4) would chain sixteen neighbouring blocks in one bucket.
+struct BlockIdKeyTraits {
+  static std::uint32_t Hash(std::int32_t key) { return static_cast<std::uint32_t>(key); }
+  static bool Equal(std::int32_t a, std::int32_t b) { return a == b; }
+};
+
+using RoutingBlockMap = HashMap<std::int32_t, RoutingBlock*, BlockIdKeyTraits>;
 
 class RoutingBlockRegistry {
  public:

@@ -355,6 +355,55 @@ TEST_F(RouterStepperTest, LevelZeroWholeLevelIsEnumeratedOnceAndReused) {
   for (std::uint32_t id : Level(0)) EXPECT_TRUE(third.Holds(id)) << id;
 }
 
+TEST_F(RouterStepperTest, ObjectIndexAnswersAndNeighbourListsAreRememberedForTheMapInUse) {
+  const std::uint32_t id = CellBlock(1, 1);
+  {
+    ScriptedComponent first(&registry, {{2, 0, 0, {}, {}, id}});
+    first.Reset(&options, false);
+    ASSERT_EQ(Run(first), 0);
+  }
+  // The same query again takes the block's parts and its neighbours' from memory, beside a
+  // query whose blocks are read (and arrive later).
+  map.SetBackgroundReads(true);
+  {
+    ScriptedComponent again(&registry, {{2, 0, 0, {}, {}, id}, {2, 0, 0, {}, {}, CellBlock(3, 3)}});
+    again.Reset(&options, false);
+    ASSERT_EQ(Run(again), 0);
+    EXPECT_EQ(Held(again), WithNeighbours({id, CellBlock(3, 3)}));
+  }
+  map.SetBackgroundReads(false);
+
+  // Another map whose blocks carry the same ids elsewhere: nothing remembered from the first map
+  // is used on it.
+  RoutingNetworkWriter other;
+  other.SetCellSize(0, 20000);
+  other.SetCellSize(1, 40000);
+  AddGrid(other, {.cols = 5, .rows = 5, .spacing = kSpacing});
+  RoutingMap otherMap;
+  ASSERT_TRUE(otherMap.Build(other, 2)) << otherMap.Error();
+  ASSERT_EQ(otherMap.RefOf(id).blockId, id) << "the other map has a block with the same id";
+  ASSERT_NE(otherMap.RefOf(id).attributeKey, map.RefOf(id).attributeKey);
+  IdSet expected{id};
+  for (std::uint32_t n : other.GetNeighbours(id)) expected.insert(n);
+  ASSERT_NE(expected, WithNeighbours({id}));
+  registry.SetMapFilesInfo(otherMap.Info());
+  stepper.SetBlockCache(otherMap.Cache());
+  loader.SetBlockCache(otherMap.Cache());
+  {
+    ScriptedComponent moved(&registry, {{2, 0, 0, {}, {}, id}});
+    moved.Reset(&options, false);
+    ASSERT_EQ(Run(moved), 0);
+    EXPECT_EQ(Held(moved), expected);
+    MapPosition p = kMapStart;
+    while (RoutingBlock* b = moved.GetNextHeld(p)) {
+      EXPECT_EQ(b->attributeKey, otherMap.RefOf(b->blockId).attributeKey) << b->blockId;
+    }
+  }
+  registry.SetMapFilesInfo(map.Info());
+  stepper.SetBlockCache(map.Cache());
+  loader.SetBlockCache(map.Cache());
+}
+
 TEST_F(RouterStepperTest, RefusedQueries) {
   ScriptedComponent noArea(&registry, {{0, 1}});
   noArea.Reset(&options, false);
