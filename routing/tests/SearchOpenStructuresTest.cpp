@@ -110,6 +110,20 @@ TEST(KeptBlockSetTest, GrowsToThousandsOfBlocksAndClearsBackToItsFirstTable) {
   }
 }
 
+// On a network larger than the usual bound the caller's limit (the blocks the calculation
+// registered) lets the set keep every block up to it, and no more.
+TEST(KeptBlockSetTest, ALimitAboveTheUsualBoundKeepsEveryBlockUpToIt) {
+  constexpr std::size_t kLimit = KeptBlockSet::kCapacity + 3;
+  std::vector<RoutingBlock> blocks(kLimit + 1);
+  KeptBlockSet set;
+  for (std::size_t i = 0; i < kLimit; ++i) ASSERT_TRUE(set.Insert(&blocks[i], kLimit)) << i;
+  EXPECT_FALSE(set.Insert(&blocks[kLimit], kLimit)) << "full at the limit";
+  EXPECT_EQ(set.Count(), kLimit);
+  for (std::size_t i = 0; i < kLimit; ++i) ASSERT_TRUE(set.Contains(&blocks[i])) << i;
+  set.Clear();
+  EXPECT_TRUE(set.Insert(&blocks[0], 10)) << "a small limit leaves the usual bound";
+}
+
 TEST(LinkRingTest, ServesInOrderAndOverwritesTheOldestWhenFull) {
   LinkRing ring;
   for (std::uint16_t i = 0; i < 513; ++i) ring.Push(i);
