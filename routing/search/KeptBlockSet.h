@@ -2,9 +2,10 @@
 // over the same blocks (a town's search touches about a hundred blocks some fifty times each);
 // given back after every use, a block would go to the block cache and be fetched from it again
 // dozens of times per search, and on a country's map (a long route touches thousands of blocks)
-// that made block fetching the larger part of the search. The set is bounded so that a search
-// over a very large network pins no more than kCapacity blocks; beyond that the link expander's
-// holders acquire and release as before.
+// that made block fetching the larger part of the search. The set holds at least kCapacity blocks
+// and, on a larger network, as many as the calculation registered (the caller's limit): a search
+// can only reach registered blocks, so it never gives back a block it will read again. Beyond the
+// limit the link expander's holders acquire and release as before.
 //
 // An open-addressing set of block pointers with a list of its members for the release. Its
 // table starts small (a short search clears little) and doubles when half full.
@@ -30,9 +31,9 @@ class KeptBlockSet {
       if (table_[i] == nullptr) return false;
     }
   }
-  // False when the block is in the set already or the set is full.
-  bool Insert(RoutingBlock* block) {
-    if (members_.size() >= kCapacity) return false;
+  // False when the block is in the set already or the set holds max(kCapacity, limit) blocks.
+  bool Insert(RoutingBlock* block, std::size_t limit = 0) {
+    if (members_.size() >= std::max(kCapacity, limit)) return false;
     if (Contains(block)) return false;
     if (2 * (members_.size() + 1) > table_.size()) Rehash(2 * table_.size());
     Place(block);

@@ -1,5 +1,6 @@
 #include "routing/search/LinkExpander.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "engine/LinkId.h"
@@ -118,7 +119,9 @@ LinkExpander::Acquisition LinkExpander::Acquire(RoutingBlock* block, Holder hold
   }
   if (IsLoaded(block)) {
     // The holder's acquisition becomes the search's.
-    if (!*kept && kept_.Insert(block)) *kept = true;
+    // Up to every block the calculation registered: the search reaches no other.
+    const std::size_t registered = registry_ != nullptr ? static_cast<std::size_t>(std::max(0, registry_->GetCount())) : 0;
+    if (!*kept && kept_.Insert(block, registered)) *kept = true;
     return Acquisition::kReady;
   }
   if (block->dataStatus == RoutingBlock::kLoading) return Acquisition::kPending;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "engine/LinkId.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/blocks/RoutingBlockPool.h"
 #include "routing/blocks/RoutingBlockRegistry.h"
+#include "routing/search/CostOrderedLinkHeap.h"
 #include "routing/search/KeptBlockSet.h"
 #include "routing/search/LinkExpander.h"
 #include "routing/search/LinkQueuePool.h"
@@ -107,6 +111,75 @@ TEST(KeptBlockSetTest, GrowsToThousandsOfBlocksAndClearsBackToItsFirstTable) {
     EXPECT_EQ(set.Count(), 0u);
     EXPECT_EQ(set.GetTableSize(), KeptBlockSet::kInitialTableSize);
     EXPECT_FALSE(set.Contains(&blocks[0]));
+  }
+}
+
+// On a network larger than the usual bound the caller's limit (the blocks the calculation
+// registered) lets the set keep every block up to it, and no more.
+TEST(KeptBlockSetTest, ALimitAboveTheUsualBoundKeepsEveryBlockUpToIt) {
+  constexpr std::size_t kLimit = KeptBlockSet::kCapacity + 3;
+  std::vector<RoutingBlock> blocks(kLimit + 1);
+  KeptBlockSet set;
+  for (std::size_t i = 0; i < kLimit; ++i) ASSERT_TRUE(set.Insert(&blocks[i], kLimit)) << i;
+  EXPECT_FALSE(set.Insert(&blocks[kLimit], kLimit)) << "full at the limit";
+  EXPECT_EQ(set.Count(), kLimit);
+  for (std::size_t i = 0; i < kLimit; ++i) ASSERT_TRUE(set.Contains(&blocks[i])) << i;
+  set.Clear();
+  EXPECT_TRUE(set.Insert(&blocks[0], 10)) << "a small limit leaves the usual bound";
+}
+
+// Links entered and taken out in turn, as a search does: mostly at or above the key taken out
+// last, some below it (an estimate that falls), many at equal keys. Each comes out in the order of
+// (key, link id), whatever bucket it waited in; an entry whose link was taken out already (its
+// label no longer queued) is passed over.
+TEST(CostOrderedLinkHeapTest, ServesTheCheapestKeyAndTheSmallestLinkAmongEqualKeys) {
+  struct Case {
+    const char* name;
+    std::uint32_t spread;  // keys entered lie up to this far above the last key taken out
+    std::uint32_t below;   // and up to this far below it
+  };
+  const Case cases[] = {{"narrow", 4, 0}, {"wide", 1u << 20, 0}, {"with keys below", 3000, 500}, {"full range", 0x7FFFFFFF, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> labels(search_label::kLabelsPerBlock, RoutingBlock::kNoLabel);
+    RoutingBlock block;
+    block.labels = labels.data();
+    CostOrderedLinkHeap heap;
+    std::set<std::pair<std::uint32_t, std::uint32_t>> expected;  // key, link
+    std::mt19937 random(190);
+    std::uint32_t last = 1000;
+    std::uint32_t nextIndex = 0;
+    const auto enter = [&] {
+      const std::uint32_t index = nextIndex++ % search_label::kLabelsPerBlock;
+      const std::uint32_t link = (index & 0xFF) | (index >= 256 ? link_id::kDirectionBit : 0);
+      if ((labels[index] & search_label::kQueued) != 0) return;  // still waiting
+      const std::uint32_t low = last > c.below ? last - c.below : 0;
+      const std::uint32_t key = low + static_cast<std::uint32_t>(random() % (std::uint64_t{c.spread} + (last - low) + 1));
+      labels[index] |= search_label::kQueued;
+      heap.Push(key, link, &block);
+      expected.insert({key, link});
+    };
+    for (int round = 0; round < 3000; ++round) {
+      for (int n = static_cast<int>(random() % 4); n > 0; --n) enter();
+      if (round % 97 == 0) {
+        // A stale entry: the link's label lost its queued bit, as when it was taken out before.
+        const std::uint32_t index = nextIndex++ % search_label::kLabelsPerBlock;
+        if ((labels[index] & search_label::kQueued) == 0) heap.Push(last, (index & 0xFF) | (index >= 256 ? link_id::kDirectionBit : 0), &block);
+      }
+      std::uint32_t link = 0, key = 0;
+      RoutingBlock* from = nullptr;
+      if (expected.empty()) {
+        EXPECT_FALSE(heap.Pop(&link, &key, &from));
+        continue;
+      }
+      ASSERT_TRUE(heap.Pop(&link, &key, &from)) << round;
+      ASSERT_EQ(std::make_pair(key, link), *expected.begin()) << round;
+      EXPECT_EQ(from, &block);
+      EXPECT_EQ(labels[link_id::DirectedIndex(link)] & search_label::kQueued, 0u);
+      expected.erase(expected.begin());
+      last = key;
+    }
+    block.labels = nullptr;
   }
 }
 
