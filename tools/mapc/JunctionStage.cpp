@@ -314,8 +314,8 @@ class JunctionAnalysis {
       if (byRoad[r].empty() || (road.lanesForward.empty() && road.lanesBackward.empty())) continue;
       // Lanes describe the end of the way in each direction of travel.
       const std::uint32_t last = byRoad[r].back(), first = byRoad[r].front();
-      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward);
-      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward);
+      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward.str());
+      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward.str());
       std::vector<std::vector<std::uint32_t>> forwardTargets, backwardTargets;
       if (!forward.empty() && !Aims({last, false}, forward, forwardTargets)) forward.clear();
       if (!backward.empty() && (Attr(first).oneWay || !Aims({first, true}, backward, backwardTargets))) backward.clear();
