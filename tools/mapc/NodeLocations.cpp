@@ -2,35 +2,65 @@
 
 #include <algorithm>
 
+namespace {
+
+// A dense run may span this many ids beyond twice its nodes, so that the first nodes of an input
+// need not be dense yet.
+constexpr std::uint64_t kDenseSlack = 1 << 16;
+
+}  // namespace
+
 void NodeLocations::Add(std::int64_t id, const osmium::Location& location) {
-  if (id >= 0) open_.push_back({id, location});
+  if (id < 0) return;
+  if (open_.dense) {
+    if (open_.locations.empty()) {
+      open_.first = id;
+      open_.locations.push_back(location);
+      open_.count = 1;
+      return;
+    }
+    const std::int64_t last = open_.first + static_cast<std::int64_t>(open_.locations.size()) - 1;
+    if (id == last) return;  // a repeat: the first stays
+    if (id > last) {
+      const std::uint64_t span = static_cast<std::uint64_t>(id - open_.first) + 1;
+      if (span <= 2 * (open_.count + 1) + kDenseSlack) {
+        open_.locations.resize(span - 1, osmium::Location());
+        open_.locations.push_back(location);
+        ++open_.count;
+        return;
+      }
+    }
+    MakeSparse();
+  }
+  open_.sparse.push_back({id, location});
+}
+
+void NodeLocations::MakeSparse() {
+  for (std::size_t i = 0; i < open_.locations.size(); ++i) {
+    if (open_.locations[i].is_defined()) open_.sparse.push_back({open_.first + static_cast<std::int64_t>(i), open_.locations[i]});
+  }
+  std::deque<osmium::Location>().swap(open_.locations);
+  open_.dense = false;
 }
 
 void NodeLocations::Seal() {
-  if (open_.empty()) return;
-  Run run;
-  // Sorted inputs come in order; anything else is sorted here, the first of equal ids kept first.
-  const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
-  if (!std::is_sorted(open_.begin(), open_.end(), byId)) std::stable_sort(open_.begin(), open_.end(), byId);
-  const std::uint64_t span = static_cast<std::uint64_t>(open_.back().id - open_.front().id) + 1;
-  if (span < 2 * static_cast<std::uint64_t>(open_.size())) {
-    run.first = open_.front().id;
-    run.dense.assign(span, osmium::Location());
-    // Backwards, so that the first of equal ids is the one that stays.
-    for (auto e = open_.rbegin(); e != open_.rend(); ++e) run.dense[static_cast<std::size_t>(e->id - run.first)] = e->location;
-    std::vector<Entry>().swap(open_);
-  } else {
-    run.sparse = std::move(open_);
-    open_ = {};
+  if (open_.locations.empty() && open_.sparse.empty()) return;
+  if (!open_.dense) {
+    // Sorted inputs come in order; anything else is sorted here, the first of equal ids kept first.
+    const auto byId = [](const Entry& a, const Entry& b) { return a.id < b.id; };
+    if (!std::is_sorted(open_.sparse.begin(), open_.sparse.end(), byId)) {
+      std::stable_sort(open_.sparse.begin(), open_.sparse.end(), byId);
+    }
   }
-  runs_.push_back(std::move(run));
+  runs_.push_back(std::move(open_));
+  open_ = Run();
 }
 
 osmium::Location NodeLocations::Get(std::int64_t id) const {
   for (const Run& run : runs_) {
-    if (!run.dense.empty()) {
-      if (id >= run.first && static_cast<std::uint64_t>(id - run.first) < run.dense.size()) {
-        const osmium::Location& l = run.dense[static_cast<std::size_t>(id - run.first)];
+    if (run.dense) {
+      if (id >= run.first && static_cast<std::uint64_t>(id - run.first) < run.locations.size()) {
+        const osmium::Location& l = run.locations[static_cast<std::size_t>(id - run.first)];
         if (l.is_defined()) return l;
       }
       continue;

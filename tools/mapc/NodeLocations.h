@@ -1,12 +1,15 @@
-// Where the nodes of the extracts lie, by id, for the ways read after them. An input's nodes are
-// kept as (id, location) pairs while they come; once they are all read (its first way comes) and
-// their ids fill at least half the range they span, as they do in renumbered extracts and in the
-// country maps tiled from the town, they move into one array over that range, which takes half the
-// memory and answers without a search. Each input's nodes make a run of their own; a node that
-// several inputs hold is answered from the first.
+// Where the nodes of the extracts lie, by id, for the ways read after them. An input's nodes go
+// straight into one array over their id range while they come in order and fill at least half of
+// it, as they do in renumbered extracts and in the country maps tiled from the town: 8 bytes a
+// node and an answer without a search. Once they leave that order or spread out, the input's
+// nodes are kept as (id, location) pairs, sorted when the input ends. Both grow in fixed pieces,
+// so that a country's tens of millions of nodes never hold a grown copy beside the old one. Each
+// input's nodes make a run of their own; a node that several inputs hold is answered from the
+// first.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include <osmium/osm/location.hpp>
@@ -26,11 +29,16 @@ class NodeLocations {
     osmium::Location location;
   };
   struct Run {
-    std::vector<Entry> sparse;            // sorted by id
-    std::int64_t first = 0;               // dense: the id of dense[0]
-    std::vector<osmium::Location> dense;  // dense: every id of the range, undefined where none
+    bool dense = true;
+    std::int64_t first = 0;                  // dense: the id of locations[0]
+    std::uint64_t count = 0;                 // dense: the nodes it holds
+    std::deque<osmium::Location> locations;  // dense: every id of the range, undefined where none
+    std::deque<Entry> sparse;                // sorted by id once sealed
   };
 
+  // The open run's nodes as pairs from here on.
+  void MakeSparse();
+
   std::vector<Run> runs_;
-  std::vector<Entry> open_;  // the nodes of the current input, as they came
+  Run open_;  // the nodes of the current input
 };

@@ -12,6 +12,7 @@
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
 #include "tools/mapc/NetworkPoint.h"
+#include "tools/mapc/TextPool.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -51,17 +52,18 @@ struct RoadAttributes {
 
 std::ostream& operator<<(std::ostream& os, const RoadAttributes& a);
 
+// Its texts are pooled in RoadNetwork::texts.
 struct NetworkRoad {
   std::int64_t osmId = 0;
   std::uint8_t input = 0;  // index of the input it came from
   RoadAttributes attributes;
-  std::string name;               // display name in the map's 8-bit text (upper case)
+  PooledText name;                // display name in the map's 8-bit text (upper case)
   std::vector<std::string> refs;  // road numbers as typed (8-bit text)
   std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
   // turn:lanes values of each direction of travel (drawing order after a one-way road was
   // turned round): lanes left to right separated by "|", a lane's arrows by ";".
-  std::string lanesForward;
-  std::string lanesBackward;
+  PooledText lanesForward;
+  PooledText lanesBackward;
 };
 
 // A point of interest.
@@ -121,15 +123,16 @@ struct NetworkPlaceNode {
 // An object with a postal address (addr:street with a house number or postcode): a building, an
 // entrance, a POI.
 // A country holds hundreds of thousands of them: the point is kept without its cosine.
+// Its texts are pooled in RoadNetwork::texts.
 struct NetworkAddress {
-  std::string street;    // map text, upper case
-  std::string postcode;  // as tagged (map text)
-  std::string city;      // map text, upper case
+  PooledText street;    // map text, upper case
+  PooledText postcode;  // as tagged (map text)
+  PooledText city;      // map text, upper case
   NetworkPoint point;
   std::uint8_t input = 0;
   bool interpolated = false;  // made between the numbered ends of an interpolation line
   bool outline = false;       // the centre of a way (a building outline), not a node
-  std::string houseNumber{};  // as tagged (map text); empty when it has none
+  PooledText houseNumber{};   // as tagged (map text); empty when it has none
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).
@@ -150,6 +153,7 @@ struct RestrictionCounts {
 };
 
 struct RoadNetwork {
+  TextPool texts;  // the texts of the roads and the addresses
   std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   std::vector<NetworkRoad> roads;
