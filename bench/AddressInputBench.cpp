@@ -242,7 +242,7 @@ void BM_ResolveAddresses(benchmark::State& state) {
     std::set<std::string> roads;
     for (const auto& road : c->network.roads) {
       std::string upper;
-      for (const char ch : road.name) upper += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(ch)));
+      for (const char ch : road.name.str()) upper += static_cast<char>(ToUpperLatin1(static_cast<unsigned char>(ch)));
       if (!upper.empty()) roads.insert(upper);
     }
     for (const NetworkAddress& a : c->network.addresses) {

@@ -92,8 +92,11 @@ TEST_F(NamedObjectsLeftBehindTest, ARunThatEndsLeavesNoObjectWhateverItsEnd) {
     const int code = Run(c.program, c.script);
     if (c.missing) fs::rename(image_ / c.missing, program / c.missing);
     EXPECT_NE(code, -1) << "the run ended by itself";
-    if (!c.failed) EXPECT_EQ(code, 0) << Errors(c.program);
-    if (c.failed) EXPECT_FALSE(Errors(c.program).empty()) << "the run says why it failed";
+    if (!c.failed) {
+      EXPECT_EQ(code, 0) << Errors(c.program);
+    } else {
+      EXPECT_FALSE(Errors(c.program).empty()) << "the run says why it failed";
+    }
     EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
   }
 }
