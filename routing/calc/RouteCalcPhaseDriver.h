@@ -220,13 +220,14 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   int chainSteps_ = 0;
 
   // The first group's entries with a label and their links, in the order of the group's blocks and
-  // their entries; the next one NextStretch looks at; the count of those ended without a label
-  // (walked already, for the progress).
+  // their entries (the first labelledCount_); the next one NextStretch looks at; the count of those
+  // ended without a label (walked already, for the progress).
   struct OwnEntry {
     TraceLinkEntry* entry;
     std::uint32_t link;
   };
   std::vector<OwnEntry> labelledOwn_;
+  std::size_t labelledCount_ = 0;
   std::size_t labelledNext_ = 0;
   int unlabelledOwn_ = 0;
 
