@@ -175,10 +175,14 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
   static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
-  // LinkTime for the walks, with the profile's speeds looked up when the walks begin.
+  // LinkTime for the walks, with the profile's speeds looked up when the walks begin, for the length
+  // of a link record.
   std::int64_t WalkLinkTime(std::uint32_t length, std::uint8_t directedSpeed, bool noSpeedInfo) const {
     if (!noSpeedInfo && directedSpeed == 0 && !walkPedestrian_) return -1;
-    return static_cast<std::int64_t>(3) * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
+    // A record's length is below 2^21 metres, so 3 x length fits 32 bits: the walk divides once per
+    // link, and a 32-bit division takes far less time than a 64-bit one.
+    static_assert(3ull * (MapAttributeEntry::kMaxLengthValue << 4) <= 0xFFFFFFFFull);
+    return std::uint32_t{3} * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
   }
   bool walkPedestrian_ = false;
   std::array<std::uint32_t, 256> walkSpeeds_{};  // by directed speed, never 0
