@@ -372,7 +372,7 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
       const WalkScope scope(*this);
       for (;;) {
         if (walking_) {
-          if (!EndUnlabelledStretch()) {
+          if (labelledStretch_ || !EndUnlabelledStretch()) {
             const int r = Walk(false);
             if (r != 0) return r;
             Distribute();
@@ -795,6 +795,7 @@ bool RouteCalcPhaseDriver::NextStretch() {
         const OwnEntry own = labelledOwn_[labelledNext_++];
         if (!IsPending(own.entry)) continue;
         BeginWalk(own.entry, own.link);
+        labelledStretch_ = true;
         return true;
       }
       ++group_;
@@ -822,6 +823,7 @@ bool RouteCalcPhaseDriver::NextStretch() {
     const std::uint32_t link = route_->GetLinkId(entry);
     if (link == 0 && entry->Group() != group_) continue;
     BeginWalk(entry, link);
+    labelledStretch_ = false;
     return true;
   }
   return false;

@@ -234,6 +234,9 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::size_t labelledCount_ = 0;
   std::size_t labelledNext_ = 0;
   int unlabelledOwn_ = 0;
+  // The stretch NextStretch began is one of those labelled entries: EndUnlabelledStretch has
+  // nothing to end (and were its block gone, the walk would end it the same way).
+  bool labelledStretch_ = false;
 
   // Position of NextStretch in the route's entry lists.
   std::uint32_t group_ = 0;
