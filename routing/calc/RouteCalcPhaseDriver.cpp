@@ -188,11 +188,17 @@ TraceLinkEntry* RouteCalcPhaseDriver::EntryFor(std::uint32_t link) {
 }
 
 void RouteCalcPhaseDriver::SortFirstGroupEntries() {
-  labelledOwn_.clear();
+  labelledCount_ = 0;
   labelledNext_ = 0;
   unlabelledOwn_ = 0;
   const std::vector<BlockRefEx*>* group = route_->GetGroup(0);
   if (group == nullptr) return;
+  // Room for every entry of the group, kept from route to route (only the first labelledCount_
+  // are this route's).
+  const std::size_t room = group->size() * RouteTraceRegistry::kDirectedLinks;
+  if (labelledOwn_.size() < room) labelledOwn_.resize(room);
+  OwnEntry* const out = labelledOwn_.data();
+  std::size_t count = 0;
   const WalkScope scope(*this);
   for (const BlockRefEx* block : *group) {
     if (block == nullptr || block->ownEntries == nullptr) continue;
@@ -202,22 +208,26 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
     if (labels == nullptr) continue;
-    // Most labels of a block are not set: eight at a time are looked at as one.
+    // Most labels of a block are not set: eight at a time are looked at as one. Of eight with one
+    // set, each is written down and counted only when labelled, without a branch per entry (which
+    // way it goes is anyone's guess).
     for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 8) {
       std::uint32_t any = 0;
 #pragma GCC unroll 8
       for (std::uint32_t j = at; j < at + 8; ++j) any |= labels[j];
       if (!SearchCostLabel::IsReached(any)) continue;
+      const std::size_t from = count;
+#pragma GCC unroll 8
       for (std::uint32_t j = at; j < at + 8; ++j) {
-        if (!SearchCostLabel::IsReached(labels[j])) continue;
-        TraceLinkEntry* e = &block->ownEntries[j];
-        MarkPending(e);
         // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        labelledOwn_.push_back({e, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)});
-        --unlabelledOwn_;
+        out[count] = {&block->ownEntries[j], base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)};
+        count += SearchCostLabel::IsReached(labels[j]) ? 1 : 0;
       }
+      for (std::size_t k = from; k < count; ++k) MarkPending(out[k].entry);
     }
   }
+  labelledCount_ = count;
+  unlabelledOwn_ -= static_cast<int>(count);
 }
 
 bool RouteCalcPhaseDriver::IsTargetLink(std::uint32_t link) const {
@@ -362,7 +372,7 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
       const WalkScope scope(*this);
       for (;;) {
         if (walking_) {
-          if (!EndUnlabelledStretch()) {
+          if (labelledStretch_ || !EndUnlabelledStretch()) {
             const int r = Walk(false);
             if (r != 0) return r;
             Distribute();
@@ -781,10 +791,11 @@ bool RouteCalcPhaseDriver::NextStretch() {
     if (group_ == 0) {
       // The first group's labelled entries, in the order of its blocks and their entries; those
       // without a label were ended unreachable when the entries were made.
-      while (labelledNext_ < labelledOwn_.size()) {
+      while (labelledNext_ < labelledCount_) {
         const OwnEntry own = labelledOwn_[labelledNext_++];
         if (!IsPending(own.entry)) continue;
         BeginWalk(own.entry, own.link);
+        labelledStretch_ = true;
         return true;
       }
       ++group_;
@@ -812,6 +823,7 @@ bool RouteCalcPhaseDriver::NextStretch() {
     const std::uint32_t link = route_->GetLinkId(entry);
     if (link == 0 && entry->Group() != group_) continue;
     BeginWalk(entry, link);
+    labelledStretch_ = false;
     return true;
   }
   return false;

@@ -175,10 +175,14 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
   static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
   std::size_t walkHeldCount_ = 0;
-  // LinkTime for the walks, with the profile's speeds looked up when the walks begin.
+  // LinkTime for the walks, with the profile's speeds looked up when the walks begin, for the length
+  // of a link record.
   std::int64_t WalkLinkTime(std::uint32_t length, std::uint8_t directedSpeed, bool noSpeedInfo) const {
     if (!noSpeedInfo && directedSpeed == 0 && !walkPedestrian_) return -1;
-    return static_cast<std::int64_t>(3) * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
+    // A record's length is below 2^21 metres, so 3 x length fits 32 bits: the walk divides once per
+    // link, and a 32-bit division takes far less time than a 64-bit one.
+    static_assert(3ull * (MapAttributeEntry::kMaxLengthValue << 4) <= 0xFFFFFFFFull);
+    return std::uint32_t{3} * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
   }
   bool walkPedestrian_ = false;
   std::array<std::uint32_t, 256> walkSpeeds_{};  // by directed speed, never 0
@@ -220,15 +224,19 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   int chainSteps_ = 0;
 
   // The first group's entries with a label and their links, in the order of the group's blocks and
-  // their entries; the next one NextStretch looks at; the count of those ended without a label
-  // (walked already, for the progress).
+  // their entries (the first labelledCount_); the next one NextStretch looks at; the count of those
+  // ended without a label (walked already, for the progress).
   struct OwnEntry {
     TraceLinkEntry* entry;
     std::uint32_t link;
   };
   std::vector<OwnEntry> labelledOwn_;
+  std::size_t labelledCount_ = 0;
   std::size_t labelledNext_ = 0;
   int unlabelledOwn_ = 0;
+  // The stretch NextStretch began is one of those labelled entries: EndUnlabelledStretch has
+  // nothing to end (and were its block gone, the walk would end it the same way).
+  bool labelledStretch_ = false;
 
   // Position of NextStretch in the route's entry lists.
   std::uint32_t group_ = 0;

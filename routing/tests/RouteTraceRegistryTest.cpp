@@ -161,6 +161,45 @@ TEST_F(RouteTraceRegistryTest, GroupZeroTakesEachBlockOnceAndAtMost256) {
   EXPECT_EQ(e->Group(), 1u);
 }
 
+TEST_F(RouteTraceRegistryTest, EveryFirstGroupEntryStartsAtItsLinkWithTheCostAndTimeAsked) {
+  // Entries are written a word at a time: a fault would show as a neighbouring element, the other
+  // direction, another position or stray cost bits in some entry of a block.
+  struct Case {
+    std::uint32_t cost;
+    std::uint16_t time;
+  };
+  std::uint32_t first = 0x700;  // each case its own blocks
+  for (const Case c : {Case{0, 0}, Case{TraceLinkEntry::kNoCost, TraceLinkEntry::kNoTime}, Case{0x1234567, 0xABCD}}) {
+    first += 0x10;
+    RouteTraceRegistry registry(&network, &refPool, &memory);
+    registry.SetRoutePoints(nullptr, 0, &options);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      AddState(first + i);
+      ASSERT_TRUE(registry.AddToGroup0(Collected(first + i)));
+    }
+    if (c.cost == 0 && c.time == 0) {
+      ASSERT_TRUE(registry.AllocateGroup0Entries());  // the starting values unless asked for others
+    } else {
+      ASSERT_TRUE(registry.AllocateGroup0Entries(c.cost, c.time));
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+      for (std::uint32_t j = 0; j < RouteTraceRegistry::kDirectedLinks; ++j) {
+        const std::uint32_t link = RouteTraceRegistryLink(first + i, j & 0xFF, j > 0xFF);
+        const TraceLinkEntry* e = registry.FindLinkEntry(link);
+        ASSERT_NE(e, nullptr) << i << " " << j;
+        EXPECT_EQ(e->DirectedIndex(), j);
+        EXPECT_EQ(e->Group(), 0u);
+        EXPECT_EQ(e->blockPosition, i);
+        EXPECT_EQ(e->Cost(), c.cost);
+        EXPECT_EQ(e->time, c.time);
+        EXPECT_EQ(e->next, nullptr);
+        EXPECT_EQ(registry.GetLinkId(e), link);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST_F(RouteTraceRegistryTest, FailedEntryAllocationLeavesTheRemainingBlocksWithout) {
   TestMemoryPool tight(2 * 512 * sizeof(TraceLinkEntry) + 100);
   RouteTraceRegistry small(&network, &refPool, &tight);
