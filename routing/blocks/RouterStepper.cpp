@@ -315,7 +315,9 @@ void RouterStepper::RegisterFound(CachedRouteComponent* component) {
       component->cursor.emptyCount = 0;
     }
   }
-  if (rememberRequest_ && search_.GetPagesMissed() == 0) queryAnswers_.try_emplace(requestKey_, refs, refs + n);
+  if (rememberRequest_ && search_.GetPagesMissed() == 0 && n <= kMaxRememberedBlocks) {
+    queryAnswers_.try_emplace(requestKey_, refs, refs + n);
+  }
   rememberRequest_ = false;
   const bool level0List = requestKind_ == RouteComponentBase::kWholeLevel && requestLevel_ == 0;
   for (std::size_t i = 0; i < n; ++i) {

@@ -53,9 +53,11 @@ class RouterStepper : public RouterBase {
   static constexpr std::uint32_t kMaxWholeLevel = 60000;
   static constexpr std::int32_t kMinHalfSide = 10000;
   static constexpr std::uint32_t kNeighbourOrder = 0x0FFFFFFF;
-  // Remembered answers beyond this many (of any kind) are all forgotten at the next query.
-  static constexpr std::size_t kMaxRemembered = 1u << 16;
+  // Remembered answers beyond this many (of any kind) are all forgotten at the next query; a
+  // query that found more blocks than kMaxRememberedBlocks (a whole level) is not remembered.
+  static constexpr std::size_t kMaxRemembered = 1u << 14;
   static constexpr std::size_t kMaxRememberedQueries = 1024;
+  static constexpr std::size_t kMaxRememberedBlocks = 4096;
 
   explicit RouterStepper(RoutingBlockRegistry* registry);
   ~RouterStepper() override;
