@@ -158,6 +158,9 @@ bool RequestScheduler::Finish(bool done) {
       calls_.push_back({CallKind::kCompleted, finished, 0});  // may submit the next request
       completed = true;
     }
+    // A step that decided nothing owes no call (calls owed by others are made by whoever owes
+    // them): the worker's steps go on without taking the lock twice more each.
+    if (calls_.empty()) return false;
   }
   MakeCalls();
   if (completed) {
@@ -187,23 +190,23 @@ void RequestScheduler::ReleaseAll() {
 }
 
 void RequestScheduler::MakeCalls() {
+  std::vector<Call> batch;
   {
     ScopedLock hold(lock_);
     if (making_) return;  // the thread making calls makes these too, in order
+    if (calls_.empty()) return;
     making_ = true;
+    batch.swap(calls_);
   }
-  std::vector<Call> batch;
   for (;;) {
-    batch.clear();
-    {
-      ScopedLock hold(lock_);
-      batch.swap(calls_);
-      if (batch.empty()) {
-        making_ = false;
-        return;
-      }
-    }
     for (const Call& call : batch) Make(call);
+    batch.clear();
+    ScopedLock hold(lock_);
+    batch.swap(calls_);
+    if (batch.empty()) {
+      making_ = false;
+      return;
+    }
   }
 }
 

@@ -472,6 +472,17 @@ void BlockCache::ReleaseByData(const std::uint8_t*& data) {
   data = nullptr;
 }
 
+void BlockCache::ReleaseByData(std::vector<const std::uint8_t*>& data) {
+  if (data.empty()) return;
+  ScopedLock guard(mainLock_);
+  ProcessDeferredReleases();
+  for (const std::uint8_t* d : data) {
+    const auto it = dataMap_.find(d);
+    if (it != dataMap_.end()) ReleaseEntry(it->second);
+  }
+  data.clear();
+}
+
 int BlockCache::GetStatus(BlockHandle handle) const {
   ScopedLock guard(mainLock_);
   const Entry* entry = reinterpret_cast<const Entry*>(handle);

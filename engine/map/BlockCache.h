@@ -84,6 +84,9 @@ class BlockCache : public BudgetOwner {
   // Drops a reference of the block whose data that is and nulls the pointer; a pointer that is no
   // block's data stays as it is.
   void ReleaseByData(const std::uint8_t*& data);
+  // The same for every pointer of the list, in order, under one hold of the main lock; the list
+  // is emptied.
+  void ReleaseByData(std::vector<const std::uint8_t*>& data);
   // Withdraws the waiter from the block: from a load under way (the last waiter's withdrawal
   // cancels the read), or from a waiter call that has not begun yet (its reference is dropped).
   // Called by the waiter from inside its own call for that block, it gives the block back: the

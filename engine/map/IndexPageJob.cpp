@@ -21,6 +21,7 @@ int IndexPageJob::Begin(std::uintptr_t userValue, NavJobCallback* listener) {
   listener_ = listener;
   running_ = true;
   pagesRequested_ = 0;
+  pagesMissed_ = 0;
   entriesExamined_ = 0;
   handOver_.store(kWalkRunning, std::memory_order_relaxed);
   const int result = RunWalk();
@@ -48,6 +49,8 @@ void IndexPageJob::TakePendingPage(std::uintptr_t result) {
   if (result == kMapDataReady && pendingData_ != nullptr) {
     pendingFrame_.data = pendingData_;
     stack_.push_back(std::move(pendingFrame_));
+  } else {
+    ++pagesMissed_;
   }
   pendingData_ = nullptr;
   pendingHandle_ = 0;
@@ -118,6 +121,8 @@ void IndexPageJob::PushPage(std::uint32_t file, std::uint32_t offset, std::uint3
   if (result == kMapDataReady) {
     pendingFrame_.data = data;
     stack_.push_back(std::move(pendingFrame_));
+  } else {
+    ++pagesMissed_;
   }
   pendingFrame_ = Frame();
 }

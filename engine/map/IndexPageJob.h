@@ -52,6 +52,9 @@ class IndexPageJob : public NavJobCallback {
 
   bool IsRunning() const { return running_; }
   std::uint32_t GetPagesRequested() const { return pagesRequested_; }
+  // Pages of the last run that could not be had (their subtrees were skipped): its answer may lack
+  // entries that the index holds.
+  std::uint32_t GetPagesMissed() const { return pagesMissed_; }
   std::uint32_t GetEntriesExamined() const { return entriesExamined_; }
 
  protected:
@@ -91,6 +94,7 @@ class IndexPageJob : public NavJobCallback {
   Lockable* lock_;
   std::vector<Frame> stack_;
   std::uint32_t pagesRequested_ = 0;
+  std::uint32_t pagesMissed_ = 0;
   std::uint32_t entriesExamined_ = 0;
   bool running_ = false;
 

@@ -55,13 +55,10 @@ RoutingBlock* CachedRouteComponent::GetNextHeld(MapPosition& position) const {
   return nullptr;
 }
 
-void CachedRouteComponent::LetGo(RoutingBlock* block) {
-  if (block->shareCount <= 1) {
-    if (registry_ != nullptr) registry_->Remove(block);
-    return;
-  }
+bool CachedRouteComponent::LetGo(RoutingBlock* block) {
+  if (block->shareCount <= 1) return true;
   const std::int32_t was = block->shareCount--;
-  if (was == 2 && registry_ != nullptr) registry_->Remove(block);
+  return was == 2;
 }
 
 void CachedRouteComponent::LetGoAll() {
@@ -71,5 +68,7 @@ void CachedRouteComponent::LetGoAll() {
   const std::uint32_t buckets = blocks_.GetHashTableSize();
   blocks_.RemoveAll();
   blocks_.InitHashTable(buckets, false);
-  for (RoutingBlock* b : held) LetGo(b);
+  // The blocks that were this component's alone leave the registry together.
+  std::erase_if(held, [](RoutingBlock* b) { return !LetGo(b); });
+  if (registry_ != nullptr) registry_->Remove(held);
 }

@@ -45,9 +45,9 @@ class CachedRouteComponent : public RouteComponentBase {
   bool IsMotorVehicle() const { return options_.IsMotorVehicle(); }
 
  protected:
-  // The component's share of one block: the block leaves the registry when this was the last
-  // holder's share (share count 1 or 2).
-  void LetGo(RoutingBlock* block);
+  // Gives the component's share of one block back: true when this was the last holder's share
+  // (share count 1 or 2) and the block is to leave the registry.
+  static bool LetGo(RoutingBlock* block);
 
   int expectedBlocks_ = 0;
   RouteOptions options_;

@@ -56,14 +56,31 @@ void RouterStepper::SetBlockCache(BlockCache* cache) {
 void RouterStepper::ForgetAnswers() {
   locations_.clear();
   neighbourIdLists_.clear();
+  queryAnswers_.clear();
   answersFiles_ = registry_ != nullptr ? registry_->GetMapFilesInfo() : nullptr;
 }
 
 void RouterStepper::ForgetStaleAnswers() {
   const MapFilesInfo* files = registry_->GetMapFilesInfo();
-  if (files != answersFiles_ || locations_.size() > kMaxRemembered || neighbourIdLists_.size() > kMaxRemembered) {
+  if (files != answersFiles_ || locations_.size() > kMaxRemembered || neighbourIdLists_.size() > kMaxRemembered ||
+      queryAnswers_.size() > kMaxRememberedQueries) {
     ForgetAnswers();
   }
+}
+
+RouterStepper::QueryKey RouterStepper::AreaKey(std::int32_t kind, std::int32_t level, const IntRect& r) {
+  return {kind, level, 0, r.left, r.top, r.right, r.bottom};
+}
+
+bool RouterStepper::Recall(const QueryKey& key, BlockRefArray& refs) {
+  const auto known = queryAnswers_.find(key);
+  if (known == queryAnswers_.end()) {
+    requestKey_ = key;
+    rememberRequest_ = true;
+    return false;
+  }
+  refs = known->second;
+  return true;
 }
 
 int RouterStepper::LookUpObject(std::uint32_t id) {
@@ -92,6 +109,7 @@ void RouterStepper::ClearRequest() {
   areaResult_.clear();
   objectFound_ = 0;
   neighbourRecords_.clear();
+  rememberRequest_ = false;
   pending_ = false;
   active_ = false;
 }
@@ -165,6 +183,7 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
   requestLevel_ = component->level;
   stateKind_ = kBlockRequest;
   int r = 0;
+  rememberRequest_ = false;
   ForgetStaleAnswers();
   const MapFilesInfo* info = registry_->GetMapFilesInfo();
   const std::uint32_t blockCount = info != nullptr && info->firstTotal > 0 ? static_cast<std::uint32_t>(info->firstTotal) : kMaxWholeLevel;
@@ -189,14 +208,20 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
       case RouteComponentBase::kInRect:
         if (component->area == nullptr) return Fail();
         areaResult_.clear();
-        r = search_.StartInRect(static_cast<std::uint32_t>(component->level), *component->area, &areaResult_, 0, this);
+        if (!Recall(AreaKey(component->kind, component->level, *component->area), areaResult_)) {
+          r = search_.StartInRect(static_cast<std::uint32_t>(component->level), *component->area, &areaResult_, 0, this);
+        }
         break;
       case RouteComponentBase::kNearest: {
         if (component->point == nullptr) return Fail();
         const std::uint32_t capacity = static_cast<std::uint32_t>(std::max(component->count, 0));
-        refs_.assign(capacity, BlockRef());
         found_ = 0;
-        if (capacity != 0) {
+        if (capacity == 0) {
+          refs_.clear();
+        } else if (Recall({component->kind, component->level, component->count, component->point->x, component->point->y, 0, 0}, refs_)) {
+          found_ = static_cast<std::uint32_t>(refs_.size());
+        } else {
+          refs_.assign(capacity, BlockRef());
           r = search_.StartNearest(static_cast<std::uint32_t>(component->level), *component->point, refs_.data(), capacity, &found_, 0, this);
         }
         break;
@@ -220,9 +245,13 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
         }
         std::uint32_t capacity = component->level >= 1 && component->level <= 6 ? std::min(kMaxWholeLevel, blockCount) : blockCount;
         if (component->level == 0) level0_.clear();
-        refs_.assign(capacity, BlockRef());
         found_ = 0;
-        r = search_.StartEnumerate(static_cast<std::uint32_t>(component->level), refs_.data(), capacity, &found_, 0, this);
+        if (Recall({component->kind, component->level, static_cast<std::int32_t>(capacity), 0, 0, 0, 0}, refs_)) {
+          found_ = static_cast<std::uint32_t>(refs_.size());
+        } else {
+          refs_.assign(capacity, BlockRef());
+          r = search_.StartEnumerate(static_cast<std::uint32_t>(component->level), refs_.data(), capacity, &found_, 0, this);
+        }
         break;
       }
       case RouteComponentBase::kCorridorSquare: {
@@ -237,7 +266,9 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
           return Fail();
         }
         areaResult_.clear();
-        r = search_.StartInRect(static_cast<std::uint32_t>(component->level), square_, &areaResult_, 0, this);
+        if (!Recall(AreaKey(component->kind, component->level, square_), areaResult_)) {
+          r = search_.StartInRect(static_cast<std::uint32_t>(component->level), square_, &areaResult_, 0, this);
+        }
         break;
       }
       default:
@@ -284,6 +315,10 @@ void RouterStepper::RegisterFound(CachedRouteComponent* component) {
       component->cursor.emptyCount = 0;
     }
   }
+  if (rememberRequest_ && search_.GetPagesMissed() == 0 && n <= kMaxRememberedBlocks) {
+    queryAnswers_.try_emplace(requestKey_, refs, refs + n);
+  }
+  rememberRequest_ = false;
   const bool level0List = requestKind_ == RouteComponentBase::kWholeLevel && requestLevel_ == 0;
   for (std::size_t i = 0; i < n; ++i) {
     RoutingBlock* block = Register(refs[i], level0List);

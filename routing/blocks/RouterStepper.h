@@ -19,13 +19,17 @@
 // Blocks of a level-0 query for the whole level are kept in a list and reused by the next such
 // query, as long as every one of them is still registered.
 //
-// What the object index and the neighbour lists answered is remembered for the map files in use
-// (a block id's parts, a block's neighbour ids): the next calculation, which mostly registers the
-// same blocks, takes them from there instead of walking the index or loading the blocks' routing
-// data again. The answers are forgotten when the map files or the block cache change.
+// What the block index, the object index and the neighbour lists answered is remembered for the
+// map files in use (the blocks of a query, a block id's parts, a block's neighbour ids): the next
+// calculation, which mostly asks the same (a recalculation to the same destination, a route from
+// the same start), takes them from there instead of walking the index or loading the blocks'
+// routing data again. An answer that missed index pages (a failed read) is not remembered. The
+// answers are forgotten when the map files or the block cache change.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -49,8 +53,11 @@ class RouterStepper : public RouterBase {
   static constexpr std::uint32_t kMaxWholeLevel = 60000;
   static constexpr std::int32_t kMinHalfSide = 10000;
   static constexpr std::uint32_t kNeighbourOrder = 0x0FFFFFFF;
-  // Remembered answers beyond this many (of either kind) are all forgotten at the next query.
-  static constexpr std::size_t kMaxRemembered = 1u << 16;
+  // Remembered answers beyond this many (of any kind) are all forgotten at the next query; a
+  // query that found more blocks than kMaxRememberedBlocks (a whole level) is not remembered.
+  static constexpr std::size_t kMaxRemembered = 1u << 14;
+  static constexpr std::size_t kMaxRememberedQueries = 1024;
+  static constexpr std::size_t kMaxRememberedBlocks = 4096;
 
   explicit RouterStepper(RoutingBlockRegistry* registry);
   ~RouterStepper() override;
@@ -92,6 +99,11 @@ class RouterStepper : public RouterBase {
   bool TakeNextNeighbour();
   // Starts the object index lookup of the block id, or answers it from what is remembered (0).
   int LookUpObject(std::uint32_t id);
+  // A block index query: kind, level, capacity, then its rectangle or point.
+  using QueryKey = std::array<std::int32_t, 7>;
+  // Answers the query from what is remembered (true), or marks it to be remembered once answered.
+  bool Recall(const QueryKey& key, BlockRefArray& refs);
+  static QueryKey AreaKey(std::int32_t kind, std::int32_t level, const IntRect& r);
   // Forgets the remembered answers when they are not the current map files' (or too many).
   void ForgetStaleAnswers();
   void ForgetAnswers();
@@ -124,6 +136,9 @@ class RouterStepper : public RouterBase {
   // Remembered answers (see above), valid for answersFiles_.
   std::unordered_map<std::uint32_t, ObjectLocator> locations_;                  // id & kMask -> parts
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbourIdLists_;  // block id -> neighbours
+  std::map<QueryKey, BlockRefArray> queryAnswers_;
+  QueryKey requestKey_{};
+  bool rememberRequest_ = false;  // the running query's answer is to be remembered
   const MapFilesInfo* answersFiles_ = nullptr;
   RoutingBlockPool pool_;
 };

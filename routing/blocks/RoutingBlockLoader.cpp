@@ -119,6 +119,12 @@ void RoutingBlockLoader::DropData(RoutingBlock* block) {
   block->dataStatus = RoutingBlock::kNotLoaded;
 }
 
+void RoutingBlockLoader::TakeData(RoutingBlock* block, std::vector<const std::uint8_t*>& released) {
+  if (block->linkTable != nullptr && cache_ != nullptr) released.push_back(block->linkTable);
+  block->SetRoutingData(nullptr, 0);
+  block->dataStatus = RoutingBlock::kNotLoaded;
+}
+
 void RoutingBlockLoader::AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter) {
   if (++nextRequestId_ <= 0) nextRequestId_ = 1;
   const int id = nextRequestId_;
@@ -163,11 +169,26 @@ void RoutingBlockLoader::CancelPending(int requestId) {
 void RoutingBlockLoader::Forget(RoutingBlock* block) {
   if (block == nullptr) return;
   ScopedLock guard(lock_);
+  ForgetLocked(block, released_);
+  if (cache_ != nullptr) cache_->ReleaseByData(released_);
+  released_.clear();
+}
+
+void RoutingBlockLoader::Forget(const std::vector<RoutingBlock*>& blocks) {
+  ScopedLock guard(lock_);
+  for (RoutingBlock* block : blocks) {
+    if (block != nullptr) ForgetLocked(block, released_);
+  }
+  if (cache_ != nullptr) cache_->ReleaseByData(released_);
+  released_.clear();
+}
+
+void RoutingBlockLoader::ForgetLocked(RoutingBlock* block, std::vector<const std::uint8_t*>& released) {
   Unlist(block);
   if (block->dataStatus == RoutingBlock::kLoading) {
     WithdrawPending(block);
   } else {
-    DropData(block);
+    TakeData(block, released);
   }
   block->acquireCount = 0;
 }
@@ -184,10 +205,12 @@ void RoutingBlockLoader::ReleaseUnused() {
     if (block->dataStatus == RoutingBlock::kLoading) {
       WithdrawPending(block);
     } else {
-      DropData(block);
+      TakeData(block, released_);
     }
   }
   list_->Reset();
+  if (cache_ != nullptr) cache_->ReleaseByData(released_);
+  released_.clear();
 }
 
 void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {

@@ -66,6 +66,9 @@ class RoutingBlockLoader : public NavJobCallback {
   // Takes one block out of the loader for good (before it leaves the registry): a pending load
   // is withdrawn, loaded or cached data goes back to the block cache, status 0.
   void Forget(RoutingBlock* block);
+  // The same for every block of the list, in order, under one hold of the lock; their data goes
+  // back to the block cache in one call.
+  void Forget(const std::vector<RoutingBlock*>& blocks);
   // Every listed block leaves the list (oldest first): cached and loaded data goes back to the
   // block cache, pending loads are withdrawn; each block gets status 0. The list returns to its
   // initial size.
@@ -92,6 +95,9 @@ class RoutingBlockLoader : public NavJobCallback {
   void Unlist(RoutingBlock* block);
   void EvictOne();
   void DropData(RoutingBlock* block);
+  // As DropData, the data pointer collected into released instead of given back at once.
+  void TakeData(RoutingBlock* block, std::vector<const std::uint8_t*>& released);
+  void ForgetLocked(RoutingBlock* block, std::vector<const std::uint8_t*>& released);
   void WithdrawPending(RoutingBlock* block);
   void AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter);
 
@@ -102,4 +108,5 @@ class RoutingBlockLoader : public NavJobCallback {
   std::uint64_t loads_ = 0;
   bool withdrawn_ = false;  // a withdrawn block's call had already begun on another thread
   std::vector<Pending> pending_;
+  std::vector<const std::uint8_t*> released_;  // data of a batch, given back in one call
 };

@@ -21,8 +21,8 @@ void RoutingBlockRegistry::Clear() {
   while (RoutingBlock* block = GetNext(position)) blocks.push_back(block);
   for (RoutingBlock* block : blocks) {
     if (block->shareCount > 1) --block->shareCount;
-    Remove(block);
   }
+  Remove(blocks);
   const std::uint32_t buckets = map_.GetHashTableSize();
   map_.RemoveAll();
   map_.InitHashTable(buckets, false);
@@ -58,6 +58,18 @@ void RoutingBlockRegistry::SizeFor(int n) {
 void RoutingBlockRegistry::Remove(RoutingBlock* block) {
   if (block == nullptr) return;
   if (loader_ != nullptr) loader_->Forget(block);
+  Drop(block);
+}
+
+void RoutingBlockRegistry::Remove(const std::vector<RoutingBlock*>& blocks) {
+  if (blocks.empty()) return;
+  if (loader_ != nullptr) loader_->Forget(blocks);
+  for (RoutingBlock* block : blocks) {
+    if (block != nullptr) Drop(block);
+  }
+}
+
+void RoutingBlockRegistry::Drop(RoutingBlock* block) {
   RoutingBlock* registered = nullptr;
   if (map_.Lookup(Key(block->blockId), registered) && registered == block) map_.RemoveKey(Key(block->blockId));
   if (pool_ != nullptr) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/HashMap.h"
 
@@ -54,6 +55,8 @@ class RoutingBlockRegistry {
   void SizeFor(int n);
   // Takes the block out of the loader, resets it, removes its id and returns it to the pool.
   void Remove(RoutingBlock* block);
+  // The same for every block of the list, in order, the loader told of them all at once.
+  void Remove(const std::vector<RoutingBlock*>& blocks);
   // Removes every registered block.
   void Clear();
   // Resets the labels of every registered block that has them. A block without a label array
@@ -69,6 +72,9 @@ class RoutingBlockRegistry {
   std::uint32_t GetLevelCount() const;
 
  private:
+  // Removes the id and hands the block back (the loader already let go of it).
+  void Drop(RoutingBlock* block);
+
   RoutingBlockMap map_{0, 10};
   RoutingBlockLoader* loader_;
   const MapFilesInfo* filesInfo_ = nullptr;

@@ -277,6 +277,7 @@ void RouteCalculator::Progress(RouteCalcJob* job, int percent) {
   if (job == nullptr || job->reportProgress == 0 || job->progressListener == nullptr) return;
   ScopedLock guard(schedulerLock_);
   reports_.push_back({job->progressListener, nullptr, static_cast<std::uint8_t>(percent), nullptr});
+  reportsQueued_.store(true, std::memory_order_release);
 }
 
 void RouteCalculator::QueueResult(RouteCalcResultListener* listener, int status, RouteTraceRegistry* route) {
@@ -286,13 +287,16 @@ void RouteCalculator::QueueResult(RouteCalcResultListener* listener, int status,
   }
   ScopedLock guard(schedulerLock_);
   reports_.push_back({nullptr, listener, status, route});
+  reportsQueued_.store(true, std::memory_order_release);
 }
 
 void RouteCalculator::DeliverReports() {
+  if (!reportsQueued_.load(std::memory_order_acquire)) return;
   std::vector<Report> out;
   {
     ScopedLock guard(schedulerLock_);
     out.swap(reports_);
+    reportsQueued_.store(false, std::memory_order_relaxed);
   }
   for (const Report& r : out) {
     if (r.progress != nullptr) r.progress->OnProgress(r.value);

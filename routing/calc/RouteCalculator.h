@@ -165,4 +165,7 @@ class RouteCalculator : public RequestQueueBase,
   std::uint32_t lastExpansions_ = 0;
   std::vector<std::uint32_t> targetLinks_;
   std::vector<Report> reports_;  // under the scheduler's lock
+  // Set with the scheduler's lock held when a report is queued: the worker looks at it after each
+  // step and takes the lock only when there is something to deliver.
+  std::atomic<bool> reportsQueued_{false};
 };

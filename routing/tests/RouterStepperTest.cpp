@@ -187,16 +187,20 @@ TEST_F(RouterStepperTest, EachQueryKindRegistersItsBlocksAndTheirNeighbours) {
       {"kind 2: the block of an object", {2, 0, 0, {}, {}, CellBlock(2, 4)}, {CellBlock(2, 4)}},
       {"kind 3: the whole of level 1", {3, 1}, Level(1)},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_FALSE(c.direct.empty());
-    ScriptedComponent component(&registry, {c.step});
-    component.Reset(&options, false);
-    ASSERT_EQ(Run(component), 0);
-    EXPECT_EQ(Held(component), WithNeighbours(c.direct));
-    EXPECT_EQ(Registered(), WithNeighbours(c.direct));
-    EXPECT_EQ(component.level, c.step.level);  // level 7 went back to 0
-    EXPECT_FALSE(stepper.IsActive());
+  // The second time each query is answered from what the stepper remembers of the first.
+  for (const char* time : {"first time", "asked again"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(time);
+      ASSERT_FALSE(c.direct.empty());
+      ScriptedComponent component(&registry, {c.step});
+      component.Reset(&options, false);
+      ASSERT_EQ(Run(component), 0);
+      EXPECT_EQ(Held(component), WithNeighbours(c.direct));
+      EXPECT_EQ(Registered(), WithNeighbours(c.direct));
+      EXPECT_EQ(component.level, c.step.level);  // level 7 went back to 0
+      EXPECT_FALSE(stepper.IsActive());
+    }
   }
   EXPECT_EQ(registry.GetCount(), 0);  // every component let go when it went
 }
@@ -402,6 +406,25 @@ TEST_F(RouterStepperTest, ObjectIndexAnswersAndNeighbourListsAreRememberedForThe
   registry.SetMapFilesInfo(map.Info());
   stepper.SetBlockCache(map.Cache());
   loader.SetBlockCache(map.Cache());
+}
+
+TEST_F(RouterStepperTest, AnAnswerThatMissedIndexPagesIsNotRemembered) {
+  const IntRect inner(45000, 47000, 47000, 45000);
+  const ScriptedComponent::Step query{0, 1, 0, inner};
+  map.SetBackgroundReads(true);
+  {
+    ScriptedComponent failed(&registry, {query});
+    failed.Reset(&options, false);
+    ASSERT_EQ(stepper.Step(&failed, nullptr), 3);
+    map.CompleteOne(MapFileList::kBadIndex);  // the index's root page cannot be read (the file stays open)
+    ASSERT_EQ(Run(failed), 0);
+    EXPECT_NE(Held(failed), WithNeighbours(Meeting(1, inner)));
+  }
+  map.SetBackgroundReads(false);
+  ScriptedComponent again(&registry, {query});
+  again.Reset(&options, false);
+  ASSERT_EQ(Run(again), 0);
+  EXPECT_EQ(Held(again), WithNeighbours(Meeting(1, inner)));
 }
 
 TEST_F(RouterStepperTest, RefusedQueries) {

@@ -519,6 +519,20 @@ TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) 
   EXPECT_EQ(pool.GetFreeCount(), freeBefore + 1);
   EXPECT_EQ(loader.GetListedCount(), 0);
   EXPECT_EQ(map.Cache()->GetReferenceCount(refs[2].attributeKey), 0);
+
+  // Several at once (as a component lets go of its blocks): one loaded, one cached, one loading.
+  ASSERT_TRUE(loader.Acquire(blocks[0], nullptr, &waiter));
+  ASSERT_TRUE(loader.Acquire(blocks[1], nullptr, &waiter));
+  loader.Release(blocks[1]);
+  map.SetBackgroundReads(true);
+  ASSERT_TRUE(loader.Acquire(blocks[3], nullptr, &waiter));
+  registry.Remove(std::vector<RoutingBlock*>{blocks[0], blocks[1], blocks[3]});
+  EXPECT_EQ(registry.GetCount(), 0);
+  EXPECT_EQ(pool.GetFreeCount(), freeBefore + 4);
+  EXPECT_EQ(loader.GetListedCount(), 0);
+  for (int i : {0, 1, 3}) EXPECT_EQ(map.Cache()->GetReferenceCount(refs[static_cast<std::size_t>(i)].attributeKey), 0) << i;
+  map.Drive();
+  EXPECT_TRUE(waiter.calls.empty());
 }
 
 // Blocks the last search labelled are cleared in the arrays they have; a registered block the
