@@ -294,7 +294,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         if (f.number == 0) return;
         Nearest& best = f.best;
         const MapPoint at = a.point;
-        if (const auto id = nameIds.find(a.street); id != nameIds.end()) {
+        if (const auto id = nameIds.find(a.street.str()); id != nameIds.end()) {
           if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
             for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
           }
@@ -315,14 +315,14 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       const std::uint32_t number = found[i].number;
       if (number == 0) {
         ++c.summary.houseNumbersLeft;
-        ++unnumbered[a.street];
+        ++unnumbered[a.street.str()];
         continue;
       }
-      streetNumbers[a.street].push_back(number);
+      streetNumbers[a.street.str()].push_back(number);
       const Nearest& best = found[i].best;
       if (!found[i].placed) {
         ++c.summary.houseNumbersLeft;
-        ++unmatched[a.street];
+        ++unmatched[a.street.str()];
         continue;
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
@@ -336,7 +336,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
   std::vector<BareKey> bare;
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street, p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number, c.links[p.at.link].cityRecord);
   }
   SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
@@ -345,12 +345,12 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
   for (const Placed& p : placed) {
     if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
-                                          BareKey{p.address->street, p.number, c.links[p.at.link].cityRecord})) {
+                                          BareKey{p.address->street.str(), p.number, c.links[p.at.link].cityRecord})) {
       continue;
     }
     const SideKey key{p.at.link, p.at.side};
     sides[key].push_back({p.number, p.at.share});
-    placedOfStreet[p.address->street].push_back(p.number);
+    placedOfStreet[p.address->street.str()].push_back(p.number);
   }
   std::vector<BareKey>().swap(bare);
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
@@ -404,5 +404,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   for (const auto& [street, count] : unnumbered) {
     c.summary.houseNumberNotes.push_back({std::string(street), count, HouseNumberNote::kNoNumber});
   }
+  c.FreeSpent(c.network.addresses);
   return true;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <unordered_map>
 #include <vector>
 
 #include "tools/mapwriter/MapBlockWriter.h"
@@ -37,8 +38,7 @@ struct LinkGuidance {
   bool passOver = false;
   bool slipRoad = false;
   bool roundabout = false;
-  std::uint32_t partnerLink = 0;    // full link id; 0 none
-  std::vector<MapLaneGroup> lanes;  // arrows name their arms by full link id
+  std::uint32_t partnerLink = 0;  // full link id; 0 none
 
   friend bool operator==(const LinkGuidance&, const LinkGuidance&) = default;
 };
@@ -46,6 +46,9 @@ struct LinkGuidance {
 struct JunctionData {
   std::vector<std::uint8_t> nodeKinds;  // per network node (NodeKind)
   std::vector<LinkGuidance> links;      // per RoadLink
+  // The lane groups of the few links with lane arrows, by RoadLink; the arrows name their arms by
+  // full link id.
+  std::unordered_map<std::uint32_t, std::vector<MapLaneGroup>> lanes;
 
   bool Empty() const { return nodeKinds.empty() && links.empty(); }
 };

@@ -17,7 +17,6 @@ std::ostream& operator<<(std::ostream& os, const LinkGuidance& g) {
   if (g.slipRoad) os << " slip road";
   if (g.roundabout) os << " roundabout";
   if (g.partnerLink != 0) os << " partner 0x" << std::hex << g.partnerLink << std::dec;
-  for (const MapLaneGroup& l : g.lanes) os << " " << l;
   return os << " }";
 }
 
@@ -314,8 +313,8 @@ class JunctionAnalysis {
       if (byRoad[r].empty() || (road.lanesForward.empty() && road.lanesBackward.empty())) continue;
       // Lanes describe the end of the way in each direction of travel.
       const std::uint32_t last = byRoad[r].back(), first = byRoad[r].front();
-      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward);
-      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward);
+      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward.str());
+      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward.str());
       std::vector<std::vector<std::uint32_t>> forwardTargets, backwardTargets;
       if (!forward.empty() && !Aims({last, false}, forward, forwardTargets)) forward.clear();
       if (!backward.empty() && (Attr(first).oneWay || !Aims({first, true}, backward, backwardTargets))) backward.clear();
@@ -332,18 +331,19 @@ class JunctionAnalysis {
           g.firstToLast = static_cast<std::uint16_t>(g.firstToLast | (1u << bit));
           for (std::size_t a = 0; a < forward[k].size(); ++a) g.arrows.push_back({bit, false, forward[k][a], forwardTargets[k][a]});
         }
-        out_.links[last].lanes.push_back(std::move(g));
+        out_.lanes[last].push_back(std::move(g));
       }
       if (!backward.empty()) {
         const std::size_t offset = first == last ? n : 0;
         MapLaneGroup fresh;
-        MapLaneGroup& g = first == last && !out_.links[first].lanes.empty() ? out_.links[first].lanes.back() : fresh;
+        const auto sameLink = first == last ? out_.lanes.find(first) : out_.lanes.end();
+        MapLaneGroup& g = sameLink != out_.lanes.end() && !sameLink->second.empty() ? sameLink->second.back() : fresh;
         for (std::size_t k = 0; k < backward.size(); ++k) {
           const auto bit = static_cast<std::uint8_t>(offset + k);
           g.lastToFirst = static_cast<std::uint16_t>(g.lastToFirst | (1u << bit));
           for (std::size_t a = 0; a < backward[k].size(); ++a) g.arrows.push_back({bit, true, backward[k][a], backwardTargets[k][a]});
         }
-        if (&g == &fresh) out_.links[first].lanes.push_back(std::move(fresh));
+        if (&g == &fresh) out_.lanes[first].push_back(std::move(fresh));
       }
     }
   }
@@ -398,5 +398,6 @@ bool JunctionStage::Run(MapCompilation& c, std::string& error) {
     return false;
   }
   c.junctions = BuildJunctionData(c.network, c.links, ids);
+  for (NetworkRoad& road : c.network.roads) c.FreeSpent(road.nodes);
   return true;
 }

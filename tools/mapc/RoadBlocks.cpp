@@ -106,7 +106,7 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
       spec.attribute2 = g.slipRoad;
       spec.roundabout = g.roundabout;
       spec.partnerLink = g.partnerLink;
-      spec.lanes = g.lanes;
+      if (const auto lanes = junctions->lanes.find(l); lanes != junctions->lanes.end()) spec.lanes = lanes->second;
     }
     if (w.AddRoadBetween(end(link.firstNode, link.points.front()), end(link.lastNode, link.points.back()), spec, via) < 0) {
       error = w.Error().empty() ? "a link without its nodes" : w.Error();

@@ -68,52 +68,63 @@ std::uint32_t NodeOf(RoadNetwork& network, PiecePoint& p) {
   return p.node;
 }
 
+// Calls emit(piece, first, last) for each link of road r in order: the link runs over
+// piece[first..last]. Reads the network only.
+template <typename Emit>
+void ForEachLinkOf(const RoadNetwork& network, std::uint32_t r, Emit&& emit) {
+  const std::vector<std::uint32_t>& nodes = network.roads[r].nodes;
+  // Pieces between junctions; a piece that starts and ends at one node is cut at its middle.
+  std::vector<std::size_t> cuts{0};
+  for (std::size_t i = 1; i < nodes.size(); ++i) {
+    if (i + 1 == nodes.size() || network.nodeUses[nodes[i]] >= 2) {
+      if (nodes[cuts.back()] == nodes[i] && i - cuts.back() >= 2) cuts.push_back((cuts.back() + i) / 2);
+      cuts.push_back(i);
+    }
+  }
+  std::vector<PiecePoint> piece;
+  for (std::size_t c = 1; c < cuts.size(); ++c) {
+    const std::size_t from = cuts[c - 1], to = cuts[c];
+    if (nodes[from] == nodes[to]) continue;  // a two-point loop has nothing left to draw
+    piece.clear();
+    for (std::size_t i = from; i <= to; ++i) AppendDense(piece, network.nodes[nodes[i]], nodes[i]);
+    // Links of at most kMaxLinkDeltaSteps byte deltas: cut before the point that would exceed it.
+    std::size_t start = 0;
+    std::uint32_t steps = 0;
+    for (std::size_t i = 1; i < piece.size(); ++i) {
+      const std::uint32_t s = DeltaSteps(piece[i - 1].point, piece[i].point);
+      const bool last = i + 1 == piece.size();
+      if (!last && i > start + 1 && steps + s > kMaxLinkDeltaSteps) {
+        emit(piece, start, i - 1);
+        start = i - 1;
+        steps = 0;
+      }
+      steps += s;
+    }
+    emit(piece, start, piece.size() - 1);
+  }
+}
+
 }  // namespace
 
 std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
-  std::vector<RoadLink> links;
+  // Counted first: a country's millions of links are laid out once, without a grown copy.
+  std::size_t count = 0;
   for (std::uint32_t r = 0; r < network.roads.size(); ++r) {
-    const std::vector<std::uint32_t> nodes = network.roads[r].nodes;
-    // Pieces between junctions; a piece that starts and ends at one node is cut at its middle.
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t i = 1; i < nodes.size(); ++i) {
-      if (i + 1 == nodes.size() || network.nodeUses[nodes[i]] >= 2) {
-        if (nodes[cuts.back()] == nodes[i] && i - cuts.back() >= 2) cuts.push_back((cuts.back() + i) / 2);
-        cuts.push_back(i);
-      }
-    }
-    for (std::size_t c = 1; c < cuts.size(); ++c) {
-      const std::size_t from = cuts[c - 1], to = cuts[c];
-      if (nodes[from] == nodes[to]) continue;  // a two-point loop has nothing left to draw
-      std::vector<PiecePoint> piece;
-      for (std::size_t i = from; i <= to; ++i) AppendDense(piece, network.nodes[nodes[i]], nodes[i]);
-      // Links of at most kMaxLinkDeltaSteps byte deltas: cut before the point that would exceed it.
-      std::size_t start = 0;
-      std::uint32_t steps = 0;
-      for (std::size_t i = 1; i < piece.size(); ++i) {
-        const std::uint32_t s = DeltaSteps(piece[i - 1].point, piece[i].point);
-        const bool last = i + 1 == piece.size();
-        if (!last && i > start + 1 && steps + s > kMaxLinkDeltaSteps) {
-          RoadLink link;
-          link.road = r;
-          link.firstNode = NodeOf(network, piece[start]);
-          link.lastNode = NodeOf(network, piece[i - 1]);
-          link.points.reserve(i - start);
-          for (std::size_t k = start; k < i; ++k) link.points.push_back(piece[k].point);
-          links.push_back(std::move(link));
-          start = i - 1;
-          steps = 0;
-        }
-        steps += s;
-      }
+    ForEachLinkOf(network, r, [&count](const std::vector<PiecePoint>&, std::size_t, std::size_t) { ++count; });
+  }
+  std::vector<RoadLink> links;
+  links.reserve(count);
+  for (std::uint32_t r = 0; r < network.roads.size(); ++r) {
+    // The points are copied before a cut point becomes a node of the network.
+    ForEachLinkOf(network, r, [&](std::vector<PiecePoint>& piece, std::size_t first, std::size_t last) {
       RoadLink link;
       link.road = r;
-      link.firstNode = NodeOf(network, piece[start]);
-      link.lastNode = NodeOf(network, piece.back());
-      link.points.reserve(piece.size() - start);  // a million links: no slack in their points
-      for (std::size_t k = start; k < piece.size(); ++k) link.points.push_back(piece[k].point);
+      link.firstNode = NodeOf(network, piece[first]);
+      link.lastNode = NodeOf(network, piece[last]);
+      link.points.reserve(last + 1 - first);  // a million links: no slack in their points
+      for (std::size_t k = first; k <= last; ++k) link.points.push_back(piece[k].point);
       links.push_back(std::move(link));
-    }
+    });
   }
   for (RoadLink& link : links) {
     link.length = GroundLengthOf(link.points);

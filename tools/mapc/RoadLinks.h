@@ -12,19 +12,20 @@
 #include "tools/mapc/RoadNetwork.h"
 #include "tools/mapwriter/HouseNumberRuns.h"
 
+// A country has millions of them: the members are laid out without padding between them.
 struct RoadLink {
   std::uint32_t road = 0;       // index into RoadNetwork::roads
   std::uint32_t firstNode = 0;  // RoadNetwork::nodes indexes of its end points
   std::uint32_t lastNode = 0;
-  std::vector<NetworkPoint> points;  // first to last, map units
-  std::uint8_t country = 0;
   std::uint32_t length = 0;  // metres on the ground
+  std::vector<NetworkPoint> points;  // first to last, map units
+  // House-number runs of its two sides (the "housenumbers" stage).
+  std::vector<MapHouseNumberRun> houseNumbers{};
   // The code pair of a named link inside a place (the "places" stage): the place's record and the
   // part table entry of its street there; record 0 = none.
   std::uint16_t cityRecord = 0;
   std::uint16_t partTableIndex = 0;
-  // House-number runs of its two sides (the "housenumbers" stage).
-  std::vector<MapHouseNumberRun> houseNumbers{};
+  std::uint8_t country = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const RoadLink& link);

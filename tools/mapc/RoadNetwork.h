@@ -12,6 +12,7 @@
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
 #include "tools/mapc/NetworkPoint.h"
+#include "tools/mapc/PooledText.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -55,13 +56,13 @@ struct NetworkRoad {
   std::int64_t osmId = 0;
   std::uint8_t input = 0;  // index of the input it came from
   RoadAttributes attributes;
-  std::string name;               // display name in the map's 8-bit text (upper case)
+  PooledText name;                // display name in the map's 8-bit text (upper case)
   std::vector<std::string> refs;  // road numbers as typed (8-bit text)
   std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
   // turn:lanes values of each direction of travel (drawing order after a one-way road was
   // turned round): lanes left to right separated by "|", a lane's arrows by ";".
-  std::string lanesForward;
-  std::string lanesBackward;
+  PooledText lanesForward;
+  PooledText lanesBackward;
 };
 
 // A point of interest.
@@ -70,13 +71,13 @@ struct NetworkPoi {
   std::uint8_t input = 0;
   bool fromWay = false;  // the centre of a tagged way
   std::uint16_t category = 0;
-  MapPoint point;
-  std::string name;
-  std::string houseNumber;
-  std::string phone;  // only the characters the phone packing holds
-  std::string street;
-  std::string city;
-  std::string postcode;
+  NetworkPoint point;
+  PooledText name;
+  PooledText houseNumber;
+  PooledText phone;  // only the characters the phone packing holds
+  PooledText street;
+  PooledText city;
+  PooledText postcode;
   std::uint8_t country = 0;
 };
 
@@ -122,14 +123,14 @@ struct NetworkPlaceNode {
 // entrance, a POI.
 // A country holds hundreds of thousands of them: the point is kept without its cosine.
 struct NetworkAddress {
-  std::string street;    // map text, upper case
-  std::string postcode;  // as tagged (map text)
-  std::string city;      // map text, upper case
+  PooledText street;    // map text, upper case
+  PooledText postcode;  // as tagged (map text)
+  PooledText city;      // map text, upper case
   NetworkPoint point;
   std::uint8_t input = 0;
   bool interpolated = false;  // made between the numbered ends of an interpolation line
   bool outline = false;       // the centre of a way (a building outline), not a node
-  std::string houseNumber{};  // as tagged (map text); empty when it has none
+  PooledText houseNumber{};   // as tagged (map text); empty when it has none
 };
 
 // A turn restriction for cars at a node: from a way into another (or back into the same way).

@@ -171,7 +171,7 @@ class Deriver {
       if (!road.refs.empty() && !NormalRef(road.refs[0]).empty()) {
         key = "1 " + NormalRef(road.refs[0]);
       } else if (!road.name.empty()) {
-        key = "2 " + road.name;
+        key = "2 " + road.name.str();
       } else {
         key = "3 " + std::to_string(road.osmId);  // neither: a road of its own
       }

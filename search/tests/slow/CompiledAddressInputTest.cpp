@@ -209,7 +209,7 @@ TEST(CompiledLinkSearchTest, ARoadOutsideEveryPlaceGivesNoResult) {
   for (std::size_t l = 0; l < c->links.size() && tried < 5; ++l) {
     const RoadLink& link = c->links[l];
     if (link.cityRecord != 0 || c->network.roads[link.road].name.empty()) continue;
-    SCOPED_TRACE(c->network.roads[link.road].name + " in country " + std::to_string(link.country));
+    SCOPED_TRACE(c->network.roads[link.road].name.str() + " in country " + std::to_string(link.country));
     ++tried;
     for (int i = 0; i < 1000 && env.resolver.GetState() != RoutePointResolver::kIdle; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -86,7 +86,7 @@ std::vector<Sampled> Sample(const MapCompilation& c, std::size_t perGroup, unsig
     const auto place = std::find_if(c.places.places.begin(), c.places.places.end(),
                                     [&](const SearchPlace& p) { return p.record == record; });
     if (place == c.places.places.end() || place->parts.empty()) continue;
-    const bool letter = a.houseNumber.find_first_not_of("0123456789") != std::string::npos;
+    const bool letter = a.houseNumber.str().find_first_not_of("0123456789") != std::string::npos;
     groups[(a.outline ? 2 : 0) + (letter ? 1 : 0)].push_back({&a, record, place->parts[0].name});
   }
   std::mt19937 random(seed);
@@ -172,7 +172,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
     std::vector<double> distances;
     for (const Sampled& s : sample) {
       const NetworkAddress& a = *s.address;
-      const std::string what = TerminalTextFromDevice((a.outline ? "outline " : "node ") + a.street + " " + a.houseNumber +
+      const std::string what = TerminalTextFromDevice((a.outline ? "outline " : "node ") + a.street.str() + " " + a.houseNumber.str() +
                                                       " in " + s.placeName);
       DestinationList results;
       std::string failure;
@@ -186,7 +186,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
       at.SetFromGeoCoord(GeoCoord(r.latitude, r.longitude));
       const double d = std::hypot(double(at.x) - a.point.x, double(at.y) - a.point.y) * at.GetCosLat();
       distances.push_back(d);
-      const bool numbered = std::string(r.GetHouseNumber()) == a.houseNumber.substr(0, 7);
+      const bool numbered = std::string(r.GetHouseNumber()) == a.houseNumber.str().substr(0, 7);
       if (!numbered) {
         ++missing;
         std::cout << "  missing: " << what << ": number not found, street middle " << std::lround(d) << " m away\n";

@@ -68,7 +68,7 @@ double Locate(Compiled& m, const NetworkAddress& a) {
   }
   RoutePoint point;
   point.SetStreet(a.street.c_str());
-  point.SetHouseNumber(a.houseNumber.substr(0, RoutePoint::kHouseNumberSize - 1).c_str());
+  point.SetHouseNumber(a.houseNumber.str().substr(0, RoutePoint::kHouseNumberSize - 1).c_str());
   ObjectReference street;
   street.elements = {m.ids[nearest]};
   HouseNumberTask task;
