@@ -261,7 +261,8 @@ TEST_P(MapCompilerExtractTest, FreeingSpentDataWritesTheSameFile) {
     std::unique_ptr<MapCompilation> c;
     ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
     const RoadNetwork& n = c->network;
-    const bool roadNodes = std::any_of(n.roads.begin(), n.roads.end(), [](const NetworkRoad& r) { return !r.nodes.empty(); });
+    const bool roadNodes =
+        std::any_of(n.roads.begin(), n.roads.end(), [](const NetworkRoad& r) { return !r.nodes.empty(); });
     for (const bool kept : {!n.addresses.empty(), !n.pois.empty(), !n.areas.empty(), roadNodes}) EXPECT_EQ(kept, !free);
     files[free] = c->writer.Build();
   }
