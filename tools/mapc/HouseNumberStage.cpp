@@ -309,6 +309,9 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         f.placed = near || inPlace;
       });
     }
+    // A country places millions: the list is laid out once, without a grown copy beside the lookups.
+    placed.reserve(static_cast<std::size_t>(
+        std::count_if(found.begin(), found.end(), [](const Found& f) { return f.placed; })));
     for (std::size_t i = 0; i < found.size(); ++i) {
       const NetworkAddress& a = c.network.addresses[i];
       if (a.houseNumber.empty()) continue;
@@ -335,6 +338,8 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
   using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
   std::vector<BareKey> bare;
+  bare.reserve(static_cast<std::size_t>(
+      std::count_if(placed.begin(), placed.end(), [&](const Placed& p) { return !lettered(p); })));
   for (const Placed& p : placed) {
     if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number, c.links[p.at.link].cityRecord);
   }
@@ -404,5 +409,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   for (const auto& [street, count] : unnumbered) {
     c.summary.houseNumberNotes.push_back({std::string(street), count, HouseNumberNote::kNoNumber});
   }
+  c.FreeSpent(c.network.addresses);
   return true;
 }

@@ -398,5 +398,6 @@ bool JunctionStage::Run(MapCompilation& c, std::string& error) {
     return false;
   }
   c.junctions = BuildJunctionData(c.network, c.links, ids);
+  for (NetworkRoad& road : c.network.roads) c.FreeSpent(road.nodes);
   return true;
 }

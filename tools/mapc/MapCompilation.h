@@ -40,6 +40,11 @@ struct MapCompilerOptions {
   std::optional<std::uint32_t> idBase;
   std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
+  // The last stage that reads a part of the model frees it (the roads' node lists after
+  // "junctions", the addresses after "housenumbers", the POIs after "pois", the areas after
+  // "overview"), as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks
+  // at the compilation afterwards.
+  bool freeSpentData = false;
 };
 
 // Addresses of one street that got no place on the map, and why.
@@ -91,6 +96,12 @@ class MapCompilation {
 
   void Report(const std::string& text) const {
     if (progress) progress(text);
+  }
+
+  // Frees part when the options ask for spent data to go.
+  template <typename T>
+  void FreeSpent(T& part) const {
+    if (options.freeSpentData) T().swap(part);
   }
 
   const MapCompilerOptions options;

@@ -97,8 +97,11 @@ bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapComp
 
 bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& summary) {
   const auto start = std::chrono::steady_clock::now();
+  // Nobody looks at the model afterwards: each stage may free what the later ones do not read.
+  MapCompilerOptions spending = options;
+  spending.freeSpentData = true;
   std::unique_ptr<MapCompilation> compilation;
-  if (!Run(options, compilation)) return false;
+  if (!Run(spending, compilation)) return false;
   if (progress_) progress_("writing " + options.output);
   // Only the writer's blocks are needed from here: the model goes before the file is laid out.
   CompileSummary result = compilation->summary;

@@ -171,9 +171,10 @@ PoiSpec PoiSpecOf(const NetworkPoi& poi, const PoiAddress& address) {
   spec.name = poi.name;
   if (!poi.houseNumber.empty()) {
     unsigned value = 0;
-    const char* end = poi.houseNumber.data() + poi.houseNumber.size();
-    const auto [ptr, ec] = std::from_chars(poi.houseNumber.data(), end, value);
-    if (ec == std::errc() && ptr == end && poi.houseNumber[0] != '0' && value <= 0xFFFF) {
+    const std::string& number = poi.houseNumber;
+    const char* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, value);
+    if (ec == std::errc() && ptr == end && number[0] != '0' && value <= 0xFFFF) {
       spec.houseForm = value <= 0xFF ? PoiSpec::HouseNumber::kU8 : PoiSpec::HouseNumber::kU16;
       spec.houseValue = value;
     } else {
@@ -277,6 +278,8 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
   if (!StorePending(c, pending, true, error)) return false;
   c.summary.addressPoints = c.addressPoints.size();
   c.summary.pois = all.size() - c.addressPoints.size();
+  c.FreeSpent(c.network.pois);
+  c.FreeSpent(c.addressPoints);
   return true;
 }
 
@@ -485,6 +488,7 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
     }
     if (!StorePending(c, pending, false, error)) return false;
   }
+  c.FreeSpent(c.network.areas);
   return true;
 }
 

@@ -37,7 +37,8 @@ void NodeLocations::Add(std::int64_t id, const osmium::Location& location) {
 
 void NodeLocations::MakeSparse() {
   for (std::size_t i = 0; i < open_.locations.size(); ++i) {
-    if (open_.locations[i].is_defined()) open_.sparse.push_back({open_.first + static_cast<std::int64_t>(i), open_.locations[i]});
+    const osmium::Location& l = open_.locations[i];
+    if (l.is_defined()) open_.sparse.push_back({open_.first + static_cast<std::int64_t>(i), l});
   }
   std::deque<osmium::Location>().swap(open_.locations);
   open_.dense = false;

@@ -354,17 +354,17 @@ class Collector : public osmium::handler::Handler {
     // Road ends always split.
     network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
     network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
-    road.name = network_.texts.Add(MapNameFromUtf8(tags_.Get("name")));
+    road.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
     road.refs = SplitRefs(tags_.Get("ref"));
     // turn:lanes without a direction describes the only direction of a one-way road.
     const std::string_view forward = tags_.Get("turn:lanes:forward");
     const std::string_view backward = tags_.Get("turn:lanes:backward");
     const std::string_view plain = attributes.oneWay ? tags_.Get("turn:lanes") : std::string_view();
     if (reversed) {
-      road.lanesForward = network_.texts.Add(!plain.empty() ? plain : backward);
+      road.lanesForward = PooledText(!plain.empty() ? plain : backward);
     } else {
-      road.lanesForward = network_.texts.Add(!plain.empty() ? plain : forward);
-      if (!attributes.oneWay) road.lanesBackward = network_.texts.Add(backward);
+      road.lanesForward = PooledText(!plain.empty() ? plain : forward);
+      if (!attributes.oneWay) road.lanesBackward = PooledText(backward);
     }
     network_.roads.push_back(std::move(road));
   }
@@ -413,7 +413,7 @@ class Collector : public osmium::handler::Handler {
       const MapPoint point(static_cast<int>(std::lround(points[i - 1].x + t * (points[i].x - points[i - 1].x))),
                            static_cast<int>(std::lround(points[i - 1].y + t * (points[i].y - points[i - 1].y))));
       NetworkAddress address{street, {}, {}, point, input_};
-      address.houseNumber = network_.texts.Add(std::to_string(k));
+      address.houseNumber = PooledText(std::to_string(k));
       address.interpolated = true;
       network_.addresses.push_back(std::move(address));
     }
@@ -425,10 +425,9 @@ class Collector : public osmium::handler::Handler {
     const std::string houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
     const std::string postcode = MapTextFromUtf8(tags_.Get("addr:postcode"));
     if (street.empty() || (houseNumber.empty() && postcode.empty())) return false;
-    TextPool& texts = network_.texts;
-    NetworkAddress a{texts.Add(street), texts.Add(postcode), texts.Add(MapNameFromUtf8(tags_.Get("addr:city"))), point,
-                     input_};
-    a.houseNumber = texts.Add(houseNumber);
+    NetworkAddress a{PooledText(street), PooledText(postcode), PooledText(MapNameFromUtf8(tags_.Get("addr:city"))),
+                     point, input_};
+    a.houseNumber = PooledText(houseNumber);
     a.outline = outline;
     network_.addresses.push_back(std::move(a));
     return true;
@@ -441,12 +440,12 @@ class Collector : public osmium::handler::Handler {
     poi.fromWay = fromWay;
     poi.category = category;
     poi.point = point;
-    poi.name = MapNameFromUtf8(tags_.Get("name"));
-    poi.houseNumber = MapTextFromUtf8(tags_.Get("addr:housenumber"));
-    poi.street = MapNameFromUtf8(tags_.Get("addr:street"));
-    poi.city = MapNameFromUtf8(tags_.Get("addr:city"));
-    poi.postcode = MapTextFromUtf8(tags_.Get("addr:postcode"));
-    poi.phone = PhoneForMap(!tags_.Get("phone").empty() ? tags_.Get("phone") : tags_.Get("contact:phone"));
+    poi.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
+    poi.houseNumber = PooledText(MapTextFromUtf8(tags_.Get("addr:housenumber")));
+    poi.street = PooledText(MapNameFromUtf8(tags_.Get("addr:street")));
+    poi.city = PooledText(MapNameFromUtf8(tags_.Get("addr:city")));
+    poi.postcode = PooledText(MapTextFromUtf8(tags_.Get("addr:postcode")));
+    poi.phone = PooledText(PhoneForMap(!tags_.Get("phone").empty() ? tags_.Get("phone") : tags_.Get("contact:phone")));
     network_.Include(point);
     network_.pois.push_back(std::move(poi));
   }

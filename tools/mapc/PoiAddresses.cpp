@@ -142,8 +142,8 @@ std::vector<NetworkPoi> PoiAddressFinder::PostcodePoints() const {
     NetworkPoi poi;
     poi.category = 36;
     poi.country = key.first;
-    poi.name = key.second;
-    poi.postcode = key.second;
+    poi.name = PooledText(key.second);
+    poi.postcode = poi.name;
     poi.point = MapPoint(static_cast<int>(sum.x / sum.n), static_cast<int>(sum.y / sum.n));
     // The postcode area's own middle when the extract has the area.
     for (const NetworkBoundary& b : c_.network.boundaries) {

@@ -12,7 +12,7 @@
 #include "engine/IntRect.h"
 #include "engine/MapPoint.h"
 #include "tools/mapc/NetworkPoint.h"
-#include "tools/mapc/TextPool.h"
+#include "tools/mapc/PooledText.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -52,7 +52,6 @@ struct RoadAttributes {
 
 std::ostream& operator<<(std::ostream& os, const RoadAttributes& a);
 
-// Its texts are pooled in RoadNetwork::texts.
 struct NetworkRoad {
   std::int64_t osmId = 0;
   std::uint8_t input = 0;  // index of the input it came from
@@ -72,13 +71,13 @@ struct NetworkPoi {
   std::uint8_t input = 0;
   bool fromWay = false;  // the centre of a tagged way
   std::uint16_t category = 0;
-  MapPoint point;
-  std::string name;
-  std::string houseNumber;
-  std::string phone;  // only the characters the phone packing holds
-  std::string street;
-  std::string city;
-  std::string postcode;
+  NetworkPoint point;
+  PooledText name;
+  PooledText houseNumber;
+  PooledText phone;  // only the characters the phone packing holds
+  PooledText street;
+  PooledText city;
+  PooledText postcode;
   std::uint8_t country = 0;
 };
 
@@ -123,7 +122,6 @@ struct NetworkPlaceNode {
 // An object with a postal address (addr:street with a house number or postcode): a building, an
 // entrance, a POI.
 // A country holds hundreds of thousands of them: the point is kept without its cosine.
-// Its texts are pooled in RoadNetwork::texts.
 struct NetworkAddress {
   PooledText street;    // map text, upper case
   PooledText postcode;  // as tagged (map text)
@@ -153,7 +151,6 @@ struct RestrictionCounts {
 };
 
 struct RoadNetwork {
-  TextPool texts;  // the texts of the roads and the addresses
   std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   std::vector<NetworkRoad> roads;

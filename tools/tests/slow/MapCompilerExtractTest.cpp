@@ -248,6 +248,28 @@ TEST_P(MapCompilerExtractTest, NearestRoadOfTheEngineIsTheNearestHighwaySegment)
   EXPECT_EQ(worse, 0);
 }
 
+// The compiler frees what no later stage reads as it goes; the file is the same byte for byte as
+// when the whole model stays, so no stage reads what an earlier one freed.
+TEST_P(MapCompilerExtractTest, FreeingSpentDataWritesTheSameFile) {
+  std::vector<std::uint8_t> files[2];
+  for (const bool free : {false, true}) {
+    SCOPED_TRACE(free ? "freed as it goes" : "kept");
+    MapCompiler compiler;
+    MapCompilerOptions options;
+    options.inputs = {OsmExtractPath(GetParam().file)};
+    options.freeSpentData = free;
+    std::unique_ptr<MapCompilation> c;
+    ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
+    const RoadNetwork& n = c->network;
+    const bool roadNodes =
+        std::any_of(n.roads.begin(), n.roads.end(), [](const NetworkRoad& r) { return !r.nodes.empty(); });
+    for (const bool kept : {!n.addresses.empty(), !n.pois.empty(), !n.areas.empty(), roadNodes}) EXPECT_EQ(kept, !free);
+    files[free] = c->writer.Build();
+  }
+  EXPECT_GT(files[0].size(), 0u);
+  EXPECT_TRUE(files[0] == files[1]);
+}
+
 // Maps of different places that a device uses together get block ids of their own.
 TEST(MapCompilerExtractIds, ExtractsOfDifferentPlacesGetDisjointBlockIds) {
   const CompileSummary& a = Compiled("neubrandenburg-2016.osm.bz2").summary;

@@ -74,7 +74,7 @@ TEST_P(MapCompilerPlacesExtractTest, NamedLinksInsidePlacesCarryTheirEntry) {
     for (const SearchPartTableEntry& e : p.partTable) EXPECT_LE(e.streets.size(), 255u);
   }
   for (const NetworkPoi& poi : c->network.pois) {
-    for (const std::string* text : {&poi.name, &poi.street, &poi.city}) EXPECT_TRUE(Typeable(*text)) << *text;
+    for (const PooledText* text : {&poi.name, &poi.street, &poi.city}) EXPECT_TRUE(Typeable(*text)) << *text;
   }
 }
 
