@@ -109,9 +109,10 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
   MapQueryProvider3 roads;
   roads.Bind(&stack->cache, stack->Info(), &stack->locks);
   roads.Activate();
-  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel. The queries pass over no point
-  // (tolerance 0), so the drawn length is the compiler's length.
-  const View views[] = {ViewAround(centre, 30, 2), ViewAround(centre, 250, 8), ViewAround(centre, 5000, 40)};
+  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel, at scales of four, three and three
+  // road levels up to the widest the road layer draws. The queries pass over no point (tolerance
+  // 0), so the drawn length is the compiler's length.
+  const View views[] = {ViewAround(centre, 30, 2), ViewAround(centre, 60, 8), ViewAround(centre, 99, 40)};
   std::set<std::string> allNumberLabels;
   std::map<std::string, std::set<int>> kindsOfNumber;  // as the labels carry them
   for (std::size_t v = 0; v < 3; ++v) {
@@ -121,7 +122,7 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
     std::uint16_t minScale = 0, maxScale = 0;
     roads.GetLevels(1, LayerViewParams{0, view.scale}, minScale, maxScale, levels);
     ASSERT_FALSE(levels.empty());
-    Output out(30000, 8000, 100, 4000);
+    Output out(100000, 30000, 100, 4000);
     for (std::uint8_t level : levels) {
       ASSERT_EQ(roads.QueryType1(view.rect, LayerViewParams{0, view.scale}, level, &out.lists),
                 MapQueryProvider::kQueryFinished);
@@ -213,7 +214,9 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
     MapQueryProvider2 overview(flag);
     overview.Bind(&stack->cache, stack->Info(), &stack->locks);
     overview.Activate();
-    for (const std::uint16_t scale : {std::uint16_t{25000}, std::uint16_t{12000}}) {
+    // Overview levels 1 and 2, which show the whole town with its land use, lake and main roads
+    // (level 0, for views of a country, leaves out what is smaller than a few kilometres).
+    for (const std::uint16_t scale : {std::uint16_t{500}, std::uint16_t{150}}) {
       SCOPED_TRACE(::testing::Message() << "scale " << scale);
       const View view = ViewAround(centre, scale, 60);
       LevelList levels;

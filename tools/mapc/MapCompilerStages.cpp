@@ -434,8 +434,12 @@ std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double t
 }  // namespace
 
 bool OverviewStage::Run(MapCompilation& c, std::string& error) {
+  // Each level is as fine as its widest view shows: a pixel covers about 1.7 map units per metre of
+  // the zoom value near 53 N, so the tolerance stays below a pixel at the level's threshold, and the
+  // areas left out are under about two pixels there.
   static constexpr OverviewLevel kLevels[] = {
-      {32, 150, 1500, 1 << 17, 1},
+      {128, 1000, 6000, 1 << 19, 1},
+      {32, 150, 1500, 1 << 17, 2},
       {8, 30, 300, 1 << 15, 2},
       {2, 3, 0, 1 << 13, 0},
   };
@@ -493,7 +497,7 @@ bool TableStage::Run(MapCompilation& c, std::string&) {
   w.SetBounds(c.network.bounds);
   w.SetRegion(c.options.region, c.options.vehicle);
   w.SetLevelCount(kRoadLevelCount);
-  w.SetLevelThresholds({kOverviewThresholds[0], kOverviewThresholds[1], kOverviewThresholds[2]});
+  w.SetLevelThresholds({kOverviewThresholds[0], kOverviewThresholds[1], kOverviewThresholds[2], kOverviewThresholds[3]});
   if (c.network.countries.empty()) {
     w.AddCountry(0);
   } else {

@@ -53,7 +53,9 @@ class TableStage : public MapCompilerStage {
   bool Run(MapCompilation& c, std::string& error) override;
 };
 
-// Road levels and the scale thresholds of the level table: the road layer draws up to the second
-// threshold; the overview levels take over above it.
+// Road levels and the scale thresholds (metres per pixel) of the level table: the road layer draws
+// below the last but one threshold, over the finest overview level; the coarser overview levels
+// take over above it, so that a view of a whole country reads a few generalised blocks, not every
+// road and area of it.
 constexpr std::uint32_t kRoadLevelCount = 6;
-constexpr std::uint32_t kOverviewThresholds[] = {20000, 10000, 0};
+constexpr std::uint32_t kOverviewThresholds[] = {2000, 300, 100, 0};

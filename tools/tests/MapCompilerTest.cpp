@@ -95,10 +95,12 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_EQ(line.name, "B96");
     EXPECT_EQ(line.nameKind, 2);
     ASSERT_EQ(line.points.size(), 2u);
-    EXPECT_LE(std::abs(line.points.front().y - d.y), 32);
-    EXPECT_LE(std::abs(line.points.back().y - b.y), 32);
+    // Within the coordinate step of the line's level.
+    const int step = line.level == 0 ? 128 : line.level == 1 ? 32 : 8;
+    EXPECT_LE(std::abs(line.points.front().y - d.y), step);
+    EXPECT_LE(std::abs(line.points.back().y - b.y), step);
   }
-  EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1}));
+  EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1, 2}));
 }
 
 // The route calculation takes a link's time as 3 x length / speed seconds: each road's links must
@@ -156,10 +158,11 @@ TEST_F(MapCompilerTest, HeaderBoundsComeFromTheDataAndLevelsFollowTheReaders) {
   EXPECT_EQ(map.header.vehicleType, 2);
   EXPECT_EQ(map.header.levelCount, 6u);  // the routing readers take at most 6
   ASSERT_EQ(map.levelTable.size(), 8u);
-  EXPECT_EQ(map.levelTable[0], 20000u);
-  EXPECT_EQ(map.levelTable[1], 10000u);
-  EXPECT_EQ(map.levelTable[2], 0u);
-  EXPECT_EQ(map.levelTable[3], kMapLevelUnused);
+  EXPECT_EQ(map.levelTable[0], 2000u);
+  EXPECT_EQ(map.levelTable[1], 300u);
+  EXPECT_EQ(map.levelTable[2], 100u);
+  EXPECT_EQ(map.levelTable[3], 0u);
+  EXPECT_EQ(map.levelTable[4], kMapLevelUnused);
   EXPECT_EQ(map.header.flags & 3u, 3u);  // overview and POI blocks compressed
 }
 
@@ -296,29 +299,29 @@ TEST_F(MapCompilerTest, BordersSplitBlocksByCountry) {
 }
 
 TEST_F(MapCompilerTest, WaterForestAndBuiltUpAreasGoToTheOverviewLevels) {
-  // A lake of 20 x 20 grid steps and a tiny wood of half a step.
+  // A lake of 40 x 40 grid steps (about 2.6 km by 4.4 km) and a tiny wood of half a step.
   osm.Node(1, 0, 0);
-  osm.Node(2, 0, 20);
-  osm.Node(3, 20, 20);
-  osm.Node(4, 20, 0);
-  osm.Node(5, 30, 0);
-  osm.Node(6, 30, 0.5);
-  osm.Node(7, 30.5, 0.5);
+  osm.Node(2, 0, 40);
+  osm.Node(3, 40, 40);
+  osm.Node(4, 40, 0);
+  osm.Node(5, 50, 0);
+  osm.Node(6, 50, 0.5);
+  osm.Node(7, 50.5, 0.5);
   osm.Way(10, {1, 2, 3, 4, 1}, {{"natural", "water"}});
   osm.Way(11, {5, 6, 7, 5}, {{"natural", "wood"}});
   Compile({osm.Write("areas.osm")});
   std::map<std::pair<std::uint32_t, std::uint8_t>, int> counts;  // (level, style)
   for (const CompiledArea& a : map.areas) ++counts[{a.level, a.style}];
   // Water has style code 3, woods 8.
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{3})], 1);  // the lake on every level
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{3})], 1);
-  EXPECT_EQ(counts[std::make_pair(0u, std::uint8_t{3})], 1);
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{8})], 1);  // the wood only in detail
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{8})], 0);
+  for (const std::uint32_t level : {0u, 1u, 2u, 3u}) {
+    EXPECT_EQ(counts[std::make_pair(level, std::uint8_t{3})], 1) << level;  // the lake on every level
+  }
+  EXPECT_EQ(counts[std::make_pair(3u, std::uint8_t{8})], 1);  // the wood only in detail
+  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{8})], 0);
   for (const CompiledArea& a : map.areas) {
-    if (a.style != 3 || a.level != 2) continue;
+    if (a.style != 3 || a.level != 3) continue;
     ASSERT_GE(a.points.size(), 4u);
-    // Step 2 at level 2: corners within a step and a rounding of the stored values.
+    // Step 2 at level 3: corners within a step and a rounding of the stored values.
     EXPECT_LE(std::abs(a.points[0].x - OsmFixture::Point(0, 0).x), 2);
     EXPECT_LE(std::abs(a.points[0].y - OsmFixture::Point(0, 0).y), 2);
   }
@@ -342,10 +345,11 @@ TEST_F(MapCompilerTest, AnAreaTooLargeForOneBlockIsCoarsenedNotLost) {
   std::map<std::uint32_t, std::size_t> points;  // per level
   for (const CompiledArea& a : map.areas) points[a.level] += a.points.size();
   ASSERT_EQ(points.size(), 3u);
-  EXPECT_GT(points[0], 10000u);  // coarse levels hold the teeth in one record
-  EXPECT_GT(points[1], 10000u);
-  EXPECT_LT(points[2], 6000u);   // the detail level's record was coarsened until it fit
-  EXPECT_GE(points[2], 3u);
+  EXPECT_EQ(points.count(0), 0u);  // the forest is thinner than the coarsest level's tolerance
+  EXPECT_GT(points[1], 10000u);    // the middle levels hold the teeth in one record
+  EXPECT_GT(points[2], 10000u);
+  EXPECT_LT(points[3], 6000u);   // the detail level's record was coarsened until it fit
+  EXPECT_GE(points[3], 3u);
 }
 
 TEST_F(MapCompilerTest, LongAndLoopedWaysStillDecode) {
