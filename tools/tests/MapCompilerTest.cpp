@@ -45,12 +45,12 @@ class MapCompilerTest : public ::testing::Test {
 
 // Row 0:   A(1)---B(2)---C(3)     way 10: residential "Hauptstraße", A-B-C
 //                  |
-// Row -1:          D(4)            way 11: primary, one-way against its drawing B->D, refs "B 96;B 104"
+// Row -40:         D(4)            way 11: primary, one-way against its drawing B->D, refs "B 96;B 104"
 TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) {
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
   osm.Node(3, 0, 2);
-  osm.Node(4, -1, 1);
+  osm.Node(4, -40, 1);  // about 4.4 km: long enough for the coarsest overview level
   osm.Way(10, {1, 2, 3}, {{"highway", "residential"}, {"name", "Hauptstra\u00dfe"}});
   osm.Way(11, {2, 4}, {{"highway", "primary"}, {"oneway", "-1"}, {"ref", "B 96;B 104"}, {"maxspeed", "70"}});
   Compile({osm.Write("roads.osm")});
@@ -59,7 +59,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   EXPECT_EQ(summary.links, 3u);
   ASSERT_EQ(map.roads.size(), 3u);
   const MapPoint a = OsmFixture::Point(0, 0), b = OsmFixture::Point(0, 1), c = OsmFixture::Point(0, 2),
-                 d = OsmFixture::Point(-1, 1);
+                 d = OsmFixture::Point(-40, 1);
   const CompiledRoad* ab = RoadFrom(a, b);
   const CompiledRoad* bc = RoadFrom(b, c);
   const CompiledRoad* db = RoadFrom(d, b);  // turned round: drawn in its direction of travel
@@ -94,13 +94,49 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
     EXPECT_EQ(line.lineCode, 2 << 3);  // kind 2
     EXPECT_EQ(line.name, "B96");
     EXPECT_EQ(line.nameKind, 2);
-    ASSERT_EQ(line.points.size(), 2u);
-    // Within the coordinate step of the line's level.
+    // From D to B (in steps no longer than a delta byte holds), its ends within the coordinate
+    // step of the line's level.
+    ASSERT_GE(line.points.size(), 2u);
     const int step = line.level == 0 ? 128 : line.level == 1 ? 32 : 8;
     EXPECT_LE(std::abs(line.points.front().y - d.y), step);
     EXPECT_LE(std::abs(line.points.back().y - b.y), step);
+    for (const MapPoint& p : line.points) EXPECT_LE(std::abs(p.x - b.x), step);
   }
   EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1, 2}));
+}
+
+// A numbered road split into links by its side streets is one overview line on each level, from
+// its first to its last point; a stretch too short for a level's scale is left out there.
+TEST_F(MapCompilerTest, OverviewLinesJoinTheLinksOfARoadAndLeaveOutShortStretches) {
+  std::vector<std::int64_t> main;
+  for (int i = 0; i <= 8; ++i) {
+    osm.Node(1 + i, 0, i * 10);
+    main.push_back(1 + i);
+    if (i == 0 || i == 8) continue;
+    osm.Node(100 + i, 1, i * 10);
+    osm.Way(100 + i, {1 + i, 100 + i}, {{"highway", "residential"}});
+  }
+  // Drawn in two ways, the second against the first's direction.
+  osm.Way(10, {main.begin(), main.begin() + 5}, {{"highway", "primary"}, {"ref", "B 96"}});
+  osm.Way(11, {main.rbegin(), main.rbegin() + 5}, {{"highway", "primary"}, {"ref", "B 96"}});
+  osm.Node(50, 20, 0);
+  osm.Node(51, 20, 2);
+  osm.Way(12, {50, 51}, {{"highway", "primary"}, {"ref", "B 104"}});
+  Compile({osm.Write("joined.osm")});
+  const MapPoint west = OsmFixture::Point(0, 0), east = OsmFixture::Point(0, 80);
+  std::map<std::uint32_t, int> lines;  // per level
+  for (const CompiledLine& line : map.lines) {
+    SCOPED_TRACE(line.level);
+    EXPECT_EQ(line.name, "B96");
+    ++lines[line.level];
+    ASSERT_GE(line.points.size(), 2u);
+    const MapPoint& a = line.points.front();
+    const MapPoint& b = line.points.back();
+    const int step = line.level == 0 ? 128 : line.level == 1 ? 32 : 8;
+    EXPECT_LE(std::min(std::abs(a.x - west.x) + std::abs(b.x - east.x), std::abs(a.x - east.x) + std::abs(b.x - west.x)),
+              2 * step);
+  }
+  EXPECT_EQ(lines, (std::map<std::uint32_t, int>{{0, 1}, {1, 1}, {2, 1}}));
 }
 
 // The route calculation takes a link's time as 3 x length / speed seconds: each road's links must
