@@ -109,10 +109,10 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
   MapQueryProvider3 roads;
   roads.Bind(&stack->cache, stack->Info(), &stack->locks);
   roads.Activate();
-  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel, at scales of four, three and three
+  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel, at scales of five, four and four
   // road levels up to the widest the road layer draws. The queries pass over no point (tolerance
   // 0), so the drawn length is the compiler's length.
-  const View views[] = {ViewAround(centre, 30, 2), ViewAround(centre, 60, 8), ViewAround(centre, 99, 40)};
+  const View views[] = {ViewAround(centre, 15, 2), ViewAround(centre, 30, 8), ViewAround(centre, 39, 40)};
   std::set<std::string> allNumberLabels;
   std::map<std::string, std::set<int>> kindsOfNumber;  // as the labels carry them
   for (std::size_t v = 0; v < 3; ++v) {
@@ -214,9 +214,9 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
     MapQueryProvider2 overview(flag);
     overview.Bind(&stack->cache, stack->Info(), &stack->locks);
     overview.Activate();
-    // Overview levels 1 and 2, which show the whole town with its land use, lake and main roads
-    // (level 0, for views of a country, leaves out what is smaller than a few kilometres).
-    for (const std::uint16_t scale : {std::uint16_t{500}, std::uint16_t{150}}) {
+    // Overview levels 2 and 3, which show the whole town with its land use, lake and main roads
+    // (the coarser ones, for views of a country, leave out what is smaller than a few kilometres).
+    for (const std::uint16_t scale : {std::uint16_t{200}, std::uint16_t{100}}) {
       SCOPED_TRACE(::testing::Message() << "scale " << scale);
       const View view = ViewAround(centre, scale, 60);
       LevelList levels;

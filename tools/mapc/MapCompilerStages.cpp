@@ -339,14 +339,6 @@ std::vector<MapPoint> SimplifyRing(const std::vector<MapPoint>& ring, double tol
   return out;
 }
 
-struct OverviewLevel {
-  std::uint16_t step;
-  double tolerance;        // map units
-  std::int32_t minExtent;  // smaller areas are left out
-  std::int32_t cell;       // tile size, map units
-  std::uint8_t roadLevels;  // roads of the levels below this are drawn as lines (0: none)
-};
-
 // Area style codes of the overview groups: the codes whose area classes the map style paints in
 // the colours of water (blue), woods (green) and built-up land (grey). Built-up areas are drawn
 // first, water last.
@@ -454,16 +446,6 @@ std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double t
 }  // namespace
 
 bool OverviewStage::Run(MapCompilation& c, std::string& error) {
-  // Each level is as fine as its widest view shows: a pixel covers about 1.7 map units per metre of
-  // the zoom value near 53 N, so the tolerance stays below a pixel at the level's threshold, and the
-  // areas left out are under about two pixels there.
-  static constexpr OverviewLevel kLevels[] = {
-      {128, 1000, 6000, 1 << 19, 1},
-      {32, 150, 1500, 1 << 17, 2},
-      {8, 30, 300, 1 << 15, 2},
-      {2, 3, 0, 1 << 13, 0},
-  };
-  static_assert(std::size(kLevels) == std::size(kOverviewThresholds));
   c.Report("writing " + std::to_string(c.network.areas.size()) + " overview areas");
   std::vector<const NetworkArea*> ordered;
   for (const NetworkArea& a : c.network.areas) ordered.push_back(&a);
@@ -475,8 +457,8 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   std::vector<PendingBlock> pending;
   std::vector<OverviewLine> roadLines;  // of the road levels below linesLevels
   int linesLevels = -1;
-  for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
-    const OverviewLevel& l = kLevels[level];
+  for (std::uint32_t level = 0; level < std::size(kOverviewLevels); ++level) {
+    const OverviewLevelPlan& l = kOverviewLevels[level];
     std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
     for (const NetworkArea* a : ordered) {
       const PointExtent extent = Extent(a->ring);
@@ -512,7 +494,9 @@ bool TableStage::Run(MapCompilation& c, std::string&) {
   w.SetBounds(c.network.bounds);
   w.SetRegion(c.options.region, c.options.vehicle);
   w.SetLevelCount(kRoadLevelCount);
-  w.SetLevelThresholds({kOverviewThresholds[0], kOverviewThresholds[1], kOverviewThresholds[2], kOverviewThresholds[3]});
+  std::vector<std::uint32_t> thresholds;
+  for (const OverviewLevelPlan& level : kOverviewLevels) thresholds.push_back(level.threshold);
+  w.SetLevelThresholds(thresholds);
   if (c.network.countries.empty()) {
     w.AddCountry(0);
   } else {

@@ -30,7 +30,7 @@ namespace {
 const GeoCoord kMarketPlace(53.5575, 13.2610);
 const GeoCoord kTollensesee(53.5200, 13.2150);
 // The finest overview level, the one under the roads, holds every area in full.
-constexpr std::uint32_t kDetailLevel = std::size(kOverviewThresholds) - 1;
+constexpr std::uint32_t kDetailLevel = std::size(kOverviewLevels) - 1;
 
 // A colour as the 5:6:5 surface keeps it, as 0xRRGGBB with the low bits cleared.
 std::uint32_t Reduced(const Colour& c) {
