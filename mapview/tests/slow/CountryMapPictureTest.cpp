@@ -123,7 +123,7 @@ TEST_F(CountryMapPictureTest, EveryTileShowsItsLakeAndRoadInAWideView) {
   view.centre = GeoCoord(OsmFixture::kLat + (kRows - 1) * kTileSteps / 2 * OsmFixture::kStep,
                          OsmFixture::kLon + (kColumns - 1) * kTileSteps / 2 * OsmFixture::kStep);
   view.route = false;
-  for (const int zoom : {300, 1000}) {
+  for (const int zoom : {60, 150, 300, 1000}) {
     SCOPED_TRACE(zoom);
     view.zoom = zoom;
     ASSERT_TRUE(drawer_->Draw(view));
@@ -132,9 +132,13 @@ TEST_F(CountryMapPictureTest, EveryTileShowsItsLakeAndRoadInAWideView) {
       for (int column = 0; column < kColumns; ++column) {
         SCOPED_TRACE("tile " + std::to_string(column) + "," + std::to_string(row));
         std::uint32_t lake = 0;
-        ASSERT_TRUE(Pixel(row * kTileSteps, column * kTileSteps, lake));
+        if (!Pixel(row * kTileSteps, column * kTileSteps, lake)) continue;  // out of the view
         EXPECT_EQ(lake, SurfaceColour(water));
-        EXPECT_TRUE(RoadNear(row * kTileSteps + kRoadRow, (column + 0.5) * kTileSteps, SurfaceColour(background)));
+        const double roadRow = row * kTileSteps + kRoadRow, roadColumn = (column + 0.5) * kTileSteps;
+        std::uint32_t road = 0;
+        if (Pixel(roadRow, roadColumn, road)) {
+          EXPECT_TRUE(RoadNear(roadRow, roadColumn, SurfaceColour(background)));
+        }
       }
     }
   }
