@@ -39,7 +39,7 @@ std::uint32_t SurfaceColour(const Colour& c) {
 class CountryMapPictureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    osm_ = new OsmFixture;
+    osm_ = std::make_unique<OsmFixture>();
     std::int64_t node = 1, way = 1;
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < kColumns; ++column) {
@@ -66,19 +66,20 @@ class CountryMapPictureTest : public ::testing::Test {
     MapCompiler compiler;
     CompileSummary summary;
     ASSERT_TRUE(compiler.Compile(options, summary)) << compiler.Error();
-    session_ = new DriveSession;
-    ASSERT_TRUE(session_->OpenMap(options.output)) << session_->Error();
-    ASSERT_TRUE(session_->Start()) << session_->Error();
-    drawer_ = new MapFrameDrawer;
+    session_ = std::make_unique<DriveSession>();
+    ASSERT_TRUE(session_->OpenMap(options.output) && session_->Start()) << session_->Error();
+    auto drawer = std::make_unique<MapFrameDrawer>();
     std::string error;
-    ASSERT_TRUE(drawer_->Start(session_->GetEngine(), 480, 272, &error)) << error;
+    ASSERT_TRUE(drawer->Start(session_->GetEngine(), 480, 272, &error)) << error;
+    drawer_ = std::move(drawer);
     std::filesystem::create_directories(BesideTestProgram("map-pictures"));
   }
+  // The drawer ends before the engine it draws from.
   static void TearDownTestSuite() {
-    delete drawer_;
-    if (session_ != nullptr) session_->Stop();
-    delete session_;
-    delete osm_;
+    drawer_.reset();
+    if (session_) session_->Stop();
+    session_.reset();
+    osm_.reset();
   }
   void SetUp() override { ASSERT_NE(drawer_, nullptr); }
 
@@ -105,14 +106,14 @@ class CountryMapPictureTest : public ::testing::Test {
     return false;
   }
 
-  static OsmFixture* osm_;
-  static DriveSession* session_;
-  static MapFrameDrawer* drawer_;
+  static std::unique_ptr<OsmFixture> osm_;
+  static std::unique_ptr<DriveSession> session_;
+  static std::unique_ptr<MapFrameDrawer> drawer_;
 };
 
-OsmFixture* CountryMapPictureTest::osm_ = nullptr;
-DriveSession* CountryMapPictureTest::session_ = nullptr;
-MapFrameDrawer* CountryMapPictureTest::drawer_ = nullptr;
+std::unique_ptr<OsmFixture> CountryMapPictureTest::osm_;
+std::unique_ptr<DriveSession> CountryMapPictureTest::session_;
+std::unique_ptr<MapFrameDrawer> CountryMapPictureTest::drawer_;
 
 TEST_F(CountryMapPictureTest, EveryTileShowsItsLakeAndRoadInAWideView) {
   DefaultMapStyle style(0);
