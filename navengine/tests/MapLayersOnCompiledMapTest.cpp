@@ -252,6 +252,7 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
       // Major roads are overview lines numbered with the first country's category.
       ASSERT_GT(out.lists.features.GetCount(), 0u);
       int numbered = 0, bundesstrassen = 0;
+      std::set<std::string> numbers;
       for (std::uint32_t i = 0; i < out.lists.features.GetCount(); ++i) {
         const MapFeature& f = out.lists.features[i];
         if (f.LabelKind() != MapFeature::kNumberLabel) continue;
@@ -262,9 +263,12 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
         EXPECT_LE(label[2], 5);
         ++numbered;
         bundesstrassen += label[2] == 3;
+        numbers.insert(LabelText(label, 2));
       }
       EXPECT_GT(numbered, 0);
       EXPECT_GT(bundesstrassen, 0);
+      // Without their letter, as the road layer shows them.
+      EXPECT_TRUE(numbers.count("96")) << ::testing::PrintToString(numbers);
     }
   }
 }

@@ -470,7 +470,7 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
     }
     // Major roads as lines where the road layer does not draw: line code = element kind << 3.
     if (l.roadLevels != linesLevels) {
-      roadLines = OverviewRoadLines(c, l.roadLevels);
+      roadLines = OverviewRoadLines(c, l.roadLevels, categories.front());
       linesLevels = l.roadLevels;
     }
     for (const OverviewLine& road : roadLines) {

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 
+#include "engine/map/MapNameRecord.h"
 #include "tools/mapc/MapCompilation.h"
 #include "tools/mapc/OsmTagMapping.h"
 
@@ -76,7 +77,7 @@ class LineJoiner {
 
 }  // namespace
 
-std::vector<OverviewLine> OverviewRoadLines(const MapCompilation& c, std::uint8_t roadLevels) {
+std::vector<OverviewLine> OverviewRoadLines(const MapCompilation& c, std::uint8_t roadLevels, std::uint8_t category) {
   std::map<LineKey, std::vector<std::uint32_t>> kinds;
   for (std::uint32_t i = 0; i < c.links.size(); ++i) {
     const RoadLink& link = c.links[i];
@@ -90,8 +91,8 @@ std::vector<OverviewLine> OverviewRoadLines(const MapCompilation& c, std::uint8_
       if (joiner.Used(i)) continue;
       OverviewLine line;
       line.lineCode = std::get<0>(key);
-      line.name = std::get<1>(key);
       line.nameKind = std::get<2>(key);
+      line.name = MapNameRecord::ShownNumber(category, line.nameKind, std::get<1>(key).c_str());
       line.points = joiner.Line(i);
       lines.push_back(std::move(line));
     }

@@ -92,7 +92,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   for (const CompiledLine& line : map.lines) {
     lineLevels.insert(line.level);
     EXPECT_EQ(line.lineCode, 2 << 3);  // kind 2
-    EXPECT_EQ(line.name, "B96");
+    EXPECT_EQ(line.name, "B96");  // the file's country shows the whole number
     EXPECT_EQ(line.nameKind, 2);
     // From D to B (in steps no longer than a delta byte holds), its ends within the coordinate
     // step of the line's level.
