@@ -241,6 +241,23 @@ int MapNameRecord::BuildDisplayName(char* buffer, std::uint32_t length, std::uin
   return 1;
 }
 
+const char* MapNameRecord::ShownNumber(std::uint8_t category, std::uint8_t kind, const char* name) {
+  const std::size_t nameLength = std::strlen(name);
+  switch (category) {
+    case 49:
+      return nameLength > 0 ? name + 1 : name;
+    case 43:
+      return kind == 4 && nameLength > 0 ? name + 1 : name + nameLength;
+    case 100:
+    case 200: {
+      const char* hyphen = std::strchr(name, '-');
+      return hyphen != nullptr ? hyphen + 1 : name + nameLength;
+    }
+    default:
+      return name;
+  }
+}
+
 int MapNameRecord::GetPreferredNameText(std::uint8_t* kind, char* buffer, std::uint32_t length) const {
   if (buffer == nullptr || length == 0) return 0;
   buffer[0] = 0;
@@ -248,25 +265,8 @@ int MapNameRecord::GetPreferredNameText(std::uint8_t* kind, char* buffer, std::u
   const char* name = GetPreferredName(&k, &subKind);
   if (kind != nullptr) *kind = k;
   if (name == nullptr) return 1;
-  const std::size_t nameLength = std::strlen(name);
-  if (nameLength >= length) return 0;
-  const char* from = name;
-  switch (category_) {
-    case 49:
-      from = nameLength > 0 ? name + 1 : name;
-      break;
-    case 43:
-      from = k == 4 && nameLength > 0 ? name + 1 : name + nameLength;
-      break;
-    case 100:
-    case 200: {
-      const char* hyphen = std::strchr(name, '-');
-      from = hyphen != nullptr ? hyphen + 1 : name + nameLength;
-      break;
-    }
-    default:
-      break;
-  }
+  if (std::strlen(name) >= length) return 0;
+  const char* from = ShownNumber(category_, k, name);
   std::size_t copied = std::strlen(from);
   std::memcpy(buffer, from, copied + 1);
   if (subKind != 255 && copied >= 3) buffer[copied - 2] = 0;

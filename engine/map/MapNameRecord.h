@@ -72,6 +72,9 @@ class MapNameRecord {
   int BuildDisplayName(char* buffer, std::uint32_t length, std::uint8_t* kind, std::uint8_t* code) const;
   // The preferred name as the category shows it; 0 when it does not fit the buffer.
   int GetPreferredNameText(std::uint8_t* kind, char* buffer, std::uint32_t length) const;
+  // The part of a road number of that kind that the category shows (German numbers without their
+  // letter, some countries' numbers after the hyphen).
+  static const char* ShownNumber(std::uint8_t category, std::uint8_t kind, const char* name);
 
  protected:
   // Start of a list by its flag bit (0 = main list); null when absent or outside the part.

@@ -109,9 +109,10 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
   MapQueryProvider3 roads;
   roads.Bind(&stack->cache, stack->Info(), &stack->locks);
   roads.Activate();
-  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel. The queries pass over no point
-  // (tolerance 0), so the drawn length is the compiler's length.
-  const View views[] = {ViewAround(centre, 30, 2), ViewAround(centre, 250, 8), ViewAround(centre, 5000, 40)};
+  // Views of 480 x 272 pixels at 2, 8 and 40 map units per pixel, at scales of five, four and four
+  // road levels up to the widest the road layer draws. The queries pass over no point (tolerance
+  // 0), so the drawn length is the compiler's length.
+  const View views[] = {ViewAround(centre, 15, 2), ViewAround(centre, 30, 8), ViewAround(centre, 39, 40)};
   std::set<std::string> allNumberLabels;
   std::map<std::string, std::set<int>> kindsOfNumber;  // as the labels carry them
   for (std::size_t v = 0; v < 3; ++v) {
@@ -121,7 +122,7 @@ TEST_F(CompiledMapLayersTest, RoadLayerDrawsEveryVisibleStretchWithLabelsAtThree
     std::uint16_t minScale = 0, maxScale = 0;
     roads.GetLevels(1, LayerViewParams{0, view.scale}, minScale, maxScale, levels);
     ASSERT_FALSE(levels.empty());
-    Output out(30000, 8000, 100, 4000);
+    Output out(100000, 30000, 100, 4000);
     for (std::uint8_t level : levels) {
       ASSERT_EQ(roads.QueryType1(view.rect, LayerViewParams{0, view.scale}, level, &out.lists),
                 MapQueryProvider::kQueryFinished);
@@ -213,7 +214,9 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
     MapQueryProvider2 overview(flag);
     overview.Bind(&stack->cache, stack->Info(), &stack->locks);
     overview.Activate();
-    for (const std::uint16_t scale : {std::uint16_t{25000}, std::uint16_t{12000}}) {
+    // Overview levels 2 and 3, which show the whole town with its land use, lake and main roads
+    // (the coarser ones, for views of a country, leave out what is smaller than a few kilometres).
+    for (const std::uint16_t scale : {std::uint16_t{200}, std::uint16_t{100}}) {
       SCOPED_TRACE(::testing::Message() << "scale " << scale);
       const View view = ViewAround(centre, scale, 60);
       LevelList levels;
@@ -249,6 +252,7 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
       // Major roads are overview lines numbered with the first country's category.
       ASSERT_GT(out.lists.features.GetCount(), 0u);
       int numbered = 0, bundesstrassen = 0;
+      std::set<std::string> numbers;
       for (std::uint32_t i = 0; i < out.lists.features.GetCount(); ++i) {
         const MapFeature& f = out.lists.features[i];
         if (f.LabelKind() != MapFeature::kNumberLabel) continue;
@@ -259,9 +263,12 @@ TEST_F(CompiledMapLayersTest, OverviewAreasAndLinesOfTheWholeTown) {
         EXPECT_LE(label[2], 5);
         ++numbered;
         bundesstrassen += label[2] == 3;
+        numbers.insert(LabelText(label, 2));
       }
       EXPECT_GT(numbered, 0);
       EXPECT_GT(bundesstrassen, 0);
+      // Without their letter, as the road layer shows them.
+      EXPECT_TRUE(numbers.count("96")) << ::testing::PrintToString(numbers);
     }
   }
 }

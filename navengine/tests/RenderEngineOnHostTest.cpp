@@ -92,9 +92,9 @@ TEST_F(RenderEngineOnHostTest, TownCentreRequestHoldsWhatTheLayersDeliver) {
     std::uint16_t zoom;
     std::uint8_t perspective;
   };
-  // The road layer at 3 m/px (roads and names) flat and tilted, the overview layer at 12000 m/px
+  // The road layer at 3 m/px (roads and names) flat and tilted, the overview layer at 200 m/px
   // (areas and lines).
-  for (const Case& c : {Case{3, 3, 0}, Case{3, 3, 1}, Case{4, 12000, 0}}) {
+  for (const Case& c : {Case{3, 3, 0}, Case{3, 3, 1}, Case{4, 200, 0}}) {
     SCOPED_TRACE(testing::Message() << "layer " << c.layer << " zoom " << c.zoom << " 3D " << int(c.perspective));
     RecordingRenderListener listener;
     FakeCanvas canvas;

@@ -33,7 +33,7 @@ TEST(RenderRecordsOnCompiledMapTest, RoadRecordsWalkTheLayersRuns) {
   struct Zoom {
     std::uint16_t unitsPerPixel, scale;
   };
-  for (const Zoom zoom : {Zoom{2, 30}, Zoom{8, 250}, Zoom{40, 5000}}) {
+  for (const Zoom zoom : {Zoom{2, 15}, Zoom{8, 30}, Zoom{40, 39}}) {
     SCOPED_TRACE(zoom.scale);
     const int w = 240 * zoom.unitsPerPixel, h = 136 * zoom.unitsPerPixel;
     const IntRect view(centre.x - w, centre.y + h, centre.x + w, centre.y - h);

@@ -9,6 +9,7 @@
 
 #include "tools/mapc/OsmExtractReader.h"
 #include "tools/mapc/OsmTagMapping.h"
+#include "tools/mapc/OverviewRoadLines.h"
 #include "tools/mapc/PoiAddresses.h"
 #include "tools/mapc/WorkerThreads.h"
 #include "tools/mapwriter/OverviewBlockWriter.h"
@@ -341,14 +342,6 @@ std::vector<MapPoint> SimplifyRing(const std::vector<MapPoint>& ring, double tol
   return out;
 }
 
-struct OverviewLevel {
-  std::uint16_t step;
-  double tolerance;        // map units
-  std::int32_t minExtent;  // smaller areas are left out
-  std::int32_t cell;       // tile size, map units
-  std::uint8_t roadLevels;  // roads of the levels below this are drawn as lines (0: none)
-};
-
 // Area style codes of the overview groups: the codes whose area classes the map style paints in
 // the colours of water (blue), woods (green) and built-up land (grey). Built-up areas are drawn
 // first, water last.
@@ -416,6 +409,25 @@ bool WriteOverviewBlocks(MapCompilation& c, std::uint32_t level, std::uint16_t s
          WriteOverviewBlocks(c, level, step, std::move(high), categories, pending, error);
 }
 
+// The box of a point list.
+struct PointExtent {
+  std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+  // The longer side.
+  std::int64_t Size() const { return std::max(std::int64_t{maxX} - minX, std::int64_t{maxY} - minY); }
+};
+
+template <typename Points>
+PointExtent Extent(const Points& points) {
+  PointExtent e;
+  for (const auto& p : points) {
+    e.minX = std::min(e.minX, p.x);
+    e.maxX = std::max(e.maxX, p.x);
+    e.minY = std::min(e.minY, p.y);
+    e.maxY = std::max(e.maxY, p.y);
+  }
+  return e;
+}
+
 std::pair<std::int32_t, std::int32_t> CellOf(std::int64_t x, std::int64_t y, std::int32_t size) {
   auto floorDiv = [size](std::int64_t v) { return static_cast<std::int32_t>(v >= 0 ? v / size : (v + 1) / size - 1); };
   return {floorDiv(x), floorDiv(y)};
@@ -437,12 +449,6 @@ std::vector<MapPoint> SimplifyLine(const std::vector<MapPoint>& points, double t
 }  // namespace
 
 bool OverviewStage::Run(MapCompilation& c, std::string& error) {
-  static constexpr OverviewLevel kLevels[] = {
-      {32, 150, 1500, 1 << 17, 1},
-      {8, 30, 300, 1 << 15, 2},
-      {2, 3, 0, 1 << 13, 0},
-  };
-  static_assert(std::size(kLevels) == std::size(kOverviewThresholds));
   c.Report("writing " + std::to_string(c.network.areas.size()) + " overview areas");
   std::vector<const NetworkArea*> ordered;
   for (const NetworkArea& a : c.network.areas) ordered.push_back(&a);
@@ -452,35 +458,30 @@ bool OverviewStage::Run(MapCompilation& c, std::string& error) {
   const std::vector<std::uint8_t> categories{c.network.countries.empty() ? std::uint8_t{0}
                                                                          : c.network.countries.front().number};
   std::vector<PendingBlock> pending;
-  for (std::uint32_t level = 0; level < std::size(kLevels); ++level) {
-    const OverviewLevel& l = kLevels[level];
+  std::vector<OverviewLine> roadLines;  // of the road levels below linesLevels
+  int linesLevels = -1;
+  for (std::uint32_t level = 0; level < std::size(kOverviewLevels); ++level) {
+    const OverviewLevelPlan& l = kOverviewLevels[level];
     std::map<std::pair<std::int32_t, std::int32_t>, OverviewCell> cells;
     for (const NetworkArea* a : ordered) {
-      std::int32_t minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-      for (const NetworkPoint& p : a->ring) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-      }
-      if (std::max(std::int64_t{maxX} - minX, std::int64_t{maxY} - minY) < l.minExtent) continue;
+      const PointExtent extent = Extent(a->ring);
+      if (extent.Size() < l.minExtent) continue;
       OverviewArea area{StyleCode(a->style), SimplifyRing(std::vector<MapPoint>(a->ring.begin(), a->ring.end()), l.tolerance)};
       if (area.points.size() < 3) continue;
-      cells[CellOf((std::int64_t{minX} + maxX) / 2, (std::int64_t{minY} + maxY) / 2, l.cell)].areas.push_back(
-          std::move(area));
+      cells[CellOf((std::int64_t{extent.minX} + extent.maxX) / 2, (std::int64_t{extent.minY} + extent.maxY) / 2, l.cell)]
+          .areas.push_back(std::move(area));
     }
     // Major roads as lines where the road layer does not draw: line code = element kind << 3.
-    for (const RoadLink& link : c.links) {
-      const NetworkRoad& road = c.network.roads[link.road];
-      if (road.attributes.level >= l.roadLevels) continue;
-      OverviewLine line;
-      line.lineCode = static_cast<std::uint8_t>(ElementKind(road.attributes.roadClass) << 3);
-      line.points = SimplifyLine(std::vector<MapPoint>(link.points.begin(), link.points.end()), l.tolerance);
-      if (!road.refs.empty()) {
-        line.name = road.refs.front();
-        line.nameKind = RoadNumberClass(link.country, line.name);
-      }
-      const NetworkPoint& middle = link.points[link.points.size() / 2];
+    if (l.roadLevels != linesLevels) {
+      roadLines = OverviewRoadLines(c, l.roadLevels, categories.front());
+      linesLevels = l.roadLevels;
+    }
+    for (const OverviewLine& road : roadLines) {
+      // Like the areas, stretches too short to see at the level's scale are left out.
+      if (Extent(road.points).Size() < l.minExtent) continue;
+      OverviewLine line = road;
+      line.points = SimplifyLine(road.points, l.tolerance);
+      const MapPoint& middle = road.points[road.points.size() / 2];
       cells[CellOf(middle.x, middle.y, l.cell)].lines.push_back(std::move(line));
     }
     for (auto& [cell, content] : cells) {
@@ -497,7 +498,9 @@ bool TableStage::Run(MapCompilation& c, std::string&) {
   w.SetBounds(c.network.bounds);
   w.SetRegion(c.options.region, c.options.vehicle);
   w.SetLevelCount(kRoadLevelCount);
-  w.SetLevelThresholds({kOverviewThresholds[0], kOverviewThresholds[1], kOverviewThresholds[2]});
+  std::vector<std::uint32_t> thresholds;
+  for (const OverviewLevelPlan& level : kOverviewLevels) thresholds.push_back(level.threshold);
+  w.SetLevelThresholds(thresholds);
   if (c.network.countries.empty()) {
     w.AddCountry(0);
   } else {

@@ -53,7 +53,31 @@ class TableStage : public MapCompilerStage {
   bool Run(MapCompilation& c, std::string& error) override;
 };
 
-// Road levels and the scale thresholds of the level table: the road layer draws up to the second
-// threshold; the overview levels take over above it.
 constexpr std::uint32_t kRoadLevelCount = 6;
-constexpr std::uint32_t kOverviewThresholds[] = {20000, 10000, 0};
+
+// One overview level: its scale threshold in the level table (metres per pixel; it is drawn from
+// there up to the next coarser level's), how its areas and lines are stored and which roads it
+// draws as lines.
+struct OverviewLevelPlan {
+  std::uint32_t threshold;
+  std::uint16_t step;       // coordinate step, map units
+  double tolerance;         // simplification, map units
+  std::int32_t minExtent;   // areas and lines whose box's longer side is shorter are left out
+  std::int32_t cell;        // tile size, map units
+  std::uint8_t roadLevels;  // roads of the levels below this are drawn as lines (0: none)
+};
+
+// The road layer draws below the last but one threshold, over the finest overview level, which
+// holds every area. Above it each level is as coarse as the widest view it serves needs: the
+// frame's lists hold about 65,000 area points for a preparation area of about 760 x 760 pixels,
+// so from 320 m per pixel on (where such an area holds a country of 400 km) a level keeps about
+// a hundred points per 20 km of densely mapped land, at finer scales a few times more. A pixel
+// at zoom z metres per pixel covers about 1.7 z map units near 53 N.
+constexpr OverviewLevelPlan kOverviewLevels[] = {
+    {2560, 512, 2176, 12800, 1 << 20, 1},
+    {320, 256, 1088, 6400, 1 << 19, 1},
+    {160, 128, 544, 3200, 1 << 18, 2},
+    {80, 64, 272, 1600, 1 << 17, 2},
+    {40, 16, 68, 400, 1 << 15, 3},
+    {0, 2, 3, 0, 1 << 13, 0},
+};

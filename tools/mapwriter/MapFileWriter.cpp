@@ -45,9 +45,9 @@ void MapFileWriter::SetCounts(std::int32_t first, std::int32_t second) {
 
 void MapFileWriter::SetLargestBlockSize(std::uint32_t bytes) { header_.largestBlockSize = bytes; }
 
-bool MapFileWriter::SetLevelThresholds(std::initializer_list<std::uint32_t> thresholds) {
+bool MapFileWriter::SetLevelThresholds(const std::vector<std::uint32_t>& thresholds) {
   if (thresholds.size() > kMapLevelTableSize / 4) return false;
-  levelThresholds_.assign(thresholds);
+  levelThresholds_ = thresholds;
   levelThresholds_.resize(kMapLevelTableSize / 4, kMapLevelUnused);
   hasLevelTable_ = true;
   return true;

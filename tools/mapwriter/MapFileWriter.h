@@ -132,7 +132,7 @@ class MapFileWriter {
 
   // Scale thresholds of the level table, at most eight; unused slots read as kMapLevelUnused.
   // Without a call the file has no level table.
-  bool SetLevelThresholds(std::initializer_list<std::uint32_t> thresholds);
+  bool SetLevelThresholds(const std::vector<std::uint32_t>& thresholds);
 
   // Adds a country (by its one-byte map country code) to the country table. A file without
   // countries has no country table, and the engine does not use it.

@@ -45,12 +45,12 @@ class MapCompilerTest : public ::testing::Test {
 
 // Row 0:   A(1)---B(2)---C(3)     way 10: residential "Hauptstraße", A-B-C
 //                  |
-// Row -1:          D(4)            way 11: primary, one-way against its drawing B->D, refs "B 96;B 104"
+// Row -80:         D(4)            way 11: primary, one-way against its drawing B->D, refs "B 96;B 104"
 TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) {
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);
   osm.Node(3, 0, 2);
-  osm.Node(4, -1, 1);
+  osm.Node(4, -80, 1);  // about 9 km: long enough for the coarsest overview level
   osm.Way(10, {1, 2, 3}, {{"highway", "residential"}, {"name", "Hauptstra\u00dfe"}});
   osm.Way(11, {2, 4}, {{"highway", "primary"}, {"oneway", "-1"}, {"ref", "B 96;B 104"}, {"maxspeed", "70"}});
   Compile({osm.Write("roads.osm")});
@@ -59,7 +59,7 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   EXPECT_EQ(summary.links, 3u);
   ASSERT_EQ(map.roads.size(), 3u);
   const MapPoint a = OsmFixture::Point(0, 0), b = OsmFixture::Point(0, 1), c = OsmFixture::Point(0, 2),
-                 d = OsmFixture::Point(-1, 1);
+                 d = OsmFixture::Point(-80, 1);
   const CompiledRoad* ab = RoadFrom(a, b);
   const CompiledRoad* bc = RoadFrom(b, c);
   const CompiledRoad* db = RoadFrom(d, b);  // turned round: drawn in its direction of travel
@@ -92,13 +92,51 @@ TEST_F(MapCompilerTest, RoadsAreSplitAtJunctionsAndKeepTheirAttributesAndNames) 
   for (const CompiledLine& line : map.lines) {
     lineLevels.insert(line.level);
     EXPECT_EQ(line.lineCode, 2 << 3);  // kind 2
-    EXPECT_EQ(line.name, "B96");
+    EXPECT_EQ(line.name, "B96");  // the file's country shows the whole number
     EXPECT_EQ(line.nameKind, 2);
-    ASSERT_EQ(line.points.size(), 2u);
-    EXPECT_LE(std::abs(line.points.front().y - d.y), 32);
-    EXPECT_LE(std::abs(line.points.back().y - b.y), 32);
+    // From D to B (in steps no longer than a delta byte holds), its ends within the coordinate
+    // step of the line's level.
+    ASSERT_GE(line.points.size(), 2u);
+    const int step = kOverviewLevels[line.level].step;
+    EXPECT_LE(std::abs(line.points.front().y - d.y), step);
+    EXPECT_LE(std::abs(line.points.back().y - b.y), step);
+    for (const MapPoint& p : line.points) EXPECT_LE(std::abs(p.x - b.x), step);
   }
-  EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1}));
+  EXPECT_EQ(lineLevels, (std::set<std::uint32_t>{0, 1, 2, 3, 4}));
+}
+
+// A numbered road split into links by its side streets is one overview line on each level, from
+// its first to its last point; a stretch too short for a level's scale is left out there.
+TEST_F(MapCompilerTest, OverviewLinesJoinTheLinksOfARoadAndLeaveOutShortStretches) {
+  std::vector<std::int64_t> main;  // about 18 km
+  for (int i = 0; i <= 8; ++i) {
+    osm.Node(1 + i, 0, i * 20);
+    main.push_back(1 + i);
+    if (i == 0 || i == 8) continue;
+    osm.Node(100 + i, 1, i * 20);
+    osm.Way(100 + i, {1 + i, 100 + i}, {{"highway", "residential"}});
+  }
+  // Drawn in two ways, the second against the first's direction.
+  osm.Way(10, {main.begin(), main.begin() + 5}, {{"highway", "primary"}, {"ref", "B 96"}});
+  osm.Way(11, {main.rbegin(), main.rbegin() + 5}, {{"highway", "primary"}, {"ref", "B 96"}});
+  osm.Node(50, 20, 0);
+  osm.Node(51, 20, 2);
+  osm.Way(12, {50, 51}, {{"highway", "primary"}, {"ref", "B 104"}});
+  Compile({osm.Write("joined.osm")});
+  const MapPoint west = OsmFixture::Point(0, 0), east = OsmFixture::Point(0, 160);
+  std::map<std::uint32_t, int> lines;  // per level
+  for (const CompiledLine& line : map.lines) {
+    SCOPED_TRACE(line.level);
+    EXPECT_EQ(line.name, "B96");
+    ++lines[line.level];
+    ASSERT_GE(line.points.size(), 2u);
+    const MapPoint& a = line.points.front();
+    const MapPoint& b = line.points.back();
+    const int step = kOverviewLevels[line.level].step;
+    EXPECT_LE(std::min(std::abs(a.x - west.x) + std::abs(b.x - east.x), std::abs(a.x - east.x) + std::abs(b.x - west.x)),
+              2 * step);
+  }
+  EXPECT_EQ(lines, (std::map<std::uint32_t, int>{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}));
 }
 
 // The route calculation takes a link's time as 3 x length / speed seconds: each road's links must
@@ -156,10 +194,11 @@ TEST_F(MapCompilerTest, HeaderBoundsComeFromTheDataAndLevelsFollowTheReaders) {
   EXPECT_EQ(map.header.vehicleType, 2);
   EXPECT_EQ(map.header.levelCount, 6u);  // the routing readers take at most 6
   ASSERT_EQ(map.levelTable.size(), 8u);
-  EXPECT_EQ(map.levelTable[0], 20000u);
-  EXPECT_EQ(map.levelTable[1], 10000u);
-  EXPECT_EQ(map.levelTable[2], 0u);
-  EXPECT_EQ(map.levelTable[3], kMapLevelUnused);
+  for (std::size_t level = 0; level < 8; ++level) {
+    EXPECT_EQ(map.levelTable[level],
+              level < std::size(kOverviewLevels) ? kOverviewLevels[level].threshold : kMapLevelUnused);
+  }
+  EXPECT_EQ(map.levelTable[std::size(kOverviewLevels) - 1], 0u);  // the finest level under the roads
   EXPECT_EQ(map.header.flags & 3u, 3u);  // overview and POI blocks compressed
 }
 
@@ -296,29 +335,30 @@ TEST_F(MapCompilerTest, BordersSplitBlocksByCountry) {
 }
 
 TEST_F(MapCompilerTest, WaterForestAndBuiltUpAreasGoToTheOverviewLevels) {
-  // A lake of 20 x 20 grid steps and a tiny wood of half a step.
+  // A lake of 80 x 80 grid steps (about 5.3 km by 8.9 km) and a tiny wood of half a step.
   osm.Node(1, 0, 0);
-  osm.Node(2, 0, 20);
-  osm.Node(3, 20, 20);
-  osm.Node(4, 20, 0);
-  osm.Node(5, 30, 0);
-  osm.Node(6, 30, 0.5);
-  osm.Node(7, 30.5, 0.5);
+  osm.Node(2, 0, 80);
+  osm.Node(3, 80, 80);
+  osm.Node(4, 80, 0);
+  osm.Node(5, 90, 0);
+  osm.Node(6, 90, 0.5);
+  osm.Node(7, 90.5, 0.5);
   osm.Way(10, {1, 2, 3, 4, 1}, {{"natural", "water"}});
   osm.Way(11, {5, 6, 7, 5}, {{"natural", "wood"}});
   Compile({osm.Write("areas.osm")});
   std::map<std::pair<std::uint32_t, std::uint8_t>, int> counts;  // (level, style)
   for (const CompiledArea& a : map.areas) ++counts[{a.level, a.style}];
   // Water has style code 3, woods 8.
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{3})], 1);  // the lake on every level
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{3})], 1);
-  EXPECT_EQ(counts[std::make_pair(0u, std::uint8_t{3})], 1);
-  EXPECT_EQ(counts[std::make_pair(2u, std::uint8_t{8})], 1);  // the wood only in detail
-  EXPECT_EQ(counts[std::make_pair(1u, std::uint8_t{8})], 0);
+  const std::uint32_t detail = std::size(kOverviewLevels) - 1;
+  for (std::uint32_t level = 0; level <= detail; ++level) {
+    EXPECT_EQ(counts[std::make_pair(level, std::uint8_t{3})], 1) << level;  // the lake on every level
+  }
+  EXPECT_EQ(counts[std::make_pair(detail, std::uint8_t{8})], 1);  // the wood only in detail
+  EXPECT_EQ(counts[std::make_pair(detail - 1, std::uint8_t{8})], 0);
   for (const CompiledArea& a : map.areas) {
-    if (a.style != 3 || a.level != 2) continue;
+    if (a.style != 3 || a.level != detail) continue;
     ASSERT_GE(a.points.size(), 4u);
-    // Step 2 at level 2: corners within a step and a rounding of the stored values.
+    // Step 2 at the detail level: corners within a step and a rounding of the stored values.
     EXPECT_LE(std::abs(a.points[0].x - OsmFixture::Point(0, 0).x), 2);
     EXPECT_LE(std::abs(a.points[0].y - OsmFixture::Point(0, 0).y), 2);
   }
@@ -341,11 +381,11 @@ TEST_F(MapCompilerTest, AnAreaTooLargeForOneBlockIsCoarsenedNotLost) {
   EXPECT_EQ(summary.overviewLeftOut, 0u);
   std::map<std::uint32_t, std::size_t> points;  // per level
   for (const CompiledArea& a : map.areas) points[a.level] += a.points.size();
-  ASSERT_EQ(points.size(), 3u);
-  EXPECT_GT(points[0], 10000u);  // coarse levels hold the teeth in one record
-  EXPECT_GT(points[1], 10000u);
-  EXPECT_LT(points[2], 6000u);   // the detail level's record was coarsened until it fit
-  EXPECT_GE(points[2], 3u);
+  const std::uint32_t detail = std::size(kOverviewLevels) - 1;
+  EXPECT_EQ(points.count(0), 0u);     // the forest is thinner than the coarsest level's tolerance
+  EXPECT_GT(points[detail - 1], 10000u);  // a level finer than the teeth holds them in one record
+  EXPECT_LT(points[detail], 6000u);   // the detail level's record was coarsened until it fit
+  EXPECT_GE(points[detail], 3u);
 }
 
 TEST_F(MapCompilerTest, LongAndLoopedWaysStillDecode) {

@@ -19,6 +19,7 @@
 #include "tools/SharedDataFile.h"
 #include "tools/drivelog/DriveSession.h"
 #include "tools/drivelog/DriveTrack.h"
+#include "tools/mapc/MapCompilerStages.h"
 #include "tools/mapframe/MapFrameDrawer.h"
 #include "support/CompiledMap.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -28,6 +29,8 @@ namespace {
 
 const GeoCoord kMarketPlace(53.5575, 13.2610);
 const GeoCoord kTollensesee(53.5200, 13.2150);
+// The finest overview level, the one under the roads, holds every area in full.
+constexpr std::uint32_t kDetailLevel = std::size(kOverviewLevels) - 1;
 
 // A colour as the 5:6:5 surface keeps it, as 0xRRGGBB with the low bits cleared.
 std::uint32_t Reduced(const Colour& c) {
@@ -211,7 +214,7 @@ TEST_F(MapFramePictureTest, TheCentreByDayAndNightFlatAndTilted) {
           }
           for (const CompiledArea& area : map_->areas) {
             if (!clear) break;
-            clear = area.level != 2 || !InsideRing(area.points, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+            clear = area.level != kDetailLevel || !InsideRing(area.points, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
           }
           if (!clear) continue;
           ++empty;
@@ -281,7 +284,7 @@ TEST_F(MapFramePictureTest, TheTollenseseeIsWater) {
   lake.SetFromGeoCoord(kTollensesee);
   bool mapped = false;
   for (const CompiledArea& area : map_->areas) {
-    mapped = mapped || (area.level == 2 && area.style == 3 && InsideRing(area.points, lake.x, lake.y));
+    mapped = mapped || (area.level == kDetailLevel && area.style == 3 && InsideRing(area.points, lake.x, lake.y));
   }
   ASSERT_TRUE(mapped) << "the point lies in a mapped lake";
   for (const bool night : {false, true}) {
