@@ -215,15 +215,19 @@ inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seedi
 }
 
 // Relax for every evaluated slot of SearchStep's successor loop, in order (no seed percentage),
-// each with the block its evaluation found.
-template <class V>
+// each with the block its evaluation found. With clear, every slot (evaluated or not) is left clear
+// for the next link instead of relaxed.
+template <class V, bool clear>
 inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
   const int ownSlot = expander_->GetOwnSlot();
   const std::uint64_t start = startCost_;
   std::uint32_t relaxed = 0;
   for (int k = 0; k < count; ++k) {
     SearchCursor& slot = slots_[static_cast<std::size_t>(k)];
-    if (slot.state != kBlockReady) continue;
+    if (slot.state != kBlockReady) {
+      if constexpr (clear) slot.Clear(kLoadBlock);
+      continue;
+    }
     RoutingBlock* block = expander_->EvaluatedSlotBlock(k);
     if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
       std::uint64_t cost = start + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
@@ -233,7 +237,10 @@ inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
       if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
         variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), ownSlot);
     }
-    slot.SetState(kRelaxed);
+    if constexpr (clear)
+      slot.Clear(kLoadBlock);
+    else
+      slot.SetState(kRelaxed);
     ++relaxed;
   }
   relaxations_ += relaxed;
@@ -246,12 +253,13 @@ int RouteSearch::Run(bool seeding) {
   if (expander_ == nullptr) return Fail();
   const LinkExpander::StepHold hold(expander_);
   if (dataArrived_.load() && !OnDataArrived(seeding)) return Fail();
-  passes_ = 0;
+  // A local count, not a member: the loop keeps it in a register across the expander's calls.
+  int passes = 0;
   // The usual way through a link goes straight on to the next state's work, counted as the pass
   // it is, when that pass cannot bring the yield (the loop below would take the same way).
   const auto chain = [&] {
-    if (seeding || passes_ + 1 >= kPassesPerCall) return false;
-    ++passes_;
+    if (seeding || passes + 1 >= kPassesPerCall) return false;
+    ++passes;
     return true;
   };
   for (;;) {
@@ -302,7 +310,7 @@ int RouteSearch::Run(bool seeding) {
       case kFindNode:
       findNode: {
         std::uint8_t count = 0;
-        if (!seeding && passes_ + 1 < kPassesPerCall) {
+        if (!seeding && passes + 1 < kPassesPerCall) {
           // The pass cannot bring the yield: the node is read in the same call when it is at hand.
           switch (expander_->BeginLinkAndReadNode(&cursor_, &count)) {
             case LinkExpander::NodeOutcome::kFailed:
@@ -310,7 +318,7 @@ int RouteSearch::Run(bool seeding) {
             case LinkExpander::NodeOutcome::kBegun:
               break;
             case LinkExpander::NodeOutcome::kRead:
-              ++passes_;
+              ++passes;
               goto nodeRead;
           }
           break;
@@ -336,7 +344,7 @@ int RouteSearch::Run(bool seeding) {
       }
       case kSuccessors:
       successors: {
-        if (freshSlots_ && !seeding && passes_ + 1 < kPassesPerCall) {
+        if (freshSlots_ && !seeding && passes + 1 < kPassesPerCall) {
           // Every slot in use is still in state 0: the first pass evaluates them all in order,
           // the second relaxes the evaluated ones and, having evaluated none, ends the link.
           // The yield cannot come between the two passes.
@@ -350,10 +358,16 @@ int RouteSearch::Run(bool seeding) {
             case LinkExpander::SlotsOutcome::kFailed:
               return Fail();
           }
-          ++passes_;
-          RelaxEvaluated(variant, count);
+          ++passes;
+          if (passes + 1 < kPassesPerCall) {
+            // The link ends in this call (going on to the next link cannot bring the yield): each
+            // slot is cleared for the next link as soon as it is relaxed.
+            RelaxEvaluated<V, true>(variant, count);
+            ++passes;
+            goto slotsCleared;
+          }
+          RelaxEvaluated<V, false>(variant, count);
           cursor_.SetState(kNextLink);
-          if (chain()) goto nextLink;
           break;
         }
         freshSlots_ = false;
@@ -382,12 +396,13 @@ int RouteSearch::Run(bool seeding) {
         break;
       }
       case kNextLink:
-      nextLink: {
+      {
+        // Only the slots of this link were touched; the others are still clear.
+        for (int k = 0; k < slotsInUse_; ++k) slots_[static_cast<std::size_t>(k)].Clear(kLoadBlock);
+      slotsCleared:
         expander_->EndLink();
         cursor_.Clear(kLoadBlock);
         cursor_.kind = SearchCursor::kMainCursor;
-        // Only the slots of this link were touched; the others are still clear.
-        for (int k = 0; k < slotsInUse_; ++k) slots_[static_cast<std::size_t>(k)].Clear(kLoadBlock);
         slotsInUse_ = 0;
         freshSlots_ = false;
         std::uint32_t next = 0;
@@ -420,7 +435,7 @@ int RouteSearch::Run(bool seeding) {
       default:
         return Fail();
     }
-    if (!seeding && ++passes_ >= kPassesPerCall) return kYielded;
+    if (!seeding && ++passes >= kPassesPerCall) return kYielded;
   }
 }
 

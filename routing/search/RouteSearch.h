@@ -122,7 +122,7 @@ class RouteSearch {
   int Fail();
   template <class V>
   void Relax(V& variant, SearchCursor& slot, int k, bool seeding);
-  template <class V>
+  template <class V, bool clear>
   [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
   void FreeSeeds();
   // With a goal: whether no link chosen at this cost or later can change the way the route
@@ -138,7 +138,6 @@ class RouteSearch {
   bool freshSlots_ = false;  // the slots in use have not been looked at since the node was read
   std::uint32_t expansions_ = 0;
   std::uint32_t relaxations_ = 0;
-  int passes_ = 0;
   int seedIndex_ = 0;
   std::array<SearchCursor, kSlots> slots_{};
   SearchCursor cursor_;
