@@ -114,15 +114,19 @@ void RoutingBlockLoader::Unlist(RoutingBlock* block) {
 }
 
 void RoutingBlockLoader::DropData(RoutingBlock* block) {
-  if (block->linkTable != nullptr && cache_ != nullptr) cache_->ReleaseByData(block->linkTable);
+  TakeData(block);
+  GiveBackTaken();
+}
+
+void RoutingBlockLoader::TakeData(RoutingBlock* block) {
+  if (block->linkTable != nullptr && cache_ != nullptr) released_.push_back(block->linkTable);
   block->SetRoutingData(nullptr, 0);
   block->dataStatus = RoutingBlock::kNotLoaded;
 }
 
-void RoutingBlockLoader::TakeData(RoutingBlock* block, std::vector<const std::uint8_t*>& released) {
-  if (block->linkTable != nullptr && cache_ != nullptr) released.push_back(block->linkTable);
-  block->SetRoutingData(nullptr, 0);
-  block->dataStatus = RoutingBlock::kNotLoaded;
+void RoutingBlockLoader::GiveBackTaken() {
+  if (cache_ != nullptr) cache_->ReleaseByData(released_);
+  released_.clear();
 }
 
 void RoutingBlockLoader::AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter) {
@@ -169,26 +173,24 @@ void RoutingBlockLoader::CancelPending(int requestId) {
 void RoutingBlockLoader::Forget(RoutingBlock* block) {
   if (block == nullptr) return;
   ScopedLock guard(lock_);
-  ForgetLocked(block, released_);
-  if (cache_ != nullptr) cache_->ReleaseByData(released_);
-  released_.clear();
+  ForgetLocked(block);
+  GiveBackTaken();
 }
 
 void RoutingBlockLoader::Forget(const std::vector<RoutingBlock*>& blocks) {
   ScopedLock guard(lock_);
   for (RoutingBlock* block : blocks) {
-    if (block != nullptr) ForgetLocked(block, released_);
+    if (block != nullptr) ForgetLocked(block);
   }
-  if (cache_ != nullptr) cache_->ReleaseByData(released_);
-  released_.clear();
+  GiveBackTaken();
 }
 
-void RoutingBlockLoader::ForgetLocked(RoutingBlock* block, std::vector<const std::uint8_t*>& released) {
+void RoutingBlockLoader::ForgetLocked(RoutingBlock* block) {
   Unlist(block);
   if (block->dataStatus == RoutingBlock::kLoading) {
     WithdrawPending(block);
   } else {
-    TakeData(block, released);
+    TakeData(block);
   }
   block->acquireCount = 0;
 }
@@ -205,12 +207,11 @@ void RoutingBlockLoader::ReleaseUnused() {
     if (block->dataStatus == RoutingBlock::kLoading) {
       WithdrawPending(block);
     } else {
-      TakeData(block, released_);
+      TakeData(block);
     }
   }
   list_->Reset();
-  if (cache_ != nullptr) cache_->ReleaseByData(released_);
-  released_.clear();
+  GiveBackTaken();
 }
 
 void RoutingBlockLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {

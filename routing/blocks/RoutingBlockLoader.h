@@ -95,9 +95,11 @@ class RoutingBlockLoader : public NavJobCallback {
   void Unlist(RoutingBlock* block);
   void EvictOne();
   void DropData(RoutingBlock* block);
-  // As DropData, the data pointer collected into released instead of given back at once.
-  void TakeData(RoutingBlock* block, std::vector<const std::uint8_t*>& released);
-  void ForgetLocked(RoutingBlock* block, std::vector<const std::uint8_t*>& released);
+  // As DropData, the data pointer collected in released_ instead of given back at once.
+  void TakeData(RoutingBlock* block);
+  // Gives the collected data back to the block cache in one call.
+  void GiveBackTaken();
+  void ForgetLocked(RoutingBlock* block);
   void WithdrawPending(RoutingBlock* block);
   void AddWaiter(RoutingBlock* block, BlockHandle handle, int* requestId, RoutingBlockWaiter* waiter);
 
