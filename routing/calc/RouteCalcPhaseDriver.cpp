@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/LinkId.h"
 #include "engine/ScopedLock.h"
@@ -31,11 +34,18 @@ void MarkPending(TraceLinkEntry* e) {
 constexpr int kMaxChainSteps = 1 << 22;
 
 // RoutingBlock::GetLinkRecord for a block whose data the walk holds, read where the block found
-// its records when the data came (the walk reads two records per link).
-std::optional<MapAttributeEntry> HeldLinkRecord(const RoutingBlock& block, std::uint32_t element) {
+// its records when the data came (the walk reads two records per link). The record's fields lie
+// in the order and byte order of its eight bytes, so it is copied as one word, not decoded field
+// by field.
+static_assert(std::endian::native == std::endian::little && sizeof(MapAttributeEntry) == MapAttributeEntry::kSize);
+static_assert(std::is_trivially_copyable_v<MapAttributeEntry> && offsetof(MapAttributeEntry, w1) == 2 &&
+              offsetof(MapAttributeEntry, byte4) == 4 && offsetof(MapAttributeEntry, lastNode) == 7);
+[[gnu::always_inline]] inline std::optional<MapAttributeEntry> HeldLinkRecord(const RoutingBlock& block, std::uint32_t element) {
   const std::uint8_t* bytes = block.GetLinkRecordBytes(element);
   if (bytes == nullptr) return std::nullopt;
-  return MapAttributeEntry::Decode(bytes);
+  MapAttributeEntry record;
+  std::memcpy(&record, bytes, sizeof(record));
+  return record;
 }
 
 }  // namespace
@@ -208,22 +218,20 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
     if (labels == nullptr) continue;
-    // Most labels of a block are not set: eight at a time are looked at as one. Of eight with one
-    // set, each is written down and counted only when labelled, without a branch per entry (which
-    // way it goes is anyone's guess).
-    for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 8) {
-      std::uint32_t any = 0;
-#pragma GCC unroll 8
-      for (std::uint32_t j = at; j < at + 8; ++j) any |= labels[j];
-      if (!SearchCostLabel::IsReached(any)) continue;
-      const std::size_t from = count;
-#pragma GCC unroll 8
-      for (std::uint32_t j = at; j < at + 8; ++j) {
+    // Most labels of a block are not set: sixteen at a time are looked at as one. Of sixteen with
+    // one set, the labelled ones are taken from a mask of them, lowest first, without a branch per
+    // label (which way it goes is anyone's guess).
+    for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 16) {
+      std::uint32_t reached = 0;
+#pragma GCC unroll 16
+      for (std::uint32_t j = 0; j < 16; ++j) reached |= (SearchCostLabel::IsReached(labels[at + j]) ? 1u : 0u) << j;
+      while (reached != 0) {
+        const std::uint32_t j = at + static_cast<std::uint32_t>(std::countr_zero(reached));
+        reached &= reached - 1;
         // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        out[count] = {&block->ownEntries[j], base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)};
-        count += SearchCostLabel::IsReached(labels[j]) ? 1 : 0;
+        out[count++] = {&block->ownEntries[j], base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)};
+        MarkPending(&block->ownEntries[j]);
       }
-      for (std::size_t k = from; k < count; ++k) MarkPending(out[k].entry);
     }
   }
   labelledCount_ = count;
