@@ -54,9 +54,7 @@ RouteTraceRegistry::~RouteTraceRegistry() {
       if (pool_ != nullptr) pool_->Return(b);
     }
   }
-  for (TraceEntryArray* array : {&arrayA_, &arrayB_}) {
-    for (TraceLinkEntry* e : *array) entryPool_.Return(e);
-  }
+  // The entries of groups 1 to 63 go with their pool, which is the registry's own.
 }
 
 void RouteTraceRegistry::SetRoutePoints(const TraceRoutePoint* points, std::size_t count, const RouteOptions* options) {

@@ -175,7 +175,9 @@ class RouteTraceRegistry {
   MemoryPoolAdapter* allocator_;
   std::array<std::vector<BlockRefEx*>*, kGroups> groups_{};
   std::array<std::unique_ptr<std::vector<BlockRefEx*>>, kGroups> ownGroups_{};
-  ObjectChunkPool<TraceLinkEntry> entryPool_{96, 32};
+  // Entries are taken and never given back while the registry lives: a route walk makes some
+  // hundreds to thousands of them, in chunks of 256 after the first 96.
+  ObjectChunkPool<TraceLinkEntry> entryPool_{96, 256};
   BlockMap map_{0, 10};
   TraceEntryArray arrayA_{nullptr};
   TraceEntryArray arrayB_{nullptr};
