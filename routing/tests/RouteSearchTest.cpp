@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/IntRect.h"
 #include "engine/LinkId.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
@@ -603,6 +604,35 @@ TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
       EXPECT_LT(search->GetExpansionCount() * 10, all);
     else
       EXPECT_GT(search->GetExpansionCount() * 10, all * 9);
+  }
+}
+
+TEST(RouteSearchGoalTest, BlocksWithoutARectangleMayLieAnywhereNearTheGoal) {
+  // A block found by its id alone carries no rectangle. Here only the goal's block has one: the
+  // way to the goal runs through the others, which must not look far away.
+  GridNetwork net(24);
+  net.options.optimisation = 1;
+  net.profile.SetOptions(&net.options);
+  ASSERT_TRUE(net.Build()) << net.error;
+  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  auto whole = net.MakeSearch(SearchNetwork::kOrdered);
+  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
+  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  std::map<std::uint32_t, IntRect> rectangles;
+  for (std::size_t i = 0; i < net.links.size(); ++i) {
+    const std::uint32_t block = link_id::BlockId(net.Id(static_cast<int>(i)));
+    rectangles.try_emplace(block, net.registry.Find(block)->bounds);
+  }
+  ASSERT_GT(rectangles.size(), 2u);
+  for (std::size_t i = 0; i < net.links.size(); i += 7) {
+    const std::uint32_t goal = net.Id(static_cast<int>(i));
+    SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
+    for (const auto& [block, rectangle] : rectangles)
+      net.registry.Find(block)->bounds = block == link_id::BlockId(goal) ? rectangle : IntRect();
+    auto search = net.MakeSearch(SearchNetwork::kOrdered);
+    search->SetGoal(goal, &net.profile);
+    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
   }
 }
 
