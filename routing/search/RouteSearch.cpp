@@ -92,7 +92,15 @@ void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile) {
 std::uint32_t RouteSearch::EstimateFor(RoutingBlock* block) {
   if (estimateStamp_ == 0) return 0;
   if (block->word3 == estimateStamp_) return block->word2;
-  const IntRect& a = block->bounds;
+  block->word2 = BlockDistanceCost(block->bounds);
+  block->word3 = estimateStamp_;
+  return block->word2;
+}
+
+std::uint32_t RouteSearch::BlockDistanceCost(const IntRect& a) const {
+  // A block found by its id alone (through the object index) comes without its rectangle: its
+  // links may lie anywhere, as near the goal as can be.
+  if (a.IsEmpty()) return 0;
   const IntRect& b = goalBounds_;
   const double dx = std::max({0.0, static_cast<double>(a.left) - b.right, static_cast<double>(b.left) - a.right});
   const double dy = std::max({0.0, static_cast<double>(a.bottom) - b.top, static_cast<double>(b.bottom) - a.top});
@@ -102,9 +110,7 @@ std::uint32_t RouteSearch::EstimateFor(RoutingBlock* block) {
   const double farthest = std::max({std::abs(static_cast<double>(a.top)), std::abs(static_cast<double>(a.bottom)),
                                     std::abs(static_cast<double>(b.top)), std::abs(static_cast<double>(b.bottom))});
   const double estimate = std::sqrt(dx * dx + dy * dy) * MercatorLatitudeCosine(farthest) * 0.99 * estimatePerUnit_;
-  block->word2 = estimate >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(estimate);
-  block->word3 = estimateStamp_;
-  return block->word2;
+  return estimate >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(estimate);
 }
 
 inline bool RouteSearch::GoalMayBeDecided() const {

@@ -66,9 +66,10 @@ class RouteSearch {
   //
   // The ordered search also aims at the goal: a link waits at its cost plus an estimate of the
   // least cost from the goal to it, the distance between the goal's block and the link's block
-  // (each block's rectangle holds the ends of its links) on the ground times the least cost per
-  // metre that the profile's costs allow (none where they allow a cost below that, see
-  // RouteProfile::LeastCostPerMetre). No way through a waiting link costs less than its key.
+  // (each block's rectangle holds the ends of its links; a block registered without one counts
+  // as next to the goal) on the ground times the least cost per metre that the profile's costs
+  // allow (none where they allow a cost below that, see RouteProfile::LeastCostPerMetre). No way
+  // through a waiting link costs less than its key.
   void SetGoal(std::uint32_t link, const RouteProfile* profile);
 
   // ---- Pending block request (set by the expander)
@@ -125,6 +126,8 @@ class RouteSearch {
   template <class V, bool clear>
   [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
   void FreeSeeds();
+  // EstimateFor's work: the least cost from the goal's rectangle to a block's rectangle.
+  std::uint32_t BlockDistanceCost(const IntRect& bounds) const;
   // With a goal: whether no link chosen at this cost or later can change the way the route
   // assembly leaves the goal link.
   bool GoalDecided(std::uint32_t chosenCost);

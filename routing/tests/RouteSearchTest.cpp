@@ -10,6 +10,7 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/IntRect.h"
 #include "engine/LinkId.h"
 #include "routing/blocks/RoutingBlock.h"
 #include "routing/search/RouteSearch.h"
@@ -582,27 +583,68 @@ TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCosts
   }
 }
 
-TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
-  GridNetwork net(16);
+// The fastest ordered search over a whole grid from both ways of its link 0, without a goal.
+struct WholeGridSearch {
+  std::vector<SearchTarget> seeds;
+  std::map<std::uint32_t, std::uint32_t> labels;
+  std::uint32_t settled = 0;
+};
+
+void SearchWholeGrid(GridNetwork& net, WholeGridSearch* out) {
   net.options.optimisation = 1;
   net.profile.SetOptions(&net.options);
   ASSERT_TRUE(net.Build()) << net.error;
-  const std::vector<SearchTarget> seeds = SeedsAt(net.Id(0), 50);
+  out->seeds = SeedsAt(net.Id(0), 50);
   auto whole = net.MakeSearch(SearchNetwork::kOrdered);
-  ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
-  const std::uint32_t all = whole->GetExpansionCount();
-  const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
+  ASSERT_EQ(net.Run(*whole, out->seeds), RouteSearch::kComplete);
+  out->settled = whole->GetExpansionCount();
+  out->labels = net.Labels();
+}
+
+// The ordered search towards the goal leaves what the whole search left from the goal on.
+::testing::AssertionResult SearchTowards(SearchNetwork& net, std::uint32_t goal, const WholeGridSearch& whole,
+                                         std::uint32_t* settled = nullptr) {
+  auto search = net.MakeSearch(SearchNetwork::kOrdered);
+  search->SetGoal(goal, &net.profile);
+  if (net.Run(*search, whole.seeds) != RouteSearch::kComplete) return ::testing::AssertionFailure() << "not complete";
+  if (settled != nullptr) *settled = search->GetExpansionCount();
+  return GoalDecided(net, goal, whole.labels, whole.seeds);
+}
+
+TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
+  GridNetwork net(16);
+  WholeGridSearch whole;
+  ASSERT_NO_FATAL_FAILURE(SearchWholeGrid(net, &whole));
   // Link 2 lies next to the seed; the last link in the far corner.
   const std::uint32_t nearGoal = net.Id(2), farGoal = net.Id(static_cast<int>(net.links.size()) - 1);
   for (const std::uint32_t goal : {nearGoal, farGoal}) {
-    auto search = net.MakeSearch(SearchNetwork::kOrdered);
-    search->SetGoal(goal, &net.profile);
-    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-    EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
+    std::uint32_t settled = 0;
+    EXPECT_TRUE(SearchTowards(net, goal, whole, &settled));
     if (goal == nearGoal)
-      EXPECT_LT(search->GetExpansionCount() * 10, all);
+      EXPECT_LT(settled * 10, whole.settled);
     else
-      EXPECT_GT(search->GetExpansionCount() * 10, all * 9);
+      EXPECT_GT(settled * 10, whole.settled * 9);
+  }
+}
+
+TEST(RouteSearchGoalTest, BlocksWithoutARectangleMayLieAnywhereNearTheGoal) {
+  // A block found by its id alone carries no rectangle. Here only the goal's block has one: the
+  // way to the goal runs through the others, which must not look far away.
+  GridNetwork net(24);
+  WholeGridSearch whole;
+  ASSERT_NO_FATAL_FAILURE(SearchWholeGrid(net, &whole));
+  std::map<std::uint32_t, IntRect> rectangles;
+  for (std::size_t i = 0; i < net.links.size(); ++i) {
+    const std::uint32_t block = link_id::BlockId(net.Id(static_cast<int>(i)));
+    rectangles.try_emplace(block, net.registry.Find(block)->bounds);
+  }
+  ASSERT_GT(rectangles.size(), 2u);
+  for (std::size_t i = 0; i < net.links.size(); i += 7) {
+    const std::uint32_t goal = net.Id(static_cast<int>(i));
+    SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
+    for (const auto& [block, rectangle] : rectangles)
+      net.registry.Find(block)->bounds = block == link_id::BlockId(goal) ? rectangle : IntRect();
+    EXPECT_TRUE(SearchTowards(net, goal, whole));
   }
 }
 
