@@ -59,14 +59,23 @@ void CostOrderedLinkHeap::Reset() {
   size_ = 0;
 }
 
-void CostOrderedLinkHeap::PushBelow(const Entry& entry) {
-  below_.push_back(entry);
-  std::push_heap(below_.begin(), below_.end(), After{});
-}
-
-void CostOrderedLinkHeap::PushFar(const Entry& entry) {
-  far_.push_back(entry);
-  std::push_heap(far_.begin(), far_.end(), LaterKey{});
+void CostOrderedLinkHeap::PushOther(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
+  ++size_;
+  if (cost < last_) {
+    below_.push_back(Entry{cost, link, block});
+    std::push_heap(below_.begin(), below_.end(), After{});
+    return;
+  }
+  const std::uint32_t ahead = (cost >> kSpanBits) - span_;
+  if (ahead >= kSpans) {
+    far_.push_back(Entry{cost, link, block});
+    std::push_heap(far_.begin(), far_.end(), LaterKey{});
+    return;
+  }
+  if (ahead == 0) return PushNear(cost, link, block);
+  const std::uint32_t list = (cost >> kSpanBits) % kSpans;
+  spans_[list].push_back(Entry{cost, link, block});
+  spansFilled_ |= std::uint64_t{1} << list;
 }
 
 void CostOrderedLinkHeap::EnterSpan(std::uint32_t s) {

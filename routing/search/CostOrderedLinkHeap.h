@@ -32,16 +32,17 @@ class CostOrderedLinkHeap {
     RoutingBlock* block;  // the link's block (it holds the label)
   };
 
-  // Adds a link at a key.
-  void Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
+  // Adds a link at a key. Inline where it is the current span's and a node given back is at hand
+  // (most links the search enters); the rest out of line.
+  [[gnu::always_inline]] void Push(std::uint32_t cost, std::uint32_t link, RoutingBlock* block) {
+    const std::uint32_t n = free_;
+    if ((cost >> kSpanBits) != span_ || cost < last_ || n == kNil) return PushOther(cost, link, block);
     ++size_;
-    if (cost < last_) return PushBelow(Entry{cost, link, block});
-    const std::uint32_t ahead = (cost >> kSpanBits) - span_;
-    if (ahead >= kSpans) return PushFar(Entry{cost, link, block});
-    if (ahead == 0) return PushNear(cost, link, block);
-    const std::uint32_t list = (cost >> kSpanBits) % kSpans;
-    spans_[list].push_back(Entry{cost, link, block});
-    spansFilled_ |= std::uint64_t{1} << list;
+    const std::uint32_t key = cost & kSpanMask;
+    free_ = nodes_[n].next;
+    nodes_[n] = Node{cost, link, near_[key], block};
+    near_[key] = n;
+    nearFilled_[key / 64] |= std::uint64_t{1} << (key % 64);
   }
   // Takes out the cheapest link whose label still waits (queued bit set), clears that bit and
   // answers the cost it was entered at; entries of links taken out before are dropped on the way.
@@ -86,8 +87,7 @@ class CostOrderedLinkHeap {
     near_[key] = n;
     nearFilled_[key / 64] |= std::uint64_t{1} << (key % 64);
   }
-  void PushBelow(const Entry& entry);
-  void PushFar(const Entry& entry);
+  void PushOther(std::uint32_t cost, std::uint32_t link, RoutingBlock* block);
   // Makes span s the current one: the far links within kSpans of it go into their spans, and the
   // links of span s into the key lists.
   void EnterSpan(std::uint32_t s);
