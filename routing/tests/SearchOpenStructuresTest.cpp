@@ -129,16 +129,29 @@ TEST(KeptBlockSetTest, ALimitAboveTheUsualBoundKeepsEveryBlockUpToIt) {
 }
 
 // Links entered and taken out in turn, as a search does: mostly at or above the key taken out
-// last, some below it (an estimate that falls), many at equal keys. Each comes out in the order of
-// (key, link id), whatever bucket it waited in; an entry whose link was taken out already (its
-// label no longer queued) is passed over.
+// last, some below it (an estimate that falls), many at equal keys, a few far ahead (a long link
+// or a penalty). Each comes out in the order of (key, link id), wherever it waited (the key lists
+// of the current span, a later span, the far heap, the entries below); an entry whose link was
+// taken out already (its label no longer queued) is passed over.
 TEST(CostOrderedLinkHeapTest, ServesTheCheapestKeyAndTheSmallestLinkAmongEqualKeys) {
+  constexpr std::uint32_t kSpanKeys = CostOrderedLinkHeap::kSpanKeys;
+  constexpr std::uint32_t kReach = CostOrderedLinkHeap::kSpanKeys * CostOrderedLinkHeap::kSpans;
   struct Case {
     const char* name;
     std::uint32_t spread;  // keys entered lie up to this far above the last key taken out
     std::uint32_t below;   // and up to this far below it
+    std::uint32_t jump;    // every 13th key lies this far further ahead (0: none)
   };
-  const Case cases[] = {{"narrow", 4, 0}, {"wide", 1u << 20, 0}, {"with keys below", 3000, 500}, {"full range", 0x7FFFFFFF, 0}};
+  const Case cases[] = {
+      {"narrow", 4, 0, 0},
+      {"wide", 1u << 20, 0, 0},
+      {"with keys below", 3000, 500, 0},
+      {"full range", 0x7FFFFFFF, 0, 0},
+      {"across spans", 3 * kSpanKeys, 0, 0},
+      {"far ahead, reached while spans wait", 2 * kSpanKeys, 0, kReach - kSpanKeys},
+      {"far ahead, beyond every span", 300, 0, 5 * kReach},
+      {"far ahead with keys below", 2000, 700, kReach + 17},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint32_t> labels(search_label::kLabelsPerBlock, RoutingBlock::kNoLabel);
@@ -154,7 +167,8 @@ TEST(CostOrderedLinkHeapTest, ServesTheCheapestKeyAndTheSmallestLinkAmongEqualKe
       const std::uint32_t link = (index & 0xFF) | (index >= 256 ? link_id::kDirectionBit : 0);
       if ((labels[index] & search_label::kQueued) != 0) return;  // still waiting
       const std::uint32_t low = last > c.below ? last - c.below : 0;
-      const std::uint32_t key = low + static_cast<std::uint32_t>(random() % (std::uint64_t{c.spread} + (last - low) + 1));
+      std::uint32_t key = low + static_cast<std::uint32_t>(random() % (std::uint64_t{c.spread} + (last - low) + 1));
+      if (c.jump != 0 && index % 13 == 0) key += c.jump;
       labels[index] |= search_label::kQueued;
       heap.Push(key, link, &block);
       expected.insert({key, link});
@@ -181,6 +195,46 @@ TEST(CostOrderedLinkHeapTest, ServesTheCheapestKeyAndTheSmallestLinkAmongEqualKe
     }
     block.labels = nullptr;
   }
+}
+
+// A search that stops early drops the labels of the links still waiting, wherever they wait, but
+// those of the goal's element (both directions); a label taken out already stays, and the heap is
+// empty and starts again from key 0.
+TEST(CostOrderedLinkHeapTest, DropWaitingTakesTheLabelOffEveryWaitingLinkButTheKeptElements) {
+  constexpr std::uint32_t kReach = CostOrderedLinkHeap::kSpanKeys * CostOrderedLinkHeap::kSpans;
+  std::vector<std::uint32_t> labels(search_label::kLabelsPerBlock, RoutingBlock::kNoLabel);
+  RoutingBlock block;
+  block.labels = labels.data();
+  const auto linkAt = [](std::uint32_t index) { return (index & 0xFF) | (index >= 256 ? link_id::kDirectionBit : 0); };
+  constexpr std::uint32_t kWaiting = search_label::kReached | search_label::kQueued | 5;
+  CostOrderedLinkHeap heap;
+  const auto enter = [&](std::uint32_t index, std::uint32_t key) {
+    labels[index] = kWaiting;
+    heap.Push(key, linkAt(index), &block);
+  };
+  enter(0, 10000);
+  std::uint32_t link = 0, key = 0;
+  RoutingBlock* from = nullptr;
+  ASSERT_TRUE(heap.Pop(&link, &key, &from));
+  ASSERT_EQ(link, linkAt(0));
+  enter(1, 10001);                                   // the current span
+  enter(2, 10000 + 2 * CostOrderedLinkHeap::kSpanKeys);  // a later span
+  enter(3, 10000 + 3 * kReach);                      // the far heap
+  enter(4, 9000);                                    // below the last key
+  enter(5, 10002);                                   // the kept element, both directions
+  enter(256 + 5, 10000 + 3 * kReach);
+  heap.Push(10004, linkAt(0), &block);  // stale: taken out already
+  heap.DropWaiting(5);
+  EXPECT_EQ(labels[0], kWaiting & ~search_label::kQueued) << "taken out before";
+  for (std::uint32_t index : {1u, 2u, 3u, 4u}) EXPECT_EQ(labels[index], RoutingBlock::kNoLabel) << index;
+  EXPECT_EQ(labels[5], kWaiting);
+  EXPECT_EQ(labels[256 + 5], kWaiting);
+  EXPECT_EQ(heap.Size(), 0u);
+  EXPECT_FALSE(heap.Pop(&link, &key, &from));
+  enter(6, 10);
+  ASSERT_TRUE(heap.Pop(&link, &key, &from));
+  EXPECT_EQ(std::make_pair(key, link), std::make_pair(10u, linkAt(6)));
+  block.labels = nullptr;
 }
 
 TEST(LinkRingTest, ServesInOrderAndOverwritesTheOldestWhenFull) {
