@@ -1,10 +1,10 @@
 // The route search in the order of cost: the open links wait in a heap by cost (the cheapest
-// first, equal costs by link id: CostOrderedLinkHeap); with a goal, by cost plus an estimate of
-// the way from the goal (see RouteSearch::SetGoal), and the search ends as soon as no waiting
-// link can still lower the goal's labels, leaving only the labels it has finished. A link whose label improves after it was taken out
-// (an estimate may fall by more than a step costs) waits again and is expanded again. The labels it leaves on the way to the goal are the ones a search that
-// runs until its open structure is empty leaves there: the same costs, and where two ways cost
-// the same the way of the smaller link id.
+// first, equal costs by link id: CostOrderedLinkHeap); with a goal (see RouteSearch::SetGoal) the
+// search ends as soon as no waiting link can still lower the goal's labels, leaving only the
+// labels it has finished. A link whose label improves after it was taken out waits again and is
+// expanded again. The labels it leaves on the way to the goal are the ones a search that runs
+// until its open structure is empty leaves there: the same costs, and where two ways cost the
+// same the way of the smaller link id.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +57,5 @@ inline void OrderedRouteSearch::Enter(int, std::uint32_t link, RoutingBlock* blo
   const unsigned index = link_id::DirectedIndex(link);
   block->labels[index] |= search_label::kReached | search_label::kQueued;
   SetSearchLabelInline(block->labels, block->labelBase, index, cost, nextSlot);
-  const std::uint64_t key = std::uint64_t{cost} + EstimateFor(block);
-  heap_.Push(key > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(key), link, block);
+  heap_.Push(cost, link, block);
 }

@@ -93,20 +93,3 @@ std::uint64_t RouteProfile::StartChoiceMargin(std::uint32_t link, std::uint32_t 
                                               bool noSpeedInfo) const {
   return TravelCost(length, speed, noSpeedInfo) + ReturnCost(link) + 1;
 }
-
-double RouteProfile::LeastCostPerMetre() const {
-  if (evaluator_ == nullptr) return 0;
-  switch (evaluator_->GetMode()) {
-    case 0:
-      return 1;
-    case 1:
-    case 2:
-    case 3: {
-      // L + floor((L << shift) / v) is at least L and at least (L << shift) / vmax for L >= 1.
-      const double fastest = maximumSpeed_ > 0 ? static_cast<double>(maximumSpeed_) : 1.0;
-      return std::max(1.0, static_cast<double>(1u << evaluator_->GetTimeShift()) / fastest);
-    }
-    default:
-      return 0;
-  }
-}

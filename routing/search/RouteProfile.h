@@ -34,11 +34,6 @@ class RouteProfile {
   // route assembly cannot take it: more than driving the whole link the cheaper way (its length,
   // its speed that way) plus turning round on it.
   std::uint64_t StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
-  // The least cost per metre of length that any link costs the search in the evaluator's mode:
-  // lengths only grow for turns, avoided attributes and missing speeds, and no speed exceeds the
-  // maximum one. 0 where a link may cost less than any such bound (time alone, whose quotient
-  // rounds a short link down to 0) or without an evaluator.
-  double LeastCostPerMetre() const;
   // The search's cost of driving a whole link of this length and directed speed, without turns.
   std::uint64_t TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
 

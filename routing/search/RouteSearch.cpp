@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <new>
 #include <optional>
 
-#include "engine/GeoMath.h"
 #include "engine/LinkId.h"
 #include "engine/MemoryPoolAdapter.h"
 #include "engine/map/MapAttributeEntry.h"
@@ -76,41 +74,6 @@ void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile) {
   goalProfile_ = profile;
   goalBlock_ = nullptr;
   goalMargin_[0] = goalMargin_[1] = 0;
-  estimatePerUnit_ = 0;
-  estimateStamp_ = 0;
-  const RoutingBlock* goal = goalLink_ != 0 && expander_ != nullptr ? expander_->FindBlock(link_id::BlockId(goalLink_)) : nullptr;
-  const double perMetre = profile != nullptr ? profile->LeastCostPerMetre() : 0;
-  if (goal == nullptr || goal->bounds.IsEmpty() || perMetre <= 0) return;
-  goalBounds_ = goal->bounds;
-  estimatePerUnit_ = perMetre;
-  // Every goal gets a stamp of its own (0 stays "not worked out"); blocks are shared by the
-  // searches of one calculator only, one after the other.
-  static std::atomic<std::uint32_t> stamps{0};
-  do estimateStamp_ = ++stamps; while (estimateStamp_ == 0);
-}
-
-std::uint32_t RouteSearch::EstimateFor(RoutingBlock* block) {
-  if (estimateStamp_ == 0) return 0;
-  if (block->word3 == estimateStamp_) return block->word2;
-  block->word2 = BlockDistanceCost(block->bounds);
-  block->word3 = estimateStamp_;
-  return block->word2;
-}
-
-std::uint32_t RouteSearch::BlockDistanceCost(const IntRect& a) const {
-  // A block found by its id alone (through the object index) comes without its rectangle: its
-  // links may lie anywhere, as near the goal as can be.
-  if (a.IsEmpty()) return 0;
-  const IntRect& b = goalBounds_;
-  const double dx = std::max({0.0, static_cast<double>(a.left) - b.right, static_cast<double>(b.left) - a.right});
-  const double dy = std::max({0.0, static_cast<double>(a.bottom) - b.top, static_cast<double>(b.bottom) - a.top});
-  // Map units are Mercator metres, longer than the ground's by 1 / cos(latitude): the latitude
-  // farthest from the equator of both rectangles gives the least ground per unit, and a hundredth
-  // less covers what the ground lengths of the links round away.
-  const double farthest = std::max({std::abs(static_cast<double>(a.top)), std::abs(static_cast<double>(a.bottom)),
-                                    std::abs(static_cast<double>(b.top)), std::abs(static_cast<double>(b.bottom))});
-  const double estimate = std::sqrt(dx * dx + dy * dy) * MercatorLatitudeCosine(farthest) * 0.99 * estimatePerUnit_;
-  return estimate >= 4e9 ? 4000000000u : static_cast<std::uint32_t>(estimate);
 }
 
 inline bool RouteSearch::GoalMayBeDecided() const {

@@ -24,7 +24,6 @@
 #include <atomic>
 #include <cstdint>
 
-#include "engine/IntRect.h"
 #include "routing/search/ExpansionRecord.h"
 #include "routing/search/SearchTarget.h"
 
@@ -64,12 +63,11 @@ class RouteSearch {
   // can no longer come close enough to it to be chosen; the labels it leaves from the start on
   // are then those the search would leave running to its end.
   //
-  // The ordered search also aims at the goal: a link waits at its cost plus an estimate of the
-  // least cost from the goal to it, the distance between the goal's block and the link's block
-  // (each block's rectangle holds the ends of its links; a block registered without one counts
-  // as next to the goal) on the ground times the least cost per metre that the profile's costs
-  // allow (none where they allow a cost below that, see RouteProfile::LeastCostPerMetre). No way
-  // through a waiting link costs less than its key.
+  // Links wait at their cost alone, without an estimate of the way on to the goal. An estimate
+  // from block rectangles (the distance from the goal's block to the link's) may fall by a whole
+  // block's width in one step, so the search would take links out before their labels are final
+  // and expand them again: on a 130 km route across the country map it expanded half its links
+  // twice and took longer than without an estimate.
   void SetGoal(std::uint32_t link, const RouteProfile* profile);
 
   // ---- Pending block request (set by the expander)
@@ -103,10 +101,6 @@ class RouteSearch {
   // A variant that takes its links in the order of their cost, with ChosenCost (the cost of the
   // chosen link), sets this.
   static constexpr bool kOrdered = false;
-  // The estimate of the links of a block (0 without a goal or an estimate); worked out once per
-  // block and goal (in the block's words 2 and 3, kept for the search's use).
-  std::uint32_t EstimateFor(RoutingBlock* block);
-
   // The step machine of SeedStep (seeding) and SearchStep, for the variant V (the class that
   // derives from this one): the calls into its open structure are made directly and inline, as the
   // loop makes them for every link. V befriends this class.
@@ -126,8 +120,6 @@ class RouteSearch {
   template <class V, bool clear>
   [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
   void FreeSeeds();
-  // EstimateFor's work: the least cost from the goal's rectangle to a block's rectangle.
-  std::uint32_t BlockDistanceCost(const IntRect& bounds) const;
   // With a goal: whether no link chosen at this cost or later can change the way the route
   // assembly leaves the goal link.
   bool GoalDecided(std::uint32_t chosenCost);
@@ -155,9 +147,4 @@ class RouteSearch {
   // How much more the other direction of the goal must cost than the cheaper one (along, against)
   // before the assembly cannot choose it; 0 until worked out from the goal's record.
   std::uint64_t goalMargin_[2] = {0, 0};
-  // The estimate: the goal block's rectangle and the least cost per map unit on the ground; the
-  // stamp of this goal in the blocks whose estimate is known (0: no estimate).
-  IntRect goalBounds_;
-  double estimatePerUnit_ = 0;
-  std::uint32_t estimateStamp_ = 0;
 };

@@ -558,20 +558,6 @@ TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCosts
     auto whole = net.MakeSearch(4);
     ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
     const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
-    // The estimate's premise: no step costs less than its link's length times the least cost
-    // per metre (the town's lengths are its map units, near the equator).
-    const double perMetre = net.profile.LeastCostPerMetre();
-    EXPECT_GT(perMetre, 0.0);
-    net.Reference(seeds);
-    for (const auto& [link, cost] : expected) {
-      if (IsSeed(seeds, link)) continue;
-      const std::uint32_t next = net.NextOf(link);
-      const RoutingBlock* block = net.registry.Find(link_id::BlockId(next));
-      const std::uint32_t length = block->GetLinkRecord(link_id::IndexInBlock(next))->Length();
-      const std::int64_t step = net.ReferenceCost(next, link, IsSeed(seeds, next));
-      if (IsSeed(seeds, next)) continue;  // a seed's step is scaled by its percentage
-      EXPECT_GE(static_cast<double>(step), perMetre * length) << "link 0x" << std::hex << next;
-    }
     for (std::size_t i = 0; i < net.links.size(); ++i) {
       const std::uint32_t goal = net.Id(static_cast<int>(i));
       SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
@@ -624,27 +610,6 @@ TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
       EXPECT_LT(settled * 10, whole.settled);
     else
       EXPECT_GT(settled * 10, whole.settled * 9);
-  }
-}
-
-TEST(RouteSearchGoalTest, BlocksWithoutARectangleMayLieAnywhereNearTheGoal) {
-  // A block found by its id alone carries no rectangle. Here only the goal's block has one: the
-  // way to the goal runs through the others, which must not look far away.
-  GridNetwork net(24);
-  WholeGridSearch whole;
-  ASSERT_NO_FATAL_FAILURE(SearchWholeGrid(net, &whole));
-  std::map<std::uint32_t, IntRect> rectangles;
-  for (std::size_t i = 0; i < net.links.size(); ++i) {
-    const std::uint32_t block = link_id::BlockId(net.Id(static_cast<int>(i)));
-    rectangles.try_emplace(block, net.registry.Find(block)->bounds);
-  }
-  ASSERT_GT(rectangles.size(), 2u);
-  for (std::size_t i = 0; i < net.links.size(); i += 7) {
-    const std::uint32_t goal = net.Id(static_cast<int>(i));
-    SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
-    for (const auto& [block, rectangle] : rectangles)
-      net.registry.Find(block)->bounds = block == link_id::BlockId(goal) ? rectangle : IntRect();
-    EXPECT_TRUE(SearchTowards(net, goal, whole));
   }
 }
 
