@@ -107,6 +107,7 @@ class MapCompilation {
   const MapCompilerOptions options;
   Progress progress;
   RoadNetwork network;
+  RoadLinkPoints linkPoints;  // what the links' points view
   std::vector<RoadLink> links;
   std::vector<RoadBlockPlan> roadBlocks;
   JunctionData junctions;  // empty until the "junctions" stage ran

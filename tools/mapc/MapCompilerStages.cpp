@@ -73,7 +73,7 @@ bool ReadStage::Run(MapCompilation& c, std::string& error) {
 
 bool LinkStage::Run(MapCompilation& c, std::string&) {
   c.Report("splitting roads into links");
-  c.links = BuildRoadLinks(c.network);
+  c.links = BuildRoadLinks(c.network, c.linkPoints);
   c.summary.links = c.links.size();
   return true;
 }

@@ -38,7 +38,7 @@ PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(Fu
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
     // Every cell a segment's box touches lists the link.
-    const std::vector<NetworkPoint>& points = c.links[l].points;
+    const std::span<const NetworkPoint> points = c.links[l].points;
     cells.clear();
     for (std::size_t i = 1; i < points.size(); ++i) {
       const std::int64_t x0 = std::min(points[i - 1].x, points[i].x) / cell_, x1 = std::max(points[i - 1].x, points[i].x) / cell_;

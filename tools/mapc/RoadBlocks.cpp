@@ -57,7 +57,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   // at the end the way back along it. The link costs compare an arriving link's end sector with the
   // next link's start sector, so that going straight on differs by half a turn and only a turn back
   // onto the same heading counts as "the same sector".
-  const std::vector<NetworkPoint>& p = link.points;
+  const std::span<const NetworkPoint> p = link.points;
   std::size_t i = 1;
   while (i + 1 < p.size() && p[i] == p[0]) ++i;
   spec.startSector = Sector(p[0], p[i]);
