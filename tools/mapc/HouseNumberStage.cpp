@@ -152,11 +152,11 @@ std::uint16_t PlaceRecordAt(const MapCompilation& c, const MapPoint& p, std::uin
 
 }  // namespace
 
-bool PlaceByRuns(const RoadLink& link, std::uint32_t number, MapPoint& at) {
+bool PlaceByRuns(const RoadLink& link, std::span<const MapHouseNumberRun> runs, std::uint32_t number, MapPoint& at) {
   std::uint32_t low[2] = {kMaxRunNumber, kMaxRunNumber};
   std::uint32_t high[2] = {0, 0};
   const MapHouseNumberRun* match = nullptr;
-  for (const MapHouseNumberRun& r : link.houseNumbers) {
+  for (const MapHouseNumberRun& r : runs) {
     const std::uint8_t side = r.side & 1;
     low[side] = std::min(low[side], r.first);
     high[side] = std::max(high[side], r.last);
@@ -374,10 +374,11 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const std::string& street = c.network.roads[c.links[key.first].road].name;
     sideRuns[i] = SideRuns(*sideList[i].second, key.second, placedOfStreet.at(street), streetNumbers.at(street));
   });
-  for (std::size_t i = 0; i < sideList.size(); ++i) {
-    auto& target = c.links[sideList[i].first->first].houseNumbers;
-    target.insert(target.end(), sideRuns[i].begin(), sideRuns[i].end());
-  }
+  std::size_t runCount = 0;
+  for (const auto& runs : sideRuns) runCount += runs.size();
+  c.houseNumbers.Reserve(runCount);
+  for (std::size_t i = 0; i < sideList.size(); ++i) c.houseNumbers.Add(sideList[i].first->first, sideRuns[i]);
+  std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.
@@ -387,7 +388,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (p.address->interpolated) return;
     MapPoint at;
     MapPoint own = p.address->point;
-    const bool onRoad = PlaceByRuns(c.links[p.at.link], p.number, at);
+    const bool onRoad = PlaceByRuns(c.links[p.at.link], c.houseNumbers.Of(p.at.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
   for (std::size_t i = 0; i < placed.size(); ++i) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/mapc/JunctionData.h"
+#include "tools/mapc/LinkHouseNumbers.h"
 #include "tools/mapc/RoadBlocks.h"
 #include "tools/mapc/RoadLinks.h"
 #include "tools/mapc/RoadNetwork.h"
@@ -111,6 +112,7 @@ class MapCompilation {
   std::vector<RoadLink> links;
   std::vector<RoadBlockPlan> roadBlocks;
   JunctionData junctions;  // empty until the "junctions" stage ran
+  LinkHouseNumbers houseNumbers;  // the links' runs, empty until the "housenumbers" stage ran
   SearchPlaces places;     // empty until the "places" stage ran
   std::vector<TmcDerivedTable> tmcTables;  // empty until the "tmc" stage ran
   // Addresses that their street's house-number runs put too far from the house, written with the

@@ -107,7 +107,8 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
     ForEachInParallel(batch.size(), [&](std::size_t i) {
       const RoadBlockPlan& plan = c.roadBlocks[first + i];
       MapBlockParts parts;
-      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions)) {
+      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions,
+                          &c.houseNumbers)) {
         if (batch[i].error.empty()) batch[i].error = "cannot be built";
         return;
       }

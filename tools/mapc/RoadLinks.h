@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tools/mapc/RoadNetwork.h"
-#include "tools/mapwriter/HouseNumberRuns.h"
 
 // A country has millions of them: the members are laid out without padding between them, and the
 // points of every link lie in one array (RoadLinkPoints) that the links view, rather than in an
@@ -22,8 +21,6 @@ struct RoadLink {
   std::uint32_t lastNode = 0;
   std::uint32_t length = 0;  // metres on the ground
   std::span<const NetworkPoint> points;  // first to last, map units
-  // House-number runs of its two sides (the "housenumbers" stage).
-  std::vector<MapHouseNumberRun> houseNumbers{};
   // The code pair of a named link inside a place (the "places" stage): the place's record and the
   // part table entry of its street there; record 0 = none.
   std::uint16_t cityRecord = 0;
