@@ -355,7 +355,7 @@ class Collector : public osmium::handler::Handler {
     network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
     network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
     road.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
-    road.refs = SplitRefs(tags_.Get("ref"));
+    road.refs = PooledTextList(SplitRefs(tags_.Get("ref")));
     // turn:lanes without a direction describes the only direction of a one-way road.
     const std::string_view forward = tags_.Get("turn:lanes:forward");
     const std::string_view backward = tags_.Get("turn:lanes:backward");
