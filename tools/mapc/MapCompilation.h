@@ -41,10 +41,11 @@ struct MapCompilerOptions {
   std::optional<std::uint32_t> idBase;
   std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
-  // The last stage that reads a part of the model frees it (the roads' node lists after
-  // "junctions", the addresses after "housenumbers", the POIs after "pois", the areas after
-  // "overview"), as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks
-  // at the compilation afterwards.
+  // The last stage that reads a part of the model frees it (the nodes' use counts after "links",
+  // the roads' node lists after "junctions", the addresses after "housenumbers", the junction data
+  // and the house-number runs after "roads", the POIs after "pois", the areas after "overview"),
+  // as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks at the
+  // compilation afterwards.
   bool freeSpentData = false;
 };
 
@@ -102,7 +103,7 @@ class MapCompilation {
   // Frees part when the options ask for spent data to go.
   template <typename T>
   void FreeSpent(T& part) const {
-    if (options.freeSpentData) T().swap(part);
+    if (options.freeSpentData) part = T();
   }
 
   const MapCompilerOptions options;

@@ -75,6 +75,7 @@ bool LinkStage::Run(MapCompilation& c, std::string&) {
   c.Report("splitting roads into links");
   c.links = BuildRoadLinks(c.network, c.linkPoints);
   c.summary.links = c.links.size();
+  c.FreeSpent(c.network.nodeUses);
   return true;
 }
 
@@ -130,6 +131,8 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
     c.Report("road blocks " + std::to_string(first + batch.size()) + "/" + std::to_string(c.roadBlocks.size()));
   }
   c.summary.roadBlocks = c.roadBlocks.size();
+  c.FreeSpent(c.junctions);
+  c.FreeSpent(c.houseNumbers);
   return true;
 }
 
