@@ -339,6 +339,8 @@ class Collector : public osmium::handler::Handler {
     road.attributes = attributes;
     osmium::object_id_type previous = 0;
     bool first = true;
+    // Millions of roads: each list is laid out once at its size rather than grown with slack.
+    road.nodes.reserve(w.nodes().size());
     for (const osmium::NodeRef& r : w.nodes()) {
       if (!r.location().valid()) continue;  // outside the extract
       if (!first && r.ref() == previous) continue;
