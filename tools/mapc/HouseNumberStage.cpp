@@ -251,21 +251,23 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
-  // Each placed address with its number and where it was projected.
+  // Where each address would go, on every core (the lookups only read); counted in order below.
+  struct Found {
+    Nearest best;
+    std::uint32_t number = 0;
+    bool placed = false;
+  };
+  std::vector<Found> found(c.network.addresses.size());
+  // Each placed address with its number and where it was projected: what was found for it, not a
+  // copy beside it (a country places millions).
   struct Placed {
     const NetworkAddress* address;
-    Nearest at;
-    std::uint32_t number;
+    const Found* found;
+    const Nearest& at() const { return found->best; }
+    std::uint32_t number() const { return found->number; }
   };
   std::vector<Placed> placed;
   {
-    // Where each address would go, on every core (the lookups only read); counted in order below.
-    struct Found {
-      Nearest best;
-      std::uint32_t number = 0;
-      bool placed = false;
-    };
-    std::vector<Found> found(c.network.addresses.size());
     {
       // The named links near each point, by name: an address looks only at the links of its
       // street that may lie within kMaxPlaceDistance (one more for the distance's rounding), in
@@ -322,26 +324,25 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         continue;
       }
       streetNumbers[a.street.str()].push_back(number);
-      const Nearest& best = found[i].best;
       if (!found[i].placed) {
         ++c.summary.houseNumbersLeft;
         ++unmatched[a.street.str()];
         continue;
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      placed.push_back({&a, best, number});
+      placed.push_back({&a, &found[i]});
     }
   }
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
-  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
+  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number()).size(); };
   using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
   std::vector<BareKey> bare;
   bare.reserve(static_cast<std::size_t>(
       std::count_if(placed.begin(), placed.end(), [&](const Placed& p) { return !lettered(p); })));
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number(), c.links[p.at().link].cityRecord);
   }
   SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
@@ -350,12 +351,12 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
   for (const Placed& p : placed) {
     if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
-                                          BareKey{p.address->street.str(), p.number, c.links[p.at.link].cityRecord})) {
+                                          BareKey{p.address->street.str(), p.number(), c.links[p.at().link].cityRecord})) {
       continue;
     }
-    const SideKey key{p.at.link, p.at.side};
-    sides[key].push_back({p.number, p.at.share});
-    placedOfStreet[p.address->street.str()].push_back(p.number);
+    const SideKey key{p.at().link, p.at().side};
+    sides[key].push_back({p.number(), p.at().share});
+    placedOfStreet[p.address->street.str()].push_back(p.number());
   }
   std::vector<BareKey>().swap(bare);
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
@@ -388,7 +389,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (p.address->interpolated) return;
     MapPoint at;
     MapPoint own = p.address->point;
-    const bool onRoad = PlaceByRuns(c.links[p.at.link], c.houseNumbers.Of(p.at.link), p.number, at);
+    const bool onRoad = PlaceByRuns(c.links[p.at().link], c.houseNumbers.Of(p.at().link), p.number(), at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
   for (std::size_t i = 0; i < placed.size(); ++i) {
