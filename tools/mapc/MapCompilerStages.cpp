@@ -272,7 +272,7 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
     // Address points carry their street as text, which the search compares with the street's
     // name; a postcode point has its ZIP and no street.
     all[i].address.texts = true;
-    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street.clear();
+    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street = PooledText();
   }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);

@@ -102,17 +102,18 @@ PoiAddress PoiAddressFinder::Find(const NetworkPoi& poi) const {
     a.city = poi.city;
   }
   const Hit road = NearestNamedLink(poi.point, poi.country);
-  a.zip = MapPostcode(poi.postcode, poi.country);
-  if (a.zip.empty()) a.zip = PostcodeAreaAt(poi.point, poi.country);
-  if (a.zip.empty() && road.distance2 >= 0) {
+  std::string zip = MapPostcode(poi.postcode, poi.country);
+  if (zip.empty()) zip = PostcodeAreaAt(poi.point, poi.country);
+  if (zip.empty() && road.distance2 >= 0) {
     // The part table entry the POI lies in: that of the nearest street of its place.
     const RoadLink& link = c_.links[road.link];
     for (const SearchPlace& p : c_.places.places) {
       if (link.cityRecord != 0 && p.record == link.cityRecord && link.partTableIndex < p.partTable.size()) {
-        a.zip = p.partTable[link.partTableIndex].postcode;
+        zip = p.partTable[link.partTableIndex].postcode;
       }
     }
   }
+  a.zip = PooledText(zip);
   if (!poi.street.empty()) {
     a.street = poi.street;
   } else if (road.distance2 >= 0 && linkIds_[road.link] != 0) {
