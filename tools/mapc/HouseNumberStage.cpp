@@ -246,8 +246,17 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // The bookkeeping below keys streets by views of the texts the network holds (the addresses'
   // and roads' names live until the compilation ends): a country holds hundreds of thousands of
   // addresses, and a copy of each street name per container would cost more than the addresses.
-  using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
-  std::map<SideKey, std::vector<SidePlacement>> sides;
+  // The numbers of every link side in one list, sorted by link and side and within a side in the
+  // order the addresses come: a country has millions of sides, a list of its own for each would
+  // cost more than their numbers.
+  struct SideNumber {
+    double share;
+    std::uint32_t link;
+    std::uint32_t order;
+    std::uint32_t number;
+    std::uint8_t side;
+  };
+  std::vector<SideNumber> sideNumbers;
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
@@ -349,37 +358,50 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
+  sideNumbers.reserve(placed.size());
   for (const Placed& p : placed) {
     if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
                                           BareKey{p.address->street.str(), p.number(), c.links[p.at().link].cityRecord})) {
       continue;
     }
-    const SideKey key{p.at().link, p.at().side};
-    sides[key].push_back({p.number(), p.at().share});
+    sideNumbers.push_back({p.at().share, p.at().link, static_cast<std::uint32_t>(sideNumbers.size()), p.number(), p.at().side});
     placedOfStreet[p.address->street.str()].push_back(p.number());
   }
   std::vector<BareKey>().swap(bare);
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
   for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
+  std::sort(sideNumbers.begin(), sideNumbers.end(), [](const SideNumber& a, const SideNumber& b) {
+    return std::tie(a.link, a.side, a.order) < std::tie(b.link, b.side, b.order);
+  });
   // The sides' runs on every core, added to their links in side order.
-  std::vector<std::pair<const SideKey*, const std::vector<SidePlacement>*>> sideList;
-  for (const auto& [key, numbers] : sides) {
-    const std::string& street = c.network.roads[c.links[key.first].road].name;
+  std::vector<std::size_t> sideStarts;  // where each side's numbers begin, and the end
+  for (std::size_t i = 0; i < sideNumbers.size(); ++i) {
+    if (i > 0 && sideNumbers[i].link == sideNumbers[i - 1].link && sideNumbers[i].side == sideNumbers[i - 1].side) continue;
+    sideStarts.push_back(i);
+    const std::string& street = c.network.roads[c.links[sideNumbers[i].link].road].name;
     placedOfStreet.try_emplace(street);
     streetNumbers.try_emplace(street);
-    sideList.emplace_back(&key, &numbers);
   }
-  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideList.size());
-  ForEachInParallel(sideList.size(), [&](std::size_t i) {
-    const SideKey& key = *sideList[i].first;
-    const std::string& street = c.network.roads[c.links[key.first].road].name;
-    sideRuns[i] = SideRuns(*sideList[i].second, key.second, placedOfStreet.at(street), streetNumbers.at(street));
+  sideStarts.push_back(sideNumbers.size());
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideStarts.size() - 1);
+  ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
+    const SideNumber& first = sideNumbers[sideStarts[i]];
+    std::vector<SidePlacement> numbers;
+    numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
+    for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) numbers.push_back({sideNumbers[k].number, sideNumbers[k].share});
+    const std::string& street = c.network.roads[c.links[first.link].road].name;
+    sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
   });
   std::size_t runCount = 0;
   for (const auto& runs : sideRuns) runCount += runs.size();
   c.houseNumbers.Reserve(runCount);
-  for (std::size_t i = 0; i < sideList.size(); ++i) c.houseNumbers.Add(sideList[i].first->first, sideRuns[i]);
+  for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(sideNumbers[sideStarts[i]].link, sideRuns[i]);
+  // Only the placed addresses are read from here on.
   std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
+  std::vector<SideNumber>().swap(sideNumbers);
+  std::vector<std::size_t>().swap(sideStarts);
+  placedOfStreet.clear();
+  streetNumbers.clear();
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.
