@@ -152,11 +152,11 @@ std::uint16_t PlaceRecordAt(const MapCompilation& c, const MapPoint& p, std::uin
 
 }  // namespace
 
-bool PlaceByRuns(const RoadLink& link, std::uint32_t number, MapPoint& at) {
+bool PlaceByRuns(const RoadLink& link, std::span<const MapHouseNumberRun> runs, std::uint32_t number, MapPoint& at) {
   std::uint32_t low[2] = {kMaxRunNumber, kMaxRunNumber};
   std::uint32_t high[2] = {0, 0};
   const MapHouseNumberRun* match = nullptr;
-  for (const MapHouseNumberRun& r : link.houseNumbers) {
+  for (const MapHouseNumberRun& r : runs) {
     const std::uint8_t side = r.side & 1;
     low[side] = std::min(low[side], r.first);
     high[side] = std::max(high[side], r.last);
@@ -246,26 +246,37 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // The bookkeeping below keys streets by views of the texts the network holds (the addresses'
   // and roads' names live until the compilation ends): a country holds hundreds of thousands of
   // addresses, and a copy of each street name per container would cost more than the addresses.
-  using SideKey = std::pair<std::uint32_t, std::uint8_t>;  // link, side
-  std::map<SideKey, std::vector<SidePlacement>> sides;
+  // The numbers of every link side in one list, sorted by link and side and within a side in the
+  // order the addresses come: a country has millions of sides, a list of its own for each would
+  // cost more than their numbers.
+  struct SideNumber {
+    double share;
+    std::uint32_t link;
+    std::uint32_t order;
+    std::uint32_t number;
+    std::uint8_t side;
+  };
+  std::vector<SideNumber> sideNumbers;
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
-  // Each placed address with its number and where it was projected.
+  // Where each address would go, on every core (the lookups only read); counted in order below.
+  struct Found {
+    Nearest best;
+    std::uint32_t number = 0;
+    bool placed = false;
+  };
+  std::vector<Found> found(c.network.addresses.size());
+  // Each placed address with its number and where it was projected: what was found for it, not a
+  // copy beside it (a country places millions).
   struct Placed {
     const NetworkAddress* address;
-    Nearest at;
-    std::uint32_t number;
+    const Found* found;
+    const Nearest& at() const { return found->best; }
+    std::uint32_t number() const { return found->number; }
   };
   std::vector<Placed> placed;
   {
-    // Where each address would go, on every core (the lookups only read); counted in order below.
-    struct Found {
-      Nearest best;
-      std::uint32_t number = 0;
-      bool placed = false;
-    };
-    std::vector<Found> found(c.network.addresses.size());
     {
       // The named links near each point, by name: an address looks only at the links of its
       // street that may lie within kMaxPlaceDistance (one more for the distance's rounding), in
@@ -322,62 +333,75 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         continue;
       }
       streetNumbers[a.street.str()].push_back(number);
-      const Nearest& best = found[i].best;
       if (!found[i].placed) {
         ++c.summary.houseNumbersLeft;
         ++unmatched[a.street.str()];
         continue;
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      placed.push_back({&a, best, number});
+      placed.push_back({&a, &found[i]});
     }
   }
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
-  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
+  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number()).size(); };
   using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
   std::vector<BareKey> bare;
   bare.reserve(static_cast<std::size_t>(
       std::count_if(placed.begin(), placed.end(), [&](const Placed& p) { return !lettered(p); })));
   for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number, c.links[p.at.link].cityRecord);
+    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number(), c.links[p.at().link].cityRecord);
   }
   SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
+  sideNumbers.reserve(placed.size());
   for (const Placed& p : placed) {
     if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
-                                          BareKey{p.address->street.str(), p.number, c.links[p.at.link].cityRecord})) {
+                                          BareKey{p.address->street.str(), p.number(), c.links[p.at().link].cityRecord})) {
       continue;
     }
-    const SideKey key{p.at.link, p.at.side};
-    sides[key].push_back({p.number, p.at.share});
-    placedOfStreet[p.address->street.str()].push_back(p.number);
+    sideNumbers.push_back({p.at().share, p.at().link, static_cast<std::uint32_t>(sideNumbers.size()), p.number(), p.at().side});
+    placedOfStreet[p.address->street.str()].push_back(p.number());
   }
   std::vector<BareKey>().swap(bare);
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
   for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
+  std::sort(sideNumbers.begin(), sideNumbers.end(), [](const SideNumber& a, const SideNumber& b) {
+    return std::tie(a.link, a.side, a.order) < std::tie(b.link, b.side, b.order);
+  });
   // The sides' runs on every core, added to their links in side order.
-  std::vector<std::pair<const SideKey*, const std::vector<SidePlacement>*>> sideList;
-  for (const auto& [key, numbers] : sides) {
-    const std::string& street = c.network.roads[c.links[key.first].road].name;
+  std::vector<std::size_t> sideStarts;  // where each side's numbers begin, and the end
+  for (std::size_t i = 0; i < sideNumbers.size(); ++i) {
+    if (i > 0 && sideNumbers[i].link == sideNumbers[i - 1].link && sideNumbers[i].side == sideNumbers[i - 1].side) continue;
+    sideStarts.push_back(i);
+    const std::string& street = c.network.roads[c.links[sideNumbers[i].link].road].name;
     placedOfStreet.try_emplace(street);
     streetNumbers.try_emplace(street);
-    sideList.emplace_back(&key, &numbers);
   }
-  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideList.size());
-  ForEachInParallel(sideList.size(), [&](std::size_t i) {
-    const SideKey& key = *sideList[i].first;
-    const std::string& street = c.network.roads[c.links[key.first].road].name;
-    sideRuns[i] = SideRuns(*sideList[i].second, key.second, placedOfStreet.at(street), streetNumbers.at(street));
+  sideStarts.push_back(sideNumbers.size());
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideStarts.size() - 1);
+  ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
+    const SideNumber& first = sideNumbers[sideStarts[i]];
+    std::vector<SidePlacement> numbers;
+    numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
+    for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) numbers.push_back({sideNumbers[k].number, sideNumbers[k].share});
+    const std::string& street = c.network.roads[c.links[first.link].road].name;
+    sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
   });
-  for (std::size_t i = 0; i < sideList.size(); ++i) {
-    auto& target = c.links[sideList[i].first->first].houseNumbers;
-    target.insert(target.end(), sideRuns[i].begin(), sideRuns[i].end());
-  }
+  std::size_t runCount = 0;
+  for (const auto& runs : sideRuns) runCount += runs.size();
+  c.houseNumbers.Reserve(runCount);
+  for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(sideNumbers[sideStarts[i]].link, sideRuns[i]);
+  // Only the placed addresses are read from here on.
+  std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
+  std::vector<SideNumber>().swap(sideNumbers);
+  std::vector<std::size_t>().swap(sideStarts);
+  placedOfStreet.clear();
+  streetNumbers.clear();
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.
@@ -387,7 +411,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (p.address->interpolated) return;
     MapPoint at;
     MapPoint own = p.address->point;
-    const bool onRoad = PlaceByRuns(c.links[p.at.link], p.number, at);
+    const bool onRoad = PlaceByRuns(c.links[p.at().link], c.houseNumbers.Of(p.at().link), p.number(), at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
   for (std::size_t i = 0; i < placed.size(); ++i) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,7 +46,7 @@ std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& number
 
 // Where the search puts number on the link by the link's run items (the first item that holds
 // it); false when none does.
-bool PlaceByRuns(const RoadLink& link, std::uint32_t number, MapPoint& at);
+bool PlaceByRuns(const RoadLink& link, std::span<const MapHouseNumberRun> runs, std::uint32_t number, MapPoint& at);
 
 class HouseNumberStage : public MapCompilerStage {
  public:

@@ -131,7 +131,7 @@ class JunctionAnalysis {
 
   // Compass heading from the node along the link.
   int HeadingAway(const LinkEnd& e) const {
-    const std::vector<NetworkPoint>& p = links_[e.link].points;
+    const std::span<const NetworkPoint> p = links_[e.link].points;
     const MapPoint from = e.atFirst ? p.front() : p.back();
     MapPoint to = e.atFirst ? p.back() : p.front();
     for (std::size_t k = 1; k < p.size(); ++k) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tools/mapc/JunctionData.h"
+#include "tools/mapc/LinkHouseNumbers.h"
 #include "tools/mapc/RoadBlocks.h"
 #include "tools/mapc/RoadLinks.h"
 #include "tools/mapc/RoadNetwork.h"
@@ -40,10 +41,11 @@ struct MapCompilerOptions {
   std::optional<std::uint32_t> idBase;
   std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
-  // The last stage that reads a part of the model frees it (the roads' node lists after
-  // "junctions", the addresses after "housenumbers", the POIs after "pois", the areas after
-  // "overview"), as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks
-  // at the compilation afterwards.
+  // The last stage that reads a part of the model frees it (the nodes' use counts after "links",
+  // the roads' node lists after "junctions", the addresses after "housenumbers", the junction data
+  // and the house-number runs after "roads", the POIs after "pois", the areas after "overview"),
+  // as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks at the
+  // compilation afterwards.
   bool freeSpentData = false;
 };
 
@@ -101,15 +103,17 @@ class MapCompilation {
   // Frees part when the options ask for spent data to go.
   template <typename T>
   void FreeSpent(T& part) const {
-    if (options.freeSpentData) T().swap(part);
+    if (options.freeSpentData) part = T();
   }
 
   const MapCompilerOptions options;
   Progress progress;
   RoadNetwork network;
+  RoadLinkPoints linkPoints;  // what the links' points view
   std::vector<RoadLink> links;
   std::vector<RoadBlockPlan> roadBlocks;
   JunctionData junctions;  // empty until the "junctions" stage ran
+  LinkHouseNumbers houseNumbers;  // the links' runs, empty until the "housenumbers" stage ran
   SearchPlaces places;     // empty until the "places" stage ran
   std::vector<TmcDerivedTable> tmcTables;  // empty until the "tmc" stage ran
   // Addresses that their street's house-number runs put too far from the house, written with the

@@ -37,6 +37,13 @@ namespace {
 // be laid out around, so that the compiler's peak grew by the freed memory of the stages before.
 void ReturnFreedMemory() { malloc_trim(0); }
 
+// Blocks from this size on are mapped of their own and go back to the system when freed. The
+// allocator otherwise raises that size to every block freed (up to 32 MB), so that a stage's
+// lists of a few megabytes came from the heap, stayed resident after they were freed and added
+// up to the stage's peak; a fixed size keeps the country's large lists returned at once, and
+// blocks below it are few enough that mapping them costs no time.
+constexpr int kOwnMappingBytes = 4 << 20;
+
 }  // namespace
 
 MapCompiler::MapCompiler() {
@@ -97,6 +104,7 @@ bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapComp
 
 bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& summary) {
   const auto start = std::chrono::steady_clock::now();
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
   // Nobody looks at the model afterwards: each stage may free what the later ones do not read.
   MapCompilerOptions spending = options;
   spending.freeSpentData = true;

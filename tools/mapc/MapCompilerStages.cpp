@@ -73,8 +73,9 @@ bool ReadStage::Run(MapCompilation& c, std::string& error) {
 
 bool LinkStage::Run(MapCompilation& c, std::string&) {
   c.Report("splitting roads into links");
-  c.links = BuildRoadLinks(c.network);
+  c.links = BuildRoadLinks(c.network, c.linkPoints);
   c.summary.links = c.links.size();
+  c.FreeSpent(c.network.nodeUses);
   return true;
 }
 
@@ -107,7 +108,8 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
     ForEachInParallel(batch.size(), [&](std::size_t i) {
       const RoadBlockPlan& plan = c.roadBlocks[first + i];
       MapBlockParts parts;
-      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions)) {
+      if (!BuildRoadBlock(c.network, c.links, plan, parts, batch[i].error, c.junctions.Empty() ? nullptr : &c.junctions,
+                          &c.houseNumbers)) {
         if (batch[i].error.empty()) batch[i].error = "cannot be built";
         return;
       }
@@ -129,6 +131,8 @@ bool RoadBlockStage::Run(MapCompilation& c, std::string& error) {
     c.Report("road blocks " + std::to_string(first + batch.size()) + "/" + std::to_string(c.roadBlocks.size()));
   }
   c.summary.roadBlocks = c.roadBlocks.size();
+  c.FreeSpent(c.junctions);
+  c.FreeSpent(c.houseNumbers);
   return true;
 }
 
@@ -268,7 +272,7 @@ bool PoiStage::Run(MapCompilation& c, std::string& error) {
     // Address points carry their street as text, which the search compares with the street's
     // name; a postcode point has its ZIP and no street.
     all[i].address.texts = true;
-    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street.clear();
+    if (i < c.network.pois.size() + postcodePoints.size()) all[i].address.street = PooledText();
   }
   std::map<std::uint8_t, std::vector<const PoiToWrite*>> byCountry;
   for (const PoiToWrite& p : all) byCountry[p.poi->country].push_back(&p);

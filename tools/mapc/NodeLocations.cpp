@@ -53,22 +53,36 @@ void NodeLocations::Seal() {
       std::stable_sort(open_.sparse.begin(), open_.sparse.end(), byId);
     }
   }
+  if (open_.dense) open_.numbers.resize(open_.locations.size(), kNoNumber);
   runs_.push_back(std::move(open_));
   open_ = Run();
 }
 
-osmium::Location NodeLocations::Get(std::int64_t id) const {
+NodeLocations::Hit NodeLocations::Find(std::int64_t id) const {
   for (const Run& run : runs_) {
     if (run.dense) {
       if (id >= run.first && static_cast<std::uint64_t>(id - run.first) < run.locations.size()) {
-        const osmium::Location& l = run.locations[static_cast<std::size_t>(id - run.first)];
-        if (l.is_defined()) return l;
+        const auto i = static_cast<std::size_t>(id - run.first);
+        if (run.locations[i].is_defined()) return {&run, i};
       }
       continue;
     }
     const auto it = std::lower_bound(run.sparse.begin(), run.sparse.end(), id,
                                      [](const Entry& e, std::int64_t value) { return e.id < value; });
-    if (it != run.sparse.end() && it->id == id) return it->location;
+    if (it != run.sparse.end() && it->id == id) return {&run, static_cast<std::size_t>(it - run.sparse.begin())};
   }
-  return osmium::Location();
+  return {};
+}
+
+osmium::Location NodeLocations::Get(std::int64_t id) const {
+  const Hit hit = Find(id);
+  if (hit.run == nullptr) return osmium::Location();
+  return hit.run->dense ? hit.run->locations[hit.at] : hit.run->sparse[hit.at].location;
+}
+
+std::uint32_t* NodeLocations::NumberOf(std::int64_t id) {
+  const Hit hit = Find(id);
+  if (hit.run == nullptr || !hit.run->dense) return nullptr;
+  // The run is one of this object's own.
+  return &const_cast<Run*>(hit.run)->numbers[hit.at];
 }

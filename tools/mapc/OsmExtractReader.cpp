@@ -17,6 +17,7 @@
 #include <future>
 #include <map>
 #include <unordered_map>
+#include <tuple>
 #include <unordered_set>
 
 #include "engine/GeoCoord.h"
@@ -74,6 +75,8 @@ class WayNodeLocations : public osmium::handler::Handler {
     for (osmium::NodeRef& r : w.nodes()) r.set_location(locations_.Get(r.ref()));
   }
 
+  NodeLocations& Locations() { return locations_; }
+
  private:
   NodeLocations locations_;
   bool sealed_ = true;
@@ -81,7 +84,8 @@ class WayNodeLocations : public osmium::handler::Handler {
 
 class Collector : public osmium::handler::Handler {
  public:
-  explicit Collector(RoadNetwork& network) : network_(network) {}
+  // Road nodes keep their index beside their location where the locations keep a number.
+  Collector(RoadNetwork& network, NodeLocations& locations) : network_(network), locations_(locations) {}
 
   void node(const osmium::Node& n) {
     ++network_.osmNodes;
@@ -167,7 +171,7 @@ class Collector : public osmium::handler::Handler {
         if (m.type() == osmium::item_type::way) {
           viaWay = true;
         } else if (m.type() == osmium::item_type::node) {
-          const std::uint32_t* index = nodeIndex_.Find(m.ref());
+          const std::uint32_t* index = FindNodeIndex(m.ref());
           viaFound = index != nullptr;
           if (viaFound) restriction.viaNode = *index;
         }
@@ -321,8 +325,23 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
+  // The road node index of a node, or nullptr when it is none.
+  const std::uint32_t* FindNodeIndex(std::int64_t id) {
+    if (const std::uint32_t* slot = locations_.NumberOf(id)) return *slot != NodeLocations::kNoNumber ? slot : nullptr;
+    return nodeIndex_.Find(id);
+  }
+
   std::uint32_t NodeIndex(const osmium::NodeRef& r) {
-    const auto [index, added] = nodeIndex_.TryAdd(r.ref(), static_cast<std::uint32_t>(network_.nodes.size()));
+    const auto next = static_cast<std::uint32_t>(network_.nodes.size());
+    std::uint32_t index = next;
+    bool added = false;
+    if (std::uint32_t* slot = locations_.NumberOf(r.ref())) {
+      added = *slot == NodeLocations::kNoNumber;
+      if (added) *slot = next;
+      index = *slot;
+    } else {
+      std::tie(index, added) = nodeIndex_.TryAdd(r.ref(), next);
+    }
     if (added) {
       const MapPoint p = ToMapPoint(r.location());
       network_.nodes.push_back(p);
@@ -339,6 +358,8 @@ class Collector : public osmium::handler::Handler {
     road.attributes = attributes;
     osmium::object_id_type previous = 0;
     bool first = true;
+    // Millions of roads: each list is laid out once at its size rather than grown with slack.
+    road.nodes.reserve(w.nodes().size());
     for (const osmium::NodeRef& r : w.nodes()) {
       if (!r.location().valid()) continue;  // outside the extract
       if (!first && r.ref() == previous) continue;
@@ -355,7 +376,7 @@ class Collector : public osmium::handler::Handler {
     network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
     network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
     road.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
-    road.refs = SplitRefs(tags_.Get("ref"));
+    road.refs = PooledTextList(SplitRefs(tags_.Get("ref")));
     // turn:lanes without a direction describes the only direction of a one-way road.
     const std::string_view forward = tags_.Get("turn:lanes:forward");
     const std::string_view backward = tags_.Get("turn:lanes:backward");
@@ -455,7 +476,8 @@ class Collector : public osmium::handler::Handler {
   // BoundaryRelation runs on the relation reader's thread while node() runs on the main one; it
   // keeps to its own tags and the boundary members below until the ways come.
   OsmTags relationTags_;
-  OsmIdMap nodeIndex_;  // road nodes: their index in network_.nodes
+  NodeLocations& locations_;
+  OsmIdMap nodeIndex_;  // road nodes that the locations keep no number for: their index in network_.nodes
   TakenObjects ways_;
   TakenObjects poiNodes_;
   // Nodes with a street and a house number: their entry in network_.addresses.
@@ -497,8 +519,8 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
     error_ = "no input";
     return false;
   }
-  Collector collector(network);
   WayNodeLocations locations;
+  Collector collector(network, locations.Locations());
   if (paths.size() > 255) {
     error_ = "more than 255 inputs";
     return false;

@@ -38,7 +38,7 @@ PoiAddressFinder::PoiAddressFinder(const MapCompilation& c) : c_(c), linkIds_(Fu
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
     if (c.network.roads[c.links[l].road].name.empty()) continue;
     // Every cell a segment's box touches lists the link.
-    const std::vector<NetworkPoint>& points = c.links[l].points;
+    const std::span<const NetworkPoint> points = c.links[l].points;
     cells.clear();
     for (std::size_t i = 1; i < points.size(); ++i) {
       const std::int64_t x0 = std::min(points[i - 1].x, points[i].x) / cell_, x1 = std::max(points[i - 1].x, points[i].x) / cell_;
@@ -102,17 +102,18 @@ PoiAddress PoiAddressFinder::Find(const NetworkPoi& poi) const {
     a.city = poi.city;
   }
   const Hit road = NearestNamedLink(poi.point, poi.country);
-  a.zip = MapPostcode(poi.postcode, poi.country);
-  if (a.zip.empty()) a.zip = PostcodeAreaAt(poi.point, poi.country);
-  if (a.zip.empty() && road.distance2 >= 0) {
+  std::string zip = MapPostcode(poi.postcode, poi.country);
+  if (zip.empty()) zip = PostcodeAreaAt(poi.point, poi.country);
+  if (zip.empty() && road.distance2 >= 0) {
     // The part table entry the POI lies in: that of the nearest street of its place.
     const RoadLink& link = c_.links[road.link];
     for (const SearchPlace& p : c_.places.places) {
       if (link.cityRecord != 0 && p.record == link.cityRecord && link.partTableIndex < p.partTable.size()) {
-        a.zip = p.partTable[link.partTableIndex].postcode;
+        zip = p.partTable[link.partTableIndex].postcode;
       }
     }
   }
+  a.zip = PooledText(zip);
   if (!poi.street.empty()) {
     a.street = poi.street;
   } else if (road.distance2 >= 0 && linkIds_[road.link] != 0) {

@@ -11,16 +11,18 @@
 
 #include "tools/mapc/CellIndex.h"
 #include "tools/mapc/MapCompilation.h"
+#include "tools/mapc/PooledText.h"
 
+// A country's POIs and address points are looked up at once: the texts are shared copies.
 struct PoiAddress {
   bool texts = true;      // street and ZIP texts; else the link
-  std::string street;
-  std::string zip;
+  PooledText street;
+  PooledText zip;
   std::uint32_t link = 0;  // full link id (texts false)
   bool inPlace = false;    // a city table entry; else the own city text
   std::uint16_t cityRecord = 0;
   std::uint16_t cityPart = 0;
-  std::string city;        // the own city text
+  PooledText city;         // the own city text
 };
 
 class PoiAddressFinder {

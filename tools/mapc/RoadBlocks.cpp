@@ -10,6 +10,7 @@
 #include "engine/GeoMath.h"
 #include "engine/map/MapIndexPage.h"
 #include "tools/mapc/JunctionData.h"
+#include "tools/mapc/LinkHouseNumbers.h"
 #include "tools/mapc/OsmTagMapping.h"
 #include "tools/mapc/WorkerThreads.h"
 
@@ -57,7 +58,7 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   // at the end the way back along it. The link costs compare an arriving link's end sector with the
   // next link's start sector, so that going straight on differs by half a turn and only a turn back
   // onto the same heading counts as "the same sector".
-  const std::vector<NetworkPoint>& p = link.points;
+  const std::span<const NetworkPoint> p = link.points;
   std::size_t i = 1;
   while (i + 1 < p.size() && p[i] == p[0]) ++i;
   spec.startSector = Sector(p[0], p[i]);
@@ -66,7 +67,6 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
   spec.endSector = Sector(p.back(), p[j]);
   spec.name = road.name;
   if (link.cityRecord != 0) spec.codePair = MapCodePair{link.cityRecord, link.partTableIndex};
-  spec.houseNumbers = link.houseNumbers;
   for (const std::string& ref : road.refs) {
     spec.numbers.push_back(MapTypedName{RoadNumberClass(link.country, ref), 255, ref});
   }
@@ -74,7 +74,8 @@ RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link) {
 }
 
 bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
-                    MapBlockParts& parts, std::string& error, const JunctionData* junctions) {
+                    MapBlockParts& parts, std::string& error, const JunctionData* junctions,
+                    const LinkHouseNumbers* houseNumbers) {
   if (junctions != nullptr && (junctions->nodeKinds.size() != network.nodes.size() || junctions->links.size() != links.size())) {
     junctions = nullptr;
   }
@@ -100,6 +101,10 @@ bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& lin
     const RoadLink& link = links[l];
     const std::vector<MapPoint> via(link.points.begin() + 1, link.points.end() - 1);
     RoadSpec spec = RoadSpecOf(network, link);
+    if (houseNumbers != nullptr) {
+      const std::span<const MapHouseNumberRun> runs = houseNumbers->Of(l);
+      spec.houseNumbers.assign(runs.begin(), runs.end());
+    }
     if (junctions != nullptr) {
       const LinkGuidance& g = junctions->links[l];
       spec.passOver = g.passOver;

@@ -51,6 +51,7 @@ struct RoadTileLimits {
 };
 
 struct JunctionData;
+class LinkHouseNumbers;
 
 // A road speed as a link holds it: in thirds of a metre per second (1.2 km/h), the unit in which
 // the route calculation takes a link's time as 3 x length / speed seconds; rounded, 1-127 for
@@ -61,9 +62,11 @@ std::uint8_t LinkSpeedOf(std::uint8_t kmh);
 RoadSpec RoadSpecOf(const RoadNetwork& network, const RoadLink& link);
 
 // The three parts of a planned block; false with error when the writer cannot lay it out. With
-// junction data the nodes get their kinds and the links what the guidance reads of them.
+// junction data the nodes get their kinds and the links what the guidance reads of them; with
+// house numbers the links get their runs.
 bool BuildRoadBlock(const RoadNetwork& network, const std::vector<RoadLink>& links, const RoadBlockPlan& plan,
-                    MapBlockParts& parts, std::string& error, const JunctionData* junctions = nullptr);
+                    MapBlockParts& parts, std::string& error, const JunctionData* junctions = nullptr,
+                    const LinkHouseNumbers* houseNumbers = nullptr);
 
 // Tiles every link into plans (ids not yet given out); false with error when a single link cannot
 // be laid out as a block of its own.

@@ -16,7 +16,7 @@ std::ostream& operator<<(std::ostream& os, const RoadLink& l) {
 namespace {
 
 template <typename Point>
-std::uint32_t GroundLengthOf(const std::vector<Point>& points) {
+std::uint32_t GroundLengthOf(std::span<const Point> points) {
   double length = 0;
   for (std::size_t i = 1; i < points.size(); ++i) {
     const double dx = double(points[i].x) - points[i - 1].x, dy = double(points[i].y) - points[i - 1].y;
@@ -27,7 +27,7 @@ std::uint32_t GroundLengthOf(const std::vector<Point>& points) {
 
 }  // namespace
 
-std::uint32_t GroundLength(const std::vector<MapPoint>& points) { return GroundLengthOf(points); }
+std::uint32_t GroundLength(const std::vector<MapPoint>& points) { return GroundLengthOf(std::span<const MapPoint>(points)); }
 
 namespace {
 
@@ -106,14 +106,20 @@ void ForEachLinkOf(const RoadNetwork& network, std::uint32_t r, Emit&& emit) {
 
 }  // namespace
 
-std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
-  // Counted first: a country's millions of links are laid out once, without a grown copy.
-  std::size_t count = 0;
+std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network, RoadLinkPoints& points) {
+  // Counted first: a country's millions of links and their points are laid out once, without a
+  // grown copy, and the points never move under the links that view them.
+  std::size_t count = 0, pointCount = 0;
   for (std::uint32_t r = 0; r < network.roads.size(); ++r) {
-    ForEachLinkOf(network, r, [&count](const std::vector<PiecePoint>&, std::size_t, std::size_t) { ++count; });
+    ForEachLinkOf(network, r, [&](const std::vector<PiecePoint>&, std::size_t first, std::size_t last) {
+      ++count;
+      pointCount += last + 1 - first;
+    });
   }
   std::vector<RoadLink> links;
   links.reserve(count);
+  RoadLinkPoints().swap(points);
+  points.reserve(pointCount);
   for (std::uint32_t r = 0; r < network.roads.size(); ++r) {
     // The points are copied before a cut point becomes a node of the network.
     ForEachLinkOf(network, r, [&](std::vector<PiecePoint>& piece, std::size_t first, std::size_t last) {
@@ -121,8 +127,9 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network) {
       link.road = r;
       link.firstNode = NodeOf(network, piece[first]);
       link.lastNode = NodeOf(network, piece[last]);
-      link.points.reserve(last + 1 - first);  // a million links: no slack in their points
-      for (std::size_t k = first; k <= last; ++k) link.points.push_back(piece[k].point);
+      const std::size_t at = points.size();
+      for (std::size_t k = first; k <= last; ++k) points.push_back(piece[k].point);
+      link.points = std::span<const NetworkPoint>(points.data() + at, last + 1 - first);
       links.push_back(std::move(link));
     });
   }

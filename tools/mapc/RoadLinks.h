@@ -7,20 +7,20 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <vector>
 
 #include "tools/mapc/RoadNetwork.h"
-#include "tools/mapwriter/HouseNumberRuns.h"
 
-// A country has millions of them: the members are laid out without padding between them.
+// A country has millions of them: the members are laid out without padding between them, and the
+// points of every link lie in one array (RoadLinkPoints) that the links view, rather than in an
+// allocation of their own per link.
 struct RoadLink {
   std::uint32_t road = 0;       // index into RoadNetwork::roads
   std::uint32_t firstNode = 0;  // RoadNetwork::nodes indexes of its end points
   std::uint32_t lastNode = 0;
   std::uint32_t length = 0;  // metres on the ground
-  std::vector<NetworkPoint> points;  // first to last, map units
-  // House-number runs of its two sides (the "housenumbers" stage).
-  std::vector<MapHouseNumberRun> houseNumbers{};
+  std::span<const NetworkPoint> points;  // first to last, map units
   // The code pair of a named link inside a place (the "places" stage): the place's record and the
   // part table entry of its street there; record 0 = none.
   std::uint16_t cityRecord = 0;
@@ -33,9 +33,13 @@ std::ostream& operator<<(std::ostream& os, const RoadLink& link);
 constexpr std::int32_t kMaxSegment = 8000;          // map units
 constexpr std::uint32_t kMaxLinkDeltaSteps = 200;   // byte deltas of one polyline (at step 1)
 
+// The points of every link, first link first; the links view it, so it lives as long as they do and
+// never grows once they were made.
+using RoadLinkPoints = std::vector<NetworkPoint>;
+
 // Cut points inside a road (long pieces, loops) become junctions; cuts on a long straight segment
-// add nodes to the network.
-std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network);
+// add nodes to the network. points receives the links' points.
+std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network, RoadLinkPoints& points);
 
 // Metres on the ground of a polyline in map units.
 std::uint32_t GroundLength(const std::vector<MapPoint>& points);

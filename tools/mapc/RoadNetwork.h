@@ -13,6 +13,7 @@
 #include "engine/MapPoint.h"
 #include "tools/mapc/NetworkPoint.h"
 #include "tools/mapc/PooledText.h"
+#include "tools/mapc/PooledTextList.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -57,7 +58,7 @@ struct NetworkRoad {
   std::uint8_t input = 0;  // index of the input it came from
   RoadAttributes attributes;
   PooledText name;                // display name in the map's 8-bit text (upper case)
-  std::vector<std::string> refs;  // road numbers as typed (8-bit text)
+  PooledTextList refs;  // road numbers as typed (8-bit text)
   std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
   // turn:lanes values of each direction of travel (drawing order after a one-way road was
   // turned round): lanes left to right separated by "|", a lane's arrows by ";".

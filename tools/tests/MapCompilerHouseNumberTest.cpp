@@ -14,7 +14,7 @@ namespace {
 // Where the search puts number n on a link with these runs: the share of the link's length from
 // its first point (the side's span, from the smallest to the largest number its items cover),
 // with the side of the item holding it; -1 when no item holds n.
-double ReaderShare(const std::vector<MapHouseNumberRun>& runs, std::uint32_t n, std::uint8_t& side) {
+double ReaderShare(std::span<const MapHouseNumberRun> runs, std::uint32_t n, std::uint8_t& side) {
   std::uint32_t low[2] = {~0u, ~0u}, high[2] = {0, 0};
   const MapHouseNumberRun* match = nullptr;
   for (const MapHouseNumberRun& r : runs) {
@@ -61,7 +61,8 @@ TEST(MapCompilerHouseNumberTest, EachLinkSideGetsARunOfItsNumbers) {
   std::unique_ptr<MapCompilation> c;
   ASSERT_TRUE(compiler.Run(options, c)) << compiler.Error();
   ASSERT_EQ(c->links.size(), 1u);
-  std::vector<MapHouseNumberRun> runs = c->links[0].houseNumbers;
+  const std::span<const MapHouseNumberRun> linkRuns = c->houseNumbers.Of(0);
+  std::vector<MapHouseNumberRun> runs(linkRuns.begin(), linkRuns.end());
   std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.side < b.side; });
   EXPECT_EQ(runs, (std::vector<MapHouseNumberRun>{{.first = 2, .last = 10, .side = 0, .direction = true},
                                                   {.first = 1, .last = 9, .side = 1, .direction = false}}));
@@ -108,7 +109,7 @@ TEST(MapCompilerHouseNumberTest, InterpolationLinesAddTheNumbersBetweenTheirEnds
   // The north side holds the line's numbers, each near where the line put it (numbers that grow
   // from 1 cannot start farther from the link's first point than 1 / (span + 1) of it: 1 is placed
   // at 0.04 instead of 0.1); the south side holds only 2.
-  const std::vector<MapHouseNumberRun>& runs = c->links[0].houseNumbers;
+  const std::span<const MapHouseNumberRun> runs = c->houseNumbers.Of(0);
   for (std::uint32_t n = 1; n <= 21; n += 2) {
     SCOPED_TRACE(n);
     std::uint8_t side = 0;
@@ -215,13 +216,13 @@ TEST(MapCompilerHouseNumberTest, HousesAwayFromTheirNumbersPlaceKeepTheirPositio
   // Where the search puts the numbers: 3 and 5 within a few metres of their houses; 4, which no
   // house carries, nowhere.
   MapPoint at;
-  ASSERT_TRUE(PlaceByRuns(c->links[0], 3, at));
+  ASSERT_TRUE(PlaceByRuns(c->links[0], c->houseNumbers.Of(0), 3, at));
   MapPoint three = OsmFixture::Point(0, 3);
   EXPECT_LT(std::hypot(double(at.x) - three.x, double(at.y) - three.y) * three.GetCosLat(), 15);
-  ASSERT_TRUE(PlaceByRuns(c->links[0], 5, at));
+  ASSERT_TRUE(PlaceByRuns(c->links[0], c->houseNumbers.Of(0), 5, at));
   MapPoint five = OsmFixture::Point(0, 5);
   EXPECT_LT(std::hypot(double(at.x) - five.x, double(at.y) - five.y) * five.GetCosLat(), 15);
-  EXPECT_FALSE(PlaceByRuns(c->links[0], 4, at));
+  EXPECT_FALSE(PlaceByRuns(c->links[0], c->houseNumbers.Of(0), 4, at));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The node locations the ways get: every stored node is found whether its input's ids are dense
 // (one array) or far apart (pairs), in order or not; a node several inputs hold answers with the
 // first input's location; unknown ids, the gaps of a dense run and negative ids answer undefined.
+// The nodes of dense runs keep a number each beside their location; any other node has no slot.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -48,6 +49,43 @@ TEST(NodeLocationsTest, EveryInputsNodesAreFound) {
     for (const auto& [id, i] : c.expected) {
       EXPECT_EQ(locations.Get(id), i < 0 ? osmium::Location() : At(i)) << id;
     }
+  }
+}
+
+TEST(NodeLocationsTest, DenseNodesKeepANumberEach) {
+  using Input = std::vector<std::int64_t>;  // ids
+  struct Case {
+    const char* what;
+    std::vector<Input> inputs;
+    std::vector<std::int64_t> withSlot, withoutSlot;
+  };
+  const Case cases[] = {
+      {"dense ids with a gap", {{5, 6, 8}}, {5, 6, 8}, {4, 7, 9}},
+      {"ids far apart", {{1, 1000000, 5000000000}}, {}, {1, 1000000, 5000000000}},
+      {"dense first input, sparse second", {{1, 2, 3}, {900000, 5000000000}}, {1, 2, 3}, {900000, 5000000000}},
+      {"dense again in the second input", {{1, 2}, {900000, 900001}}, {1, 2, 900000, 900001}, {3}},
+      {"a node of a dense and a sparse input answers from the dense one",
+       {{1, 2, 3}, {3, 5000000000}},
+       {1, 2, 3},
+       {5000000000}},
+      {"a gap of the dense input held by a sparse one", {{1, 3}, {2, 5000000000}}, {1, 3}, {2, 5000000000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeLocations locations;
+    int i = 0;
+    for (const Input& input : c.inputs) {
+      for (const std::int64_t id : input) locations.Add(id, At(++i));
+      locations.Seal();
+    }
+    for (const std::int64_t id : c.withoutSlot) EXPECT_EQ(locations.NumberOf(id), nullptr) << id;
+    for (const std::int64_t id : c.withSlot) {
+      std::uint32_t* slot = locations.NumberOf(id);
+      ASSERT_NE(slot, nullptr) << id;
+      EXPECT_EQ(*slot, NodeLocations::kNoNumber) << id;
+      *slot = static_cast<std::uint32_t>(id * 10);
+    }
+    for (const std::int64_t id : c.withSlot) EXPECT_EQ(*locations.NumberOf(id), id * 10) << id;
   }
 }
 

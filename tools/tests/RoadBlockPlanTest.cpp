@@ -26,11 +26,16 @@ TEST(RoadBlockPlanTest, AGridOfManyLinksIsSplitIntoBlocksHoldingEachLinkOnce) {
     }
   }
   std::vector<RoadLink> links;
+  // The links view their points in one array that never grows under them.
+  RoadLinkPoints points;
+  points.reserve(4 * kSide * kSide);
   auto link = [&](std::uint32_t a, std::uint32_t b) {
     RoadLink l;
     l.firstNode = a;
     l.lastNode = b;
-    l.points = {network.nodes[a], network.nodes[b]};
+    points.push_back(network.nodes[a]);
+    points.push_back(network.nodes[b]);
+    l.points = std::span<const NetworkPoint>(points).last(2);
     l.length = 10;
     links.push_back(std::move(l));
   };

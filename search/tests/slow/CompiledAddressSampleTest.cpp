@@ -69,7 +69,7 @@ std::vector<Sampled> Sample(const MapCompilation& c, std::size_t perGroup, unsig
     double best = -1;
     std::uint32_t nearest = 0;
     for (const std::uint32_t l : it->second) {
-      const std::vector<NetworkPoint>& p = c.links[l].points;
+      const std::span<const NetworkPoint> p = c.links[l].points;
       for (std::size_t i = 1; i < p.size(); ++i) {
         const double d = SegmentDistance(a.point, p[i - 1], p[i]);
         if (best < 0 || d < best) {

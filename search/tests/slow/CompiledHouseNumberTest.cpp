@@ -57,7 +57,7 @@ double Locate(Compiled& m, const NetworkAddress& a) {
   std::uint32_t nearest = it->second.front();
   double best = -1;
   for (const std::uint32_t l : it->second) {
-    const std::vector<NetworkPoint>& p = m.c->links[l].points;
+    const std::span<const NetworkPoint> p = m.c->links[l].points;
     for (std::size_t i = 1; i < p.size(); ++i) {
       const double d = SegmentDistance(a.point, p[i - 1], p[i]);
       if (best < 0 || d < best) {
