@@ -4,7 +4,8 @@
 //   insertion. Integer and pointer keys go to bucket (key >> 4) mod count; text keys hash as
 //   h = h * 33 + character (signed 8-bit), bucket h mod count (unsigned).
 // - A new key goes to the head of its bucket; nodes come from blocks of blockSize nodes (10 in all
-//   code) and return to a free list; when the last key is removed the whole map is emptied.
+//   code) and return to a free list; when the last key is removed the whole map is emptied
+//   (unless KeepTableWhenEmpty asked to keep the bucket table and the nodes for the next keys).
 // - Iteration goes through the buckets in index order and each chain from its head, so the most
 //   recently inserted key of a bucket comes first.
 #pragma once
@@ -156,6 +157,11 @@ class HashMap : public ContainerBase {
     bucketCount_ = count;
   }
 
+  // A map emptied and refilled over and over (one per route calculation, sized for thousands of
+  // keys) keeps its zeroed bucket table and its nodes when RemoveKey takes its last key, instead
+  // of freeing them and allocating them again for the next key. RemoveAll still frees them.
+  void KeepTableWhenEmpty(bool keep) { keepTable_ = keep; }
+
   int GetCount() const { return count_; }
   bool IsEmpty() const { return count_ == 0; }
   std::uint32_t GetHashTableSize() const { return bucketCount_; }
@@ -196,7 +202,7 @@ class HashMap : public ContainerBase {
     if (iterationNext_ == node) iterationNext_ = After(node);
     node->next = freeList_;
     freeList_ = node;
-    if (--count_ == 0) RemoveAll();
+    if (--count_ == 0 && !keepTable_) RemoveAll();
   }
 
   const Assoc* First() const {
@@ -221,6 +227,7 @@ class HashMap : public ContainerBase {
   Assoc* freeList_ = nullptr;
   BlockChain* blocks_ = nullptr;
   int blockSize_;
+  bool keepTable_ = false;
   const Assoc* iterationNext_ = nullptr;
 };
 

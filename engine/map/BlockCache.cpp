@@ -152,7 +152,8 @@ void BlockCache::FailEntry(Entry* entry, int result) {
 }
 
 int BlockCache::GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHandle* handle,
-                         std::uintptr_t userValue, NavJobCallback* waiter, const BlockLoadTag& tag) {
+                         std::uintptr_t userValue, NavJobCallback* waiter, const BlockLoadTag& tag,
+                         std::uint32_t* size) {
   ScopedLock guard(mainLock_);
   ProcessDeferredReleases();
   *data = nullptr;
@@ -173,6 +174,7 @@ int BlockCache::GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHa
     if (entry->references > 0 || budget_->Reclaim(BudgetHandle{entry->data, entry->budgetId})) {
       ++entry->references;
       *data = entry->data;
+      if (size != nullptr) *size = entry->size;
       return kMapDataReady;
     }
     ForgetEntry(entry);  // evicted meanwhile: read it again
@@ -187,6 +189,8 @@ int BlockCache::GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHa
     ReturnEntry(entry);
     *data = nullptr;
     if (handle != nullptr) *handle = 0;
+  } else if (result == kMapDataReady && size != nullptr) {
+    *size = entry->size;
   }
   return result;
 }

@@ -75,8 +75,10 @@ class BlockCache : public BudgetOwner {
   virtual void Init();
   virtual void Shutdown() {}
 
+  // With size given, a kMapDataReady answer also gives the block's content size there (what
+  // GetDataSize would answer), so that a reader needs no second lookup under the lock.
   int GetBlock(const BlockKey& key, const std::uint8_t** data, BlockHandle* handle, std::uintptr_t userValue,
-               NavJobCallback* waiter, const BlockLoadTag& tag);
+               NavJobCallback* waiter, const BlockLoadTag& tag, std::uint32_t* size = nullptr);
   // 1 with the data and one reference when the block is loaded and held or still parked; 0
   // otherwise. Never starts a read.
   int TryGetLoaded(const BlockKey& key, const std::uint8_t** data);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "engine/map/BlockCache.h"
@@ -113,6 +114,26 @@ TEST_F(MapBlockCacheTest, RawAndCompressedBlocksComeOutAsWritten) {
     const std::uint8_t* data = nullptr;
     ASSERT_EQ(Get(keys[i], &data), kMapDataReady);
     EXPECT_TRUE(Holds(data, i));
+    cache.Release(keys[i]);
+  }
+}
+
+// The size GetBlock gives with a ready block is the decoded content's, on the first read, for a
+// block still held and for one taken back from the parked buffers.
+TEST_F(MapBlockCacheTest, ReadyBlockComesWithItsContentSize) {
+  Build({{Pattern(5000, 1), false}, {Pattern(70000, 2), true}, {Bytes(), true}});
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(keys[i]);
+    for (const char* when : {"read", "parked", "held"}) {
+      SCOPED_TRACE(when);
+      const std::uint8_t* data = nullptr;
+      BlockHandle handle = 0;
+      std::uint32_t size = 0xFFFFFFFFu;
+      ASSERT_EQ(cache.GetBlock(keys[i], &data, &handle, 0, nullptr, BlockLoadTag{}, &size), kMapDataReady);
+      EXPECT_EQ(size, contents[i].size());
+      EXPECT_EQ(size, cache.GetDataSize(data));
+      if (std::string_view(when) != "parked") cache.Release(keys[i]);  // the parked one stays held
+    }
     cache.Release(keys[i]);
   }
 }

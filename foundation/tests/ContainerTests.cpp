@@ -157,6 +157,25 @@ TEST(HashMapRules, RemovingTheLastKeyEmptiesTheMap) {
   EXPECT_EQ(map[3], 4);
 }
 
+TEST(HashMapRules, MapThatKeepsItsTableWhenEmptied) {
+  IntMap map;
+  map.KeepTableWhenEmpty(true);
+  map.InitHashTable(601, true);
+  for (int k = 0; k < 25; ++k) map[k << 4] = k;
+  for (int k = 0; k < 25; ++k) EXPECT_TRUE(map.RemoveKey(k << 4));
+  EXPECT_TRUE(map.HasTable());
+  EXPECT_EQ(map.GetHashTableSize(), 601u);
+  EXPECT_EQ(map.GetCount(), 0);
+  EXPECT_EQ(map.GetStartPosition(), nullptr);
+  int value = 0;
+  EXPECT_FALSE(map.Lookup(3 << 4, value));
+  for (int k = 0; k < 25; ++k) map[k << 4] = k + 100;  // the kept nodes and buckets are used again
+  EXPECT_EQ(map.GetCount(), 25);
+  EXPECT_EQ(map[7 << 4], 107);
+  map.RemoveAll();
+  EXPECT_FALSE(map.HasTable());
+}
+
 TEST(HashMapRules, IterationOrder) {
   IntMap map;
   map[0x100] = 1;  // bucket 16

@@ -1,6 +1,7 @@
 #include "routing/blocks/CachedRouteComponent.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "routing/blocks/RoutingBlock.h"
@@ -18,22 +19,32 @@ void CachedRouteComponent::Reset(const RouteOptions* options, bool widening) {
   LetGoAll();
 }
 
+CachedRouteComponent::CachedRouteComponent(std::int32_t id, RoutingBlockRegistry* registry) : RouteComponentBase(id, registry) {
+  blocks_.KeepTableWhenEmpty(true);
+}
+
 void CachedRouteComponent::SizeCache(int n) {
   n = std::clamp(n, 0, kMaxExpectedBlocks);
+  expectedBlocks_ = n;
   std::uint32_t buckets = static_cast<std::uint32_t>(n > 0 ? n : 0) * 12 / 10;
   if (buckets % 2 == 0) ++buckets;
+  // The same size again (every calculation on the same map): the table stays, its blocks stay in
+  // their buckets.
+  if (buckets == blocks_.GetHashTableSize() && blocks_.HasTable()) return;
   std::vector<RoutingBlock*> held;
   MapPosition position = blocks_.GetStartPosition();
   while (RoutingBlock* b = GetNextHeld(position)) held.push_back(b);
   blocks_.RemoveAll();
   blocks_.InitHashTable(buckets, true);
   for (RoutingBlock* b : held) blocks_[Key(b->blockId)] = b;
-  expectedBlocks_ = n;
+  // Held again in the order of the walk.
+  heldOrder_ = std::move(held);
 }
 
 bool CachedRouteComponent::Hold(RoutingBlock* block) {
   if (block == nullptr || Holds(block->blockId)) return false;
   blocks_[Key(block->blockId)] = block;
+  heldOrder_.push_back(block);
   ++block->shareCount;
   return true;
 }
@@ -62,12 +73,30 @@ bool CachedRouteComponent::LetGo(RoutingBlock* block) {
 }
 
 void CachedRouteComponent::LetGoAll() {
+  // The held blocks in the order a walk of the map gives (bucket by bucket, the latest held of a
+  // bucket first), found from the list of holds rather than by walking every bucket of a table
+  // sized for a whole map's level. Their keys leave one by one: the table stays for the next
+  // calculation.
   std::vector<RoutingBlock*> held;
-  MapPosition position = blocks_.GetStartPosition();
-  while (RoutingBlock* b = GetNextHeld(position)) held.push_back(b);
+  held.swap(heldOrder_);
   const std::uint32_t buckets = blocks_.GetHashTableSize();
-  blocks_.RemoveAll();
-  blocks_.InitHashTable(buckets, false);
+  std::vector<std::pair<std::uint32_t, std::size_t>> order;
+  order.reserve(held.size());
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    order.emplace_back(RoutingBlockMap::HashKey(Key(held[i]->blockId)) % buckets, held.size() - i);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<RoutingBlock*> walked;
+  walked.reserve(held.size());
+  for (const auto& [bucket, latest] : order) walked.push_back(held[held.size() - latest]);
+  for (RoutingBlock* b : walked) blocks_.RemoveKey(Key(b->blockId));
+  if (blocks_.GetCount() != 0) {
+    // A held block was reset under the component (it left the registry meanwhile): its key is
+    // gone with it, so the map is emptied as a whole.
+    blocks_.RemoveAll();
+    blocks_.InitHashTable(buckets, false);
+  }
+  held.swap(walked);
   // The blocks that were this component's alone leave the registry together.
   std::erase_if(held, [](RoutingBlock* b) { return !LetGo(b); });
   if (registry_ != nullptr) registry_->Remove(held);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/HashMap.h"
 #include "routing/RouteOptions.h"
@@ -15,7 +16,7 @@ class RoutingBlock;
 
 class CachedRouteComponent : public RouteComponentBase {
  public:
-  CachedRouteComponent(std::int32_t id, RoutingBlockRegistry* registry) : RouteComponentBase(id, registry) {}
+  CachedRouteComponent(std::int32_t id, RoutingBlockRegistry* registry);
   ~CachedRouteComponent() override;
 
   // Also: expected blocks 0, a copy of the options, every held block let go.
@@ -52,4 +53,6 @@ class CachedRouteComponent : public RouteComponentBase {
   int expectedBlocks_ = 0;
   RouteOptions options_;
   RoutingBlockMap blocks_{0, 10};
+  // The held blocks in the order they were held (after SizeCache: in the order of its walk).
+  std::vector<RoutingBlock*> heldOrder_;
 };

@@ -157,11 +157,19 @@ int RouterStepper::Step(CachedRouteComponent* component, const std::uint32_t* bl
     // A search that has not reported yet is not finished: its results are not there.
     if (active_ && pending_) return 3;
   }
-  if (active_) {
-    const int r = Continue(component, blockId);
-    if (r != 1) return r;
-  }
-  return StartNext(component, blockId);
+  // The neighbours' blocks are looked up one after the other within this call as long as each
+  // answer comes at once (remembered, or from index pages already read): a call per neighbour
+  // cost the calculator's worker a round, with every lock on its way, for each of them. Each
+  // round takes one neighbour off the list, so the loop ends.
+  int r = 1;
+  do {
+    if (active_) {
+      r = Continue(component, blockId);
+      if (r != 1) return r;
+    }
+    r = StartNext(component, blockId);
+  } while (r == 1 && neighbourMode_ == kResolving);
+  return r;
 }
 
 bool RouterStepper::ReuseLevel0(CachedRouteComponent* component) {

@@ -71,12 +71,13 @@ bool RoutingBlockLoader::AcquireLocked(RoutingBlock* block, int* requestId, Rout
   block->lruPrevious = previous;
   block->SetRoutingData(nullptr, 0);
   BlockHandle handle = 0;
+  std::uint32_t size = 0;
   ++loads_;
   const int result = cache_->GetBlock(block->attributeKey, &block->linkTable, &handle,
-                                      reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority});
+                                      reinterpret_cast<std::uintptr_t>(block), this, {kLoadOrder, kLoadPriority}, &size);
   if (result == kMapDataReady) {
     block->dataStatus = RoutingBlock::kLoaded;
-    block->SetRoutingData(block->linkTable, cache_->GetDataSize(block->linkTable));
+    block->SetRoutingData(block->linkTable, size);
     return true;
   }
   if (result == kMapDataPending) {

@@ -13,6 +13,10 @@ namespace {
 std::int32_t Key(std::uint32_t blockId) { return static_cast<std::int32_t>(blockId & 0xE7FFFFu); }
 }  // namespace
 
+RoutingBlockRegistry::RoutingBlockRegistry(RoutingBlockLoader* loader, RoutingBlockPool* pool) : loader_(loader), pool_(pool) {
+  map_.KeepTableWhenEmpty(true);
+}
+
 RoutingBlockRegistry::~RoutingBlockRegistry() { Clear(); }
 
 void RoutingBlockRegistry::Clear() {
@@ -46,6 +50,9 @@ void RoutingBlockRegistry::SizeFor(int n) {
   n = std::clamp(n, 0, CachedRouteComponent::kMaxExpectedBlocks);
   std::uint32_t buckets = static_cast<std::uint32_t>(n > 0 ? n : 0) * 12 / 10;
   if (buckets % 2 == 0) ++buckets;
+  // The same size again (every calculation on the same map): the table stays, and so do the
+  // registered blocks in their buckets.
+  if (buckets == map_.GetHashTableSize() && map_.HasTable()) return;
   // Registered blocks move into the new buckets.
   std::vector<RoutingBlock*> blocks;
   MapPosition position = map_.GetStartPosition();

@@ -32,8 +32,7 @@ using RoutingBlockMap = HashMap<std::int32_t, RoutingBlock*, BlockIdKeyTraits>;
 
 class RoutingBlockRegistry {
  public:
-  RoutingBlockRegistry(RoutingBlockLoader* loader = nullptr, RoutingBlockPool* pool = nullptr)
-      : loader_(loader), pool_(pool) {}
+  RoutingBlockRegistry(RoutingBlockLoader* loader = nullptr, RoutingBlockPool* pool = nullptr);
   virtual ~RoutingBlockRegistry();
   RoutingBlockRegistry(const RoutingBlockRegistry&) = delete;
   RoutingBlockRegistry& operator=(const RoutingBlockRegistry&) = delete;

@@ -322,4 +322,52 @@ TEST_F(RouteComponentTest, BlockHeldByTwoComponentsStaysUntilBothLetGo) {
   registry.SetPool(nullptr);
 }
 
+// Letting go of every block gives them to the registry in the order a walk of the component's
+// map gives (bucket by bucket, the latest held first), also after the map was sized anew while
+// it held blocks; the bucket table stays for the next calculation.
+TEST_F(RouteComponentTest, LetGoAllGivesTheBlocksBackInTheWalkOrderOfItsMap) {
+  TestMemoryPool memory;
+  RoutingBlockPool pool(&memory);
+  registry.SetPool(&pool);
+  RouteOptions options;
+  DestinationAreaComponent component(&registry);
+  component.Reset(&options, false);
+  struct Case {
+    const char* what;
+    int resizeAfter;  // SizeCache(7) after this many holds; -1: never
+  } cases[] = {{"held", -1}, {"sized anew while holding", 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    component.SizeCache(10);  // 13 buckets: ids 13 apart share one
+    const std::uint32_t buckets = component.GetCacheBuckets();
+    const std::uint32_t ids[] = {1, 14, 27, 2, 40, 15, 3, 0x200001, 5, 18, 31, 6, 19};
+    for (std::size_t i = 0; i < std::size(ids); ++i) {
+      if (static_cast<int>(i) == c.resizeAfter) component.SizeCache(7);
+      RoutingBlock* block = pool.Take();
+      BlockRef ref;
+      ref.blockId = ids[i];
+      block->InitForUse(&memory, ref);
+      registry.Insert(ids[i]) = block;
+      ASSERT_TRUE(component.Hold(block));
+    }
+    std::vector<RoutingBlock*> walk;
+    MapPosition position = component.GetHeldCount() > 0 ? kMapStart : nullptr;
+    while (RoutingBlock* b = component.GetNextHeld(position)) walk.push_back(b);
+    const std::uint32_t heldBuckets = component.GetCacheBuckets();
+    component.LetGoAll();
+    EXPECT_EQ(component.GetHeldCount(), 0);
+    EXPECT_EQ(component.GetCacheBuckets(), heldBuckets);
+    EXPECT_EQ(registry.GetCount(), 0);
+    // The pool hands the returned blocks out again last returned first.
+    std::vector<RoutingBlock*> returned;
+    for (std::size_t i = 0; i < walk.size(); ++i) returned.insert(returned.begin(), pool.Take());
+    EXPECT_EQ(returned, walk);
+    for (RoutingBlock* b : returned) pool.Return(b);
+    if (c.resizeAfter < 0) {
+      EXPECT_EQ(heldBuckets, buckets);
+    }
+  }
+  registry.SetPool(nullptr);
+}
+
 }  // namespace

@@ -118,6 +118,7 @@ class RouterStepperTest : public testing::Test {
   int Run(CachedRouteComponent& c, const std::uint32_t* blockId = nullptr) {
     for (int i = 0; i < 10000; ++i) {
       const int r = stepper.Step(&c, blockId);
+      if (r == 1 && stepper.GetNeighbourMode() == RouterStepper::kResolving) ++stepsAmidNeighbours;
       if (r == 0 || r == 4) return r;
       if (r == 3) {
         ++waits;
@@ -166,6 +167,7 @@ class RouterStepperTest : public testing::Test {
   RecordingSink sink;
   RouteOptions options;
   int waits = 0;
+  int stepsAmidNeighbours = 0;  // steps that returned while neighbours were still being looked up
 };
 
 TEST_F(RouterStepperTest, EachQueryKindRegistersItsBlocksAndTheirNeighbours) {
@@ -200,6 +202,8 @@ TEST_F(RouterStepperTest, EachQueryKindRegistersItsBlocksAndTheirNeighbours) {
       EXPECT_EQ(Registered(), WithNeighbours(c.direct));
       EXPECT_EQ(component.level, c.step.level);  // level 7 went back to 0
       EXPECT_FALSE(stepper.IsActive());
+      // Every neighbour's lookup was answered at once: they were all looked up in one step.
+      EXPECT_EQ(stepsAmidNeighbours, 0);
     }
   }
   EXPECT_EQ(registry.GetCount(), 0);  // every component let go when it went
