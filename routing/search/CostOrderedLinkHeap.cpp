@@ -103,8 +103,8 @@ bool CostOrderedLinkHeap::TakeLabel(std::uint32_t link, RoutingBlock* block) {
   std::uint32_t* labels = block != nullptr ? block->labels : nullptr;
   if (labels == nullptr) return false;
   std::uint32_t& label = labels[link_id::DirectedIndex(link)];
-  // An entry made before the label improved comes after the improved one (a link's estimate does
-  // not change): the link has been taken out already.
+  // An entry made before the label improved comes after the improved one (its key was higher):
+  // the link has been taken out already.
   if ((label & search_label::kQueued) == 0) return false;
   label &= ~search_label::kQueued;
   return true;

@@ -1,13 +1,13 @@
 // The open structure of the ordered route search: the links waiting to be expanded, the cheapest
-// first (by their key: the cost, or the cost with an estimate). A search mostly enters links a
+// first (by their key, which is the link's cost). A search mostly enters links a
 // little above the key it took out last and takes them out in a dense run of keys, so the keys are
 // cut into spans of kSpanKeys. The links of the current span (the last key's) wait in a list per
 // key with a bit per list that holds a link: entering one costs a few stores, taking one out finds
 // the next set bit, mostly in the same word. The links of the next kSpans - 1 spans wait in one
 // array per span and go into the key lists, each once, when their span becomes the current one;
 // links further ahead (a long link, a penalty) wait in a binary heap until the spans reach them,
-// and most of them are never taken out, as the search ends first. The few links entered below the
-// last key (an estimate may fall by more than a link costs) wait in a second binary heap that is
+// and most of them are never taken out, as the search ends first. A link entered below the last
+// key (the structure does not rely on keys that only grow) waits in a second binary heap that is
 // served first. A link whose label improves while it waits is entered again with its new key; the
 // entry it had before stays and is passed over when it comes up (its label no longer carries the
 // queued bit, see Pop). Among links of equal key the smaller link id comes first, so the search
