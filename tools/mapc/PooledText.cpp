@@ -1,23 +1,9 @@
 #include "tools/mapc/PooledText.h"
 
-#include <mutex>
 #include <ostream>
 #include <unordered_set>
 
-namespace {
-
-struct TextPool {
-  std::mutex lock;
-  std::unordered_set<std::string> texts;  // a set's elements stay where they are
-};
-
-// Never destroyed: records that point into it may live until the process ends.
-TextPool& Pool() {
-  static TextPool* const pool = new TextPool;
-  return *pool;
-}
-
-}  // namespace
+#include "tools/mapc/InternPool.h"
 
 const std::string& PooledText::Empty() {
   static const std::string empty;
@@ -25,10 +11,7 @@ const std::string& PooledText::Empty() {
 }
 
 PooledText::PooledText(std::string_view text) {
-  if (text.empty()) return;
-  TextPool& pool = Pool();
-  const std::lock_guard<std::mutex> hold(pool.lock);
-  text_ = &*pool.texts.emplace(text).first;
+  if (!text.empty()) text_ = InternPool<std::unordered_set<std::string>>::Intern(text);
 }
 
 std::ostream& operator<<(std::ostream& os, const PooledText& text) { return os << text.str(); }
