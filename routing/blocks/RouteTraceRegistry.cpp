@@ -19,6 +19,9 @@ namespace {
 static_assert(std::endian::native == std::endian::little);
 static_assert(sizeof(TraceLinkEntry) == 16 && offsetof(TraceLinkEntry, element) == 0 && offsetof(TraceLinkEntry, next) == 8);
 static_assert(std::is_trivially_copyable_v<TraceLinkEntry>);
+// The two words of an entry, added to and stored as one.
+typedef std::uint64_t EntryWords __attribute__((vector_size(16)));
+static_assert(sizeof(EntryWords) == sizeof(TraceLinkEntry));
 
 std::int32_t Key(std::uint32_t blockId) { return static_cast<std::int32_t>(blockId & 0xE7FFFFu); }
 }  // namespace
@@ -155,9 +158,9 @@ bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t
     if (memory == nullptr) return false;
     auto* entries = static_cast<TraceLinkEntry*>(memory);
     // Every route makes some twenty thousand of these, and storing them field by field made the
-    // stores the cost: each entry is written as its first eight bytes and a null `next`, the
-    // first eight bytes those of the half's first entry with the element counted up (the element
-    // is the lowest byte).
+    // stores the cost: each entry is written as one 16-byte store of its first eight bytes and a
+    // null `next`, the first eight bytes those of the half's first entry with the element counted
+    // up (the element is the lowest byte).
     for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
       TraceLinkEntry first;
       first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
@@ -165,10 +168,12 @@ bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t
       first.time = time;
       std::uint64_t head = 0;
       std::memcpy(&head, &first, sizeof(head));
+      EntryWords words = {head, 0};
+      const EntryWords step = {1, 0};
 #pragma GCC unroll 8
       for (std::uint32_t element = 0; element < 256; ++element) {
-        const std::uint64_t words[2] = {head + element, 0};
-        std::memcpy(&entries[half + element], words, sizeof(words));
+        std::memcpy(static_cast<void*>(&entries[half + element]), &words, sizeof(words));
+        words += step;
       }
     }
     b->ownEntries = entries;

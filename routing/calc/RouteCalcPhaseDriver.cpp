@@ -33,6 +33,9 @@ void MarkPending(TraceLinkEntry* e) {
 
 constexpr int kMaxChainSteps = 1 << 22;
 
+// Four label words, or-ed together as one.
+typedef std::uint32_t LabelWords __attribute__((vector_size(16)));
+
 // RoutingBlock::GetLinkRecord for a block whose data the walk holds, read where the block found
 // its records when the data came (the walk reads two records per link). The record's fields lie
 // in the order and byte order of its eight bytes, so it is copied as one word, not decoded field
@@ -217,11 +220,17 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
     const std::uint32_t base = block->blockId << 8;
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
-    if (labels == nullptr) continue;
-    // Most labels of a block are not set: sixteen at a time are looked at as one. Of sixteen with
-    // one set, the labelled ones are taken from a mask of them, lowest first, without a branch per
-    // label (which way it goes is anyone's guess).
+    // A block whose labels have no base holds no label (a short route's search reaches few of the
+    // blocks around its start).
+    if (labels == nullptr || state->labelBase == RoutingBlock::kNoBase) continue;
+    // Most labels of a block are not set: sixteen at a time are looked at as one, their words
+    // or-ed as four vectors. Of sixteen with one set, the labelled ones are taken from a mask of
+    // them, lowest first, without a branch per label (which way it goes is anyone's guess).
     for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 16) {
+      LabelWords words[4];
+      std::memcpy(words, labels + at, sizeof(words));
+      const LabelWords any = (words[0] | words[1] | words[2] | words[3]) & search_label::kReached;
+      if ((any[0] | any[1] | any[2] | any[3]) == 0) continue;
       std::uint32_t reached = 0;
 #pragma GCC unroll 16
       for (std::uint32_t j = 0; j < 16; ++j) reached |= (SearchCostLabel::IsReached(labels[at + j]) ? 1u : 0u) << j;
