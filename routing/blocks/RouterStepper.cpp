@@ -118,6 +118,7 @@ void RouterStepper::ClearNeighbours() {
   neighbourMode_ = kServing;
   neighbourList_.clear();
   neighbourIds_.clear();
+  neighbourNext_ = 0;
   currentNeighbour_ = 0;
 }
 
@@ -348,10 +349,22 @@ void RouterStepper::RegisterObject(CachedRouteComponent* component) {
 }
 
 bool RouterStepper::TakeNextNeighbour() {
-  if (neighbourIds_.empty()) return false;
-  currentNeighbour_ = *neighbourIds_.begin();
-  neighbourIds_.erase(neighbourIds_.begin());
+  if (neighbourNext_ >= neighbourIds_.size()) return false;
+  currentNeighbour_ = neighbourIds_[neighbourNext_++];
   return true;
+}
+
+void RouterStepper::RegisterRememberedNeighbours(CachedRouteComponent* component) {
+  while (neighbourNext_ < neighbourIds_.size()) {
+    ForgetStaleAnswers();
+    const auto known = locations_.find(neighbourIds_[neighbourNext_] & MapBlockId::kMask);
+    if (known == locations_.end()) return;
+    currentNeighbour_ = neighbourIds_[neighbourNext_++];
+    objectResult_ = known->second;
+    objectFound_ = 1;
+    RegisterObject(component);
+    objectFound_ = 0;
+  }
 }
 
 int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t* blockId) {
@@ -373,10 +386,13 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
           if (RoutingBlock* known = registry_->Find(id)) {
             component->Hold(known);
           } else {
-            neighbourIds_.insert(id);
+            neighbourIds_.push_back(id);
           }
         }
       }
+      std::sort(neighbourIds_.begin(), neighbourIds_.end());
+      neighbourIds_.erase(std::unique(neighbourIds_.begin(), neighbourIds_.end()), neighbourIds_.end());
+      neighbourNext_ = 0;
       if (!neighbourRecords_.empty()) blockSet_.ReleaseAll();
       ClearRequest();
       neighbourList_.clear();
@@ -398,6 +414,9 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
     const std::int32_t kind = requestKind_;
     ClearRequest();
     requestKind_ = kind;
+    // A neighbour's parts are mostly remembered (the last calculation resolved the same ones):
+    // such neighbours need no call of their own, each with its rounds of the lock.
+    if (neighbourMode_ == kResolving) RegisterRememberedNeighbours(component);
   }
   bool more = false;
   if (neighbourMode_ == kResolving) {

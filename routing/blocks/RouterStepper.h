@@ -30,7 +30,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +96,10 @@ class RouterStepper : public RouterBase {
   void Hold(CachedRouteComponent* component, RoutingBlock* block, bool followNeighbours, bool flagKnown = true);
   bool ReuseLevel0(CachedRouteComponent* component);
   bool TakeNextNeighbour();
+  // Under the lock, while neighbours are resolved: registers the next neighbours whose parts are
+  // remembered, in order, as a StartNext and a Continue each would, up to the first one that has
+  // to be looked up.
+  void RegisterRememberedNeighbours(CachedRouteComponent* component);
   // Starts the object index lookup of the block id, or answers it from what is remembered (0).
   int LookUpObject(std::uint32_t id);
   // A block index query: kind, level, capacity, then its rectangle or point.
@@ -131,7 +134,9 @@ class RouterStepper : public RouterBase {
   // Neighbours.
   std::int32_t neighbourMode_ = kServing;
   std::vector<RoutingBlock*> neighbourList_;
-  std::set<std::uint32_t> neighbourIds_;
+  // The neighbour ids to resolve, ascending and each once, and the next of them.
+  std::vector<std::uint32_t> neighbourIds_;
+  std::size_t neighbourNext_ = 0;
   std::uint32_t currentNeighbour_ = 0;
   // Remembered answers (see above), valid for answersFiles_.
   std::unordered_map<std::uint32_t, ObjectLocator> locations_;                  // id & kMask -> parts
