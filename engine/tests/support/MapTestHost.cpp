@@ -128,6 +128,9 @@ void* TestMemoryPool::Reallocate(void* block, std::size_t size) {
 }
 
 void TestMemoryPool::Free(void* block) {
+  // Null is freed as the general heap frees it, without the lock: the route calculation frees the
+  // absent arrays of every block it lets go of.
+  if (block == nullptr) return;
   std::lock_guard<std::recursive_mutex> hold(mutex_);
   const auto it = sizes_.find(block);
   if (it == sizes_.end()) return;
