@@ -220,9 +220,7 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
     const std::uint32_t base = block->blockId << 8;
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
-    // A block whose labels have no base holds no label (a short route's search reaches few of the
-    // blocks around its start).
-    if (labels == nullptr || state->labelBase == RoutingBlock::kNoBase) continue;
+    if (labels == nullptr) continue;
     // Most labels of a block are not set: sixteen at a time are looked at as one, their words
     // or-ed as four vectors. Of sixteen with one set, the labelled ones are taken from a mask of
     // them, lowest first, without a branch per label (which way it goes is anyone's guess).
