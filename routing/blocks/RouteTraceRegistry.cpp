@@ -150,34 +150,40 @@ void RouteTraceRegistry::ComputeLevelSpread() {
 }
 
 bool RouteTraceRegistry::AllocateGroup0Entries(std::uint32_t cost, std::uint16_t time) {
-  std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
-  for (std::size_t position = 0; position < g0.size(); ++position) {
-    BlockRefEx* b = g0[position];
-    if (b->ownEntries != nullptr) continue;
-    void* memory = allocator_ != nullptr ? allocator_->Allocate(sizeof(TraceLinkEntry) * kDirectedLinks) : nullptr;
-    if (memory == nullptr) return false;
-    auto* entries = static_cast<TraceLinkEntry*>(memory);
-    // Every route makes some twenty thousand of these, and storing them field by field made the
-    // stores the cost: each entry is written as one 16-byte store of its first eight bytes and a
-    // null `next`, the first eight bytes those of the half's first entry with the element counted
-    // up (the element is the lowest byte).
-    for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
-      TraceLinkEntry first;
-      first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
-      first.SetCost(cost);
-      first.time = time;
-      std::uint64_t head = 0;
-      std::memcpy(&head, &first, sizeof(head));
-      EntryWords words = {head, 0};
-      const EntryWords step = {1, 0};
-#pragma GCC unroll 8
-      for (std::uint32_t element = 0; element < 256; ++element) {
-        std::memcpy(static_cast<void*>(&entries[half + element]), &words, sizeof(words));
-        words += step;
-      }
-    }
-    b->ownEntries = entries;
+  for (std::size_t position = 0; position < groups_[kFirstGroup]->size(); ++position) {
+    if (!AllocateBlockEntries(position, cost, time)) return false;
   }
+  return true;
+}
+
+bool RouteTraceRegistry::AllocateBlockEntries(std::size_t position, std::uint32_t cost, std::uint16_t time) {
+  std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
+  if (position >= g0.size()) return true;
+  BlockRefEx* b = g0[position];
+  if (b->ownEntries != nullptr) return true;
+  void* memory = allocator_ != nullptr ? allocator_->Allocate(sizeof(TraceLinkEntry) * kDirectedLinks) : nullptr;
+  if (memory == nullptr) return false;
+  auto* entries = static_cast<TraceLinkEntry*>(memory);
+  // Every route makes some twenty thousand of these, and storing them field by field made the
+  // stores the cost: each entry is written as one 16-byte store of its first eight bytes and a
+  // null `next`, the first eight bytes those of the half's first entry with the element counted
+  // up (the element is the lowest byte).
+  for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
+    TraceLinkEntry first;
+    first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
+    first.SetCost(cost);
+    first.time = time;
+    std::uint64_t head = 0;
+    std::memcpy(&head, &first, sizeof(head));
+    EntryWords words = {head, 0};
+    const EntryWords step = {1, 0};
+#pragma GCC unroll 8
+    for (std::uint32_t element = 0; element < 256; ++element) {
+      std::memcpy(static_cast<void*>(&entries[half + element]), &words, sizeof(words));
+      words += step;
+    }
+  }
+  b->ownEntries = entries;
   return true;
 }
 

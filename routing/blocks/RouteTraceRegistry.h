@@ -86,6 +86,9 @@ class RouteTraceRegistry {
   // starts them where it wants them); after a failed allocation the remaining blocks get none.
   // False when one failed.
   bool AllocateGroup0Entries(std::uint32_t cost = 0, std::uint16_t time = 0);
+  // The same for the block at one position of group 0 (nothing for one that has its entries or a
+  // position beyond the group); false when the allocation failed.
+  bool AllocateBlockEntries(std::size_t position, std::uint32_t cost, std::uint16_t time);
   void RegisterRoutePointLinks();
 
   TraceLinkEntry* FindLinkEntry(std::uint32_t link) const { return EntryAt(PlaceOf(link_id::BlockId(link)), link_id::DirectedIndex(link)); }

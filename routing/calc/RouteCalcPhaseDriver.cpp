@@ -213,7 +213,15 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
   OwnEntry* const out = labelledOwn_.data();
   std::size_t count = 0;
   const WalkScope scope(*this);
-  for (const BlockRefEx* block : *group) {
+  bool allocating = true;
+  for (std::size_t position = 0; position < group->size(); ++position) {
+    // Each block's entries are made unreachable from the start right before its labels are looked
+    // at, so that the labelled ones are written again while they are in the cache (after a failed
+    // allocation the remaining blocks get none).
+    if (allocating) {
+      allocating = route_->AllocateBlockEntries(position, kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
+    }
+    const BlockRefEx* block = (*group)[position];
     if (block == nullptr || block->ownEntries == nullptr) continue;
     // The entries were made unreachable (SetPhase): only the labelled ones change.
     unlabelledOwn_ += static_cast<int>(RouteTraceRegistry::kDirectedLinks);
@@ -263,8 +271,6 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
   // Leaving.
   if (phase_ == kCollect && route_ != nullptr) {
     route_->ComputeLevelSpread();
-    // Unreachable from the start: SortFirstGroupEntries then touches the labelled ones only.
-    route_->AllocateGroup0Entries(kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
     SortFirstGroupEntries();
   }
   if (phase_ == kAllEntries && route_ != nullptr) route_->ClearBlockStates();
