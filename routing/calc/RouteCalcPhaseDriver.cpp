@@ -544,9 +544,8 @@ void RouteCalcPhaseDriver::EndChain(TraceLinkEntry* joined) {
 RouteCalcPhaseDriver::FoundBlock& RouteCalcPhaseDriver::FindWalkSlot(std::uint32_t blockId) {
   FoundBlock& f = walkFound_[blockId & (walkFound_.size() - 1)];
   if (f.id != blockId) {
-    f.id = blockId;
-    f.block = registry_->Find(blockId);
-    f.place = {};
+    // A block held by the step stays held (in walkHeldBlocks_) when its place is taken.
+    f = {blockId, registry_->Find(blockId), {}, false};
   }
   return f;
 }
@@ -570,29 +569,31 @@ TraceLinkEntry* RouteCalcPhaseDriver::NewWalkEntry(FoundBlock& f, std::uint32_t 
   return e;
 }
 
-RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldNewWalkBlock(RoutingBlock* block) {
+RouteCalcPhaseDriver::Use RouteCalcPhaseDriver::HoldNewWalkBlock(FoundBlock& found) {
+  RoutingBlock* block = found.block;
   const Use use = UseBlock(block);
   if (use != Use::kReady) return use;
   RoutingBlockLoader* loader = registry_->GetLoader();
   if (loader == nullptr) return use;  // nothing was acquired
-  if (walkHeldCount_ == walkHeldBlocks_.size()) {
-    // The oldest goes: a link uses three blocks at most, so it is one of an earlier link.
-    loader->ReleaseLocked(walkHeldBlocks_[0]);
-    std::copy(walkHeldBlocks_.begin() + 1, walkHeldBlocks_.end(), walkHeldBlocks_.begin());
-    walkHeldBlocks_.back() = nullptr;
-    --walkHeldCount_;
+  if (walkHeldBlocks_.size() == kMaxWalkHeld) {
+    RoutingBlock* oldest = walkHeldBlocks_.front();
+    loader->ReleaseLocked(oldest);
+    walkHeldBlocks_.erase(walkHeldBlocks_.begin());
+    FoundBlock& place = walkFound_[oldest->blockId & (walkFound_.size() - 1)];
+    if (place.block == oldest) place.held = false;
   }
-  walkHeldBlocks_[walkHeldCount_++] = block;
+  walkHeldBlocks_.push_back(block);
+  found.held = true;
   return use;
 }
 
 void RouteCalcPhaseDriver::ReleaseWalkBlocks() {
   RoutingBlockLoader* loader = registry_->GetLoader();
-  for (std::size_t i = 0; i < walkHeldCount_; ++i) {
-    if (loader != nullptr) loader->ReleaseLocked(walkHeldBlocks_[i]);
+  if (loader != nullptr) {
+    for (RoutingBlock* block : walkHeldBlocks_) loader->ReleaseLocked(block);
   }
-  walkHeldBlocks_.fill(nullptr);
-  walkHeldCount_ = 0;
+  walkHeldBlocks_.clear();
+  for (FoundBlock& f : walkFound_) f.held = false;
 }
 
 RouteCalcPhaseDriver::WalkScope::WalkScope(RouteCalcPhaseDriver& driver)
@@ -638,7 +639,8 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
   for (;;) {
     const std::uint32_t element = link_id::IndexInBlock(currentLink_);
     const std::uint32_t directed = link_id::DirectedIndex(currentLink_);
-    RoutingBlock* block = carriedValid_ ? carriedBlock : FindWalkBlock(link_id::BlockId(currentLink_));
+    FoundBlock* found = carriedValid_ ? nullptr : &FindWalkSlot(link_id::BlockId(currentLink_));
+    RoutingBlock* block = carriedValid_ ? carriedBlock : found->block;
     if (!counted_) {
       if (!IsPending(current_) && !(withStatistics && TakeUnlabelledOwn(true))) {
         EndChain(current_);
@@ -659,7 +661,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     if (carriedValid_) {
       record = carried_;
     } else {
-      const Use use = HoldWalkBlock(block);
+      const Use use = HoldWalkBlock(*found);
       if (use == Use::kPending) return 3;
       if (use == Use::kFailed) return broken();
       record = HeldLinkRecord(*block, element);
@@ -705,8 +707,9 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     // Most nodes and next links lie in the link's own block, which this pass holds already.
     RoutingBlock* nodeBlock = block;
     if ((*node >> 8) != block->blockId) {
-      nodeBlock = FindWalkBlock(*node >> 8);
-      const Use nodeUse = HoldWalkBlock(nodeBlock);
+      FoundBlock& nodeFound = FindWalkSlot(*node >> 8);
+      nodeBlock = nodeFound.block;
+      const Use nodeUse = HoldWalkBlock(nodeFound);
       if (nodeUse == Use::kPending) return 3;
       if (nodeUse == Use::kFailed) return broken();
     }
@@ -721,7 +724,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
     FoundBlock& nextFound = FindWalkSlot(link_id::BlockId(next));
     RoutingBlock* nextBlock = nextFound.block;
     if (nextBlock != nodeBlock) {
-      const Use nextUse = HoldWalkBlock(nextBlock);
+      const Use nextUse = HoldWalkBlock(nextFound);
       if (nextUse == Use::kPending) return 3;
       if (nextUse == Use::kFailed) return broken();
     }

@@ -129,8 +129,8 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   Use UseBlock(RoutingBlock* block);
   // The walks of one step (the registry does not change meanwhile) hold the loader's lock once; a
   // block they found is remembered, and a block they acquired stays acquired until the step ends
-  // (a walked link touches up to three blocks, mostly the same ones link after link and chain
-  // after chain).
+  // (a walked link touches up to three blocks, mostly the same few dozen link after link and chain
+  // after chain, so each is acquired once a step rather than whenever a chain comes back to it).
   class WalkScope {
    public:
     explicit WalkScope(RouteCalcPhaseDriver& driver);
@@ -146,18 +146,12 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     std::uint32_t id = 0xFFFFFFFFu;  // no block id has all bits set
     RoutingBlock* block = nullptr;
     RouteTraceRegistry::BlockPlace place;  // where the route keeps the block's entries, once known
+    bool held = false;  // the step holds the block acquired
   };
   FoundBlock& FindWalkSlot(std::uint32_t blockId);
   RoutingBlock* FindWalkBlock(std::uint32_t blockId) { return FindWalkSlot(blockId).block; }
-  Use HoldWalkBlock(RoutingBlock* block) {
-    // Unused places are null; a null block is for UseBlock to refuse.
-    if (block != nullptr && (walkHeldBlocks_[0] == block || walkHeldBlocks_[1] == block || walkHeldBlocks_[2] == block ||
-                             walkHeldBlocks_[3] == block)) {
-      return Use::kReady;
-    }
-    return HoldNewWalkBlock(block);
-  }
-  Use HoldNewWalkBlock(RoutingBlock* block);
+  Use HoldWalkBlock(FoundBlock& found) { return found.held ? Use::kReady : HoldNewWalkBlock(found); }
+  Use HoldNewWalkBlock(FoundBlock& found);
   void ReleaseWalkBlocks();
   void ReleaseAwaited();
   void MarkUnreachable(TraceLinkEntry* entry);
@@ -172,9 +166,10 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   Lockable* lock_ = nullptr;
   bool walkHeld_ = false;  // a WalkScope holds the loader's lock: UseBlock takes it no more
   std::array<FoundBlock, 64> walkFound_{};  // by the block id's low bits
-  std::array<RoutingBlock*, 4> walkHeldBlocks_{};  // HoldWalkBlock compares all four
-  static_assert(sizeof(walkHeldBlocks_) == 4 * sizeof(RoutingBlock*));
-  std::size_t walkHeldCount_ = 0;
+  // The blocks the step acquired, in the order it did, up to kMaxWalkHeld (then the oldest goes:
+  // a link uses three blocks at most, so it is one of an earlier link).
+  static constexpr std::size_t kMaxWalkHeld = 64;
+  std::vector<RoutingBlock*> walkHeldBlocks_;
   // LinkTime for the walks, with the profile's speeds looked up when the walks begin, for the length
   // of a link record.
   std::int64_t WalkLinkTime(std::uint32_t length, std::uint8_t directedSpeed, bool noSpeedInfo) const {
