@@ -232,24 +232,30 @@ class JunctionAnalysis {
   // The two carriageways of a divided road between the same two junctions, driven in opposite
   // directions, name each other.
   void Partners() {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> between;
+    // The carriageways by the junctions they join, in link order between the same two: one sorted
+    // list rather than a map of lists, which took a hundred megabytes on a country map.
+    struct Carriageway {
+      std::uint32_t from;
+      std::uint32_t to;
+      std::uint32_t link;
+      auto operator<=>(const Carriageway&) const = default;
+    };
+    std::vector<Carriageway> between;
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (IsCarriageway(l)) between[{Group(links_[l].firstNode), Group(links_[l].lastNode)}].push_back(l);
+      if (IsCarriageway(l)) between.push_back({Group(links_[l].firstNode), Group(links_[l].lastNode), l});
     }
-    for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (!IsCarriageway(l)) continue;
-      const std::uint32_t from = Group(links_[l].firstNode), to = Group(links_[l].lastNode);
-      if (from == to) continue;
-      const auto it = between.find({to, from});
-      if (it == between.end()) continue;
+    std::sort(between.begin(), between.end());
+    for (const Carriageway& c : between) {
+      if (c.from == c.to) continue;
+      const auto first = std::lower_bound(between.begin(), between.end(), Carriageway{c.to, c.from, 0});
       std::uint32_t found = 0, count = 0;
-      for (std::uint32_t m : it->second) {
-        if (SameRoad(Road(l), Road(m))) {
-          found = m;
+      for (auto it = first; it != between.end() && it->from == c.to && it->to == c.from; ++it) {
+        if (SameRoad(Road(c.link), Road(it->link))) {
+          found = it->link;
           ++count;
         }
       }
-      if (count == 1) out_.links[l].partnerLink = ids_[found];
+      if (count == 1) out_.links[c.link].partnerLink = ids_[found];
     }
   }
 
@@ -306,13 +312,19 @@ class JunctionAnalysis {
   }
 
   void Lanes() {
-    std::vector<std::vector<std::uint32_t>> byRoad(network_.roads.size());
-    for (std::uint32_t l = 0; l < links_.size(); ++l) byRoad[links_[l].road].push_back(l);
-    for (std::uint32_t r = 0; r < network_.roads.size(); ++r) {
+    // The first and last link of each road with lanes: the few roads that have them, not a list of
+    // links for each of a country's millions of roads.
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> ends;
+    for (std::uint32_t l = 0; l < links_.size(); ++l) {
+      const NetworkRoad& road = Road(l);
+      if (road.lanesForward.empty() && road.lanesBackward.empty()) continue;
+      const auto [it, added] = ends.try_emplace(links_[l].road, l, l);
+      if (!added) it->second.second = l;
+    }
+    for (const auto& [r, firstAndLast] : ends) {
       const NetworkRoad& road = network_.roads[r];
-      if (byRoad[r].empty() || (road.lanesForward.empty() && road.lanesBackward.empty())) continue;
       // Lanes describe the end of the way in each direction of travel.
-      const std::uint32_t last = byRoad[r].back(), first = byRoad[r].front();
+      const auto [first, last] = firstAndLast;
       std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward.str());
       std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward.str());
       std::vector<std::vector<std::uint32_t>> forwardTargets, backwardTargets;
