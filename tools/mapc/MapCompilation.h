@@ -47,6 +47,9 @@ struct MapCompilerOptions {
   // as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks at the
   // compilation afterwards.
   bool freeSpentData = false;
+  // Where the writer stores the blocks as they are made (MapCompiler::Compile: beside the output,
+  // which it becomes); empty: in memory.
+  std::string blockFile;
 };
 
 // Addresses of one street that got no place on the map, and why.
