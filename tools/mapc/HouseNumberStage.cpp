@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -267,26 +268,34 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     bool placed = false;
   };
   std::vector<Found> found(c.network.addresses.size());
-  // Each placed address with its number and where it was projected: what was found for it, not a
-  // copy beside it (a country places millions).
+  // Each placed address with its number and where it was projected, kept without what the search
+  // for it needed (a country places millions).
   struct Placed {
     const NetworkAddress* address;
-    const Found* found;
-    const Nearest& at() const { return found->best; }
-    std::uint32_t number() const { return found->number; }
+    double share;
+    std::uint32_t link;
+    std::uint32_t number;
+    std::uint8_t side;
+    bool shadowed;  // lettered, and the street has the bare number in the same place
   };
   std::vector<Placed> placed;
   {
     {
       // The named links near each point, by name: an address looks only at the links of its
       // street that may lie within kMaxPlaceDistance (one more for the distance's rounding), in
-      // link order.
+      // link order. Only the streets that some numbered address names are looked at, so only
+      // their links are listed.
       std::unordered_map<std::string_view, std::uint32_t> nameIds;
+      for (const NetworkAddress& a : c.network.addresses) {
+        if (!a.houseNumber.empty()) nameIds.try_emplace(a.street.str(), static_cast<std::uint32_t>(nameIds.size()));
+      }
       CellIndex byName(4 * kMaxPlaceDistance);
       for (std::uint32_t l = 0; l < c.links.size(); ++l) {
         const std::string& name = c.network.roads[c.links[l].road].name;
         if (name.empty() || c.links[l].points.size() < 2) continue;
-        const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
+        const auto named = nameIds.find(name);
+        if (named == nameIds.end()) continue;
+        const std::uint32_t id = named->second;
         std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
         for (const NetworkPoint& p : c.links[l].points) {
           left = std::min<std::int64_t>(left, p.x);
@@ -339,35 +348,43 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         continue;
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      placed.push_back({&a, &found[i]});
+      const Nearest& at = found[i].best;
+      placed.push_back({&a, at.share, at.link, number, at.side, false});
     }
   }
+  std::vector<Found>().swap(found);
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
-  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number()).size(); };
-  using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
-  std::vector<BareKey> bare;
-  bare.reserve(static_cast<std::size_t>(
-      std::count_if(placed.begin(), placed.end(), [&](const Placed& p) { return !lettered(p); })));
-  for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number(), c.links[p.at().link].cityRecord);
+  {
+    const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
+    // The placed addresses by street (one pooled text each), number and place: a lettered one is
+    // shadowed when its group has a bare one.
+    const auto key = [&](std::uint32_t i) {
+      return std::tuple(reinterpret_cast<std::uintptr_t>(&placed[i].address->street.str()), placed[i].number,
+                        c.links[placed[i].link].cityRecord);
+    };
+    std::vector<std::uint32_t> order(placed.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
+      bool bare = false;
+      for (end = first; end < order.size() && key(order[end]) == key(order[first]); ++end) {
+        bare = bare || !lettered(placed[order[end]]);
+      }
+      for (std::size_t k = first; bare && k < end; ++k) placed[order[k]].shadowed = lettered(placed[order[k]]);
+    }
   }
-  SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
   sideNumbers.reserve(placed.size());
   for (const Placed& p : placed) {
-    if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
-                                          BareKey{p.address->street.str(), p.number(), c.links[p.at().link].cityRecord})) {
-      continue;
-    }
-    sideNumbers.push_back({p.at().share, p.at().link, static_cast<std::uint32_t>(sideNumbers.size()), p.number(), p.at().side});
-    placedOfStreet[p.address->street.str()].push_back(p.number());
+    if (p.shadowed) continue;
+    sideNumbers.push_back({p.share, p.link, static_cast<std::uint32_t>(sideNumbers.size()), p.number, p.side});
+    placedOfStreet[p.address->street.str()].push_back(p.number);
   }
-  std::vector<BareKey>().swap(bare);
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
   for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
   std::sort(sideNumbers.begin(), sideNumbers.end(), [](const SideNumber& a, const SideNumber& b) {
@@ -411,7 +428,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (p.address->interpolated) return;
     MapPoint at;
     MapPoint own = p.address->point;
-    const bool onRoad = PlaceByRuns(c.links[p.at().link], c.houseNumbers.Of(p.at().link), p.number(), at);
+    const bool onRoad = PlaceByRuns(c.links[p.link], c.houseNumbers.Of(p.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
   for (std::size_t i = 0; i < placed.size(); ++i) {
