@@ -71,32 +71,58 @@ struct LinkEnd {
   bool atFirst;  // the link's first node is the node
 };
 
-// The link ends at each network node, packed into one array (in link order, a link's first end
-// before its last): a vector per node took over a hundred megabytes on a country map.
+// The link ends at each network node, packed into one array of one word per end (in link order, a
+// link's first end before its last): a vector per node took over a hundred megabytes on a country
+// map.
 class NodeEnds {
  public:
   NodeEnds(std::size_t nodes, const std::vector<RoadLink>& links) : first_(nodes + 1, 0) {
+    // Counted to where each node's ends stop, then placed from the back of each node's range, so
+    // that first_ ends up at where they start without a second list of where the next end goes.
     for (const RoadLink& l : links) {
-      ++first_[l.firstNode + 1];
-      ++first_[l.lastNode + 1];
+      ++first_[l.firstNode];
+      ++first_[l.lastNode];
     }
     for (std::size_t n = 1; n < first_.size(); ++n) first_[n] += first_[n - 1];
     ends_.resize(first_.back());
-    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (std::uint32_t l = 0; l < links.size(); ++l) {
-      ends_[next[links[l].firstNode]++] = {l, true};
-      ends_[next[links[l].lastNode]++] = {l, false};
+    for (std::uint32_t l = static_cast<std::uint32_t>(links.size()); l-- > 0;) {
+      ends_[--first_[links[l].lastNode]] = l << 1;
+      ends_[--first_[links[l].firstNode]] = l << 1 | 1;
     }
   }
 
-  std::span<const LinkEnd> operator[](std::size_t node) const {
-    return {ends_.data() + first_[node], first_[node + 1] - first_[node]};
-  }
+  // The node's link ends, in link order (a link's first end before its last).
+  class Ends {
+   public:
+    Ends(const std::uint32_t* begin, const std::uint32_t* end) : begin_(begin), end_(end) {}
+    class Iterator {
+     public:
+      explicit Iterator(const std::uint32_t* at) : at_(at) {}
+      LinkEnd operator*() const { return {*at_ >> 1, (*at_ & 1) != 0}; }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+     private:
+      const std::uint32_t* at_;
+    };
+    Iterator begin() const { return Iterator(begin_); }
+    Iterator end() const { return Iterator(end_); }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+
+   private:
+    const std::uint32_t* begin_;
+    const std::uint32_t* end_;
+  };
+
+  Ends operator[](std::size_t node) const { return {ends_.data() + first_[node], ends_.data() + first_[node + 1]}; }
   std::size_t size() const { return first_.size() - 1; }
 
  private:
   std::vector<std::uint32_t> first_;  // per node, its first end; one more at the end
-  std::vector<LinkEnd> ends_;
+  std::vector<std::uint32_t> ends_;   // link << 1 | 1 when the node is the link's first
 };
 
 class JunctionAnalysis {
