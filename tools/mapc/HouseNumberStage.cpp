@@ -247,17 +247,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // The bookkeeping below keys streets by views of the texts the network holds (the addresses'
   // and roads' names live until the compilation ends): a country holds hundreds of thousands of
   // addresses, and a copy of each street name per container would cost more than the addresses.
-  // The numbers of every link side in one list, sorted by link and side and within a side in the
-  // order the addresses come: a country has millions of sides, a list of its own for each would
-  // cost more than their numbers.
-  struct SideNumber {
-    double share;
-    std::uint32_t link;
-    std::uint32_t order;
-    std::uint32_t number;
-    std::uint8_t side;
-  };
-  std::vector<SideNumber> sideNumbers;
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
@@ -271,7 +260,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // Each placed address with its number and where it was projected, kept without what the search
   // for it needed (a country places millions).
   struct Placed {
-    const NetworkAddress* address;
+    std::uint32_t address;  // index into the network's addresses
     double share;
     std::uint32_t link;
     std::uint32_t number;
@@ -349,7 +338,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       }
       ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
       const Nearest& at = found[i].best;
-      placed.push_back({&a, at.share, at.link, number, at.side, false});
+      placed.push_back({static_cast<std::uint32_t>(i), at.share, at.link, number, at.side, false});
     }
   }
   std::vector<Found>().swap(found);
@@ -357,11 +346,13 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
   {
-    const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number).size(); };
+    const auto lettered = [&](const Placed& p) {
+      return c.network.addresses[p.address].houseNumber.size() != std::to_string(p.number).size();
+    };
     // The placed addresses by street (one pooled text each), number and place: a lettered one is
     // shadowed when its group has a bare one.
     const auto key = [&](std::uint32_t i) {
-      return std::tuple(reinterpret_cast<std::uintptr_t>(&placed[i].address->street.str()), placed[i].number,
+      return std::tuple(reinterpret_cast<std::uintptr_t>(&c.network.addresses[placed[i].address].street.str()), placed[i].number,
                         c.links[placed[i].link].cityRecord);
     };
     std::vector<std::uint32_t> order(placed.size());
@@ -379,43 +370,59 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
-  sideNumbers.reserve(placed.size());
-  for (const Placed& p : placed) {
-    if (p.shadowed) continue;
-    sideNumbers.push_back({p.share, p.link, static_cast<std::uint32_t>(sideNumbers.size()), p.number, p.side});
-    placedOfStreet[p.address->street.str()].push_back(p.number);
+  // The numbers of every link side: the placed addresses that count, sorted by link and side and
+  // within a side in the order the addresses come. A country has millions of sides; a list of its
+  // own for each would cost more than their numbers.
+  std::vector<std::uint32_t> sideNumbers;
+  for (std::uint32_t i = 0; i < placed.size(); ++i) {
+    if (placed[i].shadowed) continue;
+    sideNumbers.push_back(i);
+    placedOfStreet[c.network.addresses[placed[i].address].street.str()].push_back(placed[i].number);
   }
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
   for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
-  std::sort(sideNumbers.begin(), sideNumbers.end(), [](const SideNumber& a, const SideNumber& b) {
-    return std::tie(a.link, a.side, a.order) < std::tie(b.link, b.side, b.order);
+  std::sort(sideNumbers.begin(), sideNumbers.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(placed[a].link, placed[a].side, a) < std::tie(placed[b].link, placed[b].side, b);
   });
-  // The sides' runs on every core, added to their links in side order.
-  std::vector<std::size_t> sideStarts;  // where each side's numbers begin, and the end
-  for (std::size_t i = 0; i < sideNumbers.size(); ++i) {
-    if (i > 0 && sideNumbers[i].link == sideNumbers[i - 1].link && sideNumbers[i].side == sideNumbers[i - 1].side) continue;
-    sideStarts.push_back(i);
-    const std::string& street = c.network.roads[c.links[sideNumbers[i].link].road].name;
-    placedOfStreet.try_emplace(street);
-    streetNumbers.try_emplace(street);
+  // The sides' runs on every core a batch of sides at a time, added to their links in side order.
+  constexpr std::size_t kSideBatch = 1 << 16;
+  std::vector<std::size_t> sideStarts;  // where each side of the batch begins, and the end
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns;
+  for (std::size_t next = 0; next < sideNumbers.size();) {
+    sideStarts.clear();
+    for (; next < sideNumbers.size() && sideStarts.size() < kSideBatch; ++next) {
+      const Placed& p = placed[sideNumbers[next]];
+      if (!sideStarts.empty()) {
+        const Placed& before = placed[sideNumbers[next - 1]];
+        if (p.link == before.link && p.side == before.side) continue;
+      }
+      sideStarts.push_back(next);
+      const std::string& street = c.network.roads[c.links[p.link].road].name;
+      placedOfStreet.try_emplace(street);
+      streetNumbers.try_emplace(street);
+    }
+    // The last side may go on in the next batch: it ends where its link or side changes.
+    while (next < sideNumbers.size() && placed[sideNumbers[next]].link == placed[sideNumbers[next - 1]].link &&
+           placed[sideNumbers[next]].side == placed[sideNumbers[next - 1]].side) {
+      ++next;
+    }
+    sideStarts.push_back(next);
+    sideRuns.assign(sideStarts.size() - 1, {});
+    ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
+      const Placed& first = placed[sideNumbers[sideStarts[i]]];
+      std::vector<SidePlacement> numbers;
+      numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
+      for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) {
+        numbers.push_back({placed[sideNumbers[k]].number, placed[sideNumbers[k]].share});
+      }
+      const std::string& street = c.network.roads[c.links[first.link].road].name;
+      sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
+    });
+    for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(placed[sideNumbers[sideStarts[i]]].link, sideRuns[i]);
   }
-  sideStarts.push_back(sideNumbers.size());
-  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideStarts.size() - 1);
-  ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
-    const SideNumber& first = sideNumbers[sideStarts[i]];
-    std::vector<SidePlacement> numbers;
-    numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
-    for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) numbers.push_back({sideNumbers[k].number, sideNumbers[k].share});
-    const std::string& street = c.network.roads[c.links[first.link].road].name;
-    sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
-  });
-  std::size_t runCount = 0;
-  for (const auto& runs : sideRuns) runCount += runs.size();
-  c.houseNumbers.Reserve(runCount);
-  for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(sideNumbers[sideStarts[i]].link, sideRuns[i]);
   // Only the placed addresses are read from here on.
   std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
-  std::vector<SideNumber>().swap(sideNumbers);
+  std::vector<std::uint32_t>().swap(sideNumbers);
   std::vector<std::size_t>().swap(sideStarts);
   placedOfStreet.clear();
   streetNumbers.clear();
@@ -425,14 +432,15 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::vector<char> nearRun(placed.size(), 0);
   ForEachInParallel(placed.size(), [&](std::size_t i) {
     const Placed& p = placed[i];
-    if (p.address->interpolated) return;
+    const NetworkAddress& a = c.network.addresses[p.address];
+    if (a.interpolated) return;
     MapPoint at;
-    MapPoint own = p.address->point;
+    MapPoint own = a.point;
     const bool onRoad = PlaceByRuns(c.links[p.link], c.houseNumbers.Of(p.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    const NetworkAddress* a = placed[i].address;
+    const NetworkAddress* a = &c.network.addresses[placed[i].address];
     if (a->interpolated || nearRun[i]) continue;
     NetworkPoi point;
     point.input = a->input;
