@@ -171,9 +171,9 @@ class Collector : public osmium::handler::Handler {
         if (m.type() == osmium::item_type::way) {
           viaWay = true;
         } else if (m.type() == osmium::item_type::node) {
-          const std::uint32_t* index = FindNodeIndex(m.ref());
-          viaFound = index != nullptr;
-          if (viaFound) restriction.viaNode = *index;
+          std::uint32_t index = 0;
+          viaFound = FindNodeIndex(m.ref(), index);
+          if (viaFound) restriction.viaNode = index;
         }
       }
     }
@@ -325,20 +325,22 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  // The road node index of a node, or nullptr when it is none.
-  const std::uint32_t* FindNodeIndex(std::int64_t id) {
-    if (const std::uint32_t* slot = locations_.NumberOf(id)) return *slot != NodeLocations::kNoNumber ? slot : nullptr;
-    return nodeIndex_.Find(id);
+  // The road node index of a node; false when it is none.
+  bool FindNodeIndex(std::int64_t id, std::uint32_t& index) const {
+    if (locations_.NumberOf(id, index)) return index != NodeLocations::kNoNumber;
+    const std::uint32_t* found = nodeIndex_.Find(id);
+    if (found != nullptr) index = *found;
+    return found != nullptr;
   }
 
   std::uint32_t NodeIndex(const osmium::NodeRef& r) {
     const auto next = static_cast<std::uint32_t>(network_.nodes.size());
     std::uint32_t index = next;
     bool added = false;
-    if (std::uint32_t* slot = locations_.NumberOf(r.ref())) {
-      added = *slot == NodeLocations::kNoNumber;
-      if (added) *slot = next;
-      index = *slot;
+    if (std::uint32_t number = 0; locations_.NumberOf(r.ref(), number)) {
+      added = number == NodeLocations::kNoNumber;
+      if (added) locations_.SetNumber(r.ref(), next);
+      index = added ? next : number;
     } else {
       std::tie(index, added) = nodeIndex_.TryAdd(r.ref(), next);
     }
