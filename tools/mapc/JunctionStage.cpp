@@ -437,5 +437,6 @@ bool JunctionStage::Run(MapCompilation& c, std::string& error) {
   }
   c.junctions = BuildJunctionData(c.network, c.links, ids);
   for (NetworkRoad& road : c.network.roads) c.FreeSpent(road.nodes);
+  c.FreeSpent(c.network.roadNodes);
   return true;
 }

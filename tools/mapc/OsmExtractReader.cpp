@@ -360,23 +360,24 @@ class Collector : public osmium::handler::Handler {
     road.attributes = attributes;
     osmium::object_id_type previous = 0;
     bool first = true;
-    // Millions of roads: each list is laid out once at its size rather than grown with slack.
-    road.nodes.reserve(w.nodes().size());
+    std::vector<std::uint32_t>& nodes = roadNodes_;
+    nodes.clear();
     for (const osmium::NodeRef& r : w.nodes()) {
       if (!r.location().valid()) continue;  // outside the extract
       if (!first && r.ref() == previous) continue;
       first = false;
       previous = r.ref();
-      road.nodes.push_back(NodeIndex(r));
+      nodes.push_back(NodeIndex(r));
     }
-    if (road.nodes.size() < 2) return;
-    if (reversed) std::reverse(road.nodes.begin(), road.nodes.end());
-    for (std::uint32_t n : road.nodes) {
+    if (nodes.size() < 2) return;
+    if (reversed) std::reverse(nodes.begin(), nodes.end());
+    for (std::uint32_t n : nodes) {
       if (network_.nodeUses[n] < 0xFFFF) ++network_.nodeUses[n];
     }
     // Road ends always split.
-    network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
-    network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
+    network_.nodeUses[nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[nodes.front()], 2);
+    network_.nodeUses[nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[nodes.back()], 2);
+    road.nodes = network_.roadNodes.Add(nodes);
     road.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
     road.refs = PooledTextList(SplitRefs(tags_.Get("ref")));
     // turn:lanes without a direction describes the only direction of a one-way road.
@@ -475,6 +476,7 @@ class Collector : public osmium::handler::Handler {
 
   RoadNetwork& network_;
   OsmTags tags_;
+  std::vector<std::uint32_t> roadNodes_;  // the road being read
   // BoundaryRelation runs on the relation reader's thread while node() runs on the main one; it
   // keeps to its own tags and the boundary members below until the ways come.
   OsmTags relationTags_;

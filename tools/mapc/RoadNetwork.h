@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "tools/mapc/NetworkPoint.h"
 #include "tools/mapc/PooledText.h"
 #include "tools/mapc/PooledTextList.h"
+#include "tools/mapc/RoadNodeLists.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -59,7 +61,7 @@ struct NetworkRoad {
   RoadAttributes attributes;
   PooledText name;                // display name in the map's 8-bit text (upper case)
   PooledTextList refs;  // road numbers as typed (8-bit text)
-  std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
+  std::span<const std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order (in roadNodes)
   // turn:lanes values of each direction of travel (drawing order after a one-way road was
   // turned round): lanes left to right separated by "|", a lane's arrows by ";".
   PooledText lanesForward;
@@ -154,6 +156,7 @@ struct RestrictionCounts {
 struct RoadNetwork {
   std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
+  RoadNodeLists roadNodes;              // what the roads' node lists view
   std::vector<NetworkRoad> roads;
   std::vector<NetworkPoi> pois;
   std::vector<NetworkArea> areas;
