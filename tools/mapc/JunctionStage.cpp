@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
+#include <unordered_map>
 #include <ostream>
 #include <span>
 #include <utility>
@@ -128,9 +128,7 @@ class NodeEnds {
 class JunctionAnalysis {
  public:
   JunctionAnalysis(const RoadNetwork& network, const std::vector<RoadLink>& links, const std::vector<std::uint32_t>& ids)
-      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size(), links), group_(network.nodes.size()) {
-    std::iota(group_.begin(), group_.end(), 0u);
-  }
+      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size(), links) {}
 
   JunctionData Run() {
     out_.nodeKinds.assign(network_.nodes.size(), kNodeNoJunction);
@@ -236,7 +234,7 @@ class JunctionAnalysis {
   }
 
   std::uint32_t Group(std::uint32_t n) {
-    while (group_[n] != n) n = group_[n] = group_[group_[n]];
+    for (auto it = group_.find(n); it != group_.end(); it = group_.find(n)) n = it->second;
     return n;
   }
 
@@ -247,7 +245,9 @@ class JunctionAnalysis {
       out_.links[l].passOver = (Attr(link).junctionSection && !Attr(link).roundabout) || JoinsCarriageways(link);
     });
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (out_.links[l].passOver) group_[Group(links_[l].firstNode)] = Group(links_[l].lastNode);
+      if (!out_.links[l].passOver) continue;
+      const std::uint32_t from = Group(links_[l].firstNode), to = Group(links_[l].lastNode);
+      if (from != to) group_[from] = to;
     }
   }
 
@@ -390,7 +390,9 @@ class JunctionAnalysis {
   const std::vector<RoadLink>& links_;
   const std::vector<std::uint32_t>& ids_;
   NodeEnds ends_;
-  std::vector<std::uint32_t> group_;  // union of the nodes joined by links inside junctions
+  // Union of the nodes joined by links inside junctions: the next node towards its group's root,
+  // for the few nodes that are no root (a list over every node cost a country 55 MB).
+  std::unordered_map<std::uint32_t, std::uint32_t> group_;
   JunctionData out_;
 };
 
