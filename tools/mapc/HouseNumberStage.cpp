@@ -250,13 +250,12 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
-  // Where each address would go, on every core (the lookups only read); counted in order below.
+  // Where an address would go.
   struct Found {
     Nearest best;
     std::uint32_t number = 0;
     bool placed = false;
   };
-  std::vector<Found> found(c.network.addresses.size());
   // Each placed address with its number and where it was projected, kept without what the search
   // for it needed (a country places millions).
   struct Placed {
@@ -295,53 +294,61 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         constexpr std::int64_t reach = kMaxPlaceDistance + 1;
         byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
       }
-      ForEachInParallel(found.size(), [&](std::size_t i) {
-        const NetworkAddress& a = c.network.addresses[i];
-        if (a.houseNumber.empty()) return;
-        Found& f = found[i];
-        f.number = LeadingNumber(a.houseNumber);
-        if (f.number == 0) return;
-        Nearest& best = f.best;
-        const MapPoint at = a.point;
-        if (const auto id = nameIds.find(a.street.str()); id != nameIds.end()) {
-          if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
-            for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
+      // A country places millions: the list is laid out once, at the count of numbered addresses
+      // (a few more than are placed).
+      placed.reserve(static_cast<std::size_t>(std::count_if(
+          c.network.addresses.begin(), c.network.addresses.end(), [](const NetworkAddress& a) { return !a.houseNumber.empty(); })));
+      // Where each address would go, on every core a batch of addresses at a time (the lookups only
+      // read); counted in order below.
+      constexpr std::size_t kBatch = 1 << 18;
+      std::vector<Found> found;
+      for (std::size_t first = 0; first < c.network.addresses.size(); first += kBatch) {
+        found.assign(std::min(kBatch, c.network.addresses.size() - first), Found());
+        ForEachInParallel(found.size(), [&](std::size_t k) {
+          const NetworkAddress& a = c.network.addresses[first + k];
+          if (a.houseNumber.empty()) return;
+          Found& f = found[k];
+          f.number = LeadingNumber(a.houseNumber);
+          if (f.number == 0) return;
+          Nearest& best = f.best;
+          const MapPoint at = a.point;
+          if (const auto id = nameIds.find(a.street.str()); id != nameIds.end()) {
+            if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
+              for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
+            }
           }
+          // A large building may stand farther back; its street is then taken by name within the
+          // place that holds it, so that a street of the same name in the next village does not get
+          // it.
+          const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
+          const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
+                               c.links[best.link].cityRecord != 0 &&
+                               PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
+          f.placed = near || inPlace;
+        });
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          const std::size_t i = first + k;
+          const NetworkAddress& a = c.network.addresses[i];
+          if (a.houseNumber.empty()) continue;
+          const std::uint32_t number = found[k].number;
+          if (number == 0) {
+            ++c.summary.houseNumbersLeft;
+            ++unnumbered[a.street.str()];
+            continue;
+          }
+          streetNumbers[a.street.str()].push_back(number);
+          if (!found[k].placed) {
+            ++c.summary.houseNumbersLeft;
+            ++unmatched[a.street.str()];
+            continue;
+          }
+          ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
+          const Nearest& at = found[k].best;
+          placed.push_back({static_cast<std::uint32_t>(i), at.share, at.link, number, at.side, false});
         }
-        // A large building may stand farther back; its street is then taken by name within the
-        // place that holds it, so that a street of the same name in the next village does not get
-        // it.
-        const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
-        const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
-                             c.links[best.link].cityRecord != 0 &&
-                             PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
-        f.placed = near || inPlace;
-      });
-    }
-    // A country places millions: the list is laid out once, without a grown copy beside the lookups.
-    placed.reserve(static_cast<std::size_t>(
-        std::count_if(found.begin(), found.end(), [](const Found& f) { return f.placed; })));
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      const NetworkAddress& a = c.network.addresses[i];
-      if (a.houseNumber.empty()) continue;
-      const std::uint32_t number = found[i].number;
-      if (number == 0) {
-        ++c.summary.houseNumbersLeft;
-        ++unnumbered[a.street.str()];
-        continue;
       }
-      streetNumbers[a.street.str()].push_back(number);
-      if (!found[i].placed) {
-        ++c.summary.houseNumbersLeft;
-        ++unmatched[a.street.str()];
-        continue;
-      }
-      ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      const Nearest& at = found[i].best;
-      placed.push_back({static_cast<std::uint32_t>(i), at.share, at.link, number, at.side, false});
     }
   }
-  std::vector<Found>().swap(found);
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
