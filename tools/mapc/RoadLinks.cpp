@@ -134,7 +134,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network, RoadLinkPoints& point
     });
   }
   for (RoadLink& link : links) {
-    link.length = GroundLengthOf(link.points);
+    link.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(GroundLengthOf<NetworkPoint>(link.points), 0xFFFF));
     link.country = network.CountryAt(link.points[link.points.size() / 2], network.roads[link.road].input);
   }
   return links;
