@@ -342,17 +342,16 @@ class JunctionAnalysis {
     // links for each of a country's millions of roads.
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> ends;
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      const NetworkRoad& road = Road(l);
-      if (road.lanesForward.empty() && road.lanesBackward.empty()) continue;
+      if (!network_.roadLanes.contains(links_[l].road)) continue;
       const auto [it, added] = ends.try_emplace(links_[l].road, l, l);
       if (!added) it->second.second = l;
     }
     for (const auto& [r, firstAndLast] : ends) {
-      const NetworkRoad& road = network_.roads[r];
+      const RoadLanes& lanes = network_.roadLanes.at(r);
       // Lanes describe the end of the way in each direction of travel.
       const auto [first, last] = firstAndLast;
-      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward.str());
-      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward.str());
+      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(lanes.forward.str());
+      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(lanes.backward.str());
       std::vector<std::vector<std::uint32_t>> forwardTargets, backwardTargets;
       if (!forward.empty() && !Aims({last, false}, forward, forwardTargets)) forward.clear();
       if (!backward.empty() && (Attr(first).oneWay || !Aims({first, true}, backward, backwardTargets))) backward.clear();
@@ -440,5 +439,6 @@ bool JunctionStage::Run(MapCompilation& c, std::string& error) {
   c.junctions = BuildJunctionData(c.network, c.links, ids);
   for (NetworkRoad& road : c.network.roads) c.FreeSpent(road.nodes);
   c.FreeSpent(c.network.roadNodes);
+  c.FreeSpent(c.network.roadLanes);
   return true;
 }

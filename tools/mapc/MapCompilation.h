@@ -42,8 +42,8 @@ struct MapCompilerOptions {
   std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
   // The last stage that reads a part of the model frees it (the nodes' use counts and the node
-  // lists of roads other than roundabouts after "links", the roundabouts' node lists after
-  // "junctions", the addresses after "housenumbers", the junction data
+  // lists of roads other than roundabouts after "links", the roundabouts' node lists and the
+  // roads' lanes after "junctions", the addresses after "housenumbers", the junction data
   // and the house-number runs after "roads", the POIs after "pois", the areas after "overview"),
   // as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks at the
   // compilation afterwards.

@@ -384,11 +384,15 @@ class Collector : public osmium::handler::Handler {
     const std::string_view forward = tags_.Get("turn:lanes:forward");
     const std::string_view backward = tags_.Get("turn:lanes:backward");
     const std::string_view plain = attributes.oneWay ? tags_.Get("turn:lanes") : std::string_view();
+    RoadLanes lanes;
     if (reversed) {
-      road.lanesForward = PooledText(!plain.empty() ? plain : backward);
+      lanes.forward = PooledText(!plain.empty() ? plain : backward);
     } else {
-      road.lanesForward = PooledText(!plain.empty() ? plain : forward);
-      if (!attributes.oneWay) road.lanesBackward = PooledText(backward);
+      lanes.forward = PooledText(!plain.empty() ? plain : forward);
+      if (!attributes.oneWay) lanes.backward = PooledText(backward);
+    }
+    if (!lanes.forward.empty() || !lanes.backward.empty()) {
+      network_.roadLanes.emplace(static_cast<std::uint32_t>(network_.roads.size()), lanes);
     }
     network_.roads.push_back(std::move(road));
   }

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/IntRect.h"
@@ -62,10 +63,13 @@ struct NetworkRoad {
   PooledText name;                // display name in the map's 8-bit text (upper case)
   PooledTextList refs;  // road numbers as typed (8-bit text)
   std::span<const std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order (in roadNodes)
-  // turn:lanes values of each direction of travel (drawing order after a one-way road was
-  // turned round): lanes left to right separated by "|", a lane's arrows by ";".
-  PooledText lanesForward;
-  PooledText lanesBackward;
+};
+
+// The turn:lanes values of a road's directions of travel (drawing order after a one-way road was
+// turned round): lanes left to right separated by "|", a lane's arrows by ";".
+struct RoadLanes {
+  PooledText forward;
+  PooledText backward;
 };
 
 // A point of interest.
@@ -158,6 +162,9 @@ struct RoadNetwork {
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
   RoadNodeLists roadNodes;              // what the roads' node lists view
   std::vector<NetworkRoad> roads;
+  // The lanes of the few roads that have them, by road: a place for them in each of a country's
+  // millions of roads cost 50 MB.
+  std::unordered_map<std::uint32_t, RoadLanes> roadLanes;
   std::vector<NetworkPoi> pois;
   std::vector<NetworkArea> areas;
   std::vector<NetworkRestriction> restrictions;
