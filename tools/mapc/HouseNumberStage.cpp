@@ -446,9 +446,17 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const bool onRoad = PlaceByRuns(c.links[p.link], c.houseNumbers.Of(p.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
+  // The addresses that keep their own position, in order: the placed ones go before the points
+  // are made, and the points are laid out once.
+  std::vector<std::uint32_t> ownPosition;
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    const NetworkAddress* a = &c.network.addresses[placed[i].address];
-    if (a->interpolated || nearRun[i]) continue;
+    if (!c.network.addresses[placed[i].address].interpolated && !nearRun[i]) ownPosition.push_back(placed[i].address);
+  }
+  std::vector<char>().swap(nearRun);
+  std::vector<Placed>().swap(placed);
+  c.addressPoints.reserve(c.addressPoints.size() + ownPosition.size());
+  for (const std::uint32_t k : ownPosition) {
+    const NetworkAddress* a = &c.network.addresses[k];
     NetworkPoi point;
     point.input = a->input;
     point.category = kPoiCategoryAddress;
