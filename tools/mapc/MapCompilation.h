@@ -5,8 +5,9 @@
 //
 // Order of the default stages (MapCompiler): "read" (extracts into the network), "links" (roads
 // into links), "tile" (links into road block plans with their ids), "places" (places, their
-// streets and the links' code pairs), "routing" (connections of the plans), "junctions" (what the
-// guidance reads at junctions), "roads" (plans into blocks), "pois", "overview", "tables" (header,
+// streets and the links' code pairs), "routing" (connections of the plans), "housenumbers" (house
+// numbers on the links), "junctions" (what the guidance reads at junctions), "roads" (plans into
+// blocks), "pois", "overview", "tables" (header,
 // countries, level table), "tmc" (derived TMC location tables), "search" (area records and name
 // indexes). A stage that connects road
 // blocks goes between "tile" and "roads" and fills the plans' connection fields; index stages go

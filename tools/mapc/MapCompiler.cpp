@@ -52,8 +52,10 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<TileStage>());
   stages_.push_back(std::make_unique<PlaceStage>());
   stages_.push_back(std::make_unique<RoutingStage>());
-  stages_.push_back(std::make_unique<JunctionStage>());
+  // The house numbers before the junctions: the junction data is not held while the addresses are
+  // placed, and the addresses are gone before the junctions' working lists are made.
   stages_.push_back(std::make_unique<HouseNumberStage>());
+  stages_.push_back(std::make_unique<JunctionStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());
