@@ -147,6 +147,14 @@ bool RoutingStage::Run(MapCompilation& c, std::string& error) {
   if (!ConnectRoadBlocks(c.links, c.roadBlocks, error)) return false;
   c.network.restrictionCounts.applied = 0;
   ApplyTurnRestrictions(c.network, c.links, c.roadBlocks, c.network.restrictionCounts);
+  // The connections grew one at a time; they are kept until the blocks are written, without the
+  // room they grew into.
+  for (RoadBlockPlan& plan : c.roadBlocks) {
+    plan.externalLinks.shrink_to_fit();
+    plan.externalNodes.shrink_to_fit();
+    plan.turnMasks.shrink_to_fit();
+    plan.neighbours.shrink_to_fit();
+  }
   c.summary.restrictions = c.network.restrictionCounts;
   // The routing components size their block maps by the map's block count.
   c.writer.SetCounts(static_cast<std::int32_t>(c.roadBlocks.size()), 0);
