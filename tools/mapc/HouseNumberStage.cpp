@@ -377,30 +377,31 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
-  // The numbers of every link side: the placed addresses that count, sorted by link and side and
-  // within a side in the order the addresses come. A country has millions of sides; a list of its
-  // own for each would cost more than their numbers.
-  std::vector<std::uint32_t> sideNumbers;
-  for (std::uint32_t i = 0; i < placed.size(); ++i) {
-    if (placed[i].shadowed) continue;
-    sideNumbers.push_back(i);
-    placedOfStreet[c.network.addresses[placed[i].address].street.str()].push_back(placed[i].number);
+  for (const Placed& p : placed) {
+    if (!p.shadowed) placedOfStreet[c.network.addresses[p.address].street.str()].push_back(p.number);
   }
   for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
   for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
-  std::sort(sideNumbers.begin(), sideNumbers.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return std::tie(placed[a].link, placed[a].side, a) < std::tie(placed[b].link, placed[b].side, b);
+  // The numbers of every link side: the placed addresses that count, sorted by link and side and
+  // within a side in the order the addresses come, ahead of the shadowed ones. A country has
+  // millions of sides; a list of its own for each, or a second list of all, would cost more than
+  // their numbers.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return std::tie(a.shadowed, a.link, a.side, a.address) < std::tie(b.shadowed, b.link, b.side, b.address);
   });
+  // placed[0, counting): the addresses whose numbers the sides get.
+  const std::size_t counting = static_cast<std::size_t>(
+      std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.shadowed; }) - placed.begin());
   // The sides' runs on every core a batch of sides at a time, added to their links in side order.
   constexpr std::size_t kSideBatch = 1 << 16;
   std::vector<std::size_t> sideStarts;  // where each side of the batch begins, and the end
   std::vector<std::vector<MapHouseNumberRun>> sideRuns;
-  for (std::size_t next = 0; next < sideNumbers.size();) {
+  for (std::size_t next = 0; next < counting;) {
     sideStarts.clear();
-    for (; next < sideNumbers.size() && sideStarts.size() < kSideBatch; ++next) {
-      const Placed& p = placed[sideNumbers[next]];
+    for (; next < counting && sideStarts.size() < kSideBatch; ++next) {
+      const Placed& p = placed[next];
       if (!sideStarts.empty()) {
-        const Placed& before = placed[sideNumbers[next - 1]];
+        const Placed& before = placed[next - 1];
         if (p.link == before.link && p.side == before.side) continue;
       }
       sideStarts.push_back(next);
@@ -409,27 +410,26 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       streetNumbers.try_emplace(street);
     }
     // The last side may go on in the next batch: it ends where its link or side changes.
-    while (next < sideNumbers.size() && placed[sideNumbers[next]].link == placed[sideNumbers[next - 1]].link &&
-           placed[sideNumbers[next]].side == placed[sideNumbers[next - 1]].side) {
+    while (next < counting && placed[next].link == placed[next - 1].link &&
+           placed[next].side == placed[next - 1].side) {
       ++next;
     }
     sideStarts.push_back(next);
     sideRuns.assign(sideStarts.size() - 1, {});
     ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
-      const Placed& first = placed[sideNumbers[sideStarts[i]]];
+      const Placed& first = placed[sideStarts[i]];
       std::vector<SidePlacement> numbers;
       numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
       for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) {
-        numbers.push_back({placed[sideNumbers[k]].number, placed[sideNumbers[k]].share});
+        numbers.push_back({placed[k].number, placed[k].share});
       }
       const std::string& street = c.network.roads[c.links[first.link].road].name;
       sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
     });
-    for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(placed[sideNumbers[sideStarts[i]]].link, sideRuns[i]);
+    for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(placed[sideStarts[i]].link, sideRuns[i]);
   }
   // Only the placed addresses are read from here on.
   std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
-  std::vector<std::uint32_t>().swap(sideNumbers);
   std::vector<std::size_t>().swap(sideStarts);
   placedOfStreet.clear();
   streetNumbers.clear();
@@ -446,12 +446,13 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     const bool onRoad = PlaceByRuns(c.links[p.link], c.houseNumbers.Of(p.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
-  // The addresses that keep their own position, in order: the placed ones go before the points
-  // are made, and the points are laid out once.
+  // The addresses that keep their own position, in their order: the placed ones go before the
+  // points are made, and the points are laid out once.
   std::vector<std::uint32_t> ownPosition;
   for (std::size_t i = 0; i < placed.size(); ++i) {
     if (!c.network.addresses[placed[i].address].interpolated && !nearRun[i]) ownPosition.push_back(placed[i].address);
   }
+  std::sort(ownPosition.begin(), ownPosition.end());
   std::vector<char>().swap(nearRun);
   std::vector<Placed>().swap(placed);
   c.addressPoints.reserve(c.addressPoints.size() + ownPosition.size());
