@@ -256,11 +256,11 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     std::uint32_t number = 0;
     bool placed = false;
   };
-  // Each placed address with its number and where it was projected, kept without what the search
-  // for it needed (a country places millions).
+  // Each placed address with its number, link and side, kept without what the search for it
+  // needed, in 16 bytes (a country places millions): its share of the link is found again when
+  // its side's runs are made.
   struct Placed {
     std::uint32_t address;  // index into the network's addresses
-    double share;
     std::uint32_t link;
     std::uint32_t number;
     std::uint8_t side;
@@ -344,7 +344,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
           }
           ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
           const Nearest& at = found[k].best;
-          placed.push_back({static_cast<std::uint32_t>(i), at.share, at.link, number, at.side, false});
+          placed.push_back({static_cast<std::uint32_t>(i), at.link, number, at.side, false});
         }
       }
     }
@@ -380,8 +380,15 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   for (const Placed& p : placed) {
     if (!p.shadowed) placedOfStreet[c.network.addresses[p.address].street.str()].push_back(p.number);
   }
-  for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
-  for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
+  // Read until the runs are made: without the room the lists grew into.
+  for (auto& [street, numbers] : streetNumbers) {
+    SortUnique(numbers);
+    numbers.shrink_to_fit();
+  }
+  for (auto& [street, numbers] : placedOfStreet) {
+    SortUnique(numbers);
+    numbers.shrink_to_fit();
+  }
   // The numbers of every link side: the placed addresses that count, sorted by link and side and
   // within a side in the order the addresses come, ahead of the shadowed ones. A country has
   // millions of sides; a list of its own for each, or a second list of all, would cost more than
@@ -421,7 +428,11 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       std::vector<SidePlacement> numbers;
       numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
       for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) {
-        numbers.push_back({placed[k].number, placed[k].share});
+        // Where on the link the address lies, found again: the projection onto one link gives the
+        // share it gave when that link was the nearest.
+        Nearest at;
+        Project(c.links[placed[k].link], placed[k].link, c.network.addresses[placed[k].address].point, at);
+        numbers.push_back({placed[k].number, at.share});
       }
       const std::string& street = c.network.roads[c.links[first.link].road].name;
       sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
