@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <tuple>
@@ -246,47 +247,43 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // The bookkeeping below keys streets by views of the texts the network holds (the addresses'
   // and roads' names live until the compilation ends): a country holds hundreds of thousands of
   // addresses, and a copy of each street name per container would cost more than the addresses.
-  // The numbers of every link side in one list, sorted by link and side and within a side in the
-  // order the addresses come: a country has millions of sides, a list of its own for each would
-  // cost more than their numbers.
-  struct SideNumber {
-    double share;
-    std::uint32_t link;
-    std::uint32_t order;
-    std::uint32_t number;
-    std::uint8_t side;
-  };
-  std::vector<SideNumber> sideNumbers;
   // Per street: every number its addresses carry.
   std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
-  // Where each address would go, on every core (the lookups only read); counted in order below.
+  // Where an address would go.
   struct Found {
     Nearest best;
     std::uint32_t number = 0;
     bool placed = false;
   };
-  std::vector<Found> found(c.network.addresses.size());
-  // Each placed address with its number and where it was projected: what was found for it, not a
-  // copy beside it (a country places millions).
+  // Each placed address with its number, link and side, kept without what the search for it
+  // needed, in 16 bytes (a country places millions): its share of the link is found again when
+  // its side's runs are made.
   struct Placed {
-    const NetworkAddress* address;
-    const Found* found;
-    const Nearest& at() const { return found->best; }
-    std::uint32_t number() const { return found->number; }
+    std::uint32_t address;  // index into the network's addresses
+    std::uint32_t link;
+    std::uint32_t number;
+    std::uint8_t side;
+    bool shadowed;  // lettered, and the street has the bare number in the same place
   };
   std::vector<Placed> placed;
   {
     {
       // The named links near each point, by name: an address looks only at the links of its
       // street that may lie within kMaxPlaceDistance (one more for the distance's rounding), in
-      // link order.
+      // link order. Only the streets that some numbered address names are looked at, so only
+      // their links are listed.
       std::unordered_map<std::string_view, std::uint32_t> nameIds;
+      for (const NetworkAddress& a : c.network.addresses) {
+        if (!a.houseNumber.empty()) nameIds.try_emplace(a.street.str(), static_cast<std::uint32_t>(nameIds.size()));
+      }
       CellIndex byName(4 * kMaxPlaceDistance);
       for (std::uint32_t l = 0; l < c.links.size(); ++l) {
         const std::string& name = c.network.roads[c.links[l].road].name;
         if (name.empty() || c.links[l].points.size() < 2) continue;
-        const std::uint32_t id = nameIds.try_emplace(name, static_cast<std::uint32_t>(nameIds.size())).first->second;
+        const auto named = nameIds.find(name);
+        if (named == nameIds.end()) continue;
+        const std::uint32_t id = named->second;
         std::int64_t left = c.links[l].points[0].x, right = left, bottom = c.links[l].points[0].y, top = bottom;
         for (const NetworkPoint& p : c.links[l].points) {
           left = std::min<std::int64_t>(left, p.x);
@@ -297,108 +294,153 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         constexpr std::int64_t reach = kMaxPlaceDistance + 1;
         byName.Add(l, left - reach, bottom - reach, right + reach, top + reach, id);
       }
-      ForEachInParallel(found.size(), [&](std::size_t i) {
-        const NetworkAddress& a = c.network.addresses[i];
-        if (a.houseNumber.empty()) return;
-        Found& f = found[i];
-        f.number = LeadingNumber(a.houseNumber);
-        if (f.number == 0) return;
-        Nearest& best = f.best;
-        const MapPoint at = a.point;
-        if (const auto id = nameIds.find(a.street.str()); id != nameIds.end()) {
-          if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
-            for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
+      // A country places millions: the list is laid out once, at the count of numbered addresses
+      // (a few more than are placed).
+      placed.reserve(static_cast<std::size_t>(std::count_if(
+          c.network.addresses.begin(), c.network.addresses.end(), [](const NetworkAddress& a) { return !a.houseNumber.empty(); })));
+      // Where each address would go, on every core a batch of addresses at a time (the lookups only
+      // read); counted in order below.
+      constexpr std::size_t kBatch = 1 << 18;
+      std::vector<Found> found;
+      for (std::size_t first = 0; first < c.network.addresses.size(); first += kBatch) {
+        found.assign(std::min(kBatch, c.network.addresses.size() - first), Found());
+        ForEachInParallel(found.size(), [&](std::size_t k) {
+          const NetworkAddress& a = c.network.addresses[first + k];
+          if (a.houseNumber.empty()) return;
+          Found& f = found[k];
+          f.number = LeadingNumber(a.houseNumber);
+          if (f.number == 0) return;
+          Nearest& best = f.best;
+          const MapPoint at = a.point;
+          if (const auto id = nameIds.find(a.street.str()); id != nameIds.end()) {
+            if (const std::vector<std::uint32_t>* candidates = byName.At(at.x, at.y, id->second)) {
+              for (const std::uint32_t l : *candidates) Project(c.links[l], l, at, best);
+            }
           }
+          // A large building may stand farther back; its street is then taken by name within the
+          // place that holds it, so that a street of the same name in the next village does not get
+          // it.
+          const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
+          const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
+                               c.links[best.link].cityRecord != 0 &&
+                               PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
+          f.placed = near || inPlace;
+        });
+        for (std::size_t k = 0; k < found.size(); ++k) {
+          const std::size_t i = first + k;
+          const NetworkAddress& a = c.network.addresses[i];
+          if (a.houseNumber.empty()) continue;
+          const std::uint32_t number = found[k].number;
+          if (number == 0) {
+            ++c.summary.houseNumbersLeft;
+            ++unnumbered[a.street.str()];
+            continue;
+          }
+          streetNumbers[a.street.str()].push_back(number);
+          if (!found[k].placed) {
+            ++c.summary.houseNumbersLeft;
+            ++unmatched[a.street.str()];
+            continue;
+          }
+          ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
+          const Nearest& at = found[k].best;
+          placed.push_back({static_cast<std::uint32_t>(i), at.link, number, at.side, false});
         }
-        // A large building may stand farther back; its street is then taken by name within the
-        // place that holds it, so that a street of the same name in the next village does not get
-        // it.
-        const bool near = best.distance2 >= 0 && best.distance2 <= kMaxDistance * kMaxDistance;
-        const bool inPlace = best.distance2 >= 0 && best.distance2 <= kMaxPlaceDistance * kMaxPlaceDistance &&
-                             c.links[best.link].cityRecord != 0 &&
-                             PlaceRecordAt(c, at, c.links[best.link].country) == c.links[best.link].cityRecord;
-        f.placed = near || inPlace;
-      });
-    }
-    // A country places millions: the list is laid out once, without a grown copy beside the lookups.
-    placed.reserve(static_cast<std::size_t>(
-        std::count_if(found.begin(), found.end(), [](const Found& f) { return f.placed; })));
-    for (std::size_t i = 0; i < found.size(); ++i) {
-      const NetworkAddress& a = c.network.addresses[i];
-      if (a.houseNumber.empty()) continue;
-      const std::uint32_t number = found[i].number;
-      if (number == 0) {
-        ++c.summary.houseNumbersLeft;
-        ++unnumbered[a.street.str()];
-        continue;
       }
-      streetNumbers[a.street.str()].push_back(number);
-      if (!found[i].placed) {
-        ++c.summary.houseNumbersLeft;
-        ++unmatched[a.street.str()];
-        continue;
-      }
-      ++(a.interpolated ? c.summary.houseNumbersInterpolated : c.summary.houseNumbers);
-      placed.push_back({&a, &found[i]});
     }
   }
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
-  const auto lettered = [](const Placed& p) { return p.address->houseNumber.size() != std::to_string(p.number()).size(); };
-  using BareKey = std::tuple<std::string_view, std::uint32_t, std::uint16_t>;  // street, number, place
-  std::vector<BareKey> bare;
-  bare.reserve(static_cast<std::size_t>(
-      std::count_if(placed.begin(), placed.end(), [&](const Placed& p) { return !lettered(p); })));
-  for (const Placed& p : placed) {
-    if (!lettered(p)) bare.emplace_back(p.address->street.str(), p.number(), c.links[p.at().link].cityRecord);
+  {
+    const auto lettered = [&](const Placed& p) {
+      return c.network.addresses[p.address].houseNumber.size() != std::to_string(p.number).size();
+    };
+    // The placed addresses by street (one pooled text each), number and place: a lettered one is
+    // shadowed when its group has a bare one.
+    const auto key = [&](std::uint32_t i) {
+      return std::tuple(reinterpret_cast<std::uintptr_t>(&c.network.addresses[placed[i].address].street.str()), placed[i].number,
+                        c.links[placed[i].link].cityRecord);
+    };
+    std::vector<std::uint32_t> order(placed.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
+      bool bare = false;
+      for (end = first; end < order.size() && key(order[end]) == key(order[first]); ++end) {
+        bare = bare || !lettered(placed[order[end]]);
+      }
+      for (std::size_t k = first; bare && k < end; ++k) placed[order[k]].shadowed = lettered(placed[order[k]]);
+    }
   }
-  SortUnique(bare);
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
   std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
-  sideNumbers.reserve(placed.size());
   for (const Placed& p : placed) {
-    if (lettered(p) && std::binary_search(bare.begin(), bare.end(),
-                                          BareKey{p.address->street.str(), p.number(), c.links[p.at().link].cityRecord})) {
-      continue;
+    if (!p.shadowed) placedOfStreet[c.network.addresses[p.address].street.str()].push_back(p.number);
+  }
+  // Read until the runs are made: without the room the lists grew into.
+  for (auto& [street, numbers] : streetNumbers) {
+    SortUnique(numbers);
+    numbers.shrink_to_fit();
+  }
+  for (auto& [street, numbers] : placedOfStreet) {
+    SortUnique(numbers);
+    numbers.shrink_to_fit();
+  }
+  // The numbers of every link side: the placed addresses that count, sorted by link and side and
+  // within a side in the order the addresses come, ahead of the shadowed ones. A country has
+  // millions of sides; a list of its own for each, or a second list of all, would cost more than
+  // their numbers.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+    return std::tie(a.shadowed, a.link, a.side, a.address) < std::tie(b.shadowed, b.link, b.side, b.address);
+  });
+  // placed[0, counting): the addresses whose numbers the sides get.
+  const std::size_t counting = static_cast<std::size_t>(
+      std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.shadowed; }) - placed.begin());
+  // The sides' runs on every core a batch of sides at a time, added to their links in side order.
+  constexpr std::size_t kSideBatch = 1 << 16;
+  std::vector<std::size_t> sideStarts;  // where each side of the batch begins, and the end
+  std::vector<std::vector<MapHouseNumberRun>> sideRuns;
+  for (std::size_t next = 0; next < counting;) {
+    sideStarts.clear();
+    for (; next < counting && sideStarts.size() < kSideBatch; ++next) {
+      const Placed& p = placed[next];
+      if (!sideStarts.empty()) {
+        const Placed& before = placed[next - 1];
+        if (p.link == before.link && p.side == before.side) continue;
+      }
+      sideStarts.push_back(next);
+      const std::string& street = c.network.roads[c.links[p.link].road].name;
+      placedOfStreet.try_emplace(street);
+      streetNumbers.try_emplace(street);
     }
-    sideNumbers.push_back({p.at().share, p.at().link, static_cast<std::uint32_t>(sideNumbers.size()), p.number(), p.at().side});
-    placedOfStreet[p.address->street.str()].push_back(p.number());
+    // The last side may go on in the next batch: it ends where its link or side changes.
+    while (next < counting && placed[next].link == placed[next - 1].link &&
+           placed[next].side == placed[next - 1].side) {
+      ++next;
+    }
+    sideStarts.push_back(next);
+    sideRuns.assign(sideStarts.size() - 1, {});
+    ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
+      const Placed& first = placed[sideStarts[i]];
+      std::vector<SidePlacement> numbers;
+      numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
+      for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) {
+        // Where on the link the address lies, found again: the projection onto one link gives the
+        // share it gave when that link was the nearest.
+        Nearest at;
+        Project(c.links[placed[k].link], placed[k].link, c.network.addresses[placed[k].address].point, at);
+        numbers.push_back({placed[k].number, at.share});
+      }
+      const std::string& street = c.network.roads[c.links[first.link].road].name;
+      sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
+    });
+    for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(placed[sideStarts[i]].link, sideRuns[i]);
   }
-  std::vector<BareKey>().swap(bare);
-  for (auto& [street, numbers] : streetNumbers) SortUnique(numbers);
-  for (auto& [street, numbers] : placedOfStreet) SortUnique(numbers);
-  std::sort(sideNumbers.begin(), sideNumbers.end(), [](const SideNumber& a, const SideNumber& b) {
-    return std::tie(a.link, a.side, a.order) < std::tie(b.link, b.side, b.order);
-  });
-  // The sides' runs on every core, added to their links in side order.
-  std::vector<std::size_t> sideStarts;  // where each side's numbers begin, and the end
-  for (std::size_t i = 0; i < sideNumbers.size(); ++i) {
-    if (i > 0 && sideNumbers[i].link == sideNumbers[i - 1].link && sideNumbers[i].side == sideNumbers[i - 1].side) continue;
-    sideStarts.push_back(i);
-    const std::string& street = c.network.roads[c.links[sideNumbers[i].link].road].name;
-    placedOfStreet.try_emplace(street);
-    streetNumbers.try_emplace(street);
-  }
-  sideStarts.push_back(sideNumbers.size());
-  std::vector<std::vector<MapHouseNumberRun>> sideRuns(sideStarts.size() - 1);
-  ForEachInParallel(sideRuns.size(), [&](std::size_t i) {
-    const SideNumber& first = sideNumbers[sideStarts[i]];
-    std::vector<SidePlacement> numbers;
-    numbers.reserve(sideStarts[i + 1] - sideStarts[i]);
-    for (std::size_t k = sideStarts[i]; k < sideStarts[i + 1]; ++k) numbers.push_back({sideNumbers[k].number, sideNumbers[k].share});
-    const std::string& street = c.network.roads[c.links[first.link].road].name;
-    sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
-  });
-  std::size_t runCount = 0;
-  for (const auto& runs : sideRuns) runCount += runs.size();
-  c.houseNumbers.Reserve(runCount);
-  for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(sideNumbers[sideStarts[i]].link, sideRuns[i]);
   // Only the placed addresses are read from here on.
   std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
-  std::vector<SideNumber>().swap(sideNumbers);
   std::vector<std::size_t>().swap(sideStarts);
   placedOfStreet.clear();
   streetNumbers.clear();
@@ -408,15 +450,25 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   std::vector<char> nearRun(placed.size(), 0);
   ForEachInParallel(placed.size(), [&](std::size_t i) {
     const Placed& p = placed[i];
-    if (p.address->interpolated) return;
+    const NetworkAddress& a = c.network.addresses[p.address];
+    if (a.interpolated) return;
     MapPoint at;
-    MapPoint own = p.address->point;
-    const bool onRoad = PlaceByRuns(c.links[p.at().link], c.houseNumbers.Of(p.at().link), p.number(), at);
+    MapPoint own = a.point;
+    const bool onRoad = PlaceByRuns(c.links[p.link], c.houseNumbers.Of(p.link), p.number, at);
     nearRun[i] = onRoad && std::hypot(double(at.x) - own.x, double(at.y) - own.y) * own.GetCosLat() <= kOwnPositionMetres;
   });
+  // The addresses that keep their own position, in their order: the placed ones go before the
+  // points are made, and the points are laid out once.
+  std::vector<std::uint32_t> ownPosition;
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    const NetworkAddress* a = placed[i].address;
-    if (a->interpolated || nearRun[i]) continue;
+    if (!c.network.addresses[placed[i].address].interpolated && !nearRun[i]) ownPosition.push_back(placed[i].address);
+  }
+  std::sort(ownPosition.begin(), ownPosition.end());
+  std::vector<char>().swap(nearRun);
+  std::vector<Placed>().swap(placed);
+  c.addressPoints.reserve(c.addressPoints.size() + ownPosition.size());
+  for (const std::uint32_t k : ownPosition) {
+    const NetworkAddress* a = &c.network.addresses[k];
     NetworkPoi point;
     point.input = a->input;
     point.category = kPoiCategoryAddress;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
+#include <unordered_map>
 #include <ostream>
 #include <span>
 #include <utility>
@@ -71,40 +71,64 @@ struct LinkEnd {
   bool atFirst;  // the link's first node is the node
 };
 
-// The link ends at each network node, packed into one array (in link order, a link's first end
-// before its last): a vector per node took over a hundred megabytes on a country map.
+// The link ends at each network node, packed into one array of one word per end (in link order, a
+// link's first end before its last): a vector per node took over a hundred megabytes on a country
+// map.
 class NodeEnds {
  public:
   NodeEnds(std::size_t nodes, const std::vector<RoadLink>& links) : first_(nodes + 1, 0) {
+    // Counted to where each node's ends stop, then placed from the back of each node's range, so
+    // that first_ ends up at where they start without a second list of where the next end goes.
     for (const RoadLink& l : links) {
-      ++first_[l.firstNode + 1];
-      ++first_[l.lastNode + 1];
+      ++first_[l.firstNode];
+      ++first_[l.lastNode];
     }
     for (std::size_t n = 1; n < first_.size(); ++n) first_[n] += first_[n - 1];
     ends_.resize(first_.back());
-    std::vector<std::uint32_t> next(first_.begin(), first_.end() - 1);
-    for (std::uint32_t l = 0; l < links.size(); ++l) {
-      ends_[next[links[l].firstNode]++] = {l, true};
-      ends_[next[links[l].lastNode]++] = {l, false};
+    for (std::uint32_t l = static_cast<std::uint32_t>(links.size()); l-- > 0;) {
+      ends_[--first_[links[l].lastNode]] = l << 1;
+      ends_[--first_[links[l].firstNode]] = l << 1 | 1;
     }
   }
 
-  std::span<const LinkEnd> operator[](std::size_t node) const {
-    return {ends_.data() + first_[node], first_[node + 1] - first_[node]};
-  }
+  // The node's link ends, in link order (a link's first end before its last).
+  class Ends {
+   public:
+    Ends(const std::uint32_t* begin, const std::uint32_t* end) : begin_(begin), end_(end) {}
+    class Iterator {
+     public:
+      explicit Iterator(const std::uint32_t* at) : at_(at) {}
+      LinkEnd operator*() const { return {*at_ >> 1, (*at_ & 1) != 0}; }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator!=(const Iterator& o) const { return at_ != o.at_; }
+
+     private:
+      const std::uint32_t* at_;
+    };
+    Iterator begin() const { return Iterator(begin_); }
+    Iterator end() const { return Iterator(end_); }
+    std::size_t size() const { return static_cast<std::size_t>(end_ - begin_); }
+
+   private:
+    const std::uint32_t* begin_;
+    const std::uint32_t* end_;
+  };
+
+  Ends operator[](std::size_t node) const { return {ends_.data() + first_[node], ends_.data() + first_[node + 1]}; }
   std::size_t size() const { return first_.size() - 1; }
 
  private:
   std::vector<std::uint32_t> first_;  // per node, its first end; one more at the end
-  std::vector<LinkEnd> ends_;
+  std::vector<std::uint32_t> ends_;   // link << 1 | 1 when the node is the link's first
 };
 
 class JunctionAnalysis {
  public:
   JunctionAnalysis(const RoadNetwork& network, const std::vector<RoadLink>& links, const std::vector<std::uint32_t>& ids)
-      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size(), links), group_(network.nodes.size()) {
-    std::iota(group_.begin(), group_.end(), 0u);
-  }
+      : network_(network), links_(links), ids_(ids), ends_(network.nodes.size(), links) {}
 
   JunctionData Run() {
     out_.nodeKinds.assign(network_.nodes.size(), kNodeNoJunction);
@@ -210,7 +234,7 @@ class JunctionAnalysis {
   }
 
   std::uint32_t Group(std::uint32_t n) {
-    while (group_[n] != n) n = group_[n] = group_[group_[n]];
+    for (auto it = group_.find(n); it != group_.end(); it = group_.find(n)) n = it->second;
     return n;
   }
 
@@ -221,7 +245,9 @@ class JunctionAnalysis {
       out_.links[l].passOver = (Attr(link).junctionSection && !Attr(link).roundabout) || JoinsCarriageways(link);
     });
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (out_.links[l].passOver) group_[Group(links_[l].firstNode)] = Group(links_[l].lastNode);
+      if (!out_.links[l].passOver) continue;
+      const std::uint32_t from = Group(links_[l].firstNode), to = Group(links_[l].lastNode);
+      if (from != to) group_[from] = to;
     }
   }
 
@@ -232,24 +258,30 @@ class JunctionAnalysis {
   // The two carriageways of a divided road between the same two junctions, driven in opposite
   // directions, name each other.
   void Partners() {
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> between;
+    // The carriageways by the junctions they join, in link order between the same two: one sorted
+    // list rather than a map of lists, which took a hundred megabytes on a country map.
+    struct Carriageway {
+      std::uint32_t from;
+      std::uint32_t to;
+      std::uint32_t link;
+      auto operator<=>(const Carriageway&) const = default;
+    };
+    std::vector<Carriageway> between;
     for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (IsCarriageway(l)) between[{Group(links_[l].firstNode), Group(links_[l].lastNode)}].push_back(l);
+      if (IsCarriageway(l)) between.push_back({Group(links_[l].firstNode), Group(links_[l].lastNode), l});
     }
-    for (std::uint32_t l = 0; l < links_.size(); ++l) {
-      if (!IsCarriageway(l)) continue;
-      const std::uint32_t from = Group(links_[l].firstNode), to = Group(links_[l].lastNode);
-      if (from == to) continue;
-      const auto it = between.find({to, from});
-      if (it == between.end()) continue;
+    std::sort(between.begin(), between.end());
+    for (const Carriageway& c : between) {
+      if (c.from == c.to) continue;
+      const auto first = std::lower_bound(between.begin(), between.end(), Carriageway{c.to, c.from, 0});
       std::uint32_t found = 0, count = 0;
-      for (std::uint32_t m : it->second) {
-        if (SameRoad(Road(l), Road(m))) {
-          found = m;
+      for (auto it = first; it != between.end() && it->from == c.to && it->to == c.from; ++it) {
+        if (SameRoad(Road(c.link), Road(it->link))) {
+          found = it->link;
           ++count;
         }
       }
-      if (count == 1) out_.links[l].partnerLink = ids_[found];
+      if (count == 1) out_.links[c.link].partnerLink = ids_[found];
     }
   }
 
@@ -306,15 +338,20 @@ class JunctionAnalysis {
   }
 
   void Lanes() {
-    std::vector<std::vector<std::uint32_t>> byRoad(network_.roads.size());
-    for (std::uint32_t l = 0; l < links_.size(); ++l) byRoad[links_[l].road].push_back(l);
-    for (std::uint32_t r = 0; r < network_.roads.size(); ++r) {
-      const NetworkRoad& road = network_.roads[r];
-      if (byRoad[r].empty() || (road.lanesForward.empty() && road.lanesBackward.empty())) continue;
+    // The first and last link of each road with lanes: the few roads that have them, not a list of
+    // links for each of a country's millions of roads.
+    std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> ends;
+    for (std::uint32_t l = 0; l < links_.size(); ++l) {
+      if (!network_.roadLanes.contains(links_[l].road)) continue;
+      const auto [it, added] = ends.try_emplace(links_[l].road, l, l);
+      if (!added) it->second.second = l;
+    }
+    for (const auto& [r, firstAndLast] : ends) {
+      const RoadLanes& lanes = network_.roadLanes.at(r);
       // Lanes describe the end of the way in each direction of travel.
-      const std::uint32_t last = byRoad[r].back(), first = byRoad[r].front();
-      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(road.lanesForward.str());
-      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(road.lanesBackward.str());
+      const auto [first, last] = firstAndLast;
+      std::vector<std::vector<std::uint8_t>> forward = ParseTurnLanes(lanes.forward.str());
+      std::vector<std::vector<std::uint8_t>> backward = ParseTurnLanes(lanes.backward.str());
       std::vector<std::vector<std::uint32_t>> forwardTargets, backwardTargets;
       if (!forward.empty() && !Aims({last, false}, forward, forwardTargets)) forward.clear();
       if (!backward.empty() && (Attr(first).oneWay || !Aims({first, true}, backward, backwardTargets))) backward.clear();
@@ -352,7 +389,9 @@ class JunctionAnalysis {
   const std::vector<RoadLink>& links_;
   const std::vector<std::uint32_t>& ids_;
   NodeEnds ends_;
-  std::vector<std::uint32_t> group_;  // union of the nodes joined by links inside junctions
+  // Union of the nodes joined by links inside junctions: the next node towards its group's root,
+  // for the few nodes that are no root (a list over every node cost a country 55 MB).
+  std::unordered_map<std::uint32_t, std::uint32_t> group_;
   JunctionData out_;
 };
 
@@ -399,5 +438,7 @@ bool JunctionStage::Run(MapCompilation& c, std::string& error) {
   }
   c.junctions = BuildJunctionData(c.network, c.links, ids);
   for (NetworkRoad& road : c.network.roads) c.FreeSpent(road.nodes);
+  c.FreeSpent(c.network.roadNodes);
+  c.FreeSpent(c.network.roadLanes);
   return true;
 }

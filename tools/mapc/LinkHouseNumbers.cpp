@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-void LinkHouseNumbers::Reserve(std::size_t runs) {
-  links_.reserve(runs);
-  runs_.reserve(runs);
-}
-
 void LinkHouseNumbers::Add(std::uint32_t link, std::span<const MapHouseNumberRun> runs) {
   // Behind the runs of every link up to this one.
   const auto at = std::upper_bound(links_.begin(), links_.end(), link);

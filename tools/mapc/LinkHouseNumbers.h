@@ -11,8 +11,6 @@
 
 class LinkHouseNumbers {
  public:
-  // Room for this many runs, so that a country's runs are laid out once.
-  void Reserve(std::size_t runs);
   // Appends runs to the link's list (links come in any order; ascending is the quick one).
   void Add(std::uint32_t link, std::span<const MapHouseNumberRun> runs);
   // The link's runs in the order they were added; empty when it has none.

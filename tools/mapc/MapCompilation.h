@@ -5,8 +5,9 @@
 //
 // Order of the default stages (MapCompiler): "read" (extracts into the network), "links" (roads
 // into links), "tile" (links into road block plans with their ids), "places" (places, their
-// streets and the links' code pairs), "routing" (connections of the plans), "junctions" (what the
-// guidance reads at junctions), "roads" (plans into blocks), "pois", "overview", "tables" (header,
+// streets and the links' code pairs), "routing" (connections of the plans), "housenumbers" (house
+// numbers on the links), "junctions" (what the guidance reads at junctions), "roads" (plans into
+// blocks), "pois", "overview", "tables" (header,
 // countries, level table), "tmc" (derived TMC location tables), "search" (area records and name
 // indexes). A stage that connects road
 // blocks goes between "tile" and "roads" and fills the plans' connection fields; index stages go
@@ -41,12 +42,16 @@ struct MapCompilerOptions {
   std::optional<std::uint32_t> idBase;
   std::uint8_t tmcTable = 63;  // number of the derived TMC location tables
   std::string tmcListing;      // where the listing of their locations goes; empty: nowhere
-  // The last stage that reads a part of the model frees it (the nodes' use counts after "links",
-  // the roads' node lists after "junctions", the addresses after "housenumbers", the junction data
+  // The last stage that reads a part of the model frees it (the nodes' use counts and the node
+  // lists of roads other than roundabouts after "links", the roundabouts' node lists and the
+  // roads' lanes after "junctions", the addresses after "housenumbers", the junction data
   // and the house-number runs after "roads", the POIs after "pois", the areas after "overview"),
   // as MapCompiler::Compile asks; otherwise the whole model stays for whoever looks at the
   // compilation afterwards.
   bool freeSpentData = false;
+  // Where the writer stores the blocks as they are made (MapCompiler::Compile: beside the output,
+  // which it becomes); empty: in memory.
+  std::string blockFile;
 };
 
 // Addresses of one street that got no place on the map, and why.

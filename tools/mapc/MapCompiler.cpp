@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <filesystem>
 #include <malloc.h>
 #include <ostream>
 
@@ -52,8 +52,10 @@ MapCompiler::MapCompiler() {
   stages_.push_back(std::make_unique<TileStage>());
   stages_.push_back(std::make_unique<PlaceStage>());
   stages_.push_back(std::make_unique<RoutingStage>());
-  stages_.push_back(std::make_unique<JunctionStage>());
+  // The house numbers before the junctions: the junction data is not held while the addresses are
+  // placed, and the addresses are gone before the junctions' working lists are made.
   stages_.push_back(std::make_unique<HouseNumberStage>());
+  stages_.push_back(std::make_unique<JunctionStage>());
   stages_.push_back(std::make_unique<RoadBlockStage>());
   stages_.push_back(std::make_unique<PoiStage>());
   stages_.push_back(std::make_unique<OverviewStage>());
@@ -87,6 +89,10 @@ bool MapCompiler::Run(const MapCompilerOptions& options, std::unique_ptr<MapComp
   error_.clear();
   out = std::make_unique<MapCompilation>(options, progress_);
   out->writer.SetCompressedKinds(true, true);
+  if (!options.blockFile.empty() && !out->writer.SpoolBlocksTo(options.blockFile)) {
+    error_ = "cannot write " + options.output;
+    return false;
+  }
   for (const auto& stage : stages_) {
     std::string why;
     const auto start = std::chrono::steady_clock::now();
@@ -108,28 +114,41 @@ bool MapCompiler::Compile(const MapCompilerOptions& options, CompileSummary& sum
   // Nobody looks at the model afterwards: each stage may free what the later ones do not read.
   MapCompilerOptions spending = options;
   spending.freeSpentData = true;
+  // The blocks go to the file as they are made, under a name of their own until it is complete,
+  // so that a failed run leaves no broken map behind.
+  spending.blockFile = options.output + ".partial";
   std::unique_ptr<MapCompilation> compilation;
-  if (!Run(spending, compilation)) return false;
+  std::error_code ignored;
+  if (!Run(spending, compilation)) {
+    std::filesystem::remove(spending.blockFile, ignored);
+    return false;
+  }
   if (progress_) progress_("writing " + options.output);
   // Only the writer's blocks are needed from here: the model goes before the file is laid out.
   CompileSummary result = compilation->summary;
-  const MapFileWriter writer = std::move(compilation->writer);
+  MapFileWriter writer = std::move(compilation->writer);
   compilation.reset();
   ReturnFreedMemory();
-  std::vector<std::uint8_t> bytes = writer.Build();
   // The file's name and data value from the first input's file name.
-  if (!options.inputs.empty() && bytes.size() >= kMapFileHeaderSize) {
-    const MapFileName name = MapFileName::ForInput(options.inputs.front());
-    MapFileName::Write(bytes.data(), name.name, name.dataValue);
+  const auto name = [&options](std::uint8_t* header) {
+    if (options.inputs.empty()) return;
+    const MapFileName fileName = MapFileName::ForInput(options.inputs.front());
+    MapFileName::Write(header, fileName.name, fileName.dataValue);
+  };
+  std::uint64_t bytes = 0;
+  bool written = writer.FinishSpool(name, bytes);
+  if (written) {
+    std::error_code renamed;
+    std::filesystem::rename(spending.blockFile, options.output, renamed);
+    written = !renamed;
   }
-  std::ofstream file(options.output, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) {
+  if (!written) {
+    std::filesystem::remove(spending.blockFile, ignored);
     error_ = "cannot write " + options.output;
     return false;
   }
   summary = result;
-  summary.bytes = bytes.size();
+  summary.bytes = bytes;
   summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return true;
 }

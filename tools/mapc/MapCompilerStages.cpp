@@ -76,6 +76,14 @@ bool LinkStage::Run(MapCompilation& c, std::string&) {
   c.links = BuildRoadLinks(c.network, c.linkPoints);
   c.summary.links = c.links.size();
   c.FreeSpent(c.network.nodeUses);
+  if (c.options.freeSpentData) {
+    // From here on only the junctions read node lists, those of the roundabouts' rings.
+    RoadNodeLists kept;
+    for (NetworkRoad& road : c.network.roads) {
+      road.nodes = road.attributes.roundabout ? kept.Add(road.nodes) : std::span<const std::uint32_t>();
+    }
+    c.network.roadNodes = std::move(kept);
+  }
   return true;
 }
 

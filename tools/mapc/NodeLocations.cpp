@@ -10,8 +10,10 @@ constexpr std::uint64_t kDenseSlack = 1 << 16;
 
 }  // namespace
 
-void NodeLocations::Add(std::int64_t id, const osmium::Location& location) {
+void NodeLocations::Add(std::int64_t id, const osmium::Location& given) {
   if (id < 0) return;
+  // A location that says "numbered" is no valid one either.
+  const osmium::Location location = given.x() == kNumbered ? osmium::Location() : given;
   if (open_.dense) {
     if (open_.locations.empty()) {
       open_.first = id;
@@ -53,7 +55,6 @@ void NodeLocations::Seal() {
       std::stable_sort(open_.sparse.begin(), open_.sparse.end(), byId);
     }
   }
-  if (open_.dense) open_.numbers.resize(open_.locations.size(), kNoNumber);
   runs_.push_back(std::move(open_));
   open_ = Run();
 }
@@ -77,12 +78,27 @@ NodeLocations::Hit NodeLocations::Find(std::int64_t id) const {
 osmium::Location NodeLocations::Get(std::int64_t id) const {
   const Hit hit = Find(id);
   if (hit.run == nullptr) return osmium::Location();
-  return hit.run->dense ? hit.run->locations[hit.at] : hit.run->sparse[hit.at].location;
+  if (!hit.run->dense) return hit.run->sparse[hit.at].location;
+  const osmium::Location& l = hit.run->locations[hit.at];
+  return l.x() == kNumbered ? Numbered(static_cast<std::uint32_t>(l.y())) : l;
 }
 
-std::uint32_t* NodeLocations::NumberOf(std::int64_t id) {
+bool NodeLocations::NumberOf(std::int64_t id, std::uint32_t& number) const {
   const Hit hit = Find(id);
-  if (hit.run == nullptr || !hit.run->dense) return nullptr;
+  if (hit.run == nullptr || !hit.run->dense) return false;
+  const osmium::Location& l = hit.run->locations[hit.at];
+  number = l.x() == kNumbered ? static_cast<std::uint32_t>(l.y()) : kNoNumber;
+  return true;
+}
+
+void NodeLocations::SetNumber(std::int64_t id, std::uint32_t number) {
+  const Hit hit = Find(id);
+  if (hit.run == nullptr || !hit.run->dense || number == kNoNumber) return;
   // The run is one of this object's own.
-  return &const_cast<Run*>(hit.run)->numbers[hit.at];
+  osmium::Location& l = const_cast<Run*>(hit.run)->locations[hit.at];
+  while (numbered_.size() <= number >> kNumberedPieceBits) {
+    numbered_.push_back(std::make_unique<osmium::Location[]>(std::size_t{1} << kNumberedPieceBits));
+  }
+  Numbered(number) = l.x() == kNumbered ? Numbered(static_cast<std::uint32_t>(l.y())) : l;
+  l = osmium::Location(kNumbered, static_cast<std::int32_t>(number));
 }

@@ -9,8 +9,10 @@
 // first.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include <osmium/osm/location.hpp>
@@ -25,11 +27,14 @@ class NodeLocations {
   osmium::Location Get(std::int64_t id) const;
 
   static constexpr std::uint32_t kNoNumber = 0xFFFFFFFFu;
-  // The number kept for the node whose location Get answers, when a dense run holds it: a slot
-  // beside the location (4 bytes a node of the run's range, laid out when the run is sealed; no
-  // search, no map that grows by copies), kNoNumber until set. nullptr for any other node, whose
-  // number the caller keeps itself.
-  std::uint32_t* NumberOf(std::int64_t id);
+  // The number kept for the node whose location Get answers, when a dense run holds it (no search,
+  // no map that grows by copies): kNoNumber until set. False for any other node, whose number the
+  // caller keeps itself.
+  bool NumberOf(std::int64_t id, std::uint32_t& number) const;
+  // Gives such a node its number. The number takes the place of the node's location in its run,
+  // and the location moves to a list by number: the numbers count the few nodes that get one (the
+  // road nodes), so they cost 8 bytes a numbered node instead of 4 bytes a node of the range.
+  void SetNumber(std::int64_t id, std::uint32_t number);
 
  private:
   struct Entry {
@@ -40,8 +45,8 @@ class NodeLocations {
     bool dense = true;
     std::int64_t first = 0;                  // dense: the id of locations[0]
     std::uint64_t count = 0;                 // dense: the nodes it holds
-    std::deque<osmium::Location> locations;  // dense: every id of the range, undefined where none
-    std::deque<std::uint32_t> numbers;       // dense, once sealed: a number per id of the range
+    // dense: every id of the range, undefined where none; a numbered node's is (kNumbered, number)
+    std::deque<osmium::Location> locations;
     std::deque<Entry> sparse;                // sorted by id once sealed
   };
 
@@ -55,6 +60,18 @@ class NodeLocations {
   };
   Hit Find(std::int64_t id) const;
 
+  // The x of a numbered node's place in its run, which no location has (valid ones lie within
+  // 1.8e9, undefined ones at the largest value).
+  static constexpr std::int32_t kNumbered = INT32_MIN;
+
   std::vector<Run> runs_;
   Run open_;  // the nodes of the current input
+  // The locations of the numbered nodes, by number, in pieces of kNumberedPiece: pieces of their
+  // own, so that freeing them leaves no holes among what the reader kept (small blocks in between
+  // its lists stayed resident after the reading).
+  static constexpr std::uint32_t kNumberedPieceBits = 20;
+  std::vector<std::unique_ptr<osmium::Location[]>> numbered_;
+  osmium::Location& Numbered(std::uint32_t number) const {
+    return numbered_[number >> kNumberedPieceBits][number & ((1u << kNumberedPieceBits) - 1)];
+  }
 };

@@ -171,9 +171,9 @@ class Collector : public osmium::handler::Handler {
         if (m.type() == osmium::item_type::way) {
           viaWay = true;
         } else if (m.type() == osmium::item_type::node) {
-          const std::uint32_t* index = FindNodeIndex(m.ref());
-          viaFound = index != nullptr;
-          if (viaFound) restriction.viaNode = *index;
+          std::uint32_t index = 0;
+          viaFound = FindNodeIndex(m.ref(), index);
+          if (viaFound) restriction.viaNode = index;
         }
       }
     }
@@ -325,20 +325,22 @@ class Collector : public osmium::handler::Handler {
     }
   }
 
-  // The road node index of a node, or nullptr when it is none.
-  const std::uint32_t* FindNodeIndex(std::int64_t id) {
-    if (const std::uint32_t* slot = locations_.NumberOf(id)) return *slot != NodeLocations::kNoNumber ? slot : nullptr;
-    return nodeIndex_.Find(id);
+  // The road node index of a node; false when it is none.
+  bool FindNodeIndex(std::int64_t id, std::uint32_t& index) const {
+    if (locations_.NumberOf(id, index)) return index != NodeLocations::kNoNumber;
+    const std::uint32_t* found = nodeIndex_.Find(id);
+    if (found != nullptr) index = *found;
+    return found != nullptr;
   }
 
   std::uint32_t NodeIndex(const osmium::NodeRef& r) {
     const auto next = static_cast<std::uint32_t>(network_.nodes.size());
     std::uint32_t index = next;
     bool added = false;
-    if (std::uint32_t* slot = locations_.NumberOf(r.ref())) {
-      added = *slot == NodeLocations::kNoNumber;
-      if (added) *slot = next;
-      index = *slot;
+    if (std::uint32_t number = 0; locations_.NumberOf(r.ref(), number)) {
+      added = number == NodeLocations::kNoNumber;
+      if (added) locations_.SetNumber(r.ref(), next);
+      index = added ? next : number;
     } else {
       std::tie(index, added) = nodeIndex_.TryAdd(r.ref(), next);
     }
@@ -358,34 +360,39 @@ class Collector : public osmium::handler::Handler {
     road.attributes = attributes;
     osmium::object_id_type previous = 0;
     bool first = true;
-    // Millions of roads: each list is laid out once at its size rather than grown with slack.
-    road.nodes.reserve(w.nodes().size());
+    std::vector<std::uint32_t>& nodes = roadNodes_;
+    nodes.clear();
     for (const osmium::NodeRef& r : w.nodes()) {
       if (!r.location().valid()) continue;  // outside the extract
       if (!first && r.ref() == previous) continue;
       first = false;
       previous = r.ref();
-      road.nodes.push_back(NodeIndex(r));
+      nodes.push_back(NodeIndex(r));
     }
-    if (road.nodes.size() < 2) return;
-    if (reversed) std::reverse(road.nodes.begin(), road.nodes.end());
-    for (std::uint32_t n : road.nodes) {
+    if (nodes.size() < 2) return;
+    if (reversed) std::reverse(nodes.begin(), nodes.end());
+    for (std::uint32_t n : nodes) {
       if (network_.nodeUses[n] < 0xFFFF) ++network_.nodeUses[n];
     }
     // Road ends always split.
-    network_.nodeUses[road.nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.front()], 2);
-    network_.nodeUses[road.nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[road.nodes.back()], 2);
+    network_.nodeUses[nodes.front()] = std::max<std::uint16_t>(network_.nodeUses[nodes.front()], 2);
+    network_.nodeUses[nodes.back()] = std::max<std::uint16_t>(network_.nodeUses[nodes.back()], 2);
+    road.nodes = network_.roadNodes.Add(nodes);
     road.name = PooledText(MapNameFromUtf8(tags_.Get("name")));
     road.refs = PooledTextList(SplitRefs(tags_.Get("ref")));
     // turn:lanes without a direction describes the only direction of a one-way road.
     const std::string_view forward = tags_.Get("turn:lanes:forward");
     const std::string_view backward = tags_.Get("turn:lanes:backward");
     const std::string_view plain = attributes.oneWay ? tags_.Get("turn:lanes") : std::string_view();
+    RoadLanes lanes;
     if (reversed) {
-      road.lanesForward = PooledText(!plain.empty() ? plain : backward);
+      lanes.forward = PooledText(!plain.empty() ? plain : backward);
     } else {
-      road.lanesForward = PooledText(!plain.empty() ? plain : forward);
-      if (!attributes.oneWay) road.lanesBackward = PooledText(backward);
+      lanes.forward = PooledText(!plain.empty() ? plain : forward);
+      if (!attributes.oneWay) lanes.backward = PooledText(backward);
+    }
+    if (!lanes.forward.empty() || !lanes.backward.empty()) {
+      network_.roadLanes.emplace(static_cast<std::uint32_t>(network_.roads.size()), lanes);
     }
     network_.roads.push_back(std::move(road));
   }
@@ -473,6 +480,7 @@ class Collector : public osmium::handler::Handler {
 
   RoadNetwork& network_;
   OsmTags tags_;
+  std::vector<std::uint32_t> roadNodes_;  // the road being read
   // BoundaryRelation runs on the relation reader's thread while node() runs on the main one; it
   // keeps to its own tags and the boundary members below until the ways come.
   OsmTags relationTags_;

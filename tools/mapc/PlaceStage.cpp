@@ -126,11 +126,6 @@ constexpr std::size_t kMaxParts = 4096;
 // How far the address of a street outside every place's area may lie from its link (metres).
 constexpr double kAddressReach = 500;
 
-struct LinkInPlace {
-  std::uint32_t link;
-  std::string postcode;
-};
-
 }  // namespace
 
 IntRect RingsRect(const std::vector<std::vector<NetworkPoint>>& rings) {
@@ -449,7 +444,9 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     outsideCells.Add(i, a.point.x, a.point.y, a.point.x, a.point.y, it->second);
   }
   // Streets: the named links whose middle lies in a place of their country.
-  std::vector<std::vector<LinkInPlace>> placeLinks(out.places.size());
+  // The links of each place: a country has millions, each kept in one word here; their postcodes
+  // are found one place at a time below.
+  std::vector<std::vector<std::uint32_t>> placeLinks(out.places.size());
   std::vector<const SearchPlace*> placeOfLink(c.links.size(), nullptr);
   ForEachInParallel(c.links.size(), [&](std::size_t l) {
     const RoadLink& link = c.links[l];
@@ -486,8 +483,9 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
     placeOfLink[l] = place;
   });
   for (std::uint32_t l = 0; l < c.links.size(); ++l) {
-    if (const SearchPlace* place = placeOfLink[l]) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back({l, {}});
+    if (const SearchPlace* place = placeOfLink[l]) placeLinks[static_cast<std::size_t>(place - out.places.data())].push_back(l);
   }
+  std::vector<const SearchPlace*>().swap(placeOfLink);
   // Postcode areas with their rectangles.
   std::vector<AreaInfo> postcodeAreas;
   CellIndex postcodeCells(1 << 14);
@@ -525,37 +523,44 @@ bool PlaceStage::Run(MapCompilation& c, std::string& error) {
       placeAddresses[static_cast<std::size_t>(place - out.places.data())][a.street].push_back(&a);
     }
   }
+  std::vector<const SearchPlace*>().swap(placeOfAddress);
   auto middleOf = [&](std::uint32_t l) { return c.links[l].points[c.links[l].points.size() / 2]; };
   for (std::size_t i = 0; i < out.places.size(); ++i) {
     SearchPlace& place = out.places[i];
-    std::vector<LinkInPlace>& links = placeLinks[i];
+    // The place's links and addresses are not read after its turn.
+    const std::vector<std::uint32_t> links = std::move(placeLinks[i]);
+    const std::map<std::string, std::vector<const NetworkAddress*>> addresses = std::move(placeAddresses[i]);
     if (links.empty()) continue;
     // A link's postcode: that of the nearest address of its street, else of the postcode area
     // holding its middle, else none.
-    for (LinkInPlace& l : links) {
-      const MapPoint middle = middleOf(l.link);
-      const std::string& name = net.roads[c.links[l.link].road].name;
-      if (const auto it = placeAddresses[i].find(name); it != placeAddresses[i].end()) {
+    std::vector<std::string> postcodes(links.size());
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      const MapPoint middle = middleOf(links[k]);
+      std::string& postcode = postcodes[k];
+      const std::string& name = net.roads[c.links[links[k]].road].name;
+      if (const auto it = addresses.find(name); it != addresses.end()) {
         const NetworkAddress* nearest = nullptr;
         for (const NetworkAddress* a : it->second) {
           if (nearest == nullptr || Distance2(a->point, middle) < Distance2(nearest->point, middle)) nearest = a;
         }
-        l.postcode = MapPostcode(nearest->postcode, place.country);
+        postcode = MapPostcode(nearest->postcode, place.country);
       }
       if (const std::vector<std::uint32_t>* areas = postcodeCells.At(middle.x, middle.y)) {
         for (const std::uint32_t k : *areas) {
-          if (!l.postcode.empty()) break;
+          if (!postcode.empty()) break;
           const AreaInfo& a = postcodeAreas[k];
-          if (BoundaryContains(*a.boundary, a.rect, middle)) l.postcode = MapPostcode(a.boundary->postcode, place.country);
+          if (BoundaryContains(*a.boundary, a.rect, middle)) postcode = MapPostcode(a.boundary->postcode, place.country);
         }
       }
     }
     // Entries by postcode; one of more than 255 streets is split by part, and what still is too
     // large in runs of 255 streets by name.
     std::map<std::string, std::map<std::string, std::vector<std::uint32_t>>> byPostcode;
-    for (const LinkInPlace& l : links) byPostcode[l.postcode][net.roads[c.links[l.link].road].name].push_back(l.link);
+    for (std::size_t k = 0; k < links.size(); ++k) {
+      byPostcode[postcodes[k]][net.roads[c.links[links[k]].road].name].push_back(links[k]);
+    }
     std::set<std::string> names;
-    for (const LinkInPlace& l : links) names.insert(net.roads[c.links[l.link].road].name);
+    for (const std::uint32_t l : links) names.insert(net.roads[c.links[l].road].name);
     std::map<std::string, std::uint32_t> keys;
     for (const std::string& n : names) keys.emplace(n, static_cast<std::uint32_t>(keys.size() + 1));
     auto addEntry = [&](const std::string& postcode, std::uint16_t part,

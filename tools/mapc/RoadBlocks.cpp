@@ -155,6 +155,8 @@ struct Tiler {
         if (seen.insert(n).second) plan.nodes.push_back(n);
       }
     }
+    // Kept to the end of the compilation: without the room the list grew into.
+    plan.nodes.shrink_to_fit();
     return plan;
   }
 

@@ -72,7 +72,7 @@ std::uint32_t NodeOf(RoadNetwork& network, PiecePoint& p) {
 // piece[first..last]. Reads the network only.
 template <typename Emit>
 void ForEachLinkOf(const RoadNetwork& network, std::uint32_t r, Emit&& emit) {
-  const std::vector<std::uint32_t>& nodes = network.roads[r].nodes;
+  const std::span<const std::uint32_t> nodes = network.roads[r].nodes;
   // Pieces between junctions; a piece that starts and ends at one node is cut at its middle.
   std::vector<std::size_t> cuts{0};
   for (std::size_t i = 1; i < nodes.size(); ++i) {
@@ -134,7 +134,7 @@ std::vector<RoadLink> BuildRoadLinks(RoadNetwork& network, RoadLinkPoints& point
     });
   }
   for (RoadLink& link : links) {
-    link.length = GroundLengthOf(link.points);
+    link.length = static_cast<std::uint16_t>(std::min<std::uint32_t>(GroundLengthOf<NetworkPoint>(link.points), 0xFFFF));
     link.country = network.CountryAt(link.points[link.points.size() / 2], network.roads[link.road].input);
   }
   return links;

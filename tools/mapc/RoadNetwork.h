@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/IntRect.h"
@@ -14,6 +16,7 @@
 #include "tools/mapc/NetworkPoint.h"
 #include "tools/mapc/PooledText.h"
 #include "tools/mapc/PooledTextList.h"
+#include "tools/mapc/RoadNodeLists.h"
 
 // How a road was classified from its highway tag (OsmTagMapping decides).
 enum class RoadClass : std::uint8_t {
@@ -59,11 +62,14 @@ struct NetworkRoad {
   RoadAttributes attributes;
   PooledText name;                // display name in the map's 8-bit text (upper case)
   PooledTextList refs;  // road numbers as typed (8-bit text)
-  std::vector<std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order
-  // turn:lanes values of each direction of travel (drawing order after a one-way road was
-  // turned round): lanes left to right separated by "|", a lane's arrows by ";".
-  PooledText lanesForward;
-  PooledText lanesBackward;
+  std::span<const std::uint32_t> nodes;  // indexes into RoadNetwork::nodes, in drawing order (in roadNodes)
+};
+
+// The turn:lanes values of a road's directions of travel (drawing order after a one-way road was
+// turned round): lanes left to right separated by "|", a lane's arrows by ";".
+struct RoadLanes {
+  PooledText forward;
+  PooledText backward;
 };
 
 // A point of interest.
@@ -154,7 +160,11 @@ struct RestrictionCounts {
 struct RoadNetwork {
   std::vector<NetworkPoint> nodes;      // road nodes only
   std::vector<std::uint16_t> nodeUses;  // how many road ends or inner points use each node
+  RoadNodeLists roadNodes;              // what the roads' node lists view
   std::vector<NetworkRoad> roads;
+  // The lanes of the few roads that have them, by road: a place for them in each of a country's
+  // millions of roads cost 50 MB.
+  std::unordered_map<std::uint32_t, RoadLanes> roadLanes;
   std::vector<NetworkPoi> pois;
   std::vector<NetworkArea> areas;
   std::vector<NetworkRestriction> restrictions;

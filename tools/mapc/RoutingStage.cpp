@@ -15,21 +15,34 @@ struct Home {
   static constexpr std::uint32_t kNoPlan = 0xFFFFFFFFu;
 };
 
-// Every node's home: the first plan (in plan order) that has it; by node number.
-std::vector<Home> Homes(const std::vector<RoadBlockPlan>& plans) {
-  std::uint32_t nodes = 0;
-  for (const RoadBlockPlan& plan : plans) {
-    for (const std::uint32_t n : plan.nodes) nodes = std::max(nodes, n + 1);
-  }
-  std::vector<Home> homes(nodes);
-  for (std::uint32_t p = 0; p < plans.size(); ++p) {
-    for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) {
-      Home& home = homes[plans[p].nodes[i]];
-      if (home.plan == Home::kNoPlan) home = {p, i};
+// Every node's home: the first plan (in plan order) that has it; by node number. A country has
+// tens of millions of nodes: each home is packed in one word (a plan holds fewer than 256 nodes,
+// and block ids leave room for far fewer than 2^24 plans).
+class Homes {
+ public:
+  explicit Homes(const std::vector<RoadBlockPlan>& plans) {
+    std::uint32_t nodes = 0;
+    for (const RoadBlockPlan& plan : plans) {
+      for (const std::uint32_t n : plan.nodes) nodes = std::max(nodes, n + 1);
+    }
+    homes_.assign(nodes, kNone);
+    for (std::uint32_t p = 0; p < plans.size(); ++p) {
+      for (std::uint32_t i = 0; i < plans[p].nodes.size(); ++i) {
+        std::uint32_t& home = homes_[plans[p].nodes[i]];
+        if (home == kNone) home = p << 8 | i;
+      }
     }
   }
-  return homes;
-}
+  std::size_t size() const { return homes_.size(); }
+  Home operator[](std::size_t node) const {
+    const std::uint32_t home = homes_[node];
+    return home == kNone ? Home() : Home{home >> 8, home & 0xFF};
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> homes_;
+};
 
 void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
   if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
@@ -38,7 +51,7 @@ void AddOnce(std::vector<std::uint32_t>& list, std::uint32_t value) {
 }  // namespace
 
 bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlockPlan>& plans, std::string& error) {
-  const std::vector<Home> homes = Homes(plans);
+  const Homes homes(plans);
   std::unordered_map<std::uint64_t, std::uint32_t> counts;  // links of other blocks per (home plan, node)
   for (std::uint32_t p = 0; p < plans.size(); ++p) {
     RoadBlockPlan& plan = plans[p];
@@ -74,7 +87,7 @@ bool ConnectRoadBlocks(const std::vector<RoadLink>& links, std::vector<RoadBlock
 void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLink>& links,
                            std::vector<RoadBlockPlan>& plans, RestrictionCounts& counts) {
   if (network.restrictions.empty()) return;
-  const std::vector<Home> homes = Homes(plans);
+  const Homes homes(plans);
   std::unordered_map<std::uint32_t, std::uint32_t> planOfId;  // block id -> plan (the first with it)
   for (std::uint32_t p = 0; p < plans.size(); ++p) planOfId.emplace(plans[p].id, p);
   // A link id without direction -> link index.
@@ -91,7 +104,7 @@ void ApplyTurnRestrictions(const RoadNetwork& network, const std::vector<RoadLin
       ++counts.unusable;
       continue;
     }
-    const Home& home = homes[r.viaNode];
+    const Home home = homes[r.viaNode];
     const RoadBlockPlan& plan = plans[home.plan];
     std::vector<std::uint32_t> slots;  // link index per slot
     for (std::uint32_t l : plan.links) {
@@ -134,6 +147,14 @@ bool RoutingStage::Run(MapCompilation& c, std::string& error) {
   if (!ConnectRoadBlocks(c.links, c.roadBlocks, error)) return false;
   c.network.restrictionCounts.applied = 0;
   ApplyTurnRestrictions(c.network, c.links, c.roadBlocks, c.network.restrictionCounts);
+  // The connections grew one at a time; they are kept until the blocks are written, without the
+  // room they grew into.
+  for (RoadBlockPlan& plan : c.roadBlocks) {
+    plan.externalLinks.shrink_to_fit();
+    plan.externalNodes.shrink_to_fit();
+    plan.turnMasks.shrink_to_fit();
+    plan.neighbours.shrink_to_fit();
+  }
   c.summary.restrictions = c.network.restrictionCounts;
   // The routing components size their block maps by the map's block count.
   c.writer.SetCounts(static_cast<std::int32_t>(c.roadBlocks.size()), 0);

@@ -113,7 +113,7 @@ bool MapFileWriter::AddTmcTable(std::uint8_t countryCode, std::uint8_t tmcCountr
   }
   TmcTableWriter writer;
   TmcTableParts laidOut;
-  const auto base = static_cast<std::uint32_t>(kMapFileHeaderSize + blocks_.size());
+  const auto base = BlocksEnd();
   if (!writer.Write(table, base, laidOut)) {
     error_ = "TMC table " + std::to_string(table.tableNumber) + ": " + writer.Error();
     return false;
@@ -175,11 +175,47 @@ StoredBlock MapFileWriter::AddCompressedBlock(std::span<const std::uint8_t> cont
 
 StoredBlock MapFileWriter::AppendBlock(std::span<const std::uint8_t> stored, bool compressed) {
   StoredBlock block;
-  block.offset = static_cast<std::uint32_t>(kMapFileHeaderSize + blocks_.size());
+  block.offset = BlocksEnd();
   block.storedSize = static_cast<std::uint32_t>(stored.size());
   block.compressed = compressed;
-  blocks_.insert(blocks_.end(), stored.begin(), stored.end());
+  if (spool_.is_open()) {
+    spool_.write(reinterpret_cast<const char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    spooledBytes_ += stored.size();
+  } else {
+    blocks_.insert(blocks_.end(), stored.begin(), stored.end());
+  }
   return block;
+}
+
+std::uint32_t MapFileWriter::BlocksEnd() const {
+  return static_cast<std::uint32_t>(kMapFileHeaderSize + blocks_.size() + spooledBytes_);
+}
+
+bool MapFileWriter::SpoolBlocksTo(const std::string& path) {
+  if (BlocksEnd() != kMapFileHeaderSize) return false;
+  spool_.open(path, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+  if (!spool_.is_open()) return false;
+  // Room for the header, which is written last.
+  const std::vector<char> header(kMapFileHeaderSize, 0);
+  return static_cast<bool>(spool_.write(header.data(), static_cast<std::streamsize>(header.size())));
+}
+
+bool MapFileWriter::FinishSpool(const std::function<void(std::uint8_t* header)>& patchHeader,
+                                std::uint64_t& fileSize) {
+  if (!spool_.is_open()) return false;
+  MapFileHeader header = header_;
+  const std::vector<std::uint8_t> tail = LayOutTail(BlocksEnd(), header);
+  std::vector<std::uint8_t> headerBytes(kMapFileHeaderSize, 0);
+  header.Encode(headerBytes.data());
+  if (patchHeader) patchHeader(headerBytes.data());
+  spool_.seekp(0, std::ios::end);
+  spool_.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+  spool_.seekp(0);
+  spool_.write(reinterpret_cast<const char*>(headerBytes.data()), static_cast<std::streamsize>(headerBytes.size()));
+  fileSize = std::uint64_t{BlocksEnd()} + tail.size();
+  const bool written = static_cast<bool>(spool_.flush());
+  spool_.close();
+  return written;
 }
 
 std::vector<std::uint8_t> MapFileWriter::BuildCountryTable(const std::vector<CountryIndex>& indexes) const {
@@ -210,7 +246,8 @@ std::vector<std::uint8_t> MapFileWriter::BuildCountryTable(const std::vector<Cou
   return table;
 }
 
-std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std::vector<std::uint8_t>& file,
+std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std::uint32_t base,
+                                                                            std::vector<std::uint8_t>& file,
                                                                             MapFileHeader& header) const {
   std::vector<CountryIndex> indexes(countries_.size());
   for (std::size_t i = 0; i < countries_.size(); ++i) {
@@ -229,7 +266,7 @@ std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std:
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
     std::vector<std::uint8_t> nodes;
     const KeyedTreeLayout t = WriteKeyedTree(entries, kRecordIndexNodeSize, searchCapacity_,
-                                             static_cast<std::uint32_t>(file.size()), nodes);
+                                             static_cast<std::uint32_t>(base + file.size()), nodes);
     file.insert(file.end(), nodes.begin(), nodes.end());
     indexes[i] = {t.levels, t.root};
   }
@@ -243,7 +280,7 @@ std::vector<MapFileWriter::CountryIndex> MapFileWriter::AppendSearchIndexes(std:
   }
   std::vector<std::uint8_t> pages;
   const KeyedTreeLayout t =
-      WriteKeyedTree(blocks, kObjectBlockPageSize, searchCapacity_, static_cast<std::uint32_t>(file.size()), pages);
+      WriteKeyedTree(blocks, kObjectBlockPageSize, searchCapacity_, static_cast<std::uint32_t>(base + file.size()), pages);
   file.insert(file.end(), pages.begin(), pages.end());
   header.objectBlockIndex = t.levels != 0 ? 1 : 0;
   header.objectBlockLevels = t.levels;
@@ -357,16 +394,34 @@ std::vector<RectTreeEntry> MapFileWriter::LevelEntries(std::uint32_t level) cons
 }
 
 std::vector<std::uint8_t> MapFileWriter::Build() const {
-  std::vector<std::uint8_t> file(kMapFileHeaderSize + blocks_.size(), 0);
-  std::copy(blocks_.begin(), blocks_.end(), file.begin() + kMapFileHeaderSize);
+  std::vector<std::uint8_t> file(BlocksEnd(), 0);
+  if (spool_.is_open()) {
+    // The spooled blocks are read back.
+    spool_.flush();
+    spool_.seekg(kMapFileHeaderSize);
+    spool_.read(reinterpret_cast<char*>(file.data() + kMapFileHeaderSize), static_cast<std::streamsize>(spooledBytes_));
+    spool_.seekp(0, std::ios::end);
+  } else {
+    std::copy(blocks_.begin(), blocks_.end(), file.begin() + kMapFileHeaderSize);
+  }
   MapFileHeader header = header_;
+  const std::vector<std::uint8_t> tail = LayOutTail(static_cast<std::uint32_t>(file.size()), header);
+  file.insert(file.end(), tail.begin(), tail.end());
+  header.Encode(file.data());
+  return file;
+}
+
+std::vector<std::uint8_t> MapFileWriter::LayOutTail(std::uint32_t base, MapFileHeader& header) const {
+  // Offsets in the file of the tail's bytes: they start where the blocks end.
+  std::vector<std::uint8_t> file;
+  const auto end = [&] { return static_cast<std::uint32_t>(base + file.size()); };
   MapIndexDirectory directory = directory_;
   bool hasDirectory = hasDirectory_;
 
   // Index trees, right behind the blocks.
   const IndexTreeWriter trees(pageCapacity_);
   std::vector<std::uint8_t> pages;
-  const std::uint32_t pagesAt = static_cast<std::uint32_t>(file.size());
+  const std::uint32_t pagesAt = end();
   std::uint32_t attributeEnd = 0;
   if (!indexedBlocks_.empty()) {
     hasDirectory = true;
@@ -444,11 +499,10 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
   file.insert(file.end(), pages.begin(), pages.end());
   for (const IndexedBlock& b : indexedBlocks_) attributeEnd = std::max(attributeEnd, b.attributes.offset);
 
-  auto append = [&file](std::span<const std::uint8_t> bytes) {
-    const std::size_t at = file.size();
-    file.resize(at + bytes.size());
-    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
-    return static_cast<std::uint32_t>(at);
+  auto append = [&](std::span<const std::uint8_t> bytes) {
+    const std::uint32_t at = end();
+    file.insert(file.end(), bytes.begin(), bytes.end());
+    return at;
   };
   if (hasDirectory) header.directoryOffset = append(directory.bytes);
   if (!countries_.empty()) {
@@ -464,16 +518,15 @@ std::vector<std::uint8_t> MapFileWriter::Build() const {
   }
   // The search indexes come last (their nodes are padded, so the last node may end the file); the
   // country table learns the record indexes' roots.
-  const std::vector<CountryIndex> countryIndexes = AppendSearchIndexes(file, header);
+  const std::vector<CountryIndex> countryIndexes = AppendSearchIndexes(base, file, header);
   if (!countries_.empty()) {
     const std::vector<std::uint8_t> table = BuildCountryTable(countryIndexes);
-    std::copy(table.begin(), table.end(), file.begin() + header.countryTableOffset);
+    std::copy(table.begin(), table.end(), file.begin() + (header.countryTableOffset - base));
   }
   // Every attribute part is read with the largest size: the file must reach that far.
-  if (!indexedBlocks_.empty() && file.size() < std::uint64_t{attributeEnd} + header.largestBlockSize) {
-    file.resize(std::uint64_t{attributeEnd} + header.largestBlockSize, 0);
+  if (!indexedBlocks_.empty() && end() < std::uint64_t{attributeEnd} + header.largestBlockSize) {
+    file.resize(std::uint64_t{attributeEnd} + header.largestBlockSize - base, 0);
   }
-  header.Encode(file.data());
   return file;
 }
 

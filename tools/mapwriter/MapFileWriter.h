@@ -44,6 +44,8 @@
 
 #include <cstdint>
 #include <array>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <span>
@@ -174,6 +176,15 @@ class MapFileWriter {
   std::vector<std::uint8_t> Build() const;
   bool WriteFile(const std::string& path) const;
 
+  // Stores the blocks added from now on in the file at path as they come instead of in memory, so
+  // that a country's hundreds of megabytes of blocks are never held; false when blocks were added
+  // already or the file cannot be made. FinishSpool then completes that file: the index trees,
+  // tables and search indexes behind the blocks and the header in front, which patchHeader may
+  // change before it is written; fileSize receives the file's size. False when nothing is spooled
+  // or the file cannot be written.
+  bool SpoolBlocksTo(const std::string& path);
+  bool FinishSpool(const std::function<void(std::uint8_t* header)>& patchHeader, std::uint64_t& fileSize);
+
   const MapFileHeader& Header() const { return header_; }
 
   // ---- Indexed blocks
@@ -229,11 +240,22 @@ class MapFileWriter {
     std::uint32_t root = 0;
   };
   std::vector<std::uint8_t> BuildCountryTable(const std::vector<CountryIndex>& indexes) const;
-  // Appends the record indexes and the object block index at the end of file.
-  std::vector<CountryIndex> AppendSearchIndexes(std::vector<std::uint8_t>& file, MapFileHeader& header) const;
+  // Appends the record indexes and the object block index at the end of tail, which starts at file
+  // offset base.
+  std::vector<CountryIndex> AppendSearchIndexes(std::uint32_t base, std::vector<std::uint8_t>& tail,
+                                                MapFileHeader& header) const;
+  // The file offset right behind the blocks added so far.
+  std::uint32_t BlocksEnd() const;
+  // What follows the blocks (index trees, directory, tables, search indexes), laid out from file
+  // offset base; header receives the fields that point into it.
+  std::vector<std::uint8_t> LayOutTail(std::uint32_t base, MapFileHeader& header) const;
 
   MapFileHeader header_;
   std::vector<std::uint8_t> blocks_;  // stored blocks, in file order, starting at the header's end
+  // Spooling: the file the blocks go to instead of blocks_ (mutable: Build reads them back) and
+  // how many bytes of blocks it holds.
+  mutable std::fstream spool_;
+  std::uint64_t spooledBytes_ = 0;
   bool hasDirectory_ = false;
   MapIndexDirectory directory_;
   struct Country {

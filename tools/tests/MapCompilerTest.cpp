@@ -550,7 +550,7 @@ TEST_F(MapCompilerTest, StagesCanBeAddedByName) {
   ASSERT_TRUE(compiler.InsertAfter("tile", std::make_unique<Marker>(&log)));
   EXPECT_FALSE(compiler.InsertBefore("nonsense", std::make_unique<Marker>(&log)));
   EXPECT_EQ(compiler.StageNames(),
-            (std::vector<std::string>{"read", "links", "tile", "connect", "places", "routing", "junctions", "housenumbers", "roads", "pois",
+            (std::vector<std::string>{"read", "links", "tile", "connect", "places", "routing", "housenumbers", "junctions", "roads", "pois",
                                       "overview", "tables", "tmc", "search"}));
   osm.Node(1, 0, 0);
   osm.Node(2, 0, 1);

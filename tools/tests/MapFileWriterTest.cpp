@@ -11,6 +11,7 @@
 #include "engine/map/LzmaBlock.h"
 #include "engine/map/MapBytes.h"
 #include "engine/map/MapFileHeader.h"
+#include "tools/mapwriter/CityRecordWriter.h"
 #include "tools/mapwriter/LzmaBlockEncoder.h"
 #include "tools/mapwriter/MapFileWriter.h"
 
@@ -126,6 +127,66 @@ TEST(MapFileWriterTest, WriteFileWritesWhatBuildReturns) {
   std::filesystem::remove(path);
   EXPECT_EQ(written, w.Build());
   EXPECT_FALSE(w.WriteFile("/nonexistent-folder/x.psf"));
+}
+
+// The same blocks and tables, written in memory and spooled: a file of every part the writer lays
+// out behind the blocks (index trees, directory, tables, record and object block indexes, the
+// padding for the largest attribute part).
+void FillWriter(MapFileWriter& w) {
+  w.SetRegion(1, 0);
+  w.SetCompressedKinds(true, true);
+  w.SetLargestBlockSize(20000);
+  w.AddCountry(27);
+  ASSERT_TRUE(w.SetLevelThresholds({10, 20}));
+  const StoredBlock raw = w.AddRawBlock(Bytes(700, 3));
+  w.AddCompressedBlock(Bytes(3000, 4));
+  EXPECT_NE(w.AddPoiBlock(Bytes(400, 5), IntRect(0, 100, 100, 0)), 0u);
+  EXPECT_TRUE(w.AddOverviewBlock(1, Bytes(300, 6), IntRect(0, 200, 200, 0)));
+  CityRecordSpec record;
+  record.number = 1;
+  CityPartSpec part;
+  part.x = 10;
+  part.y = 20;
+  part.names = {{"ORT"}};
+  record.parts.push_back(part);
+  ASSERT_TRUE(w.AddCityRecord(27, record)) << w.Error();
+  w.SetObjectIndex(1, raw.offset);
+}
+
+TEST(MapFileWriterTest, SpooledBlocksMakeTheFileBuildMakes) {
+  MapFileWriter inMemory;
+  FillWriter(inMemory);
+  Bytes expected = inMemory.Build();
+  expected[4] ^= 0xFF;  // what the header patch below changes
+
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("velomar_spool_" + std::to_string(::getpid()) + ".psf");
+  MapFileWriter spooled;
+  ASSERT_TRUE(spooled.SpoolBlocksTo(path.string()));
+  FillWriter(spooled);
+  Bytes built = spooled.Build();
+  built[4] ^= 0xFF;
+  EXPECT_EQ(built, expected);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(spooled.FinishSpool([](std::uint8_t* header) { header[4] ^= 0xFF; }, size));
+  std::ifstream in(path, std::ios::binary);
+  const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(path);
+  EXPECT_EQ(size, written.size());
+  EXPECT_EQ(written, expected);
+}
+
+TEST(MapFileWriterTest, SpoolingStartsBeforeTheFirstBlockInAFolderThatExists) {
+  MapFileWriter late;
+  late.AddRawBlock(Bytes(10, 1));
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("velomar_spool_late_" + std::to_string(::getpid()) + ".psf");
+  EXPECT_FALSE(late.SpoolBlocksTo(path.string()));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  std::uint64_t size = 0;
+  EXPECT_FALSE(late.FinishSpool({}, size));
+  MapFileWriter nowhere;
+  EXPECT_FALSE(nowhere.SpoolBlocksTo("/nonexistent-folder/x.psf"));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // The nodes of dense runs keep a number each beside their location; any other node has no slot.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -78,15 +80,36 @@ TEST(NodeLocationsTest, DenseNodesKeepANumberEach) {
       for (const std::int64_t id : input) locations.Add(id, At(++i));
       locations.Seal();
     }
-    for (const std::int64_t id : c.withoutSlot) EXPECT_EQ(locations.NumberOf(id), nullptr) << id;
+    std::uint32_t number = 0;
+    for (const std::int64_t id : c.withoutSlot) EXPECT_FALSE(locations.NumberOf(id, number)) << id;
+    std::vector<osmium::Location> before;
     for (const std::int64_t id : c.withSlot) {
-      std::uint32_t* slot = locations.NumberOf(id);
-      ASSERT_NE(slot, nullptr) << id;
-      EXPECT_EQ(*slot, NodeLocations::kNoNumber) << id;
-      *slot = static_cast<std::uint32_t>(id * 10);
+      ASSERT_TRUE(locations.NumberOf(id, number)) << id;
+      EXPECT_EQ(number, NodeLocations::kNoNumber) << id;
+      before.push_back(locations.Get(id));
+      locations.SetNumber(id, static_cast<std::uint32_t>(id * 10));
     }
-    for (const std::int64_t id : c.withSlot) EXPECT_EQ(*locations.NumberOf(id), id * 10) << id;
+    for (std::size_t k = 0; k < c.withSlot.size(); ++k) {
+      const std::int64_t id = c.withSlot[k];
+      ASSERT_TRUE(locations.NumberOf(id, number)) << id;
+      EXPECT_EQ(number, id * 10) << id;
+      // The number takes the location's place; the location is still answered.
+      EXPECT_EQ(locations.Get(id), before[k]) << id;
+    }
   }
+}
+
+TEST(NodeLocationsTest, ALocationThatLooksNumberedIsNone) {
+  // Damaged input may carry any coordinate: one that looks like a numbered node's place must not
+  // be taken for a number.
+  NodeLocations locations;
+  locations.Add(1, At(1));
+  locations.Add(2, osmium::Location(INT32_MIN, 5));
+  locations.Seal();
+  EXPECT_EQ(locations.Get(2), osmium::Location());
+  std::uint32_t number = 0;
+  ASSERT_TRUE(locations.NumberOf(1, number));
+  EXPECT_EQ(number, NodeLocations::kNoNumber);
 }
 
 }  // namespace

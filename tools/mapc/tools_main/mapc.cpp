@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
@@ -26,6 +27,12 @@ bool ParseNumber(const char* text, std::uint32_t max, std::uint32_t& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The extract readers decode ahead of the compiler: at most a few blocks each instead of the
+  // library's 20 raw and 20 decoded ones, which held about 50 MB beside a country's node locations
+  // and bought no speed (the compiler is the slower side). Set before any thread starts; the
+  // environment may still ask for more.
+  setenv("OSMIUM_MAX_INPUT_QUEUE_SIZE", "4", 0);
+  setenv("OSMIUM_MAX_OSMDATA_QUEUE_SIZE", "4", 0);
   MapCompilerOptions options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
