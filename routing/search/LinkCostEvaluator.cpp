@@ -118,6 +118,7 @@ LinkCostEvaluator::ProfileValues LinkCostEvaluator::ReadProfile() const {
   v.naviMode = options != nullptr ? options->naviMode : RouteOptions::kCar;
   v.maximumSpeed = v.motorVehicle ? profile_->GetMaximumSpeed() : 0;
   v.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
+  v.plainModes = v.motorVehicle && mode_ >= 1 && mode_ <= 3;
   return v;
 }
 
