@@ -203,8 +203,10 @@ inline void LinkCostEvaluator::ReadCurrentSide(const std::uint8_t* record, const
   const std::uint16_t attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
   const std::uint32_t length = MapAttributeEntry::Decode(record).Length();
   // The heading sector where the link leaves the node between it and its successor: its start
-  // when travelled along its drawing order, its end when against it.
-  const auto departureSector = static_cast<std::uint8_t>(reversed ? (record[4] >> 2) & 7 : (record[4] >> 5) & 7);
+  // (bits 5-7) when travelled along its drawing order, its end (bits 2-4) when against it. Shifted
+  // by the direction rather than chosen by a branch: the directions of the links the search meets
+  // follow no pattern a branch predictor could learn.
+  const auto departureSector = static_cast<std::uint8_t>((record[4] >> (5 - 3 * static_cast<unsigned>(reversed))) & 7);
   const std::uint32_t v = directed < profile.maximumSpeed ? directed : profile.maximumSpeed;
   s->record = record;
   s->label = block != nullptr && block->labels != nullptr ? &block->labels[link_id::DirectedIndex(link)] : nullptr;
@@ -277,10 +279,15 @@ inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const
 
 inline TurnPenalty LinkCostEvaluator::Turn(const LinkCostSide& current, const std::uint8_t* successorRecord,
                                            std::uint32_t successorLink) const {
-  // The turn index of entering the successor (its arrival sector) from the current link.
-  const int arrival = link_id::IsReversed(successorLink) ? (successorRecord[4] >> 5) & 7 : (successorRecord[4] >> 2) & 7;
-  int turnIndex = (arrival - current.departureSector) & 7;
-  if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
+  // The turn index of entering the successor (its arrival sector: its end's, bits 2-4, along its
+  // drawing order, its start's, bits 5-7, against it) from the current link; the same sector is
+  // index 0 back onto the link itself, 8 onto another link. Worked out without branches, which
+  // the directions and sectors of the successors would mispredict every other time.
+  const unsigned reversed = link_id::IsReversed(successorLink) ? 1u : 0u;
+  const unsigned arrival = (successorRecord[4] >> (2 + 3 * reversed)) & 7u;
+  const unsigned sector = (arrival - current.departureSector) & 7u;
+  const unsigned other = link_id::ElementId(successorLink) != link_id::ElementId(current.link) ? 1u : 0u;
+  const unsigned turnIndex = sector | (static_cast<unsigned>(sector == 0) & other) << 3;
   return turns_[turnIndex][link_id::RoadLevel(successorLink)];
 }
 
@@ -288,7 +295,7 @@ inline void LinkCostEvaluator::AddTurn(const TurnPenalty& turn, std::uint64_t* l
   if (turn.time > 0) {
     const std::uint64_t time = speed_quotient::Divide(3 * *length, *v) + static_cast<std::uint64_t>(turn.time);
     *v = 3 * *length / time;
-    if (*v == 0) *v = 1;
+    *v += *v == 0 ? 1 : 0;
   }
   if (turn.distance > 0) *length += static_cast<std::uint64_t>(turn.distance);
 }
@@ -298,7 +305,7 @@ inline void LinkCostEvaluator::PlainPairCost(const LinkCostSide& current, const 
                                              LinkCostResult* out) const {
   // Both speeds in bits 0-13 of the record's second word: own in 7-13, against in 0-6.
   const std::uint32_t speeds = static_cast<std::uint32_t>(successorRecord[2] | (successorRecord[3] << 8)) & 0x3FFFu;
-  const std::uint32_t directed = link_id::IsReversed(successorLink) ? speeds & 0x7Fu : speeds >> 7;
+  const std::uint32_t directed = (speeds >> (link_id::IsReversed(successorLink) ? 0 : 7)) & 0x7Fu;
   // A successor with speed information that is closed in its direction of travel.
   if (speeds != 0 && directed == 0) return Forbid(out);
   std::uint64_t length = current.length;
