@@ -118,6 +118,7 @@ LinkCostEvaluator::ProfileValues LinkCostEvaluator::ReadProfile() const {
   v.naviMode = options != nullptr ? options->naviMode : RouteOptions::kCar;
   v.maximumSpeed = v.motorVehicle ? profile_->GetMaximumSpeed() : 0;
   v.avoidMask = profile_ ? profile_->GetAvoidMask() : 0;
+  v.plainModes = v.motorVehicle && mode_ >= 1 && mode_ <= 3;
   return v;
 }
 
@@ -125,6 +126,50 @@ bool LinkCostEvaluator::LinkCost(const LinkPair& pair, LinkCostResult* out) cons
   PairCost(CurrentSide(pair.currentRecord, pair.currentBlock, pair.currentLink), pair.successorRecord, pair.successorBlock,
            pair.successorLink, out);
   return true;
+}
+
+void LinkCostEvaluator::FullPairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                     const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                     LinkCostResult* out) const {
+  if (!current.motorVehicle) return PairCostOtherModes(current, successorRecord, successorBlock, successorLink, out);
+  std::uint32_t own = 0, against = 0;
+  SuccessorSpeeds(successorRecord, successorBlock, successorLink, &own, &against);
+  const std::uint32_t directed = link_id::IsReversed(successorLink) ? against : own;
+  const bool successorHasSpeed = own != 0 || against != 0;
+  const std::uint8_t successorFlags = successorRecord[5];
+  // The successor's label only where a rule tags it.
+  const auto tagSuccessor = [&] { Tag(successorBlock, successorLink); };
+  // Read afresh at every use: tagging the successor tags the current link when they are one.
+  const auto currentHasTag = [&] { return HasTag(current); };
+  const bool currentHasSpeed = current.own != 0 || current.against != 0;
+  const std::uint8_t currentFlags = static_cast<std::uint8_t>(current.attributes >> 8);
+
+  std::uint64_t length = current.length;
+  std::uint64_t v = 0;
+  if (successorHasSpeed && directed == 0) return Forbid(out);
+  if (currentHasSpeed) {
+    // Evaluate refuses a closed current link before it gets here; a direct call must refuse
+    // it too instead of dividing by its speed.
+    if (current.directed == 0) return Forbid(out);
+    v = current.directed;
+  } else {
+    if (successorHasSpeed && !currentHasTag()) return Forbid(out);
+    if (!successorHasSpeed && currentHasTag()) tagSuccessor();
+    length += 1000;
+    v = static_cast<std::uint64_t>(defaultSpeed_);
+  }
+  if ((currentFlags & MapAttributeEntry::kFlagTagAttribute) == 0) {
+    if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) != 0 && !currentHasTag())
+      length = 65535;
+    else if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) == 0 && currentHasTag())
+      tagSuccessor();
+  }
+  if (v > current.maximumSpeed) v = current.maximumSpeed;
+  // Without options the maximum speed is 0; no cost may divide by it.
+  if (v == 0) v = 1;
+  const std::uint32_t level = link_id::RoadLevel(successorLink);
+  if (level < 7 && link_id::RoadLevel(current.link) < 7) AddTurn(Turn(current, successorRecord, successorLink), &length, &v);
+  Finish(current, successorRecord, length, v, out);
 }
 
 void LinkCostEvaluator::PairCostOtherModes(const LinkCostSide& current, const std::uint8_t* successorRecord,

@@ -34,6 +34,8 @@ struct LinkPair {
 // The current link's side of its transitions, read once for all successors of the link: its
 // speeds and attributes, its label (whose tag bit is read afresh at every use, as a successor's
 // rules may set it), length and departure sector, and the profile's values the rules ask for.
+// Whether the link's transitions take the plain way (see LinkCostEvaluator::PlainPairCost), and
+// its speed there, are worked out with it.
 struct LinkCostSide {
   const std::uint8_t* record = nullptr;
   std::uint32_t* label = nullptr;  // null when the block has no label array
@@ -48,6 +50,11 @@ struct LinkCostSide {
   std::uint16_t attributes = 0;
   std::uint8_t departureSector = 0;
   bool motorVehicle = false;
+  bool plain = false;
+  // The plain way's speed (the link's, capped by the profile's maximum) and whether its tag
+  // attribute rules apply (the link lacks the tag attribute).
+  std::uint32_t plainSpeed = 1;
+  bool tagRules = false;
 };
 
 // Quotients by a speed. The cost rules divide by a speed (1 to 127) for every successor the
@@ -111,11 +118,20 @@ class LinkCostEvaluator {
     std::uint32_t avoidMask = 0;
     std::int32_t naviMode = 0;
     bool motorVehicle = false;
+    // A motor vehicle in the modes 1 to 3: its links may take the plain way.
+    bool plainModes = false;
   };
   ProfileValues ReadProfile() const;
-  // CurrentSide with the profile's values at hand (the search's every link: inline).
+  // CurrentSide with the profile's values at hand.
   LinkCostSide CurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
-                           const ProfileValues& profile) const;
+                           const ProfileValues& profile) const {
+    LinkCostSide s;
+    ReadCurrentSide(record, block, link, profile, &s);
+    return s;
+  }
+  // The same into *s, every field written (the search's every link: inline, in place).
+  void ReadCurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
+                       const ProfileValues& profile, LinkCostSide* s) const;
   void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
                 std::uint32_t successorLink, LinkCostResult* out) const {
     PairCostInline(current, successorRecord, successorBlock, successorLink, out);
@@ -138,6 +154,25 @@ class LinkCostEvaluator {
   // The successor's speeds (from its block's speed table when there is one, else its record).
   static void SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
                               std::uint32_t* own, std::uint32_t* against);
+  // PairCost's usual case, in fewer steps: a motor vehicle, the current link with speed
+  // information, open in its direction, at a road level below 7, without avoided attributes, in
+  // the modes 1 to 3, and the successor without a speed table. The same rules as PairCost's.
+  [[gnu::always_inline]] void PlainPairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
+                     std::uint32_t successorLink, LinkCostResult* out) const;
+  // The turn penalty of entering the successor from the current link (road level below 7 for both).
+  TurnPenalty Turn(const LinkCostSide& current, const std::uint8_t* successorRecord, std::uint32_t successorLink) const;
+  // A turn penalty added to the transition's length and, through its time, to its speed.
+  static void AddTurn(const TurnPenalty& turn, std::uint64_t* length, std::uint64_t* v);
+  static void Tag(const RoutingBlock* block, std::uint32_t link) {
+    if (block != nullptr && block->labels != nullptr) block->labels[link_id::DirectedIndex(link)] |= search_label::kTag;
+  }
+  static bool HasTag(const LinkCostSide& current) {
+    return current.label != nullptr && (*current.label & search_label::kTag) != 0;
+  }
+  // PairCost by the full rules: every mode and case (out of line, so that the search's successor
+  // pass stays small around the plain way).
+  void FullPairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
+                    std::uint32_t successorLink, LinkCostResult* out) const;
   // PairCost for pedestrians and bicycles.
   void PairCostOtherModes(const LinkCostSide& current, const std::uint8_t* successorRecord,
                           const RoutingBlock* successorBlock, std::uint32_t successorLink, LinkCostResult* out) const;
@@ -158,25 +193,38 @@ class LinkCostEvaluator {
   void CopyTurns();
 };
 
-inline LinkCostSide LinkCostEvaluator::CurrentSide(const std::uint8_t* record, const RoutingBlock* block,
-                                                  std::uint32_t link, const ProfileValues& profile) const {
-  LinkCostSide s;
-  SuccessorSpeeds(record, block, link, &s.own, &s.against);
+inline void LinkCostEvaluator::ReadCurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
+                                               const ProfileValues& profile, LinkCostSide* s) const {
+  // Read into locals first: the record's bytes are read once, not again after every store.
+  std::uint32_t own = 0, against = 0;
+  SuccessorSpeeds(record, block, link, &own, &against);
   const bool reversed = link_id::IsReversed(link);
-  s.directed = reversed ? s.against : s.own;
-  s.attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
-  if (block != nullptr && block->labels != nullptr) s.label = &block->labels[link_id::DirectedIndex(link)];
-  s.record = record;
-  s.link = link;
-  s.length = MapAttributeEntry::Decode(record).Length();
+  const std::uint32_t directed = reversed ? against : own;
+  const std::uint16_t attributes = static_cast<std::uint16_t>(record[4] | (record[5] << 8));
+  const std::uint32_t length = MapAttributeEntry::Decode(record).Length();
   // The heading sector where the link leaves the node between it and its successor: its start
-  // when travelled along its drawing order, its end when against it.
-  s.departureSector = static_cast<std::uint8_t>(reversed ? (record[4] >> 2) & 7 : (record[4] >> 5) & 7);
-  s.motorVehicle = profile.motorVehicle;
-  s.naviMode = profile.naviMode;
-  s.maximumSpeed = profile.maximumSpeed;
-  s.avoidMask = profile.avoidMask;
-  return s;
+  // (bits 5-7) when travelled along its drawing order, its end (bits 2-4) when against it. Shifted
+  // by the direction rather than chosen by a branch: the directions of the links the search meets
+  // follow no pattern a branch predictor could learn.
+  const auto departureSector = static_cast<std::uint8_t>((record[4] >> (5 - 3 * static_cast<unsigned>(reversed))) & 7);
+  const std::uint32_t v = directed < profile.maximumSpeed ? directed : profile.maximumSpeed;
+  s->record = record;
+  s->label = block != nullptr && block->labels != nullptr ? &block->labels[link_id::DirectedIndex(link)] : nullptr;
+  s->link = link;
+  s->own = own;
+  s->against = against;
+  s->directed = directed;
+  s->length = length;
+  s->maximumSpeed = profile.maximumSpeed;
+  s->avoidMask = profile.avoidMask;
+  s->naviMode = profile.naviMode;
+  s->attributes = attributes;
+  s->departureSector = departureSector;
+  s->motorVehicle = profile.motorVehicle;
+  // Open in its direction: it has speed information.
+  s->plain = profile.plainModes && directed != 0 && link_id::RoadLevel(link) < 7 && (attributes & profile.avoidMask) == 0;
+  s->plainSpeed = v == 0 ? 1 : v;
+  s->tagRules = ((attributes >> 8) & MapAttributeEntry::kFlagTagAttribute) == 0;
 }
 
 inline void LinkCostEvaluator::SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block,
@@ -224,58 +272,54 @@ inline void LinkCostEvaluator::Finish(const LinkCostSide& current, const std::ui
 inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const std::uint8_t* successorRecord,
                                               const RoutingBlock* successorBlock, std::uint32_t successorLink,
                                               LinkCostResult* out) const {
-  if (!current.motorVehicle) return PairCostOtherModes(current, successorRecord, successorBlock, successorLink, out);
-  std::uint32_t own = 0, against = 0;
-  SuccessorSpeeds(successorRecord, successorBlock, successorLink, &own, &against);
-  const std::uint32_t directed = link_id::IsReversed(successorLink) ? against : own;
-  const bool successorHasSpeed = own != 0 || against != 0;
-  const std::uint8_t successorFlags = successorRecord[5];
-  // The successor's label only where a rule tags it.
-  const auto tagSuccessor = [&] {
-    if (successorBlock != nullptr && successorBlock->labels != nullptr)
-      successorBlock->labels[link_id::DirectedIndex(successorLink)] |= search_label::kTag;
-  };
-  // Read afresh at every use: tagging the successor tags the current link when they are one.
-  const auto currentHasTag = [&] { return current.label != nullptr && (*current.label & search_label::kTag) != 0; };
-  const bool currentHasSpeed = current.own != 0 || current.against != 0;
-  const std::uint8_t currentFlags = static_cast<std::uint8_t>(current.attributes >> 8);
+  if (current.plain && (successorBlock == nullptr || successorBlock->speedTable == nullptr))
+    return PlainPairCost(current, successorRecord, successorBlock, successorLink, out);
+  FullPairCost(current, successorRecord, successorBlock, successorLink, out);
+}
 
+inline TurnPenalty LinkCostEvaluator::Turn(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                           std::uint32_t successorLink) const {
+  // The turn index of entering the successor (its arrival sector: its end's, bits 2-4, along its
+  // drawing order, its start's, bits 5-7, against it) from the current link; the same sector is
+  // index 0 back onto the link itself, 8 onto another link. Worked out without branches, which
+  // the directions and sectors of the successors would mispredict every other time.
+  const unsigned reversed = link_id::IsReversed(successorLink) ? 1u : 0u;
+  const unsigned arrival = (successorRecord[4] >> (2 + 3 * reversed)) & 7u;
+  const unsigned sector = (arrival - current.departureSector) & 7u;
+  const unsigned other = link_id::ElementId(successorLink) != link_id::ElementId(current.link) ? 1u : 0u;
+  const unsigned turnIndex = sector | (static_cast<unsigned>(sector == 0) & other) << 3;
+  return turns_[turnIndex][link_id::RoadLevel(successorLink)];
+}
+
+inline void LinkCostEvaluator::AddTurn(const TurnPenalty& turn, std::uint64_t* length, std::uint64_t* v) {
+  if (turn.time > 0) {
+    const std::uint64_t time = speed_quotient::Divide(3 * *length, *v) + static_cast<std::uint64_t>(turn.time);
+    *v = 3 * *length / time;
+    *v += *v == 0 ? 1 : 0;
+  }
+  if (turn.distance > 0) *length += static_cast<std::uint64_t>(turn.distance);
+}
+
+inline void LinkCostEvaluator::PlainPairCost(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                             const RoutingBlock* successorBlock, std::uint32_t successorLink,
+                                             LinkCostResult* out) const {
+  // Both speeds in bits 0-13 of the record's second word: own in 7-13, against in 0-6.
+  const std::uint32_t speeds = static_cast<std::uint32_t>(successorRecord[2] | (successorRecord[3] << 8)) & 0x3FFFu;
+  const std::uint32_t directed = (speeds >> (link_id::IsReversed(successorLink) ? 0 : 7)) & 0x7Fu;
+  // A successor with speed information that is closed in its direction of travel.
+  if (speeds != 0 && directed == 0) return Forbid(out);
   std::uint64_t length = current.length;
-  std::uint64_t v = 0;
-  if (successorHasSpeed && directed == 0) return Forbid(out);
-  if (currentHasSpeed) {
-    // Evaluate refuses a closed current link before it gets here; a direct call must refuse
-    // it too instead of dividing by its speed.
-    if (current.directed == 0) return Forbid(out);
-    v = current.directed;
-  } else {
-    if (successorHasSpeed && !currentHasTag()) return Forbid(out);
-    if (!successorHasSpeed && currentHasTag()) tagSuccessor();
-    length += 1000;
-    v = static_cast<std::uint64_t>(defaultSpeed_);
-  }
-  if ((currentFlags & MapAttributeEntry::kFlagTagAttribute) == 0) {
-    if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) != 0 && !currentHasTag())
-      length = 65535;
-    else if ((successorFlags & MapAttributeEntry::kFlagTagAttribute) == 0 && currentHasTag())
-      tagSuccessor();
-  }
-  if (v > current.maximumSpeed) v = current.maximumSpeed;
-  // Without options the maximum speed is 0; no cost may divide by it.
-  if (v == 0) v = 1;
-  const std::uint32_t level = link_id::RoadLevel(successorLink);
-  if (level < 7 && link_id::RoadLevel(current.link) < 7) {
-    // The turn index of entering the successor (its arrival sector) from the current link.
-    const int arrival = link_id::IsReversed(successorLink) ? (successorRecord[4] >> 5) & 7 : (successorRecord[4] >> 2) & 7;
-    int turnIndex = (arrival - current.departureSector) & 7;
-    if (turnIndex == 0) turnIndex = link_id::ElementId(successorLink) == link_id::ElementId(current.link) ? 0 : 8;
-    const TurnPenalty turn = turns_[turnIndex][level];
-    if (turn.time > 0) {
-      const std::uint64_t time = speed_quotient::Divide(3 * length, v) + static_cast<std::uint64_t>(turn.time);
-      v = 3 * length / time;
-      if (v == 0) v = 1;
+  std::uint64_t v = current.plainSpeed;
+  if (current.tagRules) {
+    if ((successorRecord[5] & MapAttributeEntry::kFlagTagAttribute) != 0) {
+      if (!HasTag(current)) length = 65535;
+    } else if (HasTag(current)) {
+      Tag(successorBlock, successorLink);
     }
-    if (turn.distance > 0) length += static_cast<std::uint64_t>(turn.distance);
   }
-  Finish(current, successorRecord, length, v, out);
+  if (link_id::RoadLevel(successorLink) < 7) AddTurn(Turn(current, successorRecord, successorLink), &length, &v);
+  const std::uint64_t cost = length + speed_quotient::Divide(length << timeShift_, v);
+  // A cost is a non-negative int32; the largest stands for any longer way.
+  out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
+  out->forbidden = 0;
 }

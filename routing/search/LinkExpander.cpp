@@ -164,7 +164,7 @@ LinkExpander::Acquisition LinkExpander::AcquireCurrentBlock(ExpansionRecord* r) 
   nodeChecked_ = false;
   // The cost rules' side of the link, for all its successors in this step.
   currentSideValid_ = evaluator_ != nullptr;
-  if (currentSideValid_) currentSide_ = evaluator_->CurrentSide(record, currentBlock_, r->link, profile_);
+  if (currentSideValid_) evaluator_->ReadCurrentSide(record, currentBlock_, r->link, profile_, &currentSide_);
   // Travel along the drawing order begins at the start node (byte 6), against it at the end node.
   const bool reversed = link_id::IsReversed(r->link);
   const std::uint8_t index = reversed ? record[7] : record[6];

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "engine/LinkId.h"
 #include "engine/map/MapAttributeEntry.h"
@@ -327,6 +328,66 @@ TEST_F(LinkCostTest, SpeedTableOverridesTheRecordSpeeds) {
   EXPECT_EQ(Cost(road, LinkId(3, 1, true), road, successor).cost, normal) << "the other direction keeps its speed";
   currentBlock.speedTable[1] = 0;  // closed in that direction
   EXPECT_TRUE(Cost(road, current, road, successor, true).forbidden);
+}
+
+// Most transitions are priced the short way (a car, the current link with speed information and
+// without avoided attributes); a successor block with a speed table takes the full rules. A table
+// that repeats the record's speeds must not change a cost, a refusal or a tag.
+TEST_F(LinkCostTest, TheUsualTransitionsCostWhatTheFullRulesCost) {
+  auto* table = static_cast<std::uint8_t*>(pool.Allocate(RoutingBlock::kDirectedLinks));
+  const std::uint32_t element = 2;
+  struct Speeds {
+    std::uint8_t own, against;
+  } speeds[] = {{0, 0}, {50, 0}, {0, 50}, {30, 90}, {127, 127}};
+  int compared = 0;
+  for (std::int32_t code : {4, 5, 6}) {
+    LinkCostProfile profileCode{0, code};
+    ASSERT_TRUE(evaluator.SetProfileCode(&profileCode));
+    for (std::int32_t optimisation : {0, 1, 2}) {
+      Use(RouteOptions::kCar, optimisation);
+      for (std::uint32_t length : {1u, 1000u, 70000u}) {
+        for (const std::uint8_t currentFlags : {std::uint8_t{0}, MapAttributeEntry::kFlagTagAttribute}) {
+          for (const bool currentTagged : {false, true}) {
+            for (const Speeds& s : speeds) {
+              for (const std::uint8_t successorFlags : {std::uint8_t{0}, MapAttributeEntry::kFlagTagAttribute}) {
+                for (std::uint32_t level = 0; level < 8; ++level) {
+                  for (const bool reversed : {false, true}) {
+                    for (std::uint8_t sector = 0; sector < 8; ++sector) {
+                      const LinkSpec current{.length = length, .own = 60, .against = 20, .flags = currentFlags,
+                                             .startSector = 3, .endSector = 6};
+                      const LinkSpec successor{.own = s.own, .against = s.against, .flags = successorFlags,
+                                               .startSector = sector, .endSector = static_cast<std::uint8_t>(7 - sector)};
+                      const std::uint32_t currentId = LinkId(level == 7 ? 2 : level, 1);
+                      const std::uint32_t successorId = LinkId(level, element, reversed);
+                      const auto price = [&](bool withTable) {
+                        CurrentLabel(currentId) = currentTagged ? RoutingBlock::kNoLabel | search_label::kTag : RoutingBlock::kNoLabel;
+                        SuccessorLabel(successorId) = RoutingBlock::kNoLabel;
+                        successorBlock.speedTable = withTable ? table : nullptr;
+                        table[element] = s.own;
+                        table[RoutingBlock::kAgainst + element] = s.against;
+                        const LinkCostResult r = Cost(current, currentId, successor, successorId);
+                        successorBlock.speedTable = nullptr;
+                        return std::pair{r, SuccessorLabel(successorId)};
+                      };
+                      const auto plain = price(false), full = price(true);
+                      ASSERT_EQ(plain.first, full.first)
+                          << "code " << code << " optimisation " << optimisation << " length " << length << " flags "
+                          << int{currentFlags} << "/" << int{successorFlags} << " tagged " << currentTagged << " speeds "
+                          << int{s.own} << "/" << int{s.against} << " level " << level << " reversed " << reversed
+                          << " sector " << int{sector};
+                      ASSERT_EQ(plain.second, full.second) << "the successor's tag";
+                      ++compared;
+                    }
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_EQ(compared, 3 * 3 * 3 * 2 * 2 * 5 * 2 * 8 * 2 * 8);
 }
 
 TEST_F(LinkCostTest, WithoutOptionsNothingDividesByZero) {
