@@ -400,6 +400,9 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       }
     }
   }
+  // The streets' numbers are laid out before the placed ones are gathered: what each gathered
+  // does not lie beside the other's.
+  streetNumbers.Seal(c.network.addresses);
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
@@ -432,7 +435,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
     if (!p.shadowed) placedOfStreet.Add(p.address, p.number);
   }
   placedOfStreet.Seal(c.network.addresses);
-  streetNumbers.Seal(c.network.addresses);
   // The numbers of every link side: the placed addresses that count, sorted by link and side and
   // within a side in the order the addresses come, ahead of the shadowed ones. A country has
   // millions of sides; a list of its own for each, or a second list of all, would cost more than
