@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -34,11 +35,61 @@ constexpr std::uint32_t kMaxFitCandidates = 512;
 // that needs no extra item at the low end wins among them (0.0005 is a share error of about 2 %).
 constexpr double kFitTolerance = 0.0005;
 
-template <typename T>
-void SortUnique(std::vector<T>& values) {
-  std::sort(values.begin(), values.end());
-  values.erase(std::unique(values.begin(), values.end()), values.end());
-}
+// The numbers of each street, sorted and without repeats, in one list, and where each street's
+// begin in another: a country has hundreds of thousands of streets, and a map entry and a list of
+// its own for each cost more than all their numbers. A street is its pooled text (one object a
+// text), so a road's name finds the numbers of the addresses that name it.
+class StreetNumbers {
+ public:
+  // A number that an address carries; the address's street is read when the lists are made.
+  void Add(std::uint32_t address, std::uint32_t number) { added_.push_back({address, number}); }
+  // Makes the lists from what was added.
+  void Seal(const std::vector<NetworkAddress>& addresses) {
+    const auto key = [&](const Added& a) {
+      return std::pair(reinterpret_cast<std::uintptr_t>(&addresses[a.address].street.str()), a.number);
+    };
+    std::sort(added_.begin(), added_.end(), [&](const Added& a, const Added& b) { return key(a) < key(b); });
+    numbers_.reserve(added_.size());
+    for (const Added& a : added_) {
+      const std::string* street = &addresses[a.address].street.str();
+      if (starts_.empty() || starts_.back().street != street) {
+        starts_.push_back({street, numbers_.size()});
+      } else if (numbers_.back() == a.number) {
+        continue;
+      }
+      numbers_.push_back(a.number);
+    }
+    std::vector<Added>().swap(added_);
+    numbers_.shrink_to_fit();
+    starts_.shrink_to_fit();
+  }
+  // The street's numbers, ascending; none for a street that no address names.
+  std::span<const std::uint32_t> Of(const std::string& street) const {
+    const auto at = std::lower_bound(starts_.begin(), starts_.end(), &street, [](const Start& s, const std::string* t) {
+      return reinterpret_cast<std::uintptr_t>(s.street) < reinterpret_cast<std::uintptr_t>(t);
+    });
+    if (at == starts_.end() || at->street != &street) return {};
+    const std::size_t end = at + 1 == starts_.end() ? numbers_.size() : (at + 1)->first;
+    return std::span<const std::uint32_t>(numbers_).subspan(at->first, end - at->first);
+  }
+  void Clear() {
+    std::vector<Start>().swap(starts_);
+    std::vector<std::uint32_t>().swap(numbers_);
+  }
+
+ private:
+  struct Added {
+    std::uint32_t address;
+    std::uint32_t number;
+  };
+  struct Start {
+    const std::string* street;
+    std::size_t first;  // in numbers_
+  };
+  std::vector<Added> added_;
+  std::vector<Start> starts_;
+  std::vector<std::uint32_t> numbers_;
+};
 
 // Kept for every address: the fields in the order that packs them tightest.
 struct Nearest {
@@ -137,7 +188,7 @@ Span FitSpan(const std::vector<SidePlacement>& numbers, bool towardsFirst) {
 
 // value, or the nearest number in the direction given that no address of the street carries;
 // 0 when there is none before 0 or beyond what a run holds.
-std::uint32_t FreeNumber(std::uint32_t value, int direction, const std::vector<std::uint32_t>& streetNumbers) {
+std::uint32_t FreeNumber(std::uint32_t value, int direction, std::span<const std::uint32_t> streetNumbers) {
   for (std::int64_t v = value; v >= 1 && v <= kMaxRunNumber; v += direction) {
     if (!std::binary_search(streetNumbers.begin(), streetNumbers.end(), static_cast<std::uint32_t>(v))) {
       return static_cast<std::uint32_t>(v);
@@ -189,8 +240,8 @@ bool PlaceByRuns(const RoadLink& link, std::span<const MapHouseNumberRun> runs, 
 }
 
 std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
-                                        const std::vector<std::uint32_t>& elsewhere,
-                                        const std::vector<std::uint32_t>& streetNumbers) {
+                                        std::span<const std::uint32_t> elsewhere,
+                                        std::span<const std::uint32_t> streetNumbers) {
   std::vector<MapHouseNumberRun> runs;
   if (numbers.empty()) return runs;
   // The direction the numbers' order suggests, unless the other fits clearly better: a number
@@ -248,7 +299,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // and roads' names live until the compilation ends): a country holds hundreds of thousands of
   // addresses, and a copy of each street name per container would cost more than the addresses.
   // Per street: every number its addresses carry.
-  std::map<std::string_view, std::vector<std::uint32_t>> streetNumbers;
+  StreetNumbers streetNumbers;
   std::map<std::string_view, std::uint64_t> unmatched, unnumbered;
   // Where an address would go.
   struct Found {
@@ -336,7 +387,7 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
             ++unnumbered[a.street.str()];
             continue;
           }
-          streetNumbers[a.street.str()].push_back(number);
+          streetNumbers.Add(static_cast<std::uint32_t>(i), number);
           if (!found[k].placed) {
             ++c.summary.houseNumbersLeft;
             ++unmatched[a.street.str()];
@@ -349,6 +400,9 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
       }
     }
   }
+  // The streets' numbers are laid out before the placed ones are gathered: what each gathered
+  // does not lie beside the other's.
+  streetNumbers.Seal(c.network.addresses);
   // The runs put a number where its bare house stands: "7a" across the road does not give its side
   // a run of 7 (it keeps its own position below when it stands too far). Per street and place, the
   // numbers some address carries bare.
@@ -376,19 +430,11 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
   // What lies on other sides cuts a side's runs only between two of its own numbers of one parity,
   // where none of its own lie: every placed number of the street serves as "elsewhere" for each of
   // its sides, and a street of the same name in every village costs no more than once per side.
-  std::map<std::string_view, std::vector<std::uint32_t>> placedOfStreet;
+  StreetNumbers placedOfStreet;
   for (const Placed& p : placed) {
-    if (!p.shadowed) placedOfStreet[c.network.addresses[p.address].street.str()].push_back(p.number);
+    if (!p.shadowed) placedOfStreet.Add(p.address, p.number);
   }
-  // Read until the runs are made: without the room the lists grew into.
-  for (auto& [street, numbers] : streetNumbers) {
-    SortUnique(numbers);
-    numbers.shrink_to_fit();
-  }
-  for (auto& [street, numbers] : placedOfStreet) {
-    SortUnique(numbers);
-    numbers.shrink_to_fit();
-  }
+  placedOfStreet.Seal(c.network.addresses);
   // The numbers of every link side: the placed addresses that count, sorted by link and side and
   // within a side in the order the addresses come, ahead of the shadowed ones. A country has
   // millions of sides; a list of its own for each, or a second list of all, would cost more than
@@ -412,9 +458,6 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         if (p.link == before.link && p.side == before.side) continue;
       }
       sideStarts.push_back(next);
-      const std::string& street = c.network.roads[c.links[p.link].road].name;
-      placedOfStreet.try_emplace(street);
-      streetNumbers.try_emplace(street);
     }
     // The last side may go on in the next batch: it ends where its link or side changes.
     while (next < counting && placed[next].link == placed[next - 1].link &&
@@ -435,15 +478,15 @@ bool HouseNumberStage::Run(MapCompilation& c, std::string& /*error*/) {
         numbers.push_back({placed[k].number, at.share});
       }
       const std::string& street = c.network.roads[c.links[first.link].road].name;
-      sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.at(street), streetNumbers.at(street));
+      sideRuns[i] = SideRuns(numbers, first.side, placedOfStreet.Of(street), streetNumbers.Of(street));
     });
     for (std::size_t i = 0; i < sideRuns.size(); ++i) c.houseNumbers.Add(placed[sideStarts[i]].link, sideRuns[i]);
   }
   // Only the placed addresses are read from here on.
   std::vector<std::vector<MapHouseNumberRun>>().swap(sideRuns);
   std::vector<std::size_t>().swap(sideStarts);
-  placedOfStreet.clear();
-  streetNumbers.clear();
+  placedOfStreet.Clear();
+  streetNumbers.Clear();
   // Where the runs put a number too far from its house (a letter's house across a yard from the
   // bare number, a house far back from its road), the address keeps its own position as a point.
   // Interpolated numbers have no house of their own.

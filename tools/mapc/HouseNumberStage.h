@@ -41,8 +41,8 @@ struct SidePlacement {
 // them) has a number between, and with items at the ends of the fitted span; all with the side's
 // direction.
 std::vector<MapHouseNumberRun> SideRuns(const std::vector<SidePlacement>& numbers, std::uint8_t side,
-                                        const std::vector<std::uint32_t>& elsewhere,
-                                        const std::vector<std::uint32_t>& streetNumbers);
+                                        std::span<const std::uint32_t> elsewhere,
+                                        std::span<const std::uint32_t> streetNumbers);
 
 // Where the search puts number on the link by the link's run items (the first item that holds
 // it); false when none does.

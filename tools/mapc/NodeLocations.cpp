@@ -96,9 +96,23 @@ void NodeLocations::SetNumber(std::int64_t id, std::uint32_t number) {
   if (hit.run == nullptr || !hit.run->dense || number == kNoNumber) return;
   // The run is one of this object's own.
   osmium::Location& l = const_cast<Run*>(hit.run)->locations[hit.at];
+  NumberedSlot(number) = l.x() == kNumbered ? Numbered(static_cast<std::uint32_t>(l.y())) : l;
+  l = osmium::Location(kNumbered, static_cast<std::int32_t>(number));
+}
+
+void NodeLocations::Forget() {
+  runs_.clear();
+  runs_.shrink_to_fit();
+  open_ = Run();
+}
+
+void NodeLocations::KeepNumbered(std::uint32_t number, const osmium::Location& location) {
+  if (number != kNoNumber) NumberedSlot(number) = location;
+}
+
+osmium::Location& NodeLocations::NumberedSlot(std::uint32_t number) {
   while (numbered_.size() <= number >> kNumberedPieceBits) {
     numbered_.push_back(std::make_unique<osmium::Location[]>(std::size_t{1} << kNumberedPieceBits));
   }
-  Numbered(number) = l.x() == kNumbered ? Numbered(static_cast<std::uint32_t>(l.y())) : l;
-  l = osmium::Location(kNumbered, static_cast<std::int32_t>(number));
+  return Numbered(number);
 }

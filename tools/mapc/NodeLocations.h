@@ -35,6 +35,23 @@ class NodeLocations {
   // and the location moves to a list by number: the numbers count the few nodes that get one (the
   // road nodes), so they cost 8 bytes a numbered node instead of 4 bytes a node of the range.
   void SetNumber(std::int64_t id, std::uint32_t number);
+  // Keeps the location of a numbered node whose number the caller keeps itself (a node no dense
+  // run holds), so that every numbered node's location is in the list by number.
+  void KeepNumbered(std::uint32_t number, const osmium::Location& location);
+  // Frees every node's location; only the numbered ones' stay, for DrainNumbered.
+  void Forget();
+  // Hands the numbered nodes' locations to `use` in number order (an undefined location for a
+  // number never given), freeing each piece of the list once handed over, so that the caller
+  // builds its own list of them without holding both.
+  template <typename Use>
+  void DrainNumbered(std::uint32_t count, Use&& use) {
+    for (std::uint32_t number = 0; number < count; ++number) {
+      const std::size_t piece = number >> kNumberedPieceBits;
+      use(number, piece < numbered_.size() ? Numbered(number) : osmium::Location());
+      if (piece < numbered_.size() && ((number + 1) & kNumberedPieceMask) == 0) numbered_[piece].reset();
+    }
+    numbered_.clear();
+  }
 
  private:
   struct Entry {
@@ -70,8 +87,11 @@ class NodeLocations {
   // own, so that freeing them leaves no holes among what the reader kept (small blocks in between
   // its lists stayed resident after the reading).
   static constexpr std::uint32_t kNumberedPieceBits = 20;
+  static constexpr std::uint32_t kNumberedPieceMask = (1u << kNumberedPieceBits) - 1;
   std::vector<std::unique_ptr<osmium::Location[]>> numbered_;
   osmium::Location& Numbered(std::uint32_t number) const {
-    return numbered_[number >> kNumberedPieceBits][number & ((1u << kNumberedPieceBits) - 1)];
+    return numbered_[number >> kNumberedPieceBits][number & kNumberedPieceMask];
   }
+  // The place of a number in the list, its piece made when it has none yet.
+  osmium::Location& NumberedSlot(std::uint32_t number);
 };

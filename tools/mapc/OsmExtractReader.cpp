@@ -317,6 +317,19 @@ class Collector : public osmium::handler::Handler {
     for (const auto& [number, rings] : boundaryRings_) add(number);
   }
 
+  // The road nodes' points, in index order, once every input is read: the nodes' locations are
+  // freed first and each piece of the numbered locations as soon as it is copied.
+  void FinishNodes() {
+    const auto count = static_cast<std::uint32_t>(network_.nodeUses.size());
+    locations_.Forget();
+    network_.nodes.reserve(count);
+    locations_.DrainNumbered(count, [this](std::uint32_t, const osmium::Location& l) {
+      const MapPoint p = ToMapPoint(l);
+      network_.nodes.push_back(p);
+      network_.Include(p);
+    });
+  }
+
  private:
   void CountCountryTag() {
     const std::string_view iso = tags_.Get("addr:country");
@@ -334,7 +347,7 @@ class Collector : public osmium::handler::Handler {
   }
 
   std::uint32_t NodeIndex(const osmium::NodeRef& r) {
-    const auto next = static_cast<std::uint32_t>(network_.nodes.size());
+    const auto next = static_cast<std::uint32_t>(network_.nodeUses.size());
     std::uint32_t index = next;
     bool added = false;
     if (std::uint32_t number = 0; locations_.NumberOf(r.ref(), number)) {
@@ -343,13 +356,11 @@ class Collector : public osmium::handler::Handler {
       index = added ? next : number;
     } else {
       std::tie(index, added) = nodeIndex_.TryAdd(r.ref(), next);
+      if (added) locations_.KeepNumbered(next, r.location());
     }
-    if (added) {
-      const MapPoint p = ToMapPoint(r.location());
-      network_.nodes.push_back(p);
-      network_.nodeUses.push_back(0);
-      network_.Include(p);
-    }
+    // The road nodes' points are made from the locations by number once the nodes are forgotten
+    // (FinishNodes), so that they are never held beside every node's location.
+    if (added) network_.nodeUses.push_back(0);
     return index;
   }
 
@@ -595,5 +606,6 @@ bool OsmExtractReader::Read(const std::vector<std::string>& paths, RoadNetwork& 
     }
   }
   collector.FinishCountries();
+  collector.FinishNodes();
   return true;
 }

@@ -2,6 +2,8 @@
 // (one array) or far apart (pairs), in order or not; a node several inputs hold answers with the
 // first input's location; unknown ids, the gaps of a dense run and negative ids answer undefined.
 // The nodes of dense runs keep a number each beside their location; any other node has no slot.
+// Once the nodes are forgotten, the numbered ones' locations come out in number order, also those
+// the caller numbered itself, and across the pieces of the list.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -110,6 +112,36 @@ TEST(NodeLocationsTest, ALocationThatLooksNumberedIsNone) {
   std::uint32_t number = 0;
   ASSERT_TRUE(locations.NumberOf(1, number));
   EXPECT_EQ(number, NodeLocations::kNoNumber);
+}
+
+TEST(NodeLocationsTest, NumberedLocationsOutliveTheNodes) {
+  NodeLocations locations;
+  locations.Add(1, At(1));
+  locations.Add(2, At(2));
+  locations.Add(3, At(3));
+  locations.Seal();
+  locations.Add(5000000000, At(4));
+  locations.Seal();
+  // Numbers beyond the first piece of the list, one of them twice (the later one holds), and one
+  // never given.
+  const std::uint32_t far = (1u << 20) + 7;
+  locations.SetNumber(3, 0);
+  locations.SetNumber(1, far);
+  locations.KeepNumbered(2, locations.Get(5000000000));
+  locations.SetNumber(2, 2);
+  locations.Forget();
+  EXPECT_EQ(locations.Get(1), osmium::Location());
+  std::vector<osmium::Location> drained;
+  locations.DrainNumbered(far + 2, [&](std::uint32_t number, const osmium::Location& l) {
+    EXPECT_EQ(number, drained.size());
+    drained.push_back(l);
+  });
+  ASSERT_EQ(drained.size(), far + 2);
+  EXPECT_EQ(drained[0], At(3));
+  EXPECT_EQ(drained[1], osmium::Location());
+  EXPECT_EQ(drained[2], At(2));
+  EXPECT_EQ(drained[far], At(1));
+  EXPECT_EQ(drained[far + 1], osmium::Location());
 }
 
 }  // namespace
