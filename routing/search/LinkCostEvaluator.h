@@ -151,6 +151,12 @@ class LinkCostEvaluator {
     out->cost = -1;
     out->forbidden = 1;
   }
+  // A transition that can be driven, at that cost: a cost is a non-negative int32, the largest
+  // standing for any longer way.
+  static void Allow(std::uint64_t cost, LinkCostResult* out) {
+    out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
+    out->forbidden = 0;
+  }
   // The successor's speeds (from its block's speed table when there is one, else its record).
   static void SuccessorSpeeds(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
                               std::uint32_t* own, std::uint32_t* against);
@@ -264,9 +270,7 @@ inline void LinkCostEvaluator::Finish(const LinkCostSide& current, const std::ui
     const std::uint32_t successorAttributes = static_cast<std::uint32_t>(successorRecord[4] | (successorRecord[5] << 8));
     cost *= (successorAttributes & avoided) != 0 ? 8 : 16;
   }
-  // A cost is a non-negative int32; the largest stands for any longer way.
-  out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
-  out->forbidden = 0;
+  Allow(cost, out);
 }
 
 inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const std::uint8_t* successorRecord,
@@ -318,8 +322,5 @@ inline void LinkCostEvaluator::PlainPairCost(const LinkCostSide& current, const 
     }
   }
   if (link_id::RoadLevel(successorLink) < 7) AddTurn(Turn(current, successorRecord, successorLink), &length, &v);
-  const std::uint64_t cost = length + speed_quotient::Divide(length << timeShift_, v);
-  // A cost is a non-negative int32; the largest stands for any longer way.
-  out->cost = cost > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<std::int32_t>(cost);
-  out->forbidden = 0;
+  Allow(length + speed_quotient::Divide(length << timeShift_, v), out);
 }
