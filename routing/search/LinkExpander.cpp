@@ -499,6 +499,104 @@ bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionReco
   return Evaluate(current, successor, block, record, out, checked);
 }
 
+int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, EvaluatedSuccessor* out, std::uint8_t* ownSlot) {
+  if (evaluator_ == nullptr || !IsLoaded(block) || block->labels == nullptr ||
+      block->blockId != link_id::BlockId(link) || !kept_.Contains(block))
+    return -1;
+  const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(link));
+  if (record == nullptr) return -1;
+  LinkCostSide side;
+  evaluator_->ReadCurrentSide(record, block, link, profile_, &side);
+
+  // The node where travel on the link begins (FindNode's way).
+  const bool reversed = link_id::IsReversed(link);
+  const std::uint8_t index = reversed ? record[7] : record[6];
+  const bool external = reversed ? (record[5] & MapAttributeEntry::kFlagLastNodeExternal) != 0
+                                 : (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0;
+  std::uint32_t nodeId = (block->blockId << 8) + index;
+  if (external) {
+    const std::optional<std::uint32_t> id = block->GetExternalNodeId(index);
+    if (!id) return -1;
+    nodeId = *id;
+  }
+  const std::uint32_t nodeBlockId = nodeId >> 8;
+  RoutingBlock* nodeBlock = nodeBlockId == block->blockId ? block : Lookup(nodeBlockId);
+  if (nodeBlock != block && (!IsLoaded(nodeBlock) || !kept_.Contains(nodeBlock))) return -1;
+  const MapNodeRecord node = nodeBlock->GetNodeRecord(nodeId & 0xFF);
+  if (!node.IsValid()) return -1;
+
+  // The link's own slot and the slots its node's restrictions allow (ReadNodeRecord's way).
+  const std::uint32_t local = node.LocalCount();
+  std::uint32_t own = kNoSlot;
+  if (link_id::BlockId(link) == nodeBlockId) {
+    for (std::uint32_t k = 0; k < local; ++k) {
+      if (node.LocalLink(k) == link_id::IndexInBlock(link)) {
+        own = k;
+        break;
+      }
+    }
+  } else {
+    for (std::uint32_t k = 0; k < node.ExternalCount(); ++k) {
+      if (link_id::ElementId(node.ExternalLink(k)) == link_id::ElementId(link)) {
+        own = local + k;
+        break;
+      }
+    }
+  }
+  if (own >= static_cast<std::uint32_t>(kMaxSlots)) return -1;
+  const std::uint32_t total = std::min<std::uint32_t>(node.LinkCount(), kMaxSlots);
+  const std::uint32_t allowed = node.Mode() == 1 && !ignoreRestrictions_ ? node.Mask(own) : 0xFFFFu;
+
+  // Every allowed successor with its block and record, checked before any is evaluated (the
+  // evaluation may tag a successor's label).
+  struct Successor {
+    std::uint32_t link;
+    RoutingBlock* block;
+    const std::uint8_t* record;
+  };
+  std::array<Successor, kMaxSlots> successors;
+  std::uint32_t count = 0;
+  const std::uint32_t nodeIndex = nodeId & 0xFF;
+  for (std::uint32_t k = 0; k < total; ++k) {
+    if ((allowed & (1u << k)) == 0) continue;
+    Successor& s = successors[count];
+    if (k < local) {
+      const std::uint8_t element = node.LocalLink(k);
+      s.link = (nodeBlockId << 8) + element;
+      s.block = nodeBlock;
+      s.record = nodeBlock->GetLinkRecordBytes(element);
+      if (s.record == nullptr) return -1;
+      // Travelled towards the node: against its drawing order when the node is its start.
+      if ((s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && s.record[6] == nodeIndex)
+        s.link |= link_id::kDirectionBit;
+    } else {
+      s.link = link_id::ElementId(node.ExternalLink(k - local));
+      const std::uint32_t blockId = link_id::BlockId(s.link);
+      s.block = blockId == nodeBlockId ? nodeBlock : blockId == block->blockId ? block : Lookup(blockId);
+      if (s.block != nodeBlock && s.block != block && (!IsLoaded(s.block) || !kept_.Contains(s.block))) return -1;
+      s.record = s.block->GetLinkRecordBytes(link_id::IndexInBlock(s.link));
+      if (s.record == nullptr) return -1;
+      if ((s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
+        const std::optional<std::uint32_t> start = s.block->GetExternalNodeId(s.record[6]);
+        if (start && *start == nodeId) s.link |= link_id::kDirectionBit;
+      }
+    }
+    if (s.block->labels == nullptr) return -1;
+    ++count;
+  }
+
+  int usable = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Successor& s = successors[i];
+    LinkCostResult result;
+    evaluator_->PairCostInline(side, s.record, s.block, s.link, &result);
+    if (result.forbidden != 0) continue;
+    out[usable++] = EvaluatedSuccessor{s.link, result.cost, s.block};
+  }
+  *ownSlot = static_cast<std::uint8_t>(own);
+  return usable;
+}
+
 void LinkExpander::OnBlockLoaded(int requestId, RoutingBlock* /*block*/) { OnBlockLoaded(requestId); }
 
 void LinkExpander::OnBlockLoaded(int requestId) {

@@ -109,6 +109,23 @@ class LinkExpander : public RoutingBlockWaiter {
   bool ContinueSlot(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, true); }
   bool ContinueSlotUnchecked(const ExpansionRecord* current, int k, ExpansionRecord* out) { return Continue(current, k, out, false); }
 
+  // One usable successor of a link, evaluated by ExpandAtHand: the link travelled before it, the
+  // transition's cost and the successor's block.
+  struct EvaluatedSuccessor {
+    std::uint32_t link;
+    std::int32_t cost;
+    RoutingBlock* block;
+  };
+  // The whole expansion of a link in one call, for the search's usual link: its block (the one
+  // the search entered it with) and every block its node and successors lie in are loaded and
+  // kept by the search, each successor has a record and its block labels, and the node can be
+  // continued. Then the usable successors (allowed by the node's restrictions, not forbidden) go
+  // into out in slot order, *ownSlot is the link's slot at its node and the answer is their
+  // number: what BeginLink, ReadNode and ExpandSlotsUnchecked find for the link, without the
+  // holders' bookkeeping, which a kept block does not need. Anything else answers -1 before any
+  // label changes, and the link takes the step machine's way.
+  int ExpandAtHand(std::uint32_t link, RoutingBlock* block, EvaluatedSuccessor* out, std::uint8_t* ownSlot);
+
   // RoutingBlockWaiter: a block the search waits for has arrived.
   void OnBlockLoaded(int requestId, RoutingBlock* block) override;
   void OnBlockLoaded(int requestId);

@@ -183,6 +183,36 @@ inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seedi
   ++relaxations_;
 }
 
+// Enters the successor in slot k at the link's start cost plus the transition's when that is below
+// its label.
+template <class V>
+[[gnu::always_inline]] inline void RouteSearch::RelaxTo(V& variant, int k, std::uint32_t link, RoutingBlock* block,
+                                                        std::uint64_t start, std::int32_t transition, int ownSlot) {
+  std::uint64_t cost = start + static_cast<std::uint64_t>(transition < 0 ? 0 : transition);
+  // A sum past the largest cost would wrap around and look cheap.
+  if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
+  const std::uint32_t label = block->labels[link_id::DirectedIndex(link)];
+  if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
+    variant.V::Enter(k, link, block, static_cast<std::uint32_t>(cost), ownSlot);
+}
+
+template <class V>
+[[gnu::always_inline]] inline bool RouteSearch::ExpandAtHand(V& variant, std::uint32_t link) {
+  RoutingBlock* block = variant.V::ChosenBlock();
+  std::array<LinkExpander::EvaluatedSuccessor, kSlots> successors;
+  std::uint8_t ownSlot = 0;
+  const int count = expander_->ExpandAtHand(link, block, successors.data(), &ownSlot);
+  if (count < 0) return false;
+  ++expansions_;
+  const std::uint64_t start = SearchCostLabel::Decode(block->labels[link_id::DirectedIndex(link)], block->labelBase);
+  for (int i = 0; i < count; ++i) {
+    const LinkExpander::EvaluatedSuccessor& s = successors[static_cast<std::size_t>(i)];
+    RelaxTo(variant, i, s.link, s.block, start, s.cost, ownSlot);
+  }
+  relaxations_ += static_cast<std::uint32_t>(count);
+  return true;
+}
+
 // Relax for every evaluated slot of SearchStep's successor loop, in order (no seed percentage),
 // each with the block its evaluation found. With clear, every slot (evaluated or not) is left clear
 // for the next link instead of relaxed.
@@ -198,14 +228,8 @@ inline void RouteSearch::RelaxEvaluated(V& variant, int count) {
       continue;
     }
     RoutingBlock* block = expander_->EvaluatedSlotBlock(k);
-    if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
-      std::uint64_t cost = start + static_cast<std::uint64_t>(slot.value < 0 ? 0 : slot.value);
-      // A sum past the largest cost would wrap around and look cheap.
-      if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
-      const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
-      if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
-        variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), ownSlot);
-    }
+    if (block != nullptr && (block->labels != nullptr || block->ResetLabels()))
+      RelaxTo(variant, k, slot.link, block, start, slot.value, ownSlot);
     if constexpr (clear)
       slot.Clear(kLoadBlock);
     else
@@ -387,9 +411,16 @@ int RouteSearch::Run(bool seeding) {
         }
         bool more = variant.V::ChooseNext(&next);
         if constexpr (V::kOrdered) {
-          if (more && goalLink_ != 0 && GoalMayBeDecided() && GoalDecided(variant.V::ChosenCost())) {
-            variant.V::StopEarly(goalLink_);
-            more = false;
+          // Most links are expanded whole, one after the other, without the states below (see
+          // LinkExpander::ExpandAtHand); each counts the passes the states would have taken.
+          for (;;) {
+            if (more && goalLink_ != 0 && GoalMayBeDecided() && GoalDecided(variant.V::ChosenCost())) {
+              variant.V::StopEarly(goalLink_);
+              more = false;
+            }
+            if (!more || passes + kLinkPasses >= kPassesPerCall || !ExpandAtHand(variant, next)) break;
+            passes += kLinkPasses;
+            more = variant.V::ChooseNext(&next);
           }
         }
         if (!more) {

@@ -119,6 +119,15 @@ class RouteSearch {
   void Relax(V& variant, SearchCursor& slot, int k, bool seeding);
   template <class V, bool clear>
   [[gnu::always_inline]] void RelaxEvaluated(V& variant, int count);
+  template <class V>
+  void RelaxTo(V& variant, int k, std::uint32_t link, RoutingBlock* block, std::uint64_t start, std::int32_t transition,
+               int ownSlot);
+  // The whole expansion of the chosen link by LinkExpander::ExpandAtHand, its successors relaxed;
+  // false (nothing done) when the link must go through the step machine.
+  template <class V>
+  bool ExpandAtHand(V& variant, std::uint32_t link);
+  // The passes the step machine takes through a link, from the choice of the link before.
+  static constexpr int kLinkPasses = 7;
   void FreeSeeds();
   // With a goal: whether no link chosen at this cost or later can change the way the route
   // assembly leaves the goal link.
