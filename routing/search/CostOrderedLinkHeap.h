@@ -56,7 +56,7 @@ class CostOrderedLinkHeap {
   std::size_t Size() const { return size_; }
 
   // The keys of one span.
-  static constexpr int kSpanBits = 12;
+  static constexpr int kSpanBits = 14;
   static constexpr std::uint32_t kSpanKeys = 1u << kSpanBits;
   // The spans the lists hold from the current one on; keys further ahead wait in a binary heap.
   static constexpr std::uint32_t kSpans = 64;

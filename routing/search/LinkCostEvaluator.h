@@ -130,8 +130,9 @@ class LinkCostEvaluator {
     return s;
   }
   // The same into *s, every field written (the search's every link: inline, in place).
-  void ReadCurrentSide(const std::uint8_t* record, const RoutingBlock* block, std::uint32_t link,
-                       const ProfileValues& profile, LinkCostSide* s) const;
+  [[gnu::always_inline]] inline void ReadCurrentSide(const std::uint8_t* record, const RoutingBlock* block,
+                                                     std::uint32_t link, const ProfileValues& profile,
+                                                     LinkCostSide* s) const;
   void PairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
                 std::uint32_t successorLink, LinkCostResult* out) const {
     PairCostInline(current, successorRecord, successorBlock, successorLink, out);
@@ -166,9 +167,10 @@ class LinkCostEvaluator {
   [[gnu::always_inline]] void PlainPairCost(const LinkCostSide& current, const std::uint8_t* successorRecord, const RoutingBlock* successorBlock,
                      std::uint32_t successorLink, LinkCostResult* out) const;
   // The turn penalty of entering the successor from the current link (road level below 7 for both).
-  TurnPenalty Turn(const LinkCostSide& current, const std::uint8_t* successorRecord, std::uint32_t successorLink) const;
+  [[gnu::always_inline]] inline TurnPenalty Turn(const LinkCostSide& current, const std::uint8_t* successorRecord,
+                                                 std::uint32_t successorLink) const;
   // A turn penalty added to the transition's length and, through its time, to its speed.
-  static void AddTurn(const TurnPenalty& turn, std::uint64_t* length, std::uint64_t* v);
+  [[gnu::always_inline]] static inline void AddTurn(const TurnPenalty& turn, std::uint64_t* length, std::uint64_t* v);
   static void Tag(const RoutingBlock* block, std::uint32_t link) {
     if (block != nullptr && block->labels != nullptr) block->labels[link_id::DirectedIndex(link)] |= search_label::kTag;
   }

@@ -1,6 +1,7 @@
 #include "routing/search/LinkExpander.h"
 
 #include <algorithm>
+#include <bit>
 #include <ostream>
 
 #include "engine/LinkId.h"
@@ -505,14 +506,14 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
     return -1;
   const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(link));
   if (record == nullptr) return -1;
-  LinkCostSide side;
-  evaluator_->ReadCurrentSide(record, block, link, profile_, &side);
 
-  // The node where travel on the link begins (FindNode's way).
-  const bool reversed = link_id::IsReversed(link);
-  const std::uint8_t index = reversed ? record[7] : record[6];
-  const bool external = reversed ? (record[5] & MapAttributeEntry::kFlagLastNodeExternal) != 0
-                                 : (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0;
+  // The node where travel on the link begins (FindNode's way): the start node (byte 6, flag 0x02)
+  // along the drawing order, the end node (byte 7, flag 0x01) against it. Chosen by arithmetic:
+  // the directions of the links the search takes follow no pattern a branch could learn.
+  const unsigned reversed = link_id::IsReversed(link) ? 1u : 0u;
+  const std::uint8_t index = record[6 + reversed];
+  const bool external = ((record[5] >> (1 - reversed)) & 1u) != 0;
+  static_assert(MapAttributeEntry::kFlagFirstNodeExternal == 2 && MapAttributeEntry::kFlagLastNodeExternal == 1);
   std::uint32_t nodeId = (block->blockId << 8) + index;
   if (external) {
     const std::optional<std::uint32_t> id = block->GetExternalNodeId(index);
@@ -521,7 +522,8 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
   }
   const std::uint32_t nodeBlockId = nodeId >> 8;
   RoutingBlock* nodeBlock = nodeBlockId == block->blockId ? block : Lookup(nodeBlockId);
-  if (nodeBlock != block && (!IsLoaded(nodeBlock) || !kept_.Contains(nodeBlock))) return -1;
+  if (nodeBlock != block && (!IsLoaded(nodeBlock) || nodeBlock->labels == nullptr || !kept_.Contains(nodeBlock)))
+    return -1;
   const MapNodeRecord node = nodeBlock->GetNodeRecord(nodeId & 0xFF);
   if (!node.IsValid()) return -1;
 
@@ -545,53 +547,60 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
   }
   if (own >= static_cast<std::uint32_t>(kMaxSlots)) return -1;
   const std::uint32_t total = std::min<std::uint32_t>(node.LinkCount(), kMaxSlots);
-  const std::uint32_t allowed = node.Mode() == 1 && !ignoreRestrictions_ ? node.Mask(own) : 0xFFFFu;
+  const std::uint32_t allowed =
+      (node.Mode() == 1 && !ignoreRestrictions_ ? node.Mask(own) : 0xFFFFu) & ((1u << total) - 1u);
 
-  // Every allowed successor with its block and record, checked before any is evaluated (the
-  // evaluation may tag a successor's label).
+  // The successors in other blocks first: one whose block is not at hand sends the link the step
+  // machine's way, and that must happen before any successor is evaluated (the cost rules may tag
+  // a successor's label). A successor without a record, or in a block the calculation did not
+  // register, cannot be taken (as the step machine finds).
   struct Successor {
     std::uint32_t link;
     RoutingBlock* block;
     const std::uint8_t* record;
   };
-  std::array<Successor, kMaxSlots> successors;
-  std::uint32_t count = 0;
-  const std::uint32_t nodeIndex = nodeId & 0xFF;
-  for (std::uint32_t k = 0; k < total; ++k) {
-    if ((allowed & (1u << k)) == 0) continue;
-    Successor& s = successors[count];
-    if (k < local) {
-      const std::uint8_t element = node.LocalLink(k);
-      s.link = (nodeBlockId << 8) + element;
-      s.block = nodeBlock;
-      s.record = nodeBlock->GetLinkRecordBytes(element);
-      if (s.record == nullptr) return -1;
-      // Travelled towards the node: against its drawing order when the node is its start.
-      if ((s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && s.record[6] == nodeIndex)
-        s.link |= link_id::kDirectionBit;
-    } else {
-      s.link = link_id::ElementId(node.ExternalLink(k - local));
-      const std::uint32_t blockId = link_id::BlockId(s.link);
-      s.block = blockId == nodeBlockId ? nodeBlock : blockId == block->blockId ? block : Lookup(blockId);
-      if (s.block != nodeBlock && s.block != block && (!IsLoaded(s.block) || !kept_.Contains(s.block))) return -1;
-      s.record = s.block->GetLinkRecordBytes(link_id::IndexInBlock(s.link));
-      if (s.record == nullptr) return -1;
-      if ((s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
-        const std::optional<std::uint32_t> start = s.block->GetExternalNodeId(s.record[6]);
-        if (start && *start == nodeId) s.link |= link_id::kDirectionBit;
-      }
+  std::array<Successor, kMaxSlots> others;
+  for (std::uint32_t bits = allowed >> local; bits != 0; bits &= bits - 1) {
+    const auto j = static_cast<std::uint32_t>(std::countr_zero(bits));
+    Successor& s = others[j];
+    s.link = link_id::ElementId(node.ExternalLink(j));
+    const std::uint32_t blockId = link_id::BlockId(s.link);
+    s.block = blockId == nodeBlockId ? nodeBlock : blockId == block->blockId ? block : Lookup(blockId);
+    s.record = nullptr;
+    if (s.block == nullptr) continue;
+    if (s.block != nodeBlock && s.block != block &&
+        (!IsLoaded(s.block) || s.block->labels == nullptr || !kept_.Contains(s.block)))
+      return -1;
+    s.record = s.block->GetLinkRecordBytes(link_id::IndexInBlock(s.link));
+    // Travelled towards the node: against its drawing order when the node is its start.
+    if (s.record != nullptr && (s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
+      const std::optional<std::uint32_t> start = s.block->GetExternalNodeId(s.record[6]);
+      if (start && *start == nodeId) s.link |= link_id::kDirectionBit;
     }
-    if (s.block->labels == nullptr) return -1;
-    ++count;
   }
 
+  LinkCostSide side;
+  evaluator_->ReadCurrentSide(record, block, link, profile_, &side);
   int usable = 0;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const Successor& s = successors[i];
+  const auto evaluate = [&](std::uint32_t successor, RoutingBlock* successorBlock, const std::uint8_t* successorRecord) {
     LinkCostResult result;
-    evaluator_->PairCostInline(side, s.record, s.block, s.link, &result);
-    if (result.forbidden != 0) continue;
-    out[usable++] = EvaluatedSuccessor{s.link, result.cost, s.block};
+    evaluator_->PairCostInline(side, successorRecord, successorBlock, successor, &result);
+    out[usable] = EvaluatedSuccessor{successor, result.cost, successorBlock};
+    usable += result.forbidden == 0 ? 1 : 0;
+  };
+  const std::uint32_t nodeIndex = nodeId & 0xFF;
+  for (std::uint32_t bits = allowed & ((1u << local) - 1u); bits != 0; bits &= bits - 1) {
+    const std::uint8_t element = node.LocalLink(static_cast<std::uint32_t>(std::countr_zero(bits)));
+    const std::uint8_t* successorRecord = nodeBlock->GetLinkRecordBytes(element);
+    if (successorRecord == nullptr) continue;
+    // Travelled towards the node: against its drawing order when the node is its start.
+    const unsigned towards = static_cast<unsigned>((successorRecord[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0) &
+                             static_cast<unsigned>(successorRecord[6] == nodeIndex);
+    evaluate(((nodeBlockId << 8) + element) | towards * link_id::kDirectionBit, nodeBlock, successorRecord);
+  }
+  for (std::uint32_t bits = allowed >> local; bits != 0; bits &= bits - 1) {
+    const Successor& s = others[static_cast<std::size_t>(std::countr_zero(bits))];
+    if (s.record != nullptr) evaluate(s.link, s.block, s.record);
   }
   *ownSlot = static_cast<std::uint8_t>(own);
   return usable;
