@@ -42,6 +42,9 @@ class RouteCalcJob : public QueuedRequest {
   ~RouteCalcJob() override;
 
   std::int32_t kind = kNewCalculation;
+  // A new route is planned from a point; a recalculation starts where the vehicle drives, with its
+  // heading, so turning round on the start link costs.
+  bool StartHasHeading() const { return kind == kRecalculation; }
   std::int32_t phase = 0;
   std::int32_t firstPhase = 1;
   std::int32_t targetCount = 0;

@@ -361,8 +361,7 @@ int RouteCalcPhaseDriver::Step(RouteCalcJob* job) {
           if (RoutingBlockLoader* loader = registry_->GetLoader()) loader->Release(block);
         }
         route_->startLink = link;
-        // A new route is planned from a point; a recalculation starts where the vehicle drives.
-        startHeading_ = job->kind == RouteCalcJob::kRecalculation;
+        startHeading_ = job->StartHasHeading();
         const int percent = job->pointSource->GetStartPercent();
         startPercent_ = percent >= 0 && percent <= 100 ? percent : 50;
         SetPhase(kFirstWalk);

@@ -515,7 +515,7 @@ bool RouteCalculator::RunPhases(RouteCalcJob* job) {
     }
     case 4: {
       // The start link found in phase 2 (its flag is cleared when that phase ends).
-      if (job->search != nullptr && job->startLink != 0) job->search->SetGoal(job->startLink, &profile_);
+      if (job->search != nullptr && job->startLink != 0) job->search->SetGoal(job->startLink, &profile_, job->StartHasHeading());
       const int r = job->search != nullptr ? job->search->SeedStep() : 4;
       if (r == 0) return advance(5);
       if (r == 5) return advance(6);

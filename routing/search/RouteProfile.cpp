@@ -90,6 +90,6 @@ std::uint64_t RouteProfile::TravelCost(std::uint32_t length, std::uint32_t speed
 }
 
 std::uint64_t RouteProfile::StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed,
-                                              bool noSpeedInfo) const {
-  return TravelCost(length, speed, noSpeedInfo) + ReturnCost(link) + 1;
+                                              bool noSpeedInfo, bool startHeading) const {
+  return TravelCost(length, speed, noSpeedInfo) + (startHeading ? ReturnCost(link) : 0) + 1;
 }

@@ -32,8 +32,10 @@ class RouteProfile {
   std::uint32_t ReturnCost(std::uint32_t link) const;
   // How much more the other way off the start link must cost than the cheaper one before the
   // route assembly cannot take it: more than driving the whole link the cheaper way (its length,
-  // its speed that way) plus turning round on it.
-  std::uint64_t StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
+  // its speed that way) and, where the start has a heading (a vehicle under way), turning round
+  // on it. A planned route weighs no turn.
+  std::uint64_t StartChoiceMargin(std::uint32_t link, std::uint32_t length, std::uint32_t speed, bool noSpeedInfo,
+                                  bool startHeading) const;
   // The search's cost of driving a whole link of this length and directed speed, without turns.
   std::uint64_t TravelCost(std::uint32_t length, std::uint32_t speed, bool noSpeedInfo) const;
 

@@ -69,9 +69,10 @@ void RouteSearch::Reset() {
   ResetStore();
 }
 
-void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile) {
+void RouteSearch::SetGoal(std::uint32_t link, const RouteProfile* profile, bool startHeading) {
   goalLink_ = link & ~link_id::kDirectionBit;
   goalProfile_ = profile;
+  goalStartHeading_ = startHeading;
   goalBlock_ = nullptr;
   goalMargin_[0] = goalMargin_[1] = 0;
 }
@@ -109,7 +110,8 @@ bool RouteSearch::GoalDecided(std::uint32_t chosenCost) {
     if (!record) return false;
     const bool noSpeed = record->SpeedOwn() == 0 && record->SpeedAgainst() == 0;
     margin = goalProfile_->StartChoiceMargin(goalLink_, record->Length(),
-                                             cheaperReversed ? record->SpeedAgainst() : record->SpeedOwn(), noSpeed);
+                                             cheaperReversed ? record->SpeedAgainst() : record->SpeedOwn(), noSpeed,
+                                             goalStartHeading_);
   }
   return chosenCost >= static_cast<std::uint64_t>(low) + margin;
 }

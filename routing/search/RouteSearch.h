@@ -68,7 +68,9 @@ class RouteSearch {
   // block's width in one step, so the search would take links out before their labels are final
   // and expand them again: on a 130 km route across the country map it expanded half its links
   // twice and took longer than without an estimate.
-  void SetGoal(std::uint32_t link, const RouteProfile* profile);
+  // startHeading: the start has a heading (a recalculation for a vehicle under way), so the
+  // assembly weighs turning round on the start link.
+  void SetGoal(std::uint32_t link, const RouteProfile* profile, bool startHeading);
 
   // ---- Pending block request (set by the expander)
   void RecordPending(const ExpansionRecord& r);
@@ -152,6 +154,7 @@ class RouteSearch {
   SearchCursor pendingCopy_;
   std::uint32_t goalLink_ = 0;
   const RouteProfile* goalProfile_ = nullptr;
+  bool goalStartHeading_ = false;
   RoutingBlock* goalBlock_ = nullptr;
   // How much more the other direction of the goal must cost than the cheaper one (along, against)
   // before the assembly cannot choose it; 0 until worked out from the goal's record.

@@ -531,8 +531,9 @@ TEST(RouteSearchTest, CompleteSearchHoldsNoBlock) {
 namespace {
 
 TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCostsOfTheWholeSearch) {
-  // Every link of the town as the start, for every optimisation and for a car with avoid options
-  // and a pedestrian: the goal's labels and the way from it are those of the reference.
+  // Every link of the town as the start, planned and under way, for every optimisation and for a
+  // car with avoid options and a pedestrian: the goal's labels and the way from it are those of
+  // the reference.
   struct Case {
     const char* what;
     std::int32_t naviMode;
@@ -559,12 +560,14 @@ TEST(RouteSearchGoalTest, TheOrderedSearchStopsOnceTheStartIsDecidedWithTheCosts
     ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
     const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
     for (std::size_t i = 0; i < net.links.size(); ++i) {
-      const std::uint32_t goal = net.Id(static_cast<int>(i));
-      SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal);
-      auto search = net.MakeSearch(SearchNetwork::kOrdered);
-      search->SetGoal(goal, &net.profile);
-      ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-      EXPECT_TRUE(GoalDecided(net, goal, expected, seeds));
+      for (const bool heading : {false, true}) {
+        const std::uint32_t goal = net.Id(static_cast<int>(i));
+        SCOPED_TRACE(testing::Message() << "start link 0x" << std::hex << goal << (heading ? ", under way" : ", planned"));
+        auto search = net.MakeSearch(SearchNetwork::kOrdered);
+        search->SetGoal(goal, &net.profile, heading);
+        ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+        EXPECT_TRUE(GoalDecided(net, goal, expected, seeds, heading));
+      }
     }
   }
 }
@@ -589,12 +592,12 @@ void SearchWholeGrid(GridNetwork& net, WholeGridSearch* out) {
 
 // The ordered search towards the goal leaves what the whole search left from the goal on.
 ::testing::AssertionResult SearchTowards(SearchNetwork& net, std::uint32_t goal, const WholeGridSearch& whole,
-                                         std::uint32_t* settled = nullptr) {
+                                         bool startHeading, std::uint32_t* settled = nullptr) {
   auto search = net.MakeSearch(SearchNetwork::kOrdered);
-  search->SetGoal(goal, &net.profile);
+  search->SetGoal(goal, &net.profile, startHeading);
   if (net.Run(*search, whole.seeds) != RouteSearch::kComplete) return ::testing::AssertionFailure() << "not complete";
   if (settled != nullptr) *settled = search->GetExpansionCount();
-  return GoalDecided(net, goal, whole.labels, whole.seeds);
+  return GoalDecided(net, goal, whole.labels, whole.seeds, startHeading);
 }
 
 TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
@@ -604,12 +607,14 @@ TEST(RouteSearchGoalTest, ANearStartSettlesPartOfTheGridAndAFarOneAllOfIt) {
   // Link 2 lies next to the seed; the last link in the far corner.
   const std::uint32_t nearGoal = net.Id(2), farGoal = net.Id(static_cast<int>(net.links.size()) - 1);
   for (const std::uint32_t goal : {nearGoal, farGoal}) {
-    std::uint32_t settled = 0;
-    EXPECT_TRUE(SearchTowards(net, goal, whole, &settled));
-    if (goal == nearGoal)
-      EXPECT_LT(settled * 10, whole.settled);
-    else
-      EXPECT_GT(settled * 10, whole.settled * 9);
+    for (const bool heading : {false, true}) {
+      std::uint32_t settled = 0;
+      EXPECT_TRUE(SearchTowards(net, goal, whole, heading, &settled));
+      if (goal == nearGoal)
+        EXPECT_LT(settled * 10, whole.settled);
+      else
+        EXPECT_GT(settled * 10, whole.settled * 9);
+    }
   }
 }
 
@@ -640,11 +645,13 @@ TEST(RouteSearchGoalTest, AOneWayStartWhoseOtherWayIsClosedStopsWithoutSearching
   ASSERT_EQ(net.Run(*whole, seeds), RouteSearch::kComplete);
   const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
   ASSERT_EQ(expected.count(net.Id(oneWay, true)), 0u) << "the closed way is not reached";
-  auto search = net.MakeSearch(SearchNetwork::kOrdered);
-  search->SetGoal(net.Id(oneWay, true), &net.profile);
-  ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
-  EXPECT_TRUE(GoalDecided(net, net.Id(oneWay), expected, seeds));
-  EXPECT_LT(search->GetExpansionCount() * 4, whole->GetExpansionCount());
+  for (const bool heading : {false, true}) {
+    auto search = net.MakeSearch(SearchNetwork::kOrdered);
+    search->SetGoal(net.Id(oneWay, true), &net.profile, heading);
+    ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
+    EXPECT_TRUE(GoalDecided(net, net.Id(oneWay), expected, seeds, heading));
+    EXPECT_LT(search->GetExpansionCount() * 4, whole->GetExpansionCount());
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The ordered search with a goal on the compiled extracts: for a few hundred random pairs of a
 // target and a start, the start's cost and the way from it equal those of the search over every
-// link (RouteSearchType4), shortest and fastest, and on average the searches settle fewer links.
+// link (RouteSearchType4), shortest and fastest, planned and under way (every other start has a
+// heading), and on average the searches settle fewer links.
 // The same on a country map compiled from a tools/countrymap grid when VELOMAR_COUNTRY_MAP names
 // it (skipped otherwise; the map is generated, never kept in the repository).
 #include <gtest/gtest.h>
@@ -59,16 +60,17 @@ void CompareRandomRoutes(std::vector<std::uint8_t> bytes, int targets, int start
     const std::map<std::uint32_t, std::uint32_t> expected = net.Labels();
     for (int s = 0; s < starts; ++s) {
       const std::uint32_t start = links[pick(random)];
+      const bool heading = s % 2 == 1;
       auto search = net.MakeSearch(SearchNetwork::kOrdered);
-      search->SetGoal(start, &net.profile);
+      search->SetGoal(start, &net.profile, heading);
       ASSERT_EQ(net.Run(*search, seeds), RouteSearch::kComplete);
       settledOrdered += search->GetExpansionCount();
-      const ::testing::AssertionResult same = GoalDecided(net, start, expected, seeds);
+      const ::testing::AssertionResult same = GoalDecided(net, start, expected, seeds, heading);
       ++compared;
       if (!same) {
         ++failed;
         ADD_FAILURE() << "target 0x" << std::hex << target << ", start 0x" << start << std::dec << ", optimisation "
-                      << optimisation << ": " << same.message();
+                      << optimisation << (heading ? ", under way" : ", planned") << ": " << same.message();
       }
     }
   }

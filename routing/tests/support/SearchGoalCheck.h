@@ -1,7 +1,8 @@
 // What an ordered search with a goal (the route's start link) must leave, against the labels of a
 // search over every link: the goal's cheaper direction at its final cost, the other at its final
-// cost too or beyond the margin within which the route assembly could prefer it, and the way from
-// the cheaper direction to the seeds at the final costs.
+// cost too or beyond the margin within which the route assembly could prefer it (with turning round
+// on the start link where the start has a heading), and the way from the cheaper direction to the
+// seeds at the final costs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 inline ::testing::AssertionResult GoalDecided(SearchNetwork& net, std::uint32_t goal,
                                               const std::map<std::uint32_t, std::uint32_t>& expected,
-                                              const std::vector<SearchTarget>& seeds) {
+                                              const std::vector<SearchTarget>& seeds, bool startHeading) {
   const auto final = [&](std::uint32_t link) {
     const auto it = expected.find(link);
     return it == expected.end() ? search_label::kNoCost : it->second;
@@ -34,7 +35,7 @@ inline ::testing::AssertionResult GoalDecided(SearchNetwork& net, std::uint32_t 
     const MapAttributeEntry record = *block->GetLinkRecord(link_id::IndexInBlock(goal));
     const std::uint32_t speed = link_id::IsReversed(cheaper) ? record.SpeedAgainst() : record.SpeedOwn();
     const bool noSpeed = record.SpeedOwn() == 0 && record.SpeedAgainst() == 0;
-    const std::uint64_t margin = net.profile.StartChoiceMargin(goal, record.Length(), speed, noSpeed);
+    const std::uint64_t margin = net.profile.StartChoiceMargin(goal, record.Length(), speed, noSpeed, startHeading);
     if (std::uint64_t{final(dearer)} < final(cheaper) + margin || net.LabelOf(dearer) < final(dearer)) {
       return ::testing::AssertionFailure() << "dearer way 0x" << std::hex << dearer << std::dec << " left at "
                                            << net.LabelOf(dearer) << " while it costs " << final(dearer)
