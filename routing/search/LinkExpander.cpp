@@ -22,6 +22,43 @@ std::ostream& operator<<(std::ostream& os, const ExpansionRecord& r) {
             << "}";
 }
 
+namespace {
+
+// The place of a link among its node's links: among the local indexes for a link of the node's
+// block, else among the external links (direction ignored), counted after the local ones;
+// LinkExpander::kNoSlot when the node does not list it.
+inline std::uint32_t SlotAtNode(const MapNodeRecord& node, std::uint32_t nodeBlockId, std::uint32_t link) {
+  const std::uint32_t local = node.LocalCount();
+  if (link_id::BlockId(link) == nodeBlockId) {
+    for (std::uint32_t k = 0; k < local; ++k) {
+      if (node.LocalLink(k) == link_id::IndexInBlock(link)) return k;
+    }
+  } else {
+    for (std::uint32_t k = 0; k < node.ExternalCount(); ++k) {
+      if (link_id::ElementId(node.ExternalLink(k)) == link_id::ElementId(link)) return local + k;
+    }
+  }
+  return LinkExpander::kNoSlot;
+}
+
+// The direction bit of a link travelled towards a node (against its drawing order when the node is
+// its start), for a link of the node's own block (its record and the node's index there), worked
+// out without a branch: the successors' directions follow no pattern a branch could learn.
+inline std::uint32_t TowardsLocalNode(const std::uint8_t* record, std::uint32_t nodeIndex) {
+  const auto towards = static_cast<std::uint32_t>((record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0) &
+                       static_cast<std::uint32_t>(record[6] == nodeIndex);
+  return towards * link_id::kDirectionBit;
+}
+
+// The same for a link of another block than the node's: its start is then a node of another block.
+inline std::uint32_t TowardsExternalNode(const RoutingBlock* block, const std::uint8_t* record, std::uint32_t nodeId) {
+  if ((record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0) return 0;
+  const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
+  return start && *start == nodeId ? link_id::kDirectionBit : 0;
+}
+
+}  // namespace
+
 LinkExpander::~LinkExpander() = default;
 
 LinkExpander::StepHold::StepHold(LinkExpander* expander) : expander_(expander) {
@@ -236,24 +273,8 @@ LinkExpander::Acquisition LinkExpander::AcquireCurrentBlock(ExpansionRecord* r) 
   localLinkCount_ = nodeRecord_.LocalCount();
   const std::uint32_t total = nodeRecord_.LinkCount();
   r->SetState(kSuccessors);
-  // The own slot: among the local indexes for a link of the node's block, else among the
-  // external links (direction ignored), counted after the local ones.
-  ownSlot_ = kNoSlot;
-  if (link_id::BlockId(r->link) == nodeBlock_->blockId) {
-    for (std::uint32_t k = 0; k < nodeRecord_.LocalCount(); ++k) {
-      if (nodeRecord_.LocalLink(k) == link_id::IndexInBlock(r->link)) {
-        ownSlot_ = static_cast<std::uint8_t>(k);
-        break;
-      }
-    }
-  } else {
-    for (std::uint32_t k = 0; k < nodeRecord_.ExternalCount(); ++k) {
-      if (link_id::ElementId(nodeRecord_.ExternalLink(k)) == link_id::ElementId(r->link)) {
-        ownSlot_ = static_cast<std::uint8_t>(nodeRecord_.LocalCount() + k);
-        break;
-      }
-    }
-  }
+  const std::uint32_t own = SlotAtNode(nodeRecord_, nodeBlock_->blockId, r->link);
+  ownSlot_ = own < kNoSlot ? static_cast<std::uint8_t>(own) : kNoSlot;
   if (ownSlot_ == kNoSlot) {
     *count = 0;
     return false;
@@ -368,9 +389,7 @@ bool LinkExpander::Expand(const ExpansionRecord* current, int k, ExpansionRecord
     const std::uint8_t element = nodeRecord_.LocalLink(static_cast<std::uint32_t>(k));
     std::uint32_t successor = (nodeBlock_->blockId << 8) + element;
     const std::uint8_t* record = nodeBlock_->GetLinkRecordBytes(element);
-    // Travelled towards the node: against its drawing order when the node is its start.
-    if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && record[6] == nodeIndex)
-      successor |= link_id::kDirectionBit;
+    if (record != nullptr) successor |= TowardsLocalNode(record, nodeIndex);
     // The slot's hold of an external block stays: the slot's next external link is often in it
     // again, and Acquire lets go of it when another block is taken.
     slotBlocks_[k] = nodeBlock_;
@@ -440,9 +459,7 @@ LinkExpander::SlotsOutcome LinkExpander::ExpandSlotsUnchecked(const ExpansionRec
       const std::uint8_t element = node.LocalLink(static_cast<std::uint32_t>(k));
       std::uint32_t successor = nodeBase + element;
       const std::uint8_t* record = nodeBlock->GetLinkRecordBytes(element);
-      // Travelled towards the node: against its drawing order when the node is its start.
-      if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0 && record[6] == nodeIndex)
-        successor |= link_id::kDirectionBit;
+      if (record != nullptr) successor |= TowardsLocalNode(record, nodeIndex);
       slotBlocks_[k] = nodeBlock;
       if (!EvaluateInline(current, successor, nodeBlock, record, out)) return SlotsOutcome::kFailed;
       continue;
@@ -478,10 +495,7 @@ LinkExpander::SlotsOutcome LinkExpander::ExpandSlotsUnchecked(const ExpansionRec
                                                                 std::uint32_t successor,
                                                                 ExpansionRecord* out) {
   const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(successor));
-  if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
-    const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
-    if (start && *start == nodeId_) successor |= link_id::kDirectionBit;
-  }
+  if (record != nullptr) successor |= TowardsExternalNode(block, record, nodeId_);
   return EvaluateInline(current, successor, block, record, out);
 }
 
@@ -493,10 +507,7 @@ bool LinkExpander::Continue(const ExpansionRecord* current, int k, ExpansionReco
   if (!IsLoaded(block)) return false;
   std::uint32_t successor = link_id::ElementId(nodeRecord_.ExternalLink(static_cast<std::uint32_t>(k - localLinkCount_)));
   const std::uint8_t* record = block->GetLinkRecordBytes(link_id::IndexInBlock(successor));
-  if (record != nullptr && (record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
-    const std::optional<std::uint32_t> start = block->GetExternalNodeId(record[6]);
-    if (start && *start == nodeId_) successor |= link_id::kDirectionBit;
-  }
+  if (record != nullptr) successor |= TowardsExternalNode(block, record, nodeId_);
   return Evaluate(current, successor, block, record, out, checked);
 }
 
@@ -529,22 +540,7 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
 
   // The link's own slot and the slots its node's restrictions allow (ReadNodeRecord's way).
   const std::uint32_t local = node.LocalCount();
-  std::uint32_t own = kNoSlot;
-  if (link_id::BlockId(link) == nodeBlockId) {
-    for (std::uint32_t k = 0; k < local; ++k) {
-      if (node.LocalLink(k) == link_id::IndexInBlock(link)) {
-        own = k;
-        break;
-      }
-    }
-  } else {
-    for (std::uint32_t k = 0; k < node.ExternalCount(); ++k) {
-      if (link_id::ElementId(node.ExternalLink(k)) == link_id::ElementId(link)) {
-        own = local + k;
-        break;
-      }
-    }
-  }
+  const std::uint32_t own = SlotAtNode(node, nodeBlockId, link);
   if (own >= static_cast<std::uint32_t>(kMaxSlots)) return -1;
   const std::uint32_t total = std::min<std::uint32_t>(node.LinkCount(), kMaxSlots);
   const std::uint32_t allowed =
@@ -572,11 +568,7 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
         (!IsLoaded(s.block) || s.block->labels == nullptr || !kept_.Contains(s.block)))
       return -1;
     s.record = s.block->GetLinkRecordBytes(link_id::IndexInBlock(s.link));
-    // Travelled towards the node: against its drawing order when the node is its start.
-    if (s.record != nullptr && (s.record[5] & MapAttributeEntry::kFlagFirstNodeExternal) != 0) {
-      const std::optional<std::uint32_t> start = s.block->GetExternalNodeId(s.record[6]);
-      if (start && *start == nodeId) s.link |= link_id::kDirectionBit;
-    }
+    if (s.record != nullptr) s.link |= TowardsExternalNode(s.block, s.record, nodeId);
   }
 
   LinkCostSide side;
@@ -593,10 +585,7 @@ int LinkExpander::ExpandAtHand(std::uint32_t link, RoutingBlock* block, Evaluate
     const std::uint8_t element = node.LocalLink(static_cast<std::uint32_t>(std::countr_zero(bits)));
     const std::uint8_t* successorRecord = nodeBlock->GetLinkRecordBytes(element);
     if (successorRecord == nullptr) continue;
-    // Travelled towards the node: against its drawing order when the node is its start.
-    const unsigned towards = static_cast<unsigned>((successorRecord[5] & MapAttributeEntry::kFlagFirstNodeExternal) == 0) &
-                             static_cast<unsigned>(successorRecord[6] == nodeIndex);
-    evaluate(((nodeBlockId << 8) + element) | towards * link_id::kDirectionBit, nodeBlock, successorRecord);
+    evaluate(((nodeBlockId << 8) + element) | TowardsLocalNode(successorRecord, nodeIndex), nodeBlock, successorRecord);
   }
   for (std::uint32_t bits = allowed >> local; bits != 0; bits &= bits - 1) {
     const Successor& s = others[static_cast<std::size_t>(std::countr_zero(bits))];
