@@ -301,6 +301,16 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
         walkPedestrian_ = profile_->GetNaviMode() == RouteOptions::kPedestrian;
         for (std::uint32_t s = 0; s < walkSpeeds_.size(); ++s) walkSpeeds_[s] = std::max<std::uint32_t>(profile_->SpeedFor(s, false), 1);
         walkNoInfoSpeed_ = std::max<std::uint32_t>(profile_->SpeedFor(0, true), 1);
+        // So are the turn times: asked of the profile once for each turn index and level, with
+        // links of that level whose sectors and elements give the index (a call per walked link
+        // was a tenth of the walk).
+        for (std::uint32_t level = 0; level < 8; ++level) {
+          const std::uint32_t left = level << 29 | 1, other = 2;
+          for (int index = 0; index < 9; ++index) {
+            const std::uint32_t entered = index == 0 ? left : other;
+            walkTurnTimes_[static_cast<std::size_t>(index) * 8 + level] = profile_->TurnTimePenalty(&left, index % 8, &entered, 0);
+          }
+        }
       }
       failed_ = !BeginFirstWalk();
       break;
@@ -745,7 +755,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       return broken();
     }
     const int sectorB = link_id::IsReversed(next) ? nextRecord->EndSector() : nextRecord->StartSector();
-    const std::int32_t penalty = profile_->TurnTimePenalty(&currentLink_, sectorA, &next, sectorB);
+    const std::int32_t penalty = WalkTurnTime(currentLink_, sectorA, next, sectorB);
     if (penalty > 0) {
       if (time_ >= 0) time_ += penalty;
       current_->time = static_cast<std::uint16_t>(std::min<std::int64_t>(std::int64_t{current_->time} + penalty, kMaxTime));

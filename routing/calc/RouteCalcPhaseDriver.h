@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/LinkId.h"
 #include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcRequester.h"
 #include "routing/blocks/RouteTraceRegistry.h"
@@ -179,9 +180,19 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     static_assert(3ull * (MapAttributeEntry::kMaxLengthValue << 4) <= 0xFFFFFFFFull);
     return std::uint32_t{3} * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
   }
+  // The profile's time penalty of a turn from a link into the next, for the walks: by turn index
+  // (0 back onto the same link, 1-7 the sector difference, 8 another link in the same sector)
+  // and the road level of the link left; an entered link on level 7 has none.
+  std::int32_t WalkTurnTime(std::uint32_t left, int sectorLeft, std::uint32_t entered, int sectorEntered) const {
+    if (link_id::RoadLevel(entered) >= 7) return 0;
+    const int difference = (sectorLeft - sectorEntered) & 7;
+    const int index = difference != 0 ? difference : link_id::ElementId(left) == link_id::ElementId(entered) ? 0 : 8;
+    return walkTurnTimes_[static_cast<std::size_t>(index) * 8 + link_id::RoadLevel(left)];
+  }
   bool walkPedestrian_ = false;
   std::array<std::uint32_t, 256> walkSpeeds_{};  // by directed speed, never 0
   std::uint32_t walkNoInfoSpeed_ = 1;
+  std::array<std::int32_t, 9 * 8> walkTurnTimes_{};  // by turn index, then the level left
   int unitShifts_[2] = {-1, -1};  // log2 of the route's length and time units; -1: not a power of two
   MapAttributeEntry carried_;  // Walk: the next link's record, valid while carriedValid_
   bool carriedValid_ = false;
