@@ -93,9 +93,10 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   void SetPhase(std::int32_t phase);
   // Makes the first group's entries ready for the walks: an entry whose link has a label waits for
   // a walk, one without a label reaches no target and stays unreachable, as the entries are made
-  // (each block's are made so here, and then only the labelled ones are written again). A short
-  // route labels a few hundred of the thousands of links of the blocks around its ends, so the
-  // walks then look only at the labelled ones.
+  // (a block's are made so here when it has a labelled link, and then only the labelled ones are
+  // written again; a block without one has them made unreachable when they are first looked at).
+  // A short route labels a few hundred of the thousands of links of the blocks around its ends,
+  // so the walks then look only at the labelled ones.
   void SortFirstGroupEntries();
   // Under a WalkScope, for the walk's current entry when it is not pending: true when it is one
   // that SortFirstGroupEntries ended for want of a label and the walk is the first one, which then
