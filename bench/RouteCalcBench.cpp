@@ -23,6 +23,7 @@
 // `RouteCalcBench --routes_once` runs no benchmark: it calculates every query once warm, once on
 // the host's locks and once cold (MeasuredRouteWarm, MeasuredRouteHostLocks, MeasuredRouteCold)
 // and prints what each found (metres, settled links, count and digest of the route's entries).
+// `--routes_once NAME` calculates only the queries whose name contains NAME.
 // Under callgrind (bench/route-calc-instructions.sh) that gives the instructions of a fixed set of
 // calculations, independent of the machine's load and of how many iterations a benchmark makes.
 #include <benchmark/benchmark.h>
@@ -381,11 +382,16 @@ volatile int g_measuredKind = 0;
   return r;
 }
 
-// --routes_once: every query once warm, on the host's locks and cold.
-int RoutesOnce() {
+// --routes_once: every query (whose name contains `only`) once warm, on the host's locks and cold.
+int RoutesOnce(const std::string& only) {
   g_routesOnly = true;
   int failed = 0;
   for (std::size_t e = 0; e < Extracts().size(); ++e) {
+    const RouteCalcExtract& extract = Extracts()[e];
+    if (std::none_of(extract.queries, extract.queries + extract.count,
+                     [&](const RouteCalcQuery& q) { return std::string(q.name).find(only) != std::string::npos; })) {
+      continue;
+    }
     Place& p = PlaceOf(e);
     if (!p.warm || !p.warm->ok || !p.host || !p.host->ok) {
       std::printf("%s: the extract could not be compiled or opened\n", Extracts()[e].name);
@@ -393,6 +399,7 @@ int RoutesOnce() {
       continue;
     }
     for (std::size_t q = 0; q < p.extract->count; ++q) {
+      if (std::string(p.extract->queries[q].name).find(only) == std::string::npos) continue;
       Town cold(p.bytes);
       const Town::Outcome runs[] = {MeasuredRouteWarm(*p.warm, p, q), MeasuredRouteHostLocks(*p.host, p, q),
                                     MeasuredRouteCold(cold, p, q)};
@@ -413,7 +420,7 @@ int RoutesOnce() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--routes_once") return RoutesOnce();
+  if ((argc == 2 || argc == 3) && std::string(argv[1]) == "--routes_once") return RoutesOnce(argc == 3 ? argv[2] : "");
   RegisterQueries();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -30,6 +30,11 @@ class BlockRefEx : public BlockRef {
   RoutingBlock* state = nullptr;
   TraceEntryArray* entries = nullptr;  // groups 1-63: the shared array the entries are in
   TraceLinkEntry* ownEntries = nullptr;  // group 0: 512 entries by directed index
+  // Group 0: the entries are made when first looked at, with this cost and time
+  // (RouteTraceRegistry::DeferBlockEntries).
+  bool entriesDeferred = false;
+  std::uint32_t deferredCost = 0;
+  std::uint16_t deferredTime = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, const BlockRefEx& b);

@@ -42,8 +42,11 @@ void CachedRouteComponent::SizeCache(int n) {
 }
 
 bool CachedRouteComponent::Hold(RoutingBlock* block) {
-  if (block == nullptr || Holds(block->blockId)) return false;
-  blocks_[Key(block->blockId)] = block;
+  if (block == nullptr) return false;
+  // One look-up: a held block's slot is never null.
+  RoutingBlock*& slot = blocks_[Key(block->blockId)];
+  if (slot != nullptr) return false;
+  slot = block;
   heldOrder_.push_back(block);
   ++block->shareCount;
   return true;
@@ -73,31 +76,28 @@ bool CachedRouteComponent::LetGo(RoutingBlock* block) {
 }
 
 void CachedRouteComponent::LetGoAll() {
-  // The held blocks in the order a walk of the map gives (bucket by bucket, the latest held of a
-  // bucket first), found from the list of holds rather than by walking every bucket of a table
-  // sized for a whole map's level. Their keys leave one by one: the table stays for the next
-  // calculation.
+  // Their keys leave one by one: the table stays for the next calculation.
   std::vector<RoutingBlock*> held;
   held.swap(heldOrder_);
   const std::uint32_t buckets = blocks_.GetHashTableSize();
-  std::vector<std::pair<std::uint32_t, std::size_t>> order;
-  order.reserve(held.size());
-  for (std::size_t i = 0; i < held.size(); ++i) {
-    order.emplace_back(RoutingBlockMap::HashKey(Key(held[i]->blockId)) % buckets, held.size() - i);
-  }
-  std::sort(order.begin(), order.end());
-  std::vector<RoutingBlock*> walked;
-  walked.reserve(held.size());
-  for (const auto& [bucket, latest] : order) walked.push_back(held[held.size() - latest]);
-  for (RoutingBlock* b : walked) blocks_.RemoveKey(Key(b->blockId));
+  for (RoutingBlock* b : held) blocks_.RemoveKey(Key(b->blockId));
   if (blocks_.GetCount() != 0) {
     // A held block was reset under the component (it left the registry meanwhile): its key is
     // gone with it, so the map is emptied as a whole.
     blocks_.RemoveAll();
     blocks_.InitHashTable(buckets, false);
   }
-  held.swap(walked);
-  // The blocks that were this component's alone leave the registry together.
-  std::erase_if(held, [](RoutingBlock* b) { return !LetGo(b); });
-  if (registry_ != nullptr) registry_->Remove(held);
+  // The blocks that were this component's alone leave the registry together, in the order a walk
+  // of the map gives (bucket by bucket, the latest held of a bucket first). Mostly none does: only
+  // those are put in that order.
+  std::vector<std::pair<std::uint32_t, std::size_t>> order;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    if (LetGo(held[i])) order.emplace_back(RoutingBlockMap::HashKey(Key(held[i]->blockId)) % buckets, held.size() - i);
+  }
+  if (order.empty() || registry_ == nullptr) return;
+  std::sort(order.begin(), order.end());
+  std::vector<RoutingBlock*> leaving;
+  leaving.reserve(order.size());
+  for (const auto& [bucket, latest] : order) leaving.push_back(held[held.size() - latest]);
+  registry_->Remove(leaving);
 }

@@ -161,6 +161,38 @@ bool RouteTraceRegistry::AllocateBlockEntries(std::size_t position, std::uint32_
   if (position >= g0.size()) return true;
   BlockRefEx* b = g0[position];
   if (b->ownEntries != nullptr) return true;
+  b->entriesDeferred = false;
+  return MakeBlockEntries(b, static_cast<std::uint32_t>(position), cost, time);
+}
+
+void RouteTraceRegistry::DeferBlockEntries(std::size_t position, std::uint32_t cost, std::uint16_t time) {
+  std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
+  if (position >= g0.size() || g0[position]->ownEntries != nullptr) return;
+  BlockRefEx* b = g0[position];
+  b->entriesDeferred = true;
+  b->deferredCost = cost;
+  b->deferredTime = time;
+}
+
+bool RouteTraceRegistry::MakeDeferredEntries(std::uint32_t position) const {
+  const std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
+  if (position >= g0.size()) return false;
+  BlockRefEx* b = g0[position];
+  if (b->ownEntries != nullptr) return true;
+  if (!b->entriesDeferred) return false;
+  // Once: a failed allocation leaves the block without entries, as AllocateBlockEntries would.
+  b->entriesDeferred = false;
+  return MakeBlockEntries(b, position, b->deferredCost, b->deferredTime);
+}
+
+TraceLinkEntry* RouteTraceRegistry::OwnEntriesAt(std::size_t position) const {
+  const std::vector<BlockRefEx*>& g0 = *groups_[kFirstGroup];
+  if (position >= g0.size()) return nullptr;
+  if (g0[position]->ownEntries == nullptr) MakeDeferredEntries(static_cast<std::uint32_t>(position));
+  return g0[position]->ownEntries;
+}
+
+bool RouteTraceRegistry::MakeBlockEntries(BlockRefEx* b, std::uint32_t position, std::uint32_t cost, std::uint16_t time) const {
   void* memory = allocator_ != nullptr ? allocator_->Allocate(sizeof(TraceLinkEntry) * kDirectedLinks) : nullptr;
   if (memory == nullptr) return false;
   auto* entries = static_cast<TraceLinkEntry*>(memory);
@@ -170,7 +202,7 @@ bool RouteTraceRegistry::AllocateBlockEntries(std::size_t position, std::uint32_
   // up (the element is the lowest byte).
   for (std::uint32_t half = 0; half < kDirectedLinks; half += 256) {
     TraceLinkEntry first;
-    first.Place(half, kFirstGroup, static_cast<std::uint32_t>(position));
+    first.Place(half, kFirstGroup, position);
     first.SetCost(cost);
     first.time = time;
     std::uint64_t head = 0;

@@ -13,7 +13,12 @@
 // calculated route): the route leg looks up entries with FindLinkEntry and follows each entry's
 // `next` to the following link of the route.
 //
-// Used by one thread.
+// A group-0 block whose entries all keep their starting values (a block the search labelled no
+// link of) may have them made only when they are first looked at (DeferBlockEntries): a short
+// route labels links in about half the blocks around its ends, and the entries of the others
+// were most of the calculation's memory writes. Every reader sees the same entries either way.
+//
+// Used by one thread at a time (looking an entry up may make its block's entries).
 #pragma once
 
 #include <array>
@@ -89,6 +94,13 @@ class RouteTraceRegistry {
   // The same for the block at one position of group 0 (nothing for one that has its entries or a
   // position beyond the group); false when the allocation failed.
   bool AllocateBlockEntries(std::size_t position, std::uint32_t cost, std::uint16_t time);
+  // The same, made when an entry of the block is first looked at (FindLinkEntry, EntryAt,
+  // OwnEntriesAt, GetOrCreateLinkEntry); when that allocation fails the block has none. Nothing
+  // for a block that has its entries or a position beyond the group.
+  void DeferBlockEntries(std::size_t position, std::uint32_t cost, std::uint16_t time);
+  // The 512 entries of the block at a position of group 0 (made now when they were deferred);
+  // null when it has none.
+  TraceLinkEntry* OwnEntriesAt(std::size_t position) const;
   void RegisterRoutePointLinks();
 
   TraceLinkEntry* FindLinkEntry(std::uint32_t link) const { return EntryAt(PlaceOf(link_id::BlockId(link)), link_id::DirectedIndex(link)); }
@@ -106,10 +118,10 @@ class RouteTraceRegistry {
     const BlockRefEx* b = place.block;
     if (b == nullptr) return nullptr;
     if (place.group == kFirstGroup) {
-      if (b->ownEntries == nullptr || directedIndex < static_cast<std::uint32_t>(b->firstEntry) ||
-          directedIndex > static_cast<std::uint32_t>(b->lastEntry)) {
+      if (directedIndex < static_cast<std::uint32_t>(b->firstEntry) || directedIndex > static_cast<std::uint32_t>(b->lastEntry)) {
         return nullptr;
       }
+      if (b->ownEntries == nullptr && (!b->entriesDeferred || !MakeDeferredEntries(place.position))) return nullptr;
       return &b->ownEntries[directedIndex];
     }
     return SharedEntryAt(place, directedIndex);
@@ -168,6 +180,10 @@ class RouteTraceRegistry {
   using BlockMap = HashMap<std::int32_t, MapSlot, IntKeyTraits>;
 
   const MapSlot* FindSlot(std::uint32_t blockId) const;
+  // Allocates and fills the 512 entries of a group-0 block; false when the allocation failed.
+  bool MakeBlockEntries(BlockRefEx* block, std::uint32_t position, std::uint32_t cost, std::uint16_t time) const;
+  // The deferred entries of the group-0 block at the position; false when it got none.
+  bool MakeDeferredEntries(std::uint32_t position) const;
   TraceLinkEntry* SharedEntryAt(const BlockPlace& place, std::uint32_t directedIndex) const;
   void Map(std::uint32_t blockId, std::uint32_t group, std::uint32_t position, std::int32_t firstEntry);
   TraceLinkEntry* NewEntry(TraceEntryArray& array, std::uint32_t directedIndex, std::uint32_t group, std::uint32_t position, std::int32_t* index);

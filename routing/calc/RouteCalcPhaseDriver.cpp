@@ -215,24 +215,18 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
   const WalkScope scope(*this);
   bool allocating = true;
   for (std::size_t position = 0; position < group->size(); ++position) {
-    // Each block's entries are made unreachable from the start right before its labels are looked
-    // at, so that the labelled ones are written again while they are in the cache (after a failed
-    // allocation the remaining blocks get none).
-    if (allocating) {
-      allocating = route_->AllocateBlockEntries(position, kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
-    }
+    // After a failed allocation the remaining blocks get no entries.
+    if (!allocating) break;
     const BlockRefEx* block = (*group)[position];
-    if (block == nullptr || block->ownEntries == nullptr) continue;
-    // The entries were made unreachable (SetPhase): only the labelled ones change.
-    unlabelledOwn_ += static_cast<int>(RouteTraceRegistry::kDirectedLinks);
     const std::uint32_t base = block->blockId << 8;
     const RoutingBlock* state = FindWalkBlock(link_id::BlockId(base));
     const std::uint32_t* labels = state != nullptr ? state->labels : nullptr;
-    if (labels == nullptr) continue;
-    // Most labels of a block are not set: sixteen at a time are looked at as one, their words
-    // or-ed as four vectors. Of sixteen with one set, the labelled ones are taken from a mask of
-    // them, lowest first, without a branch per label (which way it goes is anyone's guess).
-    for (std::uint32_t at = 0; at < RouteTraceRegistry::kDirectedLinks; at += 16) {
+    // The labelled links first (their entries once the block has them). Most labels of a block
+    // are not set: sixteen at a time are looked at as one, their words or-ed as four vectors. Of
+    // sixteen with one set, the labelled ones are taken from a mask of them, lowest first, without
+    // a branch per label (which way it goes is anyone's guess).
+    const std::size_t blockFirst = count;
+    for (std::uint32_t at = 0; labels != nullptr && at < RouteTraceRegistry::kDirectedLinks; at += 16) {
       LabelWords words[4];
       std::memcpy(words, labels + at, sizeof(words));
       const LabelWords any = (words[0] | words[1] | words[2] | words[3]) & search_label::kReached;
@@ -244,9 +238,26 @@ void RouteCalcPhaseDriver::SortFirstGroupEntries() {
         const std::uint32_t j = at + static_cast<std::uint32_t>(std::countr_zero(reached));
         reached &= reached - 1;
         // The link id of the block's own entry (as RouteTraceRegistry::GetLinkId gives it).
-        out[count++] = {&block->ownEntries[j], base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)};
-        MarkPending(&block->ownEntries[j]);
+        out[count++] = {nullptr, base | (j & 0xFF) | (j > 0xFF ? link_id::kDirectionBit : 0)};
       }
+    }
+    // The entries start unreachable: a block without a label keeps them so, and they are made
+    // only when something looks at them. The others are made now, and their labelled entries
+    // wait for a walk.
+    unlabelledOwn_ += static_cast<int>(RouteTraceRegistry::kDirectedLinks);
+    if (count == blockFirst) {
+      route_->DeferBlockEntries(position, kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
+      continue;
+    }
+    allocating = route_->AllocateBlockEntries(position, kUnreachableLength, static_cast<std::uint16_t>(kUnreachableTime));
+    if (!allocating) {
+      unlabelledOwn_ -= static_cast<int>(RouteTraceRegistry::kDirectedLinks);
+      count = blockFirst;
+      break;
+    }
+    for (std::size_t k = blockFirst; k < count; ++k) {
+      out[k].entry = &block->ownEntries[link_id::DirectedIndex(out[k].link)];
+      MarkPending(out[k].entry);
     }
   }
   labelledCount_ = count;
@@ -301,6 +312,16 @@ void RouteCalcPhaseDriver::SetPhase(std::int32_t phase) {
         walkPedestrian_ = profile_->GetNaviMode() == RouteOptions::kPedestrian;
         for (std::uint32_t s = 0; s < walkSpeeds_.size(); ++s) walkSpeeds_[s] = std::max<std::uint32_t>(profile_->SpeedFor(s, false), 1);
         walkNoInfoSpeed_ = std::max<std::uint32_t>(profile_->SpeedFor(0, true), 1);
+        // So are the turn times: asked of the profile once for each turn index and level, with
+        // links of that level whose sectors and elements give the index (a call per walked link
+        // was a tenth of the walk).
+        for (std::uint32_t level = 0; level < 8; ++level) {
+          const std::uint32_t left = level << 29 | 1, other = 2;
+          for (int index = 0; index < 9; ++index) {
+            const std::uint32_t entered = index == 0 ? left : other;
+            walkTurnTimes_[static_cast<std::size_t>(index) * 8 + level] = profile_->TurnTimePenalty(&left, index % 8, &entered, 0);
+          }
+        }
       }
       failed_ = !BeginFirstWalk();
       break;
@@ -744,7 +765,7 @@ int RouteCalcPhaseDriver::Walk(bool withStatistics) {
       return broken();
     }
     const int sectorB = link_id::IsReversed(next) ? nextRecord->EndSector() : nextRecord->StartSector();
-    const std::int32_t penalty = profile_->TurnTimePenalty(&currentLink_, sectorA, &next, sectorB);
+    const std::int32_t penalty = WalkTurnTime(currentLink_, sectorA, next, sectorB);
     if (penalty > 0) {
       if (time_ >= 0) time_ += penalty;
       current_->time = static_cast<std::uint16_t>(std::min<std::int64_t>(std::int64_t{current_->time} + penalty, kMaxTime));

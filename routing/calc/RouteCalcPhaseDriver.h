@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/LinkId.h"
 #include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcRequester.h"
 #include "routing/blocks/RouteTraceRegistry.h"
@@ -92,9 +93,10 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   void SetPhase(std::int32_t phase);
   // Makes the first group's entries ready for the walks: an entry whose link has a label waits for
   // a walk, one without a label reaches no target and stays unreachable, as the entries are made
-  // (each block's are made so here, and then only the labelled ones are written again). A short
-  // route labels a few hundred of the thousands of links of the blocks around its ends, so the
-  // walks then look only at the labelled ones.
+  // (a block's are made so here when it has a labelled link, and then only the labelled ones are
+  // written again; a block without one has them made unreachable when they are first looked at).
+  // A short route labels a few hundred of the thousands of links of the blocks around its ends,
+  // so the walks then look only at the labelled ones.
   void SortFirstGroupEntries();
   // Under a WalkScope, for the walk's current entry when it is not pending: true when it is one
   // that SortFirstGroupEntries ended for want of a label and the walk is the first one, which then
@@ -179,9 +181,19 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
     static_assert(3ull * (MapAttributeEntry::kMaxLengthValue << 4) <= 0xFFFFFFFFull);
     return std::uint32_t{3} * length / (noSpeedInfo ? walkNoInfoSpeed_ : walkSpeeds_[directedSpeed]);
   }
+  // The profile's time penalty of a turn from a link into the next, for the walks: by turn index
+  // (0 back onto the same link, 1-7 the sector difference, 8 another link in the same sector)
+  // and the road level of the link left; an entered link on level 7 has none.
+  std::int32_t WalkTurnTime(std::uint32_t left, int sectorLeft, std::uint32_t entered, int sectorEntered) const {
+    if (link_id::RoadLevel(entered) >= 7) return 0;
+    const int difference = (sectorLeft - sectorEntered) & 7;
+    const int index = difference != 0 ? difference : link_id::ElementId(left) == link_id::ElementId(entered) ? 0 : 8;
+    return walkTurnTimes_[static_cast<std::size_t>(index) * 8 + link_id::RoadLevel(left)];
+  }
   bool walkPedestrian_ = false;
   std::array<std::uint32_t, 256> walkSpeeds_{};  // by directed speed, never 0
   std::uint32_t walkNoInfoSpeed_ = 1;
+  std::array<std::int32_t, 9 * 8> walkTurnTimes_{};  // by turn index, then the level left
   int unitShifts_[2] = {-1, -1};  // log2 of the route's length and time units; -1: not a power of two
   MapAttributeEntry carried_;  // Walk: the next link's record, valid while carriedValid_
   bool carriedValid_ = false;

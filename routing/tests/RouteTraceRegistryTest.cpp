@@ -164,12 +164,15 @@ TEST_F(RouteTraceRegistryTest, GroupZeroTakesEachBlockOnceAndAtMost256) {
 TEST_F(RouteTraceRegistryTest, EveryFirstGroupEntryStartsAtItsLinkWithTheCostAndTimeAsked) {
   // Entries are written a word at a time: a fault would show as a neighbouring element, the other
   // direction, another position or stray cost bits in some entry of a block.
+  // Deferred entries are made when first looked at, the same as they would have been made at once.
   struct Case {
     std::uint32_t cost;
     std::uint16_t time;
+    bool deferred;
   };
   std::uint32_t first = 0x700;  // each case its own blocks
-  for (const Case c : {Case{0, 0}, Case{TraceLinkEntry::kNoCost, TraceLinkEntry::kNoTime}, Case{0x1234567, 0xABCD}}) {
+  for (const Case c : {Case{0, 0, false}, Case{TraceLinkEntry::kNoCost, TraceLinkEntry::kNoTime, false}, Case{0x1234567, 0xABCD, false},
+                       Case{TraceLinkEntry::kNoCost, TraceLinkEntry::kNoTime, true}, Case{0x1234567, 0xABCD, true}}) {
     first += 0x10;
     RouteTraceRegistry registry(&network, &refPool, &memory);
     registry.SetRoutePoints(nullptr, 0, &options);
@@ -177,7 +180,15 @@ TEST_F(RouteTraceRegistryTest, EveryFirstGroupEntryStartsAtItsLinkWithTheCostAnd
       AddState(first + i);
       ASSERT_TRUE(registry.AddToGroup0(Collected(first + i)));
     }
-    if (c.cost == 0 && c.time == 0) {
+    if (c.deferred) {
+      const std::size_t arrays = memory.BlockCount();
+      for (std::uint32_t i = 0; i < 3; ++i) registry.DeferBlockEntries(i, c.cost, c.time);
+      EXPECT_EQ(memory.BlockCount(), arrays);
+      // Looking one entry up makes its block's entries, and only those.
+      ASSERT_NE(registry.FindLinkEntry(RouteTraceRegistryLink(first + 1, 9)), nullptr);
+      EXPECT_EQ(memory.BlockCount(), arrays + 1);
+      EXPECT_EQ(registry.OwnEntriesAt(1), registry.FindLinkEntry(RouteTraceRegistryLink(first + 1, 0)));
+    } else if (c.cost == 0 && c.time == 0) {
       ASSERT_TRUE(registry.AllocateGroup0Entries());  // the starting values unless asked for others
     } else {
       ASSERT_TRUE(registry.AllocateGroup0Entries(c.cost, c.time));
@@ -213,6 +224,26 @@ TEST_F(RouteTraceRegistryTest, FailedEntryAllocationLeavesTheRemainingBlocksWith
   EXPECT_NE(small.FindLinkEntry(RouteTraceRegistryLink(0x501, 3)), nullptr);
   EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x502, 3)), nullptr);
   EXPECT_EQ(small.GetOrCreateLinkEntry(RouteTraceRegistryLink(0x502, 3)), nullptr);
+}
+
+TEST_F(RouteTraceRegistryTest, DeferredEntriesThatCannotBeAllocatedAreNone) {
+  TestMemoryPool tight(512 * sizeof(TraceLinkEntry) + 100);
+  RouteTraceRegistry small(&network, &refPool, &tight);
+  small.SetRoutePoints(nullptr, 0, &options);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    AddState(0x580 + i);
+    ASSERT_TRUE(small.AddToGroup0(Collected(0x580 + i)));
+  }
+  ASSERT_TRUE(small.AllocateBlockEntries(0, 0, 0));
+  small.DeferBlockEntries(0, 7, 7);  // a block with entries keeps them
+  small.DeferBlockEntries(1, 7, 7);
+  EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x580, 3))->Cost(), 0u);
+  EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x581, 3)), nullptr);
+  EXPECT_EQ(small.OwnEntriesAt(1), nullptr);
+  EXPECT_EQ(small.GetOrCreateLinkEntry(RouteTraceRegistryLink(0x581, 3)), nullptr);
+  EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x582, 3)), nullptr);  // never deferred nor allocated
+  tight.SetCapacity(4 * 512 * sizeof(TraceLinkEntry));
+  EXPECT_EQ(small.FindLinkEntry(RouteTraceRegistryLink(0x581, 3)), nullptr);  // tried once
 }
 
 TEST_F(RouteTraceRegistryTest, TimeFloorByVehicleAndDistance) {

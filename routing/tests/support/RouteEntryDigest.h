@@ -31,7 +31,8 @@ inline RouteEntryDigest DigestRouteEntries(const RouteTraceRegistry& route) {
         rows.push_back({route.GetLinkId(e), e->Cost(), e->time, e->next != nullptr ? route.GetLinkId(e->next) : 0});
       };
       if (g == RouteTraceRegistry::kFirstGroup) {
-        for (std::uint32_t i = 0; b->ownEntries != nullptr && i < RouteTraceRegistry::kDirectedLinks; ++i) add(&b->ownEntries[i]);
+        const TraceLinkEntry* own = route.OwnEntriesAt(position);
+        for (std::uint32_t i = 0; own != nullptr && i < RouteTraceRegistry::kDirectedLinks; ++i) add(&own[i]);
       } else if (b->entries != nullptr) {
         for (std::int32_t i = std::max(b->firstEntry, 1); i <= b->lastEntry && static_cast<std::size_t>(i) < b->entries->size(); ++i) {
           add((*b->entries)[static_cast<std::size_t>(i)]);
