@@ -144,7 +144,6 @@ TEST_F(DestinationFormsTest, EveryAreaTypeOpensItsFormAndChoosesItsListSource) {
     bool clickDispatcher;
     Source source;
   };
-  const char* kPlaceholder = "DestinationPlaceholderArea";
   const Case cases[] = {
       {10, "TourPlanElementSelectionArea", nullptr, false, kUnchanged},
       {11, "FreeTargetArea", nullptr, false, kFreeTarget},
