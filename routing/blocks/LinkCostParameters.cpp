@@ -58,12 +58,6 @@ TurnPenalty LinkCostParameters::Get(int turnIndex, std::uint32_t level) const {
   return rows_[turnIndex][level];
 }
 
-int LinkCostParameters::TurnIndex(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) {
-  const int d = ((sectorA - sectorB) % 8 + 8) % 8;
-  if (d != 0) return d;
-  return link_id::ElementId(linkA) == link_id::ElementId(linkB) ? 0 : 8;
-}
-
 TurnPenalty LinkCostParameters::Lookup(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) const {
   return Get(TurnIndex(linkA, sectorA, linkB, sectorB), link_id::RoadLevel(linkA));
 }

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "engine/LinkId.h"
+
 // The record the calculator passes to SetProfile: the profile code is its second field.
 struct LinkCostProfile {
   std::int32_t value = 0;
@@ -42,8 +44,15 @@ class LinkCostParameters {
 
   // The pair of a turn index and level; zero outside the tables.
   TurnPenalty Get(int turnIndex, std::uint32_t level) const;
-  // The turn index of entering link a (heading sector sectorA) from link b (sector sectorB).
-  static int TurnIndex(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB);
+  // The turn index of entering link a (heading sector sectorA) from link b (sector sectorB): the
+  // sector difference, and in the same sector 0 back onto the link itself, 8 onto another link.
+  // Worked out without branches: the route search works it out for every successor, whose
+  // sectors and links would mispredict a branch every other time.
+  static int TurnIndex(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) {
+    const auto sector = static_cast<unsigned>(sectorA - sectorB) & 7u;
+    const unsigned other = link_id::ElementId(linkA) != link_id::ElementId(linkB) ? 1u : 0u;
+    return static_cast<int>(sector | (static_cast<unsigned>(sector == 0) & other) << 3);
+  }
   // The penalty of entering link a from link b: the pair of the turn index at a's road level
   // (link id >> 29).
   TurnPenalty Lookup(std::uint32_t linkA, int sectorA, std::uint32_t linkB, int sectorB) const;

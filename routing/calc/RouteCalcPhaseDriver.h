@@ -23,6 +23,7 @@
 #include "engine/LinkId.h"
 #include "engine/map/MapAttributeEntry.h"
 #include "routing/RouteCalcRequester.h"
+#include "routing/blocks/LinkCostParameters.h"
 #include "routing/blocks/RouteTraceRegistry.h"
 #include "routing/blocks/RoutingBlockWaiter.h"
 #include "routing/blocks/TraceBlockCollector.h"
@@ -186,8 +187,7 @@ class RouteCalcPhaseDriver : public RoutingBlockWaiter {
   // and the road level of the link left; an entered link on level 7 has none.
   std::int32_t WalkTurnTime(std::uint32_t left, int sectorLeft, std::uint32_t entered, int sectorEntered) const {
     if (link_id::RoadLevel(entered) >= 7) return 0;
-    const int difference = (sectorLeft - sectorEntered) & 7;
-    const int index = difference != 0 ? difference : link_id::ElementId(left) == link_id::ElementId(entered) ? 0 : 8;
+    const int index = LinkCostParameters::TurnIndex(left, sectorLeft, entered, sectorEntered);
     return walkTurnTimes_[static_cast<std::size_t>(index) * 8 + link_id::RoadLevel(left)];
   }
   bool walkPedestrian_ = false;

@@ -285,15 +285,11 @@ inline void LinkCostEvaluator::PairCostInline(const LinkCostSide& current, const
 
 inline TurnPenalty LinkCostEvaluator::Turn(const LinkCostSide& current, const std::uint8_t* successorRecord,
                                            std::uint32_t successorLink) const {
-  // The turn index of entering the successor (its arrival sector: its end's, bits 2-4, along its
-  // drawing order, its start's, bits 5-7, against it) from the current link; the same sector is
-  // index 0 back onto the link itself, 8 onto another link. Worked out without branches, which
-  // the directions and sectors of the successors would mispredict every other time.
+  // The turn from the successor (its arrival sector: its end's, bits 2-4, along its drawing order,
+  // its start's, bits 5-7, against it) into the current link, the direction picked by a shift.
   const unsigned reversed = link_id::IsReversed(successorLink) ? 1u : 0u;
-  const unsigned arrival = (successorRecord[4] >> (2 + 3 * reversed)) & 7u;
-  const unsigned sector = (arrival - current.departureSector) & 7u;
-  const unsigned other = link_id::ElementId(successorLink) != link_id::ElementId(current.link) ? 1u : 0u;
-  const unsigned turnIndex = sector | (static_cast<unsigned>(sector == 0) & other) << 3;
+  const auto arrival = static_cast<int>((successorRecord[4] >> (2 + 3 * reversed)) & 7u);
+  const int turnIndex = LinkCostParameters::TurnIndex(successorLink, arrival, current.link, current.departureSector);
   return turns_[turnIndex][link_id::RoadLevel(successorLink)];
 }
 
