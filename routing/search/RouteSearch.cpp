@@ -172,14 +172,11 @@ template <class V>
 inline void RouteSearch::Relax(V& variant, SearchCursor& slot, int k, bool seeding) {
   RoutingBlock* block = expander_->SlotBlockFor(k, slot.link);
   if (block != nullptr && (block->labels != nullptr || block->ResetLabels())) {
-    std::uint64_t transition = slot.value < 0 ? 0 : static_cast<std::uint64_t>(slot.value);
-    if (seeding && seedIndex_ < seedCount_) transition = transition * static_cast<std::uint64_t>(seeds_[seedIndex_].value) / 100;
-    // A sum past the largest cost would wrap around and look cheap.
-    std::uint64_t cost = startCost_ + transition;
-    if (cost >= search_label::kNoCost) cost = search_label::kNoCost - 1;
-    const std::uint32_t label = block->labels[link_id::DirectedIndex(slot.link)];
-    if (static_cast<std::uint32_t>(cost) < SearchCostLabel::Decode(label, block->labelBase))
-      variant.V::Enter(k, slot.link, block, static_cast<std::uint32_t>(cost), expander_->GetOwnSlot());
+    std::int32_t transition = slot.value < 0 ? 0 : slot.value;
+    // A seed's share of the transition (at most all of it).
+    if (seeding && seedIndex_ < seedCount_)
+      transition = static_cast<std::int32_t>(std::int64_t{transition} * seeds_[seedIndex_].value / 100);
+    RelaxTo(variant, k, slot.link, block, startCost_, transition, expander_->GetOwnSlot());
   }
   slot.SetState(kRelaxed);
   ++relaxations_;
