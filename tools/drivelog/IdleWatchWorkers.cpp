@@ -12,10 +12,13 @@ class WatchedTask : public WorkerTask {
  public:
   WatchedTask(WorkerTask* task, std::shared_ptr<State> state) : task_(task), state_(std::move(state)) {}
   bool Step() override {
+    // The step shows first: a watcher that saw the wake taken before the step began would find
+    // the worker idle, and a worker held up there (a busy machine takes the processor away for
+    // milliseconds) would then run its step after the replay had gone on to the next fix.
+    state_->inStep.store(true);
     state_->wakePending.store(false);
     // Only a pause asked for during this step sends the worker to sleep after it.
     state_->paused.store(false);
-    state_->inStep.store(true);
     const bool more = task_->Step();
     state_->wantsMore.store(more);
     state_->inStep.store(false);
