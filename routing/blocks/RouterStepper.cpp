@@ -300,7 +300,7 @@ RoutingBlock* RouterStepper::Register(const BlockRef& ref, bool level0List) {
   block = pool_.Take();
   if (block == nullptr) return nullptr;
   block->InitForUse(allocator_ != nullptr ? allocator_ : pool_.GetAllocator(), ref);
-  registry_->Insert(ref.blockId) = block;
+  registry_->Insert(ref.blockId, block);
   if (level0List) level0_.push_back(block);
   return block;
 }

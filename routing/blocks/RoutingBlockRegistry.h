@@ -2,7 +2,10 @@
 // enters when a block request of a route component finds it and leaves through Remove when the
 // last component that holds it lets it go (or when the registry is destroyed).
 //
-// The map has 17 buckets until SizeFor sizes it for the expected number of blocks.
+// The map has 17 buckets until SizeFor sizes it for the expected number of blocks. The registered
+// blocks are also listed one after the other: the map is sized for every block of the map files
+// (tens of thousands on a country's map) while a route registers a few hundred, so whatever goes
+// through all registered blocks after each calculation walks the list, not the buckets.
 //
 // The owner (the route calculator) wires the pieces: the registry with its loader, the router
 // stepper on the registry (its block pool becomes the registry's at RouterStepper::Init), the
@@ -47,8 +50,8 @@ class RoutingBlockRegistry {
 
   bool Find(std::uint32_t blockId, RoutingBlock** out) const;
   RoutingBlock* Find(std::uint32_t blockId) const;
-  // The slot of that id, created (null) when absent.
-  RoutingBlock*& Insert(std::uint32_t blockId);
+  // Registers the block under that id (in place of a block registered under it before).
+  void Insert(std::uint32_t blockId, RoutingBlock* block);
   // Rebuilds the map with n x 12 / 10 buckets, one more when that is even (n held to
   // CachedRouteComponent::kMaxExpectedBlocks); registered blocks stay registered.
   void SizeFor(int n);
@@ -71,10 +74,20 @@ class RoutingBlockRegistry {
   std::uint32_t GetLevelCount() const;
 
  private:
+  // A registered block and its place in blocks_.
+  struct Slot {
+    RoutingBlock* block = nullptr;
+    std::uint32_t index = 0;
+  };
+  using SlotMap = HashMap<std::int32_t, Slot, BlockIdKeyTraits>;
+
   // Removes the id and hands the block back (the loader already let go of it).
   void Drop(RoutingBlock* block);
+  // Takes the block at that place out of blocks_ (the last one moves into its place).
+  void Unlist(std::uint32_t index);
 
-  RoutingBlockMap map_{0, 10};
+  SlotMap map_{0, 10};
+  std::vector<RoutingBlock*> blocks_;  // the registered blocks, in no particular order
   RoutingBlockLoader* loader_;
   const MapFilesInfo* filesInfo_ = nullptr;
   RoutingBlockPool* pool_;

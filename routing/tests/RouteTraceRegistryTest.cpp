@@ -34,7 +34,7 @@ class RouteTraceRegistryTest : public testing::Test {
     ref.blockId = blockId;
     ref.bounds = bounds;
     b->InitForUse(&memory, ref);
-    network.Insert(blockId) = b;
+    network.Insert(blockId, b);
     return b;
   }
   BlockRefEx* Collected(std::uint32_t blockId, IntRect bounds = IntRect()) {
@@ -305,7 +305,7 @@ class TraceBlockCollectorTest : public testing::Test {
       for (const BlockRef& r : map.BlockRefs(level)) {
         RoutingBlock* b = blockPool.Take();
         b->InitForUse(map.Pool(), r);
-        network.Insert(r.blockId) = b;
+        network.Insert(r.blockId, b);
       }
     }
     collector.SetLock(map.CalcLock());
