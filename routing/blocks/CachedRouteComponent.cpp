@@ -99,5 +99,5 @@ void CachedRouteComponent::LetGoAll() {
   std::vector<RoutingBlock*> leaving;
   leaving.reserve(order.size());
   for (const auto& [bucket, latest] : order) leaving.push_back(held[held.size() - latest]);
-  registry_->Remove(leaving);
+  registry_->LetGo(leaving);
 }

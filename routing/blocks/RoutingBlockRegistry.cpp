@@ -30,6 +30,7 @@ void RoutingBlockRegistry::Clear() {
   const std::uint32_t buckets = map_.GetHashTableSize();
   map_.RemoveAll();
   blocks_.clear();
+  kept_.clear();
   map_.InitHashTable(buckets, false);
 }
 
@@ -94,6 +95,43 @@ void RoutingBlockRegistry::Remove(const std::vector<RoutingBlock*>& blocks) {
   for (RoutingBlock* block : blocks) {
     if (block != nullptr) Drop(block);
   }
+}
+
+void RoutingBlockRegistry::LetGo(const std::vector<RoutingBlock*>& blocks) {
+  if (!handingOver_) {
+    Remove(blocks);
+    return;
+  }
+  // The data goes back to the block cache as when the blocks leave, and so does everything else
+  // the last calculation left in a block (its label array too: a block that kept one would have
+  // it reset after every later calculation, reached or not).
+  if (loader_ != nullptr) loader_->Forget(blocks);
+  for (RoutingBlock* block : blocks) {
+    if (block == nullptr) continue;
+    const BlockRef ref = *block;
+    block->InitForUse(block->allocator, ref);
+    kept_.push_back(block);
+  }
+}
+
+void RoutingBlockRegistry::EndHandOver() {
+  handingOver_ = false;
+  std::vector<RoutingBlock*> leaving;
+  for (RoutingBlock* block : kept_) {
+    if (block->shareCount != 1 || Find(block->blockId) != block) continue;
+    // Share count 0 marks a block already taken for leaving (listed twice); leaving resets it.
+    block->shareCount = 0;
+    leaving.push_back(block);
+  }
+  kept_.clear();
+  Remove(leaving);
+}
+
+bool RoutingBlockRegistry::IsKept(const RoutingBlock* block) const { return handingOver_ && block->shareCount <= 1; }
+
+RoutingBlock* RoutingBlockRegistry::FindInUse(std::uint32_t blockId) const {
+  RoutingBlock* block = Find(blockId);
+  return block != nullptr && !IsKept(block) ? block : nullptr;
 }
 
 void RoutingBlockRegistry::Drop(RoutingBlock* block) {

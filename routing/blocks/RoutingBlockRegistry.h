@@ -7,6 +7,14 @@
 // (tens of thousands on a country's map) while a route registers a few hundred, so whatever goes
 // through all registered blocks after each calculation walks the list, not the buckets.
 //
+// One calculation hands its blocks over to the next: its set-up lets go of the blocks of the one
+// before (the route components are reset) and then registers mostly the same blocks again. Between
+// BeginHandOver and EndHandOver a block that its last holder lets go of stays registered, kept for
+// the new components (as a new block would be: without data, speed table or search state); a
+// component that finds it takes it up again instead of registering
+// it anew, and EndHandOver removes the kept blocks that none took up. The search runs after it:
+// it reaches only the blocks of its own calculation.
+//
 // The owner (the route calculator) wires the pieces: the registry with its loader, the router
 // stepper on the registry (its block pool becomes the registry's at RouterStepper::Init), the
 // search seed setup on both. Tear down in the reverse order: the seed setup (its components let go
@@ -59,6 +67,16 @@ class RoutingBlockRegistry {
   void Remove(RoutingBlock* block);
   // The same for every block of the list, in order, the loader told of them all at once.
   void Remove(const std::vector<RoutingBlock*>& blocks);
+  // Blocks whose last holder let go of them: removed (Remove), or kept during a hand-over.
+  void LetGo(const std::vector<RoutingBlock*>& blocks);
+  void BeginHandOver() { handingOver_ = true; }
+  // Removes the kept blocks that no component took up again, in the order they were kept.
+  void EndHandOver();
+  // A block kept by the hand-over that no component has taken up again.
+  bool IsKept(const RoutingBlock* block) const;
+  // Find, but null for a kept block: the blocks this calculation registered.
+  RoutingBlock* FindInUse(std::uint32_t blockId) const;
+  std::size_t GetKeptCount() const { return kept_.size(); }
   // Removes every registered block.
   void Clear();
   // Resets the labels of every registered block that has them. A block without a label array
@@ -88,6 +106,10 @@ class RoutingBlockRegistry {
 
   SlotMap map_{0, 10};
   std::vector<RoutingBlock*> blocks_;  // the registered blocks, in no particular order
+  bool handingOver_ = false;
+  // Blocks kept by the hand-over (one let go of twice is listed twice; one that left the registry
+  // since may be listed too).
+  std::vector<RoutingBlock*> kept_;
   RoutingBlockLoader* loader_;
   const MapFilesInfo* filesInfo_ = nullptr;
   RoutingBlockPool* pool_;
