@@ -70,6 +70,7 @@ class RoutingBlockRegistry {
   // Blocks whose last holder let go of them: removed (Remove), or kept during a hand-over.
   void LetGo(const std::vector<RoutingBlock*>& blocks);
   void BeginHandOver() { handingOver_ = true; }
+  bool IsHandingOver() const { return handingOver_; }
   // Removes the kept blocks that no component took up again, in the order they were kept.
   void EndHandOver();
   // A block kept by the hand-over that no component has taken up again.
