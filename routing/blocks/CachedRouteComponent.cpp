@@ -87,6 +87,15 @@ void CachedRouteComponent::LetGoAll() {
     blocks_.RemoveAll();
     blocks_.InitHashTable(buckets, false);
   }
+  if (registry_ != nullptr && registry_->IsHandingOver()) {
+    // Kept for the next calculation: the order matters only to blocks that leave.
+    std::vector<RoutingBlock*> kept;
+    for (RoutingBlock* b : held) {
+      if (LetGo(b)) kept.push_back(b);
+    }
+    registry_->LetGo(kept);
+    return;
+  }
   // The blocks that were this component's alone leave the registry together, in the order a walk
   // of the map gives (bucket by bucket, the latest held of a bucket first). Mostly none does: only
   // those are put in that order.
@@ -99,5 +108,5 @@ void CachedRouteComponent::LetGoAll() {
   std::vector<RoutingBlock*> leaving;
   leaving.reserve(order.size());
   for (const auto& [bucket, latest] : order) leaving.push_back(held[held.size() - latest]);
-  registry_->Remove(leaving);
+  registry_->LetGo(leaving);
 }

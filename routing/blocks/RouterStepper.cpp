@@ -296,11 +296,16 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
 
 RoutingBlock* RouterStepper::Register(const BlockRef& ref, bool level0List) {
   RoutingBlock* block = registry_->Find(ref.blockId);
-  if (block != nullptr) return block;
-  block = pool_.Take();
-  if (block == nullptr) return nullptr;
-  block->InitForUse(allocator_ != nullptr ? allocator_ : pool_.GetAllocator(), ref);
-  registry_->Insert(ref.blockId) = block;
+  if (block != nullptr && !registry_->IsKept(block)) return block;
+  if (block != nullptr) {
+    // Kept from the calculation before: taken up again as this query found it.
+    static_cast<BlockRef&>(*block) = ref;
+  } else {
+    block = pool_.Take();
+    if (block == nullptr) return nullptr;
+    block->InitForUse(allocator_ != nullptr ? allocator_ : pool_.GetAllocator(), ref);
+    registry_->Insert(ref.blockId, block);
+  }
   if (level0List) level0_.push_back(block);
   return block;
 }
@@ -383,7 +388,7 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
           list = neighbourIdLists_.emplace(b->blockId, part.GetNeighbourIds()).first;
         }
         for (std::uint32_t id : list->second) {
-          if (RoutingBlock* known = registry_->Find(id)) {
+          if (RoutingBlock* known = registry_->FindInUse(id)) {
             component->Hold(known);
           } else {
             neighbourIds_.push_back(id);
@@ -426,7 +431,7 @@ int RouterStepper::Continue(CachedRouteComponent* component, const std::uint32_t
     more = component->Next();
   } else {
     if (requestKind_ == RouteComponentBase::kCorridorSquare && blockId != nullptr && LevelOf(*blockId) == 0 &&
-        registry_->Find(*blockId) == nullptr) {
+        registry_->FindInUse(*blockId) == nullptr) {
       if (statusSink_ != nullptr) statusSink_->ReportStatus(3);
       return Fail();
     }

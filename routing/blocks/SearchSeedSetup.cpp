@@ -23,6 +23,9 @@ SearchSeedSetup::~SearchSeedSetup() {
 }
 
 void SearchSeedSetup::Setup(const SearchSeedInput& input) {
+  // The blocks of the calculation before stay for the new components (the calculator ends the
+  // hand-over before the search).
+  if (registry_ != nullptr) registry_->BeginHandOver();
   if (!start_) start_ = std::make_unique<CorridorComponent>(registry_);
   if (input.start != nullptr) {
     start_->SetStart(input.start->id, input.start->positions, input.start->trailing, 0);

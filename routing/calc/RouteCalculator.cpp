@@ -413,6 +413,7 @@ void RouteCalculator::SetPhase(RouteCalcJob* job, std::int32_t phase) {
   }
   switch (phase) {
     case 0:
+      registry_.EndHandOver();
       loader_.ReleaseUnused();
       seeds_.Release();
       break;
@@ -422,6 +423,8 @@ void RouteCalculator::SetPhase(RouteCalcJob* job, std::int32_t phase) {
       break;
     }
     case 4:
+      // The search reaches only the blocks this calculation registered.
+      registry_.EndHandOver();
       if (job->search != nullptr) {
         job->search->Reset();
         expander_.Reset();
@@ -484,7 +487,7 @@ bool RouteCalculator::RunPhases(RouteCalcJob* job) {
       if (r == 4 && status_ == 0) RecordStatus(3);
       if (r != 0) return true;
       // The target's own block must be there, or the search has nothing to start from.
-      if (registry_.Find(block) == nullptr) {
+      if (registry_.FindInUse(block) == nullptr) {
         RecordStatus(3);
         return true;
       }

@@ -303,7 +303,7 @@ TEST_F(RouteComponentTest, BlockHeldByTwoComponentsStaysUntilBothLetGo) {
   BlockRef ref;
   ref.blockId = 0x30;
   block->InitForUse(&memory, ref);
-  registry.Insert(0x30) = block;
+  registry.Insert(0x30, block);
   RouteOptions options;
   DestinationAreaComponent a(&registry);
   CorridorComponent b(&registry);
@@ -347,7 +347,7 @@ TEST_F(RouteComponentTest, LetGoAllGivesTheBlocksBackInTheWalkOrderOfItsMap) {
       BlockRef ref;
       ref.blockId = ids[i];
       block->InitForUse(&memory, ref);
-      registry.Insert(ids[i]) = block;
+      registry.Insert(ids[i], block);
       ASSERT_TRUE(component.Hold(block));
     }
     std::vector<RoutingBlock*> walk;
@@ -371,3 +371,58 @@ TEST_F(RouteComponentTest, LetGoAllGivesTheBlocksBackInTheWalkOrderOfItsMap) {
 }
 
 }  // namespace
+
+// After every calculation the registry resets the labels of its blocks: every block registered at
+// that time, whichever blocks left it before (the registry lists its blocks apart from its map, and
+// a block that leaves takes the place of another in that list) or were registered anew under the
+// id of one that was there.
+TEST_F(RouteComponentTest, RegistryResetsTheLabelsOfEveryBlockStillRegistered) {
+  TestMemoryPool memory;
+  RoutingBlockPool pool(&memory);
+  registry.SetPool(&pool);
+  registry.SizeFor(4);  // 5 buckets: several blocks share one
+  std::vector<RoutingBlock*> blocks;
+  auto add = [&](std::uint32_t id, bool labelled) {
+    RoutingBlock* block = pool.Take();
+    BlockRef ref;
+    ref.blockId = id;
+    block->InitForUse(&memory, ref);
+    if (labelled) {
+      EXPECT_TRUE(block->ResetLabels());
+      block->labels[7] = 1234;
+    }
+    block->labelBase = 99;
+    registry.Insert(id, block);
+    return block;
+  };
+  for (std::uint32_t id = 1; id <= 8; ++id) blocks.push_back(add(id, id % 3 != 0));
+  registry.Remove(blocks[0]);  // the first listed
+  registry.Remove(blocks[7]);  // the last listed
+  registry.Remove(blocks[3]);
+  RoutingBlock* replaced = blocks[5];
+  RoutingBlock* again = add(6, true);  // registered anew under the id of blocks[5]
+  EXPECT_EQ(registry.GetCount(), 5);
+  registry.ResetLabels();
+  std::vector<RoutingBlock*> walked;
+  MapPosition position = kMapStart;
+  while (RoutingBlock* b = registry.GetNext(position)) walked.push_back(b);
+  EXPECT_EQ(walked.size(), 5u);
+  for (RoutingBlock* b : walked) {
+    SCOPED_TRACE(b->blockId);
+    EXPECT_NE(b, replaced);
+    EXPECT_EQ(b->labelBase, RoutingBlock::kNoBase);
+    if (b->labels != nullptr) {
+      EXPECT_EQ(b->labels[7], RoutingBlock::kNoLabel);
+    }
+  }
+  EXPECT_EQ(registry.Find(6), again);
+  EXPECT_EQ(replaced->labelBase, 99) << "no longer registered";
+  registry.Clear();
+  EXPECT_EQ(registry.GetCount(), 0);
+  add(2, true);
+  registry.ResetLabels();
+  EXPECT_EQ(registry.Find(2)->labels[7], RoutingBlock::kNoLabel);
+  pool.Return(replaced);
+  registry.Clear();
+  registry.SetPool(nullptr);
+}

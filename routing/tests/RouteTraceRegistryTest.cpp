@@ -34,7 +34,7 @@ class RouteTraceRegistryTest : public testing::Test {
     ref.blockId = blockId;
     ref.bounds = bounds;
     b->InitForUse(&memory, ref);
-    network.Insert(blockId) = b;
+    network.Insert(blockId, b);
     return b;
   }
   BlockRefEx* Collected(std::uint32_t blockId, IntRect bounds = IntRect()) {
@@ -305,7 +305,7 @@ class TraceBlockCollectorTest : public testing::Test {
       for (const BlockRef& r : map.BlockRefs(level)) {
         RoutingBlock* b = blockPool.Take();
         b->InitForUse(map.Pool(), r);
-        network.Insert(r.blockId) = b;
+        network.Insert(r.blockId, b);
       }
     }
     collector.SetLock(map.CalcLock());
@@ -320,6 +320,16 @@ class TraceBlockCollectorTest : public testing::Test {
     }
     return -1;
   }
+  // The ids of the first group of a trace collected around the point.
+  std::vector<std::uint32_t> Group(const MapPoint& point) {
+    RouteTraceRegistry trace(&network, collector.GetPool(), map.Pool());
+    trace.SetTracePoints({point});
+    trace.SetRoutePoints(nullptr, 0, &options);
+    EXPECT_EQ(Collect(trace), 0);
+    std::vector<std::uint32_t> ids;
+    for (const BlockRefEx* b : *trace.GetGroup(0)) ids.push_back(b->blockId);
+    return ids;
+  }
 
   RoutingNetworkWriter net;
   RoutingMap map;
@@ -333,6 +343,7 @@ TEST_F(TraceBlockCollectorTest, CollectsTheNearestBlocksAndAtLeastTenOnLevel7) {
   for (bool later : {false, true}) {
     SCOPED_TRACE(later ? "pages arrive later" : "pages at once");
     map.SetBackgroundReads(later);
+    collector.SetBlockCache(map.Cache());  // nothing remembered from the case before
     RouteTraceRegistry trace(&network, collector.GetPool(), map.Pool());
     trace.SetTracePoints({MapPoint(2500, 2500)});
     trace.SetRoutePoints(nullptr, 0, &options);
@@ -354,6 +365,28 @@ TEST_F(TraceBlockCollectorTest, CollectsTheNearestBlocksAndAtLeastTenOnLevel7) {
     EXPECT_NE(trace.FindLinkEntry(someLink), nullptr);
     EXPECT_FALSE(collector.IsBusy());
   }
+}
+
+// The index's answers around a point are remembered: the next trace around it is collected
+// without asking the block cache for index pages, block for block the same; another block cache
+// forgets them.
+TEST_F(TraceBlockCollectorTest, AnswersAroundAPointAreRememberedForTheMapInUse) {
+  auto* cacheLock = static_cast<TestLock*>(map.CacheLock());
+  auto pagesAsked = [&](const MapPoint& point, std::vector<std::uint32_t>* ids) {
+    const int before = cacheLock->locks;
+    *ids = Group(point);
+    return cacheLock->locks - before;
+  };
+  std::vector<std::uint32_t> first, again;
+  EXPECT_GT(pagesAsked(MapPoint(2500, 2500), &first), 0);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(pagesAsked(MapPoint(2500, 2500), &again), 0) << "remembered";
+  EXPECT_EQ(again, first);
+  EXPECT_GT(pagesAsked(MapPoint(4500, 500), &again), 0) << "another point";
+  EXPECT_NE(again, first);
+  collector.SetBlockCache(map.Cache());
+  EXPECT_GT(pagesAsked(MapPoint(2500, 2500), &again), 0) << "forgotten with the block cache";
+  EXPECT_EQ(again, first);
 }
 
 TEST_F(TraceBlockCollectorTest, BlocksTheNetworkDoesNotHaveAreLeftOut) {

@@ -576,4 +576,81 @@ TEST_F(SearchSeedsTest, ReleaseKeepsTheDataButClearsTheLabels) {
   EXPECT_EQ(seeds.GetStartComponent(), startComponent);
 }
 
+
+// A calculation's set-up keeps the blocks of the one before for its components: those it finds
+// again are taken up (the same blocks, as a fresh set-up would have registered them, with nothing
+// of the calculation before in them), and the end of the hand-over lets the others go.
+TEST_F(SearchSeedsTest, TheNextCalculationTakesUpTheBlocksOfTheOneBeforeAndLetsTheOthersGo) {
+  SearchSeedSetup seeds(&stepper, &registry);
+  seeds.Setup(Input(0));
+  ASSERT_EQ(RunBoth(seeds), 0);
+  const IdSet before = Registered();
+  RoutingBlock* b = registry.Find(CellBlock(0, 0));
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(loader.Acquire(b, nullptr, nullptr));
+  ASSERT_TRUE(b->CreateSpeedTable());
+  ASSERT_TRUE(b->LowerSpeed(2, false, 5));
+  loader.Release(b);
+  ASSERT_TRUE(b->ResetLabels());
+  b->labels[3] = 77;
+  b->labelBase = 10;
+  b->word2 = 5;
+  seeds.Release();
+  loader.ReleaseUnused();
+
+  // The destination moves next to the start: the blocks around the old one are not found again.
+  const MapPoint near(25000, 5000);
+  seeds.Setup(Input(0, near));
+  EXPECT_EQ(Registered(), before) << "kept while the new components gather theirs";
+  EXPECT_TRUE(registry.IsKept(b));
+  EXPECT_EQ(registry.FindInUse(CellBlock(0, 0)), nullptr);
+  EXPECT_EQ(b->speedTable, nullptr);
+  EXPECT_EQ(b->word2, 0u);
+  EXPECT_EQ(b->shareCount, 1);
+  EXPECT_EQ(b->dataStatus, RoutingBlock::kNotLoaded);
+  EXPECT_EQ(b->labels, nullptr);
+  EXPECT_EQ(b->labelBase, RoutingBlock::kNoBase);
+  ASSERT_EQ(RunBoth(seeds), 0);
+  registry.EndHandOver();
+  EXPECT_EQ(registry.Find(CellBlock(0, 0)), b) << "taken up again, not registered anew";
+  EXPECT_FALSE(registry.IsKept(b));
+  const IdSet startHeld = Held(*seeds.GetStartComponent());
+  const IdSet targetHeld = Held(*seeds.GetTargetComponent());
+  IdSet held = startHeld;
+  held.insert(targetHeld.begin(), targetHeld.end());
+  EXPECT_EQ(Registered(), held) << "every block left that no component took up";
+  EXPECT_NE(Registered(), before);
+  std::vector<BlockRef> refs;
+  for (std::uint32_t id : held) refs.push_back(*registry.Find(id));
+
+  // The same calculation with nothing to hand over registers the same blocks, the same way.
+  seeds.Release();
+  registry.Clear();
+  seeds.Setup(Input(0, near));
+  ASSERT_EQ(RunBoth(seeds), 0);
+  registry.EndHandOver();
+  EXPECT_EQ(Held(*seeds.GetStartComponent()), startHeld);
+  EXPECT_EQ(Held(*seeds.GetTargetComponent()), targetHeld);
+  ASSERT_EQ(Registered(), held);
+  std::size_t k = 0;
+  for (std::uint32_t id : held) {
+    const RoutingBlock* fresh = registry.Find(id);
+    EXPECT_TRUE(static_cast<const BlockRef&>(*fresh) == refs[k++]) << id;
+  }
+}
+
+// A block that is only kept from the calculation before is not one of this calculation's: the
+// start component's square that misses the route point's block still fails.
+TEST_F(SearchSeedsTest, AKeptBlockDoesNotStandInForTheBlockOfARoutePoint) {
+  SearchSeedSetup seeds(&stepper, &registry);
+  seeds.Setup(Input(0));
+  ASSERT_EQ(RunBoth(seeds), 0);
+  const std::uint32_t far = CellBlock(4, 4);
+  ASSERT_NE(registry.Find(far), nullptr);
+  seeds.Release();
+  seeds.Setup(Input(0, MapPoint(25000, 5000)));
+  EXPECT_EQ(Run(*seeds.GetStartComponent(), &far), 4);
+  EXPECT_EQ(sink.statuses, (std::vector<int>{3}));
+}
+
 }  // namespace

@@ -499,7 +499,7 @@ TEST(RoutingBlockRegistryTest, SizeForMakesAnOddBucketCount) {
 
 TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) {
   RoutingBlockRegistry registry(&loader, &pool);
-  for (int i = 0; i < 4; ++i) registry.Insert(blocks[i]->blockId) = blocks[i];
+  for (int i = 0; i < 4; ++i) registry.Insert(blocks[i]->blockId, blocks[i]);
   registry.SizeFor(30);
   EXPECT_EQ(registry.GetBucketCount(), 37u);
   EXPECT_EQ(registry.GetCount(), 4);
@@ -539,7 +539,7 @@ TEST_F(RoutingBlockLoaderTest, RegistryFindsByBlockIdAndRemoveGivesTheDataBack) 
 // search never reached gets no array (the search makes one when it first reaches the block).
 TEST_F(RoutingBlockLoaderTest, ResetLabelsClearsTheLabelledBlocksAndGivesNoArrayToTheOthers) {
   RoutingBlockRegistry registry(&loader, &pool);
-  for (int i = 0; i < 3; ++i) registry.Insert(blocks[i]->blockId) = blocks[i];
+  for (int i = 0; i < 3; ++i) registry.Insert(blocks[i]->blockId, blocks[i]);
   std::uint32_t* arrays[2] = {};
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(blocks[i]->ResetLabels());

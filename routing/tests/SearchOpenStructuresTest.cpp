@@ -315,7 +315,7 @@ class Network {
       ref.blockId = id;
       b->InitForUse(&pool, ref);
       b->ResetLabels();
-      registry.Insert(id) = b;
+      registry.Insert(id, b);
     }
   }
   RoutingBlock* Block(std::uint32_t id) { return registry.Find(id); }

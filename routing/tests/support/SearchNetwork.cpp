@@ -101,7 +101,7 @@ bool SearchNetwork::RegisterBlocks() {
       RoutingBlock* b = pool.Take();
       b->InitForUse(map.Pool(), ref);
       b->ResetLabels();
-      registry.Insert(ref.blockId) = b;
+      registry.Insert(ref.blockId, b);
     }
   }
   return true;
