@@ -56,14 +56,14 @@ void RouterStepper::SetBlockCache(BlockCache* cache) {
 void RouterStepper::ForgetAnswers() {
   locations_.clear();
   neighbourIdLists_.clear();
-  queryAnswers_.clear();
+  queryAnswers_.Clear();
   answersFiles_ = registry_ != nullptr ? registry_->GetMapFilesInfo() : nullptr;
 }
 
 void RouterStepper::ForgetStaleAnswers() {
   const MapFilesInfo* files = registry_->GetMapFilesInfo();
   if (files != answersFiles_ || locations_.size() > kMaxRemembered || neighbourIdLists_.size() > kMaxRemembered ||
-      queryAnswers_.size() > kMaxRememberedQueries) {
+      queryAnswers_.Size() > kMaxRememberedQueries) {
     ForgetAnswers();
   }
 }
@@ -73,13 +73,9 @@ RouterStepper::QueryKey RouterStepper::AreaKey(std::int32_t kind, std::int32_t l
 }
 
 bool RouterStepper::Recall(const QueryKey& key, BlockRefArray& refs) {
-  const auto known = queryAnswers_.find(key);
-  if (known == queryAnswers_.end()) {
-    requestKey_ = key;
-    rememberRequest_ = true;
-    return false;
-  }
-  refs = known->second;
+  const BlockRefArray* known = queryAnswers_.Recall(key);
+  if (known == nullptr) return false;
+  refs = *known;
   return true;
 }
 
@@ -109,7 +105,7 @@ void RouterStepper::ClearRequest() {
   areaResult_.clear();
   objectFound_ = 0;
   neighbourRecords_.clear();
-  rememberRequest_ = false;
+  queryAnswers_.Drop();
   pending_ = false;
   active_ = false;
 }
@@ -192,7 +188,7 @@ int RouterStepper::StartNext(CachedRouteComponent* component, const std::uint32_
   requestLevel_ = component->level;
   stateKind_ = kBlockRequest;
   int r = 0;
-  rememberRequest_ = false;
+  queryAnswers_.Drop();
   ForgetStaleAnswers();
   const MapFilesInfo* info = registry_->GetMapFilesInfo();
   const std::uint32_t blockCount = info != nullptr && info->firstTotal > 0 ? static_cast<std::uint32_t>(info->firstTotal) : kMaxWholeLevel;
@@ -329,10 +325,11 @@ void RouterStepper::RegisterFound(CachedRouteComponent* component) {
       component->cursor.emptyCount = 0;
     }
   }
-  if (rememberRequest_ && search_.GetPagesMissed() == 0 && n <= kMaxRememberedBlocks) {
-    queryAnswers_.try_emplace(requestKey_, refs, refs + n);
+  if (search_.GetPagesMissed() == 0 && n <= kMaxRememberedBlocks) {
+    queryAnswers_.Keep(refs, refs + n);
+  } else {
+    queryAnswers_.Drop();
   }
-  rememberRequest_ = false;
   const bool level0List = requestKind_ == RouteComponentBase::kWholeLevel && requestLevel_ == 0;
   for (std::size_t i = 0; i < n; ++i) {
     RoutingBlock* block = Register(refs[i], level0List);

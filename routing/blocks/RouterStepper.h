@@ -29,13 +29,13 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/IntRect.h"
 #include "engine/map/BlockRef.h"
 #include "engine/map/BlockSetLoader.h"
+#include "routing/blocks/RememberedQueryAnswers.h"
 #include "routing/blocks/RouterBase.h"
 #include "routing/blocks/RoutingBlockPool.h"
 
@@ -141,9 +141,7 @@ class RouterStepper : public RouterBase {
   // Remembered answers (see above), valid for answersFiles_.
   std::unordered_map<std::uint32_t, ObjectLocator> locations_;                  // id & kMask -> parts
   std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> neighbourIdLists_;  // block id -> neighbours
-  std::map<QueryKey, BlockRefArray> queryAnswers_;
-  QueryKey requestKey_{};
-  bool rememberRequest_ = false;  // the running query's answer is to be remembered
+  RememberedQueryAnswers<QueryKey, BlockRefArray> queryAnswers_;
   const MapFilesInfo* answersFiles_ = nullptr;
   RoutingBlockPool pool_;
 };

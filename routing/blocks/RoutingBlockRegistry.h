@@ -11,9 +11,9 @@
 // before (the route components are reset) and then registers mostly the same blocks again. Between
 // BeginHandOver and EndHandOver a block that its last holder lets go of stays registered, kept for
 // the new components (as a new block would be: without data, speed table or search state); a
-// component that finds it takes it up again instead of registering
-// it anew, and EndHandOver removes the kept blocks that none took up. The search runs after it:
-// it reaches only the blocks of its own calculation.
+// component that finds it takes it up again instead of registering it anew, and EndHandOver
+// removes the kept blocks that none took up. The search runs after it: it reaches only the blocks
+// of its own calculation.
 //
 // The owner (the route calculator) wires the pieces: the registry with its loader, the router
 // stepper on the registry (its block pool becomes the registry's at RouterStepper::Init), the

@@ -24,38 +24,35 @@ void TraceBlockCollector::Cancel() {
   pending_ = false;
   found_.clear();
   count_ = 0;
-  rememberRequest_ = false;
+  answers_.Drop();
 }
 
 void TraceBlockCollector::SetBlockCache(BlockCache* cache) {
   RouterBase::SetBlockCache(cache);
-  answers_.clear();
+  answers_.Clear();
 }
 
 bool TraceBlockCollector::Recall(const QueryKey& key) {
   const MapFilesInfo* files = registry_ != nullptr ? registry_->GetMapFilesInfo() : nullptr;
-  if (files != answersFiles_ || answers_.size() > kMaxRemembered) {
-    answers_.clear();
+  if (files != answersFiles_ || answers_.Size() > kMaxRemembered) {
+    answers_.Clear();
     answersFiles_ = files;
   }
-  const auto known = answers_.find(key);
-  if (known == answers_.end()) {
-    requestKey_ = key;
-    rememberRequest_ = true;
-    return false;
-  }
-  const std::size_t n = std::min(known->second.size(), found_.size());
-  std::copy_n(known->second.begin(), n, found_.begin());
+  const std::vector<BlockRef>* known = answers_.Recall(key);
+  if (known == nullptr) return false;
+  const std::size_t n = std::min(known->size(), found_.size());
+  std::copy_n(known->begin(), n, found_.begin());
   count_ = static_cast<std::uint32_t>(n);
   return true;
 }
 
 void TraceBlockCollector::TakeOver(RouteTraceRegistry* registry) {
   const std::size_t n = std::min<std::size_t>(count_, found_.size());
-  if (rememberRequest_ && search_.GetPagesMissed() == 0) {
-    answers_.try_emplace(requestKey_, found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(n));
+  if (search_.GetPagesMissed() == 0) {
+    answers_.Keep(found_.begin(), found_.begin() + static_cast<std::ptrdiff_t>(n));
+  } else {
+    answers_.Drop();
   }
-  rememberRequest_ = false;
   for (std::size_t i = 0; i < n; ++i) {
     RoutingBlock* state = registry_ != nullptr ? registry_->Find(found_[i].blockId) : nullptr;
     if (state == nullptr) continue;
@@ -109,7 +106,7 @@ int TraceBlockCollector::CollectBlocks(RouteTraceRegistry* registry) {
   found_.assign(capacity, BlockRef());
   count_ = 0;
   busy_ = true;
-  rememberRequest_ = false;
+  answers_.Drop();
   int r = 0;
   if (capacity != 0 && !Recall({c.level, static_cast<std::int32_t>(capacity), c.point->x, c.point->y})) {
     r = search_.StartNearest(static_cast<std::uint32_t>(c.level), *c.point, found_.data(), capacity, &count_, 0, this);

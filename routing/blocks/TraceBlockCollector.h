@@ -15,11 +15,11 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <vector>
 
 #include "engine/map/BlockRef.h"
 #include "routing/blocks/RouteTraceRegistry.h"
+#include "routing/blocks/RememberedQueryAnswers.h"
 #include "routing/blocks/RouterBase.h"
 
 class MapFilesInfo;
@@ -59,8 +59,6 @@ class TraceBlockCollector : public RouterBase {
   std::vector<BlockRef> found_;
   std::uint32_t count_ = 0;
   BlockRefExPool pool_;
-  std::map<QueryKey, std::vector<BlockRef>> answers_;  // valid for answersFiles_
+  RememberedQueryAnswers<QueryKey, std::vector<BlockRef>> answers_;  // valid for answersFiles_
   const MapFilesInfo* answersFiles_ = nullptr;
-  QueryKey requestKey_{};
-  bool rememberRequest_ = false;
 };
