@@ -50,12 +50,14 @@ void Report(int line, const std::string& message) {
 }
 
 // Waits until nothing is ready and every platform thread waits; false when that never happens.
-bool Settle() {
+// With threadsOnly the messages are not asked about: once the program's loop has ended nobody
+// takes them.
+bool Settle(bool threadsOnly = false) {
   const auto start = std::chrono::steady_clock::now();
   int quiet = 0;
   while (std::chrono::steady_clock::now() - start < kSettleLimit) {
     if (Stopping()) return false;
-    if (!windows::AnythingReady() && kernel::AllPlatformThreadsBlocked()) {
+    if ((threadsOnly || !windows::AnythingReady()) && kernel::AllPlatformThreadsBlocked()) {
       // Twice in a row: a thread between taking a message and handling it is not blocked, but
       // one that was just woken may not have run yet.
       if (++quiet >= 2) return true;
@@ -81,6 +83,24 @@ bool AdvanceTo(TestClock& clock, std::uint64_t target) {
     }
     clock.Advance(next - now);
     if (next >= target) return Settle();
+  }
+}
+
+// After the script the program is on its way out, and its way out may still wait for time (a
+// modem's pause before hanging up, a worker's timed wait), which only this thread moves on. Until
+// the program ends the run, each time every thread waits the clock goes on to the earliest timed
+// wait's end.
+void RunOut(TestClock& clock) {
+  ScriptThread& script = Script();
+  while (!Stopping()) {
+    std::uint64_t due = 0;
+    if (Settle(true) && clock.NextDeadline(due)) {
+      const std::uint64_t now = clock.Now();
+      clock.Advance(due > now ? due - now : 1);
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(script.mutex);
+    script.stopped.wait_for(lock, std::chrono::milliseconds(1), [&] { return script.stop.load(); });
   }
 }
 
@@ -180,6 +200,7 @@ bool StartScriptRun(const std::string& scriptPath, bool headless) {
     const int code = Run(commands, clock);
     // A program that already ended its loop gets no second quit.
     if (!Stopping()) PostThreadMessage(ui, WM_QUIT, static_cast<WPARAM>(code), 0);
+    if (clock) RunOut(*clock);
   });
   return true;
 }

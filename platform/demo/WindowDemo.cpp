@@ -1,7 +1,9 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
-// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know two commands of its own: "say WORD ..."
-// prints its words and posts their count to the left window, "refuse" fails. Start it headless
+// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know three commands of its own: "say WORD ..."
+// prints its words and posts their count to the left window, "refuse" fails, "linger MS" makes it
+// pause that long on its way out, after its loop has ended, and print "lingered" with the
+// pause it measured. Start it headless
 // with a script, or in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <atomic>
@@ -94,6 +96,7 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 std::atomic<HWND> g_left{nullptr};  // read by the script thread
 HWND g_right = nullptr;
+std::atomic<DWORD> g_linger{0};  // the pause on the way out, set by the script thread
 
 // The script's own commands run on the script thread: they reach the windows through messages.
 void RegisterCommands() {
@@ -108,6 +111,15 @@ void RegisterCommands() {
   RegisterScriptCommand("refuse", [](const std::vector<std::string>&, int, std::string& why) {
     why = "refused on purpose";
     return false;
+  });
+  RegisterScriptCommand("linger", [](const std::vector<std::string>& words, int, std::string& why) {
+    if (words.size() != 2 || words[1].empty() || words[1].find_first_not_of("0123456789") != std::string::npos ||
+        words[1].size() > 6) {
+      why = "wants a pause in milliseconds";
+      return false;
+    }
+    g_linger.store(static_cast<DWORD>(std::stoul(words[1])));
+    return true;
   });
 }
 
@@ -164,6 +176,12 @@ int main(int argc, char** argv) {
   while (GetMessage(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+  }
+  if (const DWORD linger = g_linger.load()) {
+    const DWORD start = GetTickCount();
+    Sleep(linger);
+    std::printf("lingered %lu\n", static_cast<unsigned long>(GetTickCount() - start));
+    std::fflush(stdout);
   }
   display::Stop();
   return static_cast<int>(msg.wParam);

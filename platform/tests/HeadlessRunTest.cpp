@@ -31,9 +31,13 @@ class HeadlessRunTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  ProgramRun Start(const std::string& script, const std::string& extra = "") {
+  // With a limit (seconds of real time) a program that does not end is ended: a hang fails the
+  // test instead of holding up the suite.
+  ProgramRun Start(const std::string& script, const std::string& extra = "", int limit = 0) {
     std::ofstream(folder_ / "script.txt") << script;
-    const std::string command = "cd '" + folder_.string() + "' && '" VELOMAR_WINDOW_DEMO "' --root root --headless --script script.txt " +
+    const std::string program = limit > 0 ? "timeout -s KILL " + std::to_string(limit) + " '" VELOMAR_WINDOW_DEMO "'"
+                                          : "'" VELOMAR_WINDOW_DEMO "'";
+    const std::string command = "cd '" + folder_.string() + "' && " + program + " --root root --headless --script script.txt " +
                                 extra + " 2>&1";
     ProgramRun run;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -137,6 +141,19 @@ TEST_F(HeadlessRunTest, AWaitMovesTheClockThroughASleepWithMessagesWaiting) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(Has(run.output, "left slept 2000 0")) << run.output;
   EXPECT_TRUE(Has(run.output, "left said 0 0")) << run.output;
+}
+
+// A program that pauses on its way out, after the script has ended it (as the navigator pauses
+// before hanging up a modem), gets its pause on the test clock and ends; before, nobody moved the
+// clock once the script was over and the program never ended. Both ends of a script count: its
+// "quit", and its last line.
+TEST_F(HeadlessRunTest, AProgramPausingOnItsWayOutEndsAfterTheScript) {
+  for (const char* script : {"wait 1\nlinger 1500\nquit 7\n", "wait 1\nlinger 1500\n"}) {
+    SCOPED_TRACE(script);
+    const ProgramRun run = Start(script, "", 60);
+    EXPECT_EQ(run.exitCode, std::string(script).find("quit") != std::string::npos ? 7 : 0) << run.output;
+    EXPECT_TRUE(Has(run.output, "lingered 1500")) << run.output;
+  }
 }
 
 // "quit CODE" ends the program with that code, as the program would end itself.
