@@ -1,10 +1,10 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
-// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know three commands of its own: "say WORD ..."
-// prints its words and posts their count to the left window, "refuse" fails, "linger MS" makes it
-// pause that long on its way out, after its loop has ended, and print "lingered" with the
-// pause it measured. Start it headless
-// with a script, or in a window:
+// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know
+// three commands of its own: "say WORD ..." prints its words and posts their count to the left
+// window, "refuse" fails, and "linger MS" makes it pause that long on its way out, after its loop
+// has ended, and print "lingered" with the pause it measured. Start it headless with a script, or
+// in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <atomic>
 #include <cstdio>
