@@ -56,6 +56,21 @@ TEST_F(TmcStationSearchTest, AStationWithOnlyFreeServicesIsAcceptedAfterAWholeBa
   EXPECT_EQ(TickOfFirstSeek(400), 150) << "300 s of dwell, then a seek";
 }
 
+// A good station with TMC and one without (health 3, neither good nor weak): after the dwell limit
+// the receiver looks at the other station and comes back to the good one, where it stays: the seek
+// that arrives at the good station completes the band's count, but it does not seek past it.
+TEST_F(TmcStationSearchTest, AfterTheDwellLimitTheSearchComesBackToTheGoodStationAndStays) {
+  Start({{945, 4, 5, u"NDR 1"}, {1017, 3, 4, u"Antenne"}}, 2);
+  // At the dwell limit the receiver seeks to the other station and, in the same tick, on from it.
+  EXPECT_EQ(TickOfFirstSeek(400), 301);
+  Ticks(300);
+  EXPECT_EQ(gpstmcdll::GetFrequency(), 945u);
+  EXPECT_EQ(Seeks(), 2u);
+  Ticks(1);
+  EXPECT_EQ(Seeks(), 4u) << "the next visit after another dwell limit";
+  EXPECT_EQ(gpstmcdll::GetFrequency(), 945u);
+}
+
 TEST_F(TmcStationSearchTest, AWeakStationIsGivenFiveTicks) {
   Start({{945, 1, 5, u"WEAK"}}, 0);
   EXPECT_EQ(TickOfFirstSeek(10), 6);

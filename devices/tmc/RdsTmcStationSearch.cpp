@@ -204,6 +204,11 @@ std::uint8_t RdsTmcReceiver::Seek(int direction) {
 
 void RdsTmcReceiver::AdvanceSearch(int direction) {
   if (seekStart_ < kBandLowest || seekStart_ > kBandHighest) return;
+  // The band is counted between stations not worth staying on. A seek that stopped on a good
+  // station has found what the search looks for: seeking past it would leave the only good
+  // station of a short list each time the count comes round to it, for as long as the program
+  // runs. The next tick judges the station as usual.
+  if (IsStationGood(2)) return;
   const auto current = static_cast<std::int64_t>(Frequency());
   const auto start = static_cast<std::int64_t>(seekStart_);
   std::int64_t moved = direction == 0 ? current - start : start - current;

@@ -385,6 +385,12 @@ void SetFrequency(std::uint32_t frequency) {
   MoveLocked(t, frequency);
 }
 
+std::uint32_t GetFrequency() {
+  Tuner& t = TheTuner();
+  std::lock_guard<std::mutex> guard(t.lock);
+  return t.frequency;
+}
+
 void SetHealth(std::uint16_t tmcHealth, std::int32_t rdsHealth) {
   Tuner& t = TheTuner();
   std::lock_guard<std::mutex> guard(t.lock);

@@ -47,6 +47,7 @@ void Reset();
 void SetStations(const std::vector<Station>& stations);
 // Moves the tuner without a notice; the health comes from the station there (0 without one).
 void SetFrequency(std::uint32_t frequency);
+std::uint32_t GetFrequency();
 void SetHealth(std::uint16_t tmcHealth, std::int32_t rdsHealth);
 void SetStationName(const std::u16string& name);
 // At most 9 units are kept.
