@@ -82,13 +82,21 @@ device_line() {
 # map add-on.
 device_line libraries "svoxdll.dll,gpstmc.dll,ril.dll,phone.dll,dstcom02.dll"
 # The FM receiver on COM1 (the program's default port) plays its scenario; its two messages lie on
-# the first two locations of the map's TMC table. A scenario the user edited is kept.
+# the first two locations of the map's TMC table. A scenario the user edited is kept; one that this
+# preparation wrote (its checksum is in the stamp) follows the template and the map. An image
+# prepared before the stamp holds the scenario whose messages never came through: it is replaced.
 device_line "gpstmc port" 1
 device_line "gpstmc scenario" tmc.scn
-if [ ! -f "$device/tmc.scn" ]; then
-  codes=($(awk -F'\t' '$1 ~ /^[0-9]+$/ { print $1 }' "$map.tmc.txt" 2>/dev/null | head -n 2))
-  sed -e "s/@FIRST@/${codes[0]:-1}/" -e "s/@SECOND@/${codes[1]:-2}/" "$source_dir/data/device/tmc.scn.in" \
-    > "$device/tmc.scn"
+codes=($(awk -F'\t' '$1 ~ /^[0-9]+$/ { print $1 }' "$map.tmc.txt" 2>/dev/null | head -n 2))
+scenario="$(sed -e "s/@FIRST@/${codes[0]:-1}/" -e "s/@SECOND@/${codes[1]:-2}/" "$source_dir/data/device/tmc.scn.in")"
+scenario_stamp="$device/.tmc-scn"
+checksum() { sha256sum | cut -d' ' -f1; }
+if [ ! -f "$device/tmc.scn" ] ||
+  { [ -f "$scenario_stamp" ] && [ "$(checksum < "$device/tmc.scn")" = "$(cat "$scenario_stamp")" ]; } ||
+  { [ ! -f "$scenario_stamp" ] &&
+    [ "$(grep -v '^#' "$device/tmc.scn")" = "$(printf '%s\n' "$scenario" | grep -v '^#' | sed 's/ dur=7 kind=2/ kind=0/')" ]; }; then
+  printf '%s\n' "$scenario" > "$device/tmc.scn"
+  checksum < "$device/tmc.scn" > "$scenario_stamp"
 fi
 # The phone module's answers; the network's data connection (dial-up over the phone module).
 device_line "ril script" ril.txt
