@@ -17,12 +17,25 @@ std::string TrackFileProvider::TrackPath(const std::string& name) {
   return std::string(folder) + "Tracks\\" + name;
 }
 
-void TrackFileProvider::OnPersisted() {
+TrackReplay* TrackFileProvider::Player() const {
   PosEquipmentOwner* owner = Owner();
-  if (owner == nullptr) return;
-  auto* device = static_cast<PositionDevice*>(owner->GetDeviceRegistry().Find(kPlayerDeviceId));
-  auto* player = dynamic_cast<TrackReplay*>(device);
+  if (owner == nullptr) return nullptr;
+  return dynamic_cast<TrackReplay*>(static_cast<PositionDevice*>(owner->GetDeviceRegistry().Find(kPlayerDeviceId)));
+}
+
+bool TrackFileProvider::Activate() {
+  TrackReplay* player = Player();
+  if (player != nullptr && equipment_ != nullptr) {
+    const std::string playing = player->GetTrackName();
+    if (!playing.empty() && playing != handed_) equipment_->GetPersisted().name = String(playing.c_str());
+  }
+  return PosProvider::Activate();
+}
+
+void TrackFileProvider::OnPersisted() {
+  TrackReplay* player = Player();
   if (player == nullptr) return;
   const String narrow(kEncodingNarrow, current_.name);
-  player->SetTrackFile(TrackPath(narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "").c_str());
+  handed_ = TrackPath(narrow.GetNarrow() != nullptr ? narrow.GetNarrow() : "");
+  if (player->GetTrackName() != handed_) player->SetTrackFile(handed_.c_str());
 }

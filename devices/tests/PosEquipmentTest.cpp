@@ -67,7 +67,10 @@ class FakeReplay : public TrackReplay {
   int Stop() override { return device_.Stop(); }
   int AttachStream(DeviceStream* stream) override { return device_.AttachStream(stream); }
   void GetName(String& name) override { name = String("replay"); }
-  void SetTrackFile(const char* path) override { track = path; }
+  void SetTrackFile(const char* path) override {
+    track = path;
+    ++given;
+  }
   std::string GetTrackName() override { return track; }
   void SetInterval(int) override {}
   int GetInterval() override { return 0; }
@@ -75,6 +78,7 @@ class FakeReplay : public TrackReplay {
   DeviceStream* GetStream() const { return device_.GetStream(); }
 
   std::string track;
+  int given = 0;  // SetTrackFile calls: each starts the track over
 
  private:
   FakeDevice device_;
@@ -332,6 +336,44 @@ TEST_F(PosEquipmentTest, TheTrackPathIsTheNameWhenItExistsElseInTheProgramsTrack
     EXPECT_EQ(replay_.track, c.path);
     EXPECT_TRUE(Provider(1)->IsConfigured()) << "a track entry is configured by its name";
   }
+}
+
+// The entry starts again before each route calculation. The track chosen last drives: one given to
+// the player since (the GPS simulation screen's choice) becomes the entry's choice, saved for the
+// next start; a track the player already replays goes on where it is.
+TEST_F(PosEquipmentTest, TheTrackChosenLastDrivesWhenTheTrackEntryStartsAgain) {
+  ce::SetModulePath(u"\\Storage\\Velomar\\VelomarApp.exe");
+  owner_.NameEveryEntry();
+  settings_.numbers[{kEquipmentSection, u"PosEquipment"}] = 1;
+  settings_.texts[{kEquipmentSection, u"00000001-OptionalName"}] = u"west.trk";
+  ASSERT_TRUE(manager_.Create(owner_));
+  ASSERT_EQ(owner_.positions.GetDevice(), &replay_);
+  EXPECT_EQ(replay_.track, "\\Storage\\Velomar\\Tracks\\west.trk") << "not a file: a name in the program's tracks folder";
+  EXPECT_EQ(replay_.given, 1);
+
+  ASSERT_TRUE(Entry(1)->Activate());
+  EXPECT_EQ(replay_.given, 1) << "the same track goes on where it is";
+
+  for (const char16_t* folder : {u"\\Storage", u"\\Storage\\Velomar", u"\\Storage\\Velomar\\Tracks"}) {
+    ce::CreateDirectory(folder, nullptr);
+  }
+  {
+    File east(String(u"\\Storage\\Velomar\\Tracks\\east.trk"), ce::GENERIC_WRITE, 0, ce::CREATE_ALWAYS,
+              ce::FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(east.Open(), kStreamOk);
+  }
+  replay_.SetTrackFile("\\Storage\\Velomar\\Tracks\\east.trk");  // chosen on the simulation screen
+  ASSERT_TRUE(Entry(1)->Activate());
+  EXPECT_EQ(replay_.track, "\\Storage\\Velomar\\Tracks\\east.trk");
+  EXPECT_EQ(replay_.given, 2);
+  EXPECT_EQ(PosEquipmentNarrow(Entry(1)->GetPersisted().name), "\\Storage\\Velomar\\Tracks\\east.trk");
+  EXPECT_EQ((settings_.texts[{kEquipmentSection, u"00000001-OptionalName"}]), u"\\Storage\\Velomar\\Tracks\\east.trk");
+
+  // A track chosen in the settings after that is the last one.
+  Provider(1)->Configure(PosEquipmentDescriptor(-1, String("north.trk"), String()), false, nullptr);
+  ASSERT_TRUE(Entry(1)->Activate());
+  EXPECT_EQ(replay_.track, "\\Storage\\Velomar\\Tracks\\north.trk");
+  EXPECT_EQ(replay_.given, 3);
 }
 
 TEST_F(PosEquipmentTest, ASwitchStopsTheRunningDeviceBeforeTheNextIsConfiguredAndWired) {
