@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/tests/support/NmeaText.h"
 #include "support/PreparedDeviceImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -25,21 +26,14 @@ namespace fs = std::filesystem;
 // An NMEA log (RMC and GGA each second) of a car standing for five minutes beside the A20 north of
 // Neubrandenburg, between the two locations of the scenario's messages.
 std::string StandingBesideTheA20() {
-  auto sentence = [](const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\n", sum);
-    return "$" + body + tail;
-  };
   const std::string where = "5335.8200,N,01322.4400,E";
   std::string log;
   for (int i = 0; i < 300; ++i) {
     const int t = 12 * 3600 + i;
     char time[24];
     std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
-    log += sentence("GPRMC," + std::string(time) + ",A," + where + ",0.00,90.0,010524,,,A");
-    log += sentence("GPGGA," + std::string(time) + "," + where + ",1,08,0.9,40.0,M,39.0,M,,");
+    log += Sentence("GPRMC," + std::string(time) + ",A," + where + ",0.00,90.0,010524,,,A");
+    log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,08,0.9,40.0,M,39.0,M,,");
   }
   return log;
 }
