@@ -87,7 +87,8 @@ device_line libraries "svoxdll.dll,gpstmc.dll,ril.dll,phone.dll,dstcom02.dll"
 # prepared before the stamp holds the scenario whose messages never came through: it is replaced.
 device_line "gpstmc port" 1
 device_line "gpstmc scenario" tmc.scn
-codes=($(awk -F'\t' '$1 ~ /^[0-9]+$/ { print $1 }' "$map.tmc.txt" 2>/dev/null | head -n 2))
+# A map compiled before it had its listing has no codes: the scenario then names 1 and 2.
+codes=($(awk -F'\t' '$1 ~ /^[0-9]+$/ { print $1 }' "$map.tmc.txt" 2>/dev/null | head -n 2 || true))
 scenario="$(sed -e "s/@FIRST@/${codes[0]:-1}/" -e "s/@SECOND@/${codes[1]:-2}/" "$source_dir/data/device/tmc.scn.in")"
 scenario_stamp="$device/.tmc-scn"
 checksum() { sha256sum | cut -d' ' -f1; }
