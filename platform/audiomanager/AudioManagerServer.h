@@ -40,12 +40,14 @@ class AudioManagerServer {
 
   // One text command; false for an unknown one. "pause"/"resume" stop and restart reading the
   // server's channels (their rings fill up), "send N TYPE" puts a message of number TYPE to channel
-  // N, "volume" and "keepalive" send VolumeChanged or KeepAlive to every registered channel.
+  // N, "volume [PERCENT]" sets every channel's volume (when given) and sends VolumeChanged to every
+  // registered channel, "keepalive" sends KeepAlive to every registered channel.
   bool Command(const std::string& line);
 
  private:
   struct ChannelState {
     bool registered = false;
+    int volumePercent = 100;  // until a "volume" command sets another
     std::unique_ptr<NamedEvent> event;  // opened on the first message to the channel
   };
 
@@ -53,6 +55,7 @@ class AudioManagerServer {
   void Handle(const Message& message);
   bool Send(int dst, std::int32_t type);
   void TakeFocus(int channel, bool timedOut);
+  void WriteChannelValue(int channel);
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   Options options_;
