@@ -1,14 +1,22 @@
 // The device's programs share named objects (POSIX shared memory, which outlives its processes):
-// however a run of the navigator, the shell or the slide viewer ends, the device's namespace is
-// empty afterwards, and a start after a killed run reclaims what the killed run left. The test
-// process itself never names an object of the namespace, so it is not one of its users.
+// however a run of the navigator, the shell, the slide viewer or the audio manager ends (their
+// own quit, a failed start, the termination signal of the device's power-off), the device's
+// namespace is empty afterwards, and a start after a killed run reclaims what the killed run left.
+// The test process itself never names an object of the namespace, so it is not one of its users.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <sys/mman.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,10 @@ class NamedObjectsLeftBehindTest : public ::testing::Test {
     return names;
   }
   bool NoObjectsLeft() const { return Objects().empty(); }
+  // What a failed case left, so that the next case starts on an empty namespace.
+  void RemoveLeftovers() const {
+    for (const std::string& name : Objects()) shm_unlink(("/" + name).c_str());
+  }
 
   // Runs the program headless with the script (or the script folder); its exit code, -1 when it
   // was killed after `seconds`.
@@ -98,6 +110,82 @@ TEST_F(NamedObjectsLeftBehindTest, ARunThatEndsLeavesNoObjectWhateverItsEnd) {
       EXPECT_FALSE(Errors(c.program).empty()) << "the run says why it failed";
     }
     EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
+  }
+}
+
+// The device's power-off ends its programs with SIGTERM (./run.sh ends the audio manager so): each
+// ends as on its own quit, with code 0, and removes what it made. The programs run on the real
+// clock: in a window of SDL's dummy driver (signalled once their script took its first picture),
+// headless without a script (signalled once they made their objects), and the audio manager
+// reading commands from a pipe (signalled once it is ready).
+TEST_F(NamedObjectsLeftBehindTest, ATerminationSignalEndsAProgramAsItsQuitLeavingNoObject) {
+  const fs::path program = image_ / "Storage" / "Velomar";
+  const fs::path shot = image_ / "ready.png";
+  const fs::path managerOut = image_ / "AudioManager.out";
+  std::ofstream(image_ / "long.script") << "wait 1\nidle\nshot " << shot.string() << "\nwait 600000\nquit\n";
+  const std::vector<std::string> windowed{"--root", image_.string(), "--script", (image_ / "long.script").string()};
+  const std::vector<std::string> headless{"--root", image_.string(), "--headless"};
+  const std::function<bool()> shotTaken = [&] { return fs::exists(shot); };
+  const std::function<bool()> objectsMade = [&] { return !NoObjectsLeft(); };
+  const std::function<bool()> managerReady = [&] { return FileText(managerOut).find("ready\n") != std::string::npos; };
+  const struct {
+    const char* name;
+    std::string path;
+    std::vector<std::string> arguments;
+    const std::function<bool()>& up;
+  } cases[] = {
+      {"AudioManager", VELOMAR_AUDIOMANAGER_EXE, {"--namespace", namespace_}, managerReady},
+      {"VelomarApp", (program / "VelomarApp.exe").string(), windowed, shotTaken},
+      {"StartShell", (program / "StartShell.exe").string(), windowed, shotTaken},
+      {"IntroViewer", (program / "IntroViewer.exe").string(), windowed, shotTaken},
+      {"VelomarApp", (program / "VelomarApp.exe").string(), headless, objectsMade},
+      {"StartShell", (program / "StartShell.exe").string(), headless, objectsMade},
+      {"IntroViewer", (program / "IntroViewer.exe").string(), headless, objectsMade},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.arguments.back());
+    fs::remove(shot);
+    std::vector<std::string> words{c.path};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{"VELOMAR_IPC_NAMESPACE=" + namespace_, "SDL_VIDEODRIVER=dummy",
+                                       "SDL_AUDIODRIVER=dummy"};
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    // The audio manager reads its commands until its input ends: the test holds the pipe open,
+    // as ./run.sh does.
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    const std::string out = (image_ / (std::string(c.name) + ".out")).string();
+    const std::string err = (image_ / (std::string(c.name) + ".errors")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, input[1]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    ASSERT_EQ(spawned, 0);
+    EXPECT_TRUE(Within(60000, c.up)) << FileText(err);
+    kill(pid, SIGTERM);
+    int status = 0;
+    const bool ended = Within(60000, [&] { return waitpid(pid, &status, WNOHANG) == pid; });
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    close(input[1]);
+    EXPECT_TRUE(ended) << "the program ended after the signal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << FileText(err);
+    EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
+    RemoveLeftovers();
   }
 }
 
