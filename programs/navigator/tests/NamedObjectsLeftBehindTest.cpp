@@ -76,6 +76,52 @@ class NamedObjectsLeftBehindTest : public ::testing::Test {
   }
   std::string Errors(const std::string& program) const { return FileText(image_ / (program + ".errors")); }
 
+  // Starts the program on the real clock (SDL's dummy drivers for a window) without waiting for
+  // it; its input is a pipe whose writing end goes to `input` (the audio manager reads commands
+  // until its input ends), its output and errors go to NAME.out and NAME.errors. -1 when it could
+  // not be started.
+  pid_t Start(const std::string& name, std::vector<std::string> words, int& input) const {
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables{"VELOMAR_IPC_NAMESPACE=" + namespace_, "SDL_VIDEODRIVER=dummy",
+                                       "SDL_AUDIODRIVER=dummy"};
+    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    int ends[2];
+    if (pipe(ends) != 0) return -1;
+    const std::string out = (image_ / (name + ".out")).string();
+    const std::string err = (image_ / (name + ".errors")).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[0]);
+    if (spawned != 0) {
+      close(ends[1]);
+      return -1;
+    }
+    input = ends[1];
+    return pid;
+  }
+  // Signals the program and waits for its end; its wait status, -1 when it was still running a
+  // minute later (it is killed then).
+  static int Terminate(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    if (Within(60000, [&] { return waitpid(pid, &status, WNOHANG) == pid; })) return status;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+
   ce::TestDeviceRoot root_;
   fs::path image_;
   std::string namespace_;
@@ -147,46 +193,50 @@ TEST_F(NamedObjectsLeftBehindTest, ATerminationSignalEndsAProgramAsItsQuitLeavin
     fs::remove(shot);
     std::vector<std::string> words{c.path};
     words.insert(words.end(), c.arguments.begin(), c.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables{"VELOMAR_IPC_NAMESPACE=" + namespace_, "SDL_VIDEODRIVER=dummy",
-                                       "SDL_AUDIODRIVER=dummy"};
-    for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    // The audio manager reads its commands until its input ends: the test holds the pipe open,
-    // as ./run.sh does.
-    int input[2];
-    ASSERT_EQ(pipe(input), 0);
-    const std::string out = (image_ / (std::string(c.name) + ".out")).string();
-    const std::string err = (image_ / (std::string(c.name) + ".errors")).string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_addclose(&actions, input[1]);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    ASSERT_EQ(spawned, 0);
-    EXPECT_TRUE(Within(60000, c.up)) << FileText(err);
-    kill(pid, SIGTERM);
-    int status = 0;
-    const bool ended = Within(60000, [&] { return waitpid(pid, &status, WNOHANG) == pid; });
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    close(input[1]);
-    EXPECT_TRUE(ended) << "the program ended after the signal";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << FileText(err);
+    int input = -1;
+    const pid_t pid = Start(c.name, words, input);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Within(60000, c.up)) << Errors(c.name);
+    const int status = Terminate(pid);
+    close(input);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ": " << Errors(c.name);
     EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
     RemoveLeftovers();
   }
+}
+
+// ./run.sh's watch over the device (devicewatch wait) ends at a termination signal too, as a
+// normal end that tells it did not see the device end; the device's program goes on and takes the
+// namespace's objects with it when it ends.
+TEST_F(NamedObjectsLeftBehindTest, TheDeviceWatchEndsAtATerminationSignal) {
+  const fs::path shot = image_ / "ready.png";
+  std::ofstream(image_ / "long.script") << "wait 1\nidle\nshot " << shot.string() << "\nwait 600000\nquit\n";
+  int shellInput = -1, watchInput = -1;
+  const pid_t shell = Start("StartShell", {(image_ / "Storage" / "Velomar" / "StartShell.exe").string(), "--root",
+                                           image_.string(), "--script", (image_ / "long.script").string()},
+                            shellInput);
+  ASSERT_GT(shell, 0);
+  ASSERT_TRUE(Within(60000, [&] { return fs::exists(shot); })) << Errors("StartShell");
+  const pid_t watch = Start("devicewatch", {DEVICEWATCH_PROGRAM, "wait"}, watchInput);
+  ASSERT_GT(watch, 0);
+  // The watch is in the namespace once it holds one of its objects open.
+  const auto inNamespace = [&] {
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(watch) + "/fd", error)) {
+      if (fs::read_symlink(fd.path(), error).filename().string().rfind(namespace_ + ".", 0) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(Within(60000, inNamespace)) << Errors("devicewatch");
+  const int watchStatus = Terminate(watch);
+  EXPECT_TRUE(WIFEXITED(watchStatus) && WEXITSTATUS(watchStatus) == 1)
+      << "status " << watchStatus << ": " << Errors("devicewatch");
+  EXPECT_EQ(FileText(image_ / "devicewatch.out"), "") << "no count of reboots";
+  const int shellStatus = Terminate(shell);
+  EXPECT_TRUE(WIFEXITED(shellStatus) && WEXITSTATUS(shellStatus) == 0) << Errors("StartShell");
+  close(shellInput);
+  close(watchInput);
+  EXPECT_TRUE(NoObjectsLeft()) << Objects().size() << " objects left, the first " << Objects().front();
 }
 
 // Exit code 99 starts the program again in a new process; the objects go when the second ends.
