@@ -111,12 +111,12 @@ void AudioManagerServer::Handle(const Message& message) {
   if (!known) return;
   switch (message.type) {
     case kRegister:
-      channels_[src].registered = true;
+      ++channels_[src].registrations;
       Send(src, kAliveOk);
       break;
     case kDeRegister:
-      channels_[src].registered = false;
-      if (focusHolder_ == src) TakeFocus(-1, false);
+      if (channels_[src].registrations > 0) --channels_[src].registrations;
+      if (channels_[src].registrations == 0 && focusHolder_ == src) TakeFocus(-1, false);
       break;
     case kRequestAudioFocus:
       // The answer to a focus request is the channel's volume: a player waits for it before it
@@ -197,11 +197,11 @@ bool AudioManagerServer::Command(const std::string& line) {
         channels_[i].volumePercent = percent;
         WriteChannelValue(static_cast<int>(i));
       }
-      if (channels_[i].registered) Send(static_cast<int>(i), verb == "volume" ? kVolumeChanged : kKeepAlive);
+      if (channels_[i].registrations > 0) Send(static_cast<int>(i), verb == "volume" ? kVolumeChanged : kKeepAlive);
     }
   } else if (verb == "channels") {
     for (std::size_t i = 0; i < options_.channels.size(); ++i) {
-      Report("channel %zu %s%s", i, Narrow(options_.channels[i]).c_str(), channels_[i].registered ? " registered" : "");
+      Report("channel %zu %s%s", i, Narrow(options_.channels[i]).c_str(), channels_[i].registrations > 0 ? " registered" : "");
     }
   } else {
     known = false;

@@ -46,7 +46,9 @@ class AudioManagerServer {
 
  private:
   struct ChannelState {
-    bool registered = false;
+    // Programs registered on the channel: the navigator and the start-screen shell share
+    // "Navigation", and one of them leaving does not take the channel from the other.
+    int registrations = 0;
     int volumePercent = 100;  // until a "volume" command sets another
     std::unique_ptr<NamedEvent> event;  // opened on the first message to the channel
   };

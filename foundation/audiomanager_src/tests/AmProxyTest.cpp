@@ -147,6 +147,30 @@ TEST_F(AmProxyTest, FocusTakenByAnotherProgramTimesOut) {
   EXPECT_EQ(player.GetChannelValue(), 100);
 }
 
+// The navigator and the start-screen shell both register on "Navigation": the shell ending (its
+// DeRegister) leaves the channel, its focus and its volume messages to the navigator.
+TEST_F(AmProxyTest, AChannelSharedByTwoProgramsStaysWithTheOneThatRemains) {
+  StartServer();
+  AmProxy& navigator = MakeProxy(u"Navigation");
+  EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kOther);
+  {
+    AmProxy shell(u"Navigation", &Area());
+    // The two share the channel's messages too: the shell's AliveOk is the next one.
+    ASSERT_TRUE(server_.WaitForLines("sent AliveOk to 2", 2));
+    EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kOther);
+    ASSERT_TRUE(navigator.RequestAudioFocus());
+    EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kVolumeChanged);
+  }
+  ASSERT_TRUE(server_.WaitForLine("recv DeRegister from 2 to 0"));
+  EXPECT_EQ(navigator.GetChannelValue(), 100) << "the focus stays";
+  ASSERT_TRUE(server_.Command("volume 60"));
+  EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kVolumeChanged);
+  EXPECT_EQ(navigator.GetChannelValue(), 60);
+  // The last one leaving gives the focus back.
+  proxies_.clear();
+  EXPECT_TRUE(server_.WaitForLine("focus none"));
+}
+
 TEST_F(AmProxyTest, ReceivedMessagesGiveTheirCodes) {
   StartServer();
   AmProxy& proxy = MakeProxy(u"Navigation");
