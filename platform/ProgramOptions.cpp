@@ -13,6 +13,9 @@
 #include "platform/DevicePrograms.h"
 #include "platform/HeapTrim.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignal.h"
+#include "platform/Threads.h"
+#include "platform/Windows.h"
 
 namespace ce {
 
@@ -135,6 +138,12 @@ std::string ScriptOfStart(const std::string& folder, const std::string& program,
 
 void ApplyProgramOptions(ProgramOptions& options) {
   // Every program of the device starts here, and each may run for hours.
+  // A termination signal (the device's power-off) ends the program as its own quit does, from
+  // before it makes its first named object on.
+  MSG queue;
+  PeekMessage(&queue, nullptr, 0, 0, PM_NOREMOVE);  // the calling thread's queue, for the quit
+  const DWORD ui = GetCurrentThreadId();
+  OnTerminationSignal([ui] { PostThreadMessage(ui, WM_QUIT, 0, 0); });
   FixHeapTrimThreshold();
   UseDeviceRoot(options.root);
   if (options.screenWidth > 0 && options.screenHeight > 0) {

@@ -2,8 +2,10 @@
 //   AudioManager [--namespace NS] [--focus-timeout-ms N] [--channel NAME ...]
 // Without --channel the channels are AudioManager, VolumeControl, Navigation and MediaPlayer.
 // It prints "ready" once the communication area is set up, then one line per event; it reads
-// commands from its standard input (see AudioManagerServer::Command) and ends on "quit" or at the
-// end of its input.
+// commands from its standard input (see AudioManagerServer::Command) and ends on "quit", at the
+// end of its input or at a termination signal (the device's power-off), each time removing the
+// communication area, its mutex and the channels' events.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <thread>
 
 #include "platform/NamedObject.h"
+#include "platform/TerminationSignal.h"
 #include "AudioManagerServer.h"
 
 namespace {
@@ -45,6 +48,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  // The loop below looks at it between two polls and ends the program as on "quit".
+  static std::atomic<bool> terminated{false};
+  ce::OnTerminationSignal([] { terminated = true; });
+
   ce::audiomanager::AudioManagerServer server(options, stdout);
   if (!server.Start()) {
     std::fprintf(stderr, "AudioManager: cannot create the communication area\n");
@@ -67,7 +74,7 @@ int main(int argc, char** argv) {
   });
   reader.detach();
 
-  for (;;) {
+  while (!terminated) {
     server.Poll(5);
     std::deque<std::string> pending;
     bool ended;
@@ -82,4 +89,5 @@ int main(int argc, char** argv) {
     }
     if (ended) return 0;
   }
+  return 0;
 }

@@ -111,16 +111,18 @@ void AudioManagerServer::Handle(const Message& message) {
   if (!known) return;
   switch (message.type) {
     case kRegister:
-      channels_[src].registered = true;
+      ++channels_[src].registrations;
       Send(src, kAliveOk);
       break;
     case kDeRegister:
-      channels_[src].registered = false;
-      if (focusHolder_ == src) TakeFocus(-1, false);
+      if (channels_[src].registrations > 0) --channels_[src].registrations;
+      if (channels_[src].registrations == 0 && focusHolder_ == src) TakeFocus(-1, false);
       break;
     case kRequestAudioFocus:
+      // The answer to a focus request is the channel's volume: a player waits for it before it
+      // opens its output, and reads the volume it may play at from the channel value.
       TakeFocus(src, false);
-      Send(src, kAliveOk);
+      Send(src, kVolumeChanged);
       break;
     case kReleaseAudioFocus:
       if (focusHolder_ == src) TakeFocus(-1, false);
@@ -135,22 +137,23 @@ void AudioManagerServer::Handle(const Message& message) {
   }
 }
 
-// Gives the focus to `channel` (-1: nobody). The channel value is 1 while a channel holds the
-// focus. A holder that loses the focus to another channel, or because it held it too long, is
-// told with AudioFocusTimeout.
+// Gives the focus to `channel` (-1: nobody). The channel value is the channel's volume in percent
+// while it holds the focus and 0 (silent) otherwise. A holder that loses the focus to another
+// channel, or because it held it too long, is told with AudioFocusTimeout.
 void AudioManagerServer::TakeFocus(int channel, bool timedOut) {
   const int previous = focusHolder_;
-  {
-    AreaLock lock(*mutex_);
-    AreaView view(area_->View());
-    if (previous >= 0) view.SetField(previous, kValueOffset, 0);
-    if (channel >= 0) view.SetField(channel, kValueOffset, 1);
-  }
   focusHolder_ = channel;
+  if (previous >= 0) WriteChannelValue(previous);
+  if (channel >= 0) WriteChannelValue(channel);
   focusSince_ = std::chrono::steady_clock::now();
   if (previous >= 0 && previous != channel && (timedOut || channel >= 0)) Send(previous, kAudioFocusTimeout);
   if (channel >= 0) Report("focus %d", channel);
   else Report("focus none");
+}
+
+void AudioManagerServer::WriteChannelValue(int channel) {
+  AreaLock lock(*mutex_);
+  AreaView(area_->View()).SetField(channel, kValueOffset, channel == focusHolder_ ? channels_[channel].volumePercent : 0);
 }
 
 bool AudioManagerServer::Send(int dst, std::int32_t type) {
@@ -184,12 +187,21 @@ bool AudioManagerServer::Command(const std::string& line) {
     known = static_cast<bool>(in);
     if (known) Send(dst, type);
   } else if (verb == "volume" || verb == "keepalive") {
-    for (std::size_t i = 2; i < channels_.size(); ++i) {
-      if (channels_[i].registered) Send(static_cast<int>(i), verb == "volume" ? kVolumeChanged : kKeepAlive);
+    int percent = -1;
+    if (verb == "volume" && !(in >> std::ws).eof()) {
+      in >> percent;
+      known = static_cast<bool>(in) && percent >= 0 && percent <= 100;
+    }
+    for (std::size_t i = 2; known && i < channels_.size(); ++i) {
+      if (percent >= 0) {
+        channels_[i].volumePercent = percent;
+        WriteChannelValue(static_cast<int>(i));
+      }
+      if (channels_[i].registrations > 0) Send(static_cast<int>(i), verb == "volume" ? kVolumeChanged : kKeepAlive);
     }
   } else if (verb == "channels") {
     for (std::size_t i = 0; i < options_.channels.size(); ++i) {
-      Report("channel %zu %s%s", i, Narrow(options_.channels[i]).c_str(), channels_[i].registered ? " registered" : "");
+      Report("channel %zu %s%s", i, Narrow(options_.channels[i]).c_str(), channels_[i].registrations > 0 ? " registered" : "");
     }
   } else {
     known = false;

@@ -40,12 +40,16 @@ class AudioManagerServer {
 
   // One text command; false for an unknown one. "pause"/"resume" stop and restart reading the
   // server's channels (their rings fill up), "send N TYPE" puts a message of number TYPE to channel
-  // N, "volume" and "keepalive" send VolumeChanged or KeepAlive to every registered channel.
+  // N, "volume [PERCENT]" sets every channel's volume (when given) and sends VolumeChanged to every
+  // registered channel, "keepalive" sends KeepAlive to every registered channel.
   bool Command(const std::string& line);
 
  private:
   struct ChannelState {
-    bool registered = false;
+    // Programs registered on the channel: the navigator and the start-screen shell share
+    // "Navigation", and one of them leaving does not take the channel from the other.
+    int registrations = 0;
+    int volumePercent = 100;  // until a "volume" command sets another
     std::unique_ptr<NamedEvent> event;  // opened on the first message to the channel
   };
 
@@ -53,6 +57,7 @@ class AudioManagerServer {
   void Handle(const Message& message);
   bool Send(int dst, std::int32_t type);
   void TakeFocus(int channel, bool timedOut);
+  void WriteChannelValue(int channel);
   void Report(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
   Options options_;

@@ -130,10 +130,10 @@ TEST_F(SoundEndToEndTest, AmplifierOnBtu4IsSwitchedOnBeforeTheRunAndOffAfterIt) 
   }
 }
 
-// The audio-manager stand-in as it is: it answers a focus request with a message other than
-// volume changed, so the player waits for the next volume change, and sets the holder's channel
-// value to 1, which caps the stream at 1 % of full scale.
-TEST(SoundAudioManagerTest, PlayerAsksTheStandInForTheFocusAndKeepsToItsChannelVolume) {
+// The player beside the device's audio manager (the stand-in, a process of its own): its focus
+// request is answered with the channel's volume, so the device opens on that answer alone, at
+// the volume the channel allows, and a new channel volume reaches the sound that is playing.
+TEST(SoundAudioManagerTest, PlayerGetsTheFocusFromTheAudioManagerAndKeepsToItsChannelVolume) {
   const std::string space = "soundtest-" + std::to_string(getpid());
   ce::SetNamedObjectNamespace(space);
   {
@@ -151,16 +151,23 @@ TEST(SoundAudioManagerTest, PlayerAsksTheStandInForTheFocusAndKeepsToItsChannelV
       buffer->validity = 16000;
       player.Enqueue(buffer);
       EXPECT_TRUE(server.WaitForLine("focus 2"));
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      // An answer later than the player's wait is taken by the next pump.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!player.IsDeviceOpen() && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(server.Command("volume"));
         player.OnPumpTimer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
-      ASSERT_TRUE(player.IsDeviceOpen());
-      EXPECT_EQ(device.EffectiveVolume(), 0xFFFF / 100);
+      ASSERT_TRUE(player.IsDeviceOpen()) << "the answer to the focus request opened the device";
+      EXPECT_EQ(server.LinesStartingWith("ok volume").size(), 0u);
+      EXPECT_EQ(device.EffectiveVolume(), 0xFFFF);
       ce::DWORD volume = 0;
       ce::waveOutGetVolume(nullptr, &volume);
       EXPECT_EQ(volume, 0xFFFFFFFFu);
+
+      ASSERT_TRUE(server.Command("volume 50"));
+      player.OnPumpTimer();
+      EXPECT_EQ(device.EffectiveVolume(), 0xFFFF * 50 / 100);
+
       device.FinishAll();
       player.OnPumpTimer();
       EXPECT_FALSE(player.IsDeviceOpen());

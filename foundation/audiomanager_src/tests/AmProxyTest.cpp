@@ -103,14 +103,23 @@ TEST_F(AmProxyTest, AudioFocusIsRequestedGrantedAndReleased) {
   ASSERT_TRUE(server_.WaitForLine("sent AliveOk to 2"));
   EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther);
 
+  // The focus is answered with the channel's volume: VolumeChanged, the value its percent.
   EXPECT_TRUE(proxy.RequestAudioFocus());
   EXPECT_TRUE(server_.WaitForLine("focus 2"));
-  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther);
-  EXPECT_EQ(proxy.GetChannelValue(), 1);  // the server marks the holder
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
+  EXPECT_EQ(proxy.GetChannelValue(), 100);
+
+  // A new volume reaches the holder the same way.
+  ASSERT_TRUE(server_.Command("volume 40"));
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
+  EXPECT_EQ(proxy.GetChannelValue(), 40);
 
   EXPECT_TRUE(proxy.ReleaseAudioFocus());
   EXPECT_TRUE(server_.WaitForLine("focus none"));
-  EXPECT_EQ(proxy.GetChannelValue(), 0);
+  EXPECT_EQ(proxy.GetChannelValue(), 0);  // silent without the focus
+  EXPECT_TRUE(proxy.RequestAudioFocus());
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
+  EXPECT_EQ(proxy.GetChannelValue(), 40);
 }
 
 TEST_F(AmProxyTest, FocusHeldTooLongTimesOut) {
@@ -118,7 +127,7 @@ TEST_F(AmProxyTest, FocusHeldTooLongTimesOut) {
   AmProxy& proxy = MakeProxy(u"Navigation");
   EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther);
   ASSERT_TRUE(proxy.RequestAudioFocus());
-  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther);
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
   EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kFocusTimeout);
   EXPECT_EQ(proxy.GetChannelValue(), 0);
 }
@@ -130,11 +139,36 @@ TEST_F(AmProxyTest, FocusTakenByAnotherProgramTimesOut) {
   EXPECT_EQ(NextCode(navigation), AmMessageWaiter::kOther);
   EXPECT_EQ(NextCode(player), AmMessageWaiter::kOther);
   ASSERT_TRUE(navigation.RequestAudioFocus());
-  EXPECT_EQ(NextCode(navigation), AmMessageWaiter::kOther);
+  EXPECT_EQ(NextCode(navigation), AmMessageWaiter::kVolumeChanged);
   ASSERT_TRUE(player.RequestAudioFocus());
   EXPECT_EQ(NextCode(navigation), AmMessageWaiter::kFocusTimeout);
+  EXPECT_EQ(NextCode(player), AmMessageWaiter::kVolumeChanged);
   EXPECT_EQ(navigation.GetChannelValue(), 0);
-  EXPECT_EQ(player.GetChannelValue(), 1);
+  EXPECT_EQ(player.GetChannelValue(), 100);
+}
+
+// The navigator and the start-screen shell both register on "Navigation": the shell ending (its
+// DeRegister) leaves the channel, its focus and its volume messages to the navigator.
+TEST_F(AmProxyTest, AChannelSharedByTwoProgramsStaysWithTheOneThatRemains) {
+  StartServer();
+  AmProxy& navigator = MakeProxy(u"Navigation");
+  EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kOther);
+  {
+    AmProxy shell(u"Navigation", &Area());
+    // The two share the channel's messages too: the shell's AliveOk is the next one.
+    ASSERT_TRUE(server_.WaitForLines("sent AliveOk to 2", 2));
+    EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kOther);
+    ASSERT_TRUE(navigator.RequestAudioFocus());
+    EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kVolumeChanged);
+  }
+  ASSERT_TRUE(server_.WaitForLine("recv DeRegister from 2 to 0"));
+  EXPECT_EQ(navigator.GetChannelValue(), 100) << "the focus stays";
+  ASSERT_TRUE(server_.Command("volume 60"));
+  EXPECT_EQ(NextCode(navigator), AmMessageWaiter::kVolumeChanged);
+  EXPECT_EQ(navigator.GetChannelValue(), 60);
+  // The last one leaving gives the focus back.
+  proxies_.clear();
+  EXPECT_TRUE(server_.WaitForLine("focus none"));
 }
 
 TEST_F(AmProxyTest, ReceivedMessagesGiveTheirCodes) {
@@ -188,7 +222,8 @@ TEST_F(AmProxyTest, FullRingReturnsFalseAndLeavesItUnchanged) {
   // Once the server reads again, all 16 arrive in the order they were put.
   ASSERT_TRUE(server_.Command("resume"));
   ASSERT_TRUE(server_.WaitForLines("recv ", 16));
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther) << i;
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther) << "AliveOk";
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged) << i;
   const std::vector<std::string> received = server_.LinesStartingWith("recv ");
   ASSERT_EQ(received.size(), 16u);
   EXPECT_EQ(received[0], "recv Register from 2 to 0");
@@ -264,7 +299,7 @@ TEST_F(AmProxyTest, AreaStaysUsableAfterAHolderOfItsMutexDied) {
   waitpid(pid, nullptr, 0);
   EXPECT_TRUE(proxy.RequestAudioFocus());
   EXPECT_TRUE(server_.WaitForLine("focus 2"));
-  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kOther);
+  EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
 }
 
 TEST_F(AmProxyTest, CreateAmProxyMakesTheProcessAreaOnce) {

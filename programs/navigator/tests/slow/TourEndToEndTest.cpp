@@ -5,7 +5,8 @@
 // calculated from a drive down Stargarder Strasse that the recorded fixes of
 // tests/data/tour-stargarder-strasse.nmea make; the navigation menu's screens and the guidance
 // menu; the map, dragged by a finger; the drive to its end, where the guidance has arrived and has
-// spoken. Every stop is a reviewed picture (tests/data/tour/), and no screen shows a format or a
+// spoken, each announcement after the device's audio manager (running from power-on, as ./run.sh
+// starts it) gave the navigator the focus. Every stop is a reviewed picture (tests/data/tour/), and no screen shows a format or a
 // text prefix that was meant to be filled or cut, a placeholder, or an empty text where the skin
 // names one.
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/AudioManagerProcess.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
 #include "support/KeyboardKeys.h"
@@ -294,6 +296,10 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   std::ofstream(scripts / "VelomarApp.1.script") << tour.Text();
 
   const std::string device = DeviceNamespace("vtour", mode);
+  // The device's audio manager runs from power-on, as ./run.sh starts it: the navigator asks it for
+  // the focus before each announcement.
+  AudioManagerProcess audioManager;
+  ASSERT_TRUE(audioManager.Start({"--namespace", device.substr(device.find('=') + 1)}));
   std::vector<std::string> shell{(program / "StartShell.exe").string(), "--root", image.string(), "--screen",
                                  "480x272", "--scripts", scripts.string()};
   std::vector<std::string> environment{device};
@@ -349,6 +355,7 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   ASSERT_EQ(shellCode, 0) << FileText(errors);
   for (int i = 0; i < 3000 && DeviceProgramRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   ASSERT_FALSE(DeviceProgramRuns(device)) << "the navigator did not end";
+  audioManager.Stop();
 
   const fs::path kept = BesideTestProgram("tour-" + mode);
   fs::create_directories(kept);
@@ -377,14 +384,20 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   }
 
   // The route was guided to its end, where the destination counts as reached, and the guidance
-  // spoke on the way, at the approach and at the arrival (the image has no start chime).
+  // spoke on the way, at the approach and at the arrival (the image has no start chime), each
+  // announcement after the audio manager gave the navigator the focus.
   const std::vector<std::string> readings = FileLines(guidance);
   ASSERT_EQ(readings.size(), 2u);
   EXPECT_NE(readings.back().find("arrived=1"), std::string::npos) << readings.back();
-  int runs = 0;
+  std::size_t runs = 0;
   for (const std::string& line : FileLines(image / "sound.log")) runs += line.rfind("run ", 0) == 0 ? 1 : 0;
-  EXPECT_GE(runs, 2) << FileText(image / "sound.log");
-  fs::copy_file(image / "sound.log", kept / "sound.log", fs::copy_options::overwrite_existing);
+  std::printf("%s tour: %zu announcements heard on the drive, %zu focus grants of the audio manager\n", mode.c_str(),
+              runs, audioManager.LinesStartingWith("focus 2").size());
+  EXPECT_GE(runs, 2u) << FileText(image / "sound.log");
+  EXPECT_EQ(audioManager.LinesStartingWith("focus 2").size(), runs) << FileText(image / "sound.log");
+  if (fs::exists(image / "sound.log")) {
+    fs::copy_file(image / "sound.log", kept / "sound.log", fs::copy_options::overwrite_existing);
+  }
   // The dragged map moved: the two pictures of the map area differ.
   Picture before, after;
   ASSERT_TRUE(before.Read(shots / "50-map.png"));
