@@ -158,7 +158,7 @@ TEST(GsmAnswerTest, ScannerStopsReadingAfterTheFinalAnswer) {
 }
 
 // A port that sends the same byte for ever: a peer on the wrong line speed, another device.
-class BabblingPort : public StreamReader {
+class BabblingPort : public ScriptedReader {
  public:
   int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     std::memset(buffer, 'U', length);
@@ -166,13 +166,6 @@ class BabblingPort : public StreamReader {
     bytes += length;
     return kStreamOk;
   }
-  int ResetInput() override { return kStreamOk; }
-  int ArmDataEvent() override { return kStreamOk; }
-  int WaitDataEvent() override { return kStreamOk; }
-  int DisarmDataEvent() override { return kStreamOk; }
-  int Cancel() override { return kStreamOk; }
-  int SetTimeout(std::uint32_t) override { return kStreamOk; }
-  std::uint32_t GetTimeout() override { return 0; }
   std::uint64_t bytes = 0;
 };
 

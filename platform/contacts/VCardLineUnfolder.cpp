@@ -1,24 +1,13 @@
 #include "platform/contacts/VCardLineUnfolder.h"
 
+#include "platform/contacts/VCardText.h"
+
 namespace ce {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+using vcard::SameNoCase;
+using vcard::Trimmed;
 
 // The physical lines of the text, without their line ends.
 std::vector<std::string_view> PhysicalLines(std::string_view text) {

@@ -6,20 +6,15 @@
 
 #include "platform/CodePage.h"
 #include "platform/Utf8.h"
+#include "platform/contacts/VCardText.h"
 
 namespace ce {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
+using vcard::SameNoCase;
+using vcard::Trimmed;
+using vcard::Upper;
 
 // One property line of a card, unfolded: its name without group, its parameters and its value.
 struct Property {
@@ -28,12 +23,6 @@ struct Property {
   enum class Charset { kUtf8, kLatin1, kWindows1252 } charset = Charset::kUtf8;
   std::string value;
 };
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 void TakeParameter(std::string_view parameter, Property& property) {
   const std::size_t equals = parameter.find('=');
