@@ -35,7 +35,8 @@ if [ ${#harnesses[@]} -eq 0 ]; then
 fi
 
 # Readers whose faults show only on large inputs (work that grows faster than the input) get a
-# larger maximum input than libFuzzer's 4 KB: a modem's endless answer, a vCard file's long lines.
+# larger maximum input than libFuzzer's 4 KB, from the first run on (libFuzzer would otherwise
+# let its inputs grow slowly): a modem's endless answer, a vCard file's long lines.
 declare -A max_len=([modem_answer]=65536 [vcard_file]=262144)
 
 run_one() {
@@ -44,7 +45,7 @@ run_one() {
   # The words of a format (fuzz/dictionaries/<harness>.dict), where the harness has them.
   local options=()
   [ -f "fuzz/dictionaries/$name.dict" ] && options=(-dict="fuzz/dictionaries/$name.dict")
-  [ -n "${max_len[$name]:-}" ] && options+=(-max_len="${max_len[$name]}")
+  [ -n "${max_len[$name]:-}" ] && options+=(-max_len="${max_len[$name]}" -len_control=0)
   # -malloc_limit_mb: a single allocation of this size is a fault of its own (a count read from
   # the input sizing memory); -timeout: one input may not take longer than this many seconds.
   if "build-fuzz/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" "${options[@]}" -max_total_time="$seconds" -timeout=30 \
