@@ -28,6 +28,7 @@ const std::vector<FuzzTarget>& FuzzTargets() {
       {"modem_answer", FuzzModemAnswer},
       {"position_trace", FuzzPositionTrace},
       {"stored_destination", FuzzStoredDestination},
+      {"rds_tmc_records", FuzzRdsTmcRecords},
   };
   return targets;
 }

@@ -44,6 +44,7 @@ int FuzzLanguageReg(const std::uint8_t* data, std::size_t size);        // "Lang
 int FuzzModemAnswer(const std::uint8_t* data, std::size_t size);        // the modem's answers to AT commands
 int FuzzPositionTrace(const std::uint8_t* data, std::size_t size);      // the recorded position trace "PoTrace.trc"
 int FuzzStoredDestination(const std::uint8_t* data, std::size_t size);  // the destination stored for the next start
+int FuzzRdsTmcRecords(const std::uint8_t* data, std::size_t size);      // the RDS-TMC receiver's message records
 
 struct FuzzTarget {
   const char* name;  // also the name of its corpus folder (fuzz/corpus/<name>) and program (fuzz_<name>)

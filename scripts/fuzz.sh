@@ -34,15 +34,21 @@ if [ ${#harnesses[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do harnesses+=("$(basename "$dir")"); done
 fi
 
+# Readers whose faults show only on large inputs (work that grows faster than the input) get a
+# larger maximum input than libFuzzer's 4 KB, from the first run on (libFuzzer would otherwise
+# let its inputs grow slowly): a modem's endless answer, a vCard file's long lines.
+declare -A max_len=([modem_answer]=65536 [vcard_file]=262144)
+
 run_one() {
   local name="$1" corpus="build-fuzz/corpus/$1" crashes="build-fuzz/crashes/$1"
   mkdir -p "$corpus" "$crashes"
   # The words of a format (fuzz/dictionaries/<harness>.dict), where the harness has them.
-  local dict=()
-  [ -f "fuzz/dictionaries/$name.dict" ] && dict=(-dict="fuzz/dictionaries/$name.dict")
+  local options=()
+  [ -f "fuzz/dictionaries/$name.dict" ] && options=(-dict="fuzz/dictionaries/$name.dict")
+  [ -n "${max_len[$name]:-}" ] && options+=(-max_len="${max_len[$name]}" -len_control=0)
   # -malloc_limit_mb: a single allocation of this size is a fault of its own (a count read from
   # the input sizing memory); -timeout: one input may not take longer than this many seconds.
-  if "build-fuzz/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" "${dict[@]}" -max_total_time="$seconds" -timeout=30 \
+  if "build-fuzz/fuzz/fuzz_$name" "$corpus" "fuzz/corpus/$name" "${options[@]}" -max_total_time="$seconds" -timeout=30 \
       -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 -artifact_prefix="$crashes/" \
       >"build-fuzz/fuzz-$name.log" 2>&1; then
     echo "$name: no fault in ${seconds} s ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/fuzz-$name.log" | grep -o '[0-9]*$') runs)"

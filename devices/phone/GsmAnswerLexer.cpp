@@ -13,11 +13,22 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-GsmAnswerLexer::GsmAnswerLexer(StreamReader& source, const char* commandText, ResultStatus& result)
-    : source_(source), command_(commandText ? commandText : ""), result_(result) {}
+GsmAnswerLexer::GsmAnswerLexer(StreamReader& source, const char* commandText, ResultStatus& result,
+                               std::size_t maxAnswerBytes)
+    : source_(source),
+      command_(commandText ? commandText : ""),
+      maxAnswerBytes_(maxAnswerBytes),
+      result_(result) {}
 
 int GsmAnswerLexer::LexerInput() {
   if (inputFinished_) return kEof;
+  if (bytesRead_ >= maxAnswerBytes_) {
+    tooLong_ = true;
+    ReportError("answer too long");
+    inputFinished_ = true;
+    return kEof;
+  }
+  ++bytesRead_;
   unsigned char byte = 0;
   std::uint32_t count = 0;
   lastReadResult_ = source_.Read(&byte, 1, count);
@@ -34,6 +45,7 @@ int GsmAnswerLexer::LexerInput() {
 }
 
 int GsmAnswerLexer::Peek(std::size_t i) {
+  ++lookAheadSteps_;
   while (lookAhead_.size() <= i) {
     const int c = LexerInput();
     if (c == kEof) return kEof;
@@ -64,7 +76,8 @@ GsmToken GsmAnswerLexer::Next(GsmTokenValue& value) {
         std::size_t i = 0;
         while (Peek(i) != kEof && !IsLineEnd(Peek(i))) ++i;
         if (Peek(i) == kEof) {
-          Consume(1);
+          // No line end follows before the input's end: none of these bytes can begin the echo.
+          Consume(i);
           break;
         }
         std::size_t length = i + 1;

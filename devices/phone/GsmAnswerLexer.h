@@ -1,6 +1,12 @@
 // The scanner of the modem's answers. It reads one byte at a time from the channel, skips
 // everything up to the echo of the command (the reset command switched the echo on, so the echo
 // marks where the answer starts) and then hands the answer's tokens to the parser.
+//
+// Every byte is looked at a bounded number of times, and an answer (with the echo and the lines
+// before it) ends after kMaxAnswerBytes: a modem's answers are a few short lines, so more is a
+// peer on the wrong line speed or another device on the port, which sends without end. Such an
+// answer ends unanswered (the command fails as one without a final answer would) instead of
+// keeping the modem thread reading.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +36,10 @@ class GsmAnswerLexer {
  public:
   enum class Condition { kEcho, kAnswer, kFields, kPinText };
 
-  GsmAnswerLexer(StreamReader& source, const char* commandText, ResultStatus& result);
+  static constexpr std::size_t kMaxAnswerBytes = 16384;
+
+  GsmAnswerLexer(StreamReader& source, const char* commandText, ResultStatus& result,
+                 std::size_t maxAnswerBytes = kMaxAnswerBytes);
 
   GsmToken Next(GsmTokenValue& value);
 
@@ -44,6 +53,10 @@ class GsmAnswerLexer {
   void ReportError(const char* message);
 
   Condition GetCondition() const { return condition_; }
+  // The answer reached its bound before it ended.
+  bool IsAnswerTooLong() const { return tooLong_; }
+  // How often the scanner looked at a byte of its look-ahead: a measure of its work.
+  std::uint64_t GetLookAheadSteps() const { return lookAheadSteps_; }
 
  private:
   static constexpr int kEof = -1;
@@ -61,6 +74,10 @@ class GsmAnswerLexer {
   std::unique_ptr<AnswerFieldList> fields_;
   int fieldIndex_ = 0;
   bool inputFinished_ = false;
+  std::size_t maxAnswerBytes_;
+  std::size_t bytesRead_ = 0;
+  bool tooLong_ = false;
+  std::uint64_t lookAheadSteps_ = 0;
   ResultStatus& result_;
   Condition condition_ = Condition::kEcho;
   std::deque<int> lookAhead_;

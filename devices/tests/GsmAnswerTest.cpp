@@ -1,6 +1,7 @@
 // The modem answer language: scanner and parser over scripted answers, table by table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -154,6 +155,72 @@ TEST(GsmAnswerTest, ScannerStopsReadingAfterTheFinalAnswer) {
   GsmAnswerLexer lexer(reader, "AT\r", record);
   EXPECT_EQ(GsmParser(lexer).Parse(), GsmParser::kAccepted);
   EXPECT_EQ(reader.Reads(), static_cast<int>(std::string("AT\r\r\nOK\r\n").size()));  // one byte a read
+}
+
+// A port that sends the same byte for ever: a peer on the wrong line speed, another device.
+class BabblingPort : public ScriptedReader {
+ public:
+  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
+    std::memset(buffer, 'U', length);
+    count = length;
+    bytes += length;
+    return kStreamOk;
+  }
+  std::uint64_t bytes = 0;
+};
+
+class AcceptingWriter : public StreamWriter {
+ public:
+  int Write(const void*, std::uint32_t length, std::uint32_t& count) override {
+    count = length;
+    return kStreamOk;
+  }
+};
+
+// Long answers without a line end, before and after the echo: the scanner looks at each byte a
+// bounded number of times (it used to look at the whole rest again for every byte it dropped),
+// and an answer that goes on past its bound ends unanswered.
+TEST(GsmAnswerTest, LongAnswersCostTimeInTheirLengthAndEndAtTheBound) {
+  const std::size_t kLong = 300 * 1024;
+  struct Case {
+    const char* label;
+    const char* command;
+    std::string answer;
+    std::size_t bound;
+    bool tooLong;
+  };
+  const Case cases[] = {
+      {"no line end at all", "AT\r", std::string(kLong, 'U'), 2 * kLong, false},
+      {"no line end after the echo", "AT\r", "AT\r" + std::string(kLong, 'U'), 2 * kLong, false},
+      {"a PIN text without a line end", "AT+CPIN?\r", "AT+CPIN?\r\r\n+CPIN: " + std::string(kLong, 'U'), 2 * kLong,
+       false},
+      {"digits without end", "AT+CPAS\r", "AT+CPAS\r\r\n+CPAS: " + std::string(kLong, '7'), 2 * kLong, false},
+      {"past the bound", "AT\r", std::string(kLong, 'U'), GsmAnswerLexer::kMaxAnswerBytes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScriptedReader reader(c.answer, kStreamTimeout);
+    ResultStatus record;
+    GsmAnswerLexer lexer(reader, c.command, record, c.bound);
+    EXPECT_EQ(GsmParser(lexer).Parse(), GsmParser::kSyntaxError);
+    EXPECT_EQ(record.status, kModemNoAnswer);
+    EXPECT_EQ(lexer.IsAnswerTooLong(), c.tooLong);
+    const std::size_t looked = std::min(c.answer.size(), c.bound);
+    EXPECT_LE(lexer.GetLookAheadSteps(), 8 * looked) << "a quadratic scan looks some 10^10 times";
+    EXPECT_LE(static_cast<std::size_t>(reader.Reads()), looked + 2);
+  }
+}
+
+// A port that never stops sending ends the command at the answer's bound, on each attempt: the
+// modem thread does not hang on it, and the connection fails as with a silent modem.
+TEST(GsmAnswerTest, APortThatNeverStopsSendingFailsTheCommand) {
+  BabblingPort port;
+  AtChannel channel(2048, &port);
+  AcceptingWriter writer;
+  ResultStatus record;
+  EXPECT_EQ(channel.Execute(AtCommand{1, "ATZE1\r", 400}, writer, channel, record), 2);
+  EXPECT_EQ(record.status, kModemNoAnswer);
+  EXPECT_LE(port.bytes, 2u * (GsmAnswerLexer::kMaxAnswerBytes + 2 * 2048));
 }
 
 }  // namespace

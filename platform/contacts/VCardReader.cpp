@@ -2,23 +2,19 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/Utf8.h"
+#include "platform/contacts/VCardText.h"
 
 namespace ce {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
+using vcard::SameNoCase;
+using vcard::Trimmed;
+using vcard::Upper;
 
 // One property line of a card, unfolded: its name without group, its parameters and its value.
 struct Property {
@@ -27,12 +23,6 @@ struct Property {
   enum class Charset { kUtf8, kLatin1, kWindows1252 } charset = Charset::kUtf8;
   std::string value;
 };
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
 
 void TakeParameter(std::string_view parameter, Property& property) {
   const std::size_t equals = parameter.find('=');
@@ -192,28 +182,16 @@ class Card {
   std::vector<ContactAddress> addresses_;
 };
 
-// The physical lines of the text, without their line ends.
-std::vector<std::string_view> PhysicalLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
+// A card of the file: its place, its first line, and why it is refused (empty while it is not).
+struct OpenCard {
+  Card card;
+  int number = 0;
+  std::size_t line = 0;
+  std::string refusal;
+};
 
-bool IsQuotedPrintableLine(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view head = line.substr(0, colon);
-  for (std::size_t i = 0; i + 16 <= head.size(); ++i) {
-    if (SameNoCase(head.substr(i, 16), "QUOTED-PRINTABLE")) return true;
-  }
-  return false;
+void Refuse(OpenCard& open, std::string_view reason) {
+  if (open.refusal.empty()) open.refusal = reason;
 }
 
 }  // namespace
@@ -224,51 +202,62 @@ VCardReadResult ReadVCards(std::string_view text) {
     text = text.substr(0, kMaxVCardBytes);
     result.truncated = true;
   }
-  const std::vector<std::string_view> lines = PhysicalLines(text);
-  std::optional<Card> card;
-  int depth = 0;  // cards within a card (version 2.1's AGENT) are skipped
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::string line(lines[i]);
-    // Folding: a line that begins with a blank continues the one before. A quoted-printable value
-    // ends a line with '=' where it goes on in the next line.
-    while (i + 1 < lines.size()) {
-      const std::string_view next = lines[i + 1];
-      if (!next.empty() && (next[0] == ' ' || next[0] == '\t')) {
-        line.append(next.substr(1));
-      } else if (!line.empty() && line.back() == '=' && IsQuotedPrintableLine(line)) {
-        line.pop_back();
-        line.append(next);
+  VCardLineUnfolder unfolder(text);
+  std::optional<OpenCard> open;
+  int begun = 0;
+  int depth = 0;             // cards within a card (version 2.1's AGENT) are skipped
+  bool afterAgent = false;   // the card's last property was an AGENT, whose card may follow
+  const auto finish = [&] {
+    if (!open->refusal.empty()) {
+      result.refused.push_back({open->number, open->line, open->card.Finish().name, open->refusal});
+    } else {
+      ++result.cards;
+      Contact contact = open->card.Finish();
+      if (contact.name.empty()) {
+        ++result.withoutName;
       } else {
-        break;
+        result.contacts.push_back(std::move(contact));
       }
-      ++i;
     }
-    const std::optional<Property> property = SplitLine(line);
+    open.reset();
+  };
+  VCardLineUnfolder::Line line;
+  while (unfolder.Next(line)) {
+    if (open && line.tooLong) Refuse(*open, "a line longer than " + std::to_string(kMaxVCardLineBytes) + " bytes");
+    if (open && line.softBreakAtCardEnd) Refuse(*open, "a quoted-printable value ends in '=' before the card's end");
+    const std::optional<Property> property = SplitLine(line.text);
     if (!property) continue;
     const std::string_view value = Trimmed(property->value);
     if (SameNoCase(property->name, "BEGIN") && SameNoCase(value, "VCARD")) {
-      if (depth++ == 0) {
-        if (result.cards >= kMaxVCards) {
+      if (depth > 0 && afterAgent) {
+        ++depth;
+      } else {
+        if (open) {
+          // Only an AGENT's card may stand inside a card: this one begins after a card that
+          // never ended.
+          Refuse(*open, "no END:VCARD before the next card");
+          finish();
+        }
+        if (begun >= kMaxVCards) {
           result.truncated = true;
           break;
         }
-        card.emplace();
+        depth = 1;
+        open.emplace();
+        open->number = ++begun;
+        open->line = line.number;
       }
     } else if (SameNoCase(property->name, "END") && SameNoCase(value, "VCARD")) {
       if (depth == 0) continue;
-      if (--depth == 0 && card) {
-        ++result.cards;
-        Contact contact = card->Finish();
-        if (contact.name.empty()) {
-          ++result.withoutName;
-        } else {
-          result.contacts.push_back(std::move(contact));
-        }
-        card.reset();
-      }
-    } else if (depth == 1 && card) {
-      card->Take(*property);
+      if (--depth == 0 && open) finish();
+    } else if (depth == 1 && open) {
+      open->card.Take(*property);
     }
+    afterAgent = depth > 0 && SameNoCase(property->name, "AGENT");
+  }
+  if (open && !result.truncated) {
+    Refuse(*open, "no END:VCARD before the end of the file");
+    finish();
   }
   return result;
 }

@@ -88,6 +88,72 @@ TEST(VCardReaderTest, StopsAtTheCardLimit) {
   EXPECT_TRUE(read.truncated);
 }
 
+// "number@line name: reason" for each refused card.
+Lines Refused(const ce::VCardReadResult& read) {
+  Lines lines;
+  for (const ce::RefusedVCard& r : read.refused) {
+    lines.push_back(std::to_string(r.number) + "@" + std::to_string(r.line) + " " + ce::ToUtf8(r.name) + ": " + r.reason);
+  }
+  return lines;
+}
+
+// A malformed card is refused and named, and every other card of the file is read: it used to
+// take the cards after it along (a card without END made the next BEGIN a card inside it, and a
+// soft line break at a value's end took in the END line).
+TEST(VCardReaderTest, AMalformedCardIsRefusedAndTheOthersRead) {
+  const std::string good = "BEGIN:VCARD\nFN:Good\nEND:VCARD\n";
+  const std::string overLong = "BEGIN:VCARD\nFN:Long\nNOTE:" + std::string(ce::kMaxVCardLineBytes, 'x') + "\nEND:VCARD\n";
+  const struct {
+    const char* label;
+    std::string text;
+    Lines contacts;
+    Lines refused;
+  } cases[] = {
+      {"a card without END before the next card",
+       "BEGIN:VCARD\nFN:Anna\nBEGIN:VCARD\nFN:Bert\nEND:VCARD\n" + good,
+       {"Bert", "Good"}, {"1@1 Anna: no END:VCARD before the next card"}},
+      {"a quoted-printable value that ends in '=' before END",
+       "BEGIN:VCARD\nFN:Carl\nNOTE;ENCODING=QUOTED-PRINTABLE:abc=\nEND:VCARD\n" + good + good,
+       {"Good", "Good"}, {"1@1 Carl: a quoted-printable value ends in '=' before the card's end"}},
+      {"the same in version 2.1 writing, before the next card's BEGIN",
+       good + "BEGIN:VCARD\r\nN;QUOTED-PRINTABLE:D=C3=BCrr=\r\nbegin:vcard\r\nFN:Emil\r\nEND:VCARD\r\n",
+       {"Good", "Emil"}, {"2@4 D\xc3\xbcrr: a quoted-printable value ends in '=' before the card's end"}},
+      {"a card without END at the file's end", good + "BEGIN:VCARD\nFN:Fritz\n", {"Good"},
+       {"2@4 Fritz: no END:VCARD before the end of the file"}},
+      {"a line longer than the bound", overLong + good, {"Good"},
+       {"1@1 Long: a line longer than " + std::to_string(ce::kMaxVCardLineBytes) + " bytes"}},
+      {"an AGENT's card inside a card is no fault",
+       "BEGIN:VCARD\nFN:Outer\nAGENT:\nBEGIN:VCARD\nFN:Inner\nEND:VCARD\nEND:VCARD\n" + good, {"Outer", "Good"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ce::VCardReadResult read = ce::ReadVCards(c.text);
+    EXPECT_EQ(Describe(read.contacts), c.contacts);
+    EXPECT_EQ(Refused(read), c.refused);
+    EXPECT_EQ(read.cards, static_cast<int>(c.contacts.size()));
+  }
+}
+
+// A value with a long parameter head and many soft line breaks: each byte is looked at a bounded
+// number of times (the head used to be searched again at every soft break, some 10^10 bytes here).
+TEST(VCardReaderTest, ALongHeadWithManySoftBreaksCostsTimeInItsLength) {
+  const std::size_t kHead = 200 * 1024;
+  const int kBreaks = 50000;
+  std::string text = "BEGIN:VCARD\nFN;X-PAD=" + std::string(kHead, 'p') + ";ENCODING=QUOTED-PRINTABLE:";
+  for (int i = 0; i < kBreaks; ++i) text += "=41=\n";
+  text += "B\nEND:VCARD\n";
+  ce::VCardLineUnfolder unfolder(text);
+  ce::VCardLineUnfolder::Line line;
+  int lines = 0;
+  while (unfolder.Next(line)) ++lines;
+  EXPECT_EQ(lines, 3);
+  EXPECT_LE(unfolder.HeadBytesExamined(), 2 * text.size());
+
+  const ce::VCardReadResult read = ce::ReadVCards(text);
+  ASSERT_EQ(read.contacts.size(), 1u);
+  EXPECT_EQ(read.contacts[0].name, std::u16string(kBreaks, u'A') + u"B");
+}
+
 TEST(DeviceContactsTest, StoresInNameOrderAndRefreshesAContactOfTheSameName) {
   ce::TestDeviceRoot root;
   EXPECT_TRUE(ce::ReadDeviceContacts().empty());  // no store yet, and reading makes none

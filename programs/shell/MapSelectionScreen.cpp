@@ -102,11 +102,12 @@ int MapSelectionScreen::BuildMapList() {
     const std::string display(comma + 1);
     for (const std::string& path : files_) {
       const std::string name = path.substr(path.rfind('\\') + 1);
-      const std::size_t dot = path.find('.');
+      // The file's own extension: a card or folder whose name holds a dot must not hide its maps.
+      const std::size_t dot = name.rfind('.');
       if (SameNoCase(name, fileName)) {
         SetMap(path, display);
         settings_.SetCurrentPsf(path.c_str());
-      } else if (dot != std::string::npos && SameNoCase(path.substr(dot), ".map") && !HasMap(path)) {
+      } else if (dot != std::string::npos && SameNoCase(name.substr(dot), ".map") && !HasMap(path)) {
         SetMap(path, path);
         settings_.SetCurrentPsf(path.c_str());
       }

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "traffic/model/TrafficMessage.h"
@@ -269,6 +272,81 @@ TEST_F(TmcLocationMatcherTest, CancelAtEveryWait) {
     if (!cancelled) break;  // the record had fewer waits
   }
   EXPECT_GT(cancels, 5) << "waits for index nodes, location blocks, object pages and parts";
+}
+
+// The matcher's lock that tells when another thread has to wait for it.
+class ContendedLock : public Lockable {
+ public:
+  int Lock() override {
+    if (!mutex_.try_lock()) {
+      {
+        std::lock_guard<std::mutex> hold(stateMutex_);
+        contended_ = true;
+      }
+      contention_.notify_all();
+      mutex_.lock();
+    }
+    return 1;
+  }
+  int Unlock() override {
+    mutex_.unlock();
+    return 1;
+  }
+  void AwaitContention() {
+    std::unique_lock<std::mutex> hold(stateMutex_);
+    contention_.wait(hold, [this] { return contended_; });
+  }
+
+ private:
+  std::recursive_mutex mutex_;
+  std::mutex stateMutex_;
+  std::condition_variable contention_;
+  bool contended_ = false;
+};
+
+// The block cache's call for a wait has begun on the reading thread and waits for the matcher's
+// lock while a cancel withdraws that wait and the next record begins a wait of its own: the late
+// call is not that wait's answer (it used to be, and the record ended as one whose location has
+// no name), and its block goes back.
+TEST_F(TmcLocationMatcherTest, ACallForACancelledWaitDoesNotAnswerTheNextWait) {
+  const TmcDerivedLocation* l2 = map.Find("B1", "L2");
+  ASSERT_NE(l2, nullptr);
+  ContendedLock matcherLock;
+  MatcherOnOwnStack own(memorymap::OneFile(map.compilation->writer.Build()), &matcherLock);
+  own.stack.files.SetDeferred(true);
+  auto first = Record(l2->code, 1, 1);
+  request.record = first.get();
+  int answer = 0;
+  for (int i = 0; i < 100 && answer != TmcLocationMatcher::kWaiting; ++i) answer = own.matcher.Step(&request);
+  ASSERT_EQ(answer, TmcLocationMatcher::kWaiting);
+  ASSERT_EQ(own.matcher.GetState(), 19) << "the first wait is one for a block of the cache";
+
+  matcherLock.Lock();
+  std::thread reader([&] { own.stack.files.CompleteOne(); });
+  matcherLock.AwaitContention();  // the cache's call has begun and waits for the matcher
+  own.matcher.Cancel();
+  auto next = Record(l2->code, 1, 1);
+  request.record = next.get();
+  request.status = 0;
+  answer = 0;
+  for (int i = 0; i < 100 && answer != TmcLocationMatcher::kWaiting; ++i) answer = own.matcher.Step(&request);
+  ASSERT_EQ(answer, TmcLocationMatcher::kWaiting);
+  matcherLock.Unlock();
+  reader.join();
+
+  for (int i = 0; i < 10000; ++i) {
+    answer = own.matcher.Step(&request);
+    if (answer == TmcLocationMatcher::kWaiting) {
+      ASSERT_TRUE(own.stack.files.CompleteOne()) << "waiting without a read";
+      if (request.status != 0) answer = TmcLocationMatcher::kStatusStored;
+    }
+    if (answer >= TmcLocationMatcher::kRecordDone) break;
+  }
+  EXPECT_EQ(answer, TmcLocationMatcher::kRecordDone) << "status " << request.status;
+  EXPECT_EQ(Links(*next->message->detail), Reversed(l2->links[1]));
+  own.matcher.Stop();
+  own.stack.files.CompleteAll();
+  EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
 }
 
 // A read that fails at any wait of a record ends that record with a status that costs the record

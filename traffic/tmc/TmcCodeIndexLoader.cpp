@@ -20,8 +20,10 @@ TmcCodeIndexLoader::TmcCodeIndexLoader(BlockCache* cache, std::uint32_t fileInde
       fileSize_(fileSize),
       rootKey_(fileIndex, rootOffset, kNodeSize, false) {}
 
-int TmcCodeIndexLoader::Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done) {
+int TmcCodeIndexLoader::Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done,
+                              std::uintptr_t userValue) {
   code_ = code;
+  userValue_ = userValue;
   result_ = result;
   found_ = found;
   done_ = done;
@@ -38,7 +40,7 @@ void TmcCodeIndexLoader::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintpt
   waitResult_ = static_cast<int>(result);
   if (Run() == 1) return;
   busy_ = false;
-  if (done_ != nullptr) done_->OnDataReady(kPassBack, 0, *found_ ? 1 : 0);
+  if (done_ != nullptr) done_->OnDataReady(kPassBack, userValue_, *found_ ? 1 : 0);
 }
 
 int TmcCodeIndexLoader::Run() {

@@ -31,9 +31,9 @@ class TmcCodeIndexLoader : public NavJobCallback {
   TmcCodeIndexLoader& operator=(const TmcCodeIndexLoader&) = delete;
 
   // Looks the code up: 0 finished (found tells whether; result receives the 4 value bytes), 1
-  // waiting for a node, after which done->OnDataReady(kPassBack, 0, found) follows once the
-  // search has ended.
-  int Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done);
+  // waiting for a node, after which done->OnDataReady(kPassBack, userValue, found) follows once
+  // the search has ended.
+  int Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done, std::uintptr_t userValue = 0);
   bool IsBusy() const { return busy_; }
   const BlockKey& RootKey() const { return rootKey_; }
   // While waiting: the handle of the node read (to withdraw it from the block cache).
@@ -59,6 +59,7 @@ class TmcCodeIndexLoader : public NavJobCallback {
   std::uint8_t* result_ = nullptr;
   bool* found_ = nullptr;
   NavJobCallback* done_ = nullptr;
+  std::uintptr_t userValue_ = 0;
   bool waiting_ = false;
   int waitResult_ = 0;
   BlockHandle handle_ = 0;

@@ -33,18 +33,21 @@ void TmcLocationMatcher::Link::Decode(std::uint32_t linkId) {
 
 void TmcLocationMatcher::Callback::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {
   ScopedLock hold(matcher_->lock_);
-  const bool wasWaiting = matcher_->waiting_;
-  if (!wasWaiting) {
-    // A call that had begun on the cache's thread when a cancel withdrew its wait: nobody wants
-    // it, and a block it brings goes back.
-    if ((kind_ == kLocationBlock || kind_ == kBlockLoaded) && result == kMapDataReady) {
-      matcher_->cache_->CancelWait(handle, this);
-    }
+  const bool block = kind_ == kLocationBlock || kind_ == kBlockLoaded;
+  if (!matcher_->waiting_ || userValue != matcher_->waitTag_) {
+    // A call that had begun on its thread when a cancel withdrew its wait (the wait under way now,
+    // if any, is a later one): nobody wants it, and a block it brings goes back.
+    if (block && result == kMapDataReady) matcher_->cache_->CancelWait(handle, this);
     return;
   }
   matcher_->waiting_ = false;
-  const int answer = matcher_->Completed(kind_, userValue, static_cast<int>(result));
-  if (wasWaiting && answer != kWaiting && matcher_->listener_ != nullptr) matcher_->listener_->OnDataReady();
+  const int answer = matcher_->Completed(kind_, block ? matcher_->loadUser_ : userValue, static_cast<int>(result));
+  if (answer != kWaiting && matcher_->listener_ != nullptr) matcher_->listener_->OnDataReady();
+}
+
+std::uintptr_t TmcLocationMatcher::NextWaitTag() {
+  if (++waitTag_ == 0) ++waitTag_;
+  return waitTag_;
 }
 
 TmcLocationMatcher::TmcLocationMatcher(const MapFilesInfo* files, BlockCache* cache)
@@ -226,7 +229,8 @@ int TmcLocationMatcher::LoadBlock(const BlockKey& key, const std::uint8_t** data
                                                     : static_cast<NavJobCallback*>(&blockCallback_);
   waiting_ = true;
   loadTarget_ = data;
-  const int result = cache_->GetBlock(key, data, &loadHandle_, user, callback, kBlockTag);
+  loadUser_ = user;
+  const int result = cache_->GetBlock(key, data, &loadHandle_, NextWaitTag(), callback, kBlockTag);
   if (result == kMapDataPending) return kWaiting;
   waiting_ = false;
   // A read that fails at once ends the record as one that fails later does.
@@ -244,7 +248,7 @@ int TmcLocationMatcher::LoadPart(int part) {
 int TmcLocationMatcher::LocateObject(std::uint32_t blockId) {
   Enter(18);
   waiting_ = true;
-  const int answer = objectLookup_.Start(blockId, &locator_, &objectFound_, 0, &objectCallback_);
+  const int answer = objectLookup_.Start(blockId, &locator_, &objectFound_, NextWaitTag(), &objectCallback_);
   if (answer == 1) return kWaiting;
   waiting_ = false;
   return OnObjectLocated();
@@ -287,7 +291,8 @@ int TmcLocationMatcher::LookupCode(std::uint16_t code, bool primary, int next) {
   if (occurrence_ == nullptr) return Failure(6);
   waiting_ = true;
   const int answer = occurrence_->loader->Begin(code, lookupResult_, &found_,
-                                                primary ? &primaryCodeCallback_ : &secondaryCodeCallback_);
+                                                primary ? &primaryCodeCallback_ : &secondaryCodeCallback_,
+                                                NextWaitTag());
   if (answer == 1) return kWaiting;
   waiting_ = false;
   return OnCodeFound(primary);

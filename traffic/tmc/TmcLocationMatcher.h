@@ -8,7 +8,10 @@
 // data; the DataReadyListener hears when it has arrived), 2 (the record is done) or 3 (a status was
 // stored in the request). Map data comes through the block cache and the object index, whose
 // callbacks may arrive on their own threads; Step, Cancel and every callback hold the matcher's
-// lock (re-entrant: a callback may also come inside the call that asked).
+// lock (re-entrant: a callback may also come inside the call that asked). Each wait has a tag of
+// its own that its completion carries back: a completion whose call had already begun when a
+// cancel withdrew its wait may reach the matcher only after the next wait has begun, and is not
+// taken for that one's.
 //
 // Status codes: 1 no map file has the table, 2 the code is in none of its files (or the file's
 // table data cannot be read), 3 a location has no name or the secondary end's point cannot be
@@ -100,6 +103,8 @@ class TmcLocationMatcher {
   int LookupCode(std::uint16_t code, bool primary, int next);
   int NewRecord(std::uint16_t code);
   int Completed(int kind, std::uintptr_t user, int result);
+  // A new tag for the wait that begins.
+  std::uintptr_t NextWaitTag();
   int OnCodeFound(bool primary);
   int OnLocationBlock(LocationRecordRef* record, int result);
   int OnObjectLocated();
@@ -146,6 +151,8 @@ class TmcLocationMatcher {
   std::uint16_t loadCode_ = 0;
   bool primaryLookup_ = true;
   bool waiting_ = false;
+  std::uintptr_t waitTag_ = 0;   // the tag of the wait under way; its completion carries it
+  std::uintptr_t loadUser_ = 0;  // what the block read under way is for (Completed's user)
   const std::uint8_t* locationData_ = nullptr;  // a location block being read
 
   LocationCursor cursorA_;

@@ -70,6 +70,23 @@ TEST_F(MapSelectionTest, NamedFilesAndMapFilesOnTheCardsAreTheMaps) {
   EXPECT_EQ(Current(), "\\SD\\MapRegions\\b.map") << "the last map added";
 }
 
+// Whether a file is a ".map" is its own name's business: a card or a folder above it whose name
+// holds a dot changes nothing, and a name with more dots is a map by its last one.
+TEST_F(MapSelectionTest, MapFilesOnACardWithADottedNameAreMaps) {
+  ASSERT_TRUE(ce::AddStorageCard(u"USB.DISK"));
+  ASSERT_TRUE(ce::CreateDirectory(u"\\USB.DISK\\MapRegions", nullptr));
+  for (const char16_t* file : {u"\\USB.DISK\\MapRegions\\north.map", u"\\USB.DISK\\MapRegions\\south.v2.MAP",
+                               u"\\USB.DISK\\MapRegions\\notes.map.txt"}) {
+    ASSERT_TRUE(ShellWrite(file, "x"));
+  }
+  StartWithMaps("  20200 : \"a.psf,alpha\";\n", nullptr, false);
+  MapSelectionScreen& screen = App().GetScreens().GetMapSelection();
+  EXPECT_EQ(screen.BuildMapList(), 2);
+  std::vector<std::string> maps;
+  for (const auto& [path, display] : screen.GetMaps()) maps.push_back(path);
+  EXPECT_EQ(maps, std::vector<std::string>({"\\USB.DISK\\MapRegions\\north.map", "\\USB.DISK\\MapRegions\\south.v2.MAP"}));
+}
+
 TEST_F(MapSelectionTest, OneMapStartsTheNavigatorWithItAndNoScreen) {
   ASSERT_TRUE(ShellWrite(u"\\SD\\MapRegions\\only.psf", "x"));
   StartWithMaps("  20200 : \"only.psf,Only\";\n", nullptr);

@@ -3,6 +3,9 @@
 //   vcfimport [--root DIR] FILE.vcf...   adds (or refreshes, by name) the files' contacts
 //   vcfimport [--root DIR] --list        prints the device's contacts, one address a line
 // The device root is chosen as for every program (--root, VELOMAR_ROOT, the build's device).
+// A malformed card is refused with a line naming it (its place in the file, its line and the name
+// read so far) and the file's other cards are imported. Exit status: 0 when every card of every
+// file was read, 1 when a file could not be read or a card was refused, 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -72,8 +75,15 @@ int main(int argc, char** argv) {
                    ce::GetDeviceRoot().c_str());
       return 1;
     }
-    std::printf("%s: %d cards, %d contacts written, %d without a name left out%s\n", file.c_str(), read.cards, written,
-                read.withoutName, read.truncated ? " (file too large: the rest was not read)" : "");
+    for (const ce::RefusedVCard& card : read.refused) {
+      const std::string name = ce::ToUtf8(card.name);
+      std::fprintf(stderr, "vcfimport: %s: card %d (line %zu%s%s%s) refused: %s\n", file.c_str(), card.number, card.line,
+                   name.empty() ? "" : ", \"", name.c_str(), name.empty() ? "" : "\"", card.reason.c_str());
+    }
+    if (!read.refused.empty()) ++failed;
+    std::printf("%s: %d cards, %d contacts written, %d without a name left out, %zu refused%s\n", file.c_str(),
+                read.cards, written, read.withoutName, read.refused.size(),
+                read.truncated ? " (file too large: the rest was not read)" : "");
   }
   return failed == 0 ? 0 : 1;
 }
