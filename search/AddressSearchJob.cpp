@@ -250,12 +250,9 @@ void AddressSearchJob::StartKnownCity() {
   }
   key |= std::uint32_t{admin} << 16;
   streetJob_ = std::make_unique<StreetSearchJob>();
-  char number[DestinationRecord::kHouseNumberSize] = {};
-  std::strncpy(number, houseNumber_.c_str(), sizeof number - 1);
-  streetJob_->Start(workDest_.GetStreet(), workDest_.GetSideStreet(), number, workDest_.forceSideStreet, budget_, key,
-                    admin, idListMode_, static_cast<int>(workDest_.slot), static_cast<std::uint8_t>(workDest_.countryCode),
-                    GetBoundServer());
-  houseNumber_ = number;
+  streetJob_->Start(workDest_.GetStreet(), workDest_.GetSideStreet(), houseNumber_.c_str(), workDest_.forceSideStreet,
+                    budget_, key, admin, idListMode_, static_cast<int>(workDest_.slot),
+                    static_cast<std::uint8_t>(workDest_.countryCode), GetBoundServer());
   SetStep3();
 }
 
@@ -268,11 +265,8 @@ bool AddressSearchJob::StartNextCandidate() {
     const SearchHit& hit = candidates_.size() > static_cast<std::size_t>(candidate_) ? candidates_[candidate_] : resolved_[candidate_];
     const SearchHit& at = resolved_[static_cast<std::size_t>(candidate_)];
     streetJob_ = std::make_unique<StreetSearchJob>();
-    char number[DestinationRecord::kHouseNumberSize] = {};
-    std::strncpy(number, houseNumber_.c_str(), sizeof number - 1);
-    streetJob_->Start(workDest_.GetStreet(), workDest_.GetSideStreet(), number, workDest_.forceSideStreet, budget_,
-                      hit.key, 0, false, at.mapFile, at.countryCode, GetBoundServer());
-    houseNumber_ = number;
+    streetJob_->Start(workDest_.GetStreet(), workDest_.GetSideStreet(), houseNumber_.c_str(), workDest_.forceSideStreet,
+                      budget_, hit.key, 0, false, at.mapFile, at.countryCode, GetBoundServer());
     return true;
   }
   if (candidate_ >= h) return false;

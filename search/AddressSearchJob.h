@@ -64,7 +64,7 @@ class AddressSearchJob : public NavJob {
   std::vector<std::uint16_t> ownTable_;
   std::vector<RoutePoint*>* results_ = nullptr;
   DestinationRecord workDest_, upperDest_, countryDest_;
-  std::string houseNumber_;  // the working copy, cut to its digits by the first street search
+  std::string houseNumber_;  // as typed, letter and all, for every candidate's street search
   int candidate_ = 0;
   int progress_ = 10;
   int budget_ = -1;

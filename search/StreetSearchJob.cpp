@@ -58,7 +58,7 @@ int StreetSearchJob::HouseNumberOf(const char* text) {
   return n;
 }
 
-void StreetSearchJob::Start(const char* street, const char* sideStreet, char* houseNumber, bool crossing, int budget,
+void StreetSearchJob::Start(const char* street, const char* sideStreet, const char* houseNumber, bool crossing, int budget,
                             std::uint32_t cityKey, std::uint16_t adminNumber, bool idListMode, int mapFile,
                             std::uint8_t countryCode, MapDataServer* server) {
   Restart();
@@ -69,12 +69,6 @@ void StreetSearchJob::Start(const char* street, const char* sideStreet, char* ho
   std::memset(houseNumberText_, 0, sizeof houseNumberText_);
   std::strncpy(houseNumberText_, houseNumber != nullptr ? houseNumber : "", sizeof houseNumberText_ - 1);
   houseNumber_ = HouseNumberOf(houseNumberText_);
-  // Later places are searched with the digits alone.
-  if (houseNumber != nullptr) {
-    char* c = houseNumber;
-    while (*c >= '0' && *c <= '9') ++c;
-    *c = 0;
-  }
   crossing_ = crossing || !sideStreet_.empty();
   budget_ = budget;
   cityKey_ = cityKey;

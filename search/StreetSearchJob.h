@@ -37,9 +37,9 @@ class StreetSearchJob : public NavJob {
   ~StreetSearchJob() override;
 
   NavJob* GetInterface() override { return this; }
-  // houseNumber: the caller's copy of the typed number, cut here at its first non-digit (the job
-  // keeps the whole text for its own results). budget < 0: no limit.
-  void Start(const char* street, const char* sideStreet, char* houseNumber, bool crossing, int budget,
+  // houseNumber: the typed number, whole: its leading digits place the point on the street's runs,
+  // the whole text finds the house's own position and stays on the results. budget < 0: no limit.
+  void Start(const char* street, const char* sideStreet, const char* houseNumber, bool crossing, int budget,
              std::uint32_t cityKey, std::uint16_t adminNumber, bool idListMode, int mapFile, std::uint8_t countryCode,
              MapDataServer* server);
   void Step() override;

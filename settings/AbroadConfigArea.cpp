@@ -78,10 +78,15 @@ bool AbroadConfigArea::HandleMessage(SkinElement* element, SkinMessage* message)
   for (const Toggle& toggle : kToggles) {
     if (toggle.id != id) continue;
     const std::uint8_t value = on != toggle.inverted ? 1 : 0;
-    if (toggle.option == nullptr) {
-      controller_.SetAutoSwitchToRasterMap(value);
-    } else {
-      controller_.*toggle.option = value;
+    // A toggle shows two states, the raster-map switch has three (2: the turn-by-turn view, chosen on
+    // the map configuration screen). A message that agrees with what is stored, as the screen sends
+    // when it opens, keeps the stored value: only a switch by the user replaces it.
+    if (OptionOn(controller_, toggle) != (value != 0)) {
+      if (toggle.option == nullptr) {
+        controller_.SetAutoSwitchToRasterMap(value);
+      } else {
+        controller_.*toggle.option = value;
+      }
     }
     if (toggle.textElement != nullptr) {
       SkinElement* text = FindFormElement(this, toggle.textElement);

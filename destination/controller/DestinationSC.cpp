@@ -209,6 +209,8 @@ bool DestinationSC::TakeExternalDestination() {
     if (!request->AcceptsExternalDestination()) continue;
     if (hasCoordinate) {
       selected_ = request;
+      // The file names only what it holds: nothing of an earlier destination may stay beside it.
+      workingRecord_.CopyAssign(DestinationRecord());
       if (const char* text = external_.GetCity()) workingRecord_.SetCity(text);
       if (const char* text = external_.GetHouseNumber()) workingRecord_.SetHouseNumber(text);
       if (const char* text = external_.GetName()) workingRecord_.SetName(text);

@@ -138,6 +138,33 @@ TEST_F(DestinationControllerTest, ExternalDestinationIsTakenOnlyWithBothCoordina
   }
 }
 
+// A file with only a name and coordinates after a full address: the second destination carries
+// nothing of the first one's address, neither on the screen nor in the tour plan.
+TEST_F(DestinationControllerTest, SecondExternalDestinationKeepsNothingOfTheFirst) {
+  AddRequest(1);
+  const fs::path target = Host("My Documents/target.kna");
+  fs::create_directories(target.parent_path());
+  auto controller = Make();
+  std::ofstream(target, std::ios::binary) << "Name:Rathaus\r\nStrasse:Friedrich-Engels-Ring\r\nHausnr:53\r\n"
+                                             "PLZ:17033\r\nOrt:Neubrandenburg\r\nB:53.5575\r\nLae:13.2615\r\n";
+  ASSERT_TRUE(controller->TakeExternalDestination());
+  ASSERT_NE(controller->GetCurrentRecord(), nullptr);
+  ASSERT_STREQ(controller->GetCurrentRecord()->GetStreet(), "Friedrich-Engels-Ring");
+
+  std::ofstream(target, std::ios::binary) << "Name:Tollensesee\r\nB:53.5100\r\nLae:13.2300\r\n";
+  ASSERT_TRUE(controller->TakeExternalDestination());
+  const DestinationRecord* last = controller->GetTourPlan().GetElement(controller->GetTourPlan().GetLastIndex());
+  for (const DestinationRecord* record : {static_cast<const DestinationRecord*>(controller->GetCurrentRecord()), last}) {
+    EXPECT_STREQ(record->GetName(), "Tollensesee");
+    EXPECT_STREQ(record->GetStreet(), "");
+    EXPECT_STREQ(record->GetHouseNumber(), "");
+    EXPECT_STREQ(record->GetZip(), "");
+    EXPECT_STREQ(record->GetCity(), "");
+    EXPECT_DOUBLE_EQ(record->latitude, 53.51);
+    EXPECT_DOUBLE_EQ(record->longitude, 13.23);
+  }
+}
+
 TEST_F(DestinationControllerTest, FailedSaveKeepsTheOldPlanAndALeftoverIsNeverRead) {
   WriteGoodPlan();
   const std::string old = ReadFile(PlanFile());

@@ -36,7 +36,7 @@ TEST(StreetSearchJobTest, SizeClassesAndNumbers) {
 
 class StreetSearchJobRunTest : public ::testing::Test {
  protected:
-  std::unique_ptr<StreetSearchJob> Run(ServerHarness& h, const char* street, char* number, std::uint32_t key,
+  std::unique_ptr<StreetSearchJob> Run(ServerHarness& h, const char* street, const char* number, std::uint32_t key,
                                        std::uint16_t admin = 0, bool idList = false, const char* side = "") {
     auto job = std::make_unique<StreetSearchJob>();
     job->Start(street, side, number, false, -1, key, admin, idList, 0, 49, &h.server);
@@ -55,11 +55,9 @@ class StreetSearchJobRunTest : public ::testing::Test {
   ServerHarness parts{{StreetPlaceMap::Build(false)}};
 };
 
-// "3a" searches 3 and keeps the whole text on its results; the caller's copy keeps the digits.
+// "3a" searches 3 and keeps the whole text on its results.
 TEST_F(StreetSearchJobRunTest, AStreetWithItsHouseNumber) {
-  char number[8] = "3a";
-  auto job = Run(whole, "GREIFSTRASSE", number, 20);
-  EXPECT_STREQ(number, "3");
+  auto job = Run(whole, "GREIFSTRASSE", "3a", 20);
   std::vector<RoutePoint*> results = job->TakeResults();
   ASSERT_FALSE(results.empty());
   EXPECT_STREQ(results[0]->GetHouseNumber(), "3a");
@@ -67,32 +65,40 @@ TEST_F(StreetSearchJobRunTest, AStreetWithItsHouseNumber) {
   EXPECT_EQ(results[0]->rank, StreetSearchJob::SizeClass(300));
   EXPECT_STREQ(results[0]->GetCity(), "NEUBRANDENBURG");
   for (RoutePoint* p : results) delete p;
-  // A text that starts with a letter: number 0, the caller's copy empty.
-  char letter[8] = "b7";
-  job = Run(whole, "MARKT", letter, 20);
-  EXPECT_STREQ(letter, "");
+  // A text that starts with a letter: number 0.
+  job = Run(whole, "MARKT", "b7", 20);
   results = job->TakeResults();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_STREQ(results[0]->GetHouseNumber(), "");  // 0 is in no run
   for (RoutePoint* p : results) delete p;
 }
 
-// A number whose house keeps its own position in the map lies there, not on the road; the nearer
-// of the street's two points with the whole text.
+// A number whose house keeps its own position in the map lies there, not on the road: the nearer
+// of the street's two points with the whole text. A number without a point of its own lies where
+// the runs put its digits and keeps its letter: the map keeps a point only for a house the runs
+// place too far, so "9c" does not take the house of "9".
 TEST_F(StreetSearchJobRunTest, AHouseWithItsOwnPositionLiesThere) {
-  char number[8] = "3b";
-  auto job = Run(whole, "GREIFSTRASSE", number, 20);
-  std::vector<RoutePoint*> results = job->TakeResults();
-  ASSERT_FALSE(results.empty());
-  EXPECT_STREQ(results[0]->GetHouseNumber(), "3b");
-  EXPECT_NEAR(At(*results[0]).x, 3500, 3);
-  EXPECT_NEAR(At(*results[0]).y, 300, 3);
-  for (RoutePoint* p : results) delete p;
+  const struct {
+    const char* number;
+    int x, y;
+  } cases[] = {{"3b", 3500, 300}, {"9", 3900, 1500}, {"9c", -1, 0}, {"5c", -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto job = Run(whole, "GREIFSTRASSE", c.number, 20);
+    std::vector<RoutePoint*> results = job->TakeResults();
+    ASSERT_FALSE(results.empty());
+    EXPECT_STREQ(results[0]->GetHouseNumber(), c.number);
+    if (c.x >= 0) {
+      EXPECT_NEAR(At(*results[0]).x, c.x, 3);
+    }
+    EXPECT_NEAR(At(*results[0]).y, c.y, 3);
+    for (RoutePoint* p : results) delete p;
+  }
 }
 
 // A place searched by parts: every entry in key order, or the id's entry only.
 TEST_F(StreetSearchJobRunTest, PartsInKeyOrderAndIdListMode) {
-  char number[8] = "";
+  const char* number = "";
   auto job = Run(parts, "GREIFSTRASSE", number, 20);
   EXPECT_EQ(job->GetSearchedParts(), (std::vector<std::uint32_t>{20, (1u << 16) | 20, (2u << 16) | 20}));
   std::vector<RoutePoint*> results = job->TakeResults();
@@ -209,6 +215,28 @@ TEST_F(StreetSearchJobRunTest, AnAddressOfAKnownPlace) {
     if (!results.empty()) { EXPECT_EQ(results[0]->cityClusterId, c.place); }
     for (RoutePoint* p : results) delete p;
   }
+}
+
+// Every entry of a known place searches the number as typed: "3b" lands at its house from each,
+// and no later entry turns it into the bare "3" on the road.
+TEST_F(StreetSearchJobRunTest, ANumberWithALetterStaysWholeInEveryEntry) {
+  DestinationRecord d = StreetPlaceMap::Place(20, 0, {0, 1});
+  d.SetStreet("Greifstrasse");
+  d.SetHouseNumber("3b");
+  AddressSearchJob job;
+  std::vector<RoutePoint*> results;
+  job.Start(d, &whole.server, &results);
+  EXPECT_TRUE(whole.DriveUntil([&] {
+    job.Step();
+    return job.IsDone();
+  }));
+  ASSERT_FALSE(results.empty());
+  for (const RoutePoint* p : results) {
+    EXPECT_STREQ(p->GetHouseNumber(), "3b");
+    EXPECT_NEAR(At(*p).x, 3500, 3);
+    EXPECT_NEAR(At(*p).y, 300, 3);
+  }
+  for (RoutePoint* p : results) delete p;
 }
 
 }  // namespace

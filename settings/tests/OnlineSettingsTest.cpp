@@ -454,6 +454,29 @@ TEST_F(OffboardScreenTest, EightBitOptionsKeepTheLowByte) {
   EXPECT_EQ(controller.GetAutoSwitchToRasterMap(), 2);
 }
 
+// The raster-map switch has three values (2: the turn-by-turn view, set on the map configuration
+// screen) and this screen's toggle two: opening and closing it keeps a 2 until the user switches.
+TEST_F(OffboardScreenTest, ARasterSwitchTheToggleCannotShowStaysUntilTheUserSwitches) {
+  const std::pair<std::u16string, std::u16string> autoSwitch{u"RouteOptions", u"AutoSwitchToRasterMap"};
+  stored_.numbers[autoSwitch] = 2;
+  AbroadConfigAreaController controller(&stored_);
+  controller.Bind();
+  AbroadConfigArea* form = OpenOffboard(controller);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(StateOf(form, "AutoSwitch"), 0);
+  EXPECT_STREQ(In(form, "AutoSwitchText")->GetText(), "raster on");
+  EXPECT_EQ(controller.GetAutoSwitchToRasterMap(), 2);
+  controller.DestroyForm(18, form);
+  EXPECT_EQ(stored_.numbers[autoSwitch], 2u);
+
+  form = OpenOffboard(controller);
+  ASSERT_NE(form, nullptr);
+  Send(form, *form, "AutoSwitch", kOff);
+  Send(form, *form, "AutoSwitch", kOn);
+  controller.DestroyForm(18, form);
+  EXPECT_EQ(stored_.numbers[autoSwitch], 1u);
+}
+
 // The settings unit with the proxy input, current on a screen manager that finds it by id 4.
 class OnlineUnitScreens : public RecordingScreens {
  public:

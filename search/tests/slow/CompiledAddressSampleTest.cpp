@@ -1,9 +1,13 @@
 // Addresses the project's other checks never chose, typed as a user types them: from each of the
 // two compiled extracts a seeded sample drawn evenly from four groups (building outlines and nodes,
-// numbers with and without a letter), each typed through the address input (country, its place on
-// the city level, the street, the whole house number on level 7). The first item of level 7 must
-// carry the typed number and lie within 100 m of the address's own position (no address may be
-// missing: every one of the sample is on a road of its street in the map). The sample holds
+// numbers with and without a letter), and a fifth of numbers with a letter whose bare number stands
+// more than 100 m away, each typed through the address input (country, its place on the city level,
+// the street, the whole house number on level 7). The first item of level 7 must carry the typed
+// number and lie within 100 m of the address's own position (no address may be missing: every one
+// of the sample is on a road of its street in the map). That item, resolved as a route request
+// resolves a destination without coordinates, must give its house too: the first route point
+// carries the typed number and lies within 100 m, or the search finds nothing (counted and shown);
+// the fifth group must all resolve. The sample holds
 // addresses whose street is a named road of their place near them; what lies outside every place or
 // names a street the map has no road of is no address the map can find.
 #include <gtest/gtest.h>
@@ -15,11 +19,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/GeoCoord.h"
 #include "engine/MapPoint.h"
+#include "engine/RoutePoint.h"
 #include "foundation/TextFunctions.h"
 #include "search/AddressInput.h"
 #include "search/names/NameNormalizer.h"
@@ -44,6 +50,7 @@ struct Sampled {
   const NetworkAddress* address;
   std::uint16_t place;    // the area record of its street's place
   std::string placeName;  // that place's name (map text)
+  bool apart = false;     // a number with a letter whose bare number stands elsewhere
 };
 
 struct Extract {
@@ -89,6 +96,28 @@ std::vector<Sampled> Sample(const MapCompilation& c, std::size_t perGroup, unsig
     const bool letter = a.houseNumber.str().find_first_not_of("0123456789") != std::string::npos;
     groups[(a.outline ? 2 : 0) + (letter ? 1 : 0)].push_back({&a, record, place->parts[0].name});
   }
+  // Numbers with a letter whose bare number stands more than 100 m away on the same street of the
+  // same place ("12b" in a back yard, "12" at the road): the bare number's house is the wrong place
+  // to land. They make a fifth group, apart from those the letter group drew.
+  std::map<std::tuple<std::string, std::uint16_t, std::uint32_t>, std::vector<NetworkPoint>> bare;
+  for (const int g : {0, 2}) {
+    for (const Sampled& s : groups[g]) {
+      bare[{s.address->street.str(), s.place, LeadingNumber(s.address->houseNumber.str())}].push_back(s.address->point);
+    }
+  }
+  std::vector<Sampled> apart;
+  for (const int g : {1, 3}) {
+    for (const Sampled& s : groups[g]) {
+      const auto it = bare.find({s.address->street.str(), s.place, LeadingNumber(s.address->houseNumber.str())});
+      if (it == bare.end()) continue;
+      MapPoint at = s.address->point;
+      if (std::all_of(it->second.begin(), it->second.end(), [&](const NetworkPoint& p) {
+            return std::hypot(double(p.x) - at.x, double(p.y) - at.y) * at.GetCosLat() > 100;
+          })) {
+        apart.push_back(s);
+      }
+    }
+  }
   std::mt19937 random(seed);
   std::vector<Sampled> sample;
   for (std::vector<Sampled>& group : groups) {
@@ -96,6 +125,13 @@ std::vector<Sampled> Sample(const MapCompilation& c, std::size_t perGroup, unsig
     group.resize(std::min(group.size(), perGroup));
     sample.insert(sample.end(), group.begin(), group.end());
   }
+  std::erase_if(apart, [&](const Sampled& s) {
+    return std::any_of(sample.begin(), sample.end(), [&](const Sampled& t) { return t.address == s.address; });
+  });
+  std::shuffle(apart.begin(), apart.end(), random);
+  apart.resize(std::min(apart.size(), perGroup));
+  for (Sampled& s : apart) s.apart = true;
+  sample.insert(sample.end(), apart.begin(), apart.end());
   return sample;
 }
 
@@ -152,7 +188,7 @@ class CompiledAddressSampleTest : public ::testing::Test {
 TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
   const Extract extracts[] = {{"neubrandenburg-2016.osm.bz2", 49, "DEUTSCHLAND", 70},
                               {"liechtenstein-2013-08-03.osm.pbf", 75, "LIECHTENSTEIN", 30}};
-  std::size_t total = 0, within = 0;
+  std::size_t total = 0, within = 0, apartTotal = 0;
   for (const Extract& e : extracts) {
     SCOPED_TRACE(e.file);
     const std::string path = ExtractPath(e.file);
@@ -168,7 +204,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
     input = env->input.get();
     input->SetLevelOption(0, {{e.country, e.countryName}});
     const std::vector<Sampled> sample = Sample(*c, e.perGroup, 20261213);
-    std::size_t near = 0, missing = 0;
+    std::size_t near = 0, missing = 0, resolved = 0, elsewhere = 0, unresolved = 0, apart = 0, apartLanded = 0;
     std::vector<double> distances;
     for (const Sampled& s : sample) {
       const NetworkAddress& a = *s.address;
@@ -195,14 +231,45 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
       } else {
         std::cout << "  far: " << what << ": " << std::lround(d) << " m\n";
       }
+      // The chosen item as a route request resolves it without coordinates (the destination
+      // input's free entry hands it over so): the route point is the house chosen, letter and all.
+      std::vector<RoutePoint*> points;
+      bool landed = false;
+      std::string answer;
+      if (!env->ResolveByAddress(r, points) || points.empty()) {
+        ++unresolved;
+      } else {
+        const RoutePoint& p = *points.front();
+        MapPoint q;
+        q.SetFromGeoCoord(GeoCoord(p.latitude, p.longitude));
+        const double off = std::hypot(double(q.x) - a.point.x, double(q.y) - a.point.y) * q.GetCosLat();
+        landed = off <= 100 && std::string(p.GetHouseNumber()) == a.houseNumber.str().substr(0, 7);
+        answer = "number \"" + TerminalTextFromDevice(p.GetHouseNumber()) + "\" " + std::to_string(std::lround(off)) + " m away";
+      }
+      for (RoutePoint* p : points) delete p;
+      if (landed) {
+        ++resolved;
+      } else if (!answer.empty()) {
+        ++elsewhere;
+        std::cout << "  resolved elsewhere: " << what << ": " << answer << "\n";
+      }
+      if (s.apart) {
+        ++apart;
+        if (numbered && d <= 100 && landed) ++apartLanded;
+      }
     }
     std::sort(distances.begin(), distances.end());
     const double median = distances.empty() ? -1 : distances[distances.size() / 2];
     std::cout << e.file << ": " << sample.size() << " addresses, " << near << " within 100 m ("
               << std::fixed << std::setprecision(1) << 100.0 * double(near) / double(std::max<std::size_t>(1, sample.size()))
               << " %), " << missing << " missing; median " << median << " m\n"
-              << std::defaultfloat;
+              << std::defaultfloat << "  resolved within 100 m with their number: " << resolved << ", elsewhere: " << elsewhere
+              << ", not at all: " << unresolved << "; numbers with a letter whose bare number stands elsewhere: "
+              << apartLanded << " of " << apart << "\n";
     EXPECT_EQ(missing, 0u);
+    EXPECT_EQ(elsewhere, 0u);
+    EXPECT_EQ(apartLanded, apart);
+    apartTotal += apart;
     total += sample.size();
     within += near;
     env.reset();
@@ -214,6 +281,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
   // away from its bare number, "7a" to "7f" spread over a yard; a range "112-114"; a house far
   // back from every road), the map keeps the address's own position, which the destination shows.
   EXPECT_GE(double(within), 0.97 * double(total)) << within << " of " << total;
+  EXPECT_GT(apartTotal, 0u);
 }
 
 }  // namespace

@@ -3,8 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
+#include "search/DestinationSearchJobs.h"
 #include "search/SearchInputFactory.h"
+
+namespace {
+
+// The resolver's final event.
+class FinalResolution : public ResolutionListener {
+ public:
+  void OnResolution(int event, int) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (event != kProgress) done_ = true;
+    changed_.notify_all();
+  }
+  bool Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(120), [&] { return done_; });
+  }
+
+ private:
+  bool done_ = false;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+}  // namespace
 
 InputOnResolver::InputOnResolver(ServerHarness& h) : harness(h) {
   harness.h.files.SetBackgroundReads(true);
@@ -59,4 +85,17 @@ int InputOnResolver::Count() {
   int count = -1;
   EXPECT_EQ(input->GetResult(&count), 0);
   return count;
+}
+
+bool InputOnResolver::ResolveByAddress(const DestinationRecord& destination, std::vector<RoutePoint*>& points) {
+  DestinationRecord typed = destination;
+  typed.poiSearchType = DestinationRecord::kSearchAddress;
+  typed.geocodeType = DestinationRecord::kNoCoordinates;
+  resolver.SetSearchJobFactory(&DestinationSearchJobs::Instance());
+  FinalResolution done;
+  // The input's last job may still be leaving the resolver.
+  for (int i = 0; i < 100000 && resolver.GetState() != RoutePointResolver::kIdle; ++i) {
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  return resolver.Resolve(typed, &points, &done) && done.Wait();
 }

@@ -30,6 +30,10 @@ class InputOnResolver {
   bool Fetch(DestinationList& list, int first, int last);
   std::string Next();
   int Count();
+  // Resolves a chosen destination as the route request does one without coordinates: through the
+  // resolver's address search; the route points it gives, best first (the caller deletes them).
+  // False when the resolver refused it or gave no final answer.
+  bool ResolveByAddress(const DestinationRecord& destination, std::vector<RoutePoint*>& points);
 
   ServerHarness& harness;
   RoutePointResolver resolver;

@@ -15,11 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,7 +26,6 @@
 #include "engine/RoutePoint.h"
 #include "routing/resolver/RoutePointResolver.h"
 #include "search/AddressInput.h"
-#include "search/DestinationSearchJobs.h"
 #include "support/InputOnResolver.h"
 #include "support/MapServerFixture.h"
 #include "tools/mapc/MapCompiler.h"
@@ -71,24 +68,6 @@ std::string Show(const DestinationRecord& r) {
   if (r.geocodeType != DestinationRecord::kNoCoordinates) out << " (" << r.latitude << ", " << r.longitude << ")";
   return out.str();
 }
-
-class Events : public ResolutionListener {
- public:
-  void OnResolution(int event, int) override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (event != kProgress) done_ = true;
-    cv_.notify_all();
-  }
-  bool Wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return done_; });
-  }
-
- private:
-  bool done_ = false;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-};
 
 }  // namespace
 
@@ -180,13 +159,9 @@ int main(int argc, char** argv) {
   if (!resolve || chosen.GetCount() == 0) return 0;
   std::cout << "== resolved\n";
   DestinationRecord destination = *chosen.GetAt(0);
-  destination.poiSearchType = DestinationRecord::kSearchAddress;
-  destination.geocodeType = DestinationRecord::kNoCoordinates;
   if (*destination.GetHouseNumber() == 0) destination.SetHouseNumber(fields[3].c_str());
-  env.resolver.SetSearchJobFactory(&DestinationSearchJobs::Instance());
-  Events events;
   std::vector<RoutePoint*> output;
-  if (!env.resolver.Resolve(destination, &output, &events) || !events.Wait()) {
+  if (!env.ResolveByAddress(destination, output)) {
     std::cout << "the resolver refused the destination\n";
     return 1;
   }
