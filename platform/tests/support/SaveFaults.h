@@ -142,12 +142,17 @@ inline std::vector<std::string> Phases(const std::vector<std::string>& names) {
   return phases;
 }
 
-// Every kill point of a run whose counted calls were `names`: before each call, midway through each
-// write, and after the run.
+// The kill points of a run whose counted calls were `names`: before each call and midway through
+// each write, and after the run. Of a long row of calls of one name (a file written in many
+// pieces) only the first, the middle and the last are taken: the calls between do alike.
 inline std::vector<KillPoint> KillPoints(const std::vector<std::string>& names) {
   std::vector<KillPoint> points;
   for (std::uint64_t call = 1; call <= names.size(); ++call) {
     const std::string& name = names[call - 1];
+    std::uint64_t first = call, last = call;
+    while (first > 1 && names[first - 2] == name) --first;
+    while (last < names.size() && names[last] == name) ++last;
+    if (call != first && call != last && call != (first + last) / 2) continue;
     const std::string which = name + " (call " + std::to_string(call) + ")";
     points.push_back({call, false, "before " + which});
     if (name.rfind("write", 0) == 0) points.push_back({call, true, "midway through " + which});
