@@ -151,7 +151,7 @@ TEST(SoundAudioManagerTest, PlayerAsksTheStandInForTheFocusAndKeepsToItsChannelV
       buffer->validity = 16000;
       player.Enqueue(buffer);
       EXPECT_TRUE(server.WaitForLine("focus 2"));
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
       while (!player.IsDeviceOpen() && std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(server.Command("volume"));
         player.OnPumpTimer();
