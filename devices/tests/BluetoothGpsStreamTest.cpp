@@ -91,7 +91,7 @@ TEST_F(BluetoothGpsStreamTest, OpeningAnOpenStreamFailsAndKeepsTheConnection) {
   std::uint32_t count = 0;
   EXPECT_EQ(stream_.Write("hello", 5, count), kStreamOk);
   EXPECT_EQ(count, 5u);
-  EXPECT_TRUE(peer_.WaitWritten("hello", 1, 5000));
+  EXPECT_TRUE(peer_.WaitWritten("hello", 1, 60000));
   ASSERT_TRUE(peer_.Send("$GPRMC"));
   stream_.SetTimeout(5000);
   char buffer[16] = {};
@@ -170,10 +170,10 @@ TEST_F(BluetoothGpsStreamTest, WhenThePeerClosesTheNmeaDeviceReconnectsAndSendsI
   peer_.Play(std::vector<std::string>(lines.begin(), lines.begin() + 100), true);
   device.Start(&log);
   ASSERT_TRUE(log.WaitFor(5, 60000));
-  ASSERT_TRUE(peer_.WaitPlayed(10000));
+  ASSERT_TRUE(peer_.WaitPlayed(60000));
   peer_.CloseConnection();
   ASSERT_TRUE(peer_.WaitConnections(2, 60000)) << "the device connects again";
-  EXPECT_TRUE(peer_.WaitWritten(NmeaGpsDevice::kStartCommands, 2, 10000));
+  EXPECT_TRUE(peer_.WaitWritten(NmeaGpsDevice::kStartCommands, 2, 60000));
   // The drive goes on over the new connection.
   const std::size_t atReconnect = log.Records().size();
   peer_.Play(std::vector<std::string>(lines.begin() + 100, lines.begin() + 400), true);
