@@ -42,8 +42,9 @@ class TestClock {
   // Number of threads blocked right now in a wait timed by this clock (Sleep included).
   std::size_t TimedWaiters() const;
   // Blocks in real time until at least `count` threads are in timed waits; false when that did
-  // not happen within realTimeoutMs. Lets a test advance the clock only once a worker sleeps.
-  bool WaitForTimedWaiters(std::size_t count, std::uint32_t realTimeoutMs = 5000) const;
+  // not happen within realTimeoutMs. Lets a test advance the clock only once a worker sleeps. The
+  // default limit only guards against a hang: a busy machine must never come near it.
+  bool WaitForTimedWaiters(std::size_t count, std::uint32_t realTimeoutMs = 60000) const;
   // The earliest deadline of the blocked timed waits, or false when there is none.
   bool NextDeadline(std::uint64_t& deadline) const;
 

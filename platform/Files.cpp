@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +36,29 @@ std::atomic<std::uint64_t> gFileCalls{0};
 std::atomic<std::uint64_t> gFaultCall{kNoWriteFault};
 std::atomic<DWORD> gFaultError{ERROR_SUCCESS};
 std::atomic<bool> gFaultOnce{false};
+std::atomic<std::uint64_t> gKillCall{kNoWriteFault};
+std::atomic<bool> gKillMidway{false};
 
-// Counts one call of the fault seam; the error it is to fail with, or ERROR_SUCCESS.
-DWORD CountFileCall() {
+// What the counted calls did, by call number, for the first kNamedFileCalls calls.
+constexpr std::uint64_t kNamedFileCalls = 256;
+std::atomic<const char*> gFileCallNames[kNamedFileCalls];
+
+// Ends the process as a kill from outside would: no handler runs and nothing more reaches the disk.
+[[noreturn]] void KillProcessNow() {
+  for (;;) ::kill(getpid(), SIGKILL);
+}
+
+// Counts one call of the fault seam, named `name`: the error it is to fail with, or ERROR_SUCCESS.
+// Kills the process when the seam asks for it at this call; a write asked to die midway is told
+// so through `killMidway` and ends the process itself after half its bytes.
+DWORD CountFileCall(const char* name, bool* killMidway = nullptr) {
   const std::uint64_t call = ++gFileCalls;
+  if (call <= kNamedFileCalls) gFileCallNames[call - 1].store(name);
+  if (call == gKillCall.load()) {
+    if (!killMidway || !gKillMidway.load()) KillProcessNow();
+    *killMidway = true;
+    return ERROR_SUCCESS;
+  }
   const std::uint64_t at = gFaultCall.load();
   if (at == kNoWriteFault || call < at || (call > at && gFaultOnce.load())) return ERROR_SUCCESS;
   return gFaultError.load();
@@ -250,8 +270,8 @@ DWORD TakeWriteBudget(DWORD wanted) {
 }
 
 // Syncs a file or folder of the host; false with the last error set when that fails.
-bool SyncHostPath(const std::string& host, int flags) {
-  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, false);
+bool SyncHostPath(const std::string& host, int flags, const char* name) {
+  if (const DWORD injected = CountFileCall(name); injected != ERROR_SUCCESS) return Fail(injected, false);
   int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return Fail(ErrorFromErrno(errno), false);
   const bool ok = fsync(fd) == 0;
@@ -260,9 +280,9 @@ bool SyncHostPath(const std::string& host, int flags) {
   return ok || Fail(error, false);
 }
 
-bool SyncFolder(const std::string& host) { return SyncHostPath(host, O_DIRECTORY); }
+bool SyncFolder(const std::string& host) { return SyncHostPath(host, O_DIRECTORY, "sync folder"); }
 
-bool SyncFile(const std::string& host) { return SyncHostPath(host, 0); }
+bool SyncFile(const std::string& host) { return SyncHostPath(host, 0, "sync file"); }
 
 bool IsRoot(const std::u16string& normalized) { return normalized == u"\\"; }
 
@@ -373,10 +393,15 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD toWrite, DWORD* written, v
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!(object->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
   if (!buffer && toWrite) return Fail(ERROR_INVALID_PARAMETER, FALSE);
-  const DWORD injected = CountFileCall();
+  bool killMidway = false;
+  const DWORD injected = CountFileCall("write", &killMidway);
   DWORD allowed = TakeWriteBudget(toWrite);
   if (injected != ERROR_SUCCESS) allowed = injected == ERROR_DISK_FULL ? std::min(allowed, toWrite / 2) : 0;
   DWORD done = 0;
+  if (killMidway) {
+    WriteAll(object->fd, static_cast<const BYTE*>(buffer), std::min(allowed, toWrite / 2), done);
+    KillProcessNow();
+  }
   bool ok = WriteAll(object->fd, static_cast<const BYTE*>(buffer), allowed, done);
   if (written) *written = done;
   if (!ok) return FALSE;
@@ -424,7 +449,7 @@ BOOL SetEndOfFile(HANDLE file) {
   auto object = kernel::Lookup<FileObject>(file);
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
   if (!(object->access & GENERIC_WRITE)) return Fail(ERROR_ACCESS_DENIED, FALSE);
-  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
+  if (const DWORD injected = CountFileCall("set end"); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   off_t position = lseek(object->fd, 0, SEEK_CUR);
   if (position < 0 || ftruncate(object->fd, position) != 0) return Fail(ErrorFromErrno(errno), FALSE);
   return TRUE;
@@ -433,7 +458,7 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL FlushFileBuffers(HANDLE file) {
   auto object = kernel::Lookup<FileObject>(file);
   if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
-  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
+  if (const DWORD injected = CountFileCall("flush"); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   if (fsync(object->fd) != 0) return Fail(ErrorFromErrno(errno), FALSE);
   return TRUE;
 }
@@ -535,7 +560,7 @@ BOOL MoveFileEx(const WCHAR* existing, const WCHAR* target, DWORD flags) {
   // the caller must not believe the move lasting.
   const bool through = (flags & MOVEFILE_WRITE_THROUGH) != 0;
   if (through && !S_ISDIR(source.st_mode) && !SyncFile(from)) return FALSE;
-  if (const DWORD injected = CountFileCall(); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
+  if (const DWORD injected = CountFileCall("rename"); injected != ERROR_SUCCESS) return Fail(injected, FALSE);
   if (std::rename(from.c_str(), to.c_str()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
   if (through && (!SyncFolder(ParentOf(to)) || (ParentOf(from) != ParentOf(to) && !SyncFolder(ParentOf(from))))) {
     return FALSE;
@@ -574,8 +599,13 @@ BOOL CopyFile(const WCHAR* existing, const WCHAR* target, BOOL failIfExists) {
       break;
     }
     if (n == 0) break;
-    const DWORD injected = CountFileCall();
+    bool killMidway = false;
+    const DWORD injected = CountFileCall("write (copy)", &killMidway);
     DWORD allowed = TakeWriteBudget(static_cast<DWORD>(n)), done = 0;
+    if (killMidway) {
+      WriteAll(out, buffer, std::min(allowed, static_cast<DWORD>(n) / 2), done);
+      KillProcessNow();
+    }
     if (injected != ERROR_SUCCESS) {
       if (injected == ERROR_DISK_FULL) WriteAll(out, buffer, std::min(allowed, static_cast<DWORD>(n) / 2), done);
       ok = Fail(injected, false);
@@ -673,12 +703,26 @@ void SetWriteFaultAfter(std::uint64_t bytes) { gWriteBudget.store(bytes); }
 
 void SetFileFaultAtCall(std::uint64_t call, DWORD error, bool once) {
   gFaultCall.store(kNoWriteFault);
+  gKillCall.store(kNoWriteFault);
   gFileCalls.store(0);
   gFaultError.store(error);
   gFaultOnce.store(once);
   gFaultCall.store(call);
 }
 
+void SetFileKillAtCall(std::uint64_t call, bool midway) {
+  gFaultCall.store(kNoWriteFault);
+  gKillCall.store(kNoWriteFault);
+  gFileCalls.store(0);
+  gKillMidway.store(midway);
+  gKillCall.store(call);
+}
+
 std::uint64_t CountedFileCalls() { return gFileCalls.load(); }
+
+std::string CountedFileCallName(std::uint64_t call) {
+  if (call == 0 || call > std::min(gFileCalls.load(), kNamedFileCalls)) return {};
+  return gFileCallNames[call - 1].load();
+}
 
 }  // namespace ce

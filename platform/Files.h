@@ -106,7 +106,15 @@ void SetWriteFaultAfter(std::uint64_t bytes);
 // succeed again. A failing write with ERROR_DISK_FULL writes half its bytes, with any other error
 // none. kNoWriteFault ends the faults; the count starts again at every call of this function.
 void SetFileFaultAtCall(std::uint64_t call, DWORD error, bool once = false);
-// The calls counted since the last SetFileFaultAtCall.
+// Test seam for kill tests: the process is killed (SIGKILL, as from outside) at the counted call
+// numbered `call` (1: the next one), before the call does anything; with `midway` a write (of
+// WriteFile or CopyFile) first puts half its bytes on the disk. kNoWriteFault ends it; this ends the
+// faults of SetFileFaultAtCall and starts the count again, and SetFileFaultAtCall ends the kill.
+void SetFileKillAtCall(std::uint64_t call, bool midway = false);
+// The calls counted since the last SetFileFaultAtCall or SetFileKillAtCall.
 std::uint64_t CountedFileCalls();
+// What counted call `call` (1: the first) did: "write", "write (copy)", "set end", "flush",
+// "sync file", "rename" or "sync folder"; empty when it was not counted or came after the 256th.
+std::string CountedFileCallName(std::uint64_t call);
 
 }  // namespace ce

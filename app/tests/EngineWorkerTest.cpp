@@ -29,7 +29,7 @@ class CountingTask : public WorkerTask {
   }
   bool WaitFor(const std::function<bool()>& condition) {
     std::unique_lock<std::mutex> hold(mutex);
-    return cv.wait_for(hold, 5s, condition);
+    return cv.wait_for(hold, 60s, condition);  // a minute: a guard against a hang, not a measure
   }
   void Open() {
     std::lock_guard<std::mutex> hold(mutex);
@@ -104,11 +104,11 @@ TEST(EngineWorkerTest, PauseFromTheStepAndStopWhilePaused) {
   EngineWorker worker(&task);
   task.handle = &worker;
   ASSERT_TRUE(worker.Start());
-  for (int i = 0; i < 500 && task.steps == 0; ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 60000 && task.steps == 0; ++i) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(task.steps, 1);
   worker.Wake();
-  for (int i = 0; i < 500 && task.steps < 2; ++i) std::this_thread::sleep_for(1ms);
+  for (int i = 0; i < 60000 && task.steps < 2; ++i) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(task.steps, 2);
   EXPECT_TRUE(worker.Stop());  // ends a paused worker
   EXPECT_TRUE(worker.Stop());

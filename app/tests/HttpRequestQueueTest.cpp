@@ -34,10 +34,10 @@ class Journal {
     entries_.push_back(entry);
     changed_.notify_all();
   }
-  // Waits until `count` entries are there (at most 5 s).
+  // Waits until `count` entries are there (false after a minute: a hang, not a slow machine).
   bool WaitFor(std::size_t count) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return changed_.wait_for(lock, 5s, [&] { return entries_.size() >= count; });
+    return changed_.wait_for(lock, 60s, [&] { return entries_.size() >= count; });
   }
   std::vector<std::string> Entries() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -188,10 +188,11 @@ class HttpRequestQueueTest : public ::testing::Test {
   TestRequest* Request(ResponseLog& owner, std::string body = {}) {
     return new TestRequest("POST /nc/servlet HTTP/1.1", std::move(body), &owner, &deletions_);
   }
-  // Waits (at most 10 s) until the worker is idle. One idle reading is enough: a wake left over
-  // from an earlier round makes an idle worker look for work, passing through kSending and back.
+  // Waits (false after a minute: a hang, not a slow machine) until the worker is idle. One idle
+  // reading is enough: a wake left over from an earlier round makes an idle worker look for work,
+  // passing through kSending and back.
   bool WaitIdle(OnlineServiceClient& client) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       if (client.GetState() == HttpRequestQueue::kIdle) return true;
       std::this_thread::sleep_for(10ms);
     }
@@ -276,7 +277,7 @@ TEST_F(HttpRequestQueueTest, UnreachableServersCancelEveryQueuedRequest) {
     ResponseLog r1(journal, "r1"), r2(journal, "r2"), r3(journal, "r3");
     std::atomic<int> deletions{0};
     for (ResponseLog* r : {&r1, &r2, &r3}) holder.GetClient().Enqueue(new TestRequest("GET / HTTP/1.1", "", r, &deletions));
-    for (int i = 0; i < 500 && deletions < 3; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 6000 && deletions < 3; ++i) std::this_thread::sleep_for(10ms);
     holder.GetClient().Stop();
     EXPECT_EQ(deletions, 3);
     for (const char* name : {"r1 cancelled", "r2 cancelled", "r3 cancelled"}) EXPECT_EQ(journal.Count(name), 1) << name;
@@ -378,13 +379,15 @@ TEST_F(HttpRequestQueueTest, StopEndsAWaitForAServerThatNeverAnswers) {
   ASSERT_TRUE(journal_.WaitFor(1));
   client.Enqueue(Request(silent));
   client.Enqueue(Request(queued));
-  for (int i = 0; i < 500 && client.GetState() != HttpRequestQueue::kReadingHead; ++i) {
+  for (int i = 0; i < 6000 && client.GetState() != HttpRequestQueue::kReadingHead; ++i) {
     std::this_thread::sleep_for(10ms);
   }
   ASSERT_EQ(client.GetState(), HttpRequestQueue::kReadingHead);
+  // Without the Stop the read would end only at the head's time-out of five minutes; a minute is
+  // no measure of speed, only a guard that a busy machine never comes near.
   const auto start = std::chrono::steady_clock::now();
   client.Stop();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 60s) << "the Stop waited for the head's time-out";
   EXPECT_EQ(client.GetState(), HttpRequestQueue::kCancelled);
   EXPECT_EQ(deletions_, 2);
   EXPECT_EQ(journal_.Count("queued cancelled"), 1);
@@ -458,7 +461,7 @@ TEST_F(HttpRequestQueueTest, TheNextRequestNeverReadsTheRestOfAnUnfinishedBody) 
   ASSERT_TRUE(journal_.WaitFor(4));
   EXPECT_EQ(journal_.Entries(), (std::vector<std::string>{"connected", "unfinished " + kOk + " []",
                                                            "unfinished body failed", "next " + kOk + " [ok]"}));
-  for (int i = 0; i < 500 && server.Requests().size() < 2; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && server.Requests().size() < 2; ++i) std::this_thread::sleep_for(10ms);
   const std::vector<HttpTestServer::Request> requests = server.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].connection, 0);

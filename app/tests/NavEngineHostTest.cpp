@@ -113,7 +113,7 @@ TEST(NavEngineHostTest, FillsAValidParameterBlockOfWorkingServices) {
   } task;
   std::unique_ptr<WorkerHandle> worker(params.workerFactory->CreateWorker(&task));
   ASSERT_TRUE(worker->Start());
-  for (int i = 0; i < 1000 && task.steps == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 60000 && task.steps == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(task.steps, 1);
   worker->Stop();
 }

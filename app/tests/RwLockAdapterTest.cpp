@@ -7,6 +7,7 @@
 
 #include "app/LockFactoryAdapter.h"
 #include "app/RwLockAdapter.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -46,6 +47,9 @@ TEST(RwLockAdapterTest, UnbalancedUnlocksAreIgnored) {
 }
 
 TEST(RwLockAdapterTest, WritersArePreferredOverNewReaders) {
+  // Time stands still: the waiting writer's timed steps never run out, so only the last reader's
+  // leaving can let it in.
+  ce::TestClock clock;
   RwLockAdapter lock;
   lock.LockRead();  // reader A (this thread)
 
@@ -72,12 +76,10 @@ TEST(RwLockAdapterTest, WritersArePreferredOverNewReaders) {
 
   lock.LockRead();  // A nests a read while the writer waits: no deadlock
   lock.UnlockRead();
-  lock.UnlockRead();  // A leaves: the writer goes in within one wait step
-  const auto released = std::chrono::steady_clock::now();
+  lock.UnlockRead();  // A leaves: its leaving wakes the writer
   writer.join();
   readerC.join();
   EXPECT_TRUE(writerWasDoneForC);
-  EXPECT_LT(std::chrono::steady_clock::now() - released, 2s);
 }
 
 TEST(RwLockAdapterTest, StressNestedReadersAndWriters) {

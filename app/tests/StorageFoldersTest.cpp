@@ -170,7 +170,7 @@ class NavEnginePathsTest : public ::testing::Test {
   void Configure(NavEnginePaths& paths, bool cardPresent = false) {
     ce::TestClock clock;
     std::thread advancer([&] {
-      if (!cardPresent && clock.WaitForTimedWaiters(1, 5000)) clock.Advance(NavEnginePaths::kCardRetryDelayMs);
+      if (!cardPresent && clock.WaitForTimedWaiters(1)) clock.Advance(NavEnginePaths::kCardRetryDelayMs);
     });
     EXPECT_TRUE(paths.Configure());
     advancer.join();
@@ -258,7 +258,7 @@ TEST_F(NavEnginePathsTest, WaitsOnceForACardAndSkipsAMissingCurrentFile) {
   ce::TestClock clock;
   const std::uint64_t start = clock.Now();
   std::thread advancer([&] {
-    ASSERT_TRUE(clock.WaitForTimedWaiters(1, 5000));  // Configure sleeps: no card found
+    ASSERT_TRUE(clock.WaitForTimedWaiters(1));  // Configure sleeps: no card found
     clock.Advance(NavEnginePaths::kCardRetryDelayMs);
   });
   EXPECT_TRUE(paths.Configure());

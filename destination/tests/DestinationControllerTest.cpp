@@ -210,13 +210,7 @@ TEST_F(DestinationControllerTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNe
   subject.save = [&] { return controller->SaveTourPlan(); };
   subject.read = [&] { return fs::exists(PlanFile()) ? ReadFile(PlanFile()) : savefaults::kMissing; };
   savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
-
-  auto saveTo = [&](const char* city) {
-    controller->GetTourPlan().SetLastElement(At(53.6, 13.3, city));
-    return controller->SaveTourPlan();
-  };
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return saveTo("Burg Stargard"); }, [&] { return saveTo("Woldegk"); }, subject.read);
+  savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
 }
 
 TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {

@@ -50,6 +50,16 @@ DestinationRecord Positioned(const char* name, const char* city, double longitud
   return r;
 }
 
+// The save-fault seam on the SQLite file layer: its writes and syncs are the counted calls.
+savefaults::FaultSeam VfsSeam(destination_testing::FailingVfs& vfs) {
+  return {[&vfs](std::uint64_t call, ce::DWORD, bool once) {
+            vfs.FailAt(call == ce::kNoWriteFault ? 0 : static_cast<int>(call), once);
+          },
+          [&vfs] { vfs.FailAt(0); }, [&vfs] { return static_cast<std::uint64_t>(vfs.Count()); },
+          [&vfs](std::uint64_t call, bool midway) { vfs.KillAt(static_cast<int>(call), midway); },
+          [&vfs](std::uint64_t call) { return vfs.CallName(static_cast<int>(call)); }};
+}
+
 class DestinationStoresTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -386,11 +396,7 @@ TEST_F(DestinationStoresTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFav
     ASSERT_TRUE(saved.Open());
     ASSERT_TRUE(saved.Add(Positioned("Work", "K\xf6ln", 6.9, 50.9)));
     savefaults::SaveSubject subject;
-    subject.seam.arm = [&](std::uint64_t call, ce::DWORD, bool once) {
-      vfs.FailAt(call == ce::kNoWriteFault ? 0 : static_cast<int>(call), once);
-    };
-    subject.seam.disarm = [&] { vfs.FailAt(0); };
-    subject.seam.count = [&] { return static_cast<std::uint64_t>(vfs.Count()); };
+    subject.seam = VfsSeam(vfs);
     subject.restore = [&] { ASSERT_TRUE(saved.Add(Positioned("Home", "Bonn", 7.1, 50.7))); };
     subject.save = [&] { return saved.Add(Positioned("Home", "Berlin", 13.4, 52.5)); };
     subject.read = [&] { return favouritesText(saved); };
@@ -414,17 +420,22 @@ TEST_F(DestinationStoresTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFav
   auto saveHome = [&](const char* city, double longitude) {
     return withFavourites([&](SavedDestinationsDatabase& saved) { return saved.Add(Positioned("Home", city, longitude, 52.0)); });
   };
-  savefaults::ExpectKillsKeepWholeFile(
-      [&] { ASSERT_TRUE(saveHome("Bonn", 7.1)); }, [&] { return saveHome("Berlin", 13.4); },
-      [&] { return saveHome("Hamburg", 10.0); },
-      [&] {
-        std::string text;
-        withFavourites([&](SavedDestinationsDatabase& saved) {
-          text = favouritesText(saved);
-          return true;
-        });
-        return text;
-      });
+  destination_testing::FailingVfs vfs;
+  savefaults::SaveSubject subject;
+  subject.seam = VfsSeam(vfs);
+  subject.restore = [&] { ASSERT_TRUE(saveHome("Bonn", 7.1)); };
+  subject.save = [&] { return saveHome("Berlin", 13.4); };
+  subject.read = [&] {
+    std::string text;
+    withFavourites([&](SavedDestinationsDatabase& saved) {
+      text = favouritesText(saved);
+      return true;
+    });
+    return text;
+  };
+  // The favourite's transaction goes to the log, then the closing checkpoint writes the log
+  // back into the database file.
+  savefaults::ExpectKillsKeepOldOrNew(subject, {"write wal", "sync wal", "write wal", "sync wal", "write main", "sync main"});
 }
 
 TEST_F(DestinationStoresTest, AVolumeFileThatCannotBeReadIsKeptAsideAndReplaced) {

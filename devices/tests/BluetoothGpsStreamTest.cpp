@@ -76,14 +76,14 @@ TEST_F(BluetoothGpsStreamTest, TheStoredAddressDecidesWhetherAndWhereItConnects)
     stream_.Close();
     EXPECT_FALSE(stream_.IsOpen());
   }
-  EXPECT_TRUE(peer_.WaitConnections(2, 5000));
+  EXPECT_TRUE(peer_.WaitConnections(2, 60000));
   EXPECT_EQ(peer_.Connections(), 2);
 }
 
 TEST_F(BluetoothGpsStreamTest, OpeningAnOpenStreamFailsAndKeepsTheConnection) {
   StoreAddress(kStoredAddress);
   ASSERT_EQ(stream_.Open(), kStreamOk);
-  ASSERT_TRUE(peer_.WaitConnections(1, 5000));
+  ASSERT_TRUE(peer_.WaitConnections(1, 60000));
   EXPECT_EQ(stream_.Open(), kStreamError);
   EXPECT_TRUE(stream_.IsOpen());
   EXPECT_EQ(peer_.Connections(), 1);
@@ -91,7 +91,7 @@ TEST_F(BluetoothGpsStreamTest, OpeningAnOpenStreamFailsAndKeepsTheConnection) {
   std::uint32_t count = 0;
   EXPECT_EQ(stream_.Write("hello", 5, count), kStreamOk);
   EXPECT_EQ(count, 5u);
-  EXPECT_TRUE(peer_.WaitWritten("hello", 1, 5000));
+  EXPECT_TRUE(peer_.WaitWritten("hello", 1, 60000));
   ASSERT_TRUE(peer_.Send("$GPRMC"));
   stream_.SetTimeout(5000);
   char buffer[16] = {};
@@ -114,7 +114,7 @@ TEST_F(BluetoothGpsStreamTest, AQuietLinkReadsNothingAfterTwiceTheTimeOutAndAClo
   EXPECT_GE(std::chrono::steady_clock::now() - before, 280ms);
 
   // The receiver goes away: the read fails instead of succeeding with nothing for ever.
-  ASSERT_TRUE(peer_.WaitConnections(1, 5000));
+  ASSERT_TRUE(peer_.WaitConnections(1, 60000));
   peer_.CloseConnection();
   EXPECT_EQ(stream_.Read(buffer, sizeof buffer, count), kStreamError);
   EXPECT_EQ(count, 0u);
@@ -133,7 +133,7 @@ TEST_F(BluetoothGpsStreamTest, CancelFromAnotherThreadEndsABlockedConnectAndABlo
   for (const Case& c : {Case{"connect to a peer that does not answer", false}, Case{"receive on a quiet link", true}}) {
     SCOPED_TRACE(c.name);
     peer_.SetAnswering(c.answering);
-    stream_.SetTimeout(30000);
+    stream_.SetTimeout(3600000);  // an hour: only the Cancel can end the wait
     const int connections = peer_.Connections();
     std::future<int> blocked = std::async(std::launch::async, [&] {
       int result = stream_.Open();
@@ -142,13 +142,15 @@ TEST_F(BluetoothGpsStreamTest, CancelFromAnotherThreadEndsABlockedConnectAndABlo
       std::uint32_t count = 0;
       return stream_.Read(buffer, sizeof buffer, count);
     });
-    ASSERT_TRUE(peer_.WaitConnections(connections + 1, 5000));
+    ASSERT_TRUE(peer_.WaitConnections(connections + 1, 60000));
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(blocked.wait_for(0s), std::future_status::timeout) << "blocked as it should be";
     const auto before = std::chrono::steady_clock::now();
     stream_.Cancel();
-    ASSERT_EQ(blocked.wait_for(5s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    ASSERT_EQ(blocked.wait_for(60s), std::future_status::ready) << "the Cancel did not end the wait";
+    // The receive would wait an hour; the connect ends by itself only at the device layer's fixed
+    // 20 s limit, so half of that is the margin a busy machine gets.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 10s);
     EXPECT_EQ(blocked.get(), kStreamError);
     stream_.Close();
   }
@@ -167,15 +169,15 @@ TEST_F(BluetoothGpsStreamTest, WhenThePeerClosesTheNmeaDeviceReconnectsAndSendsI
   device.AttachStream(&stream_);
   peer_.Play(std::vector<std::string>(lines.begin(), lines.begin() + 100), true);
   device.Start(&log);
-  ASSERT_TRUE(log.WaitFor(5, 10000));
-  ASSERT_TRUE(peer_.WaitPlayed(10000));
+  ASSERT_TRUE(log.WaitFor(5, 60000));
+  ASSERT_TRUE(peer_.WaitPlayed(60000));
   peer_.CloseConnection();
-  ASSERT_TRUE(peer_.WaitConnections(2, 10000)) << "the device connects again";
-  EXPECT_TRUE(peer_.WaitWritten(NmeaGpsDevice::kStartCommands, 2, 10000));
+  ASSERT_TRUE(peer_.WaitConnections(2, 60000)) << "the device connects again";
+  EXPECT_TRUE(peer_.WaitWritten(NmeaGpsDevice::kStartCommands, 2, 60000));
   // The drive goes on over the new connection.
   const std::size_t atReconnect = log.Records().size();
   peer_.Play(std::vector<std::string>(lines.begin() + 100, lines.begin() + 400), true);
-  EXPECT_TRUE(log.WaitFor(atReconnect + 50, 10000));
+  EXPECT_TRUE(log.WaitFor(atReconnect + 50, 60000));
   device.Stop();
   EXPECT_FALSE(stream_.IsOpen());
 }

@@ -44,7 +44,7 @@ class FoundLog : public BluetoothInquiryListener {
     entries_.push_back(entry);
     changed_.notify_all();
   }
-  bool WaitFor(std::size_t count, int timeoutMs = 5000) {
+  bool WaitFor(std::size_t count, int timeoutMs = 60000) {  // the minute guards against a hang
     std::unique_lock<std::mutex> lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return entries_.size() >= count; });
   }
@@ -166,7 +166,7 @@ class ReleasingListener : public BluetoothInquiryListener {
       lock.unlock();
       inquiry->Next(record);
       lock.lock();
-      if (!changed_.wait_for(lock, 5s, [&] { return notices_.size() > seen; })) return false;
+      if (!changed_.wait_for(lock, 60s, [&] { return notices_.size() > seen; })) return false;
       if (!notices_.back()) break;
     }
     lock.unlock();

@@ -101,7 +101,7 @@ TEST_F(GpsTmcScenarioPlayTest, TheScenarioOfTheDeviceConfigurationReachesTheRece
   receiver_ = std::make_unique<RdsTmcReceiver>(std::vector<std::uint16_t>{kGermanTable}, store_.get());
   ASSERT_TRUE(receiver_->Open(&listener_));
   // The player runs on its own thread: the notices arrive as it posts them.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
   while (listener_.Ids().find('8') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     Pump();
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -112,7 +112,7 @@ class FakeDialer {
     std::unique_lock<std::mutex> hold(lock_);
     return changed_.wait_for(hold, std::chrono::milliseconds(realMs), [&] { return received_ >= count; });
   }
-  bool WaitFor(const std::string& line, int realMs = 5000) {
+  bool WaitFor(const std::string& line, int realMs = 60000) {  // the minute guards against a hang
     std::unique_lock<std::mutex> hold(lock_);
     return changed_.wait_for(hold, std::chrono::milliseconds(realMs),
                              [&] { return std::find(log_.begin(), log_.end(), line) != log_.end(); });
@@ -201,9 +201,9 @@ class IvtDialerWrapperTest : public ::testing::Test {
     return value;
   }
   // Moves the test clock on by whole worker steps whenever the worker sleeps, until the dialer
-  // logged the line (false after 10 s of real time).
+  // logged the line (false after a minute of real time: a hang, not a slow machine).
   bool StepUntil(FakeDialer& dialer, const std::string& line) {
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 60000; ++i) {
       if (dialer.WaitFor(line, 1)) return true;
       if (clock_.TimedWaiters() > 0) clock_.Advance(IvtDialerWrapper::kStepMs);
     }
@@ -367,7 +367,7 @@ TEST_F(IvtDialerWrapperTest, StopEndsTheWorkerAlsoWhileTheDialerIsSlowToAnswer) 
   dialer.Hold();
   EXPECT_EQ(wrapper.Dial("112"), 0);
   // The worker's next step sends the number, which the dialer holds.
-  for (int i = 0; i < 5000 && !dialer.WaitForBlocks(2, 1); ++i) {
+  for (int i = 0; i < 60000 && !dialer.WaitForBlocks(2, 1); ++i) {
     if (clock_.TimedWaiters() > 0) clock_.Advance(IvtDialerWrapper::kStepMs);
   }
   ASSERT_TRUE(dialer.WaitForBlocks(2, 1));

@@ -122,7 +122,7 @@ TEST_F(NmeaOnLineTest, StartCommandsGoOutByteExactInOneWrite) {
   SpyStream spy(port_);
   device_.AttachStream(&spy);
   device_.Start(&log_);
-  for (int i = 0; i < 300 && feeder_.StartCommandCount() == 0; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && feeder_.StartCommandCount() == 0; ++i) std::this_thread::sleep_for(10ms);
   std::string expected;
   for (const char* body : {"PSRF103,00,00,01,01", "PSRF103,01,00,00,01", "PSRF103,02,00,00,01",
                            "PSRF103,03,00,05,01", "PSRF103,04,00,01,01", "PSRF103,05,00,01,01"}) {
@@ -140,7 +140,7 @@ TEST_F(NmeaOnLineTest, ASecondStartMakesNoSecondThreadAndKeepsTheListener) {
   device_.Start(&log_);
   device_.Start(&other);
   feeder_.Play({Sentence("GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W")});
-  ASSERT_TRUE(log_.WaitFor(1, 5000));
+  ASSERT_TRUE(log_.WaitFor(1, 60000));
   EXPECT_TRUE(other.Records().empty());
   device_.Stop();
   EXPECT_FALSE(device_.HasThread());
@@ -152,11 +152,11 @@ TEST_F(NmeaOnLineTest, ALongLineIsDroppedAndSilenceReopensTheLine) {
   feeder_.Play({Sentence("GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"),
                 "$GPGSV," + std::string(111, '7') + "\r\n",
                 Sentence("GPRMC,123521,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W")});
-  ASSERT_TRUE(log_.WaitFor(2, 5000));
+  ASSERT_TRUE(log_.WaitFor(2, 60000));
   const auto silent = std::chrono::steady_clock::now();
   EXPECT_EQ(log_.Records()[1].utc.second, 21);
   // Over 5 s without a fix while the reads time out: closed, reopened, the commands sent again.
-  for (int i = 0; i < 800 && feeder_.StartCommandCount() < 2; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && feeder_.StartCommandCount() < 2; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(feeder_.StartCommandCount(), 2);
   EXPECT_GE(std::chrono::steady_clock::now() - silent, 4900ms);
   EXPECT_EQ(log_.Records().size(), 2u);
@@ -190,7 +190,7 @@ TEST(NmeaDeviceTest, ASourceAnsweringWithoutBytesCountsAsSilent) {
   PositionLog log;
   device.AttachStream(&stream);
   device.Start(&log);
-  for (int i = 0; i < 900 && stream.writeCalls < 2; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 6000 && stream.writeCalls < 2; ++i) std::this_thread::sleep_for(10ms);
   device.Stop();
   EXPECT_GE(stream.writeCalls, 2);
   EXPECT_GE(stream.openCalls, 2);

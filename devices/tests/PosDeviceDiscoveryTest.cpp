@@ -158,9 +158,10 @@ class BluetoothDeviceDiscoveryTest : public PosDeviceDiscoveryTest {
     if (started_) ce::WSACleanup();
   }
 
-  // Runs the user-interface thread's loop until the discovery is done (false after 5 s).
+  // Runs the user-interface thread's loop until the discovery is done (false after a minute, a
+  // guard against a hang).
   static bool RunUntilDone(PosDeviceDiscovery& discovery) {
-    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+    for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
       ce::RunUntilIdle();
       bool done = false;
       discovery.GetList(done);

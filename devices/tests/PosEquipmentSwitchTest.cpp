@@ -62,7 +62,7 @@ constexpr Place kBluetooth{"the Bluetooth receiver", 59.9, 60.1, 24.9, 25.1};
 void ExpectOnlyFrom(PositionLog& log, const Place& place, std::size_t count = 10) {
   SCOPED_TRACE(place.source);
   std::vector<PositionRecord> valid;
-  for (auto until = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + 60s; std::chrono::steady_clock::now() < until;) {
     valid.clear();
     for (const PositionRecord& r : log.Records()) {
       if (r.fixStatus == PositionRecord::kValidFix) valid.push_back(r);
@@ -207,7 +207,7 @@ TEST_F(PosEquipmentSwitchTest, EachSwitchHandsOnlyTheNewSourcesFixesToTheListene
   ASSERT_EQ(discovery->Discover(), 1);
   bool done = false;
   std::vector<PosEquipmentDescriptor> found;
-  for (auto until = std::chrono::steady_clock::now() + 5s; !done && std::chrono::steady_clock::now() < until;) {
+  for (auto until = std::chrono::steady_clock::now() + 60s; !done && std::chrono::steady_clock::now() < until;) {
     ce::RunUntilIdle();
     found = discovery->GetList(done);
     std::this_thread::sleep_for(2ms);

@@ -230,7 +230,7 @@ TEST_F(TrackReplayTest, ThePlayerReportsEachLineOnItsThreadUntilStopped) {
   player.Start(&log);
   PositionLog other;
   player.Start(&other);  // a running player keeps its listener
-  ASSERT_TRUE(log.WaitFor(7, 5000));
+  ASSERT_TRUE(log.WaitFor(7, 60000));
   player.Stop();
   const std::size_t seen = log.Records().size();
   std::vector<std::uint32_t> ticks;

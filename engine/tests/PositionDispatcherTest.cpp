@@ -90,13 +90,13 @@ class PositionDispatcherWorkerTest : public ::testing::Test {
       dispatcher.AddListener(listeners.back().get());
     }
     ASSERT_TRUE(worker->Start());
-    ASSERT_TRUE(worker->WaitUntilIdle(2000));  // the first step runs at once and finds no fix
+    ASSERT_TRUE(worker->WaitUntilIdle(60000));  // the first step runs at once and finds no fix
   }
   void TearDown() override { worker->Stop(); }
 
   // Waits until the worker sleeps again and returns the listener calls since the last look.
   std::vector<std::string> Calls() {
-    EXPECT_TRUE(worker->WaitUntilIdle(2000));
+    EXPECT_TRUE(worker->WaitUntilIdle(60000));
     std::lock_guard<std::mutex> hold(log.mutex);
     std::vector<std::string> calls;
     calls.swap(log.calls);

@@ -351,7 +351,7 @@ class ThreadedQueue : public RequestQueueBase, public RequestWorker {
   }
   bool WaitForResults(std::size_t n) {
     std::unique_lock<std::mutex> hold(mutex);
-    return cv.wait_for(hold, std::chrono::seconds(10), [&] { return results.size() >= n; });
+    return cv.wait_for(hold, std::chrono::seconds(60), [&] { return results.size() >= n; });
   }
 
   TestLockFactory lockFactory;
@@ -368,13 +368,13 @@ TEST(RequestSchedulerThreadTest, WorksRequestsOffOnTheWorker) {
   TestWorkerFactory factory;
   ThreadedQueue q(factory);
   ASSERT_TRUE(q.worker->Start());
-  ASSERT_TRUE(q.worker->WaitUntilIdle(5000));  // nothing to do: the worker sleeps
+  ASSERT_TRUE(q.worker->WaitUntilIdle(60000));  // nothing to do: the worker sleeps
   const int stepsBefore = q.worker->steps;
   NamedRequest a("a", 50);
   ASSERT_TRUE(q.Submit(&a));
   ASSERT_TRUE(q.WaitForResults(1));
   EXPECT_EQ(q.results, Log({"a completed"}));
-  ASSERT_TRUE(q.worker->WaitUntilIdle(5000));
+  ASSERT_TRUE(q.worker->WaitUntilIdle(60000));
   EXPECT_GE(q.worker->steps - stepsBefore, 50);
   NamedRequest b("b", 3);
   ASSERT_TRUE(q.Submit(&b));  // the sleeping worker is woken again
@@ -392,7 +392,7 @@ TEST(RequestSchedulerThreadTest, AbortFromAnotherThreadWhileTheWorkerSteps) {
   ASSERT_TRUE(q.Submit(&a));
   {
     std::unique_lock<std::mutex> hold(q.mutex);
-    ASSERT_TRUE(q.cv.wait_for(hold, std::chrono::seconds(10), [&] { return q.inHandle; }));
+    ASSERT_TRUE(q.cv.wait_for(hold, std::chrono::seconds(60), [&] { return q.inHandle; }));
   }
   q.AbortActive();            // while a step of a runs
   ASSERT_TRUE(q.Submit(&b));  // waits behind the abort
@@ -438,7 +438,7 @@ TEST(RequestSchedulerThreadTest, SetWorkerReturnsOnlyAfterAWakeUnderWayEnded) {
   std::thread submitter([&] { q.Submit(&a); });  // wakes the worker after the activation call
   {
     std::unique_lock<std::mutex> hold(worker->mutex);
-    ASSERT_TRUE(worker->cv.wait_for(hold, std::chrono::seconds(10), [&] { return worker->inWake; }));
+    ASSERT_TRUE(worker->cv.wait_for(hold, std::chrono::seconds(60), [&] { return worker->inWake; }));
   }
   std::atomic<bool> replaced{false};
   std::thread replacer([&] {

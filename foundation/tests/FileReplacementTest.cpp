@@ -65,9 +65,7 @@ TEST_F(FileReplacementTest, EveryFaultAndKillKeepsOldOrNewContent) {
   subject.save = [&] { return ReplaceText(longer); };
   subject.read = [] { return savefaults::DeviceFileText(kReplacedFile); };
   savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return ReplaceText(longer); }, [] { return ReplaceText(std::string(3000, 's')); },
-      subject.read);
+  savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
 }
 
 }  // namespace

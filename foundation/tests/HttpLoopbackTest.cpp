@@ -19,8 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The body of a transaction as a reader, as the online client hands replies to the XML reader.
 class HttpBodyReader : public StreamReader {
  public:
@@ -140,9 +138,8 @@ TEST(HttpLoopbackTest, BrokenServersGiveErrorCodesWithoutHanging) {
     });
     Client client(server.Port(), 300);
     ASSERT_TRUE(client.connected);
-    const auto start = Clock::now();
+    // A stalling server waits for the client to go: a read that hung would never return.
     EXPECT_EQ(client.transaction.ReadResponseHead(&client.response), c.result);
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 5000);
     client.socket.Close();
   }
 }

@@ -30,8 +30,7 @@ TEST(LanguageTableTest, EveryFaultAndKillWhileRewritingLanguageRegKeepsTheOldOrT
   ASSERT_TRUE(LanguageTable::ReadLanguageRegFile(folder, language));
   EXPECT_EQ(language, 5u);
 
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return LanguageTable::WriteLanguageRegFile(folder, 7); }, subject.save, subject.read);
+  savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
 }
 
 }  // namespace

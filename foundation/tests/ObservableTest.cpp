@@ -165,7 +165,7 @@ bool FreeForOthers(CriticalSection& lock) {
     lock.Enter();
     lock.Leave();
   });
-  return taken.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  return taken.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
 }
 
 TEST(LockGuardRules, ReleaseTwiceLeavesOnce) {

@@ -316,12 +316,7 @@ TEST_F(SettingsStoreTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewFile) {
   subject.save = [&] { return store->Flush(); };
   subject.read = [] { return ReadFileBytes(kRegistryFile); };
   savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
-
-  auto saveLanguage = [&](std::uint32_t language) {
-    return store->WriteDword(section, SettingsStoreS(u"LangID"), language) && store->Flush();
-  };
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return saveLanguage(3); }, [&] { return saveLanguage(4); }, subject.read);
+  savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
   store.reset();
 }
 

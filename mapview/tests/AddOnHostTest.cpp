@@ -379,7 +379,7 @@ TEST_F(AddOnHostTest, CommandsRepaintConvertOnlyDuringAPaintAndEndTheLoop) {
   QueueDstComCommand(1);
   // Command 10 ends the loop by the library's own wish; the host then parks its poll thread.
   QueueDstComCommand(10);
-  for (int i = 0; i < 500 && GetDstComCommandsServed() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 6000 && GetDstComCommandsServed() < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(GetDstComCommandsServed(), 8);
   EXPECT_EQ(AddOnLines("unanswered").size(), 2u);
   EXPECT_TRUE(AddOnLines("answer").empty());

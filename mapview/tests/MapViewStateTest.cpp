@@ -227,7 +227,9 @@ TEST_F(MapViewStateTest, AnUpdateWhileAnotherClientRendersReturnsAtOnceAndTheWor
   state->BeginEdit().centreX += 1000;
   state->EndEdit();
   auto update = std::async(std::launch::async, [&state] { state->Update(); });
-  const bool returned = update.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  // The foreign render lasts until the test ends it: an update that waited for it would never
+  // return meanwhile. The minute only guards against that hang; no busy machine comes near it.
+  const bool returned = update.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
   const int clearsDuringForeignRender = engine.ClearCount();
   engine.EndForeignRender();
   update.wait();

@@ -96,7 +96,7 @@ TEST_F(GpsDriverPortTest, ThePortIsThereWhenTheConfigurationSaysSoAndServesTheCo
   std::future<ce::BOOL> waiting = std::async(std::launch::async, [&] { return ce::WaitCommEvent(port, &events, nullptr); });
   EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout);
   ce::SetCommMask(port, 0);
-  ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);  // a hang guard
   EXPECT_TRUE(waiting.get());
   EXPECT_EQ(events, 0u);
   ce::CloseHandle(port);
@@ -176,7 +176,7 @@ TEST_F(BluetoothSocketsTest, SelectWaitsForTheTimeOutAndSeesThePeersData) {
   char bytes[4] = {};
   EXPECT_EQ(ce::recv(s, bytes, sizeof bytes, 0), 2);
   EXPECT_EQ(ce::send(s, "hi", 2, 0), 2);
-  EXPECT_TRUE(peer.WaitWritten("hi", 1, 5000));
+  EXPECT_TRUE(peer.WaitWritten("hi", 1, 60000));
   peer.CloseConnection();
   EXPECT_EQ(ce::recv(s, bytes, sizeof bytes, 0), 0) << "the peer's close reads as the end";
   ce::closesocket(s);

@@ -175,7 +175,7 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
   EXPECT_TRUE(BringWindowToTop(right));
   EXPECT_TRUE(SetForegroundWindow(
       reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(right) | 1)));
-  EXPECT_TRUE(Within(5000, [&] { return GetDeviceForegroundWindow() == right; }));
+  EXPECT_TRUE(Within(60000, [&] { return GetDeviceForegroundWindow() == right; }));
   EXPECT_EQ(GetForegroundWindow(), own) << "this program's own foreground stays";
 
   // Closed, the program ends and its windows are gone for everyone (once its worker, which
@@ -183,7 +183,7 @@ TEST_F(DeviceProgramsTest, AnotherProgramsWindowsAreFoundNamedAndReached) {
   EXPECT_TRUE(demo.WaitForLine("worker painted"));
   EXPECT_TRUE(PostMessage(left, WM_CLOSE, 0, 0));
   EXPECT_EQ(demo.Close(), 0) << demo.Output();
-  EXPECT_TRUE(Within(5000, [&] { return !IsWindow(left); }));
+  EXPECT_TRUE(Within(60000, [&] { return !IsWindow(left); }));
   EXPECT_EQ(AllWindows(), std::vector<HWND>{own});
   EXPECT_EQ(FindWindow(u"WindowDemo", nullptr), nullptr);
   EXPECT_FALSE(PostMessage(left, WM_KEYDOWN, 65, 0));
@@ -243,7 +243,7 @@ TEST_F(DeviceProgramsTest, ARebootEndsTheOtherProgramsOfTheDevice) {
   ASSERT_TRUE(Within(10000, [&] { return FindWindow(u"WindowDemo", u"left") != nullptr; }));
   EXPECT_GE(PowerOffOtherPrograms(), 1);
   EXPECT_EQ(demo.Close(), 0) << "ended at once";
-  EXPECT_TRUE(Within(5000, [&] { return FindWindow(u"WindowDemo", u"left") == nullptr; }));
+  EXPECT_TRUE(Within(60000, [&] { return FindWindow(u"WindowDemo", u"left") == nullptr; }));
 }
 
 TEST(WinsockTest, StartNegotiatesTheVersionAndEachStartNeedsACleanup) {

@@ -56,9 +56,10 @@ class ProcessTest : public ::testing::Test {
     chmod(path.c_str(), 0755);
   }
 
+  // The program's first line of output; "<no output>" only after a minute, a guard against a hang.
   std::string WaitForOutput() {
     const std::string path = root_.HostFolder() + "/out.txt";
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
       std::ifstream in(path);
       std::string line;
       if (std::getline(in, line)) return line;
@@ -97,7 +98,7 @@ TEST_F(ProcessTest, ProgramRunsOnTheSameDeviceWithItsArgumentsAndReportsItsExitC
   EXPECT_EQ(ce::WaitForSingleObject(info.hThread, 0), ce::WAIT_OBJECT_0);
   EXPECT_TRUE(ce::CloseHandle(info.hThread));
   EXPECT_TRUE(ce::CloseHandle(info.hProcess));
-  EXPECT_TRUE(NoZombiesWithin(2000));
+  EXPECT_TRUE(NoZombiesWithin(60000));
 }
 
 TEST_F(ProcessTest, ChildWhoseHandlesAreClosedAtOnceIsStillReaped) {
@@ -108,7 +109,7 @@ TEST_F(ProcessTest, ChildWhoseHandlesAreClosedAtOnceIsStillReaped) {
   ce::CloseHandle(info.hProcess);
   ce::CloseHandle(info.hThread);
   EXPECT_EQ(WaitForOutput(), "0 | " + root_.HostFolder());
-  EXPECT_TRUE(NoZombiesWithin(2000));
+  EXPECT_TRUE(NoZombiesWithin(60000));
 }
 
 TEST_F(ProcessTest, MissingOrNonExecutableProgramFails) {

@@ -47,7 +47,7 @@ std::vector<std::string> LogLines() {
 }
 
 // Waits in real time for the sink's thread to mark the header done.
-bool BecomesDone(const WAVEHDR& header, int ms = 2000) {
+bool BecomesDone(const WAVEHDR& header, int ms = 60000) {  // the minute guards against a hang
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!WaveHeaderDone(&header)) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -180,9 +180,11 @@ TEST_F(WindowsTest, TimerMessagesAreCoalescedAndCountFromDelivery) {
   clock.Advance(1);
   EXPECT_EQ(Pump(), std::vector<UINT>{WM_TIMER});
   TakeLog();
-  const auto realStart = std::chrono::steady_clock::now();
+  // The test clock moves only when the loop moves it: a RunFor that waited for time to pass
+  // instead would never return.
+  const std::uint64_t start = clock.Now();
   EXPECT_TRUE(RunFor(10000));
-  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+  EXPECT_EQ(clock.Now(), start + 10000);
   const auto log = TakeLog();
   EXPECT_EQ(log.size(), 100u);
   for (const Rec& r : log) EXPECT_EQ(r, (Rec{w, WM_TIMER, 1, 0}));

@@ -39,7 +39,7 @@ class WaitingListener : public ResolutionListener {
     events.push_back({event, value});
     cv.notify_all();
   }
-  bool WaitForEvent(unsigned milliseconds = 10000) {
+  bool WaitForEvent(unsigned milliseconds = 60000) {  // the minute guards against a hang
     std::unique_lock<std::mutex> lock(mutex);
     return cv.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return !events.empty(); });
   }

@@ -64,7 +64,7 @@ TEST_F(AddressInputTest, EditsNotifyOnceWithTheNextCharacters) {
     std::vector<RoutePoint*> output;
     DestinationRecord destination;
     resolverRefused = !resolver.StartPrefixSearch(1, &output, nullptr) && !resolver.Resolve(destination, &output, nullptr);
-    for (int i = 0; i < 50000 && !triedSecond; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    for (int i = 0; i < 600000 && !triedSecond; ++i) std::this_thread::sleep_for(std::chrono::microseconds(100));
   };
   const int first = input->TypeChar('n');
   EXPECT_EQ(input->TypeChar('e'), -2);

@@ -178,9 +178,8 @@ TEST_F(LastReplyStoreTest, EveryFaultAndKillDuringASaveKeepsTheOldOrTheNewReply)
     SCOPED_TRACE(compress ? "compressed" : "plain");
     subject.save = [&] { return store.Save(book, compress); };
     savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+    savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
   }
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return store.Save(book, false); }, [&] { return store.Save(book, true); }, subject.read);
 }
 
 TEST_F(LastReplyStoreTest, TableVersionsTheReaderCannotReadAreCleaned) {

@@ -152,7 +152,7 @@ TEST(SoundAudioManagerTest, PlayerGetsTheFocusFromTheAudioManagerAndKeepsToItsCh
       player.Enqueue(buffer);
       EXPECT_TRUE(server.WaitForLine("focus 2"));
       // An answer later than the player's wait is taken by the next pump.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
       while (!player.IsDeviceOpen() && std::chrono::steady_clock::now() < deadline) {
         player.OnPumpTimer();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/PositionRecord.h"
 #include "platform/Clock.h"
@@ -76,46 +76,53 @@ TEST_F(TrackRecorderTest, AFailedWriteIsCutOffBeforeTheNextLine) {
   }
 }
 
-// A recording killed at any moment: every finished line is one the recorder wrote, in order; only
-// the very last can end within its line (the kill came amid its write), and a new run starts a
-// new file.
+// A recording killed at every write of its lines, before it and midway through: every finished line
+// is one the recorder wrote, in order, the lines recorded before are all there, and only the very
+// last can end within its line (the kill came amid its write). A new run starts a new file.
 TEST_F(TrackRecorderTest, AKilledRecordingLeavesItsLinesWhole) {
+  const savefaults::FaultSeam seam = savefaults::DeviceFileSeam();
   std::u16string path;
+  std::vector<std::string> names;
   {
     TrackRecorder probe;
     ASSERT_TRUE(probe.Record(TrackRecord(0)));
+    seam.arm(ce::kNoWriteFault, ce::ERROR_SUCCESS, false);
+    ASSERT_TRUE(probe.Record(TrackRecord(1)));
+    ASSERT_TRUE(probe.Record(TrackRecord(2)));
+    names = savefaults::CountedCallNames(seam);
+    seam.disarm();
     path = probe.GetPath();
   }
-  const auto start = std::chrono::steady_clock::now();
-  {
-    TrackRecorder timing;
-    for (std::uint32_t tick = 0; tick < 100; ++tick) ASSERT_TRUE(timing.Record(TrackRecord(tick)));
-  }
-  const auto oneLine = (std::chrono::steady_clock::now() - start) / 100;
+  ASSERT_EQ(savefaults::Phases(names), std::vector<std::string>{"write"}) << "each line is one write";
 
-  // The child's recorder is made at its first step: every child starts the file anew (the clock
-  // stands still, so the name is the same).
+  // The child's recorder is made in the child: every child starts the file anew (the clock stands
+  // still, so the name is the same).
   TrackRecorder* recorder = nullptr;
-  savefaults::KillWhileRepeating(
-      [&](int n) {
-        if (n == 0) recorder = new TrackRecorder;
-        return recorder->Record(TrackRecord(static_cast<std::uint32_t>(n)));
-      },
-      oneLine * 20,
-      [&] {
-        const std::string text = TrackText(path);
-        std::size_t at = 0;
-        for (std::uint32_t tick = 0; at < text.size(); ++tick) {
-          const std::string line = TrackLine(tick);
-          const std::string found = text.substr(at, line.size());
-          if (at + line.size() > text.size()) {
-            EXPECT_EQ(found, line.substr(0, found.size())) << "the last line is no beginning of its record";
-          } else {
-            ASSERT_EQ(found, line) << "line " << tick;
-          }
-          at += line.size();
-        }
-      });
+  for (const savefaults::KillPoint& point : savefaults::KillPoints(names)) {
+    SCOPED_TRACE("killed " + point.phase);
+    savefaults::KillChildAt(
+        seam, point,
+        [&] {
+          recorder = new TrackRecorder;
+          recorder->Record(TrackRecord(0));
+        },
+        [&] { return recorder->Record(TrackRecord(1)) && recorder->Record(TrackRecord(2)); });
+    const std::string text = TrackText(path);
+    std::size_t at = 0;
+    std::uint32_t whole = 0;
+    for (std::uint32_t tick = 0; at < text.size(); ++tick) {
+      const std::string line = TrackLine(tick);
+      const std::string found = text.substr(at, line.size());
+      if (at + line.size() > text.size()) {
+        EXPECT_EQ(found, line.substr(0, found.size())) << "the last line is no beginning of its record";
+      } else {
+        ASSERT_EQ(found, line) << "line " << tick;
+        ++whole;
+      }
+      at += line.size();
+    }
+    EXPECT_EQ(whole, point.call == 0 ? 3u : point.call) << "the lines recorded before the kill";
+  }
 }
 
 }  // namespace

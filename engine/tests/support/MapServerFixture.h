@@ -30,7 +30,7 @@ class WaitingCallback : public NavJobCallback {
   };
   void OnDataReady(std::uintptr_t id, std::uintptr_t userValue, std::uintptr_t secondValue) override;
   // Waits until at least n calls arrived; false on time-out.
-  bool WaitFor(std::size_t n, unsigned milliseconds = 10000);
+  bool WaitFor(std::size_t n, unsigned milliseconds = 60000);  // the minute guards against a hang
   std::size_t Count() const;
   std::vector<Call> Calls() const;
   // Calls per request id.
@@ -49,7 +49,7 @@ struct ServerHarness {
   // Finishes background reads until the condition holds (checked between rounds) or the time runs
   // out; answers the condition's last value.
   template <typename Done>
-  bool DriveUntil(Done done, unsigned milliseconds = 10000);
+  bool DriveUntil(Done done, unsigned milliseconds = 60000);  // the minute guards against a hang
   // Finishes every background read there is right now, once.
   void CompleteReads();
   // References the cache holds for blocks the host has read (index pages and block parts).

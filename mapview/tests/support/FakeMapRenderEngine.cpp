@@ -118,7 +118,8 @@ void FakeMapRenderEngine::RefuseNext() {
 
 bool FakeMapRenderEngine::WaitIdle() {
   std::unique_lock<std::mutex> hold(mutex_);
-  return changed_.wait_for(hold, std::chrono::seconds(5), [this] { return queue_.empty() && !running_; });
+  return changed_.wait_for(hold, std::chrono::seconds(60),  // a hang guard, no measure of speed
+                           [this] { return queue_.empty() && !running_; });
 }
 
 std::vector<MapViewSettings> FakeMapRenderEngine::Submitted() {

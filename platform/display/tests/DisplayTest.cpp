@@ -64,9 +64,9 @@ LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Dispatches messages until `count` were recorded or ten seconds passed (CI runs loaded).
+// Dispatches messages until `count` were recorded; the minute only guards against a hang.
 std::vector<Got> Collect(std::size_t count) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   MSG msg;
   while (g_got.size() < count && std::chrono::steady_clock::now() < end) {
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
@@ -148,7 +148,7 @@ TEST(DisplayTest, SdlEventsBecomeWindowMessagesAndFramesArePresented) {
                                    {WM_KEYDOWN, VK_DOWN, 1},
                                    {WM_CLOSE, 0, 0}}));
 
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
   while (display::WindowPixel(150, 60) != RGB(0, 0, 248) && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -199,13 +199,16 @@ TEST(DisplayTest, AWindowThatLostItsContentsIsShownAgain) {
     }
     return frames;
   };
-  auto shownAgainAfter = [&](Uint8 kind) {
+  // A frame that is to come is waited for up to a minute (a guard against a hang, no measure of
+  // speed); one that is not to come is looked for during two seconds, which a busy machine can
+  // only make too short to see it, never fail.
+  auto shownAgainAfter = [&](Uint8 kind, bool expected) {
     const int before = settled();
     SDL_Event event{};
     event.type = SDL_WINDOWEVENT;
     event.window.event = kind;
     Push(event);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(expected ? 60 : 2);
     while (display::FramesPresented() == before && std::chrono::steady_clock::now() < end) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -224,7 +227,7 @@ TEST(DisplayTest, AWindowThatLostItsContentsIsShownAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(shownAgainAfter(c.kind), c.shown);
+    EXPECT_EQ(shownAgainAfter(c.kind, c.shown), c.shown);
   }
   display::Stop();
 }

@@ -33,8 +33,8 @@ TEST(SdlWaveOutTest, HeadersArePlayedInOrderAndMarkedDone) {
   ce::WAVEHDR third = first;
   ASSERT_TRUE(stream->Write(&first));
   ASSERT_TRUE(stream->Write(&second));
-  EXPECT_TRUE(BecomesDone(first, 5000));
-  EXPECT_TRUE(BecomesDone(second, 5000));
+  EXPECT_TRUE(BecomesDone(first, 60000));  // the minute guards against a hang
+  EXPECT_TRUE(BecomesDone(second, 60000));
   ASSERT_TRUE(stream->Write(&third));
   EXPECT_TRUE(stream->Reset());
   EXPECT_TRUE(ce::WaveHeaderDone(&third));

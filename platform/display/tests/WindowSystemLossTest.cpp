@@ -113,7 +113,7 @@ TEST_F(WindowSystemLossTest, TheProgramEndsAsWhenItsWindowIsClosed) {
     ::_exit(127);
   }
   // The program prints the screen once its window is open, and its worker paints a moment later.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
   while (WindowSystemLossRead(out).find("worker painted") == std::string::npos &&
          std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -123,7 +123,7 @@ TEST_F(WindowSystemLossTest, TheProgramEndsAsWhenItsWindowIsClosed) {
 
   StopServer();
   int status = 0;
-  const bool ended = WindowSystemLossWait(program, 20, status) == 0;
+  const bool ended = WindowSystemLossWait(program, 60, status) == 0;
   if (!ended) {
     ::kill(program, SIGKILL);
     ::waitpid(program, &status, 0);

@@ -11,24 +11,21 @@
 // old content or the new, a save that reported success must have left the new one, and a save
 // without faults from the old content again must succeed.
 //
-// ExpectKillsKeepWholeFile forks a child that saves two contents in turn until it is killed at a
-// random moment; after every kill the file must be one of the contents it ever held.
-// KillWhileRepeating is its engine, for files that grow rather than being replaced.
+// ExpectKillsKeepOldOrNew forks a child for every kill point of the save: killed by the seam before
+// each counted call, midway through each write, and after the save, so that every phase of a save is
+// hit on any machine, however fast. After each kill the file must be the old content or the new.
+// KillPoints and KillChildAt are its engine, for files that grow rather than being replaced.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -47,6 +44,11 @@ struct FaultSeam {
   std::function<void()> disarm;
   // The calls counted since the last arm.
   std::function<std::uint64_t()> count;
+  // Counts calls from the next one on and kills the process at call number `call` (1: the next),
+  // before it does anything or, with `midway`, halfway through a write.
+  std::function<void(std::uint64_t call, bool midway)> killAt;
+  // What counted call `call` did ("write", "rename", ...).
+  std::function<std::string(std::uint64_t call)> name;
 };
 
 // The bytes of a file of the device, kMissing when it cannot be opened.
@@ -64,7 +66,9 @@ inline std::string DeviceFileText(const std::u16string& path) {
 
 inline FaultSeam DeviceFileSeam() {
   return {[](std::uint64_t call, ce::DWORD error, bool once) { ce::SetFileFaultAtCall(call, error, once); },
-          [] { ce::SetFileFaultAtCall(ce::kNoWriteFault, ce::ERROR_SUCCESS); }, [] { return ce::CountedFileCalls(); }};
+          [] { ce::SetFileFaultAtCall(ce::kNoWriteFault, ce::ERROR_SUCCESS); }, [] { return ce::CountedFileCalls(); },
+          [](std::uint64_t call, bool midway) { ce::SetFileKillAtCall(call, midway); },
+          [](std::uint64_t call) { return ce::CountedFileCallName(call); }};
 }
 
 struct SaveSubject {
@@ -113,71 +117,108 @@ inline void ExpectEveryFaultKeepsOldOrNew(const SaveSubject& subject) {
   }
 }
 
-// Forks `kills` times a child that runs `step` (with a count from 0) over and over, reporting each
-// step on a pipe, and kills it at a random moment within a few steps' time (`stepTime` each) after
-// its first step; `check` runs after every kill.
-inline void KillWhileRepeating(const std::function<bool(int)>& step, std::chrono::steady_clock::duration stepTime,
-                               const std::function<void()>& check, int kills = 50) {
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(stepTime * 4) + std::chrono::microseconds(50);
-  std::mt19937 random(191);
-  for (int round = 0; round < kills; ++round) {
-    SCOPED_TRACE("kill " + std::to_string(round));
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(pipeEnds[0]);
-      // Never back into the test program: a child that is not killed in time ends by itself.
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (int n = 0; std::chrono::steady_clock::now() < deadline; ++n) {
-        if (!step(n)) _exit(3);
-        const char done = 1;
-        if (::write(pipeEnds[1], &done, 1) != 1) _exit(4);
-      }
-      _exit(0);
-    }
-    close(pipeEnds[1]);
-    // A child that hangs (a lock held by another thread at the fork) fails the test, not the run.
-    pollfd ready{pipeEnds[0], POLLIN, 0};
-    char done = 0;
-    const bool stepped = poll(&ready, 1, 20000) == 1 && ::read(pipeEnds[0], &done, 1) == 1;
-    std::uniform_int_distribution<long long> delay(0, window.count());
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeEnds[0]);
-    ASSERT_TRUE(stepped) << "the child's first step failed (status " << status << ")";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself (status " << status << ")";
-    check();
-  }
+// A moment at which a child is killed amid a run of counted calls: before call `call` does anything,
+// midway through it (a write that has put half its bytes on the disk), or, with call 0, after the
+// run has ended.
+struct KillPoint {
+  std::uint64_t call = 0;
+  bool midway = false;
+  std::string phase;  // "before rename (call 4)", "midway through write (call 1)", "after the run"
+};
+
+// The calls counted in the seam's last run, by name.
+inline std::vector<std::string> CountedCallNames(const FaultSeam& seam) {
+  std::vector<std::string> names;
+  for (std::uint64_t call = 1, calls = seam.count(); call <= calls; ++call) names.push_back(seam.name(call));
+  return names;
 }
 
-// The child saves `first` and `second` in turn; after every kill the file must be one of the
-// contents it ever held, and over all kills more than one must have been found.
-inline void ExpectKillsKeepWholeFile(const std::function<void()>& restore, const std::function<bool()>& saveFirst,
-                                     const std::function<bool()>& saveSecond,
-                                     const std::function<std::string()>& readFile, int kills = 50) {
-  restore();
-  std::set<std::string> allowed{readFile()};
-  ASSERT_TRUE(saveFirst());
-  allowed.insert(readFile());
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(saveSecond());
-  const auto oneSave = std::chrono::steady_clock::now() - start;
-  allowed.insert(readFile());
-  ASSERT_EQ(allowed.size(), 3u) << "the old content and the two saved ones must differ";
+// The named calls with each run of the same name taken together: the phases of a run.
+inline std::vector<std::string> Phases(const std::vector<std::string>& names) {
+  std::vector<std::string> phases;
+  for (const std::string& name : names) {
+    if (phases.empty() || phases.back() != name) phases.push_back(name);
+  }
+  return phases;
+}
 
-  std::set<std::string> seen;
-  KillWhileRepeating([&](int n) { return n % 2 == 0 ? saveFirst() : saveSecond(); }, oneSave,
-                     [&] {
-                       const std::string now = readFile();
-                       EXPECT_TRUE(allowed.count(now)) << "after a kill the file is no content it ever held:\n" << now;
-                       seen.insert(now);
-                     },
-                     kills);
-  EXPECT_GE(seen.size(), 2u) << "every kill found the same content: the kills did not land among the saves";
+// The kill points of a run whose counted calls were `names`: before each call and midway through
+// each write, and after the run. Of a long row of calls of one name (a file written in many
+// pieces) only the first, the middle and the last are taken: the calls between do alike.
+inline std::vector<KillPoint> KillPoints(const std::vector<std::string>& names) {
+  std::vector<KillPoint> points;
+  for (std::uint64_t call = 1; call <= names.size(); ++call) {
+    const std::string& name = names[call - 1];
+    std::uint64_t first = call, last = call;
+    while (first > 1 && names[first - 2] == name) --first;
+    while (last < names.size() && names[last] == name) ++last;
+    if (call != first && call != last && call != (first + last) / 2) continue;
+    const std::string which = name + " (call " + std::to_string(call) + ")";
+    points.push_back({call, false, "before " + which});
+    if (name.rfind("write", 0) == 0) points.push_back({call, true, "midway through " + which});
+  }
+  points.push_back({0, false, "after the run"});
+  return points;
+}
+
+// Forks a child that runs `prepare`, then `run` with the seam set to kill it at `point` (or kills
+// itself after `run` for the point after the run), and waits for it to die. The child never returns
+// into the test program; one that ends by itself, because the point was never reached, fails the
+// test. No time limit decides: a child that hangs is left to the test runner's.
+inline void KillChildAt(const FaultSeam& seam, const KillPoint& point, const std::function<void()>& prepare,
+                        const std::function<bool()>& run) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (prepare) prepare();
+    if (point.call != 0) seam.killAt(point.call, point.midway);
+    const bool ran = run();
+    if (point.call != 0) _exit(ran ? 5 : 6);
+    ::kill(getpid(), SIGKILL);
+    _exit(7);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+      << "the child was not killed at its point (status " << status
+      << "; exit 5: the run ended without reaching it, 6: the run failed)";
+}
+
+// Kills a child at every point of a save, from the old content each time: afterwards the file must
+// hold the old content or the new, whole (the new one after the save has ended), and a save without
+// a kill from the old content must succeed beside whatever the killed one left behind. `phases` names the save's counted calls
+// in order, each run of the same call taken together, as "write", "flush", "sync file", "rename",
+// "sync folder": the test states which phases its kills hit.
+inline void ExpectKillsKeepOldOrNew(const SaveSubject& subject, const std::vector<std::string>& phases) {
+  const FaultSeam& seam = subject.seam;
+  subject.restore();
+  const std::string before = subject.read();
+  seam.arm(ce::kNoWriteFault, ce::ERROR_SUCCESS, false);
+  ASSERT_TRUE(subject.save()) << "the save without a kill";
+  const std::vector<std::string> names = CountedCallNames(seam);
+  seam.disarm();
+  const std::string after = subject.read();
+  ASSERT_NE(before, after) << "the save must change the file for the test to mean anything";
+  ASSERT_EQ(Phases(names), phases) << "the save's counted calls, each run of one name taken together";
+
+  std::set<std::string> found;
+  for (const KillPoint& point : KillPoints(names)) {
+    SCOPED_TRACE("killed " + point.phase);
+    subject.restore();
+    ASSERT_EQ(subject.read(), before);
+    KillChildAt(seam, point, nullptr, subject.save);
+    const std::string now = subject.read();
+    EXPECT_TRUE(now == before || now == after) << "the file is neither the old content nor the new:\n" << now;
+    if (point.call == 0) {
+      EXPECT_EQ(now, after) << "a save that had ended";
+    }
+    found.insert(now);
+    // Whatever the killed save left behind does not stop the next one.
+    subject.restore();
+    EXPECT_TRUE(subject.save()) << "the next save, without a kill";
+    EXPECT_EQ(subject.read(), after);
+  }
+  EXPECT_EQ(found.size(), 2u) << "the kills found the old content and the new";
 }
 
 }  // namespace savefaults

@@ -56,7 +56,7 @@ TEST(IntroViewerSecondStart, RaisesTheFirstAndEnds) {
                                 0, nullptr, nullptr, nullptr, &second));
   if (second.hThread) ce::CloseHandle(second.hThread);
   EXPECT_EQ(FinishProgram(second.hProcess), 0);
-  EXPECT_TRUE(Within(5000, [&] { return window && ce::GetDeviceForegroundWindow() == window; }));
+  EXPECT_TRUE(Within(60000, [&] { return window && ce::GetDeviceForegroundWindow() == window; }));
   EXPECT_EQ(ProgramWindowOf(first.dwProcessId, u"SkinFrame"), window) << "the first one runs on";
 
   if (window) ce::PostMessage(window, ce::WM_QUIT, 0, 0);

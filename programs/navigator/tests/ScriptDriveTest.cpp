@@ -36,7 +36,7 @@ class RecordingListener : public PositionListener {
   std::vector<PositionRecord> records;
 };
 
-// Polls in real time for the drive's thread to reach a state.
+// Polls in real time for the drive's thread to reach a state; the limits only guard against a hang.
 template <typename Condition>
 bool ScriptWithin(int milliseconds, Condition condition) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -145,16 +145,16 @@ TEST(ScriptDriveRunTest, RecordsArriveOnTheClockAndAStopEndsTheDriveAtOnce) {
   ScriptDrive drive;
   ASSERT_TRUE(drive.Start({At(12, 0, 0), At(12, 0, 1), At(12, 0, 3), At(12, 1, 0)}, &listener));
   const std::uint64_t start = clock.Now();
-  ASSERT_TRUE(ScriptWithin(5000, [&] { return drive.Delivered() == 1; })) << "the first record comes at once";
+  ASSERT_TRUE(ScriptWithin(60000, [&] { return drive.Delivered() == 1; })) << "the first record comes at once";
   ASSERT_TRUE(clock.WaitForTimedWaiters(1));
   clock.Advance(999);
   ASSERT_TRUE(clock.WaitForTimedWaiters(1));
   EXPECT_EQ(drive.Delivered(), 1u) << "not before its time";
   clock.Advance(1);
-  ASSERT_TRUE(ScriptWithin(5000, [&] { return drive.Delivered() == 2; }));
+  ASSERT_TRUE(ScriptWithin(60000, [&] { return drive.Delivered() == 2; }));
   ASSERT_TRUE(clock.WaitForTimedWaiters(1));
   clock.Advance(2000);
-  ASSERT_TRUE(ScriptWithin(5000, [&] { return drive.Delivered() == 3; }));
+  ASSERT_TRUE(ScriptWithin(60000, [&] { return drive.Delivered() == 3; }));
   ASSERT_TRUE(clock.WaitForTimedWaiters(1));
 
   // The last record is a minute away and the clock stands still: the stop still ends the drive.
@@ -169,7 +169,7 @@ TEST(ScriptDriveRunTest, RecordsArriveOnTheClockAndAStopEndsTheDriveAtOnce) {
 
   // A drive runs to its end and stops by itself.
   ASSERT_TRUE(drive.Start({At(8, 0, 0), At(8, 0, 0)}, &listener));
-  ASSERT_TRUE(ScriptWithin(5000, [&] { return !drive.IsRunning(); }));
+  ASSERT_TRUE(ScriptWithin(60000, [&] { return !drive.IsRunning(); }));
   EXPECT_EQ(drive.Delivered(), 2u);
   EXPECT_FALSE(drive.Start({At(8, 0, 0)}, nullptr));
 }

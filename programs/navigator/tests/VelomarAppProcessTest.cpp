@@ -163,8 +163,8 @@ TEST_F(VelomarAppProcessTest, ASecondStartRaisesTheFirstAndEnds) {
   const Run second = Start(u"--headless");
   EXPECT_EQ(Finish(second), 0);
   EXPECT_TRUE(LogOf(second.id).empty()) << "the second start made no component";
-  EXPECT_TRUE(Within(5000, [&] { return ce::GetDeviceForegroundWindow() == window; }));
-  EXPECT_TRUE(Within(5000, [&] { return Logged(first.id, "hmi read destination"); }));
+  EXPECT_TRUE(Within(60000, [&] { return ce::GetDeviceForegroundWindow() == window; }));
+  EXPECT_TRUE(Within(60000, [&] { return Logged(first.id, "hmi read destination"); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   const auto calls = LogOf(first.id);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "hmi read destination"), 1);

@@ -285,10 +285,8 @@ TEST_F(RegFileTest, EveryFaultAndKillDuringAnEditKeepsTheOldOrTheEditedFile) {
     SCOPED_TRACE(edit.what);
     subject.save = edit.run;
     savefaults::ExpectEveryFaultKeepsOldOrNew(subject);
+    savefaults::ExpectKillsKeepOldOrNew(subject, {"write", "flush", "sync file", "rename", "sync folder"});
   }
-  savefaults::ExpectKillsKeepWholeFile(
-      subject.restore, [&] { return RegFile::FormatDword(path, S(u"CommonSettings"), S(u"LangID"), 3); },
-      [&] { return RegFile::FormatDword(path, S(u"CommonSettings"), S(u"LangID"), 4); }, subject.read);
 }
 
 TEST_F(RegFileTest, RefusedEditsLeaveTheFile) {

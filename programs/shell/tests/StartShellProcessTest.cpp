@@ -109,7 +109,7 @@ TEST_F(StartShellProcessTest, ASecondStartRaisesTheFirstAndEnds) {
   ASSERT_EQ(ce::GetDeviceForegroundWindow(), probe);
   const Run second = Start("");
   EXPECT_EQ(Finish(second), 0);
-  EXPECT_TRUE(Within(5000, [&] { return ce::GetDeviceForegroundWindow() == window; }));
+  EXPECT_TRUE(Within(60000, [&] { return ce::GetDeviceForegroundWindow() == window; }));
   EXPECT_EQ(FrameOf(first.id), window) << "the first one runs on";
   ce::PostMessage(window, ce::WM_QUIT, 0, 0);
   EXPECT_EQ(Finish(first), 0);

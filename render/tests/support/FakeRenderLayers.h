@@ -27,7 +27,7 @@
 namespace rendertest {
 
 // Waits until the condition holds (polling); false after the time runs out.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 5000) {
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 60000) {  // a hang guard
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -55,7 +55,7 @@ std::vector<std::int16_t> SinkSamples(const std::string& hostPath) {
 }
 
 bool PlayOut(WaveOutPlayer& player) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);  // a hang guard
   while (player.PendingCount() > 0 || player.PlayingCount() > 0 || player.IsDeviceOpen()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
