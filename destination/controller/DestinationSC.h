@@ -336,6 +336,9 @@ class DestinationSC : public ElementCallback,
   // The record holds a resolved street (with or without its number) that the address screen shows
   // as chosen.
   bool IsChosenAddress(const DestinationRecord& record) const;
+  // Goes on from the address screen to what it shows, where that is not yet a place: the street
+  // keyboard for a street not chosen, the number's lookup for a number the chosen address lacks.
+  bool AskForShownAddress();
   // The name of the place or street just chosen from the matches of the keyboard area (36 the
   // city's, 38 the street's), put into the field when that area closes; area 0: none.
   struct ChosenName {
@@ -345,6 +348,8 @@ class DestinationSC : public ElementCallback,
   ChosenName chosenName_;
   // The street, or the address with its number, last chosen from the matches of the keyboards.
   DestinationRecord chosenAddress_;
+  // The street last chosen for the address screen, kept when a house number in it is chosen.
+  DestinationRecord chosenStreet_;
   // Works off the oldest waiting step (the input pump's timer, and after each result).
   void PumpPendingInput();
   // The results of the address input (codes 32785 and 32789).

@@ -26,6 +26,10 @@ constexpr int kRenameTitle = 20202;
 // The message of a tour plan that takes no further stop.
 constexpr int kTourPlanFullText = 16815;
 
+// The states of the address input that show one of its keyboards (postcode, city, street, house
+// number, crossing, POI name, the crossing's street).
+bool IsAddressKeyboardState(int state) { return (state >= 100 && state <= 105) || state == 112; }
+
 }  // namespace
 
 bool DestinationSC::OnAction(const char* action, SkinElement* element) {
@@ -200,11 +204,18 @@ bool DestinationSC::OnNumericAction(int number) {
         GotoState(8, true, false);
       }
       break;
+    case 403:
+      // The number belongs to the street shown: letters typed for one that was never chosen are
+      // searched first.
+      if (freeInput_.assistedInput && !freeInput_.assistedStreet.IsEmpty() && !IsChosenAddress(chosenAddress_)) {
+        return OnNumericAction(402);
+      }
+      GotoState(103, true, false);
+      break;
     case 400:
     case 401:
-    case 403:
     case 405:
-      GotoState(number == 400 ? 100 : number == 401 ? 101 : number == 403 ? 103 : 105, true, false);
+      GotoState(number == 400 ? 100 : number == 401 ? 101 : 105, true, false);
       break;
     case 402:
       if (freeInput_.assistedInput) {
@@ -272,11 +283,15 @@ bool DestinationSC::OnNumericAction(int number) {
       }
       break;
     case 10247:
-      GotoState(3, false, false);
-      break;
     case 10248:
     case 10249:
-      if (state_ == 105) {
+      // The address keyboards' cancel and OK go on through the address input; the same keyboard
+      // opened for a field of a screen (the POI search's name, city and postcode) takes or drops
+      // the text by itself, as its own OK and cancel keys do.
+      if (number != 10249 && !IsAddressKeyboardState(state_)) return false;
+      if (number == 10247) {
+        GotoState(3, false, false);
+      } else if (state_ == 105) {
         DestinationRecord* current = GetCurrentRecord();
         if (current != nullptr) {
           current->CopyAssign(workingRecord_);
@@ -321,7 +336,7 @@ bool DestinationSC::OnNumericAction(int number) {
       break;
     case 10727:
       Record("house number to the address input");
-      InputHouseNumber(freeInput_.assistedHouseNumber.GetNarrow());
+      InputHouseNumber(PoiController::Ansi(freeInput_.assistedHouseNumber).c_str());
       break;
     default:
       return false;
@@ -375,7 +390,7 @@ bool DestinationSC::ConfirmAssistedField() {
       if (freeInput_.assistedHouseNumber.IsEmpty()) {
         GotoState(11, true, false);
       } else {
-        InputHouseNumber(freeInput_.assistedHouseNumber.GetNarrow());
+        InputHouseNumber(PoiController::Ansi(freeInput_.assistedHouseNumber).c_str());
       }
       return true;
     default:
@@ -394,6 +409,16 @@ void DestinationSC::TakeListEntry() {
   workingRecord_.CopyAssign(chosen);
   const int newest = history_.empty() ? 2 : static_cast<int>(history_.front() & 0xFFFF);
   freeInput_.SetDestination(chosen);
+  // The address screen shows the place or street taken from the list, not the letters typed to
+  // find it, and a number is looked up in that street.
+  if (freeInput_.assistedInput && newest == 101) {
+    freeInput_.assistedCity = String(chosen.GetCity());
+    chosenAddress_.CopyAssign(DestinationRecord());
+  } else if (freeInput_.assistedInput && newest == 102) {
+    freeInput_.assistedStreet = String(chosen.GetStreet());
+    chosenAddress_.CopyAssign(chosen);
+    chosenStreet_.CopyAssign(chosen);
+  }
   if (newest == 103) {
     freeInput_.SaveStreet(chosen);
   } else if ((newest == 2 && freeInput_.poiInput) || newest == 105) {

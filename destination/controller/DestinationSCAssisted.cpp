@@ -160,8 +160,8 @@ void DestinationSC::InputHouseNumber(const char* text) {
   if (addressInput_ == nullptr) return;
   DestinationRecord record;
   if (const DestinationRecord* current = GetCurrentRecord()) record.CopyAssign(*current);
-  // Coming back to the number from the address screen, the street chosen before is the one shown.
-  if (*record.GetStreet() == 0 && IsChosenAddress(chosenAddress_)) record.CopyAssign(chosenAddress_);
+  // The number belongs to the street the address screen shows, when it is the one chosen.
+  if (IsChosenAddress(chosenAddress_)) record.CopyAssign(chosenAddress_);
   if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(record);
   DestinationList list;
   list.AddCopy(record);

@@ -594,6 +594,7 @@ bool DestinationSC::Next() {
       }
       Record("address input made sure of");
       EnsureAddressInput();
+      if (state_ == 3 && AskForShownAddress()) return true;
       if (IsChosenAddress(chosenAddress_)) {
         // The street or house number chosen from the matches is the destination: the fields
         // rebuild only the place, since choosing a street empties the stored street.
@@ -687,10 +688,33 @@ bool DestinationSC::Next() {
 
 void DestinationSC::ConfirmDestination() { AddDestinationToTour(true); }
 
+bool DestinationSC::AskForShownAddress() {
+  if (freeInput_.assistedStreet.IsEmpty()) return false;
+  // Letters typed for a street that was never chosen name no street: they are searched again.
+  if (!IsChosenAddress(chosenAddress_)) {
+    PerformOwnAction("402");
+    return true;
+  }
+  // A number the chosen address does not have is looked up in the street, as its keyboard does;
+  // without a number the street itself is the destination.
+  const std::string number = PoiController::Ansi(freeInput_.assistedHouseNumber);
+  if (number.empty()) {
+    if (*chosenAddress_.GetHouseNumber() != 0 && CompareTextsNoCase(chosenStreet_.GetStreet(), chosenAddress_.GetStreet()) == 0) {
+      chosenAddress_.CopyAssign(chosenStreet_);
+    }
+    return false;
+  }
+  if (CompareTextsNoCase(number.c_str(), chosenAddress_.GetHouseNumber()) == 0) return false;
+  GotoState(103, true, false);
+  InputHouseNumber(number.c_str());
+  return true;
+}
+
 bool DestinationSC::IsChosenAddress(const DestinationRecord& record) const {
   if (record.geocodeType == DestinationRecord::kNoCoordinates || *record.GetStreet() == 0) return false;
-  const String& shown = freeInput_.assistedStreet;
-  return !shown.IsEmpty() && CompareTextsNoCase(record.GetStreet(), shown.GetNarrow()) == 0;
+  // The keyboards hand their texts over wide, a chosen name comes narrow: compared as shown.
+  const std::string shown = PoiController::Ansi(freeInput_.assistedStreet);
+  return !shown.empty() && CompareTextsNoCase(record.GetStreet(), shown.c_str()) == 0;
 }
 
 DestinationListModel* DestinationSC::ActiveListModel() {

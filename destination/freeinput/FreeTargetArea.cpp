@@ -367,12 +367,15 @@ void FreeTargetArea::ApplyStreetSearchRule(bool afterClosing) {
     for (int id : {kStreetButton, kStreetLabel, kHouseNumberButton, kHouseNumberLabel}) ShowElement(id, false);
     return;
   }
-  if (!afterClosing && controller_.city.IsEmpty()) {
+  // The assisted input shows the place and street chosen on its keyboards, the stored ones only
+  // once they are taken as the destination.
+  const bool assisted = controller_.assistedMode;
+  if (!afterClosing && (assisted ? controller_.assistedCity : controller_.city).IsEmpty()) {
     for (int id : {kPoiNameLabel, kPoiNameButton, kHouseNumberButton, kHouseNumberLabel, kCrossingButton, kCrossingLabel}) {
       ShowElement(id, false);
     }
   }
-  if (controller_.street.IsEmpty()) {
+  if ((assisted ? controller_.assistedStreet : controller_.street).IsEmpty()) {
     for (int id : {kHouseNumberButton, kHouseNumberLabel, kCrossingButton, kCrossingLabel}) ShowElement(id, false);
   }
 }

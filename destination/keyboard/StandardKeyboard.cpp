@@ -50,6 +50,11 @@ bool StandardKeyboardController::HandleMessage(SkinElement* element, SkinMessage
   IKeyboardInput* ids = IdProvider();
   if (!keyboard_ || !element || !message || !ids) return read;
   const int id = element->GetId();
+  if (message->type == SkinMessage::kCharacter) {
+    // A key of the block that kept the focus after a tap passes the device's keys on to the text.
+    if (const auto* typed = dynamic_cast<CharMessage*>(message)) keyboard_->TypeCharacter(static_cast<unsigned char>(typed->character));
+    return true;
+  }
   if (message->type == SkinMessage::kPointerHeld && id == ids->GetBackspaceKeyId()) {
     keyboard_->DeleteText("all");
     return true;
@@ -57,12 +62,14 @@ bool StandardKeyboardController::HandleMessage(SkinElement* element, SkinMessage
   if (message->type != SkinMessage::kTapAction) return read;
   if (id == ids->GetBackspaceKeyId()) {
     keyboard_->DeleteText(element->GetProperty("deletemode"));
+    keyboard_->FocusText();
     return true;
   }
   const int blockKeys[] = {ids->GetBlockKey1Id(), ids->GetBlockKey2Id(), ids->GetBlockKey3Id(), ids->GetBlockKey4Id()};
   for (int slot = 0; slot < 4; ++slot) {
     if (id == blockKeys[slot]) {
       keyboard_->SwitchBlock(CachedBlockName(blocks_[slot], element));
+      keyboard_->FocusText();
       return true;
     }
   }
@@ -71,6 +78,7 @@ bool StandardKeyboardController::HandleMessage(SkinElement* element, SkinMessage
     keyboard_->AppendChar(letters[0]);
     const char* back = element->GetProperty("Switchback");
     if (back && *back) keyboard_->SwitchBlock(back);
+    keyboard_->FocusText();
     return true;
   }
   return read;
@@ -212,6 +220,20 @@ void StandardKeyboard::AppendChar(char c) {
   }
 }
 
+void StandardKeyboard::TypeCharacter(unsigned char c) {
+  // The allowed letters follow the text a search later; letters typed faster than that would be
+  // lost to the letters allowed after the text before. A letter that leads nowhere finds no match.
+  HardKey* key = FindHardKey(c);
+  if (!key || key->index < 0 || key->index >= HardKey::kMaxLetters || !key->letters[key->index]) return;
+  const auto letter = static_cast<unsigned char>(key->letters[key->index]);
+  const bool lower = ToUpperLatin1(c) == ToLowerLatin1(c) || c == ToLowerLatin1(c);
+  AppendChar(static_cast<char>(lower ? ToLowerLatin1(letter) : ToUpperLatin1(letter)));
+}
+
+void StandardKeyboard::FocusText() {
+  if (cursorElement_) cursorElement_->SetFocus();
+}
+
 void StandardKeyboard::DeleteText(const char* mode) {
   if (mode && CompareTextsNoCase(mode, "all") == 0) {
     SetText("");
@@ -297,13 +319,7 @@ bool StandardKeyboard::HandleMessage(SkinElement* element, SkinMessage* message)
     case SkinMessage::kCharacter: {
       const auto* typed = dynamic_cast<CharMessage*>(message);
       if (element != cursorElement_ || !typed) return false;
-      const auto c = static_cast<unsigned char>(typed->character);
-      HardKey* key = FindHardKey(c);
-      if (key && key->enabled && key->index >= 0 && key->index < HardKey::kMaxLetters && key->letters[key->index]) {
-        const auto letter = static_cast<unsigned char>(key->letters[key->index]);
-        const bool lower = ToUpperLatin1(c) == ToLowerLatin1(c) || c == ToLowerLatin1(c);
-        AppendChar(static_cast<char>(lower ? ToLowerLatin1(letter) : ToUpperLatin1(letter)));
-      }
+      TypeCharacter(static_cast<unsigned char>(typed->character));
       return true;
     }
     case SkinMessage::kSelection:

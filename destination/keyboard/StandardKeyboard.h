@@ -54,6 +54,11 @@ class StandardKeyboard : public KeyboardBase, public ListDataProvider {
   bool SwitchBlock(const char* name);
   void AppendChar(char c);
   void DeleteText(const char* mode);
+  // A character of the device's keys: the hard key that has it types its letter (in the case
+  // typed), whether or not the allowed letters offer it; other characters type nothing.
+  void TypeCharacter(unsigned char c);
+  // Gives the text the focus, so that the device's keys type into it after a key was tapped.
+  void FocusText();
 
   // ListDataProvider
   int GetEntries(int first, int count, std::vector<std::string>& texts) override;

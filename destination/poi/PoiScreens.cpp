@@ -205,17 +205,29 @@ void PoiCategoryScreen::DrillDownList() {
   const int selected = list_->GetSelected();
   if (selected < 0 || selected >= static_cast<int>(listNodes_.size())) return;
   const PoiCategoryNode* node = listNodes_[static_cast<std::size_t>(selected)];
-  if (!node->HasChildren()) {
-    controller_.SetCategory(node);
-    return;
+  if (node->HasChildren()) {
+    filling_ = true;
+    list_->ClearEntries(false);
+    listNodes_ = AddChildren(node, nullptr, list_);
+    list_->Reload(false);
+    if (!listNodes_.empty()) list_->Select(0, false);
+    filling_ = false;
+    if (listNodes_.empty()) return;
+    node = listNodes_.front();
   }
-  filling_ = true;
-  list_->ClearEntries(false);
-  listNodes_ = AddChildren(node, nullptr, list_);
-  list_->Reload(false);
-  if (!listNodes_.empty()) list_->Select(0, false);
-  filling_ = false;
-  if (!listNodes_.empty()) controller_.SetCategory(listNodes_.front());
+  controller_.SetCategory(node);
+  listChoice_ = node;
+  // The drop-down above names the same category where it offers it.
+  ListBox* entries = dropDown_ != nullptr ? dropDown_->GetList() : nullptr;
+  for (int i = 0; entries != nullptr && i < entries->GetEntryCount(); ++i) {
+    const ListEntry* entry = entries->GetEntry(i);
+    if (entry == nullptr || reinterpret_cast<const PoiCategoryNode*>(entry->userData) != node) continue;
+    filling_ = true;
+    entries->Select(i, false);
+    dropDown_->UpdateDisplay();
+    filling_ = false;
+    break;
+  }
 }
 
 bool PoiCategoryScreen::HandleMessage(SkinElement* element, SkinMessage* message) {
@@ -226,6 +238,7 @@ bool PoiCategoryScreen::HandleMessage(SkinElement* element, SkinMessage* message
     return true;
   }
   if (id == kCategoryDropDown && message->type == DropDown::kClosing) {
+    listChoice_ = nullptr;
     DrillDownDropDown(dropDown_);
     SetTitle(kCategoryTitle);
     return true;
@@ -245,7 +258,11 @@ bool PoiCategoryScreen::HandleMessage(SkinElement* element, SkinMessage* message
 }
 
 void PoiCategoryScreen::OnStore() {
-  if (const PoiCategoryNode* node = SelectedNode(dropDown_)) controller_.SetCategory(node);
+  if (listChoice_ != nullptr) {
+    controller_.SetCategory(listChoice_);
+  } else if (const PoiCategoryNode* node = SelectedNode(dropDown_)) {
+    controller_.SetCategory(node);
+  }
 }
 
 // The elements may be gone by now: the controller took the screen's values before it closed it.
@@ -256,6 +273,7 @@ void PoiCategoryScreen::OnUnload() {
   dropDown_ = nullptr;
   list_ = nullptr;
   listNodes_.clear();
+  listChoice_ = nullptr;
   ScreenForm::OnHide();
 }
 

@@ -90,6 +90,9 @@ class PoiCategoryScreen : public PoiScreenBase {
   DropDown* dropDown_ = nullptr;
   TextListBox* list_ = nullptr;
   std::vector<const PoiCategoryNode*> listNodes_;
+  // The category tapped in the list since the drop-down was last closed: the search takes the
+  // category chosen last, whichever of the two chose it.
+  const PoiCategoryNode* listChoice_ = nullptr;
 };
 
 class PoiNameScreen : public PoiScreenBase {

@@ -111,7 +111,7 @@ TEST_F(DestinationActionsTest, ActionsMoveTheWorkflowToTheirStates) {
       {"302", 2, 6, 3, 12},       {"303", 2, 5, 5, 26},       {"310", 2, 24, 3, 30},
       {"311", 2, 25, 3, 31},      {"400", 3, 100, 3, 37},     {"401", 3, 101, 3, 36},
       {"403", 3, 103, 3, 40},     {"405", 3, 105, 3, 42},     {"406", 3, 112, 3, 39},
-      {"10085", 11, 9, 3, 18},    {"10247", 11, 3, 3, 11},    {"10066", 11, 2, 3, 11},
+      {"10085", 11, 9, 3, 18},    {"10247", 103, 3, 3, 11},    {"10066", 11, 2, 3, 11},
       {"10067", 11, 2, 3, 11},    {"10070", 2, 3, 3, 11},     {"76", 22, 2, 3, 11},
       {"76", 11, 2, 3, 11},       {"10248", 101, 102, 3, 38}, {"10249", 10, 3, 3, 11},
   };
@@ -125,6 +125,14 @@ TEST_F(DestinationActionsTest, ActionsMoveTheWorkflowToTheirStates) {
     EXPECT_EQ(controller.GetState(), c.state);
     EXPECT_EQ(controller.GetMenuType(), c.menu);
     EXPECT_EQ(controller.GetAreaType(), c.area);
+  }
+  // The keyboard's cancel and OK on a screen outside the address input (the POI search by name)
+  // are left to the keyboard itself.
+  for (const char* action : {"10247", "10248"}) {
+    SCOPED_TRACE(std::string(action) + " from 24");
+    TestController& controller = In(24);
+    EXPECT_FALSE(controller.OnAction(action, nullptr));
+    EXPECT_EQ(controller.GetState(), 24);
   }
 }
 
@@ -336,6 +344,34 @@ TEST_F(DestinationActionsTest, APositionFavouriteWhileFixesArrive) {
   positions_.RemoveListener(controller.GetPositionListener());
   ASSERT_NE(controller.GetListMaintenance().GetPendingRecord(), nullptr);
   EXPECT_EQ(controller.GetListMaintenance().GetPendingRecord()->geocodeType, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The address screen of the assisted input showing letters typed for a street that was never
+// chosen: its Next and its number field ask for the street again instead of routing to the
+// address stored before.
+TEST_F(DestinationActionsTest, TheAddressScreenAsksAgainForAStreetOnlyTyped) {
+  for (const char* action : {"58", "403"}) {
+    SCOPED_TRACE(action);
+    TestController& controller = In(3, true);
+    // The address screen is what Next takes the destination from.
+    AreaRect rect{};
+    SkinForm* form = controller.CreateArea(11, rect);
+    FreeTargetController& input = controller.GetFreeInput();
+    input.assistedMode = true;
+    input.assistedInput = true;
+    // A place chosen before (with its street stored), the letters typed since.
+    DestinationRecord stored = At(53.5575, 13.2615, "Neubrandenburg");
+    stored.SetStreet("Marktplatz");
+    input.SetFromDestination(stored);
+    input.assistedStreet = String(kEncodingWide, "Kath");
+    EXPECT_TRUE(controller.OnAction(action, nullptr));
+    EXPECT_EQ(controller.GetState(), 102);
+    if (form != nullptr) controller.DestroyArea(11, form);
+  }
 }
 
 }  // namespace

@@ -324,12 +324,15 @@ TEST_F(KeyboardTest, HardKeyGroups) {
   keyboard->SetAllowedLetters("E", 1, 0, 0, 2, false);
   EXPECT_EQ(keyboard->GetHardKey(0)->enabled, 0);
   EXPECT_EQ(keyboard->GetHardKey(1)->enabled, 1);
-  // A typed character on the display: an enabled group types its letter, in the typed case.
+  // A typed character on the display: its group types its letter, in the typed case, also when
+  // the allowed letters (which follow the text only later) do not offer it yet.
   CharMessage typed('d', 0, nullptr, nullptr);
   keyboard->HandleMessage(Standard()->GetCursorElement(), &typed);
   CharMessage blocked('A', 0, nullptr, nullptr);
   keyboard->HandleMessage(Standard()->GetCursorElement(), &blocked);
-  EXPECT_STREQ(Typed(), "d");
+  CharMessage keyless('Z', 0, nullptr, nullptr);
+  keyboard->HandleMessage(Standard()->GetCursorElement(), &keyless);
+  EXPECT_STREQ(Typed(), "dA");
   // A group longer than 60 letters is cut; its given length is kept.
   keyboard->Close();
   keyboard->SetHardKeyLetters(std::string(70, 'K').c_str());

@@ -28,6 +28,7 @@
 #include "support/DefaultDeviceImage.h"
 #include "support/KeyboardKeys.h"
 #include "support/ProgramRun.h"
+#include "support/StandingNmea.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
 namespace {
@@ -66,19 +67,8 @@ std::string DriveLog(const std::vector<GeoPoint>& points) {
     }
   }
   for (int i = 0; i < 30; ++i) fixes.push_back({points.back(), 0, fixes.back().course});
-  auto sentence = [](const std::string& body) {
-    unsigned sum = 0;
-    for (char c : body) sum ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\n", sum);
-    return "$" + body + tail;
-  };
-  auto degrees = [](double value, int width) {
-    const int whole = static_cast<int>(value);
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*d%07.4f", width, whole, (value - whole) * 60);
-    return std::string(text);
-  };
+  const auto sentence = Sentence;
+  const auto degrees = NmeaDegrees;
   std::string log;
   for (std::size_t i = 0; i < fixes.size(); ++i) {
     const int t = 12 * 3600 + static_cast<int>(i);
