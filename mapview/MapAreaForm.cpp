@@ -323,8 +323,8 @@ void MapAreaForm::RefreshGuidance() {
     }
     routePresent = IsRoutePresent(info);
     // The names are the map's text; the screen shows them in its own code page.
-    const std::string roadName = ScreenTextOfMapName(ShownRoadName(info.GetCurrentRoadName()));
-    const std::string nextRoadName = ScreenTextOfMapName(ShownRoadName(info.GetNextRoadName()));
+    const std::string roadName = ScreenTextOfMapName(info.GetCurrentRoadName());
+    const std::string nextRoadName = ScreenTextOfMapName(info.GetNextRoadName());
     const std::string streetName = ScreenTextOfMapName(GetCurrentStreetText(info));
     const std::string directionName = ScreenTextOfMapName(GetDirectionText(info));
     const char* road = info.GetCurrentRoadName() != nullptr ? roadName.c_str() : nullptr;
