@@ -437,7 +437,9 @@ void TurnByTurnView::UpdateArrivalTime() {
   CalendarTime now;
   now.SetToLocalNow();
   CalendarTime arrival;
-  arrival.SetFromSecondsSince1970(now.ToSecondsSince1970() + static_cast<std::uint32_t>(minutes) * 60u);
+  if (minutes == -1) arrivalClock_.Reset();
+  arrival.SetFromSecondsSince1970(
+      static_cast<std::uint32_t>(arrivalClock_.Arrival(now.ToSecondsSince1970(), minutes)));
   UnitManager* units = units_ != nullptr ? units_ : UnitManager::Instance();
   char text[kTextCapacity] = {};
   if (units != nullptr &&

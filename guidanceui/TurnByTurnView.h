@@ -21,6 +21,7 @@
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
 #include "foundation/Timer.h"
+#include "mapview/ArrivalClock.h"
 
 class NStateIcon;
 class PositionManager;
@@ -178,6 +179,7 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   std::vector<SkinElement*> hideOnFollowOther_;
   std::vector<SkinElement*> showOnFollowOther_;
   PositionRecord lastPosition_;
+  ArrivalClock arrivalClock_;
   NStateIcon* signalIcon_ = nullptr;
   NStateIcon* batteryIcon_ = nullptr;
   PositionManager* positionSource_ = nullptr;

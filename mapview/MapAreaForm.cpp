@@ -27,6 +27,7 @@
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
+#include "mapview/ArrivalClock.h"
 #include "mapview/DayNightSwitch.h"
 #include "mapview/DistanceText.h"
 #include "mapview/MapViewController.h"
@@ -420,6 +421,7 @@ void MapAreaForm::UpdateArrivalTime() {
   }
   // Without a time left (at the destination) the box goes rather than stand empty.
   if (minutes == -1) {
+    arrivalClock_.Reset();
     arrival->SetText("", true);
     if (!menuOpen_) ShowFilledBoxes();
     return;
@@ -427,7 +429,7 @@ void MapAreaForm::UpdateArrivalTime() {
   CalendarTime now;
   now.SetToLocalNow();
   CalendarTime at;
-  at.SetFromSecondsSince1970(now.ToSecondsSince1970() + static_cast<std::uint32_t>(minutes) * 60);
+  at.SetFromSecondsSince1970(static_cast<std::uint32_t>(arrivalClock_.Arrival(now.ToSecondsSince1970(), minutes)));
   char text[32] = "";
   UnitManager* units = units_ != nullptr ? units_ : UnitManager::Instance();
   if (units != nullptr) {
