@@ -396,7 +396,14 @@ void MapAreaForm::RefreshGuidance() {
 }
 
 void MapAreaForm::ShowFilledBoxes() {
-  for (int id : kTextBoxes) SetVisible(Find(id), !IsEmptyBox(id));
+  // The boxes the signpost panel's follow list names stand only beside the panel; shown here
+  // between two refreshes of the panel, they would blink at every tick of the arrival time.
+  const bool following = signpost_ != nullptr && signpost_->GetProperty("HideOnFollow") != nullptr;
+  for (int id : kTextBoxes) {
+    const bool followsPanel =
+        following && std::find(hideOnFollow_.begin(), hideOnFollow_.end(), id) != hideOnFollow_.end();
+    SetVisible(Find(id), !IsEmptyBox(id) && (!followsPanel || signpost_->IsVisible()));
+  }
 }
 
 bool MapAreaForm::IsEmptyBox(int id) {
