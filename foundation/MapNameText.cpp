@@ -1,5 +1,7 @@
 #include "foundation/MapNameText.h"
 
+#include <cctype>
+
 #include "platform/CodePage.h"
 #include "platform/Text.h"
 
@@ -31,17 +33,32 @@ const char* WrittenWithoutBelowC0(unsigned char byte) {
   }
 }
 
+// Letters of the map's page by case; 0xD7 and 0xF7 are signs.
+bool IsCapital(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7); }
+bool IsSmall(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 0xDF && c != 0xF7); }
+
+// Whether the letter at `at` stands in a word of capitals: a capital beside it and no small letter.
+bool AmongCapitals(std::string_view name, std::size_t at) {
+  const unsigned char before = at > 0 ? static_cast<unsigned char>(name[at - 1]) : 0;
+  const unsigned char after = at + 1 < name.size() ? static_cast<unsigned char>(name[at + 1]) : 0;
+  return (IsCapital(before) || IsCapital(after)) && !IsSmall(before) && !IsSmall(after);
+}
+
 }  // namespace
 
 std::string ScreenTextOfMapName(std::string_view mapName) {
   const unsigned active = ce::GetACP();
-  if (active == kMapNameCodePage) return std::string(mapName);
-  const ce::WCHAR* from = ce::FindCodePageHighHalf(kMapNameCodePage);
+  const ce::WCHAR* from = active != kMapNameCodePage ? ce::FindCodePageHighHalf(kMapNameCodePage) : nullptr;
   const ce::WCHAR* to = ce::FindCodePageHighHalf(active);
   std::string shown;
   shown.reserve(mapName.size());
-  for (const char c : mapName) {
+  for (std::size_t i = 0; i < mapName.size(); ++i) {
+    const char c = mapName[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      shown += ' ';
+      continue;
+    }
     if (byte < 0x80 || from == nullptr) {
       shown += c;
       continue;
@@ -49,11 +66,17 @@ std::string ScreenTextOfMapName(std::string_view mapName) {
     const int there = to != nullptr ? ce::EncodeInCodePage(to, from[byte - 0x80]) : -1;
     if (there >= 0) {
       shown += static_cast<char>(there);
-    } else if (byte >= 0xC0) {
-      shown += kWrittenWithout[byte - 0xC0];
-    } else {
-      shown += WrittenWithoutBelowC0(byte);
+      continue;
     }
+    std::string spelt = byte >= 0xC0 ? kWrittenWithout[byte - 0xC0] : WrittenWithoutBelowC0(byte);
+    if (AmongCapitals(mapName, i)) {
+      for (char& letter : spelt) letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    }
+    shown += spelt;
   }
   return shown;
+}
+
+std::string ScreenTextOfMapName(const char* mapName) {
+  return mapName != nullptr ? ScreenTextOfMapName(std::string_view(mapName)) : std::string();
 }

@@ -51,12 +51,4 @@ bool RouteGeometryLook::Changed(const GuidanceInfo& info) {
   return changed;
 }
 
-std::string ShownRoadName(const char* name) {
-  std::string shown = name != nullptr ? name : "";
-  for (char& c : shown) {
-    if (c == '\\') c = ' ';
-  }
-  return shown;
-}
-
 }  // namespace screen_readings

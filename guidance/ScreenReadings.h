@@ -118,10 +118,6 @@ inline std::uint8_t GetSpeedLimit(const GuidanceInfo& info) { return info.speedL
 inline std::uint16_t GetCountryCode(const GuidanceInfo& info) { return info.countryCode; }
 inline const char* GetCurrentStreetText(const GuidanceInfo& info) { return info.currentStreetName; }
 inline const char* GetNextStreetText(const GuidanceInfo& info) { return info.nextStreetName; }
-// A road's display name as a person reads it: the map joins a road's number and its name with a
-// backslash ("B197\AM BAHNHOF"), which the screens show as a blank ("B197 AM BAHNHOF"). Empty
-// for null.
-std::string ShownRoadName(const char* name);
 
 // The sign text of the road after the next manoeuvre.
 inline const char* GetDirectionText(const GuidanceInfo& info) { return info.nextDirectionText; }

@@ -121,14 +121,14 @@ SignPostElement::Texts SignPostElement::Compose(const GuidanceInfo& info) const 
   std::string name, number, street, direction;
   // The names are the map's text; the sign shows them in the screen's code page.
   if (!IsRouteActive(info)) {
-    name = Cut(ScreenTextOfMapName(ShownRoadName(info.GetCurrentRoadName())).c_str());
+    name = Cut(ScreenTextOfMapName(info.GetCurrentRoadName()).c_str());
   } else if (!IsAtDestination(info)) {
     std::uint8_t numberClass = 0;
     number = Cut(GetNextRoadNumber(info, &numberClass));
     const char* nextStreet = GetNextStreetText(info);
     street = Cut(ScreenTextOfMapName(nextStreet).c_str());
     const char* next = info.GetNextRoadName();
-    if (CompareTexts(next, nextStreet) != 0) name = Cut(ScreenTextOfMapName(ShownRoadName(next)).c_str());
+    if (CompareTexts(next, nextStreet) != 0) name = Cut(ScreenTextOfMapName(next).c_str());
     direction = Cut(ScreenTextOfMapName(GetDirectionText(info)).c_str());
   }
 

@@ -18,6 +18,7 @@
 #include "foundation/AppServices.h"
 #include "foundation/CalendarTime.h"
 #include "foundation/DeviceUtilities.h"
+#include "foundation/MapNameText.h"
 #include "foundation/SkinApplication.h"
 #include "foundation/SkinManager.h"
 #include "foundation/TimerManager.h"
@@ -48,14 +49,14 @@ bool HasProperty(SkinElement* element, const char* name) {
   return value != nullptr && *value != '\0';
 }
 
+// The texts below are the map's names, shown in the screen's code page.
 std::string FirstNumber(const std::vector<GuidanceNameItem>& items) {
-  return items.empty() ? std::string() : items.front().text;
+  return items.empty() ? std::string() : ScreenTextOfMapName(items.front().text);
 }
 
-// The first text that is not empty, of two; empty when both are.
+// The first name that is not empty, of two; empty when both are.
 std::string NonEmpty(const char* first, const char* second) {
-  if (first != nullptr && *first != '\0') return first;
-  return second != nullptr ? second : "";
+  return ScreenTextOfMapName(first != nullptr && *first != '\0' ? first : second);
 }
 
 TurnByTurnView::PowerReadings DevicePower() {
@@ -276,6 +277,11 @@ int TurnByTurnView::DistanceBarState(std::int32_t distance, std::int32_t range, 
 
 std::string TurnByTurnView::RoadText(const std::string& number, const std::string& name) {
   if (name.empty() || name == number) return number;
+  // A name the map joined to its number ("B96 FRIEDRICH-ENGELS-RING") already says it.
+  if (!number.empty() && name.size() > number.size() && name.compare(0, number.size(), number) == 0 &&
+      name[number.size()] == ' ') {
+    return name;
+  }
   return number.empty() ? name : number + " / " + name;
 }
 
@@ -331,7 +337,7 @@ void TurnByTurnView::RefreshGuidance() {
       const char* arrived = skins != nullptr ? skins->GetText(kAtDestinationText) : nullptr;
       nextText = arrived != nullptr ? arrived : "";
     } else if (*GetDirectionText(*info) != '\0') {
-      nextText = nextRoad + " > " + GetDirectionText(*info);
+      nextText = nextRoad + " > " + ScreenTextOfMapName(GetDirectionText(*info));
     } else {
       nextText = nextRoad;
     }
@@ -431,7 +437,9 @@ void TurnByTurnView::UpdateArrivalTime() {
   CalendarTime now;
   now.SetToLocalNow();
   CalendarTime arrival;
-  arrival.SetFromSecondsSince1970(now.ToSecondsSince1970() + static_cast<std::uint32_t>(minutes) * 60u);
+  if (minutes == -1) arrivalClock_.Reset();
+  arrival.SetFromSecondsSince1970(
+      static_cast<std::uint32_t>(arrivalClock_.Arrival(now.ToSecondsSince1970(), minutes)));
   UnitManager* units = units_ != nullptr ? units_ : UnitManager::Instance();
   char text[kTextCapacity] = {};
   if (units != nullptr &&

@@ -21,6 +21,7 @@
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
 #include "foundation/Timer.h"
+#include "mapview/ArrivalClock.h"
 
 class NStateIcon;
 class PositionManager;
@@ -118,7 +119,8 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   // "%d:%d%d h" of the minutes.
   static std::string TravelTimeText(std::int32_t minutes);
   // A road as its text shows it: the number, " / " and the name; either alone when the other is
-  // empty, and the number alone when the name only repeats it.
+  // empty, the number alone when the name only repeats it, and the name alone when it begins with
+  // the number.
   static std::string RoadText(const std::string& number, const std::string& name);
   // The reception icon's state for a level, or -1 for none.
   static int ReceptionState(int level, int states);
@@ -177,6 +179,7 @@ class TurnByTurnView : public ScreenForm, public Observer, public PositionListen
   std::vector<SkinElement*> hideOnFollowOther_;
   std::vector<SkinElement*> showOnFollowOther_;
   PositionRecord lastPosition_;
+  ArrivalClock arrivalClock_;
   NStateIcon* signalIcon_ = nullptr;
   NStateIcon* batteryIcon_ = nullptr;
   PositionManager* positionSource_ = nullptr;

@@ -27,6 +27,7 @@
 #include "guidance/GuidanceChangeSet.h"
 #include "guidance/GuidanceInfo.h"
 #include "guidance/ScreenReadings.h"
+#include "mapview/ArrivalClock.h"
 #include "mapview/DayNightSwitch.h"
 #include "mapview/DistanceText.h"
 #include "mapview/MapViewController.h"
@@ -323,8 +324,8 @@ void MapAreaForm::RefreshGuidance() {
     }
     routePresent = IsRoutePresent(info);
     // The names are the map's text; the screen shows them in its own code page.
-    const std::string roadName = ScreenTextOfMapName(ShownRoadName(info.GetCurrentRoadName()));
-    const std::string nextRoadName = ScreenTextOfMapName(ShownRoadName(info.GetNextRoadName()));
+    const std::string roadName = ScreenTextOfMapName(info.GetCurrentRoadName());
+    const std::string nextRoadName = ScreenTextOfMapName(info.GetNextRoadName());
     const std::string streetName = ScreenTextOfMapName(GetCurrentStreetText(info));
     const std::string directionName = ScreenTextOfMapName(GetDirectionText(info));
     const char* road = info.GetCurrentRoadName() != nullptr ? roadName.c_str() : nullptr;
@@ -395,7 +396,14 @@ void MapAreaForm::RefreshGuidance() {
 }
 
 void MapAreaForm::ShowFilledBoxes() {
-  for (int id : kTextBoxes) SetVisible(Find(id), !IsEmptyBox(id));
+  // The boxes the signpost panel's follow list names stand only beside the panel; shown here
+  // between two refreshes of the panel, they would blink at every tick of the arrival time.
+  const bool following = signpost_ != nullptr && signpost_->GetProperty("HideOnFollow") != nullptr;
+  for (int id : kTextBoxes) {
+    const bool followsPanel =
+        following && std::find(hideOnFollow_.begin(), hideOnFollow_.end(), id) != hideOnFollow_.end();
+    SetVisible(Find(id), !IsEmptyBox(id) && (!followsPanel || signpost_->IsVisible()));
+  }
 }
 
 bool MapAreaForm::IsEmptyBox(int id) {
@@ -420,6 +428,7 @@ void MapAreaForm::UpdateArrivalTime() {
   }
   // Without a time left (at the destination) the box goes rather than stand empty.
   if (minutes == -1) {
+    arrivalClock_.Reset();
     arrival->SetText("", true);
     if (!menuOpen_) ShowFilledBoxes();
     return;
@@ -427,7 +436,7 @@ void MapAreaForm::UpdateArrivalTime() {
   CalendarTime now;
   now.SetToLocalNow();
   CalendarTime at;
-  at.SetFromSecondsSince1970(now.ToSecondsSince1970() + static_cast<std::uint32_t>(minutes) * 60);
+  at.SetFromSecondsSince1970(static_cast<std::uint32_t>(arrivalClock_.Arrival(now.ToSecondsSince1970(), minutes)));
   char text[32] = "";
   UnitManager* units = units_ != nullptr ? units_ : UnitManager::Instance();
   if (units != nullptr) {

@@ -18,6 +18,7 @@
 #include "app/screen/ScreenForm.h"
 #include "engine/Observer.h"
 #include "foundation/Timer.h"
+#include "mapview/ArrivalClock.h"
 #include "skin/PriorityStateTable.h"
 
 class DayNightSwitch;
@@ -194,6 +195,7 @@ class MapAreaForm : public ScreenForm,
   int roadTextMode_ = 0;
   int lastSubformCode_ = 1;
   PositionRecord lastFix_;
+  ArrivalClock arrivalClock_;
   SkinContainer* signpost_ = nullptr;
   std::vector<int> hideOnFollow_;
   std::vector<int> showOnFollow_;

@@ -235,10 +235,9 @@ void AmbiguityListForm::Rebuild() {
     std::string streetLine = arguments.Get(6) != nullptr ? arguments.Get(6) : "";
     if (streetLine.size() > static_cast<std::size_t>(kStreetLineLimit)) streetLine.resize(kStreetLineLimit);
     arguments.Set(6, streetLine.c_str());
-    arguments.Set(4, record->GetCity());
     const bool named = record->poiSearchType != DestinationRecord::kSearchAddress ||
                        record->geocodeType == DestinationRecord::kNoCoordinates;
-    arguments.Set(7, named ? record->GetName() : nullptr);
+    if (!named) arguments.Set(7, nullptr);
     arguments.Set(8, nullptr);
     arguments.Set(9, nullptr);
     arguments.Set(11, "^F50^");

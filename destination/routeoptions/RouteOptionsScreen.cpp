@@ -6,6 +6,7 @@
 #include "app/frame/AppComponents.h"
 #include "destination/routeoptions/RouteOptionsSettings.h"
 #include "engine/Lockable.h"
+#include "foundation/MapNameText.h"
 #include "foundation/SkinManager.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
@@ -52,8 +53,6 @@ bool Replace(T& field, T value) {
   return true;
 }
 
-bool IsEmpty(const char* text) { return text == nullptr || text[0] == 0; }
-
 const char* SkinText(int number) {
   SkinManager* skin = SkinManager::Instance();
   const char* text = skin != nullptr ? skin->GetText(number) : nullptr;
@@ -98,16 +97,17 @@ class RouteOptionsScreen::OptionsLock {
 std::string RouteOptionsScreen::DestinationLine(const DestinationRecord& destination, const char* separator,
                                                 const char* homeText, const char* noneText) {
   const std::string between = OneLine(separator);
-  const char* city = destination.GetCity();
-  const char* name = destination.GetName();
-  const char* street = destination.GetStreet();
-  if (std::strcmp(city, kHomeCity) == 0) return homeText != nullptr ? homeText : "";
-  if (destination.poiSearchType != DestinationRecord::kSearchAddress && !IsEmpty(name)) {
-    return IsEmpty(city) ? std::string(name) : name + between + city;
+  if (std::strcmp(destination.GetCity(), kHomeCity) == 0) return homeText != nullptr ? homeText : "";
+  // The record's texts are the map's names, shown in the screen's code page.
+  const std::string city = ScreenTextOfMapName(destination.GetCity());
+  const std::string name = ScreenTextOfMapName(destination.GetName());
+  const std::string street = ScreenTextOfMapName(destination.GetStreet());
+  if (destination.poiSearchType != DestinationRecord::kSearchAddress && !name.empty()) {
+    return city.empty() ? name : name + between + city;
   }
-  if (!IsEmpty(street) && !IsEmpty(city)) return street + between + city;
-  for (const char* text : {city, destination.GetZip(), name}) {
-    if (!IsEmpty(text)) return text;
+  if (!street.empty() && !city.empty()) return street + between + city;
+  for (const std::string& text : {city, ScreenTextOfMapName(destination.GetZip()), name}) {
+    if (!text.empty()) return text;
   }
   return noneText != nullptr ? noneText : "";
 }

@@ -16,8 +16,10 @@
 #include "destination/lists/PreferredPetrols.h"
 #include "engine/GeoCoord.h"
 #include "guidance/GuidanceInfo.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Png.h"
+#include "platform/Text.h"
 #include "programs/navigator/tests/support/ProgramRun.h"
 #include "skin/ListBox.h"
 #include "skin/ListEntry.h"
@@ -148,6 +150,18 @@ TEST_F(AmbiguityListTest, PreferredBrandsComeFirstUnderTheirHeaders) {
   EXPECT_EQ(AmbiguityListForm::FormatHeaderText("A#B", nullptr, 256), "A#B");
   EXPECT_EQ(AmbiguityListForm::FormatHeaderText(nullptr, "x", 256), "");
   EXPECT_EQ(AmbiguityListForm::FormatHeaderText("#abcdef", "x", 4), "xab");
+}
+
+// Every text of a row is a map name: under the Cyrillic page the letters it lacks are spelt out,
+// as everywhere a map name is shown, never drawn as that page's letters.
+TEST_F(AmbiguityListTest, UnderTheCyrillicPageTheNamesAreSpeltOut) {
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageCyrillic));
+  DestinationRecord poi = AmbiguityPoi("B\xe4" "ckerei M\xfcller", 7001);
+  poi.SetCity("Gro\xdf Nemerow");
+  Show({poi});
+  EXPECT_EQ(Rows(), std::vector<std::string>{"Baeckerei Mueller, 17033 Gross Nemerow, Demminer Strasse"});
+  Close();
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
 }
 
 TEST_F(AmbiguityListTest, TheNumberOfResults) {

@@ -21,7 +21,9 @@
 #include "destination/routeoptions/RouteOptionsSettings.h"
 #include "engine/Lockable.h"
 #include "foundation/MainThreadInvoker.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
+#include "platform/Text.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
 #include "routing/DestinationRecord.h"
 #include "routing/RouteOptions.h"
@@ -670,6 +672,17 @@ TEST_F(RouteOptionsScreenTest, TheDestinationLineShowsWhatTheDestinationHas) {
     record.SetZip(c.zip);
     record.poiSearchType = c.poi ? 1 : 0;
     EXPECT_EQ(RouteOptionsScreen::DestinationLine(record, c.separator, "Home", "No destination"), c.line);
+  }
+  // The map's names in the screens' code page: under the Cyrillic page the map's sharp s is spelt
+  // out, as the route list and the map spell it, never drawn as the page's own letter.
+  {
+    ASSERT_TRUE(ce::SetACP(ce::kCodePageCyrillic));
+    DestinationRecord record;
+    record.SetCity("Neubrandenburg");
+    record.SetStreet("FRIEDLANDER STRA\xDF" "E");
+    EXPECT_EQ(RouteOptionsScreen::DestinationLine(record, ", ", "Home", "No destination"),
+              "FRIEDLANDER STRASSE, Neubrandenburg");
+    ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
   }
   // On the form, from the skin's texts; the settings' screen without a destination shows none.
   DestinationRecord record;

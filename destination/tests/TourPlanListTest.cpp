@@ -12,8 +12,10 @@
 #include "app/frame/PositionManager.h"
 #include "destination/tourplan/TourPlanList.h"
 #include "destination/tourplan/TourPlanModel.h"
+#include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/Png.h"
+#include "platform/Text.h"
 #include "programs/navigator/tests/support/ProgramRun.h"
 #include "skin/ListBox.h"
 #include "support/KeyboardFixture.h"
@@ -121,6 +123,17 @@ TEST_F(TourPlanListTest, TheStartIsThePositionAndTheLastStopIsSixteen) {
   Show();
   EXPECT_EQ(plan_.GetLastIndex(), 0);
   EXPECT_FALSE(list_->GetStartButton()->IsVisible());
+}
+
+// The stops' names are the map's: under the Cyrillic page the letters it lacks are spelt out.
+TEST_F(TourPlanListTest, UnderTheCyrillicPageTheStopsAreSpeltOut) {
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageCyrillic));
+  DestinationRecord stop = TourPlanStop("Stra\xdf" "e des Friedens", "3", 53.5575, 13.2615);
+  stop.SetCity("Gro\xdf Nemerow");
+  plan_.SetElementAt(1, stop);
+  Show();
+  EXPECT_EQ(list_->EntryText(1), "1. Strasse des Friedens 3, Gross Nemerow");
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
 }
 
 TEST_F(TourPlanListTest, MovesAndDeletionsWithTheirEdges) {

@@ -66,7 +66,6 @@ std::string TourPlanList::EntryText(int index) {
   options.streetLineLimit = kStreetLineLimit;
   AddressArguments arguments(*element, options);
   const std::string number = std::to_string(index == model_.GetLastIndex() && index > 0 ? kLastEntryNumber : index);
-  arguments.Set(4, element->GetCity());
   arguments.Set(8, "");
   arguments.Set(9, "");
   arguments.Set(11, number.c_str());

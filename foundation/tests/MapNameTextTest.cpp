@@ -27,6 +27,15 @@ TEST(MapNameTextTest, MapNamesKeepTheirLettersUnderEveryCodePage) {
       {ce::kCodePageCentralEurope, "Cr\xE8me \xC0 la carte", "Creme A la carte"},
       {ce::kCodePageTurkish, "\xDE" "orshavn G\xFC" "lle", "Thorshavn G\xFC" "lle"},
       {ce::kCodePageCyrillic, "", ""},
+      // The map's road names are in capitals: a letter spelt out keeps them.
+      {ce::kCodePageCyrillic, "FRIEDLANDER STRA\xDF" "E", "FRIEDLANDER STRASSE"},
+      {ce::kCodePageGreek, "GRO\xDF" "ER M\xDC" "HLENWEG", "GROSSER MUEHLENWEG"},
+      {ce::kCodePageCyrillic, "\xC4RZTEHAUS", "AERZTEHAUS"},
+      {ce::kCodePageGreek, "STRA\xDF" "e", "STRAsse"},
+      // A road's number and name, which the map joins with a backslash, read with a blank between.
+      {ce::kCodePageWesternEurope, "B96\\FRIEDRICH-ENGELS-RING", "B96 FRIEDRICH-ENGELS-RING"},
+      {ce::kCodePageCyrillic, "B104\\NEUBRANDENBURGER STRA\xDF" "E", "B104 NEUBRANDENBURGER STRASSE"},
+      {ce::kCodePageWesternEurope, "A20\\", "A20 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.codePage << " " << c.name);
@@ -34,6 +43,7 @@ TEST(MapNameTextTest, MapNamesKeepTheirLettersUnderEveryCodePage) {
     EXPECT_EQ(ScreenTextOfMapName(c.name), c.shown);
   }
   ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
+  EXPECT_EQ(ScreenTextOfMapName(static_cast<const char*>(nullptr)), "") << "a missing name";
 }
 
 }  // namespace

@@ -9,14 +9,9 @@ int ApproachNoticeRule::Execute(GuidanceInfo* info, const PositionSample&) {
 
   if (tracker_ != nullptr && tracker_->IsRepeatFor(this)) {
     counter_ = 4;
-    if (approachPosted_ == 0) posted_ = 0;
     approachPosted_ = 0;
   }
-  if (info->guidanceRunning == 0) posted_ = 0;
-  if (info->newRoute != 0) {
-    posted_ = 0;
-    return 1;
-  }
+  if (info->newRoute != 0) return 1;
   if (approachPosted_ != 0 && info->approaching == 0) {
     approachPosted_ = 0;
     counter_ = 0;
@@ -31,18 +26,11 @@ int ApproachNoticeRule::Execute(GuidanceInfo* info, const PositionSample&) {
     notice_.SetLinkedNotice(nullptr);
     RuleSupport::Post(info, &notice_);
     if (tracker_ != nullptr) tracker_->Record(this);
-    posted_ = 1;
     approachPosted_ = 1;
     counter_ = 0;
   }
-
-  if (info->routeFlag8 != 0 && posted_ == 0 && info->changes.noticeChanged == 0) {
-    notice_.SetType(kApproachType);
-    notice_.SetSubCode(kRouteEndSubCode);
-    notice_.SetLinkedNotice(nullptr);
-    RuleSupport::Post(info, &notice_);
-    if (tracker_ != nullptr) tracker_->Record(this);
-    posted_ = 1;
-  }
+  // The route's end flag (routeFlag8) marks every finished route, whose end lies at its
+  // destination on the loaded map: it is no sign that the route leads out of the map, so no
+  // "you will leave the loaded map soon" is said for it.
   return 1;
 }

@@ -1,6 +1,5 @@
 // Announces the approach to the start of the route (type 6, sub-code 59) once the vehicle has been
-// approaching for a few updates, and the end of the route (type 6, sub-code 2) when the route
-// reaches it.
+// approaching for a few updates.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +13,6 @@ class ApproachNoticeRule : public GuidanceRule {
  public:
   static constexpr int kApproachType = 6;
   static constexpr int kApproachSubCode = 59;
-  static constexpr int kRouteEndSubCode = 2;
   // Updates of approaching before the notice may be given.
   static constexpr int kWaitUpdates = 3;
 
@@ -24,7 +22,6 @@ class ApproachNoticeRule : public GuidanceRule {
   const GuidanceNotice& GetNoticeRecord() const { return notice_; }
 
  private:
-  std::uint8_t posted_ = 0;
   std::uint8_t approachPosted_ = 0;
   std::uint8_t counter_ = 0;
   GuidanceNotice notice_;

@@ -37,6 +37,7 @@ class FollowedDriveSnapshotTest : public ::testing::Test {
                              {{Pt(400, 0), Pt(400, 200)}, 2, 0, true, 0, 49, "L 35", "Ringstrasse"},
                              {{Pt(400, 200), Pt(400, 400)}, 2, RouteSegmentFlags::kDestination}},
                             Pt(400, 380), 1);
+    route->endFlag = 1;  // as the builder finishes every route
     ManoeuvreSignal& turn = route->GetSegmentAt(1)->manoeuvre;
     turn.junction.junctionType = 1;
     turn.junction.exitSector = 4;
@@ -107,7 +108,15 @@ TEST_F(FollowedDriveSnapshotTest, DriveThroughATurnToTheDestination) {
   }
   EXPECT_TRUE(turnAnnounced) << "the left turn was announced";
 
-  for (int y = 0; y <= 380 && info.destinationReached == 0; y += 10) Drive(400, y, 0);
+  bool inDestinationArea = false;
+  for (int y = 0; y <= 380 && info.destinationReached == 0; y += 10) {
+    Drive(400, y, 0);
+    inDestinationArea = inDestinationArea || info.onLastSegment != 0;
+  }
+  EXPECT_TRUE(inDestinationArea) << "the end flag tells the screens that the destination segment is reached";
+  for (const HeardNotice& h : recorder.heard) {
+    EXPECT_NE(h.type, 6) << "update " << h.update << ": the route stays on the loaded map, sub-code " << h.subCode;
+  }
   EXPECT_EQ(info.destinationReached, 1);
   EXPECT_EQ(info.hasRoute, 0);
   EXPECT_EQ(follower.stopped, 1) << "the follower was told that the last leg is finished";

@@ -393,7 +393,7 @@ TEST_F(NoticeRulesTest, ApproachFlagIsSetFarFromTheRouteAndClearedNearIt) {
   EXPECT_EQ(info.approaching, 0) << "guidance runs";
 }
 
-TEST_F(NoticeRulesTest, ApproachNoticeAfterThreeUpdatesAndRouteEndOnce) {
+TEST_F(NoticeRulesTest, ApproachNoticeAfterThreeUpdatesAndNoneForTheRoutesEnd) {
   AnnouncementTracker tracker;
   ApproachNoticeRule rule(&tracker);
   info.guidanceRunning = 0;
@@ -412,13 +412,12 @@ TEST_F(NoticeRulesTest, ApproachNoticeAfterThreeUpdatesAndRouteEndOnce) {
   info.SetNotice(nullptr, 0);
   EXPECT_FALSE(Run({&rule})) << "nothing before a position was matched onto the route";
 
+  // Every finished route carries the end flag; its end is the destination, inside the map.
   ApproachNoticeRule end(&tracker);
   info.routeMatchCount = 1;
   info.guidanceRunning = 1;
   info.routeFlag8 = 1;
-  EXPECT_TRUE(Run({&end}));
-  EXPECT_EQ(info.GetNotice()->GetSubCode(), 2);
-  EXPECT_FALSE(Run({&end}));
+  EXPECT_FALSE(Run({&end})) << "no warning of leaving the loaded map";
 }
 
 TEST_F(NoticeRulesTest, WaypointZoneNoticeOncePerManoeuvre) {

@@ -344,14 +344,3 @@ TEST(ScreenReadings, OnlyANewRouteSizeOrRevisionIsARouteGeometryChange) {
   info.RemoveListener(&listener);
 }
 
-TEST(ScreenReadingsTest, ARoadsNumberAndNameReadWithABlankBetween) {
-  const struct {
-    const char* name;
-    const char* shown;
-  } cases[] = {{"B197\\AM BAHNHOF", "B197 AM BAHNHOF"}, {"LINDENRING", "LINDENRING"}, {"A20\\", "A20 "}, {"", ""},
-               {nullptr, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name != nullptr ? c.name : "null");
-    EXPECT_EQ(screen_readings::ShownRoadName(c.name), c.shown);
-  }
-}

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "guidanceui/TurnByTurnView.h"
+#include "platform/CodePage.h"
 #include "platform/MessageLoop.h"
+#include "platform/Text.h"
 #include "routing/GuidanceTextItem.h"
 #include "skin/NStateIcon.h"
 #include "support/GuidanceFormFixture.h"
@@ -252,6 +254,10 @@ TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
   SnapshotValues numberAsName = TurnByTurnViewOnRoute(300);
   numberAsName.displayNamesNext = {GuidanceTextItem("B104", 0)};
   numberAsName.typedNamesNext = {TurnByTurnViewNumber("B104")};
+  // The map joins a road's number and name with a backslash; the name then carries the number.
+  SnapshotValues joined = TurnByTurnViewOnRoute(300);
+  joined.displayNamesNext = {GuidanceTextItem("B96\\FRIEDRICH-ENGELS-RING", 0)};
+  joined.typedNamesNext = {TurnByTurnViewNumber("B96")};
   SnapshotValues arrived = TurnByTurnViewOnRoute(0);
   arrived.destinationReached = 1;
   const struct {
@@ -267,6 +273,7 @@ TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
       {"the streets before and after the manoeuvre", streets, "Stargarder Strasse", "Marktplatz", "2:05 h"},
       {"the roads' names", named, "Stargarder Strasse", "B104 / Friedrich-Engels-Ring > Berlin", "2:05 h"},
       {"a name that repeats the number", numberAsName, "", "B104", "2:05 h"},
+      {"a name joined to its number", joined, "", "B96 FRIEDRICH-ENGELS-RING", "2:05 h"},
       {"at the destination", arrived, "", "Arrived", ""},
   };
   for (const auto& c : cases) {
@@ -277,6 +284,18 @@ TEST_F(TurnByTurnViewTest, RoadTextsOnAndOffTheRouteAndAtTheDestination) {
     EXPECT_EQ(Text(45), c.time);
     EXPECT_EQ(Shown(52), *c.next != '\0') << "the frame follows its text";
   }
+
+  // Under the Russian screens the map's names are spelt in their code page, as the route list and
+  // the map spell them: the map's sharp s is never drawn as a Cyrillic letter.
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageCyrillic));
+  SnapshotValues russian = TurnByTurnViewOnRoute(300);
+  russian.currentStreetName = "Gro\xDF" "e Krauth\xF6" "fer Stra\xDF" "e";
+  russian.displayNamesNext = {GuidanceTextItem("FRIEDLANDER STRA\xDF" "E", 0)};
+  russian.nextDirectionText = "M\xDC" "RITZ";
+  Show(russian);
+  EXPECT_EQ(Text(49), "Grosse Krauthoefer Strasse");
+  EXPECT_EQ(Text(50), "FRIEDLANDER STRASSE > MUERITZ");
+  ASSERT_TRUE(ce::SetACP(ce::kCodePageWesternEurope));
 }
 
 TEST_F(TurnByTurnViewTest, TheDistanceBarAndTheDirectionIndicator) {

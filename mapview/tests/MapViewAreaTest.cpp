@@ -346,6 +346,12 @@ TEST_F(MapViewAreaTest, AMenuHidesTheGuidanceAndClosingItReevaluatesTheSignpostP
   Write(quiet);
   EXPECT_FALSE(panel->IsVisible()) << "no announcement";
   EXPECT_FALSE(Visible(44));
+  // The arrival time's tick between two guidance refreshes leaves the boxes as the panel wants them.
+  form->OnTimer();
+  EXPECT_FALSE(Visible(44)) << "the distance box blinks back beside a hidden panel";
+  Write(announcing);
+  form->OnTimer();
+  EXPECT_TRUE(Visible(44));
 }
 
 TEST_F(MapViewAreaTest, MenusUseTheAreasContainersOrOpenTheirForms) {

@@ -63,7 +63,7 @@ constexpr Row kPhraseRows[EnglishPhraseTable::kRows] = {
     {"Audio\\take9th.wav", "take the ninth "},  // 49
     {"Audio\\take10th.wav", "take the tenth "},  // 50
     {"Audio\\take11th.wav", "take the eleventh "},  // 51
-    {"Audio\\take12th.wav", "take the twelvth "},  // 52
+    {"Audio\\take12th.wav", "take the twelfth "},  // 52
     {"Audio\\", ""},  // 53
     {"Audio\\exit.wav", "exit "},  // 54
     {"Audio\\", ""},  // 55
@@ -76,8 +76,8 @@ constexpr Row kPhraseRows[EnglishPhraseTable::kRows] = {
     {"Audio\\bareleft.wav", "bare left "},  // 62
     {"Audio\\destreached.wav", "you have reached your destination "},  // 63
     {"Audio\\destnotreach.wav", "the selected destination cannot be reached directly "},  // 64
-    {"Audio\\leavingmap.wav", "you are leaving the area of the loaded map now "},  // 65
-    {"Audio\\willleavemap.wav", "you will leave the area of the loaded map soon "},  // 66
+    {"Audio\\leavingmap.wav", "you are leaving the area of the loaded map "},  // 65
+    {"Audio\\willleavemap.wav", "you will leave the area of the loaded map "},  // 66
     {"Audio\\guidanceends.wav", "the route guidance ends now "},  // 67
     {"Audio\\direction.wav", "direction "},  // 68
     {"Audio\\for1.wav", "for 1 "},  // 69
@@ -100,7 +100,7 @@ constexpr Row kPhraseRows[EnglishPhraseTable::kRows] = {
     {"Audio\\destnotreach.wav", "the selected destination cannot be reached directly "},  // 86
     {"Audio\\confirmdestination.wav", "please confirm the destination "},  // 87
     {"Audio\\adressinfoambigous.wav", "the address information is ambiguous "},  // 88
-    {"Audio\\overspeedlimit_gb.wav", "please observe the speedlimit "},  // 89
+    {"Audio\\overspeedlimit_gb.wav", "please observe the speed limit "},  // 89
     {"Audio\\afterthetunnel.wav", "after the tunnel "},  // 90
     {"Audio\\insidethetunnel.wav", "inside the tunnel "},  // 91
     {"Audio\\ontheright.wav", "on the right "},  // 92

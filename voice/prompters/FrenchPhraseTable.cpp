@@ -7,8 +7,9 @@ struct Row {
   const char* text;  // spoken with a speech voice
 };
 
-// Row 83 is a pause. Rows 86 to 88 say what the other languages have rows for: the route contains
-// traffic disruptions, no alternative route can be calculated, the route has been updated.
+// Row 27 is the infinitive of row 26 ("serrer"), said after "preparez-vous a". Row 83 is a pause.
+// Rows 86 to 88 say what the other languages have rows for: the route contains traffic
+// disruptions, no alternative route can be calculated, the route has been updated.
 constexpr Row kPhraseRows[FrenchPhraseTable::kRows] = {
     {"Audio\\50.wav", "50 m\xe8" "tres "},  // 0
     {"Audio\\100.wav", "100 m\xe8" "tres "},  // 1
@@ -37,7 +38,7 @@ constexpr Row kPhraseRows[FrenchPhraseTable::kRows] = {
     {"Audio\\", " "},  // 24
     {"Audio\\allertoutdroit.wav", "aller tout droit "},  // 25
     {"Audio\\serrez.wav", "serrez "},  // 26
-    {"Audio\\", " "},  // 27
+    {"Audio\\serrer.wav", "serrer "},  // 27
     {"Audio\\suivrecetteroute.wav", "suivre cette route "},  // 28
     {"Audio\\sur.wav", "sur "},  // 29
     {"Audio\\1km.wav", "1 kilom\xe8" "tre "},  // 30

@@ -27,6 +27,7 @@ constexpr int kTake = 21;
 constexpr int kPrepare = 22;
 constexpr int kStraightOn = 25;
 constexpr int kKeep = 26;
+constexpr int kToKeep = 27;  // "serrer", after "preparez-vous a"
 constexpr int kFollowRoad = 28;
 constexpr int kFor = 29;
 constexpr int kOneKm = 30;  // 30 "1 kilometre" to 38 "9 kilometres"
@@ -164,8 +165,9 @@ bool FrenchVoicePrompter::AddManoeuvre(int* ids, int& index, int kind, int subCo
     case 5: return put({kTurn, kLeft});
     case 6: return put({kTurn, kSlightly, kLeft});
     case 7: return put({followUp ? kUTurnThen : kUTurn});
-    case 28: return put({kKeep, kLeft});
-    case 29: return put({kKeep, kRight});
+    // "preparez-vous a" (sub-code 2) wants the infinitive.
+    case 28: return put({subCode == 2 ? kToKeep : kKeep, kLeft});
+    case 29: return put({subCode == 2 ? kToKeep : kKeep, kRight});
     default: return false;
   }
 }

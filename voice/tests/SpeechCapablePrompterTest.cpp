@@ -4,8 +4,11 @@
 // is a dynamic string, heard only as speech. English is metric here (no unit manager).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/PrompterFixtures.h"
 #include "voice/prompters/EnglishVoicePrompter.h"
@@ -582,6 +585,110 @@ TEST(SpeechCapablePrompterTest, Motorway) {
         "33 58 41 54 15 3 81"}},
   };
   CheckSpoken(cases);
+}
+
+// The sentences a prompter speaks for a notice with a speech voice: the texts it hands the speech
+// engine, one blank between two, an announcement a sentence.
+std::vector<std::string> SpokenSentences(PhrasePlayer& prompter, prompttest::LoggingSoundService& sound,
+                                         const char* locale, const prompttest::NoticeFields& notice) {
+  sound.tts = true;
+  sound.voices = {{locale, true}};
+  prompter.SelectTtsVoice(&sound, locale);
+  sound.log.clear();
+  prompttest::Announce(prompter, notice, 500);
+  std::vector<std::string> sentences;
+  std::string sentence;
+  for (std::string entry : sound.log) {
+    const bool last = entry.size() >= 7 && entry.compare(entry.size() - 7, 7, " (last)") == 0;
+    if (last) entry.resize(entry.size() - 7);
+    if (entry.rfind("say ", 0) != 0) continue;
+    std::istringstream words(entry.substr(4));
+    for (std::string word; words >> word;) sentence += (sentence.empty() ? "" : " ") + word;
+    if (last) sentences.push_back(std::move(sentence)), sentence.clear();
+  }
+  if (!sentence.empty()) sentences.push_back(sentence);
+  return sentences;
+}
+
+std::string Lowered(std::string word) {
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return word;
+}
+
+// What is wrong with a sentence of the language, or empty: a word said twice in a row ("soon
+// soon"), in English a capital inside the sentence ("follow the Road"), in French a command form
+// after "a" where the infinitive belongs ("preparez-vous a serrez").
+std::string SentenceFault(const std::string& language, const std::string& sentence) {
+  std::istringstream in(sentence);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  for (std::size_t i = 1; i < words.size(); ++i) {
+    if (Lowered(words[i]) == Lowered(words[i - 1])) return "\"" + words[i] + "\" twice";
+    const bool english = language == "gb" || language == "us";
+    if (english && words[i] != "U-turn" && std::isupper(static_cast<unsigned char>(words[i][0]))) {
+      return "a capital in \"" + words[i] + "\"";
+    }
+    if (language == "fr" && words[i - 1] == "\xe0" && words[i].size() > 2 &&
+        words[i].compare(words[i].size() - 2, 2, "ez") == 0) {
+      return "\"" + words[i] + "\" after \"\xe0\"";
+    }
+  }
+  return {};
+}
+
+// The four languages the speech engine speaks on the default device say every notice as a
+// person would: a sweep over the notices a drive can bring, and the sentences that were heard
+// wrong.
+TEST(SpeechCapablePrompterTest, SentencesReadAsAPersonWouldSayThem) {
+  prompttest::FakeEventCatalog eventTypes;
+  const struct {
+    const char* language;
+    prompttest::NoticeFields notice;
+    const char* sentence;
+  } heard[] = {
+      {"gb", {.subCode = 2, .type = 6}, "you will leave the area of the loaded map soon"},
+      {"gb", {.subCode = 1, .type = 6}, "you are leaving the area of the loaded map now"},
+      {"us", {.kind = 32, .subCode = 53}, "follow the road until further instructions"},
+      {"us", {.kind = 7, .subCode = 6}, "do a U-turn after 200 meters"},
+      {"fr", {.kind = 28, .subCode = 2}, "pr\xe9parez-vous \xe0 serrer \xe0 gauche"},
+      {"fr", {.kind = 29, .subCode = 6}, "\xe0 200 m\xe8tres serrez \xe0 droite"},
+  };
+  for (const auto& h : heard) {
+    SCOPED_TRACE(std::string(h.language) + ": " + h.sentence);
+    prompttest::LoggingSoundService sound;
+    const char* locale = nullptr;
+    const std::unique_ptr<PhrasePlayer> prompter = MakeSpokenPrompter(h.language, &eventTypes, &locale);
+    EXPECT_EQ(SpokenSentences(*prompter, sound, locale, h.notice), std::vector<std::string>{h.sentence});
+  }
+
+  const int subCodes[] = {1, 2, 3, 4, 5, 6, 8, 10, 13, 15, 20, 25, 27, 33, 34, 44, 45, 51, 53, 54, 56, 57, 58, 59};
+  for (const char* language : {"gb", "us", "fr", "de"}) {
+    prompttest::LoggingSoundService sound;
+    const char* locale = nullptr;
+    const std::unique_ptr<PhrasePlayer> prompter = MakeSpokenPrompter(language, &eventTypes, &locale);
+    int faults = 0;
+    for (int type : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 15, 17}) {
+      for (int kind = 0; kind <= 33; ++kind) {
+        for (int subCode : subCodes) {
+          for (int roadKind : {0, 3}) {
+            for (std::uint8_t keepOn : {0, 1}) {
+              prompttest::NoticeFields notice{.kind = kind, .subCode = subCode, .type = type, .roadKind = roadKind};
+              notice.keepOn = keepOn;
+              for (const std::string& sentence : SpokenSentences(*prompter, sound, locale, notice)) {
+                const std::string fault = SentenceFault(language, sentence);
+                if (!fault.empty() && ++faults <= 10) {
+                  ADD_FAILURE() << language << " kind " << kind << " sub-code " << subCode << " type " << type
+                                << " road kind " << roadKind << " keep on " << int(keepOn) << ": " << fault
+                                << " in \"" << sentence << "\"";
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+    EXPECT_EQ(faults, 0) << language;
+  }
 }
 
 }  // namespace

@@ -313,6 +313,14 @@ class DriveVoiceTest : public ::testing::Test {
 bool DriveVoiceTest::ready_ = false;
 std::vector<Notice> DriveVoiceTest::plain_;
 
+// The drive keeps to the loaded map from its start to its destination: no notice says that the
+// car leaves the map (type 6), neither at the start of the route nor later.
+TEST_F(DriveVoiceTest, NoWarningOfLeavingTheMapOnADriveInsideIt) {
+  for (const Notice& notice : plain_) {
+    EXPECT_NE(std::get<2>(notice), 6) << "kind " << std::get<0>(notice) << " phrase " << std::get<1>(notice);
+  }
+}
+
 TEST_F(DriveVoiceTest, GermanEnglishAndCzechWholeDrives) {
   const struct {
     const char* code;

@@ -1,0 +1,144 @@
+// The guidance texts a driver reads, through the whole program: VelomarApp headless at 480 x 272 on
+// a copy of the default device image with the compiled Neubrandenburg map, the car's NMEA drive
+// replayed along its route to the end.
+// - The arrival time over the map and on the turn-by-turn screen keeps its minute: read every
+//   second, it never goes back to a minute it had left (the time left comes in whole minutes while
+//   the clock runs on in seconds).
+// - Under the Russian screens the turn-by-turn view spells the map's names in the screens' code page
+//   ("STRASSE", never the page's own letter at the sharp s's place, "STRAЯE") and shows a road's
+//   number and name with a blank between, never the map's backslash ("B96\FRIEDRICH-ENGELS-RING").
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/LanguageTable.h"
+#include "foundation/String.h"
+#include "support/DriveImageTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GuidanceTextsSettings {
+  static constexpr char kName[] = "guidancetexts";
+  static bool Write(SettingsAccess&) { return true; }
+};
+
+using GuidanceTextsEndToEndTest = DriveImageTest<GuidanceTextsSettings>;
+
+std::vector<std::string> GuidanceTextsLines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::istringstream in(FileText(file));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The quoted text of element `id` in a line of "mapview" or "elements"; "-" when it is hidden.
+std::string GuidanceTextsValue(const std::string& line, int id) {
+  const std::string key = " " + std::to_string(id) + "=";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size();
+  if (from >= line.size() || line[from] != '"') return "-";
+  return line.substr(from + 1, line.find('"', from + 1) - from - 1);
+}
+
+// The texts of one element in the order read, without repeats in a row; empty and hidden readings
+// left out.
+std::vector<std::string> ShownInTurn(const std::vector<std::string>& lines, int id) {
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) {
+    const std::string text = GuidanceTextsValue(line, id);
+    if (text.empty() || text == "-") continue;
+    if (shown.empty() || shown.back() != text) shown.push_back(text);
+  }
+  return shown;
+}
+
+// A text that comes back after another was shown: "2:42 pm" after "2:41 pm" after "2:42 pm".
+std::string ComesBack(const std::vector<std::string>& shown) {
+  for (std::size_t i = 2; i < shown.size(); ++i) {
+    for (std::size_t j = 0; j + 1 < i; ++j) {
+      if (shown[j] == shown[i]) return shown[j] + " again after " + shown[i - 1];
+    }
+  }
+  return "";
+}
+
+TEST_F(GuidanceTextsEndToEndTest, TheArrivalTimeKeepsItsMinute) {
+  const DriveRun run = Run(
+      "arrival",
+      [&](const fs::path& root) {
+        std::ostringstream lines;
+        // The main menu's map button (280, 244); on the map, the navigation button (200, 244).
+        lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_ << "\nwait 30000\n";
+        for (int i = 0; i < 150; ++i) lines << "wait 1000\nmapview " << (root / "map.txt").string() << "\n";
+        lines << "shot " << (root / "map.png").string() << "\ntap 200 244\nwait 1500\n";
+        for (int i = 0; i < 150; ++i) {
+          lines << "wait 1000\nelements " << (root / "turns.txt").string() << " TurnByTurnArea 55\n";
+        }
+        lines << "shot " << (root / "turns.png").string() << "\nquit\n";
+        return lines.str();
+      },
+      {"map", "turns"}, "480x272", {"map.txt", "turns.txt"});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  for (const char* file : {"map.txt", "turns.txt"}) {
+    SCOPED_TRACE(file);
+    const std::vector<std::string> shown = ShownInTurn(GuidanceTextsLines(run.files.at(file)), 55);
+    ASSERT_FALSE(shown.empty()) << "no arrival time was shown";
+    EXPECT_EQ(ComesBack(shown), "");
+  }
+}
+
+// Whether a byte of the Cyrillic page stands right beside a Latin letter, as the map's sharp s
+// drawn in that page's byte does ("STRA" 0xDF "E").
+bool MixesScripts(const std::string& text) {
+  auto latin = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const auto a = static_cast<unsigned char>(text[i - 1]);
+    const auto b = static_cast<unsigned char>(text[i]);
+    if ((latin(a) && b >= 0xC0) || (a >= 0xC0 && latin(b))) return true;
+  }
+  return false;
+}
+
+TEST_F(GuidanceTextsEndToEndTest, RussianTurnByTurnScreenSpellsTheMapsNames) {
+  std::uint32_t russian = 0;
+  for (std::uint32_t index = 1; index <= LanguageTable::kLastIndex; ++index) {
+    if (std::string(LanguageTable::FolderCode(index).GetNarrow()) == "ru") russian = index;
+  }
+  ASSERT_NE(russian, 0u);
+  const DriveRun run = Run(
+      "russian",
+      [&](const fs::path& root) {
+        EXPECT_TRUE(WriteImageSettings(root, [russian](SettingsStore& store) {
+          return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), russian);
+        }));
+        std::ostringstream lines;
+        lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_
+              << "\nwait 2000\ntap 200 244\nwait 1500\n";
+        for (int i = 0; i < 500; ++i) {
+          lines << "wait 5000\nelements " << (root / "turns.txt").string() << " TurnByTurnArea 49 50\n";
+          if (i == 130) lines << "shot " << (root / "turns.png").string() << "\n";
+        }
+        lines << "quit\n";
+        return lines.str();
+      },
+      {"turns"}, "480x272", {"turns.txt"});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  int names = 0;
+  for (const std::string& line : GuidanceTextsLines(run.files.at("turns.txt"))) {
+    for (int id : {49, 50}) {
+      const std::string text = GuidanceTextsValue(line, id);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(text.find('\\'), std::string::npos) << "the map's backslash";
+      EXPECT_FALSE(MixesScripts(text)) << "a letter of the Cyrillic page inside a map name";
+      if (text.find("STRASSE") != std::string::npos) ++names;
+    }
+  }
+  EXPECT_GT(names, 10) << "the drive's streets with a sharp s were never shown";
+}
+
+}  // namespace
