@@ -99,6 +99,10 @@ int GuidanceCommandHandler::OnCommand(const char* action) {
 
 void GuidanceCommandHandler::ShowTrafficDetail() {
   NavigationMenu& unit = *navigationMenu_;
+  // Select opens the detail of the message chosen in the open traffic list, or of the warning on
+  // screen. The guidance menu shares the list's menu: there the stored selection is an old one,
+  // and its detail would show a message that is not chosen, or a blank page.
+  if (unit.GetTrafficListView() == nullptr && unit.GetCurrentView() != kTrafficWarningView) return;
   unit.StoreTrafficListSelection();
   if (unit.GetTrafficListSelection() < 0) return;
   bool warning = false;

@@ -150,7 +150,11 @@ void TrafficMessageListView::StoreSelection() {
   TrafficMessageStore* store = screen_readings::GetTrafficStore(*info);
   const int row = list_->GetSelected();
   ListEntry* entry = store != nullptr ? list_->GetEntry(row) : nullptr;
-  if (entry == nullptr) return;
+  // An empty list selects nothing: a row kept from before would open a blank detail.
+  if (entry == nullptr) {
+    if (selection_.selection != nullptr) *selection_.selection = -1;
+    return;
+  }
   const auto* record = reinterpret_cast<const TrafficListEntryRecord*>(entry->userData);
   TrafficMessage* message = record != nullptr ? store->FindMessage(record->messageId) : nullptr;
   if (message == nullptr) {

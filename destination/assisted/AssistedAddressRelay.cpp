@@ -1,5 +1,7 @@
 #include "destination/assisted/AssistedAddressRelay.h"
 
+#include "foundation/LetterFolding.h"
+#include "foundation/TextFunctions.h"
 #include "routing/DestinationList.h"
 
 void AssistedAddressRelay::Restart(int level, const std::string& text, const DestinationList& restart) {
@@ -35,11 +37,11 @@ void AssistedAddressRelay::RelayText(int level, const std::string& text, std::st
     const bool added = text.size() == stored.size() + 1 && text.compare(0, stored.size(), stored) == 0;
     const bool removed = text.size() + 1 == stored.size() && stored.compare(0, text.size(), text) == 0;
     if (!text.empty() && added) {
-      Type(static_cast<std::uint8_t>(text.back()));
+      for (const char c : SearchSpelling(text.substr(stored.size()))) Type(static_cast<std::uint8_t>(c));
     } else if (!text.empty() && removed) {
-      Delete();
+      for (std::size_t n = SearchSpelling(stored.substr(text.size())).size(); n > 0; --n) Delete();
     } else {
-      Restart(level, text, restart);
+      Restart(level, SearchSpelling(text), restart);
     }
   }
   stored = text;
@@ -80,6 +82,36 @@ bool AssistedAddressRelay::Pump() {
   // A refused step stays for the next pump.
   if (answer == 0) pending_.pop_front();
   return false;
+}
+
+std::string SearchSpelling(const std::string& typed) {
+  std::string spelled;
+  spelled.reserve(typed.size());
+  for (const char c : typed) {
+    if (static_cast<unsigned char>(c) == latin1::kSharpS) {
+      spelled += "ss";
+    } else {
+      spelled += c;
+    }
+  }
+  return spelled;
+}
+
+std::string TypableLetters(const std::string& next, bool separatorsAsBlank) {
+  std::string letters = next;
+  const auto offers = [&next](char c) { return next.find(c) != std::string::npos; };
+  if ((offers('S') || offers('s')) && !offers(static_cast<char>(latin1::kSharpS))) {
+    letters += static_cast<char>(latin1::kSharpS);
+  }
+  if (separatorsAsBlank && offers(' ')) {
+    for (int c = 1; c < 256; ++c) {
+      const auto separator = static_cast<unsigned char>(c);
+      if (GetLetterGroup(separator, 0) == 0 && !offers(static_cast<char>(separator))) {
+        letters += static_cast<char>(separator);
+      }
+    }
+  }
+  return letters;
 }
 
 std::string CityMatchLine(const std::string& name) {

@@ -40,7 +40,8 @@ class AssistedAddressRelay {
   // text picked from a list, two characters fewer, a change inside) starts the level again with the
   // whole text, so that the input always searches what the field shows. An empty text starts the
   // level again with its candidates listed. restart is the one-record list the level is selected
-  // with when it starts again.
+  // with when it starts again. The input reads each character as the map's names spell it
+  // (SearchSpelling): a sharp s is typed, and deleted, as the two letters ss.
   void RelayText(int level, const std::string& text, std::string& stored, const DestinationList& restart);
   // Works off the oldest queued step; true when it was the finish command, which the caller then
   // carries out (the queue is empty afterwards).
@@ -64,6 +65,15 @@ class AssistedAddressRelay {
   AddressInputPort* input_;
   std::deque<std::uint8_t> pending_;
 };
+
+// A typed text as the address input looks it up: the map's names keep a sharp s as SS (their
+// index keys are what a user types, Straße as STRASSE), so every sharp s becomes ss.
+std::string SearchSpelling(const std::string& typed);
+// The characters the keyboard lets the user type where the address input offers these next
+// characters: each of them; a sharp s where an S may follow (it is typed as ss); and where a
+// blank may follow on a level that reads separators as blanks (every level but the postcode's),
+// the separators ("-", "/", ".", "'" ...), each of which that level types as a blank.
+std::string TypableLetters(const std::string& next, bool separatorsAsBlank);
 
 // The text of a city match button: a name with a slash breaks the line after the first slash
 // ("^n^"); a name without one may break after every blank ("^b^").

@@ -349,10 +349,11 @@ namespace {
 // The name begins with the typed letters, as the address input matches them: without regard to
 // case, and with the blanks, hyphens and full stops between words left out on both sides.
 bool BeginsWithTyped(const char* name, const std::string& typed) {
+  // Both as the search spells them: a sharp s as ss, so that "Straß" begins "Straße" and "Strass".
   auto letters = [](const char* text) {
     std::string kept;
-    for (const char* c = text; *c != 0; ++c) {
-      if (*c != ' ' && *c != '-' && *c != '.') kept += *c;
+    for (const char c : SearchSpelling(text)) {
+      if (c != ' ' && c != '-' && c != '.') kept += c;
     }
     return kept;
   };

@@ -249,7 +249,9 @@ void DestinationSC::OnNextCharsReady() {
   if (state_ == 103) {
     NotifyHouseNumberLetters();
   } else {
-    const std::string letters(nextChars_.begin(), nextChars_.end());
+    // The keys that lead on: the next characters, and what the relay and the levels type as one
+    // of them (a sharp s as SS, a dash or another separator as a blank; the postcode keeps them).
+    const std::string letters = TypableLetters(std::string(nextChars_.begin(), nextChars_.end()), state_ != 100);
     AllowedLetters allowed{letters.c_str(), static_cast<int>(letters.size())};
     const bool filter = SkinText(kLetterFilterText) != nullptr;
     notifier_.Notify(filter ? reinterpret_cast<std::uintptr_t>(&allowed) : 0, static_cast<std::uintptr_t>(count), 0);

@@ -126,8 +126,7 @@ void FreeTargetArea::OnLoad() {
   focusText_.clear();
   if (SkinElement* none = Named("FreeTargetAreaNoContactsSubForm")) none->Show(false);
   if (SkinElement* contacts = Named("FreeTargetAreaContactsSubForm")) contacts->Hide(false);
-  // The contacts' completions cover the recent destinations only where the device holds contacts
-  // with an address: an empty list would hide the recent destinations for nothing.
+  // The contacts' completions are searched only where the device holds contacts with an address.
   const bool withContacts = contacts_ != nullptr && contacts_->Load() && contacts_->GetContactCount() > 0;
   // The completions come from the index the load filled; the store need not stay open.
   if (contacts_ != nullptr) contacts_->Close();
@@ -154,12 +153,10 @@ void FreeTargetArea::OnLoad() {
   contactsList_ = nullptr;
   if (SkinElement* list = Element(kContactsList); list != nullptr && list->GetKind() == TextListBox::kKind) {
     contactsList_ = static_cast<TextListBox*>(list);
-    if (withContacts) {
-      contactsList_->Show(false);
-    } else {
-      contactsList_->Hide(false);
-      contactsList_ = nullptr;
-    }
+    // The list lies over the recent destinations: it shows while a search has found completions,
+    // not before, where it would be an empty box in their place.
+    contactsList_->Hide(false);
+    if (!withContacts) contactsList_ = nullptr;
   }
   if (keyboards != nullptr) {
     for (int id : {kSuburbField, kCityField, kPostcodeField, kHouseNumberField}) {
@@ -544,6 +541,7 @@ void FreeTargetArea::SearchContacts(int kind, int elementId) {
   if (kind == kSearchLost) {
     searchActive_ = false;
     contactsList_->SetEntries({}, true);
+    contactsList_->Hide(true);
     return;
   }
   if (kind == kSearchGained) {
@@ -571,7 +569,11 @@ void FreeTargetArea::SearchContacts(int kind, int elementId) {
     contactsList_->AddEntry(Ansi(next).c_str(), false);
     any = true;
   }
-  if (!any) contactsList_->Invalidate();
+  if (any) {
+    contactsList_->Show(true);
+  } else {
+    contactsList_->Hide(true);
+  }
   fillsCity_ = cities;
   contactsList_->Select(0, false);
   filling_ = false;

@@ -72,6 +72,11 @@ TEST_F(AssistedAddressRelayTest, EachChangeOfTheTextIsOneStep) {
       {"changed inside", "NEUB", "NAUBR", {"clear busy", "reset", "select 3", "text NAUBR"}},
       {"one character fewer, not at the end", "NEUB", "NUB", {"clear busy", "reset", "select 3", "text NUB"}},
       {"emptied", "NEU", "", {"clear busy", "reset", "select 3", "list"}},
+      // The map's names hold a sharp s as SS: one key, two letters typed or deleted.
+      {"a sharp s added", "Stra", "Stra\xDF", {"type s", "type s"}},
+      {"a sharp s removed", "Stra\xDF", "Stra", {"delete", "delete"}},
+      {"a letter after the sharp s", "Stra\xDF", "Stra\xDF" "e", {"type e"}},
+      {"picked with a sharp s", "Gr", "Greifstra\xDF" "e", {"clear busy", "reset", "select 3", "text Greifstrasse"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,6 +166,36 @@ TEST(AssistedAddressRelayLinesTest, CityMatchLinesBreakAfterBlanksOrTheFirstSlas
       {"A/B/C", "A/^n^B/C"},
   };
   for (const Case& c : cases) EXPECT_EQ(CityMatchLine(c.name), c.line) << c.name;
+}
+
+// The keys the keyboard enables for the address input's next characters: those characters, a
+// sharp s where an S may follow, and the separators where a blank may, except on the postcode level.
+TEST(AssistedAddressRelayLinesTest, TheKeysTypedAsANextCharacterAreEnabledWithIt) {
+  const std::string separators = "-_()/\\.,;:!?\xB4`'\"\xA7$%&=*+~#|<>[]{}^\xB0";
+  struct Case {
+    const char* what;
+    std::string next;
+    bool separatorsAsBlank;
+    std::string added;  // beyond the next characters themselves
+  };
+  const Case cases[] = {
+      {"letters only", "AEK", true, ""},
+      {"an S", "AS", true, "\xDF"},
+      {"a blank", "K ", true, separators},
+      {"a blank on the postcode level", "1 ", false, ""},
+      {"a dash of its own on the postcode level", "1-", false, ""},
+      {"nothing", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string letters = TypableLetters(c.next, c.separatorsAsBlank);
+    ASSERT_EQ(letters.substr(0, c.next.size()), c.next);
+    const std::string added = letters.substr(c.next.size());
+    EXPECT_EQ(added.size(), c.added.size()) << added;
+    for (const char a : c.added) EXPECT_NE(added.find(a), std::string::npos) << a;
+  }
+  EXPECT_EQ(SearchSpelling("Stra\xDF" "e"), "Strasse");
+  EXPECT_EQ(SearchSpelling("Adolph-Kolping"), "Adolph-Kolping");
 }
 
 TEST(AssistedAddressRelayLinesTest, TheInputMethodIsComparedWithoutLetterCase) {

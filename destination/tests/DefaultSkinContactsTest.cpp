@@ -237,13 +237,14 @@ TEST_F(DefaultSkinContactsTest, ADeviceWithoutAContactsStoreShowsAnEmptyList) {
   EXPECT_FALSE(fs::exists(ce::MapDevicePath(ce::contacts::kVolumePath)));
 }
 
-// The free input's lower part: the recent destinations, covered by the contacts' completions only
-// where the device holds contacts with an address.
-TEST_F(DefaultSkinContactsTest, TheFreeInputOffersContactCompletionsOnlyWhereThereAreContacts) {
+// The free input's lower part: the recent destinations, which the contacts' completion list lies
+// over. The list shows only while a search has found completions, never on opening: an empty list
+// there stood in place of the recent destinations wherever the device held contacts.
+TEST_F(DefaultSkinContactsTest, TheFreeInputOpensWithTheRecentDestinationsNotAnEmptyCompletionList) {
   const struct {
     std::vector<ce::Contact> stored;
     bool completions;
-  } cases[] = {{{}, false}, {{{u"Dora Dahl", {}}}, false}, {kPeople, true}};
+  } cases[] = {{{}, false}, {{{u"Dora Dahl", {}}}, false}, {kPeople, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored.size());
     if (!c.stored.empty()) {

@@ -502,6 +502,24 @@ TEST_F(GuidanceCommandTargetsTest, TheTrafficDetailIsTheWarningOnlyForTheNextMes
   navigation_.SetTrafficListView(nullptr);
 }
 
+// The guidance menu's Select (its menu is the traffic list's) finds no list open: a selection kept
+// from a list seen before opens no detail there. The warning's own Select opens its detail.
+TEST_F(GuidanceCommandTargetsTest, WithoutAnOpenListOnlyTheWarningsSelectOpensADetail) {
+  WriteTrafficAhead(6000);
+  navigation_.SetTrafficListSelection(0);
+  navigation_.GetSelectedMessage().id = 12;
+  const struct {
+    int from;
+    int view;
+  } cases[] = {{10, 10}, {5, 5}, {8, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from);
+    navigation_.SwitchView(c.from, false);
+    EXPECT_EQ(commands_.OnCommand("trafficInfoDetail"), 1);
+    EXPECT_EQ(navigation_.GetCurrentView(), c.view);
+  }
+}
+
 TEST_F(GuidanceCommandTargetsTest, TheTrafficWarningShowsACopyOfTheNextMessageOnTheRoute) {
   navigation_.SwitchView(9, false);
   WriteRequests(false, false);

@@ -26,6 +26,7 @@
 #include "platform/CodePage.h"
 #include "platform/Paths.h"
 #include "platform/TestDeviceRoot.h"
+#include "platform/Text.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinFormNode.h"
@@ -321,6 +322,57 @@ TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
   }
 }
 
+// The skin in the fonts of the language's code page, as the device shows it (the Cyrillic and
+// Greek letters have glyphs of their own widths).
+class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
+ protected:
+  void SetUp() override {
+    for (std::uint32_t index = 1; index <= LanguageTable::kLastIndex; ++index) {
+      if (LanguageTable::FolderCode(index).GetNarrow() == GetParam().language) ce::SetACP(LanguageTable::CodePage(index));
+    }
+    SkinLanguagesOnDevice::SetUp();
+  }
+  void TearDown() override {
+    SkinLanguagesOnDevice::TearDown();
+    ce::SetACP(kLatinCodePage);
+  }
+  static constexpr unsigned kLatinCodePage = 1252;
+};
+
+// The labels a user must read to go on show whole in every language, whatever the English text
+// does: the keyboards' Cancel and OK.
+TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
+  struct Labels {
+    const char* formPart;  // every form whose name holds this
+    std::set<int> texts;   // empty: every text of the form
+  };
+  const Labels labels[] = {{"Keyboard", {2620, 2621}}};
+  int checked = 0;
+  for (const std::string& name : SkinFormNames()) {
+    for (const Labels& wanted : labels) {
+      if (name.find(wanted.formPart) == std::string::npos) continue;
+      auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(name.c_str()));
+      ASSERT_NE(form, nullptr) << name;
+      for (const auto& element : form->GetElementNodes()) {
+        const std::string id = element->GetProperty("textid");
+        if (id.empty() || !element->hasRect) continue;
+        const int number = std::stoi(id);
+        if (!wanted.texts.empty() && wanted.texts.count(number) == 0) continue;
+        const char* text = manager_->GetText(number);
+        if (!text || !*text) continue;
+        SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
+        ASSERT_NE(font, nullptr) << name << " " << element->name;
+        const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
+        const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
+        ++checked;
+        EXPECT_TRUE(layout.fits) << name << " " << element->name << " text " << id << " \"" << text
+                                 << "\": " << Describe(layout, box);
+      }
+    }
+  }
+  EXPECT_GT(checked, 10);
+}
+
 // The entries that the choice screens read from the texts fit their lists' rows.
 TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitTheirRows) {
   struct List {
@@ -368,8 +420,12 @@ std::vector<SkinLanguageCase> SkinLanguageCases() {
   return cases;
 }
 
+std::string SkinLanguageCaseName(const ::testing::TestParamInfo<SkinLanguageCase>& info) {
+  return std::to_string(info.param.size.width) + "x" + std::to_string(info.param.size.height) + "_" +
+         info.param.language;
+}
+
 INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SkinLanguagesOnDevice, ::testing::ValuesIn(SkinLanguageCases()),
-                         [](const ::testing::TestParamInfo<SkinLanguageCase>& info) {
-                           return std::to_string(info.param.size.width) + "x" +
-                                  std::to_string(info.param.size.height) + "_" + info.param.language;
-                         });
+                         SkinLanguageCaseName);
+INSTANTIATE_TEST_SUITE_P(SizesAndLanguages, SkinLanguagesInTheirFonts, ::testing::ValuesIn(SkinLanguageCases()),
+                         SkinLanguageCaseName);

@@ -117,6 +117,89 @@ TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix)
   fs::remove_all(root, ignored);
 }
 
+// The small letters' block at 480 x 272 (Latin-1): the three rows of letters, the dash and the
+// blank in the fourth.
+bool AssistedSmallKeyAt(char letter, int& x, int& y) {
+  static const char* const kRows[] = {"qwertzuiop", "asdfghjkl\xFC", "yxcvbnm\xE4\xF6\xDF"};
+  static const int kRowY[] = {90, 126, 162};
+  if (letter == '-' || letter == ' ') {
+    x = letter == '-' ? 360 : 264;
+    y = 198;
+    return true;
+  }
+  for (int row = 0; row < 3; ++row) {
+    if (const char* at = std::strchr(kRows[row], letter)) {
+      x = 24 + 48 * static_cast<int>(at - kRows[row]);
+      y = kRowY[row];
+      return true;
+    }
+  }
+  return false;
+}
+
+// A street whose name holds a dash and a sharp s, typed as it is written: the dash and the sharp s
+// keys lead on where the map's name goes on (its index spells them as a blank and as SS), and the
+// match offered is the street.
+TEST(AssistedInputHeadlessTest, TheDashAndTheSharpSKeysTypeAStreetAsItIsWritten) {
+  const CompiledExtract map = CompileExtract("neubrandenburg-2016.osm.bz2");
+  ASSERT_TRUE(map.error.empty()) << map.error;
+  const fs::path root = fs::temp_directory_path() / ("velomar-assisted-dash-e2e-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  ASSERT_TRUE(MakeDefaultDeviceImage(root, map.bytes)) << "the skin generator failed";
+
+  const fs::path readings = root / "readings.txt";
+  std::ostringstream script;
+  auto step = [&](int x, int y, int wait) { script << "tap " << x << " " << y << "\nwait " << wait << "\nidle\n"; };
+  script << "wait 1\nwait 2000\nidle\n";
+  step(120, 244, 800);  // the destination button
+  step(122, 114, 800);  // "Address"
+  step(290, 87, 1500);  // the city field
+  for (const char c : std::string("NEUBRANDENBURG")) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(AssistedKeyAt(c, x, y)) << c;
+    step(x, y, 1500);
+  }
+  step(48, 54, 1500);  // the Neubrandenburg match: the street keyboard
+  // The capital, then the small letters the keyboard switches to.
+  step(24, 126, 1500);
+  const std::string rest = "dolph-kolping-stra\xDF" "e";
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    int x = 0, y = 0;
+    ASSERT_TRUE(AssistedSmallKeyAt(rest[i], x, y)) << rest[i];
+    step(x, y, 1500);
+    // What the field shows after the dash and after the sharp s.
+    if (i == 5 || i == 18) {
+      script << "elements " << readings.string() << " VLMAssistedKeyboard 920\n";
+    }
+  }
+  script << "elements " << readings.string() << " VLMAssistedKeyboard 920 945\n";
+  script << "shot " << (root / "assisted-dash-sharp-s.png").string() << "\nquit\n";
+  const fs::path scriptFile = root / "run.script";
+  std::ofstream(scriptFile) << script.str();
+
+  const fs::path errors = root / "errors.txt";
+  const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                               "--screen", "480x272", "--headless", "--script", scriptFile.string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vassistds", "480x272")},
+                              300, errors);
+  const std::string errorText = FileText(errors);
+  EXPECT_EQ(code, 0) << errorText;
+  EXPECT_EQ(errorText.find("Sanitizer"), std::string::npos) << errorText;
+  const fs::path kept = BesideTestProgram("assisted-input-e2e");
+  fs::create_directories(kept);
+  if (fs::exists(root / "assisted-dash-sharp-s.png")) {
+    fs::copy_file(root / "assisted-dash-sharp-s.png", kept / "assisted-dash-sharp-s.png",
+                  fs::copy_options::overwrite_existing);
+  }
+  const std::vector<std::string> lines = FileLines(readings);
+  ASSERT_EQ(lines.size(), 3u) << FileText(readings);
+  EXPECT_EQ(lines[0], "form=VLMAssistedKeyboard 920=\"Adolph-\"");
+  EXPECT_EQ(lines[1], "form=VLMAssistedKeyboard 920=\"Adolph-kolping-stra\xDF\"");
+  EXPECT_EQ(lines[2], "form=VLMAssistedKeyboard 920=\"Adolph-kolping-stra\xDF" "e\" 945=\"Adolph-Kolping-Stra\xDF" "e\"");
+  std::error_code ignored;
+  fs::remove_all(root, ignored);
+}
+
 // The phone keyboard's keys at 480 x 272: their letters and centres.
 struct AssistedPhoneKey {
   const char* letters;

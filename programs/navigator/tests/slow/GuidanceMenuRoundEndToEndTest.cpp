@@ -3,7 +3,8 @@
 // the navigation screen by its hard key, the guidance menu, each of its views (route, traffic, GPS,
 // trip) and back, then "Stop guidance". The navigation screen opened again by its hard key shows
 // the guidance's own view and menu, not the guidance menu, and its menu's taps never reach a blank
-// traffic detail; the same again after the main menu. Pictures: build folder, guidance-menu-round/.
+// traffic detail, nor does the guidance menu's own "Select"; the same again after the main menu.
+// Pictures: build folder, guidance-menu-round/.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,6 +35,7 @@ TEST(GuidanceMenuRoundEndToEndTest, AfterStopGuidanceTheNavigationScreenShowsThe
   ASSERT_TRUE(MakeDefaultDeviceImage(root, map.bytes)) << "the skin generator failed";
 
   const fs::path readings = root / "readings.txt";
+  const fs::path menuReadings = root / "menu-readings.txt";
   std::ostringstream script;
   std::vector<std::string> shots;
   auto settle = [&](int wait, const std::string& shot) {
@@ -70,6 +72,14 @@ TEST(GuidanceMenuRoundEndToEndTest, AfterStopGuidanceTheNavigationScreenShowsThe
   read("again");
   tap(300, 192, "5-after-select.png");  // where the guidance menu's "Select" stood
   read("tapped");
+  // The guidance menu's own "Select" (its menu is the traffic list's): the traffic list was seen
+  // on the round, but no message is chosen here, so no detail opens.
+  tap(196, 192, "");
+  tap(300, 192, "5-menu-select.png");
+  script << "elements " << menuReadings.string() << " select 0\n"
+         << "elements " << menuReadings.string() << " NavigationMainMenu 5\n"
+         << "elements " << menuReadings.string() << " TTIDetailArea 1\n";
+  tap(420, 192, "");  // its "Cancel"
   script << "key hk5\n";
   settle(1000, "");
   script << "key hk2\n";
@@ -100,6 +110,10 @@ TEST(GuidanceMenuRoundEndToEndTest, AfterStopGuidanceTheNavigationScreenShowsThe
     EXPECT_NE(lines[at + 2], "form=NavigationMenu 21=-") << "the guidance's own menu is shown";
     EXPECT_EQ(lines[at + 3], "form=TTIDetailArea 1=-") << "no traffic detail";
   }
+  const std::vector<std::string> menu = FileLines(menuReadings);
+  ASSERT_EQ(menu.size(), 3u) << FileText(menuReadings);
+  EXPECT_NE(menu[1], "form=NavigationMainMenu 5=-") << "the guidance menu stays";
+  EXPECT_EQ(menu[2], "form=TTIDetailArea 1=-") << "no traffic detail from the guidance menu's Select";
   std::error_code ignored;
   fs::remove_all(root, ignored);
 }

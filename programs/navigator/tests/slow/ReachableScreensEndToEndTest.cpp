@@ -176,3 +176,36 @@ TEST_F(ReachableScreensEndToEndTest, TypingTheCityWhileTheCarDrivesShowsTheDrivi
 }
 
 }  // namespace
+
+namespace {
+
+// The same route with contacts on the device (imported from a vCard file, as a phone's sync puts
+// them there): the destination input still offers the recent destination. The contacts'
+// completion list, which lies over them, showed as an empty box in their place.
+TEST_F(ReachableScreensEndToEndTest, TheRecentDestinationsShowWhereTheDeviceHoldsContacts) {
+  const std::vector<std::string> shots = {"recent-with-contacts"};
+  const DriveRun run = Run(
+      "reachable-recent-contacts",
+      [](const fs::path& root) {
+        const fs::path vcards = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / "contacts.vcf";
+        EXPECT_EQ(RunProgram({VCFIMPORT_PROGRAM, "--root", root.string(), vcards.string()}, {}, 60, root / "import.txt"), 0);
+        std::ofstream(root / "standing.nmea", std::ios::binary) << ReachableStandingFix();
+        ReachableScript script(root);
+        script.Line("drive " + (root / "standing.nmea").string()).Wait(6000);
+        script.Tap(kDestinationX, kStripY).Tap(kRightTileX, kTileY).Tap(kRightTileX, kTileY);
+        script.Tap(kCategoryX, kCategoryY, 800).Tap(kFuelX, kFuelY, 800).Tap(kNextX, kMenuButtonY, 10000);
+        script.Tap(kNextX, kMenuButtonY, 3000);
+        script.Tap(kCalculateX, kInfoButtonY, 15000).Tap(kDestinationX, kStripY, 2000).Shot("recent-with-contacts");
+        script.Line("elements " + (root / "recent.txt").string() + " FreeTargetArea 66")
+            .Line("elements " + (root / "recent.txt").string() + " FreeTargetRecentSubForm 10280 301");
+        return script.Text();
+      },
+      shots, "480x272", {"recent.txt"});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  const std::string recent = FileText(run.files.at("recent.txt"));
+  EXPECT_NE(recent.find("form=FreeTargetArea 66=-"), std::string::npos) << recent;
+  EXPECT_NE(recent.find("form=FreeTargetRecentSubForm 10280=\"Rollis"), std::string::npos) << recent;
+  EXPECT_EQ(recent.find("301=-"), std::string::npos) << recent;
+}
+
+}  // namespace
