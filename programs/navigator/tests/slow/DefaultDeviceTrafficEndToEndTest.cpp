@@ -95,10 +95,11 @@ TEST(DefaultDeviceTrafficEndToEndTest, TheRadiosMessagesReachTheListAndTheMapAnd
     EXPECT_NE(line.find(" locations=1:"), std::string::npos) << line;
     EXPECT_NE(line.find(",2:"), std::string::npos) << line;
   }
-  // The list names the road, the section in the message's direction and the event of each.
+  // The list names the road, the section in the message's direction and the event of each; the
+  // messages give no length of their stretch, and their rows end with the event.
   const std::string list = FileText(texts);
-  EXPECT_NE(list.find("=\"A20^n^GLOCKSIN - LUISENHOF^n^Stationary traffic"), std::string::npos) << list;
-  EXPECT_NE(list.find("=\"A20^n^LUISENHOF - GLOCKSIN^n^Road closed"), std::string::npos) << list;
+  EXPECT_NE(list.find("=\"A20^n^GLOCKSIN - LUISENHOF^n^Stationary traffic\"\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("=\"A20^n^LUISENHOF - GLOCKSIN^n^Road closed\"\n"), std::string::npos) << list;
   // The map shows their icons on the A20, as reviewed.
   EXPECT_EQ(CheckShotAgainstGolden(image / "map.png", "default-device-traffic-map-480x272.png", {}), "");
 
