@@ -32,6 +32,7 @@
 #include "skin/SkinFormNode.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinResourcePath.h"
+#include "skin/SkinTextFormat.h"
 #include "skin/TimeZoneRule.h"
 #include "tools/skinform/SkinFormSession.h"
 #include "tools/skingen/SkinGenerator.h"
@@ -147,6 +148,50 @@ TEST(SkinLanguagesTest, EveryLanguagesFilesAreWrittenInItsCodePage) {
     }
   }
   EXPECT_EQ(titled.size(), mainMenu.size());
+}
+
+// The event descriptions the traffic list, the message view and the voice fill with the length of
+// the message's stretch ("12 km ", always with its blank), or with nothing when the message has no
+// length, as most have. Both ways, every language's text reads whole: no blank at its ends or
+// doubled, none before a punctuation mark, no punctuation left at its start (a text built around
+// the length, as "... in %s" or "%s ahead: ...", leaves its preposition or colon hanging).
+TEST(SkinLanguagesTest, EveryTrafficEventDescriptionReadsWholeWithAndWithoutALength) {
+  std::vector<int> descriptions;
+  {
+    std::istringstream in(ReadLatin1File(fs::path(kSkinLanguagesSources) / "tti" / "tti.te"));
+    const std::string events((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::regex description(R"(<description>(\d+)</description>)");
+    for (std::sregex_iterator at(events.begin(), events.end(), description), end; at != end; ++at) {
+      descriptions.push_back(std::stoi((*at)[1]));
+    }
+  }
+  ASSERT_GE(descriptions.size(), 19u);
+  const auto faultOf = [](const std::string& text) -> std::string {
+    if (text.empty()) return "empty";
+    if (text.front() == ' ' || text.back() == ' ') return "a blank at an end";
+    if (text.find("  ") != std::string::npos) return "a doubled blank";
+    for (const char mark : {':', ',', '.', ';'}) {
+      if (text.front() == mark || text.back() == mark) return std::string("a '") + mark + "' at an end";
+      if (text.find(std::string(" ") + mark) != std::string::npos) return std::string("a blank before '") + mark + "'";
+    }
+    return "";
+  };
+  for (const std::string& code : LanguageCodes()) {
+    const std::map<int, std::string> texts = LanguageTexts(code);
+    for (const int number : descriptions) {
+      const auto text = texts.find(number);
+      ASSERT_NE(text, texts.end()) << code << " " << number;
+      for (const char* length : {"", "12 km "}) {
+        char out[256];
+        FormatSkinText(out, sizeof out, text->second.c_str(), {length});
+        const std::string shown = out;
+        EXPECT_EQ(faultOf(shown), "") << "res/" << code << "/VMTexts.skn " << number << " shows \"" << shown << "\"";
+        if (*length != '\0') {
+          EXPECT_NE(shown.find("12 km"), std::string::npos) << code << " " << number << " shows \"" << shown << "\"";
+        }
+      }
+    }
+  }
 }
 
 // The zone lists read "index,name" texts; the index must be one of the built-in rules, and every

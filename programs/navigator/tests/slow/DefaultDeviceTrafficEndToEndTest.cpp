@@ -59,8 +59,10 @@ TEST(DefaultDeviceTrafficEndToEndTest, TheRadiosMessagesReachTheListAndTheMapAnd
   std::string script = "wait 1\ndrive " + (image / "standing.nmea").string() + "\nwait 80000\nidle\ntmc " +
                        readings.string() + "\n";
   // At 480 x 272: the main menu's navigation button, the guidance strip's menu button and the
-  // guidance menu's traffic button; the list shows one message at a time, the first entry taken
-  // and the down key show the next.
+  // guidance menu's traffic button. Off a route the current country is not known, so the messages
+  // come under their country's header row (24 high), and the list, 134 high, then holds that header
+  // and the first three-line message (59 high, 2 between rows): the second would end at 146. The
+  // first entry taken and the down key show the next.
   script += tap(200, 244) + tap(196, 192) + tap(180, 74) + "screentexts " + texts.string() + " list\n" +
             shot("list") + tap(240, 60) + "key down\nwait 500\nidle\nscreentexts " + texts.string() +
             " list-down\n" + shot("list-down");
@@ -95,10 +97,11 @@ TEST(DefaultDeviceTrafficEndToEndTest, TheRadiosMessagesReachTheListAndTheMapAnd
     EXPECT_NE(line.find(" locations=1:"), std::string::npos) << line;
     EXPECT_NE(line.find(",2:"), std::string::npos) << line;
   }
-  // The list names the road, the section in the message's direction and the event of each.
+  // The list names the road, the section in the message's direction and the event of each; the
+  // messages give no length of their stretch, and their rows end with the event.
   const std::string list = FileText(texts);
-  EXPECT_NE(list.find("=\"A20^n^GLOCKSIN - LUISENHOF^n^Stationary traffic"), std::string::npos) << list;
-  EXPECT_NE(list.find("=\"A20^n^LUISENHOF - GLOCKSIN^n^Road closed"), std::string::npos) << list;
+  EXPECT_NE(list.find("=\"A20^n^GLOCKSIN - LUISENHOF^n^Stationary traffic\"\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("=\"A20^n^LUISENHOF - GLOCKSIN^n^Road closed\"\n"), std::string::npos) << list;
   // The map shows their icons on the A20, as reviewed.
   EXPECT_EQ(CheckShotAgainstGolden(image / "map.png", "default-device-traffic-map-480x272.png", {}), "");
 
