@@ -317,6 +317,16 @@ void AddressSearchJob::DisplayCity(RoutePoint& r) const {
   r.SetCity(city.substr(0, RoutePoint::kTextSize - 1).c_str());
 }
 
+// The postcode's share of a result's score: the typed postcode against the one the map gives the
+// result. Where the map holds no postcode (places of some countries have none) nothing contradicts
+// the typed one, so it counts as a postcode left untyped does; a postcode the map does hold and that
+// differs still rules the result out.
+int AddressSearchJob::PostcodeScore(const char* mapZip) const {
+  if (*mapZip == 0) return Distance("", mapZip);
+  const int z = Distance(upperDest_.GetZip(), mapZip);
+  return z <= 200 ? z : 10000;
+}
+
 void AddressSearchJob::ScoreStreetResults() {
   std::vector<RoutePoint*> points = streetJob_->TakeResults();
   const std::string c = upperDest_.GetCity();
@@ -325,8 +335,7 @@ void AddressSearchJob::ScoreStreetResults() {
     RoutePoint& r = *points[k];
     int d = CityDistance(r, streetJob_->GetPartNames(k), &r);
     if (d > 60 * (static_cast<int>(c.size()) + 1)) d = Add(d, 10000);
-    const int z = Distance(upperDest_.GetZip(), r.GetZip());
-    int score = Add(d, z <= 200 ? z : 10000);
+    int score = Add(d, PostcodeScore(r.GetZip()));
     const bool prefix = StartsWith(r.GetCity(), c + " ") || StartsWith(Upper(r.GetStreet()).c_str(), street + " ");
     if (c != Upper(r.GetCity()) && street != Upper(r.GetStreet()) && !prefix &&
         !(!c.empty() && c == Upper(r.GetMapCityText()))) {
@@ -359,8 +368,7 @@ void AddressSearchJob::ScoreCityResults() {
       d = Add(d, 50);
     }
     DisplayCity(*r);
-    const int z = Distance(upperDest_.GetZip(), r->GetZip());
-    r->rank = Add(Add(d, z <= 200 ? z : 10000), streetMissed_ ? kMissingStreet : 0);
+    r->rank = Add(Add(d, PostcodeScore(r->GetZip())), streetMissed_ ? kMissingStreet : 0);
     if (std::fabs(r->latitude) > 1e-10 && std::fabs(r->longitude) > 1e-10) {
       results_->push_back(r);
     } else {

@@ -56,6 +56,7 @@ class AddressSearchJob : public NavJob {
   void ScoreStreetResults();
   void ScoreCityResults();
   void DisplayCity(RoutePoint& r) const;
+  int PostcodeScore(const char* mapZip) const;
   void Finish(bool cityResults);
   int Distance(const char* pattern, const char* text) const;
 

@@ -217,6 +217,40 @@ TEST_F(StreetSearchJobRunTest, AnAddressOfAKnownPlace) {
   }
 }
 
+// A typed postcode counts against the one the map gives the street's part; a part the map holds no
+// postcode for contradicts nothing, so its street is still found. A postcode the map contradicts
+// still drops the street.
+TEST_F(StreetSearchJobRunTest, APostcodeTheMapLacksIsNoMismatch) {
+  const struct {
+    const char* what;
+    std::uint16_t record;
+    const char* street;
+    const char* zip;
+    bool found;
+  } cases[] = {
+      {"no postcode in the map", 30, "Rue de Rivoli", "75001", true},
+      {"no postcode typed or in the map", 30, "Rue de Rivoli", "", true},
+      {"the map's postcode", 20, "Greifstrasse", "17033", true},
+      {"another postcode than the map's", 20, "Greifstrasse", "99999", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DestinationRecord d = StreetPlaceMap::Place(c.record, 0, {});
+    d.SetStreet(c.street);
+    d.SetZip(c.zip);
+    AddressSearchJob job;
+    std::vector<RoutePoint*> results;
+    job.Start(d, &whole.server, &results);
+    EXPECT_TRUE(whole.DriveUntil([&] {
+      job.Step();
+      return job.IsDone();
+    }));
+    EXPECT_EQ(!results.empty(), c.found);
+    if (!results.empty()) { EXPECT_EQ(results[0]->cityClusterId, c.record); }
+    for (RoutePoint* p : results) delete p;
+  }
+}
+
 // Every entry of a known place searches the number as typed: "3b" lands at its house from each,
 // and no later entry turns it into the bare "3" on the road.
 TEST_F(StreetSearchJobRunTest, ANumberWithALetterStaysWholeInEveryEntry) {

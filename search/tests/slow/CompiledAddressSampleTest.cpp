@@ -6,8 +6,8 @@
 // number and lie within 100 m of the address's own position (no address may be missing: every one
 // of the sample is on a road of its street in the map). That item, resolved as a route request
 // resolves a destination without coordinates, must give its house too: the first route point
-// carries the typed number and lies within 100 m, or the search finds nothing (counted and shown);
-// the fifth group must all resolve. The sample holds
+// carries the typed number and lies within 100 m (a chosen address the search cannot find again is
+// one the user cannot be guided to). The sample holds
 // addresses whose street is a named road of their place near them; what lies outside every place or
 // names a street the map has no road of is no address the map can find.
 #include <gtest/gtest.h>
@@ -238,6 +238,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
       std::string answer;
       if (!env->ResolveByAddress(r, points) || points.empty()) {
         ++unresolved;
+        std::cout << "  not resolved: " << what << " (postcode \"" << TerminalTextFromDevice(r.GetZip()) << "\")\n";
       } else {
         const RoutePoint& p = *points.front();
         MapPoint q;
@@ -268,6 +269,7 @@ TEST_F(CompiledAddressSampleTest, SampledAddressesLandAtTheirPosition) {
               << apartLanded << " of " << apart << "\n";
     EXPECT_EQ(missing, 0u);
     EXPECT_EQ(elsewhere, 0u);
+    EXPECT_EQ(unresolved, 0u);
     EXPECT_EQ(apartLanded, apart);
     apartTotal += apart;
     total += sample.size();

@@ -228,6 +228,27 @@ TEST_F(CompiledAddressSearchTest, RandomOsmAddressesLandNearTheirPosition) {
 // city, a postcode that finds nothing falls back to the city, a badly misspelt street resolves to
 // the town (as a missing one does); progress never falls, and a postcode alone creeps at most to 91
 // before the end.
+// Liechtenstein's places carry no postcode in the map, while its addresses do: the postcode typed
+// with them confirms nothing there and contradicts nothing, so the street, or the town when the
+// street is not one of its own, is still found.
+TEST_F(CompiledAddressSearchTest, PlacesWithoutPostcodesInTheMap) {
+  const struct {
+    const char* what;
+    const char* street;
+    const char* number;
+  } cases[] = {
+      {"a street of the town", "Zollstrasse", "10"},
+      {"a street the town does not have", "Nirgendwostrasse", "5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<RoutePoint*> points = Resolve(Typed(75, "Schaan", "9494", c.street, c.number));
+    EXPECT_FALSE(points.empty());
+    if (!points.empty()) { EXPECT_EQ(std::string(points[0]->GetCity()).rfind("Schaan", 0), 0u) << points[0]->GetCity(); }
+    Delete(points);
+  }
+}
+
 TEST_F(CompiledAddressSearchTest, PostcodeCityAndProgressRules) {
   const struct {
     const char* what;

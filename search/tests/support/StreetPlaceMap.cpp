@@ -134,7 +134,7 @@ std::vector<std::uint8_t> StreetPlaceMap::Build(bool wholeIndex) {
   CityRecordSpec pa;
   pa.number = 30;
   pa.parts = {Part(2, 0, 30, "PARIS", 500, -5000)};
-  if (!AddPlace(file, 33, pa, {{0, "75001", {{"RUE DE RIVOLI", 1, {9}}}}}, true, paris)) return {};
+  if (!AddPlace(file, 33, pa, {{0, "", {{"RUE DE RIVOLI", 1, {9}}}}}, true, paris)) return {};
 
   // The record of part keys: key 0 names entry 0 of place 20, key 1 entry 0 of place 22.
   CityRecordSpec keys;

@@ -19,7 +19,8 @@
 //   record 22 BURG STARGARD, entry 0 (part 0, 17094): STARGARDER STRASSE (key 1; e7),
 //     GREIFSTRASSE (key 2; e8)
 //   record 21 NB-STARGARD, a record of part keys (20 entry 0, 22 entry 0) with an index of its own
-// Country 33: record 30 PARIS, entry 0 (75001): RUE DE RIVOLI (key 1; e9), indexed as RIVOLI.
+// Country 33: record 30 PARIS, entry 0 without a postcode (as some maps hold their places):
+//   RUE DE RIVOLI (key 1; e9), indexed as RIVOLI.
 // Address points (POI category 37): GREIFSTRASSE 3b at (3500,300) and (3800,-600), HOLZWEG 3a at
 // (3300,100), GREIFSTRASSE 9 at (3900,1500).
 #pragma once
