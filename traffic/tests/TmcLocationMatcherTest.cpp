@@ -292,9 +292,19 @@ class ContendedLock : public Lockable {
     mutex_.unlock();
     return 1;
   }
-  void AwaitContention() {
+  // Lets AwaitContention return without contention.
+  void WakeWaiter() {
+    {
+      std::lock_guard<std::mutex> hold(stateMutex_);
+      woken_ = true;
+    }
+    contention_.notify_all();
+  }
+  // True when another thread had to wait.
+  bool AwaitContention() {
     std::unique_lock<std::mutex> hold(stateMutex_);
-    contention_.wait(hold, [this] { return contended_; });
+    contention_.wait(hold, [this] { return contended_ || woken_; });
+    return contended_;
   }
 
  private:
@@ -302,6 +312,7 @@ class ContendedLock : public Lockable {
   std::mutex stateMutex_;
   std::condition_variable contention_;
   bool contended_ = false;
+  bool woken_ = false;
 };
 
 // The block cache's call for a wait has begun on the reading thread and waits for the matcher's
@@ -347,6 +358,74 @@ TEST_F(TmcLocationMatcherTest, ACallForACancelledWaitDoesNotAnswerTheNextWait) {
   own.matcher.Stop();
   own.stack.files.CompleteAll();
   EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
+}
+
+// A code index of two levels (more codes than a leaf holds): the call for the root node has begun
+// on the reading thread when the record is cancelled and the next one begins its own lookup with the
+// same loader, or when the matcher stops. The late call writes nothing of the next lookup's and
+// gives its node back; a stop frees the loader only once that call is over. (Such a call used to
+// go on down the tree beside the next lookup, and a stop freed the loader its next node read would
+// call: a use after free the sanitizer build reports.)
+TEST(TmcLocationMatcherCodeIndexTest, ALookupCutOffWhileItsNodeIsReadTouchesNothingAfter) {
+  const TmcMatcherMap map(700);
+  ASSERT_GT(map.Table().locations.size(), std::size_t{TmcCodeIndexLoader::kMaxLeafEntries}) << "two index levels";
+  const TmcDerivedLocation* first = &map.Table().locations.front();
+  const std::vector<std::uint8_t> bytes = map.compilation->writer.Build();
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "cancelled");
+    ContendedLock matcherLock;
+    MatcherOnOwnStack own(memorymap::OneFile(bytes), &matcherLock);
+    own.stack.files.SetDeferred(true);
+    OneRecord request;
+    auto record = MatcherRecord(first->code, 0, 1);
+    request.record = record.get();
+    int answer = 0;
+    for (int i = 0; i < 10000 && own.matcher.GetState() != 17; ++i) {
+      answer = own.matcher.Step(&request);
+      if (answer == TmcLocationMatcher::kWaiting && own.matcher.GetState() != 17) own.stack.files.CompleteOne();
+    }
+    ASSERT_EQ(own.matcher.GetState(), 17) << "waiting for the root node";
+    ASSERT_TRUE(own.matcher.IsWaiting());
+
+    matcherLock.Lock();
+    std::thread reader([&] {
+      own.stack.files.CompleteOne();
+      matcherLock.WakeWaiter();  // the call did not wait for the matcher
+    });
+    EXPECT_TRUE(matcherLock.AwaitContention()) << "the node's call waits for the matcher";
+    if (stop) {
+      // The late call and the stop may take the lock in either order: both end the same.
+      matcherLock.Unlock();
+      own.matcher.Stop();
+      reader.join();
+      own.stack.files.CompleteAll();
+      EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
+      continue;
+    }
+    own.matcher.Cancel();
+    auto next = MatcherRecord(first->code, 0, 1);
+    request.record = next.get();
+    request.status = 0;
+    answer = 0;
+    for (int i = 0; i < 100 && answer != TmcLocationMatcher::kWaiting; ++i) answer = own.matcher.Step(&request);
+    ASSERT_EQ(answer, TmcLocationMatcher::kWaiting);
+    EXPECT_EQ(own.matcher.GetState(), 17) << "the next lookup waits for its leaf";
+    matcherLock.Unlock();
+    reader.join();
+    for (int i = 0; i < 10000; ++i) {
+      answer = own.matcher.Step(&request);
+      if (answer == TmcLocationMatcher::kWaiting) {
+        ASSERT_TRUE(own.stack.files.CompleteOne()) << "waiting without a read";
+        if (request.status != 0) answer = TmcLocationMatcher::kStatusStored;
+      }
+      if (answer >= TmcLocationMatcher::kRecordDone) break;
+    }
+    EXPECT_EQ(answer, TmcLocationMatcher::kRecordDone) << "status " << request.status;
+    EXPECT_STREQ(next->message->detail->endLocation, first->name.c_str());
+    own.matcher.Stop();
+    own.stack.files.CompleteAll();
+    EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
+  }
 }
 
 // A read that fails at any wait of a record ends that record with a status that costs the record

@@ -2,19 +2,20 @@
 
 #include <cstring>
 
+#include "engine/ScopedLock.h"
 #include "engine/map/MapDataResult.h"
 #include "foundation/ByteReaders.h"
 
 namespace {
 
-constexpr std::uintptr_t kNodeUserValue = 2;
 constexpr BlockLoadTag kNodeTag{100, 2};
 
 }  // namespace
 
 TmcCodeIndexLoader::TmcCodeIndexLoader(BlockCache* cache, std::uint32_t fileIndex, std::uint32_t rootOffset,
-                                       std::uint32_t depth, std::uint64_t fileSize)
+                                       std::uint32_t depth, std::uint64_t fileSize, Lockable* lock)
     : cache_(cache),
+      lock_(lock),
       fileIndex_(fileIndex),
       depth_(depth),
       fileSize_(fileSize),
@@ -22,6 +23,7 @@ TmcCodeIndexLoader::TmcCodeIndexLoader(BlockCache* cache, std::uint32_t fileInde
 
 int TmcCodeIndexLoader::Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done,
                               std::uintptr_t userValue) {
+  Abandon();  // a lookup still under way would otherwise answer for this one
   code_ = code;
   userValue_ = userValue;
   result_ = result;
@@ -30,13 +32,31 @@ int TmcCodeIndexLoader::Begin(std::uint16_t code, std::uint8_t* result, bool* fo
   *found_ = false;
   waiting_ = false;
   busy_ = true;
-  // A waiting answer hands the loader to the block cache's thread: nothing here may touch it after.
+  // A waiting answer hands the lookup to the block cache's thread: only a holder of the owner's lock
+  // may touch the loader after.
   const int answer = Run();
   if (answer != 1) busy_ = false;
   return answer;
 }
 
-void TmcCodeIndexLoader::OnDataReady(std::uintptr_t, std::uintptr_t, std::uintptr_t result) {
+void TmcCodeIndexLoader::Abandon() {
+  if (!busy_) return;
+  const bool waited = waiting_;
+  waiting_ = false;
+  busy_ = false;
+  done_ = nullptr;
+  // A call that has already begun finds no wait with its tag and gives its node back itself.
+  if (waited) cache_->CancelWait(handle_, this);
+  node_ = nullptr;
+}
+
+void TmcCodeIndexLoader::OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) {
+  ScopedLock hold(lock_);
+  if (!waiting_ || userValue != nodeTag_) {
+    // The call of an abandoned lookup's read (a later lookup may be under way): it goes back.
+    if (result == kMapDataReady) cache_->CancelWait(handle, this);
+    return;
+  }
   waitResult_ = static_cast<int>(result);
   if (Run() == 1) return;
   busy_ = false;
@@ -72,8 +92,9 @@ bool TmcCodeIndexLoader::Request(std::uint32_t offset, int& answer) {
   if (fileSize_ != 0 && std::uint64_t{offset} + kNodeSize > fileSize_) return false;
   node_ = nullptr;
   waiting_ = true;
+  if (++nodeTag_ == 0) ++nodeTag_;
   const int result = cache_->GetBlock(BlockKey(fileIndex_, offset, kNodeSize, false), &node_, &handle_,
-                                      kNodeUserValue, this, kNodeTag);
+                                      nodeTag_, this, kNodeTag);
   if (result == kMapDataPending) {
     answer = 1;
     return true;

@@ -1,7 +1,13 @@
 // Finds a location code in a TMC table's code index: a tree of 4000-byte nodes read through the
 // block cache, root first, one level at a time. A node read that has to wait is finished on the
 // block cache's thread, which then goes on down the tree and, at the end, calls the completion
-// callback. Inner node: u32 n, then child offsets (u32, n + 1 of them) and keys (u16, n of them,
+// callback. The owner's lock (if any) is held for the whole of such a call, and the owner holds it
+// when it calls Begin and Abandon: a lookup the owner abandoned while its node call had already
+// begun on the cache's thread then changes nothing when that call gets the lock (each node read
+// carries a tag of its own), and gives its node back. Before the owner frees the loader it waits
+// out such a call with BlockCache::WaitForCalls, holding no lock.
+//
+// Inner node: u32 n, then child offsets (u32, n + 1 of them) and keys (u16, n of them,
 // ascending) interleaved from byte 4; leaf: u32 n, then n entries of a u16 code and 4 value bytes
 // (u16 directory index, u8 entry index, one unused).
 //
@@ -15,6 +21,8 @@
 #include "engine/map/BlockCache.h"
 #include "engine/map/BlockKey.h"
 
+class Lockable;
+
 class TmcCodeIndexLoader : public NavJobCallback {
  public:
   static constexpr std::uint32_t kNodeSize = 4000;
@@ -25,7 +33,7 @@ class TmcCodeIndexLoader : public NavJobCallback {
 
   // rootOffset and depth from the table descriptor; fileSize bounds every node offset (0: no bound).
   TmcCodeIndexLoader(BlockCache* cache, std::uint32_t fileIndex, std::uint32_t rootOffset, std::uint32_t depth,
-                     std::uint64_t fileSize);
+                     std::uint64_t fileSize, Lockable* lock = nullptr);
   ~TmcCodeIndexLoader() override = default;
   TmcCodeIndexLoader(const TmcCodeIndexLoader&) = delete;
   TmcCodeIndexLoader& operator=(const TmcCodeIndexLoader&) = delete;
@@ -34,10 +42,11 @@ class TmcCodeIndexLoader : public NavJobCallback {
   // waiting for a node, after which done->OnDataReady(kPassBack, userValue, found) follows once
   // the search has ended.
   int Begin(std::uint16_t code, std::uint8_t* result, bool* found, NavJobCallback* done, std::uintptr_t userValue = 0);
+  // Ends the lookup under way without its completion call: its node read is withdrawn, or given
+  // back by its call if that had already begun.
+  void Abandon();
   bool IsBusy() const { return busy_; }
   const BlockKey& RootKey() const { return rootKey_; }
-  // While waiting: the handle of the node read (to withdraw it from the block cache).
-  BlockHandle GetHandle() const { return handle_; }
 
   // The block cache's call for the node requested last.
   void OnDataReady(std::uintptr_t handle, std::uintptr_t userValue, std::uintptr_t result) override;
@@ -51,6 +60,7 @@ class TmcCodeIndexLoader : public NavJobCallback {
   void ReleaseNode();
 
   BlockCache* cache_;
+  Lockable* lock_;
   std::uint32_t fileIndex_;
   std::uint32_t depth_;
   std::uint64_t fileSize_;
@@ -61,6 +71,7 @@ class TmcCodeIndexLoader : public NavJobCallback {
   NavJobCallback* done_ = nullptr;
   std::uintptr_t userValue_ = 0;
   bool waiting_ = false;
+  std::uintptr_t nodeTag_ = 0;  // the tag of the node read under way; its call carries it
   int waitResult_ = 0;
   BlockHandle handle_ = 0;
   const std::uint8_t* node_ = nullptr;

@@ -61,21 +61,29 @@ bool TmcLocationMatcher::Start(Lockable* lock) {
 }
 
 void TmcLocationMatcher::Stop() {
-  ScopedLock hold(lock_);
-  ReleaseAll();
-  objectLookup_.Cancel();  // the index pages its last walk kept
-  tables_.Clear();
-  waiting_ = false;
-  state_ = 0;
-  Enter(0);
+  TmcTableCache stopped;
+  {
+    ScopedLock hold(lock_);
+    for (TmcCodeIndexLoader* loader : tables_.Loaders()) loader->Abandon();
+    ReleaseAll();
+    objectLookup_.Cancel();  // the index pages its last walk kept
+    stopped = std::move(tables_);
+    tables_.Clear();
+    waiting_ = false;
+    state_ = 0;
+    Enter(0);
+  }
+  // A node call of an abandoned lookup that had begun on the cache's thread may still wait for the
+  // lock: the loaders go once it is over.
+  for (const TmcCodeIndexLoader* loader : stopped.Loaders()) cache_->WaitForCalls(loader);
 }
 
 void TmcLocationMatcher::Cancel() {
   ScopedLock hold(lock_);
   if (request_ == nullptr) return;
   if (waiting_) {
-    if (state_ == 17 && occurrence_ != nullptr && occurrence_->loader->IsBusy()) {
-      cache_->CancelWait(occurrence_->loader->GetHandle(), occurrence_->loader.get());
+    if (state_ == 17 && occurrence_ != nullptr) {
+      occurrence_->loader->Abandon();
     } else if (state_ == 18) {
       objectLookup_.Cancel();
     } else if (state_ == 19) {
@@ -455,7 +463,7 @@ int TmcLocationMatcher::FindTables() {
   resume_ = false;
   TmcMessageRecord* record = request_->CurrentRecord();
   if (record == nullptr) return Failure(6);
-  list_ = tables_.Find(record->ltc, record->ltn, *files_, cache_);
+  list_ = tables_.Find(record->ltc, record->ltn, *files_, cache_, lock_);
   if (list_ == nullptr) return Failure(1);
   message_ = record->message.get();
   if (message_ == nullptr || message_->detail == nullptr) return Failure(6);

@@ -8,7 +8,8 @@
 // data; the DataReadyListener hears when it has arrived), 2 (the record is done) or 3 (a status was
 // stored in the request). Map data comes through the block cache and the object index, whose
 // callbacks may arrive on their own threads; Step, Cancel and every callback hold the matcher's
-// lock (re-entrant: a callback may also come inside the call that asked). Each wait has a tag of
+// lock (re-entrant: a callback may also come inside the call that asked), and so does a code index
+// loader's call for a node (it writes the lookup's result here). Each wait has a tag of
 // its own that its completion carries back: a completion whose call had already begun when a
 // cancel withdrew its wait may reach the matcher only after the next wait has begun, and is not
 // taken for that one's.
@@ -50,7 +51,8 @@ class TmcLocationMatcher {
   TmcLocationMatcher& operator=(const TmcLocationMatcher&) = delete;
 
   bool Start(Lockable* lock);
-  // Gives back everything held and forgets the tables found.
+  // Gives back everything held and forgets the tables found; returns once no call of a code index
+  // lookup runs on another thread. The caller holds no lock that such a call takes (the matcher's).
   void Stop();
   // Withdraws a pending read, gives back everything held, back to state 0.
   void Cancel();

@@ -17,7 +17,7 @@ bool TmcTableOccurrence::LocationBlockKey(std::uint32_t i, BlockKey& key) const 
 }
 
 TmcTableOccurrenceList* TmcTableCache::Find(std::uint8_t ltc, std::uint8_t ltn, const MapFilesInfo& files,
-                                            BlockCache* cache) {
+                                            BlockCache* cache, Lockable* lock) {
   const std::uint16_t key = Key(ltc, ltn);
   const auto cached = tables_.find(key);
   if (cached != tables_.end()) return &cached->second;
@@ -37,9 +37,17 @@ TmcTableOccurrenceList* TmcTableCache::Find(std::uint8_t ltc, std::uint8_t ltn, 
     occurrence->directoryKey = BlockKey(i, ReadU32At(descriptor, 6), ReadU16At(descriptor, 10), false);
     occurrence->indexRootKey = BlockKey(i, ReadU32At(descriptor, 2), TmcCodeIndexLoader::kNodeSize, false);
     occurrence->loader = std::make_unique<TmcCodeIndexLoader>(cache, i, occurrence->indexRootKey.offset, descriptor[1],
-                                                              file->GetFileSize());
+                                                              file->GetFileSize(), lock);
     list.push_back(std::move(occurrence));
   }
   if (list.empty()) return nullptr;
   return &(tables_[key] = std::move(list));
+}
+
+std::vector<TmcCodeIndexLoader*> TmcTableCache::Loaders() const {
+  std::vector<TmcCodeIndexLoader*> out;
+  for (const auto& [key, list] : tables_) {
+    for (const auto& occurrence : list) out.push_back(occurrence->loader.get());
+  }
+  return out;
 }

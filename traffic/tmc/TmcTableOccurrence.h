@@ -14,6 +14,7 @@
 #include "traffic/tmc/TmcCodeIndexLoader.h"
 
 class BlockCache;
+class Lockable;
 class MapFilesInfo;
 
 class TmcTableOccurrence {
@@ -39,8 +40,12 @@ class TmcTableCache {
   static std::uint16_t Key(std::uint8_t ltc, std::uint8_t ltn) { return static_cast<std::uint16_t>(ltc << 8 | ltn); }
 
   // The occurrences of the table in the open files that have a country table; null when there are
-  // none. Each occurrence's loader reads through the cache.
-  TmcTableOccurrenceList* Find(std::uint8_t ltc, std::uint8_t ltn, const MapFilesInfo& files, BlockCache* cache);
+  // none. Each occurrence's loader reads through the cache under the owner's lock (see
+  // TmcCodeIndexLoader).
+  TmcTableOccurrenceList* Find(std::uint8_t ltc, std::uint8_t ltn, const MapFilesInfo& files, BlockCache* cache,
+                               Lockable* lock = nullptr);
+  // The loaders of every list.
+  std::vector<TmcCodeIndexLoader*> Loaders() const;
   // Deletes every list with its loaders.
   void Clear() { tables_.clear(); }
   std::size_t Size() const { return tables_.size(); }
