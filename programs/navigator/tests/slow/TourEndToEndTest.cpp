@@ -1,7 +1,7 @@
 // The tour a new driver takes, as one run of the device from power-on on the default device image
 // (set up, 480 x 272, headless, a script per program): the start screen's "Navigation" starts the
 // navigator; its main menu, the settings and every settings screen; an address typed on the
-// keyboard (Neubrandenburg, Marktplatz, 1, the house number confirmed by its match), the route
+// computer's keyboard (Neubrandenburg, Marktplatz, 1, each confirmed by Return), the route
 // calculated from a drive down Stargarder Strasse that the recorded fixes of
 // tests/data/tour-stargarder-strasse.nmea make; the navigation menu's screens and the guidance
 // menu; the map, dragged by a finger; the drive to its end, where the guidance has arrived and has
@@ -45,8 +45,8 @@ constexpr char kTourDrive[] = "tour-stargarder-strasse.nmea";
 constexpr ShotTolerance kTourTolerance{0, 0.02};
 
 // The navigator's script, with a picture and the screen's texts at every stop. Taps and keys wait
-// as a person would between them; the letters are the keyboard's at 480 x 272 (three rows of 48
-// pixels a key). In a window the taps, keys and drags are a person's at the window (xdotool's
+// as a person would between them; headless the letters are typed by the script's "type" and "key".
+// In a window the taps, typing, keys and drags are a person's at the window (xdotool's
 // synthetic mouse and keys): the script says where it is ("clock" appends a line to the ready
 // file), and waits until the test has acted ("await" on the go file, "[n]" for the nth action).
 class TourScript {
