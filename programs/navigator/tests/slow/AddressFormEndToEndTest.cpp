@@ -61,6 +61,11 @@ class FormScript {
     }
     return *this;
   }
+  // The texts of a form's elements ("FORM ID ..."), a line of the readings.
+  FormScript& Read(const std::string& what) {
+    text_ << "elements " << readings_.string() << " " << what << "\n";
+    return *this;
+  }
   FormScript& ReadForm() { return Read("FreeTargetArea 611 613"); }
   FormScript& ReadSummary() { return Read("AmbiguityListEntryInfoArea 1"); }
   FormScript& ReadStreetKeyboard() { return Read("VLMAssistedKeyboard 905 920"); }
@@ -72,11 +77,6 @@ class FormScript {
   const fs::path& Readings() const { return readings_; }
 
  private:
-  FormScript& Read(const std::string& what) {
-    text_ << "elements " << readings_.string() << " " << what << "\n";
-    return *this;
-  }
-
   fs::path readings_;
   std::ostringstream text_;
 };
@@ -101,8 +101,10 @@ class AddressFormEndToEndTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(image_->Ready()); }
 
-  // Runs the script the steps build on a fresh copy of the image; the readings, in order.
-  static std::vector<std::string> Run(const std::string& name, const std::function<void(FormScript&)>& steps) {
+  // Runs the script the steps build on a fresh copy of the image (with the keyboard setting
+  // `keyboard` when given); the readings, in order.
+  static std::vector<std::string> Run(const std::string& name, const std::function<void(FormScript&)>& steps,
+                                      const char* keyboard = nullptr) {
     std::vector<std::string> readings;
     const auto script = [&](const fs::path& root) {
       std::ofstream(root / "standing.nmea") << StandingNmea(53.5600, 13.2613, 3600);
@@ -111,7 +113,13 @@ class AddressFormEndToEndTest : public ::testing::Test {
       return built.Text();
     };
     const auto keep = [&](const fs::path& root) { readings = FileLines(root / "readings.txt"); };
-    const ImageRun run = RunOnImageCopy(image_->Path(), name, script, {"480x272", "vaform", 240}, keep);
+    const auto prepare = [&](const fs::path& root) {
+      if (keyboard == nullptr) return;
+      ASSERT_TRUE(WriteImageSettings(root, [&](SettingsStore& store) {
+        return store.WriteString(String(u"CommonSettings"), String(u"Keyboard"), String(kEncodingWide, keyboard));
+      }));
+    };
+    const ImageRun run = RunOnImageCopy(image_->Path(), name, script, {"480x272", "vaform", 240}, keep, prepare);
     EXPECT_EQ(run.code, 0) << run.errors;
     ExpectNoSanitizerReports(run.errors);
     return readings;
@@ -176,6 +184,47 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
   EXPECT_EQ(FormShown(readings[1], 611), "Marktplatz");
   EXPECT_EQ(FormShown(readings[2], 611), kFormStreet) << "the street chosen from the list, not the letters typed";
   EXPECT_EQ(FormShown(readings[3], 1), std::string(kFormStreet) + "^n^" + kFormPlace);
+}
+
+}  // namespace
+
+namespace {
+
+// The city's and the street's keyboards, of the standard and of the phone keyboard, leave by their
+// own Cancel: the address screen is shown again, with the place chosen before.
+TEST_F(AddressFormEndToEndTest, TheCityAndStreetKeyboardsCancelBackToTheAddressScreen) {
+  struct Case {
+    const char* name;
+    const char* form;  // the keyboard's form
+    std::function<void(FormScript&)> typed;
+    const char* city;  // the city field afterwards
+    const char* setting = nullptr;  // the keyboard setting, when not the default one
+  };
+  const Case cases[] = {
+      {"city", "VLMAssistedCountryKeyboard",
+       [](FormScript& s) { s.Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField).Type("NEUB"); },
+       nullptr},
+      {"street", "VLMAssistedKeyboard", [](FormScript& s) { s.StartInCity("NEUBRANDENBURG").Type("KATH"); },
+       "Neubrandenburg"},
+      {"phone-city", "AssistedCountryPhoneInputKeyboard",
+       [](FormScript& s) { s.Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField); }, nullptr,
+       "phonekeyboard"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> readings = Run(std::string("cancel-") + c.name, [&](FormScript& s) {
+      c.typed(s);
+      s.Read(std::string(c.form) + " 920").Tap(kFormKeyboardCancel);
+      s.Read(std::string(c.form) + " 920").Read("FreeTargetArea 610 611");
+    }, c.setting);
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_NE(FormShown(readings[0], 920), "-") << "the keyboard did not open: " << readings[0];
+    EXPECT_EQ(FormShown(readings[1], 920), "-") << "the keyboard is still open: " << readings[1];
+    EXPECT_EQ(readings[2].rfind("form=FreeTargetArea 610=\"", 0), 0u) << "no address screen: " << readings[2];
+    if (c.city != nullptr) {
+      EXPECT_EQ(FormShown(readings[2], 610), c.city);
+    }
+  }
 }
 
 }  // namespace

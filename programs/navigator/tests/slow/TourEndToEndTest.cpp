@@ -1,7 +1,7 @@
 // The tour a new driver takes, as one run of the device from power-on on the default device image
 // (set up, 480 x 272, headless, a script per program): the start screen's "Navigation" starts the
 // navigator; its main menu, the settings and every settings screen; an address typed on the
-// keyboard (Neubrandenburg, Marktplatz, 1, the house number confirmed by its match), the route
+// computer's keyboard (Neubrandenburg, Marktplatz, 1, each confirmed by Return), the route
 // calculated from a drive down Stargarder Strasse that the recorded fixes of
 // tests/data/tour-stargarder-strasse.nmea make; the navigation menu's screens and the guidance
 // menu; the map, dragged by a finger; the drive to its end, where the guidance has arrived and has
@@ -32,7 +32,6 @@
 #include "support/AudioManagerProcess.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
-#include "support/KeyboardKeys.h"
 #include "support/ProgramRun.h"
 #include "support/ScreenTextsFile.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -46,8 +45,8 @@ constexpr char kTourDrive[] = "tour-stargarder-strasse.nmea";
 constexpr ShotTolerance kTourTolerance{0, 0.02};
 
 // The navigator's script, with a picture and the screen's texts at every stop. Taps and keys wait
-// as a person would between them; the letters are the keyboard's at 480 x 272 (three rows of 48
-// pixels a key). In a window the taps, keys and drags are a person's at the window (xdotool's
+// as a person would between them; headless the letters are typed by the script's "type" and "key".
+// In a window the taps, typing, keys and drags are a person's at the window (xdotool's
 // synthetic mouse and keys): the script says where it is ("clock" appends a line to the ready
 // file), and waits until the test has acted ("await" on the go file, "[n]" for the nth action).
 class TourScript {
@@ -89,12 +88,17 @@ class TourScript {
     if (windowed_) Act("", {});
     return *this;
   }
+  // Letters typed on the computer's keyboard into the focused window: the screen keyboard's text
+  // takes them as its own keys would.
   TourScript& Type(const std::string& letters) {
-    for (char letter : letters) {
-      int x = 0, y = 0;
-      if (AddressLetterKey(letter, x, y)) Tap(x, y, 1500);
-    }
-    return *this;
+    Act("type \"" + letters + "\"", {"mousemove", "--window", "%1", "240", "2", "windowfocus", "--sync", "%1", "type",
+                                      "--delay", "120", letters});
+    return Line("wait 1500").Line("idle");
+  }
+  // The computer's Return key: the screen keyboard's OK.
+  TourScript& Return(int waitMs = 1500) {
+    Act("key enter", {"mousemove", "--window", "%1", "240", "2", "windowfocus", "--sync", "%1", "key", "Return"});
+    return Line("wait " + std::to_string(waitMs)).Line("idle");
   }
   TourScript& Stop(const std::string& name) {
     text_ += "idle\nshot " + (out_ / (name + ".png")).string() + "\nscreentexts " + (out_ / "texts.txt").string() +
@@ -268,14 +272,14 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
   for (const auto& screen : firstPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(screen.backX, 191);
   tour.Tap(415, 124).Stop("15-more-settings");
   for (const auto& screen : secondPage) tour.Tap(screen.x, screen.y).Stop(screen.name).Tap(screen.backX, 191);
-  // The address: the destination button, "Address", the city's keyboard; the first match of the
-  // city and of the street; the digits, "1" and the house number's match.
+  // The address: the destination button, "Address", the city's keyboard; the city, the street and
+  // the house number typed on the computer's keyboard, each confirmed by Return (the first match
+  // of the city and of the street, the house number's match).
   // The country's list opens over the screen's buttons and closes with the country chosen.
   tour.Key("hk5").Tap(120, 244).Stop("30-country").Tap(240, 55).Stop("30-country-list").Tap(240, 82);
   tour.Tap(122, 114).Stop("31-address").Tap(290, 87, 1500);
-  tour.Type("NEUBRANDENBURG").Stop("32-city").Tap(56, 54, 1500).Type("MARKTPLATZ").Stop("33-street").Tap(56, 54, 1500);
-  // The house number's keyboard opens on its digits: "1", and the match row's OK.
-  tour.Tap(24, 90).Stop("34-house-number").Tap(336, 54, 3000).Stop("35-summary");
+  tour.Type("neubrandenburg").Stop("32-city").Return().Type("marktplatz").Stop("33-street").Return();
+  tour.Type("1").Stop("34-house-number").Return(3000).Stop("35-summary");
   // The fixes start with the calculation; the car stands for 8 s, then drives at 18 km/h.
   const fs::path drive = fs::path(VELOMAR_SOURCE_DIR) / "programs" / "navigator" / "tests" / "data" / kTourDrive;
   const fs::path guidance = shots / "guidance.txt";
@@ -382,6 +386,10 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
     ASSERT_EQ(texts.count(stop), 1u);
     for (const std::string& line : texts.at(stop)) EXPECT_EQ(TourTextFault(line), "") << line;
   }
+
+  // The address typed on the computer's keyboard is the destination shown.
+  const std::vector<std::string>& summary = texts.at("35-summary");
+  EXPECT_NE(std::find(summary.begin(), summary.end(), "InfoText=\"Marktplatz 1^n^17033 Neubrandenburg\""), summary.end());
 
   // The route was guided to its end, where the destination counts as reached, and the guidance
   // spoke on the way, at the approach and at the arrival (the image has no start chime), each
