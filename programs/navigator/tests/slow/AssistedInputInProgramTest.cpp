@@ -24,6 +24,7 @@
 #include "foundation/SettingsStore.h"
 #include "guidanceui/GuidanceViewSwitchHandler.h"
 #include "app/screen/IScreenManager.h"
+#include "destination/assisted/AssistedAddressRelay.h"
 #include "destination/controller/DestinationSC.h"
 #include "destination/keyboard/KeyboardBase.h"
 #include "foundation/DeviceEnvironment.h"
@@ -161,10 +162,13 @@ class AssistedSteps : public ProgramSteps {
   }
   void CheckLetters(DestinationSC& controller, char next) {
     const std::string engine(controller.GetNextChars().begin(), controller.GetNextChars().end());
+    // The keyboard offers what the engine offers, plus the sharp s and separators it types as
+    // "ss" and as a blank (the postcode's level, state 100, keeps separators as typed).
+    const std::string typable = TypableLetters(engine, controller.GetState() != 100);
     KeyboardBase* keyboard = controller.GetAddressKeyboard().GetKeyboard();
     const char* allowed = keyboard != nullptr ? keyboard->GetAllowedLetters() : nullptr;
     const std::string prefix = text_.substr(0, typed_);
-    if (allowed == nullptr || !SameLetters(engine, allowed)) {
+    if (allowed == nullptr || !SameLetters(typable, allowed)) {
       letterFaults.push_back(prefix + ": keyboard " + (allowed ? allowed : "(all)") + " engine " + engine);
     }
     if (keyboard != nullptr && !keyboard->IsAnyLetterAllowed(std::string(1, next).c_str(), 0)) {
