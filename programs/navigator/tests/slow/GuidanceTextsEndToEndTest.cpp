@@ -7,10 +7,12 @@
 // - Under the Russian screens the turn-by-turn view spells the map's names in the screens' code page
 //   ("STRASSE", never the page's own letter at the sharp s's place, "STRAЯE") and shows a road's
 //   number and name with a blank between, never the map's backslash ("B96\FRIEDRICH-ENGELS-RING").
-// - In English and German the turn-by-turn screen shows its road names whole and apart from the
-//   other texts ("DEMMINER STR" was all a driver read of a long one).
+// - In English and German the turn-by-turn screen shows its road names and the arrival message
+//   whole and apart from the other texts ("DEMMINER STR" and "You have reached yo" were all a
+//   driver read of them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,11 +145,19 @@ TEST_F(GuidanceTextsEndToEndTest, RussianTurnByTurnScreenSpellsTheMapsNames) {
   EXPECT_GT(names, 10) << "the drive's streets with a sharp s were never shown";
 }
 
-// The road boxes of the turn-by-turn screen over a whole drive, in English and in German: every
-// reading of the screen's text fit finds the current and the next road whole and apart from the
-// other texts.
-TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadNamesWhole) {
-  for (const char* code : {"gb", "de"}) {
+// The road boxes of the turn-by-turn screen over a whole drive to the arrival, in English and in
+// German: every reading of the screen's text fit finds the current and the next road whole and
+// apart from the other texts, the arrival message among them. The screen is read every five
+// seconds, and every second over the drive's last minutes, as the message shows only until the
+// guidance ends.
+TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalWhole) {
+  struct Language {
+    const char* code;
+    const char* arrival;
+  };
+  for (const Language& language : {Language{"gb", "You have reached your destination."},
+                                   Language{"de", "Sie haben Ihr Ziel erreicht."}}) {
+    const char* code = language.code;
     SCOPED_TRACE(code);
     std::uint32_t index = 0;
     for (std::uint32_t i = 1; i <= LanguageTable::kLastIndex; ++i) {
@@ -163,9 +173,9 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadNamesWhole) {
           std::ostringstream lines;
           lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_
                 << "\nwait 2000\ntap 200 244\nwait 1500\n";
-          for (int i = 0; i < 500; ++i) {
-            lines << "wait 5000\nelements " << (root / "turns.txt").string() << " TurnByTurnArea 49 50\ntextfit "
-                  << (root / "fit.txt").string() << " TurnByTurnArea\n";
+          for (int i = 0; i < 800; ++i) {
+            lines << (i < 400 ? "wait 5000" : "wait 1000") << "\nelements " << (root / "turns.txt").string()
+                  << " TurnByTurnArea 49 50\ntextfit " << (root / "fit.txt").string() << " TurnByTurnArea\n";
             if (i == 130) lines << "shot " << (root / "turns.png").string() << "\n";
           }
           lines << "shot " << (root / "arrived.png").string() << "\nquit\n";
@@ -173,7 +183,9 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadNamesWhole) {
         },
         {"turns", "arrived"}, "480x272", {"turns.txt", "fit.txt"});
     ASSERT_EQ(run.code, 0) << run.errors;
-    EXPECT_FALSE(ShownInTurn(GuidanceTextsLines(run.files.at("turns.txt")), 50).empty()) << "no next road was shown";
+    const std::vector<std::string> next = ShownInTurn(GuidanceTextsLines(run.files.at("turns.txt")), 50);
+    EXPECT_GT(next.size(), 2u) << "the next roads were hardly shown";
+    EXPECT_NE(std::find(next.begin(), next.end(), language.arrival), next.end()) << "the arrival message was not shown";
     int roads = 0;
     for (const std::string& line : GuidanceTextsLines(run.files.at("fit.txt"))) {
       // A road's text cut by its box, or laid over another text.
