@@ -306,6 +306,28 @@ class SkinLanguagesOnDevice : public ::testing::TestWithParam<SkinLanguageCase> 
     return layout;
   }
 
+  // The lines of a text as the element's layout breaks it: a line wider than the box breaks after
+  // the last break character that keeps it within the box (or after the first one when none
+  // does), the break character stays on the line, and the next line loses its leading blanks.
+  std::vector<std::string> BreakLines(SkinFont* font, std::string text, int width, const std::string& breaks,
+                                      int maxLines) {
+    std::vector<std::string> lines;
+    while (!breaks.empty() && WidthOf(font, text) > width && (maxLines == 0 || int(lines.size()) + 1 < maxLines)) {
+      std::size_t cut = std::string::npos;
+      for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (breaks.find(text[at]) == std::string::npos) continue;
+        if (cut == std::string::npos || WidthOf(font, text.substr(0, at + 1)) <= width) cut = at;
+        if (WidthOf(font, text.substr(0, at + 1)) > width) break;
+      }
+      if (cut == std::string::npos) break;
+      lines.push_back(text.substr(0, cut + 1));
+      text = text.substr(text.find_first_not_of(' ', cut + 1) == std::string::npos ? text.size()
+                                                                                   : text.find_first_not_of(' ', cut + 1));
+    }
+    if (!text.empty()) lines.push_back(text);
+    return lines;
+  }
+
   static std::string Describe(const TextInBox& layout, const SkinRect& box) {
     return std::to_string(layout.lines) + " line(s), the widest " + std::to_string(layout.widest) + " in a box of " +
            std::to_string(box.Width()) + " x " + std::to_string(box.Height());
@@ -453,6 +475,60 @@ TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitThei
         ASSERT_NE(comma, nullptr) << text;
         EXPECT_LE(WidthOf(font, comma + 1), row) << list.element << " text " << id << " \"" << comma + 1 << "\"";
       }
+    }
+  }
+}
+
+// The road boxes of the turn-by-turn screen: what a driver must read there is shown whole, the
+// arrival message and the long names of the default map's streets with and without their road
+// number, broken into lines as the element breaks them (after a break character, which stays on
+// the first line).
+TEST_P(SkinLanguagesOnDevice, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
+  if (GetParam().size.width == 320) {
+    GTEST_SKIP() << "at 320 x 240 the road boxes stand in a column 76 pixels wide beside the signpost panel, too "
+                    "narrow for a street name at any font of the skin; that layout is still to be made";
+  }
+  auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode("TurnByTurnArea"));
+  ASSERT_NE(form, nullptr);
+  const char* arrival = manager_->GetText(20100);
+  ASSERT_TRUE(arrival && *arrival);
+  // The longest street names of the default map (as the map spells them, in capitals); the next
+  // road also after a road number.
+  const std::vector<std::string> streets = {"GESCHWISTER-SCHOLL-STRA\xDF" "E", "WERNER-VON-SIEMENS-STRA\xDF" "E",
+                                            "LUDWIG-VAN-BEETHOVEN-RING", "ENGELBERT-HUMPERDINCK-WEG",
+                                            "HINTER DER GR\xDCNEN STRA\xDF" "E", "FELDWEG TROLLENHAGEN - NEVERIN",
+                                            "DEMMINER STRA\xDF" "E"};
+  struct Box {
+    const char* element;
+    std::vector<std::string> texts;
+  };
+  Box boxes[] = {{"CurrentRoad", {}}, {"NextRoad", {arrival}}};
+  for (const std::string& street : streets) {
+    boxes[0].texts.push_back(street);
+    boxes[1].texts.push_back(street);
+    boxes[1].texts.push_back("B104 > " + street);
+  }
+  for (const Box& box : boxes) {
+    const SkinNode* node = nullptr;
+    for (const auto& element : form->GetElementNodes()) {
+      if (std::string(element->name) == box.element) node = element.get();
+    }
+    ASSERT_NE(node, nullptr) << box.element;
+    SkinFont* font = manager_->GetFont(node->font < 0 ? 0 : node->font);
+    ASSERT_NE(font, nullptr);
+    const SkinRect rect = node->hasTextRect ? node->textRect : node->rect;
+    const std::string wordBreak = node->GetProperty("wordbreak");
+    const std::string breakChars = node->GetProperty("wordbreakchars");
+    const std::string breaks = wordBreak != "yes" ? "" : breakChars.empty() ? " " : breakChars;
+    const int maxLines = std::atoi(node->GetProperty("maxnumoftextlines"));
+    for (const std::string& text : box.texts) {
+      const std::vector<std::string> lines = BreakLines(font, text, rect.Width(), breaks, maxLines);
+      int widest = 0;
+      for (const std::string& line : lines) widest = std::max(widest, WidthOf(font, line));
+      const int height = static_cast<int>(lines.size()) * font->GetHeight();
+      EXPECT_TRUE(widest <= rect.Width() && height <= rect.Height())
+          << box.element << " \"" << text << "\": " << lines.size() << " line(s) of " << font->GetHeight()
+          << " pixels, the widest " << widest << ", in a box of " << rect.Width() << " x " << rect.Height();
     }
   }
 }

@@ -7,8 +7,12 @@
 // - Under the Russian screens the turn-by-turn view spells the map's names in the screens' code page
 //   ("STRASSE", never the page's own letter at the sharp s's place, "STRAЯE") and shows a road's
 //   number and name with a blank between, never the map's backslash ("B96\FRIEDRICH-ENGELS-RING").
+// - In English and German the turn-by-turn screen shows its road names and the arrival message
+//   whole and apart from the other texts ("DEMMINER STR" and "You have reached yo" were all a
+//   driver read of them).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -139,6 +143,58 @@ TEST_F(GuidanceTextsEndToEndTest, RussianTurnByTurnScreenSpellsTheMapsNames) {
     }
   }
   EXPECT_GT(names, 10) << "the drive's streets with a sharp s were never shown";
+}
+
+// The road boxes of the turn-by-turn screen over a whole drive to the arrival, in English and in
+// German: every reading of the screen's text fit finds the current and the next road whole and
+// apart from the other texts, the arrival message among them. The screen is read every five
+// seconds, and every second over the drive's last minutes, as the message shows only until the
+// guidance ends.
+TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalWhole) {
+  struct Language {
+    const char* code;
+    const char* arrival;
+  };
+  for (const Language& language : {Language{"gb", "You have reached your destination."},
+                                   Language{"de", "Sie haben Ihr Ziel erreicht."}}) {
+    const char* code = language.code;
+    SCOPED_TRACE(code);
+    std::uint32_t index = 0;
+    for (std::uint32_t i = 1; i <= LanguageTable::kLastIndex; ++i) {
+      if (std::string(LanguageTable::FolderCode(i).GetNarrow()) == code) index = i;
+    }
+    ASSERT_NE(index, 0u);
+    const DriveRun run = Run(
+        std::string("roads-") + code,
+        [&](const fs::path& root) {
+          EXPECT_TRUE(WriteImageSettings(root, [index](SettingsStore& store) {
+            return store.WriteDword(String(u"CommonSettings"), String(u"LangID"), index);
+          }));
+          std::ostringstream lines;
+          lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.43074 13.12780\ndrive " << drive_
+                << "\nwait 2000\ntap 200 244\nwait 1500\n";
+          for (int i = 0; i < 800; ++i) {
+            lines << (i < 400 ? "wait 5000" : "wait 1000") << "\nelements " << (root / "turns.txt").string()
+                  << " TurnByTurnArea 49 50\ntextfit " << (root / "fit.txt").string() << " TurnByTurnArea\n";
+            if (i == 130) lines << "shot " << (root / "turns.png").string() << "\n";
+          }
+          lines << "shot " << (root / "arrived.png").string() << "\nquit\n";
+          return lines.str();
+        },
+        {"turns", "arrived"}, "480x272", {"turns.txt", "fit.txt"});
+    ASSERT_EQ(run.code, 0) << run.errors;
+    const std::vector<std::string> next = ShownInTurn(GuidanceTextsLines(run.files.at("turns.txt")), 50);
+    EXPECT_GT(next.size(), 2u) << "the next roads were hardly shown";
+    EXPECT_NE(std::find(next.begin(), next.end(), language.arrival), next.end()) << "the arrival message was not shown";
+    int roads = 0;
+    for (const std::string& line : GuidanceTextsLines(run.files.at("fit.txt"))) {
+      // A road's text cut by its box, or laid over another text.
+      EXPECT_EQ(line.find("CurrentRoad \""), std::string::npos) << line;
+      EXPECT_EQ(line.find("NextRoad \""), std::string::npos) << line;
+      if (line == "--") ++roads;
+    }
+    EXPECT_GT(roads, 100) << "the screen's texts were hardly read";
+  }
 }
 
 }  // namespace
