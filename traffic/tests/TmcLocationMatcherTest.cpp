@@ -279,18 +279,30 @@ class ContendedLock : public Lockable {
  public:
   int Lock() override {
     if (!mutex_.try_lock()) {
-      {
-        std::lock_guard<std::mutex> hold(stateMutex_);
-        contended_ = true;
-      }
+      std::unique_lock<std::mutex> hold(stateMutex_);
+      contended_ = true;
       contention_.notify_all();
+      contention_.wait(hold, [this] { return holdBack_ == 0; });
+      hold.unlock();
       mutex_.lock();
     }
+    ++depth_;
     return 1;
   }
   int Unlock() override {
+    if (--depth_ == 0) {
+      std::lock_guard<std::mutex> hold(stateMutex_);
+      if (holdBack_ > 0) --holdBack_;
+      contention_.notify_all();
+    }
     mutex_.unlock();
     return 1;
+  }
+  // A thread that finds the lock held (after telling AwaitContention) takes it only once its
+  // holders have let it go that many times more: a later holder may come first.
+  void HoldBackContenders(int releases) {
+    std::lock_guard<std::mutex> hold(stateMutex_);
+    holdBack_ = releases;
   }
   // Lets AwaitContention return without contention.
   void WakeWaiter() {
@@ -313,6 +325,8 @@ class ContendedLock : public Lockable {
   std::condition_variable contention_;
   bool contended_ = false;
   bool woken_ = false;
+  int holdBack_ = 0;
+  int depth_ = 0;  // the holder's holds
 };
 
 // The block cache's call for a wait has begun on the reading thread and waits for the matcher's
@@ -358,6 +372,66 @@ TEST_F(TmcLocationMatcherTest, ACallForACancelledWaitDoesNotAnswerTheNextWait) {
   own.matcher.Stop();
   own.stack.files.CompleteAll();
   EXPECT_EQ(HeldBlocks(own.stack), 0u) << "every block given back";
+}
+
+// The matcher stops and goes, as the resolver ends it (stop, let go of the lock, delete the lock,
+// delete the matcher), while it waits for a block or for an object index page: before the read has
+// ended, or when the read's call has begun on the reading thread and waits for the matcher's lock
+// (the stop takes the lock first). No call reaches the matcher or its lock after they have gone,
+// and every block goes back. (A stop used to leave a block read's waiter with the cache, which
+// called the deleted matcher when the read ended, and returned while a begun call still had to
+// take the lock: uses after free the sanitizer build and ThreadSanitizer report.)
+TEST_F(TmcLocationMatcherTest, AMatcherEndedDuringAReadIsNotCalledAfter) {
+  const TmcDerivedLocation* l2 = map.Find("B1", "L2");
+  ASSERT_NE(l2, nullptr);
+  const std::vector<std::uint8_t> bytes = map.compilation->writer.Build();
+  struct Case {
+    const char* what;
+    int state;  // of the wait
+    bool callBegun;
+  };
+  const Case cases[] = {
+      {"a block read waits", 19, false},
+      {"a block read's call has begun", 19, true},
+      {"an object index page read waits", 18, false},
+      {"an object index page's call has begun", 18, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memorymap::MapStack stack(memorymap::OneFile(bytes));
+    auto matcherLock = std::make_unique<ContendedLock>();
+    auto ending = std::make_unique<TmcLocationMatcher>(stack.Info(), &stack.cache);
+    ending->Start(matcherLock.get());
+    stack.files.SetDeferred(true);
+    auto record = Record(l2->code, 1, 1);
+    request.record = record.get();
+    request.status = 0;
+    for (int i = 0; i < 10000 && !(ending->IsWaiting() && ending->GetState() == c.state); ++i) {
+      if (ending->Step(&request) == TmcLocationMatcher::kWaiting && ending->GetState() != c.state) {
+        ASSERT_TRUE(stack.files.CompleteOne()) << "waiting without a read";
+      }
+    }
+    ASSERT_TRUE(ending->IsWaiting());
+    ASSERT_EQ(ending->GetState(), c.state);
+
+    std::thread reader;
+    if (c.callBegun) {
+      // The reading thread's call waits for the lock until the stop has let it go.
+      matcherLock->HoldBackContenders(2);
+      matcherLock->Lock();
+      reader = std::thread([&] { stack.files.CompleteOne(); });
+      matcherLock->AwaitContention();  // the call waits for the matcher
+      matcherLock->Unlock();
+    }
+    ending->Stop();
+    ending->Start(nullptr);
+    matcherLock.reset();
+    ending.reset();
+    if (reader.joinable()) reader.join();
+    stack.files.CompleteAll();
+    stack.files.SetDeferred(false);
+    EXPECT_EQ(HeldBlocks(stack), 0u) << "every block given back";
+  }
 }
 
 // A code index of two levels (more codes than a leaf holds): the call for the root node has begun

@@ -57,6 +57,9 @@ TmcLocationMatcher::~TmcLocationMatcher() { Stop(); }
 
 bool TmcLocationMatcher::Start(Lockable* lock) {
   lock_ = lock;
+  // The object index's page calls come on the cache's thread: under the matcher's lock they cannot
+  // run beside a step, a cancel or a stop that withdraws their walk.
+  objectLookup_.SetLock(lock);
   return true;
 }
 
@@ -64,6 +67,7 @@ void TmcLocationMatcher::Stop() {
   TmcTableCache stopped;
   {
     ScopedLock hold(lock_);
+    if (waiting_) WithdrawWait();
     for (TmcCodeIndexLoader* loader : tables_.Loaders()) loader->Abandon();
     ReleaseAll();
     objectLookup_.Cancel();  // the index pages its last walk kept
@@ -73,30 +77,37 @@ void TmcLocationMatcher::Stop() {
     state_ = 0;
     Enter(0);
   }
-  // A node call of an abandoned lookup that had begun on the cache's thread may still wait for the
-  // lock: the loaders go once it is over.
+  if (cache_ == nullptr) return;
+  // A call that had begun on the cache's thread before its wait was withdrawn may still wait for
+  // the lock: a node call of an abandoned lookup, a block read's call or an object index page call
+  // (which calls the matcher in turn). The matcher, its loaders and the lock may go once they are over.
   for (const TmcCodeIndexLoader* loader : stopped.Loaders()) cache_->WaitForCalls(loader);
+  cache_->WaitForCalls(&blockCallback_);
+  cache_->WaitForCalls(&locationBlockCallback_);
+  cache_->WaitForCalls(&objectLookup_);
 }
 
 void TmcLocationMatcher::Cancel() {
   ScopedLock hold(lock_);
   if (request_ == nullptr) return;
-  if (waiting_) {
-    if (state_ == 17 && occurrence_ != nullptr) {
-      occurrence_->loader->Abandon();
-    } else if (state_ == 18) {
-      objectLookup_.Cancel();
-    } else if (state_ == 19) {
-      // Only the waiter that asked is withdrawn; the other call does nothing.
-      cache_->CancelWait(loadHandle_, &blockCallback_);
-      cache_->CancelWait(loadHandle_, &locationBlockCallback_);
-      if (loadTarget_ != nullptr) *loadTarget_ = nullptr;  // the withdrawn wait's reference is gone
-      loadTarget_ = nullptr;
-    }
-    waiting_ = false;
-  }
+  if (waiting_) WithdrawWait();
   ReleaseAll();
   Enter(0);
+}
+
+void TmcLocationMatcher::WithdrawWait() {
+  if (state_ == 17 && occurrence_ != nullptr) {
+    occurrence_->loader->Abandon();
+  } else if (state_ == 18) {
+    objectLookup_.Cancel();
+  } else if (state_ == 19) {
+    // Only the waiter that asked is withdrawn; the other call does nothing.
+    cache_->CancelWait(loadHandle_, &blockCallback_);
+    cache_->CancelWait(loadHandle_, &locationBlockCallback_);
+    if (loadTarget_ != nullptr) *loadTarget_ = nullptr;  // the withdrawn wait's reference is gone
+    loadTarget_ = nullptr;
+  }
+  waiting_ = false;
 }
 
 int TmcLocationMatcher::Step(TmcLocationRequest* request) {

@@ -51,8 +51,10 @@ class TmcLocationMatcher {
   TmcLocationMatcher& operator=(const TmcLocationMatcher&) = delete;
 
   bool Start(Lockable* lock);
-  // Gives back everything held and forgets the tables found; returns once no call of a code index
-  // lookup runs on another thread. The caller holds no lock that such a call takes (the matcher's).
+  // Withdraws a pending read, gives back everything held and forgets the tables found; returns once
+  // no call of a block read, an object index page or a code index lookup for the matcher runs on
+  // another thread, so the matcher and its lock may go. The caller holds no lock that such a call
+  // takes (the matcher's).
   void Stop();
   // Withdraws a pending read, gives back everything held, back to state 0.
   void Cancel();
@@ -84,6 +86,8 @@ class TmcLocationMatcher {
   enum CallbackKind : int { kPrimaryCode, kSecondaryCode, kLocationBlock, kObjectLocated, kBlockLoaded };
 
   int RunState();
+  // Under the lock: withdraws the wait under way (its late call, if begun, finds no wait).
+  void WithdrawWait();
   void Enter(int state);
   int Failure(int code);
   void ReleaseAll();
