@@ -125,17 +125,15 @@ TEST_F(AtModemTest, SilenceEndsEachCommandAfterItsTimeOutAndOneRetry) {
 
   ResultStatus gprs;
   const std::uint64_t init = Run([&] { at_.InitGprs("X", gprs); });
-  // Two attempts, not three.
-  EXPECT_GE(init, 2 * 1950u);
-  EXPECT_LT(init, 3 * 1950u);
+  // Two attempts, not three: each the sleeps between its polls, as the clock moves only for them.
+  EXPECT_EQ(init, 2 * 1950u);
   EXPECT_EQ(gprs.status, kModemNoAnswer);
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\r");  // no attach after a silent init
 
   modem_.Add({"AT", ModemSimulator::Ok()});
   ResultStatus attach;
   const std::uint64_t attached = Run([&] { at_.InitGprs("", attach); });
-  EXPECT_GE(attached, 2 * 5950u);
-  EXPECT_LT(attached, 3 * 5950u);
+  EXPECT_EQ(attached, 2 * 5950u);
   EXPECT_EQ(attach.status, kModemNoAnswer);  // not the OK of the init command
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\rAT\rAT+CGATT=1\rAT+CGATT=1\r");
 }

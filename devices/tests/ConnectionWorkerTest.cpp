@@ -456,9 +456,8 @@ TEST_F(DataCallTest, PrepareWaitsOutTheSettleTimeOfTheModem) {
     const std::uint64_t took = RunOnWorker([&] { result = call.Prepare(nullptr, "", gprs); });
     EXPECT_EQ(result, DataCall::kReady);
     EXPECT_TRUE(gprs);
-    EXPECT_GE(took, static_cast<std::uint64_t>(settle - 1000));
-    // Less than a whole settle time: the second already gone since the hang-up counts.
-    EXPECT_LT(took, static_cast<std::uint64_t>(settle));
+    // The rest of the settle time, not a whole one: the second already gone since the hang-up counts.
+    EXPECT_EQ(took, static_cast<std::uint64_t>(settle - 1000));
   }
   EXPECT_EQ(AtModem().GetSettleTime(), 4000);
   EXPECT_EQ(RilModem().GetSettleTime(), 5000);
