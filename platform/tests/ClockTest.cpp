@@ -100,13 +100,17 @@ TEST(TestClock, SleepWaitsForTestTime) {
 TEST(TestClock, AWokenThreadIsNoLongerAPendingWaiter) {
   TestClock clock;
   std::atomic<bool> done{false};
-  std::thread sleeper([&] {
-    for (int i = 0; i < 20; ++i) Sleep(50);
+  std::promise<void> go;
+  std::thread sleeper([&, next = go.get_future()] {
+    Sleep(50);
+    next.wait();  // not on the clock
+    for (int i = 1; i < 20; ++i) Sleep(50);
     done = true;
   });
   ASSERT_TRUE(clock.WaitForPendingWaiters(1));
   clock.Advance(50);
   EXPECT_EQ(clock.PendingWaiters(), 0u) << "woken, whether or not it has left its wait yet";
+  go.set_value();
   while (!done) {
     if (clock.WaitForPendingWaiters(1, 10)) clock.Advance(10);
   }
