@@ -119,6 +119,29 @@ bool TestClock::WaitForTimedWaiters(std::size_t count, std::uint32_t realTimeout
                                        [&] { return clock.timedWaiters.size() >= count; });
 }
 
+namespace {
+std::size_t PendingWaitersLocked(const kernel::TestClockState& clock) {
+  const std::uint64_t now = kernel::g_testNow.load(std::memory_order_acquire);
+  std::size_t pending = 0;
+  for (const kernel::Waiter* waiter : clock.timedWaiters) {
+    if (waiter->deadline.atMs > now) ++pending;
+  }
+  return pending;
+}
+}  // namespace
+
+std::size_t TestClock::PendingWaiters() const {
+  kernel::Guard lock(kernel::Lock());
+  return PendingWaitersLocked(kernel::TestClockStateLocked());
+}
+
+bool TestClock::WaitForPendingWaiters(std::size_t count, std::uint32_t realTimeoutMs) const {
+  kernel::Guard lock(kernel::Lock());
+  kernel::TestClockState& clock = kernel::TestClockStateLocked();
+  return clock.waitersChanged.wait_for(lock, std::chrono::milliseconds(realTimeoutMs),
+                                       [&] { return PendingWaitersLocked(clock) >= count; });
+}
+
 bool TestClock::NextDeadline(std::uint64_t& deadline) const {
   kernel::Guard lock(kernel::Lock());
   bool found = false;

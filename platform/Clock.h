@@ -45,6 +45,13 @@ class TestClock {
   // not happen within realTimeoutMs. Lets a test advance the clock only once a worker sleeps. The
   // default limit only guards against a hang: a busy machine must never come near it.
   bool WaitForTimedWaiters(std::size_t count, std::uint32_t realTimeoutMs = 60000) const;
+  // Of those, the threads whose deadline has not come yet: a thread that an Advance has woken but
+  // that has not left its wait yet is not counted, so a driver that moves the clock only while
+  // this is high enough never moves it twice for one wake-up, however slowly the thread runs.
+  std::size_t PendingWaiters() const;
+  // Blocks in real time until at least `count` threads are pending waiters (see above); false
+  // when that did not happen within realTimeoutMs.
+  bool WaitForPendingWaiters(std::size_t count, std::uint32_t realTimeoutMs = 60000) const;
   // The earliest deadline of the blocked timed waits, or false when there is none.
   bool NextDeadline(std::uint64_t& deadline) const;
 

@@ -26,6 +26,11 @@ void ModemSimulator::Add(Reply reply) {
   replies_.push_back(std::move(reply));
 }
 
+bool ModemSimulator::Busy() const {
+  std::lock_guard<std::mutex> guard(inputLock_);
+  return busy_ || port_.HasInput();
+}
+
 std::string ModemSimulator::Received() const {
   std::lock_guard<std::mutex> guard(lock_);
   return received_;
@@ -91,7 +96,15 @@ void ModemSimulator::Run() {
   std::size_t pluses = 0;
   bool escapeStarted = false;
   while (!stopping_) {
-    const std::string byte = port_.Receive(1, 5);
+    busy_ = false;
+    port_.WaitForInput(5);
+    std::string byte;
+    {
+      // Taken and marked at once, so that Busy never misses a byte between the line and this thread.
+      std::lock_guard<std::mutex> guard(inputLock_);
+      byte = port_.Receive(1, 0);
+      busy_ = !byte.empty();
+    }
     const std::uint64_t now = GetTickCount64();
     if (byte.empty()) {
       // The escape counts once the guard time of silence after "+++" has passed.

@@ -49,6 +49,10 @@ class ModemSimulator {
   std::string Received() const;
   // Waits in real time until the received bytes end with `tail`.
   bool WaitForReceived(const std::string& tail, int realTimeoutMs = 5000) const;
+  // Whether the modem has something to do: bytes it has not read yet, or a byte it is still acting
+  // on (an answer it writes, with its delays). A test that moves the test clock waits while the
+  // modem is busy until it, too, waits on the clock; an idle modem waits on nothing.
+  bool Busy() const;
   bool InDataMode() const { return dataMode_; }
   SerialTestPort& Port() { return port_; }
   // The modem goes away: its thread stops, then the line is hung up (never while the thread still
@@ -64,6 +68,8 @@ class ModemSimulator {
   mutable std::mutex lock_;
   std::vector<Reply> replies_;
   std::string received_;
+  mutable std::mutex inputLock_;  // taking a byte from the line and marking it busy_
+  std::atomic<bool> busy_{false};
   std::atomic<bool> dataMode_{false};
   std::atomic<bool> stopping_{false};
   std::thread thread_;

@@ -73,6 +73,19 @@ std::string SerialTestPort::Receive(std::size_t count, int timeoutMs) {
   return out;
 }
 
+bool SerialTestPort::HasInput() const {
+  if (master_ < 0) return false;
+  // A poll, unlike a count of the queued bytes, first hands on what the other side has just written.
+  pollfd p{master_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+void SerialTestPort::WaitForInput(int timeoutMs) const {
+  if (master_ < 0) return;
+  pollfd p{master_, POLLIN, 0};
+  poll(&p, 1, timeoutMs);
+}
+
 void SerialTestPort::HangUp() {
   if (master_ >= 0) close(master_);
   master_ = -1;

@@ -27,6 +27,11 @@ class SerialTestPort {
   bool Send(const std::string& bytes);
   // What the port wrote: waits until `count` bytes came or timeoutMs passed.
   std::string Receive(std::size_t count, int timeoutMs);
+  // Whether bytes the port wrote wait to be received; it looks without taking them. Bytes count
+  // from the moment the port's write returned.
+  bool HasInput() const;
+  // Waits until bytes wait to be received or timeoutMs passed, without taking them.
+  void WaitForInput(int timeoutMs) const;
   void SetModemStatus(DWORD status) { SetSimulatedModemStatus(hostDevice_, status); }
   SimulatedOutputLines OutputLines() const { return GetSimulatedOutputLines(hostDevice_); }
   // Closes the other side, as when a device is unplugged: the port's reads and waits fail.

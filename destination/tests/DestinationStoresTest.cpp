@@ -7,9 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
-#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "destination/countries/CountryAliasTable.h"
@@ -329,40 +331,90 @@ TEST_F(DestinationStoresTest, AFailingWriteOrSyncLeavesTheOldRecords) {
   UnmountVolume();  // before the failing layer goes
 }
 
-// A program killed while it adds destinations leaves only whole records.
+// A program killed while it adds a destination to a full list leaves only whole records: killed
+// before each write and sync of the Add, midway through each write and after it, from the same full
+// list each time, the list holds the new destination or not, and never more than one too many.
+// The kills land at counted calls of the file layer, so every phase is hit on any machine.
 TEST_F(DestinationStoresTest, AProgramKilledWhileAddingLeavesWholeRecords) {
+  auto full = [](int i) {
+    DestinationRecord r = Positioned(("Name " + std::to_string(i)).c_str(), "Stadt", 7.0 + i, 50.0);
+    r.SetStreet("Stra\xdf" "e");
+    r.SetZip("12345");
+    r.SetHouseNumber("1");
+    r.SetOrder1("Land");
+    r.origin = 3;
+    return r;
+  };
+  constexpr int kMax = RecentDestinationsDatabase::kMaxRecords;
   UnmountVolume();
-  std::mt19937 random(1234);
-  for (int round = 0; round < 8; ++round) {
-    SCOPED_TRACE(round);
-    const pid_t child = fork();
-    if (child == 0) {
-      CeDatabaseVolume volume(String(u"\\VM.cdb"));
-      CeDatabaseVolume::UseForTests(&volume);
-      CountryAliasTable countries;
-      RecentDestinationsDatabase recent(&countries);
-      recent.Open();
-      for (int i = 0;; ++i) {
-        DestinationRecord r = Positioned(("Name " + std::to_string(i % 150)).c_str(), "Stadt", 7.0 + i, 50.0);
-        r.SetStreet("Stra\xdf" "e");
-        r.SetZip("12345");
-        r.SetHouseNumber("1");
-        r.SetOrder1("Land");
-        r.origin = 3;
-        recent.Add(r);
-      }
+  destination_testing::FailingVfs vfs;
+  const savefaults::FaultSeam seam = VfsSeam(vfs);
+  MountVolume();
+  {
+    RecentDestinationsDatabase recent(&countries_);
+    ASSERT_TRUE(recent.Open());
+    for (int i = 0; i < kMax; ++i) {
+      clock_.Advance(1000);
+      ASSERT_TRUE(recent.Add(full(i)));
     }
-    usleep(std::uniform_int_distribution<int>(20, 300)(random) * 1000);
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    recent.Close();
+  }
+  UnmountVolume();
+  clock_.Advance(1000);
+  // The full list as its files hold it, put back before each kill.
+  const std::string path = ce::MapDevicePath(u"\\VM.cdb");
+  std::string saved;
+  {
+    std::ifstream in(path, std::ios::binary);
+    saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto restore = [&] {
+    std::error_code ignored;
+    std::filesystem::remove(path + "-wal", ignored);
+    std::filesystem::remove(path + "-shm", ignored);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << saved;
+  };
+  // The child's own volume and list; it never returns, so they are never freed.
+  RecentDestinationsDatabase* child = nullptr;
+  auto prepare = [&] {
+    CeDatabaseVolume::UseForTests(new CeDatabaseVolume(String(u"\\VM.cdb")));
+    child = new RecentDestinationsDatabase(new CountryAliasTable);
+    child->Open();
+  };
+  const DestinationRecord added = full(kMax);
+  auto add = [&] { return child->Add(added); };
 
+  // The writes and syncs of the Add, counted in this process from the same full list.
+  restore();
+  std::vector<std::string> names;
+  {
     MountVolume();
     RecentDestinationsDatabase recent(&countries_);
     ASSERT_TRUE(recent.Open());
+    vfs.FailAt(0);
+    ASSERT_TRUE(recent.Add(added));
+    names = savefaults::CountedCallNames(seam);
+    recent.Close();
+    UnmountVolume();
+  }
+  ASSERT_FALSE(names.empty());
+  // The Add's transactions go to the log, each synced: the new record's, then the oldest one's removal.
+  EXPECT_EQ(savefaults::Phases(names),
+            (std::vector<std::string>{"write wal", "sync wal", "write wal", "sync wal", "write wal", "sync wal"}));
+
+  std::set<std::pair<bool, int>> found;  // with the new destination or not, and how many
+  for (const savefaults::KillPoint& point : savefaults::KillPoints(names)) {
+    SCOPED_TRACE("killed " + point.phase);
+    restore();
+    savefaults::KillChildAt(seam, point, prepare, add);
+    MountVolume();
+    RecentDestinationsDatabase recent(&countries_);
+    ASSERT_TRUE(recent.Open());
+    bool hasAdded = false;
     for (const DestinationRecord& r : ReadAll(recent)) {
       SCOPED_TRACE(r.GetName());
       EXPECT_EQ(std::strncmp(r.GetName(), "Name ", 5), 0);
+      hasAdded = hasAdded || std::strcmp(r.GetName(), added.GetName()) == 0;
       EXPECT_STREQ(r.GetCity(), "Stadt");
       EXPECT_STREQ(r.GetStreet(), "Stra\xdf" "e");
       EXPECT_STREQ(r.GetZip(), "12345");
@@ -372,10 +424,22 @@ TEST_F(DestinationStoresTest, AProgramKilledWhileAddingLeavesWholeRecords) {
       EXPECT_EQ(r.geocodeType, 1);
       EXPECT_EQ(r.origin, 3);
     }
-    EXPECT_LE(recent.GetRecordCount(), RecentDestinationsDatabase::kMaxRecords + 1);
+    const int count = recent.GetRecordCount();
+    EXPECT_GE(count, kMax);
+    EXPECT_LE(count, kMax + 1);
+    if (!hasAdded) {
+      EXPECT_EQ(count, kMax) << "without the new destination the list is as it was";
+    }
+    if (point.call == 0) {
+      EXPECT_TRUE(hasAdded) << "an Add that had ended";
+    }
+    found.insert({hasAdded, count});
     recent.Close();
     UnmountVolume();
   }
+  // The kills found the list as it was, with the new destination beside the oldest (the removal
+  // not done yet, for the next Add) and as the Add leaves it.
+  EXPECT_EQ(found, (std::set<std::pair<bool, int>>{{false, kMax}, {true, kMax + 1}, {true, kMax}}));
 }
 
 // Overwriting a favourite: a failing write or sync, or the program killed while it saves, leaves the

@@ -32,26 +32,27 @@ class AtModemTest : public ::testing::Test {
   }
   void TearDown() override { at_.CloseStream(); }
 
-  // Runs the operation on a thread of its own and moves the test clock on while that thread (or
-  // the modem's) waits on it: at least `waiters` threads. Returns the test time that passed.
-  std::uint64_t Run(const std::function<void()>& operation, std::size_t waiters = 1) {
+  // Runs the operation on a thread of its own and moves the test clock on only while that thread
+  // waits on it, and the modem too when it is busy with an answer (its delays are on the test
+  // clock as well): neither ever sees time pass that the other did not wait through. Returns the
+  // test time that passed.
+  std::uint64_t Run(const std::function<void()>& operation) {
     std::atomic<bool> done{false};
     const std::uint64_t start = clock_.Now();
     std::thread worker([&] {
       operation();
       done = true;
     });
-    // The clock moves once every expected waiter waits; when fewer wait for a while (one of them
-    // has already finished its part on a busy machine), it moves for those that do.
-    auto lastAdvance = std::chrono::steady_clock::now();
     while (!done) {
-      const std::size_t waiting = clock_.TimedWaiters();
-      if (waiting >= waiters ||
-          (waiting > 0 && std::chrono::steady_clock::now() - lastAdvance > std::chrono::milliseconds(200))) {
+      if (!clock_.WaitForPendingWaiters(1, 10)) continue;
+      // Counted before the modem is asked: a busy modem cannot stop waiting meanwhile, as only
+      // this thread moves the clock, so a count of one then is the operation's thread.
+      const std::size_t waiting = clock_.PendingWaiters();
+      if (waiting >= (modem_.Busy() ? 2u : 1u)) {
         clock_.Advance(10);
-        lastAdvance = std::chrono::steady_clock::now();
+      } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));  // the modem is about to wait
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     worker.join();
     return clock_.Now() - start;
@@ -124,17 +125,15 @@ TEST_F(AtModemTest, SilenceEndsEachCommandAfterItsTimeOutAndOneRetry) {
 
   ResultStatus gprs;
   const std::uint64_t init = Run([&] { at_.InitGprs("X", gprs); });
-  // Two attempts, not three; a busy machine may add a poll or two.
-  EXPECT_GE(init, 2 * 1950u);
-  EXPECT_LT(init, 3 * 1950u);
+  // Two attempts, not three: each the sleeps between its polls, as the clock moves only for them.
+  EXPECT_EQ(init, 2 * 1950u);
   EXPECT_EQ(gprs.status, kModemNoAnswer);
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\r");  // no attach after a silent init
 
   modem_.Add({"AT", ModemSimulator::Ok()});
   ResultStatus attach;
   const std::uint64_t attached = Run([&] { at_.InitGprs("", attach); });
-  EXPECT_GE(attached, 2 * 5950u);
-  EXPECT_LT(attached, 3 * 5950u);
+  EXPECT_EQ(attached, 2 * 5950u);
   EXPECT_EQ(attach.status, kModemNoAnswer);  // not the OK of the init command
   EXPECT_EQ(modem_.Received(), "ATZE1\rATZE1\rATX\rATX\rAT\rAT+CGATT=1\rAT+CGATT=1\r");
 }
@@ -187,7 +186,7 @@ TEST_F(AtModemTest, TimeOutBoundsTheSilenceBeforeEachByteNotTheWholeAnswer) {
     SCOPED_TRACE(c.gapMs);
     modem_.Add({"AT", ModemSimulator::Ok(), ModemSimulator::Echo::kExact, 0, c.gapMs, false, std::string::npos, 1});
     ResultStatus record;
-    Run([&] { at_.SendCommand("AT\r", 0, 400, record); }, 2);  // the modem and the simulator
+    Run([&] { at_.SendCommand("AT\r", 0, 400, record); });
     EXPECT_EQ(record.status, c.status);
     Run([] { ce::Sleep(5000); });  // the rest of a slow answer, before the next case
   }

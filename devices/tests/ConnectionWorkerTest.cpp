@@ -410,6 +410,8 @@ class DataCallTest : public ::testing::Test {
   AtModem at_;
   DataCall call_;
 
+  // Runs the operation on a thread of its own and moves the test clock while it waits; never
+  // twice for one wake-up, so the test time that passes (returned) is what the operation waited.
   std::uint64_t RunOnWorker(const std::function<void()>& operation) {
     std::atomic<bool> done{false};
     const std::uint64_t start = clock_.Now();
@@ -418,8 +420,7 @@ class DataCallTest : public ::testing::Test {
       done = true;
     });
     while (!done) {
-      if (clock_.TimedWaiters() > 0) clock_.Advance(10);
-      std::this_thread::sleep_for(std::chrono::microseconds(700));
+      if (clock_.WaitForPendingWaiters(1, 10)) clock_.Advance(10);
     }
     worker.join();
     return clock_.Now() - start;
@@ -455,10 +456,8 @@ TEST_F(DataCallTest, PrepareWaitsOutTheSettleTimeOfTheModem) {
     const std::uint64_t took = RunOnWorker([&] { result = call.Prepare(nullptr, "", gprs); });
     EXPECT_EQ(result, DataCall::kReady);
     EXPECT_TRUE(gprs);
-    EXPECT_GE(took, static_cast<std::uint64_t>(settle - 1000));
-    // Less than a whole settle time: the second already gone since the hang-up counts. (The test
-    // clock's driver moves on while a busy machine keeps the worker from waking, so no tighter.)
-    EXPECT_LT(took, static_cast<std::uint64_t>(settle));
+    // The rest of the settle time, not a whole one: the second already gone since the hang-up counts.
+    EXPECT_EQ(took, static_cast<std::uint64_t>(settle - 1000));
   }
   EXPECT_EQ(AtModem().GetSettleTime(), 4000);
   EXPECT_EQ(RilModem().GetSettleTime(), 5000);

@@ -1,6 +1,7 @@
 // The platform clock: tick count, Sleep and the test clock that every timed wait obeys.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -91,6 +92,30 @@ TEST(TestClock, SleepWaitsForTestTime) {
   EXPECT_EQ(sleeper.wait_for(std::chrono::milliseconds(20)), std::future_status::timeout);
   clock.Advance(1);
   EXPECT_EQ(sleeper.get(), TestClock::kDefaultStart + 500);
+}
+
+// A thread the clock has woken is no longer a pending waiter, even before it runs: a driver that
+// moves the clock while one is pending moves it exactly as far as the sleeps ask, however slowly
+// the sleeping thread wakes.
+TEST(TestClock, AWokenThreadIsNoLongerAPendingWaiter) {
+  TestClock clock;
+  std::atomic<bool> done{false};
+  std::promise<void> go;
+  std::thread sleeper([&, next = go.get_future()] {
+    Sleep(50);
+    next.wait();  // not on the clock
+    for (int i = 1; i < 20; ++i) Sleep(50);
+    done = true;
+  });
+  ASSERT_TRUE(clock.WaitForPendingWaiters(1));
+  clock.Advance(50);
+  EXPECT_EQ(clock.PendingWaiters(), 0u) << "woken, whether or not it has left its wait yet";
+  go.set_value();
+  while (!done) {
+    if (clock.WaitForPendingWaiters(1, 10)) clock.Advance(10);
+  }
+  sleeper.join();
+  EXPECT_EQ(clock.Now(), TestClock::kDefaultStart + 20 * 50);
 }
 
 TEST(TestClock, SignalBeforeTheDeadlineWins) {

@@ -131,7 +131,7 @@ TEST_F(IntroViewerDeviceTest, ModelTableOfTheOemText) {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       while (!done) {
-        if (clock.WaitForTimedWaiters(1, 20)) clock.Advance(100);
+        if (clock.WaitForPendingWaiters(1, 20)) clock.Advance(100);
       }
     });
     const int id = GetViewerPlatformId();

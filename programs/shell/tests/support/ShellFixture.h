@@ -162,12 +162,13 @@ class ShellRunTest : public ShellDeviceTest {
   bool Action(const char* target, const char* action) {
     return SkinManager::Instance()->InvokeAction(target, action, nullptr);
   }
-  // Runs the body while a second thread moves the test clock on whenever the body sleeps.
+  // Runs the body while a second thread moves the test clock on whenever the body sleeps, once for
+  // each wait: a woken thread has left its wait before the clock moves for it again.
   void WhileTheClockRuns(const std::function<void()>& body) {
     std::atomic<bool> done{false};
     std::thread driver([&] {
       while (!done) {
-        if (clock_.WaitForTimedWaiters(1, 20)) clock_.Advance(100);
+        if (clock_.WaitForPendingWaiters(1, 20)) clock_.Advance(100);
       }
     });
     body();
