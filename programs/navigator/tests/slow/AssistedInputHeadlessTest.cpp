@@ -30,18 +30,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The letter keys' centres of the keyboard at 480 x 272, three rows of a German keyboard.
-bool AssistedKeyAt(char letter, int& x, int& y) {
-  static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
+// The centre of a letter's key in a block of three rows of keys at 480 x 272.
+bool KeyInRows(const char* const (&rows)[3], char letter, int& x, int& y) {
   static const int kRowY[] = {90, 126, 162};
   for (int row = 0; row < 3; ++row) {
-    if (const char* at = std::strchr(kRows[row], letter)) {
-      x = 24 + 48 * static_cast<int>(at - kRows[row]);
+    if (const char* at = std::strchr(rows[row], letter)) {
+      x = 24 + 48 * static_cast<int>(at - rows[row]);
       y = kRowY[row];
       return true;
     }
   }
   return false;
+}
+
+// The letter keys' centres of the keyboard at 480 x 272, three rows of a German keyboard.
+bool AssistedKeyAt(char letter, int& x, int& y) {
+  static const char* const kRows[] = {"QWERTZUIOP", "ASDFGHJKL", "YXCVBNM"};
+  return KeyInRows(kRows, letter, x, y);
 }
 
 TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix) {
@@ -121,20 +126,12 @@ TEST(AssistedInputHeadlessTest, AnAddressIsTypedByTapsAndItsRouteWaitsForTheFix)
 // blank in the fourth.
 bool AssistedSmallKeyAt(char letter, int& x, int& y) {
   static const char* const kRows[] = {"qwertzuiop", "asdfghjkl\xFC", "yxcvbnm\xE4\xF6\xDF"};
-  static const int kRowY[] = {90, 126, 162};
   if (letter == '-' || letter == ' ') {
     x = letter == '-' ? 360 : 264;
     y = 198;
     return true;
   }
-  for (int row = 0; row < 3; ++row) {
-    if (const char* at = std::strchr(kRows[row], letter)) {
-      x = 24 + 48 * static_cast<int>(at - kRows[row]);
-      y = kRowY[row];
-      return true;
-    }
-  }
-  return false;
+  return KeyInRows(kRows, letter, x, y);
 }
 
 // A street whose name holds a dash and a sharp s, typed as it is written: the dash and the sharp s
