@@ -484,10 +484,6 @@ TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitThei
 // number, broken into lines as the element breaks them (after a break character, which stays on
 // the first line).
 TEST_P(SkinLanguagesOnDevice, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
-  if (GetParam().size.width == 320) {
-    GTEST_SKIP() << "at 320 x 240 the road boxes stand in a column 76 pixels wide beside the signpost panel, too "
-                    "narrow for a street name at any font of the skin; that layout is still to be made";
-  }
   auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode("TurnByTurnArea"));
   ASSERT_NE(form, nullptr);
   const char* arrival = manager_->GetText(20100);
