@@ -385,11 +385,6 @@ void MapAreaForm::RefreshGuidance() {
     } else if (!current.empty()) {
       one->SetText(current.c_str(), true);
       roadTextMode_ = 1;
-    } else if (!routePresent) {
-      // On the route the box keeps the last name over a nameless stretch; without a route (after
-      // the arrival, or once guidance stops) that name, or the arrival message, is no longer true.
-      one->SetText("", true);
-      roadTextMode_ = 0;
     }
   } else {
     roadTextMode_ = 0;

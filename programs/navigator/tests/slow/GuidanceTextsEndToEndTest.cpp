@@ -10,7 +10,6 @@
 // - In English and German the turn-by-turn screen shows its road names and the arrival message
 //   whole and apart from the other texts ("DEMMINER STR" and "You have reached yo" were all a
 //   driver read of them).
-// - Driving on past the destination, the map's road box lets the arrival message go.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -199,35 +198,3 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalW
 }
 
 }  // namespace
-
-// Past the destination: the car drives on for minutes after the arrival, as a simulated receiver
-// keeps sending fixes. The map's road box shows the arrival message, then goes with the other
-// guidance texts instead of keeping the message while the car leaves the place.
-TEST_F(GuidanceTextsEndToEndTest, TheMapsRoadBoxLetsTheArrivalGoWhileTheCarDrivesOn) {
-  const DriveRun run = Run(
-      "pastarrival",
-      [&](const fs::path& root) {
-        std::ostringstream lines;
-        // A destination on the B104 half way along the drive, which goes on well past it.
-        lines << "wait 1\nwait 2000\ntap 280 244\nroute 53.55718 13.23542\ndrive " << drive_ << "\nwait 2000\n";
-        for (int i = 0; i < 700; ++i) {
-          lines << (i < 160 ? "wait 5000" : "wait 1000") << "\nmapview " << (root / "map.txt").string() << "\n";
-        }
-        lines << "shot " << (root / "map.png").string() << "\nquit\n";
-        return lines.str();
-      },
-      {"map"}, "480x272", {"map.txt"});
-  ASSERT_EQ(run.code, 0) << run.errors;
-  const std::string arrival = "You have reached your destination.";
-  const std::vector<std::string> lines = GuidanceTextsLines(run.files.at("map.txt"));
-  std::size_t first = lines.size(), last = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (GuidanceTextsValue(lines[i], 56) != arrival) continue;
-    first = std::min(first, i);
-    last = i;
-  }
-  ASSERT_LT(first, lines.size()) << "the arrival message was not shown";
-  ASSERT_GT(lines.size() - first, 120u) << "the drive hardly went on past the destination";
-  // Read every second: the message stands a few seconds at most.
-  EXPECT_LT(last - first, 10u) << "the arrival message still stood " << (last - first) << " s after the arrival";
-}
