@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/LanguageTable.h"
+#include "foundation/MapNameText.h"
 #include "foundation/SkinManager.h"
 #include "graphics/render/CombinedRenderers.h"
 #include "graphics/surface/DibSurface.h"
@@ -28,11 +29,13 @@
 #include "platform/TestDeviceRoot.h"
 #include "platform/Text.h"
 #include "platform/tests/support/DefaultSkinCopy.h"
+#include "skin/SkinElement.h"
 #include "skin/SkinFont.h"
 #include "skin/SkinFormNode.h"
 #include "skin/SkinFrameImpl.h"
 #include "skin/SkinResourcePath.h"
 #include "skin/SkinTextFormat.h"
+#include "skin/TextFit.h"
 #include "skin/TimeZoneRule.h"
 #include "tools/skinform/SkinFormSession.h"
 #include "tools/skingen/SkinGenerator.h"
@@ -82,6 +85,41 @@ std::vector<std::string> SkinFormNames() {
     if (std::regex_match(line, match, head)) names.push_back(match[1]);
   }
   return names;
+}
+
+// The texts of the turn-by-turn screen's road boxes that take the most room, in the screen's code
+// page: the longest street names of the default map (as the map spells them, in capitals), alone
+// and after their road number as the screens join them (the number, " / " and the street; the
+// map's own number and name with its backslash, shown as a blank), the next road also after
+// "B104 > " (a direction) and the arrival message.
+struct TurnByTurnRoadTexts {
+  std::vector<std::string> current, next;
+};
+
+TurnByTurnRoadTexts LongestTurnByTurnRoadTexts(const std::string& arrival) {
+  const std::vector<std::string> streets = {"GESCHWISTER-SCHOLL-STRA\xDF" "E", "WERNER-VON-SIEMENS-STRA\xDF" "E",
+                                            "LUDWIG-VAN-BEETHOVEN-RING", "ENGELBERT-HUMPERDINCK-WEG",
+                                            "HINTER DER GR\xDCNEN STRA\xDF" "E", "FELDWEG TROLLENHAGEN - NEVERIN",
+                                            "DEMMINER STRA\xDF" "E"};
+  // The widest of the default map's numbered roads with a name, by their number and name.
+  const std::vector<std::pair<std::string, std::string>> numbered = {
+      {"B104", "NEUBRANDENBURGER STRA\xDF" "E"}, {"K38", "NEUBRANDENBURGER STRA\xDF" "E"},
+      {"L331", "TESCHENDORFER CHAUSSEE"},       {"L33", "QUASTENBERGER SIEDLUNG"},
+      {"B104", "STAVENHAGENER STRA\xDF" "E"},    {"K35", "FRITSCHESHOFER STRA\xDF" "E"}};
+  TurnByTurnRoadTexts texts;
+  texts.next.push_back(arrival);
+  for (const std::string& street : streets) {
+    texts.current.push_back(ScreenTextOfMapName(street));
+    texts.next.push_back(ScreenTextOfMapName(street));
+    texts.next.push_back(ScreenTextOfMapName("B104 > " + street));
+  }
+  for (const auto& [number, name] : numbered) {
+    for (const std::string& joined : {number + " / " + name, number + "\\" + name}) {
+      texts.current.push_back(ScreenTextOfMapName(joined));
+      texts.next.push_back(ScreenTextOfMapName(joined));
+    }
+  }
+  return texts;
 }
 
 }  // namespace
@@ -404,22 +442,21 @@ class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
     ce::SetACP(kLatinCodePage);
   }
   static constexpr unsigned kLatinCodePage = 1252;
-};
 
-// The labels a user must read to go on show whole in every language, whatever the English text
-// does: the keyboards' Cancel and OK.
-TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
   struct Labels {
     const char* formPart;  // every form whose name holds this
     std::set<int> texts;   // empty: every text of the form
   };
-  const Labels labels[] = {{"Keyboard", {2620, 2621}}};
-  int checked = 0;
-  for (const std::string& name : SkinFormNames()) {
-    for (const Labels& wanted : labels) {
+  // Fails for each of the labels that its element does not show whole; gives the number checked.
+  int CheckLabelsWhole(const Labels& wanted) {
+    int checked = 0;
+    for (const std::string& name : SkinFormNames()) {
       if (name.find(wanted.formPart) == std::string::npos) continue;
       auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(name.c_str()));
-      ASSERT_NE(form, nullptr) << name;
+      if (form == nullptr) {
+        ADD_FAILURE() << name;
+        continue;
+      }
       for (const auto& element : form->GetElementNodes()) {
         const std::string id = element->GetProperty("textid");
         if (id.empty() || !element->hasRect) continue;
@@ -428,7 +465,10 @@ TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
         const char* text = manager_->GetText(number);
         if (!text || !*text) continue;
         SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
-        ASSERT_NE(font, nullptr) << name << " " << element->name;
+        if (font == nullptr) {
+          ADD_FAILURE() << name << " " << element->name << ": no font";
+          continue;
+        }
         const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
         const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
         ++checked;
@@ -436,8 +476,25 @@ TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
                                  << "\": " << Describe(layout, box);
       }
     }
+    return checked;
   }
-  EXPECT_GT(checked, 10);
+};
+
+// The labels a user must read to go on show whole in every language, whatever the English text
+// does: the keyboards' Cancel and OK.
+TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
+  EXPECT_GT(CheckLabelsWhole({"Keyboard", {2620, 2621}}), 10);
+}
+
+// The map menus' tabs (view, destination, route, settings; one word each) and the go-to view's
+// buttons show their labels whole in every language.
+TEST_P(SkinLanguagesInTheirFonts, TheMapMenusTabsAndGoToButtonsShowTheirLabelsWhole) {
+  const struct {
+    Labels labels;
+    int elements;  // at least
+  } cases[] = {{{"MapMenu", {17012, 17003, 17014, 17015}}, 6 * 4},
+               {{"GotoView", {17002, 17003, 17004, 17005, 2658, 17038}}, 6}};
+  for (const auto& c : cases) EXPECT_GE(CheckLabelsWhole(c.labels), c.elements) << c.labels.formPart;
 }
 
 // The entries that the choice screens read from the texts fit their lists' rows.
@@ -481,29 +538,20 @@ TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitThei
 
 // The road boxes of the turn-by-turn screen: what a driver must read there is shown whole, the
 // arrival message and the long names of the default map's streets with and without their road
-// number, broken into lines as the element breaks them (after a break character, which stays on
-// the first line).
-TEST_P(SkinLanguagesOnDevice, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
+// number, in the language's code page (the Cyrillic and Greek pages spell the sharp s "SS"),
+// broken into lines as the element breaks them (after a break character, which stays on the
+// first line).
+TEST_P(SkinLanguagesInTheirFonts, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
   auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode("TurnByTurnArea"));
   ASSERT_NE(form, nullptr);
   const char* arrival = manager_->GetText(20100);
   ASSERT_TRUE(arrival && *arrival);
-  // The longest street names of the default map (as the map spells them, in capitals); the next
-  // road also after a road number.
-  const std::vector<std::string> streets = {"GESCHWISTER-SCHOLL-STRA\xDF" "E", "WERNER-VON-SIEMENS-STRA\xDF" "E",
-                                            "LUDWIG-VAN-BEETHOVEN-RING", "ENGELBERT-HUMPERDINCK-WEG",
-                                            "HINTER DER GR\xDCNEN STRA\xDF" "E", "FELDWEG TROLLENHAGEN - NEVERIN",
-                                            "DEMMINER STRA\xDF" "E"};
+  const TurnByTurnRoadTexts texts = LongestTurnByTurnRoadTexts(arrival);
   struct Box {
     const char* element;
-    std::vector<std::string> texts;
+    const std::vector<std::string>& texts;
   };
-  Box boxes[] = {{"CurrentRoad", {}}, {"NextRoad", {arrival}}};
-  for (const std::string& street : streets) {
-    boxes[0].texts.push_back(street);
-    boxes[1].texts.push_back(street);
-    boxes[1].texts.push_back("B104 > " + street);
-  }
+  const Box boxes[] = {{"CurrentRoad", texts.current}, {"NextRoad", texts.next}};
   for (const Box& box : boxes) {
     const SkinNode* node = nullptr;
     for (const auto& element : form->GetElementNodes()) {
@@ -526,6 +574,37 @@ TEST_P(SkinLanguagesOnDevice, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLong
           << box.element << " \"" << text << "\": " << lines.size() << " line(s) of " << font->GetHeight()
           << " pixels, the widest " << widest << ", in a box of " << rect.Width() << " x " << rect.Height();
     }
+  }
+}
+
+// The same texts on the turn-by-turn screen as the skin draws it, laid out by the road boxes
+// themselves: each shows whole inside its box and covers no other text of the screen.
+TEST_P(SkinLanguagesInTheirFonts, TheTurnByTurnScreenDrawsItsLongestRoadTextsWhole) {
+  std::string error;
+  // The program's own element classes (the progress box, the traffic warning) are not made here;
+  // the form is shown without them.
+  session_->ShowForm({"TurnByTurnArea", 102}, &error);
+  SkinElement* screen = manager_->FindNodeElement("TurnByTurnArea");
+  ASSERT_NE(screen, nullptr) << error;
+  const char* arrival = manager_->GetText(20100);
+  ASSERT_TRUE(arrival && *arrival);
+  const TurnByTurnRoadTexts texts = LongestTurnByTurnRoadTexts(arrival);
+  const std::pair<int, const std::vector<std::string>*> boxes[] = {{49, &texts.current}, {50, &texts.next}};
+  for (const auto& [id, shown] : boxes) {
+    SkinElement* box = manager_->FindElementInForm("TurnByTurnArea", id);
+    ASSERT_TRUE(box != nullptr && box->GetName() != nullptr) << id;
+    box->SetVisible(true, true, false);
+    int placed = 0;
+    for (const std::string& text : *shown) {
+      box->SetText(text.c_str(), false);
+      TextPlacement placement;
+      placed += PlaceElementText(*box, placement) ? 1 : 0;
+      for (const std::string& problem : TextFitProblems(*screen)) {
+        if (problem.find(std::string(" ") + box->GetName() + " ") != std::string::npos) ADD_FAILURE() << problem;
+      }
+    }
+    EXPECT_EQ(placed, static_cast<int>(shown->size())) << id;
+    box->SetText("", false);
   }
 }
 
