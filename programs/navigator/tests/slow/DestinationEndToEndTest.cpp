@@ -215,14 +215,16 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
   EXPECT_GT(atStart.Differences(plain, 0, 0, 480, 168), 0) << "the external destination is shown";
 
   // Written while the program runs: a second start hands it over and ends at once. The first runs
-  // in a window (SDL's dummy driver), where the script's waits take real time, so that it still
-  // runs when the second starts; headless, its clock would jump over the wait.
+  // in a window (SDL's dummy driver) and, after its first picture, waits until the test says that
+  // the hand-over is done: the second start and the first program's taking of the file may take
+  // any time on a busy machine, and a picture taken after a fixed wait could come before them.
   RunRoot root(image_->Path(), "handover");
   const fs::path before = root.path / "before.png";
   const fs::path after = root.path / "external-handed-over.png";
+  const fs::path handedOver = root.path / "handed-over.txt";
   const fs::path script = root.path / "run.script";
-  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << before.string() << "\nwait 8000\nidle\nshot "
-                        << after.string() << "\nquit\n";
+  std::ofstream(script) << "wait 1\nwait 2000\nidle\nshot " << before.string() << "\nawait " << handedOver.string()
+                        << " done 200\nidle\nshot " << after.string() << "\nquit\n";
   const std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                                 DeviceNamespace("vdest", "handover")};
   int firstCode = -1;
@@ -241,7 +243,12 @@ TEST_F(DestinationEndToEndTest, AnExternalDestinationIsShownAndItsFileDeleted) {
                          environment, 60, root.path / "second-errors.txt"),
               0)
         << FileText(root.path / "second-errors.txt");
+    // The first program deletes the file in the step that shows its destination.
+    for (int waited = 0; waited < 600 && fs::exists(root.Target()); ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
+  std::ofstream(handedOver) << "done\n";
   first.join();
   ASSERT_TRUE(firstRuns) << FileText(root.path / "errors.txt");
   EXPECT_EQ(firstCode, 0) << FileText(root.path / "errors.txt");

@@ -34,6 +34,7 @@
 #include "settings/SettingsScreens.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/DeviceProcesses.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -225,12 +226,15 @@ TEST_F(MapRegionsEndToEndTest, ChoosingTheOtherRegionRestartsTheProgramOnIt) {
   std::ofstream(scripts / "VelomarApp.2.script")
       << "wait 1\nwait 2000\n" << Taps({kSettings, kAboutTile}) << shot("about-after.png") << "quit\n";
   const fs::path errors = root / "errors.txt";
+  const std::string device = DeviceNamespace("vreg", "change");
   const int code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
                                "--screen", "480x272", "--headless", "--scripts", scripts.string()},
-                              {DeviceNamespace("vreg", "change")}, 240, errors);
+                              {device}, 240, errors);
   EXPECT_EQ(code, 99) << FileText(errors);
   EXPECT_TRUE(WaitFor(root / "about-after.png", 120)) << "the restarted program ran its script: " << FileText(errors);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // The restarted program writes its settings and its last errors as it ends, whenever that is.
+  for (int i = 0; i < 600 && DeviceProcessRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(DeviceProcessRuns(device)) << "the restarted program did not end";
   EXPECT_EQ(FileText(errors).find("Sanitizer"), std::string::npos) << FileText(errors);
 
   Picture regions, chosen, restart;

@@ -20,6 +20,7 @@
 #include "app/SettingsStoreAccess.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/DeviceProcesses.h"
 #include "support/HardwareScreenTaps.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
@@ -149,7 +150,10 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
       << Shot("after-question") << kMapButton << Shot("map") << "quit\n";
   EXPECT_EQ(Run("first", {"--scripts", scripts.string()}), 99) << FileText(root_ / "first.errors.txt");
   const bool restarted = StartupScreensEndToEndWaitFor(root_ / "map.png", 120);
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // The restarted program writes its settings as it ends, whenever that is.
+  const std::string device = DeviceNamespace("vstartup", "first");
+  for (int i = 0; i < 600 && DeviceProcessRuns(device); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(DeviceProcessRuns(device)) << "the restarted program did not end";
   Keep({"eula", "hardware", "hardware-chosen", "regions", "question", "after-question", "map"});
   ASSERT_TRUE(restarted) << "the restarted program did not reach the main menu";
 
@@ -183,7 +187,9 @@ TEST_F(StartupScreensEndToEndTest, ANewDeviceGoesThroughTheStartUpScreensOnce) {
   ASSERT_TRUE(again.Read(root_ / "question-again.png"));
   EXPECT_EQ(again.Differences(question, 0, 0, 480, 168), 0) << "only the question";
   ASSERT_TRUE(StartupScreensEndToEndWaitFor(root_ / "launched.txt", 20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Every viewer the program started has noted its start once it has ended.
+  const std::string third = DeviceNamespace("vstartup", "third");
+  for (int i = 0; i < 600 && DeviceProcessRuns(third); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(LineCount(root_ / "launched.txt"), 1) << FileText(root_ / "launched.txt");
 }
 
