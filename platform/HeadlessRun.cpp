@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -23,7 +24,16 @@ namespace ce {
 
 namespace {
 
-constexpr auto kSettleLimit = std::chrono::seconds(20);  // real time a program may take to settle
+// Real time a program may take to settle: a hang guard, far above what a loaded machine running the
+// sanitizer build needs. VELOMAR_SCRIPT_SETTLE_MS sets another, for the tests of the guard itself.
+std::chrono::milliseconds SettleLimit() {
+  static const std::chrono::milliseconds limit = [] {
+    const char* text = std::getenv("VELOMAR_SCRIPT_SETTLE_MS");
+    const long ms = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+    return std::chrono::milliseconds(ms > 0 ? ms : 60000);
+  }();
+  return limit;
+}
 
 // The script thread and the program's end. The thread reads the program's state (screen, device
 // root, threads, timers): once the user-interface loop has ended it must not run on while the
@@ -55,7 +65,7 @@ void Report(int line, const std::string& message) {
 bool Settle(bool threadsOnly = false) {
   const auto start = std::chrono::steady_clock::now();
   int quiet = 0;
-  while (std::chrono::steady_clock::now() - start < kSettleLimit) {
+  while (std::chrono::steady_clock::now() - start < SettleLimit()) {
     if (Stopping()) return false;
     if ((threadsOnly || !windows::AnythingReady()) && kernel::AllPlatformThreadsBlocked()) {
       // Twice in a row: a thread between taking a message and handling it is not blocked, but
@@ -111,7 +121,13 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
     switch (c.kind) {
       case Kind::Tap:
         input::PointerDown(c.x, c.y);
-        if (!Settle()) break;
+        // A press still busy at the limit ends the run: going on without its release would leave
+        // the press for the next tap to finish, a click somewhere the script never tapped.
+        if (!Settle()) {
+          if (Stopping()) return 0;
+          Report(c.line, "the program did not settle");
+          return 3;
+        }
         input::PointerUp(c.x, c.y);
         break;
       case Kind::Press: input::PointerDown(c.x, c.y); break;
@@ -139,7 +155,12 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
         continue;
       case Kind::Idle: break;
       case Kind::Shot:
-        if (!Settle()) break;
+        // A picture of a screen still changing would show some moment of it, not the settled one.
+        if (!Settle()) {
+          if (Stopping()) return 0;
+          Report(c.line, "the program did not settle");
+          return 3;
+        }
         if (!WriteScreenPng(c.file)) {
           Report(c.line, "cannot write " + c.file);
           return 2;

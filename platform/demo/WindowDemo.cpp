@@ -1,12 +1,14 @@
 // A small program for the display back end: two windows that paint coloured rectangles and print
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
-// after a timed wait, Home sleeps 2 s with a message waiting, and Escape ends it. Its scripts know
+// after a timed wait, Home sleeps 2 s with a message waiting, a press on the top row keeps it busy
+// for 2 s of real time, and Escape ends it. Its scripts know
 // three commands of its own: "say WORD ..." prints its words and posts their count to the left
 // window, "refuse" fails, and "linger MS" makes it pause that long on its way out, after its loop
 // has ended, and print "lingered" with the pause it measured. Start it headless with a script, or
 // in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,7 +44,18 @@ LRESULT DemoProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       SetWindowLongPtr(hwnd, GWL_ID, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCT*>(lParam)->lpCreateParams));
       return 0;
-    case WM_LBUTTONDOWN: Print(hwnd, "down", x, y); SetCapture(hwnd); return 0;
+    case WM_LBUTTONDOWN:
+      Print(hwnd, "down", x, y);
+      SetCapture(hwnd);
+      if (y == 0) {
+        // A press on the top row keeps the program busy for two seconds of real time, as a long
+        // calculation on the user-interface thread would.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (std::chrono::steady_clock::now() < end) {
+        }
+        Print(hwnd, "busy", x, y);
+      }
+      return 0;
     case WM_LBUTTONUP: Print(hwnd, "up", x, y); ReleaseCapture(); return 0;
     case WM_KEYDOWN:
       Print(hwnd, "keydown", static_cast<long>(wParam));

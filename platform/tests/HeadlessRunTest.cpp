@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -154,6 +155,31 @@ TEST_F(HeadlessRunTest, AProgramPausingOnItsWayOutEndsAfterTheScript) {
     EXPECT_EQ(run.exitCode, std::string(script).find("quit") != std::string::npos ? 7 : 0) << run.output;
     EXPECT_TRUE(Has(run.output, "lingered 1500")) << run.output;
   }
+}
+
+// A program still busy when the settle limit runs out ends the run at the script's line, whether a
+// tap waited for its press or a screenshot for the screen: before, the tap went on without its
+// release and the screenshot was skipped, and the script carried on once the program settled.
+// The demo stays busy for 2 s of real time after a press on its top row, past the limit of 1.5 s
+// but within twice it, where the old script went on.
+TEST_F(HeadlessRunTest, AProgramStillBusyAtTheSettleLimitEndsTheRunAtTheLineThatWaited) {
+  const struct {
+    const char* script;
+    const char* report;
+  } cases[] = {
+      {"wait 1\ntap 10 0\ntap 20 30\nquit 5\n", "script line 2: the program did not settle"},
+      {"wait 1\npress 10 0\nshot busy.png\ntap 20 30\nquit 5\n", "script line 3: the program did not settle"},
+  };
+  ::setenv("VELOMAR_SCRIPT_SETTLE_MS", "1500", 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    const ProgramRun run = Start(c.script, "", 60);
+    EXPECT_EQ(run.exitCode, 3) << run.output;
+    EXPECT_TRUE(Has(run.output, c.report)) << run.output;
+    EXPECT_FALSE(Has(run.output, "left down 20 30")) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "busy.png"));
+  }
+  ::unsetenv("VELOMAR_SCRIPT_SETTLE_MS");
 }
 
 // "quit CODE" ends the program with that code, as the program would end itself.
