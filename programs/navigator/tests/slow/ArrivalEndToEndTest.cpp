@@ -4,9 +4,8 @@
 // destination and then drives on for kilometres, the map or the turn-by-turn screen shown. Each
 // second the script reads the guidance (with the car's position) and the screen's texts.
 // - While the car is at the destination, the map's road box says it has arrived.
-// - Once the car has driven away, neither screen shows the arrival message any more, nor a
-//   distance of "0 m" (the map's road box kept the message for minutes, and the turn-by-turn
-//   screen the distance to the route measured when the drive began).
+// - Once the car has driven away, neither screen shows the arrival message any more (the map's
+//   road box kept it for minutes), nor a distance of "0 m".
 #include <gtest/gtest.h>
 
 #include <algorithm>
