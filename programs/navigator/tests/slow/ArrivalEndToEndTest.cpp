@@ -1,11 +1,14 @@
 // What the screens say after the arrival, through the whole program: VelomarApp headless at
 // 480 x 272 on a copy of the default device image with the compiled Neubrandenburg map, guided to
 // a point of the car's recorded drive by a drive cut from it that stands half a minute at the
-// destination and then drives on for kilometres, the map or the turn-by-turn screen shown. Each
-// second the script reads the guidance (with the car's position) and the screen's texts.
+// destination and then drives on for kilometres, the map or the turn-by-turn screen shown. On the
+// way a few fixes jump off the road, as a receiver's do between houses, so that the guidance counts
+// the car off its route for a moment. Each second the script reads the guidance (with the car's
+// position) and the screen's texts.
 // - While the car is at the destination, the map's road box says it has arrived.
 // - Once the car has driven away, neither screen shows the arrival message any more (the map's
-//   road box kept it for minutes), nor a distance of "0 m".
+//   road box kept it for minutes), nor a distance of "0 m", nor any distance: without a route
+//   there is none (the turn-by-turn screen kept the distance to the route of that moment off it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,8 +76,9 @@ std::vector<ArrivalFix> ArrivalFixesOf(const std::string& log) {
 }
 
 // The drive of the test, a fix a second from noon on: ten seconds standing at the start, the
-// recorded drive from a minute and a half before the destination to it, half a minute standing
-// there, then the recorded drive on for five minutes.
+// recorded drive from a minute and a half before the destination to it (with four fixes half a
+// minute into it 65 m off the road, and one 10 m off), half a minute standing there, then the
+// recorded drive on for five minutes.
 std::string ArrivalDrive(const std::vector<ArrivalFix>& recorded) {
   std::size_t nearest = 0;
   for (std::size_t i = 0; i < recorded.size(); ++i) {
@@ -88,7 +92,12 @@ std::string ArrivalDrive(const std::vector<ArrivalFix>& recorded) {
   const std::size_t last = std::min(recorded.size() - 1, nearest + 300);
   std::vector<ArrivalFix> fixes(10, ArrivalFix{recorded[first].latitude, recorded[first].longitude, 0,
                                                recorded[first].course});
-  for (std::size_t i = first; i <= nearest; ++i) fixes.push_back(recorded[i]);
+  for (std::size_t i = first; i <= nearest; ++i) {
+    ArrivalFix fix = recorded[i];
+    const std::size_t k = i - first;
+    if (k >= 30 && k < 35) fix.latitude += k < 34 ? 0.0006 : 0.00009;
+    fixes.push_back(fix);
+  }
   for (int i = 0; i < 30; ++i) fixes.push_back({recorded[nearest].latitude, recorded[nearest].longitude, 0, recorded[nearest].course});
   for (std::size_t i = nearest + 1; i <= last; ++i) fixes.push_back(recorded[i]);
   std::string log;
@@ -118,6 +127,7 @@ struct ArrivalScreen {
   const char* name;
   const char* form;
   std::vector<int> ids;    // the texts read
+  int distance;            // the distance to the next manoeuvre or to the route
   const char* show;        // the script lines that open the screen
   bool keepsTheArrival;    // shows the arrival message while the car is at the destination
 };
@@ -127,9 +137,9 @@ TEST_F(ArrivalEndToEndTest, TheArrivalShowsAtTheDestinationAndNothingStaleOnceTh
   ASSERT_GT(recorded.size(), 1500u);
   const ArrivalScreen screens[] = {
       // The map's road box, distances, times and road texts.
-      {"map", "MapViewArea", {44, 45, 49, 50, 54, 55, 56}, "", true},
+      {"map", "MapViewArea", {44, 45, 49, 50, 54, 55, 56}, 44, "", true},
       // The turn-by-turn screen's distance (number and unit), roads, remaining distance and times.
-      {"turns", "TurnByTurnArea", {41, 53, 49, 50, 44, 45, 55}, "wait 5000\ntap 200 244\nwait 1500\n", false},
+      {"turns", "TurnByTurnArea", {41, 53, 49, 50, 44, 45, 55}, 41, "wait 5000\ntap 200 244\nwait 1500\n", false},
   };
   for (const ArrivalScreen& screen : screens) {
     SCOPED_TRACE(screen.name);
@@ -190,6 +200,8 @@ TEST_F(ArrivalEndToEndTest, TheArrivalShowsAtTheDestinationAndNothingStaleOnceTh
           EXPECT_NE(text, "0 m") << "element " << id;
         }
         EXPECT_FALSE(ElementReading(reading.screen, 41) == "0" && ElementReading(reading.screen, 53) == "m") << "0 m";
+        const std::string distance = ElementReading(reading.screen, screen.distance);
+        EXPECT_TRUE(distance.empty() || distance == "-") << "a distance without a route: " << distance;
       }
     }
     EXPECT_GT(there, 20) << "the car hardly stood at the destination";
