@@ -238,6 +238,10 @@ class GuidanceInfo {
   // manager with that success and cleared, like activeRequest, when the engine is torn down.
   RouteRequestManager* lastSuccessfulRequest = nullptr;
   MapPoint legPosition;                     // target of the current leg
+  // Where the vehicle was when it reached the destination, and whether it is still there (near that
+  // place, or parked a little further on); set with destinationReached.
+  MapPoint arrivalPlace;
+  std::uint8_t atArrivalPlace = 0;
   std::int32_t roadClassCurrent = 255;
   std::int32_t roadClassNext = 255;
   std::int32_t roadClassAfter = 255;

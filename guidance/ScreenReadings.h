@@ -49,6 +49,11 @@ inline bool IsArrived(const GuidanceInfo& info) { return info.waypointReached !=
 inline bool IsPositionValid(const GuidanceInfo& info) { return info.positionValid != 0; }
 // at-destination: the last leg is finished.
 inline bool IsAtDestination(const GuidanceInfo& info) { return info.destinationReached != 0; }
+// The last leg is finished and the vehicle is still at the destination: within the arrival radius,
+// or parked a little further on, and has not driven off.
+inline bool IsStillAtDestination(const GuidanceInfo& info) {
+  return info.destinationReached != 0 && info.atArrivalPlace != 0;
+}
 // destination-area: the vehicle is on the route's last segment.
 inline bool IsInDestinationArea(const GuidanceInfo& info) { return info.onLastSegment != 0; }
 // leg-end-next: what comes next is the end of the leg, shown as the destination manoeuvre.

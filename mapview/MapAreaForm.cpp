@@ -316,6 +316,7 @@ void MapAreaForm::RefreshGuidance() {
   char total[64] = "";
   bool calculating = false;
   bool routePresent = false;
+  bool onRoute = false;
   {
     ScopedLock hold(guidance_->lock);
     GuidanceInfo& info = *guidance_;
@@ -323,6 +324,7 @@ void MapAreaForm::RefreshGuidance() {
       calculating = IsRouteCalculating(info, request->GetId());
     }
     routePresent = IsRoutePresent(info);
+    onRoute = IsOnRoute(info);
     // The names are the map's text; the screen shows them in its own code page.
     const std::string roadName = ScreenTextOfMapName(info.GetCurrentRoadName());
     const std::string nextRoadName = ScreenTextOfMapName(info.GetNextRoadName());
@@ -333,7 +335,7 @@ void MapAreaForm::RefreshGuidance() {
     const char* street = streetName.c_str();
     const char* direction = directionName.c_str();
     ScreenDistance manoeuvre;
-    if (IsOnRoute(info)) {
+    if (onRoute) {
       if (street[0] != '\0') {
         current = road != nullptr && road[0] != '\0' ? Joined(road, 128, " / ", street, 125) : street;
       } else if (road != nullptr) {
@@ -353,6 +355,11 @@ void MapAreaForm::RefreshGuidance() {
       // Straight on at a plain junction names no next road.
       if (GetManoeuvreKind(info) == 1 && GetExitLeg(info) == 8 && GetLegMask(info) == 257) next.clear();
       manoeuvre = GetDistanceToManoeuvre(info);
+    } else if (IsStillAtDestination(info)) {
+      // The guidance has ended at the destination: the car is told it has arrived for as long as
+      // it stays there, and no longer once it drives away.
+      const char* reached = GetElement()->GetTextById(kDestinationReachedText);
+      next = reached != nullptr ? reached : "";
     } else {
       next = road != nullptr ? road : "";
       manoeuvre = GetDistanceToRoute(info);
@@ -385,6 +392,11 @@ void MapAreaForm::RefreshGuidance() {
     } else if (!current.empty()) {
       one->SetText(current.c_str(), true);
       roadTextMode_ = 1;
+    } else if (!onRoute && !routePresent) {
+      // On the route the box keeps the last name over a nameless stretch. Without one (the car has
+      // left the destination, or guidance stopped) that name, or the arrival message, is stale.
+      one->SetText("", true);
+      roadTextMode_ = 0;
     }
   } else {
     roadTextMode_ = 0;

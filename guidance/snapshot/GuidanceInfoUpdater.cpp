@@ -17,6 +17,7 @@
 #include "guidance/snapshot/SnapshotFollower.h"
 #include "guidance/snapshot/SnapshotRoute.h"
 #include "routing/ManoeuvreSignal.h"
+#include "routing/Route.h"
 #include "routing/RouteSegment.h"
 
 namespace {
@@ -24,6 +25,15 @@ namespace {
 constexpr int kUnknownDirection = 367;
 constexpr int kNoRoadClass = 7;
 constexpr int kDestinationFamily = 5;
+// After the arrival the vehicle is still at the destination while it is within twice the arrival
+// radius of the place where it arrived: that place lies within the radius of the destination (or
+// of where the route ends on the road), so a vehicle within the radius of the destination is never
+// further from it than that. A vehicle that stops a little further on has parked there, slower
+// than walking pace; once it is further than a few hundred metres away it has driven off, and the
+// destination is behind it even where it stops again.
+constexpr int kArrivalAreaCm = static_cast<int>(2 * Route::kArrivalDistance * 100);
+constexpr int kDrivenOffCm = 200 * 100;
+constexpr int kStandingKmh = 6;
 
 // Writes value into field; on a change also sets flag.
 template <class T, class V>
@@ -293,6 +303,10 @@ void GuidanceInfoUpdater::ResetGuidance() {
   EmptyLists();
   Put(info->remainingDistance, -1, c.remainingDistanceChanged);
   Put(info->remainingTime, -1, c.remainingTimeChanged);
+  // Without a route followed there is no route to be away from, and no destination ahead: the
+  // distance the last off-route or arrival update measured is no longer true.
+  Put(info->targetDistance, -1, c.targetDistanceChanged);
+  info->targetDistanceValid = 0;
   info->routeFlag224 = 0;
   ManoeuvreReset();
   FollowingReset();
@@ -335,6 +349,7 @@ void GuidanceInfoUpdater::Update(const PositionSample& sample) {
     if (holding) return;
     info->BeginUpdate();
     ResetGuidance();
+    NoteDeparture(sample);
     Put(info->guidanceRunning, 0, info->changes.guidanceRunningChanged);
     info->hasRoute = 0;
     info->legsAvailable = 0;
@@ -452,6 +467,7 @@ void GuidanceInfoUpdater::ReadLegs(Pass& pass) {
       info->legCount = 0;
       info->currentLeg = -1;
       info->destinationReached = 0;
+      info->atArrivalPlace = 0;
       info->DeleteLegItems();
     }
     return;
@@ -473,6 +489,7 @@ void GuidanceInfoUpdater::ReadLegs(Pass& pass) {
     lastJobId = jobId;
     c.legsChanged = 1;
     info->destinationReached = 0;
+    info->atArrivalPlace = 0;
     info->DeleteLegItems();
     for (int i = 0; i < count; ++i) info->SetLegItemAt(i, new GuidanceLegItem());
   }
@@ -761,6 +778,22 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
   }
 }
 
+void GuidanceInfoUpdater::NoteArrival(const MapPoint& where) {
+  info->arrivalPlace = where;
+  info->atArrivalPlace = 1;
+  drivenOff = false;
+}
+
+void GuidanceInfoUpdater::NoteDeparture(const PositionSample& sample) {
+  if (info->destinationReached == 0 || drivenOff) return;
+  MapPoint from = sample.mapPosition;
+  MapPoint place = info->arrivalPlace;
+  const int distance = from.DistanceCm(place);
+  drivenOff = distance > kDrivenOffCm;
+  const bool standing = sample.speed < kStandingKmh;
+  info->atArrivalPlace = !drivenOff && (distance < kArrivalAreaCm || standing) ? 1 : 0;
+}
+
 void GuidanceInfoUpdater::TellLegFinished(Pass& pass) {
   RouteLockGap gap(*this);
   follower->OnLegFinished(pass.lastLeg);
@@ -808,6 +841,7 @@ void GuidanceInfoUpdater::WriteWaypoints(Pass& pass) {
       info->destinationReached = 1;
       info->hasRoute = 0;
       info->activeRequest = nullptr;
+      NoteArrival(pass.sample.mapPosition);
     }
     TellLegFinished(pass);
   }
@@ -827,6 +861,7 @@ void GuidanceInfoUpdater::WriteOffRoute(Pass& pass) {
       info->destinationReached = 1;
       info->hasRoute = 0;
       info->activeRequest = nullptr;
+      NoteArrival(pass.sample.mapPosition);
     }
     EmptyLists();
   }

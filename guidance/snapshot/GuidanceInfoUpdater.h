@@ -110,6 +110,10 @@ class GuidanceInfoUpdater : public PositionSampleListener, public SnapshotRouteU
   void WriteWaypoints(Pass& pass);
   void WriteOffRoute(Pass& pass);
   void TellLegFinished(Pass& pass);
+  // The destination was reached with the vehicle at `where`; and, after that, a position of the
+  // vehicle: whether it is still at the destination, until it has driven off.
+  void NoteArrival(const MapPoint& where);
+  void NoteDeparture(const PositionSample& sample);
   void TakeLegRecord(Pass& pass);
   // The matched position record from the follower's matched point (source bytes 0).
   void SetMatchedPositionDisplay(const MapPoint& point, std::uint8_t headingValid, std::int16_t heading);
@@ -128,6 +132,7 @@ class GuidanceInfoUpdater : public PositionSampleListener, public SnapshotRouteU
   std::atomic<std::uint8_t> suspended{0};
   std::atomic<std::uint8_t> stoppedMode{0};
   std::int32_t lastJobId = 0;
+  bool drivenOff = false;  // the vehicle has driven off from where it reached the destination
   GuidanceInfo* info = nullptr;
   SnapshotFollower* follower = nullptr;
   std::vector<std::unique_ptr<GuidanceRule>> rules;

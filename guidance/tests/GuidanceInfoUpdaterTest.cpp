@@ -475,6 +475,52 @@ TEST_F(GuidanceInfoUpdaterTest, ArrivalOffTheRouteInsideTheWaypointZone) {
   EXPECT_EQ(follower.legsFinished, std::vector<bool>{true});
 }
 
+// After the last leg the follower has finished. The snapshot keeps that the car is at the destination
+// while it is within twice the arrival radius of where it arrived or stands a little further on,
+// not while it drives on beyond, and for good once it has driven off; and it keeps no distance to
+// a route that is no longer followed.
+TEST_F(GuidanceInfoUpdaterTest, AfterTheArrivalTheCarIsAtTheDestinationUntilItDrivesAway) {
+  follower.state = 2;
+  follower.distanceFromRoute = 8;
+  updater.Update(Sample(1000, 2000));
+  ASSERT_EQ(info.targetDistanceValid, 1) << "off the route at the start";
+  follower.state = 1;
+  follower.legFinished = true;
+  updater.Update(Sample(1000, 2000));
+  ASSERT_EQ(info.destinationReached, 1);
+  EXPECT_EQ(info.atArrivalPlace, 1);
+  EXPECT_EQ(info.arrivalPlace, MapPoint(1000, 2000));
+
+  follower.legFinished = false;
+  follower.finished = true;
+  const struct {
+    const char* name;
+    int x;
+    int speed;
+    std::uint8_t there;
+  } steps[] = {
+      {"standing", 1000, 0, 1},          {"40 m on", 1040, 50, 1},       {"79 m on", 1079, 50, 1},
+      {"85 m on", 1085, 50, 0},          {"parked 150 m on", 1150, 0, 1}, {"250 m on", 1250, 50, 0},
+      {"stopped 250 m on", 1250, 0, 0},  {"back, standing", 1000, 0, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    updater.Update(Sample(step.x, 2000, step.speed));
+    EXPECT_EQ(info.atArrivalPlace, step.there);
+    EXPECT_EQ(info.destinationReached, 1);
+    EXPECT_EQ(info.targetDistanceValid, 0) << "the distance to the route measured at the start";
+    EXPECT_EQ(info.targetDistance, -1);
+  }
+
+  // A new route job starts afresh.
+  follower.finished = false;
+  info.atArrivalPlace = 1;
+  ++job.id;
+  updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(info.destinationReached, 0);
+  EXPECT_EQ(info.atArrivalPlace, 0);
+}
+
 TEST_F(GuidanceInfoUpdaterTest, SuspendedAndStoppedModesHoldTheSnapshotWhileFollowingGoesOn) {
   struct Case {
     const char* name;

@@ -312,6 +312,46 @@ TEST_F(MapViewAreaTest, GuidanceTextsOnAndOffTheRoute) {
   }
 }
 
+// After the arrival the guidance follows no route and names no road. The road box says the car has
+// arrived for as long as it is still at the destination, and goes once the car has driven away,
+// as on a drive without a route.
+TEST_F(MapViewAreaTest, TheArrivalStaysWhileTheCarIsAtTheDestination) {
+  ASSERT_NO_FATAL_FAILURE(Start(kStopText));
+  MapAreaForm* form = OpenArea();
+  ASSERT_NE(form, nullptr);
+  SnapshotValues arrival = MapViewAreaOnRoute();
+  arrival.legFinished = 1;
+  arrival.destinationReached = 1;
+  arrival.atArrivalPlace = 1;
+  arrival.hasRoute = 0;
+  arrival.remainingTime = -1;
+  Write(arrival);
+  EXPECT_EQ(Text(56), "You have reached your destination.");
+
+  const struct {
+    const char* name;
+    std::uint8_t atArrivalPlace;
+    const char* road;
+    int mode;
+  } after[] = {
+      {"still there", 1, "You have reached your destination.", 2},
+      {"driven away", 0, "", 0},
+  };
+  for (const auto& step : after) {
+    SCOPED_TRACE(step.name);
+    SnapshotValues ended;
+    ended.legFinished = 1;
+    ended.destinationReached = 1;
+    ended.atArrivalPlace = step.atArrivalPlace;
+    ended.remainingTime = -1;
+    Write(ended);
+    EXPECT_EQ(Text(56), step.road);
+    EXPECT_EQ(Visible(56), step.mode != 0);
+    EXPECT_EQ(form->GetRoadTextMode(), step.mode);
+    EXPECT_EQ(Visible(52), step.mode == 2);
+  }
+}
+
 TEST_F(MapViewAreaTest, AMenuHidesTheGuidanceAndClosingItReevaluatesTheSignpostPanel) {
   ASSERT_NO_FATAL_FAILURE(Start());
   MapAreaForm* form = OpenArea();

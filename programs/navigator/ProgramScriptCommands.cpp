@@ -352,7 +352,9 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                      " request-state=" + (status != nullptr ? std::to_string(status->state) : std::string("-")) +
                      " step=" + (status != nullptr ? std::to_string(status->code) : std::string("-")) +
                      " arrived=" + std::to_string(info.destinationReached);
-  return line;
+  char where[64];
+  std::snprintf(where, sizeof where, " position=%.6f,%.6f", lastFix.latitude, lastFix.longitude);
+  return line + where;
 }
 
 bool ProgramScriptCommands::Clock(const std::vector<std::string>& words, std::string& why) {

@@ -90,6 +90,7 @@ void SnapshotWriter::Apply(const SnapshotValues& v) {
   info.waypointReached = v.waypointReached;
   info.positionValid = v.positionValid;
   info.destinationReached = v.destinationReached;
+  info.atArrivalPlace = v.atArrivalPlace;
   info.onLastSegment = v.onLastSegment;
   Put(info.approaching, v.approaching, c.approachChanged);
   Put(info.approachSignal, v.approachSignal, c.approachChanged);

@@ -55,6 +55,7 @@ struct SnapshotValues {
   std::uint8_t waypointReached = 0;
   std::uint8_t positionValid = 0;
   std::uint8_t destinationReached = 0;
+  std::uint8_t atArrivalPlace = 0;
   std::uint8_t onLastSegment = 0;
   std::uint8_t approaching = 0;
   std::uint8_t approachSignal = 0;

@@ -20,6 +20,7 @@
 #include "foundation/LanguageTable.h"
 #include "foundation/String.h"
 #include "support/DriveImageTest.h"
+#include "support/ElementReadings.h"
 
 namespace {
 
@@ -32,29 +33,12 @@ struct GuidanceTextsSettings {
 
 using GuidanceTextsEndToEndTest = DriveImageTest<GuidanceTextsSettings>;
 
-std::vector<std::string> GuidanceTextsLines(const fs::path& file) {
-  std::vector<std::string> lines;
-  std::istringstream in(FileText(file));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The quoted text of element `id` in a line of "mapview" or "elements"; "-" when it is hidden.
-std::string GuidanceTextsValue(const std::string& line, int id) {
-  const std::string key = " " + std::to_string(id) + "=";
-  const std::size_t at = line.find(key);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size();
-  if (from >= line.size() || line[from] != '"') return "-";
-  return line.substr(from + 1, line.find('"', from + 1) - from - 1);
-}
-
 // The texts of one element in the order read, without repeats in a row; empty and hidden readings
 // left out.
 std::vector<std::string> ShownInTurn(const std::vector<std::string>& lines, int id) {
   std::vector<std::string> shown;
   for (const std::string& line : lines) {
-    const std::string text = GuidanceTextsValue(line, id);
+    const std::string text = ElementReading(line, id);
     if (text.empty() || text == "-") continue;
     if (shown.empty() || shown.back() != text) shown.push_back(text);
   }
@@ -90,7 +74,7 @@ TEST_F(GuidanceTextsEndToEndTest, TheArrivalTimeKeepsItsMinute) {
   ASSERT_EQ(run.code, 0) << run.errors;
   for (const char* file : {"map.txt", "turns.txt"}) {
     SCOPED_TRACE(file);
-    const std::vector<std::string> shown = ShownInTurn(GuidanceTextsLines(run.files.at(file)), 55);
+    const std::vector<std::string> shown = ShownInTurn(FileLines(run.files.at(file)), 55);
     ASSERT_FALSE(shown.empty()) << "no arrival time was shown";
     EXPECT_EQ(ComesBack(shown), "");
   }
@@ -133,9 +117,9 @@ TEST_F(GuidanceTextsEndToEndTest, RussianTurnByTurnScreenSpellsTheMapsNames) {
       {"turns"}, "480x272", {"turns.txt"});
   ASSERT_EQ(run.code, 0) << run.errors;
   int names = 0;
-  for (const std::string& line : GuidanceTextsLines(run.files.at("turns.txt"))) {
+  for (const std::string& line : FileLines(run.files.at("turns.txt"))) {
     for (int id : {49, 50}) {
-      const std::string text = GuidanceTextsValue(line, id);
+      const std::string text = ElementReading(line, id);
       SCOPED_TRACE(text);
       EXPECT_EQ(text.find('\\'), std::string::npos) << "the map's backslash";
       EXPECT_FALSE(MixesScripts(text)) << "a letter of the Cyrillic page inside a map name";
@@ -183,11 +167,11 @@ TEST_F(GuidanceTextsEndToEndTest, TheTurnByTurnScreenShowsItsRoadsAndTheArrivalW
         },
         {"turns", "arrived"}, "480x272", {"turns.txt", "fit.txt"});
     ASSERT_EQ(run.code, 0) << run.errors;
-    const std::vector<std::string> next = ShownInTurn(GuidanceTextsLines(run.files.at("turns.txt")), 50);
+    const std::vector<std::string> next = ShownInTurn(FileLines(run.files.at("turns.txt")), 50);
     EXPECT_GT(next.size(), 2u) << "the next roads were hardly shown";
     EXPECT_NE(std::find(next.begin(), next.end(), language.arrival), next.end()) << "the arrival message was not shown";
     int roads = 0;
-    for (const std::string& line : GuidanceTextsLines(run.files.at("fit.txt"))) {
+    for (const std::string& line : FileLines(run.files.at("fit.txt"))) {
       // A road's text cut by its box, or laid over another text.
       EXPECT_EQ(line.find("CurrentRoad \""), std::string::npos) << line;
       EXPECT_EQ(line.find("NextRoad \""), std::string::npos) << line;
