@@ -48,6 +48,21 @@ constexpr char kShellLeaves[] = "wait 8000\n";
 constexpr char kNavigatorZoneScreen[] = "key hk4\nidle\ntap 416 124\nidle\ntap 62 43\nidle\n";
 constexpr char kNavigatorBackAndQuit[] = "tap 420 191\nidle\ntap 440 244\nidle\n";
 
+// Waits until a program of the device (by its namespace variable, "VELOMAR_IPC_NAMESPACE=...") shows
+// a top-level window titled `title`: a program publishes its windows once it has joined the device,
+// so from then on the device's reboot reaches it. False after a minute without it (a hang guard).
+bool AwaitDeviceWindow(const std::string& variable, const char16_t* title) {
+  const std::string previous = ce::NamedObjectNamespace();
+  ce::SetNamedObjectNamespace(variable.substr(variable.find('=') + 1));
+  bool shown = false;
+  for (int i = 0; i < 1200 && !shown; ++i) {
+    for (const auto& window : ce::device_programs::OtherWindows()) shown |= window.text == title;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ce::SetNamedObjectNamespace(previous);
+  return shown;
+}
+
 long ShellDeviceRegistryNumber(const fs::path& image, const char16_t* key, const char16_t* name,
                                ce::HKEY root = ce::HKEY_CURRENT_USER) {
   const std::string previous = ce::GetDeviceRoot();
@@ -203,8 +218,9 @@ TEST(ShellDeviceFactoryReset, TheRebootEndsBothProgramsAndTheNextStartHasTheFact
   shell.insert(shell.end(), options.begin(), options.end());
   int navigatorCode = -2;
   std::thread running([&] { navigatorCode = RunProgram(navigator, {device}, 120, image / "navigator.errors.txt"); });
-  // The navigator is up once it has read its settings file into the registry and painted.
-  std::this_thread::sleep_for(std::chrono::seconds(5));
+  // The navigator makes its window after it has read its settings file into the registry; the reset
+  // comes after that, however long the start takes.
+  EXPECT_TRUE(AwaitDeviceWindow(device, u"Velomar")) << FileText(image / "navigator.errors.txt");
   EXPECT_EQ(RunProgram(shell, {device}, 120, image / "shell.errors.txt"), 0) << FileText(image / "shell.errors.txt");
   running.join();
   EXPECT_EQ(navigatorCode, 0) << "ended by the reboot, not killed by the test";
@@ -342,20 +358,25 @@ TEST(ShellDeviceWindowed, TheNavigationButtonOpensTheNavigatorAndTheShellLeaves)
   auto window = [](const char16_t* title) { return ce::FindWindow(u"SkinFrame", title) != nullptr; };
   using Clock = std::chrono::steady_clock;
   bool shellShown = false, navigatorShown = false;
+  Clock::time_point shellSeenAt;
   for (const auto start = Clock::now(); Clock::now() - start < std::chrono::seconds(60) && !navigatorShown;) {
-    shellShown |= window(u"Velomar Start");
+    if (!shellShown && window(u"Velomar Start")) {
+      shellShown = true;
+      shellSeenAt = Clock::now();
+    }
     navigatorShown = window(u"Velomar");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const auto navigatorAt = Clock::now();
-  EXPECT_TRUE(shellShown);
+  ASSERT_TRUE(shellShown);
   ASSERT_TRUE(navigatorShown) << FileText(image / "shell.errors.txt");
-  while (window(u"Velomar Start") && Clock::now() - navigatorAt < std::chrono::seconds(30)) {
+  for (int i = 0; i < 1200 && window(u"Velomar Start"); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const double closedAfter = std::chrono::duration<double>(Clock::now() - navigatorAt).count();
-  EXPECT_GT(closedAfter, 5.0);
-  EXPECT_LT(closedAfter, 12.0);
+  EXPECT_FALSE(window(u"Velomar Start")) << "the shell stays";
+  // The script taps a second after the shell's window appeared, and the shell waits its 7 s after
+  // starting the navigator: however slow the machine, its window was seen for more than 7 s.
+  const double shownFor = std::chrono::duration<double>(Clock::now() - shellSeenAt).count();
+  EXPECT_GE(shownFor, 7.0);
   shell.join();
   EXPECT_EQ(shellCode, 0) << FileText(image / "shell.errors.txt");
   EXPECT_TRUE(window(u"Velomar")) << "the navigator runs on";
