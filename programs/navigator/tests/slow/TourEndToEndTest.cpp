@@ -342,10 +342,13 @@ TEST_P(TourEndToEnd, ANewDriverTypesAnAddressDrivesThereAndSeesEveryScreenWhole)
         EXPECT_NE(RunProgram({"/usr/bin/xmessage", "-geometry", "480x272+0+0", "-timeout", "2", "cover"},
                              {"DISPLAY=" + server->Display()}, 30),
                   -1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        // The navigator paints what the cover hid once its window is uncovered, however long that takes.
         Picture shown, shot;
-        shown = server->Screen(0, 0, 480, 272);
         ASSERT_TRUE(shot.Read(shots / "10-settings.png"));
+        within(60, [&] {
+          shown = server->Screen(0, 0, 480, 272);
+          return CompareShots(shown, shot, 8).Accepts(kTourTolerance);
+        });
         EXPECT_TRUE(CompareShots(shown, shot, 8).Accepts(kTourTolerance))
             << CompareShots(shown, shot, 8) << "; the uncovered window, kept as uncovered.png";
         shown.Write(shots / "uncovered.png");
