@@ -213,7 +213,7 @@ bool HostPathToDevicePath(const std::string& hostPath, std::u16string* devicePat
   std::string name;
   const std::size_t slash = hostPath.rfind('/');
   if (slash == std::string::npos) {
-    folder = ".";
+    folder = std::string(1, '.');  // a literal assigned here trips a false -Wrestrict in GCC 12
     name = hostPath;
   } else if (slash + 1 < hostPath.size()) {
     folder = slash == 0 ? "/" : hostPath.substr(0, slash);
