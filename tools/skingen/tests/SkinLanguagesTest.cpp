@@ -458,22 +458,25 @@ class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
         continue;
       }
       for (const auto& element : form->GetElementNodes()) {
-        const std::string id = element->GetProperty("textid");
-        if (id.empty() || !element->hasRect) continue;
-        const int number = std::stoi(id);
-        if (!wanted.texts.empty() && wanted.texts.count(number) == 0) continue;
-        const char* text = manager_->GetText(number);
-        if (!text || !*text) continue;
-        SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
-        if (font == nullptr) {
-          ADD_FAILURE() << name << " " << element->name << ": no font";
-          continue;
+        // The element's text, or the texts of its states (N-state buttons).
+        for (const char* property : {"textid", "textid1", "textid2", "textid3", "textid4"}) {
+          const std::string id = element->GetProperty(property);
+          if (id.empty() || !element->hasRect) continue;
+          const int number = std::stoi(id);
+          if (!wanted.texts.empty() && wanted.texts.count(number) == 0) continue;
+          const char* text = manager_->GetText(number);
+          if (!text || !*text) continue;
+          SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
+          if (font == nullptr) {
+            ADD_FAILURE() << name << " " << element->name << ": no font";
+            continue;
+          }
+          const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
+          const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
+          ++checked;
+          EXPECT_TRUE(layout.fits) << name << " " << element->name << " text " << id << " \"" << text
+                                   << "\": " << Describe(layout, box);
         }
-        const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
-        const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
-        ++checked;
-        EXPECT_TRUE(layout.fits) << name << " " << element->name << " text " << id << " \"" << text
-                                 << "\": " << Describe(layout, box);
       }
     }
     return checked;
@@ -484,6 +487,12 @@ class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
 // does: the keyboards' Cancel and OK.
 TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
   EXPECT_GT(CheckLabelsWhole({"Keyboard", {2620, 2621}}), 10);
+}
+
+// The navigation menu's six narrow buttons (turn-by-turn, overview, guidance menu, GPS,
+// simulation, and the route update with its off-route state) show every label whole.
+TEST_P(SkinLanguagesInTheirFonts, TheNavigationMenusButtonsShowTheirLabelsWhole) {
+  EXPECT_EQ(CheckLabelsWhole({"NavigationMenu", {}}), 7);
 }
 
 // The map menus' tabs (view, destination, route, settings; one word each) and the go-to view's
