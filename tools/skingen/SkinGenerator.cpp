@@ -187,7 +187,7 @@ bool WriteSizeBitmaps(const SkinScreenSize& size, const fs::path& folder, const 
          WritePng(DrawDestinationFlag(2 * size.iconSize).get(), folder / "destreached.png", false, error) &&
          WritePng(DrawSplash(size.width, size.height, titleFont.data(), static_cast<std::uint32_t>(titleFont.size())).get(),
                   folder / "SplashScreen.png", false, error) &&
-         WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, size.navButtonWidth, size.menuButtonHeight).get(),
+         WritePng(DrawButtonLooks(ButtonLook::kMenuStrip, size.navButtonWidth, size.navButtonHeight).get(),
                   folder / "NavButton.png", false, error) &&
          WritePng(DrawDistanceBarStrip(size.distanceBarWidth, size.distanceBarHeight, kDistanceBarStates).get(),
                   folder / "TbtBar.png", false, error) &&
@@ -237,9 +237,9 @@ bool WritePoiIcons(const fs::path& folder, std::string* error) {
 
 const std::vector<SkinScreenSize>& DefaultSkinSizes() {
   static const std::vector<SkinScreenSize> sizes = {
-      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36, 64, 24, 32, 76, 168, 12, 20, 32, 16},
-      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32, 64, 24, 32, 50, 72, 10, 18, 28, 14},
-      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40, 48, 18, 24, 38, 112, 10, 18, 28, 14},
+      {480, 272, 80, 56, 116, 44, 228, 68, 28, 48, 36, 64, 24, 32, 76, 168, 12, 20, 32, 16, 44},
+      {320, 240, 52, 48, 76, 44, 150, 56, 24, 32, 32, 64, 24, 32, 50, 72, 10, 18, 28, 14, 44},
+      {240, 320, 40, 56, 116, 44, 111, 90, 28, 24, 40, 48, 18, 24, 77, 112, 10, 18, 28, 14, 21},
   };
   return sizes;
 }

@@ -46,12 +46,14 @@ struct SkinScreenSize {
   int manoeuvreIcon;  // the bitmap manoeuvre icon's tiles, square
   int laneWidth;      // a lane arrow's tile
   int laneHeight;
-  int navButtonWidth;  // a button of the navigation menu (menu button height)
+  int navButtonWidth;  // a button of the navigation menu
   int distanceBarWidth;  // a tile of the turn-by-turn screen's distance bar
   int distanceBarHeight;
   int statusIcon;  // the signal and reception icons' tiles, square
   int batteryWidth;  // the battery icon's tile
   int batteryHeight;
+  int navButtonHeight;  // a button of the navigation menu (the menu button height, or half of it
+                        // where its buttons stand in two rows)
 };
 
 // 480 x 272, 320 x 240, 240 x 320.

@@ -458,22 +458,25 @@ class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
         continue;
       }
       for (const auto& element : form->GetElementNodes()) {
-        const std::string id = element->GetProperty("textid");
-        if (id.empty() || !element->hasRect) continue;
-        const int number = std::stoi(id);
-        if (!wanted.texts.empty() && wanted.texts.count(number) == 0) continue;
-        const char* text = manager_->GetText(number);
-        if (!text || !*text) continue;
-        SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
-        if (font == nullptr) {
-          ADD_FAILURE() << name << " " << element->name << ": no font";
-          continue;
+        // The element's text, or the texts of its states (N-state buttons).
+        for (const char* property : {"textid", "textid1", "textid2", "textid3", "textid4"}) {
+          const std::string id = element->GetProperty(property);
+          if (id.empty() || !element->hasRect) continue;
+          const int number = std::stoi(id);
+          if (!wanted.texts.empty() && wanted.texts.count(number) == 0) continue;
+          const char* text = manager_->GetText(number);
+          if (!text || !*text) continue;
+          SkinFont* font = manager_->GetFont(element->font < 0 ? 0 : element->font);
+          if (font == nullptr) {
+            ADD_FAILURE() << name << " " << element->name << ": no font";
+            continue;
+          }
+          const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
+          const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
+          ++checked;
+          EXPECT_TRUE(layout.fits) << name << " " << element->name << " text " << id << " \"" << text
+                                   << "\": " << Describe(layout, box);
         }
-        const SkinRect box = element->hasTextRect ? element->textRect : element->rect;
-        const TextInBox layout = LayOut(font, text, box, std::string(element->GetProperty("wordbreak")) == "yes");
-        ++checked;
-        EXPECT_TRUE(layout.fits) << name << " " << element->name << " text " << id << " \"" << text
-                                 << "\": " << Describe(layout, box);
       }
     }
     return checked;
@@ -484,6 +487,12 @@ class SkinLanguagesInTheirFonts : public SkinLanguagesOnDevice {
 // does: the keyboards' Cancel and OK.
 TEST_P(SkinLanguagesInTheirFonts, TheKeyboardsCancelAndOkShowTheirLabelsWhole) {
   EXPECT_GT(CheckLabelsWhole({"Keyboard", {2620, 2621}}), 10);
+}
+
+// The navigation menu's six narrow buttons (turn-by-turn, overview, guidance menu, GPS,
+// simulation, and the route update with its off-route state) show every label whole.
+TEST_P(SkinLanguagesInTheirFonts, TheNavigationMenusButtonsShowTheirLabelsWhole) {
+  EXPECT_EQ(CheckLabelsWhole({"NavigationMenu", {}}), 7);
 }
 
 // The map menus' tabs (view, destination, route, settings; one word each) and the go-to view's
@@ -536,23 +545,27 @@ TEST_P(SkinLanguagesOnDevice, TheChoicesOfTheLanguageKeyboardAndZoneListsFitThei
   }
 }
 
-// The road boxes of the turn-by-turn screen: what a driver must read there is shown whole, the
-// arrival message and the long names of the default map's streets with and without their road
-// number, in the language's code page (the Cyrillic and Greek pages spell the sharp s "SS"),
-// broken into lines as the element breaks them (after a break character, which stays on the
-// first line).
-TEST_P(SkinLanguagesInTheirFonts, TheTurnByTurnRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
-  auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode("TurnByTurnArea"));
-  ASSERT_NE(form, nullptr);
+// The road boxes of the turn-by-turn screen and the road strip at the bottom of the map: what a
+// driver must read there is shown whole, the arrival message and the long names of the default
+// map's streets with and without their road number, in the language's code page (the Cyrillic and
+// Greek pages spell the sharp s "SS"), broken into lines as the element breaks them (after a break
+// character, which stays on the first line). The map's strip shows the next road when there is
+// one, else the current road, so it takes the next road's texts.
+TEST_P(SkinLanguagesInTheirFonts, TheRoadBoxesShowTheArrivalMessageAndLongStreetNamesWhole) {
   const char* arrival = manager_->GetText(20100);
   ASSERT_TRUE(arrival && *arrival);
   const TurnByTurnRoadTexts texts = LongestTurnByTurnRoadTexts(arrival);
   struct Box {
+    const char* form;
     const char* element;
     const std::vector<std::string>& texts;
   };
-  const Box boxes[] = {{"CurrentRoad", texts.current}, {"NextRoad", texts.next}};
+  const Box boxes[] = {{"TurnByTurnArea", "CurrentRoad", texts.current},
+                       {"TurnByTurnArea", "NextRoad", texts.next},
+                       {"MapViewArea", "RoadText", texts.next}};
   for (const Box& box : boxes) {
+    auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode(box.form));
+    ASSERT_NE(form, nullptr) << box.form;
     const SkinNode* node = nullptr;
     for (const auto& element : form->GetElementNodes()) {
       if (std::string(element->name) == box.element) node = element.get();
@@ -571,8 +584,9 @@ TEST_P(SkinLanguagesInTheirFonts, TheTurnByTurnRoadBoxesShowTheArrivalMessageAnd
       for (const std::string& line : lines) widest = std::max(widest, WidthOf(font, line));
       const int height = static_cast<int>(lines.size()) * font->GetHeight();
       EXPECT_TRUE(widest <= rect.Width() && height <= rect.Height())
-          << box.element << " \"" << text << "\": " << lines.size() << " line(s) of " << font->GetHeight()
-          << " pixels, the widest " << widest << ", in a box of " << rect.Width() << " x " << rect.Height();
+          << box.form << " " << box.element << " \"" << text << "\": " << lines.size() << " line(s) of "
+          << font->GetHeight() << " pixels, the widest " << widest << ", in a box of " << rect.Width() << " x "
+          << rect.Height();
     }
   }
 }
@@ -606,6 +620,64 @@ TEST_P(SkinLanguagesInTheirFonts, TheTurnByTurnScreenDrawsItsLongestRoadTextsWho
     EXPECT_EQ(placed, static_cast<int>(shown->size())) << id;
     box->SetText("", false);
   }
+}
+
+// The map's road strip (element 56) as the skin draws it, with the same texts as the turn-by-turn
+// screen's next road: each shows whole inside the strip, and its lines cover no other element over
+// the map (the road marks beside it, the scale, the time and distance boxes, the buttons) nor any
+// other text. The map itself lies beneath all of them, and the map menus (and the menu of an item
+// tapped on the map) open over it with the guidance boxes hidden: they are hidden here.
+TEST_P(SkinLanguagesInTheirFonts, TheMapsRoadStripDrawsItsLongestTextsWholeBesideTheOtherElements) {
+  std::string error;
+  // The program's own element classes (the map, the scale, the progress box) are not made here;
+  // the form is shown without them, and their places come from the form's description.
+  session_->ShowForm({"MapViewArea", 102}, &error);
+  SkinElement* screen = manager_->FindNodeElement("MapViewArea");
+  ASSERT_NE(screen, nullptr) << error;
+  auto* form = static_cast<SkinFormNode*>(frame_->FindFormNode("MapViewArea"));
+  ASSERT_NE(form, nullptr);
+  const SkinNode* strip = nullptr;
+  std::vector<const SkinNode*> neighbours;
+  for (const auto& element : form->GetElementNodes()) {
+    const std::string name = element->name;
+    if (name == "RoadText") strip = element.get();
+    const bool menu = name.rfind("MapMenu", 0) == 0 || name == "DynamicMapItemSelectionMenu";
+    if (menu) {
+      if (SkinElement* shown = manager_->FindNodeElement(element->GetProperty("form"))) shown->SetVisible(false, true, false);
+    }
+    if (name != "RoadText" && name != "MapView" && !menu && element->hasRect) neighbours.push_back(element.get());
+  }
+  ASSERT_NE(strip, nullptr);
+  EXPECT_GT(neighbours.size(), 10u);
+  const char* arrival = manager_->GetText(20100);
+  ASSERT_TRUE(arrival && *arrival);
+  const TurnByTurnRoadTexts texts = LongestTurnByTurnRoadTexts(arrival);
+  SkinElement* box = manager_->FindElementInForm("MapViewArea", 56);
+  ASSERT_TRUE(box != nullptr && box->GetName() != nullptr);
+  box->SetVisible(true, true, false);
+  // The form's descriptions place the elements in the form; the strip's own place gives the shift
+  // to the screen.
+  const SkinRect stripOnScreen = box->RectToScreen(box->GetLocalRect());
+  const int dx = stripOnScreen.x1 - strip->rect.x1, dy = stripOnScreen.y1 - strip->rect.y1;
+  int placed = 0;
+  for (const std::string& text : texts.next) {
+    box->SetText(text.c_str(), false);
+    TextPlacement placement;
+    if (!PlaceElementText(*box, placement)) continue;
+    ++placed;
+    EXPECT_TRUE(placement.fits) << "\"" << text << "\" covers " << placement.ink << " beyond the strip "
+                                << stripOnScreen;
+    for (const SkinNode* neighbour : neighbours) {
+      EXPECT_FALSE(placement.ink.Overlaps(neighbour->rect.Shifted(dx, dy)))
+          << "\"" << text << "\" covers " << placement.ink << ", over " << neighbour->name << " "
+          << neighbour->rect.Shifted(dx, dy);
+    }
+    for (const std::string& problem : TextFitProblems(*screen)) {
+      if (problem.find(" RoadText ") != std::string::npos) ADD_FAILURE() << problem;
+    }
+  }
+  EXPECT_EQ(placed, static_cast<int>(texts.next.size()));
+  box->SetText("", false);
 }
 
 std::vector<SkinLanguageCase> SkinLanguageCases() {
