@@ -79,6 +79,15 @@ bool Settle(bool threadsOnly = false) {
   return false;
 }
 
+// Settles before a step that needs a settled program: -1 once it has, otherwise the run's end: 0
+// when the program is ending anyway, 3 (reported at the script's line) when it is still busy.
+int SettleOrEnd(int line) {
+  if (Settle()) return -1;
+  if (Stopping()) return 0;
+  Report(line, "the program did not settle");
+  return 3;
+}
+
 // Moves the test clock to `target`, stopping at every due timer and timed wait on the way.
 bool AdvanceTo(TestClock& clock, std::uint64_t target) {
   for (;;) {
@@ -123,11 +132,7 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
         input::PointerDown(c.x, c.y);
         // A press still busy at the limit ends the run: going on without its release would leave
         // the press for the next tap to finish, a click somewhere the script never tapped.
-        if (!Settle()) {
-          if (Stopping()) return 0;
-          Report(c.line, "the program did not settle");
-          return 3;
-        }
+        if (const int code = SettleOrEnd(c.line); code >= 0) return code;
         input::PointerUp(c.x, c.y);
         break;
       case Kind::Press: input::PointerDown(c.x, c.y); break;
@@ -156,11 +161,7 @@ int Run(const std::vector<ScriptCommand>& commands, TestClock* clock) {
       case Kind::Idle: break;
       case Kind::Shot:
         // A picture of a screen still changing would show some moment of it, not the settled one.
-        if (!Settle()) {
-          if (Stopping()) return 0;
-          Report(c.line, "the program did not settle");
-          return 3;
-        }
+        if (const int code = SettleOrEnd(c.line); code >= 0) return code;
         if (!WriteScreenPng(c.file)) {
           Report(c.line, "cannot write " + c.file);
           return 2;

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/GeoCoord.h"
 #include "support/DriveImageTest.h"
 #include "support/ElementReadings.h"
 #include "support/StandingNmea.h"
@@ -47,10 +47,7 @@ struct ArrivalFix {
 };
 
 double ArrivalMetresBetween(double latitudeA, double longitudeA, double latitudeB, double longitudeB) {
-  constexpr double kMetresPerDegree = 111320, kPi = 3.14159265358979323846;
-  const double dy = (latitudeA - latitudeB) * kMetresPerDegree;
-  const double dx = (longitudeA - longitudeB) * kMetresPerDegree * std::cos(latitudeA * kPi / 180);
-  return std::hypot(dx, dy);
+  return GeoCoord(latitudeA, longitudeA).GreatCircleDistanceCm(GeoCoord(latitudeB, longitudeB)) / 100.0;
 }
 
 // "5333.4650" (degrees, then minutes) as degrees.
@@ -102,15 +99,7 @@ std::string ArrivalDrive(const std::vector<ArrivalFix>& recorded) {
   for (std::size_t i = nearest + 1; i <= last; ++i) fixes.push_back(recorded[i]);
   std::string log;
   for (std::size_t i = 0; i < fixes.size(); ++i) {
-    const int t = 12 * 3600 + static_cast<int>(i);
-    char time[24];
-    std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600, t / 60 % 60, t % 60);
-    const std::string where =
-        NmeaDegrees(fixes[i].latitude, 2) + ",N," + NmeaDegrees(fixes[i].longitude, 3) + ",E";
-    char motion[48];
-    std::snprintf(motion, sizeof motion, "%.2f,%.1f", fixes[i].knots, fixes[i].course);
-    log += Sentence("GPRMC," + std::string(time) + ",A," + where + "," + motion + ",010524,,,A");
-    log += Sentence("GPGGA," + std::string(time) + "," + where + ",1,08,0.9,40.0,M,39.0,M,,");
+    log += NmeaFix(static_cast<int>(i), fixes[i].latitude, fixes[i].longitude, fixes[i].knots, fixes[i].course);
   }
   return log;
 }
