@@ -117,7 +117,8 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
   for (int i = incremental ? *lastIndex + 1 : from;; ++i) {
     if (i >= route->GetSegmentCount()) {
       *done = route->complete;
-      *lastIndex = route->GetSegmentCount() - 1;
+      // A route still being calculated grows: a run at its end waits for the segment it leads to.
+      *lastIndex = (runStart >= 0 && route->complete == 0 ? runStart : route->GetSegmentCount()) - 1;
       return true;
     }
     RouteSegment* segment = route->GetSegmentAt(i);
@@ -132,7 +133,10 @@ bool RouteFollower::BuildRouteList(bool incremental, Route* route, std::int32_t*
       if (!segment->flags.IsFlag8000() || i > route->nameLimit) {
         routeLock.Release();
         RequestMissingNames(route, i + 1);
-        *lastIndex = i - 1;
+        // A run of unsigned segments before this one stays pending: the next build walks it again,
+        // so that the entry it leads into starts at the run's first segment and keeps the run's own
+        // name and direction text, as a build at once would.
+        *lastIndex = (runStart >= 0 ? runStart : i) - 1;
         return false;
       }
     }

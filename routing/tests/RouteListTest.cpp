@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,60 @@ TEST_F(RouteListTest, NamesArriveOverSeveralUpdates) {
   EXPECT_EQ(follower.legItems.size(), 1u);
   EXPECT_EQ(item.routeRef, 99);
   EXPECT_EQ(follower.GetLegItem(routes.back().get()), list);  // where the snapshot may point
+}
+
+// A list built over several updates must equal the one built at once, wherever the walk had to
+// stop: at a segment whose names are still missing, or at the end of a route still being
+// calculated. A run of unsigned segments right before the stop stays pending, so that the entry it
+// leads into starts at the run's first segment with the run's own name and direction text.
+TEST_F(RouteListTest, AListBuiltOverTwoUpdatesEqualsOneBuiltAtOnce) {
+  std::vector<Seg> parts = {Signed("A1"), Seg{}, Street("Ring"), Signed("B96"), Signed("B96"), Seg{}, Signed("A20")};
+  parts[1].entry = "Neustadt";
+  const std::vector<Seg> road = Road(parts);
+  const int count = static_cast<int>(road.size());
+  auto printed = [](const RouteSegmentNameList* list) {
+    std::ostringstream text;
+    if (list != nullptr) text << *list;
+    return text.str();
+  };
+  // Leg 1, so that its list is extended rather than rebuilt.
+  auto legOf = [&](const std::vector<Seg>& segs) {
+    routes.clear();
+    job.routes.clear();
+    job.legEnds.clear();
+    follower.ClearGuidanceLists();
+    AddLeg(Road({Signed("X1")}));
+    return AddLeg(segs);
+  };
+  Route* whole = legOf(road);
+  follower.UpdateLegItem(whole);
+  const std::string expected = printed(follower.GetLegItem(whole));
+  ASSERT_NE(expected.find("\"B96\" start=1"), std::string::npos) << expected;
+
+  for (int cut = 1; cut < count; ++cut) {
+    SCOPED_TRACE("names from segment " + std::to_string(cut) + " arrive later");
+    Route* route = legOf(road);
+    for (int i = cut; i < count; ++i) route->GetSegmentAt(i)->flags.SetFlag8000(false);
+    follower.UpdateLegItem(route);
+    for (int i = cut; i < count; ++i) route->GetSegmentAt(i)->flags.SetFlag8000(true);
+    follower.UpdateLegItem(route);
+    EXPECT_EQ(printed(follower.GetLegItem(route)), expected);
+  }
+  for (int cut = 1; cut < count; ++cut) {
+    SCOPED_TRACE("segments from " + std::to_string(cut) + " on are calculated later");
+    Route* route = legOf(road);
+    std::vector<std::unique_ptr<RouteSegment>> later;
+    for (int i = cut; i < count; ++i) later.push_back(std::move(route->segments[static_cast<std::size_t>(i)]));
+    route->segments.resize(static_cast<std::size_t>(cut));
+    route->sections[0]->lastSegment = cut - 1;
+    route->complete = 0;
+    follower.UpdateLegItem(route);
+    for (auto& segment : later) route->segments.push_back(std::move(segment));
+    route->sections[0]->lastSegment = count - 1;
+    route->complete = 1;
+    follower.UpdateLegItem(route);
+    EXPECT_EQ(printed(follower.GetLegItem(route)), expected);
+  }
 }
 
 TEST_F(RouteListTest, LongWalksForNamesYieldEveryThousandSegments) {
