@@ -37,8 +37,32 @@ bool ParseDecimal(const std::string& text, std::uint32_t& value) {
   return true;
 }
 
-// Texts the service's XML reader cannot read unescaped.
-bool Sendable(const std::string& text) { return text.find_first_of("\"&<") == std::string::npos; }
+// An account text as XML attribute value or content: the characters that would end or break it
+// become character references, the one form of escape that every XML reader reads (named entities
+// are not read by all).
+std::string Escaped(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += "&#34;";
+        break;
+      case '&':
+        out += "&#38;";
+        break;
+      case '<':
+        out += "&#60;";
+        break;
+      case '>':
+        out += "&#62;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
 
 std::string Attribute(const char* name, const std::string& value) { return std::string(name) + "=\"" + value + "\""; }
 
@@ -119,9 +143,6 @@ bool TtiHttpRequest::BuildBody() {
   std::snprintf(contentLengthText, sizeof contentLengthText, "0");
   static const OnlineAccount kNoAccount;
   const OnlineAccount& a = account != nullptr ? *account : kNoAccount;
-  for (const std::string* text : {&a.userName, &a.password, &a.number, &a.code}) {
-    if (!Sendable(*text)) return false;
-  }
   const TrafficAreaRequest* area = areaRequest;
   const bool compressed = area == nullptr || area->compressFlag != 0;
 
@@ -141,12 +162,12 @@ bool TtiHttpRequest::BuildBody() {
   head += "<s " + Attribute("m", version) + " " + Attribute("x", "1.5.0") + " " + Attribute("c", "1.2.0") + " " +
           Attribute("n", "1") + " " + Attribute("r", "1") + " " + Attribute("l", language) + " " +
           Attribute("p", kindText) + " " + Attribute("b", serviceText) + ">1</s>";
-  std::string user = a.userName + "@";
+  std::string user = Escaped(a.userName) + "@";
   if (a.tNumberIndex >= 0 && a.tNumberIndex < static_cast<std::int32_t>(a.tNumbers.size())) {
     user += "T" + Number(a.tNumbers[static_cast<std::size_t>(a.tNumberIndex)] & 0xFFFFu);
   }
-  head += "<u " + Attribute("p", a.password) + " " + Attribute("m", a.number) + " " +
-          Attribute("l", a.code.empty() ? " " : a.code) + ">" + user + "</u>";
+  head += "<u " + Attribute("p", Escaped(a.password)) + " " + Attribute("m", Escaped(a.number)) + " " +
+          Attribute("l", a.code.empty() ? " " : Escaped(a.code)) + ">" + user + "</u>";
   head += resumeOffset != 0 ? "<d " + Attribute("b", Number(resumeOffset)) + ">" : "<d>";
   head += "<tmc>";
   if (area != nullptr && area->radius != 0) {

@@ -3,10 +3,10 @@
 // the messages already held. The host's HTTP queue writes the head from GetHeader in its own
 // header order and sends the body.
 //
-// Settings that would make the request line longer than 254 characters, and account texts that the
-// service's XML reader cannot read unescaped, refuse the request: none is made, rather than one
-// that addresses another resource or carries broken XML. A body keeps its closing tags: known
-// messages that do not fit are left out whole.
+// Settings that would make the request line longer than 254 characters refuse the request: none is
+// made, rather than one that addresses another resource. The account's texts are escaped, so that
+// any text the user holds reaches the service as it is. A body keeps its closing tags: known
+// messages that do not fit are left out whole, and a body whose fixed part does not fit is not made.
 #pragma once
 
 #include <cstdint>
@@ -42,7 +42,7 @@ class TtiHttpRequest : public HttpRequest {
   // Copies the text to the body at the offset; 0 (nothing copied) when it would pass 8191 bytes.
   int AppendBody(int offset, const char* text);
   // Writes the traffic request's body; false (the request must not be sent) when the fixed part
-  // does not fit or an account text cannot be sent. Sets the length and the response time-out.
+  // does not fit. Sets the length and the response time-out.
   bool BuildBody();
 
   char requestLine[kLineSize] = {};

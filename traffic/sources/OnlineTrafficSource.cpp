@@ -289,8 +289,22 @@ void OnlineTrafficSource::Send(RequestQueue* queue, std::unique_ptr<TtiHttpReque
   if (sendArea_.hasOwner) book_.CollectKnownMessages(sendArea_.knownMessages);
   request->areaRequest = &sendArea_;
   request->listener = &requestSide_;
-  request->BuildBody();
-  queue->Enqueue(request.release());
+  if (request->BuildBody()) {
+    queue->Enqueue(request.release());
+    return;
+  }
+  // Without its body the request asks the service nothing (it was once sent with Content-Length 0
+  // all the same): the cycle ends as one whose connection is lost for good.
+  {
+    ScopedLock hold(connectionLock_.get());
+    if (idle_) return;
+    connection_ = nullptr;
+    idle_ = true;
+    retries_ = 0;
+  }
+  if (onlineService_ != nullptr) onlineService_->Pause();
+  SetState(kIdle);
+  SendStatus(kStatusLost);
 }
 
 void OnlineTrafficSource::OnRequestCancelled() {

@@ -1,6 +1,7 @@
 // The online traffic exchange's formats: the request's line, head (as the HTTP queue writes it) and
 // body byte for byte, the reply document with its parts and limits, the memory character source,
 // part decompression, and the XML writer.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,16 +305,72 @@ TEST_F(TtiBodyTest, AtMostAHundredKnownMessagesAndTheClosingTagsAlwaysFit) {
   EXPECT_EQ(request.bodyLength, 0);
 }
 
-TEST_F(TtiBodyTest, AccountTextsThatNeedEscapingRefuseTheBody) {
-  for (std::string OnlineAccount::*field :
-       {&OnlineAccount::userName, &OnlineAccount::password, &OnlineAccount::number, &OnlineAccount::code}) {
-    for (const char* bad : {"a\"b", "a&b"}) {
+// The u element of a body as a conforming XML reader (expat) reads it.
+struct UserElement {
+  bool wellFormed = false;
+  std::map<std::string, std::string> attributes;
+  std::string text;
+};
+
+UserElement ReadUserElement(const std::string& body) {
+  struct State {
+    UserElement user;
+    bool inUser = false;
+  } state;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  XML_SetUserData(parser, &state);
+  XML_SetElementHandler(
+      parser,
+      [](void* data, const XML_Char* name, const XML_Char** attributes) {
+        auto* s = static_cast<State*>(data);
+        if (std::strcmp(name, "u") != 0) return;
+        s->inUser = true;
+        for (int i = 0; attributes[i] != nullptr; i += 2) s->user.attributes[attributes[i]] = attributes[i + 1];
+      },
+      [](void* data, const XML_Char* name) {
+        if (std::strcmp(name, "u") == 0) static_cast<State*>(data)->inUser = false;
+      });
+  XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char* text, int length) {
+    auto* s = static_cast<State*>(data);
+    if (s->inUser) s->user.text.append(text, static_cast<std::size_t>(length));
+  });
+  state.user.wellFormed = XML_Parse(parser, body.data(), static_cast<int>(body.size()), 1) == XML_STATUS_OK;
+  XML_ParserFree(parser);
+  return state.user;
+}
+
+// Account texts holding the characters that end or break an XML value once emptied the body, and
+// the request still went out with Content-Length 0: they are escaped and arrive as they are.
+TEST_F(TtiBodyTest, AccountTextsAreEscapedAndReadBackAsTheUserHoldsThem) {
+  const struct {
+    std::string OnlineAccount::*field;
+    const char* attribute;  // null: the element's text
+  } fields[] = {{&OnlineAccount::userName, nullptr},
+                {&OnlineAccount::password, "p"},
+                {&OnlineAccount::number, "m"},
+                {&OnlineAccount::code, "l"}};
+  for (const auto& field : fields) {
+    for (const char* text : {"a\"b", "a&b", "x<y>z", "&#38;", "\"&<>'"}) {
+      SCOPED_TRACE(std::string(field.attribute != nullptr ? field.attribute : "text") + " = " + text);
       account = Account();
-      account.*field = bad;
-      EXPECT_FALSE(request.BuildBody()) << bad;
-      EXPECT_STREQ(request.contentLengthText, "0");
+      account.*field.field = text;
+      ASSERT_TRUE(request.BuildBody());
+      const std::string body = Body(request);
+      EXPECT_STREQ(request.contentLengthText, std::to_string(body.size()).c_str());
+      const UserElement user = ReadUserElement(body);
+      ASSERT_TRUE(user.wellFormed) << body;
+      if (field.attribute != nullptr) {
+        EXPECT_EQ(user.attributes.at(field.attribute), text) << body;
+      } else {
+        EXPECT_EQ(user.text, std::string(text) + "@T9029") << body;
+      }
     }
   }
+  // Character references, which every XML reader reads, the product's own included.
+  account = Account();
+  account.password = "p\"&<>";
+  ASSERT_TRUE(request.BuildBody());
+  EXPECT_NE(Body(request).find("<u p=\"p&#34;&#38;&#60;&#62;\" "), std::string::npos) << Body(request);
 }
 
 // ---- reply ----

@@ -339,6 +339,43 @@ TEST_F(OnlineTrafficSourceTest, AThirdLossEndsTheCycle) {
   EXPECT_EQ(TrafficPeer::ResumeOffset(peer.Requests().at(3).text), 0);
 }
 
+// Account texts holding characters that XML must escape once left the body empty, and the request
+// went out all the same with Content-Length 0. They reach the service escaped; a body that cannot
+// be made at all (the user name alone is longer than the body) is not sent, and the cycle ends with
+// its one final status.
+TEST_F(OnlineTrafficSourceTest, TheAccountReachesTheServiceEscapedAndNoEmptyRequestIsSent) {
+  Make();
+  OnlineAccount account;
+  account.userName = "a&b";
+  account.password = "p\"w<";
+  source->SetAccount(account);
+  peer.Push(FullReply());
+  EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));
+  Settle();
+  ASSERT_EQ(peer.RequestCount(), 1);
+  const std::string request = peer.Requests()[0].text;
+  const std::string body = TrafficPeer::Body(request);
+  const std::vector<std::string> headers = TrafficPeer::HeaderLines(request);
+  EXPECT_NE(std::find(headers.begin(), headers.end(), "content-length:" + std::to_string(body.size())),
+            headers.end());
+  EXPECT_NE(body.find("<u p=\"p&#34;w&#60;\" "), std::string::npos) << body;
+  EXPECT_NE(body.find(">a&#38;b@</u>"), std::string::npos) << body;
+
+  account.userName = std::string(8200, 'n');
+  source->SetAccount(account);
+  EXPECT_EQ(Cycle(), (std::vector<int>{5}));
+  Settle();
+  EXPECT_TRUE(source->IsIdle());
+  EXPECT_EQ(peer.RequestCount(), 1) << "nothing sent";
+
+  // The next Start with a sendable account reaches the service again.
+  account.userName = "anna";
+  source->SetAccount(account);
+  peer.Push(FullReply(200));
+  EXPECT_EQ(Cycle(), (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(peer.RequestCount(), 2);
+}
+
 // Mends a fault of the description: a Start after a cycle that reached its end found the connection
 // still remembered, stopped it and sent nothing.
 TEST_F(OnlineTrafficSourceTest, StartsInARowEachReachTheService) {
