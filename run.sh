@@ -64,19 +64,32 @@ if [ "$demo" = 0 ] && [ "$headless" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WA
   demo=1
 fi
 
+# A line per stage, so that a newcomer sees where the first run is and what it waits for.
+stage() { echo "run.sh [$1/4] $2" >&2; }
+
+stage 1 "packages: installing the Debian packages that are missing (none on later runs)"
 scripts/ensure-packages.sh
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen \
-  setupdevice devicewatch deviceconnection AudioManager
+targets=(VelomarApp IntroViewer StartShell mapc skingen wceload wavgen voicegen setupdevice devicewatch deviceconnection
+  AudioManager)
+if [ -x build/programs/navigator/VelomarApp ]; then
+  stage 2 "build: compiling what changed"
+else
+  stage 2 "build: compiling the programs for the first time (20 to 50 minutes on two cores, less with more)"
+fi
+# Ninja's status line says how far the build is and for how long it has run.
+NINJA_STATUS="${NINJA_STATUS:-[%p, %f of %t, %e s] }" cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 mkdir -p "$device"
 device="$(cd "$device" && pwd)"
 program="$device/Storage/Velomar"
+stage 3 "device image: skin, voice recordings and the map in $device (the first time about a minute)"
 scripts/prepare-device-image.sh build "$device"
 if [ "$set_up" = 1 ]; then build/tools/setupdevice/setupdevice "$device"; fi
 
 if [ "$demo" = 1 ]; then
+  stage 4 "power-on: no window here, so the headless demo plays (about a minute); its pictures go to demo/"
   exec scripts/demo.sh build "$device" "$PWD/demo"
 fi
 
@@ -112,6 +125,13 @@ start_audio_manager() {
   rm -f "$pipe"
 }
 trap 'stop_audio_manager; rm -f "$errors"' EXIT
+if [ "$headless" = 1 ]; then
+  stage 4 "power-on: the device runs headless until its programs end"
+else
+  stage 4 "power-on: the start screen in a window; \"Navigation\" (or F1) starts the navigator"
+  echo "  Power off: the navigator's Quit (main menu), the start screen's Exit, closing the window, or Ctrl-C here." >&2
+  echo "  Sound: the sound card; without one the device's sound goes to $device/sound.wav (\"play\" plays it)." >&2
+fi
 while :; do
   start_audio_manager
   # The program's errors are shown and kept: a window SDL cannot open (no X server behind DISPLAY,

@@ -42,6 +42,7 @@ ln -sfn "$build/platform/AudioManager" "$device/Windows/AudioManager.exe"
 # folder, only when what makes them changed (the phrase list, the generators, espeak-ng), each
 # language by a run of its own: the engine shapes an utterance after the ones before it.
 speech_engine="$(espeak-ng --version 2>/dev/null || true)"
+recorded=0
 for language in "$source_dir/data/skin/res/"*/; do
   code="$(basename "$language")"
   phrases="$source_dir/data/voice/$code.tsv"
@@ -51,6 +52,8 @@ for language in "$source_dir/data/skin/res/"*/; do
     "$build/tools/wavgen/wavgen" | sha256sum | cut -d' ' -f1) $speech_engine"
   stamp="$device/.voice-$code"
   if [ -f "$audio/StartUp.wav" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$made_from" ]; then continue; fi
+  if [ "$recorded" = 0 ]; then printf 'Recording the voice phrases of the languages:'; recorded=1; fi
+  printf ' %s' "$code"
   rm -rf "$audio" "$stamp"
   mkdir -p "$audio"
   "$build/tools/wavgen/wavgen" --chime "$audio/StartUp.wav"
@@ -58,9 +61,15 @@ for language in "$source_dir/data/skin/res/"*/; do
   cp "$source_dir/data/notices/NOTICE-espeak-ng.txt" "$audio/NOTICE.txt"
   printf '%s\n' "$made_from" > "$stamp"
 done
+if [ "$recorded" = 1 ]; then echo; fi
 map="$program/MapRegions/neubrandenburg.psf"
+# The compiler's report (its figures and the house numbers it could not place) goes to a file of the
+# device root, outside the program folder that is packed for installing: on the terminal those
+# lines read like warnings about the preparation, which they are not.
 if [ ! -s "$map" ] || [ "$source_dir/data/neubrandenburg-2016.osm.bz2" -nt "$map" ]; then
-  "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map"
+  echo "Compiling the map of Neubrandenburg"
+  "$build/tools/mapc/mapc" "$source_dir/data/neubrandenburg-2016.osm.bz2" -o "$map" > "$device/map-report.txt"
+  echo "The map is ready; the compiler's figures are in $device/map-report.txt"
 fi
 # The licence notices beside the data they cover (the DejaVu fonts' licence comes with the skin).
 cp "$source_dir/data/notices/NOTICE-OpenStreetMap.txt" "$program/MapRegions/NOTICE.txt"
