@@ -134,7 +134,7 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     if (std::strncmp(*e, "VELOMAR_ROOT=", 13) != 0 && std::strncmp(*e, "VELOMAR_IPC_NAMESPACE=", 22) != 0 &&
-        std::strncmp(*e, "VELOMAR_COMMAND_LINE=", 21) != 0) {
+        std::strncmp(*e, "VELOMAR_COMMAND_LINE=", 21) != 0 && std::strncmp(*e, "VELOMAR_STARTED_BY=", 19) != 0) {
       env.emplace_back(*e);
     }
   }
@@ -142,6 +142,12 @@ BOOL CreateProcess(const WCHAR* imageName, const WCHAR* commandLine, void*, void
   env.push_back("VELOMAR_COMMAND_LINE=" + (commandLine ? ToUtf8(commandLine) : std::string()));
   env.push_back("VELOMAR_ROOT=" + GetDeviceRoot());
   env.push_back("VELOMAR_IPC_NAMESPACE=" + NamedObjectNamespace());
+  // Which process, of which program, started it: a headless child without a script ends with it,
+  // unless it is that program's replacement (ApplyProgramOptions).
+  char self[4096] = {};
+  const ssize_t selfLength = readlink("/proc/self/exe", self, sizeof self - 1);
+  env.push_back("VELOMAR_STARTED_BY=" + std::to_string(getpid()) + ":" +
+                std::string(self, selfLength > 0 ? static_cast<std::size_t>(selfLength) : 0));
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

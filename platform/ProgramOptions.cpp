@@ -7,7 +7,11 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include "platform/Device.h"
 #include "platform/DevicePrograms.h"
@@ -25,6 +29,7 @@ constexpr const char* kScreenVariable = "VELOMAR_SCREEN";
 constexpr const char* kHeadlessVariable = "VELOMAR_HEADLESS";
 constexpr const char* kScriptVariable = "VELOMAR_SCRIPT";
 constexpr const char* kScriptsVariable = "VELOMAR_SCRIPTS";
+constexpr const char* kStartedByVariable = "VELOMAR_STARTED_BY";
 
 // The program's name from its path: "/x/VelomarApp.exe" and "VelomarApp" give "VelomarApp".
 std::string ProgramName(const char* path) {
@@ -72,6 +77,32 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   width = static_cast<int>(w);
   height = static_cast<int>(h);
   return true;
+}
+
+// The host file of this process's program; empty when it cannot be read.
+std::string OwnExecutable() {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : file.string();
+}
+
+// A headless program without a script has no window, no script and no user: nothing can use it or
+// end it. Started by another program of the device (the shell's navigator, the navigator's slide
+// viewer), it goes with that program, as a termination signal ends it, and says so; started from
+// outside, or by its own program as its replacement (a restart), it runs until it is ended.
+void EndWithStarter(const std::string& program) {
+  // "PID:EXECUTABLE" of the starter (platform/Process.cpp).
+  const char* startedBy = std::getenv(kStartedByVariable);
+  char* rest = nullptr;
+  const long starter = startedBy != nullptr ? std::strtol(startedBy, &rest, 10) : 0;
+  if (starter <= 0 || rest == nullptr || *rest != ':') return;
+  const std::string own = OwnExecutable();
+  if (!own.empty() && own == rest + 1) return;
+  std::fprintf(stderr, "%s: headless without a script, nothing can use it: it ends when the program that started it "
+               "(process %ld) ends\n", program.empty() ? "program" : program.c_str(), starter);
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // The starter may have ended before the request was made.
+  if (::getppid() != static_cast<pid_t>(starter)) ::raise(SIGTERM);
 }
 
 }  // namespace
@@ -163,6 +194,7 @@ void ApplyProgramOptions(ProgramOptions& options) {
   }
   ResetDeviceConfig();  // read the device file again with the screen size given
   JoinDevicePrograms();
+  if (options.headless && options.script.empty()) EndWithStarter(options.program);
 }
 
 void HandOnScript() {

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
 #include "platform/Device.h"
 #include "platform/Paths.h"
@@ -23,11 +27,6 @@ void PutU16(std::FILE* file, std::uint16_t value) {
   std::fwrite(bytes, 1, 2, file);
 }
 
-void PutU32(std::FILE* file, std::uint32_t value) {
-  PutU16(file, static_cast<std::uint16_t>(value));
-  PutU16(file, static_cast<std::uint16_t>(value >> 16));
-}
-
 std::string LogPathOf(const std::string& wavPath) {
   const std::size_t dot = wavPath.find_last_of('.');
   const std::size_t slash = wavPath.find_last_of('/');
@@ -35,7 +34,10 @@ std::string LogPathOf(const std::string& wavPath) {
   return stem + ".log";
 }
 
-// The one WAV file of the process, shared by its streams one after the other.
+// The device's WAV file, which every program of the device and every start of one appends to: a
+// program opens it once and, for each block, locks it against the others, takes the sample count
+// from the file's size (a block another program wrote meanwhile, or half a sample a killed program
+// left, is then accounted for), writes behind the last whole sample and updates the header.
 class SinkFile {
  public:
   static SinkFile& Instance() {
@@ -43,61 +45,121 @@ class SinkFile {
     return *file;
   }
 
-  // Starts the file when it is not open for this path yet; false when it cannot be written.
+  // Opens the file when it is not open for this path yet, keeping what earlier runs wrote; a file
+  // that is not the sink's own WAV format is started anew. False when it cannot be written.
   bool Begin(const std::string& path) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (file_ != nullptr && path == path_) return true;
     if (file_ != nullptr) std::fclose(file_);
     if (log_ != nullptr) std::fclose(log_);
     path_ = path;
-    samples_ = 0;
-    file_ = std::fopen(path.c_str(), "wb+");
-    log_ = std::fopen(LogPathOf(path).c_str(), "w");
+    file_ = std::fopen(path.c_str(), "rb+");
+    if (file_ == nullptr) file_ = std::fopen(path.c_str(), "wb+");
+    log_ = std::fopen(LogPathOf(path).c_str(), "a");
     if (file_ == nullptr) return false;
-    WriteHeader();
+    FileLock lock(file_);
+    if (!HasOwnHeader()) {
+      if (::ftruncate(fileno(file_), 0) != 0) return false;
+      WriteHeader(0);
+    }
     return true;
   }
 
   std::uint64_t Samples() {
     std::lock_guard<std::mutex> guard(mutex_);
-    return samples_;
+    if (file_ == nullptr) return 0;
+    FileLock lock(file_);
+    return SamplesInFile();
   }
 
   void Append(const std::vector<std::int16_t>& samples) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (file_ == nullptr || samples.empty()) return;
+    FileLock lock(file_);
+    const std::uint64_t held = SamplesInFile();
     // A WAV file holds at most 4 GiB of data; the sink stops growing there.
-    if ((samples_ + samples.size()) * 2 + kHeaderBytes > 0xFFFFFFFFull) return;
-    std::fseek(file_, static_cast<long>(kHeaderBytes + samples_ * 2), SEEK_SET);
+    if ((held + samples.size()) * 2 + kHeaderBytes > 0xFFFFFFFFull) return;
+    std::fseek(file_, static_cast<long>(kHeaderBytes + held * 2), SEEK_SET);
     for (std::int16_t sample : samples) PutU16(file_, static_cast<std::uint16_t>(sample));
-    samples_ += samples.size();
-    WriteHeader();
+    WriteHeader(held + samples.size());
   }
 
   void Log(const std::string& line) {
     std::lock_guard<std::mutex> guard(mutex_);
     if (log_ == nullptr) return;
-    std::fputs(line.c_str(), log_);
-    std::fputc('\n', log_);
+    // One write per line: the log is opened for appending, so lines of two programs do not mix.
+    const std::string whole = line + "\n";
+    std::fwrite(whole.data(), 1, whole.size(), log_);
     std::fflush(log_);
   }
 
  private:
-  void WriteHeader() {
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples_ * 2);
+  // The file locked against the device's other programs for one step.
+  class FileLock {
+   public:
+    explicit FileLock(std::FILE* file) : fd_(fileno(file)) { ::flock(fd_, LOCK_EX); }
+    ~FileLock() { ::flock(fd_, LOCK_UN); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+   private:
+    int fd_;
+  };
+
+  // Whole samples behind the header, by the file's size (under the file lock).
+  std::uint64_t SamplesInFile() {
+    std::fflush(file_);
+    struct stat info {};
+    if (::fstat(fileno(file_), &info) != 0 || info.st_size < static_cast<off_t>(kHeaderBytes)) return 0;
+    return (static_cast<std::uint64_t>(info.st_size) - kHeaderBytes) / 2;
+  }
+
+  // The file starts with the header this sink writes, whatever its sizes say (under the file lock).
+  bool HasOwnHeader() {
+    unsigned char found[kHeaderBytes] = {};
     std::fseek(file_, 0, SEEK_SET);
-    std::fwrite("RIFF", 1, 4, file_);
-    PutU32(file_, 36 + dataBytes);
-    std::fwrite("WAVEfmt ", 1, 8, file_);
-    PutU32(file_, 16);
-    PutU16(file_, WAVE_FORMAT_PCM);
-    PutU16(file_, 1);
-    PutU32(file_, kWaveSinkRate);
-    PutU32(file_, kWaveSinkRate * 2);
-    PutU16(file_, 2);
-    PutU16(file_, 16);
-    std::fwrite("data", 1, 4, file_);
-    PutU32(file_, dataBytes);
+    if (std::fread(found, 1, kHeaderBytes, file_) != kHeaderBytes) return false;
+    const std::vector<unsigned char> own = HeaderBytes(0);
+    // The two size fields (bytes 4 to 7 and 40 to 43) may differ.
+    for (std::uint32_t i = 0; i < kHeaderBytes; ++i) {
+      if ((i >= 4 && i < 8) || i >= 40) continue;
+      if (found[i] != own[i]) return false;
+    }
+    return true;
+  }
+
+  static std::vector<unsigned char> HeaderBytes(std::uint64_t samples) {
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples * 2);
+    std::vector<unsigned char> bytes;
+    auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    auto u16 = [&](std::uint32_t value) {
+      bytes.push_back(static_cast<unsigned char>(value));
+      bytes.push_back(static_cast<unsigned char>(value >> 8));
+    };
+    auto u32 = [&](std::uint32_t value) {
+      u16(value & 0xFFFF);
+      u16(value >> 16);
+    };
+    text("RIFF");
+    u32(36 + dataBytes);
+    text("WAVE");
+    text("fmt ");
+    u32(16);
+    u16(WAVE_FORMAT_PCM);
+    u16(1);
+    u32(kWaveSinkRate);
+    u32(kWaveSinkRate * 2);
+    u16(2);
+    u16(16);
+    text("data");
+    u32(dataBytes);
+    return bytes;
+  }
+
+  void WriteHeader(std::uint64_t samples) {
+    const std::vector<unsigned char> bytes = HeaderBytes(samples);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), file_);
     std::fflush(file_);
   }
 
@@ -105,7 +167,6 @@ class SinkFile {
   std::string path_;
   std::FILE* file_ = nullptr;
   std::FILE* log_ = nullptr;
-  std::uint64_t samples_ = 0;
 };
 
 class FileSinkStream : public WaveOutBackend {

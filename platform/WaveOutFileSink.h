@@ -1,8 +1,10 @@
 // The headless wave-out back end: every stream's samples are appended, as they are written, to one
 // WAV file of the device root (22050 Hz, 16-bit mono; other formats are converted, scaled by the
 // stream's volume), and each header is done once its playing time has passed on the platform clock
-// (the test clock of a script run included). The file is started anew by the first stream of the
-// process. Beside it a text log gets one line per run and per volume applied:
+// (the test clock of a script run included). The file keeps what earlier starts and the device's
+// other programs wrote: each run goes behind it (a file of another format is started anew; delete it
+// to start afresh). Beside it a text log, appended to in the same way, gets one line per run and per
+// volume applied:
 //   run <tick> category <instance> format <rate>/<bits>/<channels> at <sample offset in the file>
 //   volume <tick> category <instance> value <0 to 65535>
 #pragma once

@@ -15,6 +15,7 @@ bool Is(const char* action, const char* name) { return action != nullptr && strc
 bool OpenFileAction::OnAction(const char* action, SkinElement*) {
   if (Is(action, "Open") && screenManager_ != nullptr && area_ != nullptr) {
     remembered_ = screenManager_->GetCurrentScreen();
+    area_->SetPlayingPath(simulation_ != nullptr ? simulation_->GetTrackName() : std::string());
     screenManager_->Activate(area_, false, true);
     area_->SetArea(OpenFileArea::kAreaType);
   }

@@ -57,6 +57,7 @@ void OpenFileArea::DestroyMenu(int type, SkinForm* form) {
 SkinForm* OpenFileArea::CreateArea(int type, const AreaRect&) {
   if (type != kAreaType || host_ == nullptr) return nullptr;
   auto* form = new OpenFileForm(TracksFolder(), "*.trk");
+  form->SetPlaying(playing_);
   current_ = form;
   if (!host_->OpenForm(kAreaForm, form, nullptr, nullptr, nullptr, nullptr, 1)) {
     current_ = nullptr;

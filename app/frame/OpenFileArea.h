@@ -34,6 +34,8 @@ class OpenFileArea : public FunctionUnit, public IFormFactory {
   SkinForm* CreateKeyboardForm(const KeyboardRequest&, const AreaRect&) override { return nullptr; }
   void DestroyKeyboardForm(const KeyboardRequest&, SkinForm*) override {}
 
+  // The track now playing, which the next list selects.
+  void SetPlayingPath(const std::string& path) { playing_ = path; }
   // With a current form: its selected path copied into the unit's buffer (which keeps its former
   // content when nothing is selected), and the buffer; else null.
   const char* GetSelectedPath();
@@ -43,6 +45,7 @@ class OpenFileArea : public FunctionUnit, public IFormFactory {
 
  private:
   char path_[kPathBytes] = {};
+  std::string playing_;
   ISkinHost* host_ = nullptr;
   OpenFileForm* current_ = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "app/frame/OpenFileForm.h"
 
+#include <strings.h>
+
 #include "skin/SkinContainer.h"
 #include "skin/TextListBox.h"
 
@@ -16,6 +18,14 @@ int OpenFileForm::OnShow() {
     listBox_->Enable(false);
     for (const std::string& name : files_.GetNames()) listBox_->AddEntry(name.c_str(), false);
     listBox_->Reload(true);
+    // The track playing is the one a user looks for first; device paths ignore letter case.
+    const std::vector<std::string>& paths = files_.GetPaths();
+    for (std::size_t i = 0; i < paths.size() && !playing_.empty(); ++i) {
+      if (strcasecmp(paths[i].c_str(), playing_.c_str()) == 0) {
+        listBox_->Select(static_cast<int>(i), false);
+        break;
+      }
+    }
     listBox_->SetFocus();
   }
   return 0;

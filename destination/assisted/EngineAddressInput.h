@@ -39,6 +39,9 @@ class EngineAddressInput : public AddressInputPort {
   void AddListener(SearchInputListener* listener);
   void RemoveListener(SearchInputListener* listener);
   bool IsBusy() const;
+  // The last step's result is there: false while a later step still runs, which makes the notice
+  // of an earlier one stale (that step's own notice follows).
+  bool HasResult() const;
   AddressInput* Get() const { return input_.get(); }
 
  private:

@@ -158,6 +158,8 @@ class DestinationSC : public ElementCallback,
   // The assisted address input takes them when it arrives.
   void OnKeyboardText(const char* text) override;
   void OnCountryText(const String& text) override;
+  // From a text relayed to the address input until the next characters of its last step arrive.
+  bool SearchesNextLetters() const override { return lettersDue_; }
 
   // ---- Actions ----
   bool OnAction(const char* action, SkinElement* element) override;
@@ -644,6 +646,7 @@ class DestinationSC : public ElementCallback,
   std::unique_ptr<EngineAddressInput> addressInput_;
   AddressListener addressListener_{*this};
   AssistedAddressRelay relay_{nullptr};
+  bool lettersDue_ = false;
   std::vector<std::uint8_t> nextChars_;
   // The texts last relayed, per field.
   std::string postcodeText_, cityText_, streetText_, poiNameText_;

@@ -1,6 +1,7 @@
 // The assisted address input of the destination controller: the keyboard's texts go to the
 // engine's address input step by step, and its next characters and matches come back to the
 // keyboard, its match buttons and the active list model.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -72,6 +73,7 @@ void DestinationSC::ReleaseAddressInput() {
   relay_.SetInput(nullptr);
   relay_.Clear();
   finishFlag_ = false;
+  lettersDue_ = false;
   if (addressInput_ == nullptr) return;
   // Removing the listener waits for a notice in progress; codes it posted before find no input.
   addressInput_->RemoveListener(&addressListener_);
@@ -110,6 +112,7 @@ void DestinationSC::RelayAddressText(int level, const std::string& text, std::st
     restart.AddCopy(record);
   }
   relay_.RelayText(level, text, stored, restart);
+  lettersDue_ = true;
 }
 
 void DestinationSC::OnKeyboardText(const char* text) {
@@ -225,8 +228,11 @@ void DestinationSC::FinishAssistedInput() {
 }
 
 void DestinationSC::OnNextCharsReady() {
-  // A notice of an input released meanwhile finds nothing to read.
-  if (addressInput_ == nullptr) return;
+  // A notice of an input released meanwhile finds nothing to read. Nor does one that waited while
+  // the pump started the next step (the input goes idle once it has posted its notice): its result
+  // reads as none, all keys off and no match, and clearing the busy state would let a fetch run
+  // over the step. That step's own notice follows.
+  if (addressInput_ == nullptr || !addressInput_->HasResult()) return;
   const int count = addressInput_->GetMatchCount();
   addressInput_->GetNextChars(nextChars_);
   addressInput_->ClearBusy();
@@ -256,6 +262,11 @@ void DestinationSC::OnNextCharsReady() {
     const bool filter = SkinText(kLetterFilterText) != nullptr;
     notifier_.Notify(filter ? reinterpret_cast<std::uintptr_t>(&allowed) : 0, static_cast<std::uintptr_t>(count), 0);
   }
+  // A sharp s is typed as two steps: the letters of its first one are not yet those of the text.
+  const std::deque<std::uint8_t>& pending = relay_.GetPending();
+  lettersDue_ = std::any_of(pending.begin(), pending.end(), [](std::uint8_t step) {
+    return step != AssistedAddressRelay::kFetchCommand && step != AssistedAddressRelay::kFinishCommand;
+  });
   PumpPendingInput();
 }
 
@@ -284,7 +295,7 @@ void DestinationSC::ShowMatchLines(const DestinationList& items) {
 }
 
 void DestinationSC::OnItemsReady() {
-  if (addressInput_ == nullptr) return;
+  if (addressInput_ == nullptr || !addressInput_->HasResult()) return;
   DestinationList items;
   addressInput_->GetItems(items);
   addressInput_->ClearBusy();

@@ -53,6 +53,9 @@ class KeyboardTextListener {
   virtual ~KeyboardTextListener() = default;
   virtual void OnKeyboardText(const char* text) = 0;
   virtual void OnCountryText(const String& text) = 0;
+  // True while the letters that may follow the text last handed over are still being searched:
+  // the keys enabled meanwhile are those of an earlier text.
+  virtual bool SearchesNextLetters() const { return false; }
 };
 
 // Opens and closes the key-block forms inside the keyboard form.

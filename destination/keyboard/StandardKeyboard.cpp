@@ -221,10 +221,12 @@ void StandardKeyboard::AppendChar(char c) {
 }
 
 void StandardKeyboard::TypeCharacter(unsigned char c) {
-  // The allowed letters follow the text a search later; letters typed faster than that would be
-  // lost to the letters allowed after the text before. A letter that leads nowhere finds no match.
+  // A disabled key types nothing, unless its state belongs to an earlier text: the allowed letters
+  // follow the text a search later, and letters typed faster than that are not lost (one that leads
+  // nowhere finds no match).
   HardKey* key = FindHardKey(c);
   if (!key || key->index < 0 || key->index >= HardKey::kMaxLetters || !key->letters[key->index]) return;
+  if (!key->enabled && !(subController_ && subController_->SearchesNextLetters())) return;
   const auto letter = static_cast<unsigned char>(key->letters[key->index]);
   const bool lower = ToUpperLatin1(c) == ToLowerLatin1(c) || c == ToLowerLatin1(c);
   AppendChar(static_cast<char>(lower ? ToLowerLatin1(letter) : ToUpperLatin1(letter)));

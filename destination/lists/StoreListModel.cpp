@@ -86,9 +86,10 @@ void StoredListModel::LoadSelectedForController() {
   SavedDestinationsDatabase store(countries_);
   store.Open();
   record_.Clear();
-  if (store.SetCursor(selected)) store.ReadNext(record_);
+  const bool read = store.SetCursor(selected) && store.ReadNext(record_);
   store.Close();
-  controller_->OnAction(kDeleteStateAction, nullptr);
+  // An empty list has no entry to ask about: the question would name none and delete nothing.
+  if (read) controller_->OnAction(kDeleteStateAction, nullptr);
 }
 
 void StoredListModel::DeleteLoadedEntry() {

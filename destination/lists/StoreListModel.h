@@ -99,7 +99,8 @@ class StoredListModel : public StoreListModel {
   std::unique_ptr<DestinationRecordDatabase> MakeStore() const override;
   void SetController(ActionTarget* controller) { controller_ = controller; }
 
-  // Reads the selected favourite into the model's record and sends "79" to the controller.
+  // Reads the selected favourite into the model's record and, when there was one, sends "79" to the
+  // controller.
   void LoadSelectedForController();
   // Deletes the favourite named like the model's record.
   void DeleteLoadedEntry();

@@ -162,7 +162,29 @@ TEST_F(DefaultSkinAgentScreensTest, TheFavouriteAboutToBeDeletedShowsItsNameAndD
     ASSERT_TRUE(saved.Add(work));
     saved.Close();
   }
-  // The stored list hands its selected entry to the deletion state, whose area shows it.
+  // The Delete of the stored list's menu: the list hands its selected entry over first, instead of
+  // a question about no entry at all (no name, 0 degrees) whose Yes deletes nothing.
+  controller_->GotoState(5, true, false);
+  SkinForm* menu = controller_->CreateMenu(5, rect_);
+  ASSERT_NE(menu, nullptr);
+  RunQueued();
+  SkinElement* menuDelete = Find("DPrevNextDeleteMid");
+  ASSERT_NE(menuDelete, nullptr);
+  const std::string action = menuDelete->GetProperty("action") != nullptr ? menuDelete->GetProperty("action") : "";
+  const std::size_t dot = action.find('.');
+  ASSERT_NE(dot, std::string::npos) << action;
+  controller_->DestroyMenu(5, menu);
+  RunQueued();
+  controller_->GetStored().selected = 0;
+  controller_->OnAction(action.substr(dot + 1).c_str(), nullptr);
+  EXPECT_EQ(controller_->GetState(), 22) << action;
+  ASSERT_NE(Open(27), nullptr);
+  EXPECT_STREQ(TextOf("DeleteName"), "Work") << action;
+  EXPECT_STREQ(TextOf("Latitude"), "48.100000\xb0");
+  Close();
+
+  // The list's own Delete hands its selected entry to the deletion state, whose area shows it.
+  controller_->GotoState(5, true, false);
   controller_->GetStored().selected = 0;
   controller_->GetStored().LoadSelectedForController();
   EXPECT_EQ(controller_->GetState(), 22);
@@ -172,6 +194,17 @@ TEST_F(DefaultSkinAgentScreensTest, TheFavouriteAboutToBeDeletedShowsItsNameAndD
   EXPECT_STREQ(TextOf("Longitude"), "-13.261500\xb0");
   Picture("delete-destination-480x272.png");
   Close();
+
+  // With nothing stored there is nothing to ask about.
+  {
+    SavedDestinationsDatabase saved(nullptr);
+    ASSERT_TRUE(saved.Open());
+    saved.DeleteByName(String("Work"));
+    saved.Close();
+  }
+  controller_->GotoState(5, true, false);
+  controller_->OnAction(action.substr(dot + 1).c_str(), nullptr);
+  EXPECT_EQ(controller_->GetState(), 5);
   CeDatabaseVolume::UseForTests(nullptr);
 }
 

@@ -107,6 +107,33 @@ TEST_F(DefaultSkinKeyboardTest, TypeDeleteAndConfirmOnTheContactInputKeyboard) {
   EXPECT_EQ(Find("VLMContInputKeyboard"), nullptr);
 }
 
+// The computer's keyboard types every character that a key of the blocks types: names with
+// dashes, blanks, a sharp s and umlauts, favourites' names with signs. Both letter pages carry the
+// sharp s, which has no capital: on the capital page it types itself and switches to small letters.
+TEST_F(DefaultSkinKeyboardTest, TheComputersKeyboardTypesWhatTheKeysType) {
+  for (const char* form : {"VLMContInputKeyboard", "VLMKeyboard"}) {
+    SCOPED_TRACE(form);
+    ASSERT_TRUE(skin_->InvokeAction("OpenKeyboard", (std::string("1,AlphaBig,City,900.standardkeyboard,") + form).c_str(),
+                                    nullptr));
+    RunQueued();
+    ASSERT_NE(Find(form), nullptr);
+    Standard()->SetText("");
+    ce::input::TypeText(u"Salvador-Allende-Stra\u00dfe 7/8, \u00c4u\u00dferes (N\u00f6rd.) & M\u00fchle+1!");
+    RunQueued();
+    EXPECT_STREQ(Typed(), "Salvador-Allende-Stra\xDF" "e 7/8, \xC4u\xDF" "eres (N\xF6rd.) & M\xFChle+1!");
+    Standard()->SetText("");
+    Standard()->SwitchBlock("KeyboardBlockAlphaBig");
+    RunQueued();
+    Press(KeyOf('\xDF'));
+    EXPECT_STREQ(Typed(), "\xDF");
+    EXPECT_STREQ(Standard()->GetCurrentBlock(), "KeyboardBlockAlphaSmall");
+    Press(KeyOf('\xDF'));
+    EXPECT_STREQ(Typed(), "\xDF\xDF");
+    input().CloseKeyboard(0);
+    RunQueued();
+  }
+}
+
 TEST_F(DefaultSkinKeyboardTest, AllowedLettersLeaveOnlyTheirKeysEnabled) {
   ASSERT_TRUE(skin_->InvokeAction("OpenKeyboard", "1,AlphaBig,City,900.standardkeyboard,VLMContInputKeyboard", nullptr));
   RunQueued();
@@ -135,7 +162,7 @@ TEST_F(DefaultSkinKeyboardTest, AllowedLettersLeaveOnlyTheirKeysEnabled) {
   EXPECT_EQ(EnabledLetterKeys("Big", which), 0);
   unit_->GetNotifier()->Notify(0, 1, 0);
   which.clear();
-  EXPECT_EQ(EnabledLetterKeys("Big", which), 29);
+  EXPECT_EQ(EnabledLetterKeys("Big", which), 30);
   EXPECT_STREQ(Find("NumberOfResults")->GetText(), "1 match");
   // All characters with no count (the house number's keyboard): no number is shown.
   unit_->GetNotifier()->Notify(0, static_cast<std::uintptr_t>(-1), 0);

@@ -324,14 +324,27 @@ TEST_F(KeyboardTest, HardKeyGroups) {
   keyboard->SetAllowedLetters("E", 1, 0, 0, 2, false);
   EXPECT_EQ(keyboard->GetHardKey(0)->enabled, 0);
   EXPECT_EQ(keyboard->GetHardKey(1)->enabled, 1);
-  // A typed character on the display: its group types its letter, in the typed case, also when
-  // the allowed letters (which follow the text only later) do not offer it yet.
+  // A typed character on the display: an enabled group types its letter, in the typed case; a
+  // disabled one types nothing, unless its state is that of an earlier text, whose next letters
+  // the owner still searches.
   CharMessage typed('d', 0, nullptr, nullptr);
   keyboard->HandleMessage(Standard()->GetCursorElement(), &typed);
   CharMessage blocked('A', 0, nullptr, nullptr);
   keyboard->HandleMessage(Standard()->GetCursorElement(), &blocked);
   CharMessage keyless('Z', 0, nullptr, nullptr);
   keyboard->HandleMessage(Standard()->GetCursorElement(), &keyless);
+  EXPECT_STREQ(Typed(), "d");
+  struct Searching : KeyboardTextListener {
+    void OnKeyboardText(const char*) override {}
+    void OnCountryText(const String&) override {}
+    bool SearchesNextLetters() const override { return searching; }
+    bool searching = true;
+  } owner;
+  keyboard->SetSubController(&owner);
+  keyboard->HandleMessage(Standard()->GetCursorElement(), &blocked);
+  owner.searching = false;
+  keyboard->HandleMessage(Standard()->GetCursorElement(), &blocked);
+  keyboard->SetSubController(nullptr);
   EXPECT_STREQ(Typed(), "dA");
   // A group longer than 60 letters is cut; its given length is kept.
   keyboard->Close();

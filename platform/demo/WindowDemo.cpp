@@ -2,9 +2,11 @@
 // the messages they get, a hot key on the hard key 3, a 1000 ms timer, a worker that paints
 // after a timed wait, Home sleeps 2 s with a message waiting, a press on the top row keeps it busy
 // for 2 s of real time, and Escape ends it. Its scripts know
-// three commands of its own: "say WORD ..." prints its words and posts their count to the left
-// window, "refuse" fails, and "linger MS" makes it pause that long on its way out, after its loop
-// has ended, and print "lingered" with the pause it measured. Start it headless with a script, or
+// four commands of its own: "say WORD ..." prints its words and posts their count to the left
+// window, "refuse" fails, "linger MS" makes it pause that long on its way out, after its loop
+// has ended, and print "lingered" with the pause it measured, and "start PROGRAM [WORD ...]" starts
+// a program of the device with those words as its command line and prints "started" and its
+// process id. Start it headless with a script, or
 // in a window:
 //   WindowDemo [--root DIR] [--screen WxH] [--scale N] [--headless] [--script FILE]
 #include <atomic>
@@ -17,10 +19,12 @@
 #include "platform/Device.h"
 #include "platform/DevicePrograms.h"
 #include "platform/Gdi.h"
+#include "platform/Process.h"
 #include "platform/ProgramOptions.h"
 #include "platform/Script.h"
 #include "platform/Sync.h"
 #include "platform/Threads.h"
+#include "platform/Utf8.h"
 #include "platform/Windows.h"
 #include "platform/display/Display.h"
 
@@ -124,6 +128,25 @@ void RegisterCommands() {
   RegisterScriptCommand("refuse", [](const std::vector<std::string>&, int, std::string& why) {
     why = "refused on purpose";
     return false;
+  });
+  RegisterScriptCommand("start", [](const std::vector<std::string>& words, int, std::string& why) {
+    if (words.size() < 2) {
+      why = "wants a program";
+      return false;
+    }
+    std::string commandLine;
+    for (std::size_t i = 2; i < words.size(); ++i) commandLine += (i > 2 ? " " : "") + words[i];
+    PROCESS_INFORMATION info{};
+    if (!CreateProcess(FromUtf8(words[1]).c_str(), FromUtf8(commandLine).c_str(), nullptr, nullptr, FALSE, 0, nullptr,
+                       nullptr, nullptr, &info)) {
+      why = "cannot start " + words[1];
+      return false;
+    }
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    std::printf("started %lu\n", static_cast<unsigned long>(info.dwProcessId));
+    std::fflush(stdout);
+    return true;
   });
   RegisterScriptCommand("linger", [](const std::vector<std::string>& words, int, std::string& why) {
     if (words.size() != 2 || words[1].empty() || words[1].find_first_not_of("0123456789") != std::string::npos ||

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -226,6 +230,46 @@ TEST_F(HeadlessRunTest, RegisteredCommandsRunAndAFailingOneEndsTheScript) {
   EXPECT_TRUE(Has(refused.output, "script line 4: refuse failed: refused on purpose")) << refused.output;
   EXPECT_TRUE(Has(refused.output, "left said 1 0")) << refused.output;
   EXPECT_FALSE(Has(refused.output, "left down 10 20")) << "the script ended at the failure";
+}
+
+// A headless program that its starter gave no script (the navigator that a scripted shell starts)
+// has no user at all: it ends when its starter ends, and says so, instead of running until the
+// machine stops. The output pipe closes once both programs have ended.
+TEST_F(HeadlessRunTest, AHeadlessProgramWithoutAScriptEndsWithTheProgramThatStartedIt) {
+  // A copy: a program started by its own program is its replacement, which goes on alone.
+  std::filesystem::copy_file(VELOMAR_WINDOW_DEMO, folder_ / "root" / "Demo.exe");
+  std::ofstream(folder_ / "script.txt") << "wait 1\nstart \\Demo.exe --headless\nwait 100\nidle\nquit\n";
+  const std::string command = "cd '" + folder_.string() + "' && '" VELOMAR_WINDOW_DEMO
+                              "' --root root --headless --script script.txt 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  long child = 0;
+  bool closed = false;
+  // The minute guards against a hang: the started program is then ended by the test.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!closed && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{fileno(pipe), POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char buffer[512];
+    const ssize_t got = ::read(fileno(pipe), buffer, sizeof buffer);
+    if (got <= 0) {
+      closed = true;
+      break;
+    }
+    output.append(buffer, static_cast<std::size_t>(got));
+    const std::size_t started = output.find("started ");
+    if (child == 0 && started != std::string::npos) child = std::strtol(output.c_str() + started + 8, nullptr, 10);
+  }
+  if (!closed && child > 0) ::kill(static_cast<pid_t>(child), SIGKILL);
+  const int status = ::pclose(pipe);
+  EXPECT_TRUE(closed) << "the started program still runs\n" << output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  ASSERT_GT(child, 0) << output;
+  EXPECT_NE(output.find("Demo: headless without a script, nothing can use it: it ends when the program that started "
+                        "it (process "),
+            std::string::npos)
+      << output;
 }
 
 TEST(ScriptTest, RegisteredNamesAreSingleWordsOtherThanTheBuiltInOnes) {

@@ -328,4 +328,83 @@ TEST_F(WaveOutFileSinkTest, RunsAreConvertedAppendedAndLogged) {
                         }));
 }
 
+// The device's sound file outlives each program: a program started again (after a language change,
+// a reboot, the shell before the navigator) puts its runs behind what the earlier ones played, and
+// the log keeps their lines. What is not the sink's own file, or half a sample that a killed program
+// left, does not spoil the runs that follow.
+struct EarlierSoundFile {
+  const char* name;
+  std::string bytes;  // the file as the earlier run left it
+  std::vector<std::int16_t> expected;  // the samples after one run of 5 and 6
+};
+
+void PrintTo(const EarlierSoundFile& file, std::ostream* out) { *out << file.name; }
+
+std::string SinkWav(const std::vector<std::int16_t>& samples, DWORD rate = 22050) {
+  std::string bytes;
+  auto u16 = [&](std::uint32_t v) {
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const auto data = static_cast<std::uint32_t>(samples.size() * 2);
+  bytes += "RIFF";
+  u32(36 + data);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  bytes += "data";
+  u32(data);
+  for (std::int16_t s : samples) u16(static_cast<std::uint16_t>(s));
+  return bytes;
+}
+
+class WaveOutFileSinkRestartTest : public WaveOutFileSinkTest, public ::testing::WithParamInterface<EarlierSoundFile> {};
+
+TEST_P(WaveOutFileSinkRestartTest, ARunGoesBehindWhatEarlierProgramsPlayed) {
+  const EarlierSoundFile& earlier = GetParam();
+  std::ofstream(WaveOutSinkPath(), std::ios::binary) << earlier.bytes;
+  std::ofstream(WaveOutSinkLogPath()) << "run 1 category 0 format 22050/16/1 at 0\n";
+  const std::size_t before = SinkSamples().size();
+
+  HWAVEOUT stream = nullptr;
+  const WAVEFORMATEX mono = Format(22050, 16, 1);
+  ASSERT_EQ(waveOutOpen(&stream, WAVE_MAPPER, &mono, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+  std::int16_t samples[2] = {5, 6};
+  WAVEHDR header{reinterpret_cast<char*>(samples), 4, 0, 0, 0, 0, nullptr, 0};
+  waveOutPrepareHeader(stream, &header, sizeof header);
+  waveOutWrite(stream, &header, sizeof header);
+  waveOutReset(stream);
+  waveOutUnprepareHeader(stream, &header, sizeof header);
+  waveOutClose(stream);
+
+  EXPECT_EQ(SinkSamples(), earlier.expected);
+  std::ifstream in(WaveOutSinkPath(), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, SinkWav(earlier.expected)) << "a header that tells the whole file";
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "run 1 category 0 format 22050/16/1 at 0");
+  const std::size_t kept = earlier.expected.size() - 2;
+  EXPECT_NE(lines[1].find("format 22050/16/1 at " + std::to_string(kept)), std::string::npos)
+      << lines[1] << " (the file held " << before << " samples' worth)";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WaveOutFileSinkRestartTest,
+    ::testing::Values(EarlierSoundFile{"Played", SinkWav({1, 2, 3}), {1, 2, 3, 5, 6}},
+                      EarlierSoundFile{"HalfASampleLeft", SinkWav({1, 2}) + std::string(1, '\x7F'), {1, 2, 5, 6}},
+                      EarlierSoundFile{"HeaderBehindItsData", SinkWav({1}) + std::string("\x02\x00", 2), {1, 2, 5, 6}},
+                      EarlierSoundFile{"AnotherFormat", SinkWav({1, 2, 3}, 8000), {5, 6}},
+                      EarlierSoundFile{"NotAWav", "sound", {5, 6}}, EarlierSoundFile{"Empty", "", {5, 6}}),
+    [](const ::testing::TestParamInfo<EarlierSoundFile>& info) { return std::string(info.param.name); });
+
 }  // namespace

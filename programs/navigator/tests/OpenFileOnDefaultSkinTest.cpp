@@ -3,7 +3,8 @@
 // position components) over a device whose program folder holds recorded tracks. "OpenFile.Open"
 // shows the skin's file list with the tracks (also those in a subfolder named like a track),
 // "OpenFile.Open_Ok" hands the chosen one's path to the GPS simulation device and returns to the
-// screen shown before. The screen with the list is kept in the build folder for people to look at.
+// screen shown before; opened again, the list selects the track playing. The screen with the list
+// is kept in the build folder for people to look at.
 // A track replay started by the position component runs through the program's track player and
 // position manager into the engine, and is recorded on the storage card.
 #include <gtest/gtest.h>
@@ -101,13 +102,23 @@ class OpenFileSteps : public ProgramSteps {
         pictureWritten = ce::WriteScreenPng(picture_);
         skin->InvokeAction("OpenFile", "Open_Ok", nullptr);
         break;
-      case 3: {
+      case 3:
         returned = screens->GetCurrentScreen() == before;
         trackFile = factory_.position.load()->GetTrackReplay()->GetTrackName();
+        skin->InvokeAction("OpenFile", "Open", nullptr);
+        break;
+      case 4: {
+        // Opened again: the list starts at the track playing.
+        OpenFileForm* form = hmi->GetOpenFileArea().GetCurrentForm();
+        TextListBox* list = form != nullptr ? form->GetListBox() : nullptr;
+        if (list != nullptr) selectedAgain = list->GetSelectedText();
+        skin->InvokeAction("OpenFile", "Open_Cancel", nullptr);
+        break;
+      }
+      case 5:
         done = true;
         skin->InvokeAction("MainMenu", "1", nullptr);
         break;
-      }
     }
     ++step_;
   }
@@ -120,6 +131,7 @@ class OpenFileSteps : public ProgramSteps {
   std::vector<std::string> listed;
   std::vector<std::string> paths;
   std::string trackFile;
+  std::string selectedAgain;
 
  private:
   OpenFileProgramFactory& factory_;
@@ -155,6 +167,7 @@ TEST(OpenFileOnDefaultSkinTest, TheListShowsTheTracksAndOkHandsTheChosenOneToThe
   EXPECT_TRUE(steps.pictureWritten);
   EXPECT_TRUE(steps.returned) << "Ok returns to the screen shown before";
   EXPECT_EQ(steps.trackFile, "\\Storage\\Velomar\\Tracks\\2026.trk\\b.trk");
+  EXPECT_EQ(steps.selectedAgain, "b.trk") << "the list opened again starts at the track playing";
 }
 
 // Keeps the ticks of the records the position manager hands out (on the player's thread).

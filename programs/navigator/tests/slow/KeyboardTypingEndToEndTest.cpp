@@ -111,4 +111,41 @@ TEST_F(KeyboardTypingEndToEndTest, TheSaveNameKeyboardTypesDeletesAndStores) {
   EXPECT_EQ(readings[1], "stored");
 }
 
+// What a name holds besides letters: a street typed at once with its dashes and its sharp s (the
+// keys of the screen type them, and so does the computer's keyboard) finds the street, and its
+// count and keys are those of the whole name, not of a search that answered while the next letter
+// was already being looked up; a letter that leads nowhere, typed once the search has answered, is
+// refused as its disabled key is; a favourite's name keeps its blank, and the stored list's Delete
+// asks about that favourite, with its coordinates.
+TEST_F(KeyboardTypingEndToEndTest, DashesBlanksAndTheSharpSAreTypedAndDisabledLettersRefused) {
+  const std::string readStreet = "elements @READINGS@ VLMAssistedKeyboard 920 906 945\n";
+  const std::string street = TypingTap(120, 244, 800) + TypingTap(122, 114, 800) + TypingTap(290, 87) +
+                             TypingLetters("NEUBRANDENBURG") + TypingTap(56, 54) +
+                             TypingType("salvador-allende-stra\u00dfe") + readStreet + TypingType("q") + readStreet;
+  const std::vector<std::string> streetReadings = Run("street-signs", street);
+  ASSERT_EQ(streetReadings.size(), 2u);
+  EXPECT_EQ(streetReadings[0],
+            "form=VLMAssistedKeyboard 920=\"salvador-allende-stra\xDF" "e\" 906=\"1 match\" 945=\"Salvador-Allende-Stra\xDF"
+            "e\"");
+  EXPECT_EQ(streetReadings[1], streetReadings[0]) << "the q key is disabled";
+
+  const std::string taps = TypingTap(120, 244, 800) + TypingTap(122, 114, 800) + TypingTap(290, 87) +
+                           TypingLetters("NEUBRANDENBURG") + TypingTap(56, 54) + TypingLetters("KATH") +
+                           TypingTap(56, 54) + TypingTap(24, 90, 800) + TypingTap(336, 54, 3000);
+  // Back to the house number, its Cancel to the address form, its stored destinations, and the
+  // Delete of their menu.
+  const std::string toDelete = TypingTap(298, 191) + TypingTap(395, 17) + TypingTap(298, 26) + TypingTap(298, 191);
+  const std::vector<std::string> nameReadings =
+      Run("save-name-blank", taps + TypingTap(242, 141) + TypingType("Fasan Zwoelf") +
+                                 "elements @READINGS@ VLMKeyboard 920\n" + TypingKey("enter", 2000) + toDelete +
+                                 "elements @READINGS@ DestinationDeleteArea 67 3 5\n",
+          "Fasan Zwoelf");
+  ASSERT_EQ(nameReadings.size(), 3u);
+  EXPECT_EQ(nameReadings[0], "form=VLMKeyboard 920=\"Fasan Zwoelf\"");
+  // Katharinenstrasse 1 in Neubrandenburg, in degrees.
+  EXPECT_EQ(nameReadings[1].rfind("form=DestinationDeleteArea 67=\"Fasan Zwoelf\" 3=\"53.55", 0), 0u) << nameReadings[1];
+  EXPECT_NE(nameReadings[1].find(" 5=\"13.26"), std::string::npos) << nameReadings[1];
+  EXPECT_EQ(nameReadings[2], "stored");
+}
+
 }  // namespace
