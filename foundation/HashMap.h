@@ -1,7 +1,8 @@
 // The hash maps of the container family: 32-bit keys (IntMap), pointer keys (PtrMap) and narrow
 // text keys (StringMap; the key pointer is stored, not copied). Rules that callers rely on:
 // - 17 buckets unless InitHashTable sets another count; the bucket table appears on the first
-//   insertion. Integer and pointer keys go to bucket (key >> 4) mod count; text keys hash as
+//   insertion. A map that GrowWithContents asked to grow takes four times its buckets plus one
+//   whenever its keys outnumber twice its buckets, and returns to its first count when emptied. Integer and pointer keys go to bucket (key >> 4) mod count; text keys hash as
 //   h = h * 33 + character (signed 8-bit), bucket h mod count (unsigned).
 // - A new key goes to the head of its bucket; nodes come from blocks of blockSize nodes (10 in all
 //   code) and return to a free list; when the last key is removed the whole map is emptied
@@ -52,6 +53,8 @@ template <typename Key, typename Value, typename Traits>
 class HashMap : public ContainerBase {
  public:
   static constexpr std::uint32_t kDefaultBuckets = 17;
+  // A growing map grows when its keys outnumber this many times its buckets.
+  static constexpr int kGrowthLoad = 2;
 
   struct Assoc {
     Assoc* next;
@@ -78,6 +81,7 @@ class HashMap : public ContainerBase {
     node->key = key;
     node->next = table_[bucket];
     table_[bucket] = node;
+    if (grow_ && count_ > kGrowthLoad * static_cast<std::int64_t>(bucketCount_)) Rehash(bucketCount_ * 4 + 1);
     return node->value;
   }
 
@@ -145,6 +149,7 @@ class HashMap : public ContainerBase {
     BlockChain::FreeChain(blocks_);
     blocks_ = nullptr;
     iterationNext_ = nullptr;
+    bucketCount_ = firstBucketCount_;
   }
 
   // Frees the bucket table, allocates count zeroed buckets when asked and keeps count as the bucket
@@ -155,7 +160,14 @@ class HashMap : public ContainerBase {
     if (count == 0) count = 1;
     if (allocate) table_ = new Assoc*[count]();
     bucketCount_ = count;
+    firstBucketCount_ = count;
   }
+
+  // A map whose keys come from outside (the attribute names of a peer's document, the ids of a
+  // file) grows, so that a look-up stays short however many keys arrive: a fixed table makes
+  // every new key walk a chain of count/buckets keys, and the whole input costs the square of
+  // its size. Until the first growth the buckets and the walk order are those of a fixed table.
+  void GrowWithContents(bool grow) { grow_ = grow; }
 
   // A map emptied and refilled over and over (one per route calculation, sized for thousands of
   // keys) keeps its zeroed bucket table and its nodes when RemoveKey takes its last key, instead
@@ -205,6 +217,24 @@ class HashMap : public ContainerBase {
     if (--count_ == 0 && !keepTable_) RemoveAll();
   }
 
+  // Moves every node into a new table of count buckets (each chain's order within its new bucket
+  // follows the walk of the old table, the later node first).
+  void Rehash(std::uint32_t count) {
+    auto** table = new Assoc*[count]();
+    for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+      for (Assoc* node = table_[b]; node != nullptr;) {
+        Assoc* next = node->next;
+        node->bucket = Traits::Hash(node->key) % count;
+        node->next = table[node->bucket];
+        table[node->bucket] = node;
+        node = next;
+      }
+    }
+    delete[] table_;
+    table_ = table;
+    bucketCount_ = count;
+  }
+
   const Assoc* First() const {
     if (table_ == nullptr) return nullptr;
     for (std::uint32_t b = 0; b < bucketCount_; ++b) {
@@ -223,6 +253,8 @@ class HashMap : public ContainerBase {
 
   Assoc** table_ = nullptr;
   std::uint32_t bucketCount_ = kDefaultBuckets;
+  std::uint32_t firstBucketCount_ = kDefaultBuckets;
+  bool grow_ = false;
   int count_ = 0;
   Assoc* freeList_ = nullptr;
   BlockChain* blocks_ = nullptr;

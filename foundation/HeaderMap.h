@@ -23,10 +23,12 @@ class HeaderEntry {
 
 // Names compare as exact byte strings. The map stores the entry's own name pointer as its key, so
 // the key lives exactly as long as the entry. Iteration runs through the buckets in ascending
-// order and, within a bucket, from the most recently stored entry to the oldest.
+// order and, within a bucket, from the most recently stored entry to the oldest. The names come
+// from peers and files: the table grows with them (past 34 names the walk order is that of the
+// larger table).
 class HeaderMap {
  public:
-  HeaderMap() = default;
+  HeaderMap() { map_.GrowWithContents(true); }
   ~HeaderMap() { Clear(); }
   HeaderMap(const HeaderMap&) = delete;
   HeaderMap& operator=(const HeaderMap&) = delete;

@@ -6,6 +6,7 @@
 #include "foundation/Stream.h"
 #include "platform/Errors.h"
 #include "platform/Registry.h"
+#include "platform/RegistryTransaction.h"
 
 namespace {
 
@@ -111,8 +112,11 @@ void AppendKey(const std::u16string& keyPath, std::u16string& out) {
   ce::RegCloseKey(key);
 }
 
-void WriteValue(ce::HKEY key, const std::u16string& name, ce::DWORD type, const std::vector<ce::BYTE>& data) {
-  ce::RegSetValueEx(key, name.c_str(), 0, type, data.empty() ? nullptr : data.data(), static_cast<ce::DWORD>(data.size()));
+// false when the registry refused the write; a name too long for it is left out.
+bool WriteValue(ce::HKEY key, const std::u16string& name, ce::DWORD type, const std::vector<ce::BYTE>& data) {
+  const ce::LONG rc = ce::RegSetValueEx(key, name.c_str(), 0, type, data.empty() ? nullptr : data.data(),
+                                        static_cast<ce::DWORD>(data.size()));
+  return rc == ce::ERROR_SUCCESS || rc == ce::ERROR_INVALID_PARAMETER;
 }
 
 }  // namespace
@@ -127,18 +131,24 @@ void AppendRegistryText(const std::u16string& keyPath, std::u16string& text) {
   AppendKey(keyPath, text);
 }
 
-void ImportRegistryText(StreamReader& reader) {
+bool ImportRegistryText(StreamReader& reader) {
+  // One transaction for the whole import: a restore lands whole or not at all, and a file of
+  // many values costs one commit instead of one each.
+  ce::RegistryTransaction transaction;
+  if (!transaction.IsActive()) return false;
   std::vector<char16_t> buffer(kRegistryTextMaxLine + 1);
+  bool failed = false;
   auto readLine = [&](std::u16string& line) {
     std::uint32_t count = 0;
-    StreamReadLine(reader, buffer.data(), static_cast<std::uint32_t>(buffer.size()), count);
+    const int result = StreamReadLine(reader, buffer.data(), static_cast<std::uint32_t>(buffer.size()), count);
     line.assign(buffer.data(), count);
-    return count > 0;
+    if (result != kStreamOk && result != kStreamEnd) failed = true;
+    return count > 0 && !failed;
   };
   ce::HKEY current = nullptr;
   std::u16string line;
   bool first = true;
-  while (readLine(line)) {
+  while (!failed && readLine(line)) {
     // A file that begins with its first section (as the shell's editor writes one) has the
     // byte-order mark directly before the section's header.
     if (first && !line.empty() && line[0] == u'\xFEFF') line.erase(0, 1);
@@ -149,9 +159,12 @@ void ImportRegistryText(StreamReader& reader) {
       if (close != std::u16string::npos) rest.resize(close);
       if (current) ce::RegCloseKey(current);
       current = nullptr;
-      if (ce::RegCreateKeyEx(ce::HKEY_CURRENT_USER, rest.c_str(), 0, nullptr, 0, ce::KEY_ALL_ACCESS, nullptr, &current,
-                             nullptr) != ce::ERROR_SUCCESS) {
+      const ce::LONG rc = ce::RegCreateKeyEx(ce::HKEY_CURRENT_USER, rest.c_str(), 0, nullptr, 0, ce::KEY_ALL_ACCESS,
+                                             nullptr, &current, nullptr);
+      if (rc != ce::ERROR_SUCCESS) {
         current = nullptr;
+        // A path too long for the registry skips its section; any other refusal ends the import.
+        failed = rc != ce::ERROR_INVALID_PARAMETER;
       }
       continue;
     }
@@ -171,15 +184,15 @@ void ImportRegistryText(StreamReader& reader) {
       }
       data.push_back(0);
       data.push_back(0);
-      WriteValue(current, name, ce::REG_SZ, data);
+      failed = !WriteValue(current, name, ce::REG_SZ, data);
     } else if (StartsWith(value, u"dword:")) {
       std::uint32_t number = 0;
       for (std::size_t i = 6; i < value.size() && i < 14 && HexDigit(value[i]) >= 0; ++i) {
         number = (number << 4) | static_cast<std::uint32_t>(HexDigit(value[i]));
       }
-      WriteValue(current, name, ce::REG_DWORD,
-                 {static_cast<ce::BYTE>(number), static_cast<ce::BYTE>(number >> 8), static_cast<ce::BYTE>(number >> 16),
-                  static_cast<ce::BYTE>(number >> 24)});
+      failed = !WriteValue(current, name, ce::REG_DWORD,
+                           {static_cast<ce::BYTE>(number), static_cast<ce::BYTE>(number >> 8),
+                            static_cast<ce::BYTE>(number >> 16), static_cast<ce::BYTE>(number >> 24)});
     } else if (StartsWith(value, u"hex:\\")) {
       std::u16string continuation;
       if (!readLine(continuation)) break;
@@ -189,8 +202,10 @@ void ImportRegistryText(StreamReader& reader) {
         if (high < 0 || low < 0) break;
         data.push_back(static_cast<ce::BYTE>(high * 16 + low));
       }
-      WriteValue(current, name, ce::REG_BINARY, data);
+      failed = !WriteValue(current, name, ce::REG_BINARY, data);
     }
   }
   if (current) ce::RegCloseKey(current);
+  if (failed) return false;
+  return transaction.Commit() == ce::ERROR_SUCCESS;
 }

@@ -35,5 +35,7 @@ bool IsRegistryTextSafe(const std::u16string& text);
 void AppendRegistryText(const std::u16string& keyPath, std::u16string& text);
 
 // Reads sections and values line by line and writes them into the registry below
-// HKEY_CURRENT_USER (keys created as needed). Other lines are ignored.
-void ImportRegistryText(StreamReader& reader);
+// HKEY_CURRENT_USER (keys created as needed), all in one registry transaction. Other lines, and
+// key paths and names too long for the registry, are ignored. False, with the registry as it was
+// before, when the reader reports an error or the registry refuses a write.
+bool ImportRegistryText(StreamReader& reader);

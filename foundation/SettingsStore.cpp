@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/RegistryTransaction.h"
 
 namespace {
 
@@ -308,13 +309,16 @@ bool SettingsStore::ImportRegFile(const String& file) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   File in(file, ce::GENERIC_READ, 0, ce::OPEN_EXISTING, ce::FILE_ATTRIBUTE_NORMAL);
   if (in.Open() != kStreamOk) return false;
+  // The old settings go and the file's come in one registry transaction: a file that cannot be
+  // read to its end, or a registry that refuses a write, leaves the old settings whole.
+  ce::RegistryTransaction transaction;
   {
     OpenedKey vendor(ce::HKEY_CURRENT_USER, u"Software\\KORVEX", true);
     if (vendor.get()) ce::RegDeleteKey(vendor.get(), applicationName_.c_str());
   }
   BufferedStreamReader reader(&in, kImportBufferBytes);
-  ImportRegistryText(reader);
-  return true;
+  if (!ImportRegistryText(reader)) return false;
+  return transaction.Commit() == ce::ERROR_SUCCESS;
 }
 
 bool SettingsStore::Save() {

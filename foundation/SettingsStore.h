@@ -63,6 +63,8 @@ class SettingsStore : public Timer {
   // holds the last save, and the next change or flush tries again).
   bool Flush();
   bool ExportRegFile(const String& file);
+  // Replaces the program's settings by those of the file; false, with the old settings kept
+  // whole, when the file does not open, cannot be read to its end or the registry refuses a write.
   bool ImportRegFile(const String& file);
 
   const String& GetRegistryFile() const { return registryFile_; }

@@ -76,7 +76,8 @@ class PoiCategoryTree {
   static constexpr std::int32_t kSearchByName = 1;
   static constexpr std::int32_t kProximitySearch = 2;
 
-  PoiCategoryTree() = default;
+  // The file may give any number of category items.
+  PoiCategoryTree() { items_.GrowWithContents(true); }
   PoiCategoryTree(const PoiCategoryTree&) = delete;
   PoiCategoryTree& operator=(const PoiCategoryTree&) = delete;
   ~PoiCategoryTree() { Clear(); }

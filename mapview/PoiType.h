@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/PoiTypeCatalog.h"
@@ -53,6 +54,10 @@ class PoiType : public PoiTypeInfo {
   // Nothing happens for a code (by its 32-bit value) or a range (by its two codes) held already.
   void AddCode(const PoiKey& key);
   void AddRange(const PoiTypeRange& range);
+  // Both codes of a range in one number, equal exactly for ranges of the same codes.
+  static std::uint64_t CodePair(const PoiTypeRange& range) {
+    return (std::uint64_t{range.UpperCode()} << 32) | range.LowerCode();
+  }
 
  private:
   static void Assign(std::optional<std::string>& field, const char* text);
@@ -66,6 +71,10 @@ class PoiType : public PoiTypeInfo {
   std::vector<PoiKey> codes_;
   std::optional<std::int32_t> id_;
   PoiTypeRangeList ranges_;
+  // The codes and the ranges' code pairs held, so that a type with many of them is read in
+  // linear time (codes_ and ranges_ keep the file's order).
+  std::unordered_set<std::uint32_t> heldCodes_;
+  std::unordered_set<std::uint64_t> heldRanges_;
   TextRect textRect_;
   Colour textColour_;
   std::int8_t drawFlag_ = 1;

@@ -1,8 +1,10 @@
 #include "mapview/PoiTypeTable.h"
 
-#include <algorithm>
-
-PoiTypeTable::PoiTypeTable() { codes_.InitHashTable(kCodeBuckets, false); }
+PoiTypeTable::PoiTypeTable() {
+  codes_.InitHashTable(kCodeBuckets, false);
+  // A type may name any number of codes.
+  codes_.GrowWithContents(true);
+}
 
 const PoiType* PoiTypeTable::FindByCode(std::uint32_t key, std::uint32_t) {
   LockGuard hold(&lock_);
@@ -22,10 +24,8 @@ const PoiType* PoiTypeTable::GetTypeAt(std::int32_t index) {
 
 const PoiType* PoiTypeTable::FindById(std::int32_t id) {
   LockGuard hold(&lock_);
-  for (const auto& type : types_) {
-    if (type->GetId() == id) return type.get();
-  }
-  return nullptr;
+  const auto found = byId_.find(id);
+  return found != byId_.end() ? found->second : nullptr;
 }
 
 bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
@@ -34,9 +34,9 @@ bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
   if (type->GetId() && FindById(*type->GetId()) != nullptr) return false;
   const PoiType* added = type.get();
   types_.push_back(std::move(type));
+  if (added->GetId()) byId_.emplace(*added->GetId(), added);
   for (const PoiTypeRange& range : added->GetRanges().Ranges()) {
-    const bool held = std::any_of(ranges_.begin(), ranges_.end(), [&](const RangeEntry& e) { return e.range.SameCodes(range); });
-    if (!held) ranges_.push_back(RangeEntry{range, added});
+    if (heldRanges_.insert(PoiType::CodePair(range)).second) ranges_.push_back(RangeEntry{range, added});
   }
   for (const PoiKey& key : added->GetCodes()) codes_[static_cast<std::int32_t>(key.code)] = added;
   return true;
@@ -47,4 +47,6 @@ void PoiTypeTable::Clear() {
   types_.clear();
   codes_.RemoveAll();
   ranges_.clear();
+  byId_.clear();
+  heldRanges_.clear();
 }

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/PoiTypeCatalog.h"
@@ -50,4 +52,8 @@ class PoiTypeTable : public PoiTypeCatalog {
   CriticalSection lock_;
   CodeMap codes_;
   std::vector<RangeEntry> ranges_;
+  // Beside the lists, so that a file of many types is read in linear time: the type of each id
+  // and the code pairs of ranges_.
+  std::unordered_map<std::int32_t, const PoiType*> byId_;
+  std::unordered_set<std::uint64_t> heldRanges_;
 };

@@ -29,7 +29,9 @@ class TtiLayerManager : public TtiEventCatalog {
   static constexpr unsigned kBufferBytes = 1024;
 
   // The registry takes the icons; the skin manager makes the bitmaps (null: no icons).
-  TtiLayerManager(IconRegistryImpl* registry, SkinManager* skins) : registry_(registry), skins_(skins) {}
+  TtiLayerManager(IconRegistryImpl* registry, SkinManager* skins) : registry_(registry), skins_(skins) {
+    map_.GrowWithContents(true);
+  }
   TtiLayerManager(const TtiLayerManager&) = delete;
   TtiLayerManager& operator=(const TtiLayerManager&) = delete;
   ~TtiLayerManager() override { Clear(); }
@@ -45,7 +47,8 @@ class TtiLayerManager : public TtiEventCatalog {
   // The lock-taking look-ups; the types they give are read without the lock.
   const TtiEventType* FindEventType(std::int32_t code) override;
   // By position in the map's walk (buckets of (code >> 4) mod 17 in order, the newest code of a
-  // bucket first); null out of range. Shares the walk's position with StartIteration and Next.
+  // bucket first; the table grows past 34 codes, and the walk is then that of the larger table);
+  // null out of range. Shares the walk's position with StartIteration and Next.
   const TtiEventType* GetEventTypeAt(std::int32_t index) override;
   std::int32_t GetCount() override { return map_.GetCount(); }
   // The walk, without the lock: StartIteration, then Next until it answers false, the type it

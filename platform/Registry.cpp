@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "platform/RegistryTransaction.h"
 
 #include <sqlite3.h>
 
@@ -139,8 +140,10 @@ class RegistryDb {
     return Resolve();
   }
 
-  // The open database of the current path, or null when it cannot be opened.
+  // The open database of the current path, or null when it cannot be opened. Inside a
+  // transaction the database stays the one it began on.
   sqlite3* Get() {
+    if (db_ && depth_ > 0) return db_;
     std::string path = Resolve();
     if (db_ && path == openPath_) return db_;
     Close();
@@ -160,6 +163,8 @@ class RegistryDb {
                    " name TEXT NOT NULL, fold TEXT NOT NULL, UNIQUE(parent, fold))") &&
               Exec("CREATE TABLE IF NOT EXISTS vals(key INTEGER NOT NULL, name TEXT NOT NULL,"
                    " fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, fold))") &&
+              // A key's values in creation order, for the enumeration to go on from the last one.
+              Exec("CREATE INDEX IF NOT EXISTS vals_by_key ON vals(key)") &&
               Exec("INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES"
                    " (1, 0, 'HKEY_CLASSES_ROOT', 'hkey_classes_root'),"
                    " (2, 0, 'HKEY_CURRENT_USER', 'hkey_current_user'),"
@@ -176,6 +181,37 @@ class RegistryDb {
   }
 
   bool Exec(const char* sql) { return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  bool Exec(const std::string& sql) { return Exec(sql.c_str()); }
+
+  // Transactions nest: the outermost is a database transaction, each inner one a savepoint in it.
+  // An inner one cannot begin once the database has ended the outer one on its own (as it may on
+  // a full disk): the writes after it would otherwise be kept one by one.
+  bool Begin() {
+    if (depth_ == 0) {
+      if (!Exec("BEGIN IMMEDIATE")) return false;
+    } else if (sqlite3_get_autocommit(db_) || !Exec("SAVEPOINT w" + std::to_string(depth_))) {
+      return false;
+    }
+    ++depth_;
+    return true;
+  }
+  bool Commit() {
+    --depth_;
+    if (depth_ > 0) return Exec("RELEASE w" + std::to_string(depth_));
+    if (Exec("COMMIT")) return true;
+    Exec("ROLLBACK");
+    return false;
+  }
+  void Rollback() {
+    --depth_;
+    if (depth_ > 0) {
+      const std::string name = "w" + std::to_string(depth_);
+      Exec("ROLLBACK TO " + name);
+      Exec("RELEASE " + name);
+    } else {
+      Exec("ROLLBACK");
+    }
+  }
 
  private:
   std::string Resolve() const {
@@ -192,6 +228,20 @@ class RegistryDb {
   sqlite3* db_ = nullptr;
   std::string openPath_;
   std::string override_;
+  int depth_ = 0;
+
+ public:
+  // Where the last value enumeration stood: the index it answered in a key, and that value's row.
+  // Valid while the database is unchanged (no write of this connection, no commit of another).
+  struct EnumPosition {
+    sqlite3* db = nullptr;
+    sqlite3_int64 key = 0;
+    DWORD index = 0;
+    sqlite3_int64 row = 0;
+    sqlite3_int64 changes = -1;
+    sqlite3_int64 version = -1;
+  };
+  EnumPosition lastValue;
 };
 
 RegistryDb& Db() {
@@ -199,20 +249,19 @@ RegistryDb& Db() {
   return *db;
 }
 
-// A write transaction; rolled back unless committed.
+// The transaction of one write call (inside a RegistryTransaction, a part of it); rolled back
+// unless committed.
 class WriteTransaction {
  public:
-  explicit WriteTransaction(RegistryDb& db) : db_(db) { active_ = db_.Exec("BEGIN IMMEDIATE"); }
+  explicit WriteTransaction(RegistryDb& db) : db_(db) { active_ = db_.Begin(); }
   ~WriteTransaction() {
-    if (active_) db_.Exec("ROLLBACK");
+    if (active_) db_.Rollback();
   }
   bool active() const { return active_; }
   bool Commit() {
     if (!active_) return false;
     active_ = false;
-    if (db_.Exec("COMMIT")) return true;
-    db_.Exec("ROLLBACK");
-    return false;
+    return db_.Commit();
   }
 
  private:
@@ -242,6 +291,12 @@ sqlite3_int64 FindChild(sqlite3* db, sqlite3_int64 parent, const std::u16string&
   int rc = s.Step();
   if (rc == SQLITE_ROW) return s.Int(0);
   return rc == SQLITE_DONE ? 0 : -1;
+}
+
+// Changes whenever another connection commits; -1 when it cannot be read.
+sqlite3_int64 DataVersion(sqlite3* db) {
+  Statement s(db, "PRAGMA data_version");
+  return s.Step() == SQLITE_ROW ? s.Int(0) : -1;
 }
 
 HKEY NewHandle(sqlite3_int64 id) {
@@ -400,10 +455,13 @@ LONG RegDeleteValue(HKEY key, const WCHAR* valueName) {
   std::lock_guard<std::recursive_mutex> lock(reg.mutex);
   sqlite3* db = reg.Get();
   if (!db) return ERROR_CANTWRITE;
+  WriteTransaction tx(reg);
+  if (!tx.active()) return ERROR_CANTWRITE;
   Statement s(db, "DELETE FROM vals WHERE key=? AND fold=?");
   s.Bind(1, id).Bind(2, Fold(FromWide(valueName)));
   if (s.Step() != SQLITE_DONE) return ERROR_CANTWRITE;
-  return sqlite3_changes(db) > 0 ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+  if (sqlite3_changes(db) == 0) return ERROR_FILE_NOT_FOUND;
+  return tx.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG RegDeleteKey(HKEY key, const WCHAR* subKey) {
@@ -446,12 +504,22 @@ LONG RegEnumValue(HKEY key, DWORD index, WCHAR* name, DWORD* nameLength, DWORD*,
   std::lock_guard<std::recursive_mutex> lock(reg.mutex);
   sqlite3* db = reg.Get();
   if (!db) return ERROR_NO_MORE_ITEMS;
-  Statement s(db, "SELECT name, type, data FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
-  s.Bind(1, id).Bind(2, static_cast<sqlite3_int64>(index));
+  // An enumeration asks for index after index: it goes on from the row of the last answer instead
+  // of counting the key's values from the first again (the square of their number in all).
+  const RegistryDb::EnumPosition now{db, id, index, 0, sqlite3_total_changes64(db), DataVersion(db)};
+  RegistryDb::EnumPosition& last = reg.lastValue;
+  const bool goOn = last.db == db && last.key == id && last.changes == now.changes && last.version == now.version &&
+                    now.version >= 0 && (index == last.index || index == last.index + 1);
+  Statement s(db, goOn ? (index == last.index ? "SELECT name, type, data, rowid FROM vals WHERE key=? AND rowid>=? ORDER BY rowid LIMIT 1"
+                                              : "SELECT name, type, data, rowid FROM vals WHERE key=? AND rowid>? ORDER BY rowid LIMIT 1")
+                       : "SELECT name, type, data, rowid FROM vals WHERE key=? ORDER BY rowid LIMIT 1 OFFSET ?");
+  s.Bind(1, id).Bind(2, goOn ? last.row : static_cast<sqlite3_int64>(index));
   if (s.Step() != SQLITE_ROW) return KeyExists(db, id) ? ERROR_NO_MORE_ITEMS : ERROR_KEY_DELETED;
   std::u16string valueName = s.Text(0);
   std::vector<BYTE> bytes = s.Blob(2);
   if (type) *type = static_cast<DWORD>(s.Int(1));
+  last = now;
+  last.row = s.Int(3);
   LONG nameResult = CopyName(valueName, name, nameLength);
   LONG dataResult = CopyData(bytes, data, dataSize);
   if (nameResult != ERROR_SUCCESS) return nameResult;
@@ -511,5 +579,36 @@ LONG RegQueryInfoKey(HKEY key, WCHAR* keyClass, DWORD* classLength, DWORD*, DWOR
 }
 
 LONG RegFlushKey(HKEY key) { return KeyId(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
+
+RegistryTransaction::RegistryTransaction() {
+  RegistryDb& reg = Db();
+  // Held until the transaction ends: the other threads' calls must not land inside it.
+  reg.mutex.lock();
+  open_ = true;
+  active_ = reg.Get() != nullptr && reg.Begin();
+}
+
+RegistryTransaction::~RegistryTransaction() { Finish(false); }
+
+LONG RegistryTransaction::Commit() { return Finish(true) ? ERROR_SUCCESS : ERROR_CANTWRITE; }
+
+void RegistryTransaction::Rollback() { Finish(false); }
+
+bool RegistryTransaction::Finish(bool commit) {
+  if (!open_) return false;
+  RegistryDb& reg = Db();
+  bool kept = false;
+  if (active_) {
+    if (commit) {
+      kept = reg.Commit();
+    } else {
+      reg.Rollback();
+    }
+  }
+  active_ = false;
+  open_ = false;
+  reg.mutex.unlock();
+  return kept;
+}
 
 }  // namespace ce

@@ -78,7 +78,7 @@ LONG RegQueryInfoKey(HKEY key, WCHAR* keyClass, DWORD* classLength, DWORD* reser
                      DWORD* subKeys, DWORD* maxSubKeyLength, DWORD* maxClassLength,
                      DWORD* values, DWORD* maxValueNameLength, DWORD* maxValueLength,
                      DWORD* securityDescriptor, FILETIME* lastWrite);
-// Every write is committed when it returns; flushing only confirms the handle.
+// Every write is committed when it returns (in a RegistryTransaction: with it); flushing only confirms the handle.
 LONG RegFlushKey(HKEY key);
 
 // Host file of the registry database. By default the file ".registry.db" in the device root;

@@ -7,21 +7,71 @@ bool PoiTypeRange::Touches(const PoiTypeRange& other) const {
   return std::uint64_t{other.UpperCode()} + 1 == LowerCode() || std::uint64_t{UpperCode()} + 1 == other.LowerCode();
 }
 
-void PoiTypeRangeList::Merge() {
+namespace {
+
+// Every range holds its codes in order (lower <= upper) and carries no extra word.
+bool PlainRanges(const std::vector<PoiTypeRange>& ranges) {
+  return std::all_of(ranges.begin(), ranges.end(), [](const PoiTypeRange& r) {
+    return r.lower == r.LowerCode() && r.upper == r.UpperCode() && r.LowerCode() <= r.UpperCode();
+  });
+}
+
+// For ranges that hold their codes in order, joining touching ones until none touch leaves one range
+// for each stretch of codes the ranges cover without a gap, whichever pairs are joined first; each
+// stays where the first of its ranges stood. A sweep in the order of the lower codes finds the
+// stretches in n log n steps (the pairwise scan takes the square of n).
+void MergeSorted(std::vector<PoiTypeRange>& ranges) {
+  std::vector<std::size_t> order(ranges.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&ranges](std::size_t a, std::size_t b) {
+    return ranges[a].lower != ranges[b].lower ? ranges[a].lower < ranges[b].lower : a < b;
+  });
+  struct Stretch {
+    std::size_t first;
+    PoiTypeRange range;
+  };
+  std::vector<Stretch> stretches;
+  for (const std::size_t i : order) {
+    const PoiTypeRange& r = ranges[i];
+    if (!stretches.empty() && r.lower <= stretches.back().range.upper + 1) {
+      Stretch& s = stretches.back();
+      s.range.upper = std::max(s.range.upper, r.upper);
+      s.first = std::min(s.first, i);
+    } else {
+      stretches.push_back(Stretch{i, r});
+    }
+  }
+  std::sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) { return a.first < b.first; });
+  ranges.clear();
+  for (const Stretch& s : stretches) ranges.push_back(s.range);
+}
+
+// Joins the first pair that touches, again and again: the square of n steps at least.
+void MergeByScanning(std::vector<PoiTypeRange>& ranges) {
   std::size_t i = 0;
-  while (i < ranges_.size()) {
+  while (i < ranges.size()) {
     std::size_t j = 0;
-    while (j < ranges_.size() && (j == i || !ranges_[i].Touches(ranges_[j]))) ++j;
-    if (j == ranges_.size()) {
+    while (j < ranges.size() && (j == i || !ranges[i].Touches(ranges[j]))) ++j;
+    if (j == ranges.size()) {
       ++i;
       continue;
     }
     const std::size_t u = std::min(i, j), v = std::max(i, j);
-    PoiTypeRange& kept = ranges_[u];
-    const PoiTypeRange& gone = ranges_[v];
+    PoiTypeRange& kept = ranges[u];
+    const PoiTypeRange& gone = ranges[v];
     if (gone.LowerCode() < kept.LowerCode()) kept.lower = gone.lower;
     if (gone.UpperCode() > kept.UpperCode()) kept.upper = gone.upper;
-    ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(v));
+    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(v));
     i = u;
+  }
+}
+
+}  // namespace
+
+void PoiTypeRangeList::Merge() {
+  if (PlainRanges(ranges_)) {
+    MergeSorted(ranges_);
+  } else {
+    MergeByScanning(ranges_);
   }
 }

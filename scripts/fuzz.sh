@@ -36,8 +36,13 @@ fi
 
 # Readers whose faults show only on large inputs (work that grows faster than the input) get a
 # larger maximum input than libFuzzer's 4 KB, from the first run on (libFuzzer would otherwise
-# let its inputs grow slowly): a modem's endless answer, a vCard file's long lines.
-declare -A max_len=([modem_answer]=65536 [vcard_file]=262144)
+# let its inputs grow slowly): a modem's endless answer, a vCard file's long lines, the XML
+# readers' start tags with many attributes, the map layer files' many types, codes and
+# categories, and registry text of many values.
+declare -A max_len=([modem_answer]=65536 [vcard_file]=262144
+  [xml_reader]=262144 [tour_plan]=262144 [traffic_messages]=262144 [online_traffic_reply]=262144
+  [road_icon_file]=262144 [poi_category_file]=262144 [traffic_event_type_file]=262144
+  [registry_text]=262144 [stored_destination]=262144)
 
 run_one() {
   local name="$1" corpus="build-fuzz/corpus/$1" crashes="build-fuzz/crashes/$1"

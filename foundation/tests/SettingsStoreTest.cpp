@@ -20,7 +20,9 @@
 #include "platform/MessageLoop.h"
 #include "platform/TestDeviceRoot.h"
 #include "platform/Threads.h"
+#include "platform/tests/support/RegistryDatabase.h"
 #include "platform/tests/support/SaveFaults.h"
+#include "foundation/tests/support/ScriptedReader.h"
 
 namespace {
 
@@ -415,6 +417,63 @@ TEST_F(SettingsStoreTest, FirstSectionRightAfterTheByteOrderMarkIsImported) {
   EXPECT_EQ(v, 7u);
   EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"Other"), SettingsStoreS(u"X"), v, 0));
   EXPECT_EQ(v, 1u);
+}
+
+// Serves a text and, at its end, notes what another program sees of the registry then.
+class WatchingReader : public ScriptedReader {
+ public:
+  explicit WatchingReader(std::string bytes) : ScriptedReader(std::move(bytes)) {}
+  int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
+    const int result = ScriptedReader::Read(buffer, length, count);
+    if (count == 0 && freshSeen < 0) freshSeen = CommittedRegistryValues("Fresh");
+    return result;
+  }
+  int freshSeen = -1;
+};
+
+TEST_F(SettingsStoreTest, AnImportIsOneTransactionAndAFailureMidwayKeepsTheOldSettingsWhole) {
+  WriteFileBytes(kRegistryFile, Bytes(kFixture));
+  auto store = MakeStore();
+  const std::u16string head =
+      u"\xFEFFKORVEX Veskar\r\n\r\n[HKEY_CURRENT_USER\\Software\\KORVEX\\Velomar\\CommonSettings]\r\n"
+      u"\"LangID\"=dword:00000009\r\n\"Fresh\"=dword:00000001\r\n";
+  const std::u16string tail = u"\"Later\"=dword:00000001\r\n";
+  auto expectOldSettings = [&] {
+    std::uint32_t v = 0;
+    EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), v, 0));
+    EXPECT_EQ(v, 7u);
+    EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"RouteOptions"), SettingsStoreS(u"RONaviMode"), v, 0));
+    EXPECT_FALSE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"Fresh"), v, 0));
+    EXPECT_FALSE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"Later"), v, 0));
+  };
+  {
+    SCOPED_TRACE("the registry refuses a value");
+    ASSERT_TRUE(RefuseRegistryValueWrites("Refused"));
+    WriteFileBytes(u"\\Storage\\Restore.reg", Bytes(head + u"\"Refused\"=dword:00000001\r\n" + tail));
+    EXPECT_FALSE(store->ImportRegFile(SettingsStoreS(u"\\Storage\\Restore.reg")));
+    expectOldSettings();
+  }
+  {
+    SCOPED_TRACE("the file cannot be read to its end");
+    ScriptedReader broken(Bytes(head));
+    broken.AddResult(kStreamError);
+    broken.AddBytes(Bytes(tail));
+    EXPECT_FALSE(ImportRegistryText(broken));
+    expectOldSettings();
+  }
+  {
+    SCOPED_TRACE("a whole file");
+    WatchingReader whole(Bytes(head + tail));
+    EXPECT_TRUE(ImportRegistryText(whole));
+    EXPECT_EQ(whole.freshSeen, 0);  // written before the end, seen by others only after it
+    EXPECT_EQ(CommittedRegistryValues("Fresh"), 1);
+    WriteFileBytes(u"\\Storage\\Restore.reg", Bytes(head + tail));
+    EXPECT_TRUE(store->ImportRegFile(SettingsStoreS(u"\\Storage\\Restore.reg")));
+    std::uint32_t v = 0;
+    EXPECT_TRUE(store->ReadDword(SettingsStoreS(u"CommonSettings"), SettingsStoreS(u"LangID"), v, 0));
+    EXPECT_EQ(v, 9u);
+    EXPECT_FALSE(store->ReadDword(SettingsStoreS(u"RouteOptions"), SettingsStoreS(u"RONaviMode"), v, 0));
+  }
 }
 
 TEST_F(SettingsStoreTest, MalformedFilesNeitherCrashNorHang) {

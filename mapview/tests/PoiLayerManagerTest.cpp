@@ -4,8 +4,10 @@
 // carry oversized numbers. Engine threads look types up while the host empties and reloads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -376,6 +378,47 @@ TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
     for (const auto& [lower, upper] : c.in) list.Add(PoiTypeRange::Of(lower, upper));
     list.Merge();
     EXPECT_EQ(SpansOf(list), c.out);
+  }
+}
+
+// Joins touching ranges pair by pair until none touch, the union staying at the lower position:
+// the rule Merge's result must equal however it finds it.
+std::vector<PoiTypeRange> MergedPairByPair(std::vector<PoiTypeRange> ranges) {
+  for (std::size_t i = 0; i < ranges.size();) {
+    std::size_t j = 0;
+    while (j < ranges.size() && (j == i || !ranges[i].Touches(ranges[j]))) ++j;
+    if (j == ranges.size()) {
+      ++i;
+      continue;
+    }
+    const std::size_t u = std::min(i, j), v = std::max(i, j);
+    if (ranges[v].LowerCode() < ranges[u].LowerCode()) ranges[u].lower = ranges[v].lower;
+    if (ranges[v].UpperCode() > ranges[u].UpperCode()) ranges[u].upper = ranges[v].upper;
+    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(v));
+    i = u;
+  }
+  return ranges;
+}
+
+TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
+  // Codes close together, so that ranges touch and chain often; some at the top of the code space;
+  // in every fourth list now and then one whose codes are the wrong way round or that carries an
+  // extra word.
+  std::mt19937 random(217);
+  for (int round = 0; round < 2000; ++round) {
+    const bool odd = round % 4 == 0;
+    std::vector<PoiTypeRange> in(random() % 40);
+    for (PoiTypeRange& range : in) {
+      const std::uint32_t base = random() % 8 == 0 ? 0xFFFFFF80u : 0;
+      const std::uint32_t lower = base + random() % 120;
+      const std::uint32_t upper = std::max(lower, lower + static_cast<std::uint32_t>(random() % 8));
+      range = odd && random() % 30 == 0 ? PoiTypeRange::Of(upper + 2, lower) : PoiTypeRange::Of(lower, upper);
+      if (odd && random() % 30 == 0) range.upper |= std::uint64_t{1} << 32;
+    }
+    PoiTypeRangeList list;
+    for (const PoiTypeRange& range : in) list.Add(range);
+    list.Merge();
+    ASSERT_EQ(list.Ranges(), MergedPairByPair(in)) << "round " << round;
   }
 }
 

@@ -184,6 +184,16 @@ TEST_F(TtiLayerManagerTest, WhichEventsAreStoredAndInWhatOrder) {
     EXPECT_EQ(Walk(), c.codes);
     EXPECT_EQ(manager_.GetCount(), static_cast<std::int32_t>(c.codes.size()));
   }
+  // Past 34 codes the table grows to 69 buckets, so that a file of many events is read in linear
+  // time: codes 0, 16, ..., 544, stored from the last, then walk in ascending order.
+  std::string many = "<ttievents>";
+  std::vector<std::int32_t> ascending;
+  for (int i = 0; i <= 34; ++i) {
+    many.insert(11, "<ttievent id=\"" + std::to_string(i * 16) + "\"/>");
+    ascending.push_back(i * 16);
+  }
+  ASSERT_TRUE(Load(many + "</ttievents>"));
+  EXPECT_EQ(Walk(), ascending);
   // The nested case's outer event kept its own priority, not the inner one's.
   ASSERT_TRUE(Load(cases[3].file));
   ASSERT_NE(manager_.FindEventType(5), nullptr);

@@ -1,6 +1,8 @@
 #include "platform/Registry.h"
+#include "platform/RegistryTransaction.h"
 
 #include "platform/TestDeviceRoot.h"
+#include "platform/tests/support/RegistryDatabase.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -178,6 +180,29 @@ TEST_F(RegistryTest, EnumerationFollowsCreationOrderAndReportsSmallBuffers) {
   RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, EnumerationAfterAChangeCountsFromTheChangedKey) {
+  // An enumeration goes on from the value it answered last; a write of this program or of another
+  // in between must not make it go on from a value that has moved.
+  HKEY key = Create(HKEY_CURRENT_USER, u"Enum");
+  for (const char16_t* name : {u"A", u"B", u"C", u"D", u"E"}) SetDword(key, name, 1);
+  auto nameAt = [&](DWORD index) {
+    WCHAR name[16];
+    DWORD length = 16;
+    LONG rc = RegEnumValue(key, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    return rc == ERROR_SUCCESS ? std::u16string(name, length) : std::u16string(u"-");
+  };
+  EXPECT_EQ(nameAt(0), u"A");
+  EXPECT_EQ(nameAt(1), u"B");
+  EXPECT_EQ(nameAt(1), u"B");  // asked again (a buffer was too small)
+  EXPECT_EQ(RegDeleteValue(key, u"A"), ERROR_SUCCESS);
+  EXPECT_EQ(nameAt(2), u"D");
+  ASSERT_TRUE(ExecInRegistryDatabase("DELETE FROM vals WHERE name = 'B'"));
+  EXPECT_EQ(nameAt(3), u"-");
+  EXPECT_EQ(nameAt(2), u"E");
+  EXPECT_EQ(nameAt(0), u"C");
+  RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, DeleteKeyRemovesTheWholeTree) {
   HKEY app = Create(HKEY_CURRENT_USER, u"Software\\KORVEX\\Velomar");
   HKEY deep = Create(app, u"A\\B\\C");
@@ -228,6 +253,84 @@ TEST_F(RegistryTest, PathAndNameLimits) {
   name.push_back(u'n');
   EXPECT_EQ(RegSetValueEx(key, name.c_str(), 0, REG_BINARY, nullptr, 0), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(RegSetValueEx(nullptr, u"x", 0, REG_BINARY, nullptr, 0), ERROR_INVALID_HANDLE);
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, TransactionKeepsItsWritesTogetherOrNotAtAll) {
+  HKEY app = Create(HKEY_CURRENT_USER, u"Software\\App");
+  SetDword(app, u"Old", 1);
+  SetDword(app, u"Gone", 2);
+  auto value = [](const char16_t* path, const char16_t* name) -> long {
+    HKEY key = nullptr;
+    DWORD v = 0, size = 4;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, path, 0, 0, &key) != ERROR_SUCCESS) return -1;
+    LONG rc = RegQueryValueEx(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&v), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? static_cast<long>(v) : -1;
+  };
+  auto writeAll = [&] {
+    SetDword(app, u"Old", 10);
+    EXPECT_EQ(RegDeleteValue(app, u"Gone"), ERROR_SUCCESS);
+    HKEY sub = Create(app, u"Sub");
+    SetDword(sub, u"New", 3);
+    RegCloseKey(sub);
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, u"Software\\Other"), ERROR_FILE_NOT_FOUND);
+  };
+  {
+    RegistryTransaction transaction;
+    ASSERT_TRUE(transaction.IsActive());
+    writeAll();
+    // The writes are seen inside, and by no other program until the commit.
+    EXPECT_EQ(value(u"Software\\App\\Sub", u"New"), 3);
+    EXPECT_EQ(CommittedRegistryValues("New"), 0);
+    EXPECT_EQ(CommittedRegistryValues("Gone"), 1);
+    transaction.Rollback();
+  }
+  EXPECT_EQ(value(u"Software\\App", u"Old"), 1);
+  EXPECT_EQ(value(u"Software\\App", u"Gone"), 2);
+  EXPECT_EQ(value(u"Software\\App\\Sub", u"New"), -1);
+  {
+    RegistryTransaction forgotten;  // gone without a commit: rolled back
+    writeAll();
+  }
+  EXPECT_EQ(value(u"Software\\App", u"Old"), 1);
+  {
+    RegistryTransaction outer;
+    SetDword(app, u"Outer", 4);
+    {
+      RegistryTransaction inner;
+      SetDword(app, u"Inner", 5);
+    }  // the inner one alone is rolled back
+    {
+      RegistryTransaction inner;
+      writeAll();
+      EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(outer.Commit(), ERROR_CANTWRITE);  // once only
+  }
+  EXPECT_EQ(value(u"Software\\App", u"Outer"), 4);
+  EXPECT_EQ(value(u"Software\\App", u"Inner"), -1);
+  EXPECT_EQ(value(u"Software\\App", u"Old"), 10);
+  EXPECT_EQ(value(u"Software\\App", u"Gone"), -1);
+  EXPECT_EQ(value(u"Software\\App\\Sub", u"New"), 3);
+  RegCloseKey(app);
+}
+
+TEST_F(RegistryTest, RefusedWriteInsideATransactionLeavesItsOtherWrites) {
+  HKEY key = Create(HKEY_CURRENT_USER, u"Faults");
+  SetDword(key, u"Before", 1);
+  ASSERT_TRUE(RefuseRegistryValueWrites("Refused"));
+  BYTE b[4] = {7, 0, 0, 0};
+  EXPECT_EQ(RegSetValueEx(key, u"Refused", 0, REG_DWORD, b, 4), ERROR_CANTWRITE);
+  {
+    RegistryTransaction transaction;
+    SetDword(key, u"First", 1);
+    EXPECT_EQ(RegSetValueEx(key, u"Refused", 0, REG_DWORD, b, 4), ERROR_CANTWRITE);
+    SetDword(key, u"Second", 2);
+    EXPECT_EQ(transaction.Commit(), ERROR_SUCCESS);
+  }
+  EXPECT_EQ(ValueNames(key), (std::vector<std::u16string>{u"Before", u"First", u"Second"}));
   RegCloseKey(key);
 }
 
