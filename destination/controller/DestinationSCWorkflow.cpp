@@ -7,6 +7,7 @@
 #include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
 #include "app/ServiceRegistry.h"
+#include "app/screen/IInputArea.h"
 #include "app/screen/ISkinHost.h"
 #include "destination/assisted/EngineAddressInput.h"
 #include "destination/controller/DestinationSC.h"
@@ -306,13 +307,15 @@ void DestinationSC::SetSimilarResults(bool on) {
 }
 
 void DestinationSC::FinishInput() {
-  Record("keyboard text taken");
+  // The keyboard hands its text over and stays shown: the next step must build from that text,
+  // not from the one it held before.
+  if (userData_ != nullptr) userData_->CloseKeyboard(2);
   if (!freeInput_.poiInput && freeInput_.assistedInput) {
     GotoState(11, true, false);
     return;
   }
   PerformOwnAction("58");
-  Record("pending keyboard cleared");
+  freeTarget_.keyboardPending = false;
 }
 
 void DestinationSC::ChooseRequest(int previous, bool argument) {
@@ -370,7 +373,12 @@ void DestinationSC::AcceptCalculation() {
   DestinationRecord* current = GetCurrentRecord();
   if (selected_ != nullptr && current != nullptr) {
     current->origin = selected_->GetId();
-    if (freeInput_.assistedInput) Record("free input keeps the record");
+    if (freeInput_.assistedInput) {
+      freeInput_.KeepAcceptedDestination(*current, freeInput_.poiInput);
+      // The address the screen now shows is a placed one: its Next takes it as chosen, rather
+      // than searching its street again.
+      if (!freeInput_.poiInput) chosenAddress_.CopyAssign(*current);
+    }
     AddToRecentDestinations(current);
   }
   selected_ = nullptr;

@@ -269,6 +269,31 @@ void FreeTargetController::SetFromDestination(const DestinationRecord& record) {
   geocodeType_ = record.geocodeType;
 }
 
+void FreeTargetController::KeepAcceptedDestination(const DestinationRecord& record, bool poiInput) {
+  if (poiInput) {
+    if (poi_ != nullptr) poi_->poiName = String(kEncodingWide, record.GetName());
+    poiNameMode = true;
+  } else {
+    street = String(kEncodingWide, record.GetStreet());
+    assistedStreet = street;
+  }
+  const String country = countries_ != nullptr ? countries_->GetCountryName(record.countryCode) : String();
+  if (!country.IsEmpty()) countryName = country;
+  postcode = String(kEncodingWide, record.GetZip());
+  city = String(kEncodingWide, record.GetCity());
+  houseNumber = String(kEncodingWide, record.GetHouseNumber());
+  if (!poiInput) {
+    assistedCity = city;
+    assistedHouseNumber = houseNumber;
+  }
+  latitude_ = record.latitude;
+  longitude_ = record.longitude;
+  geocodeType_ = record.geocodeType;
+  slot_ = record.slot;
+  cityClusterId_ = record.cityClusterId;
+  cityAdminNr_ = record.cityAdminNumber;
+}
+
 void FreeTargetController::Post(std::int32_t value) {
   // Flagged before the post: the destructor must look for the call even if it comes right after.
   posted_ = true;

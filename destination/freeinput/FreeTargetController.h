@@ -98,6 +98,12 @@ class FreeTargetController : public AreaDelegate,
   bool BuildZipDestination(DestinationRecord& record);
   bool BuildCityDestination(DestinationRecord& record);
   void SetFromDestination(const DestinationRecord& record);
+  // The destination whose route was just accepted becomes the input the next destination starts
+  // from: its POI name (with POI input; POI-name mode then on) or else its street, and its country
+  // (kept when the country number has no name), postcode, city, house number, place and map
+  // identifiers. The assisted keyboards' texts take its city, street and house number too, so
+  // that the assisted address screen shows it.
+  void KeepAcceptedDestination(const DestinationRecord& record, bool poiInput);
   void SetDestination(const DestinationRecord& record) { working_.CopyAssign(record); }
   void ValidateCountry();
 

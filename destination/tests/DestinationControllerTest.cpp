@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "destination/countries/CountryAliasTable.h"
 #include "mapview/PoiCategoryTree.h"
 #include "platform/tests/support/SaveFaults.h"
 #include "support/DestinationControllerFixture.h"
@@ -389,6 +390,66 @@ TEST_F(DestinationControllerTest, APostcodeOrACityAloneBecomesTheDestination) {
     const std::string active = controller->GetActiveListModel();
     ASSERT_FALSE(active.empty());
     EXPECT_TRUE(controller->GetListModel(active[0] - 'A').similarResults) << active;
+  }
+}
+
+// Accepting a calculation (state 19) with assisted input lets the free input keep the accepted
+// destination as the input the next one starts from; it once only wrote a line to the trace.
+TEST_F(DestinationControllerTest, AnAcceptedCalculationIsKeptAsTheFreeInput) {
+  DestinationRecord accepted = At(53.5575, 13.2615, "Neubrandenburg");
+  accepted.SetStreet("Hauptstrasse");
+  accepted.SetZip("17033");
+  accepted.SetHouseNumber("12");
+  accepted.SetName("Tierpark");
+  accepted.countryCode = 43;
+  accepted.geocodeType = 2;
+  accepted.slot = 7;
+  accepted.cityClusterId = 8;
+  accepted.cityAdminNumber = 9;
+  const struct {
+    const char* what;
+    bool assisted;
+    bool poi;
+  } cases[] = {{"assisted address input", true, false}, {"assisted POI input", true, true}, {"standard input", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine_.jobs.clear();
+    requests_.clear();
+    RouteRequestManager* request = AddRequest(1);
+    auto controller = Make();
+    CountryAliasTable countries;
+    FreeTargetController& input = controller->GetFreeInput();
+    input.SetCountryAliasTable(&countries);
+    controller->SetTourMode(TourPlanModel::kModeSingle, true);
+    input.countryName = countries.GetCountryName(49);
+    input.street = String("Ringstrasse");
+    controller->SetAssistedInput(c.assisted);
+    controller->SetPoiInput(c.poi);
+    controller->SelectRequest(request);
+    controller->GetCurrentRecord()->CopyAssign(accepted);
+    controller->GotoState(19, false, false);
+    EXPECT_EQ(controller->GetSelectedRequest(), nullptr);
+
+    const bool kept = c.assisted;
+    auto text = [](const String& s) { return PoiController::Ansi(s); };
+    EXPECT_EQ(text(input.street), kept && !c.poi ? "Hauptstrasse" : "Ringstrasse");
+    EXPECT_EQ(text(controller->GetPoiController().poiName), kept && c.poi ? "Tierpark" : "");
+    EXPECT_EQ(input.poiNameMode, kept && c.poi);
+    EXPECT_EQ(input.countryName.Compare(countries.GetCountryName(kept ? 43 : 49)), 0) << text(input.countryName);
+    EXPECT_EQ(text(input.city), kept ? "Neubrandenburg" : "");
+    EXPECT_EQ(text(input.postcode), kept ? "17033" : "");
+    EXPECT_EQ(text(input.houseNumber), kept ? "12" : "");
+    EXPECT_EQ(input.GetLatitude(), kept ? 53.5575 : 0.0);
+    EXPECT_EQ(input.GetLongitude(), kept ? 13.2615 : 0.0);
+    EXPECT_EQ(input.GetGeocodeType(), kept ? 2 : DestinationRecord::kNoCoordinates);
+    EXPECT_EQ(input.GetSlot(), kept ? 7u : 0u);
+    EXPECT_EQ(input.GetCityClusterId(), kept ? 8 : 0);
+    EXPECT_EQ(input.GetCityAdminNr(), kept ? 9 : 0);
+    // What the assisted address screen shows: the place, street and number of that destination.
+    const bool shown = kept && !c.poi;
+    EXPECT_EQ(text(input.assistedCity), shown ? "Neubrandenburg" : "");
+    EXPECT_EQ(text(input.assistedStreet), shown ? "Hauptstrasse" : "");
+    EXPECT_EQ(text(input.assistedHouseNumber), shown ? "12" : "");
   }
 }
 

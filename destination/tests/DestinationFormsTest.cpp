@@ -5,6 +5,7 @@
 // the route options area hands on when it closes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,11 +37,14 @@ class RecordingInputArea : public IInputArea {
   bool CloseKeyboard(int mode) override {
     calls.push_back("close " + std::to_string(mode));
     if (log) log->push_back("keyboard text taken");
+    if (mode == 2 && handOver) handOver();
     return true;
   }
   bool AlwaysTrue() override { return true; }
   std::vector<std::string> calls;
   std::vector<std::string>* log = nullptr;
+  // What handing the text over does (the address keyboard writes it into its field).
+  std::function<void()> handOver;
 };
 
 // A form that notes when it stores its values.
@@ -332,6 +336,32 @@ TEST_F(DestinationFormsTest, APendingKeyboardOpensInsteadOfTheDestinationStart) 
       EXPECT_EQ(input.pendingText.IsEmpty(), c.field == 2 && !c.poi);
     }
   }
+}
+
+// Input finished (state 106) once only wrote its two steps to the trace: the keyboard's text now
+// reaches its field before the next step builds the destination from it, and the keyboard pending
+// for the destination start is dropped, so that the start shows the free input again.
+TEST_F(DestinationFormsTest, InputFinishedTakesTheKeyboardTextBeforeTheNextStep) {
+  auto controller = MakeShown();
+  RecordingInputArea input;
+  controller->SetUserData(&input);
+  FreeTargetController& free = controller->GetFreeInput();
+  free.street = String("Ringstrasse");
+  input.handOver = [&free] { free.street = String("Hauptstrasse"); };
+  FreeTargetProvider& start = controller->GetFreeTarget();
+  start.keyboardPending = true;
+  controller->SetChosenListSource(&start);
+  controller->GotoState(104, false, false);
+  controller->GotoState(106, true, false);
+  EXPECT_EQ(input.calls, std::vector<std::string>{"close 2"});
+  EXPECT_STREQ(controller->GetWorkingRecord().GetStreet(), "Hauptstrasse") << "built from the text handed over";
+  EXPECT_FALSE(start.keyboardPending);
+  host_.forms.clear();
+  SkinForm* area = controller->CreateArea(11, kRect);
+  ASSERT_NE(area, nullptr);
+  ASSERT_FALSE(host_.forms.empty());
+  EXPECT_EQ(host_.forms[0].name, "FreeTargetArea");
+  controller->DestroyArea(11, area);
 }
 
 TEST_F(DestinationFormsTest, TheDestinationStartRemembersTheFocusOfItsFields) {
