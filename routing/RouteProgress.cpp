@@ -13,6 +13,8 @@ namespace {
 
 constexpr int kNoCode = 33;
 constexpr int kMaxRunSegments = 100;
+// Unnamed links this long from a manoeuvre are a road of their own, no longer its junction.
+constexpr int kJunctionRunMetres = 30;
 
 // Distances add up in 64 bits and are kept as 32-bit metres.
 std::int32_t Clamp(std::int64_t v) {
@@ -426,23 +428,36 @@ bool Route::ResolveManoeuvreTarget(int index) {
   if (start == nullptr) return false;
 
   // A segment that does not start a road of its own (a ramp, a slip road) leads into the road
-  // whose sign the guidance shows: pass the run of such segments with the same name.
+  // whose sign the guidance shows: pass the run of such segments with the same name. A segment
+  // with a sign of its own is a road the driver sees named, whatever its kind: the maps give most
+  // roads the plain kind and no short name, and a run through them would lead onto the road of a
+  // manoeuvre far ahead.
   int from = i;
-  if (IsPlainNameType(*start)) {
+  if (IsPlainNameType(*start) && start->nameData.GetFirstSign() == nullptr) {
     const char* runName = start->nameData.GetOwnName();
     int k = i;
     int walked = 0;
+    std::int64_t runMetres = 0;
     for (;;) {
       // The route ends inside the run (no destination yet), or its names are still missing.
       const RouteSegment* s = GetNamedSegment(k);
       if (s == nullptr) return false;
       if (k != i) {
-        if (!IsPlainNameType(*s)) break;
+        if (!IsPlainNameType(*s) || s->nameData.GetFirstSign() != nullptr) break;
         if (s->nameData.HasOwnName() && !SameText(s->nameData.GetOwnName(), runName)) break;
       }
       if (s->flags.IsFlag1()) {
         ++k;
         break;
+      }
+      // A further manoeuvre on the unnamed links, past the junction: the road this one leads onto
+      // has no name, and the signed road after them is a later manoeuvre's. (Within a junction of
+      // short links the manoeuvres on them all lead into that road.)
+      runMetres += s->GetLength();
+      if (s->manoeuvre.IsSet() && runMetres > kJunctionRunMetres) {
+        m->manoeuvre.targetIndex = -1;
+        m->manoeuvre.resolved = 1;
+        return true;
       }
       ++k;
       if (++walked >= kMaxRunSegments) break;

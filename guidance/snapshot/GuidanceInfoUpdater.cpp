@@ -672,7 +672,10 @@ void GuidanceInfoUpdater::WriteOnRoute(Pass& pass) {
     Put(info->manoeuvreExit, static_cast<std::int8_t>(j.exitSector), c.manoeuvreExitChanged);
     Put(info->manoeuvreFamily, static_cast<std::int16_t>(static_cast<std::uint8_t>(j.junctionType)),
         c.manoeuvreFamilyChanged);
-    info->manoeuvreEnd = signal->targetIndex;
+    // The junction ends where its pass-over links end: the road the manoeuvre leads onto may lie
+    // much further on, behind unnamed links, and a junction picture held until there would stand
+    // at "0 m" over every manoeuvre between.
+    info->manoeuvreEnd = signal->firstSegment;
     if (j.HasLaneItems()) {
       info->hasLanes = 1;
       info->SetLaneItems(&j.GetLaneItems());

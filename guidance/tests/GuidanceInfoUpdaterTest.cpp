@@ -239,6 +239,17 @@ TEST_F(GuidanceInfoUpdaterTest, OnRouteCopiesTheRouteIntoTheSnapshot) {
   EXPECT_EQ(Last().legsChanged, 0);
 }
 
+// The junction of the next manoeuvre ends after its pass-over links, wherever the road it leads
+// onto begins: a junction picture held until that road (behind unnamed links, or far ahead when
+// the road was found wrongly) showed "0 m" over every manoeuvre on the way.
+TEST_F(GuidanceInfoUpdaterTest, TheNextManoeuvresJunctionEndsAfterItsPassOverLinks) {
+  route.SetNextManoeuvre(4, 1, 12, 0x1101, 6);
+  route.signal.targetIndex = 30;
+  updater.Update(Sample(1000, 2000));
+  EXPECT_EQ(info.manoeuvreIndex, 4);
+  EXPECT_EQ(info.manoeuvreEnd, 6);
+}
+
 TEST_F(GuidanceInfoUpdaterTest, DestinationAheadIsFamilyFiveNoFurtherThanTheRemainingDistance) {
   route.position.nextManoeuvreRecord = nullptr;
   route.position.nextManoeuvreFound = 1;

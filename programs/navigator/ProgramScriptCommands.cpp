@@ -354,7 +354,13 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                      " arrived=" + std::to_string(info.destinationReached);
   char where[64];
   std::snprintf(where, sizeof where, " position=%.6f,%.6f", lastFix.latitude, lastFix.longitude);
-  return line + where;
+  // What a drive's check holds against the road driven: the route and the manoeuvre by their
+  // numbers, the follower's state and the road shown.
+  const char* road = GetCurrentStreetText(info);
+  if (road == nullptr || road[0] == '\0') road = info.GetCurrentRoadName();
+  return line + where + " route=" + std::to_string(info.followedRouteId) + " follow=" +
+         std::to_string(info.followState) + " manoeuvre-index=" + std::to_string(info.manoeuvreIndex) + " road=\"" +
+         (road != nullptr ? road : "") + "\"";
 }
 
 bool ProgramScriptCommands::Clock(const std::vector<std::string>& words, std::string& why) {

@@ -89,8 +89,9 @@ class ProgramScriptCommands {
 
   // One line of the snapshot (without line feed): the last fix's UTC time and date-valid flag,
   // guidance-active, on-route, manoeuvre distance, next street, remaining distance of the leg,
-  // the route request's state and step, whether the destination was reached, and the last fix's
-  // latitude and longitude. The caller holds the snapshot's lock.
+  // the route request's state and step, whether the destination was reached, the last fix's
+  // latitude and longitude, the followed route's id, the follower's state, the next manoeuvre's
+  // segment index and the road shown. The caller holds the snapshot's lock.
   static std::string GuidanceLine(GuidanceInfo& info, const PositionRecord& lastFix, int requestSlot);
 
  private:

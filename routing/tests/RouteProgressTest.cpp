@@ -400,6 +400,40 @@ TEST(RouteProgressTest, TheRoadAManoeuvreLeadsOnto) {
   EXPECT_FALSE(route->ResolveManoeuvreTarget(6));
 }
 
+// The maps give most roads the plain name kind and only a sign, no short name of their own: a turn
+// leads onto the signed road it turns into, not through it onto the road of a later manoeuvre.
+// manoeuvre at 1 | 2, 3: "John-Schehr-Strasse" | 4, 5: "Wilhelm-Kuelz-Strasse" | 6: "Juri-Gagarin-Ring"
+// (of another kind) | and a turn at 6 onto 7, 8: unnamed links | 9: "Woldegker Strasse" | 10 more.
+TEST(RouteProgressTest, ATurnLeadsOntoTheSignedRoadItTurnsInto) {
+  auto route = StraightRoute(11);
+  RouteProgressSeg(*route, 1).manoeuvre.isSet = 1;
+  RouteProgressSeg(*route, 6).manoeuvre.isSet = 1;
+  for (int i : {2, 3}) RouteProgressSeg(*route, i).nameData.Set("John-Schehr-Strasse", 5, 0, 0, 0);
+  for (int i : {4, 5}) RouteProgressSeg(*route, i).nameData.Set("Wilhelm-Kuelz-Strasse", 5, 0, 0, 0);
+  RouteProgressSeg(*route, 6).nameData.Set("Juri-Gagarin-Ring", 5, 1, 0, 0);
+  for (int i : {7, 8}) RouteProgressSeg(*route, i).nameData.SetNameType(0);
+  RouteProgressSeg(*route, 9).nameData.Set("Woldegker Strasse", 2, 0, 0, 0);
+
+  ASSERT_TRUE(route->ResolveManoeuvreTarget(1));
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.firstSegment, 2);
+  EXPECT_EQ(RouteProgressSeg(*route, 1).manoeuvre.targetIndex, 2);
+  route->position.nextManoeuvre = 1;
+  const auto* signs = route->GetNextManoeuvreNameRecord();
+  ASSERT_NE(signs, nullptr);
+  EXPECT_EQ((*signs)[0].text, "John-Schehr-Strasse");
+
+  // Unnamed links lead into the first signed road after them.
+  ASSERT_TRUE(route->ResolveManoeuvreTarget(6));
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.firstSegment, 7);
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, 9);
+  // ... unless another manoeuvre lies on them past the junction: that road has no name.
+  RouteProgressSeg(*route, 6).manoeuvre.resolved = 0;
+  RouteProgressSeg(*route, 8).manoeuvre.isSet = 1;
+  ASSERT_TRUE(route->ResolveManoeuvreTarget(6));
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.resolved, 1);
+  EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
+}
+
 //  p: (0,0) -> (100,0) east, signed "A7"   q, q2: "Wendeschleife" northwards
 //  s: (100,60) -> (0,60) west, signed "A7" (or "A8"), class 0
 TEST(RouteProgressTest, RoadAfterTheManoeuvre) {

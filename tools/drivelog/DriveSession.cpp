@@ -119,6 +119,7 @@ class DriveSession::SnapshotTap : public Observer {
     n.distanceKm = notice->GetDistanceKm();
     n.road = Text(notice->GetRoadName());
     if (n.road.empty()) n.road = Text(notice->GetText());
+    if (const GuidanceNotice* linked = notice->GetLinkedNotice()) n.followUpKind = linked->GetKind();
     notices.push_back(n);
   }
 
@@ -349,6 +350,7 @@ bool DriveSession::Feed(const DriveFix& fix, std::size_t index) {
   }
   const bool idle = Settle();
   steps_.push_back(ReadSnapshot(fix, index, reached));
+  NoteManoeuvres(index);
   if (input_ != nullptr) input_->AfterFix(fix);
   if (!idle) error_ = "the engine did not become idle after fix " + std::to_string(index);
   return idle;
@@ -460,6 +462,95 @@ std::vector<DriveRouteLink> DriveSession::RouteLinksAhead(double metres) {
   }
   if (routeLock != nullptr) routeLock->UnlockShared();
   return ahead;
+}
+
+void DriveSession::NoteManoeuvres(std::size_t index) {
+  RouteFollower& follower = parts_->engine->GetFollower();
+  ScopedLock hold(follower.lock.get());
+  Route* route = follower.activeRoute;
+  if (route == nullptr) return;
+  RwLock* routeLock = route->GetLock();
+  if (routeLock != nullptr) routeLock->LockShared();
+  const int id = route->routeRef;
+  for (int k = std::max(route->position.currentSegment, 0); k < route->GetSegmentCount(); ++k) {
+    const RouteSegment* segment = route->GetSegmentAt(k);
+    if (segment == nullptr || !segment->manoeuvre.IsSet()) continue;
+    const bool known = std::any_of(manoeuvres_.rbegin(), manoeuvres_.rend(), [&](const DriveManoeuvre& m) {
+      return m.routeId == id && m.segment == k;
+    });
+    if (known) continue;
+    DriveManoeuvre m;
+    m.routeId = id;
+    m.segment = k;
+    m.family = static_cast<std::uint8_t>(segment->manoeuvre.junction.junctionType);
+    m.exit = segment->manoeuvre.junction.exitSector;
+    m.inJunction = segment->flags.IsFlag200();
+    m.firstSeen = index;
+    manoeuvres_.push_back(m);
+  }
+  if (routeLock != nullptr) routeLock->UnlockShared();
+}
+
+DriveRoute DriveSession::FollowedRoute() {
+  DriveRoute out;
+  if (!parts_ || parts_->engine == nullptr) return out;
+  // The names come from the map some segments at a time: asked for, answered once the engine has
+  // settled, and taken into the route by its leg at its next call (as when the vehicle moves on).
+  constexpr int kRounds = 200;
+  std::size_t named = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    out = DriveRoute();
+    bool missing = false;
+    std::size_t namedNow = 0;
+    {
+      RouteFollower& follower = parts_->engine->GetFollower();
+      ScopedLock hold(follower.lock.get());
+      Route* route = follower.activeRoute;
+      if (route == nullptr) return out;
+      if (round > 0 && route->GetListener() != nullptr) route->GetListener()->OnPositionAdvanced(route);
+      RwLock* routeLock = route->GetLock();
+      if (routeLock != nullptr) routeLock->LockShared();
+      out.routeId = route->routeRef;
+      out.complete = route->complete != 0;
+      double along = 0.0;
+      GeoCoord last;
+      for (int k = 0; k < route->GetSegmentCount(); ++k) {
+        const RouteSegment* segment = route->GetSegmentAt(k);
+        if (segment == nullptr || !segment->HasGeometry()) {
+          missing = true;
+          break;
+        }
+        DriveRouteSegment d;
+        d.index = k;
+        for (int i = 0; i < segment->GetShapeCount(); ++i) {
+          GeoCoord c;
+          c.SetFromMapPoint(segment->ShapeAt(i));
+          if (k > 0 || i > 0) along += GroundMetres(last, c);
+          if (i == 0) d.startMetres = along;
+          d.points.push_back(c);
+          last = c;
+        }
+        d.endMetres = along;
+        d.roadClass = segment->nameData.GetClass();
+        if (segment->flags.IsFlag8000()) {
+          d.named = true;
+          // Its own (short) name, else the name on its sign, as the screens show the road.
+          d.name = Text(segment->nameData.GetOwnName());
+          if (d.name.empty()) d.name = Text(segment->nameData.GetFirstSign());
+          ++namedNow;
+        } else {
+          route->RequestSegmentNames(k);
+          missing = true;
+        }
+        out.segments.push_back(std::move(d));
+      }
+      if (routeLock != nullptr) routeLock->UnlockShared();
+    }
+    // Stops when every name is there, or when a round brought none.
+    if (!missing || (round > 1 && namedNow == named) || !Settle()) break;
+    named = namedNow;
+  }
+  return out;
 }
 
 void DriveSession::Stop() {

@@ -71,6 +71,7 @@ struct DriveNotice {
   double speedKmh = 0.0;       // the speed of the fix that made the notice
   int distanceKm = 0;
   std::string road;  // the notice's road name or signpost text
+  int followUpKind = -1;  // the manoeuvre after this one, said in the same breath (-1 none)
 };
 
 std::ostream& operator<<(std::ostream& os, const DriveNotice& n);
@@ -89,6 +90,37 @@ struct DriveReroute {
 };
 
 std::ostream& operator<<(std::ostream& os, const DriveReroute& r);
+
+// A segment of the followed route as a drive along it needs it: its shape in driving order, its
+// road and whether a manoeuvre is announced where it ends.
+struct DriveRouteSegment {
+  int index = 0;
+  std::vector<GeoCoord> points;
+  double startMetres = 0.0;  // along the route (from the first point of segment 0) to its first point
+  double endMetres = 0.0;    // ... to its last point
+  int roadClass = 7;         // 0 motorway ... 6 the smallest road, 7 none
+  bool named = false;        // its names were loaded
+  std::string name;          // its own name, else its sign's, as the map holds it (device text; empty when none)
+};
+
+// The route the follower follows, whole.
+struct DriveRoute {
+  int routeId = 0;
+  bool complete = false;  // the route reaches its destination (else it was still being built)
+  std::vector<DriveRouteSegment> segments;
+  double Metres() const { return segments.empty() ? 0.0 : segments.back().endMetres; }
+};
+
+// A manoeuvre of a followed route, as the route held it (the guidance writes them into the route a
+// few at a time, ahead of the vehicle).
+struct DriveManoeuvre {
+  int routeId = 0;
+  int segment = 0;          // the segment at whose end it lies
+  int family = 0;           // junction kind: 1 junction, 2 and 3 roundabout, 16 roundabout exit
+  int exit = 0;             // exit sector 0-15 (8 straight on)
+  bool inJunction = false;  // a junction-interior segment: the manoeuvre lies at its start
+  std::size_t firstSeen = 0;  // the fix after which the route first held it
+};
 
 // Where the session hands each fix instead of the host's position feed (a chain in front of the
 // engine, as the program's position manager is), and what runs once the engine is idle after it.
@@ -142,6 +174,12 @@ class DriveSession {
   // The links of the followed route from the one under the vehicle on, as long as they start
   // within `metres`; empty without a route.
   std::vector<DriveRouteLink> RouteLinksAhead(double metres);
+  // The followed route whole, with the names of every segment (asked for and waited for); an
+  // empty route without one.
+  DriveRoute FollowedRoute();
+  // Every manoeuvre that a followed route held after a fix, in the order they appeared (a route
+  // is read after every fix from the vehicle's segment on).
+  const std::vector<DriveManoeuvre>& Manoeuvres() const { return manoeuvres_; }
   // The host's TMC input (forwarded to the engine's radio source while the engine runs), for a
   // receiver on the session's thread; null before Start.
   TmcInput* GetTmcInput();
@@ -167,6 +205,7 @@ class DriveSession {
   class SnapshotTap;
 
   DriveStep ReadSnapshot(const DriveFix& fix, std::size_t index, bool reached);
+  void NoteManoeuvres(std::size_t index);
 
   std::unique_ptr<Parts> parts_;
   DrivePositionInput* input_ = nullptr;
@@ -178,5 +217,6 @@ class DriveSession {
   std::vector<DriveStep> steps_;
   std::vector<DriveNotice> keptNotices_;
   std::vector<DriveReroute> keptReroutes_;
+  std::vector<DriveManoeuvre> manoeuvres_;
   std::string error_;
 };

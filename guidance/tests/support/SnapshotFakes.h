@@ -103,12 +103,14 @@ class FakeRoute : public SnapshotRoute {
     return sidePresent;
   }
 
-  // Makes the next manoeuvre a junction of this family, exit and arms at segment index.
+  // Makes the next manoeuvre a junction of this family, exit and arms at segment index, whose
+  // junction ends at segment `end` (the road it leads onto starts there too).
   void SetNextManoeuvre(int index, int family, int exit, int arms, int end) {
     signal.isSet = 1;
     signal.junction.junctionType = family;
     signal.junction.exitSector = static_cast<std::uint16_t>(exit);
     signal.junction.armMask = static_cast<std::uint16_t>(arms);
+    signal.firstSegment = end;
     signal.targetIndex = end;
     position.nextManoeuvre = index;
     position.nextManoeuvreRecord = &signal;

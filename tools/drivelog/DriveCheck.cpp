@@ -1,0 +1,263 @@
+#include "tools/drivelog/DriveCheck.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <ostream>
+
+#include "tools/drivelog/DriveLog.h"
+
+namespace {
+
+constexpr std::size_t kFaultLinesPerKind = 3;
+
+std::string At(const DriveStep& s) { return DriveLog::TimeOfDay(s.timeMs); }
+
+bool OnRoute(const DriveStep& s, int routeId) { return s.followState == 1 && s.routeId == routeId; }
+
+// The segment of the route at a distance along it.
+const DriveRouteSegment* SegmentAt(const DriveRoute& route, double metres) {
+  for (const DriveRouteSegment& s : route.segments) {
+    if (metres <= s.endMetres) return &s;
+  }
+  return route.segments.empty() ? nullptr : &route.segments.back();
+}
+
+// Metres from a distance along the route to the nearest place where the road's name changes.
+double ToNameChange(const DriveRoute& route, double metres) {
+  double nearest = 1e12;
+  for (std::size_t k = 1; k < route.segments.size(); ++k) {
+    if (route.segments[k].name == route.segments[k - 1].name) continue;
+    nearest = std::min(nearest, std::fabs(route.segments[k].startMetres - metres));
+  }
+  return nearest;
+}
+
+// Whether the car drives on a road of that name after the manoeuvre of segment k and up to the
+// manoeuvre after it (segment `until`; the route's end when there is none).
+bool RoadBetween(const DriveRoute& route, int k, int until, const std::string& name) {
+  const int last = std::min(until, static_cast<int>(route.segments.size()) - 1);
+  for (int i = k + 1; i <= last; ++i) {
+    if (route.segments[static_cast<std::size_t>(i)].name == name) return true;
+  }
+  return false;
+}
+
+// Whether the name is that of a road the car drives on only after segment k.
+bool RoadAfterOnly(const DriveRoute& route, int k, const std::string& name) {
+  for (std::size_t i = static_cast<std::size_t>(k) + 1; i < route.segments.size(); ++i) {
+    if (route.segments[i].name == name) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void DriveCheckFigures::Add(const DriveCheckFigures& o) {
+  routes += o.routes;
+  arrived += o.arrived;
+  manoeuvres += o.manoeuvres;
+  announced += o.announced;
+  merged += o.merged;
+  unannounced += o.unannounced;
+  keptAfterPassing += o.keptAfterPassing;
+  worstZeroSeconds = std::max(worstZeroSeconds, o.worstZeroSeconds);
+  worstPassedSeconds = std::max(worstPassedSeconds, o.worstPassedSeconds);
+  roadChecks += o.roadChecks;
+  wrongRoads += o.wrongRoads;
+  nextRoadChecks += o.nextRoadChecks;
+  wrongNextRoads += o.wrongNextRoads;
+  distanceGrowths += o.distanceGrowths;
+}
+
+std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "%d routes, %d arrived; %d manoeuvres passed: %d announced, %d said with the one before, %d not "
+                "announced, %d kept after passing (worst %.0f s after passing, %.0f s at 0 m); road shown wrong at "
+                "%d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre grew %d times",
+                f.routes, f.arrived, f.manoeuvres, f.announced, f.merged, f.unannounced, f.keptAfterPassing,
+                f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
+                f.nextRoadChecks, f.distanceGrowths);
+  return os << line;
+}
+
+DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<DriveTruth>& truth,
+                                    const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
+                                    const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
+                                    std::vector<std::string>& faults) {
+  DriveCheckFigures f;
+  f.routes = 1;
+  const std::size_t count = std::min(truth.size(), steps.size());
+  for (const DriveStep& s : steps) {
+    if (s.destinationReached) {
+      f.arrived = 1;
+      break;
+    }
+  }
+  if (f.arrived == 0) faults.push_back("the destination was not reached");
+
+  // The drive's first route: the one the car is on when guidance first shows it on a route.
+  int routeId = 0;
+  for (std::size_t i = 0; i < count && routeId == 0; ++i) {
+    if (steps[i].followState == 1) routeId = steps[i].routeId;
+  }
+  if (routeId == 0) {
+    faults.push_back("guidance never showed the car on its route");
+    return f;
+  }
+  const double slack = 2.0 * noiseMetres;
+  // Where the car really is along the planned route; negative off it.
+  auto along = [&](std::size_t i) { return truth[i].routeId == route.routeId ? truth[i].routeMetres : -1.0; };
+  // The fixes on which the car is still on its first route as planned, and guidance follows it.
+  std::size_t end = 0;
+  while (end < count && (along(end) >= 0.0 || end == 0) && (steps[end].routeId == routeId || steps[end].routeId == 0)) {
+    ++end;
+  }
+
+  std::vector<const DriveManoeuvre*> ofRoute;
+  for (const DriveManoeuvre& m : manoeuvres) {
+    if (m.routeId == routeId && m.segment < static_cast<int>(route.segments.size())) ofRoute.push_back(&m);
+  }
+  std::sort(ofRoute.begin(), ofRoute.end(), [](const DriveManoeuvre* a, const DriveManoeuvre* b) { return a->segment < b->segment; });
+
+  std::size_t lines[5] = {0, 0, 0, 0, 0};
+  auto fault = [&](int kind, const std::string& text) {
+    if (lines[kind]++ < kFaultLinesPerKind) faults.push_back(text);
+  };
+
+  auto placeOf = [&](const DriveManoeuvre& m) {
+    const DriveRouteSegment& segment = route.segments[static_cast<std::size_t>(m.segment)];
+    return m.inJunction ? segment.startMetres : segment.endMetres;
+  };
+  const double startMetres = count > 0 ? along(0) : 0.0;
+  for (std::size_t n = 0; n < ofRoute.size(); ++n) {
+    const DriveManoeuvre& m = *ofRoute[n];
+    const double place = placeOf(m);
+    std::size_t passed = end;
+    for (std::size_t i = 0; i < end; ++i) {
+      if (along(i) >= place) {
+        passed = i;
+        break;
+      }
+    }
+    if (passed >= end) continue;  // not reached on this route
+    ++f.manoeuvres;
+
+    // Left behind: the next fix that shows another manoeuvre, or none.
+    std::size_t left = passed;
+    while (left < end && steps[left].followState == 1 && steps[left].manoeuvreIndex == m.segment) ++left;
+    const double passedSeconds = (steps[std::min(left, count - 1)].timeMs - steps[passed].timeMs) / 1000.0;
+    f.worstPassedSeconds = std::max(f.worstPassedSeconds, passedSeconds);
+    for (std::size_t i = passed; i < left; ++i) {
+      if (along(i) > place + kLeaveMetres + slack) {
+        ++f.keptAfterPassing;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "%s: the manoeuvre at segment %d (%.0f m along the route) is still the next one %.0f m past it",
+                      At(steps[i]).c_str(), m.segment, place, along(i) - place);
+        fault(0, text);
+        break;
+      }
+    }
+    // At "0 m": the longest run of fixes showing it so.
+    double zeroSince = -1.0;
+    for (std::size_t i = 0; i < end; ++i) {
+      const bool zero = OnRoute(steps[i], routeId) && steps[i].manoeuvreIndex == m.segment && steps[i].manoeuvreDistance == 0;
+      if (zero && zeroSince < 0.0) zeroSince = static_cast<double>(steps[i].timeMs);
+      if (zero) f.worstZeroSeconds = std::max(f.worstZeroSeconds, (steps[i].timeMs - zeroSince) / 1000.0);
+      if (!zero) zeroSince = -1.0;
+    }
+
+    // Announced, or said in the same breath as the manoeuvre before it.
+    if (notices == nullptr) continue;
+    bool own = false;
+    bool withBefore = false;
+    for (const DriveNotice& notice : *notices) {
+      if (notice.index >= count || steps[notice.index].routeId != routeId) continue;
+      if (notice.type < 1 || notice.type > 5 || notice.kind == 26 || notice.kind == 27) continue;
+      if (notice.manoeuvreIndex == m.segment) own = true;
+      if (n > 0 && notice.manoeuvreIndex == ofRoute[n - 1]->segment && notice.followUpKind >= 0) withBefore = true;
+      // A turn announced with the road of a later manoeuvre.
+      // (Manoeuvres inside the same junction may come between: the road up to the first
+      // manoeuvre beyond the junction.)
+      int until = static_cast<int>(route.segments.size());
+      for (std::size_t later = n + 1; later < ofRoute.size(); ++later) {
+        if (placeOf(*ofRoute[later]) > place + kJunctionSpanMetres) {
+          until = ofRoute[later]->segment;
+          break;
+        }
+      }
+      if (notice.manoeuvreIndex == m.segment && !notice.road.empty() && !RoadBetween(route, m.segment, until, notice.road) &&
+          RoadAfterOnly(route, until, notice.road)) {
+        fault(3, At(steps[notice.index]) + ": the manoeuvre at segment " + std::to_string(m.segment) +
+                     " is announced onto " + notice.road + ", the road of a later manoeuvre");
+      }
+    }
+    // A roundabout's exit is said with its entry ("take the second exit"); a manoeuvre that is
+    // only seconds away when it becomes the next one (right after the one before, inside one
+    // junction) has no time of its own: the announcement before it stands for it.
+    bool tooClose = m.family == 16 || place < startMetres + kJunctionSpanMetres + slack;
+    for (std::size_t i = 0; i < end && !tooClose; ++i) {
+      if (!OnRoute(steps[i], routeId) || steps[i].manoeuvreIndex != m.segment) continue;
+      tooClose = steps[i].manoeuvreDistance >= 0 &&
+                 (steps[i].manoeuvreDistance < kJunctionMetres ||
+                  (steps[i].speedKmh > 1.0 &&
+                   steps[i].manoeuvreDistance / (steps[i].speedKmh / 3.6) < DriveLog::kLeastSeconds));
+      break;
+    }
+    if (own) {
+      ++f.announced;
+    } else if (withBefore || tooClose) {
+      ++f.merged;
+    } else {
+      ++f.unannounced;
+      char text[160];
+      std::snprintf(text, sizeof text, "%s: the manoeuvre at segment %d (%.0f m along the route) was never announced",
+                    At(steps[passed]).c_str(), m.segment, place);
+      fault(1, text);
+    }
+  }
+
+  for (std::size_t i = 0; i < end; ++i) {
+    const DriveStep& s = steps[i];
+    if (!OnRoute(s, routeId) || truth[i].kmh < 5.0 || s.destinationReached) continue;
+    // The road shown is the road driven, away from the places where the name changes.
+    const DriveRouteSegment* here = SegmentAt(route, along(i));
+    if (here != nullptr && here->named && !here->name.empty() && ToNameChange(route, along(i)) > kNameChangeMetres + slack) {
+      ++f.roadChecks;
+      if (s.road != here->name) {
+        ++f.wrongRoads;
+        fault(2, At(s) + ": the road shown is '" + s.road + "', the car drives on '" + here->name + "'");
+      }
+    }
+    // The road after the next manoeuvre: one the car drives on before the manoeuvre after it.
+    if (s.manoeuvreIndex >= 0 && s.manoeuvreIndex + 1 < static_cast<int>(route.segments.size()) &&
+        s.manoeuvreFamily != 5 && !s.nextRoad.empty()) {
+      int until = static_cast<int>(route.segments.size());
+      for (const DriveManoeuvre* m : ofRoute) {
+        if (m->segment > s.manoeuvreIndex) {
+          until = m->segment;
+          break;
+        }
+      }
+      ++f.nextRoadChecks;
+      if (!RoadBetween(route, s.manoeuvreIndex, until, s.nextRoad)) ++f.wrongNextRoads;
+    }
+    // The distance shown to the same manoeuvre does not grow while the car drives towards it
+    // (within the last metres before it the car is inside the junction, whose short links a
+    // noisy fix may swap).
+    const DriveStep* before = i > 0 ? &steps[i - 1] : nullptr;
+    if (before != nullptr && OnRoute(*before, routeId) && before->manoeuvreIndex == s.manoeuvreIndex &&
+        before->manoeuvreDistance >= kJunctionMetres && s.manoeuvreDistance >= 0 &&
+        s.manoeuvreDistance > before->manoeuvreDistance + kGrowthMetres + slack) {
+      ++f.distanceGrowths;
+      char text[200];
+      std::snprintf(text, sizeof text, "%s: the distance to the manoeuvre at segment %d grew from %d to %d m",
+                    At(s).c_str(), s.manoeuvreIndex, before->manoeuvreDistance, s.manoeuvreDistance);
+      fault(4, text);
+    }
+  }
+  return f;
+}

@@ -1,0 +1,62 @@
+// What a simulated drive shows of the guidance, held against the truth of the drive (where the car
+// really was at each fix, how far along the route it had come, the road it was on): every
+// manoeuvre of the route is passed and then left behind, announced (or said together with the one
+// before it), the road shown is the road driven, the distance to the next manoeuvre does not grow
+// while the car drives towards it, and the destination is reached.
+//
+// The drive's steps and truths are one per fix, in the same order. The checks hold for the first
+// route of the drive (the one the car stands on at the start), up to where the car leaves it.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "tools/drivelog/DriveMaker.h"
+#include "tools/drivelog/DriveSession.h"
+
+struct DriveCheckFigures {
+  int routes = 0;
+  int arrived = 0;
+  int manoeuvres = 0;         // manoeuvres of the routes that the car reached
+  int announced = 0;          // ... with an announcement of their own
+  int merged = 0;             // ... said together with the one before
+  int unannounced = 0;
+  int keptAfterPassing = 0;   // ... still shown as the next one well after the car passed them
+  double worstZeroSeconds = 0.0;    // longest time one manoeuvre was shown at "0 m"
+  double worstPassedSeconds = 0.0;  // longest time one manoeuvre stayed the next one after the car passed it
+  int roadChecks = 0;         // fixes at which the road shown was compared with the road driven
+  int wrongRoads = 0;
+  int nextRoadChecks = 0;     // fixes at which the road after the next manoeuvre was compared
+  int wrongNextRoads = 0;
+  int distanceGrowths = 0;    // fixes at which the distance to the same manoeuvre grew
+
+  void Add(const DriveCheckFigures& other);
+};
+
+std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f);
+
+class DriveCheck {
+ public:
+  // How far past a manoeuvre (metres, plus twice the position noise) the car may drive before
+  // guidance must show the next one.
+  static constexpr double kLeaveMetres = 40.0;
+  // Around a change of road name (metres, plus twice the noise) the road shown is not compared.
+  static constexpr double kNameChangeMetres = 40.0;
+  // Growth of the distance to the next manoeuvre from one fix to the next that the noise explains.
+  static constexpr double kGrowthMetres = 10.0;
+  // So close to its manoeuvre the car is inside the junction: the distance is not followed there.
+  static constexpr int kJunctionMetres = 25;
+  // Manoeuvres this close together belong to one junction (made of short links): a turn may be
+  // announced with the road after the last of them. A manoeuvre this close to where the car
+  // drove off is said with the route's first notice.
+  static constexpr double kJunctionSpanMetres = 60.0;
+
+  // route: the first route of the drive as planned (its geometry and names); notices: those posted
+  // for the voice output (null: the announcements are not checked); noiseMetres: the drive's
+  // position noise. Every fault goes to faults as a line for a person.
+  static DriveCheckFigures Check(const DriveRoute& route, const std::vector<DriveTruth>& truth,
+                                 const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
+                                 const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
+                                 std::vector<std::string>& faults);
+};

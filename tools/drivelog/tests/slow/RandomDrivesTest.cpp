@@ -1,0 +1,223 @@
+// Guidance keeps up with the car through every manoeuvre on drives nobody tuned it for: routes
+// between random addresses of the Neubrandenburg map (a fixed seed), each driven by the drive maker
+// along the route the engine calculates (standing at the start, the roads' speeds, slowing for
+// turns) with a receiver's position noise of a few metres, most at a fix a second and some at one
+// every two seconds, a few with a wrong turn. Each drive goes through the engine as the program
+// runs it (the drive session) and is held against the truth of the drive (DriveCheck): every
+// manoeuvre passed is left behind and was announced (or said with the one before), the road shown
+// is the road driven, the distance to the next manoeuvre does not grow, the destination is reached.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/drivelog/CompiledMapRoads.h"
+#include "tools/drivelog/DriveCheck.h"
+#include "tools/drivelog/DriveMaker.h"
+#include "tools/drivelog/DrivePlanner.h"
+#include "tools/drivelog/DriveSession.h"
+#include "tools/tests/support/CompiledExtract.h"
+#include "tools/tests/support/CompiledMap.h"
+
+namespace {
+
+constexpr char kExtract[] = "neubrandenburg-2016.osm.bz2";
+constexpr std::uint32_t kSeed = 214;
+// Straight-line distance between the two addresses of a route.
+constexpr double kLeastApartMetres = 700.0;
+constexpr double kMostApartMetres = 3500.0;
+
+// One drive of the table.
+struct RandomDrive {
+  GeoCoord from;
+  GeoCoord to;
+  double noiseMetres = 3.0;
+  int periodMs = 1000;
+  int wrongTurn = 0;
+};
+
+// Addresses: a point on a named street that cars may drive, picked from the map's roads.
+std::vector<GeoCoord> Addresses(const std::vector<DetourRoad>& roads, std::mt19937& random, std::size_t count) {
+  std::vector<const DetourRoad*> streets;
+  for (const DetourRoad& r : roads) {
+    if (r.motor && r.twoWay && !r.name.empty() && r.points.size() >= 2) streets.push_back(&r);
+  }
+  std::vector<GeoCoord> out;
+  while (out.size() < count && !streets.empty()) {
+    const DetourRoad& road = *streets[random() % streets.size()];
+    const GeoCoord& a = road.points[road.points.size() / 2 - (road.points.size() > 2 ? 1 : 0)];
+    const GeoCoord& b = road.points[road.points.size() / 2];
+    out.emplace_back((a.latitude + b.latitude) / 2, (a.longitude + b.longitude) / 2);
+  }
+  return out;
+}
+
+class RandomDrivesTest : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    map_ = new CompiledExtract(CompileExtract(kExtract));
+    roads_ = new std::vector<DetourRoad>();
+    if (map_->path.empty()) return;
+    CompiledMap compiled;
+    if (compiled.Load(map_->path)) *roads_ = DetourRoadsOf(compiled);
+  }
+  static void TearDownTestSuite() {
+    delete map_;
+    delete roads_;
+    map_ = nullptr;
+    roads_ = nullptr;
+  }
+
+  // The table: every drive of the seed, the share of this test's part.
+  static std::vector<RandomDrive> Drives(int part, int parts) {
+    std::mt19937 random(kSeed);
+    const std::vector<GeoCoord> addresses = Addresses(*roads_, random, 400);
+    std::vector<RandomDrive> drives;
+    static const double kNoise[] = {2.0, 5.0, 8.0};
+    for (std::size_t i = 0; i + 1 < addresses.size() && drives.size() < kDrives; i += 2) {
+      const double apart = GroundMetres(addresses[i], addresses[i + 1]);
+      if (apart < kLeastApartMetres || apart > kMostApartMetres) continue;
+      RandomDrive d;
+      d.from = addresses[i];
+      d.to = addresses[i + 1];
+      const std::size_t n = drives.size();
+      d.noiseMetres = kNoise[n % 3];
+      d.periodMs = n % 4 == 3 ? 2000 : 1000;
+      d.wrongTurn = n % 9 == 4 ? 1 + static_cast<int>(n % 3) : 0;
+      drives.push_back(d);
+    }
+    std::vector<RandomDrive> share;
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+      if (static_cast<int>(i % static_cast<std::size_t>(parts)) == part) share.push_back(drives[i]);
+    }
+    return share;
+  }
+
+  static constexpr std::size_t kDrives = 54;
+  static constexpr int kParts = 3;
+  static CompiledExtract* map_;
+  static std::vector<DetourRoad>* roads_;
+};
+
+CompiledExtract* RandomDrivesTest::map_ = nullptr;
+std::vector<DetourRoad>* RandomDrivesTest::roads_ = nullptr;
+
+// Plans the drive, makes it, replays it through the engine and checks it; the figures go to
+// total, a line for the drive to report, and every fault fails the test.
+void DriveAndCheck(DrivePlanner& planner, const std::string& mapFile, const RandomDrive& d, std::uint32_t seed,
+                   const std::string& name, DriveCheckFigures& total, std::ostream& report) {
+  SCOPED_TRACE(name);
+  DrivePlanOptions planOptions;
+  planOptions.wrongTurn = d.wrongTurn;
+  std::vector<DrivePathPoint> path;
+  std::vector<DriveRoute> routes;
+  ASSERT_TRUE(planner.Plan(d.from, d.to, planOptions, path, &routes)) << planner.Error();
+
+  DriveMakerOptions options;
+  options.noiseMetres = d.noiseMetres;
+  options.periodMs = d.periodMs;
+  options.seed = seed;
+  DriveTrack track;
+  std::vector<DriveTruth> truth;
+  ASSERT_TRUE(DriveMaker::Make(path, options, track, &truth));
+
+  // Through the engine fix by fix; the route it takes while the car stands is the planned one.
+  DriveSession session;
+  ASSERT_TRUE(session.OpenMap(mapFile));
+  ASSERT_TRUE(session.Start()) << session.Error();
+  ASSERT_TRUE(session.RequestRoute(d.to)) << session.Error();
+  DriveRoute checked = routes[0];
+  bool compared = false;
+  bool other = false;
+  for (std::size_t i = 0; i < track.fixes.size(); ++i) {
+    ASSERT_TRUE(session.Feed(track.fixes[i], i)) << session.Error();
+    if (!compared && truth[i].kmh > 0.0) {
+      // The route taken while the car stood; the noise of the fixes may have placed it on another
+      // road or facing the other way than planned: the drive is then held against that route.
+      compared = true;
+      DriveRoute taken = session.FollowedRoute();
+      other = taken.segments.size() != routes[0].segments.size() || std::fabs(taken.Metres() - routes[0].Metres()) > 1.0;
+      if (other && !taken.segments.empty()) {
+        checked = std::move(taken);
+        checked.routeId = routes[0].routeId;
+        double last = 0.0;
+        for (DriveTruth& t : truth) {
+          if (t.routeId != checked.routeId) continue;
+          t.routeMetres = DrivePlanner::MetresAlong(checked, t.at, last - 30.0, last + 300.0);
+          last = t.routeMetres;
+        }
+      }
+    }
+    if (session.Steps().back().destinationReached) break;
+  }
+  session.Stop();
+  const std::vector<DriveNotice> notices = session.Notices();
+  std::vector<std::string> faults;
+  const DriveCheckFigures figures =
+      DriveCheck::Check(checked, truth, session.Steps(), &notices, session.Manoeuvres(), d.noiseMetres, faults);
+  total.Add(figures);
+  std::string lines;
+  for (const std::string& f : faults) lines += "  " + f + "\n";
+  EXPECT_TRUE(faults.empty()) << name << ":\n" << lines;
+  report << name << (other ? " (the engine took another route than planned)" : "") << ": " << figures << "\n";
+}
+
+std::string DriveName(const std::string& what, const RandomDrive& d) {
+  std::ostringstream name;
+  name << what << " " << d.from << " -> " << d.to << " noise " << d.noiseMetres << " m, a fix every " << d.periodMs
+       << " ms" << (d.wrongTurn > 0 ? ", a wrong turn" : "");
+  return name.str();
+}
+
+TEST_P(RandomDrivesTest, GuidanceFollowsEveryManoeuvreOfRandomDrives) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  ASSERT_FALSE(roads_->empty());
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  planner.SetRoads(*roads_);
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::uint32_t index = 0;
+  for (const RandomDrive& d : Drives(GetParam(), kParts)) {
+    ++index;
+    const std::string name = DriveName("drive " + std::to_string(GetParam()) + "." + std::to_string(index), d);
+    DriveAndCheck(planner, map_->path, d, kSeed + index + 100u * static_cast<std::uint32_t>(GetParam()), name, total,
+                  report);
+  }
+  std::cout << report.str() << "part " << GetParam() << ": " << total << "\n";
+  EXPECT_EQ(total.arrived, total.routes);
+}
+
+// The drives on which guidance once stuck at a manoeuvre "in 0 m" and announced none of the ones
+// after it: from the Forsthaus to the Juri-Gagarin-Ring, and from the Woldegker Strasse to the
+// Straussstrasse (through the Demminer Strasse and the Kranichstrasse). Each turn was taken to
+// lead onto the road of a manoeuvre far ahead, and the junction's picture was held until there.
+TEST_F(RandomDrivesTest, GuidanceFollowsTheDrivesThatOnceStuck) {
+  ASSERT_FALSE(map_->path.empty()) << map_->error;
+  DrivePlanner planner;
+  ASSERT_TRUE(planner.OpenMap(map_->path)) << planner.Error();
+  const RandomDrive drives[] = {
+      {GeoCoord(53.55181, 13.27657), GeoCoord(53.55443, 13.29216), 3.0, 1000, 0},
+      {GeoCoord(53.55181, 13.27657), GeoCoord(53.55443, 13.29216), 0.0, 1000, 0},
+      {GeoCoord(53.5600, 13.2700), GeoCoord(53.56438, 13.26563), 3.0, 1000, 0},
+      {GeoCoord(53.5600, 13.2700), GeoCoord(53.56438, 13.26563), 0.0, 1000, 0},
+  };
+  DriveCheckFigures total;
+  std::ostringstream report;
+  std::uint32_t index = 0;
+  for (const RandomDrive& d : drives) {
+    ++index;
+    DriveAndCheck(planner, map_->path, d, kSeed + index, DriveName("drive " + std::to_string(index), d), total, report);
+  }
+  std::cout << report.str() << "issue drives: " << total << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, RandomDrivesTest, ::testing::Range(0, 3));
+
+}  // namespace
