@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -45,6 +46,11 @@ int NavString::ViewChars(TextView view, int count) {
   return std::min(count - 1, length);
 }
 
+bool NavString::Holds(const char* text) const {
+  const std::less<const char*> before;
+  return text_.data != nullptr && text != nullptr && !before(text, text_.data) && before(text, text_.data + capacity_);
+}
+
 // --- adding -------------------------------------------------------------------------------------
 
 int NavString::AddChars(const char* text, int chars, int encoding) {
@@ -53,6 +59,10 @@ int NavString::AddChars(const char* text, int chars, int encoding) {
   if (length + chars + 1 > kMaxByteSize) return kTextCut;
   if (text_.encoding == kEncodingNone) text_.encoding = encoding;
   if (chars > 0) {
+    // The added text may lie in this string's own buffer, which growing frees: keep a copy then.
+    const bool own = Holds(text);
+    const std::string kept = own ? std::string(text, static_cast<std::size_t>(chars)) : std::string();
+    if (own) text = kept.data();
     EnsureCapacity(length + chars + 1);
     std::memcpy(text_.data + length, text, static_cast<std::size_t>(chars));
     Codec().TerminateAt(text_.data, length + chars);
@@ -100,6 +110,10 @@ int NavString::Assign(const NavString& other) {
 
 int NavString::AssignCStr(const char* text) {
   if (CheckEncoding(kEncodingSingleByte)) return kEncodingMismatch;
+  if (Holds(text)) {  // emptying the string first would lose the text
+    const std::string copy(text);
+    return AssignCStr(copy.c_str());
+  }
   Truncate(0);
   return AppendCStr(text);
 }
@@ -314,8 +328,11 @@ int NavString::Format(const char* format, ...) {
 int NavString::FormatV(const char* format, va_list args) {
   if (CheckEncoding(kEncodingSingleByte)) return kEncodingMismatch;
   if (text_.encoding == kEncodingNone) text_.encoding = kEncodingSingleByte;
+  // An argument may be this string's own text: format beside it, then copy.
+  char formatted[kFormatLimit + 1] = {};
+  Codec().FormatV(formatted, kFormatLimit + 1, format != nullptr ? format : "", args);
   EnsureCapacity(kFormatLimit + 1);
-  Codec().FormatV(text_.data, kFormatLimit + 1, format != nullptr ? format : "", args);
+  std::memcpy(text_.data, formatted, std::strlen(formatted) + 1);
   length_ = -1;
   return kOk;
 }

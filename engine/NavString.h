@@ -122,6 +122,8 @@ class NavString {
   const CharCodec& Codec() const { return CharCodec::For(text_.encoding); }
   // Characters of a view: the count's bytes before its terminator, never beyond the view's text.
   static int ViewChars(TextView view, int count);
+  // True when the text lies in this string's buffer.
+  bool Holds(const char* text) const;
   // Adds chars characters of text at the end; the core of every adding operation.
   int AddChars(const char* text, int chars, int encoding);
   int InsertChars(int position, const char* text, int chars, int encoding);

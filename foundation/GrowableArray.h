@@ -72,9 +72,11 @@ class GrowableArray : public ContainerBase {
     size_ = newSize;
   }
 
+  // The value may be an element of this array: it is copied before growing can free the storage.
   void SetAtGrow(int index, const T& value) {
+    const T copy = value;
     if (index >= size_) SetSize(index + 1, -1);
-    data_[index] = value;
+    data_[index] = copy;
   }
   int Add(const T& value) {
     const int index = size_;
@@ -95,14 +97,16 @@ class GrowableArray : public ContainerBase {
     SetSize(other.size_, -1);
     if (size_ > 0) std::memcpy(static_cast<void*>(data_), other.data_, sizeof(T) * static_cast<std::size_t>(size_));
   }
+  // The value may be an element of this array, even one that the insertion moves.
   void InsertAt(int index, const T& value) {
+    const T copy = value;
     if (index >= size_) {
-      SetAtGrow(index, value);
+      SetAtGrow(index, copy);
       return;
     }
     SetSize(size_ + 1, -1);
     std::memmove(static_cast<void*>(data_ + index + 1), data_ + index, sizeof(T) * static_cast<std::size_t>(size_ - 1 - index));
-    data_[index] = value;
+    data_[index] = copy;
   }
   void RemoveAt(int index, int count = 1) {
     if (index < 0 || count <= 0 || index >= size_) return;

@@ -505,16 +505,22 @@ void SkinForm::OnHotKey(int key, int, int) {
   PostEvent(event);
 }
 
-void SkinForm::OnSetFocus() {
-  auto* event = new FocusChangeEvent();
-  event->change = 0;
-  PostEvent(event);
-}
+void SkinForm::OnSetFocus() { PostFocusChange(0); }
 
-void SkinForm::OnKillFocus() {
+void SkinForm::OnKillFocus() { PostFocusChange(1); }
+
+void SkinForm::PostFocusChange(int change) {
+  if (!element_) return;
   auto* event = new FocusChangeEvent();
-  event->change = 1;
-  PostEvent(event);
+  event->change = change;
+  // The window focus concerns the whole program: its one handler ("frame_focus_changed") is the
+  // main frame's, whichever frame this form belongs to, so the event keeps the main frame as its
+  // target, and no element number, which would mean nothing in another frame.
+  if (SkinManager* manager = SkinManager::Instance()) {
+    manager->PostEvent(event, 0);
+  } else {
+    delete event;
+  }
 }
 
 ce::HBRUSH SkinForm::OnCtlColor(ce::HDC dc, ce::HWND control) {

@@ -102,6 +102,8 @@ class SkinForm {
   // The element when it is a container, else null.
   SkinElement* GetRootContainer();
   void PostEvent(SEV_EVENT* event);
+  // Posts the window's focus change (0 gained, 1 lost) to the main frame.
+  void PostFocusChange(int change);
   virtual void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
   bool IsFullScreen() const { return fullScreen_; }
   SkinForm* FindChildForm(ce::HWND window);

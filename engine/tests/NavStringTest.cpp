@@ -59,6 +59,37 @@ TEST(NavStringTest, AppendsCopiesAndConcatenates) {
   EXPECT_EQ(a.GetCapacity(), 0);
 }
 
+// The string's own text as the text to add, assign or format: growing frees the buffer it lies in,
+// and formatting writes over it.
+TEST(NavStringTest, AddsAssignsAndFormatsItsOwnText) {
+  struct Case {
+    const char* what;
+    int (*operation)(NavString&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"AppendCStr of the whole text", [](NavString& s) { return s.AppendCStr(s.CStr()); }, "Ring 7Ring 7"},
+      {"AppendCStr of its end", [](NavString& s) { return s.AppendCStr(s.CStr() + 5); }, "Ring 77"},
+      {"AppendView of its start", [](NavString& s) { return s.AppendView(s.View(), 5); }, "Ring 7Ring"},
+      {"AssignCStr of the whole text", [](NavString& s) { return s.AssignCStr(s.CStr()); }, "Ring 7"},
+      {"AssignCStr of its end", [](NavString& s) { return s.AssignCStr(s.CStr() + 2); }, "ng 7"},
+      {"Format with the text before", [](NavString& s) { return s.Format("%s %d", s.CStr(), 30); }, "Ring 7 30"},
+      {"Format with the text after",
+       [](NavString& s) {
+         s.Format("%s", "Ring 7");  // the buffer now has the format's full size: no growing
+         return s.Format("<%s>", s.CStr());
+       },
+       "<Ring 7>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NavString s("Ring 7");  // a buffer just large enough for the text
+    EXPECT_EQ(c.operation(s), NavString::kOk);
+    EXPECT_STREQ(s.CStr(), c.expected);
+    EXPECT_EQ(s.GetLength(), static_cast<int>(std::string(c.expected).size()));
+  }
+}
+
 TEST(NavStringTest, TruncateAndReserve) {
   NavString s("Hamburg");
   EXPECT_EQ(s.Truncate(7), NavString::kOk);

@@ -113,6 +113,36 @@ TEST(ArrayOperations, AppendAssignInsertRemoveFindSortUnique) {
   EXPECT_EQ(other.GetAt(0), 0xAB);
 }
 
+// An element of the array itself handed to the array: growing frees the storage it lies in, and an
+// insertion moves it.
+TEST(ArrayOperations, ElementsOfTheArrayItself) {
+  struct Case {
+    const char* what;
+    void (*operation)(IntArray&);
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"Add of the first element, full", [](IntArray& a) { a.Add(a[0]); }, {10, 20, 30, 10}},
+      {"Add of the last element, full", [](IntArray& a) { a.Add(a[2]); }, {10, 20, 30, 30}},
+      {"SetAtGrow past the end", [](IntArray& a) { a.SetAtGrow(4, a[1]); }, {10, 20, 30, 0, 20}},
+      {"InsertAt before the element, full", [](IntArray& a) { a.InsertAt(0, a[1]); }, {20, 10, 20, 30}},
+      {"InsertAt before the element, room", [](IntArray& a) { a.SetSize(4); a.SetSize(3); a.InsertAt(0, a[1]); },
+       {20, 10, 20, 30}},
+      {"InsertAt past the end", [](IntArray& a) { a.InsertAt(3, a[0]); }, {10, 20, 30, 10}},
+      {"Append of itself", [](IntArray& a) { a.Append(a); }, {10, 20, 30, 10, 20, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IntArray array;
+    array.SetSize(3);  // capacity 3: the next element needs new storage
+    array[0] = 10;
+    array[1] = 20;
+    array[2] = 30;
+    c.operation(array);
+    EXPECT_EQ(Values(array), c.expected);
+  }
+}
+
 TEST(HashMapRules, BucketsOfIntegerKeys) {
   IntMap map;
   EXPECT_FALSE(map.HasTable());  // no table before the first insertion

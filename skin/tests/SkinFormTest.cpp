@@ -138,6 +138,34 @@ TEST_F(FormTest, WindowMessagesBecomeEvents) {
   EXPECT_EQ(frame_.events[0]->sourceElement, root_.GetNumber());
 }
 
+// The window focus concerns the program: its event goes to the main frame from a form of any frame,
+// also from one of a frame the skin manager does not know (whose other events it drops).
+TEST_F(FormTest, FocusChangesOfAnyFramesWindowGoToTheMainFrame) {
+  RecordingFrame other(log_);
+  Plain otherRoot("OtherRoot", {0, 99, 0, 49});
+  otherRoot.SetFrame(&other);
+  other.root = &otherRoot;
+  other.RegisterElement(&otherRoot, false);
+  ASSERT_EQ(otherRoot.Create(), SkinElement::kCreated);
+  SkinForm otherForm{true};
+  otherRoot.AttachForm(&otherForm, 0);
+  otherForm.Attach(&otherRoot, 0);
+  ASSERT_EQ(otherForm.Create(), SkinForm::kOk);
+  ce::RunUntilIdle();
+  Clear();
+  Send(ce::WM_SETFOCUS, 0, 0, &otherForm);
+  Send(ce::WM_KEYDOWN, 0x0D, 0, &otherForm);
+  Send(ce::WM_KILLFOCUS, 0, 0, &otherForm);
+  ASSERT_EQ(frame_.events.size(), 2u);
+  EXPECT_EQ(frame_.events[0]->targetFrame, SEV_EVENT::MainFrameTarget());
+  EXPECT_EQ(frame_.events[0]->sourceElement, -1);
+  EXPECT_EQ(Events(), (std::vector<std::string>{"focus 0", "focus 1"}));
+  EXPECT_TRUE(other.events.empty());
+  otherForm.DestroyWindow();
+  otherRoot.DetachForm(0);
+  otherForm.Detach(0);
+}
+
 TEST_F(FormTest, PointerPositionsOfAChildWindowBecomeFrameCoordinates) {
   Plain child("Child", {50, 99, 40, 79});
   std::unique_ptr<SkinForm> form = AddWindowed(child);
