@@ -261,7 +261,6 @@ SkinForm* DestinationSC::CreateArea(int type, const AreaRect& rect) {
         chosen_ = &poi_;
         break;
       case 32:
-        Record("address input made sure of");
         form = OpenFreeTarget(rect, false);
         break;
       case 44:
@@ -360,6 +359,9 @@ void DestinationSC::CloseFreeInput(int type, SkinForm* form) {
 }
 
 SkinForm* DestinationSC::OpenFreeTarget(const AreaRect& rect, bool restoreFocus) {
+  // A request is selected for the records below, and the assisted input has its address input.
+  Record("address input made sure of");
+  EnsureAddressInput();
   SkinForm* form = freeInput_.CreateForm(11, rect);
   // The free input decides from the input method (or its form) whether the engine assists.
   freeInput_.assistedInput = freeInput_.assistedMode;
@@ -382,7 +384,6 @@ SkinForm* DestinationSC::CreateStartArea(const AreaRect& rect) {
     OpenPendingKeyboard();
     return nullptr;
   }
-  Record("address input made sure of");
   return OpenFreeTarget(rect, true);
 }
 
@@ -432,7 +433,6 @@ SkinForm* DestinationSC::CreateCountryArea(const AreaRect& rect) {
   freeTarget_.title = 30001;
   // The unit shows the destination start in its place, filled from the stored input.
   areaType_ = 11;
-  Record("address input made sure of");
   return OpenFreeTarget(rect, true);
 }
 

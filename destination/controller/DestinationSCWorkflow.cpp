@@ -577,7 +577,9 @@ bool DestinationSC::Next() {
   const bool takesFromList = state_ == 4 || state_ == 5 || state_ == 6 || (state_ >= 24 && state_ <= 26);
   if (takesFromInput && chosen_ != nullptr) {
     if (freeInput_.poiNameMode) {
+      // The request whose record the search starts from (none is selected in states 2 and 19).
       Record("address input made sure of");
+      EnsureAddressInput();
       DestinationRecord* current = GetCurrentRecord();
       if (current != nullptr) {
         const std::uint32_t slot = workingRecord_.slot;

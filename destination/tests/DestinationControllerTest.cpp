@@ -453,6 +453,26 @@ TEST_F(DestinationControllerTest, AnAcceptedCalculationIsKeptAsTheFreeInput) {
   }
 }
 
+// Next on a POI search by name started from the map (state 2, no request selected) first makes
+// sure of a request: the search then starts from its current record, the place it is looked for
+// in. Only the step's line in the trace was written once, and the search kept an older record.
+TEST_F(DestinationControllerTest, NextOnAPoiByNameSearchStartsFromTheRequestsRecord) {
+  RouteRequestManager* request = AddRequest(1);
+  auto controller = Make();
+  controller->SetTourMode(TourPlanModel::kModeSingle, true);
+  controller->SelectRequest(request);
+  DestinationRecord place = At(53.5575, 13.2615, "Neubrandenburg");
+  place.slot = 7;
+  controller->GetCurrentRecord()->CopyAssign(place);
+  controller->SelectRequest(nullptr);
+  controller->GetWorkingRecord().SetCity("Berlin");
+  controller->GetFreeInput().poiNameMode = true;
+  controller->SetChosenListSource(&controller->GetFreeTarget());
+  EXPECT_TRUE(controller->Next());
+  EXPECT_STREQ(controller->GetWorkingRecord().GetCity(), "Neubrandenburg");
+  EXPECT_EQ(controller->GetWorkingRecord().slot, 7u);
+}
+
 TEST_F(DestinationControllerTest, ChoosingTheRouteRequest) {
   struct Case {
     const char* what;

@@ -364,6 +364,27 @@ TEST_F(DestinationFormsTest, InputFinishedTakesTheKeyboardTextBeforeTheNextStep)
   controller->DestroyArea(11, area);
 }
 
+// The free input's areas (the destination start and the driving hint's) first make sure of a
+// request and its address input: the free input's record then becomes the current record. Only the
+// step's line in the trace was written once, and without a selected request (as in state 2) the
+// record went nowhere.
+TEST_F(DestinationFormsTest, TheFreeInputsAreasHandItsRecordToARequest) {
+  RouteRequestManager* request = AddRequest(1);
+  for (const int type : {11, 32}) {
+    SCOPED_TRACE(type);
+    auto controller = MakeShown();
+    ASSERT_EQ(controller->GetSelectedRequest(), nullptr);
+    controller->GetFreeTarget().record = At(53.5575, 13.2615, "Neubrandenburg");
+    SkinForm* area = controller->CreateArea(type, kRect);
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(controller->GetSelectedRequest(), request);
+    ASSERT_NE(controller->GetCurrentRecord(), nullptr);
+    EXPECT_STREQ(controller->GetCurrentRecord()->GetCity(), "Neubrandenburg");
+    controller->DestroyArea(type, area);
+    controller->Deactivate();
+  }
+}
+
 TEST_F(DestinationFormsTest, TheDestinationStartRemembersTheFocusOfItsFields) {
   auto controller = MakeShown();
   auto formWithFirst = [](SkinContainer& root, const char* name) {

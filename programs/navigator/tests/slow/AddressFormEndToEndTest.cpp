@@ -36,6 +36,7 @@ constexpr FormPoint kFormFirstMatch{56, 54};
 constexpr FormPoint kFormMoreMatches{336, 54};  // the street keyboard's "...", the number's match row OK
 constexpr FormPoint kFormKeyboardOk{448, 17};
 constexpr FormPoint kFormKeyboardCancel{388, 17};
+constexpr FormPoint kFormRecentTwo{179, 151};
 
 // The lines of a script that taps and reads the address screens.
 class FormScript {
@@ -184,6 +185,31 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
   EXPECT_EQ(FormShown(readings[1], 611), "Marktplatz");
   EXPECT_EQ(FormShown(readings[2], 611), kFormStreet) << "the street chosen from the list, not the letters typed";
   EXPECT_EQ(FormShown(readings[3], 1), std::string(kFormStreet) + "^n^" + kFormPlace);
+}
+
+// A destination taken from the recent ones and calculated is the one the address screen shows
+// afterwards, as a typed one is: the screen once kept showing the address typed before.
+TEST_F(AddressFormEndToEndTest, AfterARecentDestinationIsCalculatedTheScreenShowsIt) {
+  const std::vector<std::string> readings = Run("recent-shown", [](FormScript& s) {
+    s.StartInCity("NEUBRANDENBURG").Type("MARKTPLATZ").Tap(kFormFirstMatch).Type("1").Tap(kFormMoreMatches, 3000);
+    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Tap(kFormStreetField).Type("KATH").Tap(kFormFirstMatch).Type("15").Tap(kFormMoreMatches, 3000);
+    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Read("FreeTargetArea 610 611 613 10280 10281");
+    // The second recent destination, the market place, is calculated at once.
+    s.Tap(kFormRecentTwo, 8000).Tap(kFormDestination);
+    s.Read("FreeTargetArea 610 611 613");
+    // Its Next goes on to the address shown.
+    s.Tap(kFormNext, 3000).ReadSummary();
+  });
+  ASSERT_EQ(readings.size(), 3u);
+  EXPECT_EQ(FormShown(readings[0], 611), kFormStreet);
+  EXPECT_EQ(FormShown(readings[0], 613), "15");
+  EXPECT_NE(FormShown(readings[0], 10281).find("Marktplatz"), std::string::npos) << readings[0];
+  EXPECT_EQ(FormShown(readings[1], 610), "Neubrandenburg") << readings[1];
+  EXPECT_EQ(FormShown(readings[1], 611), "Marktplatz") << readings[1];
+  EXPECT_EQ(FormShown(readings[1], 613), "1") << readings[1];
+  EXPECT_EQ(FormShown(readings[2], 1), std::string("Marktplatz 1^n^") + kFormPlace);
 }
 
 }  // namespace
