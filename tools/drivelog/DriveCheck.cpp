@@ -44,12 +44,12 @@ bool RoadBetween(const DriveRoute& route, int k, int until, const std::string& n
   return false;
 }
 
-// Whether the name is that of a road the car drives on only after segment k.
-bool RoadAfterOnly(const DriveRoute& route, int k, const std::string& name) {
+// The first segment after segment k with that name; -1 when none.
+int FirstSegmentNamed(const DriveRoute& route, int k, const std::string& name) {
   for (std::size_t i = static_cast<std::size_t>(k) + 1; i < route.segments.size(); ++i) {
-    if (route.segments[i].name == name) return true;
+    if (route.segments[i].name == name) return static_cast<int>(i);
   }
-  return false;
+  return -1;
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
   auto along = [&](std::size_t i) { return truth[i].routeId == route.routeId ? truth[i].routeMetres : -1.0; };
   // The fixes on which the car is still on its first route as planned, and guidance follows it.
   std::size_t end = 0;
-  while (end < count && (along(end) >= 0.0 || end == 0) && (steps[end].routeId == routeId || steps[end].routeId == 0)) {
+  while (end < count && (along(end) >= 0.0 || end == 0) && (steps[end].routeId == routeId || steps[end].routeId <= 0)) {
     ++end;
   }
 
@@ -179,20 +179,18 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
       if (notice.type < 1 || notice.type > 5 || notice.kind == 26 || notice.kind == 27) continue;
       if (notice.manoeuvreIndex == m.segment) own = true;
       if (n > 0 && notice.manoeuvreIndex == ofRoute[n - 1]->segment && notice.followUpKind >= 0) withBefore = true;
-      // A turn announced with the road of a later manoeuvre.
-      // (Manoeuvres inside the same junction may come between: the road up to the first
-      // manoeuvre beyond the junction.)
-      int until = static_cast<int>(route.segments.size());
-      for (std::size_t later = n + 1; later < ofRoute.size(); ++later) {
-        if (placeOf(*ofRoute[later]) > place + kJunctionSpanMetres) {
-          until = ofRoute[later]->segment;
-          break;
+      // A turn announced with the road of a later manoeuvre: a road that begins well past this
+      // manoeuvre, beyond another one (within a junction of short links, the road after it is
+      // the one the turn leads into).
+      if (notice.manoeuvreIndex == m.segment && !notice.road.empty()) {
+        const int roadAt = FirstSegmentNamed(route, m.segment, notice.road);
+        const bool beyondAnother =
+            roadAt >= 0 && std::any_of(ofRoute.begin() + static_cast<std::ptrdiff_t>(n) + 1, ofRoute.end(),
+                                       [&](const DriveManoeuvre* later) { return later->segment < roadAt; });
+        if (beyondAnother && route.segments[static_cast<std::size_t>(roadAt)].startMetres > place + kLaterRoadMetres) {
+          fault(3, At(steps[notice.index]) + ": the manoeuvre at segment " + std::to_string(m.segment) +
+                       " is announced onto " + notice.road + ", the road of a later manoeuvre");
         }
-      }
-      if (notice.manoeuvreIndex == m.segment && !notice.road.empty() && !RoadBetween(route, m.segment, until, notice.road) &&
-          RoadAfterOnly(route, until, notice.road)) {
-        fault(3, At(steps[notice.index]) + ": the manoeuvre at segment " + std::to_string(m.segment) +
-                     " is announced onto " + notice.road + ", the road of a later manoeuvre");
       }
     }
     // A roundabout's exit is said with its entry ("take the second exit"); a manoeuvre that is
@@ -223,9 +221,12 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
   for (std::size_t i = 0; i < end; ++i) {
     const DriveStep& s = steps[i];
     if (!OnRoute(s, routeId) || truth[i].kmh < 5.0 || s.destinationReached) continue;
-    // The road shown is the road driven, away from the places where the name changes.
+    // The road shown is the road driven, away from the places where the name changes (and from the
+    // first fix on the route, whose road's name the map may still be reading).
     const DriveRouteSegment* here = SegmentAt(route, along(i));
-    if (here != nullptr && here->named && !here->name.empty() && ToNameChange(route, along(i)) > kNameChangeMetres + slack) {
+    const bool first = i == 0 || !OnRoute(steps[i - 1], routeId);
+    if (here != nullptr && here->named && !here->name.empty() && !(first && s.road.empty()) &&
+        ToNameChange(route, along(i)) > kNameChangeMetres + slack) {
       ++f.roadChecks;
       if (s.road != here->name) {
         ++f.wrongRoads;

@@ -47,10 +47,11 @@ class DriveCheck {
   static constexpr double kGrowthMetres = 10.0;
   // So close to its manoeuvre the car is inside the junction: the distance is not followed there.
   static constexpr int kJunctionMetres = 25;
-  // Manoeuvres this close together belong to one junction (made of short links): a turn may be
-  // announced with the road after the last of them. A manoeuvre this close to where the car
-  // drove off is said with the route's first notice.
+  // A manoeuvre this close to where the car drove off is said with the route's first notice.
   static constexpr double kJunctionSpanMetres = 60.0;
+  // A turn announced with a road that begins further on than this, past another manoeuvre, is
+  // announced with the road of a later manoeuvre.
+  static constexpr double kLaterRoadMetres = 100.0;
 
   // route: the first route of the drive as planned (its geometry and names); notices: those posted
   // for the voice output (null: the announcements are not checked); noiseMetres: the drive's

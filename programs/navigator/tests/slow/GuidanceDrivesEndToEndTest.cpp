@@ -161,7 +161,11 @@ TEST_F(GuidanceDrivesEndToEndTest, GuidanceFollowsEveryManoeuvreInTheProgramBesi
       return text.str();
     };
     const ImageRun run = RunOnImageCopy(image_->Path(), drive.name, script, {"480x272", kGuidanceSuite, 900},
-                                        [&](const fs::path& root) { lines = FileLines(root / "guidance.txt"); });
+                                        [&](const fs::path& root) {
+                                          lines = FileLines(root / "guidance.txt");
+                                          KeepBesideTestProgram(root / "guidance.txt",
+                                                                std::string("gdrives-") + drive.name + ".guidance.txt");
+                                        });
     manager.Stop();
     ASSERT_EQ(run.code, 0) << run.errors;
     ExpectNoSanitizerReports(run.errors);
