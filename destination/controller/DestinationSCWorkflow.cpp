@@ -7,6 +7,7 @@
 #include "app/frame/EquipmentEntry.h"
 #include "app/frame/PositionManager.h"
 #include "app/ServiceRegistry.h"
+#include "app/screen/IInputArea.h"
 #include "app/screen/ISkinHost.h"
 #include "destination/assisted/EngineAddressInput.h"
 #include "destination/controller/DestinationSC.h"
@@ -100,7 +101,10 @@ void DestinationSC::EnterState(int previous, bool argument) {
       Disconnect(0, 0, 1);
       selected_ = nullptr;
       if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
-      SetMenuAndArea(3, 11);
+      // The start of a single destination is the country screen with its ways in (address,
+      // contacts, POI), so that the back step from each of them and every later entry lead there
+      // again; a tour's stops are typed on the address screen.
+      SetMenuAndArea(3, tourPlan_.GetMode() == TourPlanModel::kModeTour ? 11 : 28);
       break;
     case 3:
       listEntry_ = true;
@@ -307,7 +311,11 @@ void DestinationSC::SetSimilarResults(bool on) {
 
 void DestinationSC::FinishInput() {
   Record("keyboard text taken");
-  if (!freeInput_.poiInput && freeInput_.assistedInput) {
+  // The keyboard's text reaches its field (the POI name) before the next step looks for it.
+  if (userData_ != nullptr) userData_->CloseKeyboard(2);
+  // A POI name typed on the address screen (its kind a POI category) is looked for: the summary
+  // would show the address the screen held before.
+  if (!freeInput_.poiInput && !freeInput_.poiNameMode && freeInput_.assistedInput) {
     GotoState(11, true, false);
     return;
   }
@@ -582,7 +590,8 @@ bool DestinationSC::Next() {
           workingRecord_.cityAdminNumber = admin;
         }
       }
-      if (workingRecord_.origin == kNoRequest || state_ == 2 || state_ == 3 || state_ == 19) {
+      // A name just typed (106) is what is looked for, whatever destination the record held.
+      if (workingRecord_.origin == kNoRequest || state_ == 2 || state_ == 3 || state_ == 19 || state_ == 106) {
         if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(workingRecord_);
         poiController_.FillPoiByNameRequest(workingRecord_);
       }
