@@ -36,6 +36,9 @@ namespace {
 // The buttons of the radio menu and the area types they show.
 constexpr std::pair<int, int> kClickMap[] = {{21, 2}, {24, 3}, {25, 4}, {22, 5}};
 constexpr int kSecondStateAction = SkinMessage::kFirstStateAction + 1;
+// The guidance information view and its menu's Select button.
+constexpr int kInformationView = 14;
+constexpr int kInformationSelectButton = 2;
 
 void ClearRadioGroup(SkinContainer* root, int id) {
   if (auto* radio = root != nullptr ? dynamic_cast<RadioButton*>(root->FindChildById(id)) : nullptr) radio->ClearGroup();
@@ -136,9 +139,14 @@ void NavigationMenu::OnEnter() {
 
 void NavigationMenu::SwitchView(int viewType, bool push) {
   if (viewType == currentView_ && viewType != 21 && viewType != 22) return;
-  // The turn-by-turn view (1, 2) is never pushed: going back never returns to it through the
-  // history.
-  if (push && currentView_ >= 3 && currentView_ <= 20) viewHistory_.push_back(currentView_);
+  if (push && currentView_ >= 3 && currentView_ <= 20) {
+    viewHistory_.push_back(currentView_);
+  } else if (push && MenuFormName(viewType) != nullptr && ShowsRadioPage()) {
+    // A menu, list or detail opened over the page of the unit's radio menu (the turn-by-turn view,
+    // the GPS status, the simulation, the route overview) goes back to that page, not out of the
+    // unit: the history keeps the page's area above the view type 2.
+    viewHistory_.push_back(areaType_ << 16 | 2);
+  }
   currentView_ = viewType;
   switch (viewType) {
     case 1:
@@ -174,7 +182,16 @@ void NavigationMenu::GoBack() {
   }
   const int entry = viewHistory_.back();
   viewHistory_.pop_back();
+  if ((entry & 0xFFFF) == 2) {
+    currentView_ = 2;
+    SetMenuAndArea(2, entry >> 16 != 0 ? entry >> 16 : 2);
+    return;
+  }
   SwitchView(entry & 0xFFFF, false);
+}
+
+bool NavigationMenu::ShowsRadioPage() {
+  return screenManager_ != nullptr && screenManager_->GetCurrentScreen() == this && MenuFormName(menuType_) == nullptr;
 }
 
 void NavigationMenu::ClearViewHistory() {
@@ -298,7 +315,14 @@ void NavigationMenu::CloseForm(const char* name, SkinForm* form) {
 }
 
 SkinForm* NavigationMenu::CreateMenu(int type, const AreaRect& rect) {
-  if (const char* name = MenuFormName(type)) return OpenForm(name, new (std::nothrow) ScreenForm, rect, nullptr);
+  if (const char* name = MenuFormName(type)) {
+    SkinForm* form = OpenForm(name, new (std::nothrow) ScreenForm, rect, nullptr);
+    // The guidance information is a page of text: its menu's Select has nothing to pick there.
+    if (form != nullptr && type == kInformationView && host_ != nullptr) {
+      host_->EnableElement(name, kInformationSelectButton, false, true);
+    }
+    return form;
+  }
   SkinForm* form = menuArea_.CreateForm(type, rect);
   if (type != 2 || form == nullptr) return form;
   SkinContainer* root = MenuRoot();

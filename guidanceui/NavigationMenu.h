@@ -177,6 +177,8 @@ class NavigationMenu : public IFormFactory, public FunctionUnit, public Observer
   static const char* MenuFormName(int type);
   static const char* AreaFormName(int type);
   SkinContainer* MenuRoot();
+  // The unit is on screen under its radio menu.
+  bool ShowsRadioPage();
 
   // The menu and area the unit starts with, and comes back to after leaving by going back.
   static constexpr int kStartMenu = 1;

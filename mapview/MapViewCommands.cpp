@@ -472,7 +472,26 @@ bool MapViewCommands::Leave(const std::string&, SkinElement*) {
   return true;
 }
 
+bool MapViewCommands::ShowsPlainMap() {
+  IScreenManager* screens = Screens();
+  if (parts_.mapUnit == nullptr || screens == nullptr || screens->GetCurrentScreen() != parts_.mapUnit) return false;
+  const int menu = MapMenuType();
+  if ((menu != kMenuAutozoom && menu != kMenuFree) || parts_.mapUnit->GetAreaType() != kMapArea) return false;
+  MapAreaForm* form = parts_.mapUnit->GetAreaForm();
+  return form == nullptr || !form->IsMenuOpen();
+}
+
 bool MapViewCommands::Back(const std::string& parameter, SkinElement* element) {
+  if (history_.empty() && ShowsPlainMap()) {
+    // The plain map has no view of its own to return to: Back leaves it for the screen it was
+    // opened from, or for the main menu when nothing came before it (the map is the home screen).
+    IScreenManager* screens = Screens();
+    screens->Back(false);
+    if (screens->GetCurrentScreen() == parts_.mapUnit) {
+      if (SkinManager* skin = SkinManager::Instance()) skin->InvokeAction("MainMenu", "211", element);
+    }
+    return true;
+  }
   if (history_.empty()) return Leave(parameter, element);
   const MapMenuState state = history_.back();
   history_.pop_back();

@@ -174,6 +174,8 @@ class MapViewCommands : public ActionTarget {
   void ActivateMap();
   int MenuByAutozoom();
   int MapMenuType();
+  // The map unit is on screen with the map and its own menu, no other menu open over it.
+  bool ShowsPlainMap();
   void SetMapMenu(int menuType);
   void RefreshMoveMenu();
   SkinElement* FindMapAreaElement(const char* name);

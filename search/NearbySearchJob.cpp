@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/GeoCoord.h"
 #include "engine/PositionSample.h"
 #include "engine/RoutePoint.h"
+#include "foundation/TextFunctions.h"
 #include "routing/DestinationRecord.h"
 #include "search/PhoneNumberFormat.h"
+#include "search/PlacePoiSearchJob.h"
+#include "search/names/NameEditDistance.h"
 
 namespace {
 
@@ -74,6 +78,17 @@ void NearbySearchJob::Start(const DestinationRecord* destination, MapDataServer*
   if (destination == nullptr) {
     SetDone();
     return;
+  }
+  name_.clear();
+  if (destination->poiSearchType == DestinationRecord::kSearchPlace && *destination->GetName() != 0) {
+    char upper[DestinationRecord::kTextSize] = {};
+    std::strncpy(upper, destination->GetName(), sizeof upper - 1);
+    UpperCaseExpandSharpS(upper, sizeof upper);
+    name_ = upper;
+    if (nameTable_.empty()) {
+      nameTable_.assign(kNameDistanceSize * kNameDistanceSize, 0);
+      FillNameDistanceBorders(nameTable_.data());
+    }
   }
   autoRadius_ = destination->poiDistance == 0;
   radiusKm_ = autoRadius_ ? kAutoRadiusKm : destination->poiDistance;
@@ -161,6 +176,7 @@ void NearbySearchJob::ScanBlock(const PoiBlock& block, std::uint32_t blockIndex,
       if (record == nullptr) continue;
       reader.SetRecord(record, block);
       if (reader.GetFlags() & PoiRecordReader::kFlagHidden) continue;
+      if (!name_.empty() && !NameMatches(reader)) continue;
       MapPoint position(reader.GetX(), reader.GetY());
       if (position.DistanceCm(centre_) / 100 >= static_cast<std::int64_t>(radiusKm_) * 1000) continue;
       PlaceCandidate hit;
@@ -175,6 +191,13 @@ void NearbySearchJob::ScanBlock(const PoiBlock& block, std::uint32_t blockIndex,
       hits_.push_back(hit);
     }
   }
+}
+
+bool NearbySearchJob::NameMatches(PoiRecordReader& reader) {
+  if (!reader.Decode()) return false;
+  // The threshold and the penalty for a POI without its own name are the place search's.
+  const unsigned penalty = reader.GetFlags() & PlacePoiSearchJob::kFlagNoNamePenalty ? 0 : 50;
+  return NameEditDistance(nameTable_.data(), name_.c_str(), reader.name) + penalty < 200;
 }
 
 void NearbySearchJob::MakeResult() {

@@ -2,11 +2,13 @@
 // destination's own coordinates), nearest first: the POI blocks within a radius (50 km, and once
 // 200 km when nothing was found, unless the destination gives a radius) are scanned, the 50
 // nearest POIs completed with their addresses and returned as route points. Distances rank by the
-// squared offsets in steps of 100 map units.
+// squared offsets in steps of 100 map units. A POI asked for by name (search type 1) without a
+// place is looked for the same way, and only POIs whose name matches it count.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/IntRect.h"
@@ -52,8 +54,13 @@ class NearbySearchJob : public NavJob {
   void StartListing();
   void ScanBlock(const PoiBlock& block, std::uint32_t blockIndex, std::uint32_t fileIndex);
   void MakeResult();
+  // The POI's name matches the name asked for, as the search by name in a place scores it.
+  bool NameMatches(PoiRecordReader& reader);
 
   const DestinationRecord* destination_ = nullptr;
+  // The name asked for, upper-cased; empty when any name will do.
+  std::string name_;
+  std::vector<std::uint16_t> nameTable_;
   std::vector<RoutePoint*>* results_ = nullptr;
   MapPoint centre_;
   IntRect rect_;

@@ -255,6 +255,8 @@ class DestinationSC : public ElementCallback,
   void SelectRecentDestination(int index);
   void ClearStateHistory() { history_.clear(); }
   void StartPoiSearchAround(const PoiTypeRangeList& ranges);
+  // The address screen's Nearby: the POIs of the kind in its box, around the vehicle.
+  void SearchKindNearby();
   // The plan's position placeholders at the vehicle's last valid position; nothing without a
   // position manager.
   void UpdateTourPositions();

@@ -196,7 +196,7 @@ bool DestinationSC::OnNumericAction(int number) {
     case 312:
       poiMode_ = 2;
       freeInput_.poiInput = true;
-      PerformOwnAction("58");
+      SearchKindNearby();
       break;
     case 351:
       if (requestIdle_) {

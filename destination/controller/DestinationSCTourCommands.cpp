@@ -17,6 +17,7 @@
 #include "engine/layers/MapQueryProvider8.h"
 #include "engine/map/MapFeature.h"
 #include "foundation/SkinManager.h"
+#include "mapview/PoiCategoryTree.h"
 #include "navengine/NavEngineApi.h"
 #include "routing/PoiTypeRangeList.h"
 #include "routing/request/RouteRequestManager.h"
@@ -240,6 +241,24 @@ void DestinationSC::SelectRecentDestination(int index) {
 
 void DestinationSC::UpdateTourPositions() {
   if (positions_ != nullptr) tourPlan_.UpdateDummyPositions(LastValidOfManager());
+}
+
+void DestinationSC::SearchKindNearby() {
+  // The kind names what is looked for, not a name typed for it nor the address the screen held: a
+  // search by name there found nothing without a place, at once.
+  PoiTypeRangeList ranges;
+  if (const PoiCategoryNode* kind = poiController_.byNameCategory) kind->CollectTypeRanges(ranges);
+  if (ranges.GetSize() == 0) {
+    PerformOwnAction("58");
+    return;
+  }
+  workingRecord_.Clear();
+  workingRecord_.poiSearchType = DestinationRecord::kSearchNearVehicle;
+  workingRecord_.GetPoiTypeRanges().Assign(ranges);
+  // As on the search around's own screen: the entry taken from the results is the destination
+  // (its summary), not the next field of the address screen; the screen assists again when it opens.
+  freeInput_.assistedInput = false;
+  GotoState(7, true, false);
 }
 
 void DestinationSC::StartPoiSearchAround(const PoiTypeRangeList& ranges) {

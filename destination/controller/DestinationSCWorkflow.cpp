@@ -101,7 +101,10 @@ void DestinationSC::EnterState(int previous, bool argument) {
       Disconnect(0, 0, 1);
       selected_ = nullptr;
       if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
-      SetMenuAndArea(3, 11);
+      // The start of a single destination is the country screen with its ways in (address,
+      // contacts, POI), so that the back step from each of them and every later entry lead there
+      // again; a tour's stops are typed on the address screen.
+      SetMenuAndArea(3, tourPlan_.GetMode() == TourPlanModel::kModeTour ? 11 : 28);
       break;
     case 3:
       listEntry_ = true;
@@ -307,10 +310,12 @@ void DestinationSC::SetSimilarResults(bool on) {
 }
 
 void DestinationSC::FinishInput() {
-  // The keyboard hands its text over and stays shown: the next step must build from that text,
-  // not from the one it held before.
+  // The keyboard hands its text over and stays shown: the next step must build from that text
+  // (a POI name too), not from the one it held before.
   if (userData_ != nullptr) userData_->CloseKeyboard(2);
-  if (!freeInput_.poiInput && freeInput_.assistedInput) {
+  // A POI name typed on the address screen (its kind a POI category) is looked for: the summary
+  // would show the address the screen held before.
+  if (!freeInput_.poiInput && !freeInput_.poiNameMode && freeInput_.assistedInput) {
     GotoState(11, true, false);
     return;
   }
@@ -592,7 +597,8 @@ bool DestinationSC::Next() {
           workingRecord_.cityAdminNumber = admin;
         }
       }
-      if (workingRecord_.origin == kNoRequest || state_ == 2 || state_ == 3 || state_ == 19) {
+      // A name just typed (106) is what is looked for, whatever destination the record held.
+      if (workingRecord_.origin == kNoRequest || state_ == 2 || state_ == 3 || state_ == 19 || state_ == 106) {
         if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(workingRecord_);
         poiController_.FillPoiByNameRequest(workingRecord_);
       }

@@ -233,6 +233,10 @@ bool PoiController::BuildDestination(DestinationRecord& record) {
   PoiTypeRangeList ranges;
   if (requestedMode == kByName) {
     if (byNameCategory != nullptr) byNameCategory->CollectTypeRanges(ranges);
+    // A kind that names no POI types (the address kinds head the by-name list): a name typed under
+    // it is looked for among the POIs of every by-name category.
+    const PoiCategoryNode* all = poiConfiguration_ != nullptr ? poiConfiguration_->FindCategory(kByName) : nullptr;
+    if (ranges.GetSize() == 0 && !poiName.IsEmpty() && all != nullptr) all->CollectTypeRanges(ranges);
     if (ranges.GetSize() == 0) {
       record.Clear();
       return true;

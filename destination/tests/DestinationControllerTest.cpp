@@ -230,7 +230,7 @@ TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {
       {101, 3, 36, false}, {102, 3, 38, false}, {103, 3, 40, false}, {104, 3, 41, false}, {105, 3, 42, false},
       {108, 3, 43, false}, {109, 3, 43, false}, {112, 3, 39, false},
       // States without entry keep what was shown.
-      {29, 3, 11, false},  {111, 3, 11, false}, {113, 3, 11, false}, {114, 3, 11, false},
+      {29, 3, 28, false},  {111, 3, 28, false}, {113, 3, 28, false}, {114, 3, 28, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
@@ -238,7 +238,7 @@ TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {
     controller->SetTourMode(TourPlanModel::kModeSingle, true);
     controller->GotoState(3, false, false);
     controller->GotoState(2, false, false);
-    ASSERT_EQ(controller->GetAreaType(), 11);
+    ASSERT_EQ(controller->GetAreaType(), 28) << "the country screen, the start of a single destination";
     controller->GotoState(c.state, true, false);
     EXPECT_EQ(controller->GetState(), c.state);
     EXPECT_EQ(controller->GetMenuType(), c.menu);
@@ -311,21 +311,23 @@ TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
   EXPECT_EQ(controller->GetTourPlan().GetLastIndex(), 1);
   EXPECT_TRUE(controller->GetTourPlan().IsDummy(0)) << "the reset plan starts at the vehicle";
 
+  // A restart of a single destination shows the country screen, a tour's its list.
   struct Case {
     const char* what;
     std::int32_t mode;
     int state;
     int after;
+    int area;
   };
   const Case cases[] = {
-      {"single destination, resting", TourPlanModel::kModeSingle, 2, 2},
-      {"single destination, in a list", TourPlanModel::kModeSingle, 4, 2},
-      {"tour", TourPlanModel::kModeTour, 3, 1},
-      {"tour, resting", TourPlanModel::kModeTour, 1, 1},
-      {"calculating", TourPlanModel::kModeSingle, 13, 13},
-      {"accepted", TourPlanModel::kModeSearchAround, 19, 19},
-      {"search around at the start", TourPlanModel::kModeSearchAround, 2, 2},
-      {"search around in a list", TourPlanModel::kModeSearchAround, 5, 2},
+      {"single destination, in a list", TourPlanModel::kModeSingle, 4, 2, 28},
+      {"single destination, resting", TourPlanModel::kModeSingle, 2, 2, 28},
+      {"tour", TourPlanModel::kModeTour, 3, 1, 10},
+      {"tour, resting", TourPlanModel::kModeTour, 1, 1, 10},
+      {"calculating", TourPlanModel::kModeSingle, 13, 13, 14},
+      {"accepted", TourPlanModel::kModeSearchAround, 19, 19, 11},
+      {"search around in a list", TourPlanModel::kModeSearchAround, 5, 2, 28},
+      {"search around at the start", TourPlanModel::kModeSearchAround, 2, 2, 28},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,7 +335,13 @@ TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
     controller->GotoState(c.state, false, false);
     controller->RestartWorkflowIfIdle();
     EXPECT_EQ(controller->GetState(), c.after);
+    EXPECT_EQ(controller->GetAreaType(), c.area);
   }
+  // A tour's start or stop is typed on the address screen.
+  controller->GetTourPlan().SetMode(TourPlanModel::kModeTour);
+  controller->GotoState(3, false, false);
+  controller->GotoState(2, false, false);
+  EXPECT_EQ(controller->GetAreaType(), 11);
 
   // Syncing tells the voice input the plan's mode.
   for (std::int32_t mode : {TourPlanModel::kModeTour, TourPlanModel::kModeSearchAround, TourPlanModel::kModeSingle}) {

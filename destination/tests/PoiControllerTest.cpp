@@ -316,7 +316,10 @@ TEST_F(PoiControllerTest, BuildDestinationFillsTheRecordOfTheMode) {
     int regionCode;
     const char* regionName;
     int distance;
+    const char16_t* typed = u"Apotheke";
   };
+  PoiTypeRangeList all;
+  byName_->CollectTypeRanges(all);
   const Case cases[] = {
       {"start screen", 0, "bank", southAfrica.c_str(), "Free State", false, 0, {}, "old", 7, 3, "", 5},
       {"by name with region", 1, "bank", southAfrica.c_str(), "Free State", true, 1,
@@ -325,16 +328,19 @@ TEST_F(PoiControllerTest, BuildDestinationFillsTheRecordOfTheMode) {
        {PoiTypeRange::Of(600, 609)}, "Apotheke", 27, -1, "", 5},
       {"by name, unknown country", 1, "bank", "Atlantis", "Free State", true, 1,
        {PoiTypeRange::Of(600, 609)}, "Apotheke", -1, -1, "", 5},
-      // A category without POI types: nothing to search, the record is emptied.
-      {"by name without types", 1, "empty", southAfrica.c_str(), "", true,
-       DestinationRecord().poiSearchType, {}, "", -1, -1, "", 0},
+      // A category without POI types: a name is looked for under every by-name category; without
+      // a name there is nothing to search, and the record is emptied.
+      {"by name without types", 1, "empty", southAfrica.c_str(), "", true, 1, all.Ranges(), "Apotheke", 27, -1, "",
+       5},
+      {"by name without types or name", 1, "empty", southAfrica.c_str(), "", true,
+       DestinationRecord().poiSearchType, {}, "", -1, -1, "", 0, u""},
       {"around a group", 2, "health", "", "", true, 2,
        {PoiTypeRange::Of(2100, 2109), PoiTypeRange::Of(2200, 2209)}, "old", 7, 3, "", 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto controller = Make();
-    controller->poiName = String(u"Apotheke");
+    controller->poiName = String(c.typed);
     controller->poiCity = String(u"Neubrandenburg");
     controller->poiAreaCode = String(u"17033");
     controller->poiSuburb = String(u"Mitte");

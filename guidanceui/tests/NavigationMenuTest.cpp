@@ -38,7 +38,11 @@ constexpr char kNavigationMenuForms[] = R"(Skins
   }
   NavigationBackMenu { Back { class : skintext; id : 601; text : back; } }
   NavigationSelectCancelMenu { Select { class : skintext; id : 602; text : select; } }
-  NavigationSelectBackMenu { Select { class : skintext; id : 603; text : select; } }
+  NavigationSelectBackMenu
+  {
+    Select { class : skinbutton; id : 2; text : select; coordinates : 0,0,50,40; }
+    Back { class : skintext; id : 603; text : back; }
+  }
   TurnByTurnArea { Distance { class : skintext; id : 41; coordinates : 0,0,80,20; } }
   GPSView { Title { class : skintext; id : 701; text : gps; } }
   GPSSimulationArea { Title { class : skintext; id : 702; text : simulation; } }
@@ -124,12 +128,13 @@ TEST_F(NavigationMenuTest, GoingBackReturnsThroughTheViewsShownThenLeaves) {
   EXPECT_EQ(screens_->GetCurrentScreen(), &unit_);
   EXPECT_EQ(unit_.GetAreaType(), 2);
   for (int view : {2, 3, 5, 7}) unit_.SwitchView(view, true);
-  // The turn-by-turn view is never pushed.
-  EXPECT_EQ(unit_.GetViewHistory(), (std::vector<int>{3, 5}));
+  // The turn-by-turn view is not pushed as a view: the first view opened over it keeps the radio
+  // menu's page (its area above the view type 2), where going back ends before leaving the unit.
+  EXPECT_EQ(unit_.GetViewHistory(), (std::vector<int>{2 << 16 | 2, 3, 5}));
   const struct {
     int view;
     int area;
-  } steps[] = {{5, 5}, {3, 3}};
+  } steps[] = {{5, 5}, {3, 3}, {2, 2}};
   for (const auto& step : steps) {
     unit_.GoBack();
     ce::RunUntilIdle();
@@ -160,6 +165,9 @@ TEST_F(NavigationMenuTest, LeavingByGoingBackComesBackOnTheStartView) {
     EXPECT_EQ(unit_.GetAreaType(), 10);
     unit_.SwitchView(22, false);
     ce::RunUntilIdle();
+    EXPECT_EQ(unit_.GetAreaType(), c.area) << "the guidance menu goes back to the page it was opened over";
+    unit_.SwitchView(22, false);
+    ce::RunUntilIdle();
     ASSERT_EQ(screens_->GetCurrentScreen(), &home_);
     screens_->Activate(&unit_, false, true);
     ce::RunUntilIdle();
@@ -167,10 +175,41 @@ TEST_F(NavigationMenuTest, LeavingByGoingBackComesBackOnTheStartView) {
     EXPECT_EQ(unit_.GetMenuType(), 1);
     EXPECT_EQ(unit_.GetAreaType(), c.area);
     EXPECT_EQ(Find("NavigationMainMenu", 704), nullptr) << "the guidance menu is not open again";
-    // The views switch from there as from the start.
+    // The views switch from there as from the start, and go back to the start view.
     unit_.SwitchView(10, true);
     EXPECT_EQ(unit_.GetAreaType(), 10);
+    unit_.SwitchView(22, false);
+    ce::RunUntilIdle();
+    EXPECT_EQ(unit_.GetAreaType(), c.area);
   }
+}
+
+// The guidance menu opened from a page of the radio menu (the turn-by-turn view, or the GPS status
+// its button shows) goes back to that page with its Cancel, and leaves the unit only from there.
+TEST_F(NavigationMenuTest, TheGuidanceMenuGoesBackToThePageItWasOpenedOver) {
+  for (int area : {2, 3}) {
+    SCOPED_TRACE(area);
+    Stop();
+    Start();
+    unit_.SetArea(area);
+    ce::RunUntilIdle();
+    unit_.SwitchView(10, true);
+    ce::RunUntilIdle();
+    ASSERT_NE(Find("NavigationMainMenu", 704), nullptr);
+    unit_.SwitchView(22, false);
+    ce::RunUntilIdle();
+    EXPECT_EQ(screens_->GetCurrentScreen(), &unit_);
+    EXPECT_EQ(unit_.GetAreaType(), area);
+    EXPECT_NE(Find(NavigationMenu::kMenuForm, 21), nullptr) << "under the radio menu";
+    EXPECT_EQ(Find("NavigationMainMenu", 704), nullptr);
+  }
+  // A warning shown while the unit was away opens over no page of it: going back leaves the unit.
+  Stop();
+  Start();
+  screens_->Activate(&home_, false, true);
+  ce::RunUntilIdle();
+  unit_.SwitchView(8, true);
+  EXPECT_TRUE(unit_.GetViewHistory().empty());
 }
 
 TEST_F(NavigationMenuTest, SwitchingToTheShownViewDoesNothingButGoingBack) {
@@ -178,7 +217,7 @@ TEST_F(NavigationMenuTest, SwitchingToTheShownViewDoesNothingButGoingBack) {
   unit_.SwitchView(3, true);
   unit_.SwitchView(5, true);
   unit_.SwitchView(5, true);
-  EXPECT_EQ(unit_.GetViewHistory(), std::vector<int>{3});
+  EXPECT_EQ(unit_.GetViewHistory(), (std::vector<int>{2 << 16 | 2, 3}));
   // 21 and 22 always go back.
   unit_.SwitchView(21, false);
   EXPECT_EQ(unit_.GetCurrentView(), 3);
@@ -186,7 +225,7 @@ TEST_F(NavigationMenuTest, SwitchingToTheShownViewDoesNothingButGoingBack) {
   unit_.SwitchView(22, false);
   EXPECT_EQ(unit_.GetCurrentView(), 3);
   EXPECT_EQ(unit_.GetAreaType(), 3);
-  EXPECT_TRUE(unit_.GetViewHistory().empty());
+  EXPECT_EQ(unit_.GetViewHistory(), std::vector<int>{2 << 16 | 2});
 
   // After the history is cleared, the view still on screen is switched to again.
   unit_.ClearViewHistory();
@@ -334,6 +373,10 @@ TEST_F(NavigationMenuTest, EachAreaTypeOpensItsForms) {
     EXPECT_NE(Find(c.area, c.areaElement), nullptr);
     EXPECT_EQ(Find(TurnByTurnView::kFormName, 41), nullptr);
   }
+  // The guidance information is text only: its Select has nothing to pick and is not offered.
+  SkinElement* select = Find("NavigationSelectBackMenu", 2);
+  ASSERT_NE(select, nullptr);
+  EXPECT_FALSE(select->IsEnabled());
   // The radio menu's simulation button shows the simulation area under the radio menu.
   unit_.SwitchView(2, true);
   ce::RunUntilIdle();

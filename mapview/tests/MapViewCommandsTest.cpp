@@ -267,7 +267,8 @@ TEST_F(MapViewCommandsTest, BackReturnsWhereAnotherUnitWasOpenedAndWithoutHistor
   EXPECT_TRUE(commands_.GetHistory().empty());
   EXPECT_GE(navigation_.cleared, 1);
 
-  // "back" with nothing to go back to is "leave": the plain map with the menu by autozoom.
+  // "leave" shows the plain map with the menu by autozoom; "back" there, with no screen before the
+  // map, keeps it.
   EXPECT_TRUE(Run("presentation"));
   EXPECT_EQ(Current(), &settingsUnit_);
   EXPECT_EQ(settingsUnit_.GetAreaType(), 20);
@@ -276,6 +277,13 @@ TEST_F(MapViewCommandsTest, BackReturnsWhereAnotherUnitWasOpenedAndWithoutHistor
   EXPECT_EQ(Current(), map_.get());
   EXPECT_EQ(map_->GetMenuType(), MenuByAutozoom());
   EXPECT_EQ(map_->GetAreaType(), MapViewArea::kAreaType);
+
+  // On the plain map, Back leaves the map for the screen it was opened from.
+  screens_->Activate(&settingsUnit_, false, true);
+  screens_->Activate(map_.get(), false, true);
+  ce::RunUntilIdle();
+  EXPECT_TRUE(Run("back"));
+  EXPECT_EQ(Current(), &settingsUnit_);
 }
 
 TEST_F(MapViewCommandsTest, DestWithoutADestinationKeepsTheViewAndTrafficCommandsNeedAReceiver) {

@@ -240,7 +240,11 @@ void RoutePointResolver::OnDataReady(std::uintptr_t /*requestId*/, std::uintptr_
 bool RoutePointResolver::StartSearch(const DestinationRecord& destination) {
   ResolverSearchJob* job = nullptr;
   int state = kIdle;
-  switch (destination.poiSearchType) {
+  // A POI asked for by its name alone names no place to look in: it is looked for around the car.
+  const bool namesNoPlace = destination.poiSearchType == DestinationRecord::kSearchPlace &&
+                            *destination.GetCity() == 0 && *destination.GetZip() == 0 &&
+                            destination.cityClusterId == 0 && *destination.GetName() != 0;
+  switch (namesNoPlace ? DestinationRecord::kSearchNearVehicle : destination.poiSearchType) {
     case DestinationRecord::kSearchAddress:
       job = searchJobs_->CreateAddressJob(this, destination, &server_, output_);
       state = kAddressJob;

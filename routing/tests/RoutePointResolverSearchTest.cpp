@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -264,6 +265,34 @@ TEST_F(ResolverSearchTest, ASearchAroundTheVehicleWaitsForTheFirstValidPosition)
   ASSERT_TRUE(resolver.Resolve(SearchFor(DestinationRecord::kSearchNearVehicle), &output, &listener));
   EXPECT_EQ(resolver.GetState(), RoutePointResolver::kNearbyJob);
   EXPECT_EQ(searches.aroundSeen, MapPoint(300, 500));
+}
+
+// A POI asked for by name is looked for in the place the destination names; naming none, around
+// the vehicle.
+TEST_F(ResolverSearchTest, APoiByNameWithoutAPlaceIsLookedForAroundTheVehicle) {
+  const PositionSample valid = SampleAt(300, 500, true);
+  resolver.OnPositionSample(&valid);
+  const struct {
+    const char* name;
+    std::function<void(DestinationRecord&)> place;
+    FakeSearches::Kind kind;
+  } cases[] = {
+      {"no place", [](DestinationRecord&) {}, FakeSearches::kNearby},
+      {"a city", [](DestinationRecord& d) { d.SetCity("Neubrandenburg"); }, FakeSearches::kPlace},
+      {"a postcode", [](DestinationRecord& d) { d.SetZip("17033"); }, FakeSearches::kPlace},
+      {"a city by its id", [](DestinationRecord& d) { d.cityClusterId = 4; }, FakeSearches::kPlace},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DestinationRecord destination = SearchFor(DestinationRecord::kSearchPlace);
+    destination.SetName("Shell");
+    c.place(destination);
+    ASSERT_TRUE(resolver.Resolve(destination, &output, &listener));
+    EXPECT_EQ(searches.kinds.back(), c.kind);
+    StepUntilIdle();
+    for (RoutePoint* point : output) delete point;
+    output.clear();
+  }
 }
 
 TEST_F(ResolverSearchTest, APrefixSearchReportsOnlyItsEnd) {

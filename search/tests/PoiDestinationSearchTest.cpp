@@ -110,9 +110,14 @@ struct CentreMap {
 class NearbySearchJobTest : public ::testing::Test {
  protected:
   void SetUp() override { harness.h.files.SetBackgroundReads(true); }
-  std::vector<RoutePoint*> Search(int radius, std::uint32_t lower, std::uint32_t upper, NearbySearchJob& job) {
+  std::vector<RoutePoint*> Search(int radius, std::uint32_t lower, std::uint32_t upper, NearbySearchJob& job,
+                                  const char* name = nullptr) {
     DestinationRecord destination;
     destination.poiDistance = radius;
+    if (name != nullptr) {
+      destination.poiSearchType = DestinationRecord::kSearchPlace;
+      destination.SetName(name);
+    }
     destination.GetPoiTypeRanges().Add(PoiTypeRange::Of(PoiDestinationSearchCategory(lower), PoiDestinationSearchCategory(upper)));
     PositionSample sample;
     sample.fixValid = 1;
@@ -143,6 +148,22 @@ TEST_F(NearbySearchJobTest, RadiusAndRangeBounds) {
   EXPECT_EQ(job.GetSearches(), 1);
   EXPECT_EQ(job.GetProgress(), 100);
   Free(results);
+}
+
+// A POI asked for by name without a place: only the POIs of that name count, typed in any case
+// and matching the name's first word, nearest first.
+TEST_F(NearbySearchJobTest, ByNameOnlyPoisOfThatNameCount) {
+  const struct {
+    const char* name;
+    std::vector<std::string> found;
+  } cases[] = {{"West", {"West 500"}}, {"upper", {"Upper Bound"}}, {"UPPER BOUND", {"Upper Bound"}}, {"Nowhere", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NearbySearchJob job;
+    std::vector<RoutePoint*> results = Search(1, 10, 12, job, c.name);
+    EXPECT_EQ(PoiDestinationSearchNames(results), c.found);
+    Free(results);
+  }
 }
 
 TEST_F(NearbySearchJobTest, AutomaticRadiusWidensOnce) {

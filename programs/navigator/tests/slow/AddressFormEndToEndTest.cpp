@@ -173,7 +173,7 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
   const std::vector<std::string> readings = Run("after-drive", [](FormScript& s) {
     // A first destination, calculated with the car standing near it.
     s.StartInCity("NEUBRANDENBURG").Type("MARKTPLATZ").Tap(kFormFirstMatch).Type("1").Tap(kFormMoreMatches, 3000);
-    s.ReadSummary().Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.ReadSummary().Tap(kFormCalculate, 8000).Tap(kFormDestination).Tap(kFormAddressTile, 800);
     s.ReadForm();
     // Another street from the list of its matches; the number keyboard cancelled.
     s.Tap(kFormStreetField).Type("KATH").Tap(kFormMoreMatches, 2000).Tap(kFormNext).Tap(kFormKeyboardCancel);

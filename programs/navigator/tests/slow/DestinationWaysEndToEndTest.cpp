@@ -1,0 +1,235 @@
+// The ways to a destination from the main menu's destination button, in the headless program at
+// 480 x 272 on the default image and the compiled Neubrandenburg map, with the car standing in the
+// town: the country screen is where each of its ways in (address, contacts, POI) goes back to, and
+// where the destination button leads again after a route; the POI search by name reaches the Shell
+// station's summary and its route, by the name alone or under "Fuel and car"; the address screen's
+// kind "Fuel and car" with a name, and its Nearby, after an address was routed, look for the POI
+// and not for that address.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/KeyboardKeys.h"
+#include "support/StandingNmea.h"
+#include "support/TownImage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where the taps go at 480 x 272.
+struct WaysPoint {
+  int x, y;
+};
+constexpr WaysPoint kWaysDestination{120, 244};  // the main menu's
+constexpr WaysPoint kWaysMenu{40, 244};
+constexpr WaysPoint kWaysAddress{83, 114};  // the country screen's three ways in
+constexpr WaysPoint kWaysContacts{240, 114};
+constexpr WaysPoint kWaysPoi{397, 114};
+constexpr WaysPoint kWaysBack{300, 191};
+constexpr WaysPoint kWaysNext{418, 191};
+constexpr WaysPoint kWaysByName{122, 114};        // the POI start screen's
+constexpr WaysPoint kWaysPoiCategory{166, 59};    // the POI search by name's, and its list's row
+constexpr WaysPoint kWaysPoiFuel{80, 161};
+constexpr WaysPoint kWaysPoiName{250, 89};
+constexpr WaysPoint kWaysCityField{290, 87};       // the address screen's
+constexpr WaysPoint kWaysStreetField{200, 117};
+constexpr WaysPoint kWaysKind{392, 57};
+constexpr WaysPoint kWaysKindFuel{392, 160};
+constexpr WaysPoint kWaysNearby{410, 26};
+constexpr WaysPoint kWaysFirstMatch{56, 54};
+constexpr WaysPoint kWaysMoreMatches{336, 54};
+constexpr WaysPoint kWaysKeyboardOk{448, 17};
+constexpr WaysPoint kWaysCalculate{48, 140};  // the summary's
+
+// The lines of a script that taps through the destination screens and reads them.
+class WaysScript {
+ public:
+  explicit WaysScript(const fs::path& root) : readings_(root / "readings.txt"), guidance_(root / "guidance.txt") {
+    text_ << "wait 1\ndrive " << (root / "standing.nmea").string() << "\nwait 2000\nidle\n";
+  }
+  WaysScript& Tap(WaysPoint at, int wait = 1500) {
+    text_ << "tap " << at.x << " " << at.y << "\nwait " << wait << "\nidle\n";
+    return *this;
+  }
+  // Capital letters on the letter keys, digits on the number keys.
+  WaysScript& Type(const char* keys) {
+    for (const char* c = keys; *c; ++c) {
+      int x = 0, y = 0;
+      if (*c >= '0' && *c <= '9') {
+        x = *c == '0' ? 456 : 24 + 48 * (*c - '1');
+        y = 90;
+      } else if (!AddressLetterKey(*c, x, y)) {
+        continue;
+      }
+      Tap({x, y}, 800);
+    }
+    return *this;
+  }
+  // The texts of a form's elements ("FORM ID ..."), a line of the readings.
+  WaysScript& Read(const std::string& what) {
+    text_ << "elements " << readings_.string() << " " << what << "\n";
+    return *this;
+  }
+  // Which of the screens is shown: a line naming each with its first element's text or "-".
+  WaysScript& ReadScreen() {
+    return Read("DestinationStartScreen 300").Read("FreeTargetArea 610").Read("AmbiguityListEntryInfoArea 1");
+  }
+  WaysScript& ReadGuidance() {
+    text_ << "guidance " << guidance_.string() << "\n";
+    return *this;
+  }
+  // A first address routed: Marktplatz 1 in Neubrandenburg, calculated from the summary.
+  WaysScript& RouteToMarktplatz() {
+    Tap(kWaysDestination, 800).Tap(kWaysAddress, 800).Tap(kWaysCityField).Type("NEUBRANDENBURG").Tap(kWaysFirstMatch);
+    return Type("MARKTPLATZ").Tap(kWaysFirstMatch).Type("1").Tap(kWaysMoreMatches, 3000).Tap(kWaysCalculate, 8000);
+  }
+  std::string Text() const { return text_.str() + "quit\n"; }
+  const fs::path& Readings() const { return readings_; }
+  const fs::path& Guidance() const { return guidance_; }
+
+ private:
+  fs::path readings_;
+  fs::path guidance_;
+  std::ostringstream text_;
+};
+
+// The text of element id in an elements reading ("" for none, "-" for an element not shown).
+std::string WaysShown(const std::string& line, int id) {
+  const std::string key = " " + std::to_string(id) + "=";
+  const std::size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const std::string rest = line.substr(at + key.size());
+  if (rest.rfind("-", 0) == 0) return "-";
+  const std::size_t end = rest.find('"', 1);
+  return end == std::string::npos ? "" : rest.substr(1, end - 1);
+}
+
+// The screen a ReadScreen's three lines name: "country", "address", "summary" or "none".
+std::string WaysScreen(const std::vector<std::string>& readings, std::size_t first) {
+  if (first + 2 >= readings.size()) return "missing";
+  if (WaysShown(readings[first], 300) != "-") return "country";
+  if (WaysShown(readings[first + 1], 610) != "-") return "address";
+  if (WaysShown(readings[first + 2], 1) != "-") return "summary: " + WaysShown(readings[first + 2], 1);
+  return "none";
+}
+
+class DestinationWaysEndToEndTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { image_ = new TownImage("destination-ways"); }
+  static void TearDownTestSuite() {
+    delete image_;
+    image_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(image_->Ready()); }
+
+  struct Readings {
+    std::vector<std::string> elements;
+    std::vector<std::string> guidance;
+  };
+  // Runs the script the steps build on a fresh copy of the image; what it read.
+  static Readings Run(const std::string& name, const std::function<void(WaysScript&)>& steps) {
+    Readings readings;
+    const auto script = [&](const fs::path& root) {
+      std::ofstream(root / "standing.nmea") << StandingNmea(53.5600, 13.2613, 3600);
+      WaysScript built(root);
+      steps(built);
+      return built.Text();
+    };
+    const auto keep = [&](const fs::path& root) {
+      readings.elements = FileLines(root / "readings.txt");
+      readings.guidance = FileLines(root / "guidance.txt");
+    };
+    const ImageRun run = RunOnImageCopy(image_->Path(), name, script, {"480x272", "vways", 300}, keep);
+    EXPECT_EQ(run.code, 0) << run.errors;
+    ExpectNoSanitizerReports(run.errors);
+    return readings;
+  }
+
+  static inline TownImage* image_ = nullptr;
+};
+
+// Each way in goes back to the country screen; after a route the destination button shows it
+// again, its address screen still holds the address routed, and Back there and the destination
+// button later lead to the country screen once more.
+TEST_F(DestinationWaysEndToEndTest, EveryWayInGoesBackToTheCountryScreenAlsoAfterARoute) {
+  const Readings readings = Run("country-again", [](WaysScript& s) {
+    s.Tap(kWaysDestination, 800).ReadScreen();
+    for (WaysPoint way : {kWaysAddress, kWaysContacts, kWaysPoi}) s.Tap(way).Tap(kWaysBack).ReadScreen();
+    s.RouteToMarktplatz().Tap(kWaysDestination).ReadScreen().Tap(kWaysAddress).ReadScreen().Read("FreeTargetArea 611");
+    s.Tap(kWaysBack).ReadScreen().Tap(kWaysMenu, 800).Tap(kWaysDestination).ReadScreen();
+  });
+  const std::vector<std::string> expected = {"country", "country", "country", "country",
+                                             "country", "address", "country", "country"};
+  ASSERT_EQ(readings.elements.size(), 3 * expected.size() + 1);
+  EXPECT_EQ(WaysShown(readings.elements[3 * 6], 611), "Marktplatz") << "the address routed";
+  std::vector<std::string> screens = readings.elements;
+  screens.erase(screens.begin() + 3 * 6);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(WaysScreen(screens, 3 * i), expected[i]) << "screen " << i;
+  }
+}
+
+// The POI search by name: SHELL typed, with the kind the screen offers first (an address kind,
+// which names no POI types) or with "Fuel and car", and no city: the Shell station is found around
+// the car, its summary shown and its route calculated.
+TEST_F(DestinationWaysEndToEndTest, APoiByNameReachesTheShellStationAndItsRoute) {
+  // Under any kind the results list the station first (Next takes it); under "Fuel and car" it is
+  // the one result, shown at once.
+  const struct {
+    const char* name;
+    std::function<void(WaysScript&)> kind;
+    std::function<void(WaysScript&)> results;
+  } cases[] = {
+      {"name-alone", [](WaysScript&) {}, [](WaysScript& s) { s.Tap(kWaysNext, 3000); }},
+      {"fuel-and-car", [](WaysScript& s) { s.Tap(kWaysPoiCategory).Tap(kWaysPoiFuel); }, [](WaysScript&) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Readings readings = Run(std::string("poi-") + c.name, [&](WaysScript& s) {
+      s.Tap(kWaysDestination, 800).Tap(kWaysPoi, 800).Tap(kWaysByName, 800);
+      c.kind(s);
+      s.Tap(kWaysPoiName).Type("SHELL").Tap(kWaysKeyboardOk).Tap(kWaysNext, 5000);
+      c.results(s);
+      s.ReadScreen().Tap(kWaysCalculate, 8000).ReadGuidance();
+    });
+    ASSERT_EQ(readings.elements.size(), 3u);
+    EXPECT_EQ(WaysScreen(readings.elements, 0).rfind("summary: Shell", 0), 0u) << WaysScreen(readings.elements, 0);
+    ASSERT_EQ(readings.guidance.size(), 1u);
+    EXPECT_NE(readings.guidance[0].find("guidance-active=1"), std::string::npos) << readings.guidance[0];
+  }
+}
+
+// After an address was routed, the address screen's kind "Fuel and car" with the name SHELL looks
+// for the Shell station, not for that address; its Nearby lists the kind's POIs around the car,
+// nearest first, and the first taken is routed.
+TEST_F(DestinationWaysEndToEndTest, TheAddressScreensPoiNameAndNearbyLookForThePoiAfterARoute) {
+  const struct {
+    const char* name;
+    std::function<void(WaysScript&)> look;
+    const char* found;
+  } cases[] = {
+      {"poi-name", [](WaysScript& s) { s.Tap(kWaysStreetField).Type("SHELL").Tap(kWaysKeyboardOk, 5000); }, "Shell"},
+      {"nearby", [](WaysScript& s) { s.Tap(kWaysNearby, 5000).Tap(kWaysNext, 3000); }, "Pitstop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Readings readings = Run(std::string("form-") + c.name, [&](WaysScript& s) {
+      s.RouteToMarktplatz().Tap(kWaysDestination).Tap(kWaysAddress).Tap(kWaysKind).Tap(kWaysKindFuel);
+      c.look(s);
+      s.ReadScreen().Tap(kWaysCalculate, 8000).ReadGuidance();
+    });
+    ASSERT_EQ(readings.elements.size(), 3u);
+    const std::string shown = WaysScreen(readings.elements, 0);
+    EXPECT_EQ(shown.rfind(std::string("summary: ") + c.found, 0), 0u) << shown;
+    ASSERT_EQ(readings.guidance.size(), 1u);
+    EXPECT_NE(readings.guidance[0].find("guidance-active=1"), std::string::npos) << readings.guidance[0];
+  }
+}
+
+}  // namespace
