@@ -46,32 +46,31 @@ void MergeSorted(std::vector<PoiTypeRange>& ranges) {
   for (const Stretch& s : stretches) ranges.push_back(s.range);
 }
 
-// Joins the first pair that touches, again and again: the square of n steps at least.
-void MergeByScanning(std::vector<PoiTypeRange>& ranges) {
-  std::size_t i = 0;
-  while (i < ranges.size()) {
-    std::size_t j = 0;
-    while (j < ranges.size() && (j == i || !ranges[i].Touches(ranges[j]))) ++j;
-    if (j == ranges.size()) {
-      ++i;
-      continue;
-    }
-    const std::size_t u = std::min(i, j), v = std::max(i, j);
-    PoiTypeRange& kept = ranges[u];
-    const PoiTypeRange& gone = ranges[v];
-    if (gone.LowerCode() < kept.LowerCode()) kept.lower = gone.lower;
-    if (gone.UpperCode() > kept.UpperCode()) kept.upper = gone.upper;
-    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(v));
-    i = u;
-  }
-}
-
 }  // namespace
 
 void PoiTypeRangeList::Merge() {
   if (PlainRanges(ranges_)) {
     MergeSorted(ranges_);
   } else {
-    MergeByScanning(ranges_);
+    MergePairByPair();
+  }
+}
+
+void PoiTypeRangeList::MergePairByPair() {
+  std::size_t i = 0;
+  while (i < ranges_.size()) {
+    std::size_t j = 0;
+    while (j < ranges_.size() && (j == i || !ranges_[i].Touches(ranges_[j]))) ++j;
+    if (j == ranges_.size()) {
+      ++i;
+      continue;
+    }
+    const std::size_t u = std::min(i, j), v = std::max(i, j);
+    PoiTypeRange& kept = ranges_[u];
+    const PoiTypeRange& gone = ranges_[v];
+    if (gone.LowerCode() < kept.LowerCode()) kept.lower = gone.lower;
+    if (gone.UpperCode() > kept.UpperCode()) kept.upper = gone.upper;
+    ranges_.erase(ranges_.begin() + static_cast<std::ptrdiff_t>(v));
+    i = u;
   }
 }

@@ -47,6 +47,10 @@ class PoiTypeRangeList {
   // Joins touching ranges until none touch; a union takes the smaller lower and the larger upper
   // bound, each whole, and stays at the lower of the two positions.
   void Merge();
+  // The same rule followed join by join (the square of the number of ranges in steps): what Merge
+  // does for ranges whose codes are the wrong way round or that carry extra words, and what it
+  // finds by a sweep for all others.
+  void MergePairByPair();
   bool operator==(const PoiTypeRangeList&) const = default;
 
  private:

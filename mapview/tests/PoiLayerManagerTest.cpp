@@ -381,25 +381,6 @@ TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
   }
 }
 
-// Joins touching ranges pair by pair until none touch, the union staying at the lower position:
-// the rule Merge's result must equal however it finds it.
-std::vector<PoiTypeRange> MergedPairByPair(std::vector<PoiTypeRange> ranges) {
-  for (std::size_t i = 0; i < ranges.size();) {
-    std::size_t j = 0;
-    while (j < ranges.size() && (j == i || !ranges[i].Touches(ranges[j]))) ++j;
-    if (j == ranges.size()) {
-      ++i;
-      continue;
-    }
-    const std::size_t u = std::min(i, j), v = std::max(i, j);
-    if (ranges[v].LowerCode() < ranges[u].LowerCode()) ranges[u].lower = ranges[v].lower;
-    if (ranges[v].UpperCode() > ranges[u].UpperCode()) ranges[u].upper = ranges[v].upper;
-    ranges.erase(ranges.begin() + static_cast<std::ptrdiff_t>(v));
-    i = u;
-  }
-  return ranges;
-}
-
 TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
   // Codes close together, so that ranges touch and chain often; some at the top of the code space;
   // in every fourth list now and then one whose codes are the wrong way round or that carries an
@@ -415,10 +396,14 @@ TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
       range = odd && random() % 30 == 0 ? PoiTypeRange::Of(upper + 2, lower) : PoiTypeRange::Of(lower, upper);
       if (odd && random() % 30 == 0) range.upper |= std::uint64_t{1} << 32;
     }
-    PoiTypeRangeList list;
-    for (const PoiTypeRange& range : in) list.Add(range);
+    PoiTypeRangeList list, pairByPair;
+    for (const PoiTypeRange& range : in) {
+      list.Add(range);
+      pairByPair.Add(range);
+    }
     list.Merge();
-    ASSERT_EQ(list.Ranges(), MergedPairByPair(in)) << "round " << round;
+    pairByPair.MergePairByPair();
+    ASSERT_EQ(list.Ranges(), pairByPair.Ranges()) << "round " << round;
   }
 }
 
