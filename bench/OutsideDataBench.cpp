@@ -1,7 +1,9 @@
 // Readers of outside data on large inputs of simple shapes, at 256 KB, 1 MB and 4 MB: a reader
 // whose time grows linearly takes four times as long for each step; one that walks what it has
 // read for every item takes sixteen times as long.
-//   XmlAttributes   one start tag with distinct attribute names (every XML reader, e.g. the tour plan)
+//   XmlAttributes   one start tag with distinct attribute names (every XML reader shares the table)
+//   TourPlanAttributes  the same in the tour plan, read as the destination input reads it
+//   TrafficMessageAttributes  the same in a message of a traffic message document (online reader)
 //   EventTypes      the traffic event type file with distinct event codes
 //   PoiTypes        the POI category file with distinct type ids
 //   PoiCodes        one POI type with distinct single codes
@@ -16,7 +18,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "app/XmlParserAdapter.h"
+#include "destination/tourplan/TourPlanModel.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/XmlReader.h"
@@ -26,6 +31,10 @@
 #include "mapview/PoiLayerManager.h"
 #include "mapview/TtiLayerManager.h"
 #include "platform/TestDeviceRoot.h"
+#include "traffic/online/MemoryCharSource.h"
+#include "traffic/tmc/MessageXmlHandler.h"
+#include "traffic/tmc/TmcMessageRecord.h"
+#include "traffic/tmc/TmcRecordSink.h"
 
 namespace {
 
@@ -50,8 +59,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
-std::string AttributeTag(std::size_t size) {
-  return Fill(size, "<e", "/>", [](int i) { return " a" + std::to_string(i) + "=\"1\""; });
+// A start tag that opens with head and closes with tail, distinct attribute names between.
+std::string AttributeTag(std::size_t size, const std::string& head = "<e", const std::string& tail = "/>") {
+  return Fill(size, head, tail, [](int i) { return " a" + std::to_string(i) + "=\"1\""; });
 }
 
 void BM_XmlAttributes(benchmark::State& state) {
@@ -66,6 +76,42 @@ void BM_XmlAttributes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_XmlAttributes)->Apply(Sizes);
+
+void BM_TourPlanAttributes(benchmark::State& state) {
+  const std::string text = AttributeTag(static_cast<std::size_t>(state.range(0)),
+                                        "<TourPlanModel><Mode value=\"2\"", "/></TourPlanModel>");
+  for (auto _ : state) {
+    ScriptedReader input(text);
+    TourPlanModel model;
+    benchmark::DoNotOptimize(model.ReadXml(input));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_TourPlanAttributes)->Apply(Sizes);
+
+class RecordList : public TmcRecordSink {
+ public:
+  void AddRecord(std::unique_ptr<TmcMessageRecord> record) override { records.push_back(std::move(record)); }
+  std::vector<std::unique_ptr<TmcMessageRecord>> records;
+};
+
+void BM_TrafficMessageAttributes(benchmark::State& state) {
+  const std::string text = AttributeTag(
+      static_cast<std::size_t>(state.range(0)),
+      "<tmc ts=\"20240501_100000\"><mb c=\"1\" t=\"3\"><md mId=\"1\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" "
+      "le=\"2\" ld=\"1\" loc=\"1001\"",
+      "><evd i=\"0\" ec=\"101\"/></md></mb></tmc>");
+  for (auto _ : state) {
+    XmlParserAdapter parser;
+    RecordList sink;
+    MessageXmlHandler handler(&sink, true);
+    MemoryCharSource source(text.data(), static_cast<std::uint32_t>(text.size()));
+    parser.Parse(&source, &handler, &handler);
+    benchmark::DoNotOptimize(sink.records.size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_TrafficMessageAttributes)->Apply(Sizes);
 
 void BM_EventTypes(benchmark::State& state) {
   const std::string text =
