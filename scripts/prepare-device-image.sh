@@ -87,6 +87,9 @@ device_line() {
   fi
   grep -q "^$1 *=" "$device/.device" 2>/dev/null || echo "$1 = $2" >> "$device/.device"
 }
+# The platform the device reports: one whose devices give their HAL device id (nothing else of the
+# programs depends on 11), so that the start screen's device information shows the device's id.
+device_line "extended platform" 11
 # The outside libraries: speech, the RDS-TMC receiver, the radio interface layer, the phone, the
 # map add-on.
 device_line libraries "svoxdll.dll,gpstmc.dll,ril.dll,phone.dll,dstcom02.dll"

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Powers the device on in its window on a virtual X server and drives it with xdotool, as a person
 # at the window would: "Navigation" on the start screen opens the navigator's first-start screen
-# while the shell ends; its "Quit" ends the navigator and with it ./run.sh; a second power-on, the
-# start screen's "Factory settings" and "Yes" reboot the device and the start screen comes back;
-# its "Exit" ends the run. Each step prints "ok" or "FAILED"; the exit code counts the failures.
-#   scripts/window-check.sh [OUT]     (OUT: the log and, with ImageMagick's import, screenshots)
-# Runs itself under xvfb-run when no X display is set. The taps are the 480x272 start screen's and
-# agreement's buttons. The programs' windows are found by class (StartShell, VelomarApp): both are
-# titled "Velomar".
+# while the shell ends; the navigator is walked through by taps and keys (below); its "Quit" ends
+# the navigator and with it ./run.sh; a second power-on, the start screen's "Factory settings" and
+# "Yes" reboot the device and the start screen comes back; its "Exit" ends the run. Each step prints
+# "ok" or "FAILED"; the exit code counts the failures.
+#   scripts/window-check.sh [OUT]     (OUT: the log, the pictures of the walk and, with
+#                                      ImageMagick's import, screenshots of the X screen)
+# Runs itself under xvfb-run when no X display is set. The taps are the 480x272 screens' buttons.
+# The programs' windows are found by class (StartShell, VelomarApp): both are titled "Velomar".
+#
+# The walk through the navigator: a POI by name (F1, Points of interest, By name, Name, S-H-E-L-L
+# on the screen keyboard, OK, Next) to its summary and route; an address (Marktplatz 1 in
+# Neubrandenburg) routed, after which the destination tab, F1 and the main menu's "Enter a
+# destination" each show the country screen again; the map's Back; the guidance menu's Cancel
+# and its Info page. The navigator's script (a --scripts folder) stands in for the GPS receiver (a
+# car standing in the town) and, each time the walk looks, takes the screen's picture (OUT/NAME.png)
+# and its texts (OUT/texts.txt), which the step checks; it acts on nothing itself.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 out="$(mkdir -p "${1:-build/window-check}" && cd "${1:-build/window-check}" && pwd)"
@@ -41,8 +50,143 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The navigator's script: once asked ("[drive]" in the go file), the car stands in the town centre;
+# then look after look, each when the walk asks for it ("[N]"): the screen's picture and texts, and a line in the ready
+# file. Its last look is never asked for: the navigator's Quit ends it.
+scripts="$root/.window-check"
+mkdir -p "$scripts"
+go="$scripts/go.txt"
+ready="$scripts/ready.txt"
+texts="$out/texts.txt"
+: > "$go"
+: > "$ready"
+: > "$texts"
+nmea() {
+  local sentence="$1" sum=0 i code
+  for ((i = 0; i < ${#sentence}; i++)); do
+    printf -v code '%d' "'${sentence:i:1}"
+    sum=$((sum ^ code))
+  done
+  printf '$%s*%02X\r\n' "$sentence" "$sum"
+}
+for ((t = 0; t < 1800; t++)); do
+  printf -v time '%02d%02d%02d.00' $((12 + t / 3600)) $((t / 60 % 60)) $((t % 60))
+  nmea "GPRMC,$time,A,5333.6000,N,01315.6780,E,0.00,0.0,010524,,,A"
+  nmea "GPGGA,$time,5333.6000,N,01315.6780,E,1,08,0.9,20.0,M,40.0,M,,"
+done > "$scripts/standing.nmea"
+looks=400
+{
+  # The position manager runs once the agreement is accepted.
+  echo "await $go [drive] 900"
+  echo "drive $scripts/standing.nmea"
+  echo "clock $ready"
+  for ((n = 0; n < looks; n++)); do
+    echo "await $go [$n] 900"
+    echo "idle"
+    echo "shot $out/look-$n.png"
+    echo "screentexts $texts look-$n"
+    echo "clock $ready"
+  done
+} > "$scripts/VelomarApp.1.script"
+asked=0
+# The navigator's script has written more than $1 lines into the ready file.
+answered() { [ "$(wc -l < "$ready")" -gt "$1" ]; }
+# Looks at the navigator's screen: its picture becomes OUT/$1.png; true when its texts hold $2.
+look() {
+  local n=$asked
+  asked=$((asked + 1))
+  echo "[$n]" >> "$go"
+  within 120 answered $((n + 1)) || return 1
+  mv -f "$out/look-$n.png" "$out/$1.png" 2>/dev/null
+  sed -n "/^\[look-$n\]\$/,/^--\$/p" "$texts" | grep -qF -- "$2"
+}
+# Looks until the screen's texts hold $3, at most $2 seconds (a search, a route calculation).
+look_until() {
+  local end=$((SECONDS + $2))
+  until look "$1" "$3"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 1
+  done
+}
+nav() { tap VelomarApp "$1" "$2"; sleep 0.3; }
+key() { xdotool mousemove --window "$(window VelomarApp)" 240 2 key "$1"; sleep 0.3; }
+# The screen keyboard's capital letters: three rows of a German keyboard, 48 pixels a key.
+letters() {
+  local word="$1" i c row at
+  local rows=(QWERTZUIOP ASDFGHJKL YXCVBNM)
+  for ((i = 0; i < ${#word}; i++)); do
+    c="${word:i:1}"
+    if [[ "$c" =~ [0-9] ]]; then
+      if [ "$c" = 0 ]; then nav 456 90; else nav $((24 + 48 * (c - 1))) 90; fi
+      continue
+    fi
+    for row in 0 1 2; do
+      at="${rows[row]%%"$c"*}"
+      if [ "${#at}" -lt "${#rows[row]}" ]; then nav $((24 + 48 * ${#at})) $((90 + 36 * row)); fi
+    done
+  done
+}
+check() { if "${@:2}"; then step "$1" ok; else step "$1" FAILED; fi; }
+
+# The walk through the navigator, from its first-start screen.
+walk() {
+  nav 418 191  # the agreement's Next
+  nav 298 135  # no tour of the navigator
+  echo "[drive]" >> "$go"
+  check "the car stands in the town" within 60 answered 0
+  key F1
+  check "F1 shows the country screen" look 10-country "Points of"
+  nav 397 114
+  nav 122 114
+  nav 250 89
+  letters SHELL
+  check "POI by name: S-H-E-L-L typed on the screen keyboard" look 11-poi-name-typed "Shell"
+  nav 448 17
+  check "POI by name: OK puts the name into the form" look 12-poi-by-name "Shell"
+  nav 418 191
+  if ! look_until 13-poi-results 60 "Calculate"; then nav 418 191; fi
+  check "POI by name: Next reaches the Shell station's summary" look_until 14-poi-summary 60 "Shell"
+  nav 48 140
+  check "POI by name: Calculate routes to it" look_until 15-poi-route 60 "RemainingTime="
+  nav 120 244
+  check "the destination tab shows the country screen after a route" look 20-country-after-poi "Points of"
+  nav 83 114
+  nav 290 87
+  letters NEUBRANDENBURG
+  nav 56 54
+  letters MARKTPLATZ
+  nav 56 54
+  letters 1
+  nav 336 54
+  check "the address Marktplatz 1 reaches its summary" look_until 21-address-summary 60 "Marktplatz 1"
+  nav 48 140
+  check "the address's Calculate routes to it" look_until 22-address-route 60 "RemainingTime="
+  nav 120 244
+  check "the destination tab shows the country screen again" look 23-country-by-tab "Points of"
+  nav 40 244
+  key F1
+  check "F1 shows the country screen again" look 24-country-by-f1 "Points of"
+  nav 40 244
+  nav 120 40
+  check "\"Enter a destination\" shows the country screen again" look 25-country-by-menu "Points of"
+  nav 40 244
+  nav 280 244
+  look 30-map "" >/dev/null
+  nav 421 191
+  check "the map's Back leaves the map for the main menu" look 31-map-back "Enter a destination"
+  nav 200 244
+  nav 196 191
+  check "the navigation page's Menu opens the guidance menu" look 32-guidance-menu "Stop"
+  nav 420 191
+  check "the guidance menu's Cancel returns to the navigation page" look 33-guidance-cancel "Guide"
+  nav 196 191
+  nav 180 122
+  check "the guidance menu's Info shows the information page" look 34-guidance-info "Information"
+  nav 40 244
+}
+
 # The first power-on builds and prepares the image.
-./run.sh --root "$root" >>"$log" 2>&1 &
+./run.sh --root "$root" --scripts "$scripts" >>"$log" 2>&1 &
 run=$!
 within 900 shown StartShell && step "the start screen opens" ok || step "the start screen opens" FAILED
 shot 1-start-screen
@@ -54,7 +198,11 @@ else
 fi
 shot 2-navigator
 ended "$run" && step "run.sh runs while the navigator does" FAILED || step "run.sh runs while the navigator does" ok
-tap VelomarApp 299 191
+walk
+nav 438 244
+# The script's wait for the next look is a command of the program's own, which the end of the
+# program's loop does not cut short: released, it ends and the rest of the script is dropped.
+echo "[$asked]" >> "$go"
 if within 20 gone VelomarApp && within 10 ended "$run"; then
   wait "$run"
   step "the navigator's Quit ends it and run.sh (code $?)" ok

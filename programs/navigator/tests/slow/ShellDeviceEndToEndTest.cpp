@@ -24,6 +24,7 @@
 #include "platform/Windows.h"
 #include "support/CompiledExtract.h"
 #include "support/DefaultDeviceImage.h"
+#include "support/PreparedDeviceImage.h"
 #include "support/ProgramRun.h"
 #include "tools/tests/support/BesideTestProgram.h"
 
@@ -385,6 +386,29 @@ TEST(ShellDeviceWindowed, TheNavigationButtonOpensTheNavigatorAndTheShellLeaves)
   for (int i = 0; i < 300 && DeviceProgramRuns(variable); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(DeviceProgramRuns(variable));
   ce::RemoveNamedObjects();
+  std::error_code ignored;
+  fs::remove_all(image, ignored);
+}
+
+// The start screen's Device tile on the image as ./run.sh prepares it: the device information names
+// the model and gives the device's id, its preset part, its platform part and both together (the
+// reviewed picture; the simulated device's id is 564C4D52 with the platform part 0001).
+TEST(ShellDeviceInformation, TheDeviceScreenShowsTheDevicesIdInItsParts) {
+  const fs::path image = fs::temp_directory_path() / ("velomar-shell-device-info-" + std::to_string(getpid()));
+  fs::remove_all(image);
+  ASSERT_TRUE(PrepareDefaultDevice(image)) << FileText(image.string() + "-prepare.txt");
+  const std::string shot = "shell-device-information-480x272.png";
+  std::ofstream(image / "shell.script") << "wait 1\nidle\ntap 422 155\nwait 800\nidle\nshot " << (image / shot).string()
+                                        << "\n" << kShellBack << "quit\n";
+  const int code = RunProgram({(image / "Storage" / "Velomar" / "StartShell.exe").string(), "--root", image.string(),
+                               "--screen", "480x272", "--headless", "--script", (image / "shell.script").string()},
+                              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace("vshellinfo", "run")},
+                              120, image / "shell.errors.txt");
+  EXPECT_EQ(code, 0) << FileText(image / "shell.errors.txt");
+  ASSERT_TRUE(fs::exists(image / shot)) << "the screen was not shot";
+  const fs::path kept = BesideTestProgram(shot);
+  fs::copy_file(image / shot, kept, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(CheckShotAgainstGolden(kept, shot, {}), "");
   std::error_code ignored;
   fs::remove_all(image, ignored);
 }
