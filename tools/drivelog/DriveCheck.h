@@ -18,10 +18,12 @@
 struct DriveCheckFigures {
   int routes = 0;
   int arrived = 0;
+  int failed = 0;             // routes on which the check found a fault
   int manoeuvres = 0;         // manoeuvres of the routes that the car reached
   int announced = 0;          // ... with an announcement of their own
   int merged = 0;             // ... said together with the one before
   int unannounced = 0;
+  int announcements = 0;      // announcements of the manoeuvres passed (each stage counts)
   int keptAfterPassing = 0;   // ... still shown as the next one well after the car passed them
   double worstZeroSeconds = 0.0;    // longest time one manoeuvre was shown at "0 m"
   double worstPassedSeconds = 0.0;  // longest time one manoeuvre stayed the next one after the car passed it
@@ -60,4 +62,11 @@ class DriveCheck {
                                  const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                  const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
                                  std::vector<std::string>& faults);
+
+ private:
+  // Check's figures, all but whether the route failed.
+  static DriveCheckFigures CheckRoute(const DriveRoute& route, const std::vector<DriveTruth>& truth,
+                                      const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
+                                      const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
+                                      std::vector<std::string>& faults);
 };
