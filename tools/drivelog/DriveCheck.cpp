@@ -235,14 +235,16 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     }
   }
 
+  std::int64_t onRouteSince = 0;
   for (std::size_t i = 0; i < end; ++i) {
     const DriveStep& s = steps[i];
+    if (OnRoute(s, routeId) && (i == 0 || !OnRoute(steps[i - 1], routeId))) onRouteSince = s.timeMs;
     if (!OnRoute(s, routeId) || truth[i].kmh < 5.0 || s.destinationReached) continue;
     // The road shown is the road driven, away from the places where the name changes (and from the
-    // first fix on the route, whose road's name the map may still be reading).
+    // first seconds on the route, while the map may still be reading the road's name).
     const DriveRouteSegment* here = SegmentAt(route, along(i));
-    const bool first = i == 0 || !OnRoute(steps[i - 1], routeId);
-    if (here != nullptr && here->named && !here->name.empty() && !(first && s.road.empty()) &&
+    const bool reading = s.timeMs - onRouteSince < kNameReadingMs;
+    if (here != nullptr && here->named && !here->name.empty() && !(reading && s.road.empty()) &&
         ToNameChange(route, along(i)) > kNameChangeMetres + slack) {
       ++f.roadChecks;
       if (s.road != here->name) {

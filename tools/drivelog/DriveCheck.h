@@ -8,6 +8,7 @@
 // route of the drive (the one the car stands on at the start), up to where the car leaves it.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ class DriveCheck {
   static constexpr double kGrowthMetres = 10.0;
   // So close to its manoeuvre the car is inside the junction: the distance is not followed there.
   static constexpr int kJunctionMetres = 25;
+  // For so long after the car is first on its route the map may still be reading the road's name
+  // (on the real clock, a window's, over more than one fix): an empty road shown is not compared.
+  static constexpr std::int64_t kNameReadingMs = 5000;
   // A manoeuvre this close to where the car drove off is said with the route's first notice.
   static constexpr double kJunctionSpanMetres = 60.0;
   // A turn announced with a road that begins further on than this, past another manoeuvre, is
