@@ -234,10 +234,16 @@ function(velomar_tests name)
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${VELOMAR_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
       endforeach()
     else()
+      # A slow case may play a drive into the program in a window, on the real clock, for minutes.
+      if(kind STREQUAL "slow")
+        set(timeout 600)
+      else()
+        set(timeout 300)
+      endif()
       gtest_discover_tests(${target}
         DISCOVERY_MODE PRE_TEST
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-        PROPERTIES LABELS ${kind} TIMEOUT 300)
+        PROPERTIES LABELS ${kind} TIMEOUT ${timeout})
     endif()
   endforeach()
 endfunction()

@@ -394,6 +394,10 @@ bool Route::GetNextExtraText(char* buffer, int capacity, std::int32_t* value) {
 }
 
 RouteSegment* Route::GetNextManoeuvreTarget() {
+  // The names of the road the manoeuvre after it leads onto are asked for now: they arrive after
+  // this reading, and when that manoeuvre becomes the next one, often with an announcement at
+  // once (right after a turn), its road would otherwise still be unnamed.
+  if (position.followingManoeuvre > position.nextManoeuvre) ResolveManoeuvreTarget(position.followingManoeuvre);
   if (!ResolveManoeuvreTarget(position.nextManoeuvre)) return nullptr;
   const RouteSegment* m = GetSegmentAt(position.nextManoeuvre);
   if (m == nullptr || m->manoeuvre.resolved == 0 || m->manoeuvre.targetIndex < 0) return nullptr;

@@ -342,7 +342,9 @@ std::string ProgramScriptCommands::GuidanceLine(GuidanceInfo& info, const Positi
                 t.minute, t.second);
   const ScreenDistance manoeuvre = GetDistanceToManoeuvre(info);
   const RouteRequestStatus* status = info.GetRouteRequestStatus(requestSlot);
+  // The road after the manoeuvre as the turn-by-turn screen names it: its own name, else its sign.
   const char* street = GetNextStreetText(info);
+  if (street == nullptr || street[0] == '\0') street = info.GetNextRoadName();
   std::string line = std::string("utc=") + utc + " UTC date-valid=" + std::to_string(lastFix.dateValid) +
                      " guidance-active=" + std::to_string(IsGuidanceActive(info) ? 1 : 0) +
                      " on-route=" + std::to_string(IsOnRoute(info) ? 1 : 0) +

@@ -9,6 +9,7 @@
 #include "routing/ManoeuvreSignal.h"
 #include "routing/Route.h"
 #include "routing/RouteSegment.h"
+#include "support/FollowerFixture.h"
 #include "support/RouteFixture.h"
 
 namespace {
@@ -432,6 +433,27 @@ TEST(RouteProgressTest, ATurnLeadsOntoTheSignedRoadItTurnsInto) {
   ASSERT_TRUE(route->ResolveManoeuvreTarget(6));
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.resolved, 1);
   EXPECT_EQ(RouteProgressSeg(*route, 6).manoeuvre.targetIndex, -1);
+}
+
+// While a manoeuvre is the next one, the names of the road the manoeuvre after it leads onto are
+// asked for: they arrive after the reading, and a turn right after another is announced at once
+// when it becomes the next one, which left its road unnamed.
+TEST(RouteProgressTest, TheRoadOfTheManoeuvreAfterTheNextIsAskedForAhead) {
+  FakeLeg leg;
+  Route route(1, &leg, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    auto s = MakeShape({Pt(100 * i, 0), Pt(100 * i + 100, 0)});
+    // The names are there up to the manoeuvre after the next one.
+    s->flags.word |= i <= 4 ? kReady : RouteSegmentFlags::kManoeuvreAnalysed;
+    route.AddSegment(std::move(s));
+  }
+  RouteProgressSeg(route, 1).manoeuvre.isSet = 1;
+  RouteProgressSeg(route, 4).manoeuvre.isSet = 1;
+  RouteProgressSeg(route, 2).nameData.Set("Weg am Hang", 5, 0, 0, 0);
+  route.position.nextManoeuvre = 1;
+  route.position.followingManoeuvre = 4;
+  ASSERT_NE(route.GetNextManoeuvreNameRecord(), nullptr);
+  EXPECT_EQ(leg.nameRequests, std::vector<int>{5});
 }
 
 //  p: (0,0) -> (100,0) east, signed "A7"   q, q2: "Wendeschleife" northwards

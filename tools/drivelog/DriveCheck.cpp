@@ -57,10 +57,12 @@ int FirstSegmentNamed(const DriveRoute& route, int k, const std::string& name) {
 void DriveCheckFigures::Add(const DriveCheckFigures& o) {
   routes += o.routes;
   arrived += o.arrived;
+  failed += o.failed;
   manoeuvres += o.manoeuvres;
   announced += o.announced;
   merged += o.merged;
   unannounced += o.unannounced;
+  announcements += o.announcements;
   keptAfterPassing += o.keptAfterPassing;
   worstZeroSeconds = std::max(worstZeroSeconds, o.worstZeroSeconds);
   worstPassedSeconds = std::max(worstPassedSeconds, o.worstPassedSeconds);
@@ -74,10 +76,12 @@ void DriveCheckFigures::Add(const DriveCheckFigures& o) {
 std::ostream& operator<<(std::ostream& os, const DriveCheckFigures& f) {
   char line[512];
   std::snprintf(line, sizeof line,
-                "%d routes, %d arrived; %d manoeuvres passed: %d announced, %d said with the one before, %d not "
-                "announced, %d kept after passing (worst %.0f s after passing, %.0f s at 0 m); road shown wrong at "
-                "%d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre grew %d times",
-                f.routes, f.arrived, f.manoeuvres, f.announced, f.merged, f.unannounced, f.keptAfterPassing,
+                "%d routes, %d arrived, %d failed the check; %d manoeuvres passed: %d announced (%d announcements), %d "
+                "said with the one before, %d not announced, %d kept after passing (worst %.0f s after passing, %.0f s "
+                "at 0 m); road shown wrong at %d of %d fixes, next road wrong at %d of %d; distance to the manoeuvre "
+                "grew %d times",
+                f.routes, f.arrived, f.failed, f.manoeuvres, f.announced, f.announcements, f.merged, f.unannounced,
+                f.keptAfterPassing,
                 f.worstPassedSeconds, f.worstZeroSeconds, f.wrongRoads, f.roadChecks, f.wrongNextRoads,
                 f.nextRoadChecks, f.distanceGrowths);
   return os << line;
@@ -87,6 +91,16 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
                                     const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                     const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
                                     std::vector<std::string>& faults) {
+  const std::size_t before = faults.size();
+  DriveCheckFigures f = CheckRoute(route, truth, steps, notices, manoeuvres, noiseMetres, faults);
+  f.failed = faults.size() > before ? 1 : 0;
+  return f;
+}
+
+DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vector<DriveTruth>& truth,
+                                         const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
+                                         const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
+                                         std::vector<std::string>& faults) {
   DriveCheckFigures f;
   f.routes = 1;
   const std::size_t count = std::min(truth.size(), steps.size());
@@ -177,7 +191,10 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
     for (const DriveNotice& notice : *notices) {
       if (notice.index >= count || steps[notice.index].routeId != routeId) continue;
       if (notice.type < 1 || notice.type > 5 || notice.kind == 26 || notice.kind == 27) continue;
-      if (notice.manoeuvreIndex == m.segment) own = true;
+      if (notice.manoeuvreIndex == m.segment) {
+        own = true;
+        ++f.announcements;
+      }
       if (n > 0 && notice.manoeuvreIndex == ofRoute[n - 1]->segment && notice.followUpKind >= 0) withBefore = true;
       // A turn announced with the road of a later manoeuvre: a road that begins well past this
       // manoeuvre, beyond another one (within a junction of short links, the road after it is
@@ -218,14 +235,16 @@ DriveCheckFigures DriveCheck::Check(const DriveRoute& route, const std::vector<D
     }
   }
 
+  std::int64_t onRouteSince = 0;
   for (std::size_t i = 0; i < end; ++i) {
     const DriveStep& s = steps[i];
+    if (OnRoute(s, routeId) && (i == 0 || !OnRoute(steps[i - 1], routeId))) onRouteSince = s.timeMs;
     if (!OnRoute(s, routeId) || truth[i].kmh < 5.0 || s.destinationReached) continue;
     // The road shown is the road driven, away from the places where the name changes (and from the
-    // first fix on the route, whose road's name the map may still be reading).
+    // first seconds on the route, while the map may still be reading the road's name).
     const DriveRouteSegment* here = SegmentAt(route, along(i));
-    const bool first = i == 0 || !OnRoute(steps[i - 1], routeId);
-    if (here != nullptr && here->named && !here->name.empty() && !(first && s.road.empty()) &&
+    const bool reading = s.timeMs - onRouteSince < kNameReadingMs;
+    if (here != nullptr && here->named && !here->name.empty() && !(reading && s.road.empty()) &&
         ToNameChange(route, along(i)) > kNameChangeMetres + slack) {
       ++f.roadChecks;
       if (s.road != here->name) {

@@ -8,6 +8,7 @@
 // route of the drive (the one the car stands on at the start), up to where the car leaves it.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -18,10 +19,12 @@
 struct DriveCheckFigures {
   int routes = 0;
   int arrived = 0;
+  int failed = 0;             // routes on which the check found a fault
   int manoeuvres = 0;         // manoeuvres of the routes that the car reached
   int announced = 0;          // ... with an announcement of their own
   int merged = 0;             // ... said together with the one before
   int unannounced = 0;
+  int announcements = 0;      // announcements of the manoeuvres passed (each stage counts)
   int keptAfterPassing = 0;   // ... still shown as the next one well after the car passed them
   double worstZeroSeconds = 0.0;    // longest time one manoeuvre was shown at "0 m"
   double worstPassedSeconds = 0.0;  // longest time one manoeuvre stayed the next one after the car passed it
@@ -47,6 +50,9 @@ class DriveCheck {
   static constexpr double kGrowthMetres = 10.0;
   // So close to its manoeuvre the car is inside the junction: the distance is not followed there.
   static constexpr int kJunctionMetres = 25;
+  // For so long after the car is first on its route the map may still be reading the road's name
+  // (on the real clock, a window's, over more than one fix): an empty road shown is not compared.
+  static constexpr std::int64_t kNameReadingMs = 5000;
   // A manoeuvre this close to where the car drove off is said with the route's first notice.
   static constexpr double kJunctionSpanMetres = 60.0;
   // A turn announced with a road that begins further on than this, past another manoeuvre, is
@@ -60,4 +66,11 @@ class DriveCheck {
                                  const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
                                  const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
                                  std::vector<std::string>& faults);
+
+ private:
+  // Check's figures, all but whether the route failed.
+  static DriveCheckFigures CheckRoute(const DriveRoute& route, const std::vector<DriveTruth>& truth,
+                                      const std::vector<DriveStep>& steps, const std::vector<DriveNotice>* notices,
+                                      const std::vector<DriveManoeuvre>& manoeuvres, double noiseMetres,
+                                      std::vector<std::string>& faults);
 };

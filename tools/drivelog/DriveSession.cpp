@@ -76,7 +76,7 @@ std::string Text(const char* text) { return text != nullptr ? std::string(text) 
 std::ostream& operator<<(std::ostream& os, const DriveStep& s) {
   return os << "step{#" << s.index << " " << s.timeMs << " ms follow " << s.followState << " road '" << s.road
             << "' manoeuvre " << s.manoeuvreIndex << " at " << s.manoeuvreDistance << " m family "
-            << s.manoeuvreFamily << " exit " << s.manoeuvreExit << " remaining " << s.remainingDistance
+            << s.manoeuvreFamily << " exit " << s.manoeuvreExit << " onto '" << s.nextRoad << "' remaining " << s.remainingDistance
             << " m " << s.remainingMinutes << " min route " << s.routeId << (s.destinationReached ? " arrived" : "") << " request "
             << s.requestState << "/" << s.requestStep << "}";
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/SettingsStoreAccess.h"
 #include "app/frame/PositionManager.h"
@@ -90,15 +91,16 @@ struct ImageRunOptions {
   int seconds = 240;
 };
 
-// Runs VelomarApp headless on a fresh copy of `image` named after the run: `script(root)` gives the
-// script's text for the copy's root (so that shots and readings can name files in it), `prepare`
-// (optional) edits the copy before the start and `keep` (optional) copies out what the test reads
-// before the copy goes.
+// Runs VelomarApp headless (or, given an X display, in a window there on the real clock) on a fresh
+// copy of `image` named after the run: `script(root)` gives the script's text for the copy's root
+// (so that shots and readings can name files in it), `prepare` (optional) edits the copy before the
+// start and `keep` (optional) copies out what the test reads before the copy goes.
 inline ImageRun RunOnImageCopy(const std::filesystem::path& image, const std::string& run,
                                const std::function<std::string(const std::filesystem::path&)>& script,
                                const ImageRunOptions& options = {},
                                const std::function<void(const std::filesystem::path&)>& keep = {},
-                               const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+                               const std::function<void(const std::filesystem::path&)>& prepare = {},
+                               const std::string& display = {}) {
   namespace fs = std::filesystem;
   const fs::path root = image.string() + "-" + run;
   fs::remove_all(root);
@@ -106,11 +108,21 @@ inline ImageRun RunOnImageCopy(const std::filesystem::path& image, const std::st
   if (prepare) prepare(root);
   std::ofstream(root / "run.script") << script(root);
   ImageRun result;
-  result.code = RunProgram({(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
-                            "--screen", options.screen, "--headless", "--script", (root / "run.script").string()},
-                           {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", DeviceNamespace(options.suite, run)},
-                           options.seconds, root / "errors.txt");
-  result.errors = FileText(root / "errors.txt");
+  std::vector<std::string> arguments{(root / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", root.string(),
+                                     "--screen", options.screen, "--script", (root / "run.script").string()};
+  std::vector<std::string> environment{"SDL_AUDIODRIVER=dummy", DeviceNamespace(options.suite, run)};
+  if (display.empty()) {
+    arguments.push_back("--headless");
+    environment.push_back("SDL_VIDEODRIVER=dummy");
+  } else {
+    environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
+  }
+  // A virtual X server that has just come up may still refuse the first window: one more try then.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    result.code = RunProgram(arguments, environment, options.seconds, root / "errors.txt");
+    result.errors = FileText(root / "errors.txt");
+    if (display.empty() || result.errors.find("x11 not available") == std::string::npos) break;
+  }
   if (keep) keep(root);
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -68,6 +68,10 @@ class RandomDrivesTest : public ::testing::TestWithParam<int> {
     if (compiled.Load(map_->path)) *roads_ = DetourRoadsOf(compiled);
   }
   static void TearDownTestSuite() {
+    // All the parts in one run (the test program run by hand): the figures of the whole table.
+    if (partsRun_ == kParts) std::cout << "all " << kParts << " parts: " << allParts_ << "\n";
+    partsRun_ = 0;
+    allParts_ = DriveCheckFigures();
     delete map_;
     delete roads_;
     map_ = nullptr;
@@ -103,6 +107,8 @@ class RandomDrivesTest : public ::testing::TestWithParam<int> {
   static constexpr int kParts = 3;
   static CompiledExtract* map_;
   static std::vector<DetourRoad>* roads_;
+  static inline int partsRun_ = 0;
+  static inline DriveCheckFigures allParts_;
 };
 
 CompiledExtract* RandomDrivesTest::map_ = nullptr;
@@ -191,6 +197,8 @@ TEST_P(RandomDrivesTest, GuidanceFollowsEveryManoeuvreOfRandomDrives) {
                   report);
   }
   std::cout << report.str() << "part " << GetParam() << ": " << total << "\n";
+  ++partsRun_;
+  allParts_.Add(total);
   EXPECT_EQ(total.arrived, total.routes);
 }
 
