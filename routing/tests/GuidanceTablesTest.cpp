@@ -8,7 +8,6 @@
 namespace {
 
 using TableFn = int (*)(int, bool);
-using OneColumnFn = int (*)(int);
 
 struct Window {
   int low;
@@ -57,30 +56,21 @@ TEST(GuidanceTablesTest, FasterRoadsAndWideToleranceReachFarther) {
     const char* name;
     TableFn fn;
   };
+  // The one-column tables read the same in both columns.
   const Table byClass[] = {{"SecondWindowHigh", GuidanceTables::SecondWindowHigh},
                            {"ThirdWindowHigh", GuidanceTables::ThirdWindowHigh},
                            {"MatchDistance", GuidanceTables::MatchDistance},
-                           {"FollowDistance", GuidanceTables::FollowDistance}};
+                           {"FollowDistance", GuidanceTables::FollowDistance},
+                           {"FarLimit", [](int c, bool) { return GuidanceTables::FarLimit(c); }},
+                           {"SideRoadMinimum", [](int c, bool) { return GuidanceTables::SideRoadMinimum(c); }},
+                           {"FollowUpGap", [](int c, bool) { return GuidanceTables::FollowUpGap(c); }},
+                           {"ReactionBase", [](int c, bool) -> int { return GuidanceTables::ReactionBase(c); }}};
   for (const Table& t : byClass) {
     for (const bool wide : {false, true}) {
       for (int c = 1; c < 8; ++c) {
         SCOPED_TRACE(testing::Message() << t.name << " class " << c << (wide ? " wide" : ""));
         EXPECT_LE(t.fn(c, wide), t.fn(c - 1, wide));
       }
-    }
-  }
-  struct OneColumn {
-    const char* name;
-    OneColumnFn fn;
-  };
-  const OneColumn oneColumn[] = {{"FarLimit", GuidanceTables::FarLimit},
-                                 {"SideRoadMinimum", GuidanceTables::SideRoadMinimum},
-                                 {"FollowUpGap", GuidanceTables::FollowUpGap},
-                                 {"ReactionBase", [](int c) -> int { return GuidanceTables::ReactionBase(c); }}};
-  for (const OneColumn& t : oneColumn) {
-    for (int c = 1; c < 8; ++c) {
-      SCOPED_TRACE(testing::Message() << t.name << " class " << c);
-      EXPECT_LE(t.fn(c), t.fn(c - 1));
     }
   }
   for (int c = 0; c < 8; ++c) {
