@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/SkinApplication.h"
+#include "foundation/StringTokenizer.h"
 #include "foundation/TextFunctions.h"
 #include "skin/FocusRenderer.h"
 #include "skin/PopupListInterface.h"
@@ -17,15 +18,14 @@ namespace {
 
 bool Is(const char* value, const char* keyword) { return value && CompareTextsNoCase(value, keyword) == 0; }
 
+// The parts of a text as the toolkit cuts property values and rows: a line feed also ends a part,
+// a separator at the end gives no empty last part, and the last of at most 511 parts keeps the rest.
 std::vector<std::string> Split(const std::string& text, char separator) {
+  StringTokenizer tokenizer(MultiColumnListBox::kTokenCapacity);
+  tokenizer.separator = separator;
+  const int count = tokenizer.Split(text.c_str());
   std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(separator, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
+  for (int i = 0; i < count; ++i) parts.emplace_back(tokenizer.GetToken(i));
   return parts;
 }
 
@@ -159,11 +159,26 @@ void MultiColumnListBox::RowBand(int pageRow, int& top, int& bottom) const {
   bottom = origin + (pageRow + 1) * rowHeight_ - gap_ - 1;
 }
 
+SkinRect MultiColumnListBox::GetLocalRect() {
+  const SkinRect own = SkinElement::GetLocalRect();
+  if (count_ <= 0) return SkinRect{own.x1, own.x2, own.y1, own.y1};
+  const int pageRow = GetSelected() - GetStoreBase();
+  if (pageRow < 0) return own;
+  int top = 0, bottom = 0;
+  RowBand(pageRow, top, bottom);
+  return SkinRect{0, GetWidth() - 1, top, bottom};
+}
+
+std::vector<std::string> MultiColumnListBox::RowParts(const std::string& text) const {
+  if (!columnSeparator_ || columnWidths_.empty()) return {text};
+  return Split(text, columnSeparator_);
+}
+
 std::vector<SkinRect> MultiColumnListBox::ColumnRects(const std::string& text, int top, int bottom) {
   std::vector<SkinRect> rects;
-  const SkinRect local = GetLocalRect();
+  const SkinRect local = SkinElement::GetLocalRect();
   if (columnSeparator_ && !columnWidths_.empty()) {
-    const std::vector<std::string> parts = Split(text, columnSeparator_);
+    const std::vector<std::string> parts = RowParts(text);
     int start = 0;
     const int columns = static_cast<int>(columnWidths_.size());
     for (int i = 0; i < columns && i < static_cast<int>(parts.size()); ++i) {
@@ -195,7 +210,7 @@ void MultiColumnListBox::DrawRow(SkinCanvas* canvas, const std::string& text, in
   canvas->SelectFont(fontId_ >= 0 ? fontId_ : 0);
   const std::vector<SkinRect> rects = ColumnRects(text, top, bottom);
   const bool columns = columnSeparator_ && !columnWidths_.empty();
-  const std::vector<std::string> parts = columns ? Split(text, columnSeparator_) : std::vector<std::string>{text};
+  const std::vector<std::string> parts = RowParts(text);
   for (std::size_t i = 0; i < rects.size() && i < parts.size(); ++i) {
     const int flags = columns ? (columnAligns_[i] | (alignFlags_ & kWordBreak)) : alignFlags_;
     canvas->DrawTextInRect(parts[i].c_str(), rects[i], flags, wordBreakChars_, linesPerRow_, 0);

@@ -17,6 +17,8 @@ class MultiColumnListBox : public HardKeyListBox {
   static constexpr int kKind = 23;
   static constexpr int kBaseInset = 4;
   static constexpr int kShortLine = 1, kFullLine = 2;
+  // Token slots of the tokenizer that cuts a row into its parts (so at most 511 parts).
+  static constexpr int kTokenCapacity = 512;
 
   explicit MultiColumnListBox(SkinNode* node);
 
@@ -32,6 +34,9 @@ class MultiColumnListBox : public HardKeyListBox {
   int Create() override;
   bool OnLoaded() override;
   void PaintContent(SkinCanvas* canvas) override;
+  // The band of the selected row (x 0 to width - 1, as painted); the whole list when the selected
+  // row lies before the first row held; the top line when the list has no rows.
+  SkinRect GetLocalRect() override;
 
   int GetRowsPerPage() const { return rowsPerPage_; }
   int GetLinesPerRow() const { return linesPerRow_; }
@@ -39,6 +44,9 @@ class MultiColumnListBox : public HardKeyListBox {
   const std::vector<int>& GetColumnAlignments() const { return columnAligns_; }
   char GetColumnSeparator() const { return columnSeparator_; }
   const std::vector<std::string>& GetStore() const { return store_; }
+  // The texts of a row's parts as painting draws them: the row cut at the column separator, or the
+  // whole row without columns.
+  std::vector<std::string> RowParts(const std::string& text) const;
   // The rectangles the row's parts are drawn in (element coordinates), as painting lays them out.
   std::vector<SkinRect> ColumnRects(const std::string& text, int top, int bottom);
   // The band of page row i.

@@ -27,10 +27,12 @@ void SkinElement::SetRect(int x1, int x2, int y1, int y2) {
   effective = SkinRect{x1, x2, y1, y2};
 }
 
+// An element may report a part of itself instead (a text list its selected row), which its focus
+// frame surrounds; painting and invalidation take the whole element (SkinElement::GetLocalRect).
 SkinRect SkinElement::GetLocalRect() { return SkinRect{0, GetWidth() - 1, 0, GetHeight() - 1}; }
 
 SkinRect SkinElement::GetExtentRect() {
-  SkinRect extent = GetLocalRect();
+  SkinRect extent = SkinElement::GetLocalRect();
   if (textLayout_) extent.y2 = GetResolvedTextRect().y1 + 2 * textSpace_ + textLayout_->GetTotalHeight();
   return extent;
 }

@@ -56,7 +56,7 @@ void SkinElement::ApplyNodeProperties() {
   if (node_->hasTextRect) {
     SetTextRect(node_->textRect.x1, node_->textRect.x2, node_->textRect.y1, node_->textRect.y2);
   } else {
-    const SkinRect local = GetLocalRect();
+    const SkinRect local = SkinElement::GetLocalRect();
     SetTextRect(local.x1, local.x2, local.y1, local.y2);
   }
   if (node_->text) SetText(node_->text, false);

@@ -67,7 +67,9 @@ int SkinElement::GetCanvasScreenY() {
   return canvas ? canvas->GetScreenY() : 0;
 }
 
-void SkinElement::Invalidate() { InvalidateRect(GetLocalRect(), false); }
+// The element's own rectangle throughout, also for an element whose local rectangle is a part of
+// it (a list's selected row).
+void SkinElement::Invalidate() { InvalidateRect(SkinElement::GetLocalRect(), false); }
 
 void SkinElement::InvalidateRect(const SkinRect& rect, bool erase) {
   if (!ThreadBinding::RequireUiThread("SkinElement::InvalidateRect")) return;
@@ -77,7 +79,7 @@ void SkinElement::InvalidateRect(const SkinRect& rect, bool erase) {
     // Narrow the request to what the parent shows before it travels further up.
     const int viewportX = parent_->GetViewportX();
     const int viewportY = parent_->GetViewportY();
-    const SkinRect visibleArea = parent_->GetLocalRect().Shifted(viewportX, viewportY);
+    const SkinRect visibleArea = parent_->SkinElement::GetLocalRect().Shifted(viewportX, viewportY);
     const SkinRect inParent = rect.Shifted(GetX(), GetY());
     if (!inParent.Overlaps(visibleArea)) return;
     const SkinRect clipped = inParent.Intersection(visibleArea);
@@ -122,7 +124,7 @@ void SkinElement::Paint() {
 void SkinElement::PaintBackground(SkinCanvas* canvas, bool fillPass) {
   if (!canvas) return;
   canvas->SetPen(nullptr);
-  const SkinRect local = GetLocalRect();
+  const SkinRect local = SkinElement::GetLocalRect();
   if (fillPass) {
     if (bgMode_ == kBgOpaque || bgMode_ == kBgTextColour) {
       const SkinBrush fill(bgMode_ == kBgOpaque ? backgroundColour_ : textColour_, SkinBrush::kSolid);
@@ -164,7 +166,7 @@ void SkinElement::PaintText(SkinCanvas* canvas) {
 }
 
 SkinRect SkinElement::GetTextDrawArea() {
-  const SkinRect local = GetLocalRect();
+  const SkinRect local = SkinElement::GetLocalRect();
   SkinRect area = GetResolvedTextRect();
   area.x2 = std::min(area.x2, local.x2);
   area.y2 = std::min(area.y2, local.y2);

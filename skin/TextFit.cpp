@@ -51,7 +51,7 @@ bool PlaceElementText(SkinElement& element, TextPlacement& placement) {
   const int y = AlignedStart(area.y1, area.y2, height, (flags & SkinElement::kAlignMiddle) != 0,
                              (flags & SkinElement::kAlignBottom) != 0);
   const SkinRect ink{x, x + std::max(width, 1) - 1, y, y + std::max(height, 1) - 1};
-  const SkinRect own = element.GetLocalRect();
+  const SkinRect own = element.SkinElement::GetLocalRect();
   placement.element = &element;
   placement.fits = ink.x1 >= own.x1 && ink.x2 <= own.x2 && ink.y1 >= own.y1 && ink.y2 <= own.y2;
   placement.ink = element.RectToScreen(ink);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/BufferedStreamReader.h"
@@ -188,9 +189,9 @@ TEST(BufferedStreamReaderTest, ServesFromTheRingAndTimesOut) {
 // A reader over fixed bytes: 0 per chunk, then 7 at the end.
 class BytesReader : public ScriptedSource {
  public:
-  BytesReader(ce::TestClock& clock, const std::u16string& text) : ScriptedSource(clock, 0) {
-    data_.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
-  }
+  BytesReader(ce::TestClock& clock, const std::u16string& text)
+      : BytesReader(clock, std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)) {}
+  BytesReader(ce::TestClock& clock, std::string bytes) : ScriptedSource(clock, 0), data_(std::move(bytes)) {}
   int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     count = static_cast<std::uint32_t>(std::min<std::size_t>(length, data_.size() - pos_));
     if (count == 0) return kStreamEnd;
@@ -229,12 +230,14 @@ TEST(StreamReadLineTest, ReadsLinesUpToCapacity) {
     EXPECT_EQ(count, c.line.size());
     EXPECT_EQ(std::u16string(buffer.data()), c.line);
   }
-  // A byte that does not make a whole character ends the line.
-  BytesReader odd(clock, u"");
-  char16_t buffer[4];
-  std::uint32_t count = 0;
-  EXPECT_EQ(StreamReadLine(odd, buffer, 0, count), kStreamOk);
-  EXPECT_EQ(count, 0u);
+  // A last byte that does not make a whole character ends the line without becoming one; the
+  // read itself went well.
+  BytesReader odd(clock, std::string("a\0b\0c", 5));
+  std::vector<char16_t> buffer(8, u'#');
+  std::uint32_t count = 99;
+  EXPECT_EQ(StreamReadLine(odd, buffer.data(), 8, count), kStreamOk);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(std::u16string(buffer.data()), u"ab");
 }
 
 }  // namespace

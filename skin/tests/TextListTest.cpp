@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Device.h"
+#include "platform/Screen.h"
 #include "skin/BitmapScrollBarFiller.h"
+#include "skin/FocusRenderer.h"
 #include "skin/ListBoxButton.h"
 #include "skin/ListDataProvider.h"
 #include "skin/PopupListInterface.h"
@@ -55,6 +58,8 @@ Skins
     PagedFiller { class : bitmapscrollbarfiller; coordinates : 170,10,10,60; listbox : Paged; states : 5; }
     Alone { class : textlistbox; coordinates : 10,10,150,82; entryheight : 20; alwaysconsumekhk : yes;
             visibility : hidden; }
+    Framed { class : textlistbox; coordinates : 10,10,150,82; entryheight : 20; textcolor : 0,0,200;
+             bgcolor : 255,255,255; bgmode : opaque; highlightedbgcolor : 200,200,0; visibility : hidden; }
   }
 }
 )";
@@ -395,6 +400,117 @@ TEST_F(TextListTest, Columns) {
   ASSERT_GT(fontHeight, 0);
   EXPECT_EQ(lines->GetEntryHeight(), 2 * fontHeight + 2 + 1);
   EXPECT_NE(lines->GetAlignFlags() & SkinElement::kWordBreak, 0);
+}
+
+// A row is cut into its parts as every skin text is: a line feed also ends a part, a separator at
+// the end adds no empty part (so a one-column text still reaches the right edge), and the last of
+// at most 511 parts keeps the rest of the row.
+TEST_F(TextListTest, RowsAreCutIntoPartsByTheTokenizer) {
+  TextListBox* columns = List("Columns");
+  std::string long600;
+  std::string rest;
+  for (int i = 0; i < 600; ++i) {
+    const std::string part = "p" + std::to_string(i);
+    long600 += (i ? "\t" : "") + part;
+    if (i >= 510) rest += (i > 510 ? "\t" : "") + part;
+  }
+  struct Case {
+    const char* what;
+    std::string row;
+    std::vector<std::string> parts;
+  };
+  const Case cases[] = {
+      {"two columns", "Name\tValue", {"Name", "Value"}},
+      {"a separator at the end", "Name\t", {"Name"}},
+      {"a line feed ends a part", "Name\nValue", {"Name", "Value"}},
+      {"adjacent separators", "a\t\tb", {"a", "", "b"}},
+      {"a carriage return stays", "a\r\tb", {"a\r", "b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(columns->RowParts(c.row), c.parts);
+  }
+  const std::vector<std::string> capped = columns->RowParts(long600);
+  ASSERT_EQ(capped.size(), 511u);
+  EXPECT_EQ(capped.back(), rest);
+
+  const int left = columns->GetLeftInset();
+  const std::vector<SkinRect> trailing = columns->ColumnRects("Name\t", 1, 20);
+  ASSERT_EQ(trailing.size(), 1u);
+  EXPECT_EQ(trailing[0], (SkinRect{left, 199, 1, 20}));
+  // Without a column separator the row is one part, line feeds and all.
+  EXPECT_EQ(List("Rows")->RowParts("a\tb\nc"), std::vector<std::string>{"a\tb\nc"});
+}
+
+// What the list reports as its local rectangle is the selected row's band across the whole width:
+// the focus frame goes round it and a release confirms only over it.
+TEST_F(TextListTest, TheLocalRectangleIsTheSelectedRow) {
+  TextListBox* rows = List("Rows");
+  // Rows 20 high from 1 below the top (the border); 4 rows a page.
+  rows->SetEntries({}, true);
+  const int width = rows->GetWidth();
+  EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 0, 0}));  // no rows: the top line
+  rows->SetEntries(Numbered(10), true);
+  rows->Select(2, false);
+  EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 41, 60}));
+  rows->Select(5, false);  // the second page, its second row
+  EXPECT_EQ(rows->GetFirstVisibleRow(), 4);
+  EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 21, 40}));
+  rows->Select(1, false);
+  ASSERT_TRUE(rows->ScrollTo(3));  // the selection above the first row shown: the whole list
+  EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 0, rows->GetHeight() - 1}));
+
+  // A press on a row and a release on the list below the rows gives the selection back.
+  rows->SetEntries(Numbered(2), true);
+  rows->Select(0, false);
+  recorder_.Take();
+  Press(rows, 20, 20 + 1 + 5);
+  EXPECT_EQ(rows->GetSelectedIndex(), 1);
+  ce::RunFor(1000);  // not a double click
+  Release(rows, 20, 70);
+  EXPECT_EQ(rows->GetSelectedIndex(), 0);
+  EXPECT_EQ(recorder_.Take(), Lines{});
+
+  // The virtual list counts its selection on the page it holds.
+  auto* virtualList = Find<VirtualDataTextListBox>("Virtual");
+  RecordingProvider provider(20);
+  virtualList->SetDataProvider(&provider);
+  virtualList->Select(10, false);
+  EXPECT_EQ(virtualList->GetFirstVisibleRow(), 8);
+  EXPECT_EQ(virtualList->GetLocalRect(), (SkinRect{0, virtualList->GetWidth() - 1, 41, 60}));
+  virtualList->SetDataProvider(nullptr);
+}
+
+// The focus frame of a focussed list is drawn round its selected row, not round the list.
+TEST_F(TextListTest, TheFocusFrameSurroundsTheSelectedRow) {
+  List("Rows")->Hide(true);  // in the same place
+  TextListBox* framed = List("Framed");
+  PlatformFocusFrameRenderer renderer(0);  // a dashed black frame 3 inside the rectangle
+  framed->SetFocusRenderer(&renderer);
+  framed->Show(true);
+  framed->SetEntries({"", "", "", "", ""}, true);  // no text: the frame is the only black
+  framed->Select(2, false);
+  framed->SetFocus();
+  ASSERT_TRUE(framed->HasFocus());
+  framed->Invalidate();
+  ce::RunUntilIdle();
+  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+  const int screenWidth = ce::GetSystemMetrics(ce::SM_CXSCREEN);
+  const int left = framed->GetScreenX();
+  const int top = framed->GetScreenY();
+  std::vector<int> blackRows;
+  for (int y = 0; y < framed->GetHeight(); ++y) {
+    for (int x = 0; x < framed->GetWidth(); ++x) {
+      if ((screen[static_cast<std::size_t>((top + y) * screenWidth + left + x)] & 0xFFFFFF) == 0) {
+        if (blackRows.empty() || blackRows.back() != y) blackRows.push_back(y);
+      }
+    }
+  }
+  // Row 2 lies at 41 to 60; its frame at 44 and 57 and the sides between.
+  ASSERT_FALSE(blackRows.empty());
+  EXPECT_EQ(blackRows.front(), 44);
+  EXPECT_EQ(blackRows.back(), 57);
+  framed->SetFocusRenderer(nullptr);
 }
 
 TEST_F(TextListTest, TextListEdits) {

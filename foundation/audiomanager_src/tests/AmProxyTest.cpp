@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -301,6 +302,16 @@ TEST_F(AmProxyTest, AreaStaysUsableAfterAHolderOfItsMutexDied) {
   EXPECT_EQ(NextCode(proxy), AmMessageWaiter::kVolumeChanged);
 }
 
+// The mappings of the process whose file name contains the text.
+int MappingsOf(const std::string& text) {
+  std::ifstream maps("/proc/self/maps");
+  int count = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
 TEST_F(AmProxyTest, CreateAmProxyMakesTheProcessAreaOnce) {
   UseProcessNamespace();
   StartServer();
@@ -311,6 +322,8 @@ TEST_F(AmProxyTest, CreateAmProxyMakesTheProcessAreaOnce) {
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->IsRegistered());
   EXPECT_TRUE(server_.WaitForLine("recv Register from 3 to 0"));
+  // Both proxies share one area: the process maps the area's segment once.
+  EXPECT_EQ(MappingsOf(".f.AM_CommunicationArea"), 1);
 }
 
 TEST_F(AmProxyTest, TrafficIsLoggedWhenTheChannelAsksForIt) {

@@ -289,8 +289,11 @@ TEST_F(MapRegionsEndToEndTest, KeepingTheRegionGoesOnAndTheMapFileListHandsItsCh
   EXPECT_GT(files.Differences(again, 0, 0, 480, 168), 0) << "the map file list opened";
   EXPECT_GT(chosen.Differences(files, 16, 58, 320, 20), 0) << "the second file chosen";
   EXPECT_GT(confirm.Differences(chosen, 0, 0, 480, 216), 0) << "the confirmation opened";
-  // The two rows alone: the list lost the focus it had when it was tapped.
-  EXPECT_EQ(back.Differences(chosen, 20, 42, 300, 34), 0) << "back on the list, the choice kept";
+  // The two rows alone, the chosen one (from y 59) inside the focus frame that surrounded it when
+  // it was tapped (its lines at y 62 and 75, x 19 and 332): the list lost that focus.
+  EXPECT_EQ(back.Differences(chosen, 20, 42, 300, 20), 0) << "back on the list, the first row as it was";
+  EXPECT_EQ(back.Differences(chosen, 20, 63, 300, 12), 0) << "back on the list, the choice kept";
+  EXPECT_GT(chosen.Differences(back, 19, 62, 314, 14), 0) << "the tapped list's frame round the chosen row";
 
   const ImageValues values = ReadImageValues(root);
   EXPECT_EQ(values.regionList, u"0,0;1,0;");

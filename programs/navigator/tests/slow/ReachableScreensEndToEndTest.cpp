@@ -160,6 +160,24 @@ TEST_F(ReachableScreensEndToEndTest, StatusPickerSettingsTilesTrackChoiceAndGuid
   ExpectReviewed(run, shots);
 }
 
+// The hard keys switch to the main menu and to the destination input; the nearby POI search's
+// category list, once tapped, has the focus, and the down key moves its selection and the focus
+// frame round the selected row with it.
+TEST_F(ReachableScreensEndToEndTest, TheFocusFrameOfAListGoesRoundItsSelectedRow) {
+  const DriveRun run = Run(
+      "reachable-list-focus",
+      [](const fs::path& root) {
+        ReachableScript script(root);
+        script.Line("key hk5").Wait(1500).Line("key hk1").Wait(1500);
+        script.Tap(kRightTileX, kTileY).Tap(kRightTileX, kTileY, 3000).Tap(150, 90);
+        script.Line("key down").Wait(800).Shot("list-focus");
+        return script.Text();
+      },
+      {"list-focus"});
+  ASSERT_EQ(run.code, 0) << run.errors;
+  ExpectReviewed(run, {"list-focus"});
+}
+
 TEST_F(ReachableScreensEndToEndTest, TypingTheCityWhileTheCarDrivesShowsTheDrivingHint) {
   const std::string drive = drive_;
   const DriveRun run = Run(
