@@ -465,7 +465,10 @@ BOOL TouchCalibrate() {
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, DWORD) {
   {
     device::Access state;
-    state->activity.keyEvents.push_back(DeviceKeyEvent{virtualKey, scanCode, flags});
+    std::vector<DeviceKeyEvent>& events = state->activity.keyEvents;
+    if (events.size() >= kKeptKeyEvents) events.erase(events.begin());
+    events.push_back(DeviceKeyEvent{virtualKey, scanCode, flags});
+    ++state->activity.keyEventCount;
   }
   if (flags & KEYEVENTF_KEYUP) {
     input::KeyUp(virtualKey);

@@ -41,6 +41,7 @@
 // Unknown names and malformed values are ignored (the default stays).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -214,9 +215,13 @@ struct DeviceKeyEvent {
   BYTE scanCode;
   DWORD flags;
 };
+// A program may send a key event at every position fix (the navigator wakes the backlight that
+// way), thousands an hour: the record keeps only the latest of them.
+constexpr std::size_t kKeptKeyEvents = 64;
 struct DeviceActivity {
   int idleTimerResets = 0;
-  std::vector<DeviceKeyEvent> keyEvents;
+  std::vector<DeviceKeyEvent> keyEvents;  // the latest kKeptKeyEvents, oldest first
+  long keyEventCount = 0;                 // all of them
   int reboots = 0;
   int oemInfoRequests = 0;
   int deviceIdRequests = 0;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -321,7 +322,9 @@ class DestinationSC : public ElementCallback,
   // The source whose entry was chosen last; null before one.
   ChosenListSource* GetChosenListSource() const { return chosen_; }
   void SetChosenListSource(ChosenListSource* source) { chosen_ = source; }
-  // The operations of later screens and of the calculation control, in the order asked.
+  // The operations of later screens and of the calculation control, in the order asked: the
+  // latest kTracedCalls of them.
+  static constexpr std::size_t kTracedCalls = 64;
   const std::vector<std::string>& GetRecordedCalls() const { return calls_; }
   void ClearRecordedCalls() { calls_.clear(); }
 
@@ -449,7 +452,12 @@ class DestinationSC : public ElementCallback,
     std::atomic<bool> running_{false};
   };
 
-  void Record(std::string call) { calls_.push_back(std::move(call)); }
+  // The trace keeps the latest kTracedCalls steps: a navigator that runs for days posts codes at
+  // every route and traffic update.
+  void Record(std::string call) {
+    if (calls_.size() >= kTracedCalls) calls_.erase(calls_.begin());
+    calls_.push_back(std::move(call));
+  }
   void Post(std::int32_t code, std::int32_t first, std::int32_t second);
   void PerformOwnAction(const char* action);
   const char* SkinText(int number) const;

@@ -586,6 +586,13 @@ TEST_F(DestinationControllerTest, TheKeyboardAndTheNotifierReachTheController) {
   controller->ClearRecordedCalls();
   listener->OnKeyboardText("Neubr");
   EXPECT_EQ(controller->GetRecordedCalls(), std::vector<std::string>{"keyboard text Neubr"});
+  // A controller that runs for days keeps only the latest steps of its trace, in order.
+  const std::size_t typed = 10 * DestinationSC::kTracedCalls + 3;
+  for (std::size_t k = 0; k < typed; ++k) listener->OnKeyboardText(std::to_string(k).c_str());
+  const auto& calls = controller->GetRecordedCalls();
+  ASSERT_EQ(calls.size(), DestinationSC::kTracedCalls);
+  EXPECT_EQ(calls.front(), "keyboard text " + std::to_string(typed - DestinationSC::kTracedCalls));
+  EXPECT_EQ(calls.back(), "keyboard text " + std::to_string(typed - 1));
 
   EXPECT_EQ(controller->GetNotifier()->GetCount(), 1u);
   controller->GetNotifier()->Notify(0, static_cast<std::uintptr_t>(-1), 0);

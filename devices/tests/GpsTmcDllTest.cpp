@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "devices/tmc/GpsTmcLibrary.h"
 #include "devices/tmc/GpsTmcMessage.h"
 #include "devices/tmc/gpstmcdll/GpsTmcDll.h"
 #include "platform/Device.h"
@@ -126,6 +128,23 @@ TEST_F(GpsTmcScenarioPlayTest, TheScenarioOfTheDeviceConfigurationReachesTheRece
   std::string first;
   std::getline(log, first);
   EXPECT_EQ(first, "InitV4 0 38400 0x21800") << "the log is kept beside the scenario";
+}
+
+// A receiver that runs for days sets its parameters again and again: the library's log keeps the
+// latest lines in order, and no more of them.
+TEST_F(GpsTmcScenarioPlayTest, TheLogKeepsOnlyItsLatestLines) {
+  ce::DeviceConfig config;
+  config.libraries = {u"gpstmc.dll"};
+  ce::SetDeviceConfig(config);
+  GpsTmcLibrary library;
+  ASSERT_TRUE(library.Load());
+  ASSERT_NE(library.SetParam, nullptr);
+  const int sent = static_cast<int>(10 * gpstmcdll::kKeptLogLines) + 3;
+  for (int k = 0; k < sent; ++k) library.SetParam(7, k);
+  const std::vector<std::string> log = gpstmcdll::GetLog();
+  ASSERT_EQ(log.size(), gpstmcdll::kKeptLogLines);
+  EXPECT_EQ(log.front(), "SetParam 7 " + std::to_string(sent - static_cast<int>(gpstmcdll::kKeptLogLines)));
+  EXPECT_EQ(log.back(), "SetParam 7 " + std::to_string(sent - 1));
 }
 
 }  // namespace

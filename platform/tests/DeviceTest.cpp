@@ -204,8 +204,28 @@ TEST_F(DeviceTest, RebootIdleTimerAndInjectedKeysAreRecorded) {
   EXPECT_EQ(activity.keyEvents[1].virtualKey, 252);
   EXPECT_EQ(activity.keyEvents[1].scanCode, 252);
   EXPECT_EQ(activity.keyEvents[1].flags, 6u);
+  EXPECT_EQ(activity.keyEventCount, 2);
   EXPECT_FALSE(ce::KernelIoControl(0x01019999, nullptr, 0, nullptr, 0, nullptr));
   EXPECT_EQ(ce::GetLastError(), ce::ERROR_NOT_SUPPORTED);
+}
+
+// A program that wakes the backlight at every fix sends key events for as long as it drives: the
+// record holds the latest ones in order and counts them all, but never grows past its bound.
+TEST_F(DeviceTest, InjectedKeyRecordKeepsOnlyTheLatestEvents) {
+  ce::SetDeviceConfig(ce::DeviceConfig{});
+  // The wake key pressed and released in turn, each event told apart by its scan code.
+  const int sent = static_cast<int>(10 * ce::kKeptKeyEvents) + 2;
+  const auto flags = [](int k) { return ce::KEYEVENTF_SILENT | (k % 2 == 1 ? ce::KEYEVENTF_KEYUP : 0u); };
+  for (int k = 0; k < sent; ++k) ce::keybd_event(252, static_cast<ce::BYTE>(k % 256), flags(k), 0);
+
+  const ce::DeviceActivity activity = ce::GetDeviceActivity();
+  EXPECT_EQ(activity.keyEventCount, sent);
+  ASSERT_EQ(activity.keyEvents.size(), ce::kKeptKeyEvents);
+  for (std::size_t k = 0; k < activity.keyEvents.size(); ++k) {
+    const int number = sent - static_cast<int>(ce::kKeptKeyEvents) + static_cast<int>(k);
+    EXPECT_EQ(activity.keyEvents[k].scanCode, number % 256) << "entry " << k;
+    EXPECT_EQ(activity.keyEvents[k].flags, flags(number)) << "entry " << k;
+  }
 }
 
 TEST_F(DeviceTest, OutsideLibrariesLoadOnlyWhenTheDeviceCarriesThem) {

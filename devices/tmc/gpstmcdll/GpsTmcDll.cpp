@@ -42,6 +42,7 @@ Tuner& TheTuner() {
 }
 
 void LogLocked(Tuner& t, const std::string& line) {
+  if (t.log.size() >= gpstmcdll::kKeptLogLines) t.log.erase(t.log.begin());
   t.log.push_back(line);
   if (!t.logFile.empty()) std::ofstream(t.logFile, std::ios::app) << line << "\n";
 }

@@ -21,6 +21,7 @@
 // Seeks move to the next station of the list in their direction, around the band.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +57,9 @@ void SetProvider(const std::u16string& name);
 ce::LPARAM AddMessage(const GpsTmcMessage& message);
 // Posts a notice to the window of the last initialisation; false without one.
 bool Post(ce::UINT message, ce::WPARAM wParam, ce::LPARAM lParam);
-// Lines like "ControlTuner 48 945", in order.
+// Lines like "ControlTuner 48 945", in order: the latest kKeptLogLines of them (a receiver that
+// runs for days seeks and sets its parameters again and again; the log file keeps every line).
+constexpr std::size_t kKeptLogLines = 256;
 std::vector<std::string> GetLog();
 // Parses a whole "station" line (comment already cut): the frequency, the two health values and
 // the name after them (may be empty); false when a number is missing or malformed.

@@ -7,8 +7,9 @@
 // already meets all that the later ones do: the jump back onto the map, a new route and the guided
 // drive. At the end of every hour the script holds the program while the test reads the process's
 // memory, threads and open handles from /proc: from the end of the first hour on, the threads and
-// the handles never grow and the memory grows by less than 2 %; the program ends without a
-// sanitizer report (a leak included, in the sanitizer build).
+// the handles never grow and the memory grows by less than 2 %, and from the end of the second by
+// less than 1 %; the program ends without a sanitizer report (a leak included, in the sanitizer
+// build).
 //
 // Three hours of driving by default (about a minute): the first, and two to show that nothing grows
 // after it. VELOMAR_LONG_DRIVE_HOURS asks for more (bench/long-drive.sh runs eight and prints the
@@ -250,12 +251,15 @@ TEST_F(LongDriveEndToEndTest, MemoryThreadsAndHandlesStayFlatOverHoursOfDriving)
                 Describe(figures[hour]).c_str());
   }
   const ProcessFigures& first = figures[0];
+  const ProcessFigures& second = figures[1];
   const ProcessFigures& last = figures.back();
-  const auto growth = [&first](const ProcessFigures& to) {
-    return 100.0 * static_cast<double>(to.rssKb - first.rssKb) / static_cast<double>(first.rssKb);
+  const auto growthFrom = [](const ProcessFigures& from, const ProcessFigures& to) {
+    return 100.0 * static_cast<double>(to.rssKb - from.rssKb) / static_cast<double>(from.rssKb);
   };
+  const auto growth = [&](const ProcessFigures& to) { return growthFrom(first, to); };
   std::printf("growth after the first hour: VmRSS %+.2f %%, threads %+d, handles %+d\n", growth(last),
               last.threads - first.threads, last.handles - first.handles);
+  std::printf("growth after the second hour: VmRSS %+.2f %%\n", growthFrom(second, last));
   std::fflush(stdout);
   ASSERT_GT(first.rssKb, 0);
   ASSERT_GT(first.threads, 0);
@@ -268,6 +272,9 @@ TEST_F(LongDriveEndToEndTest, MemoryThreadsAndHandlesStayFlatOverHoursOfDriving)
     SCOPED_TRACE("after " + std::to_string(hour + 1) + " hours");
     if (ownMemory) {
       EXPECT_LT(growth(figures[hour]), 2.0);
+      // Past the first hour's step the memory stays flat: a growth of some kilobytes an hour
+      // crosses this within a day of driving.
+      EXPECT_LT(growthFrom(second, figures[hour]), 1.0);
     }
     EXPECT_LE(figures[hour].threads, first.threads);
     EXPECT_LE(figures[hour].handles, first.handles);
