@@ -26,6 +26,10 @@ bool IsRecorded(int state) {
          (state >= 100 && state <= 105) || (state >= 107 && state <= 110) || state == 112;
 }
 
+// The area a destination starts on: the country screen with its ways in (address, contacts, POI)
+// for a single destination, the address screen for a tour's start or stop.
+int StartArea(std::int32_t tourMode) { return tourMode == TourPlanModel::kModeTour ? 11 : 28; }
+
 }  // namespace
 
 void DestinationSC::GotoState(int state, bool push, bool argument) {
@@ -101,10 +105,8 @@ void DestinationSC::EnterState(int previous, bool argument) {
       Disconnect(0, 0, 1);
       selected_ = nullptr;
       if (tourPlan_.GetMode() == TourPlanModel::kModeSingle) history_.clear();
-      // The start of a single destination is the country screen with its ways in (address,
-      // contacts, POI), so that the back step from each of them and every later entry lead there
-      // again; a tour's stops are typed on the address screen.
-      SetMenuAndArea(3, tourPlan_.GetMode() == TourPlanModel::kModeTour ? 11 : 28);
+      // The back step from each way in and every later entry lead to the start again.
+      SetMenuAndArea(3, StartArea(tourPlan_.GetMode()));
       break;
     case 3:
       listEntry_ = true;
@@ -394,7 +396,10 @@ void DestinationSC::AcceptCalculation() {
     SetMenuAndArea(2, 10);
   } else {
     history_.push_front((kNoRequest << 16) | 2);
-    SetMenuAndArea(2, 11);
+    // The workflow rests here until the next destination: the destination button, F1 and "Enter
+    // a destination" show the start, as they do after the first route (whose change of mode
+    // leads to state 2); the address screen behind it keeps the destination routed.
+    SetMenuAndArea(2, StartArea(tourPlan_.GetMode()));
   }
 }
 

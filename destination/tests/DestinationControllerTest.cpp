@@ -225,7 +225,7 @@ TEST_F(DestinationControllerTest, EveryStateShowsItsMenuAndArea) {
       {0, 7, 34, false},   {1, 2, 10, false},   {3, 3, 11, false},   {4, 3, 25, false},  {5, 5, 26, false},
       {6, 3, 12, false},   {9, 3, 18, true},    {10, 3, 15, false},  {11, 2, 17, false}, {12, 3, 14, false},
       {13, 3, 14, false},  {14, 9, 20, false},  {15, 3, 21, true},   {16, 9, 20, false}, {17, 6, 22, true},
-      {19, 2, 11, false},  {20, 7, 24, true},   {21, 6, 22, true},   {22, 7, 27, false}, {23, 3, 29, false},
+      {19, 2, 28, false},  {20, 7, 24, true},   {21, 6, 22, true},   {22, 7, 27, false}, {23, 3, 29, false},
       {24, 3, 30, false},  {25, 3, 31, false},  {26, 3, 11, false},  {28, 7, 35, true},  {100, 3, 37, false},
       {101, 3, 36, false}, {102, 3, 38, false}, {103, 3, 40, false}, {104, 3, 41, false}, {105, 3, 42, false},
       {108, 3, 43, false}, {109, 3, 43, false}, {112, 3, 39, false},
@@ -311,7 +311,8 @@ TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
   EXPECT_EQ(controller->GetTourPlan().GetLastIndex(), 1);
   EXPECT_TRUE(controller->GetTourPlan().IsDummy(0)) << "the reset plan starts at the vehicle";
 
-  // A restart of a single destination shows the country screen, a tour's its list.
+  // A restart of a single destination shows the country screen, a tour's its list; a calculation
+  // accepted rests on the start of its mode.
   struct Case {
     const char* what;
     std::int32_t mode;
@@ -322,10 +323,12 @@ TEST_F(DestinationControllerTest, TourModesAndRestartingTheWorkflow) {
   const Case cases[] = {
       {"single destination, in a list", TourPlanModel::kModeSingle, 4, 2, 28},
       {"single destination, resting", TourPlanModel::kModeSingle, 2, 2, 28},
+      {"accepted, single destination", TourPlanModel::kModeSingle, 19, 19, 28},
       {"tour", TourPlanModel::kModeTour, 3, 1, 10},
       {"tour, resting", TourPlanModel::kModeTour, 1, 1, 10},
+      {"accepted, tour", TourPlanModel::kModeTour, 19, 19, 10},
       {"calculating", TourPlanModel::kModeSingle, 13, 13, 14},
-      {"accepted", TourPlanModel::kModeSearchAround, 19, 19, 11},
+      {"accepted", TourPlanModel::kModeSearchAround, 19, 19, 28},
       {"search around in a list", TourPlanModel::kModeSearchAround, 5, 2, 28},
       {"search around at the start", TourPlanModel::kModeSearchAround, 2, 2, 28},
   };

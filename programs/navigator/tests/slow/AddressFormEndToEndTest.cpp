@@ -70,9 +70,11 @@ class FormScript {
   FormScript& ReadForm() { return Read("FreeTargetArea 611 613"); }
   FormScript& ReadSummary() { return Read("AmbiguityListEntryInfoArea 1"); }
   FormScript& ReadStreetKeyboard() { return Read("VLMAssistedKeyboard 905 920"); }
+  // The address screen, by the destination button's country screen.
+  FormScript& AddressScreen() { return Tap(kFormDestination, 800).Tap(kFormAddressTile, 800); }
   // The address screen with the city chosen from its first match.
   FormScript& StartInCity(const char* city) {
-    return Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField).Type(city).Tap(kFormFirstMatch);
+    return AddressScreen().Tap(kFormCityField).Type(city).Tap(kFormFirstMatch);
   }
   std::string Text() const { return text_.str() + "quit\n"; }
   const fs::path& Readings() const { return readings_; }
@@ -173,7 +175,7 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
   const std::vector<std::string> readings = Run("after-drive", [](FormScript& s) {
     // A first destination, calculated with the car standing near it.
     s.StartInCity("NEUBRANDENBURG").Type("MARKTPLATZ").Tap(kFormFirstMatch).Type("1").Tap(kFormMoreMatches, 3000);
-    s.ReadSummary().Tap(kFormCalculate, 8000).Tap(kFormDestination).Tap(kFormAddressTile, 800);
+    s.ReadSummary().Tap(kFormCalculate, 8000).AddressScreen();
     s.ReadForm();
     // Another street from the list of its matches; the number keyboard cancelled.
     s.Tap(kFormStreetField).Type("KATH").Tap(kFormMoreMatches, 2000).Tap(kFormNext).Tap(kFormKeyboardCancel);
@@ -192,12 +194,12 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
 TEST_F(AddressFormEndToEndTest, AfterARecentDestinationIsCalculatedTheScreenShowsIt) {
   const std::vector<std::string> readings = Run("recent-shown", [](FormScript& s) {
     s.StartInCity("NEUBRANDENBURG").Type("MARKTPLATZ").Tap(kFormFirstMatch).Type("1").Tap(kFormMoreMatches, 3000);
-    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Tap(kFormCalculate, 8000).AddressScreen();
     s.Tap(kFormStreetField).Type("KATH").Tap(kFormFirstMatch).Type("15").Tap(kFormMoreMatches, 3000);
-    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Tap(kFormCalculate, 8000).AddressScreen();
     s.Read("FreeTargetArea 610 611 613 10280 10281");
     // The second recent destination, the market place, is calculated at once.
-    s.Tap(kFormRecentTwo, 8000).Tap(kFormDestination);
+    s.Tap(kFormRecentTwo, 8000).AddressScreen();
     s.Read("FreeTargetArea 610 611 613");
     // Its Next goes on to the address shown.
     s.Tap(kFormNext, 3000).ReadSummary();
@@ -228,12 +230,12 @@ TEST_F(AddressFormEndToEndTest, TheCityAndStreetKeyboardsCancelBackToTheAddressS
   };
   const Case cases[] = {
       {"city", "VLMAssistedCountryKeyboard",
-       [](FormScript& s) { s.Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField).Type("NEUB"); },
+       [](FormScript& s) { s.AddressScreen().Tap(kFormCityField).Type("NEUB"); },
        nullptr},
       {"street", "VLMAssistedKeyboard", [](FormScript& s) { s.StartInCity("NEUBRANDENBURG").Type("KATH"); },
        "Neubrandenburg"},
       {"phone-city", "AssistedCountryPhoneInputKeyboard",
-       [](FormScript& s) { s.Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField); }, nullptr,
+       [](FormScript& s) { s.AddressScreen().Tap(kFormCityField); }, nullptr,
        "phonekeyboard"},
   };
   for (const Case& c : cases) {

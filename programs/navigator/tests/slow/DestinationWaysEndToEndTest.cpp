@@ -28,6 +28,7 @@ struct WaysPoint {
 };
 constexpr WaysPoint kWaysDestination{120, 244};  // the main menu's
 constexpr WaysPoint kWaysMenu{40, 244};
+constexpr WaysPoint kWaysEnterDestination{120, 40};  // the main menu's "Enter a destination"
 constexpr WaysPoint kWaysAddress{83, 114};  // the country screen's three ways in
 constexpr WaysPoint kWaysContacts{240, 114};
 constexpr WaysPoint kWaysPoi{397, 114};
@@ -71,6 +72,11 @@ class WaysScript {
     }
     return *this;
   }
+  // A key of the device (hk1: F1, the destination key).
+  WaysScript& Key(const char* name) {
+    text_ << "key " << name << "\nwait 1500\nidle\n";
+    return *this;
+  }
   // The texts of a form's elements ("FORM ID ..."), a line of the readings.
   WaysScript& Read(const std::string& what) {
     text_ << "elements " << readings_.string() << " " << what << "\n";
@@ -88,6 +94,11 @@ class WaysScript {
   WaysScript& RouteToMarktplatz() {
     Tap(kWaysDestination, 800).Tap(kWaysAddress, 800).Tap(kWaysCityField).Type("NEUBRANDENBURG").Tap(kWaysFirstMatch);
     return Type("MARKTPLATZ").Tap(kWaysFirstMatch).Type("1").Tap(kWaysMoreMatches, 3000).Tap(kWaysCalculate, 8000);
+  }
+  // The Shell station found by its name alone (the first of the results) and routed.
+  WaysScript& RouteToShell() {
+    Tap(kWaysDestination, 800).Tap(kWaysPoi, 800).Tap(kWaysByName, 800).Tap(kWaysPoiName).Type("SHELL");
+    return Tap(kWaysKeyboardOk).Tap(kWaysNext, 5000).Tap(kWaysNext, 3000).Tap(kWaysCalculate, 8000);
   }
   std::string Text() const { return text_.str() + "quit\n"; }
   const fs::path& Readings() const { return readings_; }
@@ -172,6 +183,27 @@ TEST_F(DestinationWaysEndToEndTest, EveryWayInGoesBackToTheCountryScreenAlsoAfte
   screens.erase(screens.begin() + 3 * 6);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(WaysScreen(screens, 3 * i), expected[i]) << "screen " << i;
+  }
+}
+
+// A POI routed and then an address: the destination button, F1 and the main menu's "Enter a
+// destination" each show the country screen, not the address screen holding the address routed.
+TEST_F(DestinationWaysEndToEndTest, TheCountryScreenComesAgainAfterAPoiRouteAndThenAnAddressRoute) {
+  const Readings readings = Run("country-after-poi-and-address", [](WaysScript& s) {
+    s.RouteToShell().ReadGuidance().Tap(kWaysDestination).ReadScreen().Tap(kWaysMenu, 800);
+    s.RouteToMarktplatz().ReadGuidance().Tap(kWaysDestination).ReadScreen();
+    s.Tap(kWaysMenu, 800).Key("hk1").ReadScreen();
+    s.Tap(kWaysMenu, 800).Tap(kWaysEnterDestination).ReadScreen();
+  });
+  ASSERT_EQ(readings.guidance.size(), 2u);
+  for (const std::string& line : readings.guidance) {
+    EXPECT_NE(line.find("guidance-active=1"), std::string::npos) << "a route: " << line;
+  }
+  const char* const ways[] = {"destination button after the POI route", "destination button", "F1",
+                              "Enter a destination"};
+  ASSERT_EQ(readings.elements.size(), 3 * std::size(ways));
+  for (std::size_t i = 0; i < std::size(ways); ++i) {
+    EXPECT_EQ(WaysScreen(readings.elements, 3 * i), "country") << ways[i];
   }
 }
 
