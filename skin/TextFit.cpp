@@ -39,9 +39,10 @@ bool PlaceElementText(SkinElement& element, TextPlacement& placement) {
   if (text == nullptr || std::strspn(text, " ") == std::strlen(text) || !element.IsVisible() || element.IsContainer()) {
     return false;
   }
-  // A layout that leaves an element no room (a title the narrow screen drops) shows none of its text.
+  // A layout that leaves an element no room, at most a pixel (a title the narrow screen drops),
+  // shows none of its text.
   const SkinRect own = element.GetLocalRect();
-  if (own.Width() <= 0 || own.Height() <= 0) return false;
+  if (own.Width() <= 1 || own.Height() <= 1) return false;
   TextLayout* layout = element.GetTextLayout();
   if (layout == nullptr) return false;
   const SkinRect area = element.GetTextDrawArea();

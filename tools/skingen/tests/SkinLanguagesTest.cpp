@@ -420,7 +420,8 @@ TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
       for (const std::string property : {"textid", "textid1", "textid2", "textid3", "textid4", "textid5",
                                          "textid6"}) {
         const std::string id = element->GetProperty(property.c_str());
-        if (id.empty() || !element->hasRect) continue;
+        // An element the layout leaves no room (at most a pixel) shows nothing of its text.
+        if (id.empty() || !element->hasRect || element->rect.Width() <= 1 || element->rect.Height() <= 1) continue;
         const int number = std::stoi(id);
         const char* text = manager_->GetText(number);
         if (!text || !*text) continue;
