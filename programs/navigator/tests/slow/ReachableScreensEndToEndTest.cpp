@@ -94,7 +94,7 @@ constexpr int kLeftTileX = 120, kRightTileX = 356, kTileY = 113;
 constexpr int kNextX = 420, kBackX = 300, kMenuButtonY = 191;
 constexpr int kCategoryX = 240, kCategoryY = 56, kFuelX = 100, kFuelY = 124;
 constexpr int kCalculateX = 50, kOptionsX = 146, kInfoButtonY = 141;
-constexpr int kStoredX = 298, kStoredY = 26, kAllX = 405, kAllY = 151;
+constexpr int kStoredX = 298, kStoredY = 26, kAllX = 438, kAllY = 151;
 
 void ExpectReviewed(const DriveRun& run, const std::vector<std::string>& shots) {
   for (const std::string& shot : shots) {
