@@ -17,7 +17,7 @@ struct TextPlacement {
 };
 
 // The placement of the element's text; false for an element that draws no text (none, blanks
-// only, hidden, or a container, which carries its frame's title without drawing it).
+// only, hidden, without room, or a container, which carries its frame's title without drawing it).
 bool PlaceElementText(SkinElement& element, TextPlacement& placement);
 
 // What does not fit among the texts the visible elements below top draw: one line per text that is

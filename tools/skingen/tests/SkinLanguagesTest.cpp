@@ -188,6 +188,32 @@ TEST(SkinLanguagesTest, EveryLanguagesFilesAreWrittenInItsCodePage) {
   EXPECT_EQ(titled.size(), mainMenu.size());
 }
 
+// The languages of another alphabet show no English word a driver reads: a text equal to the
+// English one with Latin words in it was forgotten ("Sim" on the navigation menu, "Germany" as the
+// address's country). Only what is no word of a language is left: names the program reads back
+// (the keyboard, the view to show), the language list's own names, the serial ports and what is
+// written in capitals everywhere ("GPS", "OK").
+TEST(SkinLanguagesTest, TheGreekAndRussianTextsLeaveNoEnglishWordUntranslated) {
+  const std::map<int, std::string> english = LanguageTexts("gb");
+  const auto kept = [](int number) {
+    return number == 999 || number == 7010 || (number >= 15601 && number <= 15617) ||
+           (number >= 15910 && number <= 15917);
+  };
+  const std::regex word("[a-z]{2}");
+  for (const std::string code : {"gr", "ru"}) {
+    SCOPED_TRACE(code);
+    std::string left;
+    for (const auto& [number, text] : LanguageTexts(code)) {
+      // A country's name ("01#Deutschland"), which each language spells in its own way.
+      const bool country = number > 5000 && number < 5100 && text.find('#') != std::string::npos;
+      const auto original = english.find(number);
+      if (kept(number) || original == english.end() || (original->second != text && !country)) continue;
+      if (std::regex_search(text, word)) left += "\n  " + std::to_string(number) + " : \"" + text + "\";";
+    }
+    EXPECT_TRUE(left.empty()) << "res/" << code << "/VMTexts.skn keeps these English texts:" << left;
+  }
+}
+
 // The event descriptions the traffic list, the message view and the voice fill with the length of
 // the message's stretch ("12 km ", always with its blank), or with nothing when the message has no
 // length, as most have. Both ways, every language's text reads whole: no blank at its ends or
@@ -394,7 +420,8 @@ TEST_P(SkinLanguagesOnDevice, EveryTextOfEveryFormFitsItsElement) {
       for (const std::string property : {"textid", "textid1", "textid2", "textid3", "textid4", "textid5",
                                          "textid6"}) {
         const std::string id = element->GetProperty(property.c_str());
-        if (id.empty() || !element->hasRect) continue;
+        // An element the layout leaves no room (at most a pixel) shows nothing of its text.
+        if (id.empty() || !element->hasRect || element->rect.Width() <= 1 || element->rect.Height() <= 1) continue;
         const int number = std::stoi(id);
         const char* text = manager_->GetText(number);
         if (!text || !*text) continue;
@@ -495,14 +522,16 @@ TEST_P(SkinLanguagesInTheirFonts, TheNavigationMenusButtonsShowTheirLabelsWhole)
   EXPECT_EQ(CheckLabelsWhole({"NavigationMenu", {}}), 7);
 }
 
-// The map menus' tabs (view, destination, route, settings; one word each) and the go-to view's
-// buttons show their labels whole in every language.
+// The map menus' tabs (view, destination, route, settings; one word each), the go-to view's
+// buttons and the zoom buttons of the menus over the map show their labels whole in every
+// language (a narrow screen's zoom buttons break "Zoom in" into two lines).
 TEST_P(SkinLanguagesInTheirFonts, TheMapMenusTabsAndGoToButtonsShowTheirLabelsWhole) {
   const struct {
     Labels labels;
     int elements;  // at least
   } cases[] = {{{"MapMenu", {17012, 17003, 17014, 17015}}, 6 * 4},
-               {{"GotoView", {17002, 17003, 17004, 17005, 2658, 17038}}, 6}};
+               {{"GotoView", {17002, 17003, 17004, 17005, 2658, 17038}}, 6},
+               {{"Map", {2655, 2656}}, 4 * 2}};
   for (const auto& c : cases) EXPECT_GE(CheckLabelsWhole(c.labels), c.elements) << c.labels.formPart;
 }
 

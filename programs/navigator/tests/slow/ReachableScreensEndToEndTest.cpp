@@ -5,8 +5,9 @@
 // input's POI search nearby, with "Fuel and car" chosen in its category box, lists the fuel
 // stations and car services the map holds within reach; the first one's information screen offers
 // "Options", which opens the route options, and back; its route is calculated, and the destination
-// input then offers it as a recent destination with "All" beside it (the recent list) and its own
-// way to the stored destinations.
+// start (the country screen again) leads by "Address" to the address form, which offers it as a
+// recent destination with "All" beside it (the recent list) and its own way to the stored
+// destinations.
 //
 // Without a fix: the main menu names the missing position; the POI search by name opens the
 // character picker for the name; the settings pages' tiles open the on-board maps, the web
@@ -94,7 +95,7 @@ constexpr int kLeftTileX = 120, kRightTileX = 356, kTileY = 113;
 constexpr int kNextX = 420, kBackX = 300, kMenuButtonY = 191;
 constexpr int kCategoryX = 240, kCategoryY = 56, kFuelX = 100, kFuelY = 124;
 constexpr int kCalculateX = 50, kOptionsX = 146, kInfoButtonY = 141;
-constexpr int kStoredX = 298, kStoredY = 26, kAllX = 405, kAllY = 151;
+constexpr int kStoredX = 298, kStoredY = 26, kAllX = 438, kAllY = 151;
 
 void ExpectReviewed(const DriveRun& run, const std::vector<std::string>& shots) {
   for (const std::string& shot : shots) {
@@ -117,7 +118,8 @@ TEST_F(ReachableScreensEndToEndTest, NearbyFuelRouteOptionsAndTheRecentAndStored
         script.Tap(kCategoryX, kCategoryY, 800).Tap(kFuelX, kFuelY, 800).Tap(kNextX, kMenuButtonY, 10000);
         script.Shot("nearby-fuel").Tap(kNextX, kMenuButtonY, 3000).Shot("fuel-station");
         script.Tap(kOptionsX, kInfoButtonY, 2000).Shot("route-options").Tap(kBackX, kMenuButtonY, 2000);
-        script.Tap(kCalculateX, kInfoButtonY, 15000).Tap(kDestinationX, kStripY, 2000).Shot("recent-offered");
+        script.Tap(kCalculateX, kInfoButtonY, 15000).Tap(kDestinationX, kStripY, 2000).Tap(kLeftTileX, kTileY, 2000);
+        script.Shot("recent-offered");
         script.Tap(kAllX, kAllY, 2000).Shot("recent-list").Tap(kBackX, kMenuButtonY, 2000);
         script.Tap(kStoredX, kStoredY, 2000).Shot("stored-list");
         return script.Text();
@@ -198,8 +200,9 @@ TEST_F(ReachableScreensEndToEndTest, TypingTheCityWhileTheCarDrivesShowsTheDrivi
 namespace {
 
 // The same route with contacts on the device (imported from a vCard file, as a phone's sync puts
-// them there): the destination input still offers the recent destination. The contacts'
-// completion list, which lies over them, showed as an empty box in their place.
+// them there): the address form, reached from the country screen, still offers the recent
+// destination. The contacts' completion list, which lies over them, showed as an empty box in
+// their place.
 TEST_F(ReachableScreensEndToEndTest, TheRecentDestinationsShowWhereTheDeviceHoldsContacts) {
   const std::vector<std::string> shots = {"recent-with-contacts"};
   const DriveRun run = Run(
@@ -213,7 +216,8 @@ TEST_F(ReachableScreensEndToEndTest, TheRecentDestinationsShowWhereTheDeviceHold
         script.Tap(kDestinationX, kStripY).Tap(kRightTileX, kTileY).Tap(kRightTileX, kTileY);
         script.Tap(kCategoryX, kCategoryY, 800).Tap(kFuelX, kFuelY, 800).Tap(kNextX, kMenuButtonY, 10000);
         script.Tap(kNextX, kMenuButtonY, 3000);
-        script.Tap(kCalculateX, kInfoButtonY, 15000).Tap(kDestinationX, kStripY, 2000).Shot("recent-with-contacts");
+        script.Tap(kCalculateX, kInfoButtonY, 15000).Tap(kDestinationX, kStripY, 2000).Tap(kLeftTileX, kTileY, 2000);
+        script.Shot("recent-with-contacts");
         script.Line("elements " + (root / "recent.txt").string() + " FreeTargetArea 66")
             .Line("elements " + (root / "recent.txt").string() + " FreeTargetRecentSubForm 10280 301");
         return script.Text();
