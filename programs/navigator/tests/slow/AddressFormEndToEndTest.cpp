@@ -70,6 +70,11 @@ class FormScript {
   FormScript& ReadForm() { return Read("FreeTargetArea 611 613"); }
   FormScript& ReadSummary() { return Read("AmbiguityListEntryInfoArea 1"); }
   FormScript& ReadStreetKeyboard() { return Read("VLMAssistedKeyboard 905 920"); }
+  // After a route the destination button opens the country screen (read); its Address tile leads
+  // on to the address screen.
+  FormScript& AddressAfterARoute() {
+    return Tap(kFormDestination).Read("DestinationStartScreen 300").Tap(kFormAddressTile, 800);
+  }
   // The address screen with the city chosen from its first match.
   FormScript& StartInCity(const char* city) {
     return Tap(kFormDestination, 800).Tap(kFormAddressTile, 800).Tap(kFormCityField).Type(city).Tap(kFormFirstMatch);
@@ -188,28 +193,32 @@ TEST_F(AddressFormEndToEndTest, AfterADriveTheScreenRoutesOnlyToTheStreetItShows
 }
 
 // A destination taken from the recent ones and calculated is the one the address screen shows
-// afterwards, as a typed one is: the screen once kept showing the address typed before.
+// afterwards, as a typed one is: the screen once kept showing the address typed before. After
+// every route the destination button opens the country screen, whose Address tile leads there.
 TEST_F(AddressFormEndToEndTest, AfterARecentDestinationIsCalculatedTheScreenShowsIt) {
   const std::vector<std::string> readings = Run("recent-shown", [](FormScript& s) {
     s.StartInCity("NEUBRANDENBURG").Type("MARKTPLATZ").Tap(kFormFirstMatch).Type("1").Tap(kFormMoreMatches, 3000);
-    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Tap(kFormCalculate, 8000).AddressAfterARoute();
     s.Tap(kFormStreetField).Type("KATH").Tap(kFormFirstMatch).Type("15").Tap(kFormMoreMatches, 3000);
-    s.Tap(kFormCalculate, 8000).Tap(kFormDestination);
+    s.Tap(kFormCalculate, 8000).AddressAfterARoute();
     s.Read("FreeTargetArea 610 611 613 10280 10281");
     // The second recent destination, the market place, is calculated at once.
-    s.Tap(kFormRecentTwo, 8000).Tap(kFormDestination);
+    s.Tap(kFormRecentTwo, 8000).AddressAfterARoute();
     s.Read("FreeTargetArea 610 611 613");
     // Its Next goes on to the address shown.
     s.Tap(kFormNext, 3000).ReadSummary();
   });
-  ASSERT_EQ(readings.size(), 3u);
-  EXPECT_EQ(FormShown(readings[0], 611), kFormStreet);
-  EXPECT_EQ(FormShown(readings[0], 613), "15");
-  EXPECT_NE(FormShown(readings[0], 10281).find("Marktplatz"), std::string::npos) << readings[0];
-  EXPECT_EQ(FormShown(readings[1], 610), "Neubrandenburg") << readings[1];
-  EXPECT_EQ(FormShown(readings[1], 611), "Marktplatz") << readings[1];
-  EXPECT_EQ(FormShown(readings[1], 613), "1") << readings[1];
-  EXPECT_EQ(FormShown(readings[2], 1), std::string("Marktplatz 1^n^") + kFormPlace);
+  ASSERT_EQ(readings.size(), 6u);
+  for (std::size_t i : {0u, 1u, 3u}) {
+    EXPECT_EQ(readings[i].rfind("form=DestinationStartScreen 300=\"", 0), 0u) << "no country screen: " << readings[i];
+  }
+  EXPECT_EQ(FormShown(readings[2], 611), kFormStreet);
+  EXPECT_EQ(FormShown(readings[2], 613), "15");
+  EXPECT_NE(FormShown(readings[2], 10281).find("Marktplatz"), std::string::npos) << readings[2];
+  EXPECT_EQ(FormShown(readings[4], 610), "Neubrandenburg") << readings[4];
+  EXPECT_EQ(FormShown(readings[4], 611), "Marktplatz") << readings[4];
+  EXPECT_EQ(FormShown(readings[4], 613), "1") << readings[4];
+  EXPECT_EQ(FormShown(readings[5], 1), std::string("Marktplatz 1^n^") + kFormPlace);
 }
 
 }  // namespace
