@@ -59,7 +59,7 @@ class GuidanceEndToEndTest : public ::testing::TestWithParam<ScreenCase> {
            << "wait 8500\nshot " << (root / "A.png").string() << "\n"    // 50 m before the first junction
            << "wait 15000\nshot " << (root / "B.png").string() << "\n"    // 100 m before the second
            << "wait 10000\nshot " << (root / "C.png").string() << "\n"    // ten seconds closer to it
-           << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 250 m before the B 104
+           << "wait 240000\nshot " << (root / "D.png").string() << "\n";  // 250 m before the B 197
       return text.str();
     };
     const auto keep = [&](const fs::path& root) {
