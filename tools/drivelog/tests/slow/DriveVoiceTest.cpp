@@ -1,9 +1,9 @@
 // The simulated drive announced: drivelog replays the recorded Neubrandenburg drive through the
 // position manager, the engine, guidance, the power-save manager, a language's prompter and the
 // sound manager into the WAV sink. Each run's log must hold the notices drivelog prints for the
-// plain drive, every announcement its prompter does not leave silent must sound as a run of its
-// own, recordings must play whole and in order after the lead-in, and the volume must follow the
-// speed. The WAV files stay beside the test program for a person to listen to.
+// plain drive, every announcement its prompter does not leave silent must sound, as a run of its
+// own or, made while the run before still plays, after it in that run; recordings must play whole
+// and in order after the lead-in, and the volume must follow the speed. The WAV files stay beside the test program for a person to listen to.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +75,7 @@ std::vector<Notice> PrintedNotices(const std::string& log) {
 
 struct Announcement {
   Notice notice;
+  long long clockS = 0;  // the drive's clock, in seconds of the day
   int speedKmh = 0;
   int volume = 0;
   std::vector<std::string> phrases;  // "wav Audio\x.wav" or "say text", with " (last)"
@@ -89,7 +91,8 @@ std::vector<Announcement> ReadAnnouncements(const std::string& log) {
       continue;
     }
     Announcement a;
-    int kind = 0, phrase = 0, type = 0;
+    int kind = 0, phrase = 0, type = 0, h = 0, m = 0, sec = 0;
+    if (std::sscanf(line.c_str(), "%d:%d:%d", &h, &m, &sec) == 3) a.clockS = (h * 60LL + m) * 60 + sec;
     if (std::sscanf(line.c_str(), "%*s %d km/h volume %d notice kind %d phrase %d type %d", &a.speedKmh, &a.volume,
                     &kind, &phrase, &type) == 5) {
       a.notice = {kind, phrase, type};
@@ -99,9 +102,12 @@ std::vector<Announcement> ReadAnnouncements(const std::string& log) {
   return all;
 }
 
-// The sink's runs (their first sample) and, per run, the voice volumes applied while it was open.
+// The sink's runs (their first sample, the drive times they opened and were last set a volume,
+// which is at their end) and, per run, the voice volumes applied while it was open.
 struct SinkRun {
   std::size_t at = 0;
+  unsigned long long startMs = 0;
+  unsigned long long lastMs = 0;
   std::vector<int> volumes;
 };
 
@@ -109,13 +115,14 @@ std::vector<SinkRun> ReadSinkLog(const std::string& log) {
   std::vector<SinkRun> runs;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
-    unsigned long long at = 0;
+    unsigned long long at = 0, ms = 0;
     int category = 0, value = 0;
-    if (std::sscanf(line.c_str(), "run %*u category %d format %*u/%*u/%*u at %llu", &category, &at) == 2) {
-      runs.push_back({static_cast<std::size_t>(at), {}});
-    } else if (std::sscanf(line.c_str(), "volume %*u category %d value %d", &category, &value) == 2 && !runs.empty() &&
-               category == 0) {
+    if (std::sscanf(line.c_str(), "run %llu category %d format %*u/%*u/%*u at %llu", &ms, &category, &at) == 3) {
+      runs.push_back({static_cast<std::size_t>(at), ms, ms, {}});
+    } else if (std::sscanf(line.c_str(), "volume %llu category %d value %d", &ms, &category, &value) == 3 &&
+               !runs.empty() && category == 0) {
       runs.back().volumes.push_back(value);
+      runs.back().lastMs = ms;
     }
   }
   return runs;
@@ -231,9 +238,11 @@ class DriveVoiceTest : public ::testing::Test {
     const std::vector<std::int16_t> samples = WavSamples(base + ".wav");
     const std::vector<SinkRun> runs = ReadSinkLog(DriveVoiceReadFile(base + ".sound.log"));
     EXPECT_GT(audible.size(), 20u);
-    if (speech) {
-      EXPECT_EQ(runs.size(), audible.size());
-    }
+    // The drive time of an announcement: the first one opens the first run.
+    const auto driveMs = [&](const Announcement& x) {
+      return runs.empty() ? 0LL
+                          : static_cast<long long>(runs[0].startMs) + (x.clockS - audible[0]->clockS) * 1000;
+    };
     const std::string folder = Phrases() + "/" + code;
     int highest = 0;
     std::size_t next = 0;  // the first announcement of the run
@@ -244,6 +253,18 @@ class DriveVoiceTest : public ::testing::Test {
       const std::size_t end = i + 1 < runs.size() ? runs[i + 1].at : samples.size();
       ASSERT_LE(runs[i].at + kLeadIn, end);
       EXPECT_GT(Rms(samples, runs[i].at + kLeadIn, end), kAudibleRms) << "not audible";
+      if (speech) {
+        // Utterances are spoken one after the other into the player: an announcement made while
+        // the run still speaks (a turn's "now" right after its longer warning that names the road)
+        // is said in that run after the one before. Any other opens a run of its own when it is made.
+        EXPECT_EQ(static_cast<unsigned long long>(driveMs(a)), runs[i].startMs) << "no run of its own";
+        const long long nextStart = i + 1 < runs.size() ? static_cast<long long>(runs[i + 1].startMs) : LLONG_MAX;
+        while (next < audible.size() && driveMs(*audible[next]) < nextStart) {
+          EXPECT_LE(driveMs(*audible[next]), static_cast<long long>(runs[i].lastMs))
+              << "made after the run ended, yet no run of its own";
+          ++next;
+        }
+      }
       if (!speech) {
         EXPECT_TRUE(std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(runs[i].at),
                                 samples.begin() + static_cast<std::ptrdiff_t>(runs[i].at + kLeadIn),
