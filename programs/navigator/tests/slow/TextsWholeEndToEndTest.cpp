@@ -122,8 +122,9 @@ std::vector<TextsCase> TextsCases() {
          // Options, the Route list opened and closed, Back; Save as "WORK", Calculate.
          w.Tap(146, 141, 2000).Stop("route-options").Tap(176, 43).Stop("route-list").Tap(176, 43).Tap(300, 191, 2000);
          w.Tap(241, 141, 2000).Type("WORK").Tap(448, 17, 2000).Tap(50, 141, 15000);
-         // Destination again: the address form offers the route's end; Stored lists the favourite.
-         w.Tap(120, 244, 2000).Stop("recent").Tap(298, 26, 2000).Stop("stored");
+         // Destination again: the country screen after the route, its Address: the address form
+         // offers the route's end; Stored lists the favourite.
+         w.Tap(120, 244, 2000).Tap(83, 114, 2000).Stop("recent").Tap(298, 26, 2000).Stop("stored");
        }},
       {"320x240",
        {{"settings", {"SsRdsTmc"}},
