@@ -352,8 +352,7 @@ void MapFileSet::ProcessQueue(std::uint32_t file, std::vector<Completion>& done)
     const int result = ExecuteRead(head);
     if (result == kMapDataPending) break;  // the host continues it; its report comes later
     queue.pop_front();
-    done.push_back({head->listener, head->handle, head->userValue, result});
-    ReturnRequest(head);
+    done.push_back({head->listener, head, head->userValue, result});
   }
 }
 
@@ -395,8 +394,7 @@ void MapFileSet::CompleteHead(std::uint32_t fileIndex, int status, std::vector<C
     entry->SetOpen(false);
     result = kMapDataReadFailed;
   }
-  done.push_back({head->listener, head->handle, head->userValue, result});
-  ReturnRequest(head);
+  done.push_back({head->listener, head, head->userValue, result});
   ProcessQueue(fileIndex, done);
 }
 
@@ -429,10 +427,16 @@ int MapFileSet::CancelRead(MapReadRequest* handle) {
 }
 
 void MapFileSet::Deliver(const std::vector<Completion>& done) {
+  if (done.empty()) return;
   for (const Completion& c : done) {
     if (c.listener != nullptr) {
-      c.listener->OnDataReady(reinterpret_cast<std::uintptr_t>(c.handle), c.userValue,
+      c.listener->OnDataReady(reinterpret_cast<std::uintptr_t>(c.request), c.userValue,
                               static_cast<std::uintptr_t>(c.result));
     }
   }
+  // Only now may the requests carry other reads: until its listener has heard it, the submitter
+  // may still cancel a read by its handle, and that cancel must find nothing (the call comes)
+  // rather than a new read that took over the request.
+  ScopedLock guard(lock_);
+  for (const Completion& c : done) ReturnRequest(c.request);
 }

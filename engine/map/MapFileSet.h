@@ -92,9 +92,11 @@ class MapFileSet : public MapFileReadListener {
   void OnReadComplete(std::uint32_t fileIndex, int status) override;
 
  private:
+  // A finished read whose listener is still to be called. Its request stays out of the pool until
+  // the call has been made.
   struct Completion {
     NavJobCallback* listener;
-    MapReadRequest* handle;
+    MapReadRequest* request;
     std::uintptr_t userValue;
     int result;
   };
@@ -109,7 +111,8 @@ class MapFileSet : public MapFileReadListener {
   void CompleteHead(std::uint32_t file, int status, std::vector<Completion>& done);
   MapReadRequest* TakeRequest();
   void ReturnRequest(MapReadRequest* request);
-  static void Deliver(const std::vector<Completion>& done);
+  // Calls the listeners (without the set's lock), then returns the requests to the pool.
+  void Deliver(const std::vector<Completion>& done);
 
   bool opened_ = false;
   std::vector<std::list<MapReadRequest*>> queues_;  // one per entry; head = running or next

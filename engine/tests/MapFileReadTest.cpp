@@ -3,7 +3,9 @@
 // the end of a file.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <numeric>
+#include <thread>
 
 #include "engine/map/MapFileReader.h"
 #include "engine/map/MapFileSet.h"
@@ -230,6 +232,65 @@ TEST_F(MapFileReadTest, LateReportOfACancelledReadCompletesNothing) {
     EXPECT_EQ(next, contents[2]);
     EXPECT_FALSE(entry.IsReadPending());
     EXPECT_TRUE(entry.IsOpen());
+  }
+}
+
+// A host may finish reads on a thread of its own, and the set calls the listeners after leaving
+// its lock. Until a finished read's listener has been called, the read's handle is still that
+// read's: a read submitted meanwhile gets another request, so a cancel by the old handle (too late,
+// the call is under way) withdraws nothing and the new read completes.
+TEST_F(MapFileReadTest, AFinishedReadsHandleNamesNoOtherReadUntilItsListenerIsCalled) {
+  struct Case {
+    const char* name;
+    int submitted;        // reads submitted before the host finishes the first
+    bool finishAtOnce;    // the host finishes the reads behind the first within its call
+    int cancelled;        // the read cancelled while the first read's listener runs
+  };
+  const Case cases[] = {
+      {"the read the host reported", 1, false, 0},
+      {"a read behind it that the host finished at once", 2, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSet fresh(h.files.Bytes(0));
+    fresh.files.SetBackgroundReads(true);
+    std::vector<std::vector<std::uint8_t>> out(3, Buffer());
+    MapReadRequest* handles[3] = {};
+    for (int i = 0; i < c.submitted; ++i) {
+      ASSERT_EQ(fresh.reader.Read(blocks[i + 1], out[i].data(), &handles[i], i, 0), kMapDataPending);
+    }
+    if (c.finishAtOnce) fresh.files.SetBackgroundReads(false);
+
+    // The first listener call holds the host's thread until the test has acted.
+    std::promise<void> inListener;
+    std::promise<void> goOn;
+    std::shared_future<void> mayGoOn = goOn.get_future().share();
+    fresh.heard.onCall = [&](const RecordingWaiter::Call& call) {
+      if (call.userValue != 0) return;
+      inListener.set_value();
+      mayGoOn.wait();
+    };
+    std::thread host([&] { fresh.files.CompleteRead(0); });
+    inListener.get_future().wait();
+
+    fresh.files.SetBackgroundReads(true);
+    const int next = c.submitted;
+    EXPECT_EQ(fresh.reader.Read(blocks[3], out[next].data(), &handles[next], 9, 0), kMapDataPending);
+    EXPECT_NE(handles[next], handles[c.cancelled]);
+    EXPECT_EQ(fresh.reader.Cancel(handles[c.cancelled]), 0) << "its listener call is under way";
+    goOn.set_value();
+    host.join();
+    fresh.heard.onCall = nullptr;
+
+    ASSERT_EQ(fresh.heard.calls.size(), static_cast<std::size_t>(c.submitted));
+    EXPECT_EQ(fresh.heard.calls[c.cancelled].handle, reinterpret_cast<std::uintptr_t>(handles[c.cancelled]));
+    ASSERT_EQ(fresh.files.PendingReads(), 1u) << "the new read is still at the host";
+    fresh.files.CompleteRead(0);
+    ASSERT_EQ(fresh.heard.calls.size(), static_cast<std::size_t>(c.submitted + 1));
+    EXPECT_EQ(fresh.heard.calls.back().handle, reinterpret_cast<std::uintptr_t>(handles[next]));
+    EXPECT_EQ(fresh.heard.calls.back().userValue, 9u);
+    EXPECT_EQ(fresh.heard.calls.back().result, std::uintptr_t{kMapDataReady});
+    EXPECT_EQ(out[next], contents[3]);
   }
 }
 
