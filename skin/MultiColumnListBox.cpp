@@ -162,8 +162,10 @@ void MultiColumnListBox::RowBand(int pageRow, int& top, int& bottom) const {
 SkinRect MultiColumnListBox::GetLocalRect() {
   const SkinRect own = SkinElement::GetLocalRect();
   if (count_ <= 0) return SkinRect{own.x1, own.x2, own.y1, own.y1};
+  // A selected row that is not on the page shown (scrolled away above or below) has no band in
+  // the list: the list stands for it as a whole.
   const int pageRow = GetSelected() - GetStoreBase();
-  if (pageRow < 0) return own;
+  if (pageRow < 0 || pageRow >= rowsPerPage_) return own;
   int top = 0, bottom = 0;
   RowBand(pageRow, top, bottom);
   return SkinRect{0, GetWidth() - 1, top, bottom};

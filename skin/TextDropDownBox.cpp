@@ -95,14 +95,10 @@ void TextDropDownBox::PaintContent(SkinCanvas* canvas) {
   Colour text = textColour_;
   Colour background = backgroundColour_;
   if (focused_) {
-    Colour fill;
-    if (highlightedBackgroundColour_.set || highlightedTextColour_.set) {
-      fill = highlightedBackgroundColour_;
-      text = highlightedTextColour_.set ? highlightedTextColour_ : backgroundColour_;
-    } else {
-      fill = textColour_;
-      text = backgroundColour_;
-    }
+    // Each highlight colour the skin leaves out is the box's own colour swapped: the focused box is
+    // shown inverted, however many of the two the skin gives.
+    const Colour fill = highlightedBackgroundColour_.set ? highlightedBackgroundColour_ : textColour_;
+    text = highlightedTextColour_.set ? highlightedTextColour_ : backgroundColour_;
     if (HasFocus()) {
       if (DefaultFocusRenderer* renderer = GetDefaultFocusRenderer()) {
         renderer->Draw(canvas, Colour(), fill, highlight_, this);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Device.h"
+#include "platform/Screen.h"
 #include "skin/SkinFont.h"
 #include "skin/TextDropDownBox.h"
 #include "skin/TextListBox.h"
@@ -26,11 +28,27 @@ Skins
     Empty { class : textdropdownbox; coordinates : 170,10,140,30; listbox : Nothing; listboxform : EmptyPopup;
             voidentry : "(none)"; }
     Other { class : skinbutton; coordinates : 10,200,60,24; }
+    TextMarked { class : textdropdownbox; coordinates : 10,60,150,30; listbox : TextMarkedChoices;
+                 listboxform : TextMarkedPopup; textcolor : 0,0,200; bgcolor : 255,255,255;
+                 highlightedtextcolor : 255,255,0; }
+    FillMarked { class : textdropdownbox; coordinates : 10,100,150,30; listbox : FillMarkedChoices;
+                 listboxform : FillMarkedPopup; textcolor : 0,0,200; bgcolor : 255,255,255;
+                 highlightedbgcolor : 0,160,0; }
   }
   Popup
   {
     coordinates : 0,0,150,82;
     Choices { class : textlistbox; coordinates : 0,0,150,82; entryheight : 20; coordinatecalculation : listboxowner; }
+  }
+  TextMarkedPopup
+  {
+    coordinates : 0,0,150,42;
+    TextMarkedChoices { class : textlistbox; coordinates : 0,0,150,42; entryheight : 20; }
+  }
+  FillMarkedPopup
+  {
+    coordinates : 0,0,150,42;
+    FillMarkedChoices { class : textlistbox; coordinates : 0,0,150,42; entryheight : 20; }
   }
   EmptyPopup
   {
@@ -107,6 +125,45 @@ TEST_F(DropDownTest, ATapOnTheOpenBoxClosesItOnce) {
   EXPECT_TRUE(box_->IsOpen());
   TapOn(Find("Other"));
   EXPECT_FALSE(box_->IsOpen());
+}
+
+// A focused box is shown in its highlight colours; each one the skin leaves out is the box's own
+// colour swapped, so that a skin giving only one of them still shows the box inverted. The fill
+// shows left of the text, the text colour in the arrow.
+TEST_F(DropDownTest, TheFocusedBoxTakesEachHighlightColourItLacksFromItsOwnColours) {
+  struct Case {
+    const char* box;
+    ce::COLORREF fill;
+    ce::COLORREF text;
+  };
+  // The screen keeps 5:6:5 colours: white reads 248, 252, 248.
+  const ce::COLORREF white = ce::RGB(248, 252, 248);
+  const Case cases[] = {
+      {"Box", ce::RGB(0, 0, 0), white},                           // neither: black on white swapped
+      {"TextMarked", ce::RGB(0, 0, 200), ce::RGB(248, 252, 0)},   // only the text colour
+      {"FillMarked", ce::RGB(0, 160, 0), white},                  // only the fill colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    auto* box = Find<TextDropDownBox>(c.box);
+    ASSERT_NE(box, nullptr);
+    box->SetFocus();
+    ASSERT_TRUE(box->HasFocus());
+    box->Invalidate();
+    ce::RunUntilIdle();
+    const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+    const int screenWidth = ce::GetSystemMetrics(ce::SM_CXSCREEN);
+    const auto at = [&](int x, int y) {
+      return screen[static_cast<std::size_t>((box->GetScreenY() + y) * screenWidth + box->GetScreenX() + x)] &
+             0xFFFFFF;
+    };
+    const SkinPoint* arrow = box->GetArrow();
+    // Inside the arrow: half-way along its top edge, a third of the way down.
+    const int arrowX = arrow[0].x - box->GetArrowWidth() / 2;
+    const int arrowY = arrow[0].y + box->GetArrowHeight() / 3;
+    EXPECT_EQ(at(2, box->GetHeight() / 2), c.fill);
+    EXPECT_EQ(at(arrowX, arrowY), c.text);
+  }
 }
 
 }  // namespace

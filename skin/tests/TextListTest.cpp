@@ -459,6 +459,9 @@ TEST_F(TextListTest, TheLocalRectangleIsTheSelectedRow) {
   rows->Select(1, false);
   ASSERT_TRUE(rows->ScrollTo(3));  // the selection above the first row shown: the whole list
   EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 0, rows->GetHeight() - 1}));
+  rows->Select(9, false);
+  ASSERT_TRUE(rows->ScrollTo(0));  // below the last row shown: the whole list too
+  EXPECT_EQ(rows->GetLocalRect(), (SkinRect{0, width - 1, 0, rows->GetHeight() - 1}));
 
   // A press on a row and a release on the list below the rows gives the selection back.
   rows->SetEntries(Numbered(2), true);
@@ -481,35 +484,54 @@ TEST_F(TextListTest, TheLocalRectangleIsTheSelectedRow) {
   virtualList->SetDataProvider(nullptr);
 }
 
-// The focus frame of a focussed list is drawn round its selected row, not round the list.
+// The focus frame of a focussed list is drawn round its selected row, not round the list; round
+// the whole list when the selected row is scrolled off the page, above it or below it.
 TEST_F(TextListTest, TheFocusFrameSurroundsTheSelectedRow) {
   List("Rows")->Hide(true);  // in the same place
   TextListBox* framed = List("Framed");
   PlatformFocusFrameRenderer renderer(0);  // a dashed black frame 3 inside the rectangle
   framed->SetFocusRenderer(&renderer);
   framed->Show(true);
-  framed->SetEntries({"", "", "", "", ""}, true);  // no text: the frame is the only black
-  framed->Select(2, false);
-  framed->SetFocus();
-  ASSERT_TRUE(framed->HasFocus());
-  framed->Invalidate();
-  ce::RunUntilIdle();
-  const std::vector<ce::COLORREF> screen = ce::screen::Compose();
-  const int screenWidth = ce::GetSystemMetrics(ce::SM_CXSCREEN);
-  const int left = framed->GetScreenX();
-  const int top = framed->GetScreenY();
-  std::vector<int> blackRows;
-  for (int y = 0; y < framed->GetHeight(); ++y) {
-    for (int x = 0; x < framed->GetWidth(); ++x) {
-      if ((screen[static_cast<std::size_t>((top + y) * screenWidth + left + x)] & 0xFFFFFF) == 0) {
-        if (blackRows.empty() || blackRows.back() != y) blackRows.push_back(y);
+  struct Case {
+    const char* name;
+    int selected;
+    int firstShown;  // -1: the page that Select shows
+    int top;         // first and last rows of the list with black
+    int bottom;
+  };
+  const int height = framed->GetHeight();
+  const Case cases[] = {
+      {"row 2 on the page: it lies at 41 to 60", 2, -1, 44, 57},
+      {"row 4 paged below the rows shown", 4, 0, 3, height - 4},
+      {"row 0 paged above the rows shown", 0, 1, 3, height - 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    framed->SetEntries({"", "", "", "", ""}, true);  // no text: the frame is the only black
+    framed->Select(c.selected, false);
+    if (c.firstShown >= 0) {
+      ASSERT_TRUE(framed->ScrollTo(c.firstShown));
+    }
+    framed->SetFocus();
+    ASSERT_TRUE(framed->HasFocus());
+    framed->Invalidate();
+    ce::RunUntilIdle();
+    const std::vector<ce::COLORREF> screen = ce::screen::Compose();
+    const int screenWidth = ce::GetSystemMetrics(ce::SM_CXSCREEN);
+    const int left = framed->GetScreenX();
+    const int top = framed->GetScreenY();
+    std::vector<int> blackRows;
+    for (int y = 0; y < framed->GetHeight(); ++y) {
+      for (int x = 0; x < framed->GetWidth(); ++x) {
+        if ((screen[static_cast<std::size_t>((top + y) * screenWidth + left + x)] & 0xFFFFFF) == 0) {
+          if (blackRows.empty() || blackRows.back() != y) blackRows.push_back(y);
+        }
       }
     }
+    ASSERT_FALSE(blackRows.empty()) << "a frame is drawn";
+    EXPECT_EQ(blackRows.front(), c.top);
+    EXPECT_EQ(blackRows.back(), c.bottom);
   }
-  // Row 2 lies at 41 to 60; its frame at 44 and 57 and the sides between.
-  ASSERT_FALSE(blackRows.empty());
-  EXPECT_EQ(blackRows.front(), 44);
-  EXPECT_EQ(blackRows.back(), 57);
   framed->SetFocusRenderer(nullptr);
 }
 
