@@ -85,6 +85,50 @@ TEST(GuidanceTablesTest, FasterRoadsAndWideToleranceReachFarther) {
   }
 }
 
+// The figures themselves: the relations above hold for many tables that would announce at the
+// wrong distance, so each table is checked value by value as well.
+TEST(GuidanceTablesTest, TheTablesHoldTheirFigures) {
+  struct Table {
+    const char* name;
+    TableFn fn;
+    int normal[8];
+    int wide[8];  // the column of a segment with the wide tolerance; a one-column table repeats it
+  };
+  const Table tables[] = {
+      {"FirstWindowHigh", GuidanceTables::FirstWindowHigh, {2400, 749, 549, -1, -1, -1, -1, -1},
+       {3600, 749, 749, 749, 749, 749, 749, 749}},
+      {"SecondWindowHigh", GuidanceTables::SecondWindowHigh, {1049, 425, 325, 325, 225, 170, 170, 125},
+       {1649, 335, 335, 335, 335, 335, 335, 335}},
+      {"ThirdWindowHigh", GuidanceTables::ThirdWindowHigh, {125, 90, 65, 45, 40, 25, 25, 25},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"FirstWindowLow", GuidanceTables::FirstWindowLow, {1500, 480, 430, -1, -1, -1, -1, -1},
+       {1699, 480, 480, 480, 480, 480, 480, 480}},
+      {"SecondWindowLow", GuidanceTables::SecondWindowLow, {200, 100, 100, 100, 50, 50, 50, 50},
+       {299, 100, 100, 100, 100, 100, 100, 100}},
+      {"ThirdWindowLow", GuidanceTables::ThirdWindowLow, {0, 0, 0, 0, 0, 0, 0, 0},
+       {-1, -1, -1, -1, -1, -1, -1, -1}},
+      {"MatchDistance", GuidanceTables::MatchDistance, {65, 65, 55, 55, 45, 45, 40, 40},
+       {465, 465, 455, 355, 345, 345, 340, 340}},
+      {"FollowDistance", GuidanceTables::FollowDistance, {65, 65, 55, 55, 40, 40, 35, 35},
+       {465, 465, 455, 355, 340, 340, 335, 335}},
+      {"ReactionBase", [](int c, bool) -> int { return GuidanceTables::ReactionBase(c); },
+       {200, 15, 15, 15, 15, 15, 15, 15}, {200, 15, 15, 15, 15, 15, 15, 15}},
+      {"FarLimit", [](int c, bool) { return GuidanceTables::FarLimit(c); },
+       {6000, 1600, 1200, 450, 340, 340, 340, 250}, {6000, 1600, 1200, 450, 340, 340, 340, 250}},
+      {"SideRoadMinimum", [](int c, bool) { return GuidanceTables::SideRoadMinimum(c); },
+       {45, 25, 25, 15, 15, 15, 10, 10}, {45, 25, 25, 15, 15, 15, 10, 10}},
+      {"FollowUpGap", [](int c, bool) { return GuidanceTables::FollowUpGap(c); },
+       {1500, 480, 350, 280, 150, 105, 105, 105}, {1500, 480, 350, 280, 150, 105, 105, 105}},
+  };
+  for (const Table& t : tables) {
+    for (int c = 0; c < 8; ++c) {
+      SCOPED_TRACE(testing::Message() << t.name << " class " << c);
+      EXPECT_EQ(t.fn(c, false), t.normal[c]);
+      EXPECT_EQ(t.fn(c, true), t.wide[c]);
+    }
+  }
+}
+
 // A class outside 0..7 reads class 7 rather than memory beyond the tables.
 TEST(GuidanceTablesTest, AClassOutsideTheTablesReadsClassSeven) {
   const TableFn twoColumns[] = {GuidanceTables::FirstWindowHigh, GuidanceTables::SecondWindowHigh,
