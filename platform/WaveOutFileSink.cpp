@@ -1,6 +1,7 @@
 #include "platform/WaveOutFileSink.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <deque>
 #include <mutex>
@@ -119,7 +120,7 @@ class SinkFile {
     unsigned char found[kHeaderBytes] = {};
     std::fseek(file_, 0, SEEK_SET);
     if (std::fread(found, 1, kHeaderBytes, file_) != kHeaderBytes) return false;
-    const std::vector<unsigned char> own = HeaderBytes(0);
+    const std::array<unsigned char, kHeaderBytes> own = HeaderBytes(0);
     // The two size fields (bytes 4 to 7 and 40 to 43) may differ.
     for (std::uint32_t i = 0; i < kHeaderBytes; ++i) {
       if ((i >= 4 && i < 8) || i >= 40) continue;
@@ -128,13 +129,17 @@ class SinkFile {
     return true;
   }
 
-  static std::vector<unsigned char> HeaderBytes(std::uint64_t samples) {
+  // The 44-byte header of a 16-bit mono PCM file, field by field into a buffer of its fixed size.
+  static std::array<unsigned char, kHeaderBytes> HeaderBytes(std::uint64_t samples) {
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples * 2);
-    std::vector<unsigned char> bytes;
-    auto text = [&](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    std::array<unsigned char, kHeaderBytes> bytes{};
+    std::size_t at = 0;
+    auto text = [&](const char (&four)[5]) {
+      for (int i = 0; i < 4; ++i) bytes[at++] = static_cast<unsigned char>(four[i]);
+    };
     auto u16 = [&](std::uint32_t value) {
-      bytes.push_back(static_cast<unsigned char>(value));
-      bytes.push_back(static_cast<unsigned char>(value >> 8));
+      bytes[at++] = static_cast<unsigned char>(value);
+      bytes[at++] = static_cast<unsigned char>(value >> 8);
     };
     auto u32 = [&](std::uint32_t value) {
       u16(value & 0xFFFF);
@@ -157,7 +162,7 @@ class SinkFile {
   }
 
   void WriteHeader(std::uint64_t samples) {
-    const std::vector<unsigned char> bytes = HeaderBytes(samples);
+    const std::array<unsigned char, kHeaderBytes> bytes = HeaderBytes(samples);
     std::fseek(file_, 0, SEEK_SET);
     std::fwrite(bytes.data(), 1, bytes.size(), file_);
     std::fflush(file_);

@@ -81,8 +81,10 @@ void NearbySearchJob::Start(const DestinationRecord* destination, MapDataServer*
   }
   name_.clear();
   if (destination->poiSearchType == DestinationRecord::kSearchPlace && *destination->GetName() != 0) {
+    // The record's name fills at most the buffer less its terminator, which stays 0.
     char upper[DestinationRecord::kTextSize] = {};
-    std::strncpy(upper, destination->GetName(), sizeof upper - 1);
+    const char* name = destination->GetName();
+    std::memcpy(upper, name, strnlen(name, sizeof upper - 1));
     UpperCaseExpandSharpS(upper, sizeof upper);
     name_ = upper;
     if (nameTable_.empty()) {
