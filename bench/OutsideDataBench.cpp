@@ -10,6 +10,15 @@
 //   PoiCategory     one search category naming every type, read and collected as a search does
 //   PoiCategoryOfCodes  the same with a code for each type (the search merges their ranges)
 //   RegistryText    registry text with one value line per value
+//   RegistryTextInPieces  the same handed out in the odd pieces of a pipe or a socket (the counter
+//                   "imported" is 1 when the last value arrived)
+//   XmlOneHash, TourPlanOneHash, TrafficMessageOneHash  the attribute shapes above with names of
+//                   one text hash (blocks of "ac" and "bB")
+//   EventTypesOneBucket, PoiTypesOneBucket  ids chosen for one bucket of the growing id tables
+//   PoiTypesMultiplesOf42043  type ids for one bucket of a prime table of 42043 buckets
+//   PoiCategoryReversedRange  PoiCategoryOfCodes with one range whose codes are the wrong way round
+//   OnlineReplyInflating  an online traffic reply of parts that each inflate to 8 MB of messages;
+//                   the size is that of the compressed parts, read as the source reads them
 //   SettingsFile    the settings file read at a start (SettingsStore), one value line per value
 //   SettingsExport  the same settings written back as the settings file
 #include <benchmark/benchmark.h>
@@ -21,17 +30,22 @@
 #include <vector>
 
 #include "app/XmlParserAdapter.h"
+#include "app/ZlibDecompressAdapter.h"
 #include "destination/tourplan/TourPlanModel.h"
 #include "foundation/RegistryTextFile.h"
 #include "foundation/SettingsStore.h"
 #include "foundation/XmlReader.h"
 #include "foundation/tests/support/ScriptedReader.h"
+#include "fuzz/PiecewiseReader.h"
+#include "platform/Registry.h"
 #include "mapview/IconRegistryImpl.h"
 #include "mapview/PoiCategoryTree.h"
 #include "mapview/PoiLayerManager.h"
 #include "mapview/TtiLayerManager.h"
 #include "platform/TestDeviceRoot.h"
 #include "traffic/online/MemoryCharSource.h"
+#include "traffic/online/ReplyPart.h"
+#include "traffic/online/TtiHttpReply.h"
 #include "traffic/tmc/MessageXmlHandler.h"
 #include "traffic/tmc/TmcMessageRecord.h"
 #include "traffic/tmc/TmcRecordSink.h"
@@ -59,9 +73,40 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(256 << 10)->Arg(1 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond)->Iterations(1);
 }
 
+// Distinct attribute names.
+std::string CountedName(int i) { return "a" + std::to_string(i); }
+
+// Distinct names of 17 blocks "ac" or "bB": the text hash h * 33 + c gives "ac" and "bB" the same
+// value, so it gives all of them one.
+std::string OneHashName(int i) {
+  std::string name;
+  for (int b = 0; b < 17; ++b) name += (i >> b & 1) != 0 ? "bB" : "ac";
+  return name;
+}
+
 // A start tag that opens with head and closes with tail, distinct attribute names between.
-std::string AttributeTag(std::size_t size, const std::string& head = "<e", const std::string& tail = "/>") {
-  return Fill(size, head, tail, [](int i) { return " a" + std::to_string(i) + "=\"1\""; });
+std::string AttributeTag(std::size_t size, const std::string& head = "<e", const std::string& tail = "/>",
+                         std::string (*name)(int) = CountedName) {
+  return Fill(size, head, tail, [name](int i) { return " " + name(i) + "=\"1\""; });
+}
+
+// Count ids (decimal, 10 digits) that put as many of them in one bucket of a growing map of the
+// given first bucket count as 31-bit ids allow (bucket: (id >> 4) mod count), once the map has its
+// last size: first the others, distinct, then those (the table grows no more while they come).
+std::vector<std::string> OneBucketIds(std::size_t count, std::uint32_t buckets) {
+  while (count > 2u * buckets) buckets = buckets * 4 + 1;
+  std::vector<std::string> shared;
+  const std::uint64_t multiples = (std::uint64_t{1} << 27) / buckets;
+  for (std::uint64_t k = 0; k < multiples && shared.size() < count; ++k) {
+    for (std::uint64_t low = 0; low < 16 && shared.size() < count; ++low) {
+      shared.push_back(std::to_string((k * buckets << 4) | low));
+    }
+  }
+  std::vector<std::string> ids;
+  for (std::uint64_t k = 0; ids.size() + shared.size() < count; ++k) ids.push_back(std::to_string((k * 7 + 1) << 4 | 1));
+  ids.insert(ids.end(), shared.begin(), shared.end());
+  for (std::string& id : ids) id.insert(0, 10 - id.size(), '0');
+  return ids;
 }
 
 void BM_XmlAttributes(benchmark::State& state) {
@@ -77,9 +122,22 @@ void BM_XmlAttributes(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlAttributes)->Apply(Sizes);
 
-void BM_TourPlanAttributes(benchmark::State& state) {
+void BM_XmlOneHash(benchmark::State& state) {
+  const std::string text = AttributeTag(static_cast<std::size_t>(state.range(0)), "<e", "/>", OneHashName);
+  for (auto _ : state) {
+    ScriptedReader input(text);
+    Silent handler;
+    XmlReader reader;
+    reader.SetContentHandler(&handler);
+    benchmark::DoNotOptimize(reader.Parse(&input));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_XmlOneHash)->Apply(Sizes);
+
+void TourPlan(benchmark::State& state, std::string (*name)(int)) {
   const std::string text = AttributeTag(static_cast<std::size_t>(state.range(0)),
-                                        "<TourPlanModel><Mode value=\"2\"", "/></TourPlanModel>");
+                                        "<TourPlanModel><Mode value=\"2\"", "/></TourPlanModel>", name);
   for (auto _ : state) {
     ScriptedReader input(text);
     TourPlanModel model;
@@ -87,7 +145,10 @@ void BM_TourPlanAttributes(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
 }
+void BM_TourPlanAttributes(benchmark::State& state) { TourPlan(state, CountedName); }
 BENCHMARK(BM_TourPlanAttributes)->Apply(Sizes);
+void BM_TourPlanOneHash(benchmark::State& state) { TourPlan(state, OneHashName); }
+BENCHMARK(BM_TourPlanOneHash)->Apply(Sizes);
 
 class RecordList : public TmcRecordSink {
  public:
@@ -95,12 +156,12 @@ class RecordList : public TmcRecordSink {
   std::vector<std::unique_ptr<TmcMessageRecord>> records;
 };
 
-void BM_TrafficMessageAttributes(benchmark::State& state) {
+void TrafficMessage(benchmark::State& state, std::string (*name)(int)) {
   const std::string text = AttributeTag(
       static_cast<std::size_t>(state.range(0)),
       "<tmc ts=\"20240501_100000\"><mb c=\"1\" t=\"3\"><md mId=\"1\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" "
       "le=\"2\" ld=\"1\" loc=\"1001\"",
-      "><evd i=\"0\" ec=\"101\"/></md></mb></tmc>");
+      "><evd i=\"0\" ec=\"101\"/></md></mb></tmc>", name);
   for (auto _ : state) {
     XmlParserAdapter parser;
     RecordList sink;
@@ -111,7 +172,73 @@ void BM_TrafficMessageAttributes(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
 }
+void BM_TrafficMessageAttributes(benchmark::State& state) { TrafficMessage(state, CountedName); }
 BENCHMARK(BM_TrafficMessageAttributes)->Apply(Sizes);
+void BM_TrafficMessageOneHash(benchmark::State& state) { TrafficMessage(state, OneHashName); }
+BENCHMARK(BM_TrafficMessageOneHash)->Apply(Sizes);
+
+// Counts the records and lets them go.
+class CountingSink : public TmcRecordSink {
+ public:
+  void AddRecord(std::unique_ptr<TmcMessageRecord>) override { ++count; }
+  std::size_t count = 0;
+};
+
+void BM_OnlineReplyInflating(benchmark::State& state) {
+  // One part: 8 MB of messages, deflated (some 28 KB); as many such parts as the size holds, at
+  // most the 64 a reply may list.
+  const std::string messages =
+      Fill(TtiHttpReply::kMaxUncompressedBytes - 256, "<tmc ts=\"20240501_100000\"><mb c=\"1\" t=\"3\">", "</mb></tmc>",
+           [](int) {
+             return "<md mId=\"1\" v=\"1\" ltc=\"13\" ltn=\"1\" ltv=\"A\" le=\"2\" ld=\"1\" loc=\"1001\"><evd i=\"0\" "
+                    "ec=\"101\"/></md>";
+           });
+  ZlibDecompressAdapter zlib;
+  std::uint8_t* packed = nullptr;
+  std::uint32_t packedSize = 0;
+  if (zlib.Compress(packed, packedSize, reinterpret_cast<const std::uint8_t*>(messages.data()),
+                    static_cast<std::uint32_t>(messages.size())) != 0) {
+    state.SkipWithError("compress");
+    return;
+  }
+  const std::string part(reinterpret_cast<const char*>(packed), packedSize);
+  std::free(packed);
+  const std::size_t parts = std::min<std::size_t>(64, std::max<std::size_t>(1, static_cast<std::size_t>(state.range(0)) / part.size()));
+  std::string document = "<res r=\"150\"><d s=\"0\">";
+  for (std::size_t k = 0; k < parts; ++k) {
+    const std::size_t start = 1 + k * (part.size() + 1) + 1;
+    document += "<s i=\"" + std::to_string(k) + "\" s=\"" + std::to_string(start) + "\" e=\"" +
+                std::to_string(start + part.size() - 1) + "\" u=\"" + std::to_string(messages.size()) + "\" t=\"V\"/>";
+  }
+  document += "</d></res>";
+  for (auto _ : state) {
+    XmlParserAdapter parser;
+    CountingSink sink;
+    MessageXmlHandler handler(&sink, true);
+    TtiHttpReply reply;
+    {
+      MemoryCharSource source(document.data(), static_cast<std::uint32_t>(document.size()));
+      TtiResponseParser replyParser(&reply, &handler);
+      if (parser.Parse(&source, &replyParser, &replyParser)) reply.valid = 0;
+    }
+    // What the source reads of the parts: nothing of a reply beyond the limit.
+    if (reply.valid == 0 || !TtiHttpReply::PartsWithinLimit(reply.partList.get())) continue;
+    for (int id = 0; id < reply.partList->GetSize(); ++id) {
+      ReplyPartData data;
+      std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[part.size()]);
+      std::memcpy(bytes.get(), part.data(), part.size());
+      data.SetData(std::move(bytes), static_cast<std::int32_t>(part.size()));
+      data.uncompressedSize = (*reply.partList)[id].uncompressedSize;
+      if (!data.Decompress(&zlib)) break;
+      MemoryCharSource source(reinterpret_cast<const char*>(data.GetData()), static_cast<std::uint32_t>(data.length));
+      parser.Parse(&source, &handler, &handler);
+    }
+    state.counters["records"] = static_cast<double>(sink.count);
+  }
+  state.counters["parts"] = static_cast<double>(parts);
+  state.SetBytesProcessed(static_cast<std::int64_t>(parts * part.size()));
+}
+BENCHMARK(BM_OnlineReplyInflating)->Apply(Sizes);
 
 void BM_EventTypes(benchmark::State& state) {
   const std::string text =
@@ -126,6 +253,29 @@ void BM_EventTypes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_EventTypes)->Apply(Sizes);
+
+// Ids of 10 digits, as many as the size holds, for one bucket of a growing map of first buckets.
+template <class Item>
+std::string OneBucketFile(std::size_t size, const std::string& head, const std::string& tail, std::uint32_t buckets,
+                          Item item) {
+  const std::size_t count = (size - std::min(size, head.size() + tail.size())) / item("0000000000").size();
+  const std::vector<std::string> ids = OneBucketIds(count, buckets);
+  return Fill(size, head, tail, [&](int i) { return item(ids[static_cast<std::size_t>(i) % ids.size()]); });
+}
+
+void BM_EventTypesOneBucket(benchmark::State& state) {
+  const std::string text =
+      OneBucketFile(static_cast<std::size_t>(state.range(0)), "<ttievents version=\"1\">", "</ttievents>", 17,
+                    [](const std::string& id) { return "<ttievent id=\"" + id + "\"><priority>3</priority></ttievent>"; });
+  for (auto _ : state) {
+    IconRegistryImpl registry;
+    TtiLayerManager manager(&registry, nullptr);
+    ScriptedReader input(text);
+    benchmark::DoNotOptimize(manager.Parse(&input));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_EventTypesOneBucket)->Apply(Sizes);
 
 void ParsePoi(benchmark::State& state, const std::string& text, bool collect) {
   for (auto _ : state) {
@@ -151,6 +301,23 @@ void BM_PoiTypes(benchmark::State& state) {
 }
 BENCHMARK(BM_PoiTypes)->Apply(Sizes);
 
+void BM_PoiTypesOneBucket(benchmark::State& state) {
+  ParsePoi(state,
+           OneBucketFile(static_cast<std::size_t>(state.range(0)), "<poicategories version=\"1\"><types>",
+                         "</types></poicategories>", 17,
+                         [](const std::string& id) { return "<type id=\"" + id + "\"><priority>3</priority></type>"; }),
+           false);
+}
+BENCHMARK(BM_PoiTypesOneBucket)->Apply(Sizes);
+
+void BM_PoiTypesMultiplesOf42043(benchmark::State& state) {
+  ParsePoi(state,
+           Fill(static_cast<std::size_t>(state.range(0)), "<poicategories version=\"1\"><types>", "</types></poicategories>",
+                [](int i) { return "<type id=\"" + std::to_string(42043 * (i + 1)) + "\"><priority>3</priority></type>"; }),
+           false);
+}
+BENCHMARK(BM_PoiTypesMultiplesOf42043)->Apply(Sizes);
+
 void BM_PoiCodes(benchmark::State& state) {
   ParsePoi(state,
            Fill(static_cast<std::size_t>(state.range(0)), "<poicategories version=\"1\"><types><type id=\"1\">",
@@ -171,17 +338,27 @@ void BM_PoiCategory(benchmark::State& state) {
 }
 BENCHMARK(BM_PoiCategory)->Apply(Sizes);
 
-void BM_PoiCategoryOfCodes(benchmark::State& state) {
+// firstType: a type of id -1 that the category names first (none when empty).
+void PoiCategoryOfCodes(benchmark::State& state, const std::string& firstType) {
   // As PoiCategory, each type with a code of its own: the search merges all their ranges.
   const std::size_t half = static_cast<std::size_t>(state.range(0)) / 2;
-  std::string types = Fill(half, "<poicategories version=\"1\"><types>", "</types>", [](int i) {
+  std::string types = Fill(half, "<poicategories version=\"1\"><types>" + firstType, "</types>", [](int i) {
     return "<type id=\"" + std::to_string(i) + "\"><code agent=\"ZAM\">" + std::to_string(2 * i) + "</code></type>";
   });
-  std::string search = Fill(half, "<search type=\"name\"><category id=\"1\">", "</category></search></poicategories>",
+  std::string search = Fill(half,
+                            "<search type=\"name\"><category id=\"1\">" +
+                                std::string(firstType.empty() ? "" : "<type id=\"-1\"/>"),
+                            "</category></search></poicategories>",
                             [](int i) { return "<type id=\"" + std::to_string(i) + "\"/>"; });
   ParsePoi(state, types + search, true);
 }
+
+void BM_PoiCategoryOfCodes(benchmark::State& state) { PoiCategoryOfCodes(state, ""); }
 BENCHMARK(BM_PoiCategoryOfCodes)->Apply(Sizes);
+void BM_PoiCategoryReversedRange(benchmark::State& state) {
+  PoiCategoryOfCodes(state, "<type id=\"-1\"><codes agent=\"PSF\" begin=\"5\" end=\"1\"/></type>");
+}
+BENCHMARK(BM_PoiCategoryReversedRange)->Apply(Sizes);
 
 // UTF-16 little-endian with a byte-order mark, as the registry text files are written.
 std::string Utf16(const std::string& text) {
@@ -214,6 +391,34 @@ void BM_RegistryText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_RegistryText)->Apply(Sizes);
+
+void BM_RegistryTextInPieces(benchmark::State& state) {
+  const std::string bytes = ValueLines(static_cast<std::size_t>(state.range(0)), "Software\\KORVEX\\Bench");
+  // The name of the last value line, as the ASCII of its UTF-16.
+  std::u16string last;
+  for (std::size_t at = bytes.rfind(std::string("\"\0V", 3)) + 2; at + 1 < bytes.size() && bytes[at] != '"'; at += 2) {
+    last.push_back(static_cast<char16_t>(bytes[at]));
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto root = std::make_unique<ce::TestDeviceRoot>();
+    state.ResumeTiming();
+    ScriptedReader input = PiecewiseReader(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    ImportRegistryText(input);
+    state.PauseTiming();
+    ce::HKEY key = nullptr;
+    bool imported = false;
+    if (ce::RegOpenKeyEx(ce::HKEY_CURRENT_USER, u"Software\\KORVEX\\Bench", 0, ce::KEY_ALL_ACCESS, &key) == ce::ERROR_SUCCESS) {
+      imported = ce::RegQueryValueEx(key, last.c_str(), nullptr, nullptr, nullptr, nullptr) == ce::ERROR_SUCCESS;
+      ce::RegCloseKey(key);
+    }
+    state.counters["imported"] = imported ? 1 : 0;
+    root.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes.size()));
+}
+BENCHMARK(BM_RegistryTextInPieces)->Apply(Sizes);
 
 // A device root whose settings folder holds a settings file of the given size.
 std::unique_ptr<ce::TestDeviceRoot> SettingsRoot(std::size_t size) {

@@ -9,10 +9,19 @@
 //   (unless KeepTableWhenEmpty asked to keep the bucket table and the nodes for the next keys).
 // - Iteration goes through the buckets in index order and each chain from its head, so the most
 //   recently inserted key of a bucket comes first.
+// - A growing map whose keys pile up in one chain (outside data can choose keys of one hash: the
+//   text hash is easily solved, and integer keys need only be multiples of the bucket count)
+//   also files its keys in an ordered index from then on, and looks them up there. The buckets
+//   and the walk order stay exactly those above: the index decides no order anyone sees.
 #pragma once
 
+#include <bit>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <new>
 
 #include "foundation/BlockChain.h"
@@ -25,6 +34,7 @@ inline const MapPosition kMapStart = reinterpret_cast<MapPosition>(~std::uintptr
 struct IntKeyTraits {
   static std::uint32_t Hash(std::int32_t key) { return static_cast<std::uint32_t>(key) >> 4; }
   static bool Equal(std::int32_t a, std::int32_t b) { return a == b; }
+  static bool Less(std::int32_t a, std::int32_t b) { return a < b; }
 };
 
 struct PtrKeyTraits {
@@ -32,6 +42,7 @@ struct PtrKeyTraits {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(key) >> 4);
   }
   static bool Equal(const void* a, const void* b) { return a == b; }
+  static bool Less(const void* a, const void* b) { return std::less<const void*>()(a, b); }
 };
 
 struct TextKeyTraits {
@@ -47,6 +58,17 @@ struct TextKeyTraits {
     if (a == nullptr || b == nullptr) return a == b;
     return std::strcmp(a, b) == 0;
   }
+  static bool Less(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == nullptr && b != nullptr;
+    return std::strcmp(a, b) < 0;
+  }
+};
+
+// 64-bit keys (pairs of codes), hashed by folding their halves.
+struct WideKeyTraits {
+  static std::uint32_t Hash(std::uint64_t key) { return static_cast<std::uint32_t>(key ^ (key >> 32)); }
+  static bool Equal(std::uint64_t a, std::uint64_t b) { return a == b; }
+  static bool Less(std::uint64_t a, std::uint64_t b) { return a < b; }
 };
 
 template <typename Key, typename Value, typename Traits>
@@ -56,11 +78,16 @@ class HashMap : public ContainerBase {
   // A growing map grows when its keys outnumber this many times its buckets.
   static constexpr int kGrowthLoad = 2;
 
+  // A chain this long in a growing map starts its ordered index (keys of one chain that a good
+  // spread would give: the 16 integer keys that share a hash, and a few more).
+  static constexpr int kLongChain = 32;
+
   struct Assoc {
     Assoc* next;
     std::uint32_t bucket;
     Key key;
     Value value;
+    Assoc* prev;  // the node before in the chain, null at its head
   };
 
   explicit HashMap(std::uintptr_t context = 0, int blockSize = 10)
@@ -74,27 +101,26 @@ class HashMap : public ContainerBase {
   // The value slot of key; a missing key is inserted with a zero value.
   Value& operator[](Key key) {
     std::uint32_t bucket = 0;
-    if (Assoc* found = GetAssocAt(key, &bucket)) return found->value;
+    int walked = 0;
+    if (Assoc* found = Find(key, &bucket, &walked)) return found->value;
     if (table_ == nullptr) InitHashTable(bucketCount_, true);
     Assoc* node = NewAssoc();
     node->bucket = bucket;
     node->key = key;
-    node->next = table_[bucket];
-    table_[bucket] = node;
+    Link(table_, node);
+    if constexpr (kIndexed) {
+      if (index_ != nullptr) {
+        index_->emplace(key, node);
+      } else if (grow_ && walked >= kLongChain) {
+        BuildIndex();
+      }
+    }
     if (grow_ && count_ > kGrowthLoad * static_cast<std::int64_t>(bucketCount_)) Rehash(bucketCount_ * 4 + 1);
     return node->value;
   }
 
   // The node of key, or null; bucket (when given) receives the key's bucket index either way.
-  Assoc* GetAssocAt(Key key, std::uint32_t* bucket) const {
-    const std::uint32_t index = Traits::Hash(key) % bucketCount_;
-    if (bucket != nullptr) *bucket = index;
-    if (table_ == nullptr) return nullptr;
-    for (Assoc* node = table_[index]; node != nullptr; node = node->next) {
-      if (Traits::Equal(node->key, key)) return node;
-    }
-    return nullptr;
-  }
+  Assoc* GetAssocAt(Key key, std::uint32_t* bucket) const { return Find(key, bucket, nullptr); }
 
   bool Lookup(Key key, Value& value) const {
     const Assoc* node = GetAssocAt(key, nullptr);
@@ -106,16 +132,14 @@ class HashMap : public ContainerBase {
   // true when the key was present and is now removed.
   bool RemoveKey(Key key) {
     if (table_ == nullptr) return false;
-    const std::uint32_t index = Traits::Hash(key) % bucketCount_;
-    for (Assoc** link = &table_[index]; *link != nullptr; link = &(*link)->next) {
-      Assoc* node = *link;
-      if (Traits::Equal(node->key, key)) {
-        *link = node->next;
-        FreeAssoc(node);
-        return true;
-      }
+    Assoc* node = Find(key, nullptr, nullptr);
+    if (node == nullptr) return false;
+    if constexpr (kIndexed) {
+      if (index_ != nullptr) index_->erase(key);
     }
-    return false;
+    Unlink(node);
+    FreeAssoc(node);
+    return true;
   }
 
   // Takes a node from the free list (a new block of nodes when it is empty, handed out in block
@@ -133,6 +157,7 @@ class HashMap : public ContainerBase {
     Assoc* node = freeList_;
     freeList_ = node->next;
     node->next = nullptr;
+    node->prev = nullptr;
     node->key = Key{};
     node->value = Value{};
     ++count_;
@@ -150,6 +175,7 @@ class HashMap : public ContainerBase {
     blocks_ = nullptr;
     iterationNext_ = nullptr;
     bucketCount_ = firstBucketCount_;
+    if constexpr (kIndexed) index_.reset();
   }
 
   // Frees the bucket table, allocates count zeroed buckets when asked and keeps count as the bucket
@@ -175,6 +201,25 @@ class HashMap : public ContainerBase {
   void KeepTableWhenEmpty(bool keep) { keepTable_ = keep; }
 
   int GetCount() const { return count_; }
+  // Whether the look-ups go through the ordered index (see the top of this file).
+  bool IsIndexed() const {
+    if constexpr (kIndexed) return index_ != nullptr;
+    return false;
+  }
+  // The most keys one look-up compares at worst: the depth of the index, or the longest chain.
+  int GetWorstLookup() const {
+    return IsIndexed() ? 2 * static_cast<int>(std::bit_width(static_cast<unsigned>(count_))) : GetLongestChain();
+  }
+  // The longest chain of the buckets: what a look-up walks at worst without the index.
+  int GetLongestChain() const {
+    int longest = 0;
+    for (std::uint32_t b = 0; table_ != nullptr && b < bucketCount_; ++b) {
+      int length = 0;
+      for (const Assoc* node = table_[b]; node != nullptr; node = node->next) ++length;
+      if (length > longest) longest = length;
+    }
+    return longest;
+  }
   bool IsEmpty() const { return count_ == 0; }
   std::uint32_t GetHashTableSize() const { return bucketCount_; }
   bool HasTable() const { return table_ != nullptr; }
@@ -210,6 +255,62 @@ class HashMap : public ContainerBase {
   }
 
  private:
+  // Traits that order their keys allow the index.
+  static constexpr bool kIndexed = requires(Key a, Key b) {
+    { Traits::Less(a, b) } -> std::convertible_to<bool>;
+  };
+  struct IndexLess {
+    bool operator()(Key a, Key b) const { return Traits::Less(a, b); }
+  };
+  using Index = std::map<Key, Assoc*, IndexLess>;
+
+  // The node of key (through the index when there is one); bucket receives the key's bucket and
+  // walked the number of nodes compared in the chain.
+  Assoc* Find(Key key, std::uint32_t* bucket, int* walked) const {
+    const std::uint32_t index = Traits::Hash(key) % bucketCount_;
+    if (bucket != nullptr) *bucket = index;
+    if (table_ == nullptr) return nullptr;
+    if constexpr (kIndexed) {
+      if (index_ != nullptr) {
+        const auto found = index_->find(key);
+        return found != index_->end() ? found->second : nullptr;
+      }
+    }
+    int steps = 0;
+    for (Assoc* node = table_[index]; node != nullptr; node = node->next) {
+      ++steps;
+      if (Traits::Equal(node->key, key)) return node;
+    }
+    if (walked != nullptr) *walked = steps;
+    return nullptr;
+  }
+
+  // Puts the node at the head of its bucket in table.
+  static void Link(Assoc** table, Assoc* node) {
+    node->prev = nullptr;
+    node->next = table[node->bucket];
+    if (node->next != nullptr) node->next->prev = node;
+    table[node->bucket] = node;
+  }
+
+  void Unlink(Assoc* node) {
+    if (node->prev != nullptr) {
+      node->prev->next = node->next;
+    } else {
+      table_[node->bucket] = node->next;
+    }
+    if (node->next != nullptr) node->next->prev = node->prev;
+  }
+
+  void BuildIndex() {
+    if constexpr (kIndexed) {
+      index_ = std::make_unique<Index>();
+      for (std::uint32_t b = 0; b < bucketCount_; ++b) {
+        for (Assoc* node = table_[b]; node != nullptr; node = node->next) index_->emplace(node->key, node);
+      }
+    }
+  }
+
   void FreeAssoc(Assoc* node) {
     if (iterationNext_ == node) iterationNext_ = After(node);
     node->next = freeList_;
@@ -225,8 +326,7 @@ class HashMap : public ContainerBase {
       for (Assoc* node = table_[b]; node != nullptr;) {
         Assoc* next = node->next;
         node->bucket = Traits::Hash(node->key) % count;
-        node->next = table[node->bucket];
-        table[node->bucket] = node;
+        Link(table, node);
         node = next;
       }
     }
@@ -261,6 +361,7 @@ class HashMap : public ContainerBase {
   int blockSize_;
   bool keepTable_ = false;
   const Assoc* iterationNext_ = nullptr;
+  std::unique_ptr<Index> index_;
 };
 
 using IntMap = HashMap<std::int32_t, std::int32_t, IntKeyTraits>;

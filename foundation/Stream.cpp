@@ -11,6 +11,16 @@ int StreamReadLine(StreamReader& reader, char16_t* buffer, std::uint32_t capacit
     unsigned char bytes[2];
     std::uint32_t got = 0;
     result = reader.Read(bytes, 2, got);
+    // A pipe, a socket or a serial line may hand out a character's first byte alone: its second
+    // byte is read before the character counts, so that no byte is lost and the next read stays
+    // in step.
+    if (result == kStreamOk && got == 1) {
+      std::uint32_t second = 0;
+      const int more = reader.Read(bytes + 1, 1, second);
+      got += second;
+      // Nothing more at the end of the input: the lone byte ends the line, as a short read does.
+      if (more != kStreamEnd) result = more;
+    }
     if (result != kStreamOk || got < 2) break;
     char16_t c = static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
     buffer[count++] = c;

@@ -61,7 +61,7 @@ int FuzzOnlineTrafficReply(const std::uint8_t* data, std::size_t size) {
     TtiResponseParser handler(&reply, &messages);
     if (parser.Parse(&source, &handler, &handler)) reply.valid = 0;
   }
-  if (reply.valid == 0 || reply.partList == nullptr) return 0;
+  if (reply.valid == 0 || reply.partList == nullptr || !TtiHttpReply::PartsWithinLimit(reply.partList.get())) return 0;
   // Each part as the source reads it: positions count from 1 in the binary data, the byte before
   // a part is its index.
   for (int id = 0; id < reply.partList->GetSize(); ++id) {

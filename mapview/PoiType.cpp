@@ -8,12 +8,21 @@ void PoiType::GetLabelOffsets(int& left, int& top, int& right, int& bottom) cons
   bottom = textRect_.bottom;
 }
 
+PoiType::PoiType() {
+  heldCodes_.GrowWithContents(true);
+  heldRanges_.GrowWithContents(true);
+}
+
 void PoiType::AddCode(const PoiKey& key) {
-  if (heldCodes_.insert(key.code).second) codes_.push_back(key);
+  bool& held = heldCodes_[static_cast<std::int32_t>(key.code)];
+  if (!held) codes_.push_back(key);
+  held = true;
 }
 
 void PoiType::AddRange(const PoiTypeRange& range) {
-  if (heldRanges_.insert(CodePair(range)).second) ranges_.Add(range);
+  bool& held = heldRanges_[CodePair(range)];
+  if (!held) ranges_.Add(range);
+  held = true;
 }
 
 void PoiType::Assign(std::optional<std::string>& field, const char* text) {

@@ -3,14 +3,15 @@
 // to it, singly and as ranges.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/PoiTypeCatalog.h"
 #include "foundation/Colour.h"
+#include "foundation/HashMap.h"
 #include "mapview/PoiKey.h"
 
 class PoiType : public PoiTypeInfo {
@@ -22,6 +23,8 @@ class PoiType : public PoiTypeInfo {
     std::int32_t right = -1;
     std::int32_t bottom = -1;
   };
+
+  PoiType();
 
   const char* GetName() const override { return name_ ? name_->c_str() : nullptr; }
   std::uint8_t GetPriority() const override { return priority_; }
@@ -58,6 +61,8 @@ class PoiType : public PoiTypeInfo {
   static std::uint64_t CodePair(const PoiTypeRange& range) {
     return (std::uint64_t{range.UpperCode()} << 32) | range.LowerCode();
   }
+  // The most keys that one look-up of a code or a range compares, whatever codes the file chose.
+  int GetWorstLookup() const { return std::max(heldCodes_.GetWorstLookup(), heldRanges_.GetWorstLookup()); }
 
  private:
   static void Assign(std::optional<std::string>& field, const char* text);
@@ -72,9 +77,10 @@ class PoiType : public PoiTypeInfo {
   std::optional<std::int32_t> id_;
   PoiTypeRangeList ranges_;
   // The codes and the ranges' code pairs held, so that a type with many of them is read in
-  // linear time (codes_ and ranges_ keep the file's order).
-  std::unordered_set<std::uint32_t> heldCodes_;
-  std::unordered_set<std::uint64_t> heldRanges_;
+  // linear time (codes_ and ranges_ keep the file's order); growing maps, so that codes a file
+  // chose for one bucket are still found in a few steps.
+  HashMap<std::int32_t, bool, IntKeyTraits> heldCodes_;
+  HashMap<std::uint64_t, bool, WideKeyTraits> heldRanges_;
   TextRect textRect_;
   Colour textColour_;
   std::int8_t drawFlag_ = 1;

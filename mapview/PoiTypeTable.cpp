@@ -1,9 +1,13 @@
 #include "mapview/PoiTypeTable.h"
 
+#include <algorithm>
+
 PoiTypeTable::PoiTypeTable() {
   codes_.InitHashTable(kCodeBuckets, false);
   // A type may name any number of codes.
   codes_.GrowWithContents(true);
+  byId_.GrowWithContents(true);
+  heldRanges_.GrowWithContents(true);
 }
 
 const PoiType* PoiTypeTable::FindByCode(std::uint32_t key, std::uint32_t) {
@@ -24,8 +28,8 @@ const PoiType* PoiTypeTable::GetTypeAt(std::int32_t index) {
 
 const PoiType* PoiTypeTable::FindById(std::int32_t id) {
   LockGuard hold(&lock_);
-  const auto found = byId_.find(id);
-  return found != byId_.end() ? found->second : nullptr;
+  const PoiType* type = nullptr;
+  return byId_.Lookup(id, type) ? type : nullptr;
 }
 
 bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
@@ -34,9 +38,11 @@ bool PoiTypeTable::AddType(std::unique_ptr<PoiType> type) {
   if (type->GetId() && FindById(*type->GetId()) != nullptr) return false;
   const PoiType* added = type.get();
   types_.push_back(std::move(type));
-  if (added->GetId()) byId_.emplace(*added->GetId(), added);
+  if (added->GetId()) byId_[*added->GetId()] = added;
   for (const PoiTypeRange& range : added->GetRanges().Ranges()) {
-    if (heldRanges_.insert(PoiType::CodePair(range)).second) ranges_.push_back(RangeEntry{range, added});
+    bool& held = heldRanges_[PoiType::CodePair(range)];
+    if (!held) ranges_.push_back(RangeEntry{range, added});
+    held = true;
   }
   for (const PoiKey& key : added->GetCodes()) codes_[static_cast<std::int32_t>(key.code)] = added;
   return true;
@@ -47,6 +53,10 @@ void PoiTypeTable::Clear() {
   types_.clear();
   codes_.RemoveAll();
   ranges_.clear();
-  byId_.clear();
-  heldRanges_.clear();
+  byId_.RemoveAll();
+  heldRanges_.RemoveAll();
+}
+
+int PoiTypeTable::GetWorstLookup() const {
+  return std::max({byId_.GetWorstLookup(), codes_.GetWorstLookup(), heldRanges_.GetWorstLookup()});
 }

@@ -7,8 +7,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/PoiTypeCatalog.h"
@@ -40,6 +38,9 @@ class PoiTypeTable : public PoiTypeCatalog {
   bool AddType(std::unique_ptr<PoiType> type);
   // Deletes every type; what the table gave out before is no longer valid.
   void Clear();
+  // The most keys that one look-up of an id, a single code or a range's codes compares, whatever
+  // ids and codes the file chose (without the lock, as GetCount).
+  int GetWorstLookup() const;
 
  private:
   struct RangeEntry {
@@ -53,7 +54,8 @@ class PoiTypeTable : public PoiTypeCatalog {
   CodeMap codes_;
   std::vector<RangeEntry> ranges_;
   // Beside the lists, so that a file of many types is read in linear time: the type of each id
-  // and the code pairs of ranges_.
-  std::unordered_map<std::int32_t, const PoiType*> byId_;
-  std::unordered_set<std::uint64_t> heldRanges_;
+  // and the code pairs of ranges_. Growing maps, so that ids and codes a file chose for one
+  // bucket are still found in a few steps.
+  HashMap<std::int32_t, const PoiType*, IntKeyTraits> byId_;
+  HashMap<std::uint64_t, bool, WideKeyTraits> heldRanges_;
 };

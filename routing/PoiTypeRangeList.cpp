@@ -9,31 +9,42 @@ bool PoiTypeRange::Touches(const PoiTypeRange& other) const {
 
 namespace {
 
-// Every range holds its codes in order (lower <= upper) and carries no extra word.
+// No range carries an extra word.
 bool PlainRanges(const std::vector<PoiTypeRange>& ranges) {
-  return std::all_of(ranges.begin(), ranges.end(), [](const PoiTypeRange& r) {
-    return r.lower == r.LowerCode() && r.upper == r.UpperCode() && r.LowerCode() <= r.UpperCode();
-  });
+  return std::all_of(ranges.begin(), ranges.end(),
+                     [](const PoiTypeRange& r) { return r.lower == r.LowerCode() && r.upper == r.UpperCode(); });
 }
 
 // For ranges that hold their codes in order, joining touching ones until none touch leaves one range
 // for each stretch of codes the ranges cover without a gap, whichever pairs are joined first; each
 // stays where the first of its ranges stood. A sweep in the order of the lower codes finds the
 // stretches in n log n steps (the pairwise scan takes the square of n).
+// A range whose codes are the wrong way round holds no code and joins nothing: it stays as it is,
+// in its place among the stretches. (Joined by the pairwise rule it would vanish into a stretch or
+// not depending on the order the stretch's pieces were joined in, and change no code either way;
+// one such range among many would cost the pairwise scan.)
 void MergeSorted(std::vector<PoiTypeRange>& ranges) {
-  std::vector<std::size_t> order(ranges.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::sort(order.begin(), order.end(), [&ranges](std::size_t a, std::size_t b) {
-    return ranges[a].lower != ranges[b].lower ? ranges[a].lower < ranges[b].lower : a < b;
-  });
+  std::vector<std::size_t> order;
+  order.reserve(ranges.size());
   struct Stretch {
     std::size_t first;
     PoiTypeRange range;
   };
   std::vector<Stretch> stretches;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (ranges[i].LowerCode() <= ranges[i].UpperCode()) {
+      order.push_back(i);
+    } else {
+      stretches.push_back(Stretch{i, ranges[i]});
+    }
+  }
+  std::sort(order.begin(), order.end(), [&ranges](std::size_t a, std::size_t b) {
+    return ranges[a].lower != ranges[b].lower ? ranges[a].lower < ranges[b].lower : a < b;
+  });
+  const std::size_t empty = stretches.size();
   for (const std::size_t i : order) {
     const PoiTypeRange& r = ranges[i];
-    if (!stretches.empty() && r.lower <= stretches.back().range.upper + 1) {
+    if (stretches.size() > empty && r.lower <= stretches.back().range.upper + 1) {
       Stretch& s = stretches.back();
       s.range.upper = std::max(s.range.upper, r.upper);
       s.first = std::min(s.first, i);

@@ -45,11 +45,11 @@ class PoiTypeRangeList {
   void Clear() { ranges_.clear(); }
   void Append(const PoiTypeRangeList& other) { ranges_.insert(ranges_.end(), other.ranges_.begin(), other.ranges_.end()); }
   // Joins touching ranges until none touch; a union takes the smaller lower and the larger upper
-  // bound, each whole, and stays at the lower of the two positions.
+  // bound, each whole, and stays at the lower of the two positions. A range whose codes are the
+  // wrong way round holds no code: it joins nothing and keeps its place among the others.
   void Merge();
-  // The same rule followed join by join (the square of the number of ranges in steps): what Merge
-  // does for ranges whose codes are the wrong way round or that carry extra words, and what it
-  // finds by a sweep for all others.
+  // The rule followed join by join (the square of the number of ranges in steps), for every range:
+  // what Merge does for ranges that carry extra words, and what it finds by a sweep for all others.
   void MergePairByPair();
   bool operator==(const PoiTypeRangeList&) const = default;
 

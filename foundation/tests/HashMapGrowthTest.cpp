@@ -20,6 +20,30 @@ struct CountingTextTraits {
 };
 using CountingMap = HashMap<const char*, void*, CountingTextTraits>;
 
+// The same with the order that lets a map index its keys, whose comparisons count as well.
+struct OrderedCountingTextTraits : CountingTextTraits {
+  static bool Less(const char* a, const char* b) {
+    ++comparisons;
+    return TextKeyTraits::Less(a, b);
+  }
+};
+using OrderedCountingMap = HashMap<const char*, void*, OrderedCountingTextTraits>;
+
+struct CountingIntTraits {
+  static inline std::int64_t comparisons = 0;
+  static std::uint32_t Hash(std::int32_t key) { return IntKeyTraits::Hash(key); }
+  static bool Equal(std::int32_t a, std::int32_t b) {
+    ++comparisons;
+    return a == b;
+  }
+};
+struct OrderedCountingIntTraits : CountingIntTraits {
+  static bool Less(std::int32_t a, std::int32_t b) {
+    ++comparisons;
+    return a < b;
+  }
+};
+
 std::vector<std::string> Names(int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) names.push_back("a" + std::to_string(i));
@@ -28,7 +52,8 @@ std::vector<std::string> Names(int count) {
 
 // The comparisons that inserting the names (each once, as a reader's table does: look-up, then
 // insertion) and looking each up again take.
-std::int64_t InsertionWork(CountingMap& map, const std::vector<std::string>& names) {
+template <class Map>
+std::int64_t InsertionWork(Map& map, const std::vector<std::string>& names) {
   CountingTextTraits::comparisons = 0;
   for (const std::string& name : names) {
     void* value = nullptr;
@@ -42,7 +67,8 @@ std::int64_t InsertionWork(CountingMap& map, const std::vector<std::string>& nam
   return CountingTextTraits::comparisons;
 }
 
-std::vector<std::string> WalkOrder(const CountingMap& map) {
+template <class Map>
+std::vector<std::string> WalkOrder(const Map& map) {
   std::vector<std::string> keys;
   MapPosition at = map.GetStartPosition();
   while (at != nullptr) {
@@ -99,6 +125,79 @@ TEST(HashMapGrowth, FewKeysKeepTheFixedTablesOrderAndAnEmptiedMapStartsAgain) {
   EXPECT_EQ(WalkOrder(growing), WalkOrder(fixed));
   growing.RemoveAll();
   EXPECT_EQ(growing.GetHashTableSize(), 17u);
+}
+
+// Names made of the blocks "ac" and "bB", which hash alike: every such name of one length has
+// the same hash, so growing the table never parts them.
+std::vector<std::string> OneHashNames(int blocks) {
+  std::vector<std::string> names;
+  for (int bits = 0; bits < (1 << blocks); ++bits) {
+    std::string name;
+    for (int b = 0; b < blocks; ++b) name += (bits >> b & 1) != 0 ? "bB" : "ac";
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST(HashMapGrowth, KeysOfOneHashAreFoundThroughTheIndexAndKeepTheWalk) {
+  // 4096 names of one hash: the chain makes insertion and look-up cost some 12 million
+  // comparisons; through the index a few dozen per name.
+  const std::vector<std::string> names = OneHashNames(12);
+  OrderedCountingMap indexed;
+  CountingMap chained;
+  indexed.GrowWithContents(true);
+  chained.GrowWithContents(true);
+  EXPECT_LT(InsertionWork(indexed, names), 64 * static_cast<std::int64_t>(names.size()));
+  EXPECT_GT(InsertionWork(chained, names), 1000 * static_cast<std::int64_t>(names.size()));
+  EXPECT_TRUE(indexed.IsIndexed());
+  EXPECT_EQ(indexed.GetLongestChain(), 4096);
+  // Buckets and walk are those of the map without index.
+  EXPECT_EQ(indexed.GetHashTableSize(), chained.GetHashTableSize());
+  EXPECT_EQ(WalkOrder(indexed), WalkOrder(chained));
+
+  // A name stored again (as a second attribute of a name replaces the first) is removed and
+  // inserted, in either map at the same place.
+  auto restore = [&names](auto& map) {
+    for (std::size_t i = 0; i < names.size(); i += 3) {
+      EXPECT_TRUE(map.RemoveKey(names[i].c_str()));
+      map[names[i].c_str()] = nullptr;
+    }
+  };
+  restore(indexed);
+  restore(chained);
+  EXPECT_EQ(WalkOrder(indexed), WalkOrder(chained));
+  for (const std::string& name : names) EXPECT_TRUE(indexed.RemoveKey(name.c_str())) << name;
+  EXPECT_EQ(indexed.GetCount(), 0);
+  EXPECT_FALSE(indexed.IsIndexed());
+
+  // A few names of one hash, as real documents have, stay without index.
+  OrderedCountingMap few;
+  few.GrowWithContents(true);
+  InsertionWork(few, OneHashNames(4));
+  EXPECT_FALSE(few.IsIndexed());
+}
+
+TEST(HashMapGrowth, IntegerKeysOfOneBucketAreFoundThroughTheIndex) {
+  // 4000 keys grow the table to 4437 buckets; multiples of 16 x 4437 all land in its bucket 0.
+  constexpr int kKeys = 4000;
+  HashMap<std::int32_t, std::int32_t, OrderedCountingIntTraits> indexed;
+  HashMap<std::int32_t, std::int32_t, CountingIntTraits> chained;
+  indexed.GrowWithContents(true);
+  chained.GrowWithContents(true);
+  auto work = [](auto& map) {
+    CountingIntTraits::comparisons = 0;
+    for (std::int32_t k = 0; k < kKeys; ++k) map[k * 16 * 4437] = k;
+    for (std::int32_t k = 0; k < kKeys; ++k) {
+      std::int32_t value = -1;
+      EXPECT_TRUE(map.Lookup(k * 16 * 4437, value));
+      EXPECT_EQ(value, k);
+    }
+    return CountingIntTraits::comparisons;
+  };
+  EXPECT_LT(work(indexed), 64 * kKeys);
+  EXPECT_GT(work(chained), 500 * kKeys);
+  EXPECT_EQ(indexed.GetHashTableSize(), 4437u);
+  EXPECT_TRUE(indexed.IsIndexed());
 }
 
 }  // namespace

@@ -194,11 +194,16 @@ class BytesReader : public ScriptedSource {
   BytesReader(ce::TestClock& clock, std::string bytes) : ScriptedSource(clock, 0), data_(std::move(bytes)) {}
   int Read(void* buffer, std::uint32_t length, std::uint32_t& count) override {
     count = static_cast<std::uint32_t>(std::min<std::size_t>(length, data_.size() - pos_));
+    if (!pieces.empty()) count = std::min<std::uint32_t>(count, pieces[reads++ % pieces.size()]);
     if (count == 0) return kStreamEnd;
     std::memcpy(buffer, data_.data() + pos_, count);
     pos_ += count;
     return kStreamOk;
   }
+
+  // Most bytes each read hands out, in turn (none: as many as asked for).
+  std::vector<std::uint32_t> pieces;
+  std::size_t reads = 0;
 
  private:
   std::string data_;
@@ -238,6 +243,27 @@ TEST(StreamReadLineTest, ReadsLinesUpToCapacity) {
   EXPECT_EQ(StreamReadLine(odd, buffer.data(), 8, count), kStreamOk);
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(std::u16string(buffer.data()), u"ab");
+}
+
+TEST(StreamReadLineTest, AReadOfOneByteLosesNothing) {
+  // A pipe or a socket hands out what has arrived: a character may come in two reads.
+  ce::TestClock clock;
+  for (const std::vector<std::uint32_t>& pieces :
+       {std::vector<std::uint32_t>{1}, {1, 2}, {3, 1}, {1, 1, 2}, {2, 1, 1, 2}}) {
+    SCOPED_TRACE(::testing::PrintToString(pieces));
+    BytesReader reader(clock, u"k\u00e9=v\n\u20acx\n");
+    reader.pieces = pieces;
+    std::vector<char16_t> buffer(16, u'#');
+    std::uint32_t count = 99;
+    std::vector<std::u16string> lines;
+    int result = kStreamOk;
+    while (result == kStreamOk) {
+      result = StreamReadLine(reader, buffer.data(), 16, count);
+      if (count > 0) lines.emplace_back(buffer.data(), count);
+    }
+    EXPECT_EQ(result, kStreamEnd);
+    EXPECT_EQ(lines, (std::vector<std::u16string>{u"k\u00e9=v\n", u"\u20acx\n"}));
+  }
 }
 
 }  // namespace

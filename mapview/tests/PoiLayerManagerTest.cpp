@@ -371,6 +371,11 @@ TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
        {{Code(255, 0xFFFFF0), 0xFFFFFFFFu}, {0, Code(0, 5)}},
        {{Code(255, 0xFFFFF0), 0xFFFFFFFFu}, {0, Code(0, 5)}}},
       {"empty", {}, {}},
+      // Codes the wrong way round hold none: such a range joins nothing and stays in its place,
+      // whichever ranges border or cover its two codes.
+      {"a range the wrong way round stays as it is", {{40, 50}, {5, 1}, {30, 39}, {2, 3}},
+       {{30, 50}, {5, 1}, {2, 3}}},
+      {"one inside a stretch stays too", {{10, 20}, {15, 12}, {21, 30}}, {{10, 30}, {15, 12}}},
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -384,7 +389,8 @@ TEST(PoiTypeRangeListTest, MergeJoinsTouchingRangesOnly) {
 TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
   // Codes close together, so that ranges touch and chain often; some at the top of the code space;
   // in every fourth list now and then one whose codes are the wrong way round or that carries an
-  // extra word.
+  // extra word. Ranges the wrong way round stay as they are, in their order; the others merge as
+  // the pairwise rule merges them without those.
   std::mt19937 random(217);
   for (int round = 0; round < 2000; ++round) {
     const bool odd = round % 4 == 0;
@@ -396,14 +402,62 @@ TEST(PoiTypeRangeListTest, MergeOfRandomListsFollowsThePairByPairRule) {
       range = odd && random() % 30 == 0 ? PoiTypeRange::Of(upper + 2, lower) : PoiTypeRange::Of(lower, upper);
       if (odd && random() % 30 == 0) range.upper |= std::uint64_t{1} << 32;
     }
+    const bool extraWord = std::any_of(in.begin(), in.end(), [](const PoiTypeRange& r) { return r.upper >> 32 != 0; });
+    auto wrongWay = [](const PoiTypeRange& r) { return r.LowerCode() > r.UpperCode(); };
     PoiTypeRangeList list, pairByPair;
+    std::vector<PoiTypeRange> empty;
     for (const PoiTypeRange& range : in) {
       list.Add(range);
-      pairByPair.Add(range);
+      if (extraWord || !wrongWay(range)) {
+        pairByPair.Add(range);
+      } else {
+        empty.push_back(range);
+      }
     }
     list.Merge();
     pairByPair.MergePairByPair();
-    ASSERT_EQ(list.Ranges(), pairByPair.Ranges()) << "round " << round;
+    std::vector<PoiTypeRange> merged, stayed;
+    for (const PoiTypeRange& range : list.Ranges()) (extraWord || !wrongWay(range) ? merged : stayed).push_back(range);
+    ASSERT_EQ(merged, pairByPair.Ranges()) << "round " << round;
+    ASSERT_EQ(stayed, empty) << "round " << round;
+  }
+}
+
+TEST(PoiTypeTableTest, IdsAndCodesChosenForOneBucketAreFoundInAFewSteps) {
+  // 30,000 keys of one bucket: multiples of 42043 share one of a prime table of that many buckets
+  // (the size a table of the integers' own hash reaches at some 21,000 keys); keys whose bits
+  // above the low four are multiples of 17749 or 25941 share bucket 0 of the growing tables
+  // (17 or 101 buckets at first) once they hold 30,000 keys.
+  constexpr std::uint32_t kKeys = 30000;
+  const std::uint32_t buckets[] = {42043, 17749, 25941};
+  for (const std::uint32_t bucketCount : buckets) {
+    SCOPED_TRACE(bucketCount);
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t i = 1; keys.size() < kKeys; ++i) {
+      if (bucketCount == 42043) {
+        keys.push_back(42043 * i);
+      } else {
+        for (std::uint32_t low = 0; low < 16; ++low) keys.push_back((i * bucketCount) << 4 | low);
+      }
+    }
+    keys.resize(kKeys);
+    PoiTypeTable table;
+    auto type = std::make_unique<PoiType>();
+    for (const std::uint32_t key : keys) {
+      type->AddCode(PoiKey{key, 0});
+      type->AddRange(PoiTypeRange::Of(0, key));
+    }
+    EXPECT_EQ(type->GetCodes().size(), kKeys);
+    EXPECT_LE(type->GetWorstLookup(), 64);
+    table.AddType(std::move(type));
+    for (const std::uint32_t key : keys) {
+      auto named = std::make_unique<PoiType>();
+      named->SetId(static_cast<std::int32_t>(key));
+      ASSERT_TRUE(table.AddType(std::move(named)));
+    }
+    EXPECT_LE(table.GetWorstLookup(), 64);
+    EXPECT_EQ(table.FindById(static_cast<std::int32_t>(keys[500])), table.GetTypeAt(501));
+    EXPECT_EQ(table.FindByCode(keys[7], 0), table.GetTypeAt(0));
   }
 }
 

@@ -30,6 +30,16 @@ class ReplyPartList {
   }
   int GetSize() const { return static_cast<int>(parts_.size()); }
   const ReplyPart& operator[](int id) const { return parts_[static_cast<std::size_t>(id)]; }
+  // The bytes that reading every listed part hands to the message reader at most: a compressed
+  // part's inflated size (it inflates into a buffer of that size), a raw part's length.
+  std::uint64_t GetReadBytes() const {
+    std::uint64_t total = 0;
+    for (const ReplyPart& part : parts_) {
+      total += part.uncompressedSize != 0 ? part.uncompressedSize
+                                          : (part.end >= part.start ? std::uint64_t{part.end} - part.start + 1 : 0);
+    }
+    return total;
+  }
 
  private:
   std::vector<ReplyPart> parts_;

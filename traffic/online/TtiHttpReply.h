@@ -15,6 +15,13 @@ class TtiHttpReply {
   static constexpr std::uint32_t kMaxPartId = 63;
   static constexpr std::uint32_t kMaxPartBytes = 4u << 20;
   static constexpr std::uint32_t kMaxUncompressedBytes = 8u << 20;
+  // All parts of one reply together, as ReplyPartList::GetReadBytes counts them: a reply of 64
+  // parts that each inflate to the limit above would cost a reading of 512 MB of messages, from a
+  // reply of a few hundred kilobytes. A reply whose parts exceed it has none of them read.
+  static constexpr std::uint64_t kMaxReplyReadBytes = 16u << 20;
+  static bool PartsWithinLimit(const ReplyPartList* parts) {
+    return parts == nullptr || parts->GetReadBytes() <= kMaxReplyReadBytes;
+  }
 
   std::int32_t type = 0;       // 150 answers the traffic request
   std::int32_t errorCode = 0;  // 0: no error

@@ -521,6 +521,11 @@ bool OnlineTrafficSource::HandleReplyText() {
   }
   if (!resuming) {
     ResetParts();
+    if (!TtiHttpReply::PartsWithinLimit(reply_->partList.get())) {
+      // Refused as a part that cannot be used is, before a byte of it is read.
+      End(kStatusBadPart);
+      return false;
+    }
     partList_ = std::move(reply_->partList);
     if (partList_ != nullptr && partList_->GetSize() > 0) {
       progressTotal_ = contentLength_ > 0 ? contentLength_ : (*partList_)[partList_->GetSize() - 1].end;

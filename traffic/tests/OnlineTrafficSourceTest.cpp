@@ -456,6 +456,15 @@ TEST_F(OnlineTrafficSourceTest, BadRepliesEndInOneFinalStatusAndKeepTheStoredMes
   otherReply.type = 151;
   PeerReply overCapPart;
   overCapPart.document = "<res r=\"150\"><d s=\"0\"><s i=\"0\" s=\"1\" e=\"99999999\" u=\"0\" t=\"V\"/></d></res>";
+  // Three parts within the cap of a part, that together would inflate to 24 MB of messages: the
+  // reply is refused before a part is read, as a part that cannot be used is.
+  PeerReply overCapReply;
+  overCapReply.document = "<res r=\"150\"><d s=\"0\">";
+  for (int k = 0; k < 3; ++k) {
+    overCapReply.document += "<s i=\"" + std::to_string(k) + "\" s=\"" + std::to_string(1 + 100 * k) + "\" e=\"" +
+                             std::to_string(99 + 100 * k) + "\" u=\"8000000\" t=\"V\"/>";
+  }
+  overCapReply.document += "</d></res>";
   PeerReply overCapText;
   overCapText.document = "<res r=\"150\"><d s=\"0\">" + std::string(OnlineTrafficSource::kMaxReplyText, ' ') + "</d></res>";
   PeerReply httpError;
@@ -478,6 +487,7 @@ TEST_F(OnlineTrafficSourceTest, BadRepliesEndInOneFinalStatusAndKeepTheStoredMes
       {"reply without type", {noType}, {8}},
       {"reply of another type", {otherReply}, {6}},
       {"part beyond the caps", {overCapPart}, {8}},
+      {"parts beyond the cap of a reply", {overCapReply}, {1, 9}},
       {"reply text beyond the cap", {overCapText}, {8}},
       {"error page: no reply document, read to its end", {httpError, httpError, httpError}, {4, 4, 5}},
       {"terminator after a lone angle bracket", {loneAngle}, {8}},
