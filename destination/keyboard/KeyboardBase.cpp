@@ -17,6 +17,7 @@
 #include "skin/ListBox.h"
 #include "skin/SkinContainer.h"
 #include "skin/SkinMessage.h"
+#include "skin/TextLayout.h"
 
 namespace {
 
@@ -303,6 +304,7 @@ void KeyboardBase::ShowMatches(int firstButton, int moreButton, const char* t1, 
   shown[moreButton] = true;
   WidenMatches(firstButton, moreButton, shown);
   ShowButtons(kMatchButtons, kButtonCount, shown, texts);
+  FitMatchFonts(firstButton, shown);
 }
 
 void KeyboardBase::WidenMatches(int firstButton, int moreButton, const bool* shown) {
@@ -322,6 +324,27 @@ void KeyboardBase::WidenMatches(int firstButton, int moreButton, const bool* sho
     button->SetWidth(right - button->GetX());
     // A shown button that grows or shrinks leaves pixels of its old frame outside its new one.
     if (SkinElement* row = button->GetParent()) row->Invalidate();
+  }
+}
+
+void KeyboardBase::FitMatchFonts(int firstButton, const bool* shown) {
+  if (!root_) return;
+  for (int i = 0; i < 3; ++i) {
+    SkinElement* button = FindByName(root_, kMatchButtons[firstButton + i]);
+    if (!button || !shown[firstButton + i]) continue;
+    const int oneLine = button->GetIntProperty("onelinefont", -1);
+    if (oneLine < 0) continue;
+    const int own = button->GetIntProperty("font", 0);
+    const int before = button->GetFontId();
+    bool whole = false;
+    if (button->SetFont(oneLine)) {
+      const TextLayout* layout = button->GetTextLayout();
+      const int room = button->GetTextDrawArea().Width();
+      whole = layout && layout->GetLines().size() == 1 && layout->GetLines()[0].width <= room &&
+              layout->GetTotalHeight() <= button->GetTextDrawArea().Height();
+    }
+    if (!whole && !button->SetFont(own)) button->SetFont(0);
+    if (button->GetFontId() != before) button->Invalidate();
   }
 }
 

@@ -124,6 +124,10 @@ class KeyboardBase : public SkinMessageHandler, public SkinExtElementFactory, pu
   // button: a long name alone ("Neubrandenburg") takes the room of the empty slots after it
   // instead of being cut at the width of one slot. The skin's slots stand side by side.
   void WidenMatches(int firstButton, int moreButton, const bool* shown);
+  // A shown match takes the skin's "onelinefont" where its whole text stands on one line of the
+  // button in it, and the button's own font (a smaller one, whose lines break) otherwise: a name
+  // that has the room is not drawn smaller than it needs.
+  void FitMatchFonts(int firstButton, const bool* shown);
   void FillCountryList(SkinElement* dropDown, const String& countryName, const int* countryNumbers,
                        CountryAliasTable* aliasTable);
 

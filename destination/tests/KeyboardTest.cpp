@@ -418,6 +418,49 @@ TEST_F(KeyboardTest, AMatchTakesTheRoomOfTheEmptySlotsAfterIt) {
   }
 }
 
+// A match takes the skin's one-line font, the larger, where its whole text stands on one line of
+// its button, and the button's own smaller font, in which its lines break, where it does not: a
+// long name alone has the room of the empty slots after it and shows in the larger font, beside
+// two others it breaks in the smaller one, and a short name beside it keeps the larger.
+TEST_F(KeyboardTest, AMatchShowsInTheLargerFontWhereItStandsWholeOnOneLine) {
+  std::string forms = std::string("Fonts { 0 : \"Tahoma,10\"; 7 : \"Tahoma,20\"; }\n") + kKeyboardForms;
+  const std::string slots[] = {"0,100,20,20", "20,100,20,20", "40,100,20,20", "60,100,20,20"};
+  const std::string fonts = "; font : 0; onelinefont : 7; wordbreak : yes";
+  const std::string wide[] = {"0,100,70,30" + fonts, "70,100,70,30" + fonts, "140,100,70,30" + fonts, "210,100,30,30"};
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t at = forms.find(slots[i]);
+    ASSERT_NE(at, std::string::npos) << slots[i];
+    forms.replace(at, slots[i].size(), wide[i]);
+  }
+  Start(kKeyboardStrings, forms);
+  ASSERT_TRUE(input().OpenKeyboard("standardkeyboard,VLMContInputKeyboard", "AlphaBig,City,900", 0, nullptr));
+  RunQueued();
+  KeyboardBase* keyboard = Standard();
+  const struct {
+    const char* t1;
+    const char* t2;
+    const char* t3;
+    int fonts[3];  // of the shown buttons, -1 for a hidden one
+  } cases[] = {
+      {"Neubrandenburg", "", nullptr, {7, -1, -1}},
+      {"Neubrandenburg", "Bonn", "Ulm", {0, 7, 7}},
+      {"Bonn", nullptr, nullptr, {7, -1, -1}},
+      {"Neubrandenburg", nullptr, nullptr, {7, -1, -1}},
+  };
+  const char* names[] = {"CityMatchesOneButton", "CityMatchesTwoButton", "CityMatchesThreeButton"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.t1) + " " + (c.t2 ? c.t2 : "-") + " " + (c.t3 ? c.t3 : "-"));
+    keyboard->ShowCityMatches(c.t1, c.t2, c.t3);
+    RunQueued();
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(Shown(names[i]), c.fonts[i] >= 0) << names[i];
+      if (c.fonts[i] >= 0) {
+        EXPECT_EQ(Find(names[i])->GetFontId(), c.fonts[i]) << names[i];
+      }
+    }
+  }
+}
+
 TEST_F(KeyboardTest, ResultListAndNumberOfResults) {
   Start(kKeyboardStrings, kKeyboardForms);
   for (int i = 0; i < 150; ++i) input().names.push_back("Berg" + std::to_string(i));

@@ -1,10 +1,13 @@
 // The screenshot checks of the whole-program tests on small pictures of their own: colours after
 // the 5:6:5 reduction, the tolerance per channel and the share of differing pixels, a changed
-// 8 x 8 block found and kept for people to look at, and a missing reference failing.
+// 8 x 8 block found and kept for people to look at, and a missing reference failing; and the
+// environment a program run gets.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -126,3 +129,25 @@ TEST_F(ShotChecksTest, ToleranceAndShareDecideAndAChangedBlockIsFlaggedAndKept) 
 }
 
 }  // namespace
+
+// A program run with a variable the test's own environment also has (the DISPLAY of a developer's
+// session beside a test's virtual screen) sees the run's value: the C library reads only the first
+// of two.
+TEST(ProgramRunTest, AGivenVariableReplacesTheTestsOwn) {
+  ASSERT_EQ(::setenv("VELOMAR_RUN_PROBE", "the test's own", 1), 0);
+  std::string seen;
+  // The child sleeps until the look at its environment has ended it.
+  RunProgram({"/bin/sleep", "600"}, {"VELOMAR_RUN_PROBE=the run's"}, 600, {}, [&](pid_t child) {
+    if (!seen.empty()) return;
+    const std::string environment = FileText("/proc/" + std::to_string(child) + "/environ");
+    for (std::size_t at = 0; at < environment.size();) {
+      const std::size_t end = std::min(environment.find('\0', at), environment.size());
+      const std::string variable = environment.substr(at, end - at);
+      if (variable.rfind("VELOMAR_RUN_PROBE=", 0) == 0) seen += "[" + variable.substr(18) + "]";
+      at = end + 1;
+    }
+    if (!environment.empty()) ::kill(child, SIGKILL);
+  });
+  ::unsetenv("VELOMAR_RUN_PROBE");
+  EXPECT_EQ(seen, "[the run's]");
+}

@@ -4,12 +4,10 @@
 // where the machine has a sound device.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "platform/SoundDevices.h"
 #include "support/CompiledExtract.h"
@@ -40,18 +38,11 @@ TEST(SoundWithoutDeviceInWindowTest, TheWindowsSoundGoesToTheSoundLogAndIsSaidOn
 
   std::ofstream(image / "script.txt") << "wait 1\nwait 2000\nidle\nplay Audio\\StartUp.wav\nwait 3000\nidle\n"
                                       << "play Audio\\StartUp.wav\nwait 3000\nidle\nquit\n";
-  int code = -1;
-  std::string errors;
-  // A server that has just come up may still refuse the first window: one more try then.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    code = RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(), "--screen",
-                       "480x272", "--script", (image / "script.txt").string()},
-                      {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11", DeviceNamespace("vnosound", "x")}, 180,
-                      image / "errors.txt");
-    errors = FileText(image / "errors.txt");
-    if (errors.find("x11 not available") == std::string::npos) break;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
+  const int code = RunProgram({(image / "Storage" / "Velomar" / "VelomarApp.exe").string(), "--root", image.string(),
+                               "--screen", "480x272", "--script", (image / "script.txt").string()},
+                              {"DISPLAY=" + screen.Display(), "SDL_VIDEODRIVER=x11", DeviceNamespace("vnosound", "x")}, 180,
+                              image / "errors.txt");
+  const std::string errors = FileText(image / "errors.txt");
   const std::string log = FileText(image / "sound.log");
   std::error_code ignored;
   fs::remove_all(image, ignored);

@@ -232,8 +232,19 @@ inline int RunProgram(const std::vector<std::string>& arguments, const std::vect
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
+  // A given variable replaces the test's own of that name: the C library reads the first of two
+  // (a DISPLAY of the test's session would win over the test's virtual screen).
+  const auto named = [](const std::string& variable, const std::string& other) {
+    const std::size_t equals = variable.find('=');
+    return equals != std::string::npos && other.compare(0, equals + 1, variable, 0, equals + 1) == 0;
+  };
   std::vector<std::string> variables;
-  for (char** variable = environ; *variable; ++variable) variables.emplace_back(*variable);
+  for (char** variable = environ; *variable; ++variable) {
+    const std::string own = *variable;
+    if (std::none_of(environment.begin(), environment.end(), [&](const std::string& given) { return named(given, own); })) {
+      variables.push_back(own);
+    }
+  }
   for (const std::string& variable : environment) variables.push_back(variable);
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());

@@ -117,12 +117,8 @@ inline ImageRun RunOnImageCopy(const std::filesystem::path& image, const std::st
   } else {
     environment.insert(environment.end(), {"DISPLAY=" + display, "SDL_VIDEODRIVER=x11"});
   }
-  // A virtual X server that has just come up may still refuse the first window: one more try then.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    result.code = RunProgram(arguments, environment, options.seconds, root / "errors.txt");
-    result.errors = FileText(root / "errors.txt");
-    if (display.empty() || result.errors.find("x11 not available") == std::string::npos) break;
-  }
+  result.code = RunProgram(arguments, environment, options.seconds, root / "errors.txt");
+  result.errors = FileText(root / "errors.txt");
   if (keep) keep(root);
   std::error_code ignored;
   fs::remove_all(root, ignored);

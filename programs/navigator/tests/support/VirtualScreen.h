@@ -1,25 +1,26 @@
 // A virtual X server (Xvfb) on a free display for the whole-program runs in a real window, ended
-// with its owner. Empty display where Xvfb is missing or the server does not come up.
+// with its owner. The display is given only once the server has answered a client's connection
+// with its welcome; empty where Xvfb is missing or the server does not come up.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
+#include <cstring>
 #include <string>
-#include <thread>
 
 class VirtualScreen {
  public:
   static constexpr char kXvfb[] = "/usr/bin/Xvfb";
 
   VirtualScreen() {
-    namespace fs = std::filesystem;
-    if (!fs::exists(kXvfb)) return;
+    if (::access(kXvfb, X_OK) != 0) return;
     int pipe[2];
     if (::pipe(pipe) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -32,7 +33,13 @@ class VirtualScreen {
     std::string size = "-screen";
     std::string zero = "0";
     std::string geometry = "640x480x24";
-    char* argv[] = {program.data(), displayFd.data(), fdText.data(), size.data(), zero.data(), geometry.data(), nullptr};
+    std::string noListen = "-nolisten";
+    std::string tcp = "tcp";
+    // Without a reset when the last client goes, the server is the same for the program that
+    // connects right after the welcome check below.
+    std::string noReset = "-noreset";
+    char* argv[] = {program.data(), displayFd.data(), fdText.data(), size.data(), zero.data(), geometry.data(),
+                    noListen.data(), tcp.data(), noReset.data(), nullptr};
     const bool spawned = posix_spawn(&pid_, kXvfb, &actions, nullptr, argv, environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipe[1]);
@@ -41,18 +48,13 @@ class VirtualScreen {
       ::close(pipe[0]);
       return;
     }
-    char text[16] = {};
-    const ssize_t got = ::read(pipe[0], text, sizeof text - 1);
+    // The server writes its number and then a line feed, in two writes, and ends when the second
+    // finds the pipe closed: the whole line is read. It closes the pipe when it ends without one.
+    std::string number;
+    for (char c = 0; ::read(pipe[0], &c, 1) == 1 && c != '\n';) number += c;
     ::close(pipe[0]);
-    if (got <= 0) return;
-    const std::string number(text, static_cast<std::size_t>(got - (text[got - 1] == '\n' ? 1 : 0)));
-    // The server names its display before it takes connections on a busy machine: wait for its
-    // socket.
-    const fs::path socket = fs::path("/tmp/.X11-unix") / ("X" + number);
-    for (int waited = 0; waited < 100 && !fs::exists(socket); ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (fs::exists(socket)) display_ = ":" + number;
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return;
+    if (Welcomes(number)) display_ = ":" + number;
   }
   ~VirtualScreen() {
     if (pid_ > 0) {
@@ -66,6 +68,31 @@ class VirtualScreen {
   const std::string& Display() const { return display_; }
 
  private:
+  // Whether the server of the display, still our own, answers a client's connection setup with
+  // its welcome ("success"); the server needs no authorisation.
+  bool Welcomes(const std::string& number) const {
+    if (::waitpid(pid_, nullptr, WNOHANG) != 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = "/tmp/.X11-unix/X" + number;
+    if (path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0) return false;
+    bool welcome = false;
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      // Least significant byte first, protocol 11.0, no authorisation name or data.
+      const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+      unsigned char answer = 0;
+      pollfd ready{socket, POLLIN, 0};
+      // The bound is for a server that stopped answering altogether, not a pace.
+      welcome = ::write(socket, setup, sizeof setup) == static_cast<ssize_t>(sizeof setup) &&
+                ::poll(&ready, 1, 120000) == 1 && ::read(socket, &answer, 1) == 1 && answer == 1;
+    }
+    ::close(socket);
+    return welcome;
+  }
+
   pid_t pid_ = -1;
   std::string display_;
 };
