@@ -648,6 +648,9 @@ class DestinationSC : public ElementCallback,
   void RelayAddressText(int level, const std::string& text, std::string& stored);
   // A record of the free input's country with the lower levels emptied.
   void PrepareFreshRecord(DestinationRecord& record);
+  // An address looked up or taken on the address screen names no POI: a street, a house number
+  // or the address shown may start from a record that still holds the POI chosen before.
+  static void ForgetPoi(DestinationRecord& record);
   // Finishes the typed input: the matches are fetched for the list (action 10260), or, after the
   // house number, for the one record it names.
   void FinishAssistedInput();

@@ -431,7 +431,11 @@ void DestinationSC::TakeListEntry() {
       return;
     }
   }
-  GotoState(freeInput_.assistedInput ? NextInputState(newest) : 11, true, false);
+  // The entry fills the next field of the assisted input; after the last field, or from a list that
+  // no field asked for, it is the destination: going back to the step the list came from would
+  // show its keyboard or screen again, whose search then lists the same entries once more.
+  const int next = freeInput_.assistedInput ? NextInputState(newest) : 11;
+  GotoState(next != newest ? next : 11, true, false);
 }
 
 void DestinationSC::ConfirmByState() {

@@ -90,6 +90,15 @@ void DestinationSC::PrepareFreshRecord(DestinationRecord& record) {
   record.countryCode = static_cast<std::int16_t>(countries_ != nullptr ? countries_->FindCountry(country) : -1);
 }
 
+void DestinationSC::ForgetPoi(DestinationRecord& record) {
+  record.SetName("");
+  record.SetPoiAdditionalInfo("");
+  record.SetPoiTelephoneNumber("");
+  record.GetPoiTypeRanges().Clear();
+  record.poiSearchType = DestinationRecord::kSearchAddress;
+  record.poiDistance = 0;
+}
+
 void DestinationSC::RelayAddressText(int level, const std::string& text, std::string& stored) {
   if (addressInput_ == nullptr) {
     stored = text;
@@ -102,6 +111,7 @@ void DestinationSC::RelayAddressText(int level, const std::string& text, std::st
   if (level == AssistedAddressRelay::kStreetLevel) {
     DestinationRecord record;
     if (const DestinationRecord* current = GetCurrentRecord()) record.CopyAssign(*current);
+    ForgetPoi(record);
     if (model != nullptr) model->SaveRecord(record);
     record.SetStreet("");
     restart.AddCopy(record);
@@ -165,6 +175,7 @@ void DestinationSC::InputHouseNumber(const char* text) {
   if (const DestinationRecord* current = GetCurrentRecord()) record.CopyAssign(*current);
   // The number belongs to the street the address screen shows, when it is the one chosen.
   if (IsChosenAddress(chosenAddress_)) record.CopyAssign(chosenAddress_);
+  ForgetPoi(record);
   if (DestinationListModel* model = ActiveListModel()) model->SaveRecord(record);
   DestinationList list;
   list.AddCopy(record);

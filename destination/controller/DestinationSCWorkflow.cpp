@@ -187,6 +187,9 @@ void DestinationSC::EnterState(int previous, bool argument) {
       SetMenuAndArea(3, 29);
       break;
     case 24:
+      // The POI screens search by themselves, as the nearby search does: the address screen's
+      // assisted input, set when that screen was shown, has no field here to go on with.
+      freeInput_.assistedInput = false;
       if (DestinationListModel* model = ActiveListModel()) model->listKind = 0;
       poiController_.SetMode(PoiInputState::kByName);
       SetMenuAndArea(3, 30);
@@ -620,6 +623,7 @@ bool DestinationSC::Next() {
         // The street or house number chosen from the matches is the destination: the fields
         // rebuild only the place, since choosing a street empties the stored street.
         workingRecord_.CopyAssign(chosenAddress_);
+        ForgetPoi(workingRecord_);
       } else {
         freeInput_.BuildDestination(workingRecord_);
       }
