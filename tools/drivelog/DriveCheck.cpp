@@ -329,8 +329,9 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
       if (!RoadBetween(route, s.manoeuvreIndex, until, s.nextRoad)) ++f.wrongNextRoads;
     }
     // A turn ahead never names the road the car is on where the turn leaves it, nor where the road
-    // goes straight on through the junction (no turn then). A turn in the junction where the car
-    // drove off is said with the route's first notice and is not compared.
+    // goes straight on through the junction (no turn then; a slight one is the way to keep at a
+    // fork). A turn in the junction where the car drove off is said with the route's first notice
+    // and is not compared.
     const DriveManoeuvre* turn = nullptr;
     for (const DriveManoeuvre* m : ofRoute) {
       if (m->segment == s.manoeuvreIndex && placeOf(*m) >= startMetres + kJunctionSpanMetres + slack) turn = m;
@@ -338,14 +339,19 @@ DriveCheckFigures DriveCheck::CheckRoute(const DriveRoute& route, const std::vec
     if (turn != nullptr && s.manoeuvreFamily == 1 && s.manoeuvreExit != 8 && !s.nextRoad.empty() &&
         s.manoeuvreDistance >= 0) {
       const std::string& on = route.segments[static_cast<std::size_t>(turn->segment)].name;
+      const std::string onto = RoadAfter(route, turn->segment);
       const double place = placeOf(*turn);
-      const DriveRouteSegment* past = SegmentAt(route, place + kPastJunctionMetres + slack);
-      if (!on.empty() && past != nullptr) {
+      if (!on.empty() && !onto.empty()) {
         ++f.turnRoadChecks;
-        const bool leaves = past->name != on;
-        const bool straight = CourseChange(route, place, kPastJunctionMetres) < kStraightDegrees;
+        const bool leaves = onto != on;
+        const bool slight = s.manoeuvreExit >= 6 && s.manoeuvreExit <= 10;
+        const bool straight = !slight && CourseChange(route, place, kTurnSpanMetres) < kStraightDegrees;
         if (s.nextRoad == on && (leaves || straight)) {
           ++f.turnOntoSameRoad;
+          fault(6, At(s) + ": the turn at segment " + std::to_string(turn->segment) + " (" +
+                       DriveLog::ManoeuvreText(s.manoeuvreFamily, s.manoeuvreExit) + ") is shown onto " + on +
+                       ", the road the car is on, " +
+                       (leaves ? "where the route leaves it for " + onto : std::string("where it goes straight on")));
         }
       }
     }

@@ -62,11 +62,10 @@ class DriveCheck {
   // A turn announced with a road that begins further on than this, past another manoeuvre, is
   // announced with the road of a later manoeuvre.
   static constexpr double kLaterRoadMetres = 100.0;
-  // Past a manoeuvre (metres, plus twice the noise) the car is on the road the manoeuvre leads
-  // onto, out of the junction.
-  static constexpr double kPastJunctionMetres = 40.0;
-  // A change of course below this (degrees) through a junction is driving straight on.
+  // A change of course below this (degrees) from kTurnSpanMetres before a manoeuvre to as far past
+  // it is driving straight on.
   static constexpr double kStraightDegrees = 25.0;
+  static constexpr double kTurnSpanMetres = 15.0;
 
   // route: the first route of the drive as planned (its geometry and names); notices: those posted
   // for the voice output (null: the announcements are not checked); noiseMetres: the drive's
